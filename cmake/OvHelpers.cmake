@@ -1,0 +1,63 @@
+# Shared build helpers: one warnings target, one way to declare a library,
+# its tests and a benchmark.
+
+add_library(ov_warnings INTERFACE)
+target_compile_options(ov_warnings INTERFACE -Wall -Wextra)
+
+add_library(ov_sanitizers INTERFACE)
+if(OV_SANITIZE)
+  target_compile_options(ov_sanitizers INTERFACE
+    -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(ov_sanitizers INTERFACE -fsanitize=address,undefined)
+endif()
+
+# ov_add_library(<name> SOURCES <files...>)
+# A shared library named as the deliverable (ov-base -> libov-base.so), with
+# its public headers under include/.
+function(ov_add_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES" ${ARGN})
+  add_library(${name} SHARED ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC
+    "$<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}/include>")
+  target_include_directories(${name} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/src")
+  target_link_libraries(${name} PRIVATE ov_warnings PUBLIC ov_sanitizers)
+endfunction()
+
+# ov_add_tests(<library> SOURCES <files...> [LINK <libs...>] [LABELS <labels...>]
+#              [DISPLAY])
+# One GoogleTest executable per call, named <library>-tests unless NAME is
+# given. DISPLAY marks tests that need an X server: they get OV_TEST_DISPLAY
+# as DISPLAY and the label "display"; the others run without a DISPLAY.
+function(ov_add_tests library)
+  if(NOT OV_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "DISPLAY" "NAME" "SOURCES;LINK;LABELS" ${ARGN})
+  set(exe ${library}-tests)
+  if(ARG_NAME)
+    set(exe ${ARG_NAME})
+  endif()
+  add_executable(${exe} ${ARG_SOURCES})
+  target_include_directories(${exe} PRIVATE
+    "${CMAKE_CURRENT_SOURCE_DIR}/src" "${CMAKE_CURRENT_SOURCE_DIR}/tests")
+  target_link_libraries(${exe} PRIVATE ${library} ${ARG_LINK}
+    GTest::gtest GTest::gtest_main GTest::gmock ov_warnings ov_sanitizers)
+  set(labels ${library} ${ARG_LABELS})
+  set(env "")
+  if(ARG_DISPLAY)
+    list(APPEND labels display)
+    set(env "DISPLAY=${OV_TEST_DISPLAY}")
+  endif()
+  gtest_discover_tests(${exe}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS "${labels}" ENVIRONMENT "${env}")
+endfunction()
+
+# ov_add_bench(<name> SOURCES <files...> LINK <libs...>)
+# A benchmark program: built with the rest, never run as a test.
+function(ov_add_bench name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINK" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LINK} ov_warnings ov_sanitizers)
+endfunction()

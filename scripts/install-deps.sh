@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Installs the Debian packages of .ci/packages.txt and extracts the few
+# reference tables we need from psychtoolbox-3-common (which unpacks to
+# 650 MB if installed whole) into a cache folder outside the clone.
+set -euo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+cache="${OV_CACHE_DIR:-$HOME/.cache/lumf-viewer}"
+mkdir -p "$cache"
+
+SUDO=""
+if [ "$(id -u)" != 0 ]; then SUDO=sudo; fi
+
+mapfile -t pkgs < <(grep -v '^\s*#' "$here/.ci/packages.txt" | awk 'NF {print $1}')
+missing=()
+for p in "${pkgs[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ "${#missing[@]}" -gt 0 ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# CIE tables at 1 nm, the CIE 2006 observers and the Munsell renotation data.
+ptb="$cache/psychtoolbox"
+if [ ! -f "$ptb/.complete" ]; then
+  tmp="$(mktemp -d)"
+  (cd "$tmp" && apt-get download psychtoolbox-3-common >/dev/null)
+  deb="$(ls "$tmp"/psychtoolbox-3-common_*.deb)"
+  mkdir -p "$ptb"
+  dpkg-deb --fsys-tarfile "$deb" | tar -x -C "$ptb" --wildcards \
+    '*PsychColorimetricData/PsychColorimetricMatFiles/T_xyz1931.mat' \
+    '*PsychColorimetricData/PsychColorimetricMatFiles/T_xyz1964.mat' \
+    '*PsychColorimetricData/PsychColorimetricMatFiles/T_xyzCIEPhys2.mat' \
+    '*PsychColorimetricData/PsychColorimetricMatFiles/T_xyzCIEPhys10.mat' \
+    '*PsychColorimetricData/PsychColorimetricMatFiles/T_cones_ss2.mat' \
+    '*PsychColorimetricData/PsychColorimetricMatFiles/T_cones_ss10.mat' \
+    '*PsychColorimetric/PsychMunsell/RITAllMunsellData.txt'
+  rm -rf "$tmp"
+  touch "$ptb/.complete"
+fi
+echo "dependencies ready; reference data in $ptb"

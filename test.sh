@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Installs what is needed, configures, builds and runs every test.
+# Usage: ./test.sh            (sanitizer build in build-ci/)
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+cd "$here"
+
+./scripts/install-deps.sh
+
+cache="${OV_CACHE_DIR:-$HOME/.cache/lumf-viewer}"
+export CCACHE_DIR="$cache/ccache"
+export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
+mkdir -p "$CCACHE_DIR"
+
+# An X server for the tests that need one; the others run without DISPLAY.
+display_number=99
+while [ -e "/tmp/.X${display_number}-lock" ] || [ -e "/tmp/.X11-unix/X${display_number}" ]; do
+  display_number=$((display_number + 1))
+done
+Xvfb ":${display_number}" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+trap 'kill "$xvfb_pid" 2>/dev/null || true' EXIT
+unset DISPLAY
+
+build="${OV_BUILD_DIR:-build-ci}"
+cmake -S . -B "$build" -G Ninja \
+  -DCMAKE_BUILD_TYPE=Debug \
+  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
+  -DOV_SANITIZE=ON \
+  -DOV_TEST_DISPLAY=":${display_number}" \
+  -DOV_REFERENCE_DATA_DIR="$cache/psychtoolbox"
+cmake --build "$build" -j"$(nproc)"
+
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=0}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+cd "$build"
+ctest --output-on-failure -j"$(nproc)" --timeout 600
