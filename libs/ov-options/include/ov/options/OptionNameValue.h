@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+namespace ov::options {
+
+/// An option's value in exchange form: the option's identifier
+/// ("group/name") and its value text in the format of the option's class.
+struct OptionNameValue {
+    std::wstring name;
+    std::wstring value;
+};
+
+/// Equal when both texts are equal code point by code point (case matters).
+bool operator==(const OptionNameValue& left, const OptionNameValue& right);
+bool operator!=(const OptionNameValue& left, const OptionNameValue& right);
+
+} // namespace ov::options
