@@ -1,0 +1,279 @@
+#include <ov/base/StringConversion.h>
+
+#include <array>
+#include <locale>
+#include <stdexcept>
+
+namespace ov {
+namespace {
+
+constexpr char32_t highSurrogateFirst = 0xD800;
+constexpr char32_t highSurrogateLast = 0xDBFF;
+constexpr char32_t lowSurrogateFirst = 0xDC00;
+constexpr char32_t lowSurrogateLast = 0xDFFF;
+constexpr char32_t lastCodePoint = 0x10FFFF;
+constexpr char32_t lastBmpCodePoint = 0xFFFF;
+
+bool isHighSurrogate(char32_t c) { return c >= highSurrogateFirst && c <= highSurrogateLast; }
+bool isLowSurrogate(char32_t c) { return c >= lowSurrogateFirst && c <= lowSurrogateLast; }
+
+[[noreturn]] void throwBadConversion() { throw std::range_error("bad conversion"); }
+
+// The one rule every conversion out of a wide string applies. Lone low
+// surrogates stay acceptable because UTF-16 data may carry them and we keep
+// them through a round trip.
+char32_t checkedCodePoint(wchar_t c)
+{
+    const auto value = static_cast<char32_t>(c);
+    if (isHighSurrogate(value) || value > lastCodePoint)
+        throwBadConversion();
+    return value;
+}
+
+bool isValidWide(const std::wstring& text)
+{
+    for (const wchar_t c : text) {
+        const auto value = static_cast<char32_t>(c);
+        if (isHighSurrogate(value) || value > lastCodePoint)
+            return false;
+    }
+    return true;
+}
+
+// Byte sequence lengths and the smallest value each length may encode, so that
+// overlong forms are refused.
+struct Utf8Lead {
+    std::size_t length;
+    char32_t initialBits;
+    char32_t minimum;
+};
+
+bool readUtf8Lead(unsigned char byte, Utf8Lead& lead)
+{
+    if (byte < 0x80)
+        lead = { 1, byte, 0 };
+    else if ((byte & 0xE0) == 0xC0)
+        lead = { 2, char32_t(byte & 0x1F), 0x80 };
+    else if ((byte & 0xF0) == 0xE0)
+        lead = { 3, char32_t(byte & 0x0F), 0x800 };
+    else if ((byte & 0xF8) == 0xF0)
+        lead = { 4, char32_t(byte & 0x07), 0x10000 };
+    else
+        return false;
+    return true;
+}
+
+void appendUtf8(std::string& out, char32_t c)
+{
+    if (c < 0x80) {
+        out += char(c);
+    } else if (c < 0x800) {
+        out += char(0xC0 | (c >> 6));
+        out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += char(0xE0 | (c >> 12));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    } else {
+        out += char(0xF0 | (c >> 18));
+        out += char(0x80 | ((c >> 12) & 0x3F));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    }
+}
+
+// Code page 1252 at 0x80-0x9F; U+FFFD marks its unassigned positions.
+constexpr std::array<wchar_t, 32> cp1252Upper = {
+    0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, //
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, //
+    0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, //
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178,
+};
+
+} // namespace
+
+std::u16string to_u16string(const std::wstring& text) { return to_u16string(text.data(), text.size()); }
+
+std::u16string to_u16string(const wchar_t* text, std::size_t length)
+{
+    std::u16string result;
+    result.reserve(length);
+    for (std::size_t i = 0; i < length; ++i) {
+        const char32_t c = checkedCodePoint(text[i]);
+        if (c <= lastBmpCodePoint) {
+            result += char16_t(c);
+        } else {
+            const char32_t offset = c - 0x10000;
+            result += char16_t(highSurrogateFirst + (offset >> 10));
+            result += char16_t(lowSurrogateFirst + (offset & 0x3FF));
+        }
+    }
+    return result;
+}
+
+std::wstring to_wstring(const std::u16string& text) { return to_wstring(text.data(), text.size()); }
+
+std::wstring to_wstring(const char16_t* text, std::size_t length)
+{
+    std::wstring result;
+    result.reserve(length);
+    for (std::size_t i = 0; i < length; ++i) {
+        const char32_t unit = text[i];
+        if (!isHighSurrogate(unit)) {
+            result += wchar_t(unit);
+            continue;
+        }
+        if (i + 1 == length || !isLowSurrogate(text[i + 1]))
+            throwBadConversion();
+        const char32_t low = text[++i];
+        result += wchar_t(0x10000 + ((unit - highSurrogateFirst) << 10) + (low - lowSurrogateFirst));
+    }
+    return result;
+}
+
+std::u32string to_u32string(const std::wstring& text) { return to_u32string(text.data(), text.size()); }
+
+std::u32string to_u32string(const wchar_t* text, std::size_t length)
+{
+    std::u32string result;
+    result.reserve(length);
+    for (std::size_t i = 0; i < length; ++i)
+        result += checkedCodePoint(text[i]);
+    return result;
+}
+
+std::wstring to_wstring(const std::u32string& text) { return to_wstring(text.data(), text.size()); }
+
+std::wstring to_wstring(const char32_t* text, std::size_t length)
+{
+    std::wstring result;
+    result.reserve(length);
+    for (std::size_t i = 0; i < length; ++i)
+        result += wchar_t(checkedCodePoint(wchar_t(text[i])));
+    return result;
+}
+
+std::wstring utf8_to_wstring(const std::string& text) { return utf8_to_wstring(text.data(), text.size()); }
+
+std::wstring utf8_to_wstring(const char* text, std::size_t length)
+{
+    std::wstring result;
+    result.reserve(length);
+    std::size_t i = 0;
+    while (i < length) {
+        Utf8Lead lead {};
+        if (!readUtf8Lead(static_cast<unsigned char>(text[i]), lead) || lead.length > length - i)
+            throwBadConversion();
+        char32_t c = lead.initialBits;
+        for (std::size_t k = 1; k < lead.length; ++k) {
+            const auto byte = static_cast<unsigned char>(text[i + k]);
+            if ((byte & 0xC0) != 0x80)
+                throwBadConversion();
+            c = (c << 6) | (byte & 0x3F);
+        }
+        if (c < lead.minimum || c > lastCodePoint || isHighSurrogate(c) || isLowSurrogate(c))
+            throwBadConversion();
+        result += wchar_t(c);
+        i += lead.length;
+    }
+    return result;
+}
+
+std::string wstring_to_utf8(const std::wstring& text) { return wstring_to_utf8(text.data(), text.size()); }
+
+std::string wstring_to_utf8(const wchar_t* text, std::size_t length)
+{
+    std::string result;
+    result.reserve(length);
+    for (std::size_t i = 0; i < length; ++i)
+        appendUtf8(result, checkedCodePoint(text[i]));
+    return result;
+}
+
+std::wstring current_locale_to_wstring(const std::string& text) { return utf8_to_wstring(text); }
+
+std::string wstring_to_current_locale(const std::wstring& text)
+{
+    if (isValidWide(text))
+        return wstring_to_utf8(text);
+
+    // Callers use this for logs and messages, where a readable approximation
+    // beats an exception. One byte per UTF-16 code unit, as the 16-bit form of
+    // the text would give.
+    const auto& facet = std::use_facet<std::ctype<wchar_t>>(std::locale());
+    std::string result;
+    result.reserve(text.size());
+    for (const wchar_t c : text) {
+        if (static_cast<char32_t>(c) > lastBmpCodePoint)
+            result += "??";
+        else
+            result += facet.narrow(c, '?');
+    }
+    return result;
+}
+
+std::wstring latin1_to_wstring(const std::string& text)
+{
+    std::wstring result;
+    result.reserve(text.size());
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        result += (byte >= 0x80 && byte <= 0x9F) ? cp1252Upper[byte - 0x80] : wchar_t(byte);
+    }
+    return result;
+}
+
+std::string wstring_to_latin1_strict(const std::wstring& text)
+{
+    std::string result;
+    result.reserve(text.size());
+    for (const wchar_t c : text) {
+        const auto value = static_cast<char32_t>(c);
+        if (value < 0x80 || (value >= 0xA0 && value <= 0xFF))
+            result += char(value);
+        else if (value > lastBmpCodePoint)
+            result += "??";
+        else
+            result += '?';
+    }
+    return result;
+}
+
+std::string to_plain_ascii_string(const std::wstring& text, char replacement)
+{
+    std::string result;
+    result.reserve(text.size());
+    for (const wchar_t c : text) {
+        const auto value = static_cast<char32_t>(c);
+        if (value < 0x80)
+            result += char(value);
+        else if (!isLowSurrogate(value))
+            result += replacement;
+    }
+    return result;
+}
+
+std::wstring to_SI_size(std::uint64_t byteCount)
+{
+    struct Unit {
+        std::uint64_t size;
+        const wchar_t* name;
+    };
+    static constexpr std::array<Unit, 3> units = { {
+        { 1'000'000'000, L" GB" },
+        { 1'000'000, L" MB" },
+        { 1'000, L" kB" },
+    } };
+    for (const Unit& unit : units) {
+        if (byteCount >= unit.size) {
+            // Rounded half up without adding first, so the largest counts
+            // cannot overflow.
+            const std::uint64_t rounded
+                = byteCount / unit.size + (byteCount % unit.size >= unit.size / 2 ? 1 : 0);
+            return std::to_wstring(rounded) + unit.name;
+        }
+    }
+    return std::to_wstring(byteCount) + L" B";
+}
+
+} // namespace ov
