@@ -1,0 +1,53 @@
+#pragma once
+
+#include <ov/color/EigenTypes.h>
+
+namespace ov {
+
+struct Spectrum;
+struct SpectrumArray;
+
+/// Moves spectral values from a source wavelength set to a target set by
+/// natural cubic spline interpolation. When the target is coarser than the
+/// source, the source values are first smoothed with a Gaussian so that narrow
+/// features are averaged rather than sampled. Targets outside the source range
+/// get 0. Target wavelengths must be ascending; the source needs at least two
+/// wavelengths.
+///
+/// A value type; constant after `setWavelengths`, so one resampler may serve
+/// several threads.
+class SpectrumResampler {
+public:
+    SpectrumResampler() = default;
+    SpectrumResampler(const VectorXf& sourceWavelengths, const VectorXf& targetWavelengths);
+
+    void setWavelengths(const VectorXf& sourceWavelengths, const VectorXf& targetWavelengths);
+
+    const VectorXf& getSourceWavelengths() const { return sourceWavelengths; }
+    const VectorXf& getTargetWavelengths() const { return targetWavelengths; }
+    bool isSmoothing() const { return smoothing; }
+
+    /// n source values in, m target values out.
+    VectorXf resample(const VectorXf& source) const;
+    /// Writes into `target`, which must already hold m values.
+    void resample(const VectorXf& source, VectorXf& target) const;
+    /// Reads n floats, writes m floats; `target` may be `source`.
+    void resample(const float* source, float* target) const;
+
+private:
+    VectorXf sourceWavelengths;
+    VectorXf targetWavelengths;
+    bool smoothing = false;
+    Eigen::MatrixXf smoothingWeights;
+};
+
+/// Resamples in place; does nothing when the wavelengths already match or the
+/// spectrum has no values.
+void resample(Spectrum& spectrum, const VectorXf& targetWavelengths);
+void resample(SpectrumArray& spectra, const VectorXf& targetWavelengths);
+
+/// Resampled copies.
+Spectrum resampled(const Spectrum& spectrum, const VectorXf& targetWavelengths);
+SpectrumArray resampled(const SpectrumArray& spectra, const VectorXf& targetWavelengths);
+
+} // namespace ov
