@@ -1,0 +1,48 @@
+#pragma once
+
+#include <ov/color/MatrixT.h>
+#include <ov/image/ImageFwd.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+namespace ov {
+
+/// Reads one image from a file or from memory. A reader owns the image it
+/// read until releaseImage hands it over. Concrete readers are owned and
+/// destroyed through their own type; this interface has no virtual
+/// destructor. A reader serves one thread at a time.
+class ImageReader {
+public:
+    /// An xy chromaticity, x first.
+    using Chromaticity = MatrixT<float, 2, 1>;
+    /// The chromaticities of the red, green and blue primaries, in that order.
+    using Primaries = std::array<Chromaticity, 3>;
+
+    /// Reads the file; true when an image was read and is now held.
+    virtual bool readFile(const std::filesystem::path& path) = 0;
+    /// Reads from `size` bytes at `data`, which need to stay valid during the
+    /// call only; true when an image was read and is now held.
+    virtual bool readMemory(const std::uint8_t* data, std::size_t size) = 0;
+    /// Hands the held image over; empty when none is held.
+    virtual std::unique_ptr<ImageBase> releaseImage() = 0;
+    /// True when the held values are linear in light rather than
+    /// display-encoded.
+    virtual bool isImageLinearized() const = 0;
+    /// The primaries the file states, if it states them.
+    virtual std::optional<Primaries> getPrimaries() const = 0;
+    /// The white point the file states, if it states it.
+    virtual std::optional<Chromaticity> getWhitePoint() const = 0;
+
+protected:
+    ImageReader() = default;
+    ImageReader(const ImageReader&) = default;
+    ImageReader& operator=(const ImageReader&) = default;
+    ~ImageReader() = default;
+};
+
+} // namespace ov

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <filesystem>
+
+namespace ov::detail {
+
+/// A file written beside its target under an unpredictable name (created
+/// exclusively, like mkstemp) and renamed over the target by commit() once it
+/// is completely written, flushed and closed. Without a successful commit
+/// the temporary file is removed and an existing target stays as it was.
+/// The new file gets the existing target's permissions, or those the umask
+/// gives a new file.
+class ReplacingFile {
+public:
+    /// Creates the temporary file; isOpen() tells whether that worked.
+    explicit ReplacingFile(const std::filesystem::path& target);
+    ~ReplacingFile();
+    ReplacingFile(const ReplacingFile&) = delete;
+    ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+    bool isOpen() const { return m_file != nullptr; }
+    /// The buffered output stream of the temporary file (null unless open).
+    std::FILE* stream() { return m_file; }
+    /// Appends `count` bytes; false on failure.
+    bool write(const void* data, std::size_t count);
+    /// True while no write has failed.
+    bool good() const;
+    /// Flushes and closes the file and moves it over the target. Throws
+    /// std::runtime_error naming the target when any of that fails.
+    void commit();
+
+private:
+    std::filesystem::path m_target;
+    std::filesystem::path m_temporary;
+    std::FILE* m_file = nullptr;
+};
+
+} // namespace ov::detail
