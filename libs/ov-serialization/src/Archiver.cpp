@@ -1,0 +1,16 @@
+#include <ov/serialization/Archiver.h>
+
+#include "Utf16.h"
+
+namespace ov::serialization {
+
+Archiver& Archiver::operator<<(const std::wstring& text)
+{
+    const std::u16string units = detail::encodeUtf16(text);
+    *this << static_cast<wire::Count>(units.size());
+    // Always handed over, even when empty: the sink sees every payload.
+    writeBytes(units.data(), units.size() * wire::sizeOf<char16_t>());
+    return *this;
+}
+
+} // namespace ov::serialization
