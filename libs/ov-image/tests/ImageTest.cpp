@@ -8,6 +8,17 @@
 #include <stdexcept>
 #include <string>
 
+// Every member compiles for the element types in use, including the signed
+// and bool images the program names.
+template class ov::Image<std::uint8_t>;
+template class ov::Image<std::uint16_t>;
+template class ov::Image<std::uint32_t>;
+template class ov::Image<Imath::half>;
+template class ov::Image<float>;
+template class ov::Image<double>;
+template class ov::Image<std::int32_t>;
+template class ov::Image<bool>;
+
 namespace {
 
 using ov::Image;

@@ -169,6 +169,46 @@ TEST(StreamEncodingTest, VectorIsACountThenTheElements)
                    concat({u64(2), u64(0), u64(1), bytes({0, 0, 0x80, 0x3F})}));
 }
 
+/// An archived class: it can only be built blank through the reader's key.
+class KeyOnly {
+public:
+    explicit KeyOnly(const UnarchivingKey&) {}
+    explicit KeyOnly(std::int32_t value) : m_value(value) {}
+    std::int32_t value() const { return m_value; }
+
+    friend Archiver& operator<<(Archiver& out, const KeyOnly& object)
+    {
+        return out << object.m_value;
+    }
+    friend Unarchiver& operator>>(Unarchiver& in, KeyOnly& object)
+    {
+        return in >> object.m_value;
+    }
+
+private:
+    std::int32_t m_value = -1;
+};
+
+TEST(StreamEncodingTest, ContainersBuildBlankElementsThroughTheKey)
+{
+    const std::vector<KeyOnly> elements{KeyOnly(3), KeyOnly(4)};
+    const std::optional<KeyOnly> optional{KeyOnly(5)};
+    const std::variant<double, KeyOnly> variant{KeyOnly(6)};
+    const Bytes data = archived([&](Archiver& out) { out << elements << optional << variant; });
+
+    Unarchiver in = readerOf(data);
+    std::vector<KeyOnly> readElements;
+    std::optional<KeyOnly> readOptional;
+    std::variant<double, KeyOnly> readVariant;
+    in >> readElements >> readOptional >> readVariant;
+
+    ASSERT_EQ(readElements.size(), 2u);
+    EXPECT_EQ(readElements[1].value(), 4);
+    ASSERT_TRUE(readOptional.has_value());
+    EXPECT_EQ(readOptional->value(), 5);
+    EXPECT_EQ(std::get<KeyOnly>(readVariant).value(), 6);
+}
+
 TEST(StreamEncodingTest, ReadingAVectorReplacesItsContent)
 {
     const Bytes data = concat({u64(1), bytes({9, 0, 0, 0})});
