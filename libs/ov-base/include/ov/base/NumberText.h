@@ -6,6 +6,7 @@
 // uses it behaves the same whatever the user's locale is.
 
 #include <ov/base/Demangle.h>
+#include <ov/base/StringConversion.h>
 
 #include <algorithm>
 #include <array>
@@ -14,7 +15,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cwchar>
 #include <limits>
 #include <locale>
 #include <optional>
@@ -44,48 +44,15 @@ namespace detail {
 
 constexpr std::size_t numberTextBufferSize = 50;
 
-// Wide strings hold code points; everything outside ASCII becomes the
-// replacement, one per code point. Low surrogates are dropped, so text that
-// still carries UTF-16 pairs yields one replacement per pair too.
-inline std::string numberTextToAscii(const std::wstring& text)
+// The text of a number that could not be read, for an error message: UTF-8,
+// or ASCII with "?" should the text not even be valid Unicode.
+inline std::string numberTextForMessage(const std::wstring& text)
 {
-    std::string ascii;
-    ascii.reserve(text.size());
-    for (const wchar_t c : text) {
-        const auto unit = static_cast<std::uint32_t>(c);
-        if (unit < 128)
-            ascii.push_back(static_cast<char>(unit));
-        else if (unit < 0xDC00 || unit > 0xDFFF)
-            ascii.push_back('?');
+    try {
+        return wstring_to_utf8(text);
+    } catch (const std::range_error&) {
+        return to_plain_ascii_string(text, '?');
     }
-    return ascii;
-}
-
-inline std::string numberTextToUtf8(const std::wstring& text)
-{
-    std::string utf8;
-    utf8.reserve(text.size());
-    for (const wchar_t c : text) {
-        auto cp = static_cast<std::uint32_t>(c);
-        if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-            cp = 0xFFFD;
-        if (cp < 0x80) {
-            utf8.push_back(static_cast<char>(cp));
-        } else if (cp < 0x800) {
-            utf8.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-            utf8.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        } else if (cp < 0x10000) {
-            utf8.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-            utf8.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            utf8.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        } else {
-            utf8.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-            utf8.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-            utf8.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            utf8.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        }
-    }
-    return utf8;
 }
 
 inline bool isNumberTextSpace(char c)
@@ -230,7 +197,7 @@ NumberParseResult<T> parseNumber(const std::wstring& text)
 {
     static_assert(std::is_arithmetic_v<T> && !std::is_same_v<T, bool>,
                   "parseNumber reads integers and floating-point numbers");
-    return detail::parseNumberFromAscii<T>(detail::numberTextToAscii(text));
+    return detail::parseNumberFromAscii<T>(to_plain_ascii_string(text, '?'));
 }
 
 /// Strict reading: true, and `value` written, only when the whole text is
@@ -263,7 +230,7 @@ std::optional<T> parseOptionalNumber(const std::wstring& text)
 template <typename T>
 [[noreturn]] void throwNumberParseError(int errorCode, const std::wstring& text)
 {
-    const std::string message = "failed to interpret \"" + detail::numberTextToUtf8(text) +
+    const std::string message = "failed to interpret \"" + detail::numberTextForMessage(text) +
                                 "\" as a number of type " + typeName<T>();
     if (errorCode == 0 || errorCode == static_cast<int>(std::errc::invalid_argument))
         throw std::invalid_argument(message);

@@ -1,0 +1,134 @@
+#include "DateTimeText.h"
+
+#include <cstdio>
+
+namespace ov::options::detail {
+
+namespace {
+
+using namespace std::chrono;
+
+constexpr int fractionDigits = 7;
+
+// Reads the text from left to right, one field at a time.
+class DateTimeReader {
+public:
+    explicit DateTimeReader(const std::wstring& text)
+        : m_text(text)
+    {
+    }
+
+    // One to `maxDigits` decimal digits.
+    std::optional<int> number(int maxDigits)
+    {
+        int value = 0;
+        int digits = 0;
+        while (digits < maxDigits && m_pos < m_text.size() && m_text[m_pos] >= L'0' &&
+               m_text[m_pos] <= L'9') {
+            value = value * 10 + static_cast<int>(m_text[m_pos] - L'0');
+            ++m_pos;
+            ++digits;
+        }
+        if (digits == 0)
+            return std::nullopt;
+        return value;
+    }
+
+    bool literal(wchar_t c)
+    {
+        if (m_pos >= m_text.size() || m_text[m_pos] != c)
+            return false;
+        ++m_pos;
+        return true;
+    }
+
+    // Ticks of a fraction whose separator was just read; `maxDigits` digits at
+    // most, beyond the seventh ignored.
+    DateTimeTicks fraction(int maxDigits)
+    {
+        std::int64_t ticks = 0;
+        int digits = 0;
+        while (digits < maxDigits && m_pos < m_text.size() && m_text[m_pos] >= L'0' &&
+               m_text[m_pos] <= L'9') {
+            if (digits < fractionDigits)
+                ticks = ticks * 10 + (m_text[m_pos] - L'0');
+            ++m_pos;
+            ++digits;
+        }
+        for (; digits < fractionDigits; ++digits)
+            ticks *= 10;
+        return DateTimeTicks(ticks);
+    }
+
+    std::size_t position() const { return m_pos; }
+
+private:
+    const std::wstring& m_text;
+    std::size_t m_pos = 0;
+};
+
+} // namespace
+
+std::wstring formatDateTime(DateTime time)
+{
+    const auto day = floor<days>(time);
+    const year_month_day date(day);
+    const auto timeOfDay = time - day;
+    const auto ticks = timeOfDay.count();
+    constexpr std::int64_t ticksPerSecond = 10'000'000;
+    const auto secondsOfDay = ticks / ticksPerSecond;
+
+    const int year = static_cast<int>(date.year());
+    char text[64];
+    std::snprintf(text, sizeof text, "%s%04d-%02u-%02uT%02d:%02d:%02d.%07lldZ",
+                  year < 0 ? "-" : "", year < 0 ? -year : year,
+                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+                  static_cast<int>(secondsOfDay / 3600), static_cast<int>(secondsOfDay / 60 % 60),
+                  static_cast<int>(secondsOfDay % 60),
+                  static_cast<long long>(ticks % ticksPerSecond));
+    return std::wstring(text, text + std::char_traits<char>::length(text));
+}
+
+std::optional<DateTime> parseDateTime(const std::wstring& text)
+{
+    DateTimeReader reader(text);
+    const bool negativeYear = reader.literal(L'-');
+    const auto yearNumber = reader.number(4);
+    if (!yearNumber || !reader.literal(L'-'))
+        return std::nullopt;
+    const auto monthNumber = reader.number(2);
+    if (!monthNumber || !reader.literal(L'-'))
+        return std::nullopt;
+    const auto dayNumber = reader.number(2);
+    if (!dayNumber || !reader.literal(L'T'))
+        return std::nullopt;
+    const auto hour = reader.number(2);
+    if (!hour || !reader.literal(L':'))
+        return std::nullopt;
+    const auto minute = reader.number(2);
+    if (!minute || !reader.literal(L':'))
+        return std::nullopt;
+
+    // Seconds take ten characters at most: "ss.fffffff".
+    const std::size_t secondsStart = reader.position();
+    const auto second = reader.number(2);
+    if (!second)
+        return std::nullopt;
+    DateTimeTicks fraction{0};
+    if (reader.literal(L'.') || reader.literal(L',')) {
+        const auto used = static_cast<int>(reader.position() - secondsStart);
+        fraction = reader.fraction(10 - used);
+    }
+    if (!reader.literal(L'Z'))
+        return std::nullopt;
+
+    const year_month_day date{year(negativeYear ? -*yearNumber : *yearNumber),
+                              month(static_cast<unsigned>(*monthNumber)),
+                              day(static_cast<unsigned>(*dayNumber))};
+    if (!date.ok() || *hour > 23 || *minute > 59 || *second > 59)
+        return std::nullopt;
+    return DateTime(sys_days(date)) + hours(*hour) + minutes(*minute) + seconds(*second) +
+           fraction;
+}
+
+} // namespace ov::options::detail

@@ -1,0 +1,87 @@
+#include <ov/options/PathOption.h>
+
+#include "PathText.h"
+
+#include <algorithm>
+
+namespace fs = std::filesystem;
+
+namespace ov::options {
+
+void PathOption::setPath(const fs::path& path)
+{
+    if (isValidPath(path))
+        m_path = path;
+    else
+        m_path.clear();
+}
+
+const fs::path& PathOption::getPath() const
+{
+    return m_path;
+}
+
+bool PathOption::isValidPath(const fs::path& path) const
+{
+    if (path.empty())
+        return false;
+    const fs::file_status status = fs::status(path);
+    return !fs::exists(status) || fs::is_regular_file(status) || fs::is_directory(status);
+}
+
+void PathOption::clearValue()
+{
+    m_path.clear();
+}
+
+std::wstring PathOption::getPathText() const
+{
+    std::wstring text = detail::pathToText(m_path);
+    std::replace(text.begin(), text.end(), L'\\', L'/');
+    return text;
+}
+
+LocalizableString PathOption::getValue() const
+{
+    return LocalizableString(getPathText());
+}
+
+OptionNameValue PathOption::getNameValue() const
+{
+    return {getIdentifier(), getPathText()};
+}
+
+bool PathOption::hasValidValue() const
+{
+    return !m_path.empty();
+}
+
+bool PathOption::isSameValue(const Option& other) const
+{
+    const auto* otherPath = dynamic_cast<const PathOption*>(&other);
+    return otherPath && isSameOption(other) && getPath().compare(otherPath->getPath()) == 0;
+}
+
+bool PathOption::tryAssign(const OptionNameValue& nameValue)
+{
+    if (nameValue.name != getIdentifier())
+        return false;
+    const auto path = detail::textToPath(nameValue.value);
+    if (!path)
+        return false;
+    m_path = *path;
+    return true;
+}
+
+bool PathOption::tryAssign(const Option& other)
+{
+    const auto* otherPath = dynamic_cast<const PathOption*>(&other);
+    if (!otherPath || !isSameOption(other) || !other.hasValidValue())
+        return false;
+    if (!isValidPath(otherPath->getPath()))
+        return false;
+    setPath(otherPath->getPath());
+    return true;
+}
+
+} // namespace ov::options

@@ -1,0 +1,27 @@
+#include "PathText.h"
+
+#include <ov/base/StringConversion.h>
+
+#include <stdexcept>
+
+namespace ov::options::detail {
+
+std::wstring pathToText(const std::filesystem::path& path)
+{
+    try {
+        return utf8_to_wstring(path.string());
+    } catch (const std::range_error&) {
+        return latin1_to_wstring(path.string());
+    }
+}
+
+std::optional<std::filesystem::path> textToPath(const std::wstring& text)
+{
+    try {
+        return std::filesystem::path(wstring_to_utf8(text));
+    } catch (const std::range_error&) {
+        return std::nullopt;
+    }
+}
+
+} // namespace ov::options::detail
