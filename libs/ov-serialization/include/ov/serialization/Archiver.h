@@ -97,7 +97,7 @@ public:
 
     /// A plain enumeration: u32 0, then the value as a 32-bit integer.
     template <typename E>
-        requires std::is_enum_v<E>
+        requires(std::is_enum_v<E> && !std::is_same_v<E, std::byte>)
     Archiver& operator<<(E value)
     {
         return *this << std::uint32_t{0}

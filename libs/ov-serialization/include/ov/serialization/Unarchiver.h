@@ -138,7 +138,7 @@ public:
     /// A plain enumeration: a first word other than 0 gives the value 0 and
     /// no second word is read.
     template <typename E>
-        requires std::is_enum_v<E>
+        requires(std::is_enum_v<E> && !std::is_same_v<E, std::byte>)
     Unarchiver& operator>>(E& value)
     {
         std::uint32_t form = 0;
