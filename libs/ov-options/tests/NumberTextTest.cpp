@@ -114,7 +114,7 @@ TEST(ParseNumberResult, UnsignedIntegers)
     };
     for (const auto& c : cases) {
         const auto result = parseNumber<std::uint64_t>(c.text);
-        EXPECT_EQ(result.error, c.error) << "'" << testing::PrintToString(std::wstring(c.text));
+        EXPECT_EQ(result.error, c.error) << testing::PrintToString(std::wstring(c.text));
         if (c.error == ok) {
             EXPECT_EQ(result.value, c.value) << testing::PrintToString(std::wstring(c.text));
             EXPECT_EQ(result.endedAtEnd, c.endedAtEnd)
