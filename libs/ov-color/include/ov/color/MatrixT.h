@@ -142,6 +142,12 @@ T norm(const MatrixT<T, R, C>& v) {
     return std::sqrt(dot(v, v));
 }
 
+template <typename T>
+constexpr T determinant(const MatrixT<T, 3, 3>& m) {
+    return m(0, 0) * (m(1, 1) * m(2, 2) - m(1, 2) * m(2, 1)) - m(0, 1) * (m(1, 0) * m(2, 2) - m(1, 2) * m(2, 0)) +
+           m(0, 2) * (m(1, 0) * m(2, 1) - m(1, 1) * m(2, 0));
+}
+
 /// Inverse of a 3 x 3 matrix by adjugate over determinant. A matrix whose
 /// determinant is at most the element type's epsilon in magnitude counts as
 /// singular and gives the zero matrix (a NaN determinant does not: its NaNs

@@ -1,0 +1,143 @@
+#include <ov/color/Spectrum.h>
+#include <ov/color/SpectrumResampler.h>
+#include <ov/color/Wavelengths.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+using ov::VectorXf;
+
+VectorXf range(float first, float last, float step) {
+    return ov::getRegularWavelengths(first, last, ov::WavelengthInterval(step));
+}
+
+VectorXf fromVector(const std::vector<float>& v) { return Eigen::Map<const VectorXf>(v.data(), Eigen::Index(v.size())); }
+
+TEST(SpectrumResampler, MatchesAnIndependentNaturalSpline) {
+    // Generated once with scipy.interpolate.CubicSpline(x, y, bc_type='natural')
+    // evaluated at the listed wavelengths.
+    const VectorXf x = fromVector({400, 410, 425, 440, 460, 470, 500, 520});
+    const VectorXf y = fromVector({0.12f, 0.35f, 0.31f, 0.58f, 0.91f, 0.77f, 0.42f, 0.50f});
+    const struct {
+        float nm, value;
+    } reference[] = {
+        {400.0f, 0.12f},         {402.5f, 0.193088657f}, {407.0f, 0.304744643f}, {410.0f, 0.35f},
+        {418.0f, 0.339851279f},  {431.25f, 0.377209553f}, {440.0f, 0.58f},        {455.0f, 0.89413977f},
+        {463.0f, 0.885518899f},  {470.0f, 0.77f},         {481.0f, 0.586664266f}, {499.0f, 0.422215865f},
+        {506.0f, 0.423345975f},  {517.5f, 0.482881195f},  {520.0f, 0.5f},
+    };
+    std::vector<float> targets;
+    for (const auto& r : reference)
+        targets.push_back(r.nm);
+    const ov::SpectrumResampler resampler(x, fromVector(targets));
+    ASSERT_FALSE(resampler.isSmoothing());
+    const VectorXf result = resampler.resample(y);
+    for (std::size_t i = 0; i < targets.size(); ++i)
+        EXPECT_NEAR(result[Eigen::Index(i)], reference[i].value, 2e-6) << reference[i].nm << " nm";
+}
+
+TEST(SpectrumResampler, SmoothsWithAGaussianWhenTheTargetIsCoarser) {
+    // From 5 nm to 10 nm: sigma = 2/3 source samples, weights reach four
+    // samples to each side. Targets fall on source samples, so the outputs are
+    // the smoothed samples themselves.
+    const VectorXf source = range(380, 780, 5);
+    const VectorXf target = range(400, 700, 10);
+    const ov::SpectrumResampler resampler(source, target);
+    ASSERT_TRUE(resampler.isSmoothing());
+
+    VectorXf impulse = VectorXf::Zero(source.size());
+    impulse[34] = 1.0f; // 550 nm
+    const VectorXf smoothed = resampler.resample(impulse);
+
+    const double sigma = 2.0 / 3.0;
+    double sum = 0;
+    for (int d = -4; d <= 4; ++d)
+        sum += std::exp(-0.5 * (d / sigma) * (d / sigma));
+    const auto weight = [&](int d) { return std::exp(-0.5 * (d / sigma) * (d / sigma)) / sum; };
+    EXPECT_NEAR(smoothed[15], weight(0), 1e-6);  // 550 nm
+    EXPECT_NEAR(smoothed[16], weight(2), 1e-6);  // 560 nm
+    EXPECT_NEAR(smoothed[14], weight(2), 1e-6);  // 540 nm
+    EXPECT_NEAR(smoothed[17], weight(4), 1e-7);  // 570 nm: the last weight
+    EXPECT_EQ(smoothed[18], 0.0f);               // 580 nm: beyond the cut
+    EXPECT_NEAR(smoothed.sum(), weight(0) + 2 * weight(2) + 2 * weight(4), 1e-6);
+}
+
+TEST(SpectrumResampler, FinerTargetsKeepTheSourceSamplesExactly) {
+    const VectorXf source = range(400, 700, 10);
+    const ov::SpectrumResampler resampler(source, range(400, 700, 5));
+    ASSERT_FALSE(resampler.isSmoothing());
+    VectorXf values(source.size());
+    for (Eigen::Index i = 0; i < values.size(); ++i)
+        values[i] = std::sin(0.3f * float(i)) + 1.5f;
+    const VectorXf result = resampler.resample(values);
+    ASSERT_EQ(result.size(), 61);
+    for (Eigen::Index i = 0; i < values.size(); ++i)
+        EXPECT_EQ(result[2 * i], values[i]);
+}
+
+TEST(SpectrumResampler, ReproducesAStraightLineAndZeroesOutsideTheRange) {
+    const VectorXf source = range(400, 700, 10);
+    const VectorXf line = (source.array() * 0.01f - 3.0f).matrix();
+    const VectorXf target = range(390, 710, 2.5f);
+    const VectorXf result = ov::SpectrumResampler(source, target).resample(line);
+    for (Eigen::Index i = 0; i < target.size(); ++i) {
+        SCOPED_TRACE(target[i]);
+        if (target[i] < 400 || target[i] > 700)
+            EXPECT_EQ(result[i], 0.0f);
+        else
+            EXPECT_NEAR(result[i], target[i] * 0.01f - 3.0f, 1e-5);
+    }
+}
+
+TEST(SpectrumResampler, ResamplesInPlaceThroughPointers) {
+    const VectorXf source = range(400, 700, 10);
+    const VectorXf target = range(405, 695, 10); // fewer values, same buffer
+    const ov::SpectrumResampler resampler(source, target);
+    VectorXf values = (source.array() / 100.0f).sin().matrix();
+    const VectorXf expected = resampler.resample(values);
+    resampler.resample(values.data(), values.data());
+    EXPECT_TRUE(values.head(target.size()) == expected);
+}
+
+TEST(Resample, LeavesMatchingOrEmptySpectraAlone) {
+    ov::Spectrum spectrum{range(400, 700, 10), VectorXf::LinSpaced(31, 0, 1)};
+    const ov::Spectrum same = ov::resampled(spectrum, range(400, 700, 10));
+    EXPECT_TRUE(same.values == spectrum.values);
+
+    ov::Spectrum noValues{range(400, 700, 10), VectorXf()};
+    ov::resample(noValues, range(380, 780, 5));
+    EXPECT_EQ(noValues.wavelengths.size(), 31);
+    EXPECT_EQ(noValues.values.size(), 0);
+
+    ov::resample(spectrum, range(400, 700, 5));
+    EXPECT_EQ(spectrum.wavelengths.size(), 61);
+    EXPECT_EQ(spectrum.values.size(), 61);
+}
+
+TEST(Resample, ArrayRowsEqualSingleSpectra) {
+    ov::SpectrumArray array{range(380, 780, 5), ov::RowMajorMatrixXf(2, 81)};
+    for (Eigen::Index j = 0; j < 81; ++j) {
+        array.values(0, j) = std::cos(0.1f * float(j));
+        array.values(1, j) = float(j % 7);
+    }
+    const VectorXf target = range(400, 700, 10);
+    const ov::SpectrumArray result = ov::resampled(array, target);
+    ASSERT_EQ(result.values.rows(), 2);
+    ASSERT_EQ(result.values.cols(), 31);
+    EXPECT_TRUE(result.wavelengths == target);
+    for (Eigen::Index row = 0; row < 2; ++row) {
+        const ov::Spectrum single = ov::resampled(ov::Spectrum{array.wavelengths, array.values.row(row).transpose()}, target);
+        EXPECT_TRUE(result.values.row(row).transpose() == single.values) << "row " << row;
+    }
+
+    ov::SpectrumArray empty{range(380, 780, 5), ov::RowMajorMatrixXf(0, 81)};
+    ov::resample(empty, target);
+    EXPECT_TRUE(empty.wavelengths == target);
+    EXPECT_EQ(empty.values.cols(), 31);
+}
+
+} // namespace
