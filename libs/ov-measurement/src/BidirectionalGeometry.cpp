@@ -79,9 +79,9 @@ BidirectionalGeometry::BidirectionalGeometry(geometry::SingleDirectionPtr light,
 {
 }
 
-BidirectionalGeometry::BidirectionalGeometry(const ov::serialization::UnarchivingKey&)
-    : m_light(ov::make_not_null_shared<geometry::SingleDirection>(Direction{}))
-    , m_view(ov::make_not_null_shared<geometry::SingleDirection>(Direction{}))
+BidirectionalGeometry::BidirectionalGeometry(const ov::serialization::UnarchivingKey& key)
+    : m_light(ov::make_not_null_shared<geometry::SingleDirection>(key))
+    , m_view(ov::make_not_null_shared<geometry::SingleDirection>(key))
 {
 }
 

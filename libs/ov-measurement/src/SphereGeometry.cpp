@@ -35,8 +35,8 @@ SphereGeometry::SphereGeometry(geometry::IdealDiffuseIlluminationPtr emitter, ge
 
 SphereGeometry::SphereGeometry(const ov::serialization::UnarchivingKey& key)
     : SpotGeometry(key)
-    , m_pickup(ov::make_not_null_shared<SingleDirection>(Direction{}))
-    , m_emitter(ov::make_not_null_shared<IdealDiffuseIllumination>(IdealDiffuseIllumination::Upper))
+    , m_pickup(ov::make_not_null_shared<SingleDirection>(key))
+    , m_emitter(ov::make_not_null_shared<IdealDiffuseIllumination>(key))
 {
 }
 
