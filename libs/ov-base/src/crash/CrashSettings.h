@@ -1,0 +1,8 @@
+#pragma once
+
+namespace ov::crash {
+
+/// Whether dumps hold the process's writable memory (`SetDumpWithFullMemory`).
+bool dumpsWithFullMemory();
+
+} // namespace ov::crash
