@@ -1,5 +1,6 @@
 #include <ov/serialization/Archiver.h>
 
+#include "NoArchivingStrategy.h"
 #include "Utf16.h"
 
 namespace ov::serialization {
@@ -11,6 +12,11 @@ Archiver& Archiver::operator<<(const std::wstring& text)
     // Always handed over, even when empty: the sink sees every payload.
     writeBytes(units.data(), units.size() * wire::sizeOf<char16_t>());
     return *this;
+}
+
+const ArchivingStrategy& Archiver::strategyOrNone() const noexcept
+{
+    return m_strategy ? *m_strategy : noArchivingStrategy();
 }
 
 } // namespace ov::serialization

@@ -1,5 +1,6 @@
 #include <ov/serialization/Unarchiver.h>
 
+#include "NoArchivingStrategy.h"
 #include "Utf16.h"
 
 #include <stdexcept>
@@ -43,6 +44,11 @@ Unarchiver& Unarchiver::operator>>(std::wstring& text)
     readBulk(units, length);
     text = detail::decodeUtf16(units);
     return *this;
+}
+
+const ArchivingStrategy& Unarchiver::strategyOrNone() const noexcept
+{
+    return m_strategy ? *m_strategy : noArchivingStrategy();
 }
 
 } // namespace ov::serialization

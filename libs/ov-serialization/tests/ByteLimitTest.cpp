@@ -200,7 +200,11 @@ TEST(ByteLimitTest, LargePayloadsSurviveChunkedReading)
     }
 }
 
-struct BareStrategy : ArchivingStrategy {};
+struct BareStrategy : ArchivingStrategy {
+    bool tryArchive(Archiver&, const ArchivingRequest&, std::size_t) const override { return false; }
+    bool tryUnarchive(Unarchiver&, UnarchivingRequest&, std::size_t) const override { return false; }
+    std::size_t getTypeCount() const override { return 0; }
+};
 
 TEST(ByteLimitTest, TypeIndexIsReadWithinTheLimit)
 {

@@ -184,11 +184,21 @@ public:
     }
 
     /// The object in pointer form: its type index from the strategy, then its
-    /// record. Defined with the polymorphic archiving strategies.
+    /// record; an object of exactly its declared type S that no strategy
+    /// knows is written in the declared-type form. Throws unknown_type when
+    /// neither applies. Defined in PolymorphicPointers.h.
     template <typename S>
     void writePolymorphic(const S& object);
 
+    /// A member held by value, in pointer form (without isNull flag). Throws
+    /// wrong_type when the object is not exactly an S. Defined in
+    /// PolymorphicPointers.h.
+    template <typename S>
+    void writeHeldByValue(const S& member);
+
 private:
+    const ArchivingStrategy& strategyOrNone() const noexcept;
+
     std::shared_ptr<const ArchivingStrategy> m_strategy;
     Sink m_sink;
     std::uint64_t m_bytesWritten = 0;

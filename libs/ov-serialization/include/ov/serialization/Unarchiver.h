@@ -317,12 +317,24 @@ public:
     }
 
     /// The object in pointer form (type index, then its record) for a shared
-    /// or unique pointer target. Defined with the polymorphic archiving
-    /// strategies.
+    /// or unique pointer target: a class registered with the strategy, or
+    /// the declared type itself behind the declared-type marker. Throws
+    /// unknown_type for an index the strategy does not know and for a
+    /// declared-type form that does not fit the declared type (the target is
+    /// then null); otherwise the target changes only when the object has been
+    /// read completely. Defined in PolymorphicPointers.h.
     template <typename S>
     void readPolymorphic(std::shared_ptr<S>& target);
     template <typename S, typename Deleter>
     void readPolymorphic(std::unique_ptr<S, Deleter>& target);
+
+    /// A member held by value, stored in pointer form (without isNull flag):
+    /// the object read must be exactly an S, and `member` takes over its
+    /// content. Throws wrong_type for another class and
+    /// std::invalid_argument for a null object. Defined in
+    /// PolymorphicPointers.h.
+    template <typename S>
+    void readHeldByValue(S& member);
 
     /// Payloads above this many bytes are read in chunks of this size when
     /// the stream has no byte limit.
@@ -331,6 +343,10 @@ public:
 private:
     template <typename T>
     friend struct ValueReader;
+
+    const ArchivingStrategy& strategyOrNone() const noexcept;
+    template <typename Pointer>
+    void readPointerForm(Pointer& target);
 
     /// A blank T for the reader to fill.
     template <typename T>
