@@ -43,18 +43,27 @@ std::once_flag g_crashHandlingInstalled;
 std::atomic<bool> g_topLevelInstalled{false};
 std::terminate_handler g_previousTerminate = nullptr;
 
-class UnknownFunction final : public SafeCallData
+} // namespace
+
+namespace detail {
+
+/// Carries the name and handler of crashes outside any guard.
+class DummySafeCallData final : public SafeCallData
 {
 public:
-    UnknownFunction() : SafeCallData("unknown function", GetDefaultCrashHandler()) {}
+    DummySafeCallData() : SafeCallData("unknown function", GetDefaultCrashHandler()) {}
     void call() override {}
 };
+
+} // namespace detail
+
+namespace {
 
 /// Reports a crash outside any guard. The handler's exceptions cannot leave
 /// a signal handler or a terminate handler, so they end here.
 void reportUnguardedCrash(const CrashSnapshot& snapshot)
 {
-    UnknownFunction data;
+    detail::DummySafeCallData data;
     try {
         crash::runCrashProcedure(snapshot, data.name, data.handler);
     } catch (...) {

@@ -155,6 +155,8 @@ TEST_F(CrashGuard, ReturnsResultsAndLetsThrownExceptionsPass)
     const ChildResult result = runInChild(
         [] {
             InitCrashHandling(&CrashHandlerConsole);
+            // A guarded thread also ends cleanly (its crash stack is released).
+            std::thread([] { guardedCall("Worker", [] {}); }).join();
             const int answer = guardedCall("Program Main Function", [] { return 42; });
             try {
                 guardedCall("Program Main Function", []() -> int { throw std::invalid_argument("bad option"); });
