@@ -104,23 +104,51 @@ TEST(IdentityTransform, CopiesOnlyItsChannels) {
 }
 
 TEST(GenericTransform, MultipliesARowOfInputsByTheMatrix) {
-    RowMajorMatrixXf G(4, 2);
-    G << 1, 0, 0, 1, 1, 1, 2, -1;
-    const GenericMatrixColorTransform generic(G);
-    EXPECT_EQ(generic.getNumberOfInputChannels(), 4u);
-    EXPECT_EQ(generic.getNumberOfOutputChannels(), 2u);
-    // In place, 1000 elements, so that several blocks run.
-    std::vector<float> data(5 * 1000);
-    for (std::size_t k = 0; k < 1000; ++k)
-        for (std::size_t i = 0; i < 5; ++i)
-            data[5 * k + i] = float(k % 13) + float(i);
-    const std::vector<float> original = data;
-    generic.apply(in(data, 5), {data.data(), 5});
-    for (std::size_t k = 0; k < 1000; ++k) {
-        const float* p = &original[5 * k];
-        ASSERT_FLOAT_EQ(data[5 * k], p[0] + p[2] + 2 * p[3]) << k;
-        ASSERT_FLOAT_EQ(data[5 * k + 1], p[1] + p[2] - p[3]) << k;
-        ASSERT_EQ(data[5 * k + 2], p[2]) << k;
+    // Few outputs, many outputs; in place, with an odd count of elements and
+    // enough of them for the large-buffer path.
+    for (const Eigen::Index outputs : {2, 3, 9}) {
+        for (const std::size_t count : {std::size_t(1001), std::size_t(40001)}) {
+            SCOPED_TRACE(testing::Message() << outputs << " outputs, " << count << " elements");
+            const Eigen::Index inputs = 31;
+            RowMajorMatrixXf G(inputs, outputs);
+            for (Eigen::Index i = 0; i < G.size(); ++i)
+                G.data()[i] = float(i % 7) - 3.0f;
+            const GenericMatrixColorTransform generic(G);
+            EXPECT_EQ(generic.getNumberOfInputChannels(), 31u);
+            EXPECT_EQ(generic.getNumberOfOutputChannels(), std::size_t(outputs));
+
+            const std::size_t stride = 32; // one value beyond the inputs
+            std::vector<float> data(stride * count);
+            for (std::size_t i = 0; i < data.size(); ++i)
+                data[i] = float(i % 13) * 0.25f;
+            const std::vector<float> original = data;
+            generic.apply(in(data, stride), {data.data(), stride});
+            for (std::size_t k = 0; k < count; k += 97) {
+                const Eigen::Map<const Eigen::RowVectorXf> row(&original[stride * k], inputs);
+                const Eigen::RowVectorXf expected = row * G;
+                for (Eigen::Index j = 0; j < outputs; ++j)
+                    ASSERT_NEAR(data[stride * k + std::size_t(j)], expected[j], 1e-4) << "element " << k;
+                ASSERT_EQ(data[stride * k + 31], original[stride * k + 31]);
+            }
+        }
+    }
+}
+
+TEST(TrichromaticTransform, LargeBuffersGiveThePerPixelResults) {
+    const TrichromaticColorTransform transform(rgbToXYZ);
+    for (const std::size_t stride : {std::size_t(3), std::size_t(4), std::size_t(5)}) {
+        const std::size_t count = 40001;
+        std::vector<float> data(stride * count);
+        for (std::size_t i = 0; i < data.size(); ++i)
+            data[i] = float(i % 29) / 29.0f;
+        const std::vector<float> original = data;
+        transform.apply(in(data, stride), {data.data(), stride});
+        for (std::size_t k = 0; k < count; k += 101) {
+            const auto expected = rgbToXYZ * MatrixT<float, 3, 1>{original[stride * k], original[stride * k + 1],
+                                                                  original[stride * k + 2]};
+            for (std::size_t c = 0; c < 3; ++c)
+                ASSERT_FLOAT_EQ(data[stride * k + c], expected[c]) << "stride " << stride << ", pixel " << k;
+        }
     }
 }
 
