@@ -2,6 +2,7 @@
 
 #include "TransformSupport.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <vector>
 
@@ -41,6 +42,12 @@ void SpectralResampleColorTransform::apply(StridedRange<const float*> input, Str
             resampler.resample(element(input, k), element(output, k));
         return;
     }
+    if (m == 0) {
+        // No wavelengths in common: every weighted sum is empty.
+        for (std::size_t k = 0; k < count; ++k)
+            std::fill_n(element(output, k), getNumberOfOutputChannels(), 0.0f);
+        return;
+    }
     if (postTransform->getNumberOfOutputChannels() == m) {
         // The output holds m values per element: resample into it, then run
         // the post-transform over it in place.
@@ -50,10 +57,16 @@ void SpectralResampleColorTransform::apply(StridedRange<const float*> input, Str
         postTransform->apply(resampled, output);
         return;
     }
-    std::vector<float> spectrum(m);
-    for (std::size_t k = 0; k < count; ++k) {
-        resampler.resample(element(input, k), spectrum.data());
-        postTransform->apply({spectrum.data(), m, spectrum.data() + m}, {element(output, k), output.stride});
+    // Resample a chunk of elements into a temporary, then run the
+    // post-transform over the chunk in one call. A chunk is read completely
+    // before any of it is written, so input and output may share a buffer.
+    constexpr std::size_t chunk = 256;
+    std::vector<float> spectra(chunk * m);
+    for (std::size_t first = 0; first < count; first += chunk) {
+        const std::size_t n = std::min(chunk, count - first);
+        for (std::size_t k = 0; k < n; ++k)
+            resampler.resample(element(input, first + k), spectra.data() + k * m);
+        postTransform->apply({spectra.data(), m, spectra.data() + n * m}, {element(output, first), output.stride});
     }
 }
 

@@ -34,10 +34,11 @@ Eigen::MatrixXf gaussianWeights(Eigen::Index n, float r) {
     return weights;
 }
 
-// Second derivatives of the natural cubic spline through (x[k], y[k]).
-void naturalSplineSecondDerivatives(const float* x, const float* y, Eigen::Index n, float* y2) {
-    std::vector<float> u(static_cast<std::size_t>(std::max<Eigen::Index>(n, 1)), 0.0f);
+// Second derivatives of the natural cubic spline through (x[k], y[k]); `u`
+// is scratch space of n values.
+void naturalSplineSecondDerivatives(const float* x, const float* y, Eigen::Index n, float* y2, float* u) {
     y2[0] = 0.0f;
+    u[0] = 0.0f;
     for (Eigen::Index k = 1; k + 1 < n; ++k) {
         const float sig = (x[k] - x[k - 1]) / (x[k + 1] - x[k - 1]);
         const float p = sig * y2[k - 1] + 2.0f;
@@ -91,13 +92,22 @@ void SpectrumResampler::resample(const float* source, float* target) const {
     }
 
     // Work on a copy: the smoothing needs it, and the output may be the input.
-    VectorXf y = Eigen::Map<const VectorXf>(source, n);
-    if (smoothing)
-        y = smoothingWeights * y;
+    // The scratch space is kept per thread, as images resample one element
+    // after another.
+    thread_local std::vector<float> scratch;
+    scratch.resize(static_cast<std::size_t>(4 * n));
+    Eigen::Map<VectorXf> y(scratch.data(), n);
+    float* y2 = scratch.data() + n;
+    if (smoothing) {
+        Eigen::Map<VectorXf> copy(scratch.data() + 3 * n, n);
+        copy = Eigen::Map<const VectorXf>(source, n);
+        y.noalias() = smoothingWeights * copy;
+    } else {
+        y = Eigen::Map<const VectorXf>(source, n);
+    }
 
     const float* x = sourceWavelengths.data();
-    VectorXf y2(n);
-    naturalSplineSecondDerivatives(x, y.data(), n, y2.data());
+    naturalSplineSecondDerivatives(x, y.data(), n, y2, scratch.data() + 2 * n);
 
     Eigen::Index index = 1;
     for (Eigen::Index t = 0; t < m; ++t) {

@@ -148,6 +148,16 @@ TEST(MakeSpectralToCIEXYZ, OnesGiveYOneAndZerosGiveBlack) {
     }
 }
 
+TEST(MakeSpectralToCIEXYZ, GivesBlackForWavelengthsTheObserverDoesNotCover) {
+    const auto transform = ColorTransform::makeSpectralToCIEXYZ_1931(range(900, 1000, 10));
+    ASSERT_TRUE(transform);
+    EXPECT_EQ(transform->getNumberOfOutputChannels(), 3u);
+    const std::vector<float> spectrum(11, 1.0f);
+    std::vector<float> xyz(3, -1.0f);
+    ASSERT_TRUE(ColorTransform::apply(transform, {spectrum.data(), 11, spectrum.data() + 11}, {xyz.data(), 3, xyz.data() + 3}));
+    EXPECT_EQ(xyz, std::vector<float>(3, 0.0f));
+}
+
 TEST(MakeComposedSpectral, ResamplesOnceSkippingTheIntermediateSet) {
     const VectorXf coarse = range(400, 700, 10), fine = range(380, 780, 5);
     const auto up = std::make_shared<const SpectralResampleColorTransform>(coarse, fine, nullptr);

@@ -242,11 +242,13 @@ TEST(Composition, MatrixAfterResamplingBecomesThePostTransform) {
     EXPECT_FALSE(spectral->makeComposedWith(spectral, std::make_shared<const IdentityColorTransform>(3)));
     EXPECT_FALSE(composed->makeInverse(composed));
 
-    // Applying the composition equals resampling and then the matrix.
-    std::vector<float> spectra(81 * 2);
+    // Applying the composition equals resampling and then the matrix, over
+    // more spectra than one chunk of the resampler.
+    const std::size_t count = 300;
+    std::vector<float> spectra(81 * count);
     for (std::size_t i = 0; i < spectra.size(); ++i)
         spectra[i] = float(i % 17) / 17.0f;
-    std::vector<float> resampled(31 * 2), expected(3 * 2), actual(3 * 2);
+    std::vector<float> resampled(31 * count), expected(3 * count), actual(3 * count);
     ASSERT_TRUE(ColorTransform::apply(spectral, in(spectra, 81), out(resampled, 31)));
     ASSERT_TRUE(ColorTransform::apply(toXYZ, in(resampled, 31), out(expected, 3)));
     ASSERT_TRUE(ColorTransform::apply(composed, in(spectra, 81), out(actual, 3)));
