@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace ov {
@@ -70,11 +72,15 @@ void SpectrumResampler::setWavelengths(const VectorXf& source, const VectorXf& t
 
 VectorXf SpectrumResampler::resample(const VectorXf& source) const {
     VectorXf target(targetWavelengths.size());
-    resample(source.data(), target.data());
+    resample(source, target);
     return target;
 }
 
 void SpectrumResampler::resample(const VectorXf& source, VectorXf& target) const {
+    if (source.size() != sourceWavelengths.size() || target.size() != targetWavelengths.size())
+        throw std::invalid_argument("spectrum resampling from " + std::to_string(sourceWavelengths.size()) + " to " +
+                                    std::to_string(targetWavelengths.size()) + " wavelengths given " +
+                                    std::to_string(source.size()) + " values into " + std::to_string(target.size()));
     resample(source.data(), target.data());
 }
 
@@ -137,6 +143,10 @@ void resample(Spectrum& spectrum, const VectorXf& targetWavelengths) {
 void resample(SpectrumArray& spectra, const VectorXf& targetWavelengths) {
     if (sameWavelengths(spectra.wavelengths, targetWavelengths))
         return;
+    if (spectra.values.rows() > 0 && spectra.values.cols() != spectra.wavelengths.size())
+        throw std::invalid_argument("spectral values (" + std::to_string(spectra.values.cols()) +
+                                    " per spectrum) do not match their " + std::to_string(spectra.wavelengths.size()) +
+                                    " wavelengths");
     RowMajorMatrixXf values = RowMajorMatrixXf::Zero(spectra.values.rows(), targetWavelengths.size());
     if (values.rows() > 0) {
         const SpectrumResampler resampler(spectra.wavelengths, targetWavelengths);

@@ -5,16 +5,28 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <stdexcept>
+#include <string>
 
 namespace ov {
 
 namespace {
 
-// Regular count for a span and a step: trunc(span / step + 0.5) + 1, at least 2.
+// Regular count for a span and a step: trunc(span / step + 0.5) + 1, at least
+// 2. A step that is not positive and finite has no count of its own: it gives
+// just the two ends.
 std::size_t countForStep(float span, float step) {
     const float intervals = span / step + 0.5f;
+    if (!(intervals >= 0.0f && intervals < 1.8e19f))
+        return 2;
     const auto count = static_cast<std::uint64_t>(intervals) + 1;
     return std::max<std::size_t>(2, count);
+}
+
+void requireMatchingSizes(Eigen::Index wavelengths, Eigen::Index values) {
+    if (wavelengths != values)
+        throw std::invalid_argument("spectral values (" + std::to_string(values) + ") do not match their " +
+                                    std::to_string(wavelengths) + " wavelengths");
 }
 
 // Weight of each sample under the rectangle rule.
@@ -141,11 +153,13 @@ VectorXf getCommonWavelengths(const VectorXf& first, const VectorXf& second,
 }
 
 RowMajorMatrixXf rectangularIntegrationMatrix(const SpectrumArray& spectra, bool useMeanInterval) {
+    requireMatchingSizes(spectra.wavelengths.size(), spectra.values.cols());
     const VectorXf weights = integrationWeights(spectra.wavelengths, useMeanInterval);
     return weights.asDiagonal() * spectra.values.transpose();
 }
 
 VectorXf rectangularIntegrationVector(const Spectrum& spectrum, bool useMeanInterval) {
+    requireMatchingSizes(spectrum.wavelengths.size(), spectrum.values.size());
     return integrationWeights(spectrum.wavelengths, useMeanInterval).cwiseProduct(spectrum.values);
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -116,6 +117,17 @@ TEST(Resample, LeavesMatchingOrEmptySpectraAlone) {
     ov::resample(spectrum, range(400, 700, 5));
     EXPECT_EQ(spectrum.wavelengths.size(), 61);
     EXPECT_EQ(spectrum.values.size(), 61);
+}
+
+TEST(Resample, RefusesValuesThatDoNotMatchTheirWavelengths) {
+    const ov::SpectrumResampler resampler(range(400, 700, 10), range(400, 700, 5));
+    VectorXf tooShort(60);
+    EXPECT_THROW(resampler.resample(VectorXf::Zero(31), tooShort), std::invalid_argument);
+    EXPECT_THROW(resampler.resample(VectorXf::Zero(30)), std::invalid_argument);
+    ov::Spectrum spectrum{range(400, 700, 10), VectorXf::Zero(30)};
+    EXPECT_THROW(ov::resample(spectrum, range(400, 700, 5)), std::invalid_argument);
+    ov::SpectrumArray array{range(400, 700, 10), ov::RowMajorMatrixXf::Zero(2, 30)};
+    EXPECT_THROW(ov::resample(array, range(400, 700, 5)), std::invalid_argument);
 }
 
 TEST(Resample, ArrayRowsEqualSingleSpectra) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <stdexcept>
 
 namespace {
 
@@ -53,8 +54,11 @@ TEST(RegularWavelengths, DegenerateArgumentsGiveEmptyOrSingleSets) {
     EXPECT_EQ(range(700, 400, 10).size(), 0);
     EXPECT_EQ(ov::getRegularWavelengths(400, 700, WavelengthCount(0)).size(), 0);
     EXPECT_TRUE(ov::getRegularWavelengths(400, 700, WavelengthCount(1)) == values({700}));
-    // At least two values, however large the step.
+    // At least two values, however large the step; a step without a count
+    // of its own gives just the ends.
     EXPECT_TRUE(range(400, 700, 1000) == values({400, 700}));
+    EXPECT_TRUE(range(400, 700, 0) == values({400, 700}));
+    EXPECT_TRUE(range(400, 700, -5) == values({400, 700}));
 }
 
 TEST(RegularWavelengths, RegularityAndMeanInterval) {
@@ -129,6 +133,11 @@ TEST(IntegrationWeights, GiveTheEndSamplesAWholeInterval) {
     EXPECT_TRUE(ov::rectangularIntegrationMatrix(array, false) == expected);
     expected << 15, 0, 30, 15, 45, 0;
     EXPECT_TRUE(ov::rectangularIntegrationMatrix(array, true) == expected);
+
+    array.values.resize(2, 2);
+    EXPECT_THROW(ov::rectangularIntegrationMatrix(array, false), std::invalid_argument);
+    spectrum.values.resize(4);
+    EXPECT_THROW(ov::rectangularIntegrationVector(spectrum, false), std::invalid_argument);
 }
 
 } // namespace

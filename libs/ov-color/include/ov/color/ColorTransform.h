@@ -1,18 +1,11 @@
 #pragma once
 
+#include <ov/color/ColorFwd.h>
 #include <ov/color/Colorimetry.h>
 #include <ov/color/EigenTypes.h>
 #include <ov/color/StridedRange.h>
 
-#include <memory>
-
 namespace ov {
-
-class ColorTransform;
-class MatrixColorTransform;
-
-using ColorTransformPtr = std::shared_ptr<const ColorTransform>;
-using MatrixColorTransformPtr = std::shared_ptr<const MatrixColorTransform>;
 
 /// Maps one colour representation to another, element by element, over
 /// interleaved float data (pixels, spectra).

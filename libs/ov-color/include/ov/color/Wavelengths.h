@@ -16,7 +16,8 @@ struct SpectrumArray;
 /// Empty when first >= last or count is 0; a count of 1 gives just `last`.
 VectorXf getRegularWavelengths(float first, float last, WavelengthCount count);
 /// Values from `first` to exactly `last`, spaced as close to `step` as a whole
-/// number of intervals allows. Empty when first >= last.
+/// number of intervals allows. Empty when first >= last; a step that is not
+/// positive and finite gives just the two ends.
 VectorXf getRegularWavelengths(float first, float last, WavelengthInterval step);
 /// `count` values from `first`, `step` apart. A count below 2 gives an empty set.
 VectorXf getRegularWavelengths(float first, WavelengthInterval step, WavelengthCount count);
@@ -61,7 +62,8 @@ VectorXf getCommonWavelengths(const VectorXf& first, const VectorXf& second,
 /// @name Rectangle-rule integration weights
 /// The first and last samples carry a whole interval; inner samples half of
 /// each neighbouring interval. With `useMeanInterval` every sample weighs the
-/// mean interval.
+/// mean interval. Values that do not match the wavelengths throw
+/// std::invalid_argument.
 /// @{
 /// One row per wavelength, one column per spectrum: a row vector of spectral
 /// values times this matrix gives the weighted sums with each spectrum.
