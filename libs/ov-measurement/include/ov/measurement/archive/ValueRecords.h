@@ -1,0 +1,130 @@
+#pragma once
+
+#include <ov/color/EigenTypes.h>
+#include <ov/color/MatrixT.h>
+#include <ov/color/Spectrum.h>
+#include <ov/image/ImageFwd.h>
+#include <ov/measurement/PlaneTypes.h>
+#include <ov/measurement/SmartEnum.h>
+#include <ov/serialization/Archiver.h>
+#include <ov/serialization/PolymorphicPointers.h>
+#include <ov/serialization/Unarchiver.h>
+#include <ov/serialization/WireFormat.h>
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <ratio>
+#include <string>
+
+/// Archive records of the value types that the measurement classes hold.
+/// Each is a versioned record; readers accept every version up to the one
+/// they write (older layouts are noted where they differ).
+namespace ov::serialization {
+
+/// Version 1: u64 rows, u64 columns (1), the raw float buffer. Reading takes
+/// the first `rows` elements whatever the stored column count; throws
+/// std::bad_alloc when rows x columns does not fit a signed 64-bit count.
+Archiver& operator<<(Archiver& out, const ov::VectorXf& vector);
+Unarchiver& operator>>(Unarchiver& in, ov::VectorXf& vector);
+
+/// Version 1 around version 0: the R x C elements column by column.
+template <typename T, std::size_t R, std::size_t C>
+    requires wire::BulkElement<T>
+Archiver& operator<<(Archiver& out, const ov::MatrixT<T, R, C>& matrix)
+{
+    return out.writeRecord(1, [&] {
+        out.writeRecord(0, [&] { out.writeBytes(matrix.data(), R * C * wire::sizeOf<T>()); });
+    });
+}
+
+template <typename T, std::size_t R, std::size_t C>
+    requires wire::BulkElement<T>
+Unarchiver& operator>>(Unarchiver& in, ov::MatrixT<T, R, C>& matrix)
+{
+    return in.readRecord(1, [&](std::int32_t) {
+        in.readRecord(0, [&](std::int32_t) { in.readBytes(matrix.data(), R * C * wire::sizeOf<T>()); });
+    });
+}
+
+/// Version 1: width, height (8 bytes each).
+template <typename T>
+    requires(wire::Primitive<T> && wire::sizeOf<T>() == 8)
+Archiver& operator<<(Archiver& out, const ov::SizeT<T>& size)
+{
+    return out.writeRecord(1, [&] { out << size.width << size.height; });
+}
+
+template <typename T>
+    requires(wire::Primitive<T> && wire::sizeOf<T>() == 8)
+Unarchiver& operator>>(Unarchiver& in, ov::SizeT<T>& size)
+{
+    return in.readRecord(1, [&](std::int32_t) { in >> size.width >> size.height; });
+}
+
+/// Version 1: x, y.
+template <typename T>
+    requires(wire::Primitive<T> && wire::sizeOf<T>() == 8)
+Archiver& operator<<(Archiver& out, const ov::PointT<T>& point)
+{
+    return out.writeRecord(1, [&] { out << point.x << point.y; });
+}
+
+template <typename T>
+    requires(wire::Primitive<T> && wire::sizeOf<T>() == 8)
+Unarchiver& operator>>(Unarchiver& in, ov::PointT<T>& point)
+{
+    return in.readRecord(1, [&](std::int32_t) { in >> point.x >> point.y; });
+}
+
+/// Version 1: the wavelengths, then the values (float vector records).
+Archiver& operator<<(Archiver& out, const ov::Spectrum& spectrum);
+Unarchiver& operator>>(Unarchiver& in, ov::Spectrum& spectrum);
+
+/// Version 2: the value's text; empty for an unset value. Version 1 wraps
+/// the text in a record of its own. A text the enumeration does not list
+/// reads as a set but unknown value that keeps the text.
+template <typename Base>
+Archiver& operator<<(Archiver& out, const ov::SmartEnum<Base>& value)
+{
+    return out.writeRecord(2, [&] { out << value.wstring(); });
+}
+
+template <typename Base>
+Unarchiver& operator>>(Unarchiver& in, ov::SmartEnum<Base>& value)
+{
+    return in.readRecord(2, [&](std::int32_t version) {
+        std::wstring text;
+        if (version == 1)
+            in.readRecord(1, [&](std::int32_t) { in >> text; });
+        else
+            in >> text;
+        value = ov::SmartEnum<Base>(text);
+    });
+}
+
+/// The time points of the archive: 100 ns ticks since 1970-01-01 UTC (the
+/// type of a measurement's date and time).
+using TimePoint = std::chrono::time_point<std::chrono::system_clock,
+                                          std::chrono::duration<std::int64_t, std::ratio<1, 10'000'000>>>;
+
+/// Version 0: the i64 tick count.
+Archiver& operator<<(Archiver& out, const TimePoint& time);
+Unarchiver& operator>>(Unarchiver& in, TimePoint& time);
+
+/// Version 1 around the image base (version 1) around the dimensions
+/// (version 1: width and height as a size record, depth, channels), then the
+/// pixels as a raw float buffer. Reading refuses dimensions whose element
+/// count does not fit 64 bits with std::invalid_argument before anything is
+/// allocated; an image without stored pixels reads as an empty image.
+Archiver& operator<<(Archiver& out, const ov::Image<float>& image);
+Unarchiver& operator>>(Unarchiver& in, ov::Image<float>& image);
+
+/// No strategy registers images: a value image travels in the declared-type
+/// form.
+template <>
+struct DeclaredTypeSize<ov::Image<float>> {
+    static constexpr std::uint64_t value = 48;
+};
+
+} // namespace ov::serialization
