@@ -25,7 +25,7 @@ unset DISPLAY
 build="${OV_BUILD_DIR:-build-ci}"
 cmake -S . -B "$build" -G Ninja \
   -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
+  -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g" \
   -DOV_SANITIZE=ON \
   -DOV_TEST_DISPLAY=":${display_number}" \
   -DOV_REFERENCE_DATA_DIR="$cache/psychtoolbox"

@@ -43,15 +43,18 @@ function(ov_add_tests library)
   target_link_libraries(${exe} PRIVATE ${library} ${ARG_LINK}
     GTest::gtest GTest::gtest_main GTest::gmock ov_warnings ov_sanitizers)
   set(labels ${library} ${ARG_LABELS})
-  set(env "")
+  set(properties "")
   if(ARG_DISPLAY)
     list(APPEND labels display)
-    set(env "DISPLAY=${OV_TEST_DISPLAY}")
+    list(APPEND properties ENVIRONMENT "DISPLAY=${OV_TEST_DISPLAY}")
   endif()
+  # gtest_discover_tests flattens list values, so the label list travels
+  # with its separators escaped.
+  string(REPLACE ";" "\\;" labels "${labels}")
   gtest_discover_tests(${exe}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${labels}" ENVIRONMENT "${env}")
+    PROPERTIES LABELS "${labels}" ${properties})
 endfunction()
 
 # ov_add_bench(<name> SOURCES <files...> LINK <libs...>)
