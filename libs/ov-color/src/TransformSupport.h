@@ -11,7 +11,7 @@
 #ifdef _OPENMP
 #define OV_COLOR_PRAGMA(x) _Pragma(#x)
 /// A parallel loop when OpenMP is enabled and `condition` holds.
-#define OV_COLOR_PARALLEL_FOR(condition) OV_COLOR_PRAGMA(omp parallel for schedule(static) if (condition))
+#define OV_COLOR_PARALLEL_FOR(condition) OV_COLOR_PRAGMA(omp parallel for schedule(guided) if (condition))
 #else
 #define OV_COLOR_PARALLEL_FOR(condition)
 #endif
