@@ -42,19 +42,20 @@ function(ov_add_tests library)
     "${CMAKE_CURRENT_SOURCE_DIR}/src" "${CMAKE_CURRENT_SOURCE_DIR}/tests")
   target_link_libraries(${exe} PRIVATE ${library} ${ARG_LINK}
     GTest::gtest GTest::gtest_main GTest::gmock ov_warnings ov_sanitizers)
-  set(labels ${library} ${ARG_LABELS})
+  # gtest_discover_tests flattens list-valued properties, so each test gets
+  # one label joined from its parts ("ov-base-display"); ctest -L matches by
+  # regular expression, so -L ov-base and -L display both find it.
+  set(label_parts ${library} ${ARG_LABELS})
   set(properties "")
   if(ARG_DISPLAY)
-    list(APPEND labels display)
+    list(APPEND label_parts display)
     list(APPEND properties ENVIRONMENT "DISPLAY=${OV_TEST_DISPLAY}")
   endif()
-  # gtest_discover_tests flattens list values, so the label list travels
-  # with its separators escaped.
-  string(REPLACE ";" "\\;" labels "${labels}")
+  list(JOIN label_parts "-" label)
   gtest_discover_tests(${exe}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${labels}" ${properties})
+    PROPERTIES LABELS "${label}" ${properties})
 endfunction()
 
 # ov_add_bench(<name> SOURCES <files...> LINK <libs...>)
