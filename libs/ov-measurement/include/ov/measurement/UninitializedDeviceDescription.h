@@ -1,0 +1,19 @@
+#pragma once
+
+#include <ov/measurement/DeviceDescription.h>
+
+namespace ov::measurement::serialization_detail {
+
+/// The placeholder instrument of a blank measurement until the archive
+/// reader gives it the real one: empty texts, no geometries.
+class UninitializedDeviceDescription final : public DeviceDescription {
+public:
+    explicit UninitializedDeviceDescription(const ov::serialization::UnarchivingKey& key);
+
+    /// Always empty.
+    std::vector<GeometryPtr> getGeometries(const std::wstring& name) const override;
+    /// Always empty.
+    std::shared_ptr<const Geometry> getGeometry(const std::wstring& name) const override;
+};
+
+} // namespace ov::measurement::serialization_detail

@@ -1,0 +1,48 @@
+#include <ov/measurement/metadata/CorrectionMode.h>
+
+namespace ov::measurement::metadata {
+
+namespace {
+
+constexpr const char* context = "ov::measurement::metadata::CorrectionMode";
+
+} // namespace
+
+CorrectionMode::CorrectionMode()
+{
+    setChoices({SpectralCorrectionMode::None, SpectralCorrectionMode::Altair98});
+}
+
+CorrectionMode::CorrectionMode(SpectralCorrectionMode mode)
+    : CorrectionMode()
+{
+    setValue(mode);
+}
+
+LocalizableString CorrectionMode::getName() const
+{
+    return LocalizableString(context, "Correction Mode");
+}
+
+LocalizableString CorrectionMode::getGroup() const
+{
+    return LocalizableString(context, "Correction");
+}
+
+ov::options::OptionPtr CorrectionMode::clone() const
+{
+    return ov::make_not_null_shared<CorrectionMode>(*this);
+}
+
+LocalizableString CorrectionMode::getValueString(const SpectralCorrectionMode& mode) const
+{
+    switch (mode) {
+    case SpectralCorrectionMode::None:
+        return LocalizableString(context, "None");
+    case SpectralCorrectionMode::Altair98:
+        return LocalizableString(context, "Altair98");
+    }
+    return LocalizableString();
+}
+
+} // namespace ov::measurement::metadata
