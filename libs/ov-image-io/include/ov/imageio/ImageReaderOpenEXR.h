@@ -1,0 +1,71 @@
+#pragma once
+
+#include <ov/imageio/ImageReader.h>
+
+#include <ImfForward.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ov {
+
+/// Reads an OpenEXR image into an Image<unsigned int>, Image<half> or
+/// Image<float> (the file's common channel type, float when types differ, or
+/// the forced type). Channels are ordered colour first (see
+/// getChannelNames); the chromaticities attribute gives the primaries and
+/// white point. Errors of the OpenEXR library pass through as its
+/// exceptions; header sizes that the data cannot back are refused with
+/// std::runtime_error before anything is allocated.
+///
+/// Derived readers may override readInput to read further header
+/// attributes: it is called for every read and calls the base version for
+/// the pixels. One thread at a time per reader.
+class ImageReaderOpenEXR : public ImageReader {
+public:
+    ImageReaderOpenEXR();
+    ~ImageReaderOpenEXR();
+    ImageReaderOpenEXR(const ImageReaderOpenEXR&) = delete;
+    ImageReaderOpenEXR& operator=(const ImageReaderOpenEXR&) = delete;
+
+    /// Throws std::runtime_error "Cannot open file <path>" when the file does
+    /// not open; the reader is then unchanged.
+    bool readFile(const std::filesystem::path& path) override;
+    bool readMemory(const std::uint8_t* data, std::size_t size) override;
+    std::unique_ptr<ImageBase> releaseImage() override;
+    /// Always true.
+    bool isImageLinearized() const override;
+    std::optional<Primaries> getPrimaries() const override;
+    std::optional<Chromaticity> getWhitePoint() const override;
+
+    // The two forcings share one setting: the later call with true wins; a
+    // call with false drops that forcing if it is the one set.
+    virtual void setForceReadingAsHalf(bool force);
+    virtual bool isReadingAsHalfForced() const;
+    virtual void setForceReadingAsFloat(bool force);
+    virtual bool isReadingAsFloatForced() const;
+
+    /// The ordered channel names of the last header read: the image's
+    /// channels, in order.
+    std::vector<std::string> getChannelNames() const;
+
+protected:
+    /// Reads the header and all pixels of `input`: stores the channel names,
+    /// primaries and white point, then returns the image, or empty for a
+    /// channel type that has no image type.
+    virtual std::unique_ptr<ImageBase> readInput(Imf::InputFile& input);
+
+private:
+    enum class ForcedType { Half, Float };
+
+    bool readStream(Imf::IStream& stream, std::uint64_t size);
+
+    std::optional<ForcedType> m_forcedType;
+    std::vector<std::string> m_channelNames;
+    std::optional<Primaries> m_primaries;
+    std::optional<Chromaticity> m_whitePoint;
+    std::unique_ptr<ImageBase> m_image;
+};
+
+} // namespace ov

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <ov/imageio/ImageReader.h>
+
+#include <memory>
+
+namespace ov {
+
+/// Reads the common formats that stb_image decodes (PNG, JPEG, BMP, TGA, the
+/// first frame of GIF, the composite of PSD, Radiance HDR, Softimage PIC,
+/// binary PNM), recognised by content. Gives Image<unsigned char>, or
+/// Image<unsigned short> for 16-bit PNG and PSD, or Image<float> for HDR,
+/// with the file's own channel count (1 grey, 2 grey and alpha, 3 RGB,
+/// 4 RGBA). Unknown or damaged data gives false; a source that ends early
+/// while skipping may throw std::runtime_error.
+class ImageReaderStb : public ImageReader {
+public:
+    /// Byte source of a read (a file or a memory block).
+    class Reader;
+
+    ImageReaderStb();
+    ~ImageReaderStb();
+
+    bool readFile(const std::filesystem::path& path) override;
+    bool readMemory(const std::uint8_t* data, std::size_t size) override;
+    std::unique_ptr<ImageBase> releaseImage() override;
+    /// True while the held image came from a Radiance HDR file.
+    bool isImageLinearized() const override;
+    /// Always empty.
+    std::optional<Primaries> getPrimaries() const override;
+    /// Always empty.
+    std::optional<Chromaticity> getWhitePoint() const override;
+
+private:
+    bool load(Reader& source);
+
+    std::unique_ptr<ImageBase> m_image;
+    bool m_linearized = false;
+};
+
+} // namespace ov
