@@ -65,6 +65,9 @@ public:
     }
     /// Bytes taken from the source so far.
     std::uint64_t getBytesRead() const noexcept { return m_bytesRead; }
+    /// The pass key for the records that fill a blank object through
+    /// setters that take one.
+    UnarchivingKey getUnarchivingKey() const noexcept { return UnarchivingKey{}; }
     /// Bytes that may still be read, or noByteLimit.
     std::int64_t getByteLimit() const noexcept { return m_byteLimit; }
     bool hasByteLimit() const noexcept { return m_byteLimit != noByteLimit; }
