@@ -2,6 +2,7 @@
 
 #include "StbByteStreams.h"
 #include "StbCodec.h"
+#include "StbInputCheck.h"
 
 #include <ov/image/Image.h>
 
@@ -71,6 +72,13 @@ bool ImageReaderStb::load(Reader& source)
     source.rewind();
     m_image.reset();
     m_linearized = false;
+
+    // Data on which stb is known to hang, to make up pixels or to write out
+    // of bounds is refused before it reaches the decoder.
+    const bool safe = hdr ? detail::hdrPixelDataIsComplete(source) : detail::jpegHuffmanTablesFit(source);
+    source.rewind();
+    if (!safe)
+        return false;
 
     const detail::stb::AllocationLimit limit(detail::stb::allocationLimitFor(source.size()));
     if (hdr) {

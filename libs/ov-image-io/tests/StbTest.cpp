@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -105,6 +106,44 @@ TEST(StbReader, ContentDecidesNotTheName)
     const Bytes text{'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'};
     EXPECT_FALSE(reader.readMemory(text.data(), text.size()));
     EXPECT_EQ(reader.releaseImage(), nullptr);
+}
+
+TEST(StbReader, TruncatedHdrFails)
+{
+    // Rows of 8 or more pixels are written with run lengths; without the
+    // check, stb waits forever for some of the missing counts.
+    Image<float> image(16, 3, 1, 3);
+    for (std::uint64_t i = 0; i < image.getElementCount(); ++i)
+        image.getData()[i] = static_cast<float>(i % 7) * 0.25f;
+    const Bytes hdr = writeStb(image, ImageFormat::Hdr);
+    const std::string marker = "+X 16\n";
+    const auto data = std::search(hdr.begin(), hdr.end(), marker.begin(), marker.end()) + marker.size();
+    ASSERT_LT(data, hdr.end());
+
+    ImageReaderStb reader;
+    for (auto end = data; end < hdr.end(); ++end) {
+        const Bytes cut(hdr.begin(), end);
+        EXPECT_FALSE(reader.readMemory(cut.data(), cut.size())) << cut.size() << " of " << hdr.size();
+    }
+    EXPECT_TRUE(reader.readMemory(hdr.data(), hdr.size()));
+}
+
+TEST(StbReader, JpegWithOversizedHuffmanTableIsRefused)
+{
+    Image<std::uint8_t> image(16, 16, 1, 3);
+    for (std::uint64_t i = 0; i < image.getElementCount(); ++i)
+        image.getData()[i] = static_cast<std::uint8_t>(i * 13);
+    Bytes jpeg = writeStb(image, ImageFormat::Jpg);
+    ImageReaderStb reader;
+    ASSERT_TRUE(reader.readMemory(jpeg.data(), jpeg.size()));
+
+    // The 16 code counts of the first table, after FF C4, the length and the
+    // table number: 512 codes, where a table holds at most 256.
+    const Bytes dht{0xFF, 0xC4};
+    const auto table = std::search(jpeg.begin(), jpeg.end(), dht.begin(), dht.end());
+    ASSERT_NE(table, jpeg.end());
+    std::fill(table + 5, table + 21, 32);
+    EXPECT_FALSE(reader.readMemory(jpeg.data(), jpeg.size()));
 }
 
 TEST(StbWriter, EightBitConversion)

@@ -1,0 +1,243 @@
+#include "StbInputCheck.h"
+
+#include "StbByteStreams.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace ov::detail {
+
+namespace {
+
+/// Buffered byte-by-byte reading, with the decoder's view of the end: a
+/// byte read past it is 0.
+class ByteCursor {
+public:
+    explicit ByteCursor(ImageReaderStb::Reader& source) : m_source(source), m_buffer(65536) {}
+
+    bool atEnd()
+    {
+        fill();
+        return m_position >= m_end;
+    }
+
+    /// The next byte, or -1 at the end.
+    int next()
+    {
+        fill();
+        if (m_position >= m_end)
+            return -1;
+        return static_cast<unsigned char>(m_buffer[m_position++]);
+    }
+
+    /// The next byte as the decoder reads it: 0 at the end.
+    int byte() { return std::max(next(), 0); }
+
+    void skip(std::uint64_t count)
+    {
+        while (count > 0 && !atEnd()) {
+            const std::size_t step = static_cast<std::size_t>(std::min<std::uint64_t>(count, m_end - m_position));
+            m_position += step;
+            count -= step;
+        }
+    }
+
+private:
+    void fill()
+    {
+        if (m_position < m_end || m_finished)
+            return;
+        const int count = m_source.read(m_buffer.data(), static_cast<int>(m_buffer.size()));
+        m_position = 0;
+        m_end = count > 0 ? static_cast<std::size_t>(count) : 0;
+        m_finished = m_end == 0;
+    }
+
+    ImageReaderStb::Reader& m_source;
+    std::vector<char> m_buffer;
+    std::size_t m_position = 0;
+    std::size_t m_end = 0;
+    bool m_finished = false;
+};
+
+/// One header line as the decoder takes it: up to 1023 characters, the
+/// rest of a longer line dropped.
+std::string headerToken(ByteCursor& in)
+{
+    std::string token;
+    char c = static_cast<char>(in.byte());
+    while (!in.atEnd() && c != '\n') {
+        token.push_back(c);
+        if (token.size() == 1023) {
+            while (!in.atEnd() && in.byte() != '\n') {
+            }
+            break;
+        }
+        c = static_cast<char>(in.byte());
+    }
+    return token;
+}
+
+/// Width and height from the resolution line "-Y height +X width".
+bool parseResolution(const std::string& line, long& width, long& height)
+{
+    if (line.compare(0, 3, "-Y ") != 0)
+        return false;
+    const char* text = line.c_str() + 3;
+    char* end = nullptr;
+    height = std::strtol(text, &end, 10);
+    while (*end == ' ')
+        ++end;
+    if (std::strncmp(end, "+X ", 3) != 0)
+        return false;
+    width = std::strtol(end + 3, nullptr, 10);
+    return true;
+}
+
+bool huffmanTablesFit(ByteCursor& in, long length)
+{
+    while (length > 0) {
+        in.byte(); // table class and number
+        int codes = 0;
+        for (int i = 0; i < 16; ++i)
+            codes += in.byte();
+        if (codes > 256)
+            return false;
+        in.skip(static_cast<std::uint64_t>(codes));
+        length -= 17 + codes;
+        if (in.atEnd())
+            return true;
+    }
+    return true;
+}
+
+/// Skips entropy-coded data up to the next marker; -1 at the end.
+int markerAfterScan(ByteCursor& in)
+{
+    for (int b = in.next(); b >= 0; b = in.next()) {
+        if (b != 0xFF)
+            continue;
+        int marker = in.next();
+        while (marker == 0xFF)
+            marker = in.next();
+        const bool inScan = marker == 0x00 || (marker >= 0xD0 && marker <= 0xD7);
+        if (!inScan)
+            return marker;
+    }
+    return -1;
+}
+
+} // namespace
+
+bool hdrPixelDataIsComplete(ImageReaderStb::Reader& source)
+{
+    ByteCursor in(source);
+    const std::string signature = headerToken(in);
+    if (signature != "#?RADIANCE" && signature != "#?RGBE")
+        return true; // the decoder refuses it
+    bool runLengthFormat = false;
+    for (std::string token = headerToken(in); !token.empty(); token = headerToken(in))
+        runLengthFormat = runLengthFormat || token == "FORMAT=32-bit_rle_rgbe";
+    long width = 0;
+    long height = 0;
+    if (!runLengthFormat || !parseResolution(headerToken(in), width, height) || width <= 0 ||
+        height <= 0)
+        return true; // the decoder refuses it
+
+    // Flat pixels: four bytes each.
+    const auto flatPixelsPresent = [&in](std::uint64_t pixels) {
+        in.skip(4 * pixels - 1);
+        return in.next() >= 0;
+    };
+    const auto pixels = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
+    if (width < 8 || width >= 32768)
+        return flatPixelsPresent(pixels);
+
+    for (long row = 0; row < height; ++row) {
+        const int c1 = in.next();
+        const int c2 = in.next();
+        int length = in.next();
+        const int low = in.next();
+        if (low < 0)
+            return false;
+        if (c1 != 2 || c2 != 2 || (length & 0x80) != 0) {
+            // Not run-length encoded: the decoder starts over and reads the
+            // whole image as flat pixels, the first being the four bytes
+            // just read.
+            return pixels == 1 || flatPixelsPresent(pixels - 1);
+        }
+        length = (length << 8) | low;
+        if (length != width)
+            return true; // the decoder refuses it
+        for (int component = 0; component < 4; ++component) {
+            for (long filled = 0; filled < width;) {
+                int count = in.next();
+                if (count < 0)
+                    return false;
+                if (count > 128) {
+                    if (in.next() < 0)
+                        return false;
+                    count -= 128;
+                } else if (count > 0) {
+                    in.skip(static_cast<std::uint64_t>(count - 1));
+                    if (in.next() < 0)
+                        return false;
+                }
+                if (count > width - filled)
+                    return true; // the decoder refuses it
+                filled += count;
+            }
+        }
+    }
+    return true;
+}
+
+bool jpegHuffmanTablesFit(ImageReaderStb::Reader& source)
+{
+    ByteCursor in(source);
+    if (in.next() != 0xFF || in.next() != 0xD8)
+        return true;
+    int pending = -1;
+    for (;;) {
+        int marker = pending;
+        pending = -1;
+        if (marker < 0) {
+            const int b = in.next();
+            if (b < 0)
+                return true;
+            if (b != 0xFF)
+                continue;
+            do
+                marker = in.next();
+            while (marker == 0xFF);
+            if (marker < 0)
+                return true;
+        }
+        if (marker == 0xD9)
+            return true;
+        if (marker == 0x00 || marker == 0x01 || marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7))
+            continue;
+        const int high = in.next();
+        const int low = in.next();
+        if (low < 0)
+            return true;
+        const long length = ((high << 8) | low) - 2;
+        if (marker == 0xC4) {
+            if (!huffmanTablesFit(in, length))
+                return false;
+        } else if (length > 0) {
+            in.skip(static_cast<std::uint64_t>(length));
+        }
+        if (marker == 0xDA) {
+            pending = markerAfterScan(in);
+            if (pending < 0)
+                return true;
+        }
+    }
+}
+
+} // namespace ov::detail
