@@ -1,6 +1,8 @@
 #include "BprPacking.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <limits>
 
 namespace ov::bpr {
@@ -67,6 +69,10 @@ void packSamplesOf(const T* samples, std::size_t count, std::uint32_t depth, std
         break;
     }
     case 16:
+        if constexpr (sizeof(T) == 2 && std::endian::native == std::endian::little) {
+            std::memcpy(out, samples, 2 * count);
+            break;
+        }
         for (; i < count; ++i, out += 2) {
             out[0] = static_cast<std::uint8_t>(samples[i]);
             out[1] = static_cast<std::uint8_t>(samples[i] >> 8);

@@ -56,7 +56,9 @@ ReplacingFile::ReplacingFile(const std::filesystem::path& target) : m_target(res
 {
     const std::filesystem::path folder =
         m_target.has_parent_path() ? m_target.parent_path() : std::filesystem::path(".");
-    std::string name = (folder / ("." + m_target.filename().string() + ".XXXXXX")).string();
+    std::string hiddenName = ".";
+    hiddenName.append(m_target.filename().string()).append(".XXXXXX");
+    std::string name = (folder / hiddenName).string();
     const int descriptor = ::mkostemp(name.data(), O_CLOEXEC);
     if (descriptor < 0)
         return;

@@ -1,0 +1,151 @@
+// Times BPR writing and reading of a 6000 x 4000 x 3 16-bit image against
+// fwrite/fread of the same pixel bytes, and OpenEXR writing and reading of a
+// 4096 x 2048 RGB half image against the same, and prints the ratios.
+// Usage: image-io-bench [folder for the temporary files]
+
+#include <ov/image/Image.h>
+#include <ov/imageio/ImageReaderBPR.h>
+#include <ov/imageio/ImageReaderOpenEXR.h>
+#include <ov/imageio/ImageWriterBPR.h>
+#include <ov/imageio/ImageWriterOpenEXR.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+/// The fastest of a few runs, in seconds.
+double bestTime(const std::function<void()>& run, int repetitions = 3)
+{
+    double best = 1e30;
+    for (int i = 0; i < repetitions; ++i) {
+        const auto start = Clock::now();
+        run();
+        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    return best;
+}
+
+void rawWrite(const std::filesystem::path& path, const void* data, std::size_t size)
+{
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file || std::fwrite(data, 1, size, file) != size || std::fclose(file) != 0)
+        throw std::runtime_error("raw write failed");
+}
+
+/// Reads into fresh memory, as a reader must: like the formats, the raw
+/// read pays for the pages of its result.
+void rawRead(const std::filesystem::path& path, std::size_t size)
+{
+    const auto data = std::make_unique_for_overwrite<std::uint8_t[]>(size);
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file || std::fread(data.get(), 1, size, file) != size || std::fclose(file) != 0)
+        throw std::runtime_error("raw read failed");
+}
+
+void report(const char* what, double formatSeconds, double rawSeconds, std::uint64_t bytes)
+{
+    std::printf("  %-6s %8.1f ms (%6.0f MB/s)   raw %8.1f ms   ratio %5.2f\n", what,
+                formatSeconds * 1e3, static_cast<double>(bytes) / formatSeconds / 1e6,
+                rawSeconds * 1e3, formatSeconds / rawSeconds);
+}
+
+/// Raw write and read times of `bytes` bytes, as the baseline.
+std::pair<double, double> rawTimes(const std::filesystem::path& path, const void* data,
+                                   std::size_t bytes)
+{
+    const double write = bestTime([&] { rawWrite(path, data, bytes); });
+    const double read = bestTime([&] { rawRead(path, bytes); });
+    std::filesystem::remove(path);
+    return {write, read};
+}
+
+void benchmarkBpr(const std::filesystem::path& folder, int significantBits)
+{
+    ov::Image<std::uint16_t> image(6000, 4000, 1, 3);
+    const std::uint32_t mask = (1u << significantBits) - 1;
+    std::uint16_t* samples = image.getData();
+    for (std::uint64_t i = 0; i < image.getElementCount(); ++i)
+        samples[i] = static_cast<std::uint16_t>((i * 2654435761u >> 7) & mask);
+    const std::uint64_t bytes = image.getPixelByteSize();
+
+    const auto [rawWriteTime, rawReadTime] = rawTimes(folder / "raw.bin", image.getData(), bytes);
+
+    const auto path = folder / "bench.bpr";
+    ov::ImageWriterBPR writer;
+    const double write = bestTime([&] { writer.writeImage(image, path, ov::ImageFormat::Bpr); });
+    std::unique_ptr<ov::ImageBase> read;
+    const double readTime = bestTime([&] {
+        ov::ImageReaderBPR reader;
+        reader.readFile(path);
+        read = reader.releaseImage();
+    });
+    const auto* readBack = dynamic_cast<const ov::Image<std::uint16_t>*>(read.get());
+    if (!readBack || !std::equal(samples, samples + image.getElementCount(), readBack->getData()))
+        throw std::runtime_error("BPR round trip differs");
+
+    std::printf("BPR, 6000 x 4000 x 3, 16-bit samples of %d significant bits (%.0f MB, file %.0f MB)\n",
+                significantBits, static_cast<double>(bytes) / 1e6,
+                static_cast<double>(std::filesystem::file_size(path)) / 1e6);
+    report("write", write, rawWriteTime, bytes);
+    report("read", readTime, rawReadTime, bytes);
+    std::filesystem::remove(path);
+}
+
+void benchmarkExr(const std::filesystem::path& folder, ov::ImageWriterOpenEXR::Compression compression,
+                  const char* name)
+{
+    ov::Image<half> image(4096, 2048, 1, 3);
+    half* samples = image.getData();
+    for (std::uint64_t y = 0; y < 2048; ++y)
+        for (std::uint64_t x = 0; x < 4096; ++x)
+            for (std::uint64_t c = 0; c < 3; ++c)
+                samples[(y * 4096 + x) * 3 + c] =
+                    half(static_cast<float>(x) / 4096.0f * static_cast<float>(c + 1) +
+                         static_cast<float>(y % 64) / 256.0f);
+    const std::uint64_t bytes = image.getPixelByteSize();
+    const auto [rawWriteTime, rawReadTime] = rawTimes(folder / "raw.bin", image.getData(), bytes);
+
+    const auto path = folder / "bench.exr";
+    ov::ImageWriterOpenEXR writer;
+    writer.setCompression(compression);
+    const double write = bestTime([&] { writer.writeImage(image, path, ov::ImageFormat::Exr); });
+    const double read = bestTime([&] {
+        ov::ImageReaderOpenEXR reader;
+        reader.readFile(path);
+        reader.releaseImage();
+    });
+    std::printf("OpenEXR, 4096 x 2048 RGB half, %s (%.0f MB, file %.0f MB)\n", name,
+                static_cast<double>(bytes) / 1e6,
+                static_cast<double>(std::filesystem::file_size(path)) / 1e6);
+    report("write", write, rawWriteTime, bytes);
+    report("read", read, rawReadTime, bytes);
+    std::filesystem::remove(path);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    try {
+        const std::filesystem::path folder =
+            argc > 1 ? std::filesystem::path(argv[1]) : std::filesystem::temp_directory_path();
+        std::printf("ratio = format time / raw fwrite or fread time of the same pixel bytes\n\n");
+        for (const int bits : {16, 12, 10})
+            benchmarkBpr(folder, bits);
+        benchmarkExr(folder, ov::ImageWriterOpenEXR::Compression::ZIP, "ZIP");
+        benchmarkExr(folder, ov::ImageWriterOpenEXR::Compression::None, "no compression");
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "image-io-bench: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
