@@ -70,7 +70,8 @@ void packSamplesOf(const T* samples, std::size_t count, std::uint32_t depth, std
     }
     case 16:
         if constexpr (sizeof(T) == 2 && std::endian::native == std::endian::little) {
-            std::memcpy(out, samples, 2 * count);
+            if (count > 0)
+                std::memcpy(out, samples, 2 * count);
             break;
         }
         for (; i < count; ++i, out += 2) {
