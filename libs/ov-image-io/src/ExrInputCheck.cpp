@@ -236,13 +236,16 @@ void checkPixelSizes(const HeaderSizes& header, bool tiled, std::uint64_t availa
     if (tiled || header.tileSize) {
         if (!header.tileSize || (*header.tileSize)[0] == 0 || (*header.tileSize)[1] == 0)
             return;
-        chunks = ceilDivide(static_cast<std::uint64_t>(width), (*header.tileSize)[0]) *
-                 ceilDivide(static_cast<std::uint64_t>(height), (*header.tileSize)[1]);
+        if (__builtin_mul_overflow(ceilDivide(static_cast<std::uint64_t>(width), (*header.tileSize)[0]),
+                                   ceilDivide(static_cast<std::uint64_t>(height), (*header.tileSize)[1]),
+                                   &chunks))
+            chunks = std::numeric_limits<std::uint64_t>::max();
     } else {
         chunks = ceilDivide(static_cast<std::uint64_t>(height),
                             static_cast<std::uint64_t>(scanlinesPerChunk(compression)));
     }
-    chunkTotal += chunks;
+    if (__builtin_add_overflow(chunkTotal, chunks, &chunkTotal))
+        chunkTotal = std::numeric_limits<std::uint64_t>::max();
     const std::string size = std::to_string(width) + " x " + std::to_string(height);
     if (chunkTotal > available / 8)
         throw std::runtime_error("OpenEXR image of " + size + " pixels has more chunks than its " +

@@ -8,6 +8,7 @@
 #include <ImfChromaticitiesAttribute.h>
 #include <ImfInputFile.h>
 #include <ImfStringAttribute.h>
+#include <ImfTiledOutputFile.h>
 
 #include <gtest/gtest.h>
 
@@ -298,6 +299,27 @@ TEST(ExrReader, DataWindowThatDoesNotStartAtZero)
     const auto& floats = dynamic_cast<const Image<float>&>(*image);
     EXPECT_EQ(floats(0, 0, 0, 0), test::exrSample(0, 10, 20));
     EXPECT_EQ(floats(9, 9, 0, 0), test::exrSample(0, 19, 29));
+}
+
+TEST(ExrReader, TiledFile)
+{
+    Image<float> image(37, 23, 1, 1);
+    for (std::uint64_t i = 0; i < image.getElementCount(); ++i)
+        image.getData()[i] = static_cast<float>(i);
+    Bytes bytes;
+    {
+        Imf::Header header(37, 23);
+        header.channels().insert("Y", Imf::Channel(Imf::FLOAT));
+        header.setTileDescription(Imf::TileDescription(16, 16, Imf::ONE_LEVEL));
+        detail::MemoryImfOStream stream(bytes);
+        Imf::TiledOutputFile file(stream, header);
+        Imf::FrameBuffer frameBuffer;
+        frameBuffer.insert("Y", Imf::Slice(Imf::FLOAT, reinterpret_cast<char*>(image.getData()),
+                                           sizeof(float), sizeof(float) * 37));
+        file.setFrameBuffer(frameBuffer);
+        file.writeTiles(0, file.numXTiles() - 1, 0, file.numYTiles() - 1);
+    }
+    expectSameSamples(readExr(bytes).get(), image);
 }
 
 TEST(ExrReader, Chromaticities)
