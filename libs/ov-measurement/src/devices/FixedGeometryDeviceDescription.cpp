@@ -1,31 +1,51 @@
 #include <ov/measurement/FixedGeometryDeviceDescription.h>
 
+#include "devices/GeometryNameCache.h"
+
 #include <ov/base/NumberText.h>
 #include <ov/measurement/Geometry.h>
 #include <ov/measurement/geometry/Aperture.h>
 
-#include <algorithm>
 #include <stdexcept>
 
 namespace ov::measurement {
 
+FixedGeometryDeviceDescription::NameCacheSlot::NameCacheSlot() : m_cache(std::make_unique<detail::GeometryNameCache>())
+{
+}
+
+FixedGeometryDeviceDescription::NameCacheSlot::NameCacheSlot(const NameCacheSlot&) : NameCacheSlot() {}
+
+FixedGeometryDeviceDescription::NameCacheSlot&
+FixedGeometryDeviceDescription::NameCacheSlot::operator=(const NameCacheSlot&)
+{
+    m_cache->clear();
+    return *this;
+}
+
+FixedGeometryDeviceDescription::NameCacheSlot::~NameCacheSlot() = default;
+
 FixedGeometryDeviceDescription::~FixedGeometryDeviceDescription() = default;
+
+std::vector<std::size_t> FixedGeometryDeviceDescription::positionsKnownBy(const std::wstring& name) const
+{
+    return (*m_nameCache).positionsKnownBy(m_geometries, name);
+}
 
 std::vector<GeometryPtr> FixedGeometryDeviceDescription::getGeometries(const std::wstring& name) const
 {
     std::vector<GeometryPtr> known;
-    for (const GeometryPtr& geometry : m_geometries)
-        if (geometry->isKnownBy(name))
-            known.push_back(geometry);
+    for (const std::size_t position : positionsKnownBy(name))
+        known.push_back(m_geometries[position]);
     return known;
 }
 
 std::shared_ptr<const Geometry> FixedGeometryDeviceDescription::getGeometry(const std::wstring& name) const
 {
-    for (const GeometryPtr& geometry : m_geometries)
-        if (geometry->isKnownBy(name))
-            return geometry;
-    return nullptr;
+    const std::vector<std::size_t> positions = positionsKnownBy(name);
+    if (positions.empty())
+        return nullptr;
+    return m_geometries[positions.front()];
 }
 
 GeometryPtr FixedGeometryDeviceDescription::emplaceGeometry(GeometryPtr geometry)
@@ -34,6 +54,7 @@ GeometryPtr FixedGeometryDeviceDescription::emplaceGeometry(GeometryPtr geometry
         if (held->isSameGeometry(*geometry))
             return held;
     m_geometries.push_back(geometry);
+    (*m_nameCache).clear();
     return geometry;
 }
 
@@ -51,13 +72,13 @@ const GeometryPtr& FixedGeometryDeviceDescription::getGeometry(std::uint64_t pos
 
 bool FixedGeometryDeviceDescription::hasGeometry(const std::wstring& name) const
 {
-    return std::any_of(m_geometries.begin(), m_geometries.end(),
-                       [&name](const GeometryPtr& geometry) { return geometry->isKnownBy(name); });
+    return !positionsKnownBy(name).empty();
 }
 
 void FixedGeometryDeviceDescription::setGeometries(GeometryList geometries)
 {
     m_geometries = std::move(geometries);
+    (*m_nameCache).clear();
 }
 
 void FixedGeometryDeviceDescription::throwInvalidGeometryType()

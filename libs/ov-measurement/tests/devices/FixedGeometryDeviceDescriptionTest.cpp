@@ -86,6 +86,24 @@ TEST(FixedGeometryDeviceDescriptionTest, LookupsByName)
     EXPECT_FALSE(device.hasGeometry(L"45as15"));
 }
 
+TEST(FixedGeometryDeviceDescriptionTest, LookupsFollowChangesOfTheListAndOfNames)
+{
+    FixedGeometryDeviceDescription device;
+    const auto renamed = AnnularSpotGeometry::fromAngles(45, 0, disc(4.0), L"first", m0);
+    device.emplaceGeometry(GeometryPtr(renamed));
+    EXPECT_EQ(device.getGeometries(L"first").size(), 1u);
+    EXPECT_EQ(device.getGeometry(L"second"), nullptr);
+
+    renamed->setName(L"second");
+    EXPECT_TRUE(device.getGeometries(L"first").empty());
+    EXPECT_EQ(device.getGeometry(L"second"), renamed.get());
+
+    const FixedGeometryDeviceDescription copy(device);
+    device.emplaceGeometry(annular(6.0));
+    EXPECT_EQ(device.getGeometries(L"45/0").size(), 2u);
+    EXPECT_EQ(copy.getGeometries(L"45/0").size(), 1u);
+}
+
 TEST(FixedGeometryDeviceDescriptionTest, GeometryByPositionIsChecked)
 {
     TestFixedDevice device;

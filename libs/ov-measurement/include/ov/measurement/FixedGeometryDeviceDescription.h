@@ -9,6 +9,10 @@
 
 namespace ov::measurement {
 
+namespace detail {
+class GeometryNameCache;
+}
+
 /// The description of an instrument that measures with a fixed set of
 /// geometries: it holds the list of those geometries, in the order they were
 /// added, and answers the lookups by name from it (a geometry is known by a
@@ -16,7 +20,8 @@ namespace ov::measurement {
 ///
 /// The list only shares its geometries; no element is null. Geometries are
 /// never removed. Adding must not overlap with any other use; concurrent
-/// reads are safe.
+/// reads are safe. The lookups by name remember their answers until the list
+/// or a name in it changes.
 class FixedGeometryDeviceDescription : public DeviceDescription {
 public:
     using GeometryList = std::vector<GeometryPtr>;
@@ -62,7 +67,24 @@ private:
     static ov::not_null<std::shared_ptr<const T>> requireGeometryType(const GeometryPtr& geometry);
     [[noreturn]] static void throwInvalidGeometryType();
 
+    /// The answers of the lookups by name; every description has its own,
+    /// which a copy does not take over.
+    class NameCacheSlot {
+    public:
+        NameCacheSlot();
+        NameCacheSlot(const NameCacheSlot&);
+        NameCacheSlot& operator=(const NameCacheSlot&);
+        ~NameCacheSlot();
+        detail::GeometryNameCache& operator*() const { return *m_cache; }
+
+    private:
+        std::unique_ptr<detail::GeometryNameCache> m_cache;
+    };
+
+    std::vector<std::size_t> positionsKnownBy(const std::wstring& name) const;
+
     GeometryList m_geometries;
+    NameCacheSlot m_nameCache;
 };
 
 template <typename T>
