@@ -2,8 +2,10 @@
 
 #include <ov/base/Demangle.h>
 #include <ov/measurement/Geometry.h>
+#include <ov/measurement/archive/DeclaredTypes.h>
 #include <ov/serialization/Archiver.h>
 #include <ov/serialization/Exceptions.h>
+#include <ov/serialization/PolymorphicPointers.h>
 #include <ov/serialization/Unarchiver.h>
 
 #include <cstdint>
@@ -24,24 +26,18 @@ constexpr std::uint64_t ownGeometryIndex = 0;
 constexpr std::uint64_t wholeGeometryIndex = 1;
 
 // The whole-geometry alternative is a nullable pointer in the archive's
-// polymorphic pointer form. These two functions are the only place that
-// writes or reads it: once a strategy registers the geometry classes they
-// become out.writePointer(geometry.get()) and in.readPointer(geometry). Until
-// then only the empty pointer has a stored form.
+// polymorphic pointer form: the stream's strategy writes and reads the
+// geometry's class and record.
 void writeWholeGeometry(ov::serialization::Archiver& out, const std::shared_ptr<const Geometry>& geometry)
 {
-    if (geometry)
-        throw ov::serialization::unknown_type("'" + ov::demangle(typeid(*geometry)) + "' cannot be serialized.");
-    out << true; // isNull
+    out.writePointer(geometry.get());
 }
 
 std::shared_ptr<const Geometry> readWholeGeometry(ov::serialization::Unarchiver& in)
 {
-    bool isNull = true;
-    in >> isNull;
-    if (!isNull)
-        throw ov::serialization::unknown_type("'" + ov::typeName<Geometry>() + "' cannot be deserialized.");
-    return nullptr;
+    std::shared_ptr<const Geometry> geometry;
+    in.readPointer(geometry);
+    return geometry;
 }
 
 } // namespace

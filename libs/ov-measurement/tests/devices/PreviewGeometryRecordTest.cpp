@@ -117,13 +117,14 @@ TEST_F(PreviewGeometryRecordTest, TruncatedRecordFailsInTheStream)
 
 TEST_F(PreviewGeometryRecordTest, PreviewOutsideTheListNeedsTheGeometryRecords)
 {
-    // Without archive records for the geometry classes, a preview that is not
-    // one of the description's own geometries has no stored form.
+    // Without a strategy that knows the geometry classes, a preview that is
+    // not one of the description's own geometries has no stored form.
     writer.setPreviewGeometry(BidirectionalSpotGeometry::fromThetaAspecularCoordinates(
         45, 15, 0, ov::make_not_null_shared<geometry::DiscAperture>(3.0, L""), L"",
         StandardIllumination(StandardIllumination::M0_Incandescent)).get());
     EXPECT_THROW(write(writer), ov::serialization::unknown_type);
-    EXPECT_THROW(read(Bytes{1, 0, 0, 0, 0, 0, 0, 0, 0}, reader), ov::serialization::unknown_type);
+    EXPECT_THROW(read(Bytes{1, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0}, reader),
+                 ov::serialization::unknown_type);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <ov/measurement/GeometryFwd.h>
+#include <ov/measurement/archive/RecordFwd.h>
 #include <ov/measurement/geometry/SampleSource.h>
 
 #include <optional>
@@ -59,6 +60,7 @@ protected:
     const geometry::SingleDirectionPtr& view() const { return m_view; }
 
 private:
+    friend struct ov::measurement::archive::Record<AnnularGeometry>;
     IdealAnnularIlluminationPtr m_ring;
     geometry::SingleDirectionPtr m_view;
 };

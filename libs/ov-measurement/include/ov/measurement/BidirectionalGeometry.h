@@ -1,6 +1,7 @@
 #pragma once
 
 #include <ov/measurement/GeometryFwd.h>
+#include <ov/measurement/archive/RecordFwd.h>
 #include <ov/measurement/geometry/SampleSource.h>
 
 #include <array>
@@ -74,6 +75,7 @@ protected:
     BidirectionalGeometry& operator=(const BidirectionalGeometry&) = default;
 
 private:
+    friend struct ov::measurement::archive::Record<BidirectionalGeometry>;
     geometry::SingleDirectionPtr m_light;
     geometry::SingleDirectionPtr m_view;
 };

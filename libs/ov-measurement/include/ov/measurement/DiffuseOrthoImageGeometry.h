@@ -1,6 +1,7 @@
 #pragma once
 
 #include <ov/measurement/ImageGeometry.h>
+#include <ov/measurement/archive/RecordFwd.h>
 #include <ov/measurement/geometry/SampleSource.h>
 
 namespace ov::measurement {
@@ -48,6 +49,7 @@ public:
     bool isSimilarImageGeometry(const Geometry& other) const override;
 
 private:
+    friend struct ov::measurement::archive::Record<DiffuseOrthoImageGeometry>;
     geometry::SingleDirectionPtr m_view;
     geometry::IdealDiffuseIlluminationPtr m_emitter;
 };

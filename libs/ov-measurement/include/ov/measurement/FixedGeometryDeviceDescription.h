@@ -1,6 +1,7 @@
 #pragma once
 
 #include <ov/measurement/DeviceDescription.h>
+#include <ov/measurement/archive/RecordFwd.h>
 
 #include <cstdint>
 #include <memory>
@@ -62,6 +63,7 @@ protected:
     ov::not_null<std::shared_ptr<const T>> emplaceGeometryAs(ov::not_null<std::shared_ptr<const T>> geometry);
 
 private:
+    friend struct ov::measurement::archive::Record<FixedGeometryDeviceDescription>;
     /// The geometry as a T, or std::runtime_error "invalid geometry type".
     template <typename T>
     static ov::not_null<std::shared_ptr<const T>> requireGeometryType(const GeometryPtr& geometry);

@@ -2,6 +2,7 @@
 
 #include <ov/measurement/GeometryFwd.h>
 #include <ov/measurement/Illumination.h>
+#include <ov/measurement/archive/RecordFwd.h>
 
 #include <cstdint>
 #include <memory>
@@ -66,6 +67,7 @@ protected:
     Geometry& operator=(const Geometry&) = default;
 
 private:
+    friend struct ov::measurement::archive::Record<Geometry>;
     std::wstring m_name;
     Illumination m_illumination;
 };

@@ -3,6 +3,7 @@
 #include <ov/color/MatrixT.h>
 #include <ov/measurement/Geometry.h>
 #include <ov/measurement/PlaneTypes.h>
+#include <ov/measurement/archive/RecordFwd.h>
 
 namespace ov::measurement {
 
@@ -56,6 +57,7 @@ protected:
     ImageGeometry& operator=(const ImageGeometry&) = default;
 
 private:
+    friend struct ov::measurement::archive::Record<ImageGeometry>;
     ov::SizeT<std::uint64_t> m_sizePixel;
     geometry::RectangularAperturePtr m_imageAperture;
 };

@@ -3,6 +3,7 @@
 #include <ov/measurement/AnyMeasurement.h>
 #include <ov/measurement/MeasurementFwd.h>
 #include <ov/measurement/Sample.h>
+#include <ov/measurement/archive/RecordFwd.h>
 #include <ov/measurement/metadata/ExtendedMetadata.h>
 #include <ov/measurement/metadata/PrincipalMetadata.h>
 
@@ -95,6 +96,7 @@ public:
     virtual ov::not_null<std::shared_ptr<Measurement>> clone() const;
 
 private:
+    friend struct ov::measurement::archive::Record<Measurement>;
     std::wstring m_identifier;
     DeviceDescriptionPtr m_instrument;
     metadata::PrincipalMetadata m_principalMetadata;

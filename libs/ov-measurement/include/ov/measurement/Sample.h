@@ -4,6 +4,7 @@
 #include <ov/measurement/ColorSpecification.h>
 #include <ov/measurement/MeasurementFwd.h>
 #include <ov/measurement/PlaneTypes.h>
+#include <ov/measurement/archive/RecordFwd.h>
 #include <ov/options/OptionsFwd.h>
 
 #include <cstddef>
@@ -104,6 +105,7 @@ public:
     void cropToGeometry(const ImageGeometry& target);
 
 private:
+    friend struct ov::measurement::archive::Record<Sample>;
     Sample(GeometryPtr geometry, ColorSpecification specification, ov::Image<float> value);
 
     GeometryPtr m_geometry;

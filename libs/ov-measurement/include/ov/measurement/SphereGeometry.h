@@ -1,6 +1,7 @@
 #pragma once
 
 #include <ov/measurement/SpotGeometry.h>
+#include <ov/measurement/archive/RecordFwd.h>
 #include <ov/measurement/geometry/SampleSource.h>
 
 namespace ov::measurement {
@@ -61,6 +62,7 @@ public:
     ov::not_null<std::shared_ptr<Geometry>> clone() const override;
 
 private:
+    friend struct ov::measurement::archive::Record<SphereGeometry>;
     geometry::SingleDirectionPtr m_pickup;
     geometry::IdealDiffuseIlluminationPtr m_emitter;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <ov/measurement/Geometry.h>
+#include <ov/measurement/archive/RecordFwd.h>
 
 namespace ov::measurement {
 
@@ -34,6 +35,7 @@ protected:
     SpotGeometry& operator=(const SpotGeometry&) = default;
 
 private:
+    friend struct ov::measurement::archive::Record<SpotGeometry>;
     geometry::AperturePtr m_aperture;
 };
 

@@ -28,6 +28,18 @@ namespace ov::serialization {
 Archiver& operator<<(Archiver& out, const ov::VectorXf& vector);
 Unarchiver& operator>>(Unarchiver& in, ov::VectorXf& vector);
 
+/// Eigen's matrices take any single constructor argument, a pass key
+/// included, so a blank vector is built empty rather than from the key.
+template <>
+struct ValueReader<ov::VectorXf> {
+    static ov::VectorXf read(Unarchiver& in)
+    {
+        ov::VectorXf vector;
+        in >> vector;
+        return vector;
+    }
+};
+
 /// Version 1 around version 0: the R x C elements column by column.
 template <typename T, std::size_t R, std::size_t C>
     requires wire::BulkElement<T>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <ov/measurement/geometry/Aperture.h>
+#include <ov/measurement/archive/RecordFwd.h>
 
 namespace ov::serialization {
 class UnarchivingKey;
@@ -32,6 +33,7 @@ public:
     std::vector<SurfaceSample> getSurfaceSamples(std::size_t count, RandomEngine& engine) const override;
 
 private:
+    friend struct ov::measurement::archive::Record<DiscAperture>;
     double m_radiusMM = 0.0;
     std::wstring m_name;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <ov/measurement/geometry/SampleSource.h>
+#include <ov/measurement/archive/RecordFwd.h>
 
 namespace ov::serialization {
 class UnarchivingKey;
@@ -25,6 +26,7 @@ public:
     double getIdealLambertianRadiantFlux() const override;
 
 private:
+    friend struct ov::measurement::archive::Record<IdealAnnularIllumination>;
     double m_inclinationRadians = 0.0;
 };
 

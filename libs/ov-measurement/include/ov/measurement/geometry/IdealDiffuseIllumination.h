@@ -1,6 +1,7 @@
 #pragma once
 
 #include <ov/measurement/geometry/SampleSource.h>
+#include <ov/measurement/archive/RecordFwd.h>
 
 #include <cstdint>
 #include <optional>
@@ -36,6 +37,7 @@ public:
 
     private:
         friend class IdealDiffuseIllumination;
+        friend struct ov::measurement::archive::Record<DirectionCone>;
 
         Direction m_centralDirection;
         double m_cosHalfApex = 1.0;
@@ -69,6 +71,7 @@ protected:
     bool directionExcluded(const Direction& direction) const;
 
 private:
+    friend struct ov::measurement::archive::Record<IdealDiffuseIllumination>;
     Orientation m_hemisphere = Upper;
     std::optional<DirectionCone> m_excludedCone;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <ov/measurement/PlaneTypes.h>
+#include <ov/measurement/archive/RecordFwd.h>
 #include <ov/measurement/geometry/Aperture.h>
 
 namespace ov::serialization {
@@ -42,6 +43,7 @@ public:
     std::vector<SurfaceSample> getSurfaceSamples(std::size_t count, RandomEngine& engine) const override;
 
 private:
+    friend struct ov::measurement::archive::Record<RectangularAperture>;
     ov::SizeT<double> m_sizeMM;
     ov::PointT<double> m_centerMM;
     std::wstring m_name;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <ov/measurement/geometry/SampleSource.h>
+#include <ov/measurement/archive/RecordFwd.h>
 
 namespace ov::serialization {
 class UnarchivingKey;
@@ -29,6 +30,7 @@ public:
     double getIdealLambertianRadiantFlux() const override;
 
 private:
+    friend struct ov::measurement::archive::Record<SingleDirection>;
     Direction m_direction;
 };
 

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <ov/measurement/archive/RecordFwd.h>
+#include <ov/serialization/Archiver.h>
+#include <ov/serialization/Unarchiver.h>
+
+#include <cstdint>
+
+namespace ov::measurement::archive {
+
+/// The record of a base part without archived fields (apertures, sample
+/// sources, any measurement): version 1 and an empty body. A reader checks
+/// the byte count at once, so a body where none belongs is refused.
+inline void writeEmptyPart(ov::serialization::Archiver& out)
+{
+    out.writeRecord(1, [] {});
+}
+
+inline void readEmptyPart(ov::serialization::Unarchiver& in)
+{
+    in.readRecord(1, [](std::int32_t) {});
+}
+
+/// T's whole record through its Record specialisation.
+template <typename T>
+ov::serialization::Archiver& writeRecordOf(ov::serialization::Archiver& out, const T& object)
+{
+    Record<T>::write(out, object);
+    return out;
+}
+
+template <typename T>
+ov::serialization::Unarchiver& readRecordOf(ov::serialization::Unarchiver& in, T& object)
+{
+    Record<T>::read(in, object);
+    return in;
+}
+
+} // namespace ov::measurement::archive
