@@ -19,7 +19,7 @@ constexpr detail::ApertureTableRow mizarApertures[] = {
     {3.5, L"XSAV"}, {6.0, L"SAV"}, {10.0, L"MAV"}, {17.0, L"LAV"}, {25.0, L"XLAV"},
 };
 /// Transmission is measured with every aperture but the smallest.
-const detail::ApertureTable transmissionApertures = detail::ApertureTable(mizarApertures).subspan(1);
+constexpr detail::ApertureTable transmissionApertures = detail::ApertureTable(mizarApertures).subspan(1);
 
 bool servesTransmission(const detail::ApertureTableRow& row)
 {
