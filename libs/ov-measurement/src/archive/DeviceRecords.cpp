@@ -95,19 +95,6 @@ struct Record<FixedGeometryDeviceDescription> {
     }
 };
 
-/// Classes that add nothing to their base's record: version 1 around it.
-template <typename T, typename Base>
-struct FrameAroundBase {
-    static void write(Archiver& out, const T& device)
-    {
-        out.writeRecord(1, [&] { writeRecordOf<Base>(out, device); });
-    }
-    static void read(Unarchiver& in, T& device)
-    {
-        in.readRecord(1, [&](std::int32_t) { readRecordOf<Base>(in, device); });
-    }
-};
-
 /// Classes that keep an instrument type: version 1 around the base's record,
 /// then the type's enumeration record.
 template <typename T, typename Base>

@@ -75,25 +75,13 @@ struct Record<Sample> {
     }
 };
 
-/// The sample classes add no field: version 1 around the Sample record.
-template <typename T>
-struct SampleClassRecord {
-    static void write(Archiver& out, const T& sample)
-    {
-        out.writeRecord(1, [&] { writeRecordOf<Sample>(out, sample); });
-    }
-    static void read(Unarchiver& in, T& sample)
-    {
-        in.readRecord(1, [&](std::int32_t) { readRecordOf<Sample>(in, sample); });
-    }
-};
-
+// The sample classes add no field to the Sample record.
 template <>
-struct Record<ReflectanceSample> : SampleClassRecord<ReflectanceSample> {};
+struct Record<ReflectanceSample> : FrameAroundBase<ReflectanceSample, Sample> {};
 template <>
-struct Record<TransmittanceSample> : SampleClassRecord<TransmittanceSample> {};
+struct Record<TransmittanceSample> : FrameAroundBase<TransmittanceSample, Sample> {};
 template <>
-struct Record<GlossSample> : SampleClassRecord<GlossSample> {};
+struct Record<GlossSample> : FrameAroundBase<GlossSample, Sample> {};
 
 /// Version 1: the name, the date and time, the correction mode (a marker
 /// word 0, then the mode; a reader that finds another marker takes mode 0).

@@ -36,4 +36,18 @@ ov::serialization::Unarchiver& readRecordOf(ov::serialization::Unarchiver& in, T
     return in;
 }
 
+/// The record of a class that adds no archived field to its base: version
+/// 1 around the base's record.
+template <typename T, typename Base>
+struct FrameAroundBase {
+    static void write(ov::serialization::Archiver& out, const T& object)
+    {
+        out.writeRecord(1, [&] { writeRecordOf<Base>(out, object); });
+    }
+    static void read(ov::serialization::Unarchiver& in, T& object)
+    {
+        in.readRecord(1, [&](std::int32_t) { readRecordOf<Base>(in, object); });
+    }
+};
+
 } // namespace ov::measurement::archive

@@ -8,5 +8,14 @@ class Archiver;
 class Unarchiver;
 class ArchivingStrategy;
 class UnarchivingKey;
+struct ArchivingRequest;
+class UnarchivingRequest;
+class CombinedArchiving;
+template <typename Base, typename Classes>
+class PolymorphicArchiving;
+template <typename S>
+struct DeclaredTypeSize;
+template <typename T>
+struct ValueReader;
 
 } // namespace ov::serialization
