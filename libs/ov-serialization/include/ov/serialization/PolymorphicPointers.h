@@ -7,6 +7,7 @@
 #include <ov/serialization/Unarchiver.h>
 #include <ov/serialization/WireFormat.h>
 
+#include <concepts>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
