@@ -1,6 +1,6 @@
 #pragma once
 
-#include "archive/ArchiveTestSupport.h"
+#include "StreamTestSupport.h"
 
 #include <ov/measurement/BidirectionalSpotGeometry.h>
 #include <ov/measurement/GlossGeometry.h>
@@ -15,6 +15,20 @@
 /// Small measurement objects and the round trip through the library's
 /// strategy, for the record tests.
 namespace ov::measurement::archive::testing {
+
+using ov::serialization::testing::archived;
+using ov::serialization::testing::Bytes;
+using ov::serialization::testing::bytes;
+using ov::serialization::testing::concat;
+using ov::serialization::testing::expectThrowWithMessage;
+using ov::serialization::testing::f32;
+using ov::serialization::testing::f64;
+using ov::serialization::testing::le;
+using ov::serialization::testing::readerOf;
+using ov::serialization::testing::record;
+using ov::serialization::testing::u32;
+using ov::serialization::testing::u64;
+using ov::serialization::testing::wideText;
 
 inline std::shared_ptr<const ov::serialization::ArchivingStrategy> strategy()
 {

@@ -1,4 +1,4 @@
-#include "archive/ArchiveTestSupport.h"
+#include "StreamTestSupport.h"
 
 #include <ov/image/Image.h>
 #include <ov/measurement/Illumination.h>
@@ -13,7 +13,7 @@
 
 namespace {
 
-using namespace ov::measurement::archive::testing;
+using namespace ov::serialization::testing;
 using ov::serialization::Archiver;
 using ov::serialization::Unarchiver;
 
@@ -21,23 +21,17 @@ using ov::serialization::Unarchiver;
 template <typename T>
 Bytes write(const T& value)
 {
-    return archived(nullptr, [&](Archiver& out) { out << value; });
+    return archived([&](Archiver& out) { out << value; });
 }
 
 template <typename T>
 T read(const Bytes& data)
 {
-    Unarchiver in = readerOf(nullptr, data);
+    Unarchiver in = readerOf(data);
     T value{};
     in >> value;
     EXPECT_EQ(in.getByteLimit(), 0) << "every byte is read";
     return value;
-}
-
-template <typename T>
-T roundTrip(const T& value)
-{
-    return read<T>(write(value));
 }
 
 ov::VectorXf vectorOf(std::initializer_list<float> values)
@@ -185,7 +179,7 @@ TEST(ValueRecordsTest, ImagesWithoutStoredPixelsReadEmpty)
 {
     ov::Image<float> image(2, 2, 1, 1);
     const Bytes data = imageRecord(2, 2, 1, 1, bytes({0}));
-    Unarchiver in = readerOf(nullptr, data);
+    Unarchiver in = readerOf(data);
     in >> image;
     EXPECT_TRUE(image.isEmpty());
     EXPECT_EQ(image.getElementCount(), 0u);

@@ -1,4 +1,4 @@
-#include "archive/ArchiveTestSupport.h"
+#include "StreamTestSupport.h"
 
 #include <ov/base/Base64.h>
 #include <ov/measurement/metadata/TargetingImage.h>
@@ -12,7 +12,7 @@
 
 namespace {
 
-using namespace ov::measurement::archive::testing;
+using namespace ov::serialization::testing;
 using ov::measurement::metadata::TargetingImage;
 using ov::options::OptionNameValue;
 
