@@ -8,6 +8,8 @@
 // OPENBLAS_NUM_THREADS (sgemm); set both to 1 for a one-core comparison. Run
 // a release build by hand on a quiet machine; this is not a test.
 
+#include "BenchTiming.h"
+
 #include <ov/color/GenericMatrixColorTransform.h>
 #include <ov/color/TrichromaticColorTransform.h>
 
@@ -16,7 +18,6 @@
 #endif
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -32,14 +33,7 @@ constexpr int repetitions = 5;
 // Best of several runs after one warm-up, in milliseconds.
 double bestMilliseconds(const std::function<void()>& run) {
     run();
-    double best = 1e300;
-    for (int i = 0; i < repetitions; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        run();
-        const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
-        best = std::min(best, elapsed.count());
-    }
-    return best;
+    return 1e3 * ov::bench::bestSeconds(repetitions, run);
 }
 
 // As many threads as the transforms use: OMP_NUM_THREADS, else every core.

@@ -3,6 +3,8 @@
 // 4096 x 2048 RGB half image against the same, and prints the ratios.
 // Usage: image-io-bench [folder for the temporary files]
 
+#include "BenchTiming.h"
+
 #include <ov/image/Image.h>
 #include <ov/imageio/ImageReaderBPR.h>
 #include <ov/imageio/ImageReaderOpenEXR.h>
@@ -10,29 +12,18 @@
 #include <ov/imageio/ImageWriterOpenEXR.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using ov::bench::bestSeconds;
 
-/// The fastest of a few runs, in seconds.
-double bestTime(const std::function<void()>& run, int repetitions = 3)
-{
-    double best = 1e30;
-    for (int i = 0; i < repetitions; ++i) {
-        const auto start = Clock::now();
-        run();
-        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
-    }
-    return best;
-}
+/// Runs of each timing, of which the fastest counts.
+constexpr int repetitions = 3;
 
 void rawWrite(const std::filesystem::path& path, const void* data, std::size_t size)
 {
@@ -62,8 +53,8 @@ void report(const char* what, double formatSeconds, double rawSeconds, std::uint
 std::pair<double, double> rawTimes(const std::filesystem::path& path, const void* data,
                                    std::size_t bytes)
 {
-    const double write = bestTime([&] { rawWrite(path, data, bytes); });
-    const double read = bestTime([&] { rawRead(path, bytes); });
+    const double write = bestSeconds(repetitions, [&] { rawWrite(path, data, bytes); });
+    const double read = bestSeconds(repetitions, [&] { rawRead(path, bytes); });
     std::filesystem::remove(path);
     return {write, read};
 }
@@ -81,9 +72,9 @@ void benchmarkBpr(const std::filesystem::path& folder, int significantBits)
 
     const auto path = folder / "bench.bpr";
     ov::ImageWriterBPR writer;
-    const double write = bestTime([&] { writer.writeImage(image, path, ov::ImageFormat::Bpr); });
+    const double write = bestSeconds(repetitions, [&] { writer.writeImage(image, path, ov::ImageFormat::Bpr); });
     std::unique_ptr<ov::ImageBase> read;
-    const double readTime = bestTime([&] {
+    const double readTime = bestSeconds(repetitions, [&] {
         ov::ImageReaderBPR reader;
         reader.readFile(path);
         read = reader.releaseImage();
@@ -117,8 +108,8 @@ void benchmarkExr(const std::filesystem::path& folder, ov::ImageWriterOpenEXR::C
     const auto path = folder / "bench.exr";
     ov::ImageWriterOpenEXR writer;
     writer.setCompression(compression);
-    const double write = bestTime([&] { writer.writeImage(image, path, ov::ImageFormat::Exr); });
-    const double read = bestTime([&] {
+    const double write = bestSeconds(repetitions, [&] { writer.writeImage(image, path, ov::ImageFormat::Exr); });
+    const double read = bestSeconds(repetitions, [&] {
         ov::ImageReaderOpenEXR reader;
         reader.readFile(path);
         reader.releaseImage();

@@ -9,6 +9,8 @@
 // measurement after another. The copy baseline allocates the same way.
 // Usage: measurement-archive-bench
 
+#include "BenchTiming.h"
+
 #include <ov/measurement/BidirectionalImageGeometry.h>
 #include <ov/measurement/Measurement.h>
 #include <ov/measurement/ReflectanceSample.h>
@@ -17,11 +19,9 @@
 #include <ov/serialization/MemoryStreams.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <functional>
 #include <malloc.h>
 #include <memory>
 #include <stdexcept>
@@ -29,7 +29,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using ov::bench::bestSeconds;
 using namespace ov::measurement;
 
 constexpr std::uint64_t width = 640;
@@ -37,17 +37,8 @@ constexpr std::uint64_t height = 480;
 constexpr std::uint64_t channels = 31;
 constexpr int sampleCount = 8;
 
-/// The fastest of a few runs, in seconds.
-double bestTime(const std::function<void()>& run, int repetitions = 5)
-{
-    double best = 1e30;
-    for (int i = 0; i < repetitions; ++i) {
-        const auto start = Clock::now();
-        run();
-        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
-    }
-    return best;
-}
+/// Runs of each timing, of which the fastest counts.
+constexpr int repetitions = 5;
 
 std::shared_ptr<const Measurement> makeMeasurement()
 {
@@ -99,15 +90,15 @@ int main()
     // Writing appends to a vector that already has the capacity; the copy
     // baseline fills a buffer of the same size.
     std::vector<std::uint8_t> copy(bytes);
-    const double writeTime = bestTime(write);
-    const double copyTime = bestTime([&] { std::memcpy(copy.data(), archive.data(), bytes); });
+    const double writeTime = bestSeconds(repetitions, write);
+    const double copyTime = bestSeconds(repetitions, [&] { std::memcpy(copy.data(), archive.data(), bytes); });
 
     report("write", writeTime, copyTime, bytes);
 
     // Reading builds new objects with new pixel storage; the baseline copies
     // into new memory as well.
     const auto readTimes = [&] {
-        const double readTime = bestTime([&] {
+        const double readTime = bestSeconds(repetitions, [&] {
             ov::serialization::Unarchiver in(strategy, ov::serialization::readingFrom(archive),
                                              static_cast<std::int64_t>(bytes));
             std::shared_ptr<const AnyMeasurement> read;
@@ -115,7 +106,7 @@ int main()
             if (!read || read->getNumSamples() != sampleCount)
                 throw std::runtime_error("the measurement did not read back");
         });
-        const double freshCopyTime = bestTime([&] {
+        const double freshCopyTime = bestSeconds(repetitions, [&] {
             const auto fresh = std::make_unique_for_overwrite<std::uint8_t[]>(bytes);
             std::memcpy(fresh.get(), archive.data(), bytes);
             if (fresh[bytes / 2] != archive[bytes / 2])

@@ -10,13 +10,14 @@
 //
 //   measurement-devices-bench [lookups per run, default 1000]
 
+#include "BenchTiming.h"
+
 #include <ov/measurement/BidirectionalGeometry.h>
 #include <ov/measurement/Geometry.h>
 #include <ov/measurement/devices/Altair9xDeviceDescription.h>
 #include <ov/measurement/devices/MizarxDeviceDescription.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -27,7 +28,6 @@
 namespace {
 
 using namespace ov::measurement;
-using Clock = std::chrono::steady_clock;
 
 const std::wstring lookupName = L"45as15";
 
@@ -36,15 +36,10 @@ const std::wstring lookupName = L"45as15";
 template <typename Lookup>
 double bestMilliseconds(int lookups, Lookup&& lookup, std::size_t& found)
 {
-    double best = 1e300;
-    for (int run = 0; run < 7; ++run) {
-        const auto start = Clock::now();
+    return 1e3 * ov::bench::bestSeconds(7, [&] {
         for (int i = 0; i < lookups; ++i)
             found = lookup();
-        const std::chrono::duration<double, std::milli> elapsed = Clock::now() - start;
-        best = std::min(best, elapsed.count());
-    }
-    return best;
+    });
 }
 
 /// Reads the text once, then compares directions only: what any lookup by

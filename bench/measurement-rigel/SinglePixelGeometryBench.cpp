@@ -6,6 +6,8 @@
 //
 // Run by hand: measurement-rigel-bench [repetitions]
 
+#include "BenchTiming.h"
+
 #include <ov/measurement/BidirectionalImageGeometry.h>
 #include <ov/measurement/BidirectionalSpotGeometry.h>
 #include <ov/measurement/DiffuseOrthoImageGeometry.h>
@@ -16,34 +18,19 @@
 #include <ov/measurement/geometry/SingleDirection.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
-#include <limits>
 #include <memory>
 #include <string>
 
 namespace {
 
 using namespace ov::measurement;
-using Clock = std::chrono::steady_clock;
+using ov::bench::bestSeconds;
 
 /// Keeps the optimiser from dropping a result.
 volatile std::uintptr_t sink = 0;
-
-/// The best of `repetitions` runs of `pass`, in seconds.
-double bestSeconds(int repetitions, const std::function<void()>& pass)
-{
-    double best = std::numeric_limits<double>::infinity();
-    for (int i = 0; i < repetitions; ++i) {
-        const auto start = Clock::now();
-        pass();
-        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
-    }
-    return best;
-}
 
 void everySinglePixelGeometry(const ImageGeometry& image)
 {
