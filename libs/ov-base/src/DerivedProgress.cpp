@@ -3,8 +3,28 @@
 #include "ClampFraction.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace ov {
+
+namespace {
+
+/// Passes `text` on to `parent`, if any, behind `prefix` when there is one.
+/// Either kind of text keeps its own overload on the parent and as the
+/// format's argument.
+template <typename Text>
+void setPrefixedActionText(
+    const Progress* parent, const std::optional<LocalizableString>& prefix, const Text& text)
+{
+    if (!parent)
+        return;
+    if (prefix)
+        parent->setActionText(LocalizableString(L"%1%%2%") % *prefix % text);
+    else
+        parent->setActionText(text);
+}
+
+} // namespace
 
 // --- DerivedProgress ---------------------------------------------------------
 
@@ -89,24 +109,12 @@ void ProgressPrefixer::log(const std::wstring& text) const
 
 void ProgressPrefixer::setActionText(const LocalizableString& text) const
 {
-    const Progress* parent = getParentProgress();
-    if (!parent)
-        return;
-    if (m_actionPrefix)
-        parent->setActionText(LocalizableString(L"%1%%2%") % *m_actionPrefix % text);
-    else
-        parent->setActionText(text);
+    setPrefixedActionText(getParentProgress(), m_actionPrefix, text);
 }
 
 void ProgressPrefixer::setActionText(const std::wstring& text) const
 {
-    const Progress* parent = getParentProgress();
-    if (!parent)
-        return;
-    if (m_actionPrefix)
-        parent->setActionText(LocalizableString(L"%1%%2%") % *m_actionPrefix % text);
-    else
-        parent->setActionText(text);
+    setPrefixedActionText(getParentProgress(), m_actionPrefix, text);
 }
 
 // --- SubProgress -------------------------------------------------------------
