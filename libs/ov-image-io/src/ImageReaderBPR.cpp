@@ -197,16 +197,6 @@ bool ImageReaderBPR::isImageLinearized() const
     return true;
 }
 
-std::optional<ImageReader::Primaries> ImageReaderBPR::getPrimaries() const
-{
-    return std::nullopt;
-}
-
-std::optional<ImageReader::Chromaticity> ImageReaderBPR::getWhitePoint() const
-{
-    return std::nullopt;
-}
-
 std::optional<std::uint64_t> ImageReaderBPR::getBitsPerPixel() const
 {
     return m_bitsPerPixel;

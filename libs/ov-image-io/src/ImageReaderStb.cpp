@@ -54,16 +54,6 @@ bool ImageReaderStb::isImageLinearized() const
     return m_linearized;
 }
 
-std::optional<ImageReader::Primaries> ImageReaderStb::getPrimaries() const
-{
-    return std::nullopt;
-}
-
-std::optional<ImageReader::Chromaticity> ImageReaderStb::getWhitePoint() const
-{
-    return std::nullopt;
-}
-
 bool ImageReaderStb::load(Reader& source)
 {
     const bool hdr = detail::stb::isHdr(source);

@@ -3,6 +3,7 @@
 #include <ov/imageio/ImageWriterBPR.h>
 
 #include "TestBytes.h"
+#include "TestImages.h"
 
 #include <gtest/gtest.h>
 
@@ -11,24 +12,8 @@ namespace {
 
 using test::ByteBuilder;
 using test::Bytes;
-
-template <typename T>
-Image<T> makeImage(std::uint64_t width, std::uint64_t height, std::uint64_t channels,
-                   std::initializer_list<T> values)
-{
-    Image<T> image(width, height, 1, channels);
-    std::copy(values.begin(), values.end(), image.getData());
-    return image;
-}
-
-template <typename T>
-std::vector<T> samplesOf(const ImageBase* image)
-{
-    const auto* typed = dynamic_cast<const Image<T>*>(image);
-    if (!typed)
-        return {};
-    return std::vector<T>(typed->getData(), typed->getData() + typed->getElementCount());
-}
+using test::makeImage;
+using test::samplesOf;
 
 Bytes writeToBytes(const ImageBase& image, ImageWriterBPR writer = {})
 {

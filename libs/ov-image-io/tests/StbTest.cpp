@@ -4,6 +4,7 @@
 
 #include "PngTestFiles.h"
 #include "TestBytes.h"
+#include "TestImages.h"
 #include "ZlibCompress.h"
 
 #include <zlib.h>
@@ -20,24 +21,8 @@ namespace ov {
 namespace {
 
 using test::Bytes;
-
-template <typename T>
-std::vector<T> samplesOf(const ImageBase* image)
-{
-    const auto* typed = dynamic_cast<const Image<T>*>(image);
-    if (!typed)
-        return {};
-    return std::vector<T>(typed->getData(), typed->getData() + typed->getElementCount());
-}
-
-template <typename T>
-Image<T> makeImage(std::uint64_t width, std::uint64_t height, std::uint64_t channels,
-                   std::initializer_list<T> values)
-{
-    Image<T> image(width, height, 1, channels);
-    std::copy(values.begin(), values.end(), image.getData());
-    return image;
-}
+using test::makeImage;
+using test::samplesOf;
 
 std::unique_ptr<ImageBase> readStb(const Bytes& bytes, ImageReaderStb& reader)
 {

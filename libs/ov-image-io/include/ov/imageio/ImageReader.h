@@ -33,10 +33,12 @@ public:
     /// True when the held values are linear in light rather than
     /// display-encoded.
     virtual bool isImageLinearized() const = 0;
-    /// The primaries the file states, if it states them.
-    virtual std::optional<Primaries> getPrimaries() const = 0;
-    /// The white point the file states, if it states it.
-    virtual std::optional<Chromaticity> getWhitePoint() const = 0;
+    /// The primaries the file states, if it states them; formats that cannot
+    /// state them keep this empty answer.
+    virtual std::optional<Primaries> getPrimaries() const { return std::nullopt; }
+    /// The white point the file states, if it states it; formats that cannot
+    /// state it keep this empty answer.
+    virtual std::optional<Chromaticity> getWhitePoint() const { return std::nullopt; }
 
 protected:
     ImageReader() = default;

@@ -36,10 +36,6 @@ public:
     std::unique_ptr<ImageBase> releaseImage() override;
     /// Always true.
     bool isImageLinearized() const override;
-    /// Always empty.
-    std::optional<Primaries> getPrimaries() const override;
-    /// Always empty.
-    std::optional<Chromaticity> getWhitePoint() const override;
 
     /// Significant bits per sample of the last read; empty after a
     /// normalised float read.

@@ -26,10 +26,6 @@ public:
     std::unique_ptr<ImageBase> releaseImage() override;
     /// True while the held image came from a Radiance HDR file.
     bool isImageLinearized() const override;
-    /// Always empty.
-    std::optional<Primaries> getPrimaries() const override;
-    /// Always empty.
-    std::optional<Chromaticity> getWhitePoint() const override;
 
 private:
     bool load(Reader& source);
