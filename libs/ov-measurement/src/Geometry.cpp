@@ -1,9 +1,8 @@
 #include <ov/measurement/Geometry.h>
 
-#include <boost/algorithm/string/predicate.hpp>
+#include "CaseInsensitiveText.h"
 
 #include <cmath>
-#include <locale>
 
 namespace ov::measurement {
 
@@ -53,7 +52,7 @@ void Geometry::setName(const std::wstring& name)
 
 bool Geometry::isKnownBy(const std::wstring& text) const
 {
-    return boost::algorithm::iequals(text, getName(), std::locale());
+    return detail::equalsIgnoringCase(text, getName());
 }
 
 Illumination Geometry::getIllumination() const

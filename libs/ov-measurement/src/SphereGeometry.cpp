@@ -5,10 +5,9 @@
 #include <ov/measurement/geometry/SingleDirection.h>
 
 #include "Angles.h"
+#include "CaseInsensitiveText.h"
 
-#include <boost/algorithm/string/predicate.hpp>
 
-#include <locale>
 #include <optional>
 
 namespace ov::measurement {
@@ -111,9 +110,13 @@ bool SphereGeometry::isKnownBy(const std::wstring& text) const
 {
     if (Geometry::isKnownBy(text))
         return true;
+    // The name is the text followed by one of the specular suffixes.
     const std::wstring name = getName();
+    if (!detail::startsWithIgnoringCase(name, text))
+        return false;
+    const std::wstring_view rest = std::wstring_view(name).substr(text.size());
     for (const wchar_t* suffix : {L"/spex", L"/spin", L"/sce", L"/sci"})
-        if (boost::algorithm::iequals(name, text + suffix, std::locale()))
+        if (detail::equalsIgnoringCase(rest, suffix))
             return true;
     return false;
 }

@@ -4,6 +4,8 @@
 // reports. The families try their type texts longest first, so that a text
 // holding "Altair91_OEM" is not taken for "Altair91".
 
+#include "CaseInsensitiveText.h"
+
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -44,11 +46,5 @@ std::optional<Enum> findKnownValueLongestFirst(Match&& matches)
             return value;
     return std::nullopt;
 }
-
-/// Equal lengths and equal characters after upper-casing each with the
-/// global locale.
-bool equalsIgnoringCase(const std::wstring& a, const std::wstring& b);
-/// `text` begins with `prefix`, characters compared as by equalsIgnoringCase.
-bool startsWithIgnoringCase(const std::wstring& text, const std::wstring& prefix);
 
 } // namespace ov::measurement::detail
