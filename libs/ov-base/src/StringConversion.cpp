@@ -1,5 +1,7 @@
 #include <ov/base/StringConversion.h>
 
+#include "Utf8Sequence.h"
+
 #include <array>
 #include <locale>
 #include <stdexcept>
@@ -38,48 +40,6 @@ bool isValidWide(const std::wstring& text)
             return false;
     }
     return true;
-}
-
-// Byte sequence lengths and the smallest value each length may encode, so that
-// overlong forms are refused.
-struct Utf8Lead {
-    std::size_t length;
-    char32_t initialBits;
-    char32_t minimum;
-};
-
-bool readUtf8Lead(unsigned char byte, Utf8Lead& lead)
-{
-    if (byte < 0x80)
-        lead = { 1, byte, 0 };
-    else if ((byte & 0xE0) == 0xC0)
-        lead = { 2, char32_t(byte & 0x1F), 0x80 };
-    else if ((byte & 0xF0) == 0xE0)
-        lead = { 3, char32_t(byte & 0x0F), 0x800 };
-    else if ((byte & 0xF8) == 0xF0)
-        lead = { 4, char32_t(byte & 0x07), 0x10000 };
-    else
-        return false;
-    return true;
-}
-
-void appendUtf8(std::string& out, char32_t c)
-{
-    if (c < 0x80) {
-        out += char(c);
-    } else if (c < 0x800) {
-        out += char(0xC0 | (c >> 6));
-        out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += char(0xE0 | (c >> 12));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    } else {
-        out += char(0xF0 | (c >> 18));
-        out += char(0x80 | ((c >> 12) & 0x3F));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    }
 }
 
 // Code page 1252 at 0x80-0x9F; U+FFFD marks its unassigned positions.
@@ -161,20 +121,13 @@ std::wstring utf8_to_wstring(const char* text, std::size_t length)
     result.reserve(length);
     std::size_t i = 0;
     while (i < length) {
-        Utf8Lead lead {};
-        if (!readUtf8Lead(static_cast<unsigned char>(text[i]), lead) || lead.length > length - i)
-            throwBadConversion();
-        char32_t c = lead.initialBits;
-        for (std::size_t k = 1; k < lead.length; ++k) {
-            const auto byte = static_cast<unsigned char>(text[i + k]);
-            if ((byte & 0xC0) != 0x80)
-                throwBadConversion();
-            c = (c << 6) | (byte & 0x3F);
-        }
-        if (c < lead.minimum || c > lastCodePoint || isHighSurrogate(c) || isLowSurrogate(c))
+        char32_t c = 0;
+        const std::size_t used
+            = utf8::decodeSequence(reinterpret_cast<const unsigned char*>(text + i), length - i, c);
+        if (used == 0)
             throwBadConversion();
         result += wchar_t(c);
-        i += lead.length;
+        i += used;
     }
     return result;
 }
@@ -185,8 +138,9 @@ std::string wstring_to_utf8(const wchar_t* text, std::size_t length)
 {
     std::string result;
     result.reserve(length);
+    char encoded[4];
     for (std::size_t i = 0; i < length; ++i)
-        appendUtf8(result, checkedCodePoint(text[i]));
+        result.append(encoded, utf8::encodeSequence(checkedCodePoint(text[i]), encoded));
     return result;
 }
 

@@ -1,5 +1,7 @@
 #include "crash/FixedText.h"
 
+#include "Utf8Sequence.h"
+
 #include <cerrno>
 #include <unistd.h>
 
@@ -44,60 +46,13 @@ void appendDecimal(Appender& text, std::int64_t value)
     }
 }
 
-namespace {
-
-constexpr char32_t ReplacementCharacter = 0xFFFD;
-
-bool isScalarValue(char32_t value)
-{
-    return value <= 0x10FFFF && (value < 0xD800 || value > 0xDFFF);
-}
-
-/// Decodes one UTF-8 sequence at `text`; answers the number of bytes used.
-std::size_t decodeOne(const unsigned char* text, char32_t& value)
-{
-    const unsigned char lead = text[0];
-    std::size_t length = 0;
-    char32_t minimum = 0;
-    if (lead < 0x80) {
-        value = lead;
-        return 1;
-    } else if ((lead & 0xE0) == 0xC0) {
-        length = 2, minimum = 0x80, value = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3, minimum = 0x800, value = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4, minimum = 0x10000, value = lead & 0x07;
-    } else {
-        value = ReplacementCharacter;
-        return 1;
-    }
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((text[i] & 0xC0) != 0x80) {
-            value = ReplacementCharacter;
-            return 1;
-        }
-        value = (value << 6) | (text[i] & 0x3F);
-    }
-    if (value < minimum || !isScalarValue(value)) {
-        value = ReplacementCharacter;
-        return 1;
-    }
-    return length;
-}
-
-} // namespace
-
 void utf8ToWide(const char* text, detail::TextAppender<wchar_t>& out)
 {
     if (text == nullptr)
         return;
     auto bytes = reinterpret_cast<const unsigned char*>(text);
-    while (*bytes != 0) {
-        char32_t value = 0;
-        bytes += decodeOne(bytes, value);
-        out.append(static_cast<wchar_t>(value));
-    }
+    while (*bytes != 0)
+        out.append(static_cast<wchar_t>(utf8::decodeLeniently(bytes)));
 }
 
 void wideToUtf8(const wchar_t* text, Appender& out)
@@ -106,26 +61,12 @@ void wideToUtf8(const wchar_t* text, Appender& out)
         return;
     for (; *text != L'\0'; ++text) {
         auto value = static_cast<char32_t>(*text);
-        if (!isScalarValue(value))
-            value = ReplacementCharacter;
+        if (!utf8::isScalarValue(value))
+            value = utf8::ReplacementCharacter;
         char encoded[5] = {};
-        if (value < 0x80) {
-            encoded[0] = static_cast<char>(value);
-        } else if (value < 0x800) {
-            encoded[0] = static_cast<char>(0xC0 | (value >> 6));
-            encoded[1] = static_cast<char>(0x80 | (value & 0x3F));
-        } else if (value < 0x10000) {
-            encoded[0] = static_cast<char>(0xE0 | (value >> 12));
-            encoded[1] = static_cast<char>(0x80 | ((value >> 6) & 0x3F));
-            encoded[2] = static_cast<char>(0x80 | (value & 0x3F));
-        } else {
-            encoded[0] = static_cast<char>(0xF0 | (value >> 18));
-            encoded[1] = static_cast<char>(0x80 | ((value >> 12) & 0x3F));
-            encoded[2] = static_cast<char>(0x80 | ((value >> 6) & 0x3F));
-            encoded[3] = static_cast<char>(0x80 | (value & 0x3F));
-        }
+        const std::size_t length = utf8::encodeSequence(value, encoded);
         // A character is written whole or not at all.
-        if (out.length() + textLength(encoded) >= out.capacity())
+        if (out.length() + length >= out.capacity())
             return;
         out.append(encoded);
     }

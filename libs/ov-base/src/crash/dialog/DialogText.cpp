@@ -1,5 +1,7 @@
 #include "DialogText.h"
 
+#include "Utf8Sequence.h"
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -7,24 +9,10 @@ namespace ov::crash::dialog {
 
 std::u32string decodeUtf8(const char* text)
 {
-    constexpr char32_t Replacement = 0xFFFD;
     std::u32string result;
     auto bytes = reinterpret_cast<const unsigned char*>(text);
-    while (*bytes != 0) {
-        const unsigned char lead = *bytes;
-        int length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 0;
-        char32_t value = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
-        bool valid = length > 0;
-        for (int i = 1; valid && i < length; ++i) {
-            valid = (bytes[i] & 0xC0) == 0x80;
-            value = (value << 6) | (bytes[i] & 0x3F);
-        }
-        static constexpr char32_t Minimum[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (valid && (value < Minimum[length] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)))
-            valid = false;
-        result.push_back(valid ? value : Replacement);
-        bytes += valid ? length : 1;
-    }
+    while (*bytes != 0)
+        result.push_back(utf8::decodeLeniently(bytes));
     return result;
 }
 
