@@ -2,6 +2,7 @@
 
 #include "Utf8Sequence.h"
 
+#include <algorithm>
 #include <array>
 #include <locale>
 #include <stdexcept>
@@ -24,22 +25,17 @@ bool isLowSurrogate(char32_t c) { return c >= lowSurrogateFirst && c <= lowSurro
 // The one rule every conversion out of a wide string applies. Lone low
 // surrogates stay acceptable because UTF-16 data may carry them and we keep
 // them through a round trip.
-char32_t checkedCodePoint(wchar_t c)
+bool isValidWideCharacter(wchar_t c)
 {
     const auto value = static_cast<char32_t>(c);
-    if (isHighSurrogate(value) || value > lastCodePoint)
-        throwBadConversion();
-    return value;
+    return !isHighSurrogate(value) && value <= lastCodePoint;
 }
 
-bool isValidWide(const std::wstring& text)
+char32_t checkedCodePoint(wchar_t c)
 {
-    for (const wchar_t c : text) {
-        const auto value = static_cast<char32_t>(c);
-        if (isHighSurrogate(value) || value > lastCodePoint)
-            return false;
-    }
-    return true;
+    if (!isValidWideCharacter(c))
+        throwBadConversion();
+    return static_cast<char32_t>(c);
 }
 
 // Code page 1252 at 0x80-0x9F; U+FFFD marks its unassigned positions.
@@ -148,7 +144,7 @@ std::wstring current_locale_to_wstring(const std::string& text) { return utf8_to
 
 std::string wstring_to_current_locale(const std::wstring& text)
 {
-    if (isValidWide(text))
+    if (std::all_of(text.begin(), text.end(), isValidWideCharacter))
         return wstring_to_utf8(text);
 
     // Callers use this for logs and messages, where a readable approximation
