@@ -63,10 +63,11 @@ struct CrashTurn
     CrashTurn& operator=(const CrashTurn&) = delete;
 };
 
-/// Writes the dump and trims the folder; both take place whether or not the
-/// dump could be written. Leaves the dump path, as wide text, in `widePath`.
-void writeDumpAndTrimFolder(const char* crashText, const CrashSnapshot& snapshot,
-                            detail::TextAppender<wchar_t>& widePath)
+/// Writes the dump and trims the folder (both take place whether or not the
+/// dump could be written), then calls `handler`, if any, with the report and
+/// the dump path.
+void writeDumpAndCallHandler(const char* crashText, const CrashSnapshot& snapshot,
+                             CrashHandling::CrashHandler handler)
 {
     char pathBuffer[PathCapacity];
     Appender path(pathBuffer, sizeof pathBuffer);
@@ -79,7 +80,12 @@ void writeDumpAndTrimFolder(const char* crashText, const CrashSnapshot& snapshot
         *(lastSlash == folder ? lastSlash + 1 : lastSlash) = '\0';
     keepNewestDumps(folder, DumpsKept);
 
+    if (handler == nullptr)
+        return;
+    wchar_t widePathBuffer[WidePathCapacity];
+    detail::TextAppender<wchar_t> widePath(widePathBuffer, WidePathCapacity);
     utf8ToWide(path.text(), widePath);
+    handler(crashText, widePath.text());
 }
 
 } // namespace
@@ -113,12 +119,7 @@ void runCrashProcedure(const CrashSnapshot& snapshot, const char* callName, Cras
     report.append("\n");
     GetExceptionText(&snapshot.record, snapshot.hasContext ? &snapshot.context : nullptr, report);
 
-    wchar_t widePathBuffer[WidePathCapacity];
-    detail::TextAppender<wchar_t> widePath(widePathBuffer, WidePathCapacity);
-    writeDumpAndTrimFolder(report.text(), snapshot, widePath);
-
-    if (handler != nullptr)
-        handler(report.text(), widePath.text());
+    writeDumpAndCallHandler(report.text(), snapshot, handler);
 }
 
 } // namespace ov::crash
@@ -135,12 +136,7 @@ void HandleUncaughtThreadException(const char* text, CrashHandler handler)
 
     CrashSnapshot snapshot;
     captureBacktrace(snapshot, 0);
-    wchar_t widePathBuffer[WidePathCapacity];
-    detail::TextAppender<wchar_t> widePath(widePathBuffer, WidePathCapacity);
-    writeDumpAndTrimFolder(report.text(), snapshot, widePath);
-
-    if (handler != nullptr)
-        handler(report.text(), widePath.text());
+    writeDumpAndCallHandler(report.text(), snapshot, handler);
 }
 
 } // namespace ov::CrashHandling
