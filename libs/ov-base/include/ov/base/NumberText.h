@@ -264,7 +264,7 @@ inline std::vector<std::wstring> splitText(const std::wstring& text, const wchar
     auto start = text.find_first_not_of(separators);
     while (start != std::wstring::npos) {
         const auto end = text.find_first_of(separators, start);
-        tokens.push_back(toWString(text.substr(start, end == std::wstring::npos ? end : end - start)));
+        tokens.push_back(text.substr(start, end == std::wstring::npos ? end : end - start));
         start = text.find_first_not_of(separators, end);
     }
     return tokens;
