@@ -9,8 +9,8 @@ namespace ov::serialization {
 
 std::uint64_t ArchivingStrategy::readTypeIndex(Unarchiver& in) const
 {
-    wire::Count index = 0xFFFFFFFFFFFFFFFF;
-    in.readBytes(&index, wire::sizeOf<wire::Count>());
+    wire::Count index = 0;
+    in >> index;
     return index;
 }
 

@@ -233,8 +233,7 @@ public:
         wire::Count count = 0;
         *this >> count;
         const std::uint64_t byteCount = wire::saturatingByteCount(count, wire::sizeOf<T>());
-        if (hasByteLimit())
-            checkReadLimit(byteCount);
+        checkReadLimit(byteCount);
         if (count != expectedCount)
             throw std::invalid_argument("Unexpected data size " + std::to_string(count) +
                                         " for raw buffer of " + ov::typeName<T>() +
@@ -274,8 +273,7 @@ public:
         using T = typename Container::value_type;
         static_assert(wire::BulkElement<T>);
         constexpr std::size_t elementSize = wire::sizeOf<T>();
-        if (hasByteLimit())
-            checkReadLimit(wire::saturatingByteCount(count, elementSize));
+        checkReadLimit(wire::saturatingByteCount(count, elementSize));
         // Within a limit the payload is known to be readable; without one the
         // container grows only as fast as the source delivers.
         const std::uint64_t step = hasByteLimit() ? count : unlimitedChunkBytes / elementSize;
