@@ -17,17 +17,6 @@ Archiver& operator<<(Archiver& out, const ov::not_null<P>& pointer)
     return out;
 }
 
-/// Throws std::invalid_argument for a stored null; the target then keeps
-/// its object.
-template <typename P>
-Unarchiver& operator>>(Unarchiver& in, ov::not_null<P>& pointer)
-{
-    P read;
-    in.readNotNullPointer(read);
-    pointer = ov::not_null<P>(std::move(read));
-    return in;
-}
-
 /// Vectors, optionals and variants of not-null pointers build each element
 /// from the pointer read, as there is no blank not-null pointer.
 template <typename P>
@@ -39,5 +28,14 @@ struct ValueReader<ov::not_null<P>> {
         return ov::not_null<P>(std::move(pointer));
     }
 };
+
+/// Throws std::invalid_argument for a stored null; the target then keeps
+/// its object.
+template <typename P>
+Unarchiver& operator>>(Unarchiver& in, ov::not_null<P>& pointer)
+{
+    pointer = ValueReader<ov::not_null<P>>::read(in);
+    return in;
+}
 
 } // namespace ov::serialization
