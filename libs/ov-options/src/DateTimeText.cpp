@@ -23,13 +23,21 @@ public:
     {
         int value = 0;
         int digits = 0;
-        while (digits < maxDigits && m_pos < m_text.size() && m_text[m_pos] >= L'0' &&
-               m_text[m_pos] <= L'9') {
+        while (digits < maxDigits && atDigit()) {
             value = value * 10 + static_cast<int>(m_text[m_pos] - L'0');
             ++m_pos;
             ++digits;
         }
         if (digits == 0)
+            return std::nullopt;
+        return value;
+    }
+
+    // A number, then the separator that ends its field.
+    std::optional<int> field(int maxDigits, wchar_t separator)
+    {
+        const auto value = number(maxDigits);
+        if (!value || !literal(separator))
             return std::nullopt;
         return value;
     }
@@ -48,8 +56,7 @@ public:
     {
         std::int64_t ticks = 0;
         int digits = 0;
-        while (digits < maxDigits && m_pos < m_text.size() && m_text[m_pos] >= L'0' &&
-               m_text[m_pos] <= L'9') {
+        while (digits < maxDigits && atDigit()) {
             if (digits < fractionDigits)
                 ticks = ticks * 10 + (m_text[m_pos] - L'0');
             ++m_pos;
@@ -63,6 +70,11 @@ public:
     std::size_t position() const { return m_pos; }
 
 private:
+    bool atDigit() const
+    {
+        return m_pos < m_text.size() && m_text[m_pos] >= L'0' && m_text[m_pos] <= L'9';
+    }
+
     const std::wstring& m_text;
     std::size_t m_pos = 0;
 };
@@ -93,20 +105,20 @@ std::optional<DateTime> parseDateTime(const std::wstring& text)
 {
     DateTimeReader reader(text);
     const bool negativeYear = reader.literal(L'-');
-    const auto yearNumber = reader.number(4);
-    if (!yearNumber || !reader.literal(L'-'))
+    const auto yearNumber = reader.field(4, L'-');
+    if (!yearNumber)
         return std::nullopt;
-    const auto monthNumber = reader.number(2);
-    if (!monthNumber || !reader.literal(L'-'))
+    const auto monthNumber = reader.field(2, L'-');
+    if (!monthNumber)
         return std::nullopt;
-    const auto dayNumber = reader.number(2);
-    if (!dayNumber || !reader.literal(L'T'))
+    const auto dayNumber = reader.field(2, L'T');
+    if (!dayNumber)
         return std::nullopt;
-    const auto hour = reader.number(2);
-    if (!hour || !reader.literal(L':'))
+    const auto hour = reader.field(2, L':');
+    if (!hour)
         return std::nullopt;
-    const auto minute = reader.number(2);
-    if (!minute || !reader.literal(L':'))
+    const auto minute = reader.field(2, L':');
+    if (!minute)
         return std::nullopt;
 
     // Seconds take ten characters at most: "ss.fffffff".
