@@ -1,5 +1,7 @@
 #include <ov/color/ChromaticAdaptation.h>
 
+#include "UnitLuminanceXYZ.h"
+
 namespace ov {
 
 namespace {
@@ -23,11 +25,6 @@ ColorMatrix coneMatrix(ChromaticAdaptation method) {
     }
 }
 
-MatrixT<float, 3, 1> whiteXYZ(const Chromaticity& white) {
-    const float x = white[0], y = white[1];
-    return {x / y, 1.0f, (1.0f - x - y) / y};
-}
-
 } // namespace
 
 ColorMatrix getChromaticAdaptationMatrix(const Chromaticity& sourceWhite, const Chromaticity& destinationWhite,
@@ -35,8 +32,8 @@ ColorMatrix getChromaticAdaptationMatrix(const Chromaticity& sourceWhite, const 
     if (method == ChromaticAdaptation::NoAdaptation || sourceWhite == destinationWhite)
         return ColorMatrix::identity();
     const ColorMatrix M = coneMatrix(method);
-    const auto source = M * whiteXYZ(sourceWhite);
-    const auto destination = M * whiteXYZ(destinationWhite);
+    const auto source = M * unitLuminanceXYZ(sourceWhite);
+    const auto destination = M * unitLuminanceXYZ(destinationWhite);
     ColorMatrix D;
     for (std::size_t i = 0; i < 3; ++i)
         D(i, i) = destination[i] / source[i];

@@ -1,18 +1,13 @@
 #include <ov/color/RGBConversion.h>
 
 #include "NameTables.h"
+#include "UnitLuminanceXYZ.h"
 
 namespace ov {
 
 namespace {
 
 bool near(const Chromaticity& a, float x, float y) { return name_tables::chromaticitiesMatch(a, {x, y}); }
-
-// XYZ with Y = 1 of a chromaticity.
-MatrixT<float, 3, 1> unitLuminanceXYZ(const Chromaticity& c) {
-    const float x = c[0], y = c[1];
-    return {x / y, 1.0f, (1.0f - x - y) / y};
-}
 
 } // namespace
 
