@@ -79,24 +79,12 @@ Spectrum getCIEIlluminantSpectrum(CIEIlluminant illuminant) {
 }
 
 Chromaticity getCIEIlluminantChromaticity(CIEIlluminant illuminant) {
-    const char* name = nullptr;
-    switch (illuminant) {
-    case CIEIlluminant::A: name = "A"; break;
-    case CIEIlluminant::D50: name = "D50"; break;
-    case CIEIlluminant::D55: name = "D55"; break;
-    case CIEIlluminant::D65: name = "D65"; break;
-    case CIEIlluminant::D75: name = "D75"; break;
-    case CIEIlluminant::FL1: name = "FL1"; break;
-    case CIEIlluminant::FL2: name = "FL2"; break;
-    case CIEIlluminant::FL4: name = "FL4"; break;
-    case CIEIlluminant::FL7: name = "FL7"; break;
-    case CIEIlluminant::FL8: name = "FL8"; break;
-    case CIEIlluminant::FL11: name = "FL11"; break;
-    case CIEIlluminant::FL12: name = "FL12"; break;
-    case CIEIlluminant::E: name = "E"; break;
-    default: throw std::runtime_error(unsupportedIlluminant);
-    }
-    return *whitepoint::from_name(name);
+    // The named white points accept the tables' lamp names ("F1") too; an
+    // illuminant without a named white point has no chromaticity here.
+    const auto white = whitepoint::from_name(tableName(illuminant));
+    if (!white)
+        throw std::runtime_error(unsupportedIlluminant);
+    return *white;
 }
 
 SpectrumArray getTintboardClassic() {
