@@ -38,6 +38,51 @@ char32_t checkedCodePoint(wchar_t c)
     return static_cast<char32_t>(c);
 }
 
+// Whether UTF-16 conversions refuse a lone high surrogate (the strict public
+// forms) or keep it as its own value (texts stored in archives, which must
+// survive a round trip unchanged).
+enum class LoneSurrogates { refuse, keep };
+
+std::u16string encodeUtf16(const wchar_t* text, std::size_t length, LoneSurrogates loneSurrogates)
+{
+    std::u16string result;
+    result.reserve(length);
+    for (std::size_t i = 0; i < length; ++i) {
+        const auto value = static_cast<char32_t>(text[i]);
+        const bool acceptable =
+            loneSurrogates == LoneSurrogates::refuse ? isValidWideCharacter(text[i]) : value <= lastCodePoint;
+        if (!acceptable)
+            throwBadConversion();
+        if (value <= lastBmpCodePoint) {
+            result += char16_t(value);
+        } else {
+            const char32_t offset = value - 0x10000;
+            result += char16_t(highSurrogateFirst + (offset >> 10));
+            result += char16_t(lowSurrogateFirst + (offset & 0x3FF));
+        }
+    }
+    return result;
+}
+
+std::wstring decodeUtf16(const char16_t* text, std::size_t length, LoneSurrogates loneSurrogates)
+{
+    std::wstring result;
+    result.reserve(length);
+    for (std::size_t i = 0; i < length; ++i) {
+        const char32_t unit = text[i];
+        const bool paired = isHighSurrogate(unit) && i + 1 < length && isLowSurrogate(text[i + 1]);
+        if (paired) {
+            const char32_t low = text[++i];
+            result += wchar_t(0x10000 + ((unit - highSurrogateFirst) << 10) + (low - lowSurrogateFirst));
+        } else if (isHighSurrogate(unit) && loneSurrogates == LoneSurrogates::refuse) {
+            throwBadConversion();
+        } else {
+            result += wchar_t(unit);
+        }
+    }
+    return result;
+}
+
 // Code page 1252 at 0x80-0x9F; U+FFFD marks its unassigned positions.
 constexpr std::array<wchar_t, 32> cp1252Upper = {
     0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, //
@@ -52,39 +97,24 @@ std::u16string to_u16string(const std::wstring& text) { return to_u16string(text
 
 std::u16string to_u16string(const wchar_t* text, std::size_t length)
 {
-    std::u16string result;
-    result.reserve(length);
-    for (std::size_t i = 0; i < length; ++i) {
-        const char32_t c = checkedCodePoint(text[i]);
-        if (c <= lastBmpCodePoint) {
-            result += char16_t(c);
-        } else {
-            const char32_t offset = c - 0x10000;
-            result += char16_t(highSurrogateFirst + (offset >> 10));
-            result += char16_t(lowSurrogateFirst + (offset & 0x3FF));
-        }
-    }
-    return result;
+    return encodeUtf16(text, length, LoneSurrogates::refuse);
+}
+
+std::u16string to_u16string_keeping_surrogates(const std::wstring& text)
+{
+    return encodeUtf16(text.data(), text.size(), LoneSurrogates::keep);
 }
 
 std::wstring to_wstring(const std::u16string& text) { return to_wstring(text.data(), text.size()); }
 
 std::wstring to_wstring(const char16_t* text, std::size_t length)
 {
-    std::wstring result;
-    result.reserve(length);
-    for (std::size_t i = 0; i < length; ++i) {
-        const char32_t unit = text[i];
-        if (!isHighSurrogate(unit)) {
-            result += wchar_t(unit);
-            continue;
-        }
-        if (i + 1 == length || !isLowSurrogate(text[i + 1]))
-            throwBadConversion();
-        const char32_t low = text[++i];
-        result += wchar_t(0x10000 + ((unit - highSurrogateFirst) << 10) + (low - lowSurrogateFirst));
-    }
-    return result;
+    return decodeUtf16(text, length, LoneSurrogates::refuse);
+}
+
+std::wstring to_wstring_keeping_surrogates(const std::u16string& text)
+{
+    return decodeUtf16(text.data(), text.size(), LoneSurrogates::keep);
 }
 
 std::u32string to_u32string(const std::wstring& text) { return to_u32string(text.data(), text.size()); }

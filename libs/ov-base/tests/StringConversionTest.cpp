@@ -71,6 +71,17 @@ TEST(StringConversion, MalformedTextIsABadConversion)
     expectBadConversion([&] { ov::wstring_to_utf8(wideHigh); }, "wide high surrogate to UTF-8");
 }
 
+TEST(StringConversion, StoredTextFormsKeepLoneSurrogatesOfEitherKind)
+{
+    const std::u16string utf16 = { char16_t(0xD83D), u'a', char16_t(0xD83D), char16_t(0xDE00), char16_t(0xDC01),
+        char16_t(0xDBFF) };
+    const std::wstring wide = { wchar_t(0xD83D), L'a', wchar_t(0x1F600), wchar_t(0xDC01), wchar_t(0xDBFF) };
+    EXPECT_EQ(ov::to_wstring_keeping_surrogates(utf16), wide);
+    EXPECT_EQ(ov::to_u16string_keeping_surrogates(wide), utf16);
+    expectBadConversion([] { ov::to_u16string_keeping_surrogates(std::wstring(1, wchar_t(0x110000))); },
+        "stored text above U+10FFFF");
+}
+
 TEST(StringConversion, Utf32KeepsCodePoints)
 {
     const std::u32string text = U"a\u00E9\U0001F600";

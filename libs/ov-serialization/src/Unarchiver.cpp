@@ -1,7 +1,8 @@
 #include <ov/serialization/Unarchiver.h>
 
+#include <ov/base/StringConversion.h>
+
 #include "NoArchivingStrategy.h"
-#include "Utf16.h"
 
 #include <stdexcept>
 #include <string>
@@ -42,7 +43,7 @@ Unarchiver& Unarchiver::operator>>(std::wstring& text)
     *this >> length;
     std::u16string units;
     readBulk(units, length);
-    text = detail::decodeUtf16(units);
+    text = ov::to_wstring_keeping_surrogates(units);
     return *this;
 }
 

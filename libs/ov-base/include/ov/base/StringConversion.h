@@ -28,6 +28,13 @@ std::u16string to_u16string(const wchar_t* text, std::size_t length);
 std::wstring to_wstring(const std::u16string& text);
 std::wstring to_wstring(const char16_t* text, std::size_t length);
 
+/// The two UTF-16 conversions above for stored texts, which must come back
+/// exactly as they were: a surrogate without its partner, of either kind, is
+/// kept as its own value. Only a character above U+10FFFF throws
+/// `std::range_error`.
+std::u16string to_u16string_keeping_surrogates(const std::wstring& text);
+std::wstring to_wstring_keeping_surrogates(const std::u16string& text);
+
 /// Wide text to UTF-32. Throws `std::range_error` for an invalid wide string.
 std::u32string to_u32string(const std::wstring& text);
 std::u32string to_u32string(const wchar_t* text, std::size_t length);
