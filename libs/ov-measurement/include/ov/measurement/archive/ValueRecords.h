@@ -6,15 +6,14 @@
 #include <ov/image/ImageFwd.h>
 #include <ov/measurement/PlaneTypes.h>
 #include <ov/measurement/SmartEnum.h>
+#include <ov/measurement/metadata/PrincipalMetadata.h>
 #include <ov/serialization/Archiver.h>
 #include <ov/serialization/PolymorphicPointers.h>
 #include <ov/serialization/Unarchiver.h>
 #include <ov/serialization/WireFormat.h>
 
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <ratio>
 #include <string>
 
 /// Archive records of the value types that the measurement classes hold.
@@ -115,10 +114,9 @@ Unarchiver& operator>>(Unarchiver& in, ov::SmartEnum<Base>& value)
     });
 }
 
-/// The time points of the archive: 100 ns ticks since 1970-01-01 UTC (the
-/// type of a measurement's date and time).
-using TimePoint = std::chrono::time_point<std::chrono::system_clock,
-                                          std::chrono::duration<std::int64_t, std::ratio<1, 10'000'000>>>;
+/// The time points of the archive: a measurement's date and time, 100 ns
+/// ticks since 1970-01-01 UTC.
+using TimePoint = ov::measurement::metadata::DateTime;
 
 /// Version 0: the i64 tick count.
 Archiver& operator<<(Archiver& out, const TimePoint& time);
