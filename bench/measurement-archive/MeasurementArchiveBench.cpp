@@ -18,13 +18,13 @@
 #include <ov/measurement/archive/PolymorphicTypesSerialization.h>
 #include <ov/serialization/MemoryStreams.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <malloc.h>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace {
