@@ -139,7 +139,7 @@ GeometryPtr Altair5CDeviceDescription::emplaceGeometry(GeometryPtr geometry)
 {
     if (auto image = std::dynamic_pointer_cast<const ImageGeometry>(geometry.get()))
         return emplaceGeometry(ImageGeometryPtr(std::move(image)));
-    return emplaceGeometry(detail::requireGeometryKind<SpotGeometry>(geometry));
+    return emplaceGeometry(requireGeometryType<SpotGeometry>(geometry));
 }
 
 Altair5CDeviceDescription::ImageGeometryPtr Altair5CDeviceDescription::emplaceGeometry(

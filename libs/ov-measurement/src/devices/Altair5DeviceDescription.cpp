@@ -125,7 +125,7 @@ std::shared_ptr<const SpotGeometry> Altair5DeviceDescription::getSpectralGeometr
 
 GeometryPtr Altair5DeviceDescription::emplaceGeometry(GeometryPtr geometry)
 {
-    return emplaceGeometry(detail::requireGeometryKind<SpotGeometry>(geometry));
+    return emplaceGeometry(requireGeometryType<SpotGeometry>(geometry));
 }
 
 Altair5DeviceDescription::SpotGeometryPtr Altair5DeviceDescription::emplaceGeometry(

@@ -167,10 +167,7 @@ Altair9xDeviceDescription::~Altair9xDeviceDescription() = default;
 
 GeometryPtr Altair9xDeviceDescription::emplaceGeometry(GeometryPtr geometry)
 {
-    auto spot = std::dynamic_pointer_cast<const SpotGeometry>(geometry.get());
-    if (!spot)
-        throw std::runtime_error("invalid geometry type");
-    return emplaceGeometry(SpotGeometryPtr(std::move(spot)));
+    return emplaceGeometry(requireGeometryType<SpotGeometry>(geometry));
 }
 
 Altair9xDeviceDescription::SpotGeometryPtr Altair9xDeviceDescription::emplaceGeometry(SpotGeometryPtr geometry)

@@ -1,6 +1,5 @@
 #include <ov/measurement/devices/CapellaFamilyDeviceDescription.h>
 
-#include "devices/FamilyGeometryLookup.h"
 #include "devices/RingGeometryLookup.h"
 
 #include <ov/color/Wavelengths.h>
@@ -70,7 +69,7 @@ bool CapellaFamilyDeviceDescription::isSameDevice(const DeviceDescription& other
 
 GeometryPtr CapellaFamilyDeviceDescription::emplaceGeometry(GeometryPtr geometry)
 {
-    return emplaceGeometry(detail::requireGeometryKind<SpotGeometry>(geometry));
+    return emplaceGeometry(requireGeometryType<SpotGeometry>(geometry));
 }
 
 CapellaFamilyDeviceDescription::SpotGeometryPtr CapellaFamilyDeviceDescription::emplaceGeometry(

@@ -25,17 +25,25 @@ std::shared_ptr<const Geometry> requireSharedGeometry(const Geometry& geometry);
 /// illumination never is.
 bool hasStandardIllumination(const Geometry& geometry, const StandardIllumination& illumination);
 
-/// The first geometry of the device's list, in list order, that is a T and
-/// that `accept` (called with a const T&) accepts; empty when none is.
+/// The first geometry of the list, in list order, that is a T and that
+/// `accept` (called with a const T&) accepts; empty when none is.
 template <typename T, typename Accept>
-std::shared_ptr<const T> findHeldGeometry(const FixedGeometryDeviceDescription& device, Accept&& accept)
+std::shared_ptr<const T> findGeometryOfKind(const FixedGeometryDeviceDescription::GeometryList& geometries,
+                                            Accept&& accept)
 {
-    for (const GeometryPtr& listed : device.getGeometries()) {
+    for (const GeometryPtr& listed : geometries) {
         auto typed = std::dynamic_pointer_cast<const T>(requireSharedGeometry(*listed));
         if (typed && accept(*typed))
             return typed;
     }
     return nullptr;
+}
+
+/// findGeometryOfKind over the device's whole list.
+template <typename T, typename Accept>
+std::shared_ptr<const T> findHeldGeometry(const FixedGeometryDeviceDescription& device, Accept&& accept)
+{
+    return findGeometryOfKind<T>(device.getGeometries(), std::forward<Accept>(accept));
 }
 
 /// The first spot geometry of kind T with the aperture diameter (within

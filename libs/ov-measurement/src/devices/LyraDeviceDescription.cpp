@@ -219,7 +219,7 @@ GeometryPtr LyraDeviceDescription::emplaceGeometry(GeometryPtr geometry)
         return emplaceGeometry(GlossGeometryPtr(std::move(gloss)));
     if (auto spot = std::dynamic_pointer_cast<const SpotGeometry>(shared))
         return emplaceGeometry(SpotGeometryPtr(std::move(spot)));
-    throw std::runtime_error("invalid geometry type");
+    throwInvalidGeometryType();
 }
 
 LyraDeviceDescription::ImageGeometryPtr LyraDeviceDescription::emplaceGeometry(ImageGeometryPtr geometry)

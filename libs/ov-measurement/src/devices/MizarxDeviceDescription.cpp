@@ -140,7 +140,7 @@ GeometryPtr MizarxDeviceDescription::emplaceGeometry(GeometryPtr geometry)
         return SphereDeviceDescription::emplaceGeometry(SphereGeometryPtr(std::move(sphere)));
     if (auto bidirectional = std::dynamic_pointer_cast<const BidirectionalSpotGeometry>(shared))
         return SphereDeviceDescription::emplaceGeometry(BidirectionalSpotGeometryPtr(std::move(bidirectional)));
-    throw std::runtime_error("invalid geometry type");
+    throwInvalidGeometryType();
 }
 
 MizarxDeviceDescription::GlossGeometryPtr MizarxDeviceDescription::emplaceGeometry(GlossGeometryPtr geometry)

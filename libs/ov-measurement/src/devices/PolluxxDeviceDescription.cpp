@@ -221,7 +221,7 @@ GeometryPtr PolluxxDeviceDescription::emplaceGeometry(GeometryPtr geometry)
         return emplaceGeometry(GlossGeometryPtr(std::move(gloss)));
     if (auto sphere = std::dynamic_pointer_cast<const SphereGeometry>(shared))
         return SphereDeviceDescription::emplaceGeometry(SphereGeometryPtr(std::move(sphere)));
-    throw std::runtime_error("invalid geometry type");
+    throwInvalidGeometryType();
 }
 
 PolluxxDeviceDescription::GlossGeometryPtr PolluxxDeviceDescription::emplaceGeometry(

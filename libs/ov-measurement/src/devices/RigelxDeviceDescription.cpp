@@ -193,7 +193,7 @@ GeometryPtr RigelxDeviceDescription::emplaceGeometry(GeometryPtr geometry)
 {
     if (auto image = std::dynamic_pointer_cast<const ImageGeometry>(geometry.get()))
         return emplaceGeometry(ImageGeometryPtr(std::move(image)));
-    return emplaceGeometry(detail::requireGeometryKind<SpotGeometry>(geometry));
+    return emplaceGeometry(requireGeometryType<SpotGeometry>(geometry));
 }
 
 RigelxDeviceDescription::ImageGeometryPtr RigelxDeviceDescription::emplaceGeometry(

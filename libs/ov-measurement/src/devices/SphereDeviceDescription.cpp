@@ -4,7 +4,6 @@
 #include <ov/measurement/SphereGeometry.h>
 #include <ov/measurement/geometry/DiscAperture.h>
 
-#include <stdexcept>
 
 namespace ov::measurement {
 
@@ -45,7 +44,7 @@ SphereDeviceDescription::BidirectionalSpotGeometryPtr
 SphereDeviceDescription::emplaceGeometry(BidirectionalSpotGeometryPtr geometry)
 {
     if (!geometry->isParallel() || !geometry->isForTransmission())
-        throw std::runtime_error("invalid geometry type");
+        throwInvalidGeometryType();
     return emplaceGeometryAs<BidirectionalSpotGeometry>(std::move(geometry));
 }
 

@@ -1,6 +1,5 @@
 #include <ov/measurement/devices/VegaDeviceDescription.h>
 
-#include "devices/FamilyGeometryLookup.h"
 #include "devices/RingGeometryLookup.h"
 
 #include <ov/color/Wavelengths.h>
@@ -51,7 +50,7 @@ VegaDeviceDescription::SpotGeometryPtr VegaDeviceDescription::getGeometry(
 
 GeometryPtr VegaDeviceDescription::emplaceGeometry(GeometryPtr geometry)
 {
-    return emplaceGeometry(detail::requireGeometryKind<SpotGeometry>(geometry));
+    return emplaceGeometry(requireGeometryType<SpotGeometry>(geometry));
 }
 
 VegaDeviceDescription::SpotGeometryPtr VegaDeviceDescription::emplaceGeometry(

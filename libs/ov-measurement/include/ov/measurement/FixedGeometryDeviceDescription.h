@@ -62,12 +62,13 @@ protected:
     template <typename T>
     ov::not_null<std::shared_ptr<const T>> emplaceGeometryAs(ov::not_null<std::shared_ptr<const T>> geometry);
 
-private:
-    friend struct ov::measurement::archive::Record<FixedGeometryDeviceDescription>;
     /// The geometry as a T, or std::runtime_error "invalid geometry type".
     template <typename T>
     static ov::not_null<std::shared_ptr<const T>> requireGeometryType(const GeometryPtr& geometry);
     [[noreturn]] static void throwInvalidGeometryType();
+
+private:
+    friend struct ov::measurement::archive::Record<FixedGeometryDeviceDescription>;
 
     /// The answers of the lookups by name; every description has its own,
     /// which a copy does not take over.
