@@ -1,6 +1,6 @@
 #include "devices/ApertureTable.h"
 
-#include "devices/ModelNameMatching.h"
+#include "CaseInsensitiveText.h"
 
 #include <ov/measurement/geometry/DiscAperture.h>
 

@@ -5,7 +5,7 @@
 // begins with the type's code ("sr5a-qc 1234" for "SR5A_QC"). Both compare
 // without regard to case (upper-cased by the global locale).
 
-#include "devices/ModelNameMatching.h"
+#include "CaseInsensitiveText.h"
 
 #include <boost/algorithm/string/replace.hpp>
 
