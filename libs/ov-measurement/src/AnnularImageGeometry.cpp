@@ -30,8 +30,7 @@ AnnularImageGeometry::fromAngles(const ov::SizeT<std::uint64_t>& sizePixel, cons
 {
     auto view = ov::make_not_null_shared<geometry::SingleDirection>(viewAngle, 0.0);
     auto ring = ov::make_not_null_shared<geometry::IdealAnnularIllumination>(lightAngle);
-    auto aperture = ov::make_not_null_shared<geometry::RectangularAperture>(sizeMM, ov::PointT<double>{0.0, 0.0},
-                                                                             std::wstring());
+    auto aperture = ov::make_not_null_shared<geometry::RectangularAperture>(sizeMM, std::wstring());
     auto result = ov::make_not_null_shared<AnnularImageGeometry>(sizePixel, std::move(aperture), std::move(ring),
                                                                  std::move(view), name, illumination);
     if (result->getName().empty())

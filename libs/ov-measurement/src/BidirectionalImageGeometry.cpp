@@ -8,15 +8,6 @@
 
 namespace ov::measurement {
 
-namespace {
-
-geometry::SingleDirectionPtr asSingleDirection(const geometry::SampleSourcePtr& source)
-{
-    return geometry::SingleDirectionPtr(std::static_pointer_cast<const geometry::SingleDirection>(source.get()));
-}
-
-} // namespace
-
 BidirectionalImageGeometry::BidirectionalImageGeometry(const ov::SizeT<std::uint64_t>& sizePixel,
                                                        geometry::RectangularAperturePtr aperture,
                                                        geometry::SingleDirectionPtr light,
@@ -40,8 +31,7 @@ BidirectionalImageGeometry::fromCartesianCoordinates(const ov::SizeT<std::uint64
 {
     auto viewSource = ov::make_not_null_shared<geometry::SingleDirection>(view);
     auto lightSource = ov::make_not_null_shared<geometry::SingleDirection>(light);
-    auto aperture = ov::make_not_null_shared<geometry::RectangularAperture>(sizeMM, ov::PointT<double>{0.0, 0.0},
-                                                                             std::wstring());
+    auto aperture = ov::make_not_null_shared<geometry::RectangularAperture>(sizeMM, std::wstring());
     return ov::make_not_null_shared<BidirectionalImageGeometry>(sizePixel, std::move(aperture),
                                                                 std::move(lightSource), std::move(viewSource), name,
                                                                 illumination);
@@ -97,9 +87,8 @@ ov::not_null<std::shared_ptr<SpotGeometry>> BidirectionalImageGeometry::getSingl
                                                                                                std::uint64_t row) const
 {
     geometry::AperturePtr pixelAperture = ImageGeometry::getAperture(row, column);
-    return ov::make_not_null_shared<BidirectionalSpotGeometry>(
-        asSingleDirection(BidirectionalGeometry::getEmitter()), asSingleDirection(BidirectionalGeometry::getPickup()),
-        std::move(pixelAperture), getName(), getIllumination());
+    return ov::make_not_null_shared<BidirectionalSpotGeometry>(light(), view(), std::move(pixelAperture), getName(),
+                                                               getIllumination());
 }
 
 bool BidirectionalImageGeometry::isSimilarImageGeometry(const Geometry& other) const

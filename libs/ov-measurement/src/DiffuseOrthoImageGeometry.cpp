@@ -36,8 +36,7 @@ DiffuseOrthoImageGeometry::fromCartesianCoordinates(const ov::SizeT<std::uint64_
     auto viewSource = ov::make_not_null_shared<geometry::SingleDirection>(view);
     auto emitter = ov::make_not_null_shared<geometry::IdealDiffuseIllumination>(
         geometry::IdealDiffuseIllumination::Upper);
-    auto aperture = ov::make_not_null_shared<geometry::RectangularAperture>(sizeMM, ov::PointT<double>{0.0, 0.0},
-                                                                             std::wstring());
+    auto aperture = ov::make_not_null_shared<geometry::RectangularAperture>(sizeMM, std::wstring());
     return ov::make_not_null_shared<DiffuseOrthoImageGeometry>(sizePixel, std::move(aperture), std::move(emitter),
                                                                std::move(viewSource), name, illumination);
 }

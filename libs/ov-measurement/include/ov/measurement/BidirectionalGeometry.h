@@ -74,6 +74,9 @@ protected:
     BidirectionalGeometry(const BidirectionalGeometry&) = default;
     BidirectionalGeometry& operator=(const BidirectionalGeometry&) = default;
 
+    const geometry::SingleDirectionPtr& light() const { return m_light; }
+    const geometry::SingleDirectionPtr& view() const { return m_view; }
+
 private:
     friend struct ov::measurement::archive::Record<BidirectionalGeometry>;
     geometry::SingleDirectionPtr m_light;
