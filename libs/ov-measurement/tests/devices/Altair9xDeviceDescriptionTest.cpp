@@ -1,5 +1,7 @@
 #include <ov/measurement/devices/Altair9xDeviceDescription.h>
 
+#include "families/FamilyTestSupport.h"
+
 #include <ov/measurement/AnnularImageGeometry.h>
 #include <ov/measurement/BidirectionalSpotGeometry.h>
 #include <ov/measurement/GlossGeometry.h>
@@ -16,28 +18,22 @@ namespace {
 
 using Type = Altair9xInstrumentType;
 
-std::vector<std::wstring> namesOf(const FixedGeometryDeviceDescription& device)
-{
-    std::vector<std::wstring> names;
-    for (const GeometryPtr& geometry : device.getGeometries())
-        names.push_back(geometry->getName());
-    return names;
-}
+using testing::geometryNames;
 
 TEST(Altair9xDeviceDescriptionTest, ModelsHoldTheirGeometrySets)
 {
     const Altair91DeviceDescription altair91(L"1");
-    EXPECT_EQ(namesOf(altair91), (std::vector<std::wstring>{L"45as25", L"45as45", L"45as75"}));
+    EXPECT_EQ(geometryNames(altair91), (std::vector<std::wstring>{L"45as25", L"45as45", L"45as75"}));
     EXPECT_EQ(altair91.getPreviewGeometry(), altair91.getGeometries()[1].get());
     EXPECT_EQ(altair91.getName(), L"Orvane Altair91 S/N 1");
 
-    EXPECT_EQ(namesOf(Altair94DeviceDescription(L"1")),
+    EXPECT_EQ(geometryNames(Altair94DeviceDescription(L"1")),
               (std::vector<std::wstring>{L"45as15", L"45as25", L"45as45", L"45as75", L"45as110"}));
-    EXPECT_EQ(namesOf(Altair96DeviceDescription(L"1")),
+    EXPECT_EQ(geometryNames(Altair96DeviceDescription(L"1")),
               (std::vector<std::wstring>{L"45as-15", L"45as15", L"45as25", L"45as45", L"45as75", L"45as110"}));
 
     const Altair98DeviceDescription altair98(L"1");
-    const std::vector<std::wstring> names98 = namesOf(altair98);
+    const std::vector<std::wstring> names98 = geometryNames(altair98);
     ASSERT_EQ(names98.size(), 19u);
     EXPECT_EQ(names98[6], L"45as25az90");
     EXPECT_EQ(names98[9], L"45as60az-125.3");
@@ -93,7 +89,7 @@ TEST(Altair9xDeviceDescriptionTest, TypeChoosesModelAndSet)
 TEST(Altair9xDeviceDescriptionTest, UnofficialGeometries)
 {
     const Altair98UnofficialGeometriesDeviceDescription device(L"1");
-    const std::vector<std::wstring> names = namesOf(device);
+    const std::vector<std::wstring> names = geometryNames(device);
     ASSERT_EQ(names.size(), 22u);
     EXPECT_EQ(std::vector<std::wstring>(names.end() - 3, names.end()),
               (std::vector<std::wstring>{L"45as0", L"15as-30", L"15as-5"}));
