@@ -11,12 +11,53 @@ if(OV_SANITIZE)
   target_link_options(ov_sanitizers INTERFACE -fsanitize=address,undefined)
 endif()
 
-# ov_add_library(<name> SOURCES <files...>)
+include(GenerateExportHeader)
+
+# ov_add_library(<name> SOURCES <files...> EXPORT_HEADER <include path>
+#                [HIDDEN_SYMBOLS])
 # A shared library named as the deliverable (ov-base -> libov-base.so), with
-# its public headers under include/.
+# its public headers under include/ and a generated export header, e.g.
+# EXPORT_HEADER ov/base/Export.h gives OV_BASE_EXPORT (the macro is named
+# after the library). HIDDEN_SYMBOLS builds with hidden visibility, so only
+# what carries the export macro is in the dynamic symbol table.
 function(ov_add_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "HIDDEN_SYMBOLS" "EXPORT_HEADER" "SOURCES" ${ARGN})
   add_library(${name} SHARED ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC
+    "$<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}/include>"
+    "$<BUILD_INTERFACE:${CMAKE_CURRENT_BINARY_DIR}/include>")
+  target_include_directories(${name} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/src")
+  target_link_libraries(${name} PRIVATE ov_warnings PUBLIC ov_sanitizers)
+  set_target_properties(${name} PROPERTIES
+    VERSION ${PROJECT_VERSION}
+    SOVERSION ${PROJECT_VERSION_MAJOR})
+  if(ARG_EXPORT_HEADER)
+    string(MAKE_C_IDENTIFIER "${name}" base)
+    string(TOUPPER "${base}" base)
+    generate_export_header(${name}
+      BASE_NAME ${base}
+      EXPORT_FILE_NAME "${CMAKE_CURRENT_BINARY_DIR}/include/${ARG_EXPORT_HEADER}")
+  endif()
+  if(ARG_HIDDEN_SYMBOLS)
+    set_target_properties(${name} PROPERTIES
+      CXX_VISIBILITY_PRESET hidden
+      C_VISIBILITY_PRESET hidden
+      VISIBILITY_INLINES_HIDDEN ON)
+  endif()
+endfunction()
+
+# ov_add_program_library(<name> SOURCES <files...> [OBJECT])
+# A library of the program itself (miravel/*, Libraries/*): static, with its
+# public headers under include/ and private ones in src/. OBJECT builds an
+# object library instead, for code that registers itself at static
+# initialisation: a static archive would let the linker drop those units.
+function(ov_add_program_library name)
+  cmake_parse_arguments(ARG "OBJECT" "" "SOURCES" ${ARGN})
+  if(ARG_OBJECT)
+    add_library(${name} OBJECT ${ARG_SOURCES})
+  else()
+    add_library(${name} STATIC ${ARG_SOURCES})
+  endif()
   target_include_directories(${name} PUBLIC
     "$<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}/include>")
   target_include_directories(${name} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/src")
