@@ -45,18 +45,18 @@ void rawRead(const std::filesystem::path& path, std::size_t size)
 void report(const char* what, double formatSeconds, double rawSeconds, std::uint64_t bytes)
 {
     std::printf("  %-6s %8.1f ms (%6.0f MB/s)   raw %8.1f ms   ratio %5.2f\n", what,
-                formatSeconds * 1e3, static_cast<double>(bytes) / formatSeconds / 1e6,
-                rawSeconds * 1e3, formatSeconds / rawSeconds);
+        formatSeconds * 1e3, static_cast<double>(bytes) / formatSeconds / 1e6, rawSeconds * 1e3,
+        formatSeconds / rawSeconds);
 }
 
 /// Raw write and read times of `bytes` bytes, as the baseline.
-std::pair<double, double> rawTimes(const std::filesystem::path& path, const void* data,
-                                   std::size_t bytes)
+std::pair<double, double> rawTimes(
+    const std::filesystem::path& path, const void* data, std::size_t bytes)
 {
     const double write = bestSeconds(repetitions, [&] { rawWrite(path, data, bytes); });
     const double read = bestSeconds(repetitions, [&] { rawRead(path, bytes); });
     std::filesystem::remove(path);
-    return {write, read};
+    return { write, read };
 }
 
 void benchmarkBpr(const std::filesystem::path& folder, int significantBits)
@@ -72,7 +72,8 @@ void benchmarkBpr(const std::filesystem::path& folder, int significantBits)
 
     const auto path = folder / "bench.bpr";
     ov::ImageWriterBPR writer;
-    const double write = bestSeconds(repetitions, [&] { writer.writeImage(image, path, ov::ImageFormat::Bpr); });
+    const double write
+        = bestSeconds(repetitions, [&] { writer.writeImage(image, path, ov::ImageFormat::Bpr); });
     std::unique_ptr<ov::ImageBase> read;
     const double readTime = bestSeconds(repetitions, [&] {
         ov::ImageReaderBPR reader;
@@ -83,40 +84,42 @@ void benchmarkBpr(const std::filesystem::path& folder, int significantBits)
     if (!readBack || !std::equal(samples, samples + image.getElementCount(), readBack->getData()))
         throw std::runtime_error("BPR round trip differs");
 
-    std::printf("BPR, 6000 x 4000 x 3, 16-bit samples of %d significant bits (%.0f MB, file %.0f MB)\n",
-                significantBits, static_cast<double>(bytes) / 1e6,
-                static_cast<double>(std::filesystem::file_size(path)) / 1e6);
+    std::printf(
+        "BPR, 6000 x 4000 x 3, 16-bit samples of %d significant bits (%.0f MB, file %.0f MB)\n",
+        significantBits, static_cast<double>(bytes) / 1e6,
+        static_cast<double>(std::filesystem::file_size(path)) / 1e6);
     report("write", write, rawWriteTime, bytes);
     report("read", readTime, rawReadTime, bytes);
     std::filesystem::remove(path);
 }
 
-void benchmarkExr(const std::filesystem::path& folder, ov::ImageWriterOpenEXR::Compression compression,
-                  const char* name)
+void benchmarkExr(const std::filesystem::path& folder,
+    ov::ImageWriterOpenEXR::Compression compression, const char* name)
 {
     ov::Image<half> image(4096, 2048, 1, 3);
     half* samples = image.getData();
     for (std::uint64_t y = 0; y < 2048; ++y)
         for (std::uint64_t x = 0; x < 4096; ++x)
             for (std::uint64_t c = 0; c < 3; ++c)
-                samples[(y * 4096 + x) * 3 + c] =
-                    half(static_cast<float>(x) / 4096.0f * static_cast<float>(c + 1) +
-                         static_cast<float>(y % 64) / 256.0f);
+                samples[(y * 4096 + x) * 3 + c]
+                    = half(static_cast<float>(x) / 4096.0f * static_cast<float>(c + 1)
+                        + static_cast<float>(y % 64) / 256.0f);
     const std::uint64_t bytes = image.getPixelByteSize();
     const auto [rawWriteTime, rawReadTime] = rawTimes(folder / "raw.bin", image.getData(), bytes);
 
     const auto path = folder / "bench.exr";
     ov::ImageWriterOpenEXR writer;
     writer.setCompression(compression);
-    const double write = bestSeconds(repetitions, [&] { writer.writeImage(image, path, ov::ImageFormat::Exr); });
+    const double write
+        = bestSeconds(repetitions, [&] { writer.writeImage(image, path, ov::ImageFormat::Exr); });
     const double read = bestSeconds(repetitions, [&] {
         ov::ImageReaderOpenEXR reader;
         reader.readFile(path);
         reader.releaseImage();
     });
     std::printf("OpenEXR, 4096 x 2048 RGB half, %s (%.0f MB, file %.0f MB)\n", name,
-                static_cast<double>(bytes) / 1e6,
-                static_cast<double>(std::filesystem::file_size(path)) / 1e6);
+        static_cast<double>(bytes) / 1e6,
+        static_cast<double>(std::filesystem::file_size(path)) / 1e6);
     report("write", write, rawWriteTime, bytes);
     report("read", read, rawReadTime, bytes);
     std::filesystem::remove(path);
@@ -127,10 +130,10 @@ void benchmarkExr(const std::filesystem::path& folder, ov::ImageWriterOpenEXR::C
 int main(int argc, char** argv)
 {
     try {
-        const std::filesystem::path folder =
-            argc > 1 ? std::filesystem::path(argv[1]) : std::filesystem::temp_directory_path();
+        const std::filesystem::path folder
+            = argc > 1 ? std::filesystem::path(argv[1]) : std::filesystem::temp_directory_path();
         std::printf("ratio = format time / raw fwrite or fread time of the same pixel bytes\n\n");
-        for (const int bits : {16, 12, 10})
+        for (const int bits : { 16, 12, 10 })
             benchmarkBpr(folder, bits);
         benchmarkExr(folder, ov::ImageWriterOpenEXR::Compression::ZIP, "ZIP");
         benchmarkExr(folder, ov::ImageWriterOpenEXR::Compression::None, "no compression");

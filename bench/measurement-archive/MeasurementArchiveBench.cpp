@@ -43,20 +43,21 @@ constexpr int repetitions = 5;
 std::shared_ptr<const Measurement> makeMeasurement()
 {
     auto device = std::make_shared<SingleAngleDeviceDescription>(L"Maker", L"Imager", L"1");
-    auto measurement = std::make_shared<Measurement>(DeviceDescriptionPtr(device), L"bench", L"bench");
+    auto measurement
+        = std::make_shared<Measurement>(DeviceDescriptionPtr(device), L"bench", L"bench");
     ov::VectorXf wavelengths(static_cast<Eigen::Index>(channels));
     for (std::uint64_t c = 0; c < channels; ++c)
         wavelengths[static_cast<Eigen::Index>(c)] = 400.0f + 10.0f * static_cast<float>(c);
     for (int s = 0; s < sampleCount; ++s) {
         const auto geometry = BidirectionalImageGeometry::fromCartesianCoordinates(
-            {width, height}, {64.0, 48.0}, {0.0, 0.5, 0.8660254}, {0.0, 0.0, 1.0}, L"image " + std::to_wstring(s),
-            StandardIllumination(StandardIllumination::LED));
+            { width, height }, { 64.0, 48.0 }, { 0.0, 0.5, 0.8660254 }, { 0.0, 0.0, 1.0 },
+            L"image " + std::to_wstring(s), StandardIllumination(StandardIllumination::LED));
         ov::Image<float> value(width, height, 1, channels);
         float* pixels = value.getData();
         for (std::uint64_t i = 0; i < value.getElementCount(); ++i)
             pixels[i] = static_cast<float>((i * 2654435761u) % 1000u) / 1000.0f;
-        measurement->addSample(
-            SamplePtr(std::make_shared<ReflectanceSample>(std::move(value), wavelengths, ImageGeometryPtr(geometry))));
+        measurement->addSample(SamplePtr(std::make_shared<ReflectanceSample>(
+            std::move(value), wavelengths, ImageGeometryPtr(geometry))));
     }
     return measurement;
 }
@@ -64,8 +65,8 @@ std::shared_ptr<const Measurement> makeMeasurement()
 void report(const char* what, double archiveSeconds, double copySeconds, std::uint64_t bytes)
 {
     std::printf("  %-6s %8.1f ms (%6.2f GB/s)   memcpy %8.1f ms (%6.2f GB/s)   ratio %5.2f\n", what,
-                archiveSeconds * 1e3, static_cast<double>(bytes) / archiveSeconds / 1e9, copySeconds * 1e3,
-                static_cast<double>(bytes) / copySeconds / 1e9, archiveSeconds / copySeconds);
+        archiveSeconds * 1e3, static_cast<double>(bytes) / archiveSeconds / 1e9, copySeconds * 1e3,
+        static_cast<double>(bytes) / copySeconds / 1e9, archiveSeconds / copySeconds);
 }
 
 } // namespace
@@ -84,14 +85,15 @@ int main()
     write();
     const std::uint64_t bytes = archive.size();
     std::printf("measurement of %d samples of %llu x %llu x %llu floats: %.1f MB\n", sampleCount,
-                static_cast<unsigned long long>(width), static_cast<unsigned long long>(height),
-                static_cast<unsigned long long>(channels), static_cast<double>(bytes) / 1e6);
+        static_cast<unsigned long long>(width), static_cast<unsigned long long>(height),
+        static_cast<unsigned long long>(channels), static_cast<double>(bytes) / 1e6);
 
     // Writing appends to a vector that already has the capacity; the copy
     // baseline fills a buffer of the same size.
     std::vector<std::uint8_t> copy(bytes);
     const double writeTime = bestSeconds(repetitions, write);
-    const double copyTime = bestSeconds(repetitions, [&] { std::memcpy(copy.data(), archive.data(), bytes); });
+    const double copyTime
+        = bestSeconds(repetitions, [&] { std::memcpy(copy.data(), archive.data(), bytes); });
 
     report("write", writeTime, copyTime, bytes);
 
@@ -100,7 +102,7 @@ int main()
     const auto readTimes = [&] {
         const double readTime = bestSeconds(repetitions, [&] {
             ov::serialization::Unarchiver in(strategy, ov::serialization::readingFrom(archive),
-                                             static_cast<std::int64_t>(bytes));
+                static_cast<std::int64_t>(bytes));
             std::shared_ptr<const AnyMeasurement> read;
             in >> read;
             if (!read || read->getNumSamples() != sampleCount)
@@ -112,11 +114,11 @@ int main()
             if (fresh[bytes / 2] != archive[bytes / 2])
                 throw std::runtime_error("copy failed");
         });
-        return std::pair{readTime, freshCopyTime};
+        return std::pair { readTime, freshCopyTime };
     };
     const auto endToEnd = [&](double readTime) {
         std::printf("  end to end %.2f GB/s (target at least 1 GB/s)\n",
-                    static_cast<double>(2 * bytes) / (writeTime + readTime) / 1e9);
+            static_cast<double>(2 * bytes) / (writeTime + readTime) / 1e9);
     };
 
     std::printf("fresh pages for every image:\n");

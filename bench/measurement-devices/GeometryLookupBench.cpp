@@ -33,8 +33,7 @@ const std::wstring lookupName = L"45as15";
 
 /// The best of several runs of `lookups` calls, in milliseconds; `found`
 /// receives the number of geometries of the last call.
-template <typename Lookup>
-double bestMilliseconds(int lookups, Lookup&& lookup, std::size_t& found)
+template <typename Lookup> double bestMilliseconds(int lookups, Lookup&& lookup, std::size_t& found)
 {
     return 1e3 * ov::bench::bestSeconds(7, [&] {
         for (int i = 0; i < lookups; ++i)
@@ -53,34 +52,36 @@ std::size_t baselineLookup(const FixedGeometryDeviceDescription& device, const s
     const double threshold = std::cos(0.1 / 180.0 * std::numbers::pi);
     std::size_t found = 0;
     for (const GeometryPtr& geometry : device.getGeometries()) {
-        const auto* bidirectional = dynamic_cast<const BidirectionalGeometry*>(geometry.get().get());
-        if (bidirectional && dot(bidirectional->getLightDirection(), light) >= threshold &&
-            dot(bidirectional->getViewDirection(), view) >= threshold)
+        const auto* bidirectional
+            = dynamic_cast<const BidirectionalGeometry*>(geometry.get().get());
+        if (bidirectional && dot(bidirectional->getLightDirection(), light) >= threshold
+            && dot(bidirectional->getViewDirection(), view) >= threshold)
             ++found;
     }
     return found;
 }
 
-template <typename Device>
-void measure(const char* label, const Device& device, int lookups)
+template <typename Device> void measure(const char* label, const Device& device, int lookups)
 {
     std::size_t foundRepeated = 0;
     std::size_t foundFirst = 0;
     std::size_t foundByBaseline = 0;
     std::size_t copied = 0;
-    const double repeatedMs =
-        bestMilliseconds(lookups, [&] { return device.getGeometries(lookupName).size(); }, foundRepeated);
+    const double repeatedMs = bestMilliseconds(
+        lookups, [&] { return device.getGeometries(lookupName).size(); }, foundRepeated);
     const double copyAndFirstMs = bestMilliseconds(
         lookups, [&] { return Device(device).getGeometries(lookupName).size(); }, foundFirst);
-    const double copyMs = bestMilliseconds(lookups, [&] { return Device(device).getNumGeometries(); }, copied);
+    const double copyMs = bestMilliseconds(
+        lookups, [&] { return Device(device).getNumGeometries(); }, copied);
     const double firstMs = std::max(copyAndFirstMs - copyMs, 0.0);
-    const double baselineMs =
-        bestMilliseconds(lookups, [&] { return baselineLookup(device, lookupName); }, foundByBaseline);
-    std::printf("%-8s %2zu geometries, %d x getGeometries(\"45as15\"): repeated %7.3f ms, first %7.3f ms, "
-                "baseline %7.3f ms (found %zu/%zu/%zu); ratios to baseline: repeated %6.2f, first %6.2f\n",
-                label, static_cast<std::size_t>(device.getNumGeometries()), lookups, repeatedMs, firstMs,
-                baselineMs, foundRepeated, foundFirst, foundByBaseline, repeatedMs / baselineMs,
-                firstMs / baselineMs);
+    const double baselineMs = bestMilliseconds(
+        lookups, [&] { return baselineLookup(device, lookupName); }, foundByBaseline);
+    std::printf(
+        "%-8s %2zu geometries, %d x getGeometries(\"45as15\"): repeated %7.3f ms, first %7.3f ms, "
+        "baseline %7.3f ms (found %zu/%zu/%zu); ratios to baseline: repeated %6.2f, first %6.2f\n",
+        label, static_cast<std::size_t>(device.getNumGeometries()), lookups, repeatedMs, firstMs,
+        baselineMs, foundRepeated, foundFirst, foundByBaseline, repeatedMs / baselineMs,
+        firstMs / baselineMs);
 }
 
 } // namespace

@@ -20,10 +20,12 @@ constexpr std::array<int, 256> makeDecodingTable()
 
 constexpr std::array<int, 256> decodingTable = makeDecodingTable();
 
-bool isLineBreak(char c) { return c == '\r' || c == '\n'; }
+bool isLineBreak(char c)
+{
+    return c == '\r' || c == '\n';
+}
 
-template <typename Byte>
-std::string encode(const std::vector<Byte>& bytes)
+template <typename Byte> std::string encode(const std::vector<Byte>& bytes)
 {
     std::string text;
     text.reserve((bytes.size() + 2) / 3 * 4);
@@ -49,8 +51,7 @@ std::string encode(const std::vector<Byte>& bytes)
     return text;
 }
 
-template <typename Byte>
-std::optional<std::vector<Byte>> decode(const std::string& text)
+template <typename Byte> std::optional<std::vector<Byte>> decode(const std::string& text)
 {
     std::vector<Byte> bytes;
     bytes.reserve(text.size() / 4 * 3 + 2);
@@ -94,9 +95,15 @@ std::optional<std::vector<Byte>> decode(const std::string& text)
 
 } // namespace
 
-std::string encode_base64(const std::vector<std::uint8_t>& bytes) { return encode(bytes); }
+std::string encode_base64(const std::vector<std::uint8_t>& bytes)
+{
+    return encode(bytes);
+}
 
-std::string encode_base64(const std::vector<std::byte>& bytes) { return encode(bytes); }
+std::string encode_base64(const std::vector<std::byte>& bytes)
+{
+    return encode(bytes);
+}
 
 std::optional<std::vector<std::uint8_t>> decode_base64_to_uint8(const std::string& text)
 {

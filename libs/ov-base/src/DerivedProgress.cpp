@@ -47,9 +47,15 @@ const Progress* DerivedProgress::getParentProgress() const
     return m_rootProgress->isNull() ? nullptr : m_parentProgress;
 }
 
-bool DerivedProgress::isNull() const { return m_rootProgress->isNull(); }
+bool DerivedProgress::isNull() const
+{
+    return m_rootProgress->isNull();
+}
 
-bool DerivedProgress::wasCanceled() const { return m_rootProgress->wasCanceled(); }
+bool DerivedProgress::wasCanceled() const
+{
+    return m_rootProgress->wasCanceled();
+}
 
 void DerivedProgress::log(const std::wstring& text) const
 {
@@ -80,7 +86,8 @@ void DerivedProgress::setActionText(const std::wstring& text) const
 ProgressPrefixer::ProgressPrefixer(
     const Progress& parent, const std::wstring& actionPrefix, const std::wstring& logPrefix)
     : DerivedProgress(parent)
-    , m_actionPrefix(actionPrefix.empty() ? std::nullopt : std::optional(LocalizableString(actionPrefix)))
+    , m_actionPrefix(
+          actionPrefix.empty() ? std::nullopt : std::optional(LocalizableString(actionPrefix)))
     , m_logPrefix(logPrefix)
 {
 }
@@ -119,8 +126,8 @@ void ProgressPrefixer::setActionText(const std::wstring& text) const
 
 // --- SubProgress -------------------------------------------------------------
 
-SubProgress::SubProgress(const Progress& parent, double start, double end, const std::wstring& actionPrefix,
-    const std::wstring& logPrefix)
+SubProgress::SubProgress(const Progress& parent, double start, double end,
+    const std::wstring& actionPrefix, const std::wstring& logPrefix)
     : ProgressPrefixer(parent, actionPrefix, logPrefix)
     , m_start(start)
     , m_span(clampFraction(end - start))

@@ -79,12 +79,14 @@ std::wstring LocalizableString::untranslated() const
 
 TranslatedString LocalizableString::translated(TranslatorFunction translator) const
 {
-    const std::wstring text
-        = (m_context && translator) ? translator(m_context, m_sourceText, m_pluralIndicator) : m_sourceText;
+    const std::wstring text = (m_context && translator)
+        ? translator(m_context, m_sourceText, m_pluralIndicator)
+        : m_sourceText;
     return TranslatedString(to_u16string(format(text, translator)));
 }
 
-std::wstring LocalizableString::format(const std::wstring& text, TranslatorFunction translator) const
+std::wstring LocalizableString::format(
+    const std::wstring& text, TranslatorFunction translator) const
 {
     // Without arguments the text is not a format: a lone "%" or "%%" in it is
     // meant literally.

@@ -6,7 +6,10 @@
 
 namespace ov {
 
-bool Logger::isNull() const { return m_loggingListener == nullptr; }
+bool Logger::isNull() const
+{
+    return m_loggingListener == nullptr;
+}
 
 void Logger::log(const std::wstring& text) const
 {
@@ -20,9 +23,15 @@ Progress::Progress(ProgressListener* listener)
 {
 }
 
-bool Progress::isNull() const { return m_progressListener == nullptr; }
+bool Progress::isNull() const
+{
+    return m_progressListener == nullptr;
+}
 
-bool Progress::wasCanceled() const { return m_progressListener && m_progressListener->wasCanceled(); }
+bool Progress::wasCanceled() const
+{
+    return m_progressListener && m_progressListener->wasCanceled();
+}
 
 void Progress::setProgress(double fraction) const
 {

@@ -4,6 +4,9 @@
 
 namespace ov {
 
-void ProgressListener::setActionText(const LocalizableString& text) { setActionText(text.untranslated()); }
+void ProgressListener::setActionText(const LocalizableString& text)
+{
+    setActionText(text.untranslated());
+}
 
 } // namespace ov

@@ -17,10 +17,19 @@ constexpr char32_t lowSurrogateLast = 0xDFFF;
 constexpr char32_t lastCodePoint = 0x10FFFF;
 constexpr char32_t lastBmpCodePoint = 0xFFFF;
 
-bool isHighSurrogate(char32_t c) { return c >= highSurrogateFirst && c <= highSurrogateLast; }
-bool isLowSurrogate(char32_t c) { return c >= lowSurrogateFirst && c <= lowSurrogateLast; }
+bool isHighSurrogate(char32_t c)
+{
+    return c >= highSurrogateFirst && c <= highSurrogateLast;
+}
+bool isLowSurrogate(char32_t c)
+{
+    return c >= lowSurrogateFirst && c <= lowSurrogateLast;
+}
 
-[[noreturn]] void throwBadConversion() { throw std::range_error("bad conversion"); }
+[[noreturn]] void throwBadConversion()
+{
+    throw std::range_error("bad conversion");
+}
 
 // The one rule every conversion out of a wide string applies. Lone low
 // surrogates stay acceptable because UTF-16 data may carry them and we keep
@@ -49,8 +58,9 @@ std::u16string encodeUtf16(const wchar_t* text, std::size_t length, LoneSurrogat
     result.reserve(length);
     for (std::size_t i = 0; i < length; ++i) {
         const auto value = static_cast<char32_t>(text[i]);
-        const bool acceptable =
-            loneSurrogates == LoneSurrogates::refuse ? isValidWideCharacter(text[i]) : value <= lastCodePoint;
+        const bool acceptable = loneSurrogates == LoneSurrogates::refuse
+            ? isValidWideCharacter(text[i])
+            : value <= lastCodePoint;
         if (!acceptable)
             throwBadConversion();
         if (value <= lastBmpCodePoint) {
@@ -73,7 +83,8 @@ std::wstring decodeUtf16(const char16_t* text, std::size_t length, LoneSurrogate
         const bool paired = isHighSurrogate(unit) && i + 1 < length && isLowSurrogate(text[i + 1]);
         if (paired) {
             const char32_t low = text[++i];
-            result += wchar_t(0x10000 + ((unit - highSurrogateFirst) << 10) + (low - lowSurrogateFirst));
+            result += wchar_t(
+                0x10000 + ((unit - highSurrogateFirst) << 10) + (low - lowSurrogateFirst));
         } else if (isHighSurrogate(unit) && loneSurrogates == LoneSurrogates::refuse) {
             throwBadConversion();
         } else {
@@ -85,15 +96,46 @@ std::wstring decodeUtf16(const char16_t* text, std::size_t length, LoneSurrogate
 
 // Code page 1252 at 0x80-0x9F; U+FFFD marks its unassigned positions.
 constexpr std::array<wchar_t, 32> cp1252Upper = {
-    0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, //
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, //
-    0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, //
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178,
+    0x20AC,
+    0xFFFD,
+    0x201A,
+    0x0192,
+    0x201E,
+    0x2026,
+    0x2020,
+    0x2021, //
+    0x02C6,
+    0x2030,
+    0x0160,
+    0x2039,
+    0x0152,
+    0xFFFD,
+    0x017D,
+    0xFFFD, //
+    0xFFFD,
+    0x2018,
+    0x2019,
+    0x201C,
+    0x201D,
+    0x2022,
+    0x2013,
+    0x2014, //
+    0x02DC,
+    0x2122,
+    0x0161,
+    0x203A,
+    0x0153,
+    0xFFFD,
+    0x017E,
+    0x0178,
 };
 
 } // namespace
 
-std::u16string to_u16string(const std::wstring& text) { return to_u16string(text.data(), text.size()); }
+std::u16string to_u16string(const std::wstring& text)
+{
+    return to_u16string(text.data(), text.size());
+}
 
 std::u16string to_u16string(const wchar_t* text, std::size_t length)
 {
@@ -105,7 +147,10 @@ std::u16string to_u16string_keeping_surrogates(const std::wstring& text)
     return encodeUtf16(text.data(), text.size(), LoneSurrogates::keep);
 }
 
-std::wstring to_wstring(const std::u16string& text) { return to_wstring(text.data(), text.size()); }
+std::wstring to_wstring(const std::u16string& text)
+{
+    return to_wstring(text.data(), text.size());
+}
 
 std::wstring to_wstring(const char16_t* text, std::size_t length)
 {
@@ -117,7 +162,10 @@ std::wstring to_wstring_keeping_surrogates(const std::u16string& text)
     return decodeUtf16(text.data(), text.size(), LoneSurrogates::keep);
 }
 
-std::u32string to_u32string(const std::wstring& text) { return to_u32string(text.data(), text.size()); }
+std::u32string to_u32string(const std::wstring& text)
+{
+    return to_u32string(text.data(), text.size());
+}
 
 std::u32string to_u32string(const wchar_t* text, std::size_t length)
 {
@@ -128,7 +176,10 @@ std::u32string to_u32string(const wchar_t* text, std::size_t length)
     return result;
 }
 
-std::wstring to_wstring(const std::u32string& text) { return to_wstring(text.data(), text.size()); }
+std::wstring to_wstring(const std::u32string& text)
+{
+    return to_wstring(text.data(), text.size());
+}
 
 std::wstring to_wstring(const char32_t* text, std::size_t length)
 {
@@ -139,7 +190,10 @@ std::wstring to_wstring(const char32_t* text, std::size_t length)
     return result;
 }
 
-std::wstring utf8_to_wstring(const std::string& text) { return utf8_to_wstring(text.data(), text.size()); }
+std::wstring utf8_to_wstring(const std::string& text)
+{
+    return utf8_to_wstring(text.data(), text.size());
+}
 
 std::wstring utf8_to_wstring(const char* text, std::size_t length)
 {
@@ -158,7 +212,10 @@ std::wstring utf8_to_wstring(const char* text, std::size_t length)
     return result;
 }
 
-std::string wstring_to_utf8(const std::wstring& text) { return wstring_to_utf8(text.data(), text.size()); }
+std::string wstring_to_utf8(const std::wstring& text)
+{
+    return wstring_to_utf8(text.data(), text.size());
+}
 
 std::string wstring_to_utf8(const wchar_t* text, std::size_t length)
 {
@@ -170,7 +227,10 @@ std::string wstring_to_utf8(const wchar_t* text, std::size_t length)
     return result;
 }
 
-std::wstring current_locale_to_wstring(const std::string& text) { return utf8_to_wstring(text); }
+std::wstring current_locale_to_wstring(const std::string& text)
+{
+    return utf8_to_wstring(text);
+}
 
 std::string wstring_to_current_locale(const std::wstring& text)
 {

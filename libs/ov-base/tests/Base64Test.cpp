@@ -8,7 +8,10 @@
 
 namespace {
 
-std::vector<std::uint8_t> bytesOf(const std::string& text) { return { text.begin(), text.end() }; }
+std::vector<std::uint8_t> bytesOf(const std::string& text)
+{
+    return { text.begin(), text.end() };
+}
 
 // The test vectors of RFC 4648, section 10.
 const std::vector<std::pair<std::string, std::string>> rfc4648Vectors = {

@@ -5,7 +5,7 @@
 #include <string>
 
 namespace ov::testing_names {
-struct Sample {};
+struct Sample { };
 } // namespace ov::testing_names
 
 TEST(Demangle, GivesReadableNames)

@@ -23,8 +23,8 @@ std::vector<TranslatorCall> translatorCalls;
 
 // German for a few texts; every other text comes back unchanged, as a
 // translation catalogue without an entry would answer.
-std::wstring testTranslator(
-    const char* context, const std::wstring& sourceText, const std::optional<std::int32_t>& pluralCount)
+std::wstring testTranslator(const char* context, const std::wstring& sourceText,
+    const std::optional<std::int32_t>& pluralCount)
 {
     translatorCalls.push_back({ context, sourceText, pluralCount });
     static const std::map<std::pair<std::string, std::wstring>, std::wstring> catalogue = {
@@ -35,18 +35,23 @@ std::wstring testTranslator(
     const auto entry = catalogue.find({ context, sourceText });
     std::wstring result = entry == catalogue.end() ? sourceText : entry->second;
     if (pluralCount) {
-        for (auto position = result.find(L"%n"); position != std::wstring::npos; position = result.find(L"%n"))
+        for (auto position = result.find(L"%n"); position != std::wstring::npos;
+             position = result.find(L"%n"))
             result.replace(position, 2, std::to_wstring(*pluralCount));
     }
     return result;
 }
 
-std::wstring throwingTranslator(const char*, const std::wstring&, const std::optional<std::int32_t>&)
+std::wstring throwingTranslator(
+    const char*, const std::wstring&, const std::optional<std::int32_t>&)
 {
     throw std::logic_error("no catalogue");
 }
 
-std::u16string translate(const ov::LocalizableString& text) { return text.translated(testTranslator).text(); }
+std::u16string translate(const ov::LocalizableString& text)
+{
+    return text.translated(testTranslator).text();
+}
 
 class LocalizableStringTest : public ::testing::Test {
 protected:
@@ -74,8 +79,8 @@ TEST_F(LocalizableStringTest, TextWithoutArgumentsIsNotAFormat)
 
 TEST_F(LocalizableStringTest, NestedStringIsRenderedWithTheOuterOne)
 {
-    const auto text = ov::LocalizableString("ov::Licence", "%1% (%2%)") % std::wstring(L"2024-01-31")
-        % ov::LocalizableString("ov::LicenceState", "expired");
+    const auto text = ov::LocalizableString("ov::Licence", "%1% (%2%)")
+        % std::wstring(L"2024-01-31") % ov::LocalizableString("ov::LicenceState", "expired");
 
     EXPECT_EQ(text.untranslated(), L"2024-01-31 (expired)");
     EXPECT_TRUE(translatorCalls.empty());
@@ -89,9 +94,11 @@ TEST_F(LocalizableStringTest, NestedStringIsRenderedWithTheOuterOne)
 
 TEST_F(LocalizableStringTest, ArgumentsAreFixedWhenBoundAndWrittenInTheClassicLocale)
 {
-    const std::locale previous = std::locale::global(std::locale(std::locale::classic(), new GermanNumbers));
+    const std::locale previous
+        = std::locale::global(std::locale(std::locale::classic(), new GermanNumbers));
     double value = 1234.5;
-    auto text = ov::LocalizableString("ov::Test", "%1% / %2% / %3% / %4%") % value % 1234567 % true % L"x";
+    auto text = ov::LocalizableString("ov::Test", "%1% / %2% / %3% / %4%") % value % 1234567 % true
+        % L"x";
     value = 0;
     const std::wstring rendered = text.untranslated();
     std::locale::global(previous);
@@ -155,6 +162,7 @@ TEST_F(LocalizableStringTest, FormattingErrorsSurfaceWhenRendering)
 
 TEST_F(LocalizableStringTest, TranslatorAndConversionErrorsReachTheCaller)
 {
-    EXPECT_THROW(ov::LocalizableString("ov::Test", "text").translated(throwingTranslator), std::logic_error);
+    EXPECT_THROW(
+        ov::LocalizableString("ov::Test", "text").translated(throwingTranslator), std::logic_error);
     EXPECT_THROW(ov::LocalizableString("ov::Test", "bad \xC3"), std::range_error);
 }

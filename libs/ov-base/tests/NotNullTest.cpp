@@ -39,8 +39,8 @@ TEST(NotNull, ConvertsToABaseAndToConst)
 
 TEST(NotNull, AnEmptyPointerIsRefused)
 {
-    EXPECT_THROW(ov::not_null<std::shared_ptr<Shape>>(std::shared_ptr<Shape>()),
-                 std::invalid_argument);
+    EXPECT_THROW(
+        ov::not_null<std::shared_ptr<Shape>>(std::shared_ptr<Shape>()), std::invalid_argument);
     EXPECT_THROW(ov::not_null<std::exception_ptr>(std::exception_ptr()), std::invalid_argument);
 }
 

@@ -12,7 +12,8 @@
 
 namespace {
 
-std::wstring toGerman(const char*, const std::wstring& sourceText, const std::optional<std::int32_t>&)
+std::wstring toGerman(
+    const char*, const std::wstring& sourceText, const std::optional<std::int32_t>&)
 {
     return sourceText == L"Loading " ? L"Lade " : sourceText;
 }
@@ -92,7 +93,8 @@ TEST(Progress, ListenerGetsTheUntranslatedTextOfALocalizableActionText)
 {
     RecordingListener listener;
     ov::ProgressListener& base = listener;
-    base.ov::ProgressListener::setActionText(ov::LocalizableString("ov::Test", "%1% of %2%") % 2 % 5);
+    base.ov::ProgressListener::setActionText(
+        ov::LocalizableString("ov::Test", "%1% of %2%") % 2 % 5);
     EXPECT_EQ(listener.actionTexts, std::vector<std::wstring> { L"2 of 5" });
 }
 
@@ -136,7 +138,8 @@ TEST(Progress, SubProgressMapsOntoItsRange)
     const ov::Progress progress(&listener);
 
     const ov::SubProgress middle(progress, 0.2, 0.6);
-    expectReported(listener, middle, { { 0, 0.2 }, { 0.5, 0.4 }, { 1, 0.6 }, { 1.5, 0.6 }, { -1, 0.2 } }, "0.2-0.6");
+    expectReported(listener, middle,
+        { { 0, 0.2 }, { 0.5, 0.4 }, { 1, 0.6 }, { 1.5, 0.6 }, { -1, 0.2 } }, "0.2-0.6");
 
     const ov::SubProgress reversed(progress, 0.5, 0.2);
     expectReported(listener, reversed, { { 0, 0.5 }, { 0.7, 0.5 }, { 1, 0.5 } }, "0.5-0.2");
@@ -228,7 +231,8 @@ TEST(Progress, PrefixerPrefixesActionTexts)
 
     listener.actionTexts.clear();
     listener.translatedActionTexts.clear();
-    const ov::SubProgress localizedPrefix(progress, 0, 1, ov::LocalizableString("ov::Test", "Loading "));
+    const ov::SubProgress localizedPrefix(
+        progress, 0, 1, ov::LocalizableString("ov::Test", "Loading "));
     localizedPrefix.setActionText(ov::LocalizableString(L"b.txt"));
     EXPECT_EQ(listener.actionTexts, std::vector<std::wstring> { L"Loading b.txt" });
     EXPECT_EQ(listener.translatedActionTexts, std::vector<std::u16string> { u"Lade b.txt" });

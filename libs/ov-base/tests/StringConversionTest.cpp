@@ -29,8 +29,7 @@ void expectBadConversion(const std::function<void()>& convert, const char* what)
 TEST(StringConversion, Utf16RoundTripsThroughSurrogatePairs)
 {
     const std::wstring text = L"a\u00E9\u20AC" + grinning + L"z";
-    const std::u16string utf16
-        = u"a\u00E9\u20AC" + grinningUtf16 + u"z";
+    const std::u16string utf16 = u"a\u00E9\u20AC" + grinningUtf16 + u"z";
 
     EXPECT_EQ(ov::to_u16string(text), utf16);
     EXPECT_EQ(ov::to_wstring(utf16), text);
@@ -73,12 +72,14 @@ TEST(StringConversion, MalformedTextIsABadConversion)
 
 TEST(StringConversion, StoredTextFormsKeepLoneSurrogatesOfEitherKind)
 {
-    const std::u16string utf16 = { char16_t(0xD83D), u'a', char16_t(0xD83D), char16_t(0xDE00), char16_t(0xDC01),
-        char16_t(0xDBFF) };
-    const std::wstring wide = { wchar_t(0xD83D), L'a', wchar_t(0x1F600), wchar_t(0xDC01), wchar_t(0xDBFF) };
+    const std::u16string utf16 = { char16_t(0xD83D), u'a', char16_t(0xD83D), char16_t(0xDE00),
+        char16_t(0xDC01), char16_t(0xDBFF) };
+    const std::wstring wide
+        = { wchar_t(0xD83D), L'a', wchar_t(0x1F600), wchar_t(0xDC01), wchar_t(0xDBFF) };
     EXPECT_EQ(ov::to_wstring_keeping_surrogates(utf16), wide);
     EXPECT_EQ(ov::to_u16string_keeping_surrogates(wide), utf16);
-    expectBadConversion([] { ov::to_u16string_keeping_surrogates(std::wstring(1, wchar_t(0x110000))); },
+    expectBadConversion(
+        [] { ov::to_u16string_keeping_surrogates(std::wstring(1, wchar_t(0x110000))); },
         "stored text above U+10FFFF");
 }
 
@@ -127,9 +128,20 @@ TEST(StringConversion, CurrentLocaleNarrowsInvalidTextInsteadOfThrowing)
 TEST(StringConversion, Latin1ReadsTheUpperControlRangeAsCodePage1252)
 {
     const std::vector<std::pair<unsigned char, wchar_t>> cases = {
-        { 0x41, L'A' }, { 0x7F, 0x7F }, { 0x80, 0x20AC }, { 0x81, 0xFFFD }, { 0x8A, 0x0160 },
-        { 0x8D, 0xFFFD }, { 0x8F, 0xFFFD }, { 0x90, 0xFFFD }, { 0x93, 0x201C }, { 0x9D, 0xFFFD },
-        { 0x9F, 0x0178 }, { 0xA0, 0xA0 }, { 0xE9, 0xE9 }, { 0xFF, 0xFF },
+        { 0x41, L'A' },
+        { 0x7F, 0x7F },
+        { 0x80, 0x20AC },
+        { 0x81, 0xFFFD },
+        { 0x8A, 0x0160 },
+        { 0x8D, 0xFFFD },
+        { 0x8F, 0xFFFD },
+        { 0x90, 0xFFFD },
+        { 0x93, 0x201C },
+        { 0x9D, 0xFFFD },
+        { 0x9F, 0x0178 },
+        { 0xA0, 0xA0 },
+        { 0xE9, 0xE9 },
+        { 0xFF, 0xFF },
     };
     for (const auto& [byte, expected] : cases) {
         const std::wstring result = ov::latin1_to_wstring(std::string(1, char(byte)));
@@ -142,7 +154,9 @@ TEST(StringConversion, Latin1ReadsTheUpperControlRangeAsCodePage1252)
 TEST(StringConversion, StrictLatin1ReplacesEverythingOutsideLatin1)
 {
     const std::wstring text = L"A\u007F\u0080\u009F\u00A0\u00E9\u00FF\u0100\u20AC" + grinning;
-    EXPECT_EQ(ov::wstring_to_latin1_strict(text), "A\x7F??\xA0\xE9\xFF??" "??");
+    EXPECT_EQ(ov::wstring_to_latin1_strict(text),
+        "A\x7F??\xA0\xE9\xFF??"
+        "??");
 }
 
 TEST(StringConversion, PlainAsciiGivesOneReplacementPerCharacter)

@@ -9,12 +9,19 @@
 
 namespace ov {
 
-bool ColorTransform::getTrichromaticMatrix(ColorMatrix&) const { return false; }
+bool ColorTransform::getTrichromaticMatrix(ColorMatrix&) const
+{
+    return false;
+}
 
-bool ColorTransform::isIdentityTransform() const { return typeid(*this) == typeid(IdentityColorTransform); }
+bool ColorTransform::isIdentityTransform() const
+{
+    return typeid(*this) == typeid(IdentityColorTransform);
+}
 
 bool ColorTransform::apply(const ColorTransformPtr& transform, StridedRange<const float*> input,
-                           StridedRange<float*> output) {
+    StridedRange<float*> output)
+{
     if (!transform)
         return false;
     // Both spans must hold whole elements: a partial last element would be
@@ -27,22 +34,25 @@ bool ColorTransform::apply(const ColorTransformPtr& transform, StridedRange<cons
         return span % range.stride == 0;
     };
     std::size_t inputCount = 0, outputCount = 0;
-    if (!wholeElements(input, inputCount) || !wholeElements(output, outputCount) || inputCount != outputCount)
+    if (!wholeElements(input, inputCount) || !wholeElements(output, outputCount)
+        || inputCount != outputCount)
         return false;
     try {
-        transform->apply(input, StridedOpenRange<float*>{output.begin, output.stride});
+        transform->apply(input, StridedOpenRange<float*> { output.begin, output.stride });
     } catch (const std::exception&) {
         return false;
     }
     return true;
 }
 
-ColorTransformPtr MatrixColorTransform::makeInverse(const ColorTransformPtr& self) const {
+ColorTransformPtr MatrixColorTransform::makeInverse(const ColorTransformPtr& self) const
+{
     return makeMatrixInverse(std::static_pointer_cast<const MatrixColorTransform>(self));
 }
 
-ColorTransformPtr MatrixColorTransform::makeComposedWith(const ColorTransformPtr& self,
-                                                         const MatrixColorTransformPtr& next) const {
+ColorTransformPtr MatrixColorTransform::makeComposedWith(
+    const ColorTransformPtr& self, const MatrixColorTransformPtr& next) const
+{
     return makeMatrixComposedWith(std::static_pointer_cast<const MatrixColorTransform>(self), next);
 }
 

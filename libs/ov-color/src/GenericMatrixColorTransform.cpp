@@ -23,24 +23,32 @@ using StridedOutputRows = Eigen::Map<RowMajorMatrixXf, Eigen::Unaligned, Eigen::
 // may share a buffer.
 using Float4 = float __attribute__((vector_size(16)));
 
-inline Float4 load4(const float* p) {
+inline Float4 load4(const float* p)
+{
     Float4 v;
     __builtin_memcpy(&v, p, sizeof v);
     return v;
 }
 
-inline float horizontalSum(Float4 v) { return (v[0] + v[1]) + (v[2] + v[3]); }
+inline float horizontalSum(Float4 v)
+{
+    return (v[0] + v[1]) + (v[2] + v[3]);
+}
 
 // The matrix by columns: `chunks` registers of four inputs per output, then
 // the remaining inputs one by one.
 struct ColumnWeights {
     std::size_t inputs, outputs, chunks;
     std::vector<Float4> vectors; // [output][chunk]
-    std::vector<float> tail;     // [output][input - 4 * chunks]
+    std::vector<float> tail; // [output][input - 4 * chunks]
 
     explicit ColumnWeights(const RowMajorMatrixXf& G)
-        : inputs(std::size_t(G.rows())), outputs(std::size_t(G.cols())), chunks(inputs / 4),
-          vectors(outputs * chunks), tail(outputs * (inputs - 4 * chunks)) {
+        : inputs(std::size_t(G.rows()))
+        , outputs(std::size_t(G.cols()))
+        , chunks(inputs / 4)
+        , vectors(outputs * chunks)
+        , tail(outputs * (inputs - 4 * chunks))
+    {
         const std::size_t rest = inputs - 4 * chunks;
         for (std::size_t j = 0; j < outputs; ++j) {
             for (std::size_t c = 0; c < chunks; ++c)
@@ -53,7 +61,9 @@ struct ColumnWeights {
 };
 
 template <std::size_t Outputs, std::size_t Group>
-void transformGroup(const ColumnWeights& w, const Input& input, const Output& output, std::size_t first) {
+void transformGroup(
+    const ColumnWeights& w, const Input& input, const Output& output, std::size_t first)
+{
     const float* in[Group];
     for (std::size_t e = 0; e < Group; ++e)
         in[e] = input.begin + (first + e) * input.stride;
@@ -85,8 +95,9 @@ void transformGroup(const ColumnWeights& w, const Input& input, const Output& ou
 }
 
 template <std::size_t Outputs>
-void transformFewOutputs(const RowMajorMatrixXf& G, const Input& input, const Output& output, std::size_t count,
-                         bool parallel) {
+void transformFewOutputs(const RowMajorMatrixXf& G, const Input& input, const Output& output,
+    std::size_t count, bool parallel)
+{
     constexpr std::size_t group = 2;
     const ColumnWeights weights(G);
     const auto groups = static_cast<std::ptrdiff_t>(count / group);
@@ -101,19 +112,22 @@ void transformFewOutputs(const RowMajorMatrixXf& G, const Input& input, const Ou
 // matrix product; a block is read completely before any of it is written.
 constexpr std::size_t blockSize = 256;
 
-void transformBlock(const RowMajorMatrixXf& G, const Input& input, const Output& output, std::size_t first,
-                    std::size_t count, RowMajorMatrixXf& scratch) {
+void transformBlock(const RowMajorMatrixXf& G, const Input& input, const Output& output,
+    std::size_t first, std::size_t count, RowMajorMatrixXf& scratch)
+{
     const auto rows = static_cast<Eigen::Index>(count);
     const StridedRows in(input.begin + first * input.stride, rows, G.rows(),
-                         Eigen::OuterStride<>(static_cast<Eigen::Index>(input.stride)));
+        Eigen::OuterStride<>(static_cast<Eigen::Index>(input.stride)));
     scratch.resize(rows, G.cols());
     scratch.noalias() = in * G;
     StridedOutputRows(output.begin + first * output.stride, rows, G.cols(),
-                      Eigen::OuterStride<>(static_cast<Eigen::Index>(output.stride))) = scratch;
+        Eigen::OuterStride<>(static_cast<Eigen::Index>(output.stride)))
+        = scratch;
 }
 
-void transformManyOutputs(const RowMajorMatrixXf& G, const Input& input, const Output& output, std::size_t count,
-                          bool parallel) {
+void transformManyOutputs(const RowMajorMatrixXf& G, const Input& input, const Output& output,
+    std::size_t count, bool parallel)
+{
     const auto blocks = static_cast<std::ptrdiff_t>((count + blockSize - 1) / blockSize);
     OV_COLOR_PARALLEL_FOR(parallel)
     for (std::ptrdiff_t b = 0; b < blocks; ++b) {
@@ -125,35 +139,53 @@ void transformManyOutputs(const RowMajorMatrixXf& G, const Input& input, const O
 
 } // namespace
 
-GenericMatrixColorTransform::GenericMatrixColorTransform(const RowMajorMatrixXf& m) : matrix(m) {}
+GenericMatrixColorTransform::GenericMatrixColorTransform(const RowMajorMatrixXf& m)
+    : matrix(m)
+{
+}
 
-GenericMatrixColorTransform::GenericMatrixColorTransform(const serialization::UnarchivingKey&) {}
+GenericMatrixColorTransform::GenericMatrixColorTransform(const serialization::UnarchivingKey&)
+{
+}
 
-std::size_t GenericMatrixColorTransform::getNumberOfInputChannels() const {
+std::size_t GenericMatrixColorTransform::getNumberOfInputChannels() const
+{
     return static_cast<std::size_t>(matrix.rows());
 }
 
-std::size_t GenericMatrixColorTransform::getNumberOfOutputChannels() const {
+std::size_t GenericMatrixColorTransform::getNumberOfOutputChannels() const
+{
     return static_cast<std::size_t>(matrix.cols());
 }
 
-void GenericMatrixColorTransform::apply(StridedRange<const float*> input, StridedOpenRange<float*> output) const {
+void GenericMatrixColorTransform::apply(
+    StridedRange<const float*> input, StridedOpenRange<float*> output) const
+{
     requireStrides(input, output, getNumberOfInputChannels(), getNumberOfOutputChannels());
     const std::size_t count = elementCount(input);
     if (count == 0 || matrix.cols() == 0)
         return;
     const bool parallel = mayRunInParallel(input, output, count);
     switch (matrix.cols()) {
-    case 1: transformFewOutputs<1>(matrix, input, output, count, parallel); break;
-    case 2: transformFewOutputs<2>(matrix, input, output, count, parallel); break;
-    case 3: transformFewOutputs<3>(matrix, input, output, count, parallel); break;
-    case 4: transformFewOutputs<4>(matrix, input, output, count, parallel); break;
+    case 1:
+        transformFewOutputs<1>(matrix, input, output, count, parallel);
+        break;
+    case 2:
+        transformFewOutputs<2>(matrix, input, output, count, parallel);
+        break;
+    case 3:
+        transformFewOutputs<3>(matrix, input, output, count, parallel);
+        break;
+    case 4:
+        transformFewOutputs<4>(matrix, input, output, count, parallel);
+        break;
     default:
         transformManyOutputs(matrix, input, output, count, parallel);
     }
 }
 
-bool GenericMatrixColorTransform::getTrichromaticMatrix(ColorMatrix& m) const {
+bool GenericMatrixColorTransform::getTrichromaticMatrix(ColorMatrix& m) const
+{
     if (matrix.rows() != 3 || matrix.cols() != 3)
         return false;
     for (Eigen::Index r = 0; r < 3; ++r)
@@ -162,7 +194,9 @@ bool GenericMatrixColorTransform::getTrichromaticMatrix(ColorMatrix& m) const {
     return true;
 }
 
-MatrixColorTransformPtr GenericMatrixColorTransform::makeMatrixInverse(const MatrixColorTransformPtr&) const {
+MatrixColorTransformPtr GenericMatrixColorTransform::makeMatrixInverse(
+    const MatrixColorTransformPtr&) const
+{
     if (matrix.rows() != matrix.cols() || matrix.rows() == 0)
         return nullptr;
     // Eigen's default threshold counts a pivot as zero at or below
@@ -173,8 +207,9 @@ MatrixColorTransformPtr GenericMatrixColorTransform::makeMatrixInverse(const Mat
     return std::make_shared<const GenericMatrixColorTransform>(RowMajorMatrixXf(lu.inverse()));
 }
 
-MatrixColorTransformPtr GenericMatrixColorTransform::makeMatrixComposedWith(const MatrixColorTransformPtr& self,
-                                                                            const MatrixColorTransformPtr& next) const {
+MatrixColorTransformPtr GenericMatrixColorTransform::makeMatrixComposedWith(
+    const MatrixColorTransformPtr& self, const MatrixColorTransformPtr& next) const
+{
     if (!next)
         return nullptr;
     if (next->isIdentityTransform())
@@ -186,7 +221,8 @@ MatrixColorTransformPtr GenericMatrixColorTransform::makeMatrixComposedWith(cons
 }
 
 std::shared_ptr<const GenericMatrixColorTransform> GenericMatrixColorTransform::makeFromSpectral(
-    const RowMajorMatrixXf& m, const MatrixColorTransformPtr& post) {
+    const RowMajorMatrixXf& m, const MatrixColorTransformPtr& post)
+{
     if (post && post->getNumberOfInputChannels() != static_cast<std::size_t>(m.cols()))
         return nullptr;
     if (!post || post->isIdentityTransform())
@@ -195,7 +231,8 @@ std::shared_ptr<const GenericMatrixColorTransform> GenericMatrixColorTransform::
 }
 
 std::shared_ptr<const GenericMatrixColorTransform> GenericMatrixColorTransform::makeToSpectral(
-    const MatrixColorTransformPtr& pre, const RowMajorMatrixXf& m) {
+    const MatrixColorTransformPtr& pre, const RowMajorMatrixXf& m)
+{
     if (pre && pre->getNumberOfOutputChannels() != static_cast<std::size_t>(m.rows()))
         return nullptr;
     if (!pre || pre->isIdentityTransform())

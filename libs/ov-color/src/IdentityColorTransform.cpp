@@ -8,11 +8,18 @@ namespace ov {
 
 using namespace transform_support;
 
-IdentityColorTransform::IdentityColorTransform(std::size_t channels) : numberOfChannels(channels) {}
+IdentityColorTransform::IdentityColorTransform(std::size_t channels)
+    : numberOfChannels(channels)
+{
+}
 
-IdentityColorTransform::IdentityColorTransform(const serialization::UnarchivingKey&) {}
+IdentityColorTransform::IdentityColorTransform(const serialization::UnarchivingKey&)
+{
+}
 
-void IdentityColorTransform::apply(StridedRange<const float*> input, StridedOpenRange<float*> output) const {
+void IdentityColorTransform::apply(
+    StridedRange<const float*> input, StridedOpenRange<float*> output) const
+{
     requireStrides(input, output, numberOfChannels, numberOfChannels);
     if (input.begin == output.begin && input.stride == output.stride)
         return;
@@ -23,27 +30,33 @@ void IdentityColorTransform::apply(StridedRange<const float*> input, StridedOpen
         return;
     }
     for (std::size_t k = 0; k < count; ++k)
-        std::memmove(output.begin + k * output.stride, input.begin + k * input.stride, n * sizeof(float));
+        std::memmove(
+            output.begin + k * output.stride, input.begin + k * input.stride, n * sizeof(float));
 }
 
-bool IdentityColorTransform::getTrichromaticMatrix(ColorMatrix& matrix) const {
+bool IdentityColorTransform::getTrichromaticMatrix(ColorMatrix& matrix) const
+{
     if (numberOfChannels != 3)
         return false;
     matrix = ColorMatrix::identity();
     return true;
 }
 
-RowMajorMatrixXf IdentityColorTransform::getTransformMatrix() const {
+RowMajorMatrixXf IdentityColorTransform::getTransformMatrix() const
+{
     const auto n = static_cast<Eigen::Index>(numberOfChannels);
     return RowMajorMatrixXf::Identity(n, n);
 }
 
-MatrixColorTransformPtr IdentityColorTransform::makeMatrixInverse(const MatrixColorTransformPtr& self) const {
+MatrixColorTransformPtr IdentityColorTransform::makeMatrixInverse(
+    const MatrixColorTransformPtr& self) const
+{
     return self;
 }
 
-MatrixColorTransformPtr IdentityColorTransform::makeMatrixComposedWith(const MatrixColorTransformPtr&,
-                                                                       const MatrixColorTransformPtr& next) const {
+MatrixColorTransformPtr IdentityColorTransform::makeMatrixComposedWith(
+    const MatrixColorTransformPtr&, const MatrixColorTransformPtr& next) const
+{
     if (next && next->getNumberOfInputChannels() == numberOfChannels)
         return next;
     return nullptr;

@@ -11,7 +11,8 @@ namespace ov {
 
 namespace {
 
-bool isIdentityEntry(float value, bool onDiagonal) {
+bool isIdentityEntry(float value, bool onDiagonal)
+{
     constexpr float tolerance = 1e-5f;
     if (onDiagonal)
         return std::abs(value - 1.0f) <= tolerance * std::min(std::abs(value), 1.0f);
@@ -19,7 +20,8 @@ bool isIdentityEntry(float value, bool onDiagonal) {
 }
 
 template <typename Matrix>
-bool isIdentityMatrix(const Matrix& m, std::size_t rows, std::size_t cols) {
+bool isIdentityMatrix(const Matrix& m, std::size_t rows, std::size_t cols)
+{
     if (rows != cols)
         return false;
     for (std::size_t r = 0; r < rows; ++r)
@@ -31,10 +33,12 @@ bool isIdentityMatrix(const Matrix& m, std::size_t rows, std::size_t cols) {
 
 } // namespace
 
-MatrixColorTransformPtr MatrixColorTransform::makeFromTransformMatrix(const RowMajorMatrixXf& m) {
+MatrixColorTransformPtr MatrixColorTransform::makeFromTransformMatrix(const RowMajorMatrixXf& m)
+{
     const auto rows = static_cast<std::size_t>(m.rows());
     const auto cols = static_cast<std::size_t>(m.cols());
-    const auto entry = [&](std::size_t r, std::size_t c) { return m(Eigen::Index(r), Eigen::Index(c)); };
+    const auto entry
+        = [&](std::size_t r, std::size_t c) { return m(Eigen::Index(r), Eigen::Index(c)); };
     if (isIdentityMatrix(entry, rows, cols))
         return std::make_shared<const IdentityColorTransform>(rows);
     if (rows == 3 && cols == 3) {
@@ -47,15 +51,16 @@ MatrixColorTransformPtr MatrixColorTransform::makeFromTransformMatrix(const RowM
     return std::make_shared<const GenericMatrixColorTransform>(m);
 }
 
-MatrixColorTransformPtr MatrixColorTransform::makeFromTransformMatrix(const ColorMatrix& m) {
+MatrixColorTransformPtr MatrixColorTransform::makeFromTransformMatrix(const ColorMatrix& m)
+{
     if (isIdentityMatrix(m, 3, 3))
         return std::make_shared<const IdentityColorTransform>(3);
     return std::make_shared<const TrichromaticColorTransform>(m);
 }
 
 MatrixColorTransformPtr MatrixColorTransform::makeComposed(const MatrixColorTransformPtr& pre,
-                                                           const RowMajorMatrixXf& a, const RowMajorMatrixXf& b,
-                                                           const MatrixColorTransformPtr& post) {
+    const RowMajorMatrixXf& a, const RowMajorMatrixXf& b, const MatrixColorTransformPtr& post)
+{
     if (b.rows() != a.cols())
         return nullptr;
     if (pre && pre->getNumberOfOutputChannels() != static_cast<std::size_t>(a.rows()))

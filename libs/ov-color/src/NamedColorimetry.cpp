@@ -7,7 +7,8 @@
 
 namespace ov::name_tables {
 
-bool namesMatch(std::string_view tableName, std::string_view given) {
+bool namesMatch(std::string_view tableName, std::string_view given)
+{
     if (tableName.size() != given.size())
         return false;
     const std::locale locale;
@@ -17,7 +18,8 @@ bool namesMatch(std::string_view tableName, std::string_view given) {
     return true;
 }
 
-bool chromaticitiesMatch(const Chromaticity& a, const Chromaticity& b) {
+bool chromaticitiesMatch(const Chromaticity& a, const Chromaticity& b)
+{
     constexpr float tolerance = 5e-5f;
     return std::abs(a[0] - b[0]) < tolerance && std::abs(a[1] - b[1]) < tolerance;
 }
@@ -26,14 +28,16 @@ bool chromaticitiesMatch(const Chromaticity& a, const Chromaticity& b) {
 
 namespace ov::primaries {
 
-std::optional<Primaries> from_name(std::string_view name) {
+std::optional<Primaries> from_name(std::string_view name)
+{
     for (const auto& row : name_tables::primaries())
         if (name_tables::namesMatch(row.name, name))
             return row.value;
     return std::nullopt;
 }
 
-std::optional<std::string> get_name(const Primaries& primaries) {
+std::optional<std::string> get_name(const Primaries& primaries)
+{
     for (const auto& row : name_tables::primaries()) {
         bool match = true;
         for (std::size_t i = 0; i < 3; ++i)
@@ -48,7 +52,8 @@ std::optional<std::string> get_name(const Primaries& primaries) {
 
 namespace ov::whitepoint {
 
-std::optional<Chromaticity> from_name(std::string_view name) {
+std::optional<Chromaticity> from_name(std::string_view name)
+{
     for (const auto& row : name_tables::whitePoints())
         for (std::string_view rowName : row.names)
             if (!rowName.empty() && name_tables::namesMatch(rowName, name))
@@ -56,7 +61,8 @@ std::optional<Chromaticity> from_name(std::string_view name) {
     return std::nullopt;
 }
 
-std::optional<std::string> get_name(const Chromaticity& whitePoint) {
+std::optional<std::string> get_name(const Chromaticity& whitePoint)
+{
     for (const auto& row : name_tables::whitePoints())
         if (name_tables::chromaticitiesMatch(row.value, whitePoint))
             return std::string(row.names[0]);

@@ -11,31 +11,39 @@ namespace ov {
 using namespace transform_support;
 
 SpectralResampleColorTransform::SpectralResampleColorTransform(const VectorXf& sourceWavelengths,
-                                                               const VectorXf& targetWavelengths,
-                                                               const MatrixColorTransformPtr& post)
-    : resampler(sourceWavelengths, targetWavelengths) {
-    if (post && post->getNumberOfInputChannels() != static_cast<std::size_t>(targetWavelengths.size()))
+    const VectorXf& targetWavelengths, const MatrixColorTransformPtr& post)
+    : resampler(sourceWavelengths, targetWavelengths)
+{
+    if (post
+        && post->getNumberOfInputChannels() != static_cast<std::size_t>(targetWavelengths.size()))
         throw std::runtime_error("invalid post-transform");
     if (post && !post->isIdentityTransform())
         postTransform = post;
 }
 
-SpectralResampleColorTransform::SpectralResampleColorTransform(const serialization::UnarchivingKey&) {}
+SpectralResampleColorTransform::SpectralResampleColorTransform(const serialization::UnarchivingKey&)
+{
+}
 
-std::size_t SpectralResampleColorTransform::getNumberOfInputChannels() const {
+std::size_t SpectralResampleColorTransform::getNumberOfInputChannels() const
+{
     return static_cast<std::size_t>(resampler.getSourceWavelengths().size());
 }
 
-std::size_t SpectralResampleColorTransform::getNumberOfOutputChannels() const {
+std::size_t SpectralResampleColorTransform::getNumberOfOutputChannels() const
+{
     return postTransform ? postTransform->getNumberOfOutputChannels()
                          : static_cast<std::size_t>(resampler.getTargetWavelengths().size());
 }
 
-void SpectralResampleColorTransform::apply(StridedRange<const float*> input, StridedOpenRange<float*> output) const {
+void SpectralResampleColorTransform::apply(
+    StridedRange<const float*> input, StridedOpenRange<float*> output) const
+{
     requireStrides(input, output, getNumberOfInputChannels(), getNumberOfOutputChannels());
     const std::size_t count = elementCount(input);
     const auto m = static_cast<std::size_t>(resampler.getTargetWavelengths().size());
-    const auto element = [&](const auto& range, std::size_t k) { return range.begin + k * range.stride; };
+    const auto element
+        = [&](const auto& range, std::size_t k) { return range.begin + k * range.stride; };
 
     if (!postTransform) {
         for (std::size_t k = 0; k < count; ++k)
@@ -53,7 +61,8 @@ void SpectralResampleColorTransform::apply(StridedRange<const float*> input, Str
         // the post-transform over it in place.
         for (std::size_t k = 0; k < count; ++k)
             resampler.resample(element(input, k), element(output, k));
-        const StridedRange<const float*> resampled{output.begin, output.stride, output.begin + count * output.stride};
+        const StridedRange<const float*> resampled { output.begin, output.stride,
+            output.begin + count * output.stride };
         postTransform->apply(resampled, output);
         return;
     }
@@ -66,46 +75,55 @@ void SpectralResampleColorTransform::apply(StridedRange<const float*> input, Str
         const std::size_t n = std::min(chunk, count - first);
         for (std::size_t k = 0; k < n; ++k)
             resampler.resample(element(input, first + k), spectra.data() + k * m);
-        postTransform->apply({spectra.data(), m, spectra.data() + n * m}, {element(output, first), output.stride});
+        postTransform->apply({ spectra.data(), m, spectra.data() + n * m },
+            { element(output, first), output.stride });
     }
 }
 
-ColorTransformPtr SpectralResampleColorTransform::makeInverse(const ColorTransformPtr&) const {
+ColorTransformPtr SpectralResampleColorTransform::makeInverse(const ColorTransformPtr&) const
+{
     if (postTransform)
         return nullptr;
-    return std::make_shared<const SpectralResampleColorTransform>(resampler.getTargetWavelengths(),
-                                                                  resampler.getSourceWavelengths(), nullptr);
+    return std::make_shared<const SpectralResampleColorTransform>(
+        resampler.getTargetWavelengths(), resampler.getSourceWavelengths(), nullptr);
 }
 
-ColorTransformPtr SpectralResampleColorTransform::makeComposedWith(const ColorTransformPtr& self,
-                                                                   const MatrixColorTransformPtr& next) const {
+ColorTransformPtr SpectralResampleColorTransform::makeComposedWith(
+    const ColorTransformPtr& self, const MatrixColorTransformPtr& next) const
+{
     if (!next)
         return nullptr;
     if (next->isIdentityTransform())
         return next->getNumberOfInputChannels() == getNumberOfOutputChannels() ? self : nullptr;
-    const MatrixColorTransformPtr post =
-        postTransform ? postTransform->makeMatrixComposedWith(postTransform, next) : next;
+    const MatrixColorTransformPtr post
+        = postTransform ? postTransform->makeMatrixComposedWith(postTransform, next) : next;
     const auto m = static_cast<std::size_t>(resampler.getTargetWavelengths().size());
     if (!post || post->getNumberOfInputChannels() != m)
         return nullptr;
-    return std::make_shared<const SpectralResampleColorTransform>(resampler.getSourceWavelengths(),
-                                                                  resampler.getTargetWavelengths(), post);
+    return std::make_shared<const SpectralResampleColorTransform>(
+        resampler.getSourceWavelengths(), resampler.getTargetWavelengths(), post);
 }
 
 ColorTransformPtr SpectralResampleColorTransform::makeComposed(
-    const std::shared_ptr<const SpectralResampleColorTransform>& first, const ColorTransformPtr& second) {
-    if (const auto spectral = std::dynamic_pointer_cast<const SpectralResampleColorTransform>(second)) {
+    const std::shared_ptr<const SpectralResampleColorTransform>& first,
+    const ColorTransformPtr& second)
+{
+    if (const auto spectral
+        = std::dynamic_pointer_cast<const SpectralResampleColorTransform>(second)) {
         // Skip the intermediate set: resample once, directly.
-        if (!first || first->postTransform ||
-            first->resampler.getTargetWavelengths().size() != spectral->resampler.getSourceWavelengths().size())
+        if (!first || first->postTransform
+            || first->resampler.getTargetWavelengths().size()
+                != spectral->resampler.getSourceWavelengths().size())
             return nullptr;
         const VectorXf& source = first->resampler.getSourceWavelengths();
         const VectorXf& target = spectral->resampler.getTargetWavelengths();
         if (spectral->postTransform)
-            return std::make_shared<const SpectralResampleColorTransform>(source, target, spectral->postTransform);
+            return std::make_shared<const SpectralResampleColorTransform>(
+                source, target, spectral->postTransform);
         return makeSpectralToSpectral(source, target);
     }
-    if (const auto matrix = std::dynamic_pointer_cast<const MatrixColorTransform>(second); matrix && first)
+    if (const auto matrix = std::dynamic_pointer_cast<const MatrixColorTransform>(second);
+        matrix && first)
         return first->makeComposedWith(first, matrix);
     return nullptr;
 }

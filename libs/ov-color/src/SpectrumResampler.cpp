@@ -12,15 +12,20 @@ namespace ov {
 
 namespace {
 
-float firstInterval(const VectorXf& w) { return w.size() < 2 ? 0.0f : w[1] - w[0]; }
+float firstInterval(const VectorXf& w)
+{
+    return w.size() < 2 ? 0.0f : w[1] - w[0];
+}
 
-bool sameWavelengths(const VectorXf& a, const VectorXf& b) {
+bool sameWavelengths(const VectorXf& a, const VectorXf& b)
+{
     return a.size() == b.size() && (a.array() == b.array()).all();
 }
 
 // Gaussian weights of sigma = r / 3 samples, cut at ceil(2 r) samples, each
 // row normalised; rows near the ends are cut short.
-Eigen::MatrixXf gaussianWeights(Eigen::Index n, float r) {
+Eigen::MatrixXf gaussianWeights(Eigen::Index n, float r)
+{
     const float sigma = r / 3.0f;
     const auto cut = static_cast<Eigen::Index>(std::ceil(2.0f * r));
     Eigen::MatrixXf weights = Eigen::MatrixXf::Zero(n, n);
@@ -38,14 +43,17 @@ Eigen::MatrixXf gaussianWeights(Eigen::Index n, float r) {
 
 // Second derivatives of the natural cubic spline through (x[k], y[k]); `u`
 // is scratch space of n values.
-void naturalSplineSecondDerivatives(const float* x, const float* y, Eigen::Index n, float* y2, float* u) {
+void naturalSplineSecondDerivatives(
+    const float* x, const float* y, Eigen::Index n, float* y2, float* u)
+{
     y2[0] = 0.0f;
     u[0] = 0.0f;
     for (Eigen::Index k = 1; k + 1 < n; ++k) {
         const float sig = (x[k] - x[k - 1]) / (x[k + 1] - x[k - 1]);
         const float p = sig * y2[k - 1] + 2.0f;
         y2[k] = (sig - 1.0f) / p;
-        const float slopes = (y[k + 1] - y[k]) / (x[k + 1] - x[k]) - (y[k] - y[k - 1]) / (x[k] - x[k - 1]);
+        const float slopes
+            = (y[k + 1] - y[k]) / (x[k + 1] - x[k]) - (y[k] - y[k - 1]) / (x[k] - x[k - 1]);
         u[k] = (6.0f * slopes / (x[k + 1] - x[k - 1]) - sig * u[k - 1]) / p;
     }
     y2[n - 1] = 0.0f;
@@ -55,11 +63,13 @@ void naturalSplineSecondDerivatives(const float* x, const float* y, Eigen::Index
 
 } // namespace
 
-SpectrumResampler::SpectrumResampler(const VectorXf& source, const VectorXf& target) {
+SpectrumResampler::SpectrumResampler(const VectorXf& source, const VectorXf& target)
+{
     setWavelengths(source, target);
 }
 
-void SpectrumResampler::setWavelengths(const VectorXf& source, const VectorXf& target) {
+void SpectrumResampler::setWavelengths(const VectorXf& source, const VectorXf& target)
+{
     sourceWavelengths = source;
     targetWavelengths = target;
     const float g = firstInterval(source);
@@ -70,21 +80,25 @@ void SpectrumResampler::setWavelengths(const VectorXf& source, const VectorXf& t
     smoothingWeights = smoothing ? gaussianWeights(source.size(), h / g) : Eigen::MatrixXf();
 }
 
-VectorXf SpectrumResampler::resample(const VectorXf& source) const {
+VectorXf SpectrumResampler::resample(const VectorXf& source) const
+{
     VectorXf target(targetWavelengths.size());
     resample(source, target);
     return target;
 }
 
-void SpectrumResampler::resample(const VectorXf& source, VectorXf& target) const {
+void SpectrumResampler::resample(const VectorXf& source, VectorXf& target) const
+{
     if (source.size() != sourceWavelengths.size() || target.size() != targetWavelengths.size())
-        throw std::invalid_argument("spectrum resampling from " + std::to_string(sourceWavelengths.size()) + " to " +
-                                    std::to_string(targetWavelengths.size()) + " wavelengths given " +
-                                    std::to_string(source.size()) + " values into " + std::to_string(target.size()));
+        throw std::invalid_argument("spectrum resampling from "
+            + std::to_string(sourceWavelengths.size()) + " to "
+            + std::to_string(targetWavelengths.size()) + " wavelengths given "
+            + std::to_string(source.size()) + " values into " + std::to_string(target.size()));
     resample(source.data(), target.data());
 }
 
-void SpectrumResampler::resample(const float* source, float* target) const {
+void SpectrumResampler::resample(const float* source, float* target) const
+{
     const Eigen::Index n = sourceWavelengths.size();
     const Eigen::Index m = targetWavelengths.size();
     if (m == 0)
@@ -128,11 +142,13 @@ void SpectrumResampler::resample(const float* source, float* target) const {
         const float d = x[hi] - x[lo];
         const float a = (x[hi] - lambda) / d;
         const float b = (lambda - x[lo]) / d;
-        target[t] = a * y[lo] + b * y[hi] + ((a * a * a - a) * y2[lo] + (b * b * b - b) * y2[hi]) * (d * d) / 6.0f;
+        target[t] = a * y[lo] + b * y[hi]
+            + ((a * a * a - a) * y2[lo] + (b * b * b - b) * y2[hi]) * (d * d) / 6.0f;
     }
 }
 
-void resample(Spectrum& spectrum, const VectorXf& targetWavelengths) {
+void resample(Spectrum& spectrum, const VectorXf& targetWavelengths)
+{
     if (spectrum.values.size() == 0 || sameWavelengths(spectrum.wavelengths, targetWavelengths))
         return;
     const SpectrumResampler resampler(spectrum.wavelengths, targetWavelengths);
@@ -140,14 +156,16 @@ void resample(Spectrum& spectrum, const VectorXf& targetWavelengths) {
     spectrum.wavelengths = targetWavelengths;
 }
 
-void resample(SpectrumArray& spectra, const VectorXf& targetWavelengths) {
+void resample(SpectrumArray& spectra, const VectorXf& targetWavelengths)
+{
     if (sameWavelengths(spectra.wavelengths, targetWavelengths))
         return;
     if (spectra.values.rows() > 0 && spectra.values.cols() != spectra.wavelengths.size())
-        throw std::invalid_argument("spectral values (" + std::to_string(spectra.values.cols()) +
-                                    " per spectrum) do not match their " + std::to_string(spectra.wavelengths.size()) +
-                                    " wavelengths");
-    RowMajorMatrixXf values = RowMajorMatrixXf::Zero(spectra.values.rows(), targetWavelengths.size());
+        throw std::invalid_argument("spectral values (" + std::to_string(spectra.values.cols())
+            + " per spectrum) do not match their " + std::to_string(spectra.wavelengths.size())
+            + " wavelengths");
+    RowMajorMatrixXf values
+        = RowMajorMatrixXf::Zero(spectra.values.rows(), targetWavelengths.size());
     if (values.rows() > 0) {
         const SpectrumResampler resampler(spectra.wavelengths, targetWavelengths);
         for (Eigen::Index row = 0; row < values.rows(); ++row)
@@ -157,13 +175,15 @@ void resample(SpectrumArray& spectra, const VectorXf& targetWavelengths) {
     spectra.wavelengths = targetWavelengths;
 }
 
-Spectrum resampled(const Spectrum& spectrum, const VectorXf& targetWavelengths) {
+Spectrum resampled(const Spectrum& spectrum, const VectorXf& targetWavelengths)
+{
     Spectrum copy = spectrum;
     resample(copy, targetWavelengths);
     return copy;
 }
 
-SpectrumArray resampled(const SpectrumArray& spectra, const VectorXf& targetWavelengths) {
+SpectrumArray resampled(const SpectrumArray& spectra, const VectorXf& targetWavelengths)
+{
     SpectrumArray copy = spectra;
     resample(copy, targetWavelengths);
     return copy;

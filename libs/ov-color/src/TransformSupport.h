@@ -22,14 +22,16 @@ using Input = StridedRange<const float*>;
 using Output = StridedOpenRange<float*>;
 
 /// Number of whole elements of the input.
-inline std::size_t elementCount(const Input& input) {
+inline std::size_t elementCount(const Input& input)
+{
     if (input.stride == 0 || input.end <= input.begin)
         return 0;
     return static_cast<std::size_t>(input.end - input.begin) / input.stride;
 }
 
-inline void requireStrides(const Input& input, const Output& output, std::size_t inputChannels,
-                           std::size_t outputChannels) {
+inline void requireStrides(
+    const Input& input, const Output& output, std::size_t inputChannels, std::size_t outputChannels)
+{
     if (input.stride < inputChannels || output.stride < outputChannels)
         throw std::runtime_error("Stride of given range is too small");
 }
@@ -40,7 +42,8 @@ inline constexpr std::size_t parallelThreshold = std::size_t(1) << 15;
 /// Elements may be processed in any order when input and output are the very
 /// same elements or do not overlap at all; other overlaps need the
 /// front-to-back order.
-inline bool mayRunInParallel(const Input& input, const Output& output, std::size_t count) {
+inline bool mayRunInParallel(const Input& input, const Output& output, std::size_t count)
+{
     if (count < parallelThreshold)
         return false;
     if (input.begin == output.begin && input.stride == output.stride)

@@ -16,7 +16,9 @@ namespace {
 // Strides known at compile time (0: taken at run time) let the compiler
 // unroll and vectorise the common pixel layouts.
 template <std::size_t FixedInputStride, std::size_t FixedOutputStride>
-void transformPixels(const ColorMatrix& T, const Input& input, const Output& output, std::size_t count) {
+void transformPixels(
+    const ColorMatrix& T, const Input& input, const Output& output, std::size_t count)
+{
     const std::size_t inputStride = FixedInputStride ? FixedInputStride : input.stride;
     const std::size_t outputStride = FixedOutputStride ? FixedOutputStride : output.stride;
     const float t00 = T(0, 0), t01 = T(0, 1), t02 = T(0, 2);
@@ -38,14 +40,23 @@ void transformPixels(const ColorMatrix& T, const Input& input, const Output& out
 
 } // namespace
 
-TrichromaticColorTransform::TrichromaticColorTransform(const ColorMatrix& m) : matrix(m) {}
+TrichromaticColorTransform::TrichromaticColorTransform(const ColorMatrix& m)
+    : matrix(m)
+{
+}
 
-TrichromaticColorTransform::TrichromaticColorTransform(const serialization::UnarchivingKey&) {}
+TrichromaticColorTransform::TrichromaticColorTransform(const serialization::UnarchivingKey&)
+{
+}
 
-void TrichromaticColorTransform::apply(StridedRange<const float*> input, StridedOpenRange<float*> output) const {
+void TrichromaticColorTransform::apply(
+    StridedRange<const float*> input, StridedOpenRange<float*> output) const
+{
     requireStrides(input, output, 3, 3);
     const std::size_t count = elementCount(input);
-    const auto layout = [&](std::size_t in, std::size_t out) { return input.stride == in && output.stride == out; };
+    const auto layout = [&](std::size_t in, std::size_t out) {
+        return input.stride == in && output.stride == out;
+    };
     if (layout(3, 3))
         transformPixels<3, 3>(matrix, input, output, count);
     else if (layout(4, 4))
@@ -58,12 +69,14 @@ void TrichromaticColorTransform::apply(StridedRange<const float*> input, Strided
         transformPixels<0, 0>(matrix, input, output, count);
 }
 
-bool TrichromaticColorTransform::getTrichromaticMatrix(ColorMatrix& m) const {
+bool TrichromaticColorTransform::getTrichromaticMatrix(ColorMatrix& m) const
+{
     m = matrix;
     return true;
 }
 
-RowMajorMatrixXf TrichromaticColorTransform::getTransformMatrix() const {
+RowMajorMatrixXf TrichromaticColorTransform::getTransformMatrix() const
+{
     RowMajorMatrixXf g(3, 3);
     for (Eigen::Index r = 0; r < 3; ++r)
         for (Eigen::Index c = 0; c < 3; ++c)
@@ -71,14 +84,17 @@ RowMajorMatrixXf TrichromaticColorTransform::getTransformMatrix() const {
     return g;
 }
 
-MatrixColorTransformPtr TrichromaticColorTransform::makeMatrixInverse(const MatrixColorTransformPtr&) const {
+MatrixColorTransformPtr TrichromaticColorTransform::makeMatrixInverse(
+    const MatrixColorTransformPtr&) const
+{
     if (std::abs(determinant(matrix)) <= std::numeric_limits<float>::epsilon())
         return nullptr;
     return std::make_shared<const TrichromaticColorTransform>(inverse(matrix));
 }
 
-MatrixColorTransformPtr TrichromaticColorTransform::makeMatrixComposedWith(const MatrixColorTransformPtr& self,
-                                                                           const MatrixColorTransformPtr& next) const {
+MatrixColorTransformPtr TrichromaticColorTransform::makeMatrixComposedWith(
+    const MatrixColorTransformPtr& self, const MatrixColorTransformPtr& next) const
+{
     if (!next)
         return nullptr;
     if (next->isIdentityTransform())

@@ -15,7 +15,8 @@ namespace {
 // Regular count for a span and a step: trunc(span / step + 0.5) + 1, at least
 // 2. A step that is not positive and finite has no count of its own: it gives
 // just the two ends.
-std::size_t countForStep(float span, float step) {
+std::size_t countForStep(float span, float step)
+{
     const float intervals = span / step + 0.5f;
     if (!(intervals >= 0.0f && intervals < 1.8e19f))
         return 2;
@@ -23,14 +24,16 @@ std::size_t countForStep(float span, float step) {
     return std::max<std::size_t>(2, count);
 }
 
-void requireMatchingSizes(Eigen::Index wavelengths, Eigen::Index values) {
+void requireMatchingSizes(Eigen::Index wavelengths, Eigen::Index values)
+{
     if (wavelengths != values)
-        throw std::invalid_argument("spectral values (" + std::to_string(values) + ") do not match their " +
-                                    std::to_string(wavelengths) + " wavelengths");
+        throw std::invalid_argument("spectral values (" + std::to_string(values)
+            + ") do not match their " + std::to_string(wavelengths) + " wavelengths");
 }
 
 // Weight of each sample under the rectangle rule.
-VectorXf integrationWeights(const VectorXf& w, bool useMeanInterval) {
+VectorXf integrationWeights(const VectorXf& w, bool useMeanInterval)
+{
     const Eigen::Index n = w.size();
     VectorXf weights(n);
     if (n == 0)
@@ -52,7 +55,8 @@ VectorXf integrationWeights(const VectorXf& w, bool useMeanInterval) {
 
 } // namespace
 
-VectorXf getRegularWavelengths(float first, float last, WavelengthCount count) {
+VectorXf getRegularWavelengths(float first, float last, WavelengthCount count)
+{
     const std::size_t n = count.value;
     if (!(first < last) || n == 0)
         return VectorXf();
@@ -75,20 +79,24 @@ VectorXf getRegularWavelengths(float first, float last, WavelengthCount count) {
     return w;
 }
 
-VectorXf getRegularWavelengths(float first, float last, WavelengthInterval step) {
+VectorXf getRegularWavelengths(float first, float last, WavelengthInterval step)
+{
     if (!(first < last))
         return VectorXf();
-    return getRegularWavelengths(first, last, WavelengthCount(countForStep(last - first, step.value)));
+    return getRegularWavelengths(
+        first, last, WavelengthCount(countForStep(last - first, step.value)));
 }
 
-VectorXf getRegularWavelengths(float first, WavelengthInterval step, WavelengthCount count) {
+VectorXf getRegularWavelengths(float first, WavelengthInterval step, WavelengthCount count)
+{
     if (count.value == 0)
         return VectorXf();
     const float last = first + static_cast<float>(count.value - 1) * step.value;
     return getRegularWavelengths(first, last, count);
 }
 
-bool is_regular(const VectorXf& w) {
+bool is_regular(const VectorXf& w)
+{
     if (w.size() <= 2)
         return true;
     const float first = w[1] - w[0];
@@ -98,22 +106,27 @@ bool is_regular(const VectorXf& w) {
     return true;
 }
 
-WavelengthInterval mean_interval(const VectorXf& w) {
+WavelengthInterval mean_interval(const VectorXf& w)
+{
     if (w.size() < 2)
         return WavelengthInterval(0.0f);
     return WavelengthInterval((w[w.size() - 1] - w[0]) / static_cast<float>(w.size() - 1));
 }
 
 CommonWavelengths::CommonWavelengths(std::optional<WavelengthInterval> resolution)
-    : requiredResolution(resolution) {}
+    : requiredResolution(resolution)
+{
+}
 
-CommonWavelengths::CommonWavelengths(const VectorXf& first, const VectorXf& second,
-                                     std::optional<WavelengthInterval> resolution)
-    : requiredResolution(resolution) {
+CommonWavelengths::CommonWavelengths(
+    const VectorXf& first, const VectorXf& second, std::optional<WavelengthInterval> resolution)
+    : requiredResolution(resolution)
+{
     setWavelengths(first, second);
 }
 
-void CommonWavelengths::setWavelengths(const VectorXf& a, const VectorXf& b) {
+void CommonWavelengths::setWavelengths(const VectorXf& a, const VectorXf& b)
+{
     firstSubsetOfSecond = false;
     secondSubsetOfFirst = false;
     commonWavelengths.resize(0);
@@ -148,17 +161,20 @@ void CommonWavelengths::setWavelengths(const VectorXf& a, const VectorXf& b) {
 }
 
 VectorXf getCommonWavelengths(const VectorXf& first, const VectorXf& second,
-                              std::optional<WavelengthInterval> requiredResolution) {
+    std::optional<WavelengthInterval> requiredResolution)
+{
     return CommonWavelengths(first, second, requiredResolution).getCommonWavelengths();
 }
 
-RowMajorMatrixXf rectangularIntegrationMatrix(const SpectrumArray& spectra, bool useMeanInterval) {
+RowMajorMatrixXf rectangularIntegrationMatrix(const SpectrumArray& spectra, bool useMeanInterval)
+{
     requireMatchingSizes(spectra.wavelengths.size(), spectra.values.cols());
     const VectorXf weights = integrationWeights(spectra.wavelengths, useMeanInterval);
     return weights.asDiagonal() * spectra.values.transpose();
 }
 
-VectorXf rectangularIntegrationVector(const Spectrum& spectrum, bool useMeanInterval) {
+VectorXf rectangularIntegrationVector(const Spectrum& spectrum, bool useMeanInterval)
+{
     requireMatchingSizes(spectrum.wavelengths.size(), spectrum.values.size());
     return integrationWeights(spectrum.wavelengths, useMeanInterval).cwiseProduct(spectrum.values);
 }

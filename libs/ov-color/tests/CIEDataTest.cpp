@@ -12,7 +12,8 @@ namespace {
 
 using ov::CIEIlluminant;
 
-Eigen::Index indexOf(const ov::VectorXf& wavelengths, float nm) {
+Eigen::Index indexOf(const ov::VectorXf& wavelengths, float nm)
+{
     for (Eigen::Index i = 0; i < wavelengths.size(); ++i)
         if (wavelengths[i] == nm)
             return i;
@@ -20,27 +21,32 @@ Eigen::Index indexOf(const ov::VectorXf& wavelengths, float nm) {
 }
 
 // xy of a spectrum under the 1931 observer, both on 5 nm steps.
-ov::Chromaticity chromaticityOf(const ov::Spectrum& spectrum) {
+ov::Chromaticity chromaticityOf(const ov::Spectrum& spectrum)
+{
     const ov::SpectrumArray observer = ov::getCIEXYZ_1931();
-    double XYZ[3] = {0, 0, 0};
+    double XYZ[3] = { 0, 0, 0 };
     for (Eigen::Index i = 0; i < spectrum.wavelengths.size(); ++i) {
         const Eigen::Index o = indexOf(observer.wavelengths, spectrum.wavelengths[i]);
         for (int c = 0; c < 3; ++c)
             XYZ[c] += double(spectrum.values[i]) * observer.values(c, o);
     }
     const double sum = XYZ[0] + XYZ[1] + XYZ[2];
-    return {float(XYZ[0] / sum), float(XYZ[1] / sum)};
+    return { float(XYZ[0] / sum), float(XYZ[1] / sum) };
 }
 
-TEST(CIEObservers, Cie1931MatchesThePublishedRowsToEveryPrintedDigit) {
+TEST(CIEObservers, Cie1931MatchesThePublishedRowsToEveryPrintedDigit)
+{
     struct Row {
         float nm, x, y, z;
     };
     const Row rows[] = {
-        {360, 0.00014775f, 0.00000445f, 0.00068983f}, {380, 0.0013713f, 0.00003922f, 0.00646492f},
-        {450, 0.3359821f, 0.03810031f, 1.77163f},     {555, 0.5122746f, 0.9994484f, 0.00581421f},
-        {600, 1.061077f, 0.6309933f, 0.00080286f},    {700, 0.01142008f, 0.00412413f, 0.0f},
-        {830, 0.00000135f, 0.00000049f, 0.0f},
+        { 360, 0.00014775f, 0.00000445f, 0.00068983f },
+        { 380, 0.0013713f, 0.00003922f, 0.00646492f },
+        { 450, 0.3359821f, 0.03810031f, 1.77163f },
+        { 555, 0.5122746f, 0.9994484f, 0.00581421f },
+        { 600, 1.061077f, 0.6309933f, 0.00080286f },
+        { 700, 0.01142008f, 0.00412413f, 0.0f },
+        { 830, 0.00000135f, 0.00000049f, 0.0f },
     };
     const ov::SpectrumArray observer = ov::getCIEXYZ_1931();
     for (const Row& row : rows) {
@@ -56,7 +62,8 @@ TEST(CIEObservers, Cie1931MatchesThePublishedRowsToEveryPrintedDigit) {
     EXPECT_EQ(observer.wavelengths[peak], 555.0f);
 }
 
-TEST(CIEObservers, HaveTheirWavelengthSetsAndAWhiteOfEqualEnergyAtOneThird) {
+TEST(CIEObservers, HaveTheirWavelengthSetsAndAWhiteOfEqualEnergyAtOneThird)
+{
     struct Case {
         const char* name;
         ov::SpectrumArray observer;
@@ -64,9 +71,9 @@ TEST(CIEObservers, HaveTheirWavelengthSetsAndAWhiteOfEqualEnergyAtOneThird) {
         float first;
     };
     const Case cases[] = {
-        {"1931", ov::getCIEXYZ_1931(), 95, 360.0f},
-        {"1964", ov::getCIEXYZ_1960(), 95, 360.0f},
-        {"2006", ov::getCIEXYZ_2006(), 89, 390.0f},
+        { "1931", ov::getCIEXYZ_1931(), 95, 360.0f },
+        { "1964", ov::getCIEXYZ_1960(), 95, 360.0f },
+        { "2006", ov::getCIEXYZ_2006(), 89, 390.0f },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -84,12 +91,14 @@ TEST(CIEObservers, HaveTheirWavelengthSetsAndAWhiteOfEqualEnergyAtOneThird) {
     }
 }
 
-TEST(CIEIlluminants, SpectraHave81ValuesOfMeanOne) {
+TEST(CIEIlluminants, SpectraHave81ValuesOfMeanOne)
+{
     for (int value = 0; value <= 23; ++value) {
         const auto illuminant = CIEIlluminant(value);
         // The high-pressure lamps are in no data package this build reads.
-        if (illuminant == CIEIlluminant::HP1 || illuminant == CIEIlluminant::HP2 ||
-            illuminant == CIEIlluminant::HP3 || illuminant == CIEIlluminant::HP4 || illuminant == CIEIlluminant::HP5)
+        if (illuminant == CIEIlluminant::HP1 || illuminant == CIEIlluminant::HP2
+            || illuminant == CIEIlluminant::HP3 || illuminant == CIEIlluminant::HP4
+            || illuminant == CIEIlluminant::HP5)
             continue;
         SCOPED_TRACE(value);
         const ov::Spectrum s = ov::getCIEIlluminantSpectrum(illuminant);
@@ -102,11 +111,12 @@ TEST(CIEIlluminants, SpectraHave81ValuesOfMeanOne) {
     EXPECT_TRUE((ov::getCIEIlluminantSpectrum(CIEIlluminant::E).values.array() == 1.0f).all());
 }
 
-TEST(CIEIlluminants, SpectraGiveTheTabulatedWhitePoints) {
-    const CIEIlluminant withWhitePoint[] = {
-        CIEIlluminant::A,   CIEIlluminant::D50, CIEIlluminant::D55, CIEIlluminant::D65,  CIEIlluminant::D75,
-        CIEIlluminant::FL1, CIEIlluminant::FL2, CIEIlluminant::FL4, CIEIlluminant::FL7,  CIEIlluminant::FL8,
-        CIEIlluminant::FL11, CIEIlluminant::FL12, CIEIlluminant::E};
+TEST(CIEIlluminants, SpectraGiveTheTabulatedWhitePoints)
+{
+    const CIEIlluminant withWhitePoint[] = { CIEIlluminant::A, CIEIlluminant::D50,
+        CIEIlluminant::D55, CIEIlluminant::D65, CIEIlluminant::D75, CIEIlluminant::FL1,
+        CIEIlluminant::FL2, CIEIlluminant::FL4, CIEIlluminant::FL7, CIEIlluminant::FL8,
+        CIEIlluminant::FL11, CIEIlluminant::FL12, CIEIlluminant::E };
     for (CIEIlluminant illuminant : withWhitePoint) {
         SCOPED_TRACE(int(illuminant));
         const ov::Chromaticity tabulated = ov::getCIEIlluminantChromaticity(illuminant);
@@ -116,12 +126,17 @@ TEST(CIEIlluminants, SpectraGiveTheTabulatedWhitePoints) {
     }
 }
 
-TEST(CIEIlluminants, RejectUnknownValuesAndNameMissingTables) {
+TEST(CIEIlluminants, RejectUnknownValuesAndNameMissingTables)
+{
     using ov::test::expectRuntimeError;
-    expectRuntimeError([] { ov::getCIEIlluminantChromaticity(CIEIlluminant::C); }, "Unsupported CIE Illuminant value");
-    expectRuntimeError([] { ov::getCIEIlluminantChromaticity(CIEIlluminant::HP1); }, "Unsupported CIE Illuminant value");
-    expectRuntimeError([] { ov::getCIEIlluminantSpectrum(CIEIlluminant(24)); }, "Unsupported CIE Illuminant value");
-    expectRuntimeError([] { ov::getCIEIlluminantSpectrum(CIEIlluminant(-1)); }, "Unsupported CIE Illuminant value");
+    expectRuntimeError([] { ov::getCIEIlluminantChromaticity(CIEIlluminant::C); },
+        "Unsupported CIE Illuminant value");
+    expectRuntimeError([] { ov::getCIEIlluminantChromaticity(CIEIlluminant::HP1); },
+        "Unsupported CIE Illuminant value");
+    expectRuntimeError([] { ov::getCIEIlluminantSpectrum(CIEIlluminant(24)); },
+        "Unsupported CIE Illuminant value");
+    expectRuntimeError([] { ov::getCIEIlluminantSpectrum(CIEIlluminant(-1)); },
+        "Unsupported CIE Illuminant value");
     try {
         ov::getCIEIlluminantSpectrum(CIEIlluminant::HP3);
         ADD_FAILURE() << "HP3 has no table in this build";

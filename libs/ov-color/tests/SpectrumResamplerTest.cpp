@@ -12,24 +12,40 @@ namespace {
 
 using ov::VectorXf;
 
-VectorXf range(float first, float last, float step) {
+VectorXf range(float first, float last, float step)
+{
     return ov::getRegularWavelengths(first, last, ov::WavelengthInterval(step));
 }
 
-VectorXf fromVector(const std::vector<float>& v) { return Eigen::Map<const VectorXf>(v.data(), Eigen::Index(v.size())); }
+VectorXf fromVector(const std::vector<float>& v)
+{
+    return Eigen::Map<const VectorXf>(v.data(), Eigen::Index(v.size()));
+}
 
-TEST(SpectrumResampler, MatchesAnIndependentNaturalSpline) {
+TEST(SpectrumResampler, MatchesAnIndependentNaturalSpline)
+{
     // Generated once with scipy.interpolate.CubicSpline(x, y, bc_type='natural')
     // evaluated at the listed wavelengths.
-    const VectorXf x = fromVector({400, 410, 425, 440, 460, 470, 500, 520});
-    const VectorXf y = fromVector({0.12f, 0.35f, 0.31f, 0.58f, 0.91f, 0.77f, 0.42f, 0.50f});
+    const VectorXf x = fromVector({ 400, 410, 425, 440, 460, 470, 500, 520 });
+    const VectorXf y = fromVector({ 0.12f, 0.35f, 0.31f, 0.58f, 0.91f, 0.77f, 0.42f, 0.50f });
     const struct {
         float nm, value;
     } reference[] = {
-        {400.0f, 0.12f},         {402.5f, 0.193088657f}, {407.0f, 0.304744643f}, {410.0f, 0.35f},
-        {418.0f, 0.339851279f},  {431.25f, 0.377209553f}, {440.0f, 0.58f},        {455.0f, 0.89413977f},
-        {463.0f, 0.885518899f},  {470.0f, 0.77f},         {481.0f, 0.586664266f}, {499.0f, 0.422215865f},
-        {506.0f, 0.423345975f},  {517.5f, 0.482881195f},  {520.0f, 0.5f},
+        { 400.0f, 0.12f },
+        { 402.5f, 0.193088657f },
+        { 407.0f, 0.304744643f },
+        { 410.0f, 0.35f },
+        { 418.0f, 0.339851279f },
+        { 431.25f, 0.377209553f },
+        { 440.0f, 0.58f },
+        { 455.0f, 0.89413977f },
+        { 463.0f, 0.885518899f },
+        { 470.0f, 0.77f },
+        { 481.0f, 0.586664266f },
+        { 499.0f, 0.422215865f },
+        { 506.0f, 0.423345975f },
+        { 517.5f, 0.482881195f },
+        { 520.0f, 0.5f },
     };
     std::vector<float> targets;
     for (const auto& r : reference)
@@ -41,7 +57,8 @@ TEST(SpectrumResampler, MatchesAnIndependentNaturalSpline) {
         EXPECT_NEAR(result[Eigen::Index(i)], reference[i].value, 2e-6) << reference[i].nm << " nm";
 }
 
-TEST(SpectrumResampler, SmoothsWithAGaussianWhenTheTargetIsCoarser) {
+TEST(SpectrumResampler, SmoothsWithAGaussianWhenTheTargetIsCoarser)
+{
     // From 5 nm to 10 nm: sigma = 2/3 source samples, weights reach four
     // samples to each side. Targets fall on source samples, so the outputs are
     // the smoothed samples themselves.
@@ -59,15 +76,16 @@ TEST(SpectrumResampler, SmoothsWithAGaussianWhenTheTargetIsCoarser) {
     for (int d = -4; d <= 4; ++d)
         sum += std::exp(-0.5 * (d / sigma) * (d / sigma));
     const auto weight = [&](int d) { return std::exp(-0.5 * (d / sigma) * (d / sigma)) / sum; };
-    EXPECT_NEAR(smoothed[15], weight(0), 1e-6);  // 550 nm
-    EXPECT_NEAR(smoothed[16], weight(2), 1e-6);  // 560 nm
-    EXPECT_NEAR(smoothed[14], weight(2), 1e-6);  // 540 nm
-    EXPECT_NEAR(smoothed[17], weight(4), 1e-7);  // 570 nm: the last weight
-    EXPECT_EQ(smoothed[18], 0.0f);               // 580 nm: beyond the cut
+    EXPECT_NEAR(smoothed[15], weight(0), 1e-6); // 550 nm
+    EXPECT_NEAR(smoothed[16], weight(2), 1e-6); // 560 nm
+    EXPECT_NEAR(smoothed[14], weight(2), 1e-6); // 540 nm
+    EXPECT_NEAR(smoothed[17], weight(4), 1e-7); // 570 nm: the last weight
+    EXPECT_EQ(smoothed[18], 0.0f); // 580 nm: beyond the cut
     EXPECT_NEAR(smoothed.sum(), weight(0) + 2 * weight(2) + 2 * weight(4), 1e-6);
 }
 
-TEST(SpectrumResampler, FinerTargetsKeepTheSourceSamplesExactly) {
+TEST(SpectrumResampler, FinerTargetsKeepTheSourceSamplesExactly)
+{
     const VectorXf source = range(400, 700, 10);
     const ov::SpectrumResampler resampler(source, range(400, 700, 5));
     ASSERT_FALSE(resampler.isSmoothing());
@@ -80,7 +98,8 @@ TEST(SpectrumResampler, FinerTargetsKeepTheSourceSamplesExactly) {
         EXPECT_EQ(result[2 * i], values[i]);
 }
 
-TEST(SpectrumResampler, ReproducesAStraightLineAndZeroesOutsideTheRange) {
+TEST(SpectrumResampler, ReproducesAStraightLineAndZeroesOutsideTheRange)
+{
     const VectorXf source = range(400, 700, 10);
     const VectorXf line = (source.array() * 0.01f - 3.0f).matrix();
     const VectorXf target = range(390, 710, 2.5f);
@@ -94,7 +113,8 @@ TEST(SpectrumResampler, ReproducesAStraightLineAndZeroesOutsideTheRange) {
     }
 }
 
-TEST(SpectrumResampler, ResamplesInPlaceThroughPointers) {
+TEST(SpectrumResampler, ResamplesInPlaceThroughPointers)
+{
     const VectorXf source = range(400, 700, 10);
     const VectorXf target = range(405, 695, 10); // fewer values, same buffer
     const ov::SpectrumResampler resampler(source, target);
@@ -104,12 +124,13 @@ TEST(SpectrumResampler, ResamplesInPlaceThroughPointers) {
     EXPECT_TRUE(values.head(target.size()) == expected);
 }
 
-TEST(Resample, LeavesMatchingOrEmptySpectraAlone) {
-    ov::Spectrum spectrum{range(400, 700, 10), VectorXf::LinSpaced(31, 0, 1)};
+TEST(Resample, LeavesMatchingOrEmptySpectraAlone)
+{
+    ov::Spectrum spectrum { range(400, 700, 10), VectorXf::LinSpaced(31, 0, 1) };
     const ov::Spectrum same = ov::resampled(spectrum, range(400, 700, 10));
     EXPECT_TRUE(same.values == spectrum.values);
 
-    ov::Spectrum noValues{range(400, 700, 10), VectorXf()};
+    ov::Spectrum noValues { range(400, 700, 10), VectorXf() };
     ov::resample(noValues, range(380, 780, 5));
     EXPECT_EQ(noValues.wavelengths.size(), 31);
     EXPECT_EQ(noValues.values.size(), 0);
@@ -119,19 +140,21 @@ TEST(Resample, LeavesMatchingOrEmptySpectraAlone) {
     EXPECT_EQ(spectrum.values.size(), 61);
 }
 
-TEST(Resample, RefusesValuesThatDoNotMatchTheirWavelengths) {
+TEST(Resample, RefusesValuesThatDoNotMatchTheirWavelengths)
+{
     const ov::SpectrumResampler resampler(range(400, 700, 10), range(400, 700, 5));
     VectorXf tooShort(60);
     EXPECT_THROW(resampler.resample(VectorXf::Zero(31), tooShort), std::invalid_argument);
     EXPECT_THROW(resampler.resample(VectorXf::Zero(30)), std::invalid_argument);
-    ov::Spectrum spectrum{range(400, 700, 10), VectorXf::Zero(30)};
+    ov::Spectrum spectrum { range(400, 700, 10), VectorXf::Zero(30) };
     EXPECT_THROW(ov::resample(spectrum, range(400, 700, 5)), std::invalid_argument);
-    ov::SpectrumArray array{range(400, 700, 10), ov::RowMajorMatrixXf::Zero(2, 30)};
+    ov::SpectrumArray array { range(400, 700, 10), ov::RowMajorMatrixXf::Zero(2, 30) };
     EXPECT_THROW(ov::resample(array, range(400, 700, 5)), std::invalid_argument);
 }
 
-TEST(Resample, ArrayRowsEqualSingleSpectra) {
-    ov::SpectrumArray array{range(380, 780, 5), ov::RowMajorMatrixXf(2, 81)};
+TEST(Resample, ArrayRowsEqualSingleSpectra)
+{
+    ov::SpectrumArray array { range(380, 780, 5), ov::RowMajorMatrixXf(2, 81) };
     for (Eigen::Index j = 0; j < 81; ++j) {
         array.values(0, j) = std::cos(0.1f * float(j));
         array.values(1, j) = float(j % 7);
@@ -142,11 +165,12 @@ TEST(Resample, ArrayRowsEqualSingleSpectra) {
     ASSERT_EQ(result.values.cols(), 31);
     EXPECT_TRUE(result.wavelengths == target);
     for (Eigen::Index row = 0; row < 2; ++row) {
-        const ov::Spectrum single = ov::resampled(ov::Spectrum{array.wavelengths, array.values.row(row).transpose()}, target);
+        const ov::Spectrum single = ov::resampled(
+            ov::Spectrum { array.wavelengths, array.values.row(row).transpose() }, target);
         EXPECT_TRUE(result.values.row(row).transpose() == single.values) << "row " << row;
     }
 
-    ov::SpectrumArray empty{range(380, 780, 5), ov::RowMajorMatrixXf(0, 81)};
+    ov::SpectrumArray empty { range(380, 780, 5), ov::RowMajorMatrixXf(0, 81) };
     ov::resample(empty, target);
     EXPECT_TRUE(empty.wavelengths == target);
     EXPECT_EQ(empty.values.cols(), 31);

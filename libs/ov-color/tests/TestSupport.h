@@ -12,7 +12,8 @@
 namespace ov {
 
 template <typename T, std::size_t R, std::size_t C>
-void PrintTo(const MatrixT<T, R, C>& m, std::ostream* os) {
+void PrintTo(const MatrixT<T, R, C>& m, std::ostream* os)
+{
     *os << "[";
     for (std::size_t r = 0; r < R; ++r) {
         for (std::size_t c = 0; c < C; ++c)
@@ -27,8 +28,8 @@ void PrintTo(const MatrixT<T, R, C>& m, std::ostream* os) {
 namespace ov::test {
 
 /// Expects `call` to throw std::runtime_error whose text is exactly `text`.
-template <typename Call>
-void expectRuntimeError(Call&& call, const std::string& text) {
+template <typename Call> void expectRuntimeError(Call&& call, const std::string& text)
+{
     try {
         call();
         ADD_FAILURE() << "no exception, expected \"" << text << "\"";
@@ -39,7 +40,8 @@ void expectRuntimeError(Call&& call, const std::string& text) {
 
 /// Expects every element of `actual` within `tolerance` of `expected`.
 template <typename T, std::size_t R, std::size_t C>
-void expectNear(const MatrixT<T, R, C>& actual, const MatrixT<T, R, C>& expected, double tolerance) {
+void expectNear(const MatrixT<T, R, C>& actual, const MatrixT<T, R, C>& expected, double tolerance)
+{
     for (std::size_t r = 0; r < R; ++r)
         for (std::size_t c = 0; c < C; ++c)
             EXPECT_NEAR(actual(r, c), expected(r, c), tolerance) << "at (" << r << ", " << c << ")";

@@ -12,7 +12,8 @@ using ov::VectorXf;
 using ov::WavelengthCount;
 using ov::WavelengthInterval;
 
-VectorXf values(std::initializer_list<float> list) {
+VectorXf values(std::initializer_list<float> list)
+{
     VectorXf v(Eigen::Index(list.size()));
     Eigen::Index i = 0;
     for (float x : list)
@@ -20,11 +21,13 @@ VectorXf values(std::initializer_list<float> list) {
     return v;
 }
 
-VectorXf range(float first, float last, float step) {
+VectorXf range(float first, float last, float step)
+{
     return ov::getRegularWavelengths(first, last, WavelengthInterval(step));
 }
 
-TEST(RegularWavelengths, EndExactlyAtTheLastValue) {
+TEST(RegularWavelengths, EndExactlyAtTheLastValue)
+{
     const VectorXf byCount = ov::getRegularWavelengths(380, 780, WavelengthCount(81));
     ASSERT_EQ(byCount.size(), 81);
     for (Eigen::Index i = 0; i < 81; ++i)
@@ -46,30 +49,34 @@ TEST(RegularWavelengths, EndExactlyAtTheLastValue) {
     EXPECT_FLOAT_EQ(negative[70], 0.0f);
 }
 
-TEST(RegularWavelengths, DegenerateArgumentsGiveEmptyOrSingleSets) {
+TEST(RegularWavelengths, DegenerateArgumentsGiveEmptyOrSingleSets)
+{
     EXPECT_EQ(ov::getRegularWavelengths(380, WavelengthInterval(5), WavelengthCount(1)).size(), 0);
     EXPECT_EQ(ov::getRegularWavelengths(380, WavelengthInterval(5), WavelengthCount(0)).size(), 0);
-    EXPECT_TRUE(ov::getRegularWavelengths(380, WavelengthInterval(5), WavelengthCount(2)) == values({380, 385}));
+    EXPECT_TRUE(ov::getRegularWavelengths(380, WavelengthInterval(5), WavelengthCount(2))
+        == values({ 380, 385 }));
     EXPECT_EQ(ov::getRegularWavelengths(700, 400, WavelengthCount(31)).size(), 0);
     EXPECT_EQ(range(700, 400, 10).size(), 0);
     EXPECT_EQ(ov::getRegularWavelengths(400, 700, WavelengthCount(0)).size(), 0);
-    EXPECT_TRUE(ov::getRegularWavelengths(400, 700, WavelengthCount(1)) == values({700}));
+    EXPECT_TRUE(ov::getRegularWavelengths(400, 700, WavelengthCount(1)) == values({ 700 }));
     // At least two values, however large the step; a step without a count
     // of its own gives just the ends.
-    EXPECT_TRUE(range(400, 700, 1000) == values({400, 700}));
-    EXPECT_TRUE(range(400, 700, 0) == values({400, 700}));
-    EXPECT_TRUE(range(400, 700, -5) == values({400, 700}));
+    EXPECT_TRUE(range(400, 700, 1000) == values({ 400, 700 }));
+    EXPECT_TRUE(range(400, 700, 0) == values({ 400, 700 }));
+    EXPECT_TRUE(range(400, 700, -5) == values({ 400, 700 }));
 }
 
-TEST(RegularWavelengths, RegularityAndMeanInterval) {
-    EXPECT_TRUE(ov::is_regular(values({400, 410, 420.00003f})));
-    EXPECT_FALSE(ov::is_regular(values({400, 410, 420.0001f})));
-    EXPECT_TRUE(ov::is_regular(values({400, 500})));
-    EXPECT_EQ(ov::mean_interval(values({400, 401, 410})).value, 5.0f);
-    EXPECT_EQ(ov::mean_interval(values({400})).value, 0.0f);
+TEST(RegularWavelengths, RegularityAndMeanInterval)
+{
+    EXPECT_TRUE(ov::is_regular(values({ 400, 410, 420.00003f })));
+    EXPECT_FALSE(ov::is_regular(values({ 400, 410, 420.0001f })));
+    EXPECT_TRUE(ov::is_regular(values({ 400, 500 })));
+    EXPECT_EQ(ov::mean_interval(values({ 400, 401, 410 })).value, 5.0f);
+    EXPECT_EQ(ov::mean_interval(values({ 400 })).value, 0.0f);
 }
 
-TEST(CommonWavelengths, UseTheOverlapAtTheFinerStepUnlessOneSetIsASubset) {
+TEST(CommonWavelengths, UseTheOverlapAtTheFinerStepUnlessOneSetIsASubset)
+{
     struct Case {
         const char* title;
         VectorXf a, b;
@@ -77,25 +84,33 @@ TEST(CommonWavelengths, UseTheOverlapAtTheFinerStepUnlessOneSetIsASubset) {
         bool firstSubset, secondSubset;
     };
     const Case cases[] = {
-        {"coarser inside finer", range(400, 700, 10), range(380, 780, 5), range(400, 700, 5), false, false},
-        {"finer outside coarser", range(380, 780, 5), range(400, 700, 10), range(400, 700, 5), false, false},
-        {"finer inside coarser", range(400, 700, 5), range(380, 780, 10), range(400, 700, 5), true, false},
-        {"coarser around finer", range(380, 780, 10), range(400, 700, 10), range(400, 700, 10), false, true},
-        {"not overlapping", range(400, 500, 10), range(600, 700, 10), VectorXf(), false, false},
-        {"partial overlap", range(360, 600, 10), range(500, 830, 5), range(500, 600, 5), false, false},
+        { "coarser inside finer", range(400, 700, 10), range(380, 780, 5), range(400, 700, 5),
+            false, false },
+        { "finer outside coarser", range(380, 780, 5), range(400, 700, 10), range(400, 700, 5),
+            false, false },
+        { "finer inside coarser", range(400, 700, 5), range(380, 780, 10), range(400, 700, 5), true,
+            false },
+        { "coarser around finer", range(380, 780, 10), range(400, 700, 10), range(400, 700, 10),
+            false, true },
+        { "not overlapping", range(400, 500, 10), range(600, 700, 10), VectorXf(), false, false },
+        { "partial overlap", range(360, 600, 10), range(500, 830, 5), range(500, 600, 5), false,
+            false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
         const ov::CommonWavelengths common(c.a, c.b);
-        EXPECT_TRUE(common.getCommonWavelengths() == c.expected) << common.getCommonWavelengths().transpose();
+        EXPECT_TRUE(common.getCommonWavelengths() == c.expected)
+            << common.getCommonWavelengths().transpose();
         EXPECT_EQ(common.isFirstSubsetOfSecond(), c.firstSubset);
         EXPECT_EQ(common.isSecondSubsetOfFirst(), c.secondSubset);
         EXPECT_TRUE(ov::getCommonWavelengths(c.a, c.b) == c.expected);
     }
 }
 
-TEST(CommonWavelengths, RequiredResolutionSkipsTheSubsetTests) {
-    const ov::CommonWavelengths fine(range(400, 700, 10), range(360, 830, 5), WavelengthInterval(1));
+TEST(CommonWavelengths, RequiredResolutionSkipsTheSubsetTests)
+{
+    const ov::CommonWavelengths fine(
+        range(400, 700, 10), range(360, 830, 5), WavelengthInterval(1));
     EXPECT_TRUE(fine.getCommonWavelengths() == range(400, 700, 1));
     EXPECT_EQ(fine.getCommonWavelengths().size(), 301);
     EXPECT_FALSE(fine.isFirstSubsetOfSecond());
@@ -103,11 +118,13 @@ TEST(CommonWavelengths, RequiredResolutionSkipsTheSubsetTests) {
     EXPECT_EQ(fine.getRequiredResolution()->value, 1.0f);
 
     // A set finer than the resolution sets the step.
-    const ov::CommonWavelengths finer(range(400, 500, 0.5f), range(360, 830, 5), WavelengthInterval(1));
+    const ov::CommonWavelengths finer(
+        range(400, 500, 0.5f), range(360, 830, 5), WavelengthInterval(1));
     EXPECT_TRUE(finer.getCommonWavelengths() == range(400, 500, 0.5f));
 }
 
-TEST(CommonWavelengths, SetWavelengthsStartsAfresh) {
+TEST(CommonWavelengths, SetWavelengthsStartsAfresh)
+{
     ov::CommonWavelengths common;
     EXPECT_EQ(common.getCommonWavelengths().size(), 0);
     EXPECT_FALSE(common.getRequiredResolution().has_value());
@@ -120,13 +137,15 @@ TEST(CommonWavelengths, SetWavelengthsStartsAfresh) {
     EXPECT_EQ(common.getCommonWavelengths().size(), 0);
 }
 
-TEST(IntegrationWeights, GiveTheEndSamplesAWholeInterval) {
-    ov::Spectrum spectrum{values({400, 410, 430}), values({1, 2, 3})};
-    EXPECT_TRUE(ov::rectangularIntegrationVector(spectrum, false) == values({10, 30, 60}));
-    EXPECT_TRUE(ov::rectangularIntegrationVector(spectrum, true) == values({15, 30, 45}));
-    EXPECT_TRUE(ov::rectangularIntegrationVector({values({550}), values({2})}, false) == values({2}));
+TEST(IntegrationWeights, GiveTheEndSamplesAWholeInterval)
+{
+    ov::Spectrum spectrum { values({ 400, 410, 430 }), values({ 1, 2, 3 }) };
+    EXPECT_TRUE(ov::rectangularIntegrationVector(spectrum, false) == values({ 10, 30, 60 }));
+    EXPECT_TRUE(ov::rectangularIntegrationVector(spectrum, true) == values({ 15, 30, 45 }));
+    EXPECT_TRUE(ov::rectangularIntegrationVector({ values({ 550 }), values({ 2 }) }, false)
+        == values({ 2 }));
 
-    ov::SpectrumArray array{values({400, 410, 430}), ov::RowMajorMatrixXf(2, 3)};
+    ov::SpectrumArray array { values({ 400, 410, 430 }), ov::RowMajorMatrixXf(2, 3) };
     array.values << 1, 2, 3, 0, 1, 0;
     ov::RowMajorMatrixXf expected(3, 2);
     expected << 10, 0, 30, 15, 60, 0;

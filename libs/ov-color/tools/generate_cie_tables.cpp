@@ -29,9 +29,13 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-[[noreturn]] void fail(const std::string& what) { throw std::runtime_error(what); }
+[[noreturn]] void fail(const std::string& what)
+{
+    throw std::runtime_error(what);
+}
 
-Bytes readFile(const std::string& path) {
+Bytes readFile(const std::string& path)
+{
     std::ifstream in(path, std::ios::binary);
     if (!in)
         fail("cannot open " + path);
@@ -54,17 +58,23 @@ struct MatMatrix {
 class Cursor {
 public:
     Cursor(const unsigned char* begin, std::size_t size, std::string context)
-        : m_pos(begin), m_end(begin + size), m_context(std::move(context)) {}
+        : m_pos(begin)
+        , m_end(begin + size)
+        , m_context(std::move(context))
+    {
+    }
 
     bool atEnd() const { return m_pos >= m_end; }
     std::size_t remaining() const { return static_cast<std::size_t>(m_end - m_pos); }
 
-    std::uint32_t u32() {
+    std::uint32_t u32()
+    {
         std::uint32_t v;
         std::memcpy(&v, take(4), 4);
         return v;
     }
-    const unsigned char* take(std::size_t n) {
+    const unsigned char* take(std::size_t n)
+    {
         if (n > remaining())
             fail(m_context + ": truncated data element");
         const unsigned char* p = m_pos;
@@ -80,8 +90,18 @@ private:
 };
 
 enum MatType : std::uint32_t {
-    miINT8 = 1, miUINT8 = 2, miINT16 = 3, miUINT16 = 4, miINT32 = 5, miUINT32 = 6,
-    miSINGLE = 7, miDOUBLE = 9, miINT64 = 12, miUINT64 = 13, miMATRIX = 14, miCOMPRESSED = 15,
+    miINT8 = 1,
+    miUINT8 = 2,
+    miINT16 = 3,
+    miUINT16 = 4,
+    miINT32 = 5,
+    miUINT32 = 6,
+    miSINGLE = 7,
+    miDOUBLE = 9,
+    miINT64 = 12,
+    miUINT64 = 13,
+    miMATRIX = 14,
+    miCOMPRESSED = 15,
 };
 
 struct SubElement {
@@ -90,21 +110,23 @@ struct SubElement {
     std::size_t bytes;
 };
 
-SubElement readSubElement(Cursor& cur) {
+SubElement readSubElement(Cursor& cur)
+{
     const std::uint32_t first = cur.u32();
     if (first >> 16) { // small element: size and type in one word, data in the next
         const std::size_t bytes = first >> 16;
         if (bytes > 4)
             fail("malformed small data element");
-        return {first & 0xffff, cur.take(4), bytes};
+        return { first & 0xffff, cur.take(4), bytes };
     }
     const std::size_t bytes = cur.u32();
     const unsigned char* data = cur.take(bytes);
     cur.skip((8 - bytes % 8) % 8);
-    return {first, data, bytes};
+    return { first, data, bytes };
 }
 
-std::vector<double> toDoubles(const SubElement& e) {
+std::vector<double> toDoubles(const SubElement& e)
+{
     auto convert = [&](auto sample) {
         using S = decltype(sample);
         if (e.bytes % sizeof(S))
@@ -118,21 +140,33 @@ std::vector<double> toDoubles(const SubElement& e) {
         return out;
     };
     switch (e.type) {
-    case miINT8: return convert(std::int8_t{});
-    case miUINT8: return convert(std::uint8_t{});
-    case miINT16: return convert(std::int16_t{});
-    case miUINT16: return convert(std::uint16_t{});
-    case miINT32: return convert(std::int32_t{});
-    case miUINT32: return convert(std::uint32_t{});
-    case miSINGLE: return convert(float{});
-    case miDOUBLE: return convert(double{});
-    case miINT64: return convert(std::int64_t{});
-    case miUINT64: return convert(std::uint64_t{});
-    default: fail("unsupported numeric storage type " + std::to_string(e.type));
+    case miINT8:
+        return convert(std::int8_t {});
+    case miUINT8:
+        return convert(std::uint8_t {});
+    case miINT16:
+        return convert(std::int16_t {});
+    case miUINT16:
+        return convert(std::uint16_t {});
+    case miINT32:
+        return convert(std::int32_t {});
+    case miUINT32:
+        return convert(std::uint32_t {});
+    case miSINGLE:
+        return convert(float {});
+    case miDOUBLE:
+        return convert(double {});
+    case miINT64:
+        return convert(std::int64_t {});
+    case miUINT64:
+        return convert(std::uint64_t {});
+    default:
+        fail("unsupported numeric storage type " + std::to_string(e.type));
     }
 }
 
-void parseMatrix(const unsigned char* data, std::size_t size, std::map<std::string, MatMatrix>& out) {
+void parseMatrix(const unsigned char* data, std::size_t size, std::map<std::string, MatMatrix>& out)
+{
     Cursor cur(data, size, "matrix");
     const SubElement flags = readSubElement(cur);
     if (flags.type != miUINT32 || flags.bytes < 4)
@@ -158,8 +192,9 @@ void parseMatrix(const unsigned char* data, std::size_t size, std::map<std::stri
     out[name] = std::move(m);
 }
 
-Bytes inflateAll(const unsigned char* data, std::size_t size) {
-    z_stream zs{};
+Bytes inflateAll(const unsigned char* data, std::size_t size)
+{
+    z_stream zs {};
     if (inflateInit(&zs) != Z_OK)
         fail("zlib initialisation failed");
     Bytes out;
@@ -185,7 +220,9 @@ Bytes inflateAll(const unsigned char* data, std::size_t size) {
     return out;
 }
 
-void parseElements(const unsigned char* data, std::size_t size, std::map<std::string, MatMatrix>& out) {
+void parseElements(
+    const unsigned char* data, std::size_t size, std::map<std::string, MatMatrix>& out)
+{
     Cursor cur(data, size, "file");
     while (cur.remaining() >= 8) {
         const std::uint32_t type = cur.u32();
@@ -202,7 +239,8 @@ void parseElements(const unsigned char* data, std::size_t size, std::map<std::st
     }
 }
 
-std::map<std::string, MatMatrix> readMatFile(const std::string& path) {
+std::map<std::string, MatMatrix> readMatFile(const std::string& path)
+{
     const Bytes file = readFile(path);
     if (file.size() < 128 || file[126] != 'I' || file[127] != 'M')
         fail(path + ": not a little-endian MATLAB level-5 file");
@@ -227,14 +265,16 @@ struct SampledFunctions {
 
     // Samples from `from` to `to` (inclusive) in steps of `by`; each must be
     // a sample of the table.
-    SampledFunctions subsampled(double from, double to, double by) const {
-        SampledFunctions s{from, by, {}};
+    SampledFunctions subsampled(double from, double to, double by) const
+    {
+        SampledFunctions s { from, by, {} };
         for (const auto& row : rows) {
             std::vector<double> picked;
             for (double w = from; w <= to + 1e-9; w += by) {
                 const double index = (w - first) / step;
                 const long k = std::lround(index);
-                if (std::abs(index - k) > 1e-9 || k < 0 || static_cast<std::size_t>(k) >= row.size())
+                if (std::abs(index - k) > 1e-9 || k < 0
+                    || static_cast<std::size_t>(k) >= row.size())
                     fail("wavelength " + std::to_string(w) + " nm is not in the table");
                 picked.push_back(row[k]);
             }
@@ -244,7 +284,8 @@ struct SampledFunctions {
     }
 };
 
-SampledFunctions readObserver(const std::string& folder, const std::string& base) {
+SampledFunctions readObserver(const std::string& folder, const std::string& base)
+{
     const std::string path = folder + "/" + base + ".mat";
     const auto matrices = readMatFile(path);
     const auto t = matrices.find("T_" + base.substr(2));
@@ -255,7 +296,7 @@ SampledFunctions readObserver(const std::string& folder, const std::string& base
     const MatMatrix& S = s->second;
     if (S.values.size() != 3 || T.rows != 3 || T.cols != static_cast<std::size_t>(S.values[2]))
         fail(path + ": unexpected table shape");
-    SampledFunctions f{S.values[0], S.values[1], {}};
+    SampledFunctions f { S.values[0], S.values[1], {} };
     for (std::size_t r = 0; r < 3; ++r) {
         std::vector<double> row(T.cols);
         for (std::size_t c = 0; c < T.cols; ++c)
@@ -267,7 +308,8 @@ SampledFunctions readObserver(const std::string& folder, const std::string& base
 
 // The colord data files: keywords, then BEGIN_DATA, one set of values per
 // line, END_DATA.
-SampledFunctions readColordFile(const std::string& path) {
+SampledFunctions readColordFile(const std::string& path)
+{
     const Bytes raw = readFile(path);
     std::istringstream text(std::string(raw.begin(), raw.end()));
     double start = NAN, end = NAN;
@@ -283,7 +325,7 @@ SampledFunctions readColordFile(const std::string& path) {
     }
     if (word != "BEGIN_DATA" || std::isnan(start) || std::isnan(end) || bands < 2)
         fail(path + ": missing spectral range or data");
-    SampledFunctions f{start, (end - start) / double(bands - 1), {}};
+    SampledFunctions f { start, (end - start) / double(bands - 1), {} };
     std::vector<double> row;
     while (text >> word && word != "END_DATA") {
         row.push_back(std::stod(word));
@@ -301,7 +343,8 @@ SampledFunctions readColordFile(const std::string& path) {
 // The Gaussian smoothing the library's resampler applies before moving to a
 // coarser set (r source steps per target step): sigma r/3 samples, cut at
 // ceil(2r), each row renormalised.
-std::vector<double> gaussianSmoothed(const std::vector<double>& v, double r) {
+std::vector<double> gaussianSmoothed(const std::vector<double>& v, double r)
+{
     const double sigma = r / 3.0;
     const long cut = static_cast<long>(std::ceil(2.0 * r));
     const long n = static_cast<long>(v.size());
@@ -319,20 +362,23 @@ std::vector<double> gaussianSmoothed(const std::vector<double>& v, double r) {
     return out;
 }
 
-double roundTo(double v, int decimals) {
+double roundTo(double v, int decimals)
+{
     const double scale = std::pow(10.0, decimals);
     return std::round(v * scale) / scale;
 }
 
 // At most 7 significant digits and at most 8 decimals.
-double roundSignificant(double v) {
+double roundSignificant(double v)
+{
     if (v == 0)
         return 0;
     const int magnitude = static_cast<int>(std::floor(std::log10(std::abs(v))));
     return roundTo(v, std::min(8, 6 - magnitude));
 }
 
-SampledFunctions observer1931(const std::string& matFolder) {
+SampledFunctions observer1931(const std::string& matFolder)
+{
     SampledFunctions fine = readObserver(matFolder, "T_xyz1931");
     const double target = 5.0;
     for (auto& row : fine.rows) {
@@ -343,8 +389,9 @@ SampledFunctions observer1931(const std::string& matFolder) {
     return fine.subsampled(360, 830, target);
 }
 
-SampledFunctions roundedObserver(const std::string& matFolder, const std::string& base, double from,
-                                 int decimals) {
+SampledFunctions roundedObserver(
+    const std::string& matFolder, const std::string& base, double from, int decimals)
+{
     SampledFunctions s = readObserver(matFolder, base).subsampled(from, 830, 5);
     for (auto& row : s.rows)
         for (auto& v : row)
@@ -354,10 +401,12 @@ SampledFunctions roundedObserver(const std::string& matFolder, const std::string
 
 // CIE daylight at a nominal colour temperature from the basis S0, S1, S2,
 // with the M1, M2 factors rounded to three decimals as the CIE tables are.
-std::vector<double> daylight(const SampledFunctions& basis, double nominalKelvin) {
+std::vector<double> daylight(const SampledFunctions& basis, double nominalKelvin)
+{
     const double T = nominalKelvin * 1.4388 / 1.4380;
-    const double xD = T <= 7000 ? -4.6070e9 / (T * T * T) + 2.9678e6 / (T * T) + 0.09911e3 / T + 0.244063
-                                : -2.0064e9 / (T * T * T) + 1.9018e6 / (T * T) + 0.24748e3 / T + 0.237040;
+    const double xD = T <= 7000
+        ? -4.6070e9 / (T * T * T) + 2.9678e6 / (T * T) + 0.09911e3 / T + 0.244063
+        : -2.0064e9 / (T * T * T) + 1.9018e6 / (T * T) + 0.24748e3 / T + 0.237040;
     const double yD = -3.000 * xD * xD + 2.870 * xD - 0.275;
     const double M = 0.0241 + 0.2562 * xD - 0.7341 * yD;
     const double M1 = roundTo((-1.3515 - 1.7703 * xD + 5.9114 * yD) / M, 3);
@@ -370,7 +419,8 @@ std::vector<double> daylight(const SampledFunctions& basis, double nominalKelvin
     return s;
 }
 
-std::vector<double> normalisedToMeanOne(std::vector<double> v) {
+std::vector<double> normalisedToMeanOne(std::vector<double> v)
+{
     double sum = 0;
     for (double x : v)
         sum += x;
@@ -382,13 +432,15 @@ std::vector<double> normalisedToMeanOne(std::vector<double> v) {
     return v;
 }
 
-std::vector<double> illuminant(const std::string& colordFolder, std::string_view name) {
+std::vector<double> illuminant(const std::string& colordFolder, std::string_view name)
+{
     namespace t = ov::cie_tables;
     const double last = t::illuminantFirstWavelength + t::illuminantStep * (t::illuminantCount - 1);
     SampledFunctions source;
     if (name == "D75") {
-        const SampledFunctions basis = readColordFile(colordFolder + "/ref/CIE-1986-daylight-SPD.cmf");
-        source = SampledFunctions{basis.first, basis.step, {daylight(basis, 7500)}};
+        const SampledFunctions basis
+            = readColordFile(colordFolder + "/ref/CIE-1986-daylight-SPD.cmf");
+        source = SampledFunctions { basis.first, basis.step, { daylight(basis, 7500) } };
     } else {
         source = readColordFile(colordFolder + "/illuminant/CIE-" + std::string(name) + ".sp");
     }
@@ -400,7 +452,8 @@ std::vector<double> illuminant(const std::string& colordFolder, std::string_view
 // Output.
 
 // Shortest round trip for a float, always with a decimal point or exponent.
-std::string floatLiteral(double v) {
+std::string floatLiteral(double v)
+{
     char text[32];
     std::snprintf(text, sizeof text, "%.9g", v);
     std::string literal = text;
@@ -409,7 +462,8 @@ std::string floatLiteral(double v) {
     return literal + "f";
 }
 
-void writeValues(std::ostream& out, const std::vector<double>& values) {
+void writeValues(std::ostream& out, const std::vector<double>& values)
+{
     out << "{";
     for (std::size_t i = 0; i < values.size(); ++i) {
         if (i % 8 == 0)
@@ -419,8 +473,9 @@ void writeValues(std::ostream& out, const std::vector<double>& values) {
     out << "}";
 }
 
-void writeObserver(std::ostream& out, const char* name, std::size_t expectedCount,
-                   const SampledFunctions& f) {
+void writeObserver(
+    std::ostream& out, const char* name, std::size_t expectedCount, const SampledFunctions& f)
+{
     if (f.count() != expectedCount || f.rows.size() != 3)
         fail(std::string(name) + ": unexpected number of samples");
     char range[64];
@@ -435,7 +490,8 @@ void writeObserver(std::ostream& out, const char* name, std::size_t expectedCoun
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     if (argc != 4) {
         std::fprintf(stderr, "usage: %s <mat-folder> <colord-folder> <output.cpp>\n", argv[0]);
         return 2;
@@ -449,11 +505,12 @@ int main(int argc, char** argv) {
         out << "// Generated at build time by generate_cie_tables from Debian's data packages.\n"
                "// Do not edit.\n\n#include \"CIETables.h\"\n\nnamespace ov::cie_tables {\n\n";
         writeObserver(out, "observer1931", t::observer1931Count, observer1931(matFolder));
-        writeObserver(out, "observer1964", t::observer1964Count, roundedObserver(matFolder, "T_xyz1964", 360, 8));
+        writeObserver(out, "observer1964", t::observer1964Count,
+            roundedObserver(matFolder, "T_xyz1964", 360, 8));
         writeObserver(out, "observer2006", t::observer2006Count,
-                      roundedObserver(matFolder, "T_xyzCIEPhys2", 390, 6));
-        out << "const float illuminantSpectra[" << t::illuminantNames.size() << "][" << t::illuminantCount
-            << "] = {";
+            roundedObserver(matFolder, "T_xyzCIEPhys2", 390, 6));
+        out << "const float illuminantSpectra[" << t::illuminantNames.size() << "]["
+            << t::illuminantCount << "] = {";
         for (std::string_view name : t::illuminantNames) {
             out << "\n    // " << name << "\n    ";
             writeValues(out, illuminant(colordFolder, name));

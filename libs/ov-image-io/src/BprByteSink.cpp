@@ -17,13 +17,13 @@ void appendUInt32(std::vector<std::uint8_t>& bytes, std::uint64_t value)
 
 } // namespace
 
-void ImageWriterBPR::Writer::writeChecked(const void* data, std::size_t count,
-                                          const std::string& label)
+void ImageWriterBPR::Writer::writeChecked(
+    const void* data, std::size_t count, const std::string& label)
 {
     write(data, count);
     if (!good())
-        throw std::runtime_error("failed to write " + std::to_string(count) + " bytes of " +
-                                 label + " to stream.");
+        throw std::runtime_error(
+            "failed to write " + std::to_string(count) + " bytes of " + label + " to stream.");
 }
 
 void ImageWriterBPR::Writer::writeUInt32(std::uint32_t value, const std::string& label)
@@ -33,12 +33,12 @@ void ImageWriterBPR::Writer::writeUInt32(std::uint32_t value, const std::string&
     writeChecked(bytes.data(), bytes.size(), label);
 }
 
-void ImageWriterBPR::Writer::writeHeader(std::uint64_t width, std::uint64_t height,
-                                         std::uint64_t channels, std::uint64_t bitsPerPixel)
+void ImageWriterBPR::Writer::writeHeader(
+    std::uint64_t width, std::uint64_t height, std::uint64_t channels, std::uint64_t bitsPerPixel)
 {
     std::vector<std::uint8_t> header;
-    for (const std::uint64_t field : {std::uint64_t{bpr::magicVersion3}, width, height, channels,
-                                      bitsPerPixel, std::uint64_t{bpr::writtenFileFormatVersion}})
+    for (const std::uint64_t field : { std::uint64_t { bpr::magicVersion3 }, width, height,
+             channels, bitsPerPixel, std::uint64_t { bpr::writtenFileFormatVersion } })
         appendUInt32(header, field); // the low 32 bits of each
     writeChecked(header.data(), header.size(), "header");
 }
@@ -81,7 +81,8 @@ void BprBufferWriter::write(const void* data, std::size_t count)
     m_bytes.insert(m_bytes.end(), bytes, bytes + count);
 }
 
-BprFileWriter::BprFileWriter(const std::filesystem::path& path) : m_file(path)
+BprFileWriter::BprFileWriter(const std::filesystem::path& path)
+    : m_file(path)
 {
     if (!m_file.isOpen())
         throw std::runtime_error("Failed to open " + quotedPath(path) + " for writing");

@@ -24,7 +24,7 @@ public:
     void writeChecked(const void* data, std::size_t count, const std::string& label);
     void writeUInt32(std::uint32_t value, const std::string& label);
     void writeHeader(std::uint64_t width, std::uint64_t height, std::uint64_t channels,
-                     std::uint64_t bitsPerPixel);
+        std::uint64_t bitsPerPixel);
     void writeChannelNames(const std::vector<std::string>& names);
     void writeMetadata(const ImageWriterBPR::Metadata& entries);
     /// Writes the text's bytes; an empty label names the text itself.
@@ -36,7 +36,10 @@ namespace detail {
 /// Appends to the caller's vector; never fails.
 class BprBufferWriter final : public ImageWriterBPR::Writer {
 public:
-    explicit BprBufferWriter(std::vector<std::uint8_t>& bytes) : m_bytes(bytes) {}
+    explicit BprBufferWriter(std::vector<std::uint8_t>& bytes)
+        : m_bytes(bytes)
+    {
+    }
 
     void write(const void* data, std::size_t count) override;
     bool good() const override { return true; }

@@ -10,11 +10,11 @@ namespace ov {
 
 namespace {
 
-[[noreturn]] void throwShortRead(std::uint64_t asked, const std::string& label,
-                                 std::uint64_t delivered)
+[[noreturn]] void throwShortRead(
+    std::uint64_t asked, const std::string& label, std::uint64_t delivered)
 {
-    throw std::runtime_error("failed to read " + std::to_string(asked) + " bytes of " + label +
-                             " from stream. Actual: " + std::to_string(delivered) + " bytes");
+    throw std::runtime_error("failed to read " + std::to_string(asked) + " bytes of " + label
+        + " from stream. Actual: " + std::to_string(delivered) + " bytes");
 }
 
 } // namespace
@@ -30,8 +30,8 @@ std::uint32_t ImageReaderBPR::Reader::readUInt32(const std::string& label)
 {
     std::uint8_t bytes[4];
     readExactly(bytes, sizeof bytes, label);
-    return std::uint32_t{bytes[0]} | (std::uint32_t{bytes[1]} << 8) |
-           (std::uint32_t{bytes[2]} << 16) | (std::uint32_t{bytes[3]} << 24);
+    return std::uint32_t { bytes[0] } | (std::uint32_t { bytes[1] } << 8)
+        | (std::uint32_t { bytes[2] } << 16) | (std::uint32_t { bytes[3] } << 24);
 }
 
 void ImageReaderBPR::Reader::requireAvailable(std::uint64_t count, const std::string& label)
@@ -88,7 +88,8 @@ void BprFileReader::seek(std::uint64_t position)
 }
 
 BprMemoryReader::BprMemoryReader(const std::uint8_t* data, std::size_t size)
-    : m_data(data), m_size(data ? size : 0)
+    : m_data(data)
+    , m_size(data ? size : 0)
 {
 }
 

@@ -30,11 +30,10 @@ void storeBigEndian32(std::uint8_t* p, std::uint32_t v)
     p[3] = static_cast<std::uint8_t>(v);
 }
 
-template <typename T>
-std::uint32_t chooseDepthOf(const T* samples, std::size_t count)
+template <typename T> std::uint32_t chooseDepthOf(const T* samples, std::size_t count)
 {
-    const T largest = count == 0 ? T{0} : *std::max_element(samples, samples + count);
-    for (const std::uint32_t depth : {0u, 8u, 10u, 12u})
+    const T largest = count == 0 ? T { 0 } : *std::max_element(samples, samples + count);
+    for (const std::uint32_t depth : { 0u, 8u, 10u, 12u })
         if (largest < (1u << depth))
             return depth;
     return 16;
@@ -52,8 +51,9 @@ void packSamplesOf(const T* samples, std::size_t count, std::uint32_t depth, std
     case 10: {
         constexpr std::uint32_t mask = 0x3FF;
         for (; i + 3 <= count; i += 3, out += 4)
-            storeBigEndian32(out, ((samples[i] & mask) << 22) | ((samples[i + 1] & mask) << 12) |
-                                      ((samples[i + 2] & mask) << 2));
+            storeBigEndian32(out,
+                ((samples[i] & mask) << 22) | ((samples[i + 1] & mask) << 12)
+                    | ((samples[i + 2] & mask) << 2));
         if (count - i == 1)
             storeBigEndian16(out, (samples[i] & mask) << 6);
         else if (count - i == 2)
@@ -90,10 +90,12 @@ std::optional<std::uint64_t> packedByteCount(std::uint64_t sampleCount, std::uin
 {
     constexpr std::uint64_t max = std::numeric_limits<std::uint64_t>::max();
     switch (depth) {
-    case 0: return 0;
-    case 8: return sampleCount;
+    case 0:
+        return 0;
+    case 8:
+        return sampleCount;
     case 10: {
-        static constexpr std::uint64_t tailBytes[] = {0, 2, 3};
+        static constexpr std::uint64_t tailBytes[] = { 0, 2, 3 };
         const std::uint64_t groups = sampleCount / 3;
         if (groups > (max - 3) / 4)
             return std::nullopt;
@@ -109,7 +111,8 @@ std::optional<std::uint64_t> packedByteCount(std::uint64_t sampleCount, std::uin
         if (sampleCount > max / 2)
             return std::nullopt;
         return 2 * sampleCount;
-    default: return std::nullopt;
+    default:
+        return std::nullopt;
     }
 }
 
@@ -123,14 +126,14 @@ std::uint32_t chooseDepth(const std::uint16_t* samples, std::size_t count)
     return chooseDepthOf(samples, count);
 }
 
-void packSamples(const std::uint8_t* samples, std::size_t count, std::uint32_t depth,
-                 std::uint8_t* out)
+void packSamples(
+    const std::uint8_t* samples, std::size_t count, std::uint32_t depth, std::uint8_t* out)
 {
     packSamplesOf(samples, count, depth, out);
 }
 
-void packSamples(const std::uint16_t* samples, std::size_t count, std::uint32_t depth,
-                 std::uint8_t* out)
+void packSamples(
+    const std::uint16_t* samples, std::size_t count, std::uint32_t depth, std::uint8_t* out)
 {
     packSamplesOf(samples, count, depth, out);
 }

@@ -35,27 +35,27 @@ std::uint32_t chooseDepth(const std::uint16_t* samples, std::size_t count);
 /// Packs `count` samples at `depth` (a packing depth) into `out`, which has
 /// room for packedByteCount(count, depth) bytes. Bits above the depth are
 /// dropped.
-void packSamples(const std::uint8_t* samples, std::size_t count, std::uint32_t depth,
-                 std::uint8_t* out);
-void packSamples(const std::uint16_t* samples, std::size_t count, std::uint32_t depth,
-                 std::uint8_t* out);
+void packSamples(
+    const std::uint8_t* samples, std::size_t count, std::uint32_t depth, std::uint8_t* out);
+void packSamples(
+    const std::uint16_t* samples, std::size_t count, std::uint32_t depth, std::uint8_t* out);
 
 namespace detail {
 
 inline std::uint32_t loadBigEndian16(const std::uint8_t* p)
 {
-    return (std::uint32_t{p[0]} << 8) | p[1];
+    return (std::uint32_t { p[0] } << 8) | p[1];
 }
 
 inline std::uint32_t loadBigEndian24(const std::uint8_t* p)
 {
-    return (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
+    return (std::uint32_t { p[0] } << 16) | (std::uint32_t { p[1] } << 8) | p[2];
 }
 
 inline std::uint32_t loadBigEndian32(const std::uint8_t* p)
 {
-    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) |
-           (std::uint32_t{p[2]} << 8) | p[3];
+    return (std::uint32_t { p[0] } << 24) | (std::uint32_t { p[1] } << 16)
+        | (std::uint32_t { p[2] } << 8) | p[3];
 }
 
 } // namespace detail
@@ -71,11 +71,11 @@ void unpackSamples(const std::uint8_t* in, std::size_t count, std::uint32_t dept
     switch (depth) {
     case 0:
         for (; i < count; ++i)
-            put(i, std::uint16_t{0});
+            put(i, std::uint16_t { 0 });
         break;
     case 8:
         for (; i < count; ++i)
-            put(i, std::uint16_t{in[i]});
+            put(i, std::uint16_t { in[i] });
         break;
     case 10:
         for (; i + 3 <= count; i += 3, in += 4) {

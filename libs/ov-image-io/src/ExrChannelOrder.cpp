@@ -50,9 +50,8 @@ bool isColourChannelGroup(const std::vector<std::string>& group)
 void orderGroup(std::vector<std::string>& group)
 {
     if (isColourChannelGroup(group))
-        std::stable_sort(group.begin(), group.end(), [](const std::string& a, const std::string& b) {
-            return letterKey(a) < letterKey(b);
-        });
+        std::stable_sort(group.begin(), group.end(),
+            [](const std::string& a, const std::string& b) { return letterKey(a) < letterKey(b); });
 }
 
 } // namespace

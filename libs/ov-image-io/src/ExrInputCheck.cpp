@@ -32,15 +32,19 @@ struct HeaderSizes {
 /// Reads a stream whose end is known, refusing any read past it.
 class BoundedReader {
 public:
-    BoundedReader(Imf::IStream& stream, std::uint64_t size) : m_stream(stream), m_size(size) {}
+    BoundedReader(Imf::IStream& stream, std::uint64_t size)
+        : m_stream(stream)
+        , m_size(size)
+    {
+    }
 
     std::uint64_t remaining() { return m_size - std::min(m_size, m_stream.tellg()); }
 
     void read(void* buffer, std::uint64_t count)
     {
         if (count > remaining())
-            throw std::runtime_error("OpenEXR header ends early: " + std::to_string(count) +
-                                     " bytes needed, " + std::to_string(remaining()) + " remain");
+            throw std::runtime_error("OpenEXR header ends early: " + std::to_string(count)
+                + " bytes needed, " + std::to_string(remaining()) + " remain");
         m_stream.read(static_cast<char*>(buffer), static_cast<int>(count));
     }
 
@@ -48,9 +52,9 @@ public:
     {
         unsigned char bytes[4];
         read(bytes, 4);
-        return static_cast<std::int32_t>(std::uint32_t{bytes[0]} | (std::uint32_t{bytes[1]} << 8) |
-                                         (std::uint32_t{bytes[2]} << 16) |
-                                         (std::uint32_t{bytes[3]} << 24));
+        return static_cast<std::int32_t>(std::uint32_t { bytes[0] }
+            | (std::uint32_t { bytes[1] } << 8) | (std::uint32_t { bytes[2] } << 16)
+            | (std::uint32_t { bytes[3] } << 24));
     }
 
     /// A null-terminated name of at most longestName characters.
@@ -62,8 +66,8 @@ public:
             if (c == '\0')
                 return text;
             if (text.size() == longestName)
-                throw std::runtime_error("OpenEXR header holds a name longer than " +
-                                         std::to_string(longestName) + " characters");
+                throw std::runtime_error("OpenEXR header holds a name longer than "
+                    + std::to_string(longestName) + " characters");
             text.push_back(c);
         }
     }
@@ -71,8 +75,8 @@ public:
     void skip(std::uint64_t count)
     {
         if (count > remaining())
-            throw std::runtime_error("OpenEXR header ends early: " + std::to_string(count) +
-                                     " bytes needed, " + std::to_string(remaining()) + " remain");
+            throw std::runtime_error("OpenEXR header ends early: " + std::to_string(count)
+                + " bytes needed, " + std::to_string(remaining()) + " remain");
         m_stream.seekg(m_stream.tellg() + count);
     }
 
@@ -85,13 +89,31 @@ private:
 /// whatever the attribute's size field says.
 std::optional<std::uint64_t> fixedValueSize(const std::string& type)
 {
-    static const std::map<std::string, std::uint64_t> sizes{
-        {"box2i", 16},   {"box2f", 16},    {"chromaticities", 32}, {"compression", 1},
-        {"deepImageState", 1}, {"double", 8}, {"envmap", 1},       {"float", 4},
-        {"int", 4},      {"keycode", 28},  {"lineOrder", 1},       {"m33f", 36},
-        {"m33d", 72},    {"m44f", 64},     {"m44d", 128},          {"rational", 8},
-        {"tiledesc", 9}, {"timecode", 8},  {"v2i", 8},             {"v2f", 8},
-        {"v2d", 16},     {"v3i", 12},      {"v3f", 12},            {"v3d", 24},
+    static const std::map<std::string, std::uint64_t> sizes {
+        { "box2i", 16 },
+        { "box2f", 16 },
+        { "chromaticities", 32 },
+        { "compression", 1 },
+        { "deepImageState", 1 },
+        { "double", 8 },
+        { "envmap", 1 },
+        { "float", 4 },
+        { "int", 4 },
+        { "keycode", 28 },
+        { "lineOrder", 1 },
+        { "m33f", 36 },
+        { "m33d", 72 },
+        { "m44f", 64 },
+        { "m44d", 128 },
+        { "rational", 8 },
+        { "tiledesc", 9 },
+        { "timecode", 8 },
+        { "v2i", 8 },
+        { "v2f", 8 },
+        { "v2d", 16 },
+        { "v3i", 12 },
+        { "v3f", 12 },
+        { "v3d", 24 },
     };
     const auto found = sizes.find(type);
     if (found == sizes.end())
@@ -113,19 +135,19 @@ std::vector<int> readChannelTypes(BoundedReader& in)
 
 [[noreturn]] void throwTooLarge(const std::string& name, std::uint64_t size, BoundedReader& in)
 {
-    throw std::runtime_error("OpenEXR attribute \"" + name + "\" claims " + std::to_string(size) +
-                             " bytes, but " + std::to_string(in.remaining()) + " remain");
+    throw std::runtime_error("OpenEXR attribute \"" + name + "\" claims " + std::to_string(size)
+        + " bytes, but " + std::to_string(in.remaining()) + " remain");
 }
 
 /// Moves past an attribute value whose size its size field gives, or whose
 /// parts give their own sizes; every size is checked before it is skipped.
-void skipSizedValue(BoundedReader& in, const std::string& name, const std::string& type,
-                    std::uint64_t size)
+void skipSizedValue(
+    BoundedReader& in, const std::string& name, const std::string& type, std::uint64_t size)
 {
     if (type == "preview") {
         const auto width = static_cast<std::uint32_t>(in.int32());
         const auto height = static_cast<std::uint32_t>(in.int32());
-        const std::uint64_t pixels = std::uint64_t{width} * height * 4;
+        const std::uint64_t pixels = std::uint64_t { width } * height * 4;
         if (pixels > in.remaining())
             throwTooLarge(name, pixels, in);
         in.skip(pixels);
@@ -139,7 +161,7 @@ void skipSizedValue(BoundedReader& in, const std::string& name, const std::strin
             if (length > in.remaining())
                 throwTooLarge(name, length, in);
             in.skip(length);
-            consumed += 4 + std::uint64_t{length};
+            consumed += 4 + std::uint64_t { length };
         }
         return;
     }
@@ -165,7 +187,7 @@ bool readHeader(BoundedReader& in, HeaderSizes& header)
                 header.channelTypes = types;
         } else if (const std::optional<std::uint64_t> fixedSize = fixedValueSize(type)) {
             if (name == "dataWindow" && type == "box2i") {
-                std::array<std::int32_t, 4> box{};
+                std::array<std::int32_t, 4> box {};
                 for (std::int32_t& value : box)
                     value = in.int32();
                 header.dataWindow = box;
@@ -174,8 +196,8 @@ bool readHeader(BoundedReader& in, HeaderSizes& header)
                 in.read(&code, 1);
                 header.compression = code;
             } else if (name == "tiles" && type == "tiledesc") {
-                header.tileSize = {static_cast<std::uint32_t>(in.int32()),
-                                   static_cast<std::uint32_t>(in.int32())};
+                header.tileSize = { static_cast<std::uint32_t>(in.int32()),
+                    static_cast<std::uint32_t>(in.int32()) };
                 in.skip(1);
             } else {
                 in.skip(*fixedSize);
@@ -192,10 +214,18 @@ bool readHeader(BoundedReader& in, HeaderSizes& header)
 int scanlinesPerChunk(int compression)
 {
     switch (compression) {
-    case 3: case 5: return 16;          // ZIP, PXR24
-    case 4: case 6: case 7: case 8: return 32; // PIZ, B44, B44A, DWAA
-    case 9: return 256;                 // DWAB
-    default: return 1;                  // none, RLE, ZIPS
+    case 3:
+    case 5:
+        return 16; // ZIP, PXR24
+    case 4:
+    case 6:
+    case 7:
+    case 8:
+        return 32; // PIZ, B44, B44A, DWAA
+    case 9:
+        return 256; // DWAB
+    default:
+        return 1; // none, RLE, ZIPS
     }
 }
 
@@ -204,14 +234,25 @@ int scanlinesPerChunk(int compression)
 std::optional<std::uint64_t> largestExpansion(int compression)
 {
     switch (compression) {
-    case 0: return 1;       // none
-    case 1: return 128;     // RLE: two bytes repeat one up to 128 times
-    case 2: case 3: return 2048;  // ZIPS, ZIP: deflate stays under 1032
-    case 4: return 4096;    // PIZ: run-length codes of the Huffman stage
-    case 5: return 4096;    // PXR24: deflate of 24-bit floats
-    case 6: case 7: return 64;    // B44, B44A: 32 bytes to 3 at best
-    case 8: case 9: return 1 << 20; // DWAA, DWAB: flat blocks shrink to a few bits each
-    default: return std::nullopt;
+    case 0:
+        return 1; // none
+    case 1:
+        return 128; // RLE: two bytes repeat one up to 128 times
+    case 2:
+    case 3:
+        return 2048; // ZIPS, ZIP: deflate stays under 1032
+    case 4:
+        return 4096; // PIZ: run-length codes of the Huffman stage
+    case 5:
+        return 4096; // PXR24: deflate of 24-bit floats
+    case 6:
+    case 7:
+        return 64; // B44, B44A: 32 bytes to 3 at best
+    case 8:
+    case 9:
+        return 1 << 20; // DWAA, DWAB: flat blocks shrink to a few bits each
+    default:
+        return std::nullopt;
     }
 }
 
@@ -220,14 +261,14 @@ std::uint64_t ceilDivide(std::uint64_t a, std::uint64_t b)
     return a / b + (a % b != 0);
 }
 
-void checkPixelSizes(const HeaderSizes& header, bool tiled, std::uint64_t available,
-                     std::uint64_t& chunkTotal)
+void checkPixelSizes(
+    const HeaderSizes& header, bool tiled, std::uint64_t available, std::uint64_t& chunkTotal)
 {
     if (!header.dataWindow)
         return;
     const auto& box = *header.dataWindow;
-    const std::int64_t width = std::int64_t{box[2]} - box[0] + 1;
-    const std::int64_t height = std::int64_t{box[3]} - box[1] + 1;
+    const std::int64_t width = std::int64_t { box[2] } - box[0] + 1;
+    const std::int64_t height = std::int64_t { box[3] } - box[1] + 1;
     if (width <= 0 || height <= 0)
         return; // an invalid window: the library says so
     const int compression = header.compression.value_or(0);
@@ -236,20 +277,20 @@ void checkPixelSizes(const HeaderSizes& header, bool tiled, std::uint64_t availa
     if (tiled || header.tileSize) {
         if (!header.tileSize || (*header.tileSize)[0] == 0 || (*header.tileSize)[1] == 0)
             return;
-        if (__builtin_mul_overflow(ceilDivide(static_cast<std::uint64_t>(width), (*header.tileSize)[0]),
-                                   ceilDivide(static_cast<std::uint64_t>(height), (*header.tileSize)[1]),
-                                   &chunks))
+        if (__builtin_mul_overflow(
+                ceilDivide(static_cast<std::uint64_t>(width), (*header.tileSize)[0]),
+                ceilDivide(static_cast<std::uint64_t>(height), (*header.tileSize)[1]), &chunks))
             chunks = std::numeric_limits<std::uint64_t>::max();
     } else {
         chunks = ceilDivide(static_cast<std::uint64_t>(height),
-                            static_cast<std::uint64_t>(scanlinesPerChunk(compression)));
+            static_cast<std::uint64_t>(scanlinesPerChunk(compression)));
     }
     if (__builtin_add_overflow(chunkTotal, chunks, &chunkTotal))
         chunkTotal = std::numeric_limits<std::uint64_t>::max();
     const std::string size = std::to_string(width) + " x " + std::to_string(height);
     if (chunkTotal > available / 8)
-        throw std::runtime_error("OpenEXR image of " + size + " pixels has more chunks than its " +
-                                 std::to_string(available) + " bytes of data can index");
+        throw std::runtime_error("OpenEXR image of " + size + " pixels has more chunks than its "
+            + std::to_string(available) + " bytes of data can index");
 
     if (header.type.rfind("deep", 0) == 0)
         return; // sample counts, not pixel sizes, decide the size of deep data
@@ -259,15 +300,16 @@ void checkPixelSizes(const HeaderSizes& header, bool tiled, std::uint64_t availa
     const std::optional<std::uint64_t> expansion = largestExpansion(compression);
     if (!expansion)
         return; // the library refuses an unknown method
-    const std::uint64_t pixels = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
+    const std::uint64_t pixels
+        = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
     std::uint64_t bytes = 0;
     std::uint64_t limit = 0;
     const bool bytesOverflow = __builtin_mul_overflow(pixels, pixelBytes, &bytes);
     const bool limitOverflow = __builtin_mul_overflow(available, *expansion, &limit);
     if (!bytesOverflow && (limitOverflow || bytes <= limit))
         return;
-    throw std::runtime_error("OpenEXR image of " + size + " pixels needs more data than the " +
-                             std::to_string(available) + " bytes in the file");
+    throw std::runtime_error("OpenEXR image of " + size + " pixels needs more data than the "
+        + std::to_string(available) + " bytes in the file");
 }
 
 } // namespace

@@ -18,7 +18,9 @@ namespace {
 } // namespace
 
 MemoryImfIStream::MemoryImfIStream(const std::uint8_t* data, std::size_t size)
-    : Imf::IStream(""), m_data(data), m_size(data ? size : 0)
+    : Imf::IStream("")
+    , m_data(data)
+    , m_size(data ? size : 0)
 {
 }
 
@@ -45,7 +47,8 @@ void MemoryImfIStream::seekg(std::uint64_t position)
 }
 
 MemoryImfOStream::MemoryImfOStream(std::vector<std::uint8_t>& bytes)
-    : Imf::OStream(""), m_bytes(bytes)
+    : Imf::OStream("")
+    , m_bytes(bytes)
 {
 }
 
@@ -73,15 +76,16 @@ void MemoryImfOStream::seekp(std::uint64_t position)
 }
 
 FileImfOStream::FileImfOStream(ReplacingFile& file, const std::string& name)
-    : Imf::OStream(name.c_str()), m_file(file)
+    : Imf::OStream(name.c_str())
+    , m_file(file)
 {
 }
 
 void FileImfOStream::fail()
 {
     m_failed = true;
-    throw std::runtime_error(std::string("Failed to write ") + fileName() + ": " +
-                             std::strerror(errno));
+    throw std::runtime_error(
+        std::string("Failed to write ") + fileName() + ": " + std::strerror(errno));
 }
 
 void FileImfOStream::write(const char c[], int n)

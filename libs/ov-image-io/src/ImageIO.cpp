@@ -30,8 +30,7 @@ std::vector<std::function<std::shared_ptr<ImageReader>()>> readerCandidates()
 
 /// The first candidate for which `read` succeeds; a reader that fails or
 /// throws counts as one that does not know the data.
-template <typename Read>
-std::shared_ptr<ImageReader> probe(Read read)
+template <typename Read> std::shared_ptr<ImageReader> probe(Read read)
 {
     for (const auto& makeReader : readerCandidates()) {
         try {
@@ -68,9 +67,9 @@ bool writeWith(const ImageBase& image, Target& target, ImageFormat format)
 template <typename Target>
 bool writeWithFirstWriter(const ImageBase& image, Target& target, ImageFormat format)
 {
-    return writeWith<ImageWriterStb>(image, target, format) ||
-           writeWith<ImageWriterBPR>(image, target, format) ||
-           writeWith<ImageWriterOpenEXR>(image, target, format);
+    return writeWith<ImageWriterStb>(image, target, format)
+        || writeWith<ImageWriterBPR>(image, target, format)
+        || writeWith<ImageWriterOpenEXR>(image, target, format);
 }
 
 } // namespace

@@ -16,7 +16,7 @@ namespace {
 
 /// An image may hold this many samples however little pixel data it has:
 /// an all-zero image costs 4 bytes per row.
-constexpr std::uint64_t samplesWithoutData = std::uint64_t{1} << 26;
+constexpr std::uint64_t samplesWithoutData = std::uint64_t { 1 } << 26;
 /// Beyond that, at most this many samples per byte of pixel data.
 constexpr std::uint64_t samplesPerDataByte = 256;
 
@@ -27,12 +27,12 @@ std::string scanlineLabel(std::uint64_t row)
 
 [[noreturn]] void throwUnsupportedDepth(const std::string& label, std::uint64_t depth)
 {
-    throw std::runtime_error(label + " has unsupported packed value bit depth " +
-                             std::to_string(depth));
+    throw std::runtime_error(
+        label + " has unsupported packed value bit depth " + std::to_string(depth));
 }
 
-std::uint64_t packedBytesOrThrow(std::uint64_t sampleCount, std::uint64_t depth,
-                                 const std::string& label)
+std::uint64_t packedBytesOrThrow(
+    std::uint64_t sampleCount, std::uint64_t depth, const std::string& label)
 {
     const std::optional<std::uint64_t> bytes = bpr::packedByteCount(sampleCount, depth);
     if (!bytes)
@@ -42,47 +42,43 @@ std::uint64_t packedBytesOrThrow(std::uint64_t sampleCount, std::uint64_t depth,
 
 /// Runs `readRow` for one row of a version-3 file, reporting any failure as
 /// a read error of that row.
-template <typename ReadRow>
-void inScanline(std::uint64_t row, ReadRow&& readRow)
+template <typename ReadRow> void inScanline(std::uint64_t row, ReadRow&& readRow)
 {
     try {
         readRow(scanlineLabel(row));
     } catch (const std::exception& e) {
-        throw std::runtime_error("Read error in scanline " + std::to_string(row) + ": " +
-                                 e.what());
+        throw std::runtime_error("Read error in scanline " + std::to_string(row) + ": " + e.what());
     }
 }
 
 /// Unpacked 16-bit values to the sample type of the image being read.
-template <typename T>
-struct SampleConverter;
+template <typename T> struct SampleConverter;
 
-template <>
-struct SampleConverter<std::uint8_t> {
+template <> struct SampleConverter<std::uint8_t> {
     unsigned shift = 0;
     std::uint8_t operator()(std::uint16_t v) const { return static_cast<std::uint8_t>(v >> shift); }
 };
 
-template <>
-struct SampleConverter<std::uint16_t> {
+template <> struct SampleConverter<std::uint16_t> {
     std::uint16_t operator()(std::uint16_t v) const { return v; }
 };
 
-template <>
-struct SampleConverter<float> {
+template <> struct SampleConverter<float> {
     double factor = 1.0;
     float operator()(std::uint16_t v) const { return static_cast<float>(v * factor); }
 };
 
 /// Unpacks the runs of one image into its sample buffer, one run after the
 /// other, through one buffer sized for the longest run.
-template <typename T>
-class PackedValueReader {
+template <typename T> class PackedValueReader {
 public:
     PackedValueReader(ImageReaderBPR::Reader& source, T* output, std::size_t runLength,
-                      SampleConverter<T> convert)
-        : m_source(source), m_output(output), m_runLength(runLength),
-          m_buffer(2 * runLength), m_convert(convert)
+        SampleConverter<T> convert)
+        : m_source(source)
+        , m_output(output)
+        , m_runLength(runLength)
+        , m_buffer(2 * runLength)
+        , m_convert(convert)
     {
     }
 
@@ -93,7 +89,7 @@ public:
         T* out = m_output;
         const SampleConverter<T> convert = m_convert;
         bpr::unpackSamples(m_buffer.data(), m_runLength, static_cast<std::uint32_t>(depth),
-                           [out, convert](std::size_t i, std::uint16_t v) { out[i] = convert(v); });
+            [out, convert](std::size_t i, std::uint16_t v) { out[i] = convert(v); });
         m_output += m_runLength;
     }
 
@@ -138,26 +134,25 @@ void checkPixelDataAvailable(ImageReaderBPR::Reader& source, const PixelLayout& 
             });
     }
     if (samples > samplesWithoutData && samples / samplesPerDataByte > dataBytes)
-        throw std::runtime_error("image of " + std::to_string(layout.width) + " x " +
-                                 std::to_string(layout.height) + " pixels with " +
-                                 std::to_string(layout.channels) + " channels is too large for " +
-                                 std::to_string(dataBytes) + " bytes of pixel data");
+        throw std::runtime_error("image of " + std::to_string(layout.width) + " x "
+            + std::to_string(layout.height) + " pixels with " + std::to_string(layout.channels)
+            + " channels is too large for " + std::to_string(dataBytes) + " bytes of pixel data");
     source.seek(start);
 }
 
 /// Creates the image and fills it from the pixel section.
 template <typename T>
-std::unique_ptr<ImageBase> readPixels(ImageReaderBPR::Reader& source, const PixelLayout& layout,
-                                      SampleConverter<T> convert)
+std::unique_ptr<ImageBase> readPixels(
+    ImageReaderBPR::Reader& source, const PixelLayout& layout, SampleConverter<T> convert)
 {
     auto image = std::make_unique<Image<T>>(
-        ImageDimensions{layout.width, layout.height, 1, layout.channels});
+        ImageDimensions { layout.width, layout.height, 1, layout.channels });
     if (image->isEmpty())
         return image;
 
     if (layout.version <= 2) {
-        PackedValueReader<T> reader(source, image->getData(),
-                                    static_cast<std::size_t>(image->getElementCount()), convert);
+        PackedValueReader<T> reader(
+            source, image->getData(), static_cast<std::size_t>(image->getElementCount()), convert);
         reader.readValues(layout.bitsPerPixel, "image");
     } else {
         const auto rowSamples = static_cast<std::size_t>(layout.width * layout.channels);
@@ -255,21 +250,28 @@ bool ImageReaderBPR::isForced(ForcedReadingType type) const
     return m_forcedType == type;
 }
 
-void ImageReaderBPR::readHeader(Reader& source, std::uint32_t& width, std::uint32_t& height,
-                                std::uint32_t& channels)
+void ImageReaderBPR::readHeader(
+    Reader& source, std::uint32_t& width, std::uint32_t& height, std::uint32_t& channels)
 {
     std::uint8_t header[20];
     source.readExactly(header, sizeof header, "header");
     const auto field = [&header](int index) {
         const std::uint8_t* p = header + 4 * index;
-        return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) |
-               (std::uint32_t{p[3]} << 24);
+        return std::uint32_t { p[0] } | (std::uint32_t { p[1] } << 8)
+            | (std::uint32_t { p[2] } << 16) | (std::uint32_t { p[3] } << 24);
     };
     switch (field(0)) {
-    case bpr::magicVersion1: m_version = 1; break;
-    case bpr::magicVersion2: m_version = 2; break;
-    case bpr::magicVersion3: m_version = source.readUInt32("file format version"); break;
-    default: throw std::runtime_error("data is not in any known BPR format version");
+    case bpr::magicVersion1:
+        m_version = 1;
+        break;
+    case bpr::magicVersion2:
+        m_version = 2;
+        break;
+    case bpr::magicVersion3:
+        m_version = source.readUInt32("file format version");
+        break;
+    default:
+        throw std::runtime_error("data is not in any known BPR format version");
     }
     width = field(1);
     height = field(2);
@@ -279,7 +281,7 @@ void ImageReaderBPR::readHeader(Reader& source, std::uint32_t& width, std::uint3
 
 void ImageReaderBPR::readChannelNames(Reader& source, std::uint32_t channels)
 {
-    const std::uint64_t tableBytes = std::uint64_t{4} * channels;
+    const std::uint64_t tableBytes = std::uint64_t { 4 } * channels;
     source.requireAvailable(tableBytes, "channel name lengths");
     std::vector<std::uint8_t> lengths(static_cast<std::size_t>(tableBytes));
     source.readExactly(lengths.data(), lengths.size(), "channel name lengths");
@@ -288,8 +290,8 @@ void ImageReaderBPR::readChannelNames(Reader& source, std::uint32_t channels)
     names.reserve(channels);
     for (std::uint32_t i = 0; i < channels; ++i) {
         const std::uint8_t* p = lengths.data() + 4 * i;
-        const std::uint32_t length = std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) |
-                                     (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[3]} << 24);
+        const std::uint32_t length = std::uint32_t { p[0] } | (std::uint32_t { p[1] } << 8)
+            | (std::uint32_t { p[2] } << 16) | (std::uint32_t { p[3] } << 24);
         source.requireAvailable(length, "channel name");
         std::string name(length, '\0');
         source.readExactly(name.data(), length, "channel name");
@@ -308,8 +310,8 @@ void ImageReaderBPR::readMetadata(Reader& source)
         source.readExactly(lengths, sizeof lengths, "string lengths");
         const auto length = [&lengths](int index) {
             const std::uint8_t* p = lengths + 4 * index;
-            return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) |
-                   (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[3]} << 24);
+            return std::uint32_t { p[0] } | (std::uint32_t { p[1] } << 8)
+                | (std::uint32_t { p[2] } << 16) | (std::uint32_t { p[3] } << 24);
         };
         const auto readString = [&source](std::uint32_t size, const char* label) {
             source.requireAvailable(size, label);
@@ -341,28 +343,28 @@ bool ImageReaderBPR::readFrom(Reader& source)
 
     const std::uint64_t bits = *m_bitsPerPixel;
     if (bits > bpr::maxBitsPerPixel)
-        throw std::runtime_error("image has unsupported packed value bit depth " +
-                                 std::to_string(bits));
+        throw std::runtime_error(
+            "image has unsupported packed value bit depth " + std::to_string(bits));
 
-    const PixelLayout layout{m_version, bits, width, height, channels};
+    const PixelLayout layout { m_version, bits, width, height, channels };
     if (width != 0 && height != 0 && channels != 0)
         checkPixelDataAvailable(source, layout);
 
     const bool eightBit = bits == 8;
-    switch (m_forcedType.value_or(eightBit ? ForcedReadingType::Byte
-                                           : ForcedReadingType::SixteenBit)) {
+    switch (
+        m_forcedType.value_or(eightBit ? ForcedReadingType::Byte : ForcedReadingType::SixteenBit)) {
     case ForcedReadingType::Byte:
         m_image = readPixels<std::uint8_t>(
-            source, layout, {static_cast<unsigned>(bits > 8 ? bits - 8 : 0)});
+            source, layout, { static_cast<unsigned>(bits > 8 ? bits - 8 : 0) });
         m_bitsPerPixel = 8;
         break;
     case ForcedReadingType::SixteenBit:
         m_image = readPixels<std::uint16_t>(source, layout, {});
         break;
     case ForcedReadingType::NormRangeFloat: {
-        const auto largest = static_cast<std::int32_t>((std::uint32_t{1} << bits) - 1);
+        const auto largest = static_cast<std::int32_t>((std::uint32_t { 1 } << bits) - 1);
         const double factor = 1.0 / static_cast<double>(static_cast<float>(largest));
-        m_image = readPixels<float>(source, layout, {factor});
+        m_image = readPixels<float>(source, layout, { factor });
         m_bitsPerPixel.reset();
         break;
     }

@@ -37,8 +37,8 @@ bool isChromaticitiesName(const std::string& name)
 {
     constexpr std::string_view wanted = "chromaticities";
     const std::locale locale;
-    return name.size() == wanted.size() &&
-           std::equal(name.begin(), name.end(), wanted.begin(), [&locale](char a, char b) {
+    return name.size() == wanted.size()
+        && std::equal(name.begin(), name.end(), wanted.begin(), [&locale](char a, char b) {
                return std::toupper(a, locale) == std::toupper(b, locale);
            });
 }
@@ -47,15 +47,15 @@ const Imf::ChromaticitiesAttribute* findChromaticities(const Imf::Header& header
 {
     for (auto it = header.begin(); it != header.end(); ++it)
         if (isChromaticitiesName(it.name()))
-            if (const auto* attribute =
-                    dynamic_cast<const Imf::ChromaticitiesAttribute*>(&it.attribute()))
+            if (const auto* attribute
+                = dynamic_cast<const Imf::ChromaticitiesAttribute*>(&it.attribute()))
                 return attribute;
     return nullptr;
 }
 
 ImageReader::Chromaticity toChromaticity(const Imath::V2f& xy)
 {
-    return {xy.x, xy.y};
+    return { xy.x, xy.y };
 }
 
 Imf::PixelType commonPixelType(const Imf::ChannelList& channels)
@@ -71,13 +71,15 @@ Imf::PixelType commonPixelType(const Imf::ChannelList& channels)
 }
 
 template <typename T>
-std::unique_ptr<ImageBase> readPixels(Imf::InputFile& input, Imf::PixelType type,
-                                      const std::vector<std::string>& names)
+std::unique_ptr<ImageBase> readPixels(
+    Imf::InputFile& input, Imf::PixelType type, const std::vector<std::string>& names)
 {
     const Imath::Box2i window = input.header().dataWindow();
-    const std::uint64_t width = static_cast<std::uint64_t>(std::int64_t{window.max.x} - window.min.x + 1);
-    const std::uint64_t height = static_cast<std::uint64_t>(std::int64_t{window.max.y} - window.min.y + 1);
-    auto image = std::make_unique<Image<T>>(ImageDimensions{width, height, 1, names.size()});
+    const std::uint64_t width
+        = static_cast<std::uint64_t>(std::int64_t { window.max.x } - window.min.x + 1);
+    const std::uint64_t height
+        = static_cast<std::uint64_t>(std::int64_t { window.max.y } - window.min.y + 1);
+    auto image = std::make_unique<Image<T>>(ImageDimensions { width, height, 1, names.size() });
     if (image->isEmpty())
         return image;
 
@@ -85,14 +87,14 @@ std::unique_ptr<ImageBase> readPixels(Imf::InputFile& input, Imf::PixelType type
     const std::size_t yStride = xStride * width;
     // The window's top-left pixel lands on the image's first pixel. The
     // origin is computed in integers: it may lie outside the image.
-    const std::uintptr_t origin = reinterpret_cast<std::uintptr_t>(image->getData()) -
-                                  static_cast<std::uintptr_t>(window.min.x) * xStride -
-                                  static_cast<std::uintptr_t>(window.min.y) * yStride;
+    const std::uintptr_t origin = reinterpret_cast<std::uintptr_t>(image->getData())
+        - static_cast<std::uintptr_t>(window.min.x) * xStride
+        - static_cast<std::uintptr_t>(window.min.y) * yStride;
     Imf::FrameBuffer frameBuffer;
     for (std::size_t i = 0; i < names.size(); ++i)
         frameBuffer.insert(names[i],
-                           Imf::Slice(type, reinterpret_cast<char*>(origin + i * sizeof(T)), xStride,
-                                      yStride, 1, 1, 0.0));
+            Imf::Slice(type, reinterpret_cast<char*>(origin + i * sizeof(T)), xStride, yStride, 1,
+                1, 0.0));
     input.setFrameBuffer(frameBuffer);
     input.readPixels(window.min.y, window.max.y);
     return image;
@@ -199,8 +201,8 @@ std::unique_ptr<ImageBase> ImageReaderOpenEXR::readInput(Imf::InputFile& input)
     m_whitePoint.reset();
     if (const Imf::ChromaticitiesAttribute* attribute = findChromaticities(header)) {
         const Imf::Chromaticities& value = attribute->value();
-        m_primaries = Primaries{toChromaticity(value.red), toChromaticity(value.green),
-                                toChromaticity(value.blue)};
+        m_primaries = Primaries { toChromaticity(value.red), toChromaticity(value.green),
+            toChromaticity(value.blue) };
         m_whitePoint = toChromaticity(value.white);
     }
 
@@ -208,10 +210,14 @@ std::unique_ptr<ImageBase> ImageReaderOpenEXR::readInput(Imf::InputFile& input)
     if (m_forcedType)
         type = *m_forcedType == ForcedType::Half ? Imf::HALF : Imf::FLOAT;
     switch (type) {
-    case Imf::UINT: return readPixels<std::uint32_t>(input, type, m_channelNames);
-    case Imf::HALF: return readPixels<half>(input, type, m_channelNames);
-    case Imf::FLOAT: return readPixels<float>(input, type, m_channelNames);
-    default: return nullptr;
+    case Imf::UINT:
+        return readPixels<std::uint32_t>(input, type, m_channelNames);
+    case Imf::HALF:
+        return readPixels<half>(input, type, m_channelNames);
+    case Imf::FLOAT:
+        return readPixels<float>(input, type, m_channelNames);
+    default:
+        return nullptr;
     }
 }
 

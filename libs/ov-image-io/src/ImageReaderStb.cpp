@@ -12,15 +12,13 @@ namespace ov {
 
 namespace {
 
-template <typename T>
-std::unique_ptr<ImageBase> toImage(const detail::stb::Decoded<T>& decoded)
+template <typename T> std::unique_ptr<ImageBase> toImage(const detail::stb::Decoded<T>& decoded)
 {
     if (!decoded.samples)
         return nullptr;
-    auto image = std::make_unique<Image<T>>(
-        ImageDimensions{static_cast<std::uint64_t>(decoded.width),
-                        static_cast<std::uint64_t>(decoded.height), 1,
-                        static_cast<std::uint64_t>(decoded.channels)});
+    auto image = std::make_unique<Image<T>>(ImageDimensions {
+        static_cast<std::uint64_t>(decoded.width), static_cast<std::uint64_t>(decoded.height), 1,
+        static_cast<std::uint64_t>(decoded.channels) });
     std::copy_n(decoded.samples.get(), image->getElementCount(), image->getData());
     return image;
 }
@@ -65,7 +63,8 @@ bool ImageReaderStb::load(Reader& source)
 
     // Data on which stb is known to hang, to make up pixels or to write out
     // of bounds is refused before it reaches the decoder.
-    const bool safe = hdr ? detail::hdrPixelDataIsComplete(source) : detail::jpegHuffmanTablesFit(source);
+    const bool safe
+        = hdr ? detail::hdrPixelDataIsComplete(source) : detail::jpegHuffmanTablesFit(source);
     source.rewind();
     if (!safe)
         return false;

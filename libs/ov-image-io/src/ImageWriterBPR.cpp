@@ -16,8 +16,7 @@ bool isWritable(const ImageBase& image, ImageFormat format)
     return format == ImageFormat::Bpr && !image.isEmpty() && image.getDepth() == 1;
 }
 
-template <typename T>
-void writeRows(const Image<T>& image, ImageWriterBPR::Writer& sink)
+template <typename T> void writeRows(const Image<T>& image, ImageWriterBPR::Writer& sink)
 {
     const auto rowSamples = static_cast<std::size_t>(image.getWidth() * image.getChannels());
     std::vector<std::uint8_t> packed(2 * rowSamples);
@@ -28,7 +27,7 @@ void writeRows(const Image<T>& image, ImageWriterBPR::Writer& sink)
         sink.writeUInt32(depth, label + " bpp");
         bpr::packSamples(row, rowSamples, depth, packed.data());
         sink.writeChecked(packed.data(),
-                          static_cast<std::size_t>(*bpr::packedByteCount(rowSamples, depth)), label);
+            static_cast<std::size_t>(*bpr::packedByteCount(rowSamples, depth)), label);
     }
 }
 
@@ -37,8 +36,8 @@ void writeRows(const Image<T>& image, ImageWriterBPR::Writer& sink)
 ImageWriterBPR::ImageWriterBPR() = default;
 ImageWriterBPR::~ImageWriterBPR() = default;
 
-bool ImageWriterBPR::writeImage(const ImageBase& image, std::vector<std::uint8_t>& bytes,
-                                ImageFormat format)
+bool ImageWriterBPR::writeImage(
+    const ImageBase& image, std::vector<std::uint8_t>& bytes, ImageFormat format)
 {
     if (!isWritable(image, format))
         return false;
@@ -49,8 +48,8 @@ bool ImageWriterBPR::writeImage(const ImageBase& image, std::vector<std::uint8_t
     return true;
 }
 
-bool ImageWriterBPR::writeImage(const ImageBase& image, const std::filesystem::path& path,
-                                ImageFormat format)
+bool ImageWriterBPR::writeImage(
+    const ImageBase& image, const std::filesystem::path& path, ImageFormat format)
 {
     if (format == ImageFormat::FromExtension)
         format = getFormatFromExtension(path);
@@ -80,9 +79,12 @@ void ImageWriterBPR::setChannelNames(std::vector<std::string> names)
 std::vector<std::string> ImageWriterBPR::getDefaultChannelNames(std::uint64_t channels)
 {
     switch (channels) {
-    case 1: return {"L"};
-    case 3: return {"R", "G", "B"};
-    case 4: return {"R", "G", "B", "A"};
+    case 1:
+        return { "L" };
+    case 3:
+        return { "R", "G", "B" };
+    case 4:
+        return { "R", "G", "B", "A" };
     default: {
         std::vector<std::string> names;
         for (std::uint64_t i = 0; i < channels; ++i) {
@@ -103,14 +105,15 @@ void ImageWriterBPR::write(const ImageBase& image, Writer& sink) const
     const auto* bytes = dynamic_cast<const Image<std::uint8_t>*>(&image);
     const auto* shorts = dynamic_cast<const Image<std::uint16_t>*>(&image);
     if (!bytes && !shorts) {
-        converted = convertToUInt16(image.convertToFloat(ValueCast::normalize), ValueCast::normalize);
+        converted
+            = convertToUInt16(image.convertToFloat(ValueCast::normalize), ValueCast::normalize);
         shorts = &converted;
     }
 
     sink.writeHeader(image.getWidth(), image.getHeight(), image.getChannels(),
-                     m_bitsPerPixel.value_or(bytes ? 8 : 16));
-    sink.writeChannelNames(m_channelNames.empty() ? getDefaultChannelNames(image.getChannels())
-                                                  : m_channelNames);
+        m_bitsPerPixel.value_or(bytes ? 8 : 16));
+    sink.writeChannelNames(
+        m_channelNames.empty() ? getDefaultChannelNames(image.getChannels()) : m_channelNames);
     sink.writeMetadata(m_metadata);
     if (bytes)
         writeRows(*bytes, sink);

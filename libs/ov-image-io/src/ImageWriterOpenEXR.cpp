@@ -28,12 +28,11 @@ bool isWritable(const ImageBase& image, ImageFormat format)
 Imf::Header makeHeader(const ImageBase& image, ImageWriterOpenEXR::Compression compression)
 {
     if (image.getWidth() > INT_MAX || image.getHeight() > INT_MAX)
-        throw std::invalid_argument("image of " + std::to_string(image.getWidth()) + " x " +
-                                    std::to_string(image.getHeight()) +
-                                    " pixels is too large for OpenEXR");
+        throw std::invalid_argument("image of " + std::to_string(image.getWidth()) + " x "
+            + std::to_string(image.getHeight()) + " pixels is too large for OpenEXR");
     return Imf::Header(static_cast<int>(image.getWidth()), static_cast<int>(image.getHeight()),
-                       1.0f, Imath::V2f(0, 0), 1.0f, Imf::INCREASING_Y,
-                       static_cast<Imf::Compression>(compression));
+        1.0f, Imath::V2f(0, 0), 1.0f, Imf::INCREASING_Y,
+        static_cast<Imf::Compression>(compression));
 }
 
 Image<half> toHalf(const Image<float>& image)
@@ -48,22 +47,22 @@ Image<half> toHalf(const Image<float>& image)
 
 template <typename T>
 void writePixels(Imf::OStream& stream, Imf::Header& header, const Image<T>& image,
-                 Imf::PixelType type, const std::vector<std::string>& names)
+    Imf::PixelType type, const std::vector<std::string>& names)
 {
     const std::size_t xStride = sizeof(T) * image.getChannels();
     const std::size_t yStride = xStride * image.getWidth();
     const Imath::Box2i window = header.dataWindow();
     // The image's first pixel is the window's top-left one. The origin is
     // computed in integers: it may lie outside the image.
-    const std::uintptr_t origin = reinterpret_cast<std::uintptr_t>(image.getData()) -
-                                  static_cast<std::uintptr_t>(window.min.x) * xStride -
-                                  static_cast<std::uintptr_t>(window.min.y) * yStride;
+    const std::uintptr_t origin = reinterpret_cast<std::uintptr_t>(image.getData())
+        - static_cast<std::uintptr_t>(window.min.x) * xStride
+        - static_cast<std::uintptr_t>(window.min.y) * yStride;
     Imf::FrameBuffer frameBuffer;
     for (std::size_t i = 0; i < names.size(); ++i) {
         header.channels().insert(names[i], Imf::Channel(type, 1, 1, false));
         frameBuffer.insert(names[i],
-                           Imf::Slice(type, reinterpret_cast<char*>(origin + i * sizeof(T)), xStride,
-                                      yStride, 1, 1, 0.0));
+            Imf::Slice(type, reinterpret_cast<char*>(origin + i * sizeof(T)), xStride, yStride, 1,
+                1, 0.0));
     }
     Imf::OutputFile file(stream, header, Imf::globalThreadCount());
     file.setFrameBuffer(frameBuffer);
@@ -79,8 +78,8 @@ ImageWriterOpenEXR::ImageWriterOpenEXR()
 
 ImageWriterOpenEXR::~ImageWriterOpenEXR() = default;
 
-bool ImageWriterOpenEXR::writeImage(const ImageBase& image, std::vector<std::uint8_t>& bytes,
-                                    ImageFormat format)
+bool ImageWriterOpenEXR::writeImage(
+    const ImageBase& image, std::vector<std::uint8_t>& bytes, ImageFormat format)
 {
     if (!isWritable(image, format))
         return false;
@@ -90,8 +89,8 @@ bool ImageWriterOpenEXR::writeImage(const ImageBase& image, std::vector<std::uin
     return writeOutput(stream, header, image);
 }
 
-bool ImageWriterOpenEXR::writeImage(const ImageBase& image, const std::filesystem::path& path,
-                                    ImageFormat format)
+bool ImageWriterOpenEXR::writeImage(
+    const ImageBase& image, const std::filesystem::path& path, ImageFormat format)
 {
     if (format == ImageFormat::FromExtension)
         format = getFormatFromExtension(path);
@@ -123,21 +122,20 @@ void ImageWriterOpenEXR::setCompression(Compression compression)
     m_compression = compression;
 }
 
-bool ImageWriterOpenEXR::writeOutput(Imf::OStream& stream, Imf::Header& header,
-                                     const ImageBase& image)
+bool ImageWriterOpenEXR::writeOutput(
+    Imf::OStream& stream, Imf::Header& header, const ImageBase& image)
 {
     return writeOutput(stream, header, image,
-                       getDefaultChannelNames(static_cast<std::size_t>(image.getChannels()), true));
+        getDefaultChannelNames(static_cast<std::size_t>(image.getChannels()), true));
 }
 
 bool ImageWriterOpenEXR::writeOutput(Imf::OStream& stream, Imf::Header& header,
-                                     const ImageBase& image,
-                                     const std::vector<std::string>& channelNames)
+    const ImageBase& image, const std::vector<std::string>& channelNames)
 {
     if (channelNames.size() > image.getChannels())
-        throw std::invalid_argument(std::to_string(channelNames.size()) +
-                                    " channel names for an image of " +
-                                    std::to_string(image.getChannels()) + " channels");
+        throw std::invalid_argument(std::to_string(channelNames.size())
+            + " channel names for an image of " + std::to_string(image.getChannels())
+            + " channels");
 
     if (const auto* halves = dynamic_cast<const Image<half>*>(&image)) {
         writePixels(stream, header, *halves, Imf::HALF, channelNames);
@@ -161,15 +159,19 @@ bool ImageWriterOpenEXR::writeOutput(Imf::OStream& stream, Imf::Header& header,
     return true;
 }
 
-std::vector<std::string> ImageWriterOpenEXR::getDefaultChannelNames(std::size_t channels,
-                                                                    bool colourNames)
+std::vector<std::string> ImageWriterOpenEXR::getDefaultChannelNames(
+    std::size_t channels, bool colourNames)
 {
     if (colourNames) {
         switch (channels) {
-        case 1: return {"Y"};
-        case 3: return {"R", "G", "B"};
-        case 4: return {"R", "G", "B", "A"};
-        default: break;
+        case 1:
+            return { "Y" };
+        case 3:
+            return { "R", "G", "B" };
+        case 4:
+            return { "R", "G", "B", "A" };
+        default:
+            break;
         }
     }
     std::vector<std::string> names;

@@ -18,15 +18,15 @@ constexpr int jpegQuality = 80;
 
 bool isStbFormat(ImageFormat format)
 {
-    return format == ImageFormat::Bmp || format == ImageFormat::Png ||
-           format == ImageFormat::Jpg || format == ImageFormat::Hdr;
+    return format == ImageFormat::Bmp || format == ImageFormat::Png || format == ImageFormat::Jpg
+        || format == ImageFormat::Hdr;
 }
 
 bool isWritable(const ImageBase& image)
 {
     const std::uint64_t channels = image.getChannels();
-    return !image.isEmpty() && image.getDepth() == 1 && channels >= 1 && channels <= 4 &&
-           image.getHeight() <= INT_MAX && image.getWidth() <= INT_MAX / channels;
+    return !image.isEmpty() && image.getDepth() == 1 && channels >= 1 && channels <= 4
+        && image.getHeight() <= INT_MAX && image.getWidth() <= INT_MAX / channels;
 }
 
 std::uint8_t floatTo8Bit(float x)
@@ -90,8 +90,8 @@ bool encode(const ImageBase& image, ImageWriterStb::Writer& sink, ImageFormat fo
             break;
         case ImageFormat::Png: {
             int length = 0;
-            const auto png =
-                detail::stb::encodePng(width, height, channels, samples, width * channels, length);
+            const auto png = detail::stb::encodePng(
+                width, height, channels, samples, width * channels, length);
             if (png) {
                 sink.write(png.get(), static_cast<std::size_t>(length));
                 encoded = true;
@@ -110,8 +110,8 @@ bool encode(const ImageBase& image, ImageWriterStb::Writer& sink, ImageFormat fo
 ImageWriterStb::ImageWriterStb() = default;
 ImageWriterStb::~ImageWriterStb() = default;
 
-bool ImageWriterStb::writeImage(const ImageBase& image, std::vector<std::uint8_t>& bytes,
-                                ImageFormat format)
+bool ImageWriterStb::writeImage(
+    const ImageBase& image, std::vector<std::uint8_t>& bytes, ImageFormat format)
 {
     if (!isStbFormat(format) || !isWritable(image))
         return false;
@@ -119,8 +119,8 @@ bool ImageWriterStb::writeImage(const ImageBase& image, std::vector<std::uint8_t
     return encode(image, sink, format);
 }
 
-bool ImageWriterStb::writeImage(const ImageBase& image, const std::filesystem::path& path,
-                                ImageFormat format)
+bool ImageWriterStb::writeImage(
+    const ImageBase& image, const std::filesystem::path& path, ImageFormat format)
 {
     if (format == ImageFormat::FromExtension)
         format = getFormatFromExtension(path);

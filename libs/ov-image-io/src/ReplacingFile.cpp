@@ -32,7 +32,7 @@ mode_t currentUmask()
 
 mode_t modeForNewContent(const std::filesystem::path& target)
 {
-    struct stat existing {};
+    struct stat existing { };
     if (::stat(target.c_str(), &existing) == 0)
         return existing.st_mode & 07777;
     return 0666 & ~currentUmask();
@@ -52,10 +52,11 @@ std::filesystem::path resolveTarget(const std::filesystem::path& target)
 
 } // namespace
 
-ReplacingFile::ReplacingFile(const std::filesystem::path& target) : m_target(resolveTarget(target))
+ReplacingFile::ReplacingFile(const std::filesystem::path& target)
+    : m_target(resolveTarget(target))
 {
-    const std::filesystem::path folder =
-        m_target.has_parent_path() ? m_target.parent_path() : std::filesystem::path(".");
+    const std::filesystem::path folder
+        = m_target.has_parent_path() ? m_target.parent_path() : std::filesystem::path(".");
     std::string hiddenName = ".";
     hiddenName.append(m_target.filename().string()).append(".XXXXXX");
     std::string name = (folder / hiddenName).string();
@@ -93,8 +94,8 @@ bool ReplacingFile::good() const
 void ReplacingFile::commit()
 {
     const auto fail = [this](int error) {
-        throw std::runtime_error("Failed to write " + quotedPath(m_target) + ": " +
-                                 std::strerror(error));
+        throw std::runtime_error(
+            "Failed to write " + quotedPath(m_target) + ": " + std::strerror(error));
     };
     if (!m_file)
         fail(EBADF);

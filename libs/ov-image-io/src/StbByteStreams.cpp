@@ -40,14 +40,15 @@ bool StbFileReader::eof()
 }
 
 StbMemoryReader::StbMemoryReader(const std::uint8_t* data, std::size_t size)
-    : m_data(data), m_size(data ? size : 0)
+    : m_data(data)
+    , m_size(data ? size : 0)
 {
 }
 
 int StbMemoryReader::read(char* buffer, int count)
 {
-    const std::size_t delivered =
-        std::min(static_cast<std::size_t>(std::max(count, 0)), m_size - m_position);
+    const std::size_t delivered
+        = std::min(static_cast<std::size_t>(std::max(count, 0)), m_size - m_position);
     if (delivered > 0)
         std::memcpy(buffer, m_data + m_position, delivered);
     m_position += delivered;

@@ -79,7 +79,10 @@ private:
 /// Appends to the caller's vector; content it held stays in front.
 class StbBufferWriter final : public ImageWriterStb::Writer {
 public:
-    explicit StbBufferWriter(std::vector<std::uint8_t>& bytes) : m_bytes(bytes) {}
+    explicit StbBufferWriter(std::vector<std::uint8_t>& bytes)
+        : m_bytes(bytes)
+    {
+    }
 
     void write(const void* data, std::size_t count) override;
     bool good() const override { return true; }
@@ -91,7 +94,10 @@ private:
 /// Writes the temporary file of a ReplacingFile.
 class StbFileWriter final : public ImageWriterStb::Writer {
 public:
-    explicit StbFileWriter(ReplacingFile& file) : m_file(file) {}
+    explicit StbFileWriter(ReplacingFile& file)
+        : m_file(file)
+    {
+    }
 
     void write(const void* data, std::size_t count) override;
     bool good() const override { return m_file.good(); }

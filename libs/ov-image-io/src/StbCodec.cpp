@@ -68,18 +68,18 @@ int eofCallback(void* user)
     return static_cast<ImageReaderStb::Reader*>(user)->eof() ? 1 : 0;
 }
 
-constexpr stbi_io_callbacks callbacks{readCallback, skipCallback, eofCallback};
+constexpr stbi_io_callbacks callbacks { readCallback, skipCallback, eofCallback };
 
 void writeCallback(void* context, void* data, int size)
 {
     static_cast<ImageWriterStb::Writer*>(context)->write(data, static_cast<std::size_t>(size));
 }
 
-template <typename T, typename Load>
-Decoded<T> decode(ImageReaderStb::Reader& source, Load load)
+template <typename T, typename Load> Decoded<T> decode(ImageReaderStb::Reader& source, Load load)
 {
     Decoded<T> result;
-    result.samples.reset(load(&callbacks, &source, &result.width, &result.height, &result.channels, 0));
+    result.samples.reset(
+        load(&callbacks, &source, &result.width, &result.height, &result.channels, 0));
     return result;
 }
 
@@ -92,15 +92,18 @@ void freeBuffer(void* buffer)
 
 std::size_t allocationLimitFor(std::uint64_t inputSize)
 {
-    constexpr std::uint64_t alwaysAllowed = std::uint64_t{1} << 24;
-    constexpr std::uint64_t largestExpansion = std::uint64_t{1} << 17;
-    const std::uint64_t limit = inputSize > std::numeric_limits<std::uint64_t>::max() / largestExpansion
-                                    ? std::numeric_limits<std::uint64_t>::max()
-                                    : std::max(alwaysAllowed, inputSize * largestExpansion);
-    return static_cast<std::size_t>(std::min<std::uint64_t>(limit, std::numeric_limits<std::size_t>::max()));
+    constexpr std::uint64_t alwaysAllowed = std::uint64_t { 1 } << 24;
+    constexpr std::uint64_t largestExpansion = std::uint64_t { 1 } << 17;
+    const std::uint64_t limit
+        = inputSize > std::numeric_limits<std::uint64_t>::max() / largestExpansion
+        ? std::numeric_limits<std::uint64_t>::max()
+        : std::max(alwaysAllowed, inputSize * largestExpansion);
+    return static_cast<std::size_t>(
+        std::min<std::uint64_t>(limit, std::numeric_limits<std::size_t>::max()));
 }
 
-AllocationLimit::AllocationLimit(std::size_t bytes) : m_previous(allocationLimit)
+AllocationLimit::AllocationLimit(std::size_t bytes)
+    : m_previous(allocationLimit)
 {
     allocationLimit = bytes;
 }
@@ -135,31 +138,30 @@ Decoded<std::uint8_t> load8(ImageReaderStb::Reader& source)
     return decode<std::uint8_t>(source, stbi_load_from_callbacks);
 }
 
-bool writeBmp(ImageWriterStb::Writer& sink, int width, int height, int channels,
-              const std::uint8_t* samples)
+bool writeBmp(
+    ImageWriterStb::Writer& sink, int width, int height, int channels, const std::uint8_t* samples)
 {
     return stbi_write_bmp_to_func(writeCallback, &sink, width, height, channels, samples) != 0;
 }
 
 bool writeJpg(ImageWriterStb::Writer& sink, int width, int height, int channels,
-              const std::uint8_t* samples, int quality)
+    const std::uint8_t* samples, int quality)
 {
-    return stbi_write_jpg_to_func(writeCallback, &sink, width, height, channels, samples,
-                                  quality) != 0;
+    return stbi_write_jpg_to_func(writeCallback, &sink, width, height, channels, samples, quality)
+        != 0;
 }
 
-bool writeHdr(ImageWriterStb::Writer& sink, int width, int height, int channels,
-              const float* samples)
+bool writeHdr(
+    ImageWriterStb::Writer& sink, int width, int height, int channels, const float* samples)
 {
     return stbi_write_hdr_to_func(writeCallback, &sink, width, height, channels, samples) != 0;
 }
 
-std::unique_ptr<unsigned char, void (*)(void*)>
-encodePng(int width, int height, int channels, const std::uint8_t* samples, int stride,
-          int& length)
+std::unique_ptr<unsigned char, void (*)(void*)> encodePng(
+    int width, int height, int channels, const std::uint8_t* samples, int stride, int& length)
 {
     length = 0;
-    return {stbi_write_png_to_mem(samples, stride, width, height, channels, &length), freeBuffer};
+    return { stbi_write_png_to_mem(samples, stride, width, height, channels, &length), freeBuffer };
 }
 
 } // namespace ov::detail::stb

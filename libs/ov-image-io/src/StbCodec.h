@@ -17,9 +17,8 @@ namespace ov::detail::stb {
 void freeBuffer(void* buffer);
 
 /// Decoded interleaved samples, top row first, in the file's channel count.
-template <typename T>
-struct Decoded {
-    std::unique_ptr<T, void (*)(void*)> samples{nullptr, freeBuffer};
+template <typename T> struct Decoded {
+    std::unique_ptr<T, void (*)(void*)> samples { nullptr, freeBuffer };
     int width = 0;
     int height = 0;
     int channels = 0;
@@ -53,16 +52,15 @@ Decoded<std::uint16_t> load16(ImageReaderStb::Reader& source);
 Decoded<std::uint8_t> load8(ImageReaderStb::Reader& source);
 
 /// Writers; true when stb reports success.
-bool writeBmp(ImageWriterStb::Writer& sink, int width, int height, int channels,
-              const std::uint8_t* samples);
+bool writeBmp(
+    ImageWriterStb::Writer& sink, int width, int height, int channels, const std::uint8_t* samples);
 bool writeJpg(ImageWriterStb::Writer& sink, int width, int height, int channels,
-              const std::uint8_t* samples, int quality);
-bool writeHdr(ImageWriterStb::Writer& sink, int width, int height, int channels,
-              const float* samples);
+    const std::uint8_t* samples, int quality);
+bool writeHdr(
+    ImageWriterStb::Writer& sink, int width, int height, int channels, const float* samples);
 /// The PNG encoding of 8-bit samples (rows `stride` bytes apart), with its
 /// byte count in `length`; empty on failure.
-std::unique_ptr<unsigned char, void (*)(void*)>
-encodePng(int width, int height, int channels, const std::uint8_t* samples, int stride,
-          int& length);
+std::unique_ptr<unsigned char, void (*)(void*)> encodePng(
+    int width, int height, int channels, const std::uint8_t* samples, int stride, int& length);
 
 } // namespace ov::detail::stb

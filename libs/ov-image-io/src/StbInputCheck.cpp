@@ -17,7 +17,11 @@ namespace {
 /// byte read past it is 0.
 class ByteCursor {
 public:
-    explicit ByteCursor(ImageReaderStb::Reader& source) : m_source(source), m_buffer(65536) {}
+    explicit ByteCursor(ImageReaderStb::Reader& source)
+        : m_source(source)
+        , m_buffer(65536)
+    {
+    }
 
     bool atEnd()
     {
@@ -40,7 +44,8 @@ public:
     void skip(std::uint64_t count)
     {
         while (count > 0 && !atEnd()) {
-            const std::size_t step = static_cast<std::size_t>(std::min<std::uint64_t>(count, m_end - m_position));
+            const std::size_t step
+                = static_cast<std::size_t>(std::min<std::uint64_t>(count, m_end - m_position));
             m_position += step;
             count -= step;
         }
@@ -73,8 +78,7 @@ std::string headerToken(ByteCursor& in)
     while (!in.atEnd() && c != '\n') {
         token.push_back(c);
         if (token.size() == 1023) {
-            while (!in.atEnd() && in.byte() != '\n') {
-            }
+            while (!in.atEnd() && in.byte() != '\n') { }
             break;
         }
         c = static_cast<char>(in.byte());
@@ -144,8 +148,8 @@ bool hdrPixelDataIsComplete(ImageReaderStb::Reader& source)
         runLengthFormat = runLengthFormat || token == "FORMAT=32-bit_rle_rgbe";
     long width = 0;
     long height = 0;
-    if (!runLengthFormat || !parseResolution(headerToken(in), width, height) || width <= 0 ||
-        height <= 0)
+    if (!runLengthFormat || !parseResolution(headerToken(in), width, height) || width <= 0
+        || height <= 0)
         return true; // the decoder refuses it
 
     // Flat pixels: four bytes each.
@@ -219,7 +223,8 @@ bool jpegHuffmanTablesFit(ImageReaderStb::Reader& source)
         }
         if (marker == 0xD9)
             return true;
-        if (marker == 0x00 || marker == 0x01 || marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7))
+        if (marker == 0x00 || marker == 0x01 || marker == 0xD8
+            || (marker >= 0xD0 && marker <= 0xD7))
             continue;
         const int high = in.next();
         const int low = in.next();

@@ -13,7 +13,7 @@ namespace ov::detail {
 
 unsigned char* compressWithZlib(const unsigned char* data, int size, int* length, int /*level*/)
 {
-    z_stream stream{};
+    z_stream stream {};
     if (deflateInit(&stream, 9) != Z_OK)
         throw std::runtime_error("zlib error on deflateInit()");
     const std::unique_ptr<z_stream, int (*)(z_stream*)> ending(&stream, deflateEnd);

@@ -20,8 +20,8 @@ Bytes pack(const std::vector<std::uint16_t>& samples, std::uint32_t depth)
 std::vector<std::uint16_t> unpack(const Bytes& bytes, std::size_t count, std::uint32_t depth)
 {
     std::vector<std::uint16_t> values(count, 0xEEEE);
-    unpackSamples(bytes.data(), count, depth,
-                  [&values](std::size_t i, std::uint16_t v) { values[i] = v; });
+    unpackSamples(
+        bytes.data(), count, depth, [&values](std::size_t i, std::uint16_t v) { values[i] = v; });
     return values;
 }
 
@@ -32,16 +32,16 @@ TEST(BprPacking, PublishedLayouts)
         std::vector<std::uint16_t> samples;
         Bytes bytes;
     } cases[] = {
-        {10, {1023, 0, 512}, {0xFF, 0xC0, 0x08, 0x00}},
-        {10, {5, 1000}, {0x01, 0x7E, 0x80}},
-        {10, {700}, {0xAF, 0x00}},
-        {10, {1023, 0, 512, 700}, {0xFF, 0xC0, 0x08, 0x00, 0xAF, 0x00}},
-        {12, {0xABC, 0x123}, {0xAB, 0xC1, 0x23}},
-        {12, {0xABC}, {0xAB, 0xC0}},
-        {12, {0xABC, 0x123, 0xFFF}, {0xAB, 0xC1, 0x23, 0xFF, 0xF0}},
-        {16, {0x1234}, {0x34, 0x12}},
-        {8, {1, 255, 0}, {0x01, 0xFF, 0x00}},
-        {0, {0, 0, 0}, {}},
+        { 10, { 1023, 0, 512 }, { 0xFF, 0xC0, 0x08, 0x00 } },
+        { 10, { 5, 1000 }, { 0x01, 0x7E, 0x80 } },
+        { 10, { 700 }, { 0xAF, 0x00 } },
+        { 10, { 1023, 0, 512, 700 }, { 0xFF, 0xC0, 0x08, 0x00, 0xAF, 0x00 } },
+        { 12, { 0xABC, 0x123 }, { 0xAB, 0xC1, 0x23 } },
+        { 12, { 0xABC }, { 0xAB, 0xC0 } },
+        { 12, { 0xABC, 0x123, 0xFFF }, { 0xAB, 0xC1, 0x23, 0xFF, 0xF0 } },
+        { 16, { 0x1234 }, { 0x34, 0x12 } },
+        { 8, { 1, 255, 0 }, { 0x01, 0xFF, 0x00 } },
+        { 0, { 0, 0, 0 }, {} },
     };
     for (const auto& c : cases) {
         EXPECT_EQ(pack(c.samples, c.depth), c.bytes) << "depth " << c.depth;
@@ -51,9 +51,10 @@ TEST(BprPacking, PublishedLayouts)
 
 TEST(BprPacking, PaddingBitsAreIgnoredOnReading)
 {
-    EXPECT_EQ(unpack({0xFF, 0xC0, 0x08, 0x03}, 3, 10), (std::vector<std::uint16_t>{1023, 0, 512}));
-    EXPECT_EQ(unpack({0xAF, 0x3F}, 1, 10), (std::vector<std::uint16_t>{700}));
-    EXPECT_EQ(unpack({0xAB, 0xCF}, 1, 12), (std::vector<std::uint16_t>{0xABC}));
+    EXPECT_EQ(
+        unpack({ 0xFF, 0xC0, 0x08, 0x03 }, 3, 10), (std::vector<std::uint16_t> { 1023, 0, 512 }));
+    EXPECT_EQ(unpack({ 0xAF, 0x3F }, 1, 10), (std::vector<std::uint16_t> { 700 }));
+    EXPECT_EQ(unpack({ 0xAB, 0xCF }, 1, 12), (std::vector<std::uint16_t> { 0xABC }));
 }
 
 TEST(BprPacking, ByteCounts)
@@ -63,9 +64,21 @@ TEST(BprPacking, ByteCounts)
         std::uint64_t depth;
         std::optional<std::uint64_t> bytes;
     } cases[] = {
-        {7, 0, 0},   {7, 8, 7},    {3, 10, 4},  {4, 10, 6},  {5, 10, 7}, {0, 10, 0},
-        {2, 12, 3},  {3, 12, 5},   {7, 16, 14}, {1, 9, {}},  {1, 17, {}}, {1, 32, {}},
-        {~std::uint64_t{0}, 16, {}}, {~std::uint64_t{0}, 10, {}}, {~std::uint64_t{0}, 12, {}},
+        { 7, 0, 0 },
+        { 7, 8, 7 },
+        { 3, 10, 4 },
+        { 4, 10, 6 },
+        { 5, 10, 7 },
+        { 0, 10, 0 },
+        { 2, 12, 3 },
+        { 3, 12, 5 },
+        { 7, 16, 14 },
+        { 1, 9, {} },
+        { 1, 17, {} },
+        { 1, 32, {} },
+        { ~std::uint64_t { 0 }, 16, {} },
+        { ~std::uint64_t { 0 }, 10, {} },
+        { ~std::uint64_t { 0 }, 12, {} },
     };
     for (const auto& c : cases)
         EXPECT_EQ(packedByteCount(c.count, c.depth), c.bytes) << c.count << " at " << c.depth;
@@ -76,13 +89,13 @@ TEST(BprPacking, DepthIsTheSmallestThatHoldsTheLargestSample)
     const struct {
         std::uint16_t largest;
         std::uint32_t depth;
-    } cases[] = {{0, 0},     {1, 8},     {255, 8},    {256, 10},   {1023, 10},
-                 {1024, 12}, {4095, 12}, {4096, 16},  {65535, 16}};
+    } cases[] = { { 0, 0 }, { 1, 8 }, { 255, 8 }, { 256, 10 }, { 1023, 10 }, { 1024, 12 },
+        { 4095, 12 }, { 4096, 16 }, { 65535, 16 } };
     for (const auto& c : cases) {
-        const std::vector<std::uint16_t> row{0, c.largest, 1};
+        const std::vector<std::uint16_t> row { 0, c.largest, 1 };
         EXPECT_EQ(chooseDepth(row.data(), c.largest == 0 ? 1 : row.size()), c.depth) << c.largest;
     }
-    const std::uint8_t bytes[] = {0, 0, 200};
+    const std::uint8_t bytes[] = { 0, 0, 200 };
     EXPECT_EQ(chooseDepth(bytes, 2), 0u);
     EXPECT_EQ(chooseDepth(bytes, 3), 8u);
 }
@@ -90,7 +103,7 @@ TEST(BprPacking, DepthIsTheSmallestThatHoldsTheLargestSample)
 TEST(BprPacking, EveryDepthRoundTripsRunsOfAnyLength)
 {
     std::mt19937 random(7);
-    for (const std::uint32_t depth : {8u, 10u, 12u, 16u}) {
+    for (const std::uint32_t depth : { 8u, 10u, 12u, 16u }) {
         for (std::size_t count = 0; count < 40; ++count) {
             std::uniform_int_distribution<int> value(0, (1 << depth) - 1);
             std::vector<std::uint16_t> samples(count);

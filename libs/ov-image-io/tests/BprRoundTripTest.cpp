@@ -30,10 +30,19 @@ public:
 TEST(BprWriter, AllZeroRgbImageIsTheDocumented51Bytes)
 {
     const Bytes expected = ByteBuilder()
-                               .u32(0x34343434).u32(3).u32(2).u32(3).u32(8).u32(3)
-                               .u32(1).u32(1).u32(1).text("RGB")
+                               .u32(0x34343434)
+                               .u32(3)
+                               .u32(2)
+                               .u32(3)
+                               .u32(8)
+                               .u32(3)
+                               .u32(1)
+                               .u32(1)
+                               .u32(1)
+                               .text("RGB")
                                .u32(0)
-                               .u32(0).u32(0)
+                               .u32(0)
+                               .u32(0)
                                .build();
     ASSERT_EQ(expected.size(), 51u);
     EXPECT_EQ(writeToBytes(Image<std::uint8_t>(3, 2, 1, 3)), expected);
@@ -42,16 +51,20 @@ TEST(BprWriter, AllZeroRgbImageIsTheDocumented51Bytes)
 TEST(BprWriter, RowsArePackedAtTheirOwnDepth)
 {
     // One row per depth: largest samples 0, 200, 1000, 4000, 60000.
-    const auto image = makeImage<std::uint16_t>(
-        2, 5, 1, {0, 0, 200, 3, 1000, 5, 4000, 7, 60000, 9});
+    const auto image
+        = makeImage<std::uint16_t>(2, 5, 1, { 0, 0, 200, 3, 1000, 5, 4000, 7, 60000, 9 });
     const Bytes bytes = writeToBytes(image);
     const Bytes rows(bytes.end() - (4 + 0 + 4 + 2 + 4 + 3 + 4 + 3 + 4 + 4), bytes.end());
     const Bytes expectedRows = ByteBuilder()
                                    .u32(0)
-                                   .u32(8).bytes({200, 3})
-                                   .u32(10).bytes({0xFA, 0x00, 0x50})
-                                   .u32(12).bytes({0xFA, 0x00, 0x07})
-                                   .u32(16).bytes({0x60, 0xEA, 0x09, 0x00})
+                                   .u32(8)
+                                   .bytes({ 200, 3 })
+                                   .u32(10)
+                                   .bytes({ 0xFA, 0x00, 0x50 })
+                                   .u32(12)
+                                   .bytes({ 0xFA, 0x00, 0x07 })
+                                   .u32(16)
+                                   .bytes({ 0x60, 0xEA, 0x09, 0x00 })
                                    .build();
     EXPECT_EQ(rows, expectedRows);
 
@@ -60,34 +73,34 @@ TEST(BprWriter, RowsArePackedAtTheirOwnDepth)
     const auto read = reader.releaseImage();
     EXPECT_EQ(samplesOf<std::uint16_t>(read.get()), samplesOf<std::uint16_t>(&image));
     EXPECT_EQ(reader.getBitsPerPixel(), 16u);
-    EXPECT_EQ(reader.getChannelNames(), (std::vector<std::string>{"L"}));
+    EXPECT_EQ(reader.getChannelNames(), (std::vector<std::string> { "L" }));
 }
 
 TEST(BprRoundTrip, EightBitImageReadsBackUnchanged)
 {
-    const auto image = makeImage<std::uint8_t>(2, 2, 3, {1, 2, 3, 4, 5, 6, 0, 0, 0, 255, 128, 9});
+    const auto image = makeImage<std::uint8_t>(2, 2, 3, { 1, 2, 3, 4, 5, 6, 0, 0, 0, 255, 128, 9 });
     const Bytes bytes = writeToBytes(image);
 
     ImageReaderBPR reader;
     ASSERT_TRUE(reader.readMemory(bytes.data(), bytes.size()));
     const auto read = reader.releaseImage();
     ASSERT_NE(read, nullptr);
-    EXPECT_EQ(read->getDimensions(), (ImageDimensions{2, 2, 1, 3}));
+    EXPECT_EQ(read->getDimensions(), (ImageDimensions { 2, 2, 1, 3 }));
     EXPECT_EQ(samplesOf<std::uint8_t>(read.get()), samplesOf<std::uint8_t>(&image));
     EXPECT_EQ(reader.getBitsPerPixel(), 8u);
-    EXPECT_EQ(reader.getChannelNames(), (std::vector<std::string>{"R", "G", "B"}));
+    EXPECT_EQ(reader.getChannelNames(), (std::vector<std::string> { "R", "G", "B" }));
     EXPECT_TRUE(reader.getMetadata().empty());
     EXPECT_TRUE(reader.isImageLinearized());
     EXPECT_FALSE(reader.getPrimaries());
     EXPECT_FALSE(reader.getWhitePoint());
 
     EXPECT_EQ(reader.releaseImage(), nullptr);
-    EXPECT_EQ(reader.getChannelNames(), (std::vector<std::string>{"R", "G", "B"}));
+    EXPECT_EQ(reader.getChannelNames(), (std::vector<std::string> { "R", "G", "B" }));
 }
 
 TEST(BprRoundTrip, ForcedReadingTypes)
 {
-    const auto image = makeImage<std::uint16_t>(4, 1, 1, {0, 16, 4095, 2048});
+    const auto image = makeImage<std::uint16_t>(4, 1, 1, { 0, 16, 4095, 2048 });
     ImageWriterBPR twelveBits;
     twelveBits.setBitsPerPixel(12);
     const Bytes bytes = writeToBytes(image, twelveBits);
@@ -96,7 +109,7 @@ TEST(BprRoundTrip, ForcedReadingTypes)
     reader.setForceReadingAsByte(true);
     ASSERT_TRUE(reader.readMemory(bytes.data(), bytes.size()));
     EXPECT_EQ(samplesOf<std::uint8_t>(reader.releaseImage().get()),
-              (std::vector<std::uint8_t>{0, 1, 255, 128}));
+        (std::vector<std::uint8_t> { 0, 1, 255, 128 }));
     EXPECT_EQ(reader.getBitsPerPixel(), 8u);
 
     reader.setForceReadingAs16Bit(true);
@@ -104,7 +117,7 @@ TEST(BprRoundTrip, ForcedReadingTypes)
     EXPECT_TRUE(reader.isReadingAs16BitForced());
     ASSERT_TRUE(reader.readMemory(bytes.data(), bytes.size()));
     EXPECT_EQ(samplesOf<std::uint16_t>(reader.releaseImage().get()),
-              (std::vector<std::uint16_t>{0, 16, 4095, 2048}));
+        (std::vector<std::uint16_t> { 0, 16, 4095, 2048 }));
     EXPECT_EQ(reader.getBitsPerPixel(), 12u);
 
     reader.setForceReadingAsNormRangeFloat(true);
@@ -123,24 +136,24 @@ TEST(BprRoundTrip, ForcedReadingTypes)
 
 TEST(BprRoundTrip, NormRangeFloatOfSixteenBits)
 {
-    const Bytes bytes = writeToBytes(makeImage<std::uint16_t>(2, 1, 1, {65535, 0}));
+    const Bytes bytes = writeToBytes(makeImage<std::uint16_t>(2, 1, 1, { 65535, 0 }));
     ImageReaderBPR reader;
     reader.setForceReadingAsNormRangeFloat(true);
     ASSERT_TRUE(reader.readMemory(bytes.data(), bytes.size()));
-    EXPECT_EQ(samplesOf<float>(reader.releaseImage().get()), (std::vector<float>{1.0f, 0.0f}));
+    EXPECT_EQ(samplesOf<float>(reader.releaseImage().get()), (std::vector<float> { 1.0f, 0.0f }));
 }
 
 TEST(BprRoundTrip, OtherElementTypesAreNormalisedToSixteenBits)
 {
-    const Bytes fromFloat = writeToBytes(makeImage<float>(3, 1, 1, {-0.5f, 0.25f, 1.5f}));
-    const Bytes fromHalf =
-        writeToBytes(makeImage<half>(3, 1, 1, {half(-0.5f), half(0.25f), half(1.5f)}));
+    const Bytes fromFloat = writeToBytes(makeImage<float>(3, 1, 1, { -0.5f, 0.25f, 1.5f }));
+    const Bytes fromHalf
+        = writeToBytes(makeImage<half>(3, 1, 1, { half(-0.5f), half(0.25f), half(1.5f) }));
     EXPECT_EQ(fromFloat, fromHalf);
 
     ImageReaderBPR reader;
     ASSERT_TRUE(reader.readMemory(fromFloat.data(), fromFloat.size()));
     EXPECT_EQ(samplesOf<std::uint16_t>(reader.releaseImage().get()),
-              (std::vector<std::uint16_t>{0, 16384, 65535}));
+        (std::vector<std::uint16_t> { 0, 16384, 65535 }));
     EXPECT_EQ(reader.getBitsPerPixel(), 16u);
 }
 
@@ -148,48 +161,50 @@ TEST(BprRoundTrip, BitsPerPixelSettingOnAnEightBitImage)
 {
     ImageWriterBPR writer;
     writer.setBitsPerPixel(12);
-    const Bytes bytes = writeToBytes(makeImage<std::uint8_t>(2, 2, 1, {0, 0, 7, 200}), writer);
+    const Bytes bytes = writeToBytes(makeImage<std::uint8_t>(2, 2, 1, { 0, 0, 7, 200 }), writer);
     EXPECT_EQ(bytes[16], 12);
-    EXPECT_EQ(Bytes(bytes.end() - 10, bytes.end()), ByteBuilder().u32(0).u32(8).bytes({7, 200}).build());
+    EXPECT_EQ(Bytes(bytes.end() - 10, bytes.end()),
+        ByteBuilder().u32(0).u32(8).bytes({ 7, 200 }).build());
 
     ImageReaderBPR reader;
     ASSERT_TRUE(reader.readMemory(bytes.data(), bytes.size()));
     EXPECT_EQ(samplesOf<std::uint16_t>(reader.releaseImage().get()),
-              (std::vector<std::uint16_t>{0, 0, 7, 200}));
+        (std::vector<std::uint16_t> { 0, 0, 7, 200 }));
 }
 
 TEST(BprRoundTrip, ChannelNamesAndMetadata)
 {
     ImageWriterBPR writer;
-    writer.setChannelNames({"", "depth"});
-    const ImageWriterBPR::Metadata metadata{{"k", "v1"}, {"", ""}, {"k", "\xC3\xA9\n"}};
+    writer.setChannelNames({ "", "depth" });
+    const ImageWriterBPR::Metadata metadata { { "k", "v1" }, { "", "" }, { "k", "\xC3\xA9\n" } };
     writer.setMetadata(metadata);
     const Bytes bytes = writeToBytes(Image<std::uint8_t>(1, 1, 1, 2), writer);
 
     ImageReaderBPR reader;
     ASSERT_TRUE(reader.readMemory(bytes.data(), bytes.size()));
-    EXPECT_EQ(reader.getChannelNames(), (std::vector<std::string>{"", "depth"}));
+    EXPECT_EQ(reader.getChannelNames(), (std::vector<std::string> { "", "depth" }));
     EXPECT_EQ(reader.getMetadata(), metadata);
 }
 
 TEST(BprWriter, DefaultChannelNames)
 {
     using Names = std::vector<std::string>;
-    EXPECT_EQ(ImageWriterBPRWithDefaults::getDefaultChannelNames(0), Names{});
-    EXPECT_EQ(ImageWriterBPRWithDefaults::getDefaultChannelNames(1), Names{"L"});
-    EXPECT_EQ(ImageWriterBPRWithDefaults::getDefaultChannelNames(2), (Names{"0000", "0001"}));
-    EXPECT_EQ(ImageWriterBPRWithDefaults::getDefaultChannelNames(3), (Names{"R", "G", "B"}));
-    EXPECT_EQ(ImageWriterBPRWithDefaults::getDefaultChannelNames(4), (Names{"R", "G", "B", "A"}));
+    EXPECT_EQ(ImageWriterBPRWithDefaults::getDefaultChannelNames(0), Names {});
+    EXPECT_EQ(ImageWriterBPRWithDefaults::getDefaultChannelNames(1), Names { "L" });
+    EXPECT_EQ(ImageWriterBPRWithDefaults::getDefaultChannelNames(2), (Names { "0000", "0001" }));
+    EXPECT_EQ(ImageWriterBPRWithDefaults::getDefaultChannelNames(3), (Names { "R", "G", "B" }));
+    EXPECT_EQ(
+        ImageWriterBPRWithDefaults::getDefaultChannelNames(4), (Names { "R", "G", "B", "A" }));
     EXPECT_EQ(ImageWriterBPRWithDefaults::getDefaultChannelNames(5).back(), "0004");
 }
 
 TEST(BprWriter, AppendsToTheVector)
 {
-    Bytes bytes{1, 2, 3};
+    Bytes bytes { 1, 2, 3 };
     ImageWriterBPR writer;
     ASSERT_TRUE(writer.writeImage(Image<std::uint8_t>(3, 2, 1, 3), bytes, ImageFormat::Bpr));
     ASSERT_EQ(bytes.size(), 3u + 51u);
-    EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 4), (Bytes{1, 2, 3, 0x34}));
+    EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 4), (Bytes { 1, 2, 3, 0x34 }));
 }
 
 TEST(BprWriter, Refusals)
@@ -197,14 +212,15 @@ TEST(BprWriter, Refusals)
     ImageWriterBPR writer;
     Bytes bytes;
     EXPECT_FALSE(writer.writeImage(Image<std::uint8_t>(1, 1, 1, 1), bytes, ImageFormat::Png));
-    EXPECT_FALSE(writer.writeImage(Image<std::uint8_t>(1, 1, 1, 1), bytes, ImageFormat::FromExtension));
+    EXPECT_FALSE(
+        writer.writeImage(Image<std::uint8_t>(1, 1, 1, 1), bytes, ImageFormat::FromExtension));
     EXPECT_FALSE(writer.writeImage(Image<std::uint8_t>(1, 1, 2, 1), bytes, ImageFormat::Bpr));
     EXPECT_FALSE(writer.writeImage(Image<std::uint8_t>(), bytes, ImageFormat::Bpr));
     EXPECT_TRUE(bytes.empty());
 
     test::TemporaryFolder folder;
-    EXPECT_FALSE(writer.writeImage(Image<std::uint8_t>(1, 1, 1, 1), folder / "a.png",
-                                   ImageFormat::FromExtension));
+    EXPECT_FALSE(writer.writeImage(
+        Image<std::uint8_t>(1, 1, 1, 1), folder / "a.png", ImageFormat::FromExtension));
     EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
 }
 
@@ -212,21 +228,22 @@ TEST(BprFiles, WriteAndReadThroughAPath)
 {
     test::TemporaryFolder folder;
     const auto path = folder / "image.BPR";
-    const auto image = makeImage<std::uint8_t>(2, 1, 1, {3, 4});
+    const auto image = makeImage<std::uint8_t>(2, 1, 1, { 3, 4 });
     ImageWriterBPR writer;
     ASSERT_TRUE(writer.writeImage(image, path, ImageFormat::FromExtension));
     EXPECT_EQ(test::readFileBytes(path), writeToBytes(image));
 
     ImageReaderBPR reader;
     ASSERT_TRUE(reader.readFile(path));
-    EXPECT_EQ(samplesOf<std::uint8_t>(reader.releaseImage().get()), (std::vector<std::uint8_t>{3, 4}));
+    EXPECT_EQ(
+        samplesOf<std::uint8_t>(reader.releaseImage().get()), (std::vector<std::uint8_t> { 3, 4 }));
 
     // Replacing an existing file leaves only the new file in the folder.
     ASSERT_TRUE(writer.writeImage(Image<std::uint8_t>(3, 2, 1, 3), path, ImageFormat::Bpr));
     EXPECT_EQ(test::readFileBytes(path).size(), 51u);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()),
-                            std::filesystem::directory_iterator()),
-              1);
+                  std::filesystem::directory_iterator()),
+        1);
 }
 
 TEST(BprFiles, UnwritableTargetThrowsAndLeavesNothing)
@@ -234,13 +251,12 @@ TEST(BprFiles, UnwritableTargetThrowsAndLeavesNothing)
     test::TemporaryFolder folder;
     ImageWriterBPR writer;
     try {
-        writer.writeImage(Image<std::uint8_t>(1, 1, 1, 1), folder / "missing" / "a\"b.bpr",
-                          ImageFormat::Bpr);
+        writer.writeImage(
+            Image<std::uint8_t>(1, 1, 1, 1), folder / "missing" / "a\"b.bpr", ImageFormat::Bpr);
         FAIL() << "no exception";
     } catch (const std::runtime_error& e) {
         EXPECT_EQ(std::string(e.what()),
-                  "Failed to open \"" + (folder / "missing" / "a\\\"b.bpr").string() +
-                      "\" for writing");
+            "Failed to open \"" + (folder / "missing" / "a\\\"b.bpr").string() + "\" for writing");
     }
 }
 
@@ -252,26 +268,76 @@ TEST(BprReader, OlderVersionsAndLayouts)
         std::vector<std::uint16_t> samples;
         ImageReaderBPR::Metadata metadata;
     } cases[] = {
-        {"version 1, one run at 10 bits",
-         ByteBuilder().u32(0x12121212).u32(3).u32(1).u32(1).u32(10)
-             .u32(1).text("L").bytes({0xFF, 0xC0, 0x08, 0x00}).build(),
-         {1023, 0, 512}, {}},
-        {"version 2 has metadata",
-         ByteBuilder().u32(0x23232323).u32(2).u32(1).u32(1).u32(12)
-             .u32(1).text("L").u32(1).u32(1).u32(2).text("kvv").bytes({0xAB, 0xC1, 0x23}).build(),
-         {0xABC, 0x123}, {{"k", "vv"}}},
-        {"version-3 magic with file format version 2",
-         ByteBuilder().u32(0x34343434).u32(1).u32(2).u32(1).u32(16).u32(2)
-             .u32(1).text("L").u32(0).bytes({0x34, 0x12, 0xFF, 0xFF}).build(),
-         {0x1234, 0xFFFF}, {}},
-        {"version-3 magic with file format version 0",
-         ByteBuilder().u32(0x34343434).u32(1).u32(1).u32(1).u32(16).u32(0)
-             .u32(1).text("L").bytes({0x34, 0x12}).build(),
-         {0x1234}, {}},
-        {"file format version 9 reads as version 3; trailing bytes are ignored",
-         ByteBuilder().u32(0x34343434).u32(1).u32(1).u32(1).u32(16).u32(9)
-             .u32(1).text("L").u32(0).u32(16).bytes({0x34, 0x12, 0xDE, 0xAD}).build(),
-         {0x1234}, {}},
+        { "version 1, one run at 10 bits",
+            ByteBuilder()
+                .u32(0x12121212)
+                .u32(3)
+                .u32(1)
+                .u32(1)
+                .u32(10)
+                .u32(1)
+                .text("L")
+                .bytes({ 0xFF, 0xC0, 0x08, 0x00 })
+                .build(),
+            { 1023, 0, 512 }, {} },
+        { "version 2 has metadata",
+            ByteBuilder()
+                .u32(0x23232323)
+                .u32(2)
+                .u32(1)
+                .u32(1)
+                .u32(12)
+                .u32(1)
+                .text("L")
+                .u32(1)
+                .u32(1)
+                .u32(2)
+                .text("kvv")
+                .bytes({ 0xAB, 0xC1, 0x23 })
+                .build(),
+            { 0xABC, 0x123 }, { { "k", "vv" } } },
+        { "version-3 magic with file format version 2",
+            ByteBuilder()
+                .u32(0x34343434)
+                .u32(1)
+                .u32(2)
+                .u32(1)
+                .u32(16)
+                .u32(2)
+                .u32(1)
+                .text("L")
+                .u32(0)
+                .bytes({ 0x34, 0x12, 0xFF, 0xFF })
+                .build(),
+            { 0x1234, 0xFFFF }, {} },
+        { "version-3 magic with file format version 0",
+            ByteBuilder()
+                .u32(0x34343434)
+                .u32(1)
+                .u32(1)
+                .u32(1)
+                .u32(16)
+                .u32(0)
+                .u32(1)
+                .text("L")
+                .bytes({ 0x34, 0x12 })
+                .build(),
+            { 0x1234 }, {} },
+        { "file format version 9 reads as version 3; trailing bytes are ignored",
+            ByteBuilder()
+                .u32(0x34343434)
+                .u32(1)
+                .u32(1)
+                .u32(1)
+                .u32(16)
+                .u32(9)
+                .u32(1)
+                .text("L")
+                .u32(0)
+                .u32(16)
+                .bytes({ 0x34, 0x12, 0xDE, 0xAD })
+                .build(),
+            { 0x1234 }, {} },
     };
     for (const auto& c : cases) {
         ImageReaderBPR reader;
@@ -284,19 +350,26 @@ TEST(BprReader, OlderVersionsAndLayouts)
 TEST(BprReader, HeaderWithAZeroCountGivesAnEmptyImage)
 {
     for (const auto& [width, height, channels] :
-         {std::tuple{0u, 5u, 1u}, std::tuple{5u, 0u, 1u}, std::tuple{5u, 5u, 0u}}) {
+        { std::tuple { 0u, 5u, 1u }, std::tuple { 5u, 0u, 1u }, std::tuple { 5u, 5u, 0u } }) {
         // No row data follows, and the bytes that do are never read.
         const Bytes bytes = ByteBuilder()
-                                .u32(0x34343434).u32(width).u32(height).u32(channels).u32(8).u32(3)
-                                .u32(channels == 0 ? 0 : 1).text(channels == 0 ? "" : "L")
-                                .u32(0).u32(99)
+                                .u32(0x34343434)
+                                .u32(width)
+                                .u32(height)
+                                .u32(channels)
+                                .u32(8)
+                                .u32(3)
+                                .u32(channels == 0 ? 0 : 1)
+                                .text(channels == 0 ? "" : "L")
+                                .u32(0)
+                                .u32(99)
                                 .build();
         ImageReaderBPR reader;
         ASSERT_TRUE(reader.readMemory(bytes.data(), bytes.size()));
         const auto image = reader.releaseImage();
         ASSERT_NE(image, nullptr);
         EXPECT_TRUE(image->isEmpty());
-        EXPECT_EQ(image->getDimensions(), ImageDimensions{});
+        EXPECT_EQ(image->getDimensions(), ImageDimensions {});
     }
 }
 

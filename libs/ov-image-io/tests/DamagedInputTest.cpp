@@ -25,7 +25,8 @@ namespace {
 using test::Bytes;
 
 template <typename T>
-Image<T> patternImage(std::uint64_t width, std::uint64_t height, std::uint64_t channels, unsigned modulus)
+Image<T> patternImage(
+    std::uint64_t width, std::uint64_t height, std::uint64_t channels, unsigned modulus)
 {
     Image<T> image(width, height, 1, channels);
     for (std::uint64_t i = 0; i < image.getElementCount(); ++i)
@@ -43,7 +44,7 @@ std::vector<Seed> seedFiles()
     std::vector<Seed> seeds;
 
     ImageWriterBPR bpr;
-    bpr.setMetadata({{"key", "value"}});
+    bpr.setMetadata({ { "key", "value" } });
     Bytes bprBytes;
     // Rows of different ranges, so that rows use several packing depths.
     Image<std::uint16_t> rows = patternImage<std::uint16_t>(7, 5, 3, 65536);
@@ -54,23 +55,33 @@ std::vector<Seed> seedFiles()
         rows.getData()[63 + i] %= 4096;
     }
     bpr.writeImage(rows, bprBytes, ImageFormat::Bpr);
-    seeds.push_back({"BPR", bprBytes});
-    seeds.push_back({"BPR version 1",
-                     test::ByteBuilder().u32(0x12121212).u32(3).u32(2).u32(1).u32(10)
-                         .u32(1).text("L").bytes({0xFF, 0xC0, 0x08, 0x00, 0x01, 0x7E, 0x80, 0xAF, 0x00}).build()});
+    seeds.push_back({ "BPR", bprBytes });
+    seeds.push_back({ "BPR version 1",
+        test::ByteBuilder()
+            .u32(0x12121212)
+            .u32(3)
+            .u32(2)
+            .u32(1)
+            .u32(10)
+            .u32(1)
+            .text("L")
+            .bytes({ 0xFF, 0xC0, 0x08, 0x00, 0x01, 0x7E, 0x80, 0xAF, 0x00 })
+            .build() });
 
-    for (const auto compression : {ImageWriterOpenEXR::Compression::ZIP, ImageWriterOpenEXR::Compression::None}) {
+    for (const auto compression :
+        { ImageWriterOpenEXR::Compression::ZIP, ImageWriterOpenEXR::Compression::None }) {
         ImageWriterOpenEXR exr;
         exr.setCompression(compression);
         Bytes exrBytes;
         exr.writeImage(patternImage<float>(6, 4, 3, 1000), exrBytes, ImageFormat::Exr);
-        seeds.push_back({"OpenEXR", exrBytes});
+        seeds.push_back({ "OpenEXR", exrBytes });
     }
 
     Bytes png;
     ImageWriterStb().writeImage(patternImage<std::uint8_t>(8, 6, 4, 256), png, ImageFormat::Png);
-    seeds.push_back({"PNG", png});
-    seeds.push_back({"16-bit PNG", test::makePng(3, 2, test::PngColour::Rgb, 16, Bytes(36, 0x5A))});
+    seeds.push_back({ "PNG", png });
+    seeds.push_back(
+        { "16-bit PNG", test::makePng(3, 2, test::PngColour::Rgb, 16, Bytes(36, 0x5A)) });
     return seeds;
 }
 
@@ -78,7 +89,8 @@ std::vector<Bytes> mutations(const Bytes& seed, std::mt19937& random)
 {
     std::vector<Bytes> result;
     // Every cut in the first 64 bytes, then cuts spread over the rest.
-    for (std::size_t length = 0; length < seed.size(); length += length < 64 ? 1 : seed.size() / 32 + 1)
+    for (std::size_t length = 0; length < seed.size();
+         length += length < 64 ? 1 : seed.size() / 32 + 1)
         result.emplace_back(seed.begin(), seed.begin() + static_cast<std::ptrdiff_t>(length));
     std::uniform_int_distribution<std::size_t> position(0, seed.size() - 1);
     for (int i = 0; i < 150; ++i) {
@@ -86,20 +98,19 @@ std::vector<Bytes> mutations(const Bytes& seed, std::mt19937& random)
         flipped[position(random)] ^= static_cast<std::uint8_t>(1u << (random() % 8));
         result.push_back(std::move(flipped));
     }
-    const std::uint8_t interesting[] = {0x00, 0xFF, 0x7F, 0x80, 0x10};
+    const std::uint8_t interesting[] = { 0x00, 0xFF, 0x7F, 0x80, 0x10 };
     for (int i = 0; i < 60; ++i) {
         Bytes overwritten = seed;
         for (int count = 1 + static_cast<int>(random() % 4); count > 0; --count)
-            overwritten[position(random)] = random() % 2 ? interesting[random() % 5]
-                                                         : static_cast<std::uint8_t>(random());
+            overwritten[position(random)]
+                = random() % 2 ? interesting[random() % 5] : static_cast<std::uint8_t>(random());
         result.push_back(std::move(overwritten));
     }
     return result;
 }
 
 /// Reads with `reader`; anything but a result or a standard exception fails.
-template <typename Reader, typename Read>
-void readDamaged(const char* what, Read read)
+template <typename Reader, typename Read> void readDamaged(const char* what, Read read)
 {
     Reader reader;
     try {
@@ -115,7 +126,8 @@ void readDamaged(const char* what, Read read)
 
 void readWithEveryReader(const Bytes& bytes, const char* seedName)
 {
-    const auto fromMemory = [&bytes](ImageReader& reader) { return reader.readMemory(bytes.data(), bytes.size()); };
+    const auto fromMemory
+        = [&bytes](ImageReader& reader) { return reader.readMemory(bytes.data(), bytes.size()); };
     readDamaged<ImageReaderBPR>(seedName, fromMemory);
     readDamaged<ImageReaderOpenEXR>(seedName, fromMemory);
     readDamaged<ImageReaderStb>(seedName, fromMemory);
@@ -137,9 +149,10 @@ TEST(DamagedInput, TruncatedFilesThroughTheFrontEnd)
     test::TemporaryFolder folder;
     const auto path = folder / "damaged";
     for (const Seed& seed : seedFiles()) {
-        for (const std::size_t length : {std::size_t{0}, std::size_t{7}, seed.bytes.size() / 3,
-                                         seed.bytes.size() / 2, seed.bytes.size() - 1}) {
-            const Bytes cut(seed.bytes.begin(), seed.bytes.begin() + static_cast<std::ptrdiff_t>(length));
+        for (const std::size_t length : { std::size_t { 0 }, std::size_t { 7 },
+                 seed.bytes.size() / 3, seed.bytes.size() / 2, seed.bytes.size() - 1 }) {
+            const Bytes cut(
+                seed.bytes.begin(), seed.bytes.begin() + static_cast<std::ptrdiff_t>(length));
             test::writeFileBytes(path, cut);
             const auto fromFile = [&path](ImageReader& reader) { return reader.readFile(path); };
             readDamaged<ImageReaderBPR>(seed.name, fromFile);

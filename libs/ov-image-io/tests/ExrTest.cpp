@@ -27,7 +27,8 @@ Image<T> rampImage(std::uint64_t width, std::uint64_t height, std::uint64_t chan
 {
     Image<T> image(width, height, 1, channels);
     for (std::uint64_t i = 0; i < image.getElementCount(); ++i)
-        image.getData()[i] = static_cast<T>(static_cast<float>(step) * static_cast<float>(i % 1000));
+        image.getData()[i]
+            = static_cast<T>(static_cast<float>(step) * static_cast<float>(i % 1000));
     return image;
 }
 
@@ -50,10 +51,10 @@ Names fileChannels(const Bytes& bytes)
     Imf::InputFile file(stream);
     Names channels;
     for (auto it = file.header().channels().begin(); it != file.header().channels().end(); ++it)
-        channels.push_back(std::string(it.name()) + ":" +
-                           (it.channel().type == Imf::HALF   ? "half"
-                            : it.channel().type == Imf::UINT ? "uint"
-                                                             : "float"));
+        channels.push_back(std::string(it.name()) + ":"
+            + (it.channel().type == Imf::HALF        ? "half"
+                    : it.channel().type == Imf::UINT ? "uint"
+                                                     : "float"));
     return channels;
 }
 
@@ -76,14 +77,13 @@ Bytes writeExr(const ImageBase& image)
     return writeExr(image, writer);
 }
 
-template <typename T>
-void expectSameSamples(const ImageBase* read, const Image<T>& expected)
+template <typename T> void expectSameSamples(const ImageBase* read, const Image<T>& expected)
 {
     const auto* typed = dynamic_cast<const Image<T>*>(read);
     ASSERT_NE(typed, nullptr) << "read as another element type";
     ASSERT_EQ(typed->getDimensions(), expected.getDimensions());
-    EXPECT_TRUE(std::equal(expected.getData(), expected.getData() + expected.getElementCount(),
-                           typed->getData()));
+    EXPECT_TRUE(std::equal(
+        expected.getData(), expected.getData() + expected.getElementCount(), typed->getData()));
 }
 
 TEST(ExrWriter, ChannelNamesByCount)
@@ -92,11 +92,11 @@ TEST(ExrWriter, ChannelNamesByCount)
         std::uint64_t channels;
         Names inFile;
     } cases[] = {
-        {1, {"Y:float"}},
-        {2, {"Chan00:float", "Chan01:float"}},
-        {3, {"B:float", "G:float", "R:float"}},
-        {4, {"A:float", "B:float", "G:float", "R:float"}},
-        {5, {"Chan00:float", "Chan01:float", "Chan02:float", "Chan03:float", "Chan04:float"}},
+        { 1, { "Y:float" } },
+        { 2, { "Chan00:float", "Chan01:float" } },
+        { 3, { "B:float", "G:float", "R:float" } },
+        { 4, { "A:float", "B:float", "G:float", "R:float" } },
+        { 5, { "Chan00:float", "Chan01:float", "Chan02:float", "Chan03:float", "Chan04:float" } },
     };
     for (const auto& c : cases) {
         const Image<float> image = rampImage<float>(5, 3, c.channels, 0.5f);
@@ -129,23 +129,23 @@ TEST(ExrWriter, ElementTypesAndHalfForcing)
         const char* fileType;
         float value;
     } cases[] = {
-        {"8-bit", bytes, false, "float", 1.0f},
-        {"8-bit, half forced", bytes, true, "half", 1.0f},
-        {"16-bit", shorts, false, "float", 1.0f},
-        {"32-bit", uints, false, "uint", 4294967295.0f},
-        {"32-bit, half forced", uints, true, "half", 1.0f},
-        {"double", doubles, false, "float", 0.25f},
-        {"float", floats, false, "float", 1.0f / 3.0f},
-        {"float, half forced", floats, true, "half", float(half(1.0f / 3.0f))},
-        {"half", halves, false, "half", 0.75f},
-        {"half, half forced", halves, true, "half", 0.75f},
+        { "8-bit", bytes, false, "float", 1.0f },
+        { "8-bit, half forced", bytes, true, "half", 1.0f },
+        { "16-bit", shorts, false, "float", 1.0f },
+        { "32-bit", uints, false, "uint", 4294967295.0f },
+        { "32-bit, half forced", uints, true, "half", 1.0f },
+        { "double", doubles, false, "float", 0.25f },
+        { "float", floats, false, "float", 1.0f / 3.0f },
+        { "float, half forced", floats, true, "half", float(half(1.0f / 3.0f)) },
+        { "half", halves, false, "half", 0.75f },
+        { "half, half forced", halves, true, "half", 0.75f },
     };
     for (const auto& c : cases) {
         ImageWriterOpenEXR writer;
         writer.setForceWritingAsHalf(c.forceHalf);
         EXPECT_EQ(writer.isWritingAsHalfForced(), c.forceHalf);
         const Bytes file = writeExr(c.image, writer);
-        EXPECT_EQ(fileChannels(file), Names{std::string("Y:") + c.fileType}) << c.name;
+        EXPECT_EQ(fileChannels(file), Names { std::string("Y:") + c.fileType }) << c.name;
         ImageReaderOpenEXR reader;
         reader.setForceReadingAsFloat(true);
         const auto read = readExr(file, reader);
@@ -192,15 +192,16 @@ TEST(ExrWriter, FlatImagesReadBackWithEveryCompression)
 TEST(ExrWriter, RefusesWhatItDoesNotWrite)
 {
     ImageWriterOpenEXR writer;
-    Bytes bytes{1, 2};
+    Bytes bytes { 1, 2 };
     EXPECT_FALSE(writer.writeImage(Image<float>(1, 1, 1, 1), bytes, ImageFormat::Png));
     EXPECT_FALSE(writer.writeImage(Image<float>(1, 1, 1, 1), bytes, ImageFormat::FromExtension));
     EXPECT_FALSE(writer.writeImage(Image<float>(1, 1, 2, 1), bytes, ImageFormat::Exr));
     EXPECT_FALSE(writer.writeImage(Image<float>(), bytes, ImageFormat::Exr));
-    EXPECT_EQ(bytes, (Bytes{1, 2}));
+    EXPECT_EQ(bytes, (Bytes { 1, 2 }));
 
     test::TemporaryFolder folder;
-    EXPECT_FALSE(writer.writeImage(Image<float>(1, 1, 1, 1), folder / "a.png", ImageFormat::FromExtension));
+    EXPECT_FALSE(
+        writer.writeImage(Image<float>(1, 1, 1, 1), folder / "a.png", ImageFormat::FromExtension));
     EXPECT_FALSE(writer.writeImage(Image<float>(1, 1, 1, 1), folder / "a.exr", ImageFormat::Png));
     EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
 }
@@ -242,7 +243,7 @@ TEST(ExrFiles, PathRoundTripAndMissingFile)
 
 TEST(ExrReader, ChannelTypesAndOrder)
 {
-    const Imath::Box2i window({0, 0}, {2, 1});
+    const Imath::Box2i window({ 0, 0 }, { 2, 1 });
     const struct {
         const char* name;
         std::vector<ExrChannel> channels;
@@ -250,20 +251,24 @@ TEST(ExrReader, ChannelTypesAndOrder)
         Names ordered;
         const std::type_info& imageType;
     } cases[] = {
-        {"all half", {{"A", Imf::HALF}, {"B", Imf::HALF}, {"G", Imf::HALF}, {"R", Imf::HALF}}, false,
-         {"R", "G", "B", "A"}, typeid(Image<half>)},
-        {"all half, float forced", {{"G", Imf::HALF}, {"R", Imf::HALF}}, true, {"G", "R"},
-         typeid(Image<float>)},
-        {"half and float", {{"A", Imf::HALF}, {"B", Imf::FLOAT}, {"G", Imf::FLOAT}, {"R", Imf::FLOAT}},
-         false, {"R", "G", "B", "A"}, typeid(Image<float>)},
-        {"all uint", {{"Y", Imf::UINT}, {"Z", Imf::UINT}}, false, {"Y", "Z"}, typeid(Image<std::uint32_t>)},
-        {"layers", {{"A", Imf::FLOAT}, {"color.B", Imf::FLOAT}, {"color.G", Imf::FLOAT},
-                    {"color.R", Imf::FLOAT}, {"diffuse.B", Imf::FLOAT}, {"diffuse.G", Imf::FLOAT},
-                    {"diffuse.R", Imf::FLOAT}},
-         false, {"color.R", "color.G", "color.B", "diffuse.R", "diffuse.G", "diffuse.B", "A"},
-         typeid(Image<float>)},
-        {"nested layers", {{"a.X", Imf::FLOAT}, {"a.b.R", Imf::FLOAT}}, false, {"a.X", "a.b.R"},
-         typeid(Image<float>)},
+        { "all half",
+            { { "A", Imf::HALF }, { "B", Imf::HALF }, { "G", Imf::HALF }, { "R", Imf::HALF } },
+            false, { "R", "G", "B", "A" }, typeid(Image<half>) },
+        { "all half, float forced", { { "G", Imf::HALF }, { "R", Imf::HALF } }, true, { "G", "R" },
+            typeid(Image<float>) },
+        { "half and float",
+            { { "A", Imf::HALF }, { "B", Imf::FLOAT }, { "G", Imf::FLOAT }, { "R", Imf::FLOAT } },
+            false, { "R", "G", "B", "A" }, typeid(Image<float>) },
+        { "all uint", { { "Y", Imf::UINT }, { "Z", Imf::UINT } }, false, { "Y", "Z" },
+            typeid(Image<std::uint32_t>) },
+        { "layers",
+            { { "A", Imf::FLOAT }, { "color.B", Imf::FLOAT }, { "color.G", Imf::FLOAT },
+                { "color.R", Imf::FLOAT }, { "diffuse.B", Imf::FLOAT }, { "diffuse.G", Imf::FLOAT },
+                { "diffuse.R", Imf::FLOAT } },
+            false, { "color.R", "color.G", "color.B", "diffuse.R", "diffuse.G", "diffuse.B", "A" },
+            typeid(Image<float>) },
+        { "nested layers", { { "a.X", Imf::FLOAT }, { "a.b.R", Imf::FLOAT } }, false,
+            { "a.X", "a.b.R" }, typeid(Image<float>) },
     };
     for (const auto& c : cases) {
         const Bytes bytes = test::writeExrFile(c.channels, window);
@@ -274,13 +279,14 @@ TEST(ExrReader, ChannelTypesAndOrder)
         const auto image = reader.releaseImage();
         ASSERT_NE(image, nullptr) << c.name;
         EXPECT_EQ(typeid(*image), c.imageType) << c.name;
-        EXPECT_EQ(image->getDimensions(), (ImageDimensions{3, 2, 1, c.ordered.size()})) << c.name;
+        EXPECT_EQ(image->getDimensions(), (ImageDimensions { 3, 2, 1, c.ordered.size() }))
+            << c.name;
 
         // Every image channel holds the samples of its named file channel.
         const Image<float> floats = image->convertToFloat(ValueCast::keep);
         for (std::size_t channel = 0; channel < c.ordered.size(); ++channel) {
             const auto spec = std::find_if(c.channels.begin(), c.channels.end(),
-                                           [&](const ExrChannel& e) { return e.name == c.ordered[channel]; });
+                [&](const ExrChannel& e) { return e.name == c.ordered[channel]; });
             const std::size_t index = static_cast<std::size_t>(spec - c.channels.begin());
             for (int y = 0; y < 2; ++y)
                 for (int x = 0; x < 3; ++x)
@@ -292,10 +298,11 @@ TEST(ExrReader, ChannelTypesAndOrder)
 
 TEST(ExrReader, DataWindowThatDoesNotStartAtZero)
 {
-    const Bytes bytes = test::writeExrFile({{"Y", Imf::FLOAT}}, Imath::Box2i({10, 20}, {19, 29}));
+    const Bytes bytes
+        = test::writeExrFile({ { "Y", Imf::FLOAT } }, Imath::Box2i({ 10, 20 }, { 19, 29 }));
     const auto image = readExr(bytes);
     ASSERT_NE(image, nullptr);
-    EXPECT_EQ(image->getDimensions(), (ImageDimensions{10, 10, 1, 1}));
+    EXPECT_EQ(image->getDimensions(), (ImageDimensions { 10, 10, 1, 1 }));
     const auto& floats = dynamic_cast<const Image<float>&>(*image);
     EXPECT_EQ(floats(0, 0, 0, 0), test::exrSample(0, 10, 20));
     EXPECT_EQ(floats(9, 9, 0, 0), test::exrSample(0, 19, 29));
@@ -314,8 +321,9 @@ TEST(ExrReader, TiledFile)
         detail::MemoryImfOStream stream(bytes);
         Imf::TiledOutputFile file(stream, header);
         Imf::FrameBuffer frameBuffer;
-        frameBuffer.insert("Y", Imf::Slice(Imf::FLOAT, reinterpret_cast<char*>(image.getData()),
-                                           sizeof(float), sizeof(float) * 37));
+        frameBuffer.insert("Y",
+            Imf::Slice(Imf::FLOAT, reinterpret_cast<char*>(image.getData()), sizeof(float),
+                sizeof(float) * 37));
         file.setFrameBuffer(frameBuffer);
         file.writeTiles(0, file.numXTiles() - 1, 0, file.numYTiles() - 1);
     }
@@ -324,32 +332,36 @@ TEST(ExrReader, TiledFile)
 
 TEST(ExrReader, Chromaticities)
 {
-    const Imf::Chromaticities chromaticities({0.64f, 0.33f}, {0.3f, 0.6f}, {0.15f, 0.06f},
-                                             {0.3127f, 0.329f});
+    const Imf::Chromaticities chromaticities(
+        { 0.64f, 0.33f }, { 0.3f, 0.6f }, { 0.15f, 0.06f }, { 0.3127f, 0.329f });
     const auto expectChromaticities = [&](const ImageReaderOpenEXR& reader, const char* name) {
         ASSERT_TRUE(reader.getPrimaries()) << name;
         const ImageReader::Primaries primaries = *reader.getPrimaries();
-        EXPECT_EQ(primaries[0], (ImageReader::Chromaticity{0.64f, 0.33f})) << name;
-        EXPECT_EQ(primaries[1], (ImageReader::Chromaticity{0.3f, 0.6f})) << name;
-        EXPECT_EQ(primaries[2], (ImageReader::Chromaticity{0.15f, 0.06f})) << name;
-        EXPECT_EQ(reader.getWhitePoint(), (ImageReader::Chromaticity{0.3127f, 0.329f})) << name;
+        EXPECT_EQ(primaries[0], (ImageReader::Chromaticity { 0.64f, 0.33f })) << name;
+        EXPECT_EQ(primaries[1], (ImageReader::Chromaticity { 0.3f, 0.6f })) << name;
+        EXPECT_EQ(primaries[2], (ImageReader::Chromaticity { 0.15f, 0.06f })) << name;
+        EXPECT_EQ(reader.getWhitePoint(), (ImageReader::Chromaticity { 0.3127f, 0.329f })) << name;
     };
-    const Imath::Box2i window({0, 0}, {1, 1});
+    const Imath::Box2i window({ 0, 0 }, { 1, 1 });
 
     ImageReaderOpenEXR reader;
-    readExr(test::writeExrFile({{"Y", Imf::HALF}}, window, [&](Imf::Header& header) {
-        header.insert("chromaticities", Imf::ChromaticitiesAttribute(chromaticities));
-    }), reader);
+    readExr(test::writeExrFile({ { "Y", Imf::HALF } }, window,
+                [&](Imf::Header& header) {
+                    header.insert("chromaticities", Imf::ChromaticitiesAttribute(chromaticities));
+                }),
+        reader);
     expectChromaticities(reader, "standard name");
 
     // The name is matched ignoring case; an attribute of another type is passed over.
-    readExr(test::writeExrFile({{"Y", Imf::HALF}}, window, [&](Imf::Header& header) {
-        header.insert("Chromaticities", Imf::StringAttribute("not these"));
-        header.insert("chromaticitieS", Imf::ChromaticitiesAttribute(chromaticities));
-    }), reader);
+    readExr(test::writeExrFile({ { "Y", Imf::HALF } }, window,
+                [&](Imf::Header& header) {
+                    header.insert("Chromaticities", Imf::StringAttribute("not these"));
+                    header.insert("chromaticitieS", Imf::ChromaticitiesAttribute(chromaticities));
+                }),
+        reader);
     expectChromaticities(reader, "other case");
 
-    readExr(test::writeExrFile({{"Y", Imf::HALF}}, window), reader);
+    readExr(test::writeExrFile({ { "Y", Imf::HALF } }, window), reader);
     EXPECT_FALSE(reader.getPrimaries());
     EXPECT_FALSE(reader.getWhitePoint());
     EXPECT_TRUE(reader.isImageLinearized());
@@ -387,7 +399,7 @@ TEST(ExrReader, TruncatedDataThrowsAndKeepsTheEarlierImage)
 
 /// Overwrites the value of the first attribute `name` of an OpenEXR file.
 void patchAttribute(Bytes& bytes, const std::string& name, const std::string& type,
-                    const std::vector<std::int32_t>& values, bool patchSize = false)
+    const std::vector<std::int32_t>& values, bool patchSize = false)
 {
     const std::string key = name + '\0' + type + '\0';
     const auto at = std::search(bytes.begin(), bytes.end(), key.begin(), key.end());
@@ -400,26 +412,33 @@ void patchAttribute(Bytes& bytes, const std::string& name, const std::string& ty
 
 TEST(ExrReader, CraftedHeaderSizesAreRefusedBeforeAllocating)
 {
-    const Bytes valid = test::writeExrFile(
-        {{"B", Imf::FLOAT}, {"G", Imf::FLOAT}, {"R", Imf::FLOAT}}, Imath::Box2i({0, 0}, {3, 3}),
-        [](Imf::Header& header) { header.insert("owner", Imf::StringAttribute("someone")); });
+    const Bytes valid
+        = test::writeExrFile({ { "B", Imf::FLOAT }, { "G", Imf::FLOAT }, { "R", Imf::FLOAT } },
+            Imath::Box2i({ 0, 0 }, { 3, 3 }),
+            [](Imf::Header& header) { header.insert("owner", Imf::StringAttribute("someone")); });
     const struct {
         const char* name;
         std::function<void(Bytes&)> patch;
         const char* error;
     } cases[] = {
-        {"tall data window",
-         [](Bytes& b) { patchAttribute(b, "dataWindow", "box2i", {0, 0, 3, 1 << 30}); },
-         "OpenEXR image of 4 x 1073741825 pixels has more chunks than its"},
-        {"wide data window",
-         [](Bytes& b) { patchAttribute(b, "dataWindow", "box2i", {0, 0, 1 << 30, 3}); },
-         "OpenEXR image of 1073741825 x 4 pixels needs more data than the"},
-        {"window beyond 32 bits",
-         [](Bytes& b) { patchAttribute(b, "dataWindow", "box2i", {-(1 << 30), 0, 1 << 30, 3}); },
-         "OpenEXR image of 2147483649 x 4 pixels needs more data than the"},
-        {"attribute size",
-         [](Bytes& b) { patchAttribute(b, "owner", "string", {0x7FFFFFFF}, true); },
-         "OpenEXR attribute \"owner\" claims 2147483647 bytes, but"},
+        { "tall data window",
+            [](Bytes& b) {
+                patchAttribute(b, "dataWindow", "box2i", { 0, 0, 3, 1 << 30 });
+            },
+            "OpenEXR image of 4 x 1073741825 pixels has more chunks than its" },
+        { "wide data window",
+            [](Bytes& b) {
+                patchAttribute(b, "dataWindow", "box2i", { 0, 0, 1 << 30, 3 });
+            },
+            "OpenEXR image of 1073741825 x 4 pixels needs more data than the" },
+        { "window beyond 32 bits",
+            [](Bytes& b) {
+                patchAttribute(b, "dataWindow", "box2i", { -(1 << 30), 0, 1 << 30, 3 });
+            },
+            "OpenEXR image of 2147483649 x 4 pixels needs more data than the" },
+        { "attribute size",
+            [](Bytes& b) { patchAttribute(b, "owner", "string", { 0x7FFFFFFF }, true); },
+            "OpenEXR attribute \"owner\" claims 2147483647 bytes, but" },
     };
     for (const auto& c : cases) {
         Bytes bytes = valid;
@@ -436,7 +455,7 @@ TEST(ExrReader, CraftedHeaderSizesAreRefusedBeforeAllocating)
     // The library reads attributes of fixed-size types by their type and
     // ignores their size field; so do the checks.
     Bytes bytes = valid;
-    patchAttribute(bytes, "lineOrder", "lineOrder", {0x7FFFFFFF}, true);
+    patchAttribute(bytes, "lineOrder", "lineOrder", { 0x7FFFFFFF }, true);
     ImageReaderOpenEXR reader;
     EXPECT_TRUE(reader.readMemory(bytes.data(), bytes.size()));
 }
@@ -446,11 +465,12 @@ TEST(ExrReader, CraftedHeaderSizesAreRefusedBeforeAllocating)
 class AnnotatingWriter : public ImageWriterOpenEXR {
 protected:
     bool writeOutput(Imf::OStream& stream, Imf::Header& header, const ImageBase& image,
-                     const std::vector<std::string>& names) override
+        const std::vector<std::string>& names) override
     {
         header.insert("owner", Imf::StringAttribute("test"));
         const Imath::Box2i window = header.dataWindow();
-        header.dataWindow() = Imath::Box2i(window.min + Imath::V2i(10, 20), window.max + Imath::V2i(10, 20));
+        header.dataWindow()
+            = Imath::Box2i(window.min + Imath::V2i(10, 20), window.max + Imath::V2i(10, 20));
         header.displayWindow() = header.dataWindow();
         return ImageWriterOpenEXR::writeOutput(stream, header, image, names);
     }
@@ -469,7 +489,8 @@ protected:
     {
         auto image = ImageReaderOpenEXR::readInput(input);
         namesSeenInHook = getChannelNames();
-        if (const auto* attribute = input.header().findTypedAttribute<Imf::StringAttribute>("owner"))
+        if (const auto* attribute
+            = input.header().findTypedAttribute<Imf::StringAttribute>("owner"))
             owner = attribute->value();
         return image;
     }
@@ -485,7 +506,7 @@ TEST(ExrHooks, DerivedWriterAndReaderTakePartInEveryWrite)
     AnnotationReader reader;
     ASSERT_TRUE(reader.readMemory(bytes.data(), bytes.size()));
     EXPECT_EQ(reader.owner, "test");
-    EXPECT_EQ(reader.namesSeenInHook, (Names{"R", "G", "B"}));
+    EXPECT_EQ(reader.namesSeenInHook, (Names { "R", "G", "B" }));
     expectSameSamples(reader.releaseImage().get(), image);
 }
 
@@ -493,7 +514,7 @@ class ExtraNamesWriter : public ImageWriterOpenEXR {
 protected:
     bool writeOutput(Imf::OStream& stream, Imf::Header& header, const ImageBase& image) override
     {
-        return ImageWriterOpenEXR::writeOutput(stream, header, image, {"a", "b"});
+        return ImageWriterOpenEXR::writeOutput(stream, header, image, { "a", "b" });
     }
     using ImageWriterOpenEXR::writeOutput;
 };
@@ -503,7 +524,7 @@ TEST(ExrHooks, MoreNamesThanChannelsIsRefused)
     ExtraNamesWriter writer;
     Bytes bytes;
     EXPECT_THROW(writer.writeImage(Image<float>(1, 1, 1, 1), bytes, ImageFormat::Exr),
-                 std::invalid_argument);
+        std::invalid_argument);
 }
 
 } // namespace

@@ -31,10 +31,10 @@ inline float exrSample(std::size_t index, int x, int y)
 /// An uncompressed scanline file with the given channels and data window;
 /// `edit` may add attributes to the header.
 inline Bytes writeExrFile(const std::vector<ExrChannel>& channels, const Imath::Box2i& window,
-                          const std::function<void(Imf::Header&)>& edit = {})
+    const std::function<void(Imf::Header&)>& edit = {})
 {
-    Imf::Header header(window, window, 1.0f, Imath::V2f(0, 0), 1.0f, Imf::INCREASING_Y,
-                       Imf::NO_COMPRESSION);
+    Imf::Header header(
+        window, window, 1.0f, Imath::V2f(0, 0), 1.0f, Imf::INCREASING_Y, Imf::NO_COMPRESSION);
     if (edit)
         edit(header);
     const int width = window.max.x - window.min.x + 1;
@@ -51,12 +51,12 @@ inline Bytes writeExrFile(const std::vector<ExrChannel>& channels, const Imath::
                 uints[i].push_back(static_cast<unsigned>(exrSample(i, x, y)));
                 halves[i].push_back(half(exrSample(i, x, y)));
             }
-        char* first = channels[i].type == Imf::FLOAT  ? reinterpret_cast<char*>(floats[i].data())
-                      : channels[i].type == Imf::UINT ? reinterpret_cast<char*>(uints[i].data())
-                                                      : reinterpret_cast<char*>(halves[i].data());
+        char* first = channels[i].type == Imf::FLOAT ? reinterpret_cast<char*>(floats[i].data())
+            : channels[i].type == Imf::UINT          ? reinterpret_cast<char*>(uints[i].data())
+                                                     : reinterpret_cast<char*>(halves[i].data());
         const std::size_t size = channels[i].type == Imf::HALF ? 2 : 4;
         frameBuffer.insert(channels[i].name,
-                           Imf::Slice::Make(channels[i].type, first, window, size, size * width));
+            Imf::Slice::Make(channels[i].type, first, window, size, size * width));
     }
     Bytes bytes;
     {

@@ -47,9 +47,9 @@ ToolResult runTool(const std::string& program, const std::filesystem::path& file
 class MovedWindowWriter : public ImageWriterOpenEXR {
 protected:
     bool writeOutput(Imf::OStream& stream, Imf::Header& header, const ImageBase& image,
-                     const std::vector<std::string>& names) override
+        const std::vector<std::string>& names) override
     {
-        header.dataWindow() = Imath::Box2i({10, 20}, {13, 22});
+        header.dataWindow() = Imath::Box2i({ 10, 20 }, { 13, 22 });
         return ImageWriterOpenEXR::writeOutput(stream, header, image, names);
     }
     using ImageWriterOpenEXR::writeOutput;
@@ -75,18 +75,20 @@ TEST(ExternalTools, ExrHeaderAcceptsOurFiles)
         const ImageBase& image;
         std::vector<std::string> expected;
     } cases[] = {
-        {"float RGB", plain, floats,
-         {"B, 32-bit floating-point, sampling 1 1\n    G, 32-bit floating-point, sampling 1 1\n"
-          "    R, 32-bit floating-point, sampling 1 1\n",
-          "compression (type compression): zip, multi-scanline blocks",
-          "dataWindow (type box2i): (0 0) - (3 2)", "displayWindow (type box2i): (0 0) - (3 2)",
-          "lineOrder (type lineOrder): increasing y", "pixelAspectRatio (type float): 1",
-          "screenWindowCenter (type v2f): (0 0)", "screenWindowWidth (type float): 1"}},
-        {"two uint channels", plain, uints,
-         {"Chan00, 32-bit unsigned integer", "Chan01, 32-bit unsigned integer"}},
-        {"8-bit RGBA, half and PIZ", halfPiz, bytes,
-         {"A, 16-bit floating-point", "R, 16-bit floating-point", "compression (type compression): piz"}},
-        {"moved data window", moved, floats, {"dataWindow (type box2i): (10 20) - (13 22)"}},
+        { "float RGB", plain, floats,
+            { "B, 32-bit floating-point, sampling 1 1\n    G, 32-bit floating-point, sampling 1 1\n"
+              "    R, 32-bit floating-point, sampling 1 1\n",
+                "compression (type compression): zip, multi-scanline blocks",
+                "dataWindow (type box2i): (0 0) - (3 2)",
+                "displayWindow (type box2i): (0 0) - (3 2)",
+                "lineOrder (type lineOrder): increasing y", "pixelAspectRatio (type float): 1",
+                "screenWindowCenter (type v2f): (0 0)", "screenWindowWidth (type float): 1" } },
+        { "two uint channels", plain, uints,
+            { "Chan00, 32-bit unsigned integer", "Chan01, 32-bit unsigned integer" } },
+        { "8-bit RGBA, half and PIZ", halfPiz, bytes,
+            { "A, 16-bit floating-point", "R, 16-bit floating-point",
+                "compression (type compression): piz" } },
+        { "moved data window", moved, floats, { "dataWindow (type box2i): (10 20) - (13 22)" } },
     };
     test::TemporaryFolder folder;
     for (const auto& c : cases) {
@@ -96,7 +98,8 @@ TEST(ExternalTools, ExrHeaderAcceptsOurFiles)
         EXPECT_EQ(result.exitCode, 0) << c.name << "\n" << result.output;
         for (const std::string& line : c.expected)
             EXPECT_NE(result.output.find(line), std::string::npos)
-                << c.name << ": no \"" << line << "\" in\n" << result.output;
+                << c.name << ": no \"" << line << "\" in\n"
+                << result.output;
     }
 }
 
@@ -109,8 +112,8 @@ TEST(ExternalTools, PngCheckAcceptsOurFiles)
     const struct {
         std::uint64_t channels;
         const char* kind;
-    } cases[] = {{1, "8-bit grayscale"}, {2, "16-bit grayscale+alpha"}, {3, "24-bit RGB"},
-                 {4, "32-bit RGB+alpha"}};
+    } cases[] = { { 1, "8-bit grayscale" }, { 2, "16-bit grayscale+alpha" }, { 3, "24-bit RGB" },
+        { 4, "32-bit RGB+alpha" } };
     test::TemporaryFolder folder;
     for (const auto& c : cases) {
         Image<std::uint16_t> image(37, 21, 1, c.channels);
@@ -122,7 +125,7 @@ TEST(ExternalTools, PngCheckAcceptsOurFiles)
         EXPECT_EQ(result.exitCode, 0) << result.output;
         EXPECT_NE(result.output.find("OK: "), std::string::npos) << result.output;
         EXPECT_NE(result.output.find(std::string("(37x21, ") + c.kind + ", non-interlaced"),
-                  std::string::npos)
+            std::string::npos)
             << result.output;
     }
 }

@@ -30,22 +30,34 @@ TEST(ImageIO, TheContentChoosesTheReader)
         Bytes bytes;
         const std::type_info& reader;
     } cases[] = {
-        {"png", test::makePng(1, 1, test::PngColour::Rgb, 8, {1, 2, 3}), typeid(ImageReaderStb)},
-        {"bpr", ByteBuilder().u32(0x34343434).u32(1).u32(1).u32(1).u32(8).u32(3).u32(0).u32(0).u32(8)
-                    .bytes({51}).build(),
-         typeid(ImageReaderBPR)},
-        {"exr", test::writeExrFile({{"Y", Imf::HALF}}, Imath::Box2i({0, 0}, {1, 1}),
-                                   [&](Imf::Header& header) {
-                                       header.insert("chromaticities",
-                                                     Imf::ChromaticitiesAttribute(chromaticities));
-                                   }),
-         typeid(ImageReaderOpenEXR)},
+        { "png", test::makePng(1, 1, test::PngColour::Rgb, 8, { 1, 2, 3 }),
+            typeid(ImageReaderStb) },
+        { "bpr",
+            ByteBuilder()
+                .u32(0x34343434)
+                .u32(1)
+                .u32(1)
+                .u32(1)
+                .u32(8)
+                .u32(3)
+                .u32(0)
+                .u32(0)
+                .u32(8)
+                .bytes({ 51 })
+                .build(),
+            typeid(ImageReaderBPR) },
+        { "exr",
+            test::writeExrFile({ { "Y", Imf::HALF } }, Imath::Box2i({ 0, 0 }, { 1, 1 }),
+                [&](Imf::Header& header) {
+                    header.insert("chromaticities", Imf::ChromaticitiesAttribute(chromaticities));
+                }),
+            typeid(ImageReaderOpenEXR) },
     };
     for (const auto& c : cases) {
         // The name plays no part: every file is called image.png.
         test::writeFileBytes(folder / "image.png", c.bytes);
-        for (const auto& reader : {getImageReaderFor(folder / "image.png"),
-                                   getImageReaderFor(c.bytes.data(), c.bytes.size())}) {
+        for (const auto& reader : { getImageReaderFor(folder / "image.png"),
+                 getImageReaderFor(c.bytes.data(), c.bytes.size()) }) {
             ASSERT_NE(reader, nullptr) << c.name;
             EXPECT_EQ(typeid(*reader), c.reader) << c.name;
             EXPECT_NE(reader->releaseImage(), nullptr) << c.name;
@@ -55,7 +67,7 @@ TEST(ImageIO, TheContentChoosesTheReader)
     const auto exr = getImageReaderFor(cases[2].bytes.data(), cases[2].bytes.size());
     ASSERT_TRUE(exr->getPrimaries());
     EXPECT_EQ((*exr->getPrimaries())[0],
-              (ImageReader::Chromaticity{chromaticities.red.x, chromaticities.red.y}));
+        (ImageReader::Chromaticity { chromaticities.red.x, chromaticities.red.y }));
 }
 
 TEST(ImageIO, BprArrivesAsNormalisedFloat)
@@ -81,7 +93,8 @@ TEST(ImageIO, UnreadableDataGivesNothing)
     EXPECT_EQ(readImage(folder.path()), nullptr);
 
     Bytes png = test::makePng(4, 4, test::PngColour::Rgb, 8, Bytes(48, 7));
-    for (const Bytes& bytes : {Bytes{}, Bytes(100, 0x34), Bytes(png.begin(), png.begin() + 40)}) {
+    for (const Bytes& bytes :
+        { Bytes {}, Bytes(100, 0x34), Bytes(png.begin(), png.begin() + 40) }) {
         EXPECT_EQ(getImageReaderFor(bytes.data(), bytes.size()), nullptr);
         EXPECT_EQ(readImage(bytes.data(), bytes.size()), nullptr);
     }
@@ -104,7 +117,7 @@ TEST(ImageIO, WritingPicksTheWriterOfTheFormat)
     EXPECT_FALSE(writeImage(image, folder / "out.tif", ImageFormat::FromExtension));
     EXPECT_FALSE(std::filesystem::exists(folder / "out.tif"));
 
-    Bytes bytes{1, 2, 3};
+    Bytes bytes { 1, 2, 3 };
     ASSERT_TRUE(writeImage(image, bytes, ImageFormat::Exr));
     detail::MemoryImfIStream stream(bytes.data(), bytes.size());
     EXPECT_EQ(Imf::InputFile(stream).header().compression(), Imf::ZIP_COMPRESSION);
@@ -117,7 +130,8 @@ TEST(ImageIO, EmptyImagesAreNeverWritten)
     for (int format = 0; format <= 13; ++format) {
         Bytes bytes;
         EXPECT_FALSE(writeImage(Image<float>(), bytes, static_cast<ImageFormat>(format))) << format;
-        EXPECT_FALSE(writeImage(Image<float>(), folder / "x.png", static_cast<ImageFormat>(format)));
+        EXPECT_FALSE(
+            writeImage(Image<float>(), folder / "x.png", static_cast<ImageFormat>(format)));
     }
     EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
 }

@@ -48,7 +48,8 @@ inline Bytes readFileBytes(const std::filesystem::path& path)
 inline void writeFileBytes(const std::filesystem::path& path, const Bytes& bytes)
 {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    file.write(
+        reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 /// A fresh folder under the system's temporary folder, removed with its
@@ -57,7 +58,8 @@ class TemporaryFolder {
 public:
     TemporaryFolder()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "ov-image-io-XXXXXX").string();
+        std::string pattern
+            = (std::filesystem::temp_directory_path() / "ov-image-io-XXXXXX").string();
         m_path = ::mkdtemp(pattern.data());
     }
     ~TemporaryFolder()

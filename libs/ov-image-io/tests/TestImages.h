@@ -12,7 +12,7 @@ namespace ov::test {
 /// A single-layer image of the given values, in storage order.
 template <typename T>
 Image<T> makeImage(std::uint64_t width, std::uint64_t height, std::uint64_t channels,
-                   std::initializer_list<T> values)
+    std::initializer_list<T> values)
 {
     Image<T> image(width, height, 1, channels);
     std::copy(values.begin(), values.end(), image.getData());
@@ -21,8 +21,7 @@ Image<T> makeImage(std::uint64_t width, std::uint64_t height, std::uint64_t chan
 
 /// The samples of `image` in storage order; empty when it holds another
 /// element type.
-template <typename T>
-std::vector<T> samplesOf(const ImageBase* image)
+template <typename T> std::vector<T> samplesOf(const ImageBase* image)
 {
     const auto* typed = dynamic_cast<const Image<T>*>(image);
     if (!typed)

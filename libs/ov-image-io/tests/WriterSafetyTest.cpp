@@ -38,7 +38,7 @@ public:
     }
 
 private:
-    rlimit m_previous{};
+    rlimit m_previous {};
     void (*m_previousHandler)(int) = nullptr;
 };
 
@@ -64,16 +64,31 @@ struct WriterCase {
 std::vector<WriterCase> writerCases()
 {
     return {
-        {"BPR", "a.bpr", [](const ImageBase& i, const std::filesystem::path& p) {
-             return ImageWriterBPR().writeImage(i, p, ImageFormat::Bpr); }, "threw"},
-        {"OpenEXR", "a.exr", [](const ImageBase& i, const std::filesystem::path& p) {
-             return ImageWriterOpenEXR().writeImage(i, p, ImageFormat::Exr); }, "threw"},
-        {"stb PNG", "a.png", [](const ImageBase& i, const std::filesystem::path& p) {
-             return ImageWriterStb().writeImage(i, p, ImageFormat::Png); }, "false"},
-        {"stb BMP", "a.bmp", [](const ImageBase& i, const std::filesystem::path& p) {
-             return ImageWriterStb().writeImage(i, p, ImageFormat::Bmp); }, "false"},
-        {"front end", "a.exr", [](const ImageBase& i, const std::filesystem::path& p) {
-             return writeImage(i, p, ImageFormat::FromExtension); }, "false"},
+        { "BPR", "a.bpr",
+            [](const ImageBase& i, const std::filesystem::path& p) {
+                return ImageWriterBPR().writeImage(i, p, ImageFormat::Bpr);
+            },
+            "threw" },
+        { "OpenEXR", "a.exr",
+            [](const ImageBase& i, const std::filesystem::path& p) {
+                return ImageWriterOpenEXR().writeImage(i, p, ImageFormat::Exr);
+            },
+            "threw" },
+        { "stb PNG", "a.png",
+            [](const ImageBase& i, const std::filesystem::path& p) {
+                return ImageWriterStb().writeImage(i, p, ImageFormat::Png);
+            },
+            "false" },
+        { "stb BMP", "a.bmp",
+            [](const ImageBase& i, const std::filesystem::path& p) {
+                return ImageWriterStb().writeImage(i, p, ImageFormat::Bmp);
+            },
+            "false" },
+        { "front end", "a.exr",
+            [](const ImageBase& i, const std::filesystem::path& p) {
+                return writeImage(i, p, ImageFormat::FromExtension);
+            },
+            "false" },
     };
 }
 
@@ -88,14 +103,14 @@ Image<std::uint16_t> noiseImage()
 
 std::size_t filesIn(const std::filesystem::path& folder)
 {
-    return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(folder),
-                                                  std::filesystem::directory_iterator()));
+    return static_cast<std::size_t>(std::distance(
+        std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()));
 }
 
 TEST(WriterSafety, AWriteThatFailsPartWayKeepsTheOldFile)
 {
     const Image<std::uint16_t> image = noiseImage(); // encodes to well over the limit
-    const Bytes old{'o', 'l', 'd'};
+    const Bytes old { 'o', 'l', 'd' };
     for (const WriterCase& c : writerCases()) {
         test::TemporaryFolder folder;
         const auto path = folder / c.fileName;
@@ -117,15 +132,15 @@ TEST(WriterSafety, ASuccessfulWriteReplacesTheFileAndKeepsItsPermissions)
     for (const WriterCase& c : writerCases()) {
         test::TemporaryFolder folder;
         const auto path = folder / c.fileName;
-        test::writeFileBytes(path, {'o', 'l', 'd'});
-        std::filesystem::permissions(path, std::filesystem::perms::owner_read |
-                                               std::filesystem::perms::owner_write |
-                                               std::filesystem::perms::group_read);
+        test::writeFileBytes(path, { 'o', 'l', 'd' });
+        std::filesystem::permissions(path,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write
+                | std::filesystem::perms::group_read);
         EXPECT_EQ(outcome(c.write, image, path), "true") << c.name;
         EXPECT_GT(std::filesystem::file_size(path), 4096u) << c.name;
         EXPECT_EQ(std::filesystem::status(path).permissions(),
-                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
-                      std::filesystem::perms::group_read)
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write
+                | std::filesystem::perms::group_read)
             << c.name;
         EXPECT_EQ(filesIn(folder.path()), 1u) << c.name;
     }
@@ -143,7 +158,7 @@ TEST(WriterSafety, AnUncreatableFileIsAFailure)
 TEST(WriterSafety, WritingThroughASymbolicLinkReplacesItsTarget)
 {
     test::TemporaryFolder folder;
-    test::writeFileBytes(folder / "real.bpr", {'o', 'l', 'd'});
+    test::writeFileBytes(folder / "real.bpr", { 'o', 'l', 'd' });
     std::filesystem::create_symlink("real.bpr", folder / "link.bpr");
     ASSERT_TRUE(ImageWriterBPR().writeImage(noiseImage(), folder / "link.bpr", ImageFormat::Bpr));
     EXPECT_TRUE(std::filesystem::is_symlink(folder / "link.bpr"));

@@ -14,8 +14,7 @@ namespace {
 using ov::Image;
 using ov::ImageDimensions;
 
-template <typename T>
-float convertSingle(T value, int valueCastType)
+template <typename T> float convertSingle(T value, int valueCastType)
 {
     Image<T> image(1, 1, 1, 1);
     image(0, 0, 0, 0) = value;
@@ -34,24 +33,26 @@ struct FloatCase {
 TEST(ImageConversionTest, ConvertToFloatKeepsOrNormalisesByElementType)
 {
     const FloatCase cases[] = {
-        {"u8 255", [](int t) { return convertSingle<std::uint8_t>(255, t); }, 255.0f, 1.0f},
-        {"u8 51", [](int t) { return convertSingle<std::uint8_t>(51, t); }, 51.0f, 0.2f},
-        {"u16 65535", [](int t) { return convertSingle<std::uint16_t>(65535, t); }, 65535.0f,
-         1.0f},
-        {"u16 1", [](int t) { return convertSingle<std::uint16_t>(1, t); }, 1.0f,
-         float(1.0 / 65535.0)},
-        {"u32 max", [](int t) { return convertSingle<std::uint32_t>(4294967295u, t); },
-         4294967296.0f, 1.0f},
-        {"u32 2^24+1 rounds to even", [](int t) { return convertSingle<std::uint32_t>(16777217u, t); },
-         16777216.0f, float(16777217.0 / 4294967295.0)},
-        {"u32 2^24+3 rounds to even", [](int t) { return convertSingle<std::uint32_t>(16777219u, t); },
-         16777220.0f, float(16777219.0 / 4294967295.0)},
-        {"half 0.5", [](int t) { return convertSingle(Imath::half(0.5f), t); }, 0.5f, 0.5f},
-        {"half 1000", [](int t) { return convertSingle(Imath::half(1000.0f), t); }, 1000.0f,
-         1000.0f},
-        {"double 0.1", [](int t) { return convertSingle(0.1, t); }, 0.1f, 0.1f},
-        {"double 3e5", [](int t) { return convertSingle(3e5, t); }, 3e5f, 3e5f},
-        {"float 0.5", [](int t) { return convertSingle(0.5f, t); }, 0.5f, 0.5f},
+        { "u8 255", [](int t) { return convertSingle<std::uint8_t>(255, t); }, 255.0f, 1.0f },
+        { "u8 51", [](int t) { return convertSingle<std::uint8_t>(51, t); }, 51.0f, 0.2f },
+        { "u16 65535", [](int t) { return convertSingle<std::uint16_t>(65535, t); }, 65535.0f,
+            1.0f },
+        { "u16 1", [](int t) { return convertSingle<std::uint16_t>(1, t); }, 1.0f,
+            float(1.0 / 65535.0) },
+        { "u32 max", [](int t) { return convertSingle<std::uint32_t>(4294967295u, t); },
+            4294967296.0f, 1.0f },
+        { "u32 2^24+1 rounds to even",
+            [](int t) { return convertSingle<std::uint32_t>(16777217u, t); }, 16777216.0f,
+            float(16777217.0 / 4294967295.0) },
+        { "u32 2^24+3 rounds to even",
+            [](int t) { return convertSingle<std::uint32_t>(16777219u, t); }, 16777220.0f,
+            float(16777219.0 / 4294967295.0) },
+        { "half 0.5", [](int t) { return convertSingle(Imath::half(0.5f), t); }, 0.5f, 0.5f },
+        { "half 1000", [](int t) { return convertSingle(Imath::half(1000.0f), t); }, 1000.0f,
+            1000.0f },
+        { "double 0.1", [](int t) { return convertSingle(0.1, t); }, 0.1f, 0.1f },
+        { "double 3e5", [](int t) { return convertSingle(3e5, t); }, 3e5f, 3e5f },
+        { "float 0.5", [](int t) { return convertSingle(0.5f, t); }, 0.5f, 0.5f },
     };
     for (const FloatCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -83,7 +84,7 @@ TEST(ImageConversionTest, UnknownCastTypeThrowsForEveryTypeButFloat)
         [](int t) { Image<double>(1, 1, 1, 1).convertToFloat(t); },
         [](int t) { Image<double>().convertToFloat(t); }, // checked even when empty
     };
-    for (const int castType : {2, -1}) {
+    for (const int castType : { 2, -1 }) {
         for (const auto& convert : conversions) {
             try {
                 convert(castType);
@@ -105,18 +106,18 @@ TEST(ImageConversionTest, ConvertToUInt16RoundsOrScales)
         std::uint16_t normalize;
     };
     const Case cases[] = {
-        {0.5f, 1, 32768},
-        {1.2f, 1, 65535},
-        {1.0f, 1, 65535},
-        {0.0f, 0, 0},
-        {0.49f, 0, 32112},
-        {-0.3f, 0, 0},
-        {1234.4f, 1234, 65535},
-        {65534.6f, 65535, 65535},
+        { 0.5f, 1, 32768 },
+        { 1.2f, 1, 65535 },
+        { 1.0f, 1, 65535 },
+        { 0.0f, 0, 0 },
+        { 0.49f, 0, 32112 },
+        { -0.3f, 0, 0 },
+        { 1234.4f, 1234, 65535 },
+        { 65534.6f, 65535, 65535 },
         // Beyond what 16 bits hold: saturate rather than wrap.
-        {70000.0f, 65535, 65535},
-        {-5.0f, 0, 0},
-        {nan, 0, 0},
+        { 70000.0f, 65535, 65535 },
+        { -5.0f, 0, 0 },
+        { nan, 0, 0 },
     };
     Image<float> source(std::size(cases), 1, 1, 1);
     for (std::size_t i = 0; i < std::size(cases); ++i)

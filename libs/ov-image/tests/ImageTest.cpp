@@ -26,8 +26,7 @@ using ov::ImageDimensions;
 
 constexpr std::uint64_t maxU64 = std::numeric_limits<std::uint64_t>::max();
 
-template <typename T>
-void fillWithIndices(Image<T>& image)
+template <typename T> void fillWithIndices(Image<T>& image)
 {
     std::iota(image.getData(), image.getData() + image.getElementCount(), T(1));
 }
@@ -74,7 +73,7 @@ TEST(ImageTest, ResizeToTheSameDimensionsKeepsPixels)
     fillWithIndices(image);
     const std::uint16_t* storage = image.getData();
 
-    image.resize({3, 2, 1, 2});
+    image.resize({ 3, 2, 1, 2 });
 
     EXPECT_EQ(image.getData(), storage);
     EXPECT_EQ(image(2, 1, 0, 1), 12);
@@ -85,9 +84,9 @@ TEST(ImageTest, ResizeToOtherDimensionsZeroesPixels)
     Image<std::uint16_t> image(3, 2, 1, 2);
     fillWithIndices(image);
 
-    image.resize({2, 3, 1, 2}); // same element count, other shape
+    image.resize({ 2, 3, 1, 2 }); // same element count, other shape
 
-    EXPECT_EQ(image.getDimensions(), (ImageDimensions{2, 3, 1, 2}));
+    EXPECT_EQ(image.getDimensions(), (ImageDimensions { 2, 3, 1, 2 }));
     for (std::uint64_t i = 0; i < image.getElementCount(); ++i)
         ASSERT_EQ(image.getData()[i], 0) << "element " << i;
 }
@@ -95,29 +94,29 @@ TEST(ImageTest, ResizeToOtherDimensionsZeroesPixels)
 TEST(ImageTest, ResizeWithAZeroCountLeavesAnEmptyImageWithZeroDimensions)
 {
     Image<float> image(4, 4, 1, 1);
-    image.resize({0, 5, 1, 3});
+    image.resize({ 0, 5, 1, 3 });
 
     EXPECT_TRUE(image.isEmpty());
     EXPECT_EQ(image.getData(), nullptr);
-    EXPECT_EQ(image.getDimensions(), ImageDimensions{});
+    EXPECT_EQ(image.getDimensions(), ImageDimensions {});
     EXPECT_EQ(image.getElementCount(), 0u);
 
     // A zero count beside huge ones is not an overflow: the image is empty.
-    image.resize({maxU64, maxU64, 0, maxU64});
+    image.resize({ maxU64, maxU64, 0, maxU64 });
     EXPECT_TRUE(image.isEmpty());
-    EXPECT_EQ(image.getDimensions(), ImageDimensions{});
+    EXPECT_EQ(image.getDimensions(), ImageDimensions {});
 }
 
 TEST(ImageTest, IsEmptyUntilResizedToNonZeroDimensions)
 {
     Image<double> image;
     EXPECT_TRUE(image.isEmpty());
-    EXPECT_EQ(image.getDimensions(), ImageDimensions{});
-    image.resize({1, 1, 1, 1});
+    EXPECT_EQ(image.getDimensions(), ImageDimensions {});
+    image.resize({ 1, 1, 1, 1 });
     EXPECT_FALSE(image.isEmpty());
     image.clear();
     EXPECT_TRUE(image.isEmpty());
-    EXPECT_EQ(image.getDimensions(), ImageDimensions{});
+    EXPECT_EQ(image.getDimensions(), ImageDimensions {});
 }
 
 TEST(ImageTest, ResizeRefusesSizesNoImageCanHave)
@@ -127,13 +126,13 @@ TEST(ImageTest, ResizeRefusesSizesNoImageCanHave)
         ImageDimensions dimensions;
     };
     const Case cases[] = {
-        {"all four counts huge together", {70000, 70000, 70000, 2000}},
-        {"element count wraps to 0 (2-D)", {1ull << 32, 1ull << 32, 1, 1}},
-        {"element count wraps to a small number (2-D)", {(1ull << 32) + 1, 1ull << 32, 1, 1}},
-        {"element count overflows with few channels", {70000, 70000, 7000000, 1000}},
-        {"element count overflows in depth", {1 << 22, 1 << 21, 1 << 21, 1}},
-        {"byte count beyond memory (1-D)", {maxU64, 1, 1, 1}},
-        {"byte count beyond memory (channels)", {1, 1, 1, maxU64 / 2 + 1}},
+        { "all four counts huge together", { 70000, 70000, 70000, 2000 } },
+        { "element count wraps to 0 (2-D)", { 1ull << 32, 1ull << 32, 1, 1 } },
+        { "element count wraps to a small number (2-D)", { (1ull << 32) + 1, 1ull << 32, 1, 1 } },
+        { "element count overflows with few channels", { 70000, 70000, 7000000, 1000 } },
+        { "element count overflows in depth", { 1 << 22, 1 << 21, 1 << 21, 1 } },
+        { "byte count beyond memory (1-D)", { maxU64, 1, 1, 1 } },
+        { "byte count beyond memory (channels)", { 1, 1, 1, maxU64 / 2 + 1 } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -146,7 +145,7 @@ TEST(ImageTest, ResizeRefusesSizesNoImageCanHave)
             EXPECT_EQ(std::string(e.what()), "Invalid size parameters");
         }
         // A refused size leaves the image as it was.
-        EXPECT_EQ(image.getDimensions(), (ImageDimensions{2, 2, 1, 1}));
+        EXPECT_EQ(image.getDimensions(), (ImageDimensions { 2, 2, 1, 1 }));
         EXPECT_EQ(image(1, 1, 0, 0), 4);
     }
 }
@@ -154,7 +153,7 @@ TEST(ImageTest, ResizeRefusesSizesNoImageCanHave)
 TEST(ImageTest, ByteCountLimitDependsOnTheElementSize)
 {
     // 2^31 x 2^31 elements fit in 64 bits, but not as doubles in memory.
-    const ImageDimensions dimensions{1ull << 31, 1ull << 31, 1, 1};
+    const ImageDimensions dimensions { 1ull << 31, 1ull << 31, 1, 1 };
     Image<double> image;
     EXPECT_THROW(image.resize(dimensions), std::runtime_error);
 }
@@ -162,7 +161,7 @@ TEST(ImageTest, ByteCountLimitDependsOnTheElementSize)
 TEST(ImageTest, LargeButSaneSizesAreAccepted)
 {
     Image<std::uint8_t> image;
-    EXPECT_NO_THROW(image.resize({70000, 1, 1, 1}));
+    EXPECT_NO_THROW(image.resize({ 70000, 1, 1, 1 }));
     EXPECT_EQ(image.getElementCount(), 70000u);
 }
 
@@ -196,7 +195,7 @@ TEST(ImageTest, CopyAssignmentReusesEqualStorageAndHandlesSelfAndEmpty)
 
     target = Image<float>();
     EXPECT_TRUE(target.isEmpty());
-    EXPECT_EQ(target.getDimensions(), ImageDimensions{});
+    EXPECT_EQ(target.getDimensions(), ImageDimensions {});
 }
 
 TEST(ImageTest, SwapExchangesDimensionsAndStorage)
@@ -208,8 +207,8 @@ TEST(ImageTest, SwapExchangesDimensionsAndStorage)
 
     swap(a, b);
 
-    EXPECT_EQ(a.getDimensions(), (ImageDimensions{1, 3, 1, 2}));
-    EXPECT_EQ(b.getDimensions(), (ImageDimensions{2, 1, 1, 1}));
+    EXPECT_EQ(a.getDimensions(), (ImageDimensions { 1, 3, 1, 2 }));
+    EXPECT_EQ(b.getDimensions(), (ImageDimensions { 2, 1, 1, 1 }));
     EXPECT_EQ(a.getData(), bStorage);
     EXPECT_EQ(b.getData(), aStorage);
 }
@@ -222,21 +221,21 @@ TEST(ImageTest, MovingTakesTheStorage)
     Image<std::uint8_t> moved(std::move(source));
     EXPECT_EQ(moved.getData(), storage);
     EXPECT_TRUE(source.isEmpty()); // NOLINT(bugprone-use-after-move)
-    EXPECT_EQ(source.getDimensions(), ImageDimensions{});
+    EXPECT_EQ(source.getDimensions(), ImageDimensions {});
 }
 
 TEST(ImageDimensionsTest, SwapAndEqualityCoverAllFourCounts)
 {
-    ImageDimensions a{1, 2, 3, 4};
-    ImageDimensions b{5, 6, 7, 8};
+    ImageDimensions a { 1, 2, 3, 4 };
+    ImageDimensions b { 5, 6, 7, 8 };
     a.swap(b);
-    EXPECT_EQ(a, (ImageDimensions{5, 6, 7, 8}));
-    EXPECT_EQ(b, (ImageDimensions{1, 2, 3, 4}));
+    EXPECT_EQ(a, (ImageDimensions { 5, 6, 7, 8 }));
+    EXPECT_EQ(b, (ImageDimensions { 1, 2, 3, 4 }));
 
-    EXPECT_NE(b, (ImageDimensions{9, 2, 3, 4}));
-    EXPECT_NE(b, (ImageDimensions{1, 9, 3, 4}));
-    EXPECT_NE(b, (ImageDimensions{1, 2, 9, 4}));
-    EXPECT_NE(b, (ImageDimensions{1, 2, 3, 9}));
+    EXPECT_NE(b, (ImageDimensions { 9, 2, 3, 4 }));
+    EXPECT_NE(b, (ImageDimensions { 1, 9, 3, 4 }));
+    EXPECT_NE(b, (ImageDimensions { 1, 2, 9, 4 }));
+    EXPECT_NE(b, (ImageDimensions { 1, 2, 3, 9 }));
 }
 
 } // namespace

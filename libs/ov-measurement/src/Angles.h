@@ -29,7 +29,7 @@ inline Direction directionFromPolarAngles(double thetaDegrees, double phiDegrees
 {
     const double theta = degreesToRadians(thetaDegrees);
     const double phi = degreesToRadians(phiDegrees);
-    return {std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi), std::cos(theta)};
+    return { std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi), std::cos(theta) };
 }
 
 /// cos 0.1 degree: the tolerance of directions that a text or an angle names.

@@ -17,8 +17,10 @@ constexpr double angleToleranceDegrees = 0.1;
 
 } // namespace
 
-AnnularGeometry::AnnularGeometry(IdealAnnularIlluminationPtr ring, geometry::SingleDirectionPtr view)
-    : m_ring(std::move(ring)), m_view(std::move(view))
+AnnularGeometry::AnnularGeometry(
+    IdealAnnularIlluminationPtr ring, geometry::SingleDirectionPtr view)
+    : m_ring(std::move(ring))
+    , m_view(std::move(view))
 {
 }
 
@@ -60,7 +62,8 @@ std::wstring AnnularGeometry::getAngleString() const
     return ov::formatText(L"%g°/%g°", getLightAngle(), getViewAngle());
 }
 
-std::optional<std::pair<double, double>> AnnularGeometry::convertStringToAngles(const std::wstring& text)
+std::optional<std::pair<double, double>> AnnularGeometry::convertStringToAngles(
+    const std::wstring& text)
 {
     const std::vector<std::wstring> tokens = ov::splitText(text, L"/");
     if (tokens.size() != 2)
@@ -69,20 +72,20 @@ std::optional<std::pair<double, double>> AnnularGeometry::convertStringToAngles(
     const std::optional<double> viewAngle = ov::parseOptionalNumber<double>(tokens[1]);
     if (!lightAngle || !viewAngle)
         return std::nullopt;
-    return std::pair{*lightAngle, *viewAngle};
+    return std::pair { *lightAngle, *viewAngle };
 }
 
 bool AnnularGeometry::hasSameDirections(const AnnularGeometry& other) const
 {
-    return std::abs(1.0 - dot(other.getViewDirection(), getViewDirection())) < 1e-6 &&
-           std::abs(getLightAngle() - other.getLightAngle()) < angleToleranceDegrees;
+    return std::abs(1.0 - dot(other.getViewDirection(), getViewDirection())) < 1e-6
+        && std::abs(getLightAngle() - other.getLightAngle()) < angleToleranceDegrees;
 }
 
 bool AnnularGeometry::isKnownBy(const std::wstring& text) const
 {
     const auto angles = convertStringToAngles(text);
-    return angles && std::abs(getLightAngle() - angles->first) < angleToleranceDegrees &&
-           std::abs(getViewAngle() - angles->second) < angleToleranceDegrees;
+    return angles && std::abs(getLightAngle() - angles->first) < angleToleranceDegrees
+        && std::abs(getViewAngle() - angles->second) < angleToleranceDegrees;
 }
 
 bool AnnularGeometry::isRotationalSymmetric() const

@@ -7,34 +7,35 @@
 
 namespace ov::measurement {
 
-AnnularSpotGeometry::AnnularSpotGeometry(IdealAnnularIlluminationPtr ring, geometry::SingleDirectionPtr view,
-                                         geometry::AperturePtr aperture, const std::wstring& name,
-                                         Illumination illumination)
+AnnularSpotGeometry::AnnularSpotGeometry(IdealAnnularIlluminationPtr ring,
+    geometry::SingleDirectionPtr view, geometry::AperturePtr aperture, const std::wstring& name,
+    Illumination illumination)
     : AnnularGeometry(std::move(ring), std::move(view))
     , SpotGeometry(std::move(aperture), name, std::move(illumination))
 {
 }
 
 AnnularSpotGeometry::AnnularSpotGeometry(const ov::serialization::UnarchivingKey& key)
-    : AnnularGeometry(key), SpotGeometry(key)
+    : AnnularGeometry(key)
+    , SpotGeometry(key)
 {
 }
 
-ov::not_null<std::shared_ptr<AnnularSpotGeometry>>
-AnnularSpotGeometry::fromAngles(double lightAngle, double viewAngle, geometry::AperturePtr aperture,
-                                const std::wstring& name, Illumination illumination)
+ov::not_null<std::shared_ptr<AnnularSpotGeometry>> AnnularSpotGeometry::fromAngles(
+    double lightAngle, double viewAngle, geometry::AperturePtr aperture, const std::wstring& name,
+    Illumination illumination)
 {
     auto view = ov::make_not_null_shared<geometry::SingleDirection>(viewAngle, 0.0);
     auto ring = ov::make_not_null_shared<geometry::IdealAnnularIllumination>(lightAngle);
-    auto result = ov::make_not_null_shared<AnnularSpotGeometry>(std::move(ring), std::move(view), std::move(aperture),
-                                                                name, std::move(illumination));
+    auto result = ov::make_not_null_shared<AnnularSpotGeometry>(
+        std::move(ring), std::move(view), std::move(aperture), name, std::move(illumination));
     if (result->getName().empty())
         result->setName(result->getAngleString());
     return result;
 }
 
-ov::not_null<std::shared_ptr<AnnularSpotGeometry>> AnnularSpotGeometry::get45_0(geometry::AperturePtr aperture,
-                                                                                Illumination illumination)
+ov::not_null<std::shared_ptr<AnnularSpotGeometry>> AnnularSpotGeometry::get45_0(
+    geometry::AperturePtr aperture, Illumination illumination)
 {
     return fromAngles(45.0, 0.0, std::move(aperture), L"45_0", std::move(illumination));
 }

@@ -18,7 +18,7 @@ using Direction = BidirectionalGeometry::Direction;
 
 namespace {
 
-const Direction yAxis{0.0, 1.0, 0.0};
+const Direction yAxis { 0.0, 1.0, 0.0 };
 
 /// The pieces between the occurrences of `separator`, empty pieces kept.
 std::vector<std::wstring> splitAtEvery(const std::wstring& text, const std::wstring& separator)
@@ -45,7 +45,7 @@ std::optional<double> readNumber(const std::wstring& text)
 /// Half a turn about the normal.
 Direction turnedHalfwayAroundNormal(const Direction& d)
 {
-    return {-d[0], -d[1], d[2]};
+    return { -d[0], -d[1], d[2] };
 }
 
 /// The right-handed rotation about the normal by `degrees`.
@@ -54,7 +54,7 @@ Direction rotatedAroundNormal(const Direction& d, double degrees)
     const double angle = degreesToRadians(degrees);
     const double c = std::cos(angle);
     const double s = std::sin(angle);
-    return {c * d[0] - s * d[1], s * d[0] + c * d[1], d[2]};
+    return { c * d[0] - s * d[1], s * d[0] + c * d[1], d[2] };
 }
 
 /// Polar angle (clamped) and azimuth in [0, 2 pi) of a direction, radians.
@@ -64,7 +64,7 @@ std::array<double, 2> polarAnglesOf(const Direction& d)
     double phi = std::atan2(d[1], d[0]);
     if (phi < 0.0)
         phi += 2.0 * std::numbers::pi;
-    return {theta, phi};
+    return { theta, phi };
 }
 
 bool sameDirection(const Direction& a, const Direction& b)
@@ -74,8 +74,10 @@ bool sameDirection(const Direction& a, const Direction& b)
 
 } // namespace
 
-BidirectionalGeometry::BidirectionalGeometry(geometry::SingleDirectionPtr light, geometry::SingleDirectionPtr view)
-    : m_light(std::move(light)), m_view(std::move(view))
+BidirectionalGeometry::BidirectionalGeometry(
+    geometry::SingleDirectionPtr light, geometry::SingleDirectionPtr view)
+    : m_light(std::move(light))
+    , m_view(std::move(view))
 {
 }
 
@@ -111,7 +113,7 @@ std::array<double, 4> BidirectionalGeometry::getPolarCoordinates() const
 {
     const auto view = polarAnglesOf(getViewDirection());
     const auto light = polarAnglesOf(getLightDirection());
-    return {view[0], view[1], light[0], light[1]};
+    return { view[0], view[1], light[0], light[1] };
 }
 
 std::wstring BidirectionalGeometry::getPolarCoordinateString() const
@@ -134,7 +136,8 @@ std::wstring BidirectionalGeometry::getThetaAspecularCoordinateString() const
     return text;
 }
 
-bool BidirectionalGeometry::hasSameDirections(const BidirectionalGeometry& other, bool allowReciprocal) const
+bool BidirectionalGeometry::hasSameDirections(
+    const BidirectionalGeometry& other, bool allowReciprocal) const
 {
     const Direction light = getLightDirection();
     const Direction view = getViewDirection();
@@ -166,20 +169,21 @@ bool BidirectionalGeometry::isKnownBy(const std::wstring& text) const
 {
     Direction light;
     Direction view;
-    if (!convertThetaAspecularStringToCartesian(text, light, view) &&
-        !convertPolarCoordinateStringToCartesian(text, light, view))
+    if (!convertThetaAspecularStringToCartesian(text, light, view)
+        && !convertPolarCoordinateStringToCartesian(text, light, view))
         return false;
     const double threshold = geometry::cosineOfTenthDegree();
-    return dot(getLightDirection(), light) >= threshold && dot(getViewDirection(), view) >= threshold;
+    return dot(getLightDirection(), light) >= threshold
+        && dot(getViewDirection(), view) >= threshold;
 }
 
-bool BidirectionalGeometry::convertPolarCoordinateStringToCartesian(const std::wstring& text, Direction& light,
-                                                                    Direction& view)
+bool BidirectionalGeometry::convertPolarCoordinateStringToCartesian(
+    const std::wstring& text, Direction& light, Direction& view)
 {
     const std::vector<std::wstring> tokens = ov::splitText(text, L",");
     if (tokens.size() != 4)
         return false;
-    std::array<double, 4> angles{};
+    std::array<double, 4> angles {};
     for (std::size_t i = 0; i < 4; ++i) {
         const auto angle = readNumber(tokens[i]);
         if (!angle)
@@ -187,15 +191,16 @@ bool BidirectionalGeometry::convertPolarCoordinateStringToCartesian(const std::w
         angles[i] = *angle;
     }
     const auto direction = [](double theta, double phi) {
-        return Direction{std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi), std::cos(theta)};
+        return Direction { std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi),
+            std::cos(theta) };
     };
     view = direction(angles[0], angles[1]);
     light = direction(angles[2], angles[3]);
     return true;
 }
 
-bool BidirectionalGeometry::convertThetaAspecularStringToCartesian(const std::wstring& text, Direction& light,
-                                                                   Direction& view)
+bool BidirectionalGeometry::convertThetaAspecularStringToCartesian(
+    const std::wstring& text, Direction& light, Direction& view)
 {
     const std::vector<std::wstring> thetaAndRest = splitAtEvery(text, L"as");
     if (thetaAndRest.size() != 2)
@@ -220,20 +225,21 @@ bool BidirectionalGeometry::convertThetaAspecularStringToCartesian(const std::ws
     return true;
 }
 
-void BidirectionalGeometry::convertThetaAspecularToCartesian(double theta, double aspecular, double azimuth,
-                                                             Direction& light, Direction& view)
+void BidirectionalGeometry::convertThetaAspecularToCartesian(
+    double theta, double aspecular, double azimuth, Direction& light, Direction& view)
 {
     // With an azimuth the view turns away from the specular direction; without
     // one, towards the light.
     if (!(azimuth == 0.0))
         aspecular = -aspecular;
     const double t = degreesToRadians(std::abs(theta));
-    light = Direction{std::sin(t), 0.0, std::cos(t)};
-    const Direction specular{-std::sin(t), 0.0, std::cos(t)};
-    const Direction towardsLight{-std::cos(t), 0.0, -std::sin(t)};
+    light = Direction { std::sin(t), 0.0, std::cos(t) };
+    const Direction specular { -std::sin(t), 0.0, std::cos(t) };
+    const Direction towardsLight { -std::cos(t), 0.0, -std::sin(t) };
     const double a = -degreesToRadians(aspecular);
     const double z = degreesToRadians(azimuth);
-    const Direction turned = std::cos(a) * specular + std::sin(a) * (std::cos(z) * towardsLight + std::sin(z) * yAxis);
+    const Direction turned
+        = std::cos(a) * specular + std::sin(a) * (std::cos(z) * towardsLight + std::sin(z) * yAxis);
     const double length = norm(turned);
     view = length != 0.0 ? turned * (1.0 / length) : turned;
     if (theta < 0.0) {
@@ -242,7 +248,8 @@ void BidirectionalGeometry::convertThetaAspecularToCartesian(double theta, doubl
     }
 }
 
-std::array<double, 3> BidirectionalGeometry::getThetaAspecularCoordinates(Direction light, Direction view)
+std::array<double, 3> BidirectionalGeometry::getThetaAspecularCoordinates(
+    Direction light, Direction view)
 {
     const bool mirrored = light[0] < 0.0;
     if (mirrored) {
@@ -251,20 +258,21 @@ std::array<double, 3> BidirectionalGeometry::getThetaAspecularCoordinates(Direct
     }
     double theta = std::fmod(radiansToDegrees(std::acos(light[2])), 360.0);
 
-    const Direction specular{-light[0], -light[1], light[2]};
+    const Direction specular { -light[0], -light[1], light[2] };
     Direction towardsLight = cross(specular, yAxis);
     if (const double length = norm(towardsLight); length != 0.0)
         towardsLight = towardsLight * (1.0 / length);
-    Direction s{dot(yAxis, view), dot(towardsLight, view), dot(specular, view)};
+    Direction s { dot(yAxis, view), dot(towardsLight, view), dot(specular, view) };
 
-    const double alpha = std::fmod(radiansToDegrees(std::atan2(dot(towardsLight, view), dot(yAxis, view))), 360.0);
+    const double alpha
+        = std::fmod(radiansToDegrees(std::atan2(dot(towardsLight, view), dot(yAxis, view))), 360.0);
     double azimuth = std::fmod(90.0 - alpha, 180.0);
     if (azimuth < 0.0)
         azimuth += 180.0;
 
     if (std::abs(azimuth) < 0.01 || std::abs(azimuth - 180.0) < 0.01) {
         azimuth = 0.0;
-        s = Direction{-s[0], -s[1], s[2]};
+        s = Direction { -s[0], -s[1], s[2] };
     } else {
         s = rotatedAroundNormal(s, azimuth);
     }
@@ -274,7 +282,7 @@ std::array<double, 3> BidirectionalGeometry::getThetaAspecularCoordinates(Direct
         aspecular = -aspecular;
     if (mirrored)
         theta = -theta;
-    return {theta, aspecular, azimuth};
+    return { theta, aspecular, azimuth };
 }
 
 } // namespace ov::measurement

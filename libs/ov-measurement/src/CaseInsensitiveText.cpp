@@ -43,13 +43,14 @@ bool equalsIgnoringCase(std::wstring_view a, std::wstring_view b)
 
 bool startsWithIgnoringCase(std::wstring_view text, std::wstring_view prefix)
 {
-    return text.size() >= prefix.size() && sameCharactersIgnoringCase(text.substr(0, prefix.size()), prefix);
+    return text.size() >= prefix.size()
+        && sameCharactersIgnoringCase(text.substr(0, prefix.size()), prefix);
 }
 
 bool endsWithIgnoringCase(std::wstring_view text, std::wstring_view suffix)
 {
-    return text.size() >= suffix.size() &&
-           sameCharactersIgnoringCase(text.substr(text.size() - suffix.size()), suffix);
+    return text.size() >= suffix.size()
+        && sameCharactersIgnoringCase(text.substr(text.size() - suffix.size()), suffix);
 }
 
 } // namespace ov::measurement::detail

@@ -13,7 +13,7 @@ std::size_t getNumberOfChannels(const ColorSpecification& specification)
         std::size_t operator()(const ov::Spectrum&) const { return 1; }
     };
     // std::visit throws std::bad_variant_access for a valueless variant.
-    return std::visit(ChannelCount{}, specification);
+    return std::visit(ChannelCount {}, specification);
 }
 
 } // namespace ov::measurement

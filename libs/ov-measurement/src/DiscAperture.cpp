@@ -7,11 +7,14 @@
 namespace ov::measurement::geometry {
 
 DiscAperture::DiscAperture(double radiusMM, const std::wstring& name)
-    : m_radiusMM(radiusMM), m_name(name.empty() ? ov::formatText(L"%.1f mm", 2.0 * radiusMM) : name)
+    : m_radiusMM(radiusMM)
+    , m_name(name.empty() ? ov::formatText(L"%.1f mm", 2.0 * radiusMM) : name)
 {
 }
 
-DiscAperture::DiscAperture(const ov::serialization::UnarchivingKey&) {}
+DiscAperture::DiscAperture(const ov::serialization::UnarchivingKey&)
+{
+}
 
 bool DiscAperture::isSameAperture(const Aperture& other) const
 {
@@ -22,10 +25,11 @@ bool DiscAperture::isSameAperture(const Aperture& other) const
 ov::MatrixT<double, 3, 1> DiscAperture::getLocationMM(double u, double v) const
 {
     const double r = m_radiusMM;
-    return {2.0 * u * r - r, 2.0 * v * r - r, 0.0};
+    return { 2.0 * u * r - r, 2.0 * v * r - r, 0.0 };
 }
 
-std::vector<Aperture::SurfaceSample> DiscAperture::getSurfaceSamples(std::size_t count, RandomEngine& engine) const
+std::vector<Aperture::SurfaceSample> DiscAperture::getSurfaceSamples(
+    std::size_t count, RandomEngine& engine) const
 {
     std::vector<SurfaceSample> samples;
     samples.reserve(count);
@@ -33,7 +37,8 @@ std::vector<Aperture::SurfaceSample> DiscAperture::getSurfaceSamples(std::size_t
     for (std::size_t i = 0; i < count; ++i) {
         const double distance = std::sqrt(drawCanonical(engine)) * 0.5;
         const double phi = drawAngle(engine);
-        samples.push_back({{0.5 + std::cos(phi) * distance, 0.5 + std::sin(phi) * distance}, weight});
+        samples.push_back(
+            { { 0.5 + std::cos(phi) * distance, 0.5 + std::sin(phi) * distance }, weight });
     }
     return samples;
 }

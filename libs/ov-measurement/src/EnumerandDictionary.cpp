@@ -14,8 +14,7 @@ namespace {
 
 /// Calls `visit` with each UTF-16 code unit of `c`: a character above U+FFFF
 /// gives its surrogate pair, every other character itself.
-template <typename Visit>
-void forEachUtf16Unit(wchar_t c, Visit&& visit)
+template <typename Visit> void forEachUtf16Unit(wchar_t c, Visit&& visit)
 {
     const auto codePoint = static_cast<std::uint32_t>(c);
     if (codePoint > 0xFFFF && codePoint <= 0x10FFFF) {
@@ -48,7 +47,10 @@ struct Utf16Fnv1aHash {
 /// The UTF-16 code units of a text, one at a time.
 class Utf16Units {
 public:
-    explicit Utf16Units(const std::wstring& text) : m_text(text) {}
+    explicit Utf16Units(const std::wstring& text)
+        : m_text(text)
+    {
+    }
 
     bool atEnd() const { return m_pendingLow == 0 && m_index == m_text.size(); }
 
@@ -94,7 +96,7 @@ EnumerandDictionaryCore::EnumerandDictionaryCore(const char* const* latin1Texts,
     m_impl->knownByValue.reserve(static_cast<std::size_t>(count));
     for (std::int32_t value = 0; value < count; ++value) {
         std::wstring text = latin1_to_wstring(latin1Texts[value]);
-        auto enumerand = std::make_unique<Enumerand>(Enumerand{text, value});
+        auto enumerand = std::make_unique<Enumerand>(Enumerand { text, value });
         m_impl->knownByValue.push_back(enumerand.get());
         m_impl->byText.emplace(std::move(text), std::move(enumerand));
     }
@@ -111,7 +113,7 @@ const Enumerand* EnumerandDictionaryCore::lookupOrInsert(const std::wstring& tex
     boost::upgrade_to_unique_lock<boost::shared_mutex> writeLock(readLock);
     // Only one upgrader runs at a time, so nobody can have inserted the text
     // since the look-up above; try_emplace keeps an existing entry regardless.
-    auto enumerand = std::make_unique<Enumerand>(Enumerand{text, m_impl->unknownValue});
+    auto enumerand = std::make_unique<Enumerand>(Enumerand { text, m_impl->unknownValue });
     return m_impl->byText.try_emplace(text, std::move(enumerand)).first->second.get();
 }
 

@@ -25,18 +25,21 @@ bool allAgree(const ov::VectorXf& a, const ov::VectorXf& b, float scale)
 
 bool sameSpectrum(const ov::Spectrum& a, const ov::Spectrum& b)
 {
-    return a.values.size() == b.values.size() && a.wavelengths.size() == b.wavelengths.size() &&
-           allAgree(a.values, b.values, 1e8f) && allAgree(a.wavelengths, b.wavelengths, 10.0f);
+    return a.values.size() == b.values.size() && a.wavelengths.size() == b.wavelengths.size()
+        && allAgree(a.values, b.values, 1e8f) && allAgree(a.wavelengths, b.wavelengths, 10.0f);
 }
 
 } // namespace
 
 Geometry::Geometry(const std::wstring& name, const Illumination& illumination)
-    : m_name(name), m_illumination(illumination)
+    : m_name(name)
+    , m_illumination(illumination)
 {
 }
 
-Geometry::Geometry(const ov::serialization::UnarchivingKey&) {}
+Geometry::Geometry(const ov::serialization::UnarchivingKey&)
+{
+}
 
 Geometry::~Geometry() = default;
 

@@ -14,7 +14,7 @@ namespace {
 
 geometry::SingleDirectionPtr mirroredAboutNormal(const geometry::SingleDirection& light)
 {
-    const geometry::Direction normal{0.0, 0.0, 1.0};
+    const geometry::Direction normal { 0.0, 0.0, 1.0 };
     const geometry::Direction& l = light.getDirection();
     return ov::make_not_null_shared<geometry::SingleDirection>(2.0 * dot(l, normal) * normal - l);
 }
@@ -27,41 +27,38 @@ std::wstring glossAngleText(double angle)
 } // namespace
 
 GlossGeometry::GlossGeometry(geometry::SingleDirectionPtr light, geometry::AperturePtr aperture,
-                             const std::wstring& name, Illumination illumination)
+    const std::wstring& name, Illumination illumination)
     : BidirectionalGeometry(light, mirroredAboutNormal(*light))
     , SpotGeometry(std::move(aperture), name, std::move(illumination))
 {
 }
 
 GlossGeometry::GlossGeometry(const ov::serialization::UnarchivingKey& key)
-    : BidirectionalGeometry(key), SpotGeometry(key)
+    : BidirectionalGeometry(key)
+    , SpotGeometry(key)
 {
 }
 
 ov::not_null<std::shared_ptr<GlossGeometry>> GlossGeometry::fromGlossAngle(double angle,
-                                                                           geometry::AperturePtr aperture,
-                                                                           const std::wstring& name,
-                                                                           Illumination illumination)
+    geometry::AperturePtr aperture, const std::wstring& name, Illumination illumination)
 {
     return fromPolarCoordinates(angle, 0.0, std::move(aperture), name, std::move(illumination));
 }
 
-ov::not_null<std::shared_ptr<GlossGeometry>> GlossGeometry::fromPolarCoordinates(double theta, double phi,
-                                                                                 geometry::AperturePtr aperture,
-                                                                                 const std::wstring& name,
-                                                                                 Illumination illumination)
+ov::not_null<std::shared_ptr<GlossGeometry>> GlossGeometry::fromPolarCoordinates(double theta,
+    double phi, geometry::AperturePtr aperture, const std::wstring& name, Illumination illumination)
 {
-    return fromCartesianCoordinates(geometry::directionFromPolarAngles(theta, phi), std::move(aperture), name,
-                                    std::move(illumination));
+    return fromCartesianCoordinates(geometry::directionFromPolarAngles(theta, phi),
+        std::move(aperture), name, std::move(illumination));
 }
 
-ov::not_null<std::shared_ptr<GlossGeometry>> GlossGeometry::fromCartesianCoordinates(const Direction& light,
-                                                                                     geometry::AperturePtr aperture,
-                                                                                     const std::wstring& name,
-                                                                                     Illumination illumination)
+ov::not_null<std::shared_ptr<GlossGeometry>> GlossGeometry::fromCartesianCoordinates(
+    const Direction& light, geometry::AperturePtr aperture, const std::wstring& name,
+    Illumination illumination)
 {
-    auto result = ov::make_not_null_shared<GlossGeometry>(ov::make_not_null_shared<geometry::SingleDirection>(light),
-                                                          std::move(aperture), name, std::move(illumination));
+    auto result = ov::make_not_null_shared<GlossGeometry>(
+        ov::make_not_null_shared<geometry::SingleDirection>(light), std::move(aperture), name,
+        std::move(illumination));
     if (result->getName().empty())
         result->setName(glossAngleText(geometry::polarAngleDegrees(light)));
     return result;
@@ -79,8 +76,8 @@ std::wstring GlossGeometry::getGlossAngleString() const
 
 bool GlossGeometry::hasGlossAngle(double angle) const
 {
-    return std::abs(getLightDirection()[2] - std::cos(geometry::degreesToRadians(angle))) <=
-           1.0 - geometry::cosineOfTenthDegree();
+    return std::abs(getLightDirection()[2] - std::cos(geometry::degreesToRadians(angle)))
+        <= 1.0 - geometry::cosineOfTenthDegree();
 }
 
 bool GlossGeometry::hasSpecularPickup(const Direction& direction) const

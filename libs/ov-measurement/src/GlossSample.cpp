@@ -5,7 +5,8 @@
 
 namespace ov::measurement {
 
-GlossSample::GlossSample(float radiance, GlossGeometryPtr geometry, const ov::Spectrum& systemResponse)
+GlossSample::GlossSample(
+    float radiance, GlossGeometryPtr geometry, const ov::Spectrum& systemResponse)
     : Sample(radiance, systemResponse, SpotGeometryPtr(geometry))
 {
 }
@@ -15,8 +16,8 @@ GlossSample::GlossSample(const ov::serialization::UnarchivingKey& key)
 {
 }
 
-ov::not_null<std::shared_ptr<GlossSample>> GlossSample::fromGlossValue(float glossValue, GlossGeometryPtr geometry,
-                                                                        const ov::Spectrum& systemResponse)
+ov::not_null<std::shared_ptr<GlossSample>> GlossSample::fromGlossValue(
+    float glossValue, GlossGeometryPtr geometry, const ov::Spectrum& systemResponse)
 {
     const float radiance = GlossValueToRadiance(*geometry).converted(glossValue);
     return ov::make_not_null_shared<GlossSample>(radiance, geometry, systemResponse);

@@ -31,8 +31,8 @@ float reflectance(const geometry::Direction& light)
     return 0.5f * (perpendicular * perpendicular + parallel * parallel);
 }
 
-const geometry::SingleDirection& checkedLight(const geometry::SampleSource& emitter,
-                                              const geometry::SampleSource& pickup)
+const geometry::SingleDirection& checkedLight(
+    const geometry::SampleSource& emitter, const geometry::SampleSource& pickup)
 {
     const auto* light = dynamic_cast<const geometry::SingleDirection*>(&emitter);
     const auto* view = dynamic_cast<const geometry::SingleDirection*>(&pickup);
@@ -40,7 +40,7 @@ const geometry::SingleDirection& checkedLight(const geometry::SampleSource& emit
         throw std::runtime_error("invalid gloss geometry");
     // The mirror image about the normal (0, 0, 1): 2 (l . n) n - l.
     const geometry::Direction& l = light->getDirection();
-    const geometry::Direction mirror{-l[0], -l[1], l[2]};
+    const geometry::Direction mirror { -l[0], -l[1], l[2] };
     // Written so that a NaN fails as well.
     if (!(ov::dot(view->getDirection(), mirror) >= minimumMirrorAlignment))
         throw std::runtime_error("invalid gloss geometry");

@@ -14,7 +14,7 @@ float reflectance(const geometry::Direction& light);
 /// the pickup are known to be single directions and the pickup lies in the
 /// emitter's mirror direction (dot product at least 0.9998). Throws
 /// std::runtime_error "invalid gloss geometry" otherwise.
-const geometry::SingleDirection& checkedLight(const geometry::SampleSource& emitter,
-                                              const geometry::SampleSource& pickup);
+const geometry::SingleDirection& checkedLight(
+    const geometry::SampleSource& emitter, const geometry::SampleSource& pickup);
 
 } // namespace ov::measurement::gloss_standard

@@ -9,15 +9,17 @@ IdealAnnularIllumination::IdealAnnularIllumination(double inclinationDegrees)
 {
 }
 
-IdealAnnularIllumination::IdealAnnularIllumination(const ov::serialization::UnarchivingKey&) {}
+IdealAnnularIllumination::IdealAnnularIllumination(const ov::serialization::UnarchivingKey&)
+{
+}
 
 double IdealAnnularIllumination::getInclination() const
 {
     return std::fmod(radiansToDegrees(m_inclinationRadians), 360.0);
 }
 
-std::vector<SampleSource::DirectionSample> IdealAnnularIllumination::getDirectionSamples(std::size_t count,
-                                                                                         RandomEngine& engine) const
+std::vector<SampleSource::DirectionSample> IdealAnnularIllumination::getDirectionSamples(
+    std::size_t count, RandomEngine& engine) const
 {
     std::vector<DirectionSample> samples;
     samples.reserve(count);
@@ -26,7 +28,9 @@ std::vector<SampleSource::DirectionSample> IdealAnnularIllumination::getDirectio
     const double cosInclination = std::cos(m_inclinationRadians);
     for (std::size_t i = 0; i < count; ++i) {
         const double phi = drawAngle(engine);
-        samples.push_back({{std::cos(phi) * sinInclination, std::sin(phi) * sinInclination, cosInclination}, weight});
+        samples.push_back(
+            { { std::cos(phi) * sinInclination, std::sin(phi) * sinInclination, cosInclination },
+                weight });
     }
     return samples;
 }

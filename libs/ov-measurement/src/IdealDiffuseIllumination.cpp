@@ -47,12 +47,16 @@ double admissibleShare(const Direction& centre, double cosHalfApex)
 
 } // namespace
 
-IdealDiffuseIllumination::DirectionCone::DirectionCone(const Direction& centralDirection, double apexAngleDegrees)
-    : m_centralDirection(centralDirection), m_cosHalfApex(std::cos(degreesToRadians(apexAngleDegrees / 2.0)))
+IdealDiffuseIllumination::DirectionCone::DirectionCone(
+    const Direction& centralDirection, double apexAngleDegrees)
+    : m_centralDirection(centralDirection)
+    , m_cosHalfApex(std::cos(degreesToRadians(apexAngleDegrees / 2.0)))
 {
 }
 
-IdealDiffuseIllumination::DirectionCone::DirectionCone(const ov::serialization::UnarchivingKey&) {}
+IdealDiffuseIllumination::DirectionCone::DirectionCone(const ov::serialization::UnarchivingKey&)
+{
+}
 
 double IdealDiffuseIllumination::DirectionCone::getApexAngle() const
 {
@@ -71,23 +75,27 @@ void IdealDiffuseIllumination::requireSampleableCone(const std::optional<Directi
     // A NaN anywhere excludes nothing (the comparison in inCone fails).
     if (!(admissibleShare(cone->m_centralDirection, cone->m_cosHalfApex) < minimumAdmissibleShare))
         return;
-    throw std::invalid_argument("the excluded direction cone leaves no direction of the hemisphere to sample");
+    throw std::invalid_argument(
+        "the excluded direction cone leaves no direction of the hemisphere to sample");
 }
 
-IdealDiffuseIllumination::IdealDiffuseIllumination(Orientation hemisphere,
-                                                   const std::optional<DirectionCone>& excludedCone)
-    : m_hemisphere(hemisphere), m_excludedCone(excludedCone)
+IdealDiffuseIllumination::IdealDiffuseIllumination(
+    Orientation hemisphere, const std::optional<DirectionCone>& excludedCone)
+    : m_hemisphere(hemisphere)
+    , m_excludedCone(excludedCone)
 {
     requireSampleableCone(m_excludedCone);
 }
 
-IdealDiffuseIllumination::IdealDiffuseIllumination(const ov::serialization::UnarchivingKey&) {}
+IdealDiffuseIllumination::IdealDiffuseIllumination(const ov::serialization::UnarchivingKey&)
+{
+}
 
 IdealDiffuseIllumination::DirectionCone IdealDiffuseIllumination::getExcludedDirectionCone() const
 {
     if (m_excludedCone)
         return *m_excludedCone;
-    return DirectionCone(Direction{0.0, 0.0, 1.0}, 0.0);
+    return DirectionCone(Direction { 0.0, 0.0, 1.0 }, 0.0);
 }
 
 bool IdealDiffuseIllumination::directionExcluded(const Direction& direction) const
@@ -95,8 +103,8 @@ bool IdealDiffuseIllumination::directionExcluded(const Direction& direction) con
     return m_excludedCone && m_excludedCone->inCone(direction);
 }
 
-std::vector<SampleSource::DirectionSample> IdealDiffuseIllumination::getDirectionSamples(std::size_t count,
-                                                                                         RandomEngine& engine) const
+std::vector<SampleSource::DirectionSample> IdealDiffuseIllumination::getDirectionSamples(
+    std::size_t count, RandomEngine& engine) const
 {
     std::vector<DirectionSample> samples;
     samples.reserve(count);
@@ -106,14 +114,15 @@ std::vector<SampleSource::DirectionSample> IdealDiffuseIllumination::getDirectio
         const double z = drawCanonical(engine);
         const double rho = std::sqrt(std::max(0.0, 1.0 - z * z));
         const double phi = drawAngle(engine);
-        const Direction candidate{std::cos(phi) * rho, std::sin(phi) * rho, z};
+        const Direction candidate { std::cos(phi) * rho, std::sin(phi) * rho, z };
         if (directionExcluded(candidate)) {
             if (++rejectionsInARow == maximumConsecutiveRejections)
-                throw std::runtime_error("the excluded direction cone leaves no direction of the hemisphere to sample");
+                throw std::runtime_error(
+                    "the excluded direction cone leaves no direction of the hemisphere to sample");
             continue;
         }
         rejectionsInARow = 0;
-        samples.push_back({candidate, weight});
+        samples.push_back({ candidate, weight });
     }
     return samples;
 }
@@ -124,4 +133,3 @@ double IdealDiffuseIllumination::getIdealLambertianRadiantFlux() const
 }
 
 } // namespace ov::measurement::geometry
-

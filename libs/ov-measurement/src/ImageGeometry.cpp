@@ -18,24 +18,28 @@ bool liesWithin(double value, double low, double high)
 
 bool containsRectangle(const ov::RectT<double>& outer, const ov::RectT<double>& inner)
 {
-    return liesWithin(inner.x, outer.x, outer.x + outer.width) &&
-           liesWithin(inner.y, outer.y, outer.y + outer.height) &&
-           liesWithin(inner.x + inner.width, outer.x, outer.x + outer.width) &&
-           liesWithin(inner.y + inner.height, outer.y, outer.y + outer.height);
+    return liesWithin(inner.x, outer.x, outer.x + outer.width)
+        && liesWithin(inner.y, outer.y, outer.y + outer.height)
+        && liesWithin(inner.x + inner.width, outer.x, outer.x + outer.width)
+        && liesWithin(inner.y + inner.height, outer.y, outer.y + outer.height);
 }
 
 const char* const resolutionChangeMessage = "cropping with resolution change not implemented";
 
 } // namespace
 
-ImageGeometry::ImageGeometry(const ov::SizeT<std::uint64_t>& sizePixel, geometry::RectangularAperturePtr imageAperture,
-                             const std::wstring& name, const Illumination& illumination)
-    : Geometry(name, illumination), m_sizePixel(sizePixel), m_imageAperture(std::move(imageAperture))
+ImageGeometry::ImageGeometry(const ov::SizeT<std::uint64_t>& sizePixel,
+    geometry::RectangularAperturePtr imageAperture, const std::wstring& name,
+    const Illumination& illumination)
+    : Geometry(name, illumination)
+    , m_sizePixel(sizePixel)
+    , m_imageAperture(std::move(imageAperture))
 {
 }
 
 ImageGeometry::ImageGeometry(const ov::serialization::UnarchivingKey& key)
-    : Geometry(key), m_imageAperture(ov::make_not_null_shared<geometry::RectangularAperture>(key))
+    : Geometry(key)
+    , m_imageAperture(ov::make_not_null_shared<geometry::RectangularAperture>(key))
 {
 }
 
@@ -52,15 +56,16 @@ std::uint64_t ImageGeometry::getColumns() const
 geometry::AperturePtr ImageGeometry::getAperture(std::uint64_t row, std::uint64_t column) const
 {
     if (column >= m_sizePixel.width || row >= m_sizePixel.height)
-        throw std::out_of_range(ov::formatText("pixel coordinate (%d, %d) out of range", column, row));
+        throw std::out_of_range(
+            ov::formatText("pixel coordinate (%d, %d) out of range", column, row));
     const double u = (static_cast<double>(column) + 0.5) / static_cast<double>(m_sizePixel.width);
     const double v = (static_cast<double>(row) + 0.5) / static_cast<double>(m_sizePixel.height);
     // Row 0 is at the top of the image, the high end of y.
     const ov::MatrixT<double, 3, 1> centre = m_imageAperture->getLocationMM(u, 1.0 - v);
-    const ov::SizeT<double> pixelSize{getWidthMM() / static_cast<double>(m_sizePixel.width),
-                                      getHeightMM() / static_cast<double>(m_sizePixel.height)};
-    return ov::make_not_null_shared<geometry::RectangularAperture>(
-        pixelSize, ov::PointT<double>{centre[0], centre[1]}, ov::formatText(L"Pixel %d, %d", column, row));
+    const ov::SizeT<double> pixelSize { getWidthMM() / static_cast<double>(m_sizePixel.width),
+        getHeightMM() / static_cast<double>(m_sizePixel.height) };
+    return ov::make_not_null_shared<geometry::RectangularAperture>(pixelSize,
+        ov::PointT<double> { centre[0], centre[1] }, ov::formatText(L"Pixel %d, %d", column, row));
 }
 
 geometry::AperturePtr ImageGeometry::getAperture() const
@@ -85,16 +90,18 @@ ov::SizeT<double> ImageGeometry::getSizeMM() const
 
 ov::MatrixT<double, 2, 1> ImageGeometry::getPixelPerMM() const
 {
-    return {static_cast<double>(m_sizePixel.width) / getWidthMM(),
-            static_cast<double>(m_sizePixel.height) / getHeightMM()};
+    return { static_cast<double>(m_sizePixel.width) / getWidthMM(),
+        static_cast<double>(m_sizePixel.height) / getHeightMM() };
 }
 
 bool ImageGeometry::hasSameImageDimensions(const ImageGeometry& other) const
 {
-    return m_sizePixel == other.m_sizePixel && m_imageAperture->isSameAperture(*other.m_imageAperture);
+    return m_sizePixel == other.m_sizePixel
+        && m_imageAperture->isSameAperture(*other.m_imageAperture);
 }
 
-ov::not_null<std::shared_ptr<const ImageGeometry>> ImageGeometry::croppedTo(const ImageGeometry& other) const
+ov::not_null<std::shared_ptr<const ImageGeometry>> ImageGeometry::croppedTo(
+    const ImageGeometry& other) const
 {
     const ov::RectT<double> mine = m_imageAperture->getRectangleMM();
     const ov::RectT<double> theirs = other.m_imageAperture->getRectangleMM();
@@ -115,7 +122,8 @@ ov::not_null<std::shared_ptr<const ImageGeometry>> ImageGeometry::croppedTo(cons
     return ov::not_null<std::shared_ptr<const ImageGeometry>>(std::move(copy));
 }
 
-ov::not_null<std::shared_ptr<const ImageGeometry>> ImageGeometry::croppedAndScaledTo(const ImageGeometry&) const
+ov::not_null<std::shared_ptr<const ImageGeometry>> ImageGeometry::croppedAndScaledTo(
+    const ImageGeometry&) const
 {
     throw std::runtime_error(resolutionChangeMessage);
 }

@@ -13,7 +13,7 @@ void scaleImage(ov::Image<float>& image, float factor)
     if (!begin)
         return;
     std::transform(begin, begin + static_cast<std::size_t>(image.getElementCount()), begin,
-                   [factor](float value) { return value * factor; });
+        [factor](float value) { return value * factor; });
 }
 
 } // namespace ov::measurement

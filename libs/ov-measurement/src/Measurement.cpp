@@ -15,7 +15,8 @@ namespace {
 
 metadata::DateTime now()
 {
-    return std::chrono::time_point_cast<metadata::DateTime::duration>(std::chrono::system_clock::now());
+    return std::chrono::time_point_cast<metadata::DateTime::duration>(
+        std::chrono::system_clock::now());
 }
 
 bool isColored(const Sample& sample)
@@ -39,19 +40,23 @@ SampleList selectPreviewSamples(const SampleList& samples)
         return {};
     const Sample* best = &*samples.front();
     for (const SamplePtr& sample : samples) {
-        if (isColored(*sample) && (!isColored(*best) || (isImageSample(*sample) && !isImageSample(*best))))
+        if (isColored(*sample)
+            && (!isColored(*best) || (isImageSample(*sample) && !isImageSample(*best))))
             best = &*sample;
     }
     SampleList selection;
-    std::copy_if(samples.begin(), samples.end(), std::back_inserter(selection), [best](const SamplePtr& sample) {
-        return sample->getGeometry().isSameGeometry(best->getGeometry()) && isColored(*sample) == isColored(*best);
-    });
+    std::copy_if(samples.begin(), samples.end(), std::back_inserter(selection),
+        [best](const SamplePtr& sample) {
+            return sample->getGeometry().isSameGeometry(best->getGeometry())
+                && isColored(*sample) == isColored(*best);
+        });
     return selection;
 }
 
 } // namespace
 
-Measurement::Measurement(DeviceDescriptionPtr instrument, const std::wstring& identifier, const std::wstring& name)
+Measurement::Measurement(
+    DeviceDescriptionPtr instrument, const std::wstring& identifier, const std::wstring& name)
     : m_identifier(identifier)
     , m_instrument(std::move(instrument))
 {
@@ -65,8 +70,10 @@ Measurement::Measurement(DeviceDescriptionPtr instrument, const std::wstring& id
 }
 
 Measurement::Measurement(const ov::serialization::UnarchivingKey& key)
-    : Measurement(DeviceDescriptionPtr(ov::make_not_null_shared<serialization_detail::UninitializedDeviceDescription>(key)),
-                  std::wstring())
+    : Measurement(
+        DeviceDescriptionPtr(
+            ov::make_not_null_shared<serialization_detail::UninitializedDeviceDescription>(key)),
+        std::wstring())
 {
 }
 
@@ -98,14 +105,14 @@ const Sample& Measurement::getSample(std::size_t index) const
 bool Measurement::containsGeometry(const Geometry& geometry) const
 {
     return std::any_of(m_samples.begin(), m_samples.end(),
-                       [&](const SamplePtr& sample) { return sample->getGeometry().isSameGeometry(geometry); });
+        [&](const SamplePtr& sample) { return sample->getGeometry().isSameGeometry(geometry); });
 }
 
 SampleList Measurement::getSamplesByGeometry(const Geometry& geometry) const
 {
     SampleList result;
     std::copy_if(m_samples.begin(), m_samples.end(), std::back_inserter(result),
-                 [&](const SamplePtr& sample) { return sample->getGeometry().isSameGeometry(geometry); });
+        [&](const SamplePtr& sample) { return sample->getGeometry().isSameGeometry(geometry); });
     return result;
 }
 
@@ -113,7 +120,7 @@ SampleList Measurement::getSamplesByGeometryName(const std::wstring& name) const
 {
     SampleList result;
     std::copy_if(m_samples.begin(), m_samples.end(), std::back_inserter(result),
-                 [&](const SamplePtr& sample) { return sample->getGeometry().isKnownBy(name); });
+        [&](const SamplePtr& sample) { return sample->getGeometry().isKnownBy(name); });
     return result;
 }
 
@@ -123,7 +130,7 @@ std::vector<GeometryPtr> Measurement::getAllGeometries() const
     for (const SamplePtr& sample : m_samples) {
         const Geometry& geometry = sample->getGeometry();
         const bool known = std::any_of(geometries.begin(), geometries.end(),
-                                       [&](const GeometryPtr& entry) { return entry->isSameGeometry(geometry); });
+            [&](const GeometryPtr& entry) { return entry->isSameGeometry(geometry); });
         if (!known)
             geometries.emplace_back(geometry.clone());
     }

@@ -20,13 +20,14 @@ std::vector<SampleList> groupByGeometry(const SampleList& samples)
 {
     std::vector<SampleList> groups;
     for (const SamplePtr& sample : samples) {
-        const auto group = std::find_if(groups.begin(), groups.end(), [&](const SampleList& candidate) {
-            return candidate.front()->getGeometry().isSameGeometry(sample->getGeometry());
-        });
+        const auto group
+            = std::find_if(groups.begin(), groups.end(), [&](const SampleList& candidate) {
+                  return candidate.front()->getGeometry().isSameGeometry(sample->getGeometry());
+              });
         if (group != groups.end())
             group->push_back(sample);
         else
-            groups.push_back({sample});
+            groups.push_back({ sample });
     }
     return groups;
 }
@@ -37,9 +38,10 @@ ov::Spectrum getASTM_D523SystemResponse()
 {
     const ov::Spectrum illuminant = ov::getCIEIlluminantSpectrum(ov::CIEIlluminant::D65);
     const ov::SpectrumArray observer = ov::getCIEXYZ_1931();
-    const ov::Spectrum yBar{observer.wavelengths, observer.values.row(1).transpose()};
+    const ov::Spectrum yBar { observer.wavelengths, observer.values.row(1).transpose() };
     const ov::Spectrum resampledYBar = ov::resampled(yBar, illuminant.wavelengths);
-    return ov::Spectrum{illuminant.wavelengths, resampledYBar.values.cwiseProduct(illuminant.values)};
+    return ov::Spectrum { illuminant.wavelengths,
+        resampledYBar.values.cwiseProduct(illuminant.values) };
 }
 
 std::optional<ov::VectorXf> getCommonWavelengths(const SampleList& samples)
@@ -49,25 +51,27 @@ std::optional<ov::VectorXf> getCommonWavelengths(const SampleList& samples)
         const std::optional<ov::VectorXf> wavelengths = sample->getWavelengths();
         if (!wavelengths)
             continue;
-        common = common ? ov::getCommonWavelengths(*common, *wavelengths, std::nullopt) : *wavelengths;
+        common
+            = common ? ov::getCommonWavelengths(*common, *wavelengths, std::nullopt) : *wavelengths;
     }
     return common;
 }
 
-std::vector<MeasurementPtr> splitMeasurementWithMultipleDominantColors(const MeasurementPtr& measurement)
+std::vector<MeasurementPtr> splitMeasurementWithMultipleDominantColors(
+    const MeasurementPtr& measurement)
 {
     if (measurement->getNumSamples() < 2)
-        return {measurement};
+        return { measurement };
 
     std::vector<SampleList> groups = groupByGeometry(measurement->getSamples());
-    const auto singlesBegin =
-        std::stable_partition(groups.begin(), groups.end(), [](const SampleList& group) { return group.size() >= 2; });
+    const auto singlesBegin = std::stable_partition(
+        groups.begin(), groups.end(), [](const SampleList& group) { return group.size() >= 2; });
     const auto repeatedGeometries = std::distance(groups.begin(), singlesBegin);
     if (repeatedGeometries > 1)
-        throw std::runtime_error(
-            "cannot split into multiple dominant colors: the sample geometry to split is ambiguous.");
+        throw std::runtime_error("cannot split into multiple dominant colors: the sample geometry "
+                                 "to split is ambiguous.");
     if (repeatedGeometries == 0)
-        return {measurement};
+        return { measurement };
 
     std::vector<MeasurementPtr> result;
     for (const SamplePtr& color : groups.front()) {

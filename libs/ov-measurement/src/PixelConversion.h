@@ -12,8 +12,7 @@ namespace ov::measurement {
 /// Applies the Conversion (a SampleConversion built from a light source) to
 /// every pixel of `image` under the pixel's own light source; one factor for
 /// the whole image when the geometry's emitter is the same everywhere.
-template <typename Conversion>
-void convertPixels(ov::Image<float>& image, const Geometry& geometry)
+template <typename Conversion> void convertPixels(ov::Image<float>& image, const Geometry& geometry)
 {
     if (geometry.hasSpatiallyConstantEmitter()) {
         scaleImage(image, Conversion(*geometry.getEmitter()).factor());

@@ -12,7 +12,7 @@ namespace ov::measurement {
 
 void seedFromRandomDevice(std::mt19937& engine)
 {
-    std::array<std::random_device::result_type, std::mt19937::state_size> values{};
+    std::array<std::random_device::result_type, std::mt19937::state_size> values {};
     try {
         std::random_device device;
         for (auto& value : values)
@@ -20,7 +20,8 @@ void seedFromRandomDevice(std::mt19937& engine)
     } catch (const std::exception&) {
         // Runs while the library loads, so it must not throw; without a
         // random device the clock still gives every process its own sequence.
-        const auto ticks = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+        const auto ticks = static_cast<std::uint64_t>(
+            std::chrono::steady_clock::now().time_since_epoch().count());
         values[0] = static_cast<std::random_device::result_type>(ticks);
         values[1] = static_cast<std::random_device::result_type>(ticks >> 32);
     }

@@ -8,17 +8,17 @@
 
 namespace ov::measurement {
 
-ov::not_null<std::shared_ptr<ReflectanceSample>>
-ReflectanceSample::fromReflectanceFactor(ov::Image<float> reflectanceFactors, ColorSpecification specification,
-                                         ImageGeometryPtr geometry)
+ov::not_null<std::shared_ptr<ReflectanceSample>> ReflectanceSample::fromReflectanceFactor(
+    ov::Image<float> reflectanceFactors, ColorSpecification specification,
+    ImageGeometryPtr geometry)
 {
     convertPixels<ReflectanceFactorToRadiance>(reflectanceFactors, *geometry);
-    return ov::make_not_null_shared<ReflectanceSample>(std::move(reflectanceFactors), std::move(specification),
-                                                       geometry);
+    return ov::make_not_null_shared<ReflectanceSample>(
+        std::move(reflectanceFactors), std::move(specification), geometry);
 }
 
-ov::not_null<std::shared_ptr<ReflectanceSample>>
-ReflectanceSample::fromReflectanceFactor(const ov::Spectrum& reflectanceFactors, SpotGeometryPtr geometry)
+ov::not_null<std::shared_ptr<ReflectanceSample>> ReflectanceSample::fromReflectanceFactor(
+    const ov::Spectrum& reflectanceFactors, SpotGeometryPtr geometry)
 {
     return ov::make_not_null_shared<ReflectanceSample>(
         ReflectanceFactorToRadiance(*geometry).converted(reflectanceFactors), geometry);
@@ -31,10 +31,12 @@ ov::Image<float> ReflectanceSample::getValueAsReflectanceFactor() const
     return result;
 }
 
-Eigen::RowVectorXf ReflectanceSample::getValueAsReflectanceFactor(std::size_t row, std::size_t column) const
+Eigen::RowVectorXf ReflectanceSample::getValueAsReflectanceFactor(
+    std::size_t row, std::size_t column) const
 {
     const Eigen::RowVectorXf radiance = getValue(row, column);
-    return radiance * RadianceToReflectanceFactor(*Sample::getGeometry().getEmitter(row, column)).factor();
+    return radiance
+        * RadianceToReflectanceFactor(*Sample::getGeometry().getEmitter(row, column)).factor();
 }
 
 ov::Image<float> ReflectanceSample::getPreview() const

@@ -52,21 +52,22 @@ Sample::Sample(ov::Image<float> value, ColorSpecification specification, ImageGe
 {
 }
 
-Sample::Sample(const Eigen::RowVectorXf& value, ColorSpecification specification, SpotGeometryPtr geometry)
+Sample::Sample(
+    const Eigen::RowVectorXf& value, ColorSpecification specification, SpotGeometryPtr geometry)
     : Sample(GeometryPtr(geometry), std::move(specification),
-             singlePixelImage(value.data(), static_cast<std::size_t>(value.size())))
+        singlePixelImage(value.data(), static_cast<std::size_t>(value.size())))
 {
 }
 
-Sample::Sample(const ov::MatrixT<float, 3, 1>& value, const ov::MatrixT<float, 3, 3>& conversionToXYZ,
-               SpotGeometryPtr geometry)
+Sample::Sample(const ov::MatrixT<float, 3, 1>& value,
+    const ov::MatrixT<float, 3, 3>& conversionToXYZ, SpotGeometryPtr geometry)
     : Sample(GeometryPtr(geometry), conversionToXYZ, singlePixelImage(value.data(), 3))
 {
 }
 
 Sample::Sample(const ov::Spectrum& spectrum, SpotGeometryPtr geometry)
     : Sample(GeometryPtr(geometry), spectrum.wavelengths,
-             singlePixelImage(spectrum.values.data(), static_cast<std::size_t>(spectrum.values.size())))
+        singlePixelImage(spectrum.values.data(), static_cast<std::size_t>(spectrum.values.size())))
 {
 }
 
@@ -76,8 +77,9 @@ Sample::Sample(float value, const ov::Spectrum& systemResponse, SpotGeometryPtr 
 }
 
 Sample::Sample(const ov::serialization::UnarchivingKey& key)
-    : Sample(GeometryPtr(ov::make_not_null_shared<serialization_detail::UninitializedGeometry>(key)),
-             ov::VectorXf(), ov::Image<float>())
+    : Sample(
+        GeometryPtr(ov::make_not_null_shared<serialization_detail::UninitializedGeometry>(key)),
+        ov::VectorXf(), ov::Image<float>())
 {
 }
 
@@ -175,7 +177,7 @@ ov::RectT<double> Sample::getMeasurementSpot() const
     if (const auto* rectangle = dynamic_cast<const geometry::RectangularAperture*>(&*aperture))
         return rectangle->getRectangleMM();
     const double diameter = aperture->getDiameterMM();
-    return {-diameter / 2, -diameter / 2, diameter, diameter};
+    return { -diameter / 2, -diameter / 2, diameter, diameter };
 }
 
 void Sample::cropToGeometry(const ImageGeometry& target)
@@ -192,8 +194,8 @@ void Sample::cropToGeometry(const ImageGeometry& target)
     const auto pixelPerMM = cropped->getPixelPerMM();
     // Rows count downward from the upper edge, while y points up.
     const std::size_t columnOffset = wholePixelOffset(pixelPerMM[0] * (newArea.x - oldArea.x));
-    const std::size_t rowOffset =
-        wholePixelOffset(-pixelPerMM[1] * ((newArea.y + newArea.height) - (oldArea.y + oldArea.height)));
+    const std::size_t rowOffset = wholePixelOffset(
+        -pixelPerMM[1] * ((newArea.y + newArea.height) - (oldArea.y + oldArea.height)));
 
     const auto width = static_cast<std::size_t>(cropped->getWidthPixel());
     const auto height = static_cast<std::size_t>(cropped->getHeightPixel());
@@ -205,8 +207,9 @@ void Sample::cropToGeometry(const ImageGeometry& target)
     const auto channels = static_cast<std::size_t>(m_value.getChannels());
     ov::Image<float> croppedValue(width, height, 1, channels);
     for (std::size_t row = 0; row < height; ++row)
-        std::copy_n(m_value.getData() + m_value.getElementIndex(columnOffset, rowOffset + row, 0, 0),
-                    width * channels, croppedValue.getData() + croppedValue.getElementIndex(0, row, 0, 0));
+        std::copy_n(
+            m_value.getData() + m_value.getElementIndex(columnOffset, rowOffset + row, 0, 0),
+            width * channels, croppedValue.getData() + croppedValue.getElementIndex(0, row, 0, 0));
 
     m_value = std::move(croppedValue);
     m_geometry = GeometryPtr(cropped);

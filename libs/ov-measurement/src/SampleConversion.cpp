@@ -18,7 +18,8 @@ float glossToRadianceFactor(const geometry::SingleDirection& light)
 float glossToRadianceFactor(const GlossGeometry& geometry)
 {
     const Geometry& base = geometry;
-    return glossToRadianceFactor(gloss_standard::checkedLight(*base.getEmitter(), *base.getPickup()));
+    return glossToRadianceFactor(
+        gloss_standard::checkedLight(*base.getEmitter(), *base.getPickup()));
 }
 
 float inverseFlux(const geometry::SampleSource& emitter)

@@ -8,7 +8,8 @@ namespace ov::measurement::geometry {
 
 SampleSource::~SampleSource() = default;
 
-std::vector<SampleSource::DirectionSample> SampleSource::getDirectionSamples(std::size_t count) const
+std::vector<SampleSource::DirectionSample> SampleSource::getDirectionSamples(
+    std::size_t count) const
 {
     return getDirectionSamples(count, sampleSourceEngine());
 }
@@ -28,7 +29,7 @@ ov::MatrixT<double, 2, 1> SampleSource::sampleDisk(double radius, RandomEngine& 
 {
     const double r = radius * std::sqrt(drawCanonical(engine));
     const double phi = drawAngle(engine);
-    return {r * std::cos(phi), r * std::sin(phi)};
+    return { r * std::cos(phi), r * std::sin(phi) };
 }
 
 } // namespace ov::measurement::geometry

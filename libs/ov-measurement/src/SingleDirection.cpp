@@ -7,23 +7,29 @@
 
 namespace ov::measurement::geometry {
 
-SingleDirection::SingleDirection(const Direction& direction) : m_direction(direction) {}
+SingleDirection::SingleDirection(const Direction& direction)
+    : m_direction(direction)
+{
+}
 
 SingleDirection::SingleDirection(double thetaDegrees, double phiDegrees)
     : m_direction(directionFromPolarAngles(thetaDegrees, phiDegrees))
 {
 }
 
-SingleDirection::SingleDirection(const ov::serialization::UnarchivingKey&) {}
-
-std::vector<SampleSource::DirectionSample> SingleDirection::getDirectionSamples(std::size_t, RandomEngine&) const
+SingleDirection::SingleDirection(const ov::serialization::UnarchivingKey&)
 {
-    return {getDirectionSample()};
+}
+
+std::vector<SampleSource::DirectionSample> SingleDirection::getDirectionSamples(
+    std::size_t, RandomEngine&) const
+{
+    return { getDirectionSample() };
 }
 
 SampleSource::DirectionSample SingleDirection::getDirectionSample() const
 {
-    return {m_direction, 1.0};
+    return { m_direction, 1.0 };
 }
 
 double SingleDirection::getIdealLambertianRadiantFlux() const

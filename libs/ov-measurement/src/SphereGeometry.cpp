@@ -7,7 +7,6 @@
 #include "Angles.h"
 #include "CaseInsensitiveText.h"
 
-
 #include <optional>
 
 namespace ov::measurement {
@@ -20,15 +19,17 @@ namespace {
 geometry::Direction directionInXZPlane(double angleDegrees)
 {
     const double t = geometry::degreesToRadians(angleDegrees);
-    return {std::sin(t), 0.0, std::cos(t)};
+    return { std::sin(t), 0.0, std::cos(t) };
 }
 
 } // namespace
 
-SphereGeometry::SphereGeometry(geometry::IdealDiffuseIlluminationPtr emitter, geometry::SingleDirectionPtr pickup,
-                               geometry::AperturePtr aperture, const std::wstring& name,
-                               const Illumination& illumination)
-    : SpotGeometry(std::move(aperture), name, illumination), m_pickup(std::move(pickup)), m_emitter(std::move(emitter))
+SphereGeometry::SphereGeometry(geometry::IdealDiffuseIlluminationPtr emitter,
+    geometry::SingleDirectionPtr pickup, geometry::AperturePtr aperture, const std::wstring& name,
+    const Illumination& illumination)
+    : SpotGeometry(std::move(aperture), name, illumination)
+    , m_pickup(std::move(pickup))
+    , m_emitter(std::move(emitter))
 {
 }
 
@@ -39,46 +40,46 @@ SphereGeometry::SphereGeometry(const ov::serialization::UnarchivingKey& key)
 {
 }
 
-ov::not_null<std::shared_ptr<SphereGeometry>>
-SphereGeometry::createForReflectance(const Direction& viewDirection, geometry::AperturePtr aperture,
-                                     const std::wstring& baseName, double specularExcludedConeApexAngle,
-                                     const Illumination& illumination)
+ov::not_null<std::shared_ptr<SphereGeometry>> SphereGeometry::createForReflectance(
+    const Direction& viewDirection, geometry::AperturePtr aperture, const std::wstring& baseName,
+    double specularExcludedConeApexAngle, const Illumination& illumination)
 {
     std::optional<IdealDiffuseIllumination::DirectionCone> cone;
     if (specularExcludedConeApexAngle > 0.0)
-        cone.emplace(Direction{-viewDirection[0], -viewDirection[1], viewDirection[2]},
-                     specularExcludedConeApexAngle);
+        cone.emplace(Direction { -viewDirection[0], -viewDirection[1], viewDirection[2] },
+            specularExcludedConeApexAngle);
     const std::wstring name = baseName + (cone ? L"/spex" : L"/spin");
     auto pickup = ov::make_not_null_shared<SingleDirection>(viewDirection);
-    auto emitter = ov::make_not_null_shared<IdealDiffuseIllumination>(IdealDiffuseIllumination::Upper, cone);
-    return ov::make_not_null_shared<SphereGeometry>(std::move(emitter), std::move(pickup), std::move(aperture), name,
-                                                    illumination);
+    auto emitter
+        = ov::make_not_null_shared<IdealDiffuseIllumination>(IdealDiffuseIllumination::Upper, cone);
+    return ov::make_not_null_shared<SphereGeometry>(
+        std::move(emitter), std::move(pickup), std::move(aperture), name, illumination);
 }
 
-ov::not_null<std::shared_ptr<SphereGeometry>> SphereGeometry::createForReflectance(
-    double viewAngle, geometry::AperturePtr aperture, double specularExcludedConeApexAngle,
+ov::not_null<std::shared_ptr<SphereGeometry>> SphereGeometry::createForReflectance(double viewAngle,
+    geometry::AperturePtr aperture, double specularExcludedConeApexAngle,
     const Illumination& illumination)
 {
     return createForReflectance(directionInXZPlane(viewAngle), std::move(aperture),
-                                ov::formatText(L"d/%d", viewAngle), specularExcludedConeApexAngle, illumination);
+        ov::formatText(L"d/%d", viewAngle), specularExcludedConeApexAngle, illumination);
 }
 
-ov::not_null<std::shared_ptr<SphereGeometry>>
-SphereGeometry::createForTransmission(const Direction& viewDirection, geometry::AperturePtr aperture,
-                                      const std::wstring& name, const Illumination& illumination)
+ov::not_null<std::shared_ptr<SphereGeometry>> SphereGeometry::createForTransmission(
+    const Direction& viewDirection, geometry::AperturePtr aperture, const std::wstring& name,
+    const Illumination& illumination)
 {
     auto pickup = ov::make_not_null_shared<SingleDirection>(viewDirection);
-    auto emitter = ov::make_not_null_shared<IdealDiffuseIllumination>(IdealDiffuseIllumination::Lower);
-    return ov::make_not_null_shared<SphereGeometry>(std::move(emitter), std::move(pickup), std::move(aperture), name,
-                                                    illumination);
+    auto emitter
+        = ov::make_not_null_shared<IdealDiffuseIllumination>(IdealDiffuseIllumination::Lower);
+    return ov::make_not_null_shared<SphereGeometry>(
+        std::move(emitter), std::move(pickup), std::move(aperture), name, illumination);
 }
 
-ov::not_null<std::shared_ptr<SphereGeometry>>
-SphereGeometry::createForTransmission(double viewAngle, geometry::AperturePtr aperture,
-                                      const Illumination& illumination)
+ov::not_null<std::shared_ptr<SphereGeometry>> SphereGeometry::createForTransmission(
+    double viewAngle, geometry::AperturePtr aperture, const Illumination& illumination)
 {
     return createForTransmission(directionInXZPlane(viewAngle), std::move(aperture),
-                                 ov::formatText(L"transl/%d", viewAngle), illumination);
+        ov::formatText(L"transl/%d", viewAngle), illumination);
 }
 
 double SphereGeometry::getSpecularExcludedConeApexAngle() const
@@ -115,7 +116,7 @@ bool SphereGeometry::isKnownBy(const std::wstring& text) const
     if (!detail::startsWithIgnoringCase(name, text))
         return false;
     const std::wstring_view rest = std::wstring_view(name).substr(text.size());
-    for (const wchar_t* suffix : {L"/spex", L"/spin", L"/sce", L"/sci"})
+    for (const wchar_t* suffix : { L"/spex", L"/spin", L"/sce", L"/sci" })
         if (detail::equalsIgnoringCase(rest, suffix))
             return true;
     return false;
@@ -134,10 +135,10 @@ geometry::SampleSourcePtr SphereGeometry::getPickup() const
 bool SphereGeometry::isSameGeometry(const Geometry& other) const
 {
     const auto* sphere = dynamic_cast<const SphereGeometry*>(&other);
-    return sphere && hasSameIllumination(other) && hasSameAperture(*sphere) &&
-           std::abs(1.0 - dot(getViewDirection(), sphere->getViewDirection())) < 1e-6 &&
-           isForTransmission() == sphere->isForTransmission() &&
-           isSpecularExcluded() == sphere->isSpecularExcluded();
+    return sphere && hasSameIllumination(other) && hasSameAperture(*sphere)
+        && std::abs(1.0 - dot(getViewDirection(), sphere->getViewDirection())) < 1e-6
+        && isForTransmission() == sphere->isForTransmission()
+        && isSpecularExcluded() == sphere->isSpecularExcluded();
 }
 
 ov::not_null<std::shared_ptr<Geometry>> SphereGeometry::clone() const

@@ -4,13 +4,16 @@
 
 namespace ov::measurement {
 
-SpotGeometry::SpotGeometry(geometry::AperturePtr aperture, const std::wstring& name, Illumination illumination)
-    : Geometry(name, illumination), m_aperture(std::move(aperture))
+SpotGeometry::SpotGeometry(
+    geometry::AperturePtr aperture, const std::wstring& name, Illumination illumination)
+    : Geometry(name, illumination)
+    , m_aperture(std::move(aperture))
 {
 }
 
 SpotGeometry::SpotGeometry(const ov::serialization::UnarchivingKey& key)
-    : Geometry(key), m_aperture(ov::make_not_null_shared<serialization_detail::UninitializedAperture>())
+    : Geometry(key)
+    , m_aperture(ov::make_not_null_shared<serialization_detail::UninitializedAperture>())
 {
 }
 

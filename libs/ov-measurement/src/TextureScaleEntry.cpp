@@ -4,7 +4,8 @@
 
 namespace ov::measurement {
 
-TextureScaleEntry::TextureScaleEntry(const std::wstring& version, const std::wstring& name, float scale)
+TextureScaleEntry::TextureScaleEntry(
+    const std::wstring& version, const std::wstring& name, float scale)
     : ValueRangeOption(0.0f, std::numeric_limits<float>::max())
     , m_version(version)
     , m_name(name)

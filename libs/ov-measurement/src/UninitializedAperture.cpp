@@ -9,8 +9,8 @@ ov::MatrixT<double, 3, 1> UninitializedAperture::getLocationMM(double, double) c
     throw std::out_of_range("not on aperture");
 }
 
-std::vector<geometry::Aperture::SurfaceSample> UninitializedAperture::getSurfaceSamples(std::size_t,
-                                                                                         geometry::RandomEngine&) const
+std::vector<geometry::Aperture::SurfaceSample> UninitializedAperture::getSurfaceSamples(
+    std::size_t, geometry::RandomEngine&) const
 {
     return {};
 }

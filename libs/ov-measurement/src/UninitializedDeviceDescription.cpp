@@ -2,7 +2,8 @@
 
 namespace ov::measurement::serialization_detail {
 
-UninitializedDeviceDescription::UninitializedDeviceDescription(const ov::serialization::UnarchivingKey& key)
+UninitializedDeviceDescription::UninitializedDeviceDescription(
+    const ov::serialization::UnarchivingKey& key)
     : DeviceDescription(key)
 {
 }
@@ -12,7 +13,8 @@ std::vector<GeometryPtr> UninitializedDeviceDescription::getGeometries(const std
     return {};
 }
 
-std::shared_ptr<const Geometry> UninitializedDeviceDescription::getGeometry(const std::wstring&) const
+std::shared_ptr<const Geometry> UninitializedDeviceDescription::getGeometry(
+    const std::wstring&) const
 {
     return nullptr;
 }

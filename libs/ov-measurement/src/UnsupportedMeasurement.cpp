@@ -6,13 +6,16 @@
 
 namespace ov::measurement {
 
-UnsupportedMeasurement::UnsupportedMeasurement(const std::wstring& name, const std::wstring& errorMessage)
-    : UnsupportedMeasurement(name, ov::not_null<std::exception_ptr>(std::make_exception_ptr(
-                                       std::runtime_error(ov::wstring_to_latin1_strict(errorMessage)))))
+UnsupportedMeasurement::UnsupportedMeasurement(
+    const std::wstring& name, const std::wstring& errorMessage)
+    : UnsupportedMeasurement(name,
+        ov::not_null<std::exception_ptr>(std::make_exception_ptr(
+            std::runtime_error(ov::wstring_to_latin1_strict(errorMessage)))))
 {
 }
 
-UnsupportedMeasurement::UnsupportedMeasurement(const std::wstring& name, ov::not_null<std::exception_ptr> exception)
+UnsupportedMeasurement::UnsupportedMeasurement(
+    const std::wstring& name, ov::not_null<std::exception_ptr> exception)
     : m_name(name)
     , m_exception(std::move(exception))
 {

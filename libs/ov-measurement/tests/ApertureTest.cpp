@@ -23,10 +23,10 @@ TEST(DiscAperture, DefaultNameIsTheDiameter)
         std::wstring expected;
     };
     const Case cases[] = {
-        {4.0, L"", L"8.0 mm"},
-        {7.5, L"", L"15.0 mm"},
-        {0.25, L"", L"0.5 mm"},
-        {1.5, L"Large", L"Large"},
+        { 4.0, L"", L"8.0 mm" },
+        { 7.5, L"", L"15.0 mm" },
+        { 0.25, L"", L"0.5 mm" },
+        { 1.5, L"Large", L"Large" },
     };
     for (const Case& c : cases) {
         const DiscAperture disc(c.radius, c.name);
@@ -39,28 +39,28 @@ TEST(DiscAperture, DefaultNameIsTheDiameter)
 TEST(DiscAperture, LocationSpansTheBoundingSquare)
 {
     const DiscAperture disc(4.0, L"");
-    EXPECT_EQ(disc.getLocationMM(0, 0), (Point3{-4, -4, 0}));
-    EXPECT_EQ(disc.getLocationMM(0.5, 0.5), (Point3{0, 0, 0}));
-    EXPECT_EQ(disc.getLocationMM(ov::MatrixT<double, 2, 1>{1.0, 0.25}), (Point3{4, -2, 0}));
+    EXPECT_EQ(disc.getLocationMM(0, 0), (Point3 { -4, -4, 0 }));
+    EXPECT_EQ(disc.getLocationMM(0.5, 0.5), (Point3 { 0, 0, 0 }));
+    EXPECT_EQ(disc.getLocationMM(ov::MatrixT<double, 2, 1> { 1.0, 0.25 }), (Point3 { 4, -2, 0 }));
 }
 
 TEST(RectangularAperture, NameDiameterRectangleAndLocation)
 {
-    const RectangularAperture plain({10, 7.5}, L"");
+    const RectangularAperture plain({ 10, 7.5 }, L"");
     EXPECT_EQ(plain.getName(), L"10.0 x 7.5 mm");
     EXPECT_EQ(plain.getDiameterMM(), 12.5);
-    EXPECT_EQ(plain.getCenterMM(), (ov::PointT<double>{0, 0}));
+    EXPECT_EQ(plain.getCenterMM(), (ov::PointT<double> { 0, 0 }));
 
-    const RectangularAperture shifted({4, 2}, {1, 1}, L"spot");
+    const RectangularAperture shifted({ 4, 2 }, { 1, 1 }, L"spot");
     EXPECT_EQ(shifted.getName(), L"spot");
-    EXPECT_EQ(shifted.getRectangleMM(), (ov::RectT<double>{-1, 0, 4, 2}));
-    EXPECT_EQ(shifted.getLocationMM(1, 1), (Point3{3, 2, 0}));
-    EXPECT_EQ(shifted.getLocationMM(0, 0), (Point3{-1, 0, 0}));
+    EXPECT_EQ(shifted.getRectangleMM(), (ov::RectT<double> { -1, 0, 4, 2 }));
+    EXPECT_EQ(shifted.getLocationMM(1, 1), (Point3 { 3, 2, 0 }));
+    EXPECT_EQ(shifted.getLocationMM(0, 0), (Point3 { -1, 0, 0 }));
     EXPECT_EQ(shifted.getWidthMM(), 4);
     EXPECT_EQ(shifted.getHeightMM(), 2);
 
     const RectangularAperture blank(ov::serialization::UnarchivingKeyForTesting::make());
-    EXPECT_EQ(blank.getSizeMM(), (ov::SizeT<double>{0, 0}));
+    EXPECT_EQ(blank.getSizeMM(), (ov::SizeT<double> { 0, 0 }));
     EXPECT_EQ(blank.getName(), L"");
 }
 
@@ -71,19 +71,22 @@ TEST(Aperture, SameApertureComparesShapeAndSizeOnly)
         std::shared_ptr<const Aperture> a, b;
         bool same;
     };
-    const auto disc = [](double diameter) { return std::make_shared<DiscAperture>(diameter * 0.5, L""); };
+    const auto disc
+        = [](double diameter) { return std::make_shared<DiscAperture>(diameter * 0.5, L""); };
     const auto rect = [](double w, double h, double cx = 0, std::wstring name = L"") {
-        return std::make_shared<RectangularAperture>(ov::SizeT<double>{w, h}, ov::PointT<double>{cx, 0}, name);
+        return std::make_shared<RectangularAperture>(
+            ov::SizeT<double> { w, h }, ov::PointT<double> { cx, 0 }, name);
     };
     const Case cases[] = {
-        {"discs within 0.001 mm", disc(8), disc(8.0009), true},
-        {"discs 0.002 mm apart", disc(8), disc(8.002), false},
-        {"disc and rectangle", disc(8), rect(8, 8), false},
-        {"rectangle and disc", rect(8, 8), disc(8), false},
-        {"rectangles at other places, other names", rect(10, 5, 0, L"a"), rect(10, 5, 3, L"b"), true},
-        {"rectangles 0.002 mm wider", rect(10, 5), rect(10.002, 5), false},
-        {"rectangles 0.002 mm higher", rect(10, 5), rect(10, 5.002), false},
-        {"placeholder and disc", std::make_shared<UninitializedAperture>(), disc(0), false},
+        { "discs within 0.001 mm", disc(8), disc(8.0009), true },
+        { "discs 0.002 mm apart", disc(8), disc(8.002), false },
+        { "disc and rectangle", disc(8), rect(8, 8), false },
+        { "rectangle and disc", rect(8, 8), disc(8), false },
+        { "rectangles at other places, other names", rect(10, 5, 0, L"a"), rect(10, 5, 3, L"b"),
+            true },
+        { "rectangles 0.002 mm wider", rect(10, 5), rect(10.002, 5), false },
+        { "rectangles 0.002 mm higher", rect(10, 5), rect(10, 5.002), false },
+        { "placeholder and disc", std::make_shared<UninitializedAperture>(), disc(0), false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -113,7 +116,7 @@ TEST(Aperture, SurfaceSamplesStayOnTheApertureAndSpreadEvenly)
     EXPECT_NEAR(meanV, 0.5, 0.005);
     EXPECT_NEAR(meanSquaredDistance, 0.125, 0.003); // R^2 / 2 for a uniform disc
 
-    const RectangularAperture rectangle({6, 2}, {10, 10}, L"");
+    const RectangularAperture rectangle({ 6, 2 }, { 10, 10 }, L"");
     double meanX = 0, varianceX = 0, varianceY = 0;
     for (const auto& sample : rectangle.getSurfaceSamples(count, engine)) {
         ASSERT_LE(std::abs(sample.position[0]), 3.0);
@@ -129,19 +132,19 @@ TEST(Aperture, SurfaceSamplesStayOnTheApertureAndSpreadEvenly)
 
 TEST(Aperture, RectangleSampleTakesYFromTheFirstDraw)
 {
-    const RectangularAperture rectangle({4, 2}, L"");
+    const RectangularAperture rectangle({ 4, 2 }, L"");
     RandomEngine engine(8);
     RandomEngine reference = engine;
     const double y = drawCanonical(reference) * 2 - 1;
     const double x = drawCanonical(reference) * 4 - 2;
-    EXPECT_EQ(rectangle.getSurfaceSample(engine).position, (ov::MatrixT<double, 2, 1>{x, y}));
+    EXPECT_EQ(rectangle.getSurfaceSample(engine).position, (ov::MatrixT<double, 2, 1> { x, y }));
 }
 
 TEST(Aperture, FixedSeedRepeatsExactlyAndCountZeroGivesNothing)
 {
     const std::shared_ptr<const Aperture> apertures[] = {
         std::make_shared<DiscAperture>(2.0, L""),
-        std::make_shared<RectangularAperture>(ov::SizeT<double>{3, 4}, L""),
+        std::make_shared<RectangularAperture>(ov::SizeT<double> { 3, 4 }, L""),
         std::make_shared<UninitializedAperture>(),
     };
     for (const auto& aperture : apertures) {

@@ -15,10 +15,14 @@ using geometry::SingleDirection;
 class PlainSpotGeometry final : public SpotGeometry {
 public:
     PlainSpotGeometry(const std::wstring& name, Illumination illumination)
-        : SpotGeometry(ov::make_not_null_shared<DiscAperture>(2.0, L""), name, std::move(illumination))
+        : SpotGeometry(
+            ov::make_not_null_shared<DiscAperture>(2.0, L""), name, std::move(illumination))
     {
     }
-    explicit PlainSpotGeometry(const ov::serialization::UnarchivingKey& key) : SpotGeometry(key) {}
+    explicit PlainSpotGeometry(const ov::serialization::UnarchivingKey& key)
+        : SpotGeometry(key)
+    {
+    }
 
     geometry::SampleSourcePtr getEmitter() const override { return m_source; }
     geometry::SampleSourcePtr getPickup() const override { return m_source; }
@@ -38,7 +42,8 @@ const StandardIllumination daylight(StandardIlluminationBase::M1_Daylight);
 ov::Spectrum spectrum(std::initializer_list<float> wavelengths, std::initializer_list<float> values)
 {
     ov::Spectrum s;
-    s.wavelengths = Eigen::Map<const ov::VectorXf>(wavelengths.begin(), Eigen::Index(wavelengths.size()));
+    s.wavelengths
+        = Eigen::Map<const ov::VectorXf>(wavelengths.begin(), Eigen::Index(wavelengths.size()));
     s.values = Eigen::Map<const ov::VectorXf>(values.begin(), Eigen::Index(values.size()));
     return s;
 }
@@ -51,8 +56,12 @@ TEST(Geometry, NameIsKnownWithoutRegardToCase)
         bool known;
     };
     const Case cases[] = {
-        {L"direct/0", true}, {L"DIRECT/0", true}, {L"Direct/0", true},
-        {L"direct/0 ", false}, {L"direct/1", false}, {L"", false},
+        { L"direct/0", true },
+        { L"DIRECT/0", true },
+        { L"Direct/0", true },
+        { L"direct/0 ", false },
+        { L"direct/1", false },
+        { L"", false },
     };
     for (const Case& c : cases)
         EXPECT_EQ(geometry.isKnownBy(c.text), c.known) << std::string(c.text.begin(), c.text.end());
@@ -66,21 +75,26 @@ TEST(Geometry, SameGeometryNeedsKnownNameAndSameIllumination)
         Illumination mine, theirs;
         bool same;
     };
-    const ov::Spectrum reference = spectrum({400, 500, 600}, {0.1f, 0.5f, 0.9f});
+    const ov::Spectrum reference = spectrum({ 400, 500, 600 }, { 0.1f, 0.5f, 0.9f });
     const Case cases[] = {
-        {"names differ in case", L"DIRECT/0", daylight, daylight, true},
-        {"other name", L"direct/1", daylight, daylight, false},
-        {"one illumination unset", L"direct/0", daylight, StandardIllumination(), false},
-        {"both unset", L"direct/0", StandardIllumination(), StandardIllumination(), true},
-        {"other standard", L"direct/0", daylight, StandardIllumination(L"Flash"), false},
-        {"same unknown standard", L"direct/0", StandardIllumination(L"Sun"), StandardIllumination(L"Sun"), true},
-        {"identical spectra", L"direct/0", reference, reference, true},
-        {"value off by 1e-6", L"direct/0", reference, spectrum({400, 500, 600}, {0.1f, 0.500001f, 0.9f}), false},
-        {"wavelength off by 0.04 nm", L"direct/0", reference, spectrum({400.04f, 500, 600}, {0.1f, 0.5f, 0.9f}), true},
-        {"wavelength off by 0.2 nm", L"direct/0", reference, spectrum({400.2f, 500, 600}, {0.1f, 0.5f, 0.9f}), false},
-        {"fewer wavelengths", L"direct/0", reference, spectrum({400, 500}, {0.1f, 0.5f}), false},
-        {"standard and spectrum", L"direct/0", daylight, reference, false},
-        {"spectrum and standard", L"direct/0", reference, daylight, false},
+        { "names differ in case", L"DIRECT/0", daylight, daylight, true },
+        { "other name", L"direct/1", daylight, daylight, false },
+        { "one illumination unset", L"direct/0", daylight, StandardIllumination(), false },
+        { "both unset", L"direct/0", StandardIllumination(), StandardIllumination(), true },
+        { "other standard", L"direct/0", daylight, StandardIllumination(L"Flash"), false },
+        { "same unknown standard", L"direct/0", StandardIllumination(L"Sun"),
+            StandardIllumination(L"Sun"), true },
+        { "identical spectra", L"direct/0", reference, reference, true },
+        { "value off by 1e-6", L"direct/0", reference,
+            spectrum({ 400, 500, 600 }, { 0.1f, 0.500001f, 0.9f }), false },
+        { "wavelength off by 0.04 nm", L"direct/0", reference,
+            spectrum({ 400.04f, 500, 600 }, { 0.1f, 0.5f, 0.9f }), true },
+        { "wavelength off by 0.2 nm", L"direct/0", reference,
+            spectrum({ 400.2f, 500, 600 }, { 0.1f, 0.5f, 0.9f }), false },
+        { "fewer wavelengths", L"direct/0", reference, spectrum({ 400, 500 }, { 0.1f, 0.5f }),
+            false },
+        { "standard and spectrum", L"direct/0", daylight, reference, false },
+        { "spectrum and standard", L"direct/0", reference, daylight, false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -95,7 +109,7 @@ TEST(Geometry, NameAndIlluminationCanBeReplaced)
 {
     PlainSpotGeometry geometry(L"first", daylight);
     geometry.setName(L"second");
-    geometry.setIllumination(spectrum({500}, {1}));
+    geometry.setIllumination(spectrum({ 500 }, { 1 }));
     EXPECT_EQ(geometry.getName(), L"second");
     ASSERT_EQ(geometry.getIllumination().index(), 1u);
     EXPECT_EQ(std::get<ov::Spectrum>(geometry.getIllumination()).wavelengths[0], 500.0f);

@@ -24,14 +24,15 @@ namespace ov::measurement::testing {
 
 /// Element-wise comparison of two vectors within `tolerance`.
 template <typename T, std::size_t R, std::size_t C>
-::testing::AssertionResult near(const ov::MatrixT<T, R, C>& actual, const ov::MatrixT<T, R, C>& expected,
-                                double tolerance)
+::testing::AssertionResult near(
+    const ov::MatrixT<T, R, C>& actual, const ov::MatrixT<T, R, C>& expected, double tolerance)
 {
     for (std::size_t i = 0; i < R * C; ++i)
         if (!(std::abs(actual[i] - expected[i]) <= tolerance))
             return ::testing::AssertionFailure()
-                   << ::testing::PrintToString(actual) << " differs from " << ::testing::PrintToString(expected)
-                   << " in component " << i << " by more than " << tolerance;
+                << ::testing::PrintToString(actual) << " differs from "
+                << ::testing::PrintToString(expected) << " in component " << i << " by more than "
+                << tolerance;
     return ::testing::AssertionSuccess();
 }
 

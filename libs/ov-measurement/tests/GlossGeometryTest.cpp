@@ -14,15 +14,15 @@ const StandardIllumination daylight(StandardIlluminationBase::M1_Daylight);
 
 ov::not_null<std::shared_ptr<GlossGeometry>> glossAt60(const std::wstring& name = L"")
 {
-    return GlossGeometry::fromGlossAngle(60, ov::make_not_null_shared<geometry::DiscAperture>(4.0, L""), name,
-                                         daylight);
+    return GlossGeometry::fromGlossAngle(
+        60, ov::make_not_null_shared<geometry::DiscAperture>(4.0, L""), name, daylight);
 }
 
 TEST(GlossGeometry, GlossAngleGivesMirroredDirectionsAndName)
 {
     const auto gloss = glossAt60();
-    EXPECT_TRUE(near(gloss->getLightDirection(), Direction{0.86603, 0, 0.5}, 1e-5));
-    EXPECT_TRUE(near(gloss->getViewDirection(), Direction{-0.86603, 0, 0.5}, 1e-5));
+    EXPECT_TRUE(near(gloss->getLightDirection(), Direction { 0.86603, 0, 0.5 }, 1e-5));
+    EXPECT_TRUE(near(gloss->getViewDirection(), Direction { -0.86603, 0, 0.5 }, 1e-5));
     EXPECT_NEAR(gloss->getGlossAngle(), 60.0, 1e-12);
     EXPECT_EQ(gloss->getName(), L"60\u00B0");
     EXPECT_EQ(gloss->getGlossAngleString(), L"60\u00B0");
@@ -32,10 +32,10 @@ TEST(GlossGeometry, GlossAngleGivesMirroredDirectionsAndName)
 
     const auto sideways = GlossGeometry::fromPolarCoordinates(
         20, 90, ov::make_not_null_shared<geometry::DiscAperture>(4.0, L""), L"", daylight);
-    EXPECT_TRUE(near(sideways->getViewDirection(), Direction{0, -0.34202, 0.93969}, 1e-5));
+    EXPECT_TRUE(near(sideways->getViewDirection(), Direction { 0, -0.34202, 0.93969 }, 1e-5));
     EXPECT_EQ(sideways->getName(), L"20\u00B0");
-    const auto fromVector = GlossGeometry::fromCartesianCoordinates(
-        {0.5, 0, 0.8660254}, ov::make_not_null_shared<geometry::DiscAperture>(4.0, L""), L"", daylight);
+    const auto fromVector = GlossGeometry::fromCartesianCoordinates({ 0.5, 0, 0.8660254 },
+        ov::make_not_null_shared<geometry::DiscAperture>(4.0, L""), L"", daylight);
     EXPECT_EQ(fromVector->getName(), L"30\u00B0");
 }
 
@@ -46,13 +46,13 @@ TEST(GlossGeometry, ToleranceAppliesToTheCosines)
         double angle;
         bool matches;
     };
-    for (const Case& c : {Case{60, true}, Case{60.0001, true}, Case{59.9999, true}, Case{60.0005, false},
-                          Case{59.9995, false}, Case{-60, true}}) {
+    for (const Case& c : { Case { 60, true }, Case { 60.0001, true }, Case { 59.9999, true },
+             Case { 60.0005, false }, Case { 59.9995, false }, Case { -60, true } }) {
         EXPECT_EQ(gloss->hasGlossAngle(c.angle), c.matches) << c.angle;
     }
-    EXPECT_TRUE(gloss->hasSpecularPickup({-0.86603, 0, 0.5}));
-    EXPECT_TRUE(gloss->hasSpecularPickup({0.86603, 0, -0.5}));
-    EXPECT_FALSE(gloss->hasSpecularPickup({0.86603, 0, 0.5}));
+    EXPECT_TRUE(gloss->hasSpecularPickup({ -0.86603, 0, 0.5 }));
+    EXPECT_TRUE(gloss->hasSpecularPickup({ 0.86603, 0, -0.5 }));
+    EXPECT_FALSE(gloss->hasSpecularPickup({ 0.86603, 0, 0.5 }));
 }
 
 TEST(GlossGeometry, KnownByNameAngleTextOrLeadingNumber)
@@ -63,11 +63,21 @@ TEST(GlossGeometry, KnownByNameAngleTextOrLeadingNumber)
         bool known;
     };
     const Case cases[] = {
-        {L"Gloss", true},    {L"GLOSS", true},     {L"60", true},      {L"60\u00B0", true},
-        {L" +60\u00B0", true}, {L"60 deg", true},  {L"60as0", true},   {gloss->getPolarCoordinateString(), true},
-        {L"60.0005", false}, {L"20\u00B0", false}, {L"deg 60", false}, {L"", false},
+        { L"Gloss", true },
+        { L"GLOSS", true },
+        { L"60", true },
+        { L"60\u00B0", true },
+        { L" +60\u00B0", true },
+        { L"60 deg", true },
+        { L"60as0", true },
+        { gloss->getPolarCoordinateString(), true },
+        { L"60.0005", false },
+        { L"20\u00B0", false },
+        { L"deg 60", false },
+        { L"", false },
         // The leading number decides, whatever follows it.
-        {L"60as15", true},      {L"20as0", false},
+        { L"60as15", true },
+        { L"20as0", false },
     };
     for (const Case& c : cases)
         EXPECT_EQ(gloss->isKnownBy(c.text), c.known) << std::string(c.text.begin(), c.text.end());
@@ -85,7 +95,7 @@ TEST(GlossGeometry, SameGeometryAndClone)
     EXPECT_EQ(copy->getStandard(), gloss->getStandard());
 
     const GlossGeometry blank(ov::serialization::UnarchivingKeyForTesting::make());
-    EXPECT_EQ(blank.getLightDirection(), Direction{});
+    EXPECT_EQ(blank.getLightDirection(), Direction {});
     EXPECT_EQ(blank.getApertureDiameter(), 0.0);
 }
 

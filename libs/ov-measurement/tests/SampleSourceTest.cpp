@@ -33,7 +33,8 @@ TEST(RandomSampling, CanonicalDrawJoinsTwoEngineOutputsLowWordFirst)
     }
     // The standard fixes mt19937's first outputs for the default seed 5489.
     RandomEngine standardSeed;
-    EXPECT_EQ(drawCanonical(standardSeed), (3499211612.0 + 581869302.0 * 4294967296.0) / 18446744073709551616.0);
+    EXPECT_EQ(drawCanonical(standardSeed),
+        (3499211612.0 + 581869302.0 * 4294967296.0) / 18446744073709551616.0);
 }
 
 TEST(SingleDirection, PolarAnglesGiveDirectionAndFlux)
@@ -44,34 +45,36 @@ TEST(SingleDirection, PolarAnglesGiveDirectionAndFlux)
     };
     const double h = std::sqrt(0.5);
     const Case cases[] = {
-        {45, 0, {h, 0, h}},
-        {0, 0, {0, 0, 1}},
-        {90, 90, {0, 1, 0}},
-        {45, 180, {-h, 0, h}},
-        {135, 0, {h, 0, -h}},
+        { 45, 0, { h, 0, h } },
+        { 0, 0, { 0, 0, 1 } },
+        { 90, 90, { 0, 1, 0 } },
+        { 45, 180, { -h, 0, h } },
+        { 135, 0, { h, 0, -h } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "theta " << c.theta << " phi " << c.phi);
         const SingleDirection source(c.theta, c.phi);
         EXPECT_TRUE(near(source.getDirection(), c.direction, 1e-12));
-        EXPECT_NEAR(source.getIdealLambertianRadiantFlux(), c.direction[2] * 0.3183098861837907, 1e-15);
+        EXPECT_NEAR(
+            source.getIdealLambertianRadiantFlux(), c.direction[2] * 0.3183098861837907, 1e-15);
     }
 }
 
 TEST(SingleDirection, StoresDirectionUnchangedAndAlwaysGivesOneSample)
 {
-    const Direction unnormalised{0.0, 3.0, 4.0};
+    const Direction unnormalised { 0.0, 3.0, 4.0 };
     const SingleDirection source(unnormalised);
     EXPECT_EQ(source.getDirection(), unnormalised);
     RandomEngine engine(1);
-    for (std::size_t count : {0u, 1u, 5u}) {
+    for (std::size_t count : { 0u, 1u, 5u }) {
         const auto samples = source.getDirectionSamples(count, engine);
         ASSERT_EQ(samples.size(), 1u);
         EXPECT_EQ(samples[0].direction, unnormalised);
         EXPECT_EQ(samples[0].weight, 1.0);
     }
     EXPECT_EQ(source.getDirectionSample().direction, unnormalised);
-    EXPECT_EQ(SingleDirection(ov::serialization::UnarchivingKeyForTesting::make()).getDirection(), Direction{});
+    EXPECT_EQ(SingleDirection(ov::serialization::UnarchivingKeyForTesting::make()).getDirection(),
+        Direction {});
 }
 
 TEST(SampleSource, RandomSourcesGiveNoSampleForCountZero)
@@ -79,7 +82,8 @@ TEST(SampleSource, RandomSourcesGiveNoSampleForCountZero)
     const std::shared_ptr<const SampleSource> sources[] = {
         std::make_shared<IdealAnnularIllumination>(45.0),
         std::make_shared<IdealDiffuseIllumination>(IdealDiffuseIllumination::Upper),
-        std::make_shared<IdealDiffuseIllumination>(IdealDiffuseIllumination::Upper, Cone({0, 0, 1}, 20.0)),
+        std::make_shared<IdealDiffuseIllumination>(
+            IdealDiffuseIllumination::Upper, Cone({ 0, 0, 1 }, 20.0)),
     };
     RandomEngine engine(3);
     for (const auto& source : sources)
@@ -90,7 +94,8 @@ TEST(SampleSource, FixedSeedRepeatsExactly)
 {
     const std::shared_ptr<const SampleSource> sources[] = {
         std::make_shared<IdealAnnularIllumination>(30.0),
-        std::make_shared<IdealDiffuseIllumination>(IdealDiffuseIllumination::Lower, Cone({0.5, 0, 0.8660254}, 40.0)),
+        std::make_shared<IdealDiffuseIllumination>(
+            IdealDiffuseIllumination::Lower, Cone({ 0.5, 0, 0.8660254 }, 40.0)),
     };
     for (const auto& source : sources) {
         RandomEngine first(2024);
@@ -100,7 +105,8 @@ TEST(SampleSource, FixedSeedRepeatsExactly)
         ASSERT_EQ(a.size(), b.size());
         for (std::size_t i = 0; i < a.size(); ++i)
             EXPECT_EQ(a[i].direction, b[i].direction);
-        EXPECT_EQ(source->getDirectionSample(first).direction, source->getDirectionSample(second).direction);
+        EXPECT_EQ(source->getDirectionSample(first).direction,
+            source->getDirectionSample(second).direction);
     }
 }
 
@@ -159,10 +165,9 @@ TEST(IdealDiffuseIllumination, NoSampleFallsInsideTheExcludedCone)
         double apex;
     };
     const Case cases[] = {
-        {{0, 0, 1}, 20.0},
-        {{-std::sin(degrees(8)), 0, std::cos(degrees(8))}, 10.0},
-        {{std::sin(degrees(60)), 0, std::cos(degrees(60))}, 90.0},
-        {{0, 0, 1}, 179.0}, // only a band of z < 0.0087 stays
+        { { 0, 0, 1 }, 20.0 }, { { -std::sin(degrees(8)), 0, std::cos(degrees(8)) }, 10.0 },
+        { { std::sin(degrees(60)), 0, std::cos(degrees(60)) }, 90.0 },
+        { { 0, 0, 1 }, 179.0 }, // only a band of z < 0.0087 stays
     };
     RandomEngine engine(5);
     for (const Case& c : cases) {
@@ -189,28 +194,31 @@ TEST(IdealDiffuseIllumination, ConeThatLeavesNoDirectionIsRefused)
         bool refused;
     };
     const Case cases[] = {
-        {"half space about the normal", {0, 0, 1}, 180.0, true},
-        {"beyond the half space", {0, 0, 1}, 200.0, true},
-        {"whole sphere", {1, 0, 0}, 360.0, true},
-        {"all but a tiny cap", {1, 0, 0}, 359.0, true},
-        {"all but a thin band", {0, 0, 1}, 179.0, false},
-        {"half space about the opposite normal", {0, 0, -1}, 180.0, false},
-        {"half space about a tangent", {1, 0, 0}, 180.0, false},
-        {"gloss trap", {-0.139173, 0, 0.990268}, 10.0, false},
-        {"no extent", {0, 0, 1}, 0.0, false},
+        { "half space about the normal", { 0, 0, 1 }, 180.0, true },
+        { "beyond the half space", { 0, 0, 1 }, 200.0, true },
+        { "whole sphere", { 1, 0, 0 }, 360.0, true },
+        { "all but a tiny cap", { 1, 0, 0 }, 359.0, true },
+        { "all but a thin band", { 0, 0, 1 }, 179.0, false },
+        { "half space about the opposite normal", { 0, 0, -1 }, 180.0, false },
+        { "half space about a tangent", { 1, 0, 0 }, 180.0, false },
+        { "gloss trap", { -0.139173, 0, 0.990268 }, 10.0, false },
+        { "no extent", { 0, 0, 1 }, 0.0, false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const Cone cone(c.centre, c.apex);
         if (c.refused) {
-            EXPECT_THROW(IdealDiffuseIllumination::requireSampleableCone(cone), std::invalid_argument);
-            EXPECT_THROW(IdealDiffuseIllumination(IdealDiffuseIllumination::Upper, cone), std::invalid_argument);
+            EXPECT_THROW(
+                IdealDiffuseIllumination::requireSampleableCone(cone), std::invalid_argument);
+            EXPECT_THROW(IdealDiffuseIllumination(IdealDiffuseIllumination::Upper, cone),
+                std::invalid_argument);
         } else {
             EXPECT_NO_THROW(IdealDiffuseIllumination::requireSampleableCone(cone));
         }
     }
     EXPECT_NO_THROW(IdealDiffuseIllumination::requireSampleableCone(std::nullopt));
-    EXPECT_NO_THROW(IdealDiffuseIllumination::requireSampleableCone(Cone(ov::serialization::UnarchivingKeyForTesting::make())));
+    EXPECT_NO_THROW(IdealDiffuseIllumination::requireSampleableCone(
+        Cone(ov::serialization::UnarchivingKeyForTesting::make())));
 }
 
 TEST(DirectionCone, ApexAngleAndBorder)
@@ -218,19 +226,22 @@ TEST(DirectionCone, ApexAngleAndBorder)
     const IdealDiffuseIllumination withoutCone(IdealDiffuseIllumination::Upper);
     EXPECT_FALSE(withoutCone.hasExcludedDirections());
     EXPECT_EQ(withoutCone.getExcludedDirectionCone().getApexAngle(), 0.0);
-    EXPECT_EQ(withoutCone.getExcludedDirectionCone().getCentralDirection(), (Direction{0, 0, 1}));
+    EXPECT_EQ(
+        withoutCone.getExcludedDirectionCone().getCentralDirection(), (Direction { 0, 0, 1 }));
 
-    const IdealDiffuseIllumination withCone(IdealDiffuseIllumination::Lower, Cone({0, 0, 1}, 10.0));
+    const IdealDiffuseIllumination withCone(
+        IdealDiffuseIllumination::Lower, Cone({ 0, 0, 1 }, 10.0));
     EXPECT_TRUE(withCone.hasExcludedDirections());
     EXPECT_EQ(withCone.getHemisphere(), IdealDiffuseIllumination::Lower);
     EXPECT_NEAR(withCone.getExcludedDirectionCone().getApexAngle(), 10.0, 1e-9);
 
     // A direction exactly on the border is outside.
-    EXPECT_FALSE(Cone({0, 0, 1}, 0.0).inCone({0, 0, 1}));
-    EXPECT_FALSE(Cone({0, 0, 1}, 180.0).inCone({1, 0, 0}));
-    EXPECT_TRUE(Cone({0, 0, 1}, 180.0).inCone({0.6, 0, 0.8}));
-    EXPECT_FALSE(Cone({0, 0, 1}, 20.0).inCone({std::sin(degrees(11)), 0, std::cos(degrees(11))}));
-    EXPECT_TRUE(Cone({0, 0, 1}, 20.0).inCone({std::sin(degrees(9)), 0, std::cos(degrees(9))}));
+    EXPECT_FALSE(Cone({ 0, 0, 1 }, 0.0).inCone({ 0, 0, 1 }));
+    EXPECT_FALSE(Cone({ 0, 0, 1 }, 180.0).inCone({ 1, 0, 0 }));
+    EXPECT_TRUE(Cone({ 0, 0, 1 }, 180.0).inCone({ 0.6, 0, 0.8 }));
+    EXPECT_FALSE(
+        Cone({ 0, 0, 1 }, 20.0).inCone({ std::sin(degrees(11)), 0, std::cos(degrees(11)) }));
+    EXPECT_TRUE(Cone({ 0, 0, 1 }, 20.0).inCone({ std::sin(degrees(9)), 0, std::cos(degrees(9)) }));
 }
 
 } // namespace

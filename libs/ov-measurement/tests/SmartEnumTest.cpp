@@ -24,16 +24,17 @@ TEST(SmartEnum, TextGivesKnownUnknownOrUnsetValue)
         int value;
     };
     const Case cases[] = {
-        {L"M0_Incandescent", true, true, 0},
-        {L"M1_Daylight", true, true, 1},
-        {L"Custom", true, true, 7},
-        {L"m1_daylight", true, false, unknownIllumination},
-        {L" M1_Daylight", true, false, unknownIllumination},
-        {L"M1_Daylight ", true, false, unknownIllumination},
-        {L"", false, false, unknownIllumination},
+        { L"M0_Incandescent", true, true, 0 },
+        { L"M1_Daylight", true, true, 1 },
+        { L"Custom", true, true, 7 },
+        { L"m1_daylight", true, false, unknownIllumination },
+        { L" M1_Daylight", true, false, unknownIllumination },
+        { L"M1_Daylight ", true, false, unknownIllumination },
+        { L"", false, false, unknownIllumination },
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "text \"" << std::string(c.text.begin(), c.text.end()) << '"');
+        SCOPED_TRACE(
+            testing::Message() << "text \"" << std::string(c.text.begin(), c.text.end()) << '"');
         const StandardIllumination e(c.text);
         EXPECT_EQ(e.isSet(), c.set);
         EXPECT_EQ(e.isKnownValue(), c.known);
@@ -51,8 +52,14 @@ TEST(SmartEnum, AssignFromValueGivesKnownValueOrUnset)
         std::wstring text; // empty: unset
     };
     const Case cases[] = {
-        {0, L"M0_Incandescent"}, {3, L"M3_Polarized"}, {7, L"Custom"},
-        {8, L""}, {9, L""}, {-1, L""}, {INT_MIN, L""}, {INT_MAX, L""},
+        { 0, L"M0_Incandescent" },
+        { 3, L"M3_Polarized" },
+        { 7, L"Custom" },
+        { 8, L"" },
+        { 9, L"" },
+        { -1, L"" },
+        { INT_MIN, L"" },
+        { INT_MAX, L"" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "value " << c.value);
@@ -66,8 +73,8 @@ TEST(SmartEnum, AssignFromValueGivesKnownValueOrUnset)
 
 TEST(SmartEnum, UnsetValueIsEmptyAndCountsAsN)
 {
-    for (const StandardIllumination& e : {StandardIllumination(), StandardIllumination(nullptr),
-                                          StandardIllumination(std::wstring())}) {
+    for (const StandardIllumination& e : { StandardIllumination(), StandardIllumination(nullptr),
+             StandardIllumination(std::wstring()) }) {
         EXPECT_FALSE(e.isSet());
         EXPECT_EQ(static_cast<int>(e.value()), unknownIllumination);
         EXPECT_TRUE(e.wstring().empty());
@@ -90,7 +97,7 @@ TEST(SmartEnum, SameTextGivesSameEnumerand)
 
 TEST(SmartEnum, DictionaryAddsOneEnumerandPerUnknownText)
 {
-    static constexpr const char* texts[] = {"One", "Two"};
+    static constexpr const char* texts[] = { "One", "Two" };
     ov::detail::EnumerandDictionary<int, 2> dictionary(texts);
     ASSERT_EQ(dictionary.size(), 2u);
 
@@ -151,18 +158,18 @@ TEST(SmartEnum, UnknownTextsOrderByUtf16CodeUnits)
         bool aBeforeB;
     };
     const Case cases[] = {
-        {L"ab", L"abc", true},
-        {L"abc", L"ab", false},
-        {L"ab", L"ac", true},
-        {L"ac", L"abc", false},
-        {L"Z", L"a", true},
-        {L"ab", L"ab", false},
+        { L"ab", L"abc", true },
+        { L"abc", L"ab", false },
+        { L"ab", L"ac", true },
+        { L"ac", L"abc", false },
+        { L"Z", L"a", true },
+        { L"ab", L"ab", false },
         // U+1F600 is the pair D83D DE00 and so sorts below U+E000 ...
-        {L"x\U0001F600", L"x\uE000", true},
-        {L"x\uE000", L"x\U0001F600", false},
+        { L"x\U0001F600", L"x\uE000", true },
+        { L"x\uE000", L"x\U0001F600", false },
         // ... but above U+D7FF.
-        {L"x\uD7FF", L"x\U0001F600", true},
-        {L"x\U00010000", L"x\U0010FFFF", true},
+        { L"x\uD7FF", L"x\U0001F600", true },
+        { L"x\U00010000", L"x\U0010FFFF", true },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
@@ -173,14 +180,20 @@ TEST(SmartEnum, UnknownTextsOrderByUtf16CodeUnits)
 TEST(SmartEnum, SortsKnownByValueThenUnknownByTextThenUnset)
 {
     std::vector<StandardIllumination> values = {
-        StandardIllumination(), StandardIllumination(L"zeta"), StandardIllumination(L"Custom"),
-        StandardIllumination(L"alpha"), StandardIllumination(L"M0_Incandescent"), StandardIllumination(L"LED"),
+        StandardIllumination(),
+        StandardIllumination(L"zeta"),
+        StandardIllumination(L"Custom"),
+        StandardIllumination(L"alpha"),
+        StandardIllumination(L"M0_Incandescent"),
+        StandardIllumination(L"LED"),
     };
     std::sort(values.begin(), values.end());
     std::vector<std::wstring> texts;
     for (const auto& v : values)
         texts.push_back(v.wstring());
-    EXPECT_EQ(texts, (std::vector<std::wstring>{L"M0_Incandescent", L"LED", L"Custom", L"alpha", L"zeta", L""}));
+    EXPECT_EQ(texts,
+        (std::vector<std::wstring> {
+            L"M0_Incandescent", L"LED", L"Custom", L"alpha", L"zeta", L"" }));
 }
 
 TEST(SmartEnum, AllKnownValuesAreInOrder)
@@ -190,10 +203,10 @@ TEST(SmartEnum, AllKnownValuesAreInOrder)
     for (std::size_t i = 0; i < values.size(); ++i)
         EXPECT_EQ(static_cast<std::size_t>(values[i]), i);
     EXPECT_EQ(StandardGeometry::allKnownValues(),
-              std::vector<ov::measurement::StandardGeometryBase::value_type>{
-                  ov::measurement::StandardGeometryBase::ASTM_D523_Gloss});
+        std::vector<ov::measurement::StandardGeometryBase::value_type> {
+            ov::measurement::StandardGeometryBase::ASTM_D523_Gloss });
     EXPECT_EQ(StandardGeometry(L"ASTM_D523_Gloss").value(),
-              ov::measurement::StandardGeometryBase::ASTM_D523_Gloss);
+        ov::measurement::StandardGeometryBase::ASTM_D523_Gloss);
 }
 
 TEST(SmartEnum, StringReplacesEachNonAsciiCharacterByOneQuestionMark)

@@ -108,8 +108,8 @@ void BinaryDataOption::setPath(const fs::path& path)
 LocalizableString BinaryDataOption::getValue() const
 {
     if (m_inMemoryData)
-        return LocalizableString("ov::options::BinaryDataOption", "%1% in-memory data") %
-               to_SI_size(m_inMemoryData->size());
+        return LocalizableString("ov::options::BinaryDataOption", "%1% in-memory data")
+            % to_SI_size(m_inMemoryData->size());
     return PathOption::getValue();
 }
 
@@ -120,7 +120,7 @@ OptionNameValue BinaryDataOption::getNameValue() const
     const std::string base64 = encode_base64(*m_inMemoryData);
     std::wstring text(dataTextPrefix);
     text.append(base64.begin(), base64.end());
-    return {getIdentifier(), std::move(text)};
+    return { getIdentifier(), std::move(text) };
 }
 
 bool BinaryDataOption::hasValidValue() const

@@ -12,8 +12,8 @@ namespace {
 bool equalsIgnoringCase(const std::wstring& text, std::wstring_view word)
 {
     const std::locale locale;
-    return text.size() == word.size() &&
-           std::equal(text.begin(), text.end(), word.begin(), [&](wchar_t a, wchar_t b) {
+    return text.size() == word.size()
+        && std::equal(text.begin(), text.end(), word.begin(), [&](wchar_t a, wchar_t b) {
                return std::toupper(a, locale) == std::toupper(b, locale);
            });
 }
@@ -21,7 +21,7 @@ bool equalsIgnoringCase(const std::wstring& text, std::wstring_view word)
 bool isOneOf(const std::wstring& text, const std::array<std::wstring_view, 3>& words)
 {
     return std::any_of(words.begin(), words.end(),
-                       [&](std::wstring_view word) { return equalsIgnoringCase(text, word); });
+        [&](std::wstring_view word) { return equalsIgnoringCase(text, word); });
 }
 
 } // namespace
@@ -54,7 +54,7 @@ LocalizableString BoolOption::getValue() const
 OptionNameValue BoolOption::getNameValue() const
 {
     // Written directly: a subclass's display words are not the exchange form.
-    return {getIdentifier(), m_value ? L"Yes" : L"No"};
+    return { getIdentifier(), m_value ? L"Yes" : L"No" };
 }
 
 bool BoolOption::hasValidValue() const
@@ -66,11 +66,11 @@ bool BoolOption::tryAssign(const OptionNameValue& nameValue)
 {
     if (nameValue.name != getIdentifier())
         return false;
-    if (isOneOf(nameValue.value, {L"yes", L"true", L"1"})) {
+    if (isOneOf(nameValue.value, { L"yes", L"true", L"1" })) {
         setValue(true);
         return true;
     }
-    if (isOneOf(nameValue.value, {L"no", L"false", L"0"})) {
+    if (isOneOf(nameValue.value, { L"no", L"false", L"0" })) {
         setValue(false);
         return true;
     }
@@ -89,8 +89,8 @@ bool BoolOption::tryAssign(const Option& other)
 bool BoolOption::isSameValue(const Option& other) const
 {
     const auto* otherBool = dynamic_cast<const BoolOption*>(&other);
-    return otherBool && isSameOption(other) && other.hasValidValue() &&
-           isTrue() == otherBool->isTrue();
+    return otherBool && isSameOption(other) && other.hasValidValue()
+        && isTrue() == otherBool->isTrue();
 }
 
 } // namespace ov::options

@@ -49,16 +49,16 @@ std::vector<std::byte> readRegularFile(const std::filesystem::path& path, std::u
     if (file.get() < 0)
         throw std::runtime_error("unable to open file " + path.string());
 
-    struct stat info {};
+    struct stat info { };
     if (::fstat(file.get(), &info) != 0)
         throwReadError(path, std::strerror(errno));
     if (!S_ISREG(info.st_mode))
         throwReadError(path, "not a regular file");
     const auto declaredSize = static_cast<std::uint64_t>(info.st_size);
     if (declaredSize > maximumSize)
-        throwReadError(path, "size of " + std::to_string(declaredSize) +
-                                 " bytes exceeds the limit of " + std::to_string(maximumSize) +
-                                 " bytes");
+        throwReadError(path,
+            "size of " + std::to_string(declaredSize) + " bytes exceeds the limit of "
+                + std::to_string(maximumSize) + " bytes");
 
     std::vector<std::byte> content;
     content.reserve(static_cast<std::size_t>(declaredSize));
@@ -78,8 +78,8 @@ std::vector<std::byte> readRegularFile(const std::filesystem::path& path, std::u
             break;
         // The file may have grown since it was measured.
         if (content.size() > maximumSize)
-            throwReadError(path, "more than the limit of " + std::to_string(maximumSize) +
-                                     " bytes");
+            throwReadError(
+                path, "more than the limit of " + std::to_string(maximumSize) + " bytes");
     }
     return content;
 }

@@ -28,7 +28,7 @@ LocalizableString DateTimeOption::getValue() const
 
 OptionNameValue DateTimeOption::getNameValue() const
 {
-    return {getIdentifier(), m_time ? detail::formatDateTime(*m_time) : std::wstring()};
+    return { getIdentifier(), m_time ? detail::formatDateTime(*m_time) : std::wstring() };
 }
 
 bool DateTimeOption::hasValidValue() const
@@ -39,8 +39,8 @@ bool DateTimeOption::hasValidValue() const
 bool DateTimeOption::isSameValue(const Option& other) const
 {
     const auto* otherTime = dynamic_cast<const DateTimeOption*>(&other);
-    return otherTime && isSameOption(other) && other.hasValidValue() && m_time &&
-           m_time == otherTime->m_time;
+    return otherTime && isSameOption(other) && other.hasValidValue() && m_time
+        && m_time == otherTime->m_time;
 }
 
 bool DateTimeOption::tryAssign(const OptionNameValue& nameValue)

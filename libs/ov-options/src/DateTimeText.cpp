@@ -92,12 +92,11 @@ std::wstring formatDateTime(DateTime time)
 
     const int year = static_cast<int>(date.year());
     char text[64];
-    std::snprintf(text, sizeof text, "%s%04d-%02u-%02uT%02d:%02d:%02d.%07lldZ",
-                  year < 0 ? "-" : "", year < 0 ? -year : year,
-                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
-                  static_cast<int>(secondsOfDay / 3600), static_cast<int>(secondsOfDay / 60 % 60),
-                  static_cast<int>(secondsOfDay % 60),
-                  static_cast<long long>(ticks % ticksPerSecond));
+    std::snprintf(text, sizeof text, "%s%04d-%02u-%02uT%02d:%02d:%02d.%07lldZ", year < 0 ? "-" : "",
+        year < 0 ? -year : year, static_cast<unsigned>(date.month()),
+        static_cast<unsigned>(date.day()), static_cast<int>(secondsOfDay / 3600),
+        static_cast<int>(secondsOfDay / 60 % 60), static_cast<int>(secondsOfDay % 60),
+        static_cast<long long>(ticks % ticksPerSecond));
     return std::wstring(text, text + std::char_traits<char>::length(text));
 }
 
@@ -126,7 +125,7 @@ std::optional<DateTime> parseDateTime(const std::wstring& text)
     const auto second = reader.number(2);
     if (!second)
         return std::nullopt;
-    DateTimeTicks fraction{0};
+    DateTimeTicks fraction { 0 };
     if (reader.literal(L'.') || reader.literal(L',')) {
         const auto used = static_cast<int>(reader.position() - secondsStart);
         fraction = reader.fraction(10 - used);
@@ -134,13 +133,11 @@ std::optional<DateTime> parseDateTime(const std::wstring& text)
     if (!reader.literal(L'Z'))
         return std::nullopt;
 
-    const year_month_day date{year(negativeYear ? -*yearNumber : *yearNumber),
-                              month(static_cast<unsigned>(*monthNumber)),
-                              day(static_cast<unsigned>(*dayNumber))};
+    const year_month_day date { year(negativeYear ? -*yearNumber : *yearNumber),
+        month(static_cast<unsigned>(*monthNumber)), day(static_cast<unsigned>(*dayNumber)) };
     if (!date.ok() || *hour > 23 || *minute > 59 || *second > 59)
         return std::nullopt;
-    return DateTime(sys_days(date)) + hours(*hour) + minutes(*minute) + seconds(*second) +
-           fraction;
+    return DateTime(sys_days(date)) + hours(*hour) + minutes(*minute) + seconds(*second) + fraction;
 }
 
 } // namespace ov::options::detail

@@ -13,7 +13,7 @@ FilePathOption::FilePathOption()
 
 FilePathOption::FilePathOption(const ExtensionSet& allowedExtensions)
     : m_allowAllExtensions(false)
-    , m_allowedExtensions{allowedExtensions}
+    , m_allowedExtensions { allowedExtensions }
 {
 }
 
@@ -43,8 +43,7 @@ bool FilePathOption::isValidPath(const fs::path& path) const
         return false;
     if (!m_allowAllExtensions) {
         const fs::path extension = path.extension();
-        const bool inEverySet = std::all_of(
-            m_allowedExtensions.begin(), m_allowedExtensions.end(),
+        const bool inEverySet = std::all_of(m_allowedExtensions.begin(), m_allowedExtensions.end(),
             [&](const ExtensionSet& allowed) { return allowed.count(extension) != 0; });
         if (!inEverySet)
             return false;
@@ -58,10 +57,10 @@ bool FilePathOption::isValidPath(const fs::path& path) const
 bool FilePathOption::isSameOption(const Option& other) const
 {
     const auto* otherFile = dynamic_cast<const FilePathOption*>(&other);
-    return otherFile && Option::isSameOption(other) &&
-           m_allowedExtensions == otherFile->m_allowedExtensions &&
-           m_allowAllExtensions == otherFile->m_allowAllExtensions &&
-           m_requireExistingFile == otherFile->m_requireExistingFile;
+    return otherFile && Option::isSameOption(other)
+        && m_allowedExtensions == otherFile->m_allowedExtensions
+        && m_allowAllExtensions == otherFile->m_allowAllExtensions
+        && m_requireExistingFile == otherFile->m_requireExistingFile;
 }
 
 } // namespace ov::options

@@ -29,9 +29,9 @@ LocalizableString MultipleChoiceOptionBase::getValue() const
 OptionNameValue MultipleChoiceOptionBase::getNameValue() const
 {
     if (!m_selectedIndex)
-        return {getIdentifier(), std::wstring()};
+        return { getIdentifier(), std::wstring() };
     const std::string text = printNumber(static_cast<std::uint64_t>(*m_selectedIndex));
-    return {getIdentifier(), std::wstring(text.begin(), text.end())};
+    return { getIdentifier(), std::wstring(text.begin(), text.end()) };
 }
 
 bool MultipleChoiceOptionBase::hasValidValue() const

@@ -13,7 +13,7 @@ std::wstring Option::getIdentifier() const
 
 OptionNameValue Option::getNameValue() const
 {
-    return {getIdentifier(), getValue().untranslated()};
+    return { getIdentifier(), getValue().untranslated() };
 }
 
 bool Option::containsSensitiveData() const
@@ -24,8 +24,9 @@ bool Option::containsSensitiveData() const
 bool Option::isSameOption(const Option& other) const
 {
     // The exact dynamic class, not a cast: a derived option is another option.
-    return typeid(*this) == typeid(other) && getName().untranslated() == other.getName().untranslated() &&
-           getGroup().untranslated() == other.getGroup().untranslated();
+    return typeid(*this) == typeid(other)
+        && getName().untranslated() == other.getName().untranslated()
+        && getGroup().untranslated() == other.getGroup().untranslated();
 }
 
 bool Option::isSameValue(const Option& other) const

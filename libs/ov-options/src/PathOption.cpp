@@ -48,7 +48,7 @@ LocalizableString PathOption::getValue() const
 
 OptionNameValue PathOption::getNameValue() const
 {
-    return {getIdentifier(), getPathText()};
+    return { getIdentifier(), getPathText() };
 }
 
 bool PathOption::hasValidValue() const

@@ -10,8 +10,8 @@ StringExpressionOption::StringExpressionOption()
 {
 }
 
-void StringExpressionOption::setVariableDelimiter(const std::wstring& opening,
-                                                  const std::wstring& closing)
+void StringExpressionOption::setVariableDelimiter(
+    const std::wstring& opening, const std::wstring& closing)
 {
     if (opening.empty() || closing.empty())
         throw std::invalid_argument("variable delimiters must not be empty");
@@ -26,11 +26,11 @@ void StringExpressionOption::setVariableDelimiter(const std::wstring& delimiter)
 
 std::pair<std::wstring, std::wstring> StringExpressionOption::getVariableDelimiter() const
 {
-    return {m_opening, m_closing};
+    return { m_opening, m_closing };
 }
 
-std::optional<StringExpressionOption::FoundVariable>
-StringExpressionOption::findVariable(const std::wstring& text, std::size_t from) const
+std::optional<StringExpressionOption::FoundVariable> StringExpressionOption::findVariable(
+    const std::wstring& text, std::size_t from) const
 {
     const std::size_t opening = text.find(m_opening, from);
     if (opening == std::wstring::npos)
@@ -39,7 +39,8 @@ StringExpressionOption::findVariable(const std::wstring& text, std::size_t from)
     const std::size_t closing = text.find(m_closing, nameStart);
     if (closing == std::wstring::npos)
         return std::nullopt;
-    return FoundVariable{text.substr(nameStart, closing - nameStart), closing + m_closing.size()};
+    return FoundVariable { text.substr(nameStart, closing - nameStart),
+        closing + m_closing.size() };
 }
 
 bool StringExpressionOption::containsVariables(const std::wstring& text) const
@@ -69,8 +70,8 @@ std::wstring StringExpressionOption::getStringAsVariable(const std::wstring& nam
     return m_opening + name + m_closing;
 }
 
-std::wstring StringExpressionOption::evaluateWithVariableValues(const std::wstring& text,
-                                                                const VariableValues& values) const
+std::wstring StringExpressionOption::evaluateWithVariableValues(
+    const std::wstring& text, const VariableValues& values) const
 {
     std::wstring result = text;
     for (const std::wstring& name : getUsedVariables(text)) {

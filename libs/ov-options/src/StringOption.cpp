@@ -19,7 +19,7 @@ LocalizableString StringOption::getValue() const
 
 OptionNameValue StringOption::getNameValue() const
 {
-    return {getIdentifier(), m_value};
+    return { getIdentifier(), m_value };
 }
 
 bool StringOption::hasValidValue() const
@@ -30,8 +30,8 @@ bool StringOption::hasValidValue() const
 bool StringOption::isSameOption(const Option& other) const
 {
     const auto* otherString = dynamic_cast<const StringOption*>(&other);
-    return otherString && Option::isSameOption(other) &&
-           m_emptyAllowed == otherString->m_emptyAllowed;
+    return otherString && Option::isSameOption(other)
+        && m_emptyAllowed == otherString->m_emptyAllowed;
 }
 
 bool StringOption::isSameValue(const Option& other) const

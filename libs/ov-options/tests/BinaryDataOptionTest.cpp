@@ -41,8 +41,12 @@ const std::wstring prefix = L"data:application/octet-stream;base64,";
 TEST(BinaryDataOption, DataTextsRoundTrip)
 {
     const std::pair<std::string, const wchar_t*> cases[] = {
-        {"", L""}, {"f", L"Zg=="}, {"fo", L"Zm8="}, {"foo", L"Zm9v"}, {"foobar", L"Zm9vYmFy"},
-        {std::string("\0\xff\x10", 3), L"AP8Q"},
+        { "", L"" },
+        { "f", L"Zg==" },
+        { "fo", L"Zm8=" },
+        { "foo", L"Zm9v" },
+        { "foobar", L"Zm9vYmFy" },
+        { std::string("\0\xff\x10", 3), L"AP8Q" },
     };
     for (const auto& [data, base64] : cases) {
         DataOption option(L"G", L"N");
@@ -63,14 +67,14 @@ TEST(BinaryDataOption, TextsThatAreNotDataTexts)
 {
     DataOption option(L"G", L"N");
     option.setData(bytes("abc"));
-    for (const wchar_t* bad : {L"YW Jj", L"YW-j", L"YWJjZ", L"\u00e9WJj"}) {
-        EXPECT_FALSE(option.tryAssign(OptionNameValue{L"G/N", prefix + bad})) << bad;
+    for (const wchar_t* bad : { L"YW Jj", L"YW-j", L"YWJjZ", L"\u00e9WJj" }) {
+        EXPECT_FALSE(option.tryAssign(OptionNameValue { L"G/N", prefix + bad })) << bad;
         EXPECT_EQ(option.getData(), bytes("abc")) << bad;
     }
 
     // Another letter case is no data text: the text is a path.
-    ASSERT_TRUE(option.tryAssign(
-        OptionNameValue{L"G/N", L"Data:application/octet-stream;base64,YWJj"}));
+    ASSERT_TRUE(
+        option.tryAssign(OptionNameValue { L"G/N", L"Data:application/octet-stream;base64,YWJj" }));
     EXPECT_EQ(option.getPath(), fs::path("Data:application/octet-stream;base64,YWJj"));
     EXPECT_THROW(option.getData(), std::runtime_error);
 }
@@ -81,7 +85,7 @@ TEST(BinaryDataOption, DisplaysTheSizeOfInMemoryData)
     option.setData(std::vector<std::byte>(1500));
     EXPECT_EQ(option.getValue().untranslated(), L"2 kB in-memory data");
     EXPECT_EQ(testing::translatedWithContext(option.getValue()),
-              L"[ov::options::BinaryDataOption]2 kB in-memory data");
+        L"[ov::options::BinaryDataOption]2 kB in-memory data");
 }
 
 TEST(BinaryDataOption, EmptyInMemoryDataIsAValue)
@@ -112,7 +116,8 @@ protected:
 
 TEST_F(BinaryDataFiles, ReadsFilesCompletely)
 {
-    for (const std::size_t size : {std::size_t{0}, std::size_t{102400}, std::size_t{250001}}) {
+    for (const std::size_t size :
+        { std::size_t { 0 }, std::size_t { 102400 }, std::size_t { 250001 } }) {
         std::string content(size, '\0');
         for (std::size_t i = 0; i < size; ++i)
             content[i] = static_cast<char>(i * 7);
@@ -135,7 +140,7 @@ TEST_F(BinaryDataFiles, PathAndInMemoryDataExcludeEachOther)
     option.setData(bytes("memory"));
     EXPECT_TRUE(option.getPath().empty());
 
-    ASSERT_TRUE(option.tryAssign(OptionNameValue{L"G/N", utf8_to_wstring(file.string())}));
+    ASSERT_TRUE(option.tryAssign(OptionNameValue { L"G/N", utf8_to_wstring(file.string()) }));
     EXPECT_EQ(option.getData(), bytes("file"));
 }
 
@@ -181,14 +186,14 @@ TEST_F(BinaryDataFiles, RefusesWhatIsNoRegularFileOrTooLarge)
     DataOption option(L"G", L"N");
     option.setMaximumFileSize(1000);
     const std::pair<fs::path, const char*> cases[] = {
-        {"/dev/zero", "unable to read file /dev/zero: not a regular file"},
-        {temp.fifo("pipe"), "not a regular file"},
-        {temp.folder("dir"), "not a regular file"},
-        {temp.file("big.bin", std::string(1001, 'x')), "exceeds the limit of 1000 bytes"},
-        {temp.path() / "missing.bin", "unable to open file "},
+        { "/dev/zero", "unable to read file /dev/zero: not a regular file" },
+        { temp.fifo("pipe"), "not a regular file" },
+        { temp.folder("dir"), "not a regular file" },
+        { temp.file("big.bin", std::string(1001, 'x')), "exceeds the limit of 1000 bytes" },
+        { temp.path() / "missing.bin", "unable to open file " },
     };
     for (const auto& [path, expected] : cases) {
-        ASSERT_TRUE(option.tryAssign(OptionNameValue{L"G/N", utf8_to_wstring(path.string())}));
+        ASSERT_TRUE(option.tryAssign(OptionNameValue { L"G/N", utf8_to_wstring(path.string()) }));
         const std::string what = message([&] { option.getData(); });
         EXPECT_NE(what.find(expected), std::string::npos) << what;
         EXPECT_NE(what.find(path.string()), std::string::npos) << what;
@@ -196,7 +201,8 @@ TEST_F(BinaryDataFiles, RefusesWhatIsNoRegularFileOrTooLarge)
 
     option.setPath(temp.file("fits.bin", std::string(1000, 'x')));
     EXPECT_EQ(option.getData().size(), 1000u);
-    EXPECT_EQ(BinaryDataOption::defaultMaximumFileSize, DataOption(L"G", L"N").getMaximumFileSize());
+    EXPECT_EQ(
+        BinaryDataOption::defaultMaximumFileSize, DataOption(L"G", L"N").getMaximumFileSize());
 }
 
 TEST_F(BinaryDataFiles, AssignmentFromAnotherOptionTakesPathOrData)
@@ -217,7 +223,7 @@ TEST_F(BinaryDataFiles, AssignmentFromAnotherOptionTakesPathOrData)
     // The path rule of the target decides.
     TestOption<BinaryDataOption> pngOnly(L"G", L"N");
     pngOnly.setAllowAllExtensions(false);
-    pngOnly.addAllowedExtensions({".png"});
+    pngOnly.addAllowedExtensions({ ".png" });
     EXPECT_FALSE(pngOnly.tryAssign(source)); // another option: other extension settings
 }
 

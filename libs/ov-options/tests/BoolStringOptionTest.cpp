@@ -15,21 +15,28 @@ using testing::translatedWithContext;
 TEST(BoolOption, ReadsTheWordsForTrueAndFalseInAnyCase)
 {
     const std::pair<const wchar_t*, bool> accepted[] = {
-        {L"yes", true}, {L"TRUE", true},  {L"Yes", true},  {L"1", true},   {L"tRuE", true},
-        {L"no", false}, {L"FALSE", false}, {L"No", false}, {L"0", false},
+        { L"yes", true },
+        { L"TRUE", true },
+        { L"Yes", true },
+        { L"1", true },
+        { L"tRuE", true },
+        { L"no", false },
+        { L"FALSE", false },
+        { L"No", false },
+        { L"0", false },
     };
     for (const auto& [text, expected] : accepted) {
-        for (const bool initial : {false, true}) {
+        for (const bool initial : { false, true }) {
             TestOption<BoolOption> option(L"G", L"N", initial);
-            EXPECT_TRUE(option.tryAssign(OptionNameValue{L"G/N", text})) << text;
+            EXPECT_TRUE(option.tryAssign(OptionNameValue { L"G/N", text })) << text;
             EXPECT_EQ(option.isTrue(), expected) << text;
         }
     }
 
-    for (const wchar_t* text : {L"y", L"on", L" true", L"true ", L"", L"2", L"yess"}) {
-        for (const bool initial : {false, true}) {
+    for (const wchar_t* text : { L"y", L"on", L" true", L"true ", L"", L"2", L"yess" }) {
+        for (const bool initial : { false, true }) {
             TestOption<BoolOption> option(L"G", L"N", initial);
-            EXPECT_FALSE(option.tryAssign(OptionNameValue{L"G/N", text})) << text;
+            EXPECT_FALSE(option.tryAssign(OptionNameValue { L"G/N", text })) << text;
             EXPECT_EQ(option.isTrue(), initial) << text;
         }
     }
@@ -73,9 +80,10 @@ TEST(StringOption, EmptyTextIsStoredButValidOnlyWhenAllowed)
 {
     TestOption<StringOption> strict(L"G", L"N", false);
     TestOption<StringOption> lenient(L"G", L"N", true);
-    for (auto* option : {static_cast<StringOption*>(&strict), static_cast<StringOption*>(&lenient)}) {
+    for (auto* option :
+        { static_cast<StringOption*>(&strict), static_cast<StringOption*>(&lenient) }) {
         option->setValue(L"text");
-        EXPECT_TRUE(option->tryAssign(OptionNameValue{L"G/N", L""}));
+        EXPECT_TRUE(option->tryAssign(OptionNameValue { L"G/N", L"" }));
         EXPECT_EQ(option->getStringValue(), L"");
     }
     EXPECT_FALSE(strict.hasValidValue());

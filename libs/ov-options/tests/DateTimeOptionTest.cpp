@@ -21,13 +21,13 @@ DateTime at(year_month_day date, DateTimeTicks timeOfDay = DateTimeTicks(0))
 TEST(DateTimeOption, TextOfATime)
 {
     const std::pair<DateTime, const wchar_t*> cases[] = {
-        {at(2021y / July / 4, 9h + 5min + 3s + 250ms), L"2021-07-04T09:05:03.2500000Z"},
-        {at(1970y / January / 1), L"1970-01-01T00:00:00.0000000Z"},
-        {at(1969y / December / 31, 23h + 59min + 59s + DateTimeTicks(9999999)),
-         L"1969-12-31T23:59:59.9999999Z"},
-        {at(1601y / January / 1, DateTimeTicks(1)), L"1601-01-01T00:00:00.0000001Z"},
-        {at(2000y / February / 29, 12h), L"2000-02-29T12:00:00.0000000Z"},
-        {at(999y / May / 6), L"0999-05-06T00:00:00.0000000Z"},
+        { at(2021y / July / 4, 9h + 5min + 3s + 250ms), L"2021-07-04T09:05:03.2500000Z" },
+        { at(1970y / January / 1), L"1970-01-01T00:00:00.0000000Z" },
+        { at(1969y / December / 31, 23h + 59min + 59s + DateTimeTicks(9999999)),
+            L"1969-12-31T23:59:59.9999999Z" },
+        { at(1601y / January / 1, DateTimeTicks(1)), L"1601-01-01T00:00:00.0000001Z" },
+        { at(2000y / February / 29, 12h), L"2000-02-29T12:00:00.0000000Z" },
+        { at(999y / May / 6), L"0999-05-06T00:00:00.0000000Z" },
     };
     for (const auto& [time, text] : cases) {
         TimeOption option(L"G", L"N", time);
@@ -35,7 +35,7 @@ TEST(DateTimeOption, TextOfATime)
         EXPECT_EQ(option.getValue().untranslated(), text);
 
         TimeOption back(L"G", L"N");
-        EXPECT_TRUE(back.tryAssign(OptionNameValue{L"G/N", text})) << text;
+        EXPECT_TRUE(back.tryAssign(OptionNameValue { L"G/N", text })) << text;
         EXPECT_EQ(back.getDateTime(), time) << text;
     }
 }
@@ -44,16 +44,16 @@ TEST(DateTimeOption, AcceptedTexts)
 {
     const DateTime noon = at(2021y / July / 4, 12h);
     const std::pair<const wchar_t*, DateTime> cases[] = {
-        {L"2021-07-04T09:05:03Z", at(2021y / July / 4, 9h + 5min + 3s)},
-        {L"2021-07-04T09:05:03Z trailing", at(2021y / July / 4, 9h + 5min + 3s)},
-        {L"2021-07-04T09:05:03.25Z", at(2021y / July / 4, 9h + 5min + 3s + 250ms)},
-        {L"2021-7-4T9:5:3Z", at(2021y / July / 4, 9h + 5min + 3s)},
-        {L"2021-07-04T09:05:03,5Z", at(2021y / July / 4, 9h + 5min + 3s + 500ms)},
-        {L"2021-07-04T12:00:00.Z", noon},
+        { L"2021-07-04T09:05:03Z", at(2021y / July / 4, 9h + 5min + 3s) },
+        { L"2021-07-04T09:05:03Z trailing", at(2021y / July / 4, 9h + 5min + 3s) },
+        { L"2021-07-04T09:05:03.25Z", at(2021y / July / 4, 9h + 5min + 3s + 250ms) },
+        { L"2021-7-4T9:5:3Z", at(2021y / July / 4, 9h + 5min + 3s) },
+        { L"2021-07-04T09:05:03,5Z", at(2021y / July / 4, 9h + 5min + 3s + 500ms) },
+        { L"2021-07-04T12:00:00.Z", noon },
     };
     for (const auto& [text, expected] : cases) {
         TimeOption option(L"G", L"N");
-        EXPECT_TRUE(option.tryAssign(OptionNameValue{L"G/N", text})) << text;
+        EXPECT_TRUE(option.tryAssign(OptionNameValue { L"G/N", text })) << text;
         EXPECT_EQ(option.getDateTime(), expected) << text;
     }
 }
@@ -61,14 +61,13 @@ TEST(DateTimeOption, AcceptedTexts)
 TEST(DateTimeOption, RefusedTextsKeepTheOldTime)
 {
     const DateTime old = at(2000y / January / 1);
-    for (const wchar_t* text :
-         {L"2021-07-04 09:05:03Z", L"2021-07-04T09:05:03", L"2021-07-04", L"T09:05:03Z",
-          L"2021-13-04T09:05:03Z", L"2021-02-29T09:05:03Z", L"2021-07-04T24:00:00Z",
-          L"2021-07-04T09:60:00Z", L"2021-07-04T09:05:60Z", L"2021-07-04T09:05:03.12345678Z",
-          L"20210-07-04T09:05:03Z", L" 2021-07-04T09:05:03Z", L"2021-07-04T09:05:03z",
-          L"\uff12021-07-04T09:05:03Z", L"garbage"}) {
+    for (const wchar_t* text : { L"2021-07-04 09:05:03Z", L"2021-07-04T09:05:03", L"2021-07-04",
+             L"T09:05:03Z", L"2021-13-04T09:05:03Z", L"2021-02-29T09:05:03Z",
+             L"2021-07-04T24:00:00Z", L"2021-07-04T09:60:00Z", L"2021-07-04T09:05:60Z",
+             L"2021-07-04T09:05:03.12345678Z", L"20210-07-04T09:05:03Z", L" 2021-07-04T09:05:03Z",
+             L"2021-07-04T09:05:03z", L"\uff12021-07-04T09:05:03Z", L"garbage" }) {
         TimeOption option(L"G", L"N", old);
-        EXPECT_FALSE(option.tryAssign(OptionNameValue{L"G/N", text})) << text;
+        EXPECT_FALSE(option.tryAssign(OptionNameValue { L"G/N", text })) << text;
         EXPECT_EQ(option.getDateTime(), old) << text;
     }
 }
@@ -79,11 +78,11 @@ TEST(DateTimeOption, NoTime)
     EXPECT_FALSE(option.hasValidValue());
     EXPECT_EQ(option.getNameValue().value, L"");
     EXPECT_EQ(option.getValue().untranslated(), L"");
-    EXPECT_TRUE(option.tryAssign(OptionNameValue{L"G/N", L""}));
+    EXPECT_TRUE(option.tryAssign(OptionNameValue { L"G/N", L"" }));
     EXPECT_FALSE(option.getDateTime());
 
     option.setDateTime(at(2021y / July / 4));
-    EXPECT_TRUE(option.tryAssign(OptionNameValue{L"G/N", L""}));
+    EXPECT_TRUE(option.tryAssign(OptionNameValue { L"G/N", L"" }));
     EXPECT_FALSE(option.getDateTime());
 }
 

@@ -13,8 +13,8 @@ enum class Fruit { Apple, Banana, Cherry, Date };
 
 class FruitChoiceBase : public MultipleChoiceOption<Fruit> {
 public:
-    explicit FruitChoiceBase(const std::vector<Fruit>& choices = {Fruit::Apple, Fruit::Banana,
-                                                                  Fruit::Cherry})
+    explicit FruitChoiceBase(
+        const std::vector<Fruit>& choices = { Fruit::Apple, Fruit::Banana, Fruit::Cherry })
     {
         setChoices(choices);
     }
@@ -22,7 +22,7 @@ public:
 protected:
     LocalizableString getValueString(const Fruit& fruit) const override
     {
-        static const char* const names[] = {"Apple", "Banana", "Cherry", "Date"};
+        static const char* const names[] = { "Apple", "Banana", "Cherry", "Date" };
         return LocalizableString("FruitChoice", names[static_cast<int>(fruit)]);
     }
 };
@@ -31,19 +31,23 @@ using FruitChoice = TestOption<FruitChoiceBase>;
 TEST(MultipleChoiceOption, IndexTexts)
 {
     const std::pair<const wchar_t*, std::optional<std::size_t>> accepted[] = {
-        {L"2", 2}, {L"0", 0}, {L" +1", 1}, {L"\t1", 1}, {L"", std::nullopt},
+        { L"2", 2 },
+        { L"0", 0 },
+        { L" +1", 1 },
+        { L"\t1", 1 },
+        { L"", std::nullopt },
     };
     for (const auto& [text, expected] : accepted) {
         FruitChoice option(L"G", L"N");
         option.setSelectedIndex(0);
-        EXPECT_TRUE(option.tryAssign(OptionNameValue{L"G/N", text})) << text;
+        EXPECT_TRUE(option.tryAssign(OptionNameValue { L"G/N", text })) << text;
         EXPECT_EQ(option.getSelectedIndex(), expected) << text;
     }
-    for (const wchar_t* text : {L"3", L"-1", L"1.0", L"0x1", L"1 ", L"one", L"++1",
-                                L"18446744073709551616", L"\u0661"}) {
+    for (const wchar_t* text : { L"3", L"-1", L"1.0", L"0x1", L"1 ", L"one", L"++1",
+             L"18446744073709551616", L"\u0661" }) {
         FruitChoice option(L"G", L"N");
         option.setSelectedIndex(1);
-        EXPECT_FALSE(option.tryAssign(OptionNameValue{L"G/N", text})) << text;
+        EXPECT_FALSE(option.tryAssign(OptionNameValue { L"G/N", text })) << text;
         EXPECT_EQ(option.getSelectedIndex(), std::optional<std::size_t>(1)) << text;
     }
 }
@@ -76,20 +80,20 @@ TEST(MultipleChoiceOption, SelectingAnIndexOutOfRangeRemovesTheSelection)
 TEST(MultipleChoiceOption, RepeatedChoicesAreDropped)
 {
     const FruitChoice option(L"G", L"N",
-                             std::vector{Fruit::Apple, Fruit::Banana, Fruit::Apple, Fruit::Cherry,
-                                         Fruit::Banana});
-    EXPECT_EQ(option.getChoices(), (std::vector{Fruit::Apple, Fruit::Banana, Fruit::Cherry}));
+        std::vector { Fruit::Apple, Fruit::Banana, Fruit::Apple, Fruit::Cherry, Fruit::Banana });
+    EXPECT_EQ(option.getChoices(), (std::vector { Fruit::Apple, Fruit::Banana, Fruit::Cherry }));
     EXPECT_EQ(option.getChoiceText(2).untranslated(), L"Cherry");
     EXPECT_EQ(option.getChoiceText(7).untranslated(), L"Apple"); // past the end: the first
 
-    const FruitChoice none(L"G", L"N", std::vector<Fruit>{});
+    const FruitChoice none(L"G", L"N", std::vector<Fruit> {});
     EXPECT_EQ(none.getChoiceText(0).untranslated(), L"");
 }
 
 TEST(MultipleChoiceOption, ChoicesAndTheirOrderArePartOfTheOption)
 {
     FruitChoice option(L"G", L"N");
-    const FruitChoice reordered(L"G", L"N", std::vector{Fruit::Banana, Fruit::Apple, Fruit::Cherry});
+    const FruitChoice reordered(
+        L"G", L"N", std::vector { Fruit::Banana, Fruit::Apple, Fruit::Cherry });
     const FruitChoice same(L"G", L"N");
     EXPECT_TRUE(option.isSameOption(same));
     EXPECT_FALSE(option.isSameOption(reordered));
@@ -113,7 +117,10 @@ TEST(MultipleChoiceOption, ComparingAndCopyingSelections)
 // A subclass decides what counts as the same choice.
 class AnyFruitIsApple : public FruitChoiceBase {
 public:
-    bool isSameChoice(const Fruit& left, const Fruit&) const override { return left == Fruit::Apple; }
+    bool isSameChoice(const Fruit& left, const Fruit&) const override
+    {
+        return left == Fruit::Apple;
+    }
 };
 
 TEST(MultipleChoiceOption, SetValueUsesTheVirtualChoiceComparison)

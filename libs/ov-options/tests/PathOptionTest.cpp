@@ -34,15 +34,15 @@ TEST_F(PathOptions, WhichPathsEachClassAccepts)
         bool anyAccepts, fileAccepts, directoryAccepts;
     };
     const Case cases[] = {
-        {this->file, true, true, false},
-        {folder, true, false, true},
-        {missing, true, true, true},
-        {pipe, false, false, false}, // neither regular file nor directory
-        {fs::path(), false, false, false},
+        { this->file, true, true, false },
+        { folder, true, false, true },
+        { missing, true, true, true },
+        { pipe, false, false, false }, // neither regular file nor directory
+        { fs::path(), false, false, false },
     };
     for (const auto& c : cases) {
-        const std::pair<PathOption*, bool> checks[] = {
-            {&any, c.anyAccepts}, {&file, c.fileAccepts}, {&directory, c.directoryAccepts}};
+        const std::pair<PathOption*, bool> checks[] = { { &any, c.anyAccepts },
+            { &file, c.fileAccepts }, { &directory, c.directoryAccepts } };
         for (const auto& [option, accepted] : checks) {
             option->setPath(c.path);
             EXPECT_EQ(option->getPath(), accepted ? c.path : fs::path()) << c.path;
@@ -53,12 +53,16 @@ TEST_F(PathOptions, WhichPathsEachClassAccepts)
 
 TEST_F(PathOptions, EveryExtensionSetMustHoldTheExtension)
 {
-    TestOption<FilePathOption> option(L"G", L"N", FilePathOption::ExtensionSet{".png", ".jpg"});
-    option.addAllowedExtensions({".png"});
+    TestOption<FilePathOption> option(L"G", L"N", FilePathOption::ExtensionSet { ".png", ".jpg" });
+    option.addAllowedExtensions({ ".png" });
     const std::pair<const char*, bool> cases[] = {
-        {"x.png", true},    {"x.jpg", false}, {"x.PNG", false}, {"x", false},
-        {".png", false}, // a leading dot only: no extension
-        {"x.tar.png", true}, {"x.png.", false},
+        { "x.png", true },
+        { "x.jpg", false },
+        { "x.PNG", false },
+        { "x", false },
+        { ".png", false }, // a leading dot only: no extension
+        { "x.tar.png", true },
+        { "x.png.", false },
     };
     for (const auto& [name, accepted] : cases) {
         option.setPath(temp.path() / name);
@@ -69,7 +73,7 @@ TEST_F(PathOptions, EveryExtensionSetMustHoldTheExtension)
     option.setPath(temp.path() / "x.anything");
     EXPECT_TRUE(option.hasValidValue());
     option.setAllowAllExtensions(false);
-    option.addAllowedExtensions({"."});
+    option.addAllowedExtensions({ "." });
     option.setPath(temp.path() / "x.");
     EXPECT_TRUE(option.hasValidValue());
 }
@@ -88,19 +92,19 @@ TEST_F(PathOptions, RequiringAnExistingFile)
 
 TEST_F(PathOptions, NameValueTextIsStoredWithoutTheRule)
 {
-    TestOption<FilePathOption> option(L"G", L"N", FilePathOption::ExtensionSet{".png"});
+    TestOption<FilePathOption> option(L"G", L"N", FilePathOption::ExtensionSet { ".png" });
     const std::wstring folderText = utf8_to_wstring(folder.string());
-    EXPECT_TRUE(option.tryAssign(OptionNameValue{L"G/N", folderText}));
+    EXPECT_TRUE(option.tryAssign(OptionNameValue { L"G/N", folderText }));
     EXPECT_EQ(option.getPath(), folder);
     EXPECT_TRUE(option.hasValidValue());
-    EXPECT_TRUE(option.tryAssign(OptionNameValue{L"G/N", L""}));
+    EXPECT_TRUE(option.tryAssign(OptionNameValue { L"G/N", L"" }));
     EXPECT_FALSE(option.hasValidValue());
 }
 
 TEST_F(PathOptions, ValueTextUsesForwardSlashesAndUtf8Names)
 {
     TestOption<PathOption> option(L"G", L"N");
-    ASSERT_TRUE(option.tryAssign(OptionNameValue{L"G/N", L"C:\\data\\caf\u00e9.png"}));
+    ASSERT_TRUE(option.tryAssign(OptionNameValue { L"G/N", L"C:\\data\\caf\u00e9.png" }));
     EXPECT_EQ(option.getPath().string(), "C:\\data\\caf\xc3\xa9.png");
     EXPECT_EQ(option.getNameValue().value, L"C:/data/caf\u00e9.png");
     EXPECT_EQ(option.getValue().untranslated(), L"C:/data/caf\u00e9.png");
@@ -120,7 +124,7 @@ TEST_F(PathOptions, AssignmentFromAnotherOptionAppliesTheRule)
 
     fileSource.setRequireExistingFile(false);
     EXPECT_FALSE(target.tryAssign(fileSource)); // no valid value
-    ASSERT_TRUE(fileSource.tryAssign(OptionNameValue{L"G/N", utf8_to_wstring(folder.string())}));
+    ASSERT_TRUE(fileSource.tryAssign(OptionNameValue { L"G/N", utf8_to_wstring(folder.string()) }));
     target.setPath(file);
     EXPECT_FALSE(target.tryAssign(fileSource)); // a folder is no file
     EXPECT_EQ(target.getPath(), file);
@@ -133,12 +137,12 @@ TEST_F(PathOptions, AssignmentFromAnotherOptionAppliesTheRule)
 
 TEST_F(PathOptions, ConfigurationIsPartOfTheOption)
 {
-    TestOption<FilePathOption> a(L"G", L"N", FilePathOption::ExtensionSet{".png"});
-    TestOption<FilePathOption> b(L"G", L"N", FilePathOption::ExtensionSet{".png"});
+    TestOption<FilePathOption> a(L"G", L"N", FilePathOption::ExtensionSet { ".png" });
+    TestOption<FilePathOption> b(L"G", L"N", FilePathOption::ExtensionSet { ".png" });
     EXPECT_TRUE(a.isSameOption(b));
-    b.addAllowedExtensions({".png"});
+    b.addAllowedExtensions({ ".png" });
     EXPECT_FALSE(a.isSameOption(b));
-    a.addAllowedExtensions({".png"});
+    a.addAllowedExtensions({ ".png" });
     EXPECT_TRUE(a.isSameOption(b));
     a.setRequireExistingFile(true);
     EXPECT_FALSE(a.isSameOption(b));

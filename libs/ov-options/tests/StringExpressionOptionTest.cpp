@@ -20,17 +20,17 @@ struct DelimiterCase {
 TEST(StringExpressionOption, FindsVariablesBetweenTheDelimiters)
 {
     const DelimiterCase cases[] = {
-        {L"$", L"$", L"$a$/$b$_$a$", {L"a", L"b"}},
-        {L"$", L"$", L"$a$b$", {L"a"}}, // "b$" after it is plain text
-        {L"$", L"$", L"price: 5$", {}},
-        {L"$", L"$", L"$$", {L""}},
-        {L"$", L"$", L"$a b$", {L"a b"}},
-        {L"{", L"}", L"{n}.png", {L"n"}},
-        {L"{", L"}", L"{a{b}", {L"a{b"}},
-        {L"{", L"}", L"n}.png{", {}},
-        {L"${", L"}", L"${n}", {L"n"}},
-        {L"${", L"}", L"${a}${b}", {L"a", L"b"}},
-        {L"${", L"}", L"{x}", {}},
+        { L"$", L"$", L"$a$/$b$_$a$", { L"a", L"b" } },
+        { L"$", L"$", L"$a$b$", { L"a" } }, // "b$" after it is plain text
+        { L"$", L"$", L"price: 5$", {} },
+        { L"$", L"$", L"$$", { L"" } },
+        { L"$", L"$", L"$a b$", { L"a b" } },
+        { L"{", L"}", L"{n}.png", { L"n" } },
+        { L"{", L"}", L"{a{b}", { L"a{b" } },
+        { L"{", L"}", L"n}.png{", {} },
+        { L"${", L"}", L"${n}", { L"n" } },
+        { L"${", L"}", L"${a}${b}", { L"a", L"b" } },
+        { L"${", L"}", L"{x}", {} },
     };
     for (const auto& c : cases) {
         TestOption<StringExpressionOption> option(L"G", L"N");
@@ -46,13 +46,13 @@ TEST(StringExpressionOption, EvaluatesVariablesInOrderOfFirstUse)
 {
     using Values = StringExpressionOption::VariableValues;
     const std::tuple<const wchar_t*, Values, const wchar_t*> cases[] = {
-        {L"x$y$z", {}, L"xz"},
-        {L"$$", {}, L""},
-        {L"$a$-$a$", {{L"a", L"1"}}, L"1-1"},
-        {L"$a$ $b$", {{L"a", L"$b$"}, {L"b", L"B"}}, L"B B"},   // replaced later again
-        {L"$a$ $b$", {{L"a", L"A"}, {L"b", L"$a$"}}, L"A $a$"}, // handled earlier: stays
-        {L"$a$", {{L"a", L"$a$$a$"}}, L"$a$$a$"},               // inserted values not searched
-        {L"no variables", {{L"a", L"1"}}, L"no variables"},
+        { L"x$y$z", {}, L"xz" },
+        { L"$$", {}, L"" },
+        { L"$a$-$a$", { { L"a", L"1" } }, L"1-1" },
+        { L"$a$ $b$", { { L"a", L"$b$" }, { L"b", L"B" } }, L"B B" }, // replaced later again
+        { L"$a$ $b$", { { L"a", L"A" }, { L"b", L"$a$" } }, L"A $a$" }, // handled earlier: stays
+        { L"$a$", { { L"a", L"$a$$a$" } }, L"$a$$a$" }, // inserted values not searched
+        { L"no variables", { { L"a", L"1" } }, L"no variables" },
     };
     for (const auto& [text, values, expected] : cases) {
         TestOption<StringExpressionOption> option(L"G", L"N");
@@ -65,7 +65,8 @@ TEST(StringExpressionOption, EvaluatesVariablesInOrderOfFirstUse)
 TEST(StringExpressionOption, Delimiters)
 {
     TestOption<StringExpressionOption> option(L"G", L"N");
-    EXPECT_EQ(option.getVariableDelimiter(), std::make_pair(std::wstring(L"$"), std::wstring(L"$")));
+    EXPECT_EQ(
+        option.getVariableDelimiter(), std::make_pair(std::wstring(L"$"), std::wstring(L"$")));
     EXPECT_EQ(option.getStringAsVariable(L"n"), L"$n$");
     option.setVariableDelimiter(L"{", L"}");
     EXPECT_EQ(option.getStringAsVariable(L"n"), L"{n}");
@@ -86,7 +87,7 @@ TEST(StringExpressionOption, AssignmentFromAnotherTakesTextAndDelimiters)
     ASSERT_TRUE(target.tryAssign(source));
     EXPECT_EQ(target.getStringValue(), L"{n}.png");
     EXPECT_EQ(target.getVariableDelimiter(), source.getVariableDelimiter());
-    EXPECT_EQ(target.getUsedVariables(), Names{L"n"});
+    EXPECT_EQ(target.getUsedVariables(), Names { L"n" });
 
     // The delimiters are no part of the value.
     target.setVariableDelimiter(L"$");

@@ -18,7 +18,8 @@ class TempFolder {
 public:
     TempFolder()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "ov-options-XXXXXX").string();
+        std::string pattern
+            = (std::filesystem::temp_directory_path() / "ov-options-XXXXXX").string();
         if (!::mkdtemp(pattern.data()))
             throw std::runtime_error("cannot create a temporary folder");
         m_path = pattern;

@@ -14,8 +14,7 @@
 
 namespace ov::options::testing {
 
-template <typename Base>
-class TestOption final : public Base {
+template <typename Base> class TestOption final : public Base {
 public:
     template <typename... Args>
     TestOption(std::wstring group, std::wstring name, Args&&... args)
@@ -35,8 +34,8 @@ private:
 };
 
 // Renders through a translator that shows the context: "[context]text".
-inline std::wstring showContext(const char* context, const std::wstring& text,
-                                const std::optional<std::int32_t>&)
+inline std::wstring showContext(
+    const char* context, const std::wstring& text, const std::optional<std::int32_t>&)
 {
     return L"[" + (context ? utf8_to_wstring(context) : std::wstring(L"-")) + L"]" + text;
 }

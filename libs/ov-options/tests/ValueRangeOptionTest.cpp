@@ -16,19 +16,22 @@ using ScaleOption = TestOption<ValueRangeOption<float>>;
 TEST(ValueRangeOption, NumberTextsWithinTheRange)
 {
     const std::pair<const wchar_t*, float> accepted[] = {
-        {L"0", 0.0f}, {L"-0", -0.0f}, {L"3.4028235e38", largestFloat}, {L"0.25", 0.25f},
-        {L" +1.5e2", 150.0f},
+        { L"0", 0.0f },
+        { L"-0", -0.0f },
+        { L"3.4028235e38", largestFloat },
+        { L"0.25", 0.25f },
+        { L" +1.5e2", 150.0f },
     };
     for (const auto& [text, expected] : accepted) {
         ScaleOption option(L"G", L"N", 0.0f, largestFloat);
-        EXPECT_TRUE(option.tryAssign(OptionNameValue{L"G/N", text})) << text;
+        EXPECT_TRUE(option.tryAssign(OptionNameValue { L"G/N", text })) << text;
         EXPECT_EQ(option.getRangeValue(), std::optional<float>(expected)) << text;
     }
     for (const wchar_t* text :
-         {L"-1", L"1e39", L"inf", L"nan", L"-nan", L"1,5", L"1.5 ", L"0x1p3", L"abc", L"++1"}) {
+        { L"-1", L"1e39", L"inf", L"nan", L"-nan", L"1,5", L"1.5 ", L"0x1p3", L"abc", L"++1" }) {
         ScaleOption option(L"G", L"N", 0.0f, largestFloat);
         option.setRangeValue(2.0f);
-        EXPECT_FALSE(option.tryAssign(OptionNameValue{L"G/N", text})) << text;
+        EXPECT_FALSE(option.tryAssign(OptionNameValue { L"G/N", text })) << text;
         EXPECT_EQ(option.getRangeValue(), std::optional<float>(2.0f)) << text;
     }
 }
@@ -70,7 +73,7 @@ TEST(ValueRangeOption, NoValue)
     option.setRangeValue(2.0f); // out of range: removes the value
     EXPECT_FALSE(option.getRangeValue());
     option.setRangeValue(0.5f);
-    EXPECT_TRUE(option.tryAssign(OptionNameValue{L"G/N", L""}));
+    EXPECT_TRUE(option.tryAssign(OptionNameValue { L"G/N", L"" }));
     EXPECT_FALSE(option.hasValidValue());
 }
 

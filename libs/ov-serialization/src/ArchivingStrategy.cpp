@@ -18,8 +18,14 @@ namespace {
 
 class NoClasses final : public ArchivingStrategy {
 public:
-    bool tryArchive(Archiver&, const ArchivingRequest&, std::size_t) const override { return false; }
-    bool tryUnarchive(Unarchiver&, UnarchivingRequest&, std::size_t) const override { return false; }
+    bool tryArchive(Archiver&, const ArchivingRequest&, std::size_t) const override
+    {
+        return false;
+    }
+    bool tryUnarchive(Unarchiver&, UnarchivingRequest&, std::size_t) const override
+    {
+        return false;
+    }
     std::size_t getTypeCount() const override { return 0; }
 };
 

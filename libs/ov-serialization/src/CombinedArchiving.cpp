@@ -19,8 +19,8 @@ CombinedArchiving::StrategyList CombinedArchiving::snapshot() const
     return m_strategies;
 }
 
-bool CombinedArchiving::tryArchive(Archiver& out, const ArchivingRequest& request,
-                                   std::size_t firstIndex) const
+bool CombinedArchiving::tryArchive(
+    Archiver& out, const ArchivingRequest& request, std::size_t firstIndex) const
 {
     std::size_t offset = firstIndex;
     for (const auto& strategy : snapshot()) {
@@ -31,8 +31,8 @@ bool CombinedArchiving::tryArchive(Archiver& out, const ArchivingRequest& reques
     return false;
 }
 
-bool CombinedArchiving::tryUnarchive(Unarchiver& in, UnarchivingRequest& request,
-                                     std::size_t firstIndex) const
+bool CombinedArchiving::tryUnarchive(
+    Unarchiver& in, UnarchivingRequest& request, std::size_t firstIndex) const
 {
     std::size_t offset = firstIndex;
     for (const auto& strategy : snapshot()) {

@@ -9,22 +9,23 @@
 
 namespace ov::serialization {
 
-Unarchiver::Unarchiver(std::shared_ptr<const ArchivingStrategy> strategy, Source source,
-                       std::int64_t byteLimit)
-    : m_strategy(std::move(strategy)), m_source(std::move(source)), m_byteLimit(byteLimit)
+Unarchiver::Unarchiver(
+    std::shared_ptr<const ArchivingStrategy> strategy, Source source, std::int64_t byteLimit)
+    : m_strategy(std::move(strategy))
+    , m_source(std::move(source))
+    , m_byteLimit(byteLimit)
 {
     if (byteLimit < noByteLimit)
-        throw std::invalid_argument("Byte limit " + std::to_string(byteLimit) +
-                                    " is negative; use -1 for no limit.");
+        throw std::invalid_argument(
+            "Byte limit " + std::to_string(byteLimit) + " is negative; use -1 for no limit.");
 }
 
 void Unarchiver::checkReadLimit(std::size_t byteCount) const
 {
     if (!hasByteLimit() || byteCount <= static_cast<std::uint64_t>(m_byteLimit))
         return;
-    throw std::underflow_error("Byte stream is limited to " + std::to_string(m_byteLimit) +
-                               " bytes; trying to read " + std::to_string(byteCount) +
-                               " bytes.");
+    throw std::underflow_error("Byte stream is limited to " + std::to_string(m_byteLimit)
+        + " bytes; trying to read " + std::to_string(byteCount) + " bytes.");
 }
 
 void Unarchiver::readBytes(void* destination, std::size_t byteCount)

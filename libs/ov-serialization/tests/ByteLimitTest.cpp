@@ -25,8 +25,8 @@ using namespace ov::serialization::testing;
 
 std::string limitMessage(std::uint64_t limit, std::uint64_t count)
 {
-    return "Byte stream is limited to " + std::to_string(limit) + " bytes; trying to read " +
-           std::to_string(count) + " bytes.";
+    return "Byte stream is limited to " + std::to_string(limit) + " bytes; trying to read "
+        + std::to_string(count) + " bytes.";
 }
 
 /// A source that records how many bytes were requested of it.
@@ -63,8 +63,8 @@ TEST(ByteLimitTest, CheckReadLimitChangesNothing)
 {
     Unarchiver in(nullptr, CountingSource().source(), 10);
     EXPECT_NO_THROW(in.checkReadLimit(10));
-    expectThrowWithMessage<std::underflow_error>([&] { in.checkReadLimit(11); },
-                                                 limitMessage(10, 11));
+    expectThrowWithMessage<std::underflow_error>(
+        [&] { in.checkReadLimit(11); }, limitMessage(10, 11));
     EXPECT_EQ(in.getByteLimit(), 10);
     EXPECT_EQ(in.getBytesRead(), 0u);
 }
@@ -75,7 +75,7 @@ TEST(ByteLimitTest, UnlimitedReaderCountsEveryRead)
     Unarchiver in(nullptr, counting.source());
     EXPECT_FALSE(in.hasByteLimit());
     std::vector<std::uint8_t> buffer(100);
-    for (const std::size_t n : {0, 1, 7, 100})
+    for (const std::size_t n : { 0, 1, 7, 100 })
         in.readBytes(buffer.data(), n);
     EXPECT_EQ(in.getBytesRead(), 108u);
     EXPECT_EQ(counting.requested, 108u);
@@ -85,7 +85,8 @@ TEST(ByteLimitTest, UnlimitedReaderCountsEveryRead)
 
 TEST(ByteLimitTest, SourceFailureKeepsTheLoweredLimitButNotTheCount)
 {
-    Unarchiver in(nullptr, [](void*, std::size_t) { throw std::runtime_error("disk gone"); }, 10);
+    Unarchiver in(
+        nullptr, [](void*, std::size_t) { throw std::runtime_error("disk gone"); }, 10);
     std::uint32_t value = 0;
     EXPECT_THROW(in >> value, std::runtime_error);
     EXPECT_EQ(in.getByteLimit(), 6);
@@ -94,10 +95,10 @@ TEST(ByteLimitTest, SourceFailureKeepsTheLoweredLimitButNotTheCount)
 
 TEST(ByteLimitTest, MissingCallablesFailAsBadFunctionCalls)
 {
-    Unarchiver in(nullptr, Unarchiver::Source{});
+    Unarchiver in(nullptr, Unarchiver::Source {});
     double value = 0;
     EXPECT_THROW(in >> value, std::bad_function_call);
-    Archiver out(nullptr, Archiver::Sink{});
+    Archiver out(nullptr, Archiver::Sink {});
     EXPECT_THROW(out << value, std::bad_function_call);
     EXPECT_EQ(out.getBytesWritten(), 0u);
 }
@@ -121,30 +122,31 @@ TEST(ByteLimitTest, CorruptSizesAreCheckedBeforeAllocating)
     };
     const auto readFloats = [](Unarchiver& in) {
         std::vector<float> buffer;
-        in.readRawBuffer(buffer, std::uint64_t{1} << 60);
+        in.readRawBuffer(buffer, std::uint64_t { 1 } << 60);
     };
     const Case cases[] = {
-        {"string length", concat({u64(std::uint64_t{1} << 40), u64(0)}), readString,
-         limitMessage(8, std::uint64_t{1} << 41)},
-        {"string byte count beyond 64 bits", concat({u64(~0ull), u64(0)}), readString,
-         limitMessage(8, ~0ull)},
+        { "string length", concat({ u64(std::uint64_t { 1 } << 40), u64(0) }), readString,
+            limitMessage(8, std::uint64_t { 1 } << 41) },
+        { "string byte count beyond 64 bits", concat({ u64(~0ull), u64(0) }), readString,
+            limitMessage(8, ~0ull) },
         // The limit is checked before the count is compared with the
         // expected one, so a corrupt count reports the limit.
-        {"raw buffer count", concat({bytes({1}), u64(std::uint64_t{1} << 62), u32(0)}), readFloats,
-         limitMessage(4, ~0ull)},
-        {"raw buffer count within 64 bits", concat({bytes({1}), u64(std::uint64_t{1} << 40)}),
-         [](Unarchiver& in) {
-             std::vector<float> buffer;
-             in.readRawBuffer(buffer, std::uint64_t{1} << 40);
-         },
-         limitMessage(0, std::uint64_t{1} << 42)},
+        { "raw buffer count", concat({ bytes({ 1 }), u64(std::uint64_t { 1 } << 62), u32(0) }),
+            readFloats, limitMessage(4, ~0ull) },
+        { "raw buffer count within 64 bits",
+            concat({ bytes({ 1 }), u64(std::uint64_t { 1 } << 40) }),
+            [](Unarchiver& in) {
+                std::vector<float> buffer;
+                in.readRawBuffer(buffer, std::uint64_t { 1 } << 40);
+            },
+            limitMessage(0, std::uint64_t { 1 } << 42) },
         // Vectors reserve nothing: the reads stop at the limit.
-        {"vector count", concat({u64(~0ull), u32(1), u32(2)}),
-         [](Unarchiver& in) {
-             std::vector<std::uint32_t> values;
-             in >> values;
-         },
-         limitMessage(0, 4)},
+        { "vector count", concat({ u64(~0ull), u32(1), u32(2) }),
+            [](Unarchiver& in) {
+                std::vector<std::uint32_t> values;
+                in >> values;
+            },
+            limitMessage(0, 4) },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -157,18 +159,18 @@ TEST(ByteLimitTest, UnlimitedReaderAllocatesOnlyAsDataArrives)
 {
     // Terabyte sizes with a few bytes behind them: the reads must fail at the
     // source's end, not by trying to allocate what the size claims.
-    const std::uint64_t huge = std::uint64_t{1} << 40;
+    const std::uint64_t huge = std::uint64_t { 1 } << 40;
     const std::vector<std::pair<Bytes, std::function<void(Unarchiver&)>>> cases = {
-        {concat({u64(huge), u64(0)}),
-         [](Unarchiver& in) {
-             std::wstring text;
-             in >> text;
-         }},
-        {concat({bytes({1}), u64(huge), u64(0)}),
-         [huge](Unarchiver& in) {
-             std::vector<double> buffer;
-             in.readRawBuffer(buffer, huge);
-         }},
+        { concat({ u64(huge), u64(0) }),
+            [](Unarchiver& in) {
+                std::wstring text;
+                in >> text;
+            } },
+        { concat({ bytes({ 1 }), u64(huge), u64(0) }),
+            [huge](Unarchiver& in) {
+                std::vector<double> buffer;
+                in.readRawBuffer(buffer, huge);
+            } },
     };
     for (const auto& [data, read] : cases) {
         Unarchiver in = readerOf(data, Unarchiver::noByteLimit);
@@ -188,7 +190,7 @@ TEST(ByteLimitTest, LargePayloadsSurviveChunkedReading)
         out.writeRawBuffer(values.data(), values.size());
         out << text;
     });
-    for (const std::int64_t limit : {Unarchiver::noByteLimit, std::int64_t(data.size())}) {
+    for (const std::int64_t limit : { Unarchiver::noByteLimit, std::int64_t(data.size()) }) {
         Unarchiver in = readerOf(data, limit);
         std::vector<float> readValues;
         std::wstring readText;
@@ -201,15 +203,21 @@ TEST(ByteLimitTest, LargePayloadsSurviveChunkedReading)
 }
 
 struct BareStrategy : ArchivingStrategy {
-    bool tryArchive(Archiver&, const ArchivingRequest&, std::size_t) const override { return false; }
-    bool tryUnarchive(Unarchiver&, UnarchivingRequest&, std::size_t) const override { return false; }
+    bool tryArchive(Archiver&, const ArchivingRequest&, std::size_t) const override
+    {
+        return false;
+    }
+    bool tryUnarchive(Unarchiver&, UnarchivingRequest&, std::size_t) const override
+    {
+        return false;
+    }
     std::size_t getTypeCount() const override { return 0; }
 };
 
 TEST(ByteLimitTest, TypeIndexIsReadWithinTheLimit)
 {
     const BareStrategy strategy;
-    const Bytes data = concat({u64(37), bytes({0xFF})});
+    const Bytes data = concat({ u64(37), bytes({ 0xFF }) });
     Unarchiver in = readerOf(data);
     EXPECT_EQ(ArchivingStrategyTestAccess::readTypeIndex(strategy, in), 37u);
     expectThrowWithMessage<std::underflow_error>(

@@ -28,15 +28,18 @@ struct Shape {
 
 struct Circle final : Shape {
     Circle() = default;
-    explicit Circle(double r) : radius(r) {}
-    explicit Circle(const UnarchivingKey&) {}
+    explicit Circle(double r)
+        : radius(r)
+    {
+    }
+    explicit Circle(const UnarchivingKey&) { }
     int corners() const override { return 0; }
     double radius = -1.0;
 };
 
 struct Square : Shape, std::enable_shared_from_this<Square> {
     Square() = default;
-    explicit Square(const UnarchivingKey&) {}
+    explicit Square(const UnarchivingKey&) { }
     int corners() const override { return 4; }
     std::int32_t side = -1;
 };
@@ -44,7 +47,10 @@ struct Square : Shape, std::enable_shared_from_this<Square> {
 /// Registered under Square only, not under Shape.
 struct TiltedSquare final : Square {
     TiltedSquare() = default;
-    explicit TiltedSquare(const UnarchivingKey& key) : Square(key) {}
+    explicit TiltedSquare(const UnarchivingKey& key)
+        : Square(key)
+    {
+    }
 };
 
 /// Another family, to read a shape into.
@@ -52,7 +58,7 @@ struct Colour {
     virtual ~Colour() = default;
 };
 struct Red final : Colour {
-    explicit Red(const UnarchivingKey&) {}
+    explicit Red(const UnarchivingKey&) { }
     Red() = default;
 };
 
@@ -98,12 +104,10 @@ Unarchiver& operator>>(Unarchiver& in, Label& label)
 
 } // namespace shapes
 
-template <>
-struct ov::serialization::DeclaredTypeSize<shapes::Label> {
+template <> struct ov::serialization::DeclaredTypeSize<shapes::Label> {
     static constexpr std::uint64_t value = 40;
 };
-template <>
-struct ov::serialization::DeclaredTypeSize<shapes::Shape> {
+template <> struct ov::serialization::DeclaredTypeSize<shapes::Shape> {
     static constexpr std::uint64_t value = 8;
 };
 
@@ -121,14 +125,12 @@ using SquareArchiving = PolymorphicArchiving<Square, std::tuple<TiltedSquare>>;
 std::shared_ptr<const ArchivingStrategy> makeStrategy()
 {
     return std::make_shared<CombinedArchiving>(std::make_shared<ColourArchiving>(),
-                                               std::make_shared<ShapeArchiving>(),
-                                               std::make_shared<SquareArchiving>());
+        std::make_shared<ShapeArchiving>(), std::make_shared<SquareArchiving>());
 }
 
 class PolymorphicArchivingTest : public ::testing::Test {
 protected:
-    template <typename Write>
-    Bytes write(Write&& writeTo)
+    template <typename Write> Bytes write(Write&& writeTo)
     {
         Bytes data;
         Archiver out(strategy, appendingTo(data));
@@ -148,20 +150,20 @@ protected:
 
 Bytes circleRecord(double radius)
 {
-    return concat({u32(1), f64(radius), u32(8)});
+    return concat({ u32(1), f64(radius), u32(8) });
 }
 
 TEST_F(PolymorphicArchivingTest, ObjectsAreTheirGlobalIndexThenTheirRecord)
 {
     const std::shared_ptr<const Shape> circle = std::make_shared<Circle>(2.5);
     EXPECT_EQ(write([&](Archiver& out) { out << circle; }),
-              concat({bytes({0}), u64(2), circleRecord(2.5)}));
+        concat({ bytes({ 0 }), u64(2), circleRecord(2.5) }));
 
     // Declared as the class itself, the object gets the same index.
     const auto square = std::make_shared<Square>();
     square->side = 3;
     EXPECT_EQ(write([&](Archiver& out) { out << square; }),
-              concat({bytes({0}), u64(3), u32(1), u32(3), u32(4)}));
+        concat({ bytes({ 0 }), u64(3), u32(1), u32(3), u32(4) }));
 }
 
 TEST_F(PolymorphicArchivingTest, ObjectsReadBackAsTheirClass)
@@ -194,42 +196,42 @@ TEST_F(PolymorphicArchivingTest, OnlyExactClassesFitTheirBase)
 {
     const std::shared_ptr<const Shape> tilted = std::make_shared<TiltedSquare>();
     expectThrowWithMessage<unknown_type>([&] { write([&](Archiver& out) { out << tilted; }); },
-                                         "'shapes::TiltedSquare' cannot be serialized.");
+        "'shapes::TiltedSquare' cannot be serialized.");
 
     // Declared as Square, the square part of it is written.
     const std::shared_ptr<const Square> asSquare = std::make_shared<TiltedSquare>();
     EXPECT_EQ(write([&](Archiver& out) { out << asSquare; }),
-              concat({bytes({0}), u64(3), u32(1), u32(0xFFFFFFFF), u32(4)}));
+        concat({ bytes({ 0 }), u64(3), u32(1), u32(0xFFFFFFFF), u32(4) }));
 }
 
 TEST_F(PolymorphicArchivingTest, ReadingRefusesIndicesTheStrategyDoesNotKnow)
 {
-    for (const std::uint64_t index : {5ull, 38ull, 0xFFFFFFFFFFFFFFFEull}) {
+    for (const std::uint64_t index : { 5ull, 38ull, 0xFFFFFFFFFFFFFFFEull }) {
         SCOPED_TRACE(index);
-        const Bytes data = concat({bytes({0}), u64(index), circleRecord(1.0)});
+        const Bytes data = concat({ bytes({ 0 }), u64(index), circleRecord(1.0) });
         Unarchiver in = reader(data);
         const auto before = std::make_shared<Circle>(7.0);
         std::shared_ptr<Shape> target = before;
-        expectThrowWithMessage<unknown_type>([&] { in >> target; },
-                                             "'shapes::Shape' cannot be deserialized.");
+        expectThrowWithMessage<unknown_type>(
+            [&] { in >> target; }, "'shapes::Shape' cannot be deserialized.");
         EXPECT_EQ(target, before);
     }
 }
 
 TEST_F(PolymorphicArchivingTest, ObjectOfAnotherFamilyIsReadThenRefused)
 {
-    const Bytes data = concat({bytes({0}), u64(2), circleRecord(1.0)});
+    const Bytes data = concat({ bytes({ 0 }), u64(2), circleRecord(1.0) });
     Unarchiver in = reader(data);
     std::shared_ptr<const Colour> target;
-    expectThrowWithMessage<wrong_type>([&] { in >> target; },
-                                       "Type mismatch: expected 'shapes::Colour', got 'shapes::Circle'.");
+    expectThrowWithMessage<wrong_type>(
+        [&] { in >> target; }, "Type mismatch: expected 'shapes::Colour', got 'shapes::Circle'.");
     EXPECT_EQ(in.getByteLimit(), 0) << "the whole record is read first";
     EXPECT_EQ(target, nullptr);
 }
 
 TEST_F(PolymorphicArchivingTest, IndexZeroIsANullObject)
 {
-    const Bytes data = concat({bytes({0}), u64(0)});
+    const Bytes data = concat({ bytes({ 0 }), u64(0) });
     Unarchiver in = reader(data);
     std::shared_ptr<Shape> target = std::make_shared<Circle>();
     in >> target;
@@ -246,8 +248,8 @@ TEST_F(PolymorphicArchivingTest, UnregisteredClassesUseTheDeclaredTypeForm)
     const auto label = std::make_shared<Label>();
     label->text = L"A";
     const Bytes data = write([&](Archiver& out) { out << label; });
-    const Bytes record = concat({u32(1), u64(1), bytes({'A', 0}), u32(10)});
-    EXPECT_EQ(data, concat({bytes({0}), u64(0xFFFFFFFFFFFFFFFF), u64(40), record}));
+    const Bytes record = concat({ u32(1), u64(1), bytes({ 'A', 0 }), u32(10) });
+    EXPECT_EQ(data, concat({ bytes({ 0 }), u64(0xFFFFFFFFFFFFFFFF), u64(40), record }));
 
     Unarchiver in = reader(data);
     std::unique_ptr<const Label> read;
@@ -264,29 +266,29 @@ TEST_F(PolymorphicArchivingTest, DeclaredTypeFormMustFitTheDeclaredType)
         std::function<void(Unarchiver&)> read;
     };
     const Case cases[] = {
-        {"another size", 41,
-         [](Unarchiver& in) {
-             auto target = std::make_shared<Label>();
-             EXPECT_THROW(in >> target, unknown_type);
-             EXPECT_EQ(target, nullptr) << "the target is emptied first";
-         }},
-        {"an abstract declared type", 8,
-         [](Unarchiver& in) {
-             std::shared_ptr<Shape> target = std::make_shared<Circle>();
-             expectThrowWithMessage<unknown_type>([&] { in >> target; },
-                                                  "'shapes::Shape' cannot be deserialized.");
-             EXPECT_EQ(target, nullptr);
-         }},
-        {"a declared type without a size", 8,
-         [](Unarchiver& in) {
-             std::shared_ptr<Colour> target;
-             expectThrowWithMessage<unknown_type>([&] { in >> target; },
-                                                  "'shapes::Colour' cannot be deserialized.");
-         }},
+        { "another size", 41,
+            [](Unarchiver& in) {
+                auto target = std::make_shared<Label>();
+                EXPECT_THROW(in >> target, unknown_type);
+                EXPECT_EQ(target, nullptr) << "the target is emptied first";
+            } },
+        { "an abstract declared type", 8,
+            [](Unarchiver& in) {
+                std::shared_ptr<Shape> target = std::make_shared<Circle>();
+                expectThrowWithMessage<unknown_type>(
+                    [&] { in >> target; }, "'shapes::Shape' cannot be deserialized.");
+                EXPECT_EQ(target, nullptr);
+            } },
+        { "a declared type without a size", 8,
+            [](Unarchiver& in) {
+                std::shared_ptr<Colour> target;
+                expectThrowWithMessage<unknown_type>(
+                    [&] { in >> target; }, "'shapes::Colour' cannot be deserialized.");
+            } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const Bytes data = concat({bytes({0}), u64(0xFFFFFFFFFFFFFFFF), u64(c.size)});
+        const Bytes data = concat({ bytes({ 0 }), u64(0xFFFFFFFFFFFFFFFF), u64(c.size) });
         Unarchiver in = reader(data);
         c.read(in);
         EXPECT_EQ(in.getByteLimit(), 0) << "the size word is read";
@@ -295,21 +297,20 @@ TEST_F(PolymorphicArchivingTest, DeclaredTypeFormMustFitTheDeclaredType)
 
 TEST_F(PolymorphicArchivingTest, MembersHeldByValueMustBeExactlyTheirType)
 {
-    struct DerivedLabel : Label {};
+    struct DerivedLabel : Label { };
     expectThrowWithMessage<wrong_type>(
         [&] { write([](Archiver& out) { out.writeHeldByValue<Label>(DerivedLabel()); }); },
         "'" + ov::typeName<DerivedLabel>() + "' cannot be serialized as a 'shapes::Label'.");
 
     // A tilted square stored where a plain square is held.
-    const Bytes data = concat({u64(4), u32(1), u32(9), u32(4)});
+    const Bytes data = concat({ u64(4), u32(1), u32(9), u32(4) });
     Unarchiver in = reader(data);
     Square square;
-    expectThrowWithMessage<wrong_type>(
-        [&] { in.readHeldByValue<Square>(square); },
+    expectThrowWithMessage<wrong_type>([&] { in.readHeldByValue<Square>(square); },
         "Attempt to deserialize 'shapes::TiltedSquare' into 'shapes::Square'.");
     EXPECT_EQ(square.side, -1);
 
-    const Bytes plainData = concat({u64(3), u32(1), u32(9), u32(4)});
+    const Bytes plainData = concat({ u64(3), u32(1), u32(9), u32(4) });
     Unarchiver plain = reader(plainData);
     plain.readHeldByValue<Square>(square);
     EXPECT_EQ(square.side, 9);
@@ -318,7 +319,10 @@ TEST_F(PolymorphicArchivingTest, MembersHeldByValueMustBeExactlyTheirType)
 /// Reads into the requested type whatever class it likes, as a faulty
 /// strategy might.
 struct MislabellingStrategy final : ArchivingStrategy {
-    bool tryArchive(Archiver&, const ArchivingRequest&, std::size_t) const override { return false; }
+    bool tryArchive(Archiver&, const ArchivingRequest&, std::size_t) const override
+    {
+        return false;
+    }
     bool tryUnarchive(Unarchiver&, UnarchivingRequest& request, std::size_t) const override
     {
         request.setResult<Red>(std::make_unique<Red>());
@@ -329,11 +333,10 @@ struct MislabellingStrategy final : ArchivingStrategy {
 
 TEST_F(PolymorphicArchivingTest, ResultMustHoldTheRequestedType)
 {
-    const Bytes data = concat({bytes({0}), u64(1)});
+    const Bytes data = concat({ bytes({ 0 }), u64(1) });
     Unarchiver in(std::make_shared<MislabellingStrategy>(), readingFrom(data));
     std::shared_ptr<Shape> target;
-    expectThrowWithMessage<wrong_type>(
-        [&] { in >> target; },
+    expectThrowWithMessage<wrong_type>([&] { in >> target; },
         "Type mismatch: requesting type 'shapes::Shape', while holding 'shapes::Red'.");
 }
 
@@ -363,7 +366,7 @@ TEST(CombinedArchivingTest, CountsAndNumbersItsStrategiesInOrder)
 /// while the outer query runs.
 struct Frame final : Shape {
     Frame() = default;
-    explicit Frame(const UnarchivingKey&) {}
+    explicit Frame(const UnarchivingKey&) { }
     int corners() const override { return 0; }
     std::shared_ptr<const Shape> inner;
 };
@@ -401,7 +404,8 @@ TEST(CombinedArchivingTest, NestedQueriesRunWhileStrategiesAreAdded)
         Unarchiver in(combined, readingFrom(data));
         std::shared_ptr<const Shape> read;
         in >> read;
-        const auto& innerFrame = dynamic_cast<const Frame&>(*dynamic_cast<const Frame&>(*read).inner);
+        const auto& innerFrame
+            = dynamic_cast<const Frame&>(*dynamic_cast<const Frame&>(*read).inner);
         ASSERT_EQ(dynamic_cast<const Circle&>(*innerFrame.inner).radius, 1.5);
     }
     adder.join();

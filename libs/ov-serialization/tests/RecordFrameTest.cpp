@@ -15,16 +15,15 @@ constexpr double second = 2.2;
 
 Bytes recordOfTwoDoubles(std::int32_t version)
 {
-    return archived([&](Archiver& out) {
-        out.writeRecord(version, [&] { out << first << second; });
-    });
+    return archived(
+        [&](Archiver& out) { out.writeRecord(version, [&] { out << first << second; }); });
 }
 
 TEST(RecordFrameTest, RecordIsVersionBodyAndBodyByteCount)
 {
-    EXPECT_EQ(recordOfTwoDoubles(1), concat({u32(1), f64(first), f64(second), u32(16)}));
+    EXPECT_EQ(recordOfTwoDoubles(1), concat({ u32(1), f64(first), f64(second), u32(16) }));
     EXPECT_EQ(archived([](Archiver& out) { out.writeRecord(1, [] {}); }),
-              bytes({1, 0, 0, 0, 0, 0, 0, 0}));
+        bytes({ 1, 0, 0, 0, 0, 0, 0, 0 }));
 }
 
 TEST(RecordFrameTest, NestedRecordsCountTheirInnerFrames)
@@ -32,11 +31,11 @@ TEST(RecordFrameTest, NestedRecordsCountTheirInnerFrames)
     const Bytes data = archived([](Archiver& out) {
         out.writeRecord(2, [&] {
             out << true;
-            out.writeRecord(0, [&] { out << std::int32_t{7}; });
+            out.writeRecord(0, [&] { out << std::int32_t { 7 }; });
         });
     });
-    const Bytes inner = concat({u32(0), u32(7), u32(4)});
-    EXPECT_EQ(data, concat({u32(2), bytes({1}), inner, u32(1 + 12)}));
+    const Bytes inner = concat({ u32(0), u32(7), u32(4) });
+    EXPECT_EQ(data, concat({ u32(2), bytes({ 1 }), inner, u32(1 + 12) }));
 
     Unarchiver in = readerOf(data);
     std::int32_t innerValue = 0;
@@ -61,13 +60,13 @@ TEST(RecordFrameTest, ByteCountIsTakenModulo32Bits)
         }
     });
     const std::uint8_t anything = 0;
-    out.writeRecord(1, [&] { out.writeBytes(&anything, (std::size_t{1} << 32) + 5); });
-    EXPECT_EQ(kept, concat({u32(1), u32(5)}));
+    out.writeRecord(1, [&] { out.writeBytes(&anything, (std::size_t { 1 } << 32) + 5); });
+    EXPECT_EQ(kept, concat({ u32(1), u32(5) }));
 }
 
 TEST(RecordFrameTest, ReaderAcceptsVersionsUpToItsMaximum)
 {
-    for (const std::int32_t written : {-1, 0, 2}) {
+    for (const std::int32_t written : { -1, 0, 2 }) {
         const Bytes data = recordOfTwoDoubles(written);
         Unarchiver in = readerOf(data);
         std::int32_t seen = 99;
@@ -94,12 +93,13 @@ TEST(RecordFrameTest, BodyReadOtherwiseThanWrittenIsRefusedAtTheRecordEnd)
 {
     // The record is followed by more data, so a reader that overruns the
     // body still finds bytes to read.
-    const Bytes data = concat({recordOfTwoDoubles(1), u64(0)});
+    const Bytes data = concat({ recordOfTwoDoubles(1), u64(0) });
     struct Case {
         const char* what;
         int doublesRead;
     };
-    for (const Case& c : {Case{"fewer bytes", 1}, Case{"more bytes", 3}, Case{"no bytes", 0}}) {
+    for (const Case& c :
+        { Case { "fewer bytes", 1 }, Case { "more bytes", 3 }, Case { "no bytes", 0 } }) {
         SCOPED_TRACE(c.what);
         Unarchiver in = readerOf(data);
         expectThrowWithMessage<wrong_version>(

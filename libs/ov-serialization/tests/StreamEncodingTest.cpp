@@ -22,18 +22,16 @@ struct Probe {
 // The object step behind the pointer flag belongs to the polymorphic
 // strategies; for these tests a probe writes and reads its number.
 namespace ov::serialization {
-template <>
-void Archiver::writePolymorphic<Probe>(const Probe& object)
+template <> void Archiver::writePolymorphic<Probe>(const Probe& object)
 {
     *this << object.value;
 }
-template <>
-void Unarchiver::readPolymorphic<Probe>(std::shared_ptr<Probe>& target)
+template <> void Unarchiver::readPolymorphic<Probe>(std::shared_ptr<Probe>& target)
 {
     std::int32_t value = 0;
     *this >> value;
     // 0 stands for the null object form.
-    target = value == 0 ? nullptr : std::make_shared<Probe>(Probe{value});
+    target = value == 0 ? nullptr : std::make_shared<Probe>(Probe { value });
 }
 } // namespace ov::serialization
 
@@ -42,8 +40,7 @@ namespace {
 using namespace ov::serialization;
 using namespace ov::serialization::testing;
 
-template <typename T>
-void expectEncoding(const T& value, const Bytes& expected)
+template <typename T> void expectEncoding(const T& value, const Bytes& expected)
 {
     EXPECT_EQ(archived([&](Archiver& out) { out << value; }), expected);
     EXPECT_EQ(roundTrip(value), value);
@@ -56,32 +53,32 @@ TEST(StreamEncodingTest, PrimitivesAreTheirLittleEndianBytes)
 {
     {
         SCOPED_TRACE("bool");
-        expectEncoding(true, bytes({0x01}));
-        expectEncoding(false, bytes({0x00}));
+        expectEncoding(true, bytes({ 0x01 }));
+        expectEncoding(false, bytes({ 0x00 }));
     }
     {
         SCOPED_TRACE("32-bit integers");
-        expectEncoding(std::int32_t{-2}, bytes({0xFE, 0xFF, 0xFF, 0xFF}));
-        expectEncoding(std::uint32_t{0x01020304}, bytes({0x04, 0x03, 0x02, 0x01}));
+        expectEncoding(std::int32_t { -2 }, bytes({ 0xFE, 0xFF, 0xFF, 0xFF }));
+        expectEncoding(std::uint32_t { 0x01020304 }, bytes({ 0x04, 0x03, 0x02, 0x01 }));
     }
     {
         SCOPED_TRACE("64-bit integers");
-        expectEncoding(std::int64_t{-1}, u64(~0ull));
-        expectEncoding(std::uint64_t{0x0102030405060708}, u64(0x0102030405060708));
-        expectEncoding(std::size_t{5}, u64(5));
+        expectEncoding(std::int64_t { -1 }, u64(~0ull));
+        expectEncoding(std::uint64_t { 0x0102030405060708 }, u64(0x0102030405060708));
+        expectEncoding(std::size_t { 5 }, u64(5));
         expectEncoding(1234567890123ll, u64(1234567890123));
     }
     {
         SCOPED_TRACE("floating point");
-        expectEncoding(1.0f, bytes({0x00, 0x00, 0x80, 0x3F}));
-        expectEncoding(-2.5f, bytes({0x00, 0x00, 0x20, 0xC0}));
-        expectEncoding(2.5, bytes({0, 0, 0, 0, 0, 0, 0x04, 0x40}));
+        expectEncoding(1.0f, bytes({ 0x00, 0x00, 0x80, 0x3F }));
+        expectEncoding(-2.5f, bytes({ 0x00, 0x00, 0x20, 0xC0 }));
+        expectEncoding(2.5, bytes({ 0, 0, 0, 0, 0, 0, 0x04, 0x40 }));
     }
 }
 
 TEST(StreamEncodingTest, AnyNonZeroFlagByteReadsAsTrue)
 {
-    const Bytes data = bytes({0x02});
+    const Bytes data = bytes({ 0x02 });
     Unarchiver in = readerOf(data);
     bool flag = false;
     in >> flag;
@@ -96,14 +93,14 @@ TEST(StreamEncodingTest, WideStringsAreUtf16CodeUnitsAfterTheirLength)
         Bytes expected;
     };
     const Case cases[] = {
-        {"empty", L"", u64(0)},
-        {"ASCII", L"Ab", concat({u64(2), bytes({0x41, 0, 0x62, 0})})},
-        {"Latin-1", L"\u00E9", concat({u64(1), bytes({0xE9, 0x00})})},
-        {"BMP beyond Latin-1", L"\u20AC", concat({u64(1), bytes({0xAC, 0x20})})},
-        {"above U+FFFF: a surrogate pair, two units",
-         L"a\U0001F600b",
-         concat({u64(4), bytes({0x61, 0, 0x3D, 0xD8, 0x00, 0xDE, 0x62, 0})})},
-        {"largest code point", L"\U0010FFFF", concat({u64(2), bytes({0xFF, 0xDB, 0xFF, 0xDF})})},
+        { "empty", L"", u64(0) },
+        { "ASCII", L"Ab", concat({ u64(2), bytes({ 0x41, 0, 0x62, 0 }) }) },
+        { "Latin-1", L"\u00E9", concat({ u64(1), bytes({ 0xE9, 0x00 }) }) },
+        { "BMP beyond Latin-1", L"\u20AC", concat({ u64(1), bytes({ 0xAC, 0x20 }) }) },
+        { "above U+FFFF: a surrogate pair, two units", L"a\U0001F600b",
+            concat({ u64(4), bytes({ 0x61, 0, 0x3D, 0xD8, 0x00, 0xDE, 0x62, 0 }) }) },
+        { "largest code point", L"\U0010FFFF",
+            concat({ u64(2), bytes({ 0xFF, 0xDB, 0xFF, 0xDF }) }) },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -119,15 +116,16 @@ TEST(StreamEncodingTest, UnpairedSurrogatesInStoredStringsAreKept)
         std::wstring expected;
     };
     const Case cases[] = {
-        {"lone high", bytes({0x00, 0xD8}), std::wstring{wchar_t(0xD800)}},
-        {"lone low", bytes({0x00, 0xDC}), std::wstring{wchar_t(0xDC00)}},
-        {"high before a letter", bytes({0x00, 0xD8, 0x41, 0x00}), std::wstring{wchar_t(0xD800), L'A'}},
-        {"low before high", bytes({0x00, 0xDC, 0x00, 0xD8}),
-         std::wstring{wchar_t(0xDC00), wchar_t(0xD800)}},
+        { "lone high", bytes({ 0x00, 0xD8 }), std::wstring { wchar_t(0xD800) } },
+        { "lone low", bytes({ 0x00, 0xDC }), std::wstring { wchar_t(0xDC00) } },
+        { "high before a letter", bytes({ 0x00, 0xD8, 0x41, 0x00 }),
+            std::wstring { wchar_t(0xD800), L'A' } },
+        { "low before high", bytes({ 0x00, 0xDC, 0x00, 0xD8 }),
+            std::wstring { wchar_t(0xDC00), wchar_t(0xD800) } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const Bytes data = concat({u64(c.units.size() / 2), c.units});
+        const Bytes data = concat({ u64(c.units.size() / 2), c.units });
         Unarchiver in = readerOf(data);
         std::wstring text = L"old";
         in >> text;
@@ -141,16 +139,16 @@ TEST(StreamEncodingTest, CharactersBeyondUnicodeCannotBeWritten)
 {
     std::vector<std::uint8_t> sink;
     Archiver out(nullptr, appendingTo(sink));
-    EXPECT_THROW(out << std::wstring{wchar_t(0x110000)}, std::range_error);
+    EXPECT_THROW(out << std::wstring { wchar_t(0x110000) }, std::range_error);
 }
 
 TEST(StreamEncodingTest, OptionalIsAnEmptyFlagThenTheValue)
 {
-    expectEncoding(std::optional<std::int32_t>{}, bytes({0x01}));
-    expectEncoding(std::optional<std::int32_t>{7}, bytes({0x00, 0x07, 0, 0, 0}));
-    expectEncoding(std::optional<std::wstring>{L""}, concat({bytes({0x00}), u64(0)}));
+    expectEncoding(std::optional<std::int32_t> {}, bytes({ 0x01 }));
+    expectEncoding(std::optional<std::int32_t> { 7 }, bytes({ 0x00, 0x07, 0, 0, 0 }));
+    expectEncoding(std::optional<std::wstring> { L"" }, concat({ bytes({ 0x00 }), u64(0) }));
 
-    const Bytes empty = bytes({0x01});
+    const Bytes empty = bytes({ 0x01 });
     Unarchiver in = readerOf(empty);
     std::optional<double> value = 3.0;
     in >> value;
@@ -159,31 +157,31 @@ TEST(StreamEncodingTest, OptionalIsAnEmptyFlagThenTheValue)
 
 TEST(StreamEncodingTest, VectorIsACountThenTheElements)
 {
-    expectEncoding(std::vector<std::int32_t>{}, u64(0));
-    expectEncoding(std::vector<std::int32_t>{1, -1},
-                   concat({u64(2), bytes({1, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF})}));
-    expectEncoding(std::vector<bool>{true, false, true}, concat({u64(3), bytes({1, 0, 1})}));
-    expectEncoding(std::vector<std::wstring>{L"x", L""},
-                   concat({u64(2), u64(1), bytes({0x78, 0}), u64(0)}));
-    expectEncoding(std::vector<std::vector<float>>{{}, {1.0f}},
-                   concat({u64(2), u64(0), u64(1), bytes({0, 0, 0x80, 0x3F})}));
+    expectEncoding(std::vector<std::int32_t> {}, u64(0));
+    expectEncoding(std::vector<std::int32_t> { 1, -1 },
+        concat({ u64(2), bytes({ 1, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF }) }));
+    expectEncoding(std::vector<bool> { true, false, true }, concat({ u64(3), bytes({ 1, 0, 1 }) }));
+    expectEncoding(std::vector<std::wstring> { L"x", L"" },
+        concat({ u64(2), u64(1), bytes({ 0x78, 0 }), u64(0) }));
+    expectEncoding(std::vector<std::vector<float>> { {}, { 1.0f } },
+        concat({ u64(2), u64(0), u64(1), bytes({ 0, 0, 0x80, 0x3F }) }));
 }
 
 /// An archived class: it can only be built blank through the reader's key.
 class KeyOnly {
 public:
-    explicit KeyOnly(const UnarchivingKey&) {}
-    explicit KeyOnly(std::int32_t value) : m_value(value) {}
+    explicit KeyOnly(const UnarchivingKey&) { }
+    explicit KeyOnly(std::int32_t value)
+        : m_value(value)
+    {
+    }
     std::int32_t value() const { return m_value; }
 
     friend Archiver& operator<<(Archiver& out, const KeyOnly& object)
     {
         return out << object.m_value;
     }
-    friend Unarchiver& operator>>(Unarchiver& in, KeyOnly& object)
-    {
-        return in >> object.m_value;
-    }
+    friend Unarchiver& operator>>(Unarchiver& in, KeyOnly& object) { return in >> object.m_value; }
 
 private:
     std::int32_t m_value = -1;
@@ -191,9 +189,9 @@ private:
 
 TEST(StreamEncodingTest, ContainersBuildBlankElementsThroughTheKey)
 {
-    const std::vector<KeyOnly> elements{KeyOnly(3), KeyOnly(4)};
-    const std::optional<KeyOnly> optional{KeyOnly(5)};
-    const std::variant<double, KeyOnly> variant{KeyOnly(6)};
+    const std::vector<KeyOnly> elements { KeyOnly(3), KeyOnly(4) };
+    const std::optional<KeyOnly> optional { KeyOnly(5) };
+    const std::variant<double, KeyOnly> variant { KeyOnly(6) };
     const Bytes data = archived([&](Archiver& out) { out << elements << optional << variant; });
 
     Unarchiver in = readerOf(data);
@@ -211,19 +209,19 @@ TEST(StreamEncodingTest, ContainersBuildBlankElementsThroughTheKey)
 
 TEST(StreamEncodingTest, ReadingAVectorReplacesItsContent)
 {
-    const Bytes data = concat({u64(1), bytes({9, 0, 0, 0})});
+    const Bytes data = concat({ u64(1), bytes({ 9, 0, 0, 0 }) });
     Unarchiver in = readerOf(data);
-    std::vector<std::int32_t> values{1, 2, 3};
+    std::vector<std::int32_t> values { 1, 2, 3 };
     in >> values;
-    EXPECT_EQ(values, std::vector<std::int32_t>{9});
+    EXPECT_EQ(values, std::vector<std::int32_t> { 9 });
 }
 
 TEST(StreamEncodingTest, VariantIsTheAlternativeIndexThenTheAlternative)
 {
     using Value = std::variant<std::int32_t, std::wstring, double>;
-    expectEncoding(Value{std::int32_t{5}}, concat({u64(0), bytes({5, 0, 0, 0})}));
-    expectEncoding(Value{std::wstring(L"A")}, concat({u64(1), u64(1), bytes({0x41, 0})}));
-    expectEncoding(Value{2.5}, concat({u64(2), bytes({0, 0, 0, 0, 0, 0, 0x04, 0x40})}));
+    expectEncoding(Value { std::int32_t { 5 } }, concat({ u64(0), bytes({ 5, 0, 0, 0 }) }));
+    expectEncoding(Value { std::wstring(L"A") }, concat({ u64(1), u64(1), bytes({ 0x41, 0 }) }));
+    expectEncoding(Value { 2.5 }, concat({ u64(2), bytes({ 0, 0, 0, 0, 0, 0, 0x04, 0x40 }) }));
 
     // Alternatives of the same type are told apart by their index.
     using Twins = std::variant<std::int32_t, std::int32_t>;
@@ -236,13 +234,13 @@ TEST(StreamEncodingTest, VariantIsTheAlternativeIndexThenTheAlternative)
 TEST(StreamEncodingTest, VariantIndexBeyondItsAlternativesIsRefused)
 {
     using Value = std::variant<std::int32_t, std::wstring, double>;
-    for (const std::uint64_t index : {3ull, ~0ull}) {
-        const Bytes data = concat({u64(index), bytes({0, 0, 0, 0})});
+    for (const std::uint64_t index : { 3ull, ~0ull }) {
+        const Bytes data = concat({ u64(index), bytes({ 0, 0, 0, 0 }) });
         Unarchiver in = readerOf(data);
         Value value = 1.5;
-        expectThrowWithMessage<std::invalid_argument>(
-            [&] { in >> value; }, "Unexpected data type index " + std::to_string(index) +
-                                      " for '" + ov::typeName<Value>() + "'");
+        expectThrowWithMessage<std::invalid_argument>([&] { in >> value; },
+            "Unexpected data type index " + std::to_string(index) + " for '" + ov::typeName<Value>()
+                + "'");
         EXPECT_EQ(std::get<double>(value), 1.5);
     }
 }
@@ -272,17 +270,17 @@ TEST(StreamEncodingTest, ValuelessVariantCannotBeWritten)
 
 TEST(StreamEncodingTest, PairIsFirstThenSecondWithoutFrame)
 {
-    expectEncoding(std::pair<std::wstring, std::size_t>{L"g", 2},
-                   concat({u64(1), bytes({0x67, 0}), u64(2)}));
+    expectEncoding(std::pair<std::wstring, std::size_t> { L"g", 2 },
+        concat({ u64(1), bytes({ 0x67, 0 }), u64(2) }));
 }
 
 TEST(StreamEncodingTest, PlainEnumerationIsAZeroWordThenTheValue)
 {
-    expectEncoding(Hemisphere::Lower, concat({u32(0), u32(2)}));
-    expectEncoding(ModeOn, concat({u32(0), u32(7)}));
+    expectEncoding(Hemisphere::Lower, concat({ u32(0), u32(2) }));
+    expectEncoding(ModeOn, concat({ u32(0), u32(7) }));
 
     // A first word other than 0 gives the value 0, and no second word is read.
-    const Bytes data = concat({u32(1), u32(2)});
+    const Bytes data = concat({ u32(1), u32(2) });
     Unarchiver in = readerOf(data);
     Hemisphere hemisphere = Hemisphere::Upper;
     in >> hemisphere;
@@ -292,7 +290,7 @@ TEST(StreamEncodingTest, PlainEnumerationIsAZeroWordThenTheValue)
 
 TEST(StreamEncodingTest, RawBufferIsAStorageFlagCountAndElements)
 {
-    const float values[] = {1.0f, -2.5f};
+    const float values[] = { 1.0f, -2.5f };
     struct Case {
         const char* what;
         const float* data;
@@ -300,10 +298,10 @@ TEST(StreamEncodingTest, RawBufferIsAStorageFlagCountAndElements)
         Bytes expected;
     };
     const Case cases[] = {
-        {"no storage", nullptr, 0, bytes({0x00})},
-        {"storage of no elements", values, 0, concat({bytes({0x01}), u64(0)})},
-        {"two floats", values, 2,
-         concat({bytes({0x01}), u64(2), bytes({0, 0, 0x80, 0x3F, 0, 0, 0x20, 0xC0})})},
+        { "no storage", nullptr, 0, bytes({ 0x00 }) },
+        { "storage of no elements", values, 0, concat({ bytes({ 0x01 }), u64(0) }) },
+        { "two floats", values, 2,
+            concat({ bytes({ 0x01 }), u64(2), bytes({ 0, 0, 0x80, 0x3F, 0, 0, 0x20, 0xC0 }) }) },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -311,7 +309,7 @@ TEST(StreamEncodingTest, RawBufferIsAStorageFlagCountAndElements)
         EXPECT_EQ(data, c.expected);
 
         Unarchiver in = readerOf(data);
-        std::vector<float> buffer{9.0f};
+        std::vector<float> buffer { 9.0f };
         const bool hasData = in.readRawBuffer(buffer, c.count);
         EXPECT_EQ(hasData, c.data != nullptr);
         EXPECT_EQ(buffer, std::vector<float>(c.data, c.data ? c.data + c.count : nullptr));
@@ -323,7 +321,7 @@ TEST(StreamEncodingTest, RawBufferWithoutStorageNeverAllocates)
 {
     // No writer produces it, but a reader that expects elements must get an
     // empty array rather than read into missing storage.
-    const Bytes data = bytes({0x00});
+    const Bytes data = bytes({ 0x00 });
     Unarchiver in = readerOf(data);
     bool allocated = false;
     const bool hasData = in.readRawBuffer<float>(6, [&](std::size_t) -> float* {
@@ -336,27 +334,26 @@ TEST(StreamEncodingTest, RawBufferWithoutStorageNeverAllocates)
 
 TEST(StreamEncodingTest, RawBufferCountMustMatchTheExpectedCount)
 {
-    const float values[] = {1, 2, 3, 4};
+    const float values[] = { 1, 2, 3, 4 };
     const Bytes data = archived([&](Archiver& out) { out.writeRawBuffer(values, 4); });
     Unarchiver in = readerOf(data);
     std::vector<float> buffer;
-    expectThrowWithMessage<std::invalid_argument>(
-        [&] { in.readRawBuffer(buffer, 5); },
+    expectThrowWithMessage<std::invalid_argument>([&] { in.readRawBuffer(buffer, 5); },
         "Unexpected data size 4 for raw buffer of float'. Expected 5.");
     EXPECT_EQ(in.getBytesRead(), 9u) << "no element is read after a wrong count";
 }
 
 TEST(StreamEncodingTest, NullPointersAreOneByte)
 {
-    expectEncoding(std::shared_ptr<Probe>(), bytes({0x01}));
-    EXPECT_EQ(archived([](Archiver& out) { out << std::unique_ptr<Probe>(); }), bytes({0x01}));
+    expectEncoding(std::shared_ptr<Probe>(), bytes({ 0x01 }));
+    EXPECT_EQ(archived([](Archiver& out) { out << std::unique_ptr<Probe>(); }), bytes({ 0x01 }));
 }
 
 TEST(StreamEncodingTest, PresentPointerIsAZeroFlagThenTheObject)
 {
-    const auto probe = std::make_shared<Probe>(Probe{4});
+    const auto probe = std::make_shared<Probe>(Probe { 4 });
     const Bytes data = archived([&](Archiver& out) { out << probe; });
-    EXPECT_EQ(data, bytes({0x00, 4, 0, 0, 0}));
+    EXPECT_EQ(data, bytes({ 0x00, 4, 0, 0, 0 }));
 
     Unarchiver in = readerOf(data);
     std::shared_ptr<Probe> read;
@@ -373,14 +370,13 @@ TEST(StreamEncodingTest, PresentPointerIsAZeroFlagThenTheObject)
 
 TEST(StreamEncodingTest, NotNullTargetRefusesANullPointer)
 {
-    const Bytes nullFlag = bytes({0x01});
-    const Bytes nullObject = bytes({0x00, 0, 0, 0, 0});
-    for (const Bytes* data : {&nullFlag, &nullObject}) {
+    const Bytes nullFlag = bytes({ 0x01 });
+    const Bytes nullObject = bytes({ 0x00, 0, 0, 0, 0 });
+    for (const Bytes* data : { &nullFlag, &nullObject }) {
         Unarchiver in = readerOf(*data);
-        const auto before = std::make_shared<Probe>(Probe{1});
+        const auto before = std::make_shared<Probe>(Probe { 1 });
         std::shared_ptr<Probe> target = before;
-        expectThrowWithMessage<std::invalid_argument>(
-            [&] { in.readNotNullPointer(target); },
+        expectThrowWithMessage<std::invalid_argument>([&] { in.readNotNullPointer(target); },
             "Stream contained nullptr for not_null pointer type");
         EXPECT_EQ(target, before);
     }

@@ -34,9 +34,9 @@ bool programBeside(const char* file, char* path, std::size_t capacity)
 
 bool findCrashDialogProgram(char* path, std::size_t capacity)
 {
-    Dl_info library{};
-    if (::dladdr(reinterpret_cast<void*>(&findCrashDialogProgram), &library) != 0 && library.dli_fname != nullptr
-        && programBeside(library.dli_fname, path, capacity))
+    Dl_info library {};
+    if (::dladdr(reinterpret_cast<void*>(&findCrashDialogProgram), &library) != 0
+        && library.dli_fname != nullptr && programBeside(library.dli_fname, path, capacity))
         return true;
 
     char executable[4096];
@@ -56,7 +56,8 @@ bool showCrashDialog(const char* message, const char* crashText)
     if (!findCrashDialogProgram(program, sizeof program))
         return false;
 
-    char* arguments[] = {program, const_cast<char*>(message), const_cast<char*>(crashText), nullptr};
+    char* arguments[]
+        = { program, const_cast<char*>(message), const_cast<char*>(crashText), nullptr };
     pid_t child = 0;
     if (::posix_spawn(&child, program, nullptr, nullptr, arguments, environ) != 0)
         return false;

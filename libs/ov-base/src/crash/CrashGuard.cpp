@@ -25,11 +25,10 @@ namespace {
 
 using crash::CrashSnapshot;
 
-constexpr int CrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP};
+constexpr int CrashSignals[] = { SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP };
 constexpr std::size_t CrashSignalCount = sizeof CrashSignals / sizeof CrashSignals[0];
 
-struct GuardFrame
-{
+struct GuardFrame {
     sigjmp_buf jump;
     GuardFrame* previous;
     CrashSnapshot snapshot;
@@ -40,7 +39,7 @@ __attribute__((tls_model("initial-exec"))) thread_local GuardFrame* t_activeGuar
 struct sigaction g_previousActions[CrashSignalCount];
 std::once_flag g_signalsInstalled;
 std::once_flag g_crashHandlingInstalled;
-std::atomic<bool> g_topLevelInstalled{false};
+std::atomic<bool> g_topLevelInstalled { false };
 std::terminate_handler g_previousTerminate = nullptr;
 
 } // namespace
@@ -48,11 +47,13 @@ std::terminate_handler g_previousTerminate = nullptr;
 namespace detail {
 
 /// Carries the name and handler of crashes outside any guard.
-class DummySafeCallData final : public SafeCallData
-{
+class DummySafeCallData final : public SafeCallData {
 public:
-    DummySafeCallData() : SafeCallData("unknown function", GetDefaultCrashHandler()) {}
-    void call() override {}
+    DummySafeCallData()
+        : SafeCallData("unknown function", GetDefaultCrashHandler())
+    {
+    }
+    void call() override { }
 };
 
 } // namespace detail
@@ -102,7 +103,7 @@ void onCrashSignal(int signalNumber, siginfo_t* info, void* userContext)
         crash::captureBacktrace(snapshot, snapshot.record.address);
         reportUnguardedCrash(snapshot);
         // Left to the system: the process dies of its signal.
-        struct sigaction defaultAction{};
+        struct sigaction defaultAction { };
         defaultAction.sa_handler = SIG_DFL;
         redeliver(signalNumber, *info, defaultAction);
         return;
@@ -115,7 +116,7 @@ void installSignalHandlers()
     std::call_once(g_signalsInstalled, [] {
         crash::prepareBacktrace();
         ::tzset();
-        struct sigaction action{};
+        struct sigaction action { };
         action.sa_sigaction = onCrashSignal;
         action.sa_flags = SA_SIGINFO | SA_ONSTACK;
         sigemptyset(&action.sa_mask);

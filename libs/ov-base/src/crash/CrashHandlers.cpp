@@ -44,7 +44,8 @@ void CrashHandlerCppExc(const char* crashText, const wchar_t* dumpPath)
 
 void CrashHandlerUI(const char* crashText, const wchar_t* dumpPath)
 {
-    if (!crash::showCrashDialog(crash::crashMessageFor(dumpPath), crashText != nullptr ? crashText : ""))
+    if (!crash::showCrashDialog(
+            crash::crashMessageFor(dumpPath), crashText != nullptr ? crashText : ""))
         writeTitledReport(crashText, dumpPath);
 }
 

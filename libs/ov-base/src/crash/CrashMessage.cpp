@@ -8,11 +8,12 @@ namespace ov::crash {
 
 namespace {
 
-wchar_t g_message[CrashMessageCapacity] =
-    L"A severe program crash was detected, we are sorry for the inconvenience.\n"
-    L"    To get more information on the error condition, press \"Details\".\n"
-    L"    For debugging purposes, a crash dump file has been generated at location \"%1\". You might want to send "
-    L"it to the Orvane support team in order to help us create a fix for this error condition.";
+wchar_t g_message[CrashMessageCapacity]
+    = L"A severe program crash was detected, we are sorry for the inconvenience.\n"
+      L"    To get more information on the error condition, press \"Details\".\n"
+      L"    For debugging purposes, a crash dump file has been generated at location \"%1\". You "
+      L"might want to send "
+      L"it to the Orvane support team in order to help us create a fix for this error condition.";
 
 // Fixed buffers: handlers run after a crash, when the heap may be damaged.
 wchar_t g_substituted[CrashMessageCapacity];
@@ -20,7 +21,8 @@ char g_substitutedUtf8[CrashMessageCapacity * 4];
 
 } // namespace
 
-void substituteCrashMessage(const wchar_t* message, const wchar_t* path, detail::TextAppender<wchar_t>& out)
+void substituteCrashMessage(
+    const wchar_t* message, const wchar_t* path, detail::TextAppender<wchar_t>& out)
 {
     const wchar_t* placeholder = std::wcsstr(message, L"%1");
     if (placeholder == nullptr) {

@@ -11,7 +11,8 @@ namespace ov::crash {
 constexpr std::size_t CrashMessageCapacity = 9216;
 
 /// `message` with its first "%1" replaced by `path`, cut to what `out` holds.
-void substituteCrashMessage(const wchar_t* message, const wchar_t* path, detail::TextAppender<wchar_t>& out);
+void substituteCrashMessage(
+    const wchar_t* message, const wchar_t* path, detail::TextAppender<wchar_t>& out);
 
 /// The crash message (`SetCrashMessage`) with `path` put in, as UTF-8. The
 /// text lives in a process-wide buffer until the next call.

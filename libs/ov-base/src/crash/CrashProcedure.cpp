@@ -24,14 +24,13 @@ constexpr std::size_t PathCapacity = 4096;
 constexpr std::size_t WidePathCapacity = 2048;
 constexpr std::size_t DumpsKept = 5;
 
-std::atomic<int> g_crashInProgress{0};
-std::atomic<pid_t> g_crashingThread{0};
+std::atomic<int> g_crashInProgress { 0 };
+std::atomic<pid_t> g_crashingThread { 0 };
 
 void sleepHalfSecond()
 {
-    timespec remaining{0, 500'000'000};
-    while (::nanosleep(&remaining, &remaining) != 0) {
-    }
+    timespec remaining { 0, 500'000'000 };
+    while (::nanosleep(&remaining, &remaining) != 0) { }
 }
 
 /// Takes the crash-in-progress flag; other threads' crashes wait for it.
@@ -51,8 +50,7 @@ void waitForTurn()
 }
 
 /// Releases the flag also when the handler leaves by an exception.
-struct CrashTurn
-{
+struct CrashTurn {
     CrashTurn() { waitForTurn(); }
     ~CrashTurn()
     {
@@ -66,8 +64,8 @@ struct CrashTurn
 /// Writes the dump and trims the folder (both take place whether or not the
 /// dump could be written), then calls `handler`, if any, with the report and
 /// the dump path.
-void writeDumpAndCallHandler(const char* crashText, const CrashSnapshot& snapshot,
-                             CrashHandling::CrashHandler handler)
+void writeDumpAndCallHandler(
+    const char* crashText, const CrashSnapshot& snapshot, CrashHandling::CrashHandler handler)
 {
     char pathBuffer[PathCapacity];
     Appender path(pathBuffer, sizeof pathBuffer);
@@ -105,7 +103,8 @@ void appendThreadLine(Appender& text)
     text.append(")");
 }
 
-void runCrashProcedure(const CrashSnapshot& snapshot, const char* callName, CrashHandling::CrashHandler handler)
+void runCrashProcedure(
+    const CrashSnapshot& snapshot, const char* callName, CrashHandling::CrashHandler handler)
 {
     const CrashTurn turn;
 

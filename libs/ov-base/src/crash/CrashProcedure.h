@@ -14,7 +14,8 @@ namespace ov::crash {
 /// A crash of the thread that is already handling one ends the process at
 /// once. If the handler leaves by an exception, the next crash can still be
 /// handled.
-void runCrashProcedure(const CrashSnapshot& snapshot, const char* callName, CrashHandling::CrashHandler handler);
+void runCrashProcedure(
+    const CrashSnapshot& snapshot, const char* callName, CrashHandling::CrashHandler handler);
 
 /// Appends "Thread: <name> (<id>)", the calling thread's name and id.
 void appendThreadLine(Appender& text);

@@ -15,8 +15,8 @@ constexpr std::uint32_t DumpWithFullMemory = 0x2;
 
 // Atomics only so a crash on another thread reads a whole value; the order of
 // stores does not matter.
-std::atomic<CrashHandler> g_defaultHandler{&CrashHandlerConsole};
-std::atomic<std::uint32_t> g_dumpFlags{0};
+std::atomic<CrashHandler> g_defaultHandler { &CrashHandlerConsole };
+std::atomic<std::uint32_t> g_dumpFlags { 0 };
 
 } // namespace
 
@@ -44,7 +44,9 @@ namespace ov::crash {
 
 bool dumpsWithFullMemory()
 {
-    return (CrashHandling::g_dumpFlags.load(std::memory_order_relaxed) & CrashHandling::DumpWithFullMemory) != 0;
+    return (CrashHandling::g_dumpFlags.load(std::memory_order_relaxed)
+               & CrashHandling::DumpWithFullMemory)
+        != 0;
 }
 
 } // namespace ov::crash

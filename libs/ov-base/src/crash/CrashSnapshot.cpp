@@ -15,8 +15,7 @@ namespace {
 constexpr std::uint64_t StackGuardReach = 2 * 1024 * 1024;
 constexpr std::uint64_t StackLowPages = 64 * 1024;
 
-struct MachineState
-{
+struct MachineState {
     std::uint64_t instruction = 0;
     bool isWrite = false;
 };
@@ -26,30 +25,46 @@ MachineState readRegisters(const void* userContext, ExceptionContext& context)
     MachineState state;
 #if defined(__x86_64__)
     const auto& registers = static_cast<const ucontext_t*>(userContext)->uc_mcontext.gregs;
-    static constexpr struct
-    {
+    static constexpr struct {
         const char* name;
         int index;
     } Layout[] = {
-        {"rip", REG_RIP}, {"rsp", REG_RSP}, {"rbp", REG_RBP}, {"rax", REG_RAX}, {"rbx", REG_RBX},
-        {"rcx", REG_RCX}, {"rdx", REG_RDX}, {"rsi", REG_RSI}, {"rdi", REG_RDI}, {"r8", REG_R8},
-        {"r9", REG_R9},   {"r10", REG_R10}, {"r11", REG_R11}, {"r12", REG_R12}, {"r13", REG_R13},
-        {"r14", REG_R14}, {"r15", REG_R15}, {"eflags", REG_EFL}, {"err", REG_ERR}, {"trapno", REG_TRAPNO},
+        { "rip", REG_RIP },
+        { "rsp", REG_RSP },
+        { "rbp", REG_RBP },
+        { "rax", REG_RAX },
+        { "rbx", REG_RBX },
+        { "rcx", REG_RCX },
+        { "rdx", REG_RDX },
+        { "rsi", REG_RSI },
+        { "rdi", REG_RDI },
+        { "r8", REG_R8 },
+        { "r9", REG_R9 },
+        { "r10", REG_R10 },
+        { "r11", REG_R11 },
+        { "r12", REG_R12 },
+        { "r13", REG_R13 },
+        { "r14", REG_R14 },
+        { "r15", REG_R15 },
+        { "eflags", REG_EFL },
+        { "err", REG_ERR },
+        { "trapno", REG_TRAPNO },
     };
     for (const auto& entry : Layout)
-        context.registers[context.registerCount++] = {entry.name, static_cast<std::uint64_t>(registers[entry.index])};
+        context.registers[context.registerCount++]
+            = { entry.name, static_cast<std::uint64_t>(registers[entry.index]) };
     state.instruction = static_cast<std::uint64_t>(registers[REG_RIP]);
     // Bit 1 of the page-fault error code is set for writes.
     state.isWrite = (registers[REG_ERR] & 0x2) != 0;
 #elif defined(__aarch64__)
     const auto& machine = static_cast<const ucontext_t*>(userContext)->uc_mcontext;
-    static constexpr const char* Names[31] = {
-        "x0",  "x1",  "x2",  "x3",  "x4",  "x5",  "x6",  "x7",  "x8",  "x9",  "x10", "x11", "x12", "x13", "x14", "x15",
-        "x16", "x17", "x18", "x19", "x20", "x21", "x22", "x23", "x24", "x25", "x26", "x27", "x28", "x29", "x30"};
-    context.registers[context.registerCount++] = {"pc", machine.pc};
-    context.registers[context.registerCount++] = {"sp", machine.sp};
+    static constexpr const char* Names[31] = { "x0", "x1", "x2", "x3", "x4", "x5", "x6", "x7", "x8",
+        "x9", "x10", "x11", "x12", "x13", "x14", "x15", "x16", "x17", "x18", "x19", "x20", "x21",
+        "x22", "x23", "x24", "x25", "x26", "x27", "x28", "x29", "x30" };
+    context.registers[context.registerCount++] = { "pc", machine.pc };
+    context.registers[context.registerCount++] = { "sp", machine.sp };
     for (int i = 0; i < 31; ++i)
-        context.registers[context.registerCount++] = {Names[i], machine.regs[i]};
+        context.registers[context.registerCount++] = { Names[i], machine.regs[i] };
     state.instruction = machine.pc;
 #else
     static_cast<void>(userContext);
@@ -74,24 +89,33 @@ void setParameters(ExceptionRecord& record, std::uint64_t first, std::uint64_t s
 std::uint32_t floatingPointCode(int signalCode)
 {
     switch (signalCode) {
-    case FPE_INTDIV: return ExceptionCode::IntegerDivideByZero;
-    case FPE_INTOVF: return ExceptionCode::IntegerOverflow;
-    case FPE_FLTDIV: return ExceptionCode::FloatDivideByZero;
-    case FPE_FLTOVF: return ExceptionCode::FloatOverflow;
-    case FPE_FLTUND: return ExceptionCode::FloatUnderflow;
-    case FPE_FLTRES: return ExceptionCode::FloatInexactResult;
-    case FPE_FLTSUB: return ExceptionCode::ArrayBoundsExceeded;
-    default: return ExceptionCode::FloatInvalidOperation;
+    case FPE_INTDIV:
+        return ExceptionCode::IntegerDivideByZero;
+    case FPE_INTOVF:
+        return ExceptionCode::IntegerOverflow;
+    case FPE_FLTDIV:
+        return ExceptionCode::FloatDivideByZero;
+    case FPE_FLTOVF:
+        return ExceptionCode::FloatOverflow;
+    case FPE_FLTUND:
+        return ExceptionCode::FloatUnderflow;
+    case FPE_FLTRES:
+        return ExceptionCode::FloatInexactResult;
+    case FPE_FLTSUB:
+        return ExceptionCode::ArrayBoundsExceeded;
+    default:
+        return ExceptionCode::FloatInvalidOperation;
     }
 }
 
 } // namespace
 
-void describeSignal(int signalNumber, const siginfo_t& info, const void* userContext, CrashSnapshot& snapshot)
+void describeSignal(
+    int signalNumber, const siginfo_t& info, const void* userContext, CrashSnapshot& snapshot)
 {
     ExceptionRecord& record = snapshot.record;
-    record = ExceptionRecord{};
-    snapshot.context = ExceptionContext{};
+    record = ExceptionRecord {};
+    snapshot.context = ExceptionContext {};
     snapshot.hasContext = userContext != nullptr;
     MachineState state;
     if (userContext != nullptr)
@@ -115,19 +139,22 @@ void describeSignal(int signalNumber, const siginfo_t& info, const void* userCon
             setParameters(record, state.isWrite ? 1 : 0, faultAddress);
         break;
     case SIGFPE:
-        record.code = fromFault ? floatingPointCode(info.si_code) : ExceptionCode::FloatInvalidOperation;
+        record.code
+            = fromFault ? floatingPointCode(info.si_code) : ExceptionCode::FloatInvalidOperation;
         break;
     case SIGILL:
         record.code = fromFault && (info.si_code == ILL_PRVOPC || info.si_code == ILL_PRVREG)
-                          ? ExceptionCode::PrivilegedInstruction
-                          : ExceptionCode::IllegalInstruction;
+            ? ExceptionCode::PrivilegedInstruction
+            : ExceptionCode::IllegalInstruction;
         break;
     case SIGTRAP:
-        record.code = info.si_code == TRAP_TRACE ? ExceptionCode::SingleStep : ExceptionCode::Breakpoint;
+        record.code
+            = info.si_code == TRAP_TRACE ? ExceptionCode::SingleStep : ExceptionCode::Breakpoint;
 #if defined(__x86_64__)
         // The processor reports the instruction after a breakpoint; the
         // report names the breakpoint itself.
-        if (record.code == ExceptionCode::Breakpoint && info.si_code == SI_KERNEL && record.address != 0)
+        if (record.code == ExceptionCode::Breakpoint && info.si_code == SI_KERNEL
+            && record.address != 0)
             --record.address;
 #endif
         break;

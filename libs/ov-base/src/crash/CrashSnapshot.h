@@ -9,8 +9,7 @@
 // procedure writes the report and the dump.
 namespace ov::crash {
 
-struct CrashSnapshot
-{
+struct CrashSnapshot {
     static constexpr std::size_t MaxFrames = 64;
 
     ExceptionRecord record;
@@ -24,7 +23,8 @@ struct CrashSnapshot
 /// Describes a fatal signal as an exception: access violations with their
 /// kind and address, stack overflow, divisions by zero, illegal instructions,
 /// breakpoints. Reads the interrupted registers from `userContext`.
-void describeSignal(int signalNumber, const siginfo_t& info, const void* userContext, CrashSnapshot& snapshot);
+void describeSignal(
+    int signalNumber, const siginfo_t& info, const void* userContext, CrashSnapshot& snapshot);
 
 /// Records the calling thread's call stack, dropping the frames above
 /// `firstAddress` when it is among them (the signal handler's own frames).

@@ -36,22 +36,25 @@ bool expect(const char*& text, const char* literal)
 
 std::int64_t DumpTime::sortKey() const
 {
-    return ((((static_cast<std::int64_t>(year) * 13 + month) * 32 + day) * 24 + hour) * 60 + minute) * 60 + second;
+    return ((((static_cast<std::int64_t>(year) * 13 + month) * 32 + day) * 24 + hour) * 60 + minute)
+        * 60
+        + second;
 }
 
 DumpTime currentDumpTime()
 {
     const std::time_t now = std::time(nullptr);
-    std::tm local{};
+    std::tm local {};
     ::localtime_r(&now, &local);
-    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
+    return { local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+        local.tm_sec };
 }
 
 void appendDumpFileName(Appender& text, const DumpTime& time)
 {
     text.append(Prefix);
     appendDecimalPadded(text, static_cast<std::uint64_t>(time.year), 4);
-    for (int field : {time.month, time.day, time.hour, time.minute, time.second}) {
+    for (int field : { time.month, time.day, time.hour, time.minute, time.second }) {
         text.append('-');
         appendDecimalPadded(text, static_cast<std::uint64_t>(field), 2);
     }
@@ -62,10 +65,10 @@ bool parseDumpFileName(const char* name, DumpTime& time)
 {
     const char* text = name;
     return expect(text, Prefix) && readDigits(text, 4, time.year) && expect(text, "-")
-           && readDigits(text, 2, time.month) && expect(text, "-") && readDigits(text, 2, time.day)
-           && expect(text, "-") && readDigits(text, 2, time.hour) && expect(text, "-")
-           && readDigits(text, 2, time.minute) && expect(text, "-") && readDigits(text, 2, time.second)
-           && expect(text, Suffix) && *text == '\0';
+        && readDigits(text, 2, time.month) && expect(text, "-") && readDigits(text, 2, time.day)
+        && expect(text, "-") && readDigits(text, 2, time.hour) && expect(text, "-")
+        && readDigits(text, 2, time.minute) && expect(text, "-") && readDigits(text, 2, time.second)
+        && expect(text, Suffix) && *text == '\0';
 }
 
 const char* temporaryFolder()

@@ -8,8 +8,7 @@
 // local time of the crash, in the temporary folder.
 namespace ov::crash {
 
-struct DumpTime
-{
+struct DumpTime {
     int year, month, day, hour, minute, second;
 
     /// Seconds-resolution key that orders times like the calendar does.

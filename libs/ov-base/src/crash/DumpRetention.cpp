@@ -13,8 +13,7 @@ namespace ov::crash {
 
 namespace {
 
-struct OldestDump
-{
+struct OldestDump {
     std::size_t count = 0;
     std::int64_t key = 0;
     char name[256] = {};
@@ -22,9 +21,9 @@ struct OldestDump
 
 bool isOwnRegularFile(int folderFd, const char* name)
 {
-    struct stat status{};
+    struct stat status { };
     return ::fstatat(folderFd, name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(status.st_mode)
-           && status.st_uid == ::geteuid();
+        && status.st_uid == ::geteuid();
 }
 
 // Directory entries are read with getdents64 into a fixed buffer: opendir
@@ -44,8 +43,9 @@ OldestDump findOldestDump(int folderFd)
         for (ssize_t offset = 0; offset < size;) {
             const auto* entry = reinterpret_cast<const dirent64*>(buffer + offset);
             offset += entry->d_reclen;
-            DumpTime time{};
-            if (!parseDumpFileName(entry->d_name, time) || !isOwnRegularFile(folderFd, entry->d_name))
+            DumpTime time {};
+            if (!parseDumpFileName(entry->d_name, time)
+                || !isOwnRegularFile(folderFd, entry->d_name))
                 continue;
             // Strictly earlier only: on a tie the first listed stays.
             if (oldest.count++ == 0 || time.sortKey() < oldest.key) {

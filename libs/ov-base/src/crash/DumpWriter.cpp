@@ -70,7 +70,8 @@ void writeMemory(int fd, std::uint64_t start, std::uint64_t end)
 {
     static const char Zeros[MemoryChunk] = {};
     for (std::uint64_t address = start; address < end;) {
-        const auto size = static_cast<std::size_t>(end - address < MemoryChunk ? end - address : MemoryChunk);
+        const auto size
+            = static_cast<std::size_t>(end - address < MemoryChunk ? end - address : MemoryChunk);
         const long written = ::syscall(SYS_write, fd, reinterpret_cast<const void*>(address), size);
         if (written > 0) {
             address += static_cast<std::uint64_t>(written);
@@ -107,7 +108,8 @@ bool writeWritableRegion(const MemoryMapping& mapping, void* context)
 
 } // namespace
 
-bool writeDump(const char* path, const char* crashText, const CrashSnapshot& snapshot, bool withFullMemory)
+bool writeDump(
+    const char* path, const char* crashText, const CrashSnapshot& snapshot, bool withFullMemory)
 {
     const int fd = createDumpFile(path);
     if (fd < 0)

@@ -11,6 +11,7 @@ namespace ov::crash {
 /// The file is created new, readable by its owner only, and never through a
 /// link someone placed at its name; a file of the same name left by an
 /// earlier dump is replaced. Answers false when it cannot be created.
-bool writeDump(const char* path, const char* crashText, const CrashSnapshot& snapshot, bool withFullMemory);
+bool writeDump(
+    const char* path, const char* crashText, const CrashSnapshot& snapshot, bool withFullMemory);
 
 } // namespace ov::crash

@@ -12,29 +12,52 @@ using crash::Appender;
 const char* exceptionCodeName(std::uint32_t code)
 {
     switch (code) {
-    case ExceptionCode::AccessViolation: return "EXCEPTION_ACCESS_VIOLATION";
-    case ExceptionCode::GuardPage: return "EXCEPTION_GUARD_PAGE";
-    case ExceptionCode::DatatypeMisalignment: return "EXCEPTION_DATATYPE_MISALIGNMENT";
-    case ExceptionCode::Breakpoint: return "EXCEPTION_BREAKPOINT";
-    case ExceptionCode::SingleStep: return "EXCEPTION_SINGLE_STEP";
-    case ExceptionCode::InPageError: return "EXCEPTION_IN_PAGE_ERROR";
-    case ExceptionCode::IllegalInstruction: return "EXCEPTION_ILLEGAL_INSTRUCTION";
-    case ExceptionCode::NoncontinuableException: return "EXCEPTION_NONCONTINUABLE_EXCEPTION";
-    case ExceptionCode::InvalidDisposition: return "EXCEPTION_INVALID_DISPOSITION";
-    case ExceptionCode::ArrayBoundsExceeded: return "EXCEPTION_ARRAY_BOUNDS_EXCEEDED";
-    case ExceptionCode::FloatDenormalOperand: return "EXCEPTION_FLT_DENORMAL_OPERAND";
-    case ExceptionCode::FloatDivideByZero: return "EXCEPTION_FLT_DIVIDE_BY_ZERO";
-    case ExceptionCode::FloatInexactResult: return "EXCEPTION_FLT_INEXACT_RESULT";
-    case ExceptionCode::FloatInvalidOperation: return "EXCEPTION_FLT_INVALID_OPERATION";
-    case ExceptionCode::FloatOverflow: return "EXCEPTION_FLT_OVERFLOW";
-    case ExceptionCode::FloatStackCheck: return "EXCEPTION_FLT_STACK_CHECK";
-    case ExceptionCode::FloatUnderflow: return "EXCEPTION_FLT_UNDERFLOW";
-    case ExceptionCode::IntegerDivideByZero: return "EXCEPTION_INT_DIVIDE_BY_ZERO";
-    case ExceptionCode::IntegerOverflow: return "EXCEPTION_INT_OVERFLOW";
-    case ExceptionCode::PrivilegedInstruction: return "EXCEPTION_PRIV_INSTRUCTION";
-    case ExceptionCode::StackOverflow: return "EXCEPTION_STACK_OVERFLOW";
-    case ExceptionCode::DelayLoadFailure: return "DLL_DELAYLOAD_FAILURE";
-    default: return "Unknown Code";
+    case ExceptionCode::AccessViolation:
+        return "EXCEPTION_ACCESS_VIOLATION";
+    case ExceptionCode::GuardPage:
+        return "EXCEPTION_GUARD_PAGE";
+    case ExceptionCode::DatatypeMisalignment:
+        return "EXCEPTION_DATATYPE_MISALIGNMENT";
+    case ExceptionCode::Breakpoint:
+        return "EXCEPTION_BREAKPOINT";
+    case ExceptionCode::SingleStep:
+        return "EXCEPTION_SINGLE_STEP";
+    case ExceptionCode::InPageError:
+        return "EXCEPTION_IN_PAGE_ERROR";
+    case ExceptionCode::IllegalInstruction:
+        return "EXCEPTION_ILLEGAL_INSTRUCTION";
+    case ExceptionCode::NoncontinuableException:
+        return "EXCEPTION_NONCONTINUABLE_EXCEPTION";
+    case ExceptionCode::InvalidDisposition:
+        return "EXCEPTION_INVALID_DISPOSITION";
+    case ExceptionCode::ArrayBoundsExceeded:
+        return "EXCEPTION_ARRAY_BOUNDS_EXCEEDED";
+    case ExceptionCode::FloatDenormalOperand:
+        return "EXCEPTION_FLT_DENORMAL_OPERAND";
+    case ExceptionCode::FloatDivideByZero:
+        return "EXCEPTION_FLT_DIVIDE_BY_ZERO";
+    case ExceptionCode::FloatInexactResult:
+        return "EXCEPTION_FLT_INEXACT_RESULT";
+    case ExceptionCode::FloatInvalidOperation:
+        return "EXCEPTION_FLT_INVALID_OPERATION";
+    case ExceptionCode::FloatOverflow:
+        return "EXCEPTION_FLT_OVERFLOW";
+    case ExceptionCode::FloatStackCheck:
+        return "EXCEPTION_FLT_STACK_CHECK";
+    case ExceptionCode::FloatUnderflow:
+        return "EXCEPTION_FLT_UNDERFLOW";
+    case ExceptionCode::IntegerDivideByZero:
+        return "EXCEPTION_INT_DIVIDE_BY_ZERO";
+    case ExceptionCode::IntegerOverflow:
+        return "EXCEPTION_INT_OVERFLOW";
+    case ExceptionCode::PrivilegedInstruction:
+        return "EXCEPTION_PRIV_INSTRUCTION";
+    case ExceptionCode::StackOverflow:
+        return "EXCEPTION_STACK_OVERFLOW";
+    case ExceptionCode::DelayLoadFailure:
+        return "DLL_DELAYLOAD_FAILURE";
+    default:
+        return "Unknown Code";
     }
 }
 
@@ -62,11 +85,13 @@ void appendAdditionalInformation(const ExceptionRecord& record, Appender& text)
     Appender line(lineBuffer, sizeof lineBuffer);
     line.append("Additional Information: ");
     if (record.code == ExceptionCode::AccessViolation && record.parameterCount >= 2) {
-        line.append("Attempt to ").append(record.parameters[0] == 0 ? "read from" : "write to").append(" address 0x");
+        line.append("Attempt to ")
+            .append(record.parameters[0] == 0 ? "read from" : "write to")
+            .append(" address 0x");
         crash::appendHex(line, record.parameters[1], 16);
         line.append("!\n");
     } else if (record.code == ExceptionCode::DelayLoadFailure && record.parameterCount >= 1
-               && record.parameters[0] != 0) {
+        && record.parameters[0] != 0) {
         const auto* info = reinterpret_cast<const DelayLoadInfo*>(record.parameters[0]);
         if (info->moduleName != nullptr)
             line.append("Failed to load ").append(info->moduleName).append(".");
@@ -80,7 +105,8 @@ void appendAdditionalInformation(const ExceptionRecord& record, Appender& text)
 
 } // namespace
 
-void GetExceptionText(const ExceptionRecord* record, const ExceptionContext* context, detail::TextAppender<char>& text)
+void GetExceptionText(const ExceptionRecord* record, const ExceptionContext* context,
+    detail::TextAppender<char>& text)
 {
     for (; record != nullptr; record = record->nested) {
         char lineBuffer[LineCapacity];

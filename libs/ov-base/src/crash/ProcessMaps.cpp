@@ -24,16 +24,19 @@ int openMaps()
 
 /// Reads a file line by line into a fixed buffer; a line longer than the
 /// buffer is cut.
-class LineReader
-{
+class LineReader {
 public:
-    explicit LineReader(int fd) : m_fd(fd) {}
+    explicit LineReader(int fd)
+        : m_fd(fd)
+    {
+    }
 
     /// The next line without its line feed, or null at the end.
     char* next()
     {
         for (;;) {
-            if (char* lineEnd = static_cast<char*>(std::memchr(m_buffer + m_begin, '\n', m_end - m_begin))) {
+            if (char* lineEnd
+                = static_cast<char*>(std::memchr(m_buffer + m_begin, '\n', m_end - m_begin))) {
                 char* line = m_buffer + m_begin;
                 *lineEnd = '\0';
                 m_begin = static_cast<std::size_t>(lineEnd - m_buffer) + 1;
@@ -116,7 +119,8 @@ void skipField(const char*& text)
 bool parseLine(const char* line, MemoryMapping& mapping)
 {
     const char* text = line;
-    if (!parseHex(text, mapping.start) || *text++ != '-' || !parseHex(text, mapping.end) || *text++ != ' ')
+    if (!parseHex(text, mapping.start) || *text++ != '-' || !parseHex(text, mapping.end)
+        || *text++ != ' ')
         return false;
     std::size_t i = 0;
     for (; i < 4 && *text != ' ' && *text != '\0'; ++i)
@@ -140,7 +144,7 @@ bool forEachMapping(bool (*visit)(const MemoryMapping& mapping, void* context), 
     if (fd < 0)
         return false;
     LineReader reader(fd);
-    MemoryMapping mapping{};
+    MemoryMapping mapping {};
     while (const char* line = reader.next()) {
         if (parseLine(line, mapping) && !visit(mapping, context))
             break;
@@ -151,8 +155,7 @@ bool forEachMapping(bool (*visit)(const MemoryMapping& mapping, void* context), 
 
 namespace {
 
-struct ModuleSearch
-{
+struct ModuleSearch {
     std::uint64_t address;
     // The last mapping of a file at offset 0: where that file is loaded.
     char loadedPath[4096];
@@ -181,8 +184,9 @@ bool visitForModule(const MemoryMapping& mapping, void* context)
         return true;
     search.found = true;
     copyText(search.path, sizeof search.path, mapping.path);
-    search.base = std::strcmp(search.loadedPath, mapping.path) == 0 ? search.loadedBase
-                                                                     : mapping.start - mapping.offset;
+    search.base = std::strcmp(search.loadedPath, mapping.path) == 0
+        ? search.loadedBase
+        : mapping.start - mapping.offset;
     return false;
 }
 
@@ -190,7 +194,7 @@ bool visitForModule(const MemoryMapping& mapping, void* context)
 
 bool findModule(std::uint64_t address, char* name, std::size_t nameCapacity, std::uint64_t& base)
 {
-    ModuleSearch search{};
+    ModuleSearch search {};
     search.address = address;
     if (!forEachMapping(visitForModule, &search) || !search.found)
         return false;

@@ -7,8 +7,7 @@
 // into fixed buffers, usable from a signal handler.
 namespace ov::crash {
 
-struct MemoryMapping
-{
+struct MemoryMapping {
     std::uint64_t start;
     std::uint64_t end;
     std::uint64_t offset;

@@ -15,16 +15,15 @@ constexpr std::size_t AlternateStackSize = 512 * 1024;
 
 __attribute__((tls_model("initial-exec"))) thread_local std::uintptr_t t_stackLowEnd = 0;
 
-class AlternateStack
-{
+class AlternateStack {
 public:
     AlternateStack()
     {
         void* memory = ::mmap(nullptr, AlternateStackSize, PROT_READ | PROT_WRITE,
-                              MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+            MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
         if (memory == MAP_FAILED)
             return;
-        stack_t stack{};
+        stack_t stack {};
         stack.ss_sp = memory;
         stack.ss_size = AlternateStackSize;
         if (::sigaltstack(&stack, &m_previous) != 0) {
@@ -41,7 +40,7 @@ public:
         // Give back whatever was there before (a sanitizer runtime frees its
         // own stack later), and only then our memory.
         if (m_previous.ss_flags & SS_DISABLE) {
-            stack_t disable{};
+            stack_t disable {};
             disable.ss_flags = SS_DISABLE;
             ::sigaltstack(&disable, nullptr);
         } else {
@@ -55,7 +54,7 @@ public:
 
 private:
     void* m_memory = nullptr;
-    stack_t m_previous{};
+    stack_t m_previous {};
 };
 
 std::uintptr_t readStackLowEnd()

@@ -13,8 +13,7 @@ namespace {
 // lazy set-up (and allocation) other thread-locals may need.
 __attribute__((tls_model("initial-exec"))) thread_local const char* t_nameText = nullptr;
 
-struct ThreadName
-{
+struct ThreadName {
     std::string text;
     ~ThreadName() { t_nameText = nullptr; }
 };
@@ -27,7 +26,8 @@ void mirrorToSystem(const std::string& name)
     // a broken character in debuggers and process lists.
     std::string shortName = name.substr(0, 15);
     if (name.size() > 15) {
-        while (!shortName.empty() && (static_cast<unsigned char>(name[shortName.size()]) & 0xC0) == 0x80)
+        while (!shortName.empty()
+            && (static_cast<unsigned char>(name[shortName.size()]) & 0xC0) == 0x80)
             shortName.pop_back();
     }
     pthread_setname_np(pthread_self(), shortName.c_str());

@@ -17,10 +17,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-[[noreturn]] void runChild(const std::function<void()>& body, const Environment& environment, int output)
+[[noreturn]] void runChild(
+    const std::function<void()>& body, const Environment& environment, int output)
 {
     ::setpgid(0, 0);
-    const rlimit noCore{0, 0};
+    const rlimit noCore { 0, 0 };
     ::setrlimit(RLIMIT_CORE, &noCore);
     ::dup2(output, 1);
     ::dup2(output, 2);
@@ -71,8 +72,9 @@ ChildProcess::~ChildProcess()
 
 bool ChildProcess::hasEnded() const
 {
-    siginfo_t info{};
-    return ::waitid(P_PID, static_cast<id_t>(m_pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == m_pid;
+    siginfo_t info {};
+    return ::waitid(P_PID, static_cast<id_t>(m_pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0
+        && info.si_pid == m_pid;
 }
 
 ChildResult ChildProcess::wait(std::chrono::milliseconds timeout)
@@ -81,14 +83,15 @@ ChildResult ChildProcess::wait(std::chrono::milliseconds timeout)
     m_waited = true;
     const auto deadline = Clock::now() + timeout;
     const auto remainingMs = [&] {
-        return static_cast<int>(
-            std::max<long long>(0, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count()));
+        return static_cast<int>(std::max<long long>(0,
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now())
+                .count()));
     };
 
     // The output closes when the child and everything it started are gone.
     bool open = true;
     while (open && remainingMs() > 0) {
-        pollfd entry{m_output, POLLIN, 0};
+        pollfd entry { m_output, POLLIN, 0 };
         const int ready = ::poll(&entry, 1, remainingMs());
         if (ready < 0 && errno == EINTR)
             continue;
@@ -129,7 +132,7 @@ ChildResult ChildProcess::wait(std::chrono::milliseconds timeout)
 }
 
 ChildResult runInChild(const std::function<void()>& body, const Environment& environment,
-                       std::chrono::milliseconds timeout)
+    std::chrono::milliseconds timeout)
 {
     ChildProcess child(body, environment);
     return child.wait(timeout);

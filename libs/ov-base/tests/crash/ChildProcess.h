@@ -13,8 +13,7 @@ namespace ov::crash::testing {
 /// Environment changes for a child: a value sets the variable, none unsets it.
 using Environment = std::vector<std::pair<std::string, std::optional<std::string>>>;
 
-struct ChildResult
-{
+struct ChildResult {
     bool exited = false;
     /// The exit status when `exited`.
     int exitCode = -1;
@@ -28,8 +27,7 @@ struct ChildResult
 /// Runs `body` in a forked child (its own process group, no core files,
 /// output captured). The child ends with status 0 when `body` returns and
 /// with 100 when it throws.
-class ChildProcess
-{
+class ChildProcess {
 public:
     ChildProcess(const std::function<void()>& body, const Environment& environment = {});
     ~ChildProcess();
@@ -53,6 +51,6 @@ private:
 
 /// Runs `body` in a child and waits for it.
 ChildResult runInChild(const std::function<void()>& body, const Environment& environment = {},
-                       std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
+    std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
 
 } // namespace ov::crash::testing

@@ -20,8 +20,7 @@ using namespace ov::crash::testing;
 
 constexpr const char* DialogTitle = "ORVANE CRASH DETECTOR";
 
-class CrashDialog : public ::testing::Test
-{
+class CrashDialog : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -46,7 +45,8 @@ protected:
 
 TEST_F(CrashDialog, ShowsMessageWithExitAndDetailsAndEndsOnExit)
 {
-    ChildProcess dialog = startDialog("Dump written to \"/tmp/x.dmp\".", "Detected crash in Scenario:\n");
+    ChildProcess dialog
+        = startDialog("Dump written to \"/tmp/x.dmp\".", "Detected crash in Scenario:\n");
     const auto window = display.waitForWindow(DialogTitle, dialog.pid());
     ASSERT_TRUE(window) << dialog.wait(std::chrono::milliseconds(0)).output;
     const WindowSize size = display.size(*window);
@@ -65,7 +65,8 @@ TEST_F(CrashDialog, ShowsMessageWithExitAndDetailsAndEndsOnExit)
 
 TEST_F(CrashDialog, DetailsShowTheCrashTextAndTheDialogStaysOpen)
 {
-    ChildProcess dialog = startDialog("Message", "Detected crash in Scenario:\nThread: Worker (12)\n");
+    ChildProcess dialog
+        = startDialog("Message", "Detected crash in Scenario:\nThread: Worker (12)\n");
     const auto window = display.waitForWindow(DialogTitle, dialog.pid());
     ASSERT_TRUE(window);
     display.click(*display.child(*window, "Details"));

@@ -24,8 +24,7 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-class CrashDump : public ::testing::Test
-{
+class CrashDump : public ::testing::Test {
 protected:
     /// Crashes a guarded call in a child using `folder` as TMPDIR.
     ChildResult crash(const std::function<void()>& setUp = [] {})
@@ -45,11 +44,12 @@ protected:
         std::vector<std::string> names;
         const std::time_t now = std::time(nullptr);
         for (std::time_t t = now; t <= now + 3; ++t) {
-            std::tm local{};
+            std::tm local {};
             ::localtime_r(&t, &local);
             char name[64];
-            std::snprintf(name, sizeof name, "ovdump-%04d-%02d-%02d-%02d-%02d-%02d.dmp", local.tm_year + 1900,
-                          local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+            std::snprintf(name, sizeof name, "ovdump-%04d-%02d-%02d-%02d-%02d-%02d.dmp",
+                local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+                local.tm_sec);
             names.push_back(name);
         }
         return names;
@@ -67,7 +67,8 @@ TEST_F(CrashDump, KeepsOnlyTheFiveNewestDumps)
     folder.createFile("ovdump-junk.dmp");
     folder.createFile("ovdump-2000-01-01-00-00-00.dmp.txt");
     std::filesystem::create_directory(folder.path() / "ovdump-1999-01-01-00-00-00.dmp");
-    std::filesystem::create_symlink("ovdump-2001-06-15-12-30-00.dmp", folder.path() / "ovdump-1998-01-01-00-00-00.dmp");
+    std::filesystem::create_symlink(
+        "ovdump-2001-06-15-12-30-00.dmp", folder.path() / "ovdump-1998-01-01-00-00-00.dmp");
 
     const ChildResult result = crash();
     ASSERT_EQ(result.exitCode, 255) << result.output;
@@ -77,11 +78,11 @@ TEST_F(CrashDump, KeepsOnlyTheFiveNewestDumps)
     const std::string newDump = names[8];
     EXPECT_THAT(newDump, ::testing::MatchesRegex("ovdump-20[0-9-]*\\.dmp"));
     names.erase(names.begin() + 8);
-    EXPECT_THAT(names, ElementsAre("ovdump-1-2-3-4-5-6.dmp", "ovdump-1998-01-01-00-00-00.dmp",
-                                   "ovdump-1999-01-01-00-00-00.dmp", "ovdump-2000-01-01-00-00-00.dmp.txt",
-                                   "ovdump-2004-06-15-12-30-00.dmp", "ovdump-2005-06-15-12-30-00.dmp",
-                                   "ovdump-2006-06-15-12-30-00.dmp", "ovdump-2007-06-15-12-30-00.dmp",
-                                   "ovdump-junk.dmp"));
+    EXPECT_THAT(names,
+        ElementsAre("ovdump-1-2-3-4-5-6.dmp", "ovdump-1998-01-01-00-00-00.dmp",
+            "ovdump-1999-01-01-00-00-00.dmp", "ovdump-2000-01-01-00-00-00.dmp.txt",
+            "ovdump-2004-06-15-12-30-00.dmp", "ovdump-2005-06-15-12-30-00.dmp",
+            "ovdump-2006-06-15-12-30-00.dmp", "ovdump-2007-06-15-12-30-00.dmp", "ovdump-junk.dmp"));
 }
 
 TEST_F(CrashDump, NeverWritesThroughALinkAtItsName)
@@ -97,7 +98,7 @@ TEST_F(CrashDump, NeverWritesThroughALinkAtItsName)
     EXPECT_EQ(readFile(victim), "precious");
     int regularDumps = 0;
     for (const std::string& name : folder.dumpNames()) {
-        struct stat status{};
+        struct stat status { };
         ASSERT_EQ(::lstat((folder.path() / name).c_str(), &status), 0);
         if (S_ISREG(status.st_mode)) {
             ++regularDumps;
@@ -115,10 +116,11 @@ TEST_F(CrashDump, UnwritableFolderStillGivesReportAndHandlerCall)
             InitCrashHandling(&CrashHandlerConsole);
             guardedCall("Scenario", [] { writeToAddress(0x10); });
         },
-        {{"TMPDIR", (folder.path() / "missing").string()}, {"DISPLAY", std::nullopt}});
+        { { "TMPDIR", (folder.path() / "missing").string() }, { "DISPLAY", std::nullopt } });
     EXPECT_EQ(result.exitCode, 255);
-    EXPECT_THAT(result.output, ::testing::ContainsRegex("generated at location \"" + folder.path().string()
-                                                        + "/missing/ovdump-[0-9-]+\\.dmp\""));
+    EXPECT_THAT(result.output,
+        ::testing::ContainsRegex("generated at location \"" + folder.path().string()
+            + "/missing/ovdump-[0-9-]+\\.dmp\""));
     EXPECT_THAT(result.output, HasSubstr("Crash details:\nDetected crash in Scenario:\n"));
 }
 
@@ -151,22 +153,23 @@ TEST_F(CrashDump, UncaughtExceptionIsReportedWithoutEndingTheProcess)
     const ChildResult result = runInChild(
         [] {
             CrashSafeThreadBegin("Loader");
-            HandleUncaughtThreadException("std::runtime_error: file is truncated",
-                                          [](const char* text, const wchar_t* path) {
-                                              handedText = text;
-                                              handedPath = path;
-                                          });
+            HandleUncaughtThreadException(
+                "std::runtime_error: file is truncated", [](const char* text, const wchar_t* path) {
+                    handedText = text;
+                    handedPath = path;
+                });
             std::printf("continued\n%s\n%ls\n", handedText.c_str(), handedPath.c_str());
         },
         folder.environment());
     ASSERT_EQ(result.exitCode, 0) << result.output;
     ASSERT_EQ(folder.dumpNames().size(), 1u);
     const std::string dumpPath = (folder.path() / folder.dumpNames()[0]).string();
-    EXPECT_THAT(result.output, ::testing::MatchesRegex("continued\n"
-                                                       "An uncaught C\\+\\+ exception occured:\n"
-                                                       "std::runtime_error: file is truncated\n"
-                                                       "Thread: Loader \\([0-9]+\\)\n"
-                                                       + dumpPath + "\n"));
+    EXPECT_THAT(result.output,
+        ::testing::MatchesRegex("continued\n"
+                                "An uncaught C\\+\\+ exception occured:\n"
+                                "std::runtime_error: file is truncated\n"
+                                "Thread: Loader \\([0-9]+\\)\n"
+            + dumpPath + "\n"));
     const std::string dump = readFile(dumpPath);
     EXPECT_THAT(dump, HasSubstr("Report:\nAn uncaught C++ exception occured:\n"));
     EXPECT_THAT(dump, HasSubstr("\nRegisters:\nnone\n"));

@@ -10,8 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <barrier>
-#include <cstdio>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <stdexcept>
@@ -27,11 +27,11 @@ using ::testing::HasSubstr;
 using ::testing::MatchesRegex;
 using ::testing::Not;
 
-constexpr const char* DumpPattern = "ovdump-[0-9]{4}-[0-9]{2}-[0-9]{2}-[0-9]{2}-[0-9]{2}-[0-9]{2}\\.dmp";
+constexpr const char* DumpPattern
+    = "ovdump-[0-9]{4}-[0-9]{2}-[0-9]{2}-[0-9]{2}-[0-9]{2}-[0-9]{2}\\.dmp";
 constexpr const char* Hex16 = "0x[0-9A-F]{16}";
 
-struct CrashKind
-{
+struct CrashKind {
     const char* title;
     std::function<void(const std::string& folder)> crash;
     const char* codeLine;
@@ -43,8 +43,7 @@ void PrintTo(const CrashKind& kind, std::ostream* out)
     *out << kind.title;
 }
 
-class CrashKinds : public ::testing::TestWithParam<CrashKind>
-{
+class CrashKinds : public ::testing::TestWithParam<CrashKind> {
 protected:
     DumpFolder folder;
 };
@@ -68,20 +67,21 @@ TEST_P(CrashKinds, AreReportedDumpedAndEndTheProcess)
     ASSERT_EQ(dumps.size(), 1u) << result.output;
     EXPECT_THAT(dumps[0], MatchesRegex(DumpPattern));
     const std::string dumpPath = (folder.path() / dumps[0]).string();
-    struct stat status{};
+    struct stat status { };
     ASSERT_EQ(::stat(dumpPath.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 07777, 0600u);
 
-    const std::string report = std::string("Detected crash in Scenario:\nThread: Worker \\([0-9]+\\)\n")
-                               + "Exception code: " + kind.codeLine + "\nException address: " + Hex16
-                               + "\nException module: ov-base-crash-tests \\(base: " + Hex16
-                               + "\\)\nAdditional Information: " + kind.information + "\n";
+    const std::string report
+        = std::string("Detected crash in Scenario:\nThread: Worker \\([0-9]+\\)\n")
+        + "Exception code: " + kind.codeLine + "\nException address: " + Hex16
+        + "\nException module: ov-base-crash-tests \\(base: " + Hex16
+        + "\\)\nAdditional Information: " + kind.information + "\n";
     // The console handler: the message with the dump path, "Crash details:"
     // on the same line, then the report.
     const std::string message = defaultCrashMessage(dumpPath);
     ASSERT_THAT(result.output, HasSubstr(message + "Crash details:\n"));
     EXPECT_THAT(result.output.substr(result.output.find(message) + message.size()),
-                MatchesRegex("Crash details:\n" + report));
+        MatchesRegex("Crash details:\n" + report));
 
     const std::string dump = readFile(dumpPath);
     EXPECT_THAT(dump, ContainsRegex("^ORVANE CRASH DUMP 1\n\nReport:\n" + report));
@@ -90,32 +90,30 @@ TEST_P(CrashKinds, AreReportedDumpedAndEndTheProcess)
     EXPECT_THAT(dump, ContainsRegex("\nMemory map:\n.*\\[stack\\]"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Guard, CrashKinds,
+INSTANTIATE_TEST_SUITE_P(Guard, CrashKinds,
     ::testing::Values(
-        CrashKind{"WriteAccessViolation", [](const std::string&) { writeToAddress(0x10); },
-                  R"(0xC0000005 \(EXCEPTION_ACCESS_VIOLATION\))",
-                  "Attempt to write to address 0x0000000000000010!"},
-        CrashKind{"ReadAccessViolation", [](const std::string&) { readFromAddress(0x28); },
-                  R"(0xC0000005 \(EXCEPTION_ACCESS_VIOLATION\))",
-                  "Attempt to read from address 0x0000000000000028!"},
-        CrashKind{"StackOverflow", [](const std::string&) { overflowStack(); },
-                  R"(0xC00000FD \(EXCEPTION_STACK_OVERFLOW\))", "Unknown Information"},
-        CrashKind{"IntegerDivideByZero", [](const std::string&) { divideIntegerByZero(); },
-                  R"(0xC0000094 \(EXCEPTION_INT_DIVIDE_BY_ZERO\))", "None"},
-        CrashKind{"FloatDivideByZero", [](const std::string&) { divideFloatByZero(); },
-                  R"(0xC000008E \(EXCEPTION_FLT_DIVIDE_BY_ZERO\))", "None"},
-        CrashKind{"IllegalInstruction", [](const std::string&) { executeIllegalInstruction(); },
-                  R"(0xC000001D \(EXCEPTION_ILLEGAL_INSTRUCTION\))", "None"},
-        CrashKind{"Breakpoint", [](const std::string&) { hitBreakpoint(); },
-                  R"(0x80000003 \(EXCEPTION_BREAKPOINT\))", "None"},
-        CrashKind{"TruncatedMappedFile",
-                  [](const std::string& folder) { readBeyondMappedFile((folder + "/scratch").c_str()); },
-                  R"(0xC0000006 \(EXCEPTION_IN_PAGE_ERROR\))", "Unknown Information"}),
+        CrashKind { "WriteAccessViolation", [](const std::string&) { writeToAddress(0x10); },
+            R"(0xC0000005 \(EXCEPTION_ACCESS_VIOLATION\))",
+            "Attempt to write to address 0x0000000000000010!" },
+        CrashKind { "ReadAccessViolation", [](const std::string&) { readFromAddress(0x28); },
+            R"(0xC0000005 \(EXCEPTION_ACCESS_VIOLATION\))",
+            "Attempt to read from address 0x0000000000000028!" },
+        CrashKind { "StackOverflow", [](const std::string&) { overflowStack(); },
+            R"(0xC00000FD \(EXCEPTION_STACK_OVERFLOW\))", "Unknown Information" },
+        CrashKind { "IntegerDivideByZero", [](const std::string&) { divideIntegerByZero(); },
+            R"(0xC0000094 \(EXCEPTION_INT_DIVIDE_BY_ZERO\))", "None" },
+        CrashKind { "FloatDivideByZero", [](const std::string&) { divideFloatByZero(); },
+            R"(0xC000008E \(EXCEPTION_FLT_DIVIDE_BY_ZERO\))", "None" },
+        CrashKind { "IllegalInstruction", [](const std::string&) { executeIllegalInstruction(); },
+            R"(0xC000001D \(EXCEPTION_ILLEGAL_INSTRUCTION\))", "None" },
+        CrashKind { "Breakpoint", [](const std::string&) { hitBreakpoint(); },
+            R"(0x80000003 \(EXCEPTION_BREAKPOINT\))", "None" },
+        CrashKind { "TruncatedMappedFile",
+            [](const std::string& folder) { readBeyondMappedFile((folder + "/scratch").c_str()); },
+            R"(0xC0000006 \(EXCEPTION_IN_PAGE_ERROR\))", "Unknown Information" }),
     [](const ::testing::TestParamInfo<CrashKind>& info) { return std::string(info.param.title); });
 
-class CrashGuard : public ::testing::Test
-{
+class CrashGuard : public ::testing::Test {
 protected:
     DumpFolder folder;
 };
@@ -130,8 +128,9 @@ TEST_F(CrashGuard, NamelessCallReportsThreadOnTheSameLine)
         },
         folder.environment());
     EXPECT_EQ(result.exitCode, 255);
-    EXPECT_THAT(result.output, ContainsRegex("Crash details:\nDetected crash:Thread: Worker \\([0-9]+\\)\n"
-                                             "Exception code: 0xC0000005"));
+    EXPECT_THAT(result.output,
+        ContainsRegex("Crash details:\nDetected crash:Thread: Worker \\([0-9]+\\)\n"
+                      "Exception code: 0xC0000005"));
 }
 
 TEST_F(CrashGuard, UnnamedThreadIsReportedByItsId)
@@ -146,7 +145,8 @@ TEST_F(CrashGuard, UnnamedThreadIsReportedByItsId)
     long nameId = 0, id = 0;
     const auto line = result.output.find("Thread: Thread");
     ASSERT_NE(line, std::string::npos) << result.output;
-    ASSERT_EQ(std::sscanf(result.output.c_str() + line, "Thread: Thread%ld (%ld)\n", &nameId, &id), 2);
+    ASSERT_EQ(
+        std::sscanf(result.output.c_str() + line, "Thread: Thread%ld (%ld)\n", &nameId, &id), 2);
     EXPECT_EQ(nameId, id);
 }
 
@@ -159,7 +159,8 @@ TEST_F(CrashGuard, ReturnsResultsAndLetsThrownExceptionsPass)
             std::thread([] { guardedCall("Worker", [] {}); }).join();
             const int answer = guardedCall("Program Main Function", [] { return 42; });
             try {
-                guardedCall("Program Main Function", []() -> int { throw std::invalid_argument("bad option"); });
+                guardedCall("Program Main Function",
+                    []() -> int { throw std::invalid_argument("bad option"); });
             } catch (const std::invalid_argument& error) {
                 if (std::string(error.what()) == "bad option")
                     std::_Exit(answer);
@@ -218,8 +219,9 @@ TEST_F(CrashGuard, CrashInsideTheHandlerEndsTheProcess)
     const ChildResult result = runInChild(
         [] {
             InitCrashHandling(&CrashHandlerConsole);
-            guardedCall("Scenario", [] { writeToAddress(0x10); },
-                        [](const char*, const wchar_t*) { writeToAddress(0x20); });
+            guardedCall(
+                "Scenario", [] { writeToAddress(0x10); },
+                [](const char*, const wchar_t*) { writeToAddress(0x20); });
         },
         folder.environment(), std::chrono::milliseconds(1500));
     EXPECT_FALSE(result.timedOut) << "a crashing handler must not wait for itself";
@@ -237,9 +239,10 @@ TEST_F(CrashGuard, CrashOutsideAnyGuardIsReportedAndEndsBySignal)
         },
         folder.environment());
     EXPECT_EQ(result.signal, SIGSEGV);
-    EXPECT_THAT(result.output, ContainsRegex("Crash details:\nDetected crash in unknown function:\n"
-                                             "Thread: Loose \\([0-9]+\\)\n"
-                                             "Exception code: 0xC0000005 \\(EXCEPTION_ACCESS_VIOLATION\\)\n"));
+    EXPECT_THAT(result.output,
+        ContainsRegex("Crash details:\nDetected crash in unknown function:\n"
+                      "Thread: Loose \\([0-9]+\\)\n"
+                      "Exception code: 0xC0000005 \\(EXCEPTION_ACCESS_VIOLATION\\)\n"));
     EXPECT_EQ(folder.dumpNames().size(), 1u);
 }
 
@@ -252,9 +255,10 @@ TEST_F(CrashGuard, UncaughtExceptionOfAnUnguardedThreadIsReported)
         },
         folder.environment());
     EXPECT_EQ(result.signal, SIGABRT);
-    EXPECT_THAT(result.output, ContainsRegex("Detected crash in unknown function:\n"
-                                             "Thread: Thread[0-9]+ \\([0-9]+\\)\n"
-                                             "Exception code: 0xE06D7363 \\(Unknown Code\\)\n"));
+    EXPECT_THAT(result.output,
+        ContainsRegex("Detected crash in unknown function:\n"
+                      "Thread: Thread[0-9]+ \\([0-9]+\\)\n"
+                      "Exception code: 0xE06D7363 \\(Unknown Code\\)\n"));
     EXPECT_EQ(folder.dumpNames().size(), 1u);
 }
 

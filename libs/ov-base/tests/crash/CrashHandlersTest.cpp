@@ -22,17 +22,16 @@ using ::testing::HasSubstr;
 
 TEST(CrashMessage, ReplacesTheFirstPlaceholderByThePath)
 {
-    struct Case
-    {
+    struct Case {
         std::wstring message;
         std::wstring expected;
     };
     const Case cases[] = {
-        {L"No placeholder here.", L"No placeholder here."},
-        {L"Dump at %1, not at %1.", L"Dump at /tmp/d.dmp, not at %1."},
-        {L"%1", L"/tmp/d.dmp"},
-        {L"%2 and %", L"%2 and %"},
-        {L"", L""},
+        { L"No placeholder here.", L"No placeholder here." },
+        { L"Dump at %1, not at %1.", L"Dump at /tmp/d.dmp, not at %1." },
+        { L"%1", L"/tmp/d.dmp" },
+        { L"%2 and %", L"%2 and %" },
+        { L"", L"" },
     };
     for (const Case& c : cases) {
         wchar_t buffer[ov::crash::CrashMessageCapacity];
@@ -54,17 +53,18 @@ TEST(CrashMessage, SubstitutedMessageIsCutAt9215Characters)
 
 // The handlers write to the process's error stream and keep process-wide
 // state, so each runs in a child.
-class CrashHandlers : public ::testing::Test
-{
+class CrashHandlers : public ::testing::Test {
 protected:
     DumpFolder folder;
 };
 
 TEST_F(CrashHandlers, ConsoleWritesMessageThenDetailsOnTheSameLine)
 {
-    const ChildResult result = runInChild([] { CrashHandlerConsole("the details\n", L"/tmp/\u00e9t\u00e9.dmp"); });
+    const ChildResult result
+        = runInChild([] { CrashHandlerConsole("the details\n", L"/tmp/\u00e9t\u00e9.dmp"); });
     EXPECT_EQ(result.exitCode, 0);
-    EXPECT_EQ(result.output, defaultCrashMessage("/tmp/\xC3\xA9t\xC3\xA9.dmp") + "Crash details:\nthe details\n");
+    EXPECT_EQ(result.output,
+        defaultCrashMessage("/tmp/\xC3\xA9t\xC3\xA9.dmp") + "Crash details:\nthe details\n");
 }
 
 TEST_F(CrashHandlers, SetMessageReplacesTheMessageAndCutsLongOnes)
@@ -93,7 +93,8 @@ TEST_F(CrashHandlers, ExceptionHandlerTurnsEachCrashIntoAThrownException)
                 try {
                     guardedCall("Scenario", [] { writeToAddress(0x10); });
                 } catch (const std::runtime_error& error) {
-                    if (std::string(error.what()).starts_with("Detected crash in Scenario:\nThread: "))
+                    if (std::string(error.what())
+                            .starts_with("Detected crash in Scenario:\nThread: "))
                         ++caught;
                 }
             }
@@ -103,19 +104,23 @@ TEST_F(CrashHandlers, ExceptionHandlerTurnsEachCrashIntoAThrownException)
     EXPECT_TRUE(result.exited) << result.output;
     EXPECT_EQ(result.exitCode, 2) << result.output;
     EXPECT_THAT(result.output,
-                ::testing::StartsWith("ORVANE CRASH DETECTOR\n---------------------\nA severe program crash"));
-    EXPECT_THAT(result.output, ::testing::ContainsRegex("Crash details:\nDetected crash in Scenario:\n"
-                                                        ".*ORVANE CRASH DETECTOR\n"));
+        ::testing::StartsWith(
+            "ORVANE CRASH DETECTOR\n---------------------\nA severe program crash"));
+    EXPECT_THAT(result.output,
+        ::testing::ContainsRegex("Crash details:\nDetected crash in Scenario:\n"
+                                 ".*ORVANE CRASH DETECTOR\n"));
 }
 
 TEST_F(CrashHandlers, DialogHandlerWithoutDisplayWritesTheReport)
 {
-    const std::string expected = "ORVANE CRASH DETECTOR\n---------------------\n" + defaultCrashMessage("/d.dmp")
-                                 + "Crash details:\nDetected crash in X:\n";
+    const std::string expected = "ORVANE CRASH DETECTOR\n---------------------\n"
+        + defaultCrashMessage("/d.dmp") + "Crash details:\nDetected crash in X:\n";
     // No display at all, and a display that cannot be opened.
-    for (const std::optional<std::string>& display : {std::optional<std::string>(), std::optional<std::string>(":4711")}) {
-        const ChildResult result =
-            runInChild([] { CrashHandlerUI("Detected crash in X:\n", L"/d.dmp"); }, {{"DISPLAY", display}});
+    for (const std::optional<std::string>& display :
+        { std::optional<std::string>(), std::optional<std::string>(":4711") }) {
+        const ChildResult result
+            = runInChild([] { CrashHandlerUI("Detected crash in X:\n", L"/d.dmp"); },
+                { { "DISPLAY", display } });
         EXPECT_EQ(result.exitCode, 0);
         EXPECT_EQ(result.output, expected) << display.value_or("no display");
     }

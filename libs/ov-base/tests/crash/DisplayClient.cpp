@@ -5,8 +5,8 @@
 #include <X11/Xatom.h>
 
 #include <cstdlib>
-#include <unistd.h>
 #include <thread>
+#include <unistd.h>
 
 namespace ov::crash::testing {
 
@@ -29,8 +29,7 @@ int ignoreErrors(Display*, XErrorEvent*)
     return 0;
 }
 
-template <typename Predicate>
-bool pollUntil(Predicate predicate, std::chrono::milliseconds timeout)
+template <typename Predicate> bool pollUntil(Predicate predicate, std::chrono::milliseconds timeout)
 {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
@@ -73,8 +72,8 @@ pid_t DisplayClient::processOf(Window window)
     unsigned long count = 0, remaining = 0;
     unsigned char* data = nullptr;
     pid_t process = 0;
-    if (XGetWindowProperty(m_display, window, XInternAtom(m_display, "_NET_WM_PID", False), 0, 1, False,
-                           XA_CARDINAL, &type, &format, &count, &remaining, &data)
+    if (XGetWindowProperty(m_display, window, XInternAtom(m_display, "_NET_WM_PID", False), 0, 1,
+            False, XA_CARDINAL, &type, &format, &count, &remaining, &data)
             == Success
         && data != nullptr && count == 1 && format == 32)
         process = static_cast<pid_t>(*reinterpret_cast<const long*>(data));
@@ -92,9 +91,10 @@ std::optional<Window> DisplayClient::findMapped(const std::string& title, pid_t 
         return std::nullopt;
     std::optional<Window> found;
     for (unsigned int i = 0; i < count && !found; ++i) {
-        XWindowAttributes attributes{};
-        if (XGetWindowAttributes(m_display, children[i], &attributes) != 0 && attributes.map_state == IsViewable
-            && nameOf(m_display, children[i]) == title && ::getpgid(processOf(children[i])) == processGroup)
+        XWindowAttributes attributes {};
+        if (XGetWindowAttributes(m_display, children[i], &attributes) != 0
+            && attributes.map_state == IsViewable && nameOf(m_display, children[i]) == title
+            && ::getpgid(processOf(children[i])) == processGroup)
             found = children[i];
     }
     if (children != nullptr)
@@ -102,15 +102,16 @@ std::optional<Window> DisplayClient::findMapped(const std::string& title, pid_t 
     return found;
 }
 
-std::optional<Window> DisplayClient::waitForWindow(const std::string& title, pid_t processGroup,
-                                                   std::chrono::milliseconds timeout)
+std::optional<Window> DisplayClient::waitForWindow(
+    const std::string& title, pid_t processGroup, std::chrono::milliseconds timeout)
 {
     std::optional<Window> window;
     pollUntil([&] { return (window = findMapped(title, processGroup)).has_value(); }, timeout);
     return window;
 }
 
-bool DisplayClient::waitUntilGone(const std::string& title, pid_t processGroup, std::chrono::milliseconds timeout)
+bool DisplayClient::waitUntilGone(
+    const std::string& title, pid_t processGroup, std::chrono::milliseconds timeout)
 {
     return pollUntil([&] { return !findMapped(title, processGroup).has_value(); }, timeout);
 }
@@ -134,8 +135,8 @@ std::optional<Window> DisplayClient::child(Window window, const std::string& nam
 
 void DisplayClient::click(Window window)
 {
-    for (const int type : {ButtonPress, ButtonRelease}) {
-        XEvent event{};
+    for (const int type : { ButtonPress, ButtonRelease }) {
+        XEvent event {};
         event.xbutton.type = type;
         event.xbutton.display = m_display;
         event.xbutton.window = window;
@@ -144,14 +145,15 @@ void DisplayClient::click(Window window)
         event.xbutton.y = 10;
         event.xbutton.button = Button1;
         event.xbutton.same_screen = True;
-        XSendEvent(m_display, window, False, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &event);
+        XSendEvent(m_display, window, False,
+            type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &event);
     }
     XFlush(m_display);
 }
 
 void DisplayClient::requestClose(Window window)
 {
-    XEvent event{};
+    XEvent event {};
     event.xclient.type = ClientMessage;
     event.xclient.window = window;
     event.xclient.message_type = XInternAtom(m_display, "WM_PROTOCOLS", False);
@@ -164,9 +166,9 @@ void DisplayClient::requestClose(Window window)
 
 WindowSize DisplayClient::size(Window window)
 {
-    XWindowAttributes attributes{};
+    XWindowAttributes attributes {};
     XGetWindowAttributes(m_display, window, &attributes);
-    return {attributes.width, attributes.height};
+    return { attributes.width, attributes.height };
 }
 
 } // namespace ov::crash::testing

@@ -14,16 +14,14 @@ namespace ov::crash::testing {
 /// An X window id.
 using Window = unsigned long;
 
-struct WindowSize
-{
+struct WindowSize {
     int width;
     int height;
 };
 
 /// A connection to the test display that finds windows by name and clicks
 /// them the way a user would. Every wait is bounded.
-class DisplayClient
-{
+class DisplayClient {
 public:
     /// Connects to DISPLAY, or to the build's test display when DISPLAY is
     /// not set; `connected()` is false without either.
@@ -38,10 +36,10 @@ public:
     /// `processGroup` (tests share the display, so titles alone are not
     /// enough).
     std::optional<Window> waitForWindow(const std::string& title, pid_t processGroup,
-                                        std::chrono::milliseconds timeout = std::chrono::milliseconds(3000));
+        std::chrono::milliseconds timeout = std::chrono::milliseconds(3000));
     /// Waits until there is no such window.
     bool waitUntilGone(const std::string& title, pid_t processGroup,
-                       std::chrono::milliseconds timeout = std::chrono::milliseconds(3000));
+        std::chrono::milliseconds timeout = std::chrono::milliseconds(3000));
 
     /// A direct child of `window` named `name`.
     std::optional<Window> child(Window window, const std::string& name);

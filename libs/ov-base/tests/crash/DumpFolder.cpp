@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
-#include <stdexcept>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
+#include <stdexcept>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,7 +14,8 @@ namespace ov::crash::testing {
 
 DumpFolder::DumpFolder()
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "ov-crash-test-XXXXXX").string();
+    std::string pattern
+        = (std::filesystem::temp_directory_path() / "ov-crash-test-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr)
         throw std::runtime_error("cannot create a temporary folder");
     m_path = pattern;
@@ -28,7 +29,7 @@ DumpFolder::~DumpFolder()
 
 Environment DumpFolder::environment(bool keepDisplay) const
 {
-    Environment environment{{"TMPDIR", m_path.string()}};
+    Environment environment { { "TMPDIR", m_path.string() } };
     if (!keepDisplay)
         environment.emplace_back("DISPLAY", std::nullopt);
     return environment;
@@ -60,7 +61,8 @@ void DumpFolder::createFile(const std::string& name, const std::string& content)
 std::string readFile(const std::filesystem::path& path)
 {
     std::ifstream stream(path, std::ios::binary | std::ios::ate);
-    std::string content(static_cast<std::size_t>(std::max<std::streamoff>(stream.tellg(), 0)), '\0');
+    std::string content(
+        static_cast<std::size_t>(std::max<std::streamoff>(stream.tellg(), 0)), '\0');
     stream.seekg(0);
     stream.read(content.data(), static_cast<std::streamsize>(content.size()));
     return content;
@@ -71,7 +73,7 @@ bool fileContains(const std::filesystem::path& path, const std::string& text)
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
-    struct stat status{};
+    struct stat status { };
     bool found = false;
     if (::fstat(fd, &status) == 0 && status.st_size > 0) {
         const auto size = static_cast<std::size_t>(status.st_size);

@@ -10,8 +10,7 @@ namespace ov::crash::testing {
 
 /// A fresh temporary folder that children use as TMPDIR, so crash tests
 /// never touch the real temporary folder's dumps. Removed with its content.
-class DumpFolder
-{
+class DumpFolder {
 public:
     DumpFolder();
     ~DumpFolder();

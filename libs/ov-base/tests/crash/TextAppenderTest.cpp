@@ -11,19 +11,18 @@ using ov::detail::TextAppender;
 
 TEST(TextAppender, KeepsWhatFitsAndStaysTerminated)
 {
-    struct Case
-    {
+    struct Case {
         std::size_t capacity;
         std::vector<const char*> pieces;
         std::string expected;
     };
     const Case cases[] = {
-        {16, {"Detected ", "crash"}, "Detected crash"},
-        {6, {"abc", "defgh"}, "abcde"},        // cut at capacity - 1
-        {6, {"abcde", "f", "g"}, "abcde"},     // full: later pieces are dropped
-        {1, {"abc"}, ""},                      // only the terminator fits
-        {8, {nullptr, "ab", nullptr}, "ab"},   // null pieces do nothing
-        {8, {"", "x"}, "x"},
+        { 16, { "Detected ", "crash" }, "Detected crash" },
+        { 6, { "abc", "defgh" }, "abcde" }, // cut at capacity - 1
+        { 6, { "abcde", "f", "g" }, "abcde" }, // full: later pieces are dropped
+        { 1, { "abc" }, "" }, // only the terminator fits
+        { 8, { nullptr, "ab", nullptr }, "ab" }, // null pieces do nothing
+        { 8, { "", "x" }, "x" },
     };
     for (const Case& c : cases) {
         std::vector<char> buffer(c.capacity + 1, '#');

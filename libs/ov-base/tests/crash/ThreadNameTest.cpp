@@ -11,8 +11,7 @@
 namespace {
 
 /// Runs `body` on a fresh thread, so names never leak between tests.
-template <typename Body>
-void onNewThread(Body body)
+template <typename Body> void onNewThread(Body body)
 {
     std::thread(body).join();
 }

@@ -1,5 +1,5 @@
-#include "archive/RecordOperators.h"
 #include "archive/PartRecords.h"
+#include "archive/RecordOperators.h"
 
 #include <ov/measurement/archive/DeclaredTypes.h>
 #include <ov/measurement/archive/RecordFwd.h>
@@ -14,8 +14,7 @@ using geometry::RectangularAperture;
 using ov::serialization::Archiver;
 using ov::serialization::Unarchiver;
 
-template <>
-struct Record<DiscAperture> {
+template <> struct Record<DiscAperture> {
     static void write(Archiver& out, const DiscAperture& aperture)
     {
         out.writeRecord(1, [&] {
@@ -32,8 +31,7 @@ struct Record<DiscAperture> {
     }
 };
 
-template <>
-struct Record<RectangularAperture> {
+template <> struct Record<RectangularAperture> {
     static void write(Archiver& out, const RectangularAperture& aperture)
     {
         out.writeRecord(1, [&] {
@@ -59,9 +57,21 @@ using ov::measurement::archive::writeRecordOf;
 using ov::measurement::geometry::DiscAperture;
 using ov::measurement::geometry::RectangularAperture;
 
-Archiver& operator<<(Archiver& out, const DiscAperture& aperture) { return writeRecordOf(out, aperture); }
-Unarchiver& operator>>(Unarchiver& in, DiscAperture& aperture) { return readRecordOf(in, aperture); }
-Archiver& operator<<(Archiver& out, const RectangularAperture& aperture) { return writeRecordOf(out, aperture); }
-Unarchiver& operator>>(Unarchiver& in, RectangularAperture& aperture) { return readRecordOf(in, aperture); }
+Archiver& operator<<(Archiver& out, const DiscAperture& aperture)
+{
+    return writeRecordOf(out, aperture);
+}
+Unarchiver& operator>>(Unarchiver& in, DiscAperture& aperture)
+{
+    return readRecordOf(in, aperture);
+}
+Archiver& operator<<(Archiver& out, const RectangularAperture& aperture)
+{
+    return writeRecordOf(out, aperture);
+}
+Unarchiver& operator>>(Unarchiver& in, RectangularAperture& aperture)
+{
+    return readRecordOf(in, aperture);
+}
 
 } // namespace ov::serialization

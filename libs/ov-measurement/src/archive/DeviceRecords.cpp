@@ -39,13 +39,14 @@ using ov::serialization::Unarchiver;
 /// version, calibration standard, then the preview geometry (a reference to
 /// one of the description's own geometries, or the geometry itself). The
 /// texts are the stored fields, whatever a subclass makes of them.
-template <>
-struct Record<DeviceDescription> {
+template <> struct Record<DeviceDescription> {
     static void write(Archiver& out, const DeviceDescription& device)
     {
         out.writeRecord(1, [&] {
-            out << device.DeviceDescription::getManufacturer() << device.DeviceDescription::getModel()
-                << device.DeviceDescription::getSerialNumber() << device.DeviceDescription::getSDKVersion()
+            out << device.DeviceDescription::getManufacturer()
+                << device.DeviceDescription::getModel()
+                << device.DeviceDescription::getSerialNumber()
+                << device.DeviceDescription::getSDKVersion()
                 << device.DeviceDescription::getFirmwareVersion()
                 << device.DeviceDescription::getCalibrationStandard();
             DeviceDescriptionArchiveAccess::writePreviewGeometry(out, device);
@@ -75,8 +76,7 @@ struct Record<DeviceDescription> {
 
 /// Version 1: the geometries in list order, then the DeviceDescription
 /// part.
-template <>
-struct Record<FixedGeometryDeviceDescription> {
+template <> struct Record<FixedGeometryDeviceDescription> {
     static void write(Archiver& out, const FixedGeometryDeviceDescription& device)
     {
         out.writeRecord(1, [&] {
@@ -97,8 +97,7 @@ struct Record<FixedGeometryDeviceDescription> {
 
 /// Classes that keep an instrument type: version 1 around the base's record,
 /// then the type's enumeration record.
-template <typename T, typename Base>
-struct FrameWithInstrumentType {
+template <typename T, typename Base> struct FrameWithInstrumentType {
     static void write(Archiver& out, const T& device)
     {
         out.writeRecord(1, [&] {
@@ -119,15 +118,16 @@ struct FrameWithInstrumentType {
 
 template <>
 struct Record<SingleAngleDeviceDescription>
-    : FrameAroundBase<SingleAngleDeviceDescription, FixedGeometryDeviceDescription> {};
+    : FrameAroundBase<SingleAngleDeviceDescription, FixedGeometryDeviceDescription> {
+};
 template <>
 struct Record<MultiAngleDeviceDescription>
-    : FrameAroundBase<MultiAngleDeviceDescription, FixedGeometryDeviceDescription> {};
+    : FrameAroundBase<MultiAngleDeviceDescription, FixedGeometryDeviceDescription> {
+};
 
 /// Version 1: the fixed-geometry part, the sphere radius and the sphere
 /// opening radius in millimetres.
-template <>
-struct Record<SphereDeviceDescription> {
+template <> struct Record<SphereDeviceDescription> {
     static void write(Archiver& out, const SphereDeviceDescription& device)
     {
         out.writeRecord(1, [&] {
@@ -149,18 +149,25 @@ struct Record<SphereDeviceDescription> {
 };
 
 template <>
-struct Record<MizarxDeviceDescription> : FrameAroundBase<MizarxDeviceDescription, SphereDeviceDescription> {};
+struct Record<MizarxDeviceDescription>
+    : FrameAroundBase<MizarxDeviceDescription, SphereDeviceDescription> {
+};
 template <>
-struct Record<PolluxxDeviceDescription> : FrameAroundBase<PolluxxDeviceDescription, SphereDeviceDescription> {};
+struct Record<PolluxxDeviceDescription>
+    : FrameAroundBase<PolluxxDeviceDescription, SphereDeviceDescription> {
+};
 
 template <>
-struct Record<VegaDeviceDescription> : FrameAroundBase<VegaDeviceDescription, SingleAngleDeviceDescription> {};
+struct Record<VegaDeviceDescription>
+    : FrameAroundBase<VegaDeviceDescription, SingleAngleDeviceDescription> {
+};
 template <>
-struct Record<LyraDeviceDescription> : FrameAroundBase<LyraDeviceDescription, SingleAngleDeviceDescription> {};
+struct Record<LyraDeviceDescription>
+    : FrameAroundBase<LyraDeviceDescription, SingleAngleDeviceDescription> {
+};
 
 /// Version 1: the single-angle record, then the aperture (nullable).
-template <>
-struct Record<CapellaDeviceDescription> {
+template <> struct Record<CapellaDeviceDescription> {
     static void write(Archiver& out, const CapellaDeviceDescription& device)
     {
         out.writeRecord(1, [&] {
@@ -181,37 +188,58 @@ struct Record<CapellaDeviceDescription> {
 
 template <>
 struct Record<Altair5DeviceDescription>
-    : FrameWithInstrumentType<Altair5DeviceDescription, MultiAngleDeviceDescription> {};
+    : FrameWithInstrumentType<Altair5DeviceDescription, MultiAngleDeviceDescription> {
+};
 
 template <>
 struct Record<Altair9xDeviceDescription>
-    : FrameAroundBase<Altair9xDeviceDescription, MultiAngleDeviceDescription> {};
+    : FrameAroundBase<Altair9xDeviceDescription, MultiAngleDeviceDescription> {
+};
 template <>
-struct Record<Altair91DeviceDescription> : FrameAroundBase<Altair91DeviceDescription, Altair9xDeviceDescription> {};
+struct Record<Altair91DeviceDescription>
+    : FrameAroundBase<Altair91DeviceDescription, Altair9xDeviceDescription> {
+};
 template <>
-struct Record<Altair94DeviceDescription> : FrameAroundBase<Altair94DeviceDescription, Altair9xDeviceDescription> {};
+struct Record<Altair94DeviceDescription>
+    : FrameAroundBase<Altair94DeviceDescription, Altair9xDeviceDescription> {
+};
 template <>
-struct Record<Altair96DeviceDescription> : FrameAroundBase<Altair96DeviceDescription, Altair9xDeviceDescription> {};
+struct Record<Altair96DeviceDescription>
+    : FrameAroundBase<Altair96DeviceDescription, Altair9xDeviceDescription> {
+};
 template <>
-struct Record<Altair98DeviceDescription> : FrameAroundBase<Altair98DeviceDescription, Altair9xDeviceDescription> {};
+struct Record<Altair98DeviceDescription>
+    : FrameAroundBase<Altair98DeviceDescription, Altair9xDeviceDescription> {
+};
 template <>
 struct Record<Altair98UnofficialGeometriesDeviceDescription>
-    : FrameAroundBase<Altair98UnofficialGeometriesDeviceDescription, Altair9xDeviceDescription> {};
+    : FrameAroundBase<Altair98UnofficialGeometriesDeviceDescription, Altair9xDeviceDescription> {
+};
 
 template <>
 struct Record<RigelxDeviceDescription>
-    : FrameWithInstrumentType<RigelxDeviceDescription, MultiAngleDeviceDescription> {};
+    : FrameWithInstrumentType<RigelxDeviceDescription, MultiAngleDeviceDescription> {
+};
 template <>
-struct Record<Rigel6DeviceDescription> : FrameAroundBase<Rigel6DeviceDescription, RigelxDeviceDescription> {};
+struct Record<Rigel6DeviceDescription>
+    : FrameAroundBase<Rigel6DeviceDescription, RigelxDeviceDescription> {
+};
 template <>
-struct Record<Rigel12DeviceDescription> : FrameAroundBase<Rigel12DeviceDescription, RigelxDeviceDescription> {};
+struct Record<Rigel12DeviceDescription>
+    : FrameAroundBase<Rigel12DeviceDescription, RigelxDeviceDescription> {
+};
 template <>
-struct Record<MirachXIDeviceDescription> : FrameAroundBase<MirachXIDeviceDescription, RigelxDeviceDescription> {};
+struct Record<MirachXIDeviceDescription>
+    : FrameAroundBase<MirachXIDeviceDescription, RigelxDeviceDescription> {
+};
 template <>
-struct Record<QXJAlgolDeviceDescription> : FrameAroundBase<QXJAlgolDeviceDescription, RigelxDeviceDescription> {};
+struct Record<QXJAlgolDeviceDescription>
+    : FrameAroundBase<QXJAlgolDeviceDescription, RigelxDeviceDescription> {
+};
 template <>
 struct Record<Sirius2AlphaDeviceDescription>
-    : FrameAroundBase<Sirius2AlphaDeviceDescription, RigelxDeviceDescription> {};
+    : FrameAroundBase<Sirius2AlphaDeviceDescription, RigelxDeviceDescription> {
+};
 
 } // namespace ov::measurement::archive
 

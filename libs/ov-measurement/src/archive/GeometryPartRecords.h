@@ -23,8 +23,7 @@ namespace ov::measurement::archive {
 
 /// Version 1: the name and the illumination (variant of a standard
 /// illumination and a spectrum).
-template <>
-struct Record<Geometry> {
+template <> struct Record<Geometry> {
     static void write(ov::serialization::Archiver& out, const Geometry& geometry)
     {
         out.writeRecord(1, [&] { out << geometry.m_name << geometry.m_illumination; });
@@ -36,8 +35,7 @@ struct Record<Geometry> {
 };
 
 /// Version 1: the Geometry part, the aperture.
-template <>
-struct Record<SpotGeometry> {
+template <> struct Record<SpotGeometry> {
     static void write(ov::serialization::Archiver& out, const SpotGeometry& geometry)
     {
         out.writeRecord(1, [&] {
@@ -56,8 +54,7 @@ struct Record<SpotGeometry> {
 
 /// Version 1: the Geometry part, the size in pixels (width = columns, then
 /// height = rows), the rectangular aperture of the whole image.
-template <>
-struct Record<ImageGeometry> {
+template <> struct Record<ImageGeometry> {
     static void write(ov::serialization::Archiver& out, const ImageGeometry& geometry)
     {
         out.writeRecord(1, [&] {
@@ -75,8 +72,7 @@ struct Record<ImageGeometry> {
 };
 
 /// Version 1: the light (emitter), then the view (pickup).
-template <>
-struct Record<BidirectionalGeometry> {
+template <> struct Record<BidirectionalGeometry> {
     static void write(ov::serialization::Archiver& out, const BidirectionalGeometry& geometry)
     {
         out.writeRecord(1, [&] { out << geometry.m_light << geometry.m_view; });
@@ -89,8 +85,7 @@ struct Record<BidirectionalGeometry> {
 
 /// The registered geometries made of two parts, A then B, with no field of
 /// their own: version 1 around the two part records.
-template <typename T, typename A, typename B>
-struct TwoPartRecord {
+template <typename T, typename A, typename B> struct TwoPartRecord {
     static void write(ov::serialization::Archiver& out, const T& geometry)
     {
         out.writeRecord(1, [&] {

@@ -10,14 +10,15 @@ namespace ov::measurement::archive {
 
 template <>
 struct Record<BidirectionalSpotGeometry>
-    : TwoPartRecord<BidirectionalSpotGeometry, BidirectionalGeometry, SpotGeometry> {};
+    : TwoPartRecord<BidirectionalSpotGeometry, BidirectionalGeometry, SpotGeometry> {
+};
 
 template <>
-struct Record<GlossGeometry> : TwoPartRecord<GlossGeometry, BidirectionalGeometry, SpotGeometry> {};
+struct Record<GlossGeometry> : TwoPartRecord<GlossGeometry, BidirectionalGeometry, SpotGeometry> {
+};
 
 /// Version 1: the SpotGeometry part, the emitter, the pickup.
-template <>
-struct Record<SphereGeometry> {
+template <> struct Record<SphereGeometry> {
     static void write(ov::serialization::Archiver& out, const SphereGeometry& geometry)
     {
         out.writeRecord(1, [&] {
@@ -44,11 +45,29 @@ using ov::measurement::SphereGeometry;
 using ov::measurement::archive::readRecordOf;
 using ov::measurement::archive::writeRecordOf;
 
-Archiver& operator<<(Archiver& out, const BidirectionalSpotGeometry& geometry) { return writeRecordOf(out, geometry); }
-Unarchiver& operator>>(Unarchiver& in, BidirectionalSpotGeometry& geometry) { return readRecordOf(in, geometry); }
-Archiver& operator<<(Archiver& out, const GlossGeometry& geometry) { return writeRecordOf(out, geometry); }
-Unarchiver& operator>>(Unarchiver& in, GlossGeometry& geometry) { return readRecordOf(in, geometry); }
-Archiver& operator<<(Archiver& out, const SphereGeometry& geometry) { return writeRecordOf(out, geometry); }
-Unarchiver& operator>>(Unarchiver& in, SphereGeometry& geometry) { return readRecordOf(in, geometry); }
+Archiver& operator<<(Archiver& out, const BidirectionalSpotGeometry& geometry)
+{
+    return writeRecordOf(out, geometry);
+}
+Unarchiver& operator>>(Unarchiver& in, BidirectionalSpotGeometry& geometry)
+{
+    return readRecordOf(in, geometry);
+}
+Archiver& operator<<(Archiver& out, const GlossGeometry& geometry)
+{
+    return writeRecordOf(out, geometry);
+}
+Unarchiver& operator>>(Unarchiver& in, GlossGeometry& geometry)
+{
+    return readRecordOf(in, geometry);
+}
+Archiver& operator<<(Archiver& out, const SphereGeometry& geometry)
+{
+    return writeRecordOf(out, geometry);
+}
+Unarchiver& operator>>(Unarchiver& in, SphereGeometry& geometry)
+{
+    return readRecordOf(in, geometry);
+}
 
 } // namespace ov::serialization

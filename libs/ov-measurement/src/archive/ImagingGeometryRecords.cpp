@@ -12,8 +12,7 @@
 namespace ov::measurement::archive {
 
 /// Version 1: the ring light (emitter), then the view (pickup).
-template <>
-struct Record<AnnularGeometry> {
+template <> struct Record<AnnularGeometry> {
     static void write(ov::serialization::Archiver& out, const AnnularGeometry& geometry)
     {
         out.writeRecord(1, [&] { out << geometry.m_ring << geometry.m_view; });
@@ -26,18 +25,22 @@ struct Record<AnnularGeometry> {
 
 template <>
 struct Record<BidirectionalImageGeometry>
-    : TwoPartRecord<BidirectionalImageGeometry, BidirectionalGeometry, ImageGeometry> {};
+    : TwoPartRecord<BidirectionalImageGeometry, BidirectionalGeometry, ImageGeometry> {
+};
 
 template <>
-struct Record<AnnularSpotGeometry> : TwoPartRecord<AnnularSpotGeometry, AnnularGeometry, SpotGeometry> {};
+struct Record<AnnularSpotGeometry>
+    : TwoPartRecord<AnnularSpotGeometry, AnnularGeometry, SpotGeometry> {
+};
 
 template <>
-struct Record<AnnularImageGeometry> : TwoPartRecord<AnnularImageGeometry, AnnularGeometry, ImageGeometry> {};
+struct Record<AnnularImageGeometry>
+    : TwoPartRecord<AnnularImageGeometry, AnnularGeometry, ImageGeometry> {
+};
 
 /// Version 1: the ImageGeometry part, the pickup, the emitter (the reverse
 /// of the sphere geometry's order).
-template <>
-struct Record<DiffuseOrthoImageGeometry> {
+template <> struct Record<DiffuseOrthoImageGeometry> {
     static void write(ov::serialization::Archiver& out, const DiffuseOrthoImageGeometry& geometry)
     {
         out.writeRecord(1, [&] {
@@ -65,13 +68,37 @@ using ov::measurement::DiffuseOrthoImageGeometry;
 using ov::measurement::archive::readRecordOf;
 using ov::measurement::archive::writeRecordOf;
 
-Archiver& operator<<(Archiver& out, const BidirectionalImageGeometry& geometry) { return writeRecordOf(out, geometry); }
-Unarchiver& operator>>(Unarchiver& in, BidirectionalImageGeometry& geometry) { return readRecordOf(in, geometry); }
-Archiver& operator<<(Archiver& out, const DiffuseOrthoImageGeometry& geometry) { return writeRecordOf(out, geometry); }
-Unarchiver& operator>>(Unarchiver& in, DiffuseOrthoImageGeometry& geometry) { return readRecordOf(in, geometry); }
-Archiver& operator<<(Archiver& out, const AnnularSpotGeometry& geometry) { return writeRecordOf(out, geometry); }
-Unarchiver& operator>>(Unarchiver& in, AnnularSpotGeometry& geometry) { return readRecordOf(in, geometry); }
-Archiver& operator<<(Archiver& out, const AnnularImageGeometry& geometry) { return writeRecordOf(out, geometry); }
-Unarchiver& operator>>(Unarchiver& in, AnnularImageGeometry& geometry) { return readRecordOf(in, geometry); }
+Archiver& operator<<(Archiver& out, const BidirectionalImageGeometry& geometry)
+{
+    return writeRecordOf(out, geometry);
+}
+Unarchiver& operator>>(Unarchiver& in, BidirectionalImageGeometry& geometry)
+{
+    return readRecordOf(in, geometry);
+}
+Archiver& operator<<(Archiver& out, const DiffuseOrthoImageGeometry& geometry)
+{
+    return writeRecordOf(out, geometry);
+}
+Unarchiver& operator>>(Unarchiver& in, DiffuseOrthoImageGeometry& geometry)
+{
+    return readRecordOf(in, geometry);
+}
+Archiver& operator<<(Archiver& out, const AnnularSpotGeometry& geometry)
+{
+    return writeRecordOf(out, geometry);
+}
+Unarchiver& operator>>(Unarchiver& in, AnnularSpotGeometry& geometry)
+{
+    return readRecordOf(in, geometry);
+}
+Archiver& operator<<(Archiver& out, const AnnularImageGeometry& geometry)
+{
+    return writeRecordOf(out, geometry);
+}
+Unarchiver& operator>>(Unarchiver& in, AnnularImageGeometry& geometry)
+{
+    return readRecordOf(in, geometry);
+}
 
 } // namespace ov::serialization

@@ -33,8 +33,7 @@ std::string sizeText(std::uint64_t width, std::uint64_t height)
 /// declared-type form), the colour specification, the explicit name. The
 /// auxiliary list is not archived. Versions 2 and below had other layouts
 /// that nothing converts.
-template <>
-struct Record<Sample> {
+template <> struct Record<Sample> {
     static void write(Archiver& out, const Sample& sample)
     {
         out.writeRecord(3, [&] {
@@ -48,7 +47,8 @@ struct Record<Sample> {
     {
         in.readRecord(3, [&](std::int32_t version) {
             if (version <= 2)
-                throw std::runtime_error("Breaking change prevents deserialization of Sampel version 2 or below.");
+                throw std::runtime_error(
+                    "Breaking change prevents deserialization of Sampel version 2 or below.");
             in >> sample.m_geometry;
             in.readHeldByValue(sample.m_value);
             in >> sample.m_colorSpecification >> sample.m_name;
@@ -63,30 +63,30 @@ struct Record<Sample> {
         const ov::Image<float>& value = sample.m_value;
         const Geometry& geometry = *sample.m_geometry;
         if (geometry.getColumns() != value.getWidth() || geometry.getRows() != value.getHeight())
-            throw std::invalid_argument("Sample image of " + sizeText(value.getWidth(), value.getHeight()) +
-                                        " pixels does not match its geometry of " +
-                                        sizeText(geometry.getColumns(), geometry.getRows()) + " pixels.");
+            throw std::invalid_argument("Sample image of "
+                + sizeText(value.getWidth(), value.getHeight())
+                + " pixels does not match its geometry of "
+                + sizeText(geometry.getColumns(), geometry.getRows()) + " pixels.");
         const std::size_t channels = getNumberOfChannels(sample.m_colorSpecification);
         if (value.getChannels() != channels || value.getDepth() != 1)
-            throw std::invalid_argument("Sample image of depth " + std::to_string(value.getDepth()) + " with " +
-                                        std::to_string(value.getChannels()) +
-                                        " channels does not match its colour specification of depth 1 with " +
-                                        std::to_string(channels) + " channels.");
+            throw std::invalid_argument("Sample image of depth " + std::to_string(value.getDepth())
+                + " with " + std::to_string(value.getChannels())
+                + " channels does not match its colour specification of depth 1 with "
+                + std::to_string(channels) + " channels.");
     }
 };
 
 // The sample classes add no field to the Sample record.
-template <>
-struct Record<ReflectanceSample> : FrameAroundBase<ReflectanceSample, Sample> {};
-template <>
-struct Record<TransmittanceSample> : FrameAroundBase<TransmittanceSample, Sample> {};
-template <>
-struct Record<GlossSample> : FrameAroundBase<GlossSample, Sample> {};
+template <> struct Record<ReflectanceSample> : FrameAroundBase<ReflectanceSample, Sample> {
+};
+template <> struct Record<TransmittanceSample> : FrameAroundBase<TransmittanceSample, Sample> {
+};
+template <> struct Record<GlossSample> : FrameAroundBase<GlossSample, Sample> {
+};
 
 /// Version 1: the name, the date and time, the correction mode (a marker
 /// word 0, then the mode; a reader that finds another marker takes mode 0).
-template <>
-struct Record<metadata::PrincipalMetadata> {
+template <> struct Record<metadata::PrincipalMetadata> {
     static void write(Archiver& out, const metadata::PrincipalMetadata& metadata)
     {
         out.writeRecord(1, [&] {
@@ -111,8 +111,7 @@ struct Record<metadata::PrincipalMetadata> {
 /// instrument, the principal metadata, the samples in order. Version 1 held
 /// the date and time alone where the metadata is now; the name was the
 /// identifier. The extended metadata is not archived.
-template <>
-struct Record<Measurement> {
+template <> struct Record<Measurement> {
     static void write(Archiver& out, const Measurement& measurement)
     {
         out.writeRecord(2, [&] {
@@ -152,13 +151,37 @@ using ov::measurement::TransmittanceSample;
 using ov::measurement::archive::readRecordOf;
 using ov::measurement::archive::writeRecordOf;
 
-Archiver& operator<<(Archiver& out, const ReflectanceSample& sample) { return writeRecordOf(out, sample); }
-Unarchiver& operator>>(Unarchiver& in, ReflectanceSample& sample) { return readRecordOf(in, sample); }
-Archiver& operator<<(Archiver& out, const TransmittanceSample& sample) { return writeRecordOf(out, sample); }
-Unarchiver& operator>>(Unarchiver& in, TransmittanceSample& sample) { return readRecordOf(in, sample); }
-Archiver& operator<<(Archiver& out, const GlossSample& sample) { return writeRecordOf(out, sample); }
-Unarchiver& operator>>(Unarchiver& in, GlossSample& sample) { return readRecordOf(in, sample); }
-Archiver& operator<<(Archiver& out, const Measurement& measurement) { return writeRecordOf(out, measurement); }
-Unarchiver& operator>>(Unarchiver& in, Measurement& measurement) { return readRecordOf(in, measurement); }
+Archiver& operator<<(Archiver& out, const ReflectanceSample& sample)
+{
+    return writeRecordOf(out, sample);
+}
+Unarchiver& operator>>(Unarchiver& in, ReflectanceSample& sample)
+{
+    return readRecordOf(in, sample);
+}
+Archiver& operator<<(Archiver& out, const TransmittanceSample& sample)
+{
+    return writeRecordOf(out, sample);
+}
+Unarchiver& operator>>(Unarchiver& in, TransmittanceSample& sample)
+{
+    return readRecordOf(in, sample);
+}
+Archiver& operator<<(Archiver& out, const GlossSample& sample)
+{
+    return writeRecordOf(out, sample);
+}
+Unarchiver& operator>>(Unarchiver& in, GlossSample& sample)
+{
+    return readRecordOf(in, sample);
+}
+Archiver& operator<<(Archiver& out, const Measurement& measurement)
+{
+    return writeRecordOf(out, measurement);
+}
+Unarchiver& operator>>(Unarchiver& in, Measurement& measurement)
+{
+    return readRecordOf(in, measurement);
+}
 
 } // namespace ov::serialization

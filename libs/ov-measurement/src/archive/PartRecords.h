@@ -38,8 +38,7 @@ ov::serialization::Unarchiver& readRecordOf(ov::serialization::Unarchiver& in, T
 
 /// The record of a class that adds no archived field to its base: version
 /// 1 around the base's record.
-template <typename T, typename Base>
-struct FrameAroundBase {
+template <typename T, typename Base> struct FrameAroundBase {
     static void write(ov::serialization::Archiver& out, const T& object)
     {
         out.writeRecord(1, [&] { writeRecordOf<Base>(out, object); });

@@ -44,36 +44,36 @@ using ov::serialization::PolymorphicArchiving;
 
 // The order of the bases and of the classes within each is the numbering of
 // the stream: never reorder, only append.
-using SampleArchiving = PolymorphicArchiving<Sample, std::tuple<ReflectanceSample, TransmittanceSample, GlossSample>>;
+using SampleArchiving
+    = PolymorphicArchiving<Sample, std::tuple<ReflectanceSample, TransmittanceSample, GlossSample>>;
 
-using GeometryArchiving =
-    PolymorphicArchiving<Geometry, std::tuple<BidirectionalSpotGeometry, BidirectionalImageGeometry,
-                                              DiffuseOrthoImageGeometry, SphereGeometry, GlossGeometry,
-                                              AnnularSpotGeometry, AnnularImageGeometry>>;
+using GeometryArchiving = PolymorphicArchiving<Geometry,
+    std::tuple<BidirectionalSpotGeometry, BidirectionalImageGeometry, DiffuseOrthoImageGeometry,
+        SphereGeometry, GlossGeometry, AnnularSpotGeometry, AnnularImageGeometry>>;
 
-using ApertureArchiving =
-    PolymorphicArchiving<geometry::Aperture, std::tuple<geometry::DiscAperture, geometry::RectangularAperture>>;
+using ApertureArchiving = PolymorphicArchiving<geometry::Aperture,
+    std::tuple<geometry::DiscAperture, geometry::RectangularAperture>>;
 
-using SampleSourceArchiving =
-    PolymorphicArchiving<geometry::SampleSource,
-                         std::tuple<geometry::SingleDirection, geometry::IdealDiffuseIllumination,
-                                    geometry::IdealAnnularIllumination>>;
+using SampleSourceArchiving = PolymorphicArchiving<geometry::SampleSource,
+    std::tuple<geometry::SingleDirection, geometry::IdealDiffuseIllumination,
+        geometry::IdealAnnularIllumination>>;
 
-using DeviceDescriptionArchiving = PolymorphicArchiving<
-    DeviceDescription,
+using DeviceDescriptionArchiving = PolymorphicArchiving<DeviceDescription,
     std::tuple<SingleAngleDeviceDescription, MultiAngleDeviceDescription, SphereDeviceDescription,
-               MizarxDeviceDescription, VegaDeviceDescription, Altair5DeviceDescription, Altair9xDeviceDescription,
-               Altair96DeviceDescription, Altair98DeviceDescription, Altair98UnofficialGeometriesDeviceDescription,
-               RigelxDeviceDescription, Rigel6DeviceDescription, Rigel12DeviceDescription, LyraDeviceDescription,
-               MirachXIDeviceDescription, QXJAlgolDeviceDescription, CapellaDeviceDescription,
-               Altair91DeviceDescription, Altair94DeviceDescription, Sirius2AlphaDeviceDescription,
-               PolluxxDeviceDescription>>;
+        MizarxDeviceDescription, VegaDeviceDescription, Altair5DeviceDescription,
+        Altair9xDeviceDescription, Altair96DeviceDescription, Altair98DeviceDescription,
+        Altair98UnofficialGeometriesDeviceDescription, RigelxDeviceDescription,
+        Rigel6DeviceDescription, Rigel12DeviceDescription, LyraDeviceDescription,
+        MirachXIDeviceDescription, QXJAlgolDeviceDescription, CapellaDeviceDescription,
+        Altair91DeviceDescription, Altair94DeviceDescription, Sirius2AlphaDeviceDescription,
+        PolluxxDeviceDescription>>;
 
 using MeasurementArchiving = PolymorphicArchiving<AnyMeasurement, std::tuple<Measurement>>;
 
 } // namespace
 
-std::shared_ptr<const ov::serialization::ArchivingStrategy> PolymorphicTypesSerialization::getStrategy()
+std::shared_ptr<const ov::serialization::ArchivingStrategy>
+PolymorphicTypesSerialization::getStrategy()
 {
     return std::make_shared<ov::serialization::CombinedArchiving>(
         std::make_shared<SampleArchiving>(), std::make_shared<GeometryArchiving>(),

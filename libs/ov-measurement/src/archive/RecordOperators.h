@@ -93,8 +93,10 @@ Archiver& operator<<(Archiver& out, const ov::measurement::Altair96DeviceDescrip
 Unarchiver& operator>>(Unarchiver& in, ov::measurement::Altair96DeviceDescription& device);
 Archiver& operator<<(Archiver& out, const ov::measurement::Altair98DeviceDescription& device);
 Unarchiver& operator>>(Unarchiver& in, ov::measurement::Altair98DeviceDescription& device);
-Archiver& operator<<(Archiver& out, const ov::measurement::Altair98UnofficialGeometriesDeviceDescription& device);
-Unarchiver& operator>>(Unarchiver& in, ov::measurement::Altair98UnofficialGeometriesDeviceDescription& device);
+Archiver& operator<<(
+    Archiver& out, const ov::measurement::Altair98UnofficialGeometriesDeviceDescription& device);
+Unarchiver& operator>>(
+    Unarchiver& in, ov::measurement::Altair98UnofficialGeometriesDeviceDescription& device);
 Archiver& operator<<(Archiver& out, const ov::measurement::RigelxDeviceDescription& device);
 Unarchiver& operator>>(Unarchiver& in, ov::measurement::RigelxDeviceDescription& device);
 Archiver& operator<<(Archiver& out, const ov::measurement::Rigel6DeviceDescription& device);

@@ -9,8 +9,10 @@
 
 namespace ov::serialization {
 // The optional cone of a diffuse illumination: a blank cone, then its record.
-Archiver& operator<<(Archiver& out, const ov::measurement::geometry::IdealDiffuseIllumination::DirectionCone& cone);
-Unarchiver& operator>>(Unarchiver& in, ov::measurement::geometry::IdealDiffuseIllumination::DirectionCone& cone);
+Archiver& operator<<(
+    Archiver& out, const ov::measurement::geometry::IdealDiffuseIllumination::DirectionCone& cone);
+Unarchiver& operator>>(
+    Unarchiver& in, ov::measurement::geometry::IdealDiffuseIllumination::DirectionCone& cone);
 } // namespace ov::serialization
 
 namespace ov::measurement::archive {
@@ -22,8 +24,7 @@ using ov::serialization::Archiver;
 using ov::serialization::Unarchiver;
 using DirectionCone = IdealDiffuseIllumination::DirectionCone;
 
-template <>
-struct Record<SingleDirection> {
+template <> struct Record<SingleDirection> {
     static void write(Archiver& out, const SingleDirection& source)
     {
         out.writeRecord(1, [&] {
@@ -41,20 +42,19 @@ struct Record<SingleDirection> {
 };
 
 /// The cone keeps the cosine of half its apex angle, and so does the record.
-template <>
-struct Record<DirectionCone> {
+template <> struct Record<DirectionCone> {
     static void write(Archiver& out, const DirectionCone& cone)
     {
         out.writeRecord(1, [&] { out << cone.m_centralDirection << cone.m_cosHalfApex; });
     }
     static void read(Unarchiver& in, DirectionCone& cone)
     {
-        in.readRecord(1, [&](std::int32_t) { in >> cone.m_centralDirection >> cone.m_cosHalfApex; });
+        in.readRecord(
+            1, [&](std::int32_t) { in >> cone.m_centralDirection >> cone.m_cosHalfApex; });
     }
 };
 
-template <>
-struct Record<IdealDiffuseIllumination> {
+template <> struct Record<IdealDiffuseIllumination> {
     static void write(Archiver& out, const IdealDiffuseIllumination& source)
     {
         out.writeRecord(1, [&] {
@@ -76,8 +76,7 @@ struct Record<IdealDiffuseIllumination> {
 };
 
 /// The inclination is stored in radians, as the object holds it.
-template <>
-struct Record<IdealAnnularIllumination> {
+template <> struct Record<IdealAnnularIllumination> {
     static void write(Archiver& out, const IdealAnnularIllumination& source)
     {
         out.writeRecord(1, [&] {
@@ -105,14 +104,38 @@ using ov::measurement::geometry::IdealAnnularIllumination;
 using ov::measurement::geometry::IdealDiffuseIllumination;
 using ov::measurement::geometry::SingleDirection;
 
-Archiver& operator<<(Archiver& out, const DirectionCone& cone) { return writeRecordOf(out, cone); }
-Unarchiver& operator>>(Unarchiver& in, DirectionCone& cone) { return readRecordOf(in, cone); }
+Archiver& operator<<(Archiver& out, const DirectionCone& cone)
+{
+    return writeRecordOf(out, cone);
+}
+Unarchiver& operator>>(Unarchiver& in, DirectionCone& cone)
+{
+    return readRecordOf(in, cone);
+}
 
-Archiver& operator<<(Archiver& out, const SingleDirection& source) { return writeRecordOf(out, source); }
-Unarchiver& operator>>(Unarchiver& in, SingleDirection& source) { return readRecordOf(in, source); }
-Archiver& operator<<(Archiver& out, const IdealDiffuseIllumination& source) { return writeRecordOf(out, source); }
-Unarchiver& operator>>(Unarchiver& in, IdealDiffuseIllumination& source) { return readRecordOf(in, source); }
-Archiver& operator<<(Archiver& out, const IdealAnnularIllumination& source) { return writeRecordOf(out, source); }
-Unarchiver& operator>>(Unarchiver& in, IdealAnnularIllumination& source) { return readRecordOf(in, source); }
+Archiver& operator<<(Archiver& out, const SingleDirection& source)
+{
+    return writeRecordOf(out, source);
+}
+Unarchiver& operator>>(Unarchiver& in, SingleDirection& source)
+{
+    return readRecordOf(in, source);
+}
+Archiver& operator<<(Archiver& out, const IdealDiffuseIllumination& source)
+{
+    return writeRecordOf(out, source);
+}
+Unarchiver& operator>>(Unarchiver& in, IdealDiffuseIllumination& source)
+{
+    return readRecordOf(in, source);
+}
+Archiver& operator<<(Archiver& out, const IdealAnnularIllumination& source)
+{
+    return writeRecordOf(out, source);
+}
+Unarchiver& operator>>(Unarchiver& in, IdealAnnularIllumination& source)
+{
+    return readRecordOf(in, source);
+}
 
 } // namespace ov::serialization

@@ -30,19 +30,34 @@ struct ThetaAspecularRow {
 };
 
 constexpr ThetaAspecularRow theta45Rows[] = {
-    {45, -15, 0}, {45, 15, 0},  {45, 25, 0},   {45, 45, 0},      {45, 75, 0},
-    {45, 110, 0}, {45, 25, 90}, {45, 25, -90}, {45, 60, 125.3}, {45, 60, -125.3},
+    { 45, -15, 0 },
+    { 45, 15, 0 },
+    { 45, 25, 0 },
+    { 45, 45, 0 },
+    { 45, 75, 0 },
+    { 45, 110, 0 },
+    { 45, 25, 90 },
+    { 45, 25, -90 },
+    { 45, 60, 125.3 },
+    { 45, 60, -125.3 },
 };
 
 constexpr ThetaAspecularRow theta15Rows[] = {
-    {15, -15, 0},      {15, 15, 0},        {15, -45, 0},         {15, 45, 0}, {15, 80, 0},
-    {15, 38.3, 43},    {15, 38.3, -43},    {15, 46.9, 104.5},    {15, 46.9, -104.5},
+    { 15, -15, 0 },
+    { 15, 15, 0 },
+    { 15, -45, 0 },
+    { 15, 45, 0 },
+    { 15, 80, 0 },
+    { 15, 38.3, 43 },
+    { 15, 38.3, -43 },
+    { 15, 46.9, 104.5 },
+    { 15, 46.9, -104.5 },
 };
 
 constexpr ThetaAspecularRow unofficialRows[] = {
-    {45, 0, 0},
-    {15, -30, 0},
-    {15, -5, 0},
+    { 45, 0, 0 },
+    { 15, -30, 0 },
+    { 15, -5, 0 },
 };
 
 constexpr double apertureDiameterMM = 6.0;
@@ -59,17 +74,19 @@ std::wstring formatAngle(double angle)
 std::wstring makeGeometryName(const ThetaAspecularRow& row)
 {
     if (row.azimuth != 0.0) // NaN too
-        return ov::formatText(L"%das%saz%s", row.theta, formatAngle(row.aspecular), formatAngle(row.azimuth));
+        return ov::formatText(
+            L"%das%saz%s", row.theta, formatAngle(row.aspecular), formatAngle(row.azimuth));
     return ov::formatText(L"%das%s", row.theta, formatAngle(row.aspecular));
 }
 
 using GeometryList = FixedGeometryDeviceDescription::GeometryList;
 
 /// The geometries of the rows, in row order, all through one new aperture.
-GeometryList makeThetaAspecularGeometries(double diameterMM, std::span<const ThetaAspecularRow> rows)
+GeometryList makeThetaAspecularGeometries(
+    double diameterMM, std::span<const ThetaAspecularRow> rows)
 {
-    const geometry::AperturePtr aperture =
-        ov::make_not_null_shared<geometry::DiscAperture>(diameterMM * 0.5, std::wstring());
+    const geometry::AperturePtr aperture
+        = ov::make_not_null_shared<geometry::DiscAperture>(diameterMM * 0.5, std::wstring());
     const StandardIllumination illumination(StandardIllumination::M0_Incandescent);
     GeometryList geometries;
     for (const ThetaAspecularRow& row : rows)
@@ -84,18 +101,19 @@ GeometryList joined(GeometryList first, const GeometryList& second)
     return first;
 }
 
-template <typename Drop>
-GeometryList without(GeometryList geometries, Drop&& drop)
+template <typename Drop> GeometryList without(GeometryList geometries, Drop&& drop)
 {
-    std::erase_if(geometries, [&drop](const GeometryPtr& geometry) { return drop(geometry->getName()); });
+    std::erase_if(
+        geometries, [&drop](const GeometryPtr& geometry) { return drop(geometry->getName()); });
     return geometries;
 }
 
 GeometryList makeSet96()
 {
-    return without(makeThetaAspecularGeometries(apertureDiameterMM, theta45Rows), [](const std::wstring& name) {
-        return boost::algorithm::icontains(name, L"az", std::locale());
-    });
+    return without(makeThetaAspecularGeometries(apertureDiameterMM, theta45Rows),
+        [](const std::wstring& name) {
+            return boost::algorithm::icontains(name, L"az", std::locale());
+        });
 }
 
 GeometryList makeSet94()
@@ -105,13 +123,14 @@ GeometryList makeSet94()
 
 GeometryList makeSet91()
 {
-    return without(makeSet94(), [](const std::wstring& name) { return name == L"45as15" || name == L"45as110"; });
+    return without(makeSet94(),
+        [](const std::wstring& name) { return name == L"45as15" || name == L"45as110"; });
 }
 
 GeometryList makeSet98()
 {
     return joined(makeThetaAspecularGeometries(apertureDiameterMM, theta45Rows),
-                  makeThetaAspecularGeometries(apertureDiameterMM, theta15Rows));
+        makeThetaAspecularGeometries(apertureDiameterMM, theta15Rows));
 }
 
 GeometryList makeUnofficialSet()
@@ -148,13 +167,14 @@ const wchar_t* const previewGeometryName = L"45as45";
 
 } // namespace
 
-Altair9xDeviceDescription::Altair9xDeviceDescription(const Altair9xInstrumentType& type,
-                                                     const std::wstring& serialNumber)
+Altair9xDeviceDescription::Altair9xDeviceDescription(
+    const Altair9xInstrumentType& type, const std::wstring& serialNumber)
     : MultiAngleDeviceDescription(L"Orvane", getModelName(type), serialNumber)
 {
     if (auto geometries = makeGeometrySet(type)) {
         setGeometries(std::move(*geometries));
-        setPreviewGeometry(FixedGeometryDeviceDescription::getGeometry(std::wstring(previewGeometryName)));
+        setPreviewGeometry(
+            FixedGeometryDeviceDescription::getGeometry(std::wstring(previewGeometryName)));
     }
 }
 
@@ -170,12 +190,14 @@ GeometryPtr Altair9xDeviceDescription::emplaceGeometry(GeometryPtr geometry)
     return emplaceGeometry(requireGeometryType<SpotGeometry>(geometry));
 }
 
-Altair9xDeviceDescription::SpotGeometryPtr Altair9xDeviceDescription::emplaceGeometry(SpotGeometryPtr geometry)
+Altair9xDeviceDescription::SpotGeometryPtr Altair9xDeviceDescription::emplaceGeometry(
+    SpotGeometryPtr geometry)
 {
     return emplaceGeometryAs<SpotGeometry>(std::move(geometry));
 }
 
-std::shared_ptr<const geometry::Aperture> Altair9xDeviceDescription::createDefaultAperture(const std::wstring&) const
+std::shared_ptr<const geometry::Aperture> Altair9xDeviceDescription::createDefaultAperture(
+    const std::wstring&) const
 {
     return std::make_shared<geometry::DiscAperture>(apertureDiameterMM * 0.5, L"");
 }
@@ -204,11 +226,14 @@ std::wstring Altair9xDeviceDescription::getModelName(const Altair9xInstrumentTyp
     }
 }
 
-std::optional<Altair9xInstrumentType> Altair9xDeviceDescription::guessInstrumentType(const std::wstring& modelText)
+std::optional<Altair9xInstrumentType> Altair9xDeviceDescription::guessInstrumentType(
+    const std::wstring& modelText)
 {
     const std::wstring prepared = boost::algorithm::replace_all_copy(modelText, L"+", L"_");
     return detail::findKnownValueLongestFirst<Altair9xInstrumentType>(
-        [&prepared](const std::wstring& typeText) { return prepared.find(typeText) != std::wstring::npos; });
+        [&prepared](const std::wstring& typeText) {
+            return prepared.find(typeText) != std::wstring::npos;
+        });
 }
 
 Altair91DeviceDescription::Altair91DeviceDescription(const std::wstring& serialNumber)
@@ -216,8 +241,8 @@ Altair91DeviceDescription::Altair91DeviceDescription(const std::wstring& serialN
 {
 }
 
-Altair91DeviceDescription::Altair91DeviceDescription(const Altair9xInstrumentType& type,
-                                                     const std::wstring& serialNumber)
+Altair91DeviceDescription::Altair91DeviceDescription(
+    const Altair9xInstrumentType& type, const std::wstring& serialNumber)
     : Altair9xDeviceDescription(type, serialNumber)
 {
 }
@@ -234,8 +259,8 @@ Altair94DeviceDescription::Altair94DeviceDescription(const std::wstring& serialN
 {
 }
 
-Altair94DeviceDescription::Altair94DeviceDescription(const Altair9xInstrumentType& type,
-                                                     const std::wstring& serialNumber)
+Altair94DeviceDescription::Altair94DeviceDescription(
+    const Altair9xInstrumentType& type, const std::wstring& serialNumber)
     : Altair9xDeviceDescription(type, serialNumber)
 {
 }
@@ -252,8 +277,8 @@ Altair96DeviceDescription::Altair96DeviceDescription(const std::wstring& serialN
 {
 }
 
-Altair96DeviceDescription::Altair96DeviceDescription(const Altair9xInstrumentType& type,
-                                                     const std::wstring& serialNumber)
+Altair96DeviceDescription::Altair96DeviceDescription(
+    const Altair9xInstrumentType& type, const std::wstring& serialNumber)
     : Altair9xDeviceDescription(type, serialNumber)
 {
 }
@@ -270,8 +295,8 @@ Altair98DeviceDescription::Altair98DeviceDescription(const std::wstring& serialN
 {
 }
 
-Altair98DeviceDescription::Altair98DeviceDescription(const Altair9xInstrumentType& type,
-                                                     const std::wstring& serialNumber)
+Altair98DeviceDescription::Altair98DeviceDescription(
+    const Altair9xInstrumentType& type, const std::wstring& serialNumber)
     : Altair9xDeviceDescription(type, serialNumber)
 {
 }
@@ -285,11 +310,12 @@ Altair98DeviceDescription::~Altair98DeviceDescription() = default;
 
 Altair98UnofficialGeometriesDeviceDescription::Altair98UnofficialGeometriesDeviceDescription(
     const std::wstring& serialNumber)
-    : Altair9xDeviceDescription(Altair9xInstrumentType(std::wstring(L"Altair98 w/ unofficial geometries")),
-                                serialNumber)
+    : Altair9xDeviceDescription(
+        Altair9xInstrumentType(std::wstring(L"Altair98 w/ unofficial geometries")), serialNumber)
 {
     setGeometries(makeUnofficialSet());
-    setPreviewGeometry(FixedGeometryDeviceDescription::getGeometry(std::wstring(previewGeometryName)));
+    setPreviewGeometry(
+        FixedGeometryDeviceDescription::getGeometry(std::wstring(previewGeometryName)));
 }
 
 Altair98UnofficialGeometriesDeviceDescription::Altair98UnofficialGeometriesDeviceDescription(
@@ -298,6 +324,7 @@ Altair98UnofficialGeometriesDeviceDescription::Altair98UnofficialGeometriesDevic
 {
 }
 
-Altair98UnofficialGeometriesDeviceDescription::~Altair98UnofficialGeometriesDeviceDescription() = default;
+Altair98UnofficialGeometriesDeviceDescription::~Altair98UnofficialGeometriesDeviceDescription()
+    = default;
 
 } // namespace ov::measurement

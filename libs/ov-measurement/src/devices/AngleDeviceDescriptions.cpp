@@ -18,14 +18,16 @@ std::shared_ptr<const geometry::Aperture> makeFourMillimetreDisc()
 
 SingleAngleDeviceDescription::~SingleAngleDeviceDescription() = default;
 
-std::shared_ptr<const geometry::Aperture> SingleAngleDeviceDescription::createDefaultAperture(const std::wstring&) const
+std::shared_ptr<const geometry::Aperture> SingleAngleDeviceDescription::createDefaultAperture(
+    const std::wstring&) const
 {
     return makeFourMillimetreDisc();
 }
 
 MultiAngleDeviceDescription::~MultiAngleDeviceDescription() = default;
 
-std::shared_ptr<const geometry::Aperture> MultiAngleDeviceDescription::createDefaultAperture(const std::wstring&) const
+std::shared_ptr<const geometry::Aperture> MultiAngleDeviceDescription::createDefaultAperture(
+    const std::wstring&) const
 {
     return makeFourMillimetreDisc();
 }

@@ -32,10 +32,12 @@ const ApertureTableRow* findApertureRowByLabel(ApertureTable table, const std::w
 geometry::AperturePtr makeTableAperture(ApertureTable table, double diameterMM)
 {
     const ApertureTableRow* row = findApertureRow(table, diameterMM);
-    return ov::make_not_null_shared<geometry::DiscAperture>(diameterMM * 0.5, row ? row->label : L"");
+    return ov::make_not_null_shared<geometry::DiscAperture>(
+        diameterMM * 0.5, row ? row->label : L"");
 }
 
-std::shared_ptr<const geometry::Aperture> makeLabelledAperture(ApertureTable table, const std::wstring& key)
+std::shared_ptr<const geometry::Aperture> makeLabelledAperture(
+    ApertureTable table, const std::wstring& key)
 {
     const ApertureTableRow* row = findApertureRowByLabel(table, key);
     if (!row)

@@ -32,6 +32,7 @@ const ApertureTableRow* findApertureRowByLabel(ApertureTable table, const std::w
 geometry::AperturePtr makeTableAperture(ApertureTable table, double diameterMM);
 /// A disc of the diameter of the row labelled `key` (without regard to
 /// case), named with `key` as given; empty when no row has that label.
-std::shared_ptr<const geometry::Aperture> makeLabelledAperture(ApertureTable table, const std::wstring& key);
+std::shared_ptr<const geometry::Aperture> makeLabelledAperture(
+    ApertureTable table, const std::wstring& key);
 
 } // namespace ov::measurement::detail

@@ -21,14 +21,16 @@ namespace {
 /// The stored form of the preview geometry: one of the description's own
 /// geometries by name and position among the geometries of that name, or the
 /// geometry itself.
-using PreviewGeometryRecord = std::variant<std::pair<std::wstring, std::uint64_t>, std::shared_ptr<const Geometry>>;
+using PreviewGeometryRecord
+    = std::variant<std::pair<std::wstring, std::uint64_t>, std::shared_ptr<const Geometry>>;
 constexpr std::uint64_t ownGeometryIndex = 0;
 constexpr std::uint64_t wholeGeometryIndex = 1;
 
 // The whole-geometry alternative is a nullable pointer in the archive's
 // polymorphic pointer form: the stream's strategy writes and reads the
 // geometry's class and record.
-void writeWholeGeometry(ov::serialization::Archiver& out, const std::shared_ptr<const Geometry>& geometry)
+void writeWholeGeometry(
+    ov::serialization::Archiver& out, const std::shared_ptr<const Geometry>& geometry)
 {
     out.writePointer(geometry.get());
 }
@@ -44,13 +46,17 @@ std::shared_ptr<const Geometry> readWholeGeometry(ov::serialization::Unarchiver&
 
 DeviceDescription::DeviceDescription() = default;
 
-DeviceDescription::DeviceDescription(const std::wstring& manufacturer, const std::wstring& model,
-                                     const std::wstring& serialNumber)
-    : m_manufacturer(manufacturer), m_model(model), m_serialNumber(serialNumber)
+DeviceDescription::DeviceDescription(
+    const std::wstring& manufacturer, const std::wstring& model, const std::wstring& serialNumber)
+    : m_manufacturer(manufacturer)
+    , m_model(model)
+    , m_serialNumber(serialNumber)
 {
 }
 
-DeviceDescription::DeviceDescription(const ov::serialization::UnarchivingKey&) {}
+DeviceDescription::DeviceDescription(const ov::serialization::UnarchivingKey&)
+{
+}
 
 DeviceDescription::DeviceDescription(const DeviceDescription& other) = default;
 
@@ -156,8 +162,8 @@ void DeviceDescription::setPreviewGeometry(const std::shared_ptr<const Geometry>
 
 bool DeviceDescription::isSameDevice(const DeviceDescription& other) const
 {
-    return m_manufacturer == other.m_manufacturer && m_model == other.m_model &&
-           m_serialNumber == other.m_serialNumber;
+    return m_manufacturer == other.m_manufacturer && m_model == other.m_model
+        && m_serialNumber == other.m_serialNumber;
 }
 
 void DeviceDescription::serializePreviewGeometry(ov::serialization::Archiver& out) const
@@ -191,8 +197,8 @@ void DeviceDescription::serializePreviewGeometry(ov::serialization::Unarchiver& 
     } else if (index == wholeGeometryIndex) {
         m_previewGeometry = readWholeGeometry(in);
     } else {
-        throw std::invalid_argument("Unexpected data type index " + std::to_string(index) + " for '" +
-                                    ov::typeName<PreviewGeometryRecord>() + "'");
+        throw std::invalid_argument("Unexpected data type index " + std::to_string(index) + " for '"
+            + ov::typeName<PreviewGeometryRecord>() + "'");
     }
 }
 

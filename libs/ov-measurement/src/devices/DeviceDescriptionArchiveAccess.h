@@ -8,7 +8,8 @@ namespace ov::measurement {
 /// reach the private preview-geometry record, and only that.
 class DeviceDescriptionArchiveAccess {
 public:
-    static void writePreviewGeometry(ov::serialization::Archiver& out, const DeviceDescription& device)
+    static void writePreviewGeometry(
+        ov::serialization::Archiver& out, const DeviceDescription& device)
     {
         device.serializePreviewGeometry(out);
     }

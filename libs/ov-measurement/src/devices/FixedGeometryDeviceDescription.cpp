@@ -10,11 +10,15 @@
 
 namespace ov::measurement {
 
-FixedGeometryDeviceDescription::NameCacheSlot::NameCacheSlot() : m_cache(std::make_unique<detail::GeometryNameCache>())
+FixedGeometryDeviceDescription::NameCacheSlot::NameCacheSlot()
+    : m_cache(std::make_unique<detail::GeometryNameCache>())
 {
 }
 
-FixedGeometryDeviceDescription::NameCacheSlot::NameCacheSlot(const NameCacheSlot&) : NameCacheSlot() {}
+FixedGeometryDeviceDescription::NameCacheSlot::NameCacheSlot(const NameCacheSlot&)
+    : NameCacheSlot()
+{
+}
 
 FixedGeometryDeviceDescription::NameCacheSlot&
 FixedGeometryDeviceDescription::NameCacheSlot::operator=(const NameCacheSlot&)
@@ -27,12 +31,14 @@ FixedGeometryDeviceDescription::NameCacheSlot::~NameCacheSlot() = default;
 
 FixedGeometryDeviceDescription::~FixedGeometryDeviceDescription() = default;
 
-std::vector<std::size_t> FixedGeometryDeviceDescription::positionsKnownBy(const std::wstring& name) const
+std::vector<std::size_t> FixedGeometryDeviceDescription::positionsKnownBy(
+    const std::wstring& name) const
 {
     return (*m_nameCache).positionsKnownBy(m_geometries, name);
 }
 
-std::vector<GeometryPtr> FixedGeometryDeviceDescription::getGeometries(const std::wstring& name) const
+std::vector<GeometryPtr> FixedGeometryDeviceDescription::getGeometries(
+    const std::wstring& name) const
 {
     std::vector<GeometryPtr> known;
     for (const std::size_t position : positionsKnownBy(name))
@@ -40,7 +46,8 @@ std::vector<GeometryPtr> FixedGeometryDeviceDescription::getGeometries(const std
     return known;
 }
 
-std::shared_ptr<const Geometry> FixedGeometryDeviceDescription::getGeometry(const std::wstring& name) const
+std::shared_ptr<const Geometry> FixedGeometryDeviceDescription::getGeometry(
+    const std::wstring& name) const
 {
     const std::vector<std::size_t> positions = positionsKnownBy(name);
     if (positions.empty())
@@ -58,7 +65,8 @@ GeometryPtr FixedGeometryDeviceDescription::emplaceGeometry(GeometryPtr geometry
     return geometry;
 }
 
-std::shared_ptr<const geometry::Aperture> FixedGeometryDeviceDescription::createDefaultAperture(const std::wstring&) const
+std::shared_ptr<const geometry::Aperture> FixedGeometryDeviceDescription::createDefaultAperture(
+    const std::wstring&) const
 {
     return nullptr;
 }

@@ -4,7 +4,8 @@
 
 namespace ov::measurement::detail {
 
-std::vector<std::size_t> GeometryNameCache::positionsKnownBy(const GeometryList& geometries, const std::wstring& name)
+std::vector<std::size_t> GeometryNameCache::positionsKnownBy(
+    const GeometryList& geometries, const std::wstring& name)
 {
     const std::lock_guard lock(m_mutex);
     if (!namesUnchanged(geometries))

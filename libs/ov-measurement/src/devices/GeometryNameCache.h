@@ -25,7 +25,8 @@ public:
 
     /// The positions of the geometries of `geometries` whose isKnownBy
     /// accepts `name`, in list order.
-    std::vector<std::size_t> positionsKnownBy(const GeometryList& geometries, const std::wstring& name);
+    std::vector<std::size_t> positionsKnownBy(
+        const GeometryList& geometries, const std::wstring& name);
     void clear();
 
 private:

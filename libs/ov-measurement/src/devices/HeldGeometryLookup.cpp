@@ -12,7 +12,8 @@ std::shared_ptr<const Geometry> requireSharedGeometry(const Geometry& geometry)
 {
     std::shared_ptr<const Geometry> owned = geometry.weak_from_this().lock();
     if (!owned)
-        throw std::runtime_error("trying to cast non-shared geometry " + ov::wstring_to_latin1_strict(geometry.getName()));
+        throw std::runtime_error("trying to cast non-shared geometry "
+            + ov::wstring_to_latin1_strict(geometry.getName()));
     return owned;
 }
 
@@ -23,13 +24,12 @@ bool hasStandardIllumination(const Geometry& geometry, const StandardIlluminatio
     return standard && *standard == illumination;
 }
 
-std::shared_ptr<const SphereGeometry> findHeldSphereGeometry(const FixedGeometryDeviceDescription& device,
-                                                             double diameterMM,
-                                                             const StandardIllumination& illumination,
-                                                             bool (SphereGeometry::*test)() const)
+std::shared_ptr<const SphereGeometry> findHeldSphereGeometry(
+    const FixedGeometryDeviceDescription& device, double diameterMM,
+    const StandardIllumination& illumination, bool (SphereGeometry::*test)() const)
 {
     return findHeldSpotGeometry<SphereGeometry>(device, diameterMM, illumination,
-                                                [test](const SphereGeometry& geometry) { return (geometry.*test)(); });
+        [test](const SphereGeometry& geometry) { return (geometry.*test)(); });
 }
 
 } // namespace ov::measurement::detail

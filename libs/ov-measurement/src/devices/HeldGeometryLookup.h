@@ -28,8 +28,8 @@ bool hasStandardIllumination(const Geometry& geometry, const StandardIlluminatio
 /// The first geometry of the list, in list order, that is a T and that
 /// `accept` (called with a const T&) accepts; empty when none is.
 template <typename T, typename Accept>
-std::shared_ptr<const T> findGeometryOfKind(const FixedGeometryDeviceDescription::GeometryList& geometries,
-                                            Accept&& accept)
+std::shared_ptr<const T> findGeometryOfKind(
+    const FixedGeometryDeviceDescription::GeometryList& geometries, Accept&& accept)
 {
     for (const GeometryPtr& listed : geometries) {
         auto typed = std::dynamic_pointer_cast<const T>(requireSharedGeometry(*listed));
@@ -41,7 +41,8 @@ std::shared_ptr<const T> findGeometryOfKind(const FixedGeometryDeviceDescription
 
 /// findGeometryOfKind over the device's whole list.
 template <typename T, typename Accept>
-std::shared_ptr<const T> findHeldGeometry(const FixedGeometryDeviceDescription& device, Accept&& accept)
+std::shared_ptr<const T> findHeldGeometry(
+    const FixedGeometryDeviceDescription& device, Accept&& accept)
 {
     return findGeometryOfKind<T>(device.getGeometries(), std::forward<Accept>(accept));
 }
@@ -49,18 +50,18 @@ std::shared_ptr<const T> findHeldGeometry(const FixedGeometryDeviceDescription& 
 /// The first spot geometry of kind T with the aperture diameter (within
 /// 5e-5 mm) and the standard illumination that `accept` also accepts.
 template <typename T, typename Accept>
-std::shared_ptr<const T> findHeldSpotGeometry(const FixedGeometryDeviceDescription& device, double diameterMM,
-                                              const StandardIllumination& illumination, Accept&& accept)
+std::shared_ptr<const T> findHeldSpotGeometry(const FixedGeometryDeviceDescription& device,
+    double diameterMM, const StandardIllumination& illumination, Accept&& accept)
 {
     return findHeldGeometry<T>(device, [&](const T& geometry) {
-        return isSameApertureDiameter(geometry.getApertureDiameter(), diameterMM) &&
-               hasStandardIllumination(geometry, illumination) && accept(geometry);
+        return isSameApertureDiameter(geometry.getApertureDiameter(), diameterMM)
+            && hasStandardIllumination(geometry, illumination) && accept(geometry);
     });
 }
 
 template <typename T>
-std::shared_ptr<const T> findHeldSpotGeometry(const FixedGeometryDeviceDescription& device, double diameterMM,
-                                              const StandardIllumination& illumination)
+std::shared_ptr<const T> findHeldSpotGeometry(const FixedGeometryDeviceDescription& device,
+    double diameterMM, const StandardIllumination& illumination)
 {
     return findHeldSpotGeometry<T>(device, diameterMM, illumination, [](const T&) { return true; });
 }
@@ -68,9 +69,8 @@ std::shared_ptr<const T> findHeldSpotGeometry(const FixedGeometryDeviceDescripti
 /// The sphere instruments' lookup: the first held SphereGeometry of the
 /// aperture diameter (within 5e-5 mm) and standard illumination for which
 /// `test` (isSpecularExcluded, isSpecularIncluded, isForTransmission) holds.
-std::shared_ptr<const SphereGeometry> findHeldSphereGeometry(const FixedGeometryDeviceDescription& device,
-                                                             double diameterMM,
-                                                             const StandardIllumination& illumination,
-                                                             bool (SphereGeometry::*test)() const);
+std::shared_ptr<const SphereGeometry> findHeldSphereGeometry(
+    const FixedGeometryDeviceDescription& device, double diameterMM,
+    const StandardIllumination& illumination, bool (SphereGeometry::*test)() const);
 
 } // namespace ov::measurement::detail

@@ -27,12 +27,13 @@ namespace ov::measurement {
 
 namespace {
 
-constexpr detail::ApertureTableRow lyraApertures[] = {{2.0, L"SAV"}, {6.0, L"MAV"}, {12.0, L"LAV"}};
+constexpr detail::ApertureTableRow lyraApertures[]
+    = { { 2.0, L"SAV" }, { 6.0, L"MAV" }, { 12.0, L"LAV" } };
 constexpr double smallestDiameterMM = 2.0;
 constexpr double largestDiameterMM = 12.0;
 
 /// Azimuths (degrees) of the light of the normal images 0, 1 and 2.
-constexpr double lyraNormalAzimuths[] = {90.0, 330.0, 210.0};
+constexpr double lyraNormalAzimuths[] = { 90.0, 330.0, 210.0 };
 
 /// The image field.
 constexpr std::uint64_t fieldPixels = 164;
@@ -57,41 +58,48 @@ bool isSupportedDiameter(double diameterMM)
 void requireSupportedDiameter(double diameterMM)
 {
     if (!isSupportedDiameter(diameterMM))
-        throw std::invalid_argument(ov::formatText("%f mm is outside the supported aperture range", diameterMM));
+        throw std::invalid_argument(
+            ov::formatText("%f mm is outside the supported aperture range", diameterMM));
 }
 
-ov::not_null<std::shared_ptr<AnnularSpotGeometry>> makeSpectralGeometry(const geometry::AperturePtr& aperture)
+ov::not_null<std::shared_ptr<AnnularSpotGeometry>> makeSpectralGeometry(
+    const geometry::AperturePtr& aperture)
 {
     return AnnularSpotGeometry::fromAngles(lightAngle, 0.0, aperture, angleName, m0());
 }
 
-ov::not_null<std::shared_ptr<GlossGeometry>> makeGlossGeometry(const geometry::AperturePtr& aperture)
+ov::not_null<std::shared_ptr<GlossGeometry>> makeGlossGeometry(
+    const geometry::AperturePtr& aperture)
 {
     return GlossGeometry::fromGlossAngle(glossAngle, aperture, L"", m0());
 }
 
-ov::not_null<std::shared_ptr<AnnularImageGeometry>> makeAnnularImageGeometry(std::uint64_t pixels, double sizeMM)
+ov::not_null<std::shared_ptr<AnnularImageGeometry>> makeAnnularImageGeometry(
+    std::uint64_t pixels, double sizeMM)
 {
-    return AnnularImageGeometry::fromAngles({pixels, pixels}, {sizeMM, sizeMM}, lightAngle, 0.0, angleName, m0());
+    return AnnularImageGeometry::fromAngles(
+        { pixels, pixels }, { sizeMM, sizeMM }, lightAngle, 0.0, angleName, m0());
 }
 
 ov::not_null<std::shared_ptr<BidirectionalImageGeometry>> makeNormalImageGeometry(double azimuth)
 {
-    auto aperture = ov::make_not_null_shared<geometry::RectangularAperture>(ov::SizeT<double>{fieldMM, fieldMM},
-                                                                             std::wstring());
+    auto aperture = ov::make_not_null_shared<geometry::RectangularAperture>(
+        ov::SizeT<double> { fieldMM, fieldMM }, std::wstring());
     auto light = ov::make_not_null_shared<geometry::SingleDirection>(lightAngle, azimuth);
-    auto view = ov::make_not_null_shared<geometry::SingleDirection>(geometry::Direction{0.0, 0.0, 1.0});
+    auto view = ov::make_not_null_shared<geometry::SingleDirection>(
+        geometry::Direction { 0.0, 0.0, 1.0 });
     const std::wstring name = L"Phi " + ov::latin1_to_wstring(ov::printNumber(azimuth)) + L"°";
-    return ov::make_not_null_shared<BidirectionalImageGeometry>(ov::SizeT<std::uint64_t>{fieldPixels, fieldPixels},
-                                                                std::move(aperture), std::move(light),
-                                                                std::move(view), name, StandardIllumination());
+    return ov::make_not_null_shared<BidirectionalImageGeometry>(
+        ov::SizeT<std::uint64_t> { fieldPixels, fieldPixels }, std::move(aperture),
+        std::move(light), std::move(view), name, StandardIllumination());
 }
 
 FixedGeometryDeviceDescription::GeometryList createStandardGeometries()
 {
     FixedGeometryDeviceDescription::GeometryList geometries;
     for (const detail::ApertureTableRow& row : lyraApertures) {
-        const geometry::AperturePtr aperture = detail::makeTableAperture(lyraApertures, row.diameterMM);
+        const geometry::AperturePtr aperture
+            = detail::makeTableAperture(lyraApertures, row.diameterMM);
         geometries.emplace_back(makeSpectralGeometry(aperture));
         geometries.emplace_back(makeGlossGeometry(aperture));
     }
@@ -102,13 +110,13 @@ FixedGeometryDeviceDescription::GeometryList createStandardGeometries()
 
 bool isAlongNormal(const geometry::Direction& direction)
 {
-    return direction == geometry::Direction{0.0, 0.0, 1.0};
+    return direction == geometry::Direction { 0.0, 0.0, 1.0 };
 }
 
 bool fitsLyraImageField(const ImageGeometry& image)
 {
-    return image.getWidthMM() <= fieldMM && image.getHeightMM() <= fieldMM && image.getWidthPixel() <= fieldPixels &&
-           image.getHeightPixel() <= fieldPixels;
+    return image.getWidthMM() <= fieldMM && image.getHeightMM() <= fieldMM
+        && image.getWidthPixel() <= fieldPixels && image.getHeightPixel() <= fieldPixels;
 }
 
 bool hasLyraIllumination(const Geometry& geometry)
@@ -123,24 +131,26 @@ bool isLyraGeometry(const Geometry& geometry)
     if (!hasLyraIllumination(geometry))
         return false;
     if (const auto* image = dynamic_cast<const BidirectionalImageGeometry*>(&geometry))
-        return isAlongNormal(image->getViewDirection()) &&
-               std::abs(image->getLightDirection()[2] - std::cos(std::numbers::pi / 4)) < 5e-5 &&
-               fitsLyraImageField(*image);
+        return isAlongNormal(image->getViewDirection())
+            && std::abs(image->getLightDirection()[2] - std::cos(std::numbers::pi / 4)) < 5e-5
+            && fitsLyraImageField(*image);
     if (const auto* image = dynamic_cast<const AnnularImageGeometry*>(&geometry))
-        return isAlongNormal(image->getViewDirection()) && std::abs(image->getLightAngle() - lightAngle) < 5e-5 &&
-               fitsLyraImageField(*image);
+        return isAlongNormal(image->getViewDirection())
+            && std::abs(image->getLightAngle() - lightAngle) < 5e-5 && fitsLyraImageField(*image);
     if (const auto* gloss = dynamic_cast<const GlossGeometry*>(&geometry))
-        return std::abs(gloss->getGlossAngle() - glossAngle) < 5e-5 &&
-               isSupportedDiameter(gloss->getApertureDiameter());
+        return std::abs(gloss->getGlossAngle() - glossAngle) < 5e-5
+            && isSupportedDiameter(gloss->getApertureDiameter());
     if (const auto* spot = dynamic_cast<const AnnularSpotGeometry*>(&geometry))
-        return isAlongNormal(spot->getViewDirection()) && std::abs(spot->getLightAngle() - lightAngle) < 5e-5 &&
-               isSupportedDiameter(spot->getApertureDiameter());
+        return isAlongNormal(spot->getViewDirection())
+            && std::abs(spot->getLightAngle() - lightAngle) < 5e-5
+            && isSupportedDiameter(spot->getApertureDiameter());
     return false;
 }
 
 } // namespace
 
-LyraDeviceDescription::LyraDeviceDescription(const LyraInstrumentType& type, const std::wstring& serialNumber)
+LyraDeviceDescription::LyraDeviceDescription(
+    const LyraInstrumentType& type, const std::wstring& serialNumber)
     : SingleAngleDeviceDescription(L"Orvane", getModelName(type), serialNumber)
 {
     setGeometries(createStandardGeometries());
@@ -158,22 +168,26 @@ LyraDeviceDescription::LyraDeviceDescription(const ov::serialization::Unarchivin
 
 LyraDeviceDescription::~LyraDeviceDescription() = default;
 
-LyraDeviceDescription::SpotGeometryPtr LyraDeviceDescription::getOrCreateSpectralGeometry(double diameterMM) const
+LyraDeviceDescription::SpotGeometryPtr LyraDeviceDescription::getOrCreateSpectralGeometry(
+    double diameterMM) const
 {
-    auto held = detail::findHeldGeometry<AnnularSpotGeometry>(*this, [diameterMM](const AnnularSpotGeometry& spot) {
-        return detail::isSameApertureDiameter(spot.getApertureDiameter(), diameterMM);
-    });
+    auto held = detail::findHeldGeometry<AnnularSpotGeometry>(
+        *this, [diameterMM](const AnnularSpotGeometry& spot) {
+            return detail::isSameApertureDiameter(spot.getApertureDiameter(), diameterMM);
+        });
     if (held)
         return SpotGeometryPtr(std::move(held));
     requireSupportedDiameter(diameterMM);
     return makeSpectralGeometry(detail::makeTableAperture(lyraApertures, diameterMM));
 }
 
-LyraDeviceDescription::GlossGeometryPtr LyraDeviceDescription::getOrCreateGlossGeometry(double diameterMM) const
+LyraDeviceDescription::GlossGeometryPtr LyraDeviceDescription::getOrCreateGlossGeometry(
+    double diameterMM) const
 {
-    auto held = detail::findHeldGeometry<GlossGeometry>(*this, [diameterMM](const GlossGeometry& gloss) {
-        return detail::isSameApertureDiameter(gloss.getApertureDiameter(), diameterMM);
-    });
+    auto held
+        = detail::findHeldGeometry<GlossGeometry>(*this, [diameterMM](const GlossGeometry& gloss) {
+              return detail::isSameApertureDiameter(gloss.getApertureDiameter(), diameterMM);
+          });
     if (held)
         return GlossGeometryPtr(std::move(held));
     requireSupportedDiameter(diameterMM);
@@ -182,16 +196,18 @@ LyraDeviceDescription::GlossGeometryPtr LyraDeviceDescription::getOrCreateGlossG
 
 LyraDeviceDescription::ImageGeometryPtr LyraDeviceDescription::getOrCreateImageGeometry() const
 {
-    if (auto held = detail::findHeldGeometry<ImageGeometry>(*this, [](const ImageGeometry&) { return true; }))
+    if (auto held
+        = detail::findHeldGeometry<ImageGeometry>(*this, [](const ImageGeometry&) { return true; }))
         return ImageGeometryPtr(std::move(held));
     return makeAnnularImageGeometry(fieldPixels, fieldMM);
 }
 
-LyraDeviceDescription::ImageGeometryPtr
-LyraDeviceDescription::getOrCreateNormalImageGeometry(std::uint64_t normalIndex) const
+LyraDeviceDescription::ImageGeometryPtr LyraDeviceDescription::getOrCreateNormalImageGeometry(
+    std::uint64_t normalIndex) const
 {
     if (normalIndex >= std::size(lyraNormalAzimuths))
-        throw std::invalid_argument(ov::formatText("normal index %d is outside the supported range", normalIndex));
+        throw std::invalid_argument(
+            ov::formatText("normal index %d is outside the supported range", normalIndex));
     const double azimuth = lyraNormalAzimuths[normalIndex];
     const double azimuthRadians = azimuth / 180.0 * std::numbers::pi;
     auto held = detail::findHeldGeometry<BidirectionalImageGeometry>(
@@ -203,7 +219,8 @@ LyraDeviceDescription::getOrCreateNormalImageGeometry(std::uint64_t normalIndex)
     return makeNormalImageGeometry(azimuth);
 }
 
-LyraDeviceDescription::ImageGeometryPtr LyraDeviceDescription::createCroppedImageGeometry(double sizeMM) const
+LyraDeviceDescription::ImageGeometryPtr LyraDeviceDescription::createCroppedImageGeometry(
+    double sizeMM) const
 {
     requireSupportedDiameter(sizeMM);
     const auto pixels = static_cast<std::uint64_t>(sizeMM * pixelsPerMM + 0.5);
@@ -222,22 +239,26 @@ GeometryPtr LyraDeviceDescription::emplaceGeometry(GeometryPtr geometry)
     throwInvalidGeometryType();
 }
 
-LyraDeviceDescription::ImageGeometryPtr LyraDeviceDescription::emplaceGeometry(ImageGeometryPtr geometry)
+LyraDeviceDescription::ImageGeometryPtr LyraDeviceDescription::emplaceGeometry(
+    ImageGeometryPtr geometry)
 {
     return emplaceGeometryAs<ImageGeometry>(std::move(geometry));
 }
 
-LyraDeviceDescription::GlossGeometryPtr LyraDeviceDescription::emplaceGeometry(GlossGeometryPtr geometry)
+LyraDeviceDescription::GlossGeometryPtr LyraDeviceDescription::emplaceGeometry(
+    GlossGeometryPtr geometry)
 {
     return emplaceGeometryAs<GlossGeometry>(std::move(geometry));
 }
 
-LyraDeviceDescription::SpotGeometryPtr LyraDeviceDescription::emplaceGeometry(SpotGeometryPtr geometry)
+LyraDeviceDescription::SpotGeometryPtr LyraDeviceDescription::emplaceGeometry(
+    SpotGeometryPtr geometry)
 {
     return emplaceGeometryAs<SpotGeometry>(std::move(geometry));
 }
 
-std::shared_ptr<const geometry::Aperture> LyraDeviceDescription::createDefaultAperture(const std::wstring& key) const
+std::shared_ptr<const geometry::Aperture> LyraDeviceDescription::createDefaultAperture(
+    const std::wstring& key) const
 {
     return detail::makeLabelledAperture(lyraApertures, key);
 }
@@ -254,13 +275,16 @@ std::wstring LyraDeviceDescription::getModelName(const LyraInstrumentType& type)
     }
 }
 
-std::optional<LyraInstrumentType> LyraDeviceDescription::guessInstrumentType(const std::wstring& modelText)
+std::optional<LyraInstrumentType> LyraDeviceDescription::guessInstrumentType(
+    const std::wstring& modelText)
 {
-    const auto contains = [&modelText](const wchar_t* part) { return modelText.find(part) != std::wstring::npos; };
+    const auto contains
+        = [&modelText](const wchar_t* part) { return modelText.find(part) != std::wstring::npos; };
     // A model text names the family by name or by one of its type texts.
     if (!contains(L"Lyra") && !contains(L"LY3100") && !contains(L"LY3200"))
         return std::nullopt;
-    return LyraInstrumentType(contains(L"LY3200") ? LyraInstrumentType::LY3200 : LyraInstrumentType::LY3100);
+    return LyraInstrumentType(
+        contains(L"LY3200") ? LyraInstrumentType::LY3200 : LyraInstrumentType::LY3100);
 }
 
 bool LyraDeviceDescription::couldBeLyraDeviceDescription(const DeviceDescription& description)
@@ -270,13 +294,13 @@ bool LyraDeviceDescription::couldBeLyraDeviceDescription(const DeviceDescription
         return false;
     const auto& geometries = singleAngle->getGeometries();
     return std::all_of(geometries.begin(), geometries.end(),
-                       [](const GeometryPtr& geometry) { return isLyraGeometry(*geometry); });
+        [](const GeometryPtr& geometry) { return isLyraGeometry(*geometry); });
 }
 
 ov::Spectrum LyraDeviceDescription::getNormalImageSystemResponse()
 {
     const ov::SpectrumArray observer = ov::getCIEXYZ_1931();
-    const ov::Spectrum yBar{observer.wavelengths, observer.values.row(1).transpose()};
+    const ov::Spectrum yBar { observer.wavelengths, observer.values.row(1).transpose() };
     return ov::resampled(yBar, getWavelengths());
 }
 

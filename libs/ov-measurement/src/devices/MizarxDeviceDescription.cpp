@@ -16,10 +16,15 @@ namespace ov::measurement {
 namespace {
 
 constexpr detail::ApertureTableRow mizarApertures[] = {
-    {3.5, L"XSAV"}, {6.0, L"SAV"}, {10.0, L"MAV"}, {17.0, L"LAV"}, {25.0, L"XLAV"},
+    { 3.5, L"XSAV" },
+    { 6.0, L"SAV" },
+    { 10.0, L"MAV" },
+    { 17.0, L"LAV" },
+    { 25.0, L"XLAV" },
 };
 /// Transmission is measured with every aperture but the smallest.
-constexpr detail::ApertureTable transmissionApertures = detail::ApertureTable(mizarApertures).subspan(1);
+constexpr detail::ApertureTable transmissionApertures
+    = detail::ApertureTable(mizarApertures).subspan(1);
 
 bool servesTransmission(const detail::ApertureTableRow& row)
 {
@@ -30,19 +35,21 @@ constexpr double glossAngle = 60.0;
 
 using SpotGeometryPtr = MizarxDeviceDescription::SpotGeometryPtr;
 using SphereTest = bool (SphereGeometry::*)() const;
-using SphereCreator = SphereDeviceDescription::SphereGeometryPtr (*)(const geometry::AperturePtr&, Illumination);
+using SphereCreator
+    = SphereDeviceDescription::SphereGeometryPtr (*)(const geometry::AperturePtr&, Illumination);
 
 /// The held sphere geometry of the diameter and illumination that passes
 /// `test`; otherwise, for a diameter among `allowed`, a new one from
 /// `create`.
 SpotGeometryPtr getOrCreateSphereGeometry(const MizarxDeviceDescription& device, double diameterMM,
-                                          const StandardIllumination& illumination, detail::ApertureTable allowed,
-                                          SphereTest test, SphereCreator create)
+    const StandardIllumination& illumination, detail::ApertureTable allowed, SphereTest test,
+    SphereCreator create)
 {
     if (auto held = detail::findHeldSphereGeometry(device, diameterMM, illumination, test))
         return SpotGeometryPtr(std::move(held));
     if (!detail::findApertureRow(allowed, diameterMM))
-        throw std::invalid_argument(ov::formatText("%f mm is not among the supported apertures", diameterMM));
+        throw std::invalid_argument(
+            ov::formatText("%f mm is not among the supported apertures", diameterMM));
     return create(detail::makeTableAperture(mizarApertures, diameterMM), illumination);
 }
 
@@ -50,17 +57,20 @@ FixedGeometryDeviceDescription::GeometryList makeStandardGeometries()
 {
     FixedGeometryDeviceDescription::GeometryList geometries;
     for (const detail::ApertureTableRow& row : mizarApertures) {
-        const geometry::AperturePtr aperture = detail::makeTableAperture(mizarApertures, row.diameterMM);
-        for (const auto value : {StandardIllumination::M0_Incandescent, StandardIllumination::M2_UVExcluded}) {
+        const geometry::AperturePtr aperture
+            = detail::makeTableAperture(mizarApertures, row.diameterMM);
+        for (const auto value :
+            { StandardIllumination::M0_Incandescent, StandardIllumination::M2_UVExcluded }) {
             const StandardIllumination illumination(value);
             geometries.emplace_back(SphereDeviceDescription::createD8Spex(aperture, illumination));
             geometries.emplace_back(SphereDeviceDescription::createD8Spin(aperture, illumination));
             if (servesTransmission(row)) {
                 geometries.emplace_back(SphereDeviceDescription::createT0(aperture, illumination));
-                geometries.emplace_back(SphereDeviceDescription::createDirectTransmissionGeometry(aperture,
-                                                                                                  illumination));
+                geometries.emplace_back(SphereDeviceDescription::createDirectTransmissionGeometry(
+                    aperture, illumination));
             }
-            geometries.emplace_back(GlossGeometry::fromGlossAngle(glossAngle, aperture, L"", illumination));
+            geometries.emplace_back(
+                GlossGeometry::fromGlossAngle(glossAngle, aperture, L"", illumination));
         }
     }
     return geometries;
@@ -68,15 +78,16 @@ FixedGeometryDeviceDescription::GeometryList makeStandardGeometries()
 
 } // namespace
 
-MizarxDeviceDescription::MizarxDeviceDescription(const std::wstring& model, const std::wstring& serialNumber)
+MizarxDeviceDescription::MizarxDeviceDescription(
+    const std::wstring& model, const std::wstring& serialNumber)
     : SphereDeviceDescription(L"Orvane", model, serialNumber)
 {
     setGeometries(makeStandardGeometries());
     setSphereRadiusMM(75.0);
     setSphereOpeningRadiusMM(18.8);
-    setPreviewGeometry(
-        getOrCreateSpexGeometry(mizarApertures[0].diameterMM, StandardIllumination(StandardIllumination::M0_Incandescent))
-            .get());
+    setPreviewGeometry(getOrCreateSpexGeometry(
+        mizarApertures[0].diameterMM, StandardIllumination(StandardIllumination::M0_Incandescent))
+                           .get());
 }
 
 MizarxDeviceDescription::MizarxDeviceDescription(const ov::serialization::UnarchivingKey& key)
@@ -91,44 +102,44 @@ VectorXf MizarxDeviceDescription::getWavelengths()
     return ov::getRegularWavelengths(360.0f, 750.0f, WavelengthCount(40));
 }
 
-SpotGeometryPtr MizarxDeviceDescription::getOrCreateSpexGeometry(double diameterMM,
-                                                                 const StandardIllumination& illumination) const
+SpotGeometryPtr MizarxDeviceDescription::getOrCreateSpexGeometry(
+    double diameterMM, const StandardIllumination& illumination) const
 {
     return getOrCreateSphereGeometry(*this, diameterMM, illumination, mizarApertures,
-                                     &SphereGeometry::isSpecularExcluded, &SphereDeviceDescription::createD8Spex);
+        &SphereGeometry::isSpecularExcluded, &SphereDeviceDescription::createD8Spex);
 }
 
-SpotGeometryPtr MizarxDeviceDescription::getOrCreateSpinGeometry(double diameterMM,
-                                                                 const StandardIllumination& illumination) const
+SpotGeometryPtr MizarxDeviceDescription::getOrCreateSpinGeometry(
+    double diameterMM, const StandardIllumination& illumination) const
 {
     return getOrCreateSphereGeometry(*this, diameterMM, illumination, mizarApertures,
-                                     &SphereGeometry::isSpecularIncluded, &SphereDeviceDescription::createD8Spin);
+        &SphereGeometry::isSpecularIncluded, &SphereDeviceDescription::createD8Spin);
 }
 
-SpotGeometryPtr
-MizarxDeviceDescription::getOrCreateTotalTransmissionGeometry(double diameterMM,
-                                                              const StandardIllumination& illumination) const
+SpotGeometryPtr MizarxDeviceDescription::getOrCreateTotalTransmissionGeometry(
+    double diameterMM, const StandardIllumination& illumination) const
 {
     return getOrCreateSphereGeometry(*this, diameterMM, illumination, transmissionApertures,
-                                     &SphereGeometry::isForTransmission, &SphereDeviceDescription::createT0);
+        &SphereGeometry::isForTransmission, &SphereDeviceDescription::createT0);
 }
 
-SpotGeometryPtr
-MizarxDeviceDescription::getOrCreateDirectTransmissionGeometry(double diameterMM,
-                                                               const StandardIllumination& illumination) const
+SpotGeometryPtr MizarxDeviceDescription::getOrCreateDirectTransmissionGeometry(
+    double diameterMM, const StandardIllumination& illumination) const
 {
-    if (auto held = detail::findHeldSpotGeometry<BidirectionalSpotGeometry>(*this, diameterMM, illumination))
+    if (auto held
+        = detail::findHeldSpotGeometry<BidirectionalSpotGeometry>(*this, diameterMM, illumination))
         return SpotGeometryPtr(std::move(held));
-    return createDirectTransmissionGeometry(detail::makeTableAperture(mizarApertures, diameterMM), illumination);
+    return createDirectTransmissionGeometry(
+        detail::makeTableAperture(mizarApertures, diameterMM), illumination);
 }
 
-MizarxDeviceDescription::GlossGeometryPtr
-MizarxDeviceDescription::getOrCreateGlossGeometry(double diameterMM, const StandardIllumination& illumination) const
+MizarxDeviceDescription::GlossGeometryPtr MizarxDeviceDescription::getOrCreateGlossGeometry(
+    double diameterMM, const StandardIllumination& illumination) const
 {
     if (auto held = detail::findHeldSpotGeometry<GlossGeometry>(*this, diameterMM, illumination))
         return GlossGeometryPtr(std::move(held));
-    return GlossGeometry::fromGlossAngle(glossAngle, detail::makeTableAperture(mizarApertures, diameterMM), L"",
-                                         illumination);
+    return GlossGeometry::fromGlossAngle(
+        glossAngle, detail::makeTableAperture(mizarApertures, diameterMM), L"", illumination);
 }
 
 GeometryPtr MizarxDeviceDescription::emplaceGeometry(GeometryPtr geometry)
@@ -139,16 +150,19 @@ GeometryPtr MizarxDeviceDescription::emplaceGeometry(GeometryPtr geometry)
     if (auto sphere = std::dynamic_pointer_cast<const SphereGeometry>(shared))
         return SphereDeviceDescription::emplaceGeometry(SphereGeometryPtr(std::move(sphere)));
     if (auto bidirectional = std::dynamic_pointer_cast<const BidirectionalSpotGeometry>(shared))
-        return SphereDeviceDescription::emplaceGeometry(BidirectionalSpotGeometryPtr(std::move(bidirectional)));
+        return SphereDeviceDescription::emplaceGeometry(
+            BidirectionalSpotGeometryPtr(std::move(bidirectional)));
     throwInvalidGeometryType();
 }
 
-MizarxDeviceDescription::GlossGeometryPtr MizarxDeviceDescription::emplaceGeometry(GlossGeometryPtr geometry)
+MizarxDeviceDescription::GlossGeometryPtr MizarxDeviceDescription::emplaceGeometry(
+    GlossGeometryPtr geometry)
 {
     return emplaceGeometryAs<GlossGeometry>(std::move(geometry));
 }
 
-std::shared_ptr<const geometry::Aperture> MizarxDeviceDescription::createDefaultAperture(const std::wstring& key) const
+std::shared_ptr<const geometry::Aperture> MizarxDeviceDescription::createDefaultAperture(
+    const std::wstring& key) const
 {
     return detail::makeLabelledAperture(mizarApertures, key);
 }

@@ -19,8 +19,7 @@ std::vector<std::size_t> orderLongestFirst(const std::vector<std::wstring>& text
 
 /// The known values of a SmartEnum in the order of orderLongestFirst over
 /// their texts. Computed once per enumeration.
-template <typename Enum>
-const std::vector<Enum>& knownValuesLongestFirst()
+template <typename Enum> const std::vector<Enum>& knownValuesLongestFirst()
 {
     static const std::vector<Enum> ordered = [] {
         std::vector<Enum> values;

@@ -10,7 +10,7 @@ constexpr const char* context = "ov::measurement::metadata::CorrectionMode";
 
 CorrectionMode::CorrectionMode()
 {
-    setChoices({SpectralCorrectionMode::None, SpectralCorrectionMode::Altair98});
+    setChoices({ SpectralCorrectionMode::None, SpectralCorrectionMode::Altair98 });
 }
 
 CorrectionMode::CorrectionMode(SpectralCorrectionMode mode)

@@ -28,8 +28,8 @@ LocalizableString QuorvelExpirationDate::getValue() const
 {
     if (!m_expired)
         return DateTimeOption::getValue();
-    return LocalizableString(std::wstring(L"%1% (%2%)")) % DateTimeOption::getValue() %
-           LocalizableString(context, "expired");
+    return LocalizableString(std::wstring(L"%1% (%2%)")) % DateTimeOption::getValue()
+        % LocalizableString(context, "expired");
 }
 
 ov::options::OptionNameValue QuorvelExpirationDate::getNameValue() const
@@ -55,7 +55,8 @@ bool QuorvelExpirationDate::tryAssign(const ov::options::OptionNameValue& nameVa
     const wchar_t flag = text.back();
     if (flag < L'0' || flag > L'9')
         return false;
-    if (!DateTimeOption::tryAssign(ov::options::OptionNameValue{nameValue.name, text.substr(0, text.size() - 2)}))
+    if (!DateTimeOption::tryAssign(
+            ov::options::OptionNameValue { nameValue.name, text.substr(0, text.size() - 2) }))
         return false;
     m_expired = flag != L'0';
     return true;

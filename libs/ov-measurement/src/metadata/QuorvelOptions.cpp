@@ -17,8 +17,8 @@ bool isDigit(wchar_t c)
 bool isVersionText(const std::wstring& text)
 {
     const auto dot = std::find_if_not(text.begin(), text.end(), isDigit);
-    return dot != text.begin() && dot != text.end() && *dot == L'.' && dot + 1 != text.end() &&
-           std::all_of(dot + 1, text.end(), isDigit);
+    return dot != text.begin() && dot != text.end() && *dot == L'.' && dot + 1 != text.end()
+        && std::all_of(dot + 1, text.end(), isDigit);
 }
 
 } // namespace

@@ -29,23 +29,22 @@ constexpr std::wstring_view dataTextPrefix = L"data:application/octet-stream;bas
 /// Four u64 dimensions, then the physical width and height as f32.
 constexpr std::size_t recordHeaderSize = 4 * 8 + 2 * 4;
 
-template <typename T>
-void append(std::vector<std::uint8_t>& bytes, T value)
+template <typename T> void append(std::vector<std::uint8_t>& bytes, T value)
 {
     std::uint8_t raw[sizeof(T)];
     std::memcpy(raw, &value, sizeof(T));
     bytes.insert(bytes.end(), raw, raw + sizeof(T));
 }
 
-template <typename T>
-T take(const std::vector<std::uint8_t>& bytes, std::size_t offset)
+template <typename T> T take(const std::vector<std::uint8_t>& bytes, std::size_t offset)
 {
     T value;
     std::memcpy(&value, bytes.data() + offset, sizeof(T));
     return value;
 }
 
-std::vector<std::uint8_t> encodeRecord(const ov::Image<std::uint8_t>& image, const ov::SizeT<float>& size)
+std::vector<std::uint8_t> encodeRecord(
+    const ov::Image<std::uint8_t>& image, const ov::SizeT<float>& size)
 {
     const ov::ImageDimensions& dimensions = image.getDimensions();
     std::vector<std::uint8_t> bytes;
@@ -77,13 +76,13 @@ std::optional<DecodedRecord> decodeRecord(const std::vector<std::uint8_t>& bytes
     dimensions.height = take<std::uint64_t>(bytes, 8);
     dimensions.depth = take<std::uint64_t>(bytes, 16);
     dimensions.channels = take<std::uint64_t>(bytes, 24);
-    const auto pixelCount =
-        archive::checkedProduct({dimensions.width, dimensions.height, dimensions.depth, dimensions.channels});
+    const auto pixelCount = archive::checkedProduct(
+        { dimensions.width, dimensions.height, dimensions.depth, dimensions.channels });
     if (!pixelCount || *pixelCount != bytes.size() - recordHeaderSize)
         return std::nullopt;
 
     DecodedRecord record;
-    record.size = {take<float>(bytes, 32), take<float>(bytes, 36)};
+    record.size = { take<float>(bytes, 32), take<float>(bytes, 36) };
     record.image.resize(dimensions);
     if (*pixelCount != 0)
         std::copy_n(bytes.begin() + recordHeaderSize, *pixelCount, record.image.getData());
@@ -110,8 +109,10 @@ std::wstring formatMillimetres(float first, float second)
 
 } // namespace
 
-TargetingImage::TargetingImage(ov::Image<std::uint8_t> image, const ov::SizeT<float>& physicalSizeMM)
-    : m_image(std::move(image)), m_physicalSizeMM(physicalSizeMM)
+TargetingImage::TargetingImage(
+    ov::Image<std::uint8_t> image, const ov::SizeT<float>& physicalSizeMM)
+    : m_image(std::move(image))
+    , m_physicalSizeMM(physicalSizeMM)
 {
 }
 
@@ -139,9 +140,9 @@ LocalizableString TargetingImage::getGroup() const
 
 LocalizableString TargetingImage::getValue() const
 {
-    return LocalizableString(translationContext, "%1% pixel image of %2% millimeter patch") %
-           formatCounts(m_image.getWidth(), m_image.getHeight()) %
-           formatMillimetres(m_physicalSizeMM.width, m_physicalSizeMM.height);
+    return LocalizableString(translationContext, "%1% pixel image of %2% millimeter patch")
+        % formatCounts(m_image.getWidth(), m_image.getHeight())
+        % formatMillimetres(m_physicalSizeMM.width, m_physicalSizeMM.height);
 }
 
 ov::options::OptionNameValue TargetingImage::getNameValue() const
@@ -149,7 +150,7 @@ ov::options::OptionNameValue TargetingImage::getNameValue() const
     const std::string base64 = ov::encode_base64(encodeRecord(m_image, m_physicalSizeMM));
     std::wstring value(dataTextPrefix);
     value.append(base64.begin(), base64.end());
-    return {getIdentifier(), std::move(value)};
+    return { getIdentifier(), std::move(value) };
 }
 
 bool TargetingImage::hasValidValue() const
@@ -163,13 +164,14 @@ bool TargetingImage::isSameValue(const Option& other) const
     if (!image || !isSameOption(other))
         return false;
     const auto near = [](float a, float b) { return std::fabs(double(a) - double(b)) < 5e-5; };
-    if (!near(m_physicalSizeMM.width, image->m_physicalSizeMM.width) ||
-        !near(m_physicalSizeMM.height, image->m_physicalSizeMM.height))
+    if (!near(m_physicalSizeMM.width, image->m_physicalSizeMM.width)
+        || !near(m_physicalSizeMM.height, image->m_physicalSizeMM.height))
         return false;
     if (m_image.getDimensions() != image->m_image.getDimensions())
         return false;
     const std::size_t count = static_cast<std::size_t>(m_image.getElementCount());
-    return count == 0 || std::equal(m_image.getData(), m_image.getData() + count, image->m_image.getData());
+    return count == 0
+        || std::equal(m_image.getData(), m_image.getData() + count, image->m_image.getData());
 }
 
 bool TargetingImage::tryAssign(const ov::options::OptionNameValue& nameValue)
@@ -178,8 +180,8 @@ bool TargetingImage::tryAssign(const ov::options::OptionNameValue& nameValue)
         return false;
     if (!nameValue.value.starts_with(dataTextPrefix))
         return false;
-    const auto bytes =
-        ov::decode_base64_to_uint8(ov::to_plain_ascii_string(nameValue.value.substr(dataTextPrefix.size()), '?'));
+    const auto bytes = ov::decode_base64_to_uint8(
+        ov::to_plain_ascii_string(nameValue.value.substr(dataTextPrefix.size()), '?'));
     if (!bytes)
         return false;
     std::optional<DecodedRecord> record = decodeRecord(*bytes);

@@ -38,15 +38,13 @@ inline std::shared_ptr<const ov::serialization::ArchivingStrategy> strategy()
 
 /// The bytes of `pointer` (isNull flag, type index, record) with the
 /// library's strategy.
-template <typename Pointer>
-Bytes writePointer(const Pointer& pointer)
+template <typename Pointer> Bytes writePointer(const Pointer& pointer)
 {
     return archived(strategy(), [&](ov::serialization::Archiver& out) { out << pointer; });
 }
 
 /// Reads a pointer of type Pointer from exactly `data`.
-template <typename Pointer>
-Pointer readPointer(const Bytes& data)
+template <typename Pointer> Pointer readPointer(const Bytes& data)
 {
     ov::serialization::Unarchiver in = readerOf(strategy(), data);
     Pointer pointer;
@@ -56,16 +54,16 @@ Pointer readPointer(const Bytes& data)
 }
 
 /// Writes and reads back through a pointer of the same declared type.
-template <typename T>
-std::shared_ptr<const T> roundTrip(const std::shared_ptr<const T>& object)
+template <typename T> std::shared_ptr<const T> roundTrip(const std::shared_ptr<const T>& object)
 {
     return readPointer<std::shared_ptr<const T>>(writePointer(object));
 }
 
-inline ov::Spectrum spectrumOf(std::initializer_list<float> wavelengths, std::initializer_list<float> values)
+inline ov::Spectrum spectrumOf(
+    std::initializer_list<float> wavelengths, std::initializer_list<float> values)
 {
-    ov::Spectrum spectrum{ov::VectorXf(static_cast<Eigen::Index>(wavelengths.size())),
-                          ov::VectorXf(static_cast<Eigen::Index>(values.size()))};
+    ov::Spectrum spectrum { ov::VectorXf(static_cast<Eigen::Index>(wavelengths.size())),
+        ov::VectorXf(static_cast<Eigen::Index>(values.size())) };
     std::copy(wavelengths.begin(), wavelengths.end(), spectrum.wavelengths.data());
     std::copy(values.begin(), values.end(), spectrum.values.data());
     return spectrum;
@@ -78,18 +76,19 @@ inline Illumination standardIllumination(StandardIllumination::value_type value)
 
 /// A spot geometry lit at 45 degrees, seen at the aspecular angle, through
 /// a 3 mm disc.
-inline ov::not_null<std::shared_ptr<BidirectionalSpotGeometry>> spotGeometry(const std::wstring& name = L"45as15",
-                                                                             double aspecular = 15)
+inline ov::not_null<std::shared_ptr<BidirectionalSpotGeometry>> spotGeometry(
+    const std::wstring& name = L"45as15", double aspecular = 15)
 {
-    return BidirectionalSpotGeometry::fromThetaAspecularCoordinates(
-        45, aspecular, 0, ov::make_not_null_shared<geometry::DiscAperture>(1.5, L"3 mm"), name,
+    return BidirectionalSpotGeometry::fromThetaAspecularCoordinates(45, aspecular, 0,
+        ov::make_not_null_shared<geometry::DiscAperture>(1.5, L"3 mm"), name,
         standardIllumination(StandardIllumination::M1_Daylight));
 }
 
 inline ov::not_null<std::shared_ptr<GlossGeometry>> glossGeometry()
 {
-    return GlossGeometry::fromGlossAngle(60, ov::make_not_null_shared<geometry::DiscAperture>(4.5, L""), L"",
-                                         spectrumOf({400, 700}, {0.5f, 1.5f}));
+    return GlossGeometry::fromGlossAngle(60,
+        ov::make_not_null_shared<geometry::DiscAperture>(4.5, L""), L"",
+        spectrumOf({ 400, 700 }, { 0.5f, 1.5f }));
 }
 
 } // namespace ov::measurement::archive::testing

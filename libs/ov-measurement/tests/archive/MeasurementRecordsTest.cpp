@@ -26,13 +26,15 @@ using MeasurementHandle = std::shared_ptr<const AnyMeasurement>;
 
 ov::not_null<std::shared_ptr<GlossSample>> glossSample()
 {
-    return GlossSample::fromGlossValue(87.5f, GlossGeometryPtr(glossGeometry()), spectrumOf({400, 700}, {1, 1}));
+    return GlossSample::fromGlossValue(
+        87.5f, GlossGeometryPtr(glossGeometry()), spectrumOf({ 400, 700 }, { 1, 1 }));
 }
 
 ov::not_null<std::shared_ptr<ReflectanceSample>> reflectanceSample(float factor)
 {
-    return ReflectanceSample::fromReflectanceFactor(spectrumOf({400, 550, 700}, {factor, factor / 2, factor / 4}),
-                                                    SpotGeometryPtr(spotGeometry()));
+    return ReflectanceSample::fromReflectanceFactor(
+        spectrumOf({ 400, 550, 700 }, { factor, factor / 2, factor / 4 }),
+        SpotGeometryPtr(spotGeometry()));
 }
 
 Bytes geometryBytes(const std::shared_ptr<const Geometry>& geometry)
@@ -44,20 +46,23 @@ Bytes geometryBytes(const std::shared_ptr<const Geometry>& geometry)
 /// the image record).
 Bytes imageBytes(const ov::Image<float>& image)
 {
-    return archived(nullptr, [&](ov::serialization::Archiver& out) { out.writeHeldByValue(image); });
+    return archived(
+        nullptr, [&](ov::serialization::Archiver& out) { out.writeHeldByValue(image); });
 }
 
 Bytes wavelengthBytes(std::initializer_list<float> wavelengths)
 {
-    return concat({u64(0), archived(nullptr, [&](ov::serialization::Archiver& out) {
-                                 out << spectrumOf(wavelengths, {}).wavelengths;
-                             })});
+    return concat({ u64(0), archived(nullptr, [&](ov::serialization::Archiver& out) {
+                       out << spectrumOf(wavelengths, {}).wavelengths;
+                   }) });
 }
 
 /// A reflectance sample (type index 1) around a Sample record of `version`.
-Bytes sampleBytes(std::int32_t version, const Bytes& geometry, const Bytes& image, const Bytes& specification)
+Bytes sampleBytes(
+    std::int32_t version, const Bytes& geometry, const Bytes& image, const Bytes& specification)
 {
-    return concat({bytes({0}), u64(1), record(1, record(version, concat({geometry, image, specification, bytes({1})})))});
+    return concat({ bytes({ 0 }), u64(1),
+        record(1, record(version, concat({ geometry, image, specification, bytes({ 1 }) }))) });
 }
 
 ov::Image<float> imageOf(std::uint64_t width, std::uint64_t height, std::uint64_t channels)
@@ -70,9 +75,11 @@ TEST(MeasurementRecordsTest, GlossSampleReadsBackWithEverythingButItsAuxiliaryDa
     auto sample = glossSample();
     sample->setName(L"Gloss 60");
     sample->getAuxiliaryDataList().push_back(
-        ov::options::OptionPtr(std::make_shared<metadata::TargetingImage>(ov::Image<std::uint8_t>(), ov::SizeT<float>{})));
+        ov::options::OptionPtr(std::make_shared<metadata::TargetingImage>(
+            ov::Image<std::uint8_t>(), ov::SizeT<float> {})));
 
-    const auto read = std::dynamic_pointer_cast<const GlossSample>(roundTrip(SampleHandle(sample.get())));
+    const auto read
+        = std::dynamic_pointer_cast<const GlossSample>(roundTrip(SampleHandle(sample.get())));
     ASSERT_NE(read, nullptr);
     EXPECT_TRUE(read->getGeometry().isSameGeometry(sample->getGeometry()));
     EXPECT_EQ(read->getValue().getDimensions(), sample->getValue().getDimensions());
@@ -87,8 +94,9 @@ TEST(MeasurementRecordsTest, GlossSampleReadsBackWithEverythingButItsAuxiliaryDa
 
 TEST(MeasurementRecordsTest, SampleKindsAndSpecificationsReadBack)
 {
-    auto trichromatic = std::make_shared<TransmittanceSample>(
-        ov::MatrixT<float, 3, 1>{0.1f, 0.2f, 0.3f}, ov::MatrixT<float, 3, 3>::identity(), SpotGeometryPtr(spotGeometry()));
+    auto trichromatic
+        = std::make_shared<TransmittanceSample>(ov::MatrixT<float, 3, 1> { 0.1f, 0.2f, 0.3f },
+            ov::MatrixT<float, 3, 3>::identity(), SpotGeometryPtr(spotGeometry()));
     const auto read = roundTrip(SampleHandle(trichromatic));
     EXPECT_EQ(typeid(*read), typeid(TransmittanceSample));
     EXPECT_EQ(read->getConversionToXYZ(), trichromatic->getConversionToXYZ());
@@ -112,17 +120,21 @@ TEST(MeasurementRecordsTest, EarlierAndLaterSampleVersionsAreRefused)
 {
     const Bytes geometry = geometryBytes(spotGeometry().get());
     const Bytes image = imageBytes(imageOf(1, 1, 2));
-    const Bytes specification = wavelengthBytes({400, 500});
-    EXPECT_EQ(readPointer<SampleHandle>(sampleBytes(3, geometry, image, specification))->getRows(), 1u);
+    const Bytes specification = wavelengthBytes({ 400, 500 });
+    EXPECT_EQ(
+        readPointer<SampleHandle>(sampleBytes(3, geometry, image, specification))->getRows(), 1u);
 
-    for (const std::int32_t version : {2, 0, -1}) {
+    for (const std::int32_t version : { 2, 0, -1 }) {
         SCOPED_TRACE(version);
         expectThrowWithMessage<std::runtime_error>(
-            [&] { readPointer<SampleHandle>(sampleBytes(version, geometry, image, specification)); },
+            [&] {
+                readPointer<SampleHandle>(sampleBytes(version, geometry, image, specification));
+            },
             "Breaking change prevents deserialization of Sampel version 2 or below.");
     }
     expectThrowWithMessage<wrong_version>(
-        [&] { readPointer<SampleHandle>(sampleBytes(4, geometry, image, specification)); }, "Unknown version.");
+        [&] { readPointer<SampleHandle>(sampleBytes(4, geometry, image, specification)); },
+        "Unknown version.");
 }
 
 TEST(MeasurementRecordsTest, SampleImageMustFitGeometryAndSpecification)
@@ -133,21 +145,28 @@ TEST(MeasurementRecordsTest, SampleImageMustFitGeometryAndSpecification)
         Bytes data;
         std::string message;
     } cases[] = {
-        {"two pixels on a spot", sampleBytes(3, spot, imageBytes(imageOf(2, 1, 2)), wavelengthBytes({400, 500})),
-         "Sample image of 2 x 1 pixels does not match its geometry of 1 x 1 pixels."},
-        {"an empty image", sampleBytes(3, spot, imageBytes(ov::Image<float>()), wavelengthBytes({400, 500})),
-         "Sample image of 0 x 0 pixels does not match its geometry of 1 x 1 pixels."},
-        {"three channels for two wavelengths",
-         sampleBytes(3, spot, imageBytes(imageOf(1, 1, 3)), wavelengthBytes({400, 500})),
-         "Sample image of depth 1 with 3 channels does not match its colour specification of depth 1 with 2 "
-         "channels."},
-        {"a deep image", sampleBytes(3, spot, imageBytes(ov::Image<float>(1, 1, 2, 2)), wavelengthBytes({400, 500})),
-         "Sample image of depth 2 with 2 channels does not match its colour specification of depth 1 with 2 "
-         "channels."},
+        { "two pixels on a spot",
+            sampleBytes(3, spot, imageBytes(imageOf(2, 1, 2)), wavelengthBytes({ 400, 500 })),
+            "Sample image of 2 x 1 pixels does not match its geometry of 1 x 1 pixels." },
+        { "an empty image",
+            sampleBytes(3, spot, imageBytes(ov::Image<float>()), wavelengthBytes({ 400, 500 })),
+            "Sample image of 0 x 0 pixels does not match its geometry of 1 x 1 pixels." },
+        { "three channels for two wavelengths",
+            sampleBytes(3, spot, imageBytes(imageOf(1, 1, 3)), wavelengthBytes({ 400, 500 })),
+            "Sample image of depth 1 with 3 channels does not match its colour specification of "
+            "depth 1 with 2 "
+            "channels." },
+        { "a deep image",
+            sampleBytes(
+                3, spot, imageBytes(ov::Image<float>(1, 1, 2, 2)), wavelengthBytes({ 400, 500 })),
+            "Sample image of depth 2 with 2 channels does not match its colour specification of "
+            "depth 1 with 2 "
+            "channels." },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        expectThrowWithMessage<std::invalid_argument>([&] { readPointer<SampleHandle>(c.data); }, c.message);
+        expectThrowWithMessage<std::invalid_argument>(
+            [&] { readPointer<SampleHandle>(c.data); }, c.message);
     }
 }
 
@@ -156,31 +175,39 @@ TEST(MeasurementRecordsTest, MalformedSampleRecordsAreRefused)
     const Bytes spot = geometryBytes(spotGeometry().get());
     const Bytes image = imageBytes(imageOf(1, 1, 2));
     try {
-        readPointer<SampleHandle>(sampleBytes(3, spot, image, concat({u64(3), record(1, {})})));
+        readPointer<SampleHandle>(sampleBytes(3, spot, image, concat({ u64(3), record(1, {}) })));
         ADD_FAILURE() << "index 3 names no specification";
     } catch (const std::invalid_argument& e) {
-        EXPECT_EQ(std::string(e.what()), "Unexpected data type index 3 for '" + ov::typeName<ColorSpecification>() + "'");
+        EXPECT_EQ(std::string(e.what()),
+            "Unexpected data type index 3 for '" + ov::typeName<ColorSpecification>() + "'");
     }
     // The value image stored as a null object.
-    EXPECT_THROW(readPointer<SampleHandle>(sampleBytes(3, spot, u64(0), wavelengthBytes({400, 500}))),
-                 std::invalid_argument);
+    EXPECT_THROW(
+        readPointer<SampleHandle>(sampleBytes(3, spot, u64(0), wavelengthBytes({ 400, 500 }))),
+        std::invalid_argument);
     // A stored reflectance sample read where a gloss sample is expected.
     expectThrowWithMessage<wrong_type>(
-        [&] { readPointer<std::shared_ptr<const GlossSample>>(writePointer(SampleHandle(reflectanceSample(1).get()))); },
-        "Type mismatch: expected 'ov::measurement::GlossSample', got 'ov::measurement::ReflectanceSample'.");
+        [&] {
+            readPointer<std::shared_ptr<const GlossSample>>(
+                writePointer(SampleHandle(reflectanceSample(1).get())));
+        },
+        "Type mismatch: expected 'ov::measurement::GlossSample', got "
+        "'ov::measurement::ReflectanceSample'.");
 }
 
 /// A measurement of a gloss, a reflectance and a transmittance sample.
 ov::not_null<std::shared_ptr<Measurement>> measurement()
 {
     auto device = std::make_shared<SingleAngleDeviceDescription>(L"Maker", L"Model", L"42");
-    auto result = ov::make_not_null_shared<Measurement>(DeviceDescriptionPtr(device), L"M-7", L"Panel");
+    auto result
+        = ov::make_not_null_shared<Measurement>(DeviceDescriptionPtr(device), L"M-7", L"Panel");
     result->setDateTime(metadata::DateTime(metadata::DateTime::duration(16'725'225'600'000'000)));
     result->setCorrectionMode(SpectralCorrectionMode::Altair98);
     result->addSample(SamplePtr(reflectanceSample(0.25f).get()));
     result->addSample(SamplePtr(glossSample().get()));
     result->addSample(SamplePtr(reflectanceSample(0.75f).get()));
-    result->getExtendedMetadata().append(metadata::TargetingImage(ov::Image<std::uint8_t>(1, 1, 1, 1), {1, 1}));
+    result->getExtendedMetadata().append(
+        metadata::TargetingImage(ov::Image<std::uint8_t>(1, 1, 1, 1), { 1, 1 }));
     return result;
 }
 
@@ -189,9 +216,10 @@ TEST(MeasurementRecordsTest, MeasurementReadsBackWithoutItsExtendedMetadata)
     const auto original = measurement();
     const Bytes data = writePointer(MeasurementHandle(original.get()));
     // The AnyMeasurement part follows the measurement's version.
-    EXPECT_EQ(Bytes(data.begin() + 13, data.begin() + 21), bytes({1, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(Bytes(data.begin() + 13, data.begin() + 21), bytes({ 1, 0, 0, 0, 0, 0, 0, 0 }));
 
-    const auto read = std::dynamic_pointer_cast<const Measurement>(readPointer<MeasurementHandle>(data));
+    const auto read
+        = std::dynamic_pointer_cast<const Measurement>(readPointer<MeasurementHandle>(data));
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(read->getIdentifier(), L"M-7");
     EXPECT_EQ(read->getName(), L"Panel");
@@ -210,15 +238,16 @@ TEST(MeasurementRecordsTest, MeasurementReadsBackWithoutItsExtendedMetadata)
 /// date and time (version 1), without samples.
 Bytes measurementBytes(std::int32_t version, const Bytes& metadataOrTime)
 {
-    const Bytes instrument = writePointer(
-        std::shared_ptr<const DeviceDescription>(std::make_shared<SingleAngleDeviceDescription>(L"M", L"X", L"")));
-    return concat({bytes({0}), u64(37),
-                   record(version, concat({record(1, {}), wideText("ID-1"), instrument, metadataOrTime, u64(0)}))});
+    const Bytes instrument = writePointer(std::shared_ptr<const DeviceDescription>(
+        std::make_shared<SingleAngleDeviceDescription>(L"M", L"X", L"")));
+    return concat({ bytes({ 0 }), u64(37),
+        record(version,
+            concat({ record(1, {}), wideText("ID-1"), instrument, metadataOrTime, u64(0) })) });
 }
 
 TEST(MeasurementRecordsTest, OlderLayoutsReadWithTheirDefaults)
 {
-    const Bytes time = record(0, le(std::int64_t{123456789}));
+    const Bytes time = record(0, le(std::int64_t { 123456789 }));
     const auto first = std::dynamic_pointer_cast<const Measurement>(
         readPointer<MeasurementHandle>(measurementBytes(1, time)));
     ASSERT_NE(first, nullptr);
@@ -227,7 +256,7 @@ TEST(MeasurementRecordsTest, OlderLayoutsReadWithTheirDefaults)
     EXPECT_EQ(first->getDateTime().time_since_epoch().count(), 123456789);
 
     // A correction-mode marker other than 0 stands for mode 0 and no word.
-    const Bytes metadata = record(1, concat({wideText("Named"), time, u32(1)}));
+    const Bytes metadata = record(1, concat({ wideText("Named"), time, u32(1) }));
     const auto marked = std::dynamic_pointer_cast<const Measurement>(
         readPointer<MeasurementHandle>(measurementBytes(2, metadata)));
     EXPECT_EQ(marked->getName(), L"Named");

@@ -18,17 +18,15 @@ using ov::serialization::Archiver;
 using ov::serialization::Unarchiver;
 
 /// Records of value types need no strategy.
-template <typename T>
-Bytes write(const T& value)
+template <typename T> Bytes write(const T& value)
 {
     return archived([&](Archiver& out) { out << value; });
 }
 
-template <typename T>
-T read(const Bytes& data)
+template <typename T> T read(const Bytes& data)
 {
     Unarchiver in = readerOf(data);
-    T value{};
+    T value {};
     in >> value;
     EXPECT_EQ(in.getByteLimit(), 0) << "every byte is read";
     return value;
@@ -43,11 +41,11 @@ ov::VectorXf vectorOf(std::initializer_list<float> values)
 
 TEST(ValueRecordsTest, FloatVectorIsRowsColumnsAndItsElements)
 {
-    EXPECT_EQ(write(ov::VectorXf()), record(1, concat({u64(0), u64(1), bytes({0})})));
+    EXPECT_EQ(write(ov::VectorXf()), record(1, concat({ u64(0), u64(1), bytes({ 0 }) })));
     EXPECT_EQ(roundTrip(ov::VectorXf()).size(), 0);
 
-    const ov::VectorXf two = vectorOf({400.0f, 410.5f});
-    const Bytes body = concat({u64(2), u64(1), bytes({1}), u64(2), f32(400.0f), f32(410.5f)});
+    const ov::VectorXf two = vectorOf({ 400.0f, 410.5f });
+    const Bytes body = concat({ u64(2), u64(1), bytes({ 1 }), u64(2), f32(400.0f), f32(410.5f) });
     ASSERT_EQ(body.size(), 33u);
     EXPECT_EQ(write(two), record(1, body));
     EXPECT_EQ(roundTrip(two), two);
@@ -55,50 +53,55 @@ TEST(ValueRecordsTest, FloatVectorIsRowsColumnsAndItsElements)
 
 TEST(ValueRecordsTest, FloatVectorKeepsTheFirstColumnOfWiderStreams)
 {
-    const Bytes data = record(1, concat({u64(2), u64(2), bytes({1}), u64(4), f32(1), f32(2), f32(3), f32(4)}));
-    EXPECT_EQ(read<ov::VectorXf>(data), vectorOf({1, 2}));
+    const Bytes data = record(
+        1, concat({ u64(2), u64(2), bytes({ 1 }), u64(4), f32(1), f32(2), f32(3), f32(4) }));
+    EXPECT_EQ(read<ov::VectorXf>(data), vectorOf({ 1, 2 }));
 }
 
 TEST(ValueRecordsTest, FloatVectorRefusesInconsistentSizes)
 {
-    const Bytes shortBuffer = record(1, concat({u64(5), u64(1), bytes({1}), u64(4), Bytes(16, 0)}));
+    const Bytes shortBuffer
+        = record(1, concat({ u64(5), u64(1), bytes({ 1 }), u64(4), Bytes(16, 0) }));
     expectThrowWithMessage<std::invalid_argument>([&] { read<ov::VectorXf>(shortBuffer); },
-                                                  "Unexpected data size 4 for raw buffer of float'. Expected 5.");
+        "Unexpected data size 4 for raw buffer of float'. Expected 5.");
 
-    const Bytes huge = record(1, concat({u64(std::uint64_t{1} << 32), u64(std::uint64_t{1} << 31), bytes({0})}));
+    const Bytes huge = record(1,
+        concat({ u64(std::uint64_t { 1 } << 32), u64(std::uint64_t { 1 } << 31), bytes({ 0 }) }));
     EXPECT_THROW(read<ov::VectorXf>(huge), std::bad_alloc);
 
     // Rows without a buffer to take them from.
-    const Bytes noStorage = record(1, concat({u64(3), u64(1), bytes({0})}));
+    const Bytes noStorage = record(1, concat({ u64(3), u64(1), bytes({ 0 }) }));
     EXPECT_THROW(read<ov::VectorXf>(noStorage), std::invalid_argument);
 }
 
 TEST(ValueRecordsTest, FixedMatricesAreNestedRecordsOfTheirElements)
 {
-    const auto matrix = ov::MatrixT<float, 3, 3>::fromRows({1, 2, 3, 4, 5, 6, 7, 8, 9.5f});
+    const auto matrix = ov::MatrixT<float, 3, 3>::fromRows({ 1, 2, 3, 4, 5, 6, 7, 8, 9.5f });
     const Bytes data = write(matrix);
     ASSERT_EQ(data.size(), 52u);
-    EXPECT_EQ(Bytes(data.end() - 8, data.end()), concat({u32(36), u32(44)}));
+    EXPECT_EQ(Bytes(data.end() - 8, data.end()), concat({ u32(36), u32(44) }));
     // Column by column: the first column is 1, 4, 7.
-    EXPECT_EQ(Bytes(data.begin() + 8, data.begin() + 20), concat({f32(1), f32(4), f32(7)}));
+    EXPECT_EQ(Bytes(data.begin() + 8, data.begin() + 20), concat({ f32(1), f32(4), f32(7) }));
     EXPECT_EQ(roundTrip(matrix), matrix);
 
-    const ov::MatrixT<double, 3, 1> direction{0.1, -0.2, 0.97};
-    EXPECT_EQ(write(direction), record(1, record(0, concat({f64(0.1), f64(-0.2), f64(0.97)}))));
+    const ov::MatrixT<double, 3, 1> direction { 0.1, -0.2, 0.97 };
+    EXPECT_EQ(write(direction), record(1, record(0, concat({ f64(0.1), f64(-0.2), f64(0.97) }))));
     EXPECT_EQ(roundTrip(direction), direction);
 }
 
 TEST(ValueRecordsTest, PairsAreTwentyFourBytes)
 {
-    EXPECT_EQ(write(ov::SizeT<std::uint64_t>{640, 480}), record(1, concat({u64(640), u64(480)})));
-    EXPECT_EQ(write(ov::PointT<double>{-1.5, 2.0}), record(1, concat({f64(-1.5), f64(2.0)})));
-    EXPECT_EQ(roundTrip(ov::SizeT<double>{12.5, 0.1}), (ov::SizeT<double>{12.5, 0.1}));
+    EXPECT_EQ(
+        write(ov::SizeT<std::uint64_t> { 640, 480 }), record(1, concat({ u64(640), u64(480) })));
+    EXPECT_EQ(write(ov::PointT<double> { -1.5, 2.0 }), record(1, concat({ f64(-1.5), f64(2.0) })));
+    EXPECT_EQ(roundTrip(ov::SizeT<double> { 12.5, 0.1 }), (ov::SizeT<double> { 12.5, 0.1 }));
 }
 
 TEST(ValueRecordsTest, SpectrumIsItsWavelengthsThenItsValues)
 {
-    const ov::Spectrum spectrum{vectorOf({400, 500, 600}), vectorOf({0.25f, 0.5f, 1})};
-    EXPECT_EQ(write(spectrum), record(1, concat({write(spectrum.wavelengths), write(spectrum.values)})));
+    const ov::Spectrum spectrum { vectorOf({ 400, 500, 600 }), vectorOf({ 0.25f, 0.5f, 1 }) };
+    EXPECT_EQ(write(spectrum),
+        record(1, concat({ write(spectrum.wavelengths), write(spectrum.values) })));
     const ov::Spectrum read = roundTrip(spectrum);
     EXPECT_EQ(read.wavelengths, spectrum.wavelengths);
     EXPECT_EQ(read.values, spectrum.values);
@@ -127,25 +130,26 @@ TEST(ValueRecordsTest, TimePointsAreTicksOfOneHundredNanoseconds)
 {
     using DateTime = ov::serialization::TimePoint;
     const DateTime time(DateTime::duration(16'000'000'000'000'000));
-    EXPECT_EQ(write(time), record(0, le(std::int64_t{16'000'000'000'000'000})));
+    EXPECT_EQ(write(time), record(0, le(std::int64_t { 16'000'000'000'000'000 })));
     EXPECT_EQ(roundTrip(time), time);
     expectThrowWithMessage<ov::serialization::wrong_version>(
-        [] { read<DateTime>(record(1, le(std::int64_t{1}))); }, "Unknown version.");
+        [] { read<DateTime>(record(1, le(std::int64_t { 1 }))); }, "Unknown version.");
 }
 
-Bytes imageRecord(std::uint64_t width, std::uint64_t height, std::uint64_t depth, std::uint64_t channels,
-                  const Bytes& pixels)
+Bytes imageRecord(std::uint64_t width, std::uint64_t height, std::uint64_t depth,
+    std::uint64_t channels, const Bytes& pixels)
 {
-    const Bytes dimensions = record(1, concat({record(1, concat({u64(width), u64(height)})), u64(depth), u64(channels)}));
-    return record(1, concat({record(1, dimensions), pixels}));
+    const Bytes dimensions = record(
+        1, concat({ record(1, concat({ u64(width), u64(height) })), u64(depth), u64(channels) }));
+    return record(1, concat({ record(1, dimensions), pixels }));
 }
 
 TEST(ValueRecordsTest, ImagesAreTheirDimensionsThenTheirPixels)
 {
     ov::Image<float> single(1, 1, 1, 1);
     single(0, 0, 0, 0) = 0.75f;
-    EXPECT_EQ(write(single), imageRecord(1, 1, 1, 1, concat({bytes({1}), u64(1), f32(0.75f)})));
-    EXPECT_EQ(write(ov::Image<float>()), imageRecord(0, 0, 0, 0, bytes({0})));
+    EXPECT_EQ(write(single), imageRecord(1, 1, 1, 1, concat({ bytes({ 1 }), u64(1), f32(0.75f) })));
+    EXPECT_EQ(write(ov::Image<float>()), imageRecord(0, 0, 0, 0, bytes({ 0 })));
 
     ov::Image<float> image(3, 2, 1, 2);
     for (std::uint64_t i = 0; i < image.getElementCount(); ++i)
@@ -157,14 +161,15 @@ TEST(ValueRecordsTest, ImagesAreTheirDimensionsThenTheirPixels)
 
 TEST(ValueRecordsTest, ImagesRefuseInconsistentDimensions)
 {
-    const Bytes wrongCount = imageRecord(2, 2, 1, 1, concat({bytes({1}), u64(3), Bytes(12, 0)}));
+    const Bytes wrongCount
+        = imageRecord(2, 2, 1, 1, concat({ bytes({ 1 }), u64(3), Bytes(12, 0) }));
     expectThrowWithMessage<std::invalid_argument>([&] { read<ov::Image<float>>(wrongCount); },
-                                                  "Unexpected data size 3 for raw buffer of float'. Expected 4.");
+        "Unexpected data size 3 for raw buffer of float'. Expected 4.");
 
     // 2^32 x 2^32 x 1 x 1 wraps to 0 in 64 bits: the count 0 must not pass
     // for it.
-    const Bytes wrapping = imageRecord(std::uint64_t{1} << 32, std::uint64_t{1} << 32, 1, 1,
-                                       concat({bytes({1}), u64(0)}));
+    const Bytes wrapping = imageRecord(std::uint64_t { 1 } << 32, std::uint64_t { 1 } << 32, 1, 1,
+        concat({ bytes({ 1 }), u64(0) }));
     ov::Image<float> image(1, 1, 1, 1);
     expectThrowWithMessage<std::invalid_argument>(
         [&] {
@@ -178,7 +183,7 @@ TEST(ValueRecordsTest, ImagesRefuseInconsistentDimensions)
 TEST(ValueRecordsTest, ImagesWithoutStoredPixelsReadEmpty)
 {
     ov::Image<float> image(2, 2, 1, 1);
-    const Bytes data = imageRecord(2, 2, 1, 1, bytes({0}));
+    const Bytes data = imageRecord(2, 2, 1, 1, bytes({ 0 }));
     Unarchiver in = readerOf(data);
     in >> image;
     EXPECT_TRUE(image.isEmpty());
@@ -190,19 +195,20 @@ TEST(ValueRecordsTest, IlluminationIsAVariantOfEnumerationAndSpectrum)
     using ov::measurement::Illumination;
     using ov::measurement::StandardIllumination;
     const Illumination standard = StandardIllumination(StandardIllumination::M2_UVExcluded);
-    EXPECT_EQ(write(standard), concat({u64(0), write(std::get<0>(standard))}));
+    EXPECT_EQ(write(standard), concat({ u64(0), write(std::get<0>(standard)) }));
     EXPECT_EQ(std::get<0>(roundTrip(standard)), std::get<0>(standard));
 
-    const Illumination spectral = ov::Spectrum{vectorOf({500}), vectorOf({2})};
-    EXPECT_EQ(write(spectral), concat({u64(1), write(std::get<1>(spectral))}));
-    EXPECT_EQ(std::get<1>(roundTrip(spectral)).values, vectorOf({2}));
+    const Illumination spectral = ov::Spectrum { vectorOf({ 500 }), vectorOf({ 2 }) };
+    EXPECT_EQ(write(spectral), concat({ u64(1), write(std::get<1>(spectral)) }));
+    EXPECT_EQ(std::get<1>(roundTrip(spectral)).values, vectorOf({ 2 }));
 
-    const Bytes badIndex = concat({u64(2), record(2, u64(0))});
+    const Bytes badIndex = concat({ u64(2), record(2, u64(0)) });
     try {
         read<Illumination>(badIndex);
         ADD_FAILURE() << "index 2 names no alternative";
     } catch (const std::invalid_argument& e) {
-        EXPECT_EQ(std::string(e.what()), "Unexpected data type index 2 for '" + ov::typeName<Illumination>() + "'");
+        EXPECT_EQ(std::string(e.what()),
+            "Unexpected data type index 2 for '" + ov::typeName<Illumination>() + "'");
     }
 }
 

@@ -23,14 +23,16 @@ using testing::geometryNames;
 TEST(Altair9xDeviceDescriptionTest, ModelsHoldTheirGeometrySets)
 {
     const Altair91DeviceDescription altair91(L"1");
-    EXPECT_EQ(geometryNames(altair91), (std::vector<std::wstring>{L"45as25", L"45as45", L"45as75"}));
+    EXPECT_EQ(
+        geometryNames(altair91), (std::vector<std::wstring> { L"45as25", L"45as45", L"45as75" }));
     EXPECT_EQ(altair91.getPreviewGeometry(), altair91.getGeometries()[1].get());
     EXPECT_EQ(altair91.getName(), L"Orvane Altair91 S/N 1");
 
     EXPECT_EQ(geometryNames(Altair94DeviceDescription(L"1")),
-              (std::vector<std::wstring>{L"45as15", L"45as25", L"45as45", L"45as75", L"45as110"}));
+        (std::vector<std::wstring> { L"45as15", L"45as25", L"45as45", L"45as75", L"45as110" }));
     EXPECT_EQ(geometryNames(Altair96DeviceDescription(L"1")),
-              (std::vector<std::wstring>{L"45as-15", L"45as15", L"45as25", L"45as45", L"45as75", L"45as110"}));
+        (std::vector<std::wstring> {
+            L"45as-15", L"45as15", L"45as25", L"45as45", L"45as75", L"45as110" }));
 
     const Altair98DeviceDescription altair98(L"1");
     const std::vector<std::wstring> names98 = geometryNames(altair98);
@@ -50,7 +52,8 @@ TEST(Altair9xDeviceDescriptionTest, GeometriesAreSixMillimetreSpotsNamedByTheirA
         const auto* spot = dynamic_cast<const BidirectionalSpotGeometry*>(geometry.get().get());
         ASSERT_NE(spot, nullptr) << geometry->getName();
         EXPECT_DOUBLE_EQ(spot->getApertureDiameter(), 6.0);
-        EXPECT_EQ(std::get<StandardIllumination>(spot->getIllumination()), StandardIllumination::M0_Incandescent);
+        EXPECT_EQ(std::get<StandardIllumination>(spot->getIllumination()),
+            StandardIllumination::M0_Incandescent);
         // The name is a theta-aspecular text of the geometry's own directions.
         EXPECT_TRUE(spot->BidirectionalGeometry::isKnownBy(spot->getName())) << spot->getName();
     }
@@ -67,13 +70,13 @@ TEST(Altair9xDeviceDescriptionTest, TypeChoosesModelAndSet)
         std::size_t geometryCount;
     };
     const Case cases[] = {
-        {Type(Type::Altair91_OEM), L"Altair91", 3},
-        {Type(Type::Markeb94), L"Altair94", 5},
-        {Type(Type::Tureis96), L"Altair96", 6},
-        {Type(Type::Tureis98), L"Altair98", 19},
-        {Type(Type::Altair92), L"Altair92", 0},
-        {Type(), L"Unidentified Altair9x", 0},
-        {Type(std::wstring(L"Altair99")), L"Unidentified Altair9x", 0},
+        { Type(Type::Altair91_OEM), L"Altair91", 3 },
+        { Type(Type::Markeb94), L"Altair94", 5 },
+        { Type(Type::Tureis96), L"Altair96", 6 },
+        { Type(Type::Tureis98), L"Altair98", 19 },
+        { Type(Type::Altair92), L"Altair92", 0 },
+        { Type(), L"Unidentified Altair9x", 0 },
+        { Type(std::wstring(L"Altair99")), L"Unidentified Altair9x", 0 },
     };
     for (const Case& c : cases) {
         const Altair9xDeviceDescription device(c.type, L"7");
@@ -92,7 +95,7 @@ TEST(Altair9xDeviceDescriptionTest, UnofficialGeometries)
     const std::vector<std::wstring> names = geometryNames(device);
     ASSERT_EQ(names.size(), 22u);
     EXPECT_EQ(std::vector<std::wstring>(names.end() - 3, names.end()),
-              (std::vector<std::wstring>{L"45as0", L"15as-30", L"15as-5"}));
+        (std::vector<std::wstring> { L"45as0", L"15as-30", L"15as-5" }));
     EXPECT_EQ(device.getModel(), L"Unidentified Altair9x");
     EXPECT_EQ(device.getPreviewGeometry()->getName(), L"45as45");
 }
@@ -104,12 +107,12 @@ TEST(Altair9xDeviceDescriptionTest, GuessInstrumentType)
         std::optional<Type> type;
     };
     const Case cases[] = {
-        {L"Altair91+OEM", Type(Type::Altair91_OEM)},
-        {L"Altair91_B rev 2", Type(Type::Altair91_B)},
-        {L"my Tureis94 unit", Type(Type::Tureis94)},
-        {L"Altair91 Altair98", Type(Type::Altair91)},
-        {L"altair96", std::nullopt},
-        {L"", std::nullopt},
+        { L"Altair91+OEM", Type(Type::Altair91_OEM) },
+        { L"Altair91_B rev 2", Type(Type::Altair91_B) },
+        { L"my Tureis94 unit", Type(Type::Tureis94) },
+        { L"Altair91 Altair98", Type(Type::Altair91) },
+        { L"altair96", std::nullopt },
+        { L"", std::nullopt },
     };
     for (const Case& c : cases)
         EXPECT_EQ(Altair9xDeviceDescription::guessInstrumentType(c.text), c.type)
@@ -122,13 +125,14 @@ TEST(Altair9xDeviceDescriptionTest, AcceptsOnlySpotGeometries)
     EXPECT_EQ(device.getNumGeometries(), 0u);
     EXPECT_EQ(device.getName(), L"unkown device");
 
-    const GeometryPtr gloss = GlossGeometry::fromGlossAngle(
-        60, ov::make_not_null_shared<geometry::DiscAperture>(3.0, L""), L"", StandardIllumination());
+    const GeometryPtr gloss = GlossGeometry::fromGlossAngle(60,
+        ov::make_not_null_shared<geometry::DiscAperture>(3.0, L""), L"", StandardIllumination());
     EXPECT_EQ(device.emplaceGeometry(gloss), gloss);
     EXPECT_EQ(device.emplaceGeometry(gloss), gloss);
     EXPECT_EQ(device.getNumGeometries(), 1u);
 
-    const GeometryPtr image = AnnularImageGeometry::fromAngles({10, 10}, {1.0, 1.0}, 45, 0, L"", StandardIllumination());
+    const GeometryPtr image = AnnularImageGeometry::fromAngles(
+        { 10, 10 }, { 1.0, 1.0 }, 45, 0, L"", StandardIllumination());
     EXPECT_THROW(device.emplaceGeometry(image), std::runtime_error);
     EXPECT_EQ(device.getNumGeometries(), 1u);
 

@@ -16,7 +16,10 @@ class TestDevice : public DeviceDescription {
 public:
     using DeviceDescription::DeviceDescription;
     std::vector<GeometryPtr> getGeometries(const std::wstring&) const override { return {}; }
-    std::shared_ptr<const Geometry> getGeometry(const std::wstring&) const override { return nullptr; }
+    std::shared_ptr<const Geometry> getGeometry(const std::wstring&) const override
+    {
+        return nullptr;
+    }
 };
 
 /// A description whose model comes from its getter, not the field.
@@ -35,11 +38,11 @@ TEST(DeviceDescriptionTest, NameJoinsManufacturerModelAndSerialNumber)
         const wchar_t* name;
     };
     const Case cases[] = {
-        {L"", L"", L"", L"unkown device"},
-        {L"", L"", L"123", L"unkown device S/N 123"},
-        {L"", L"X", L"", L"X"},
-        {L"M", L"", L"", L"M"},
-        {L"M", L"X", L"123", L"M X S/N 123"},
+        { L"", L"", L"", L"unkown device" },
+        { L"", L"", L"123", L"unkown device S/N 123" },
+        { L"", L"X", L"", L"X" },
+        { L"M", L"", L"", L"M" },
+        { L"M", L"X", L"123", L"M X S/N 123" },
     };
     for (const Case& c : cases) {
         const TestDevice device(c.manufacturer, c.model, c.serialNumber);
@@ -69,10 +72,10 @@ TEST(DeviceDescriptionTest, CopySharesThePreviewAndMoveTakesItOver)
 {
     TestDevice device(L"M", L"X", L"1");
     device.setSDKVersion(L"sdk");
-    const std::shared_ptr<const Geometry> preview =
-        AnnularSpotGeometry::get45_0(ov::make_not_null_shared<geometry::DiscAperture>(2.0, L""),
-                                     StandardIllumination(StandardIllumination::M0_Incandescent))
-            .get();
+    const std::shared_ptr<const Geometry> preview
+        = AnnularSpotGeometry::get45_0(ov::make_not_null_shared<geometry::DiscAperture>(2.0, L""),
+            StandardIllumination(StandardIllumination::M0_Incandescent))
+              .get();
     device.setPreviewGeometry(preview);
 
     const TestDevice copy(device);

@@ -17,8 +17,8 @@ const StandardIllumination m0(StandardIllumination::M0_Incandescent);
 
 TEST(ModelNameMatchingTest, LongestTextsFirstAndTiesInTheirOrder)
 {
-    EXPECT_EQ(orderLongestFirst({L"AAAAAA", L"BBBBBBBB", L"CCCCCC", L"DDDDDDDDDD"}),
-              (std::vector<std::size_t>{3, 1, 0, 2}));
+    EXPECT_EQ(orderLongestFirst({ L"AAAAAA", L"BBBBBBBB", L"CCCCCC", L"DDDDDDDDDD" }),
+        (std::vector<std::size_t> { 3, 1, 0, 2 }));
     EXPECT_TRUE(orderLongestFirst({}).empty());
 }
 
@@ -30,7 +30,7 @@ TEST(ModelNameMatchingTest, IgnoringCase)
     EXPECT_FALSE(startsWithIgnoringCase(L"Capella2", L"Capella2_Xp"));
 }
 
-constexpr ApertureTableRow table[] = {{2.0, L"SAV"}, {6.0, L"MAV"}};
+constexpr ApertureTableRow table[] = { { 2.0, L"SAV" }, { 6.0, L"MAV" } };
 
 TEST(ApertureTableTest, DiameterMatchesWithinTolerance)
 {
@@ -64,12 +64,12 @@ TEST(HeldGeometryLookupTest, FindsByKindDiameterAndIllumination)
 {
     TestFixedDevice device;
     const GeometryPtr mav = AnnularSpotGeometry::get45_0(makeTableAperture(table, 6.0), m0);
-    device.setGeometries({mav});
+    device.setGeometries({ mav });
     EXPECT_EQ(findHeldSpotGeometry<AnnularSpotGeometry>(device, 6.00001, m0), mav.get());
     EXPECT_EQ(findHeldSpotGeometry<AnnularSpotGeometry>(device, 2.0, m0), nullptr);
-    EXPECT_EQ(findHeldSpotGeometry<AnnularSpotGeometry>(device, 6.0,
-                                                        StandardIllumination(StandardIllumination::M1_Daylight)),
-              nullptr);
+    EXPECT_EQ(findHeldSpotGeometry<AnnularSpotGeometry>(
+                  device, 6.0, StandardIllumination(StandardIllumination::M1_Daylight)),
+        nullptr);
     EXPECT_EQ(findHeldSpotGeometry<SphereGeometry>(device, 6.0, m0), nullptr);
 }
 
@@ -78,13 +78,15 @@ TEST(HeldGeometryLookupTest, GeometryWithoutOwnerIsAnError)
     // A geometry inside another object, reached through an aliasing pointer,
     // has no shared owner of its own.
     struct Holder {
-        AnnularSpotGeometry geometry{ov::make_not_null_shared<geometry::IdealAnnularIllumination>(45.0),
-                                     ov::make_not_null_shared<geometry::SingleDirection>(0.0, 0.0),
-                                     makeTableAperture(table, 2.0), L"held", m0};
+        AnnularSpotGeometry geometry { ov::make_not_null_shared<geometry::IdealAnnularIllumination>(
+                                           45.0),
+            ov::make_not_null_shared<geometry::SingleDirection>(0.0, 0.0),
+            makeTableAperture(table, 2.0), L"held", m0 };
     };
     const auto holder = std::make_shared<Holder>();
     TestFixedDevice device;
-    device.setGeometries({GeometryPtr(std::shared_ptr<const Geometry>(holder, &holder->geometry))});
+    device.setGeometries(
+        { GeometryPtr(std::shared_ptr<const Geometry>(holder, &holder->geometry)) });
     try {
         findHeldGeometry<Geometry>(device, [](const Geometry&) { return true; });
         FAIL() << "no exception";

@@ -61,7 +61,7 @@ TEST(FixedGeometryDeviceDescriptionTest, EmplaceKeepsOneGeometryForEqualOnes)
 TEST(FixedGeometryDeviceDescriptionTest, SetGeometriesKeepsEqualGeometries)
 {
     TestFixedDevice device;
-    device.setGeometries({annular(4.0), annular(4.0)});
+    device.setGeometries({ annular(4.0), annular(4.0) });
     EXPECT_EQ(device.getNumGeometries(), 2u);
     EXPECT_EQ(device.getGeometries(L"45_0").size(), 2u);
 }
@@ -72,7 +72,7 @@ TEST(FixedGeometryDeviceDescriptionTest, LookupsByName)
     const GeometryPtr small = annular(2.0);
     const GeometryPtr large = annular(12.0);
     const GeometryPtr m2Geometry = annular(2.0, m2);
-    device.setGeometries({small, large, m2Geometry});
+    device.setGeometries({ small, large, m2Geometry });
 
     const std::vector<GeometryPtr> known = device.getGeometries(L"45°/0°");
     ASSERT_EQ(known.size(), 3u);
@@ -107,10 +107,10 @@ TEST(FixedGeometryDeviceDescriptionTest, LookupsFollowChangesOfTheListAndOfNames
 TEST(FixedGeometryDeviceDescriptionTest, GeometryByPositionIsChecked)
 {
     TestFixedDevice device;
-    device.setGeometries({annular(2.0), annular(4.0)});
-    EXPECT_EQ(device.getGeometry(std::uint64_t{1}), device.getGeometries()[1]);
+    device.setGeometries({ annular(2.0), annular(4.0) });
+    EXPECT_EQ(device.getGeometry(std::uint64_t { 1 }), device.getGeometries()[1]);
     try {
-        (void)device.getGeometry(std::uint64_t{2});
+        (void)device.getGeometry(std::uint64_t { 2 });
         FAIL() << "no exception";
     } catch (const std::out_of_range& e) {
         EXPECT_STREQ(e.what(), "geometry index 2 is out of range");
@@ -126,20 +126,22 @@ TEST(FixedGeometryDeviceDescriptionTest, DefaultApertureOfEachKind)
         double diameterMM; // 0: no aperture
     };
     const Case cases[] = {
-        {"plain", [] { return std::make_unique<FixedGeometryDeviceDescription>(); }, 0.0},
-        {"single angle", [] { return std::make_unique<SingleAngleDeviceDescription>(); }, 4.0},
-        {"multi angle", [&] { return std::make_unique<MultiAngleDeviceDescription>(key); }, 4.0},
-        {"sphere", [] { return std::make_unique<SphereDeviceDescription>(L"M", L"X", L"1"); }, 15.0},
+        { "plain", [] { return std::make_unique<FixedGeometryDeviceDescription>(); }, 0.0 },
+        { "single angle", [] { return std::make_unique<SingleAngleDeviceDescription>(); }, 4.0 },
+        { "multi angle", [&] { return std::make_unique<MultiAngleDeviceDescription>(key); }, 4.0 },
+        { "sphere", [] { return std::make_unique<SphereDeviceDescription>(L"M", L"X", L"1"); },
+            15.0 },
     };
     for (const Case& c : cases) {
-        for (const wchar_t* apertureKey : {L"", L"MAV"}) {
+        for (const wchar_t* apertureKey : { L"", L"MAV" }) {
             const auto aperture = c.make()->createDefaultAperture(apertureKey);
             if (c.diameterMM == 0.0) {
                 EXPECT_EQ(aperture, nullptr) << c.kind;
                 continue;
             }
             ASSERT_NE(aperture, nullptr) << c.kind;
-            EXPECT_NE(dynamic_cast<const geometry::DiscAperture*>(aperture.get()), nullptr) << c.kind;
+            EXPECT_NE(dynamic_cast<const geometry::DiscAperture*>(aperture.get()), nullptr)
+                << c.kind;
             EXPECT_DOUBLE_EQ(aperture->getDiameterMM(), c.diameterMM) << c.kind;
             EXPECT_EQ(aperture->getName(), ov::formatText(L"%.1f mm", c.diameterMM)) << c.kind;
         }
@@ -200,7 +202,10 @@ TEST(SphereDeviceDescriptionTest, BidirectionalFormAdmitsOnlyDirectTransmission)
 /// A spot geometry that counts as the same as any geometry.
 class SameAsEverything final : public SpotGeometry {
 public:
-    SameAsEverything() : SpotGeometry(disc(10.0), L"everything", m0) {}
+    SameAsEverything()
+        : SpotGeometry(disc(10.0), L"everything", m0)
+    {
+    }
     geometry::SampleSourcePtr getEmitter() const override { return direction(); }
     geometry::SampleSourcePtr getPickup() const override { return direction(); }
     bool isSameGeometry(const Geometry&) const override { return true; }
@@ -212,7 +217,8 @@ public:
 private:
     static geometry::SampleSourcePtr direction()
     {
-        return ov::make_not_null_shared<geometry::SingleDirection>(geometry::Direction{0.0, 0.0, 1.0});
+        return ov::make_not_null_shared<geometry::SingleDirection>(
+            geometry::Direction { 0.0, 0.0, 1.0 });
     }
 };
 

@@ -24,7 +24,7 @@ using Type = LyraInstrumentType;
 
 class LyraDeviceDescriptionTest : public testing::Test {
 protected:
-    const LyraDeviceDescription device{Type(Type::LY3100), L"5"};
+    const LyraDeviceDescription device { Type(Type::LY3100), L"5" };
 };
 
 TEST_F(LyraDeviceDescriptionTest, StandardGeometries)
@@ -35,16 +35,16 @@ TEST_F(LyraDeviceDescriptionTest, StandardGeometries)
         const wchar_t* apertureName;
     };
     const Expected expected[] = {
-        {typeid(AnnularSpotGeometry), L"45°/0°", L"SAV"},
-        {typeid(GlossGeometry), L"60°", L"SAV"},
-        {typeid(AnnularSpotGeometry), L"45°/0°", L"MAV"},
-        {typeid(GlossGeometry), L"60°", L"MAV"},
-        {typeid(AnnularSpotGeometry), L"45°/0°", L"LAV"},
-        {typeid(GlossGeometry), L"60°", L"LAV"},
-        {typeid(AnnularImageGeometry), L"45°/0°", L"14.3 x 14.3 mm"},
-        {typeid(BidirectionalImageGeometry), L"Phi 90°", L"14.3 x 14.3 mm"},
-        {typeid(BidirectionalImageGeometry), L"Phi 330°", L"14.3 x 14.3 mm"},
-        {typeid(BidirectionalImageGeometry), L"Phi 210°", L"14.3 x 14.3 mm"},
+        { typeid(AnnularSpotGeometry), L"45°/0°", L"SAV" },
+        { typeid(GlossGeometry), L"60°", L"SAV" },
+        { typeid(AnnularSpotGeometry), L"45°/0°", L"MAV" },
+        { typeid(GlossGeometry), L"60°", L"MAV" },
+        { typeid(AnnularSpotGeometry), L"45°/0°", L"LAV" },
+        { typeid(GlossGeometry), L"60°", L"LAV" },
+        { typeid(AnnularImageGeometry), L"45°/0°", L"14.3 x 14.3 mm" },
+        { typeid(BidirectionalImageGeometry), L"Phi 90°", L"14.3 x 14.3 mm" },
+        { typeid(BidirectionalImageGeometry), L"Phi 330°", L"14.3 x 14.3 mm" },
+        { typeid(BidirectionalImageGeometry), L"Phi 210°", L"14.3 x 14.3 mm" },
     };
     const auto& geometries = device.getGeometries();
     ASSERT_EQ(geometries.size(), std::size(expected));
@@ -95,11 +95,16 @@ TEST_F(LyraDeviceDescriptionTest, DiametersOutsideTheRangeAreRefused)
         std::function<void()> call;
         const char* message;
     } cases[] = {
-        {[&] { device.getOrCreateSpectralGeometry(12.5); }, "12.500000 mm is outside the supported aperture range"},
-        {[&] { device.getOrCreateGlossGeometry(1.99); }, "1.990000 mm is outside the supported aperture range"},
-        {[&] { device.getOrCreateSpectralGeometry(std::nan("")); }, "nan mm is outside the supported aperture range"},
-        {[&] { device.createCroppedImageGeometry(13.0); }, "13.000000 mm is outside the supported aperture range"},
-        {[&] { device.getOrCreateNormalImageGeometry(3); }, "normal index 3 is outside the supported range"},
+        { [&] { device.getOrCreateSpectralGeometry(12.5); },
+            "12.500000 mm is outside the supported aperture range" },
+        { [&] { device.getOrCreateGlossGeometry(1.99); },
+            "1.990000 mm is outside the supported aperture range" },
+        { [&] { device.getOrCreateSpectralGeometry(std::nan("")); },
+            "nan mm is outside the supported aperture range" },
+        { [&] { device.createCroppedImageGeometry(13.0); },
+            "13.000000 mm is outside the supported aperture range" },
+        { [&] { device.getOrCreateNormalImageGeometry(3); },
+            "normal index 3 is outside the supported range" },
     };
     for (const auto& c : cases) {
         try {
@@ -120,7 +125,7 @@ TEST_F(LyraDeviceDescriptionTest, ImageGeometries)
         double sizeMM;
         std::uint64_t pixels;
     };
-    for (const Case c : {Case{12.0, 138}, Case{10.0, 115}, Case{2.0, 23}}) {
+    for (const Case c : { Case { 12.0, 138 }, Case { 10.0, 115 }, Case { 2.0, 23 } }) {
         const auto cropped = device.createCroppedImageGeometry(c.sizeMM);
         EXPECT_EQ(cropped->getWidthPixel(), c.pixels) << c.sizeMM;
         EXPECT_EQ(cropped->getHeightPixel(), c.pixels) << c.sizeMM;
@@ -143,7 +148,8 @@ TEST_F(LyraDeviceDescriptionTest, EmplaceByKind)
     for (const GeometryPtr& geometry : device.getGeometries())
         EXPECT_EQ(blank.emplaceGeometry(geometry), geometry);
     EXPECT_EQ(blank.getNumGeometries(), 10u);
-    EXPECT_EQ(blank.emplaceGeometry(GeometryPtr(device.getOrCreateSpectralGeometry(2.0))), device.getGeometries()[0]);
+    EXPECT_EQ(blank.emplaceGeometry(GeometryPtr(device.getOrCreateSpectralGeometry(2.0))),
+        device.getGeometries()[0]);
     EXPECT_EQ(blank.getNumGeometries(), 10u);
 }
 
@@ -163,9 +169,13 @@ TEST(LyraGuessInstrumentTypeTest, Texts)
         std::optional<Type> type;
     };
     const Case cases[] = {
-        {L"Lyra LY3200", Type(Type::LY3200)}, {L"Lyra", Type(Type::LY3100)},   {L"model LY3100 rev", Type(Type::LY3100)},
-        {L"LY3200", Type(Type::LY3200)},      {L"lyra", std::nullopt},         {L"", std::nullopt},
-        {L"LY3300", std::nullopt},
+        { L"Lyra LY3200", Type(Type::LY3200) },
+        { L"Lyra", Type(Type::LY3100) },
+        { L"model LY3100 rev", Type(Type::LY3100) },
+        { L"LY3200", Type(Type::LY3200) },
+        { L"lyra", std::nullopt },
+        { L"", std::nullopt },
+        { L"LY3300", std::nullopt },
     };
     for (const Case& c : cases)
         EXPECT_EQ(LyraDeviceDescription::guessInstrumentType(c.text), c.type)
@@ -176,7 +186,8 @@ TEST(LyraRecognitionTest, CouldBeLyra)
 {
     LyraDeviceDescription lyra(Type(Type::LY3200), L"1");
     EXPECT_TRUE(LyraDeviceDescription::couldBeLyraDeviceDescription(lyra));
-    const LyraDeviceDescription withoutManufacturer(ov::serialization::UnarchivingKeyForTesting::make());
+    const LyraDeviceDescription withoutManufacturer(
+        ov::serialization::UnarchivingKeyForTesting::make());
     EXPECT_FALSE(LyraDeviceDescription::couldBeLyraDeviceDescription(withoutManufacturer));
 
     const MultiAngleDeviceDescription multiAngle(L"Orvane", L"Lyra", L"1");
@@ -187,10 +198,11 @@ TEST(LyraRecognitionTest, CouldBeLyra)
     lyra.setManufacturer(L"Orvane");
 
     const auto aperture = ov::make_not_null_shared<geometry::DiscAperture>(1.5, L"");
-    lyra.emplaceGeometry(GeometryPtr(AnnularSpotGeometry::get45_0(aperture, StandardIllumination())));
+    lyra.emplaceGeometry(
+        GeometryPtr(AnnularSpotGeometry::get45_0(aperture, StandardIllumination())));
     EXPECT_TRUE(LyraDeviceDescription::couldBeLyraDeviceDescription(lyra));
-    lyra.emplaceGeometry(GeometryPtr(
-        AnnularSpotGeometry::fromAngles(45, 0, aperture, L"", StandardIllumination(StandardIllumination::M1_Daylight))));
+    lyra.emplaceGeometry(GeometryPtr(AnnularSpotGeometry::fromAngles(
+        45, 0, aperture, L"", StandardIllumination(StandardIllumination::M1_Daylight))));
     EXPECT_FALSE(LyraDeviceDescription::couldBeLyraDeviceDescription(lyra));
 }
 
@@ -205,14 +217,21 @@ TEST(LyraRecognitionTest, GeometriesOutsideTheFamily)
         GeometryPtr geometry;
         bool isLyra;
     } cases[] = {
-        {"45/0 spot of 12 mm", GeometryPtr(AnnularSpotGeometry::get45_0(disc(12.0), m0)), true},
-        {"45/0 spot of 13 mm", GeometryPtr(AnnularSpotGeometry::get45_0(disc(13.0), m0)), false},
-        {"45/8 spot", GeometryPtr(AnnularSpotGeometry::fromAngles(45, 8, disc(6.0), L"", m0)), false},
-        {"20° gloss", GeometryPtr(GlossGeometry::fromGlossAngle(20, disc(6.0), L"", m0)), false},
-        {"larger image", GeometryPtr(AnnularImageGeometry::fromAngles({165, 165}, {14.0, 14.0}, 45, 0, L"", m0)),
-         false},
-        {"cropped image", GeometryPtr(AnnularImageGeometry::fromAngles({100, 100}, {8.0, 8.0}, 45, 0, L"", m0)), true},
-        {"sphere", GeometryPtr(SphereGeometry::createForReflectance(8.0, disc(6.0), 0.0, m0)), false},
+        { "45/0 spot of 12 mm", GeometryPtr(AnnularSpotGeometry::get45_0(disc(12.0), m0)), true },
+        { "45/0 spot of 13 mm", GeometryPtr(AnnularSpotGeometry::get45_0(disc(13.0), m0)), false },
+        { "45/8 spot", GeometryPtr(AnnularSpotGeometry::fromAngles(45, 8, disc(6.0), L"", m0)),
+            false },
+        { "20° gloss", GeometryPtr(GlossGeometry::fromGlossAngle(20, disc(6.0), L"", m0)), false },
+        { "larger image",
+            GeometryPtr(
+                AnnularImageGeometry::fromAngles({ 165, 165 }, { 14.0, 14.0 }, 45, 0, L"", m0)),
+            false },
+        { "cropped image",
+            GeometryPtr(
+                AnnularImageGeometry::fromAngles({ 100, 100 }, { 8.0, 8.0 }, 45, 0, L"", m0)),
+            true },
+        { "sphere", GeometryPtr(SphereGeometry::createForReflectance(8.0, disc(6.0), 0.0, m0)),
+            false },
     };
     for (const auto& c : cases) {
         LyraDeviceDescription device(ov::serialization::UnarchivingKeyForTesting::make());

@@ -20,7 +20,7 @@ const StandardIllumination m2(StandardIllumination::M2_UVExcluded);
 
 class MizarxDeviceDescriptionTest : public testing::Test {
 protected:
-    const MizarxDeviceDescription device{L"Mizar", L"42"};
+    const MizarxDeviceDescription device { L"Mizar", L"42" };
 };
 
 TEST_F(MizarxDeviceDescriptionTest, StandardGeometries)
@@ -38,19 +38,22 @@ TEST_F(MizarxDeviceDescriptionTest, StandardGeometries)
     EXPECT_EQ(device.getPreviewGeometry(), first.get());
 
     // The SAV block: spex, spin, transl/0, direct/0, gloss under M0, then M2.
-    const wchar_t* const savNames[] = {L"d/8/spex", L"d/8/spin", L"transl/0", L"direct/0", L"60°"};
+    const wchar_t* const savNames[]
+        = { L"d/8/spex", L"d/8/spin", L"transl/0", L"direct/0", L"60°" };
     for (std::size_t i = 0; i < 10; ++i) {
         const GeometryPtr& geometry = geometries[6 + i];
         EXPECT_EQ(geometry->getName(), savNames[i % 5]) << i;
         EXPECT_EQ(geometry->getAperture()->getName(), L"SAV") << i;
-        EXPECT_EQ(std::get<StandardIllumination>(geometry->getIllumination()), i < 5 ? m0 : m2) << i;
+        EXPECT_EQ(std::get<StandardIllumination>(geometry->getIllumination()), i < 5 ? m0 : m2)
+            << i;
     }
 
     std::size_t transmissionCount = 0;
     for (const GeometryPtr& geometry : geometries) {
         const auto* sphere = dynamic_cast<const SphereGeometry*>(geometry.get().get());
         const auto* direct = dynamic_cast<const BidirectionalSpotGeometry*>(geometry.get().get());
-        const bool transmission = (sphere && sphere->isForTransmission()) || (direct && direct->isForTransmission());
+        const bool transmission
+            = (sphere && sphere->isForTransmission()) || (direct && direct->isForTransmission());
         transmissionCount += transmission ? 1 : 0;
         if (transmission) {
             EXPECT_NE(geometry->getAperture()->getName(), L"XSAV");
@@ -89,10 +92,12 @@ TEST_F(MizarxDeviceDescriptionTest, SphereGeometriesNeedASupportedAperture)
         Lookup lookup;
         const char* message;
     } cases[] = {
-        {[&] { device.getOrCreateTotalTransmissionGeometry(3.5, m0); },
-         "3.500000 mm is not among the supported apertures"},
-        {[&] { device.getOrCreateSpexGeometry(6.1, m0); }, "6.100000 mm is not among the supported apertures"},
-        {[&] { device.getOrCreateSpinGeometry(5.0, m1); }, "5.000000 mm is not among the supported apertures"},
+        { [&] { device.getOrCreateTotalTransmissionGeometry(3.5, m0); },
+            "3.500000 mm is not among the supported apertures" },
+        { [&] { device.getOrCreateSpexGeometry(6.1, m0); },
+            "6.100000 mm is not among the supported apertures" },
+        { [&] { device.getOrCreateSpinGeometry(5.0, m1); },
+            "5.000000 mm is not among the supported apertures" },
     };
     for (const auto& c : cases) {
         try {
@@ -109,8 +114,8 @@ TEST_F(MizarxDeviceDescriptionTest, HeldGeometriesOfAnyDiameterAreFound)
 {
     MizarxDeviceDescription blank(ov::serialization::UnarchivingKeyForTesting::make());
     EXPECT_EQ(blank.getSphereOpeningRadiusMM(), 20.0);
-    const auto odd = SphereDeviceDescription::createD8Spex(ov::make_not_null_shared<geometry::DiscAperture>(2.5, L""),
-                                                           m0);
+    const auto odd = SphereDeviceDescription::createD8Spex(
+        ov::make_not_null_shared<geometry::DiscAperture>(2.5, L""), m0);
     blank.emplaceGeometry(GeometryPtr(odd));
     EXPECT_EQ(blank.getOrCreateSpexGeometry(5.0, m0), odd);
 }
@@ -118,19 +123,24 @@ TEST_F(MizarxDeviceDescriptionTest, HeldGeometriesOfAnyDiameterAreFound)
 TEST_F(MizarxDeviceDescriptionTest, EmplaceByKind)
 {
     MizarxDeviceDescription blank(ov::serialization::UnarchivingKeyForTesting::make());
-    const geometry::AperturePtr aperture = ov::make_not_null_shared<geometry::DiscAperture>(5.0, L"");
-    const MizarxDeviceDescription::GlossGeometryPtr gloss(GlossGeometry::fromGlossAngle(60, aperture, L"", m0));
+    const geometry::AperturePtr aperture
+        = ov::make_not_null_shared<geometry::DiscAperture>(5.0, L"");
+    const MizarxDeviceDescription::GlossGeometryPtr gloss(
+        GlossGeometry::fromGlossAngle(60, aperture, L"", m0));
     EXPECT_EQ(blank.emplaceGeometry(gloss), gloss);
-    EXPECT_EQ(blank.emplaceGeometry(GeometryPtr(SphereDeviceDescription::createT0(aperture, m0)))->getName(),
-              L"transl/0");
-    EXPECT_EQ(blank.emplaceGeometry(GeometryPtr(SphereDeviceDescription::createDirectTransmissionGeometry(aperture, m0)))
+    EXPECT_EQ(blank.emplaceGeometry(GeometryPtr(SphereDeviceDescription::createT0(aperture, m0)))
                   ->getName(),
-              L"direct/0");
+        L"transl/0");
+    EXPECT_EQ(blank
+                  .emplaceGeometry(GeometryPtr(
+                      SphereDeviceDescription::createDirectTransmissionGeometry(aperture, m0)))
+                  ->getName(),
+        L"direct/0");
     EXPECT_EQ(blank.getNumGeometries(), 3u);
 
-    for (const GeometryPtr& refused :
-         {GeometryPtr(AnnularSpotGeometry::get45_0(aperture, m0)),
-          GeometryPtr(BidirectionalSpotGeometry::fromThetaAspecularCoordinates(45, 45, 0, aperture, L"", m0))}) {
+    for (const GeometryPtr& refused : { GeometryPtr(AnnularSpotGeometry::get45_0(aperture, m0)),
+             GeometryPtr(BidirectionalSpotGeometry::fromThetaAspecularCoordinates(
+                 45, 45, 0, aperture, L"", m0)) }) {
         try {
             blank.emplaceGeometry(refused);
             ADD_FAILURE() << "no exception";

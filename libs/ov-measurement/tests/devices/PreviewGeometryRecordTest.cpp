@@ -28,9 +28,9 @@ class PreviewGeometryRecordTest : public testing::Test {
 protected:
     PreviewGeometryRecordTest()
     {
-        for (const double radiusMM : {3.0, 6.0})
-            geometries.emplace_back(BidirectionalSpotGeometry::fromThetaAspecularCoordinates(
-                45, 45, 0, ov::make_not_null_shared<geometry::DiscAperture>(radiusMM, L""), L"45as45",
+        for (const double radiusMM : { 3.0, 6.0 })
+            geometries.emplace_back(BidirectionalSpotGeometry::fromThetaAspecularCoordinates(45, 45,
+                0, ov::make_not_null_shared<geometry::DiscAperture>(radiusMM, L""), L"45as45",
                 StandardIllumination(StandardIllumination::M0_Incandescent)));
         writer.setGeometries(geometries);
         reader.setGeometries(geometries);
@@ -53,9 +53,9 @@ protected:
     static Bytes reference(std::uint64_t position)
     {
         Bytes bytes(8, 0x00); // variant index 0
-        bytes.insert(bytes.end(), {6, 0, 0, 0, 0, 0, 0, 0});
+        bytes.insert(bytes.end(), { 6, 0, 0, 0, 0, 0, 0, 0 });
         for (const char c : std::string("45as45"))
-            bytes.insert(bytes.end(), {static_cast<std::uint8_t>(c), 0});
+            bytes.insert(bytes.end(), { static_cast<std::uint8_t>(c), 0 });
         for (int i = 0; i < 8; ++i)
             bytes.push_back(static_cast<std::uint8_t>(position >> (8 * i)));
         return bytes;
@@ -91,7 +91,7 @@ TEST_F(PreviewGeometryRecordTest, PositionPastTheNamedGeometriesIsRefused)
 TEST_F(PreviewGeometryRecordTest, NoPreviewIsStoredAsAnEmptyGeometry)
 {
     const Bytes bytes = write(writer);
-    EXPECT_EQ(bytes, (Bytes{1, 0, 0, 0, 0, 0, 0, 0, 1}));
+    EXPECT_EQ(bytes, (Bytes { 1, 0, 0, 0, 0, 0, 0, 0, 1 }));
 
     reader.setPreviewGeometry(geometries[0]);
     read(bytes, reader);
@@ -101,10 +101,12 @@ TEST_F(PreviewGeometryRecordTest, NoPreviewIsStoredAsAnEmptyGeometry)
 TEST_F(PreviewGeometryRecordTest, UnknownAlternativeIsRefused)
 {
     try {
-        read(Bytes{2, 0, 0, 0, 0, 0, 0, 0}, reader);
+        read(Bytes { 2, 0, 0, 0, 0, 0, 0, 0 }, reader);
         FAIL() << "no exception";
     } catch (const std::invalid_argument& e) {
-        EXPECT_EQ(std::string(e.what()).rfind("Unexpected data type index 2 for 'std::variant<", 0), 0u) << e.what();
+        EXPECT_EQ(
+            std::string(e.what()).rfind("Unexpected data type index 2 for 'std::variant<", 0), 0u)
+            << e.what();
     }
 }
 
@@ -119,12 +121,13 @@ TEST_F(PreviewGeometryRecordTest, PreviewOutsideTheListNeedsTheGeometryRecords)
 {
     // Without a strategy that knows the geometry classes, a preview that is
     // not one of the description's own geometries has no stored form.
-    writer.setPreviewGeometry(BidirectionalSpotGeometry::fromThetaAspecularCoordinates(
-        45, 15, 0, ov::make_not_null_shared<geometry::DiscAperture>(3.0, L""), L"",
-        StandardIllumination(StandardIllumination::M0_Incandescent)).get());
+    writer.setPreviewGeometry(BidirectionalSpotGeometry::fromThetaAspecularCoordinates(45, 15, 0,
+        ov::make_not_null_shared<geometry::DiscAperture>(3.0, L""), L"",
+        StandardIllumination(StandardIllumination::M0_Incandescent))
+                                  .get());
     EXPECT_THROW(write(writer), ov::serialization::unknown_type);
-    EXPECT_THROW(read(Bytes{1, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0}, reader),
-                 ov::serialization::unknown_type);
+    EXPECT_THROW(read(Bytes { 1, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0 }, reader),
+        ov::serialization::unknown_type);
 }
 
 } // namespace

@@ -25,7 +25,7 @@ TEST(ImageScaling, ScalesEveryElementOfEveryChannel)
 
 TEST(ImageScaling, OneKeepsAndZeroClearsFiniteValues)
 {
-    const float values[] = {1.5f, -0.0f, 3e38f, -7.25f, std::numeric_limits<float>::denorm_min()};
+    const float values[] = { 1.5f, -0.0f, 3e38f, -7.25f, std::numeric_limits<float>::denorm_min() };
     ov::Image<float> image(5, 1, 1, 1);
     std::copy(std::begin(values), std::end(values), image.getData());
 

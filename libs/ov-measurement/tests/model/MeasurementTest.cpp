@@ -25,25 +25,26 @@ DeviceDescriptionPtr device(std::vector<GeometryPtr> geometries = {})
 
 SamplePtr spectralSample(const GeometryPtr& geometry, const std::wstring& name = L"")
 {
-    auto sample = ov::make_not_null_shared<ReflectanceSample>(
-        spectrum(400, 100, {0.1f, 0.2f, 0.3f}),
-        ov::not_null<std::shared_ptr<const SpotGeometry>>(
-            std::dynamic_pointer_cast<const SpotGeometry>(geometry.get())));
+    auto sample
+        = ov::make_not_null_shared<ReflectanceSample>(spectrum(400, 100, { 0.1f, 0.2f, 0.3f }),
+            ov::not_null<std::shared_ptr<const SpotGeometry>>(
+                std::dynamic_pointer_cast<const SpotGeometry>(geometry.get())));
     if (!name.empty())
         sample->setName(name);
     return sample;
 }
 
-SamplePtr imageSample(const std::shared_ptr<const TestImageGeometry>& geometry, ColorSpecification specification)
+SamplePtr imageSample(
+    const std::shared_ptr<const TestImageGeometry>& geometry, ColorSpecification specification)
 {
     const auto channels = getNumberOfChannels(specification);
-    return ov::make_not_null_shared<ReflectanceSample>(ov::Image<float>(2, 1, 1, channels), std::move(specification),
-                                                       ImageGeometryPtr(geometry));
+    return ov::make_not_null_shared<ReflectanceSample>(
+        ov::Image<float>(2, 1, 1, channels), std::move(specification), ImageGeometryPtr(geometry));
 }
 
 SamplePtr glossSample(double angle)
 {
-    return GlossSample::fromGlossValue(80, glossGeometry(angle), spectrum(400, 100, {1, 1, 1}));
+    return GlossSample::fromGlossValue(80, glossGeometry(angle), spectrum(400, 100, { 1, 1, 1 }));
 }
 
 std::vector<const Sample*> identities(const SampleList& samples)
@@ -64,7 +65,8 @@ TEST(Measurement, IdentifierNameAndDefaults)
     EXPECT_EQ(single.getName(), L"T");
     EXPECT_EQ(pair.getIdentifier(), L"A");
     EXPECT_EQ(pair.getName(), L"B");
-    EXPECT_GE(single.getDateTime(), std::chrono::time_point_cast<metadata::DateTime::duration>(before));
+    EXPECT_GE(
+        single.getDateTime(), std::chrono::time_point_cast<metadata::DateTime::duration>(before));
     EXPECT_LE(single.getDateTime(), std::chrono::system_clock::now());
     EXPECT_EQ(single.getCorrectionMode(), SpectralCorrectionMode::None);
     EXPECT_TRUE(single.getExtendedMetadata().empty());
@@ -77,8 +79,9 @@ TEST(Measurement, BlankMeasurementHoldsAPlaceholderInstrument)
     EXPECT_EQ(blank.getIdentifier(), L"");
     EXPECT_EQ(blank.getName(), L"");
     EXPECT_EQ(blank.getCorrectionMode(), SpectralCorrectionMode::None);
-    EXPECT_NE(dynamic_cast<const serialization_detail::UninitializedDeviceDescription*>(&blank.getInstrument()),
-              nullptr);
+    EXPECT_NE(dynamic_cast<const serialization_detail::UninitializedDeviceDescription*>(
+                  &blank.getInstrument()),
+        nullptr);
     EXPECT_TRUE(blank.getInstrument().getGeometries(L"45as15").empty());
     EXPECT_EQ(blank.getInstrument().getGeometry(L"45as15"), nullptr);
     EXPECT_EQ(blank.getInstrument().getManufacturer(), L"");
@@ -91,14 +94,14 @@ TEST(Measurement, SamplesInInsertionOrder)
     const SamplePtr b = spectralSample(spotGeometry(L"b"));
     const SamplePtr c = glossSample(60);
     measurement.addSample(a);
-    measurement.addSamples({b, c});
+    measurement.addSamples({ b, c });
 
     EXPECT_EQ(measurement.getNumSamples(), 3u);
     EXPECT_EQ(&measurement.getSample(2), &*c);
     std::vector<const Sample*> walked;
     for (const Sample& sample : measurement)
         walked.push_back(&sample);
-    EXPECT_EQ(walked, identities({a, b, c}));
+    EXPECT_EQ(walked, identities({ a, b, c }));
 
     try {
         measurement.getSample(3);
@@ -116,7 +119,8 @@ TEST(Measurement, CopiesShareSamplesInstrumentAndMetadata)
 {
     Measurement original(device(), L"M");
     original.addSample(spectralSample(spotGeometry(L"a")));
-    original.getExtendedMetadata().append(metadata::CorrectionMode(SpectralCorrectionMode::Altair98));
+    original.getExtendedMetadata().append(
+        metadata::CorrectionMode(SpectralCorrectionMode::Altair98));
     original.setExtendedMetadata(original.getExtendedMetadata());
     ASSERT_EQ(original.getExtendedMetadata().size(), 1u);
 
@@ -143,17 +147,18 @@ TEST(Measurement, LooksUpSamplesByGeometry)
     const SamplePtr first = spectralSample(g1);
     const SamplePtr second = spectralSample(g2);
     const SamplePtr third = spectralSample(spotGeometry(L"another name", 45));
-    measurement.addSamples({first, second, third});
+    measurement.addSamples({ first, second, third });
 
     // Directions decide whether two bidirectional geometries are the same.
-    EXPECT_EQ(identities(measurement.getSamplesByGeometry(*g1)), identities({first, third}));
+    EXPECT_EQ(identities(measurement.getSamplesByGeometry(*g1)), identities({ first, third }));
     EXPECT_TRUE(measurement.containsGeometry(*spotGeometry(L"", 25)));
     EXPECT_FALSE(measurement.containsGeometry(*spotGeometry(L"G1", 65)));
     EXPECT_TRUE(measurement.getSamplesByGeometry(*glossGeometry(60)).empty());
 
     // Names decide for the lookup by name.
-    EXPECT_EQ(identities(measurement.getSamplesByGeometryName(L"g2")), identities({second}));
-    EXPECT_EQ(identities(measurement.getSamplesByGeometryName(L"45as15")), identities({first, third}));
+    EXPECT_EQ(identities(measurement.getSamplesByGeometryName(L"g2")), identities({ second }));
+    EXPECT_EQ(
+        identities(measurement.getSamplesByGeometryName(L"45as15")), identities({ first, third }));
     EXPECT_TRUE(measurement.getSamplesByGeometryName(L"nothing").empty());
 }
 
@@ -163,11 +168,12 @@ TEST(Measurement, AllGeometriesAreDistinctClonesInOrderOfAppearance)
     const auto g2 = spotGeometry(L"G2", 25);
     const auto g3 = spotGeometry(L"G3", 15);
     Measurement measurement(device(), L"M");
-    measurement.addSamples({spectralSample(g1), spectralSample(g2), spectralSample(g1), spectralSample(g3)});
+    measurement.addSamples(
+        { spectralSample(g1), spectralSample(g2), spectralSample(g1), spectralSample(g3) });
 
     const std::vector<GeometryPtr> geometries = measurement.getAllGeometries();
     ASSERT_EQ(geometries.size(), 3u);
-    const std::shared_ptr<const Geometry> originals[] = {g1.get(), g2.get(), g3.get()};
+    const std::shared_ptr<const Geometry> originals[] = { g1.get(), g2.get(), g3.get() };
     for (std::size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(geometries[i]->getName(), originals[i]->getName());
         EXPECT_TRUE(geometries[i]->isSameGeometry(*originals[i]));
@@ -177,8 +183,8 @@ TEST(Measurement, AllGeometriesAreDistinctClonesInOrderOfAppearance)
 
 class PreviewSelection : public ::testing::Test {
 protected:
-    std::shared_ptr<const TestImageGeometry> image =
-        std::make_shared<TestImageGeometry>(2, 1, ov::SizeT<double>{2, 1}, ov::PointT<double>{0, 0});
+    std::shared_ptr<const TestImageGeometry> image = std::make_shared<TestImageGeometry>(
+        2, 1, ov::SizeT<double> { 2, 1 }, ov::PointT<double> { 0, 0 });
     GeometryPtr spot = spotGeometry(L"45as15");
 };
 
@@ -188,11 +194,13 @@ TEST_F(PreviewSelection, PrefersColouredImageSamples)
     const SamplePtr spectralSpot = spectralSample(spot);
     const SamplePtr spectralImage = imageSample(image, ov::VectorXf::LinSpaced(3, 400, 600));
     const SamplePtr trichromaticImage = imageSample(image, ov::MatrixT<float, 3, 3>::identity());
-    const SamplePtr integralImage = imageSample(image, spectrum(400, 100, {1, 1, 1}));
+    const SamplePtr integralImage = imageSample(image, spectrum(400, 100, { 1, 1, 1 }));
     Measurement measurement(device(), L"M");
-    measurement.addSamples({gloss, spectralSpot, spectralImage, integralImage, trichromaticImage});
+    measurement.addSamples(
+        { gloss, spectralSpot, spectralImage, integralImage, trichromaticImage });
 
-    EXPECT_EQ(identities(measurement.getPreviewSamples()), identities({spectralImage, trichromaticImage}));
+    EXPECT_EQ(identities(measurement.getPreviewSamples()),
+        identities({ spectralImage, trichromaticImage }));
 }
 
 TEST_F(PreviewSelection, WithoutColourTakesTheFirstSamplesGeometry)
@@ -201,9 +209,9 @@ TEST_F(PreviewSelection, WithoutColourTakesTheFirstSamplesGeometry)
     const SamplePtr gloss20 = glossSample(20);
     const SamplePtr gloss60Again = glossSample(60);
     Measurement measurement(device(), L"M");
-    measurement.addSamples({gloss60, gloss20, gloss60Again});
+    measurement.addSamples({ gloss60, gloss20, gloss60Again });
 
-    EXPECT_EQ(identities(measurement.getPreviewSamples()), identities({gloss60, gloss60Again}));
+    EXPECT_EQ(identities(measurement.getPreviewSamples()), identities({ gloss60, gloss60Again }));
     EXPECT_TRUE(Measurement(device(), L"empty").getPreviewSamples().empty());
 }
 
@@ -215,9 +223,9 @@ TEST_F(PreviewSelection, PrefersTheInstrumentsPreviewGeometry)
     auto instrument = std::make_shared<TestDevice>();
     instrument->setPreviewGeometry(spotGeometry(L"", 45).get());
     Measurement measurement(DeviceDescriptionPtr(instrument), L"M");
-    measurement.addSamples({spectralImage, atSpot, alsoAtSpot});
+    measurement.addSamples({ spectralImage, atSpot, alsoAtSpot });
 
-    EXPECT_EQ(identities(measurement.getPreviewSamples()), identities({atSpot, alsoAtSpot}));
+    EXPECT_EQ(identities(measurement.getPreviewSamples()), identities({ atSpot, alsoAtSpot }));
 }
 
 TEST_F(PreviewSelection, FallsBackToThePreviewGeometrysName)
@@ -225,19 +233,20 @@ TEST_F(PreviewSelection, FallsBackToThePreviewGeometrysName)
     // The preview geometry is lit from another angle, so no sample has it,
     // but two samples' geometries answer to its name.
     const SamplePtr spectralImage = imageSample(image, ov::VectorXf::LinSpaced(3, 400, 600));
-    const SamplePtr gloss = GlossSample::fromGlossValue(
-        80, GlossGeometry::fromGlossAngle(20, discAperture(8), L"Preview", testIllumination), spectrum(400, 100, {1, 1, 1}));
+    const SamplePtr gloss = GlossSample::fromGlossValue(80,
+        GlossGeometry::fromGlossAngle(20, discAperture(8), L"Preview", testIllumination),
+        spectrum(400, 100, { 1, 1, 1 }));
     const SamplePtr named = spectralSample(spotGeometry(L"preview", 45));
     auto instrument = std::make_shared<TestDevice>();
     instrument->setPreviewGeometry(spotGeometry(L"Preview", 75).get());
     Measurement measurement(DeviceDescriptionPtr(instrument), L"M");
-    measurement.addSamples({spectralImage, gloss, named});
+    measurement.addSamples({ spectralImage, gloss, named });
 
-    EXPECT_EQ(identities(measurement.getPreviewSamples()), identities({named}));
+    EXPECT_EQ(identities(measurement.getPreviewSamples()), identities({ named }));
 
     // Nothing by geometry or by name: the choice among all samples.
     instrument->setPreviewGeometry(spotGeometry(L"unknown", 75).get());
-    EXPECT_EQ(identities(measurement.getPreviewSamples()), identities({spectralImage}));
+    EXPECT_EQ(identities(measurement.getPreviewSamples()), identities({ spectralImage }));
 }
 
 TEST(UnsupportedMeasurement, KeepsNameAndReason)
@@ -250,10 +259,12 @@ TEST(UnsupportedMeasurement, KeepsNameAndReason)
 
     EXPECT_EQ(UnsupportedMeasurement(L"x", L"\u2211 \u0394E").getErrorMessage(), L"? ?E");
 
-    const UnsupportedMeasurement standard(
-        L"x", ov::not_null<std::exception_ptr>(std::make_exception_ptr(std::invalid_argument("bad geometry"))));
+    const UnsupportedMeasurement standard(L"x",
+        ov::not_null<std::exception_ptr>(
+            std::make_exception_ptr(std::invalid_argument("bad geometry"))));
     EXPECT_EQ(standard.getErrorMessage(), L"bad geometry");
-    const UnsupportedMeasurement other(L"x", ov::not_null<std::exception_ptr>(std::make_exception_ptr(42)));
+    const UnsupportedMeasurement other(
+        L"x", ov::not_null<std::exception_ptr>(std::make_exception_ptr(42)));
     EXPECT_EQ(other.getErrorMessage(), L"measurement unsupported");
 }
 

@@ -15,7 +15,8 @@ namespace {
 using namespace ov::measurement;
 using namespace ov::measurement::model_testing;
 
-SamplePtr spectralSample(const SpotGeometryPtr& geometry, const ov::Spectrum& values, const std::wstring& name = L"")
+SamplePtr spectralSample(
+    const SpotGeometryPtr& geometry, const ov::Spectrum& values, const std::wstring& name = L"")
 {
     auto sample = ov::make_not_null_shared<ReflectanceSample>(values, geometry);
     if (!name.empty())
@@ -25,12 +26,12 @@ SamplePtr spectralSample(const SpotGeometryPtr& geometry, const ov::Spectrum& va
 
 SamplePtr colourAt(const SpotGeometryPtr& geometry, const std::wstring& name = L"")
 {
-    return spectralSample(geometry, spectrum(400, 100, {0.1f, 0.2f, 0.3f}), name);
+    return spectralSample(geometry, spectrum(400, 100, { 0.1f, 0.2f, 0.3f }), name);
 }
 
 SamplePtr glossSample()
 {
-    return GlossSample::fromGlossValue(80, glossGeometry(60), spectrum(400, 100, {1, 1, 1}));
+    return GlossSample::fromGlossValue(80, glossGeometry(60), spectrum(400, 100, { 1, 1, 1 }));
 }
 
 std::vector<const Sample*> samplesOf(const Measurement& measurement)
@@ -50,12 +51,12 @@ TEST(GlossSystemResponse, IsYBarUnderD65OnTheIlluminantsWavelengths)
     ASSERT_EQ(response.wavelengths.size(), 81);
     ASSERT_EQ(response.values.size(), 81);
     EXPECT_EQ(response.wavelengths, ov::VectorXf::LinSpaced(81, 380, 780));
-    for (float wavelength : {380.0f, 560.0f, 780.0f}) {
+    for (float wavelength : { 380.0f, 560.0f, 780.0f }) {
         const auto illuminantIndex = static_cast<Eigen::Index>((wavelength - 380) / 5);
         const auto observerIndex = static_cast<Eigen::Index>((wavelength - 360) / 5);
         ASSERT_EQ(observer.wavelengths[observerIndex], wavelength);
-        EXPECT_NEAR(response.values[illuminantIndex], d65.values[illuminantIndex] * observer.values(1, observerIndex),
-                    1e-6f)
+        EXPECT_NEAR(response.values[illuminantIndex],
+            d65.values[illuminantIndex] * observer.values(1, observerIndex), 1e-6f)
             << wavelength << " nm";
     }
 }
@@ -63,14 +64,18 @@ TEST(GlossSystemResponse, IsYBarUnderD65OnTheIlluminantsWavelengths)
 TEST(CommonWavelengths, OfTheSpectralSamplesOnly)
 {
     const auto spot = spotGeometry(L"a");
-    const ov::Spectrum fine = {ov::VectorXf::LinSpaced(31, 400, 700), ov::VectorXf::Constant(31, 0.5f)};
-    const ov::Spectrum coarse = {ov::VectorXf::LinSpaced(17, 380, 780), ov::VectorXf::Constant(17, 0.5f)};
+    const ov::Spectrum fine
+        = { ov::VectorXf::LinSpaced(31, 400, 700), ov::VectorXf::Constant(31, 0.5f) };
+    const ov::Spectrum coarse
+        = { ov::VectorXf::LinSpaced(17, 380, 780), ov::VectorXf::Constant(17, 0.5f) };
 
     EXPECT_FALSE(getCommonWavelengths({}).has_value());
-    EXPECT_FALSE(getCommonWavelengths({glossSample(), glossSample()}).has_value());
-    EXPECT_EQ(getCommonWavelengths({glossSample(), spectralSample(spot, fine)}), fine.wavelengths);
-    EXPECT_EQ(getCommonWavelengths({spectralSample(spot, fine), glossSample(), spectralSample(spot, coarse)}),
-              ov::getCommonWavelengths(fine.wavelengths, coarse.wavelengths));
+    EXPECT_FALSE(getCommonWavelengths({ glossSample(), glossSample() }).has_value());
+    EXPECT_EQ(
+        getCommonWavelengths({ glossSample(), spectralSample(spot, fine) }), fine.wavelengths);
+    EXPECT_EQ(getCommonWavelengths(
+                  { spectralSample(spot, fine), glossSample(), spectralSample(spot, coarse) }),
+        ov::getCommonWavelengths(fine.wavelengths, coarse.wavelengths));
 }
 
 class DominantColourSplit : public ::testing::Test {
@@ -81,7 +86,8 @@ protected:
 
     MeasurementPtr measurementOf(const SampleList& samples)
     {
-        auto measurement = ov::make_not_null_shared<Measurement>(ov::make_not_null_shared<TestDevice>(), L"id", L"M");
+        auto measurement = ov::make_not_null_shared<Measurement>(
+            ov::make_not_null_shared<TestDevice>(), L"id", L"M");
         measurement->addSamples(samples);
         return measurement;
     }
@@ -94,17 +100,18 @@ TEST_F(DominantColourSplit, OneMeasurementPerColourOfTheRepeatedGeometry)
     const SamplePtr blue = colourAt(ga, L"blue");
     const SamplePtr c = colourAt(gc);
     const SamplePtr unnamed = colourAt(ga);
-    const MeasurementPtr measurement = measurementOf({red, b, blue, c, unnamed});
+    const MeasurementPtr measurement = measurementOf({ red, b, blue, c, unnamed });
 
-    const std::vector<MeasurementPtr> parts = splitMeasurementWithMultipleDominantColors(measurement);
+    const std::vector<MeasurementPtr> parts
+        = splitMeasurementWithMultipleDominantColors(measurement);
 
     ASSERT_EQ(parts.size(), 3u);
     EXPECT_EQ(parts[0]->getName(), L"M red");
-    EXPECT_EQ(samplesOf(*parts[0]), (std::vector<const Sample*>{&*red, &*b, &*c}));
+    EXPECT_EQ(samplesOf(*parts[0]), (std::vector<const Sample*> { &*red, &*b, &*c }));
     EXPECT_EQ(parts[1]->getName(), L"M blue");
-    EXPECT_EQ(samplesOf(*parts[1]), (std::vector<const Sample*>{&*blue, &*b, &*c}));
+    EXPECT_EQ(samplesOf(*parts[1]), (std::vector<const Sample*> { &*blue, &*b, &*c }));
     EXPECT_EQ(parts[2]->getName(), L"M");
-    EXPECT_EQ(samplesOf(*parts[2]), (std::vector<const Sample*>{&*unnamed, &*b, &*c}));
+    EXPECT_EQ(samplesOf(*parts[2]), (std::vector<const Sample*> { &*unnamed, &*b, &*c }));
     for (const MeasurementPtr& part : parts) {
         EXPECT_EQ(part->getIdentifier(), L"id");
         EXPECT_EQ(&part->getInstrument(), &measurement->getInstrument());
@@ -114,8 +121,8 @@ TEST_F(DominantColourSplit, OneMeasurementPerColourOfTheRepeatedGeometry)
 
 TEST_F(DominantColourSplit, NothingToSplitGivesTheMeasurementItself)
 {
-    for (const MeasurementPtr& measurement :
-         {measurementOf({}), measurementOf({colourAt(ga)}), measurementOf({colourAt(ga), colourAt(gb), colourAt(gc)})}) {
+    for (const MeasurementPtr& measurement : { measurementOf({}), measurementOf({ colourAt(ga) }),
+             measurementOf({ colourAt(ga), colourAt(gb), colourAt(gc) }) }) {
         const auto parts = splitMeasurementWithMultipleDominantColors(measurement);
         ASSERT_EQ(parts.size(), 1u);
         EXPECT_EQ(&*parts.front(), &*measurement);
@@ -124,13 +131,15 @@ TEST_F(DominantColourSplit, NothingToSplitGivesTheMeasurementItself)
 
 TEST_F(DominantColourSplit, TwoRepeatedGeometriesAreAmbiguous)
 {
-    const MeasurementPtr measurement = measurementOf({colourAt(ga), colourAt(gb), colourAt(ga), colourAt(gb)});
+    const MeasurementPtr measurement
+        = measurementOf({ colourAt(ga), colourAt(gb), colourAt(ga), colourAt(gb) });
     try {
         splitMeasurementWithMultipleDominantColors(measurement);
         FAIL() << "an ambiguous split was accepted";
     } catch (const std::runtime_error& error) {
         EXPECT_STREQ(error.what(),
-                     "cannot split into multiple dominant colors: the sample geometry to split is ambiguous.");
+            "cannot split into multiple dominant colors: the sample geometry to split is "
+            "ambiguous.");
     }
 }
 

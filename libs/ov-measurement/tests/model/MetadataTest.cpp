@@ -18,14 +18,16 @@ TEST(CorrectionMode, ChoicesAndTexts)
         std::wstring display;
     };
     const Case cases[] = {
-        {SpectralCorrectionMode::None, L"0", L"None"},
-        {SpectralCorrectionMode::Altair98, L"1", L"Altair98"},
-        {SpectralCorrectionMode(7), L"", L""},
+        { SpectralCorrectionMode::None, L"0", L"None" },
+        { SpectralCorrectionMode::Altair98, L"1", L"Altair98" },
+        { SpectralCorrectionMode(7), L"", L"" },
     };
     for (const Case& c : cases) {
         const CorrectionMode option(c.mode);
         const auto mode = static_cast<unsigned>(c.mode);
-        EXPECT_EQ(option.getNameValue(), (OptionNameValue{L"Correction/Correction Mode", c.valueText})) << mode;
+        EXPECT_EQ(
+            option.getNameValue(), (OptionNameValue { L"Correction/Correction Mode", c.valueText }))
+            << mode;
         EXPECT_EQ(option.getValue().untranslated(), c.display) << mode;
         EXPECT_EQ(option.hasValidValue(), !c.valueText.empty()) << mode;
     }
@@ -39,9 +41,9 @@ TEST(CorrectionMode, ChoicesAndTexts)
 TEST(CorrectionMode, AssignsOnlyKnownChoices)
 {
     CorrectionMode option(SpectralCorrectionMode::Altair98);
-    EXPECT_TRUE(option.tryAssign(OptionNameValue{L"Correction/Correction Mode", L"0"}));
+    EXPECT_TRUE(option.tryAssign(OptionNameValue { L"Correction/Correction Mode", L"0" }));
     EXPECT_EQ(option.getSelectedIndex(), 0u);
-    EXPECT_FALSE(option.tryAssign(OptionNameValue{L"Correction/Correction Mode", L"2"}));
+    EXPECT_FALSE(option.tryAssign(OptionNameValue { L"Correction/Correction Mode", L"2" }));
     EXPECT_EQ(option.getSelectedIndex(), 0u);
 
     const auto copy = option.clone();
@@ -61,7 +63,7 @@ TEST(ExtendedMetadata, StoresCopiesInInsertionOrder)
 
     ASSERT_EQ(metadata.size(), 2u);
     auto entry = metadata.begin();
-    EXPECT_EQ((*entry)->getNameValue(), (OptionNameValue{L"Quorvel/Signature", L"abc"}));
+    EXPECT_EQ((*entry)->getNameValue(), (OptionNameValue { L"Quorvel/Signature", L"abc" }));
     EXPECT_EQ((*++entry)->getNameValue().name, L"Correction/Correction Mode");
 
     const ExtendedMetadata copy = metadata;

@@ -25,14 +25,16 @@ inline const StandardIllumination testIllumination(StandardIlluminationBase::M1_
 
 inline geometry::AperturePtr discAperture(double diameterMM)
 {
-    return geometry::AperturePtr(ov::make_not_null_shared<geometry::DiscAperture>(diameterMM / 2, L""));
+    return geometry::AperturePtr(
+        ov::make_not_null_shared<geometry::DiscAperture>(diameterMM / 2, L""));
 }
 
 /// A multi-angle spot geometry, named as given.
-inline ov::not_null<std::shared_ptr<BidirectionalSpotGeometry>> spotGeometry(const std::wstring& name,
-                                                                            double theta = 45)
+inline ov::not_null<std::shared_ptr<BidirectionalSpotGeometry>> spotGeometry(
+    const std::wstring& name, double theta = 45)
 {
-    return BidirectionalSpotGeometry::fromThetaAspecularCoordinates(theta, 15, 0, discAperture(8), name, testIllumination);
+    return BidirectionalSpotGeometry::fromThetaAspecularCoordinates(
+        theta, 15, 0, discAperture(8), name, testIllumination);
 }
 
 inline ov::not_null<std::shared_ptr<GlossGeometry>> glossGeometry(double angle)
@@ -49,9 +51,10 @@ public:
     }
 
     using SampleSource::getDirectionSamples;
-    std::vector<DirectionSample> getDirectionSamples(std::size_t, geometry::RandomEngine&) const override
+    std::vector<DirectionSample> getDirectionSamples(
+        std::size_t, geometry::RandomEngine&) const override
     {
-        return {DirectionSample{geometry::Direction{0.0, 0.0, 1.0}, 1.0}};
+        return { DirectionSample { geometry::Direction { 0.0, 0.0, 1.0 }, 1.0 } };
     }
     double getIdealLambertianRadiantFlux() const override { return m_flux; }
 
@@ -93,11 +96,12 @@ private:
 class TestImageGeometry final : public ImageGeometry {
 public:
     TestImageGeometry(std::uint64_t width, std::uint64_t height, ov::SizeT<double> sizeMM,
-                      ov::PointT<double> centerMM, bool emitterVaries = false, const std::wstring& name = L"image")
-        : ImageGeometry({width, height},
-                        geometry::RectangularAperturePtr(
-                            ov::make_not_null_shared<geometry::RectangularAperture>(sizeMM, centerMM, L"")),
-                        name, testIllumination)
+        ov::PointT<double> centerMM, bool emitterVaries = false,
+        const std::wstring& name = L"image")
+        : ImageGeometry({ width, height },
+            geometry::RectangularAperturePtr(
+                ov::make_not_null_shared<geometry::RectangularAperture>(sizeMM, centerMM, L"")),
+            name, testIllumination)
         , m_emitterVaries(emitterVaries)
     {
     }
@@ -106,12 +110,20 @@ public:
     bool hasSpatiallyConstantPickup() const override { return true; }
     geometry::SampleSourcePtr getEmitter(std::uint64_t row, std::uint64_t column) const override
     {
-        return m_emitterVaries ? fluxSource(1.0 + static_cast<double>(row * 10 + column)) : getEmitter();
+        return m_emitterVaries ? fluxSource(1.0 + static_cast<double>(row * 10 + column))
+                               : getEmitter();
     }
-    geometry::SampleSourcePtr getEmitter() const override { return fluxSource(m_emitterVaries ? 4.0 : 2.0); }
-    geometry::SampleSourcePtr getPickup(std::uint64_t, std::uint64_t) const override { return getPickup(); }
+    geometry::SampleSourcePtr getEmitter() const override
+    {
+        return fluxSource(m_emitterVaries ? 4.0 : 2.0);
+    }
+    geometry::SampleSourcePtr getPickup(std::uint64_t, std::uint64_t) const override
+    {
+        return getPickup();
+    }
     geometry::SampleSourcePtr getPickup() const override { return fluxSource(1.0); }
-    ov::not_null<std::shared_ptr<SpotGeometry>> getSinglePixelGeometry(std::uint64_t, std::uint64_t) const override
+    ov::not_null<std::shared_ptr<SpotGeometry>> getSinglePixelGeometry(
+        std::uint64_t, std::uint64_t) const override
     {
         return ov::make_not_null_shared<FluxSpotGeometry>(1.0, getName());
     }
@@ -138,7 +150,7 @@ public:
     {
         std::vector<GeometryPtr> known;
         std::copy_if(m_geometries.begin(), m_geometries.end(), std::back_inserter(known),
-                     [&](const GeometryPtr& geometry) { return geometry->isKnownBy(name); });
+            [&](const GeometryPtr& geometry) { return geometry->isKnownBy(name); });
         return known;
     }
     std::shared_ptr<const Geometry> getGeometry(const std::wstring& name) const override
@@ -154,15 +166,16 @@ private:
 inline ov::Spectrum spectrum(float firstWavelength, float step, std::initializer_list<float> values)
 {
     ov::Spectrum result;
-    result.values = Eigen::Map<const ov::VectorXf>(values.begin(), static_cast<Eigen::Index>(values.size()));
+    result.values
+        = Eigen::Map<const ov::VectorXf>(values.begin(), static_cast<Eigen::Index>(values.size()));
     result.wavelengths = ov::VectorXf::LinSpaced(result.values.size(), firstWavelength,
-                                                 firstWavelength + step * static_cast<float>(values.size() - 1));
+        firstWavelength + step * static_cast<float>(values.size() - 1));
     return result;
 }
 
 /// A float image of the given size whose element i holds `value(i)`.
-inline ov::Image<float> filledImage(std::uint64_t width, std::uint64_t height, std::uint64_t channels,
-                                    const std::function<float(std::uint64_t)>& value)
+inline ov::Image<float> filledImage(std::uint64_t width, std::uint64_t height,
+    std::uint64_t channels, const std::function<float(std::uint64_t)>& value)
 {
     ov::Image<float> image(width, height, 1, channels);
     for (std::uint64_t i = 0; i < image.getElementCount(); ++i)

@@ -16,24 +16,25 @@ const std::wstring expirationId = L"Quorvel/Expiration Date";
 DateTime january31()
 {
     using namespace std::chrono;
-    return time_point_cast<DateTime::duration>(sys_days{year{2020} / January / 31});
+    return time_point_cast<DateTime::duration>(sys_days { year { 2020 } / January / 31 });
 }
 
 TEST(QuorvelOptions, NamedInTheQuorvelGroup)
 {
     const std::pair<std::shared_ptr<ov::options::Option>, std::wstring> cases[] = {
-        {std::make_shared<QuorvelActive>(), L"Quorvel/Quorvel Active"},
-        {std::make_shared<QuorvelCreationDate>(january31()), L"Quorvel/Creation Date"},
-        {std::make_shared<QuorvelExpirationDate>(january31(), true), expirationId},
-        {std::make_shared<QuorvelSignature>(L"sig"), L"Quorvel/Signature"},
-        {std::make_shared<QuorvelVersion>(L"1.2"), L"Quorvel/Version"},
+        { std::make_shared<QuorvelActive>(), L"Quorvel/Quorvel Active" },
+        { std::make_shared<QuorvelCreationDate>(january31()), L"Quorvel/Creation Date" },
+        { std::make_shared<QuorvelExpirationDate>(january31(), true), expirationId },
+        { std::make_shared<QuorvelSignature>(L"sig"), L"Quorvel/Signature" },
+        { std::make_shared<QuorvelVersion>(L"1.2"), L"Quorvel/Version" },
     };
     for (const auto& [option, identifier] : cases) {
         EXPECT_EQ(option->getNameValue().name, identifier);
         EXPECT_EQ(option->getGroup().untranslated(), L"Quorvel");
         const auto copy = option->clone();
         EXPECT_EQ(typeid(*copy), typeid(*option));
-        EXPECT_TRUE(copy->isSameValue(*option)) << std::string(identifier.begin(), identifier.end());
+        EXPECT_TRUE(copy->isSameValue(*option))
+            << std::string(identifier.begin(), identifier.end());
     }
 }
 
@@ -41,7 +42,7 @@ TEST(QuorvelOptions, ActiveAndSignature)
 {
     QuorvelActive active;
     EXPECT_FALSE(active.isTrue());
-    EXPECT_TRUE(active.tryAssign(OptionNameValue{L"Quorvel/Quorvel Active", L"true"}));
+    EXPECT_TRUE(active.tryAssign(OptionNameValue { L"Quorvel/Quorvel Active", L"true" }));
     EXPECT_EQ(active.getValue().untranslated(), L"Yes");
 
     EXPECT_TRUE(QuorvelSignature(L"abc").hasValidValue());
@@ -55,18 +56,28 @@ TEST(QuorvelVersion, DigitsDotDigits)
         bool valid;
     };
     const Case cases[] = {
-        {L"1.2", true},   {L"10.07", true}, {L"1x2", false}, {L"1.", false},   {L".2", false},
-        {L"1.2.3", false}, {L"v1.2", false}, {L"", false},    {L"2.0 beta", false},
+        { L"1.2", true },
+        { L"10.07", true },
+        { L"1x2", false },
+        { L"1.", false },
+        { L".2", false },
+        { L"1.2.3", false },
+        { L"v1.2", false },
+        { L"", false },
+        { L"2.0 beta", false },
     };
     for (const Case& c : cases)
-        EXPECT_EQ(QuorvelVersion(c.text).hasValidValue(), c.valid) << std::string(c.text.begin(), c.text.end());
+        EXPECT_EQ(QuorvelVersion(c.text).hasValidValue(), c.valid)
+            << std::string(c.text.begin(), c.text.end());
 }
 
 TEST(QuorvelExpirationDate, ValueTextCarriesTheExpiredFlag)
 {
     const QuorvelExpirationDate expired(january31(), true);
-    EXPECT_EQ(expired.getNameValue(), (OptionNameValue{expirationId, L"2020-01-31T00:00:00.0000000Z;1"}));
-    EXPECT_EQ(QuorvelExpirationDate(january31()).getNameValue().value, L"2020-01-31T00:00:00.0000000Z;0");
+    EXPECT_EQ(expired.getNameValue(),
+        (OptionNameValue { expirationId, L"2020-01-31T00:00:00.0000000Z;1" }));
+    EXPECT_EQ(
+        QuorvelExpirationDate(january31()).getNameValue().value, L"2020-01-31T00:00:00.0000000Z;0");
 
     QuorvelExpirationDate readBack;
     ASSERT_TRUE(readBack.tryAssign(expired.getNameValue()));
@@ -84,24 +95,25 @@ TEST(QuorvelExpirationDate, AssignsFromText)
         bool expired;
     };
     const Case cases[] = {
-        {L"2020-01-31T00:00:00Z;7", true, true, true},
-        {L"2020-01-31T00:00:00Z;0", true, true, false},
-        {L";0", true, false, false},
-        {L";1", true, false, true},
-        {L"2020-01-31T00:00:00Z", false, true, true},
-        {L"2020-01-31T00:00:00Z;x", false, true, true},
-        {L"0", false, true, true},
-        {L"yesterday;1", false, true, true},
+        { L"2020-01-31T00:00:00Z;7", true, true, true },
+        { L"2020-01-31T00:00:00Z;0", true, true, false },
+        { L";0", true, false, false },
+        { L";1", true, false, true },
+        { L"2020-01-31T00:00:00Z", false, true, true },
+        { L"2020-01-31T00:00:00Z;x", false, true, true },
+        { L"0", false, true, true },
+        { L"yesterday;1", false, true, true },
     };
     for (const Case& c : cases) {
         QuorvelExpirationDate option(january31(), true);
         const std::string label(c.text.begin(), c.text.end());
-        EXPECT_EQ(option.tryAssign(OptionNameValue{expirationId, c.text}), c.accepted) << label;
+        EXPECT_EQ(option.tryAssign(OptionNameValue { expirationId, c.text }), c.accepted) << label;
         EXPECT_EQ(option.getDateTime().has_value(), c.hasTime) << label;
         EXPECT_EQ(option.wasExpired(), c.expired) << label;
     }
     QuorvelExpirationDate option;
-    EXPECT_FALSE(option.tryAssign(OptionNameValue{L"Quorvel/Creation Date", L"2020-01-31T00:00:00Z;1"}));
+    EXPECT_FALSE(
+        option.tryAssign(OptionNameValue { L"Quorvel/Creation Date", L"2020-01-31T00:00:00Z;1" }));
 }
 
 TEST(QuorvelExpirationDate, DisplaysExpiredInParentheses)

@@ -26,8 +26,8 @@ std::string messageOf(const std::function<void()>& action)
     return "(nothing thrown)";
 }
 
-ov::not_null<std::shared_ptr<TestImageGeometry>> imageGeometry(std::uint64_t width, std::uint64_t height,
-                                                              ov::SizeT<double> sizeMM, ov::PointT<double> center)
+ov::not_null<std::shared_ptr<TestImageGeometry>> imageGeometry(
+    std::uint64_t width, std::uint64_t height, ov::SizeT<double> sizeMM, ov::PointT<double> center)
 {
     return ov::make_not_null_shared<TestImageGeometry>(width, height, sizeMM, center);
 }
@@ -38,20 +38,21 @@ TEST(ColorSpecification, NumberOfChannelsFollowsTheKind)
     EXPECT_EQ(getNumberOfChannels(ColorSpecification(wavelengths)), 31u);
     EXPECT_EQ(getNumberOfChannels(ColorSpecification(ov::VectorXf())), 0u);
     EXPECT_EQ(getNumberOfChannels(ColorSpecification(ov::MatrixT<float, 3, 3>::identity())), 3u);
-    EXPECT_EQ(getNumberOfChannels(ColorSpecification(spectrum(400, 10, {1, 2, 3, 4}))), 1u);
+    EXPECT_EQ(getNumberOfChannels(ColorSpecification(spectrum(400, 10, { 1, 2, 3, 4 }))), 1u);
 
     struct ThrowsOnConversion {
         operator ov::Spectrum() const { throw std::runtime_error("no spectrum"); }
     };
     ColorSpecification valueless;
-    EXPECT_THROW(valueless.emplace<2>(ThrowsOnConversion{}), std::runtime_error);
+    EXPECT_THROW(valueless.emplace<2>(ThrowsOnConversion {}), std::runtime_error);
     ASSERT_TRUE(valueless.valueless_by_exception());
     EXPECT_THROW(getNumberOfChannels(valueless), std::bad_variant_access);
 }
 
 TEST(Sample, SpectralSpotSample)
 {
-    const ov::Spectrum reflectance = {ov::VectorXf::LinSpaced(31, 400, 700), ov::VectorXf::LinSpaced(31, 0.1f, 0.7f)};
+    const ov::Spectrum reflectance
+        = { ov::VectorXf::LinSpaced(31, 400, 700), ov::VectorXf::LinSpaced(31, 0.1f, 0.7f) };
     const TransmittanceSample sample(reflectance, spotGeometry(L"45as15"));
 
     EXPECT_EQ(sample.getRows(), 1u);
@@ -72,14 +73,16 @@ TEST(Sample, SpectralSpotSample)
 
 TEST(Sample, TrichromaticIntegralAndRowValueSamples)
 {
-    const auto toXYZ = ov::MatrixT<float, 3, 3>::fromRows({0.4f, 0.3f, 0.2f, 0.2f, 0.7f, 0.1f, 0.0f, 0.1f, 0.9f});
-    const TransmittanceSample trichromatic(ov::MatrixT<float, 3, 1>{0.25f, 0.5f, 0.75f}, toXYZ, spotGeometry(L"a"));
+    const auto toXYZ = ov::MatrixT<float, 3, 3>::fromRows(
+        { 0.4f, 0.3f, 0.2f, 0.2f, 0.7f, 0.1f, 0.0f, 0.1f, 0.9f });
+    const TransmittanceSample trichromatic(
+        ov::MatrixT<float, 3, 1> { 0.25f, 0.5f, 0.75f }, toXYZ, spotGeometry(L"a"));
     EXPECT_TRUE(trichromatic.isTrichromatic());
     EXPECT_EQ(trichromatic.getConversionToXYZ(), toXYZ);
-    EXPECT_EQ(trichromatic.getValue(0, 0), (Eigen::RowVector3f{0.25f, 0.5f, 0.75f}));
+    EXPECT_EQ(trichromatic.getValue(0, 0), (Eigen::RowVector3f { 0.25f, 0.5f, 0.75f }));
     EXPECT_FALSE(trichromatic.getWavelengths().has_value());
 
-    const ov::Spectrum response = spectrum(400, 100, {0.5f, 1.0f, 0.5f});
+    const ov::Spectrum response = spectrum(400, 100, { 0.5f, 1.0f, 0.5f });
     const TransmittanceSample integral(42.0f, response, spotGeometry(L"b"));
     EXPECT_TRUE(integral.isIntegral());
     EXPECT_EQ(integral.getValue().getChannels(), 1u);
@@ -87,30 +90,31 @@ TEST(Sample, TrichromaticIntegralAndRowValueSamples)
     ASSERT_TRUE(integral.getSystemResponse().has_value());
     EXPECT_EQ(integral.getSystemResponse()->values, response.values);
 
-    const Eigen::RowVectorXf row = Eigen::RowVector4f{1, 2, 3, 4};
-    const TransmittanceSample fromRow(row, ColorSpecification(ov::VectorXf::LinSpaced(4, 400, 700)), spotGeometry(L"c"));
+    const Eigen::RowVectorXf row = Eigen::RowVector4f { 1, 2, 3, 4 };
+    const TransmittanceSample fromRow(
+        row, ColorSpecification(ov::VectorXf::LinSpaced(4, 400, 700)), spotGeometry(L"c"));
     EXPECT_EQ(fromRow.getValue().getChannels(), 4u);
     EXPECT_EQ(fromRow.getValue(0, 0), row);
 }
 
 TEST(Sample, ImageSampleStoresPixelsRowByRow)
 {
-    const auto geometry = imageGeometry(3, 2, {3, 2}, {0, 0});
+    const auto geometry = imageGeometry(3, 2, { 3, 2 }, { 0, 0 });
     const TransmittanceSample sample(filledImage(3, 2, 2, [](std::uint64_t i) { return float(i); }),
-                                     ov::MatrixT<float, 3, 3>::identity(), geometry);
+        ov::MatrixT<float, 3, 3>::identity(), geometry);
 
     EXPECT_EQ(sample.getRows(), 2u);
     EXPECT_EQ(sample.getColumns(), 3u);
     EXPECT_TRUE(sample.isSpatial());
     EXPECT_FALSE(sample.isUniform());
     // Channel k of pixel (r, c) is element (r * columns + c) * channels + k.
-    EXPECT_EQ(sample.getValue(1, 2), (Eigen::RowVector2f{10, 11}));
-    EXPECT_EQ(sample.getValue(0, 1), (Eigen::RowVector2f{2, 3}));
+    EXPECT_EQ(sample.getValue(1, 2), (Eigen::RowVector2f { 10, 11 }));
+    EXPECT_EQ(sample.getValue(0, 1), (Eigen::RowVector2f { 2, 3 }));
 }
 
 TEST(Sample, ValueOutsideTheImageIsRefusedWithBothIndices)
 {
-    const TransmittanceSample sample(spectrum(400, 10, {1, 2}), spotGeometry(L"a"));
+    const TransmittanceSample sample(spectrum(400, 10, { 1, 2 }), spotGeometry(L"a"));
     EXPECT_THROW(sample.getValue(0, 1), std::out_of_range);
     EXPECT_EQ(messageOf([&] { sample.getValue(0, 1); }), "no value for (0, 1)");
     EXPECT_EQ(messageOf([&] { sample.getValue(7, 0); }), "no value for (7, 0)");
@@ -118,7 +122,7 @@ TEST(Sample, ValueOutsideTheImageIsRefusedWithBothIndices)
 
 TEST(Sample, NamedAfterGeometryUntilNamedExplicitly)
 {
-    TransmittanceSample sample(spectrum(400, 10, {1, 2}), spotGeometry(L"45as15"));
+    TransmittanceSample sample(spectrum(400, 10, { 1, 2 }), spotGeometry(L"45as15"));
     EXPECT_EQ(sample.getName(), L"45as15");
     EXPECT_FALSE(sample.hasExplicitName());
 
@@ -133,24 +137,36 @@ TEST(Sample, NamedAfterGeometryUntilNamedExplicitly)
 
 TEST(Sample, MeasurementSpotFromTheAperture)
 {
-    const TransmittanceSample disc(spectrum(400, 10, {1, 2}), spotGeometry(L"a"));
-    EXPECT_EQ(disc.getMeasurementSpot(), (ov::RectT<double>{-4, -4, 8, 8}));
+    const TransmittanceSample disc(spectrum(400, 10, { 1, 2 }), spotGeometry(L"a"));
+    EXPECT_EQ(disc.getMeasurementSpot(), (ov::RectT<double> { -4, -4, 8, 8 }));
 
-    const TransmittanceSample image(ov::Image<float>(4, 2, 1, 3), ov::MatrixT<float, 3, 3>::identity(),
-                                    imageGeometry(4, 2, {10, 5}, {1, 2}));
-    EXPECT_EQ(image.getMeasurementSpot(), (ov::RectT<double>{-4, -0.5, 10, 5}));
+    const TransmittanceSample image(ov::Image<float>(4, 2, 1, 3),
+        ov::MatrixT<float, 3, 3>::identity(), imageGeometry(4, 2, { 10, 5 }, { 1, 2 }));
+    EXPECT_EQ(image.getMeasurementSpot(), (ov::RectT<double> { -4, -0.5, 10, 5 }));
 }
 
 TEST(Sample, CopiesShareGeometryAndOptionsButNotTheImage)
 {
     struct Flag final : ov::options::BoolOption {
-        Flag() : BoolOption(false) {}
-        ov::LocalizableString getName() const override { return ov::LocalizableString(std::wstring(L"Flag")); }
-        ov::LocalizableString getGroup() const override { return ov::LocalizableString(std::wstring(L"Test")); }
-        ov::options::OptionPtr clone() const override { return ov::make_not_null_shared<Flag>(*this); }
+        Flag()
+            : BoolOption(false)
+        {
+        }
+        ov::LocalizableString getName() const override
+        {
+            return ov::LocalizableString(std::wstring(L"Flag"));
+        }
+        ov::LocalizableString getGroup() const override
+        {
+            return ov::LocalizableString(std::wstring(L"Test"));
+        }
+        ov::options::OptionPtr clone() const override
+        {
+            return ov::make_not_null_shared<Flag>(*this);
+        }
     };
-    TransmittanceSample original(spectrum(400, 10, {1, 2}), spotGeometry(L"a"));
-    original.setAuxiliaryDataList({ov::options::OptionPtr(ov::make_not_null_shared<Flag>())});
+    TransmittanceSample original(spectrum(400, 10, { 1, 2 }), spotGeometry(L"a"));
+    original.setAuxiliaryDataList({ ov::options::OptionPtr(ov::make_not_null_shared<Flag>()) });
     original.setAuxiliaryDataList(original.getAuxiliaryDataList());
     ASSERT_EQ(original.getAuxiliaryDataList().size(), 1u);
 
@@ -171,16 +187,17 @@ TEST(Sample, BlankSampleHoldsThePlaceholderGeometry)
     const TransmittanceSample blank(ov::serialization::UnarchivingKeyForTesting::make());
 
     const Geometry& placeholder = blank.getGeometry();
-    EXPECT_NE(dynamic_cast<const serialization_detail::UninitializedGeometry*>(&placeholder), nullptr);
+    EXPECT_NE(
+        dynamic_cast<const serialization_detail::UninitializedGeometry*>(&placeholder), nullptr);
     EXPECT_EQ(placeholder.getName(), L"");
     EXPECT_EQ(placeholder.getRows(), 0u);
     EXPECT_EQ(placeholder.getColumns(), 0u);
     EXPECT_TRUE(placeholder.hasSpatiallyConstantEmitter());
     EXPECT_TRUE(placeholder.hasSpatiallyConstantPickup());
-    for (const auto& query : std::vector<std::function<void()>>{
-             [&] { placeholder.getEmitter(); }, [&] { placeholder.getPickup(); }, [&] { placeholder.getAperture(); },
+    for (const auto& query : std::vector<std::function<void()>> { [&] { placeholder.getEmitter(); },
+             [&] { placeholder.getPickup(); }, [&] { placeholder.getAperture(); },
              [&] { placeholder.getEmitter(1, 2); }, [&] { placeholder.getPickup(1, 2); },
-             [&] { placeholder.getAperture(1, 2); }}) {
+             [&] { placeholder.getAperture(1, 2); } }) {
         EXPECT_THROW(query(), std::out_of_range);
         EXPECT_EQ(messageOf(query), "no emitter");
     }
@@ -199,9 +216,9 @@ protected:
     // 100 x 50 pixels over 10 x 5 mm centred on the origin: 10 pixels per mm;
     // the upper edge is at y = 2.5 mm. Two channels; element i holds i.
     SampleCropping()
-        : geometry(imageGeometry(100, 50, {10, 5}, {0, 0}))
+        : geometry(imageGeometry(100, 50, { 10, 5 }, { 0, 0 }))
         , sample(filledImage(100, 50, 2, [](std::uint64_t i) { return float(i); }),
-                 ov::MatrixT<float, 3, 3>::identity(), geometry)
+              ov::MatrixT<float, 3, 3>::identity(), geometry)
     {
     }
 
@@ -224,7 +241,7 @@ protected:
 TEST_F(SampleCropping, SameAreaLeavesTheSampleUntouched)
 {
     const float* pixels = sample.getValue().getData();
-    sample.cropToGeometry(*imageGeometry(100, 50, {10, 5}, {0, 0}));
+    sample.cropToGeometry(*imageGeometry(100, 50, { 10, 5 }, { 0, 0 }));
     expectUnchanged();
     EXPECT_EQ(sample.getValue().getData(), pixels);
 }
@@ -234,7 +251,7 @@ TEST_F(SampleCropping, CutsOutTheTargetPixels)
     // 20 x 10 pixels whose upper left corner lies 13 pixels from the left
     // and 7 pixels from the top. In millimetres the column offset comes out
     // just below 13, as such offsets often do.
-    const auto target = imageGeometry(20, 10, {2, 1}, {-2.7, 1.3});
+    const auto target = imageGeometry(20, 10, { 2, 1 }, { -2.7, 1.3 });
     ASSERT_LT(10 * ((-2.7 - 1.0) - (-5.0)), 13.0);
 
     sample.cropToGeometry(*target);
@@ -243,10 +260,10 @@ TEST_F(SampleCropping, CutsOutTheTargetPixels)
     EXPECT_EQ(sample.getRows(), 10u);
     EXPECT_EQ(sample.getValue().getChannels(), 2u);
     EXPECT_EQ(sample.getMeasurementSpot(), target->getImageAperture()->getRectangleMM());
-    for (std::size_t row : {0u, 4u, 9u}) {
-        for (std::size_t column : {0u, 11u, 19u}) {
+    for (std::size_t row : { 0u, 4u, 9u }) {
+        for (std::size_t column : { 0u, 11u, 19u }) {
             const float first = float(((row + 7) * 100 + column + 13) * 2);
-            EXPECT_EQ(sample.getValue(row, column), (Eigen::RowVector2f{first, first + 1}))
+            EXPECT_EQ(sample.getValue(row, column), (Eigen::RowVector2f { first, first + 1 }))
                 << "row " << row << ", column " << column;
         }
     }
@@ -257,17 +274,20 @@ TEST_F(SampleCropping, CutsOutTheTargetPixels)
 
 TEST_F(SampleCropping, RefusesWhatItCannotCutExactly)
 {
-    EXPECT_EQ(cropMessage(*imageGeometry(20, 10, {2, 1}, {-2.75, 1.3})),
-              "cropping with fractional integer coordinates not implemented");
+    EXPECT_EQ(cropMessage(*imageGeometry(20, 10, { 2, 1 }, { -2.75, 1.3 })),
+        "cropping with fractional integer coordinates not implemented");
     expectUnchanged();
-    EXPECT_EQ(cropMessage(*imageGeometry(20, 10, {2, 1}, {4.5, 0})),
-              "the aperture of the other geometry is not fully included");
-    EXPECT_EQ(cropMessage(*imageGeometry(40, 10, {2, 1}, {0, 0})), "cropping with resolution change not implemented");
+    EXPECT_EQ(cropMessage(*imageGeometry(20, 10, { 2, 1 }, { 4.5, 0 })),
+        "the aperture of the other geometry is not fully included");
+    EXPECT_EQ(cropMessage(*imageGeometry(40, 10, { 2, 1 }, { 0, 0 })),
+        "cropping with resolution change not implemented");
     expectUnchanged();
 
-    TransmittanceSample spot(spectrum(400, 10, {1, 2}), spotGeometry(L"a"));
-    EXPECT_EQ(messageOf([&] { spot.cropToGeometry(*imageGeometry(20, 10, {2, 1}, {0, 0})); }),
-              "sample does not have an image geometry");
+    TransmittanceSample spot(spectrum(400, 10, { 1, 2 }), spotGeometry(L"a"));
+    EXPECT_EQ(messageOf([&] {
+        spot.cropToGeometry(*imageGeometry(20, 10, { 2, 1 }, { 0, 0 }));
+    }),
+        "sample does not have an image geometry");
 }
 
 } // namespace

@@ -17,7 +17,7 @@ TEST(TextureScaleEntry, IdentifiedByVersionGroupAndName)
     EXPECT_EQ(entry.getGroup().untranslated(), L"Texture Scales v1");
     EXPECT_EQ(entry.getName().untranslated(), L"Base");
     EXPECT_EQ(entry.getVersion(), L"1");
-    EXPECT_EQ(entry.getNameValue(), (OptionNameValue{L"Texture Scales v1/Base", L"0.5"}));
+    EXPECT_EQ(entry.getNameValue(), (OptionNameValue { L"Texture Scales v1/Base", L"0.5" }));
     EXPECT_EQ(entry.getValue().untranslated(), L"0.5");
     EXPECT_TRUE(entry.hasValidValue());
 
@@ -38,7 +38,7 @@ TEST(TextureScaleEntry, CloneCopiesVersionNameAndValue)
 TEST(TextureScaleEntry, EntryWithoutValueCannotBeCloned)
 {
     TextureScaleEntry entry(L"1", L"Base", 0.5f);
-    ASSERT_TRUE(entry.tryAssign(OptionNameValue{L"Texture Scales v1/Base", L""}));
+    ASSERT_TRUE(entry.tryAssign(OptionNameValue { L"Texture Scales v1/Base", L"" }));
 
     EXPECT_FALSE(entry.getRangeValue().has_value());
     EXPECT_THROW(entry.clone(), std::bad_optional_access);
@@ -47,7 +47,7 @@ TEST(TextureScaleEntry, EntryWithoutValueCannotBeCloned)
 TEST(TextureScaleEntry, NegativeScalesAreNotValid)
 {
     TextureScaleEntry entry(L"1", L"Base", 0.5f);
-    EXPECT_FALSE(entry.tryAssign(OptionNameValue{L"Texture Scales v1/Base", L"-0.5"}));
+    EXPECT_FALSE(entry.tryAssign(OptionNameValue { L"Texture Scales v1/Base", L"-0.5" }));
     EXPECT_EQ(entry.getNameValue().value, L"0.5");
 
     EXPECT_FALSE(TextureScaleEntry(L"1", L"Base", -0.5f).hasValidValue());

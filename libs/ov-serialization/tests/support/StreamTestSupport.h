@@ -42,29 +42,39 @@ inline Bytes concat(std::initializer_list<Bytes> parts)
 
 /// Little-endian bytes of the value, as the stream stores it; floating-point
 /// values by their IEEE 754 bit pattern.
-template <typename T>
-Bytes le(T value)
+template <typename T> Bytes le(T value)
 {
     static_assert(sizeof(T) <= sizeof(std::uint64_t) && std::has_single_bit(sizeof(T)));
-    using Bits = std::conditional_t<
-        sizeof(T) == 1, std::uint8_t,
+    using Bits = std::conditional_t<sizeof(T) == 1, std::uint8_t,
         std::conditional_t<sizeof(T) == 2, std::uint16_t,
-                           std::conditional_t<sizeof(T) == 4, std::uint32_t, std::uint64_t>>>;
+            std::conditional_t<sizeof(T) == 4, std::uint32_t, std::uint64_t>>>;
     const auto bits = static_cast<std::uint64_t>(std::bit_cast<Bits>(value));
     Bytes result;
     for (std::size_t i = 0; i < sizeof(T); ++i)
         result.push_back(static_cast<std::uint8_t>(bits >> (8 * i)));
     return result;
 }
-inline Bytes u64(std::uint64_t value) { return le(value); }
-inline Bytes u32(std::uint32_t value) { return le(value); }
-inline Bytes f64(double value) { return le(value); }
-inline Bytes f32(float value) { return le(value); }
+inline Bytes u64(std::uint64_t value)
+{
+    return le(value);
+}
+inline Bytes u32(std::uint32_t value)
+{
+    return le(value);
+}
+inline Bytes f64(double value)
+{
+    return le(value);
+}
+inline Bytes f32(float value)
+{
+    return le(value);
+}
 
 /// A record frame around `body`.
 inline Bytes record(std::int32_t version, const Bytes& body)
 {
-    return concat({le(version), body, u32(static_cast<std::uint32_t>(body.size()))});
+    return concat({ le(version), body, u32(static_cast<std::uint32_t>(body.size())) });
 }
 
 /// A wide string of ASCII text: its length, then UTF-16LE units.
@@ -72,13 +82,12 @@ inline Bytes wideText(const std::string& text)
 {
     Bytes result = u64(text.size());
     for (const char c : text)
-        result.insert(result.end(), {static_cast<std::uint8_t>(c), 0});
+        result.insert(result.end(), { static_cast<std::uint8_t>(c), 0 });
     return result;
 }
 
 /// The bytes that `write(archiver)` produces with `strategy`.
-template <typename Write>
-Bytes archived(const StrategyPtr& strategy, Write&& write)
+template <typename Write> Bytes archived(const StrategyPtr& strategy, Write&& write)
 {
     Bytes result;
     Archiver archiver(strategy, appendingTo(result));
@@ -88,8 +97,7 @@ Bytes archived(const StrategyPtr& strategy, Write&& write)
 }
 
 /// The bytes that `write(archiver)` produces without a strategy.
-template <typename Write>
-Bytes archived(Write&& write)
+template <typename Write> Bytes archived(Write&& write)
 {
     return archived(nullptr, std::forward<Write>(write));
 }
@@ -124,12 +132,11 @@ Unarchiver readerOf(const Bytes&&) = delete;
 
 /// Writes `value` without a strategy, reads it back from exactly those bytes,
 /// and checks that the reader consumed all of them.
-template <typename T>
-T roundTrip(const T& value)
+template <typename T> T roundTrip(const T& value)
 {
     const Bytes data = archived([&](Archiver& out) { out << value; });
     Unarchiver in = readerOf(data);
-    T result{};
+    T result {};
     in >> result;
     EXPECT_EQ(in.getBytesRead(), data.size());
     EXPECT_EQ(in.getByteLimit(), 0);

@@ -10,8 +10,7 @@ namespace ov {
 /// decoration.
 std::string demangle(const std::type_info& type);
 
-template <typename T>
-std::string typeName()
+template <typename T> std::string typeName()
 {
     return demangle(typeid(T));
 }

@@ -41,8 +41,10 @@ class ProgressPrefixer : public DerivedProgress {
 public:
     /// An empty `actionPrefix` leaves action texts unchanged; a non-empty one
     /// is not translated.
-    ProgressPrefixer(const Progress& parent, const std::wstring& actionPrefix, const std::wstring& logPrefix);
-    ProgressPrefixer(const Progress& parent, const LocalizableString& actionPrefix, const std::wstring& logPrefix);
+    ProgressPrefixer(
+        const Progress& parent, const std::wstring& actionPrefix, const std::wstring& logPrefix);
+    ProgressPrefixer(const Progress& parent, const LocalizableString& actionPrefix,
+        const std::wstring& logPrefix);
 
     /// Logs each line of `text` (line feeds kept) after the log prefix.
     void log(const std::wstring& text) const override;
@@ -58,10 +60,10 @@ private:
 /// the start gives an empty range that always reports the start.
 class SubProgress : public ProgressPrefixer {
 public:
-    SubProgress(const Progress& parent, double start, double end, const std::wstring& actionPrefix = {},
-        const std::wstring& logPrefix = {});
-    SubProgress(const Progress& parent, double start, double end, const LocalizableString& actionPrefix,
-        const std::wstring& logPrefix = {});
+    SubProgress(const Progress& parent, double start, double end,
+        const std::wstring& actionPrefix = {}, const std::wstring& logPrefix = {});
+    SubProgress(const Progress& parent, double start, double end,
+        const LocalizableString& actionPrefix, const std::wstring& logPrefix = {});
 
     void setProgress(double fraction) const override;
 
@@ -76,10 +78,10 @@ private:
 class PartitionedProgress : public ProgressPrefixer {
 public:
     /// 0 parts count as 1.
-    PartitionedProgress(const Progress& parent, std::uint64_t numberOfParts, const std::wstring& actionPrefix = {},
-        const std::wstring& logPrefix = {});
-    PartitionedProgress(const Progress& parent, std::uint64_t numberOfParts, const LocalizableString& actionPrefix,
-        const std::wstring& logPrefix = {});
+    PartitionedProgress(const Progress& parent, std::uint64_t numberOfParts,
+        const std::wstring& actionPrefix = {}, const std::wstring& logPrefix = {});
+    PartitionedProgress(const Progress& parent, std::uint64_t numberOfParts,
+        const LocalizableString& actionPrefix, const std::wstring& logPrefix = {});
 
     void setProgress(double fraction) const override;
 

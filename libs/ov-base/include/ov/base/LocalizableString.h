@@ -39,8 +39,7 @@ namespace detail {
 
 /// A bound value as text, written the way "%1%" writes it in the classic
 /// locale, so user locales never add digit grouping or decimal commas.
-template <typename T>
-std::wstring formatLocalizableArgument(const T& value)
+template <typename T> std::wstring formatLocalizableArgument(const T& value)
 {
     std::wostringstream out;
     out.imbue(std::locale::classic());
@@ -83,15 +82,15 @@ public:
 
     /// Binds a value, turned into text right away.
     template <typename T>
-        requires(!std::is_same_v<std::remove_cvref_t<T>, LocalizableString>)
-    LocalizableString& operator%(const T& value) &
+    requires(!std::is_same_v<std::remove_cvref_t<T>, LocalizableString>) LocalizableString&
+    operator%(const T& value) &
     {
         return bindText(detail::formatLocalizableArgument(value));
     }
 
     template <typename T>
-        requires(!std::is_same_v<std::remove_cvref_t<T>, LocalizableString>)
-    LocalizableString operator%(const T& value) &&
+    requires(!std::is_same_v<std::remove_cvref_t<T>, LocalizableString>) LocalizableString
+    operator%(const T& value) &&
     {
         return std::move(bindText(detail::formatLocalizableArgument(value)));
     }

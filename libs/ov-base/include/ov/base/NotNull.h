@@ -15,8 +15,7 @@ namespace ov {
 /// std::invalid_argument rather than ending the process. It has no moving
 /// operations of its own, so moving one copies it and the source stays valid.
 /// A not_null of a derived class converts implicitly to one of its base.
-template <typename P>
-class not_null : public gsl::strict_not_null<P> {
+template <typename P> class not_null : public gsl::strict_not_null<P> {
     using Base = gsl::strict_not_null<P>;
 
 public:

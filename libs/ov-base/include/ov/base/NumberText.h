@@ -31,13 +31,12 @@ namespace ov {
 /// What `parseNumber<T>(text)` found. `value` is meaningful only when
 /// `error` is `std::errc{}`; `endedAtEnd` tells whether the number used up
 /// the whole text. Callers that want a strict reading require both.
-template <typename T>
-struct NumberParseResult {
-    T value{};
-    std::errc error{};
+template <typename T> struct NumberParseResult {
+    T value {};
+    std::errc error {};
     bool endedAtEnd = false;
 
-    bool isCompleteNumber() const { return error == std::errc{} && endedAtEnd; }
+    bool isCompleteNumber() const { return error == std::errc {} && endedAtEnd; }
 };
 
 namespace detail {
@@ -80,15 +79,14 @@ inline std::size_t skipNumberLead(const std::string& ascii)
     return pos;
 }
 
-template <typename T>
-std::string plainNumberText(T value)
+template <typename T> std::string plainNumberText(T value)
 {
     if constexpr (std::is_floating_point_v<T>) {
         // "%f" without the C locale's say in the decimal separator.
         std::vector<char> buffer(std::numeric_limits<T>::max_exponent10 + 64);
-        const auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(),
-                                             value, std::chars_format::fixed, 6);
-        if (ec != std::errc{})
+        const auto [end, ec] = std::to_chars(
+            buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed, 6);
+        if (ec != std::errc {})
             return "?";
         return std::string(buffer.data(), end);
     } else {
@@ -96,12 +94,10 @@ std::string plainNumberText(T value)
     }
 }
 
-template <typename T>
-[[noreturn]] void throwPrintNumberError(T value, std::errc error)
+template <typename T> [[noreturn]] void throwPrintNumberError(T value, std::errc error)
 {
-    const std::string message = "failed to print number (" + plainNumberText(value) + ") of type " +
-                                typeName<T>() + " to string buffer of size " +
-                                std::to_string(numberTextBufferSize);
+    const std::string message = "failed to print number (" + plainNumberText(value) + ") of type "
+        + typeName<T>() + " to string buffer of size " + std::to_string(numberTextBufferSize);
     if (error == std::errc::value_too_large)
         throw std::range_error(message);
     throw std::system_error(std::make_error_code(error), message);
@@ -109,14 +105,13 @@ template <typename T>
 
 // The NaN spellings distinguish signalling NaNs and the platform's default
 // NaN (negative, payload exactly the quiet bit) from other quiet NaNs.
-template <typename T>
-const char* nanSpelling(T value)
+template <typename T> const char* nanSpelling(T value)
 {
     using Bits = std::conditional_t<sizeof(T) == 4, std::uint32_t, std::uint64_t>;
     if constexpr (std::numeric_limits<T>::is_iec559 && (sizeof(T) == 4 || sizeof(T) == 8)) {
         constexpr int mantissaBits = std::numeric_limits<T>::digits - 1;
-        constexpr Bits quietBit = Bits{1} << (mantissaBits - 1);
-        constexpr Bits payloadMask = (Bits{1} << mantissaBits) - 1;
+        constexpr Bits quietBit = Bits { 1 } << (mantissaBits - 1);
+        constexpr Bits payloadMask = (Bits { 1 } << mantissaBits) - 1;
         const auto bits = std::bit_cast<Bits>(value);
         const Bits payload = bits & payloadMask;
         if ((payload & quietBit) == 0)
@@ -129,8 +124,7 @@ const char* nanSpelling(T value)
     }
 }
 
-template <typename T>
-std::string printFloatingPoint(T value)
+template <typename T> std::string printFloatingPoint(T value)
 {
     std::string text;
     if (std::signbit(value)) {
@@ -142,15 +136,14 @@ std::string printFloatingPoint(T value)
     if (std::isinf(magnitude))
         return text + "inf";
 
-    std::array<char, numberTextBufferSize> buffer{};
+    std::array<char, numberTextBufferSize> buffer {};
     const auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude);
-    if (ec != std::errc{})
+    if (ec != std::errc {})
         throwPrintNumberError(value, ec);
     return text.append(buffer.data(), end);
 }
 
-template <typename T>
-NumberParseResult<T> parseNumberFromAscii(const std::string& ascii)
+template <typename T> NumberParseResult<T> parseNumberFromAscii(const std::string& ascii)
 {
     NumberParseResult<T> result;
     const char* const first = ascii.data() + skipNumberLead(ascii);
@@ -172,17 +165,16 @@ NumberParseResult<T> parseNumberFromAscii(const std::string& ascii)
 /// (fixed notation unless scientific is shorter), "inf", and the NaN
 /// spellings "nan", "nan(snan)" and "nan(ind)", each with "-" when the sign
 /// bit is set. Throws std::range_error should the text not fit its buffer.
-template <typename T>
-std::string printNumber(T value)
+template <typename T> std::string printNumber(T value)
 {
     static_assert(std::is_arithmetic_v<T> && !std::is_same_v<T, bool>,
-                  "printNumber writes integers and floating-point numbers");
+        "printNumber writes integers and floating-point numbers");
     if constexpr (std::is_floating_point_v<T>) {
         return detail::printFloatingPoint(value);
     } else {
-        std::array<char, detail::numberTextBufferSize> buffer{};
+        std::array<char, detail::numberTextBufferSize> buffer {};
         const auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-        if (ec != std::errc{})
+        if (ec != std::errc {})
             detail::throwPrintNumberError(value, ec);
         return std::string(buffer.data(), end);
     }
@@ -192,18 +184,16 @@ std::string printNumber(T value)
 /// "+": decimal integers, or floating point in fixed or scientific notation
 /// (also "inf", "infinity" and "nan"). Non-ASCII characters never count as
 /// digits. Never throws; see NumberParseResult.
-template <typename T>
-NumberParseResult<T> parseNumber(const std::wstring& text)
+template <typename T> NumberParseResult<T> parseNumber(const std::wstring& text)
 {
     static_assert(std::is_arithmetic_v<T> && !std::is_same_v<T, bool>,
-                  "parseNumber reads integers and floating-point numbers");
+        "parseNumber reads integers and floating-point numbers");
     return detail::parseNumberFromAscii<T>(to_plain_ascii_string(text, '?'));
 }
 
 /// Strict reading: true, and `value` written, only when the whole text is
 /// one number (leading white space and one "+" allowed, nothing after it).
-template <typename T>
-bool parseNumber(const std::wstring& text, T& value)
+template <typename T> bool parseNumber(const std::wstring& text, T& value)
 {
     const NumberParseResult<T> result = parseNumber<T>(text);
     if (!result.isCompleteNumber())
@@ -214,11 +204,10 @@ bool parseNumber(const std::wstring& text, T& value)
 
 /// Lenient reading: the number at the start of the text, whatever follows
 /// it ("45°" gives 45); no value when there is none or it is out of range.
-template <typename T>
-std::optional<T> parseOptionalNumber(const std::wstring& text)
+template <typename T> std::optional<T> parseOptionalNumber(const std::wstring& text)
 {
     const NumberParseResult<T> result = parseNumber<T>(text);
-    if (result.error != std::errc{})
+    if (result.error != std::errc {})
         return std::nullopt;
     return result.value;
 }
@@ -230,8 +219,8 @@ std::optional<T> parseOptionalNumber(const std::wstring& text)
 template <typename T>
 [[noreturn]] void throwNumberParseError(int errorCode, const std::wstring& text)
 {
-    const std::string message = "failed to interpret \"" + detail::numberTextForMessage(text) +
-                                "\" as a number of type " + typeName<T>();
+    const std::string message = "failed to interpret \"" + detail::numberTextForMessage(text)
+        + "\" as a number of type " + typeName<T>();
     if (errorCode == 0 || errorCode == static_cast<int>(std::errc::invalid_argument))
         throw std::invalid_argument(message);
     if (errorCode == static_cast<int>(std::errc::result_out_of_range))
@@ -240,14 +229,13 @@ template <typename T>
 }
 
 /// A value written through a wide stream in the classic locale.
-template <typename T>
-std::wstring toWString(const T& value)
+template <typename T> std::wstring toWString(const T& value)
 {
     std::wostringstream stream;
     stream.imbue(std::locale::classic());
     if (!(stream << value))
-        throw std::invalid_argument("failed to convert value of type " + typeName<T>() +
-                                    " to string");
+        throw std::invalid_argument(
+            "failed to convert value of type " + typeName<T>() + " to string");
     return stream.str();
 }
 
@@ -274,8 +262,7 @@ inline std::vector<std::wstring> splitText(const std::wstring& text, const wchar
 
 namespace detail {
 
-template <typename CharT>
-struct FormatArgument {
+template <typename CharT> struct FormatArgument {
     void (*write)(std::basic_ostream<CharT>&, const void*);
     const void* value;
 };
@@ -354,17 +341,17 @@ FormatDirective parseFormatDirective(std::basic_string_view<CharT> format, std::
         ++pos;
         directive.precision = readFormatDigits(format, pos);
     }
-    while (pos < format.size() && (format[pos] == CharT('l') || format[pos] == CharT('h') ||
-                                   format[pos] == CharT('L') || format[pos] == CharT('q') ||
-                                   format[pos] == CharT('j') || format[pos] == CharT('z') ||
-                                   format[pos] == CharT('t')))
+    while (pos < format.size()
+        && (format[pos] == CharT('l') || format[pos] == CharT('h') || format[pos] == CharT('L')
+            || format[pos] == CharT('q') || format[pos] == CharT('j') || format[pos] == CharT('z')
+            || format[pos] == CharT('t')))
         ++pos;
     if (pos >= format.size())
         throwFormatError("directive not terminated");
     const CharT type = format[pos++];
-    if (type < CharT(0x20) || type > CharT(0x7E) ||
-        std::string_view("diuxXoeEfFgGaAsScCp").find(static_cast<char>(type)) ==
-            std::string_view::npos)
+    if (type < CharT(0x20) || type > CharT(0x7E)
+        || std::string_view("diuxXoeEfFgGaAsScCp").find(static_cast<char>(type))
+            == std::string_view::npos)
         throwFormatError("unknown directive type");
     directive.type = static_cast<char>(type);
     return directive;
@@ -378,13 +365,33 @@ std::basic_string<CharT> formatItem(const FormatDirective& d, const FormatArgume
     std::basic_ostringstream<CharT> stream;
     stream.imbue(std::locale::classic());
     switch (d.type) {
-    case 'x': case 'X': case 'p': stream << std::hex; break;
-    case 'o': stream << std::oct; break;
-    case 'e': case 'E': stream << std::scientific; break;
-    case 'f': case 'F': stream << std::fixed; break;
-    case 'a': case 'A': stream << std::hexfloat; break;
-    case 'g': case 'G': stream << std::defaultfloat; break;
-    default: stream << std::dec; break;
+    case 'x':
+    case 'X':
+    case 'p':
+        stream << std::hex;
+        break;
+    case 'o':
+        stream << std::oct;
+        break;
+    case 'e':
+    case 'E':
+        stream << std::scientific;
+        break;
+    case 'f':
+    case 'F':
+        stream << std::fixed;
+        break;
+    case 'a':
+    case 'A':
+        stream << std::hexfloat;
+        break;
+    case 'g':
+    case 'G':
+        stream << std::defaultfloat;
+        break;
+    default:
+        stream << std::dec;
+        break;
     }
     if (d.type == 'X' || d.type == 'E' || d.type == 'G' || d.type == 'A')
         stream << std::uppercase;
@@ -406,8 +413,8 @@ std::basic_string<CharT> formatItem(const FormatDirective& d, const FormatArgume
 
     if (d.spacePad && !d.showPos && !text.empty() && text.front() == CharT('+'))
         text.front() = CharT(' ');
-    if ((d.type == 's' || d.type == 'S') && d.precision >= 0 &&
-        text.size() > static_cast<std::size_t>(d.precision))
+    if ((d.type == 's' || d.type == 'S') && d.precision >= 0
+        && text.size() > static_cast<std::size_t>(d.precision))
         text.resize(static_cast<std::size_t>(d.precision));
     if ((d.type == 'c' || d.type == 'C') && text.size() > 1)
         text.resize(1);
@@ -416,8 +423,7 @@ std::basic_string<CharT> formatItem(const FormatDirective& d, const FormatArgume
 
 template <typename CharT>
 std::basic_string<CharT> formatWithArguments(std::basic_string_view<CharT> format,
-                                             const FormatArgument<CharT>* arguments,
-                                             std::size_t argumentCount)
+    const FormatArgument<CharT>* arguments, std::size_t argumentCount)
 {
     std::basic_string<CharT> result;
     std::size_t nextSequential = 0;
@@ -464,10 +470,11 @@ std::basic_string<CharT> formatWithArguments(std::basic_string_view<CharT> forma
 template <typename CharT, typename... Args>
 std::basic_string<CharT> formatText(const CharT* format, const Args&... values)
 {
-    const std::array<detail::FormatArgument<CharT>, sizeof...(Args)> arguments{
-        detail::FormatArgument<CharT>{&detail::writeFormatArgument<CharT, Args>, &values}...};
-    return detail::formatWithArguments<CharT>(std::basic_string_view<CharT>(format),
-                                              arguments.data(), arguments.size());
+    const std::array<detail::FormatArgument<CharT>, sizeof...(Args)> arguments {
+        detail::FormatArgument<CharT> { &detail::writeFormatArgument<CharT, Args>, &values }...
+    };
+    return detail::formatWithArguments<CharT>(
+        std::basic_string_view<CharT>(format), arguments.data(), arguments.size());
 }
 
 } // namespace ov

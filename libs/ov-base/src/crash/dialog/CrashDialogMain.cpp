@@ -28,14 +28,15 @@ constexpr unsigned long DialogText = 0xFFFFFF;
 constexpr unsigned long DetailsBackground = 0xF0F0F0;
 constexpr unsigned long DetailsText = 0x000000;
 
-class CrashDialog
-{
+class CrashDialog {
 public:
     CrashDialog(Display* display, const char* message, const char* crashText)
-        : m_display(display), m_font(display), m_crashText(decodeUtf8(crashText)),
-          m_dialog(display, m_font, "ORVANE CRASH DETECTOR", decodeUtf8(message),
-                   {pixelOf(display, DialogBackground), pixelOf(display, DialogText)}, 10, 10, 600, 400,
-                   {{"Exit", ExitButton, false}, {"Details", DetailsButton, true}})
+        : m_display(display)
+        , m_font(display)
+        , m_crashText(decodeUtf8(crashText))
+        , m_dialog(display, m_font, "ORVANE CRASH DETECTOR", decodeUtf8(message),
+              { pixelOf(display, DialogBackground), pixelOf(display, DialogText) }, 10, 10, 600,
+              400, { { "Exit", ExitButton, false }, { "Details", DetailsButton, true } })
     {
     }
 
@@ -72,12 +73,13 @@ private:
         for (const auto& line : lines)
             textWidth = std::max(textWidth, m_font.width(line));
         const int textHeight = static_cast<int>(lines.size()) * m_font.lineHeight();
-        const int width = std::clamp(textWidth + 24, 300, std::max(300, DisplayWidth(m_display, screen) - 60));
-        const int height = std::clamp(textHeight + 48, 150, std::max(150, DisplayHeight(m_display, screen) - 60));
-        m_details = std::make_unique<MessageWindow>(
-            m_display, m_font, "Crash Details", m_crashText,
-            WindowStyle{pixelOf(m_display, DetailsBackground), pixelOf(m_display, DetailsText)}, 30, 30, width,
-            height, std::vector<ButtonSpec>{{"OK", OkButton, false}});
+        const int width
+            = std::clamp(textWidth + 24, 300, std::max(300, DisplayWidth(m_display, screen) - 60));
+        const int height = std::clamp(
+            textHeight + 48, 150, std::max(150, DisplayHeight(m_display, screen) - 60));
+        m_details = std::make_unique<MessageWindow>(m_display, m_font, "Crash Details", m_crashText,
+            WindowStyle { pixelOf(m_display, DetailsBackground), pixelOf(m_display, DetailsText) },
+            30, 30, width, height, std::vector<ButtonSpec> { { "OK", OkButton, false } });
         m_details->setTransientFor(m_dialog.window());
     }
 

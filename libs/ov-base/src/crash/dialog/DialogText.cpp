@@ -16,11 +16,14 @@ std::u32string decodeUtf8(const char* text)
     return result;
 }
 
-DialogFont::DialogFont(Display* display) : m_display(display), m_font(nullptr), m_ownsFont(true)
+DialogFont::DialogFont(Display* display)
+    : m_display(display)
+    , m_font(nullptr)
+    , m_ownsFont(true)
 {
     // A Unicode font where the server has one; the server's built-in "fixed"
     // (Latin-1) otherwise.
-    for (const char* name : {"-misc-fixed-medium-r-normal--13-*-*-*-*-*-iso10646-1", "fixed"}) {
+    for (const char* name : { "-misc-fixed-medium-r-normal--13-*-*-*-*-*-iso10646-1", "fixed" }) {
         m_font = XLoadQueryFont(display, name);
         if (m_font != nullptr)
             return;
@@ -47,7 +50,8 @@ std::vector<XChar2b> DialogFont::glyphs(const std::u32string& text) const
     for (char32_t c : text) {
         if (c > limit)
             c = U'?';
-        result.push_back({static_cast<unsigned char>(c >> 8), static_cast<unsigned char>(c & 0xFF)});
+        result.push_back(
+            { static_cast<unsigned char>(c >> 8), static_cast<unsigned char>(c & 0xFF) });
     }
     return result;
 }
@@ -58,10 +62,12 @@ int DialogFont::width(const std::u32string& text) const
     return XTextWidth16(m_font, characters.data(), static_cast<int>(characters.size()));
 }
 
-void DialogFont::draw(Drawable drawable, GC gc, int x, int baseline, const std::u32string& text) const
+void DialogFont::draw(
+    Drawable drawable, GC gc, int x, int baseline, const std::u32string& text) const
 {
     const auto characters = glyphs(text);
-    XDrawString16(m_display, drawable, gc, x, baseline, characters.data(), static_cast<int>(characters.size()));
+    XDrawString16(m_display, drawable, gc, x, baseline, characters.data(),
+        static_cast<int>(characters.size()));
 }
 
 std::vector<std::u32string> DialogFont::wrap(const std::u32string& text, int maxWidth) const

@@ -12,8 +12,7 @@ std::u32string decodeUtf8(const char* text);
 
 /// A core X font drawing Unicode text (as far as the font covers it), with
 /// measuring and word wrapping.
-class DialogFont
-{
+class DialogFont {
 public:
     explicit DialogFont(Display* display);
     ~DialogFont();

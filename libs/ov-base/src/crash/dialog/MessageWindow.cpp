@@ -28,66 +28,70 @@ void setTitle(Display* display, Window window, const char* title)
     const Atom netName = XInternAtom(display, "_NET_WM_NAME", False);
     const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
     XChangeProperty(display, window, netName, utf8, 8, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(title), static_cast<int>(std::strlen(title)));
+        reinterpret_cast<const unsigned char*>(title), static_cast<int>(std::strlen(title)));
 }
 
 } // namespace
 
 unsigned long pixelOf(Display* display, unsigned long rgb)
 {
-    XColor colour{};
+    XColor colour {};
     colour.red = static_cast<unsigned short>(((rgb >> 16) & 0xFF) * 0x101);
     colour.green = static_cast<unsigned short>(((rgb >> 8) & 0xFF) * 0x101);
     colour.blue = static_cast<unsigned short>((rgb & 0xFF) * 0x101);
     colour.flags = DoRed | DoGreen | DoBlue;
     if (!XAllocColor(display, DefaultColormap(display, DefaultScreen(display)), &colour))
-        return rgb > 0x7FFFFF ? WhitePixel(display, DefaultScreen(display)) : BlackPixel(display, DefaultScreen(display));
+        return rgb > 0x7FFFFF ? WhitePixel(display, DefaultScreen(display))
+                              : BlackPixel(display, DefaultScreen(display));
     return colour.pixel;
 }
 
-MessageWindow::MessageWindow(Display* display, const DialogFont& font, const char* title, std::u32string text,
-                             const WindowStyle& style, int x, int y, int width, int height,
-                             std::vector<ButtonSpec> buttons)
-    : m_display(display), m_font(font), m_text(std::move(text)), m_style(style)
+MessageWindow::MessageWindow(Display* display, const DialogFont& font, const char* title,
+    std::u32string text, const WindowStyle& style, int x, int y, int width, int height,
+    std::vector<ButtonSpec> buttons)
+    : m_display(display)
+    , m_font(font)
+    , m_text(std::move(text))
+    , m_style(style)
 {
     const int screen = DefaultScreen(display);
-    XSetWindowAttributes attributes{};
+    XSetWindowAttributes attributes {};
     attributes.background_pixel = style.background;
     attributes.event_mask = ExposureMask | StructureNotifyMask | ButtonPressMask | KeyPressMask;
-    m_window = XCreateWindow(display, RootWindow(display, screen), x, y, static_cast<unsigned>(width),
-                             static_cast<unsigned>(height), 0, CopyFromParent, InputOutput, CopyFromParent,
-                             CWBackPixel | CWEventMask, &attributes);
+    m_window = XCreateWindow(display, RootWindow(display, screen), x, y,
+        static_cast<unsigned>(width), static_cast<unsigned>(height), 0, CopyFromParent, InputOutput,
+        CopyFromParent, CWBackPixel | CWEventMask, &attributes);
     setTitle(display, m_window, title);
 
-    XClassHint classHint{};
+    XClassHint classHint {};
     classHint.res_name = const_cast<char*>("ovCrashDialog");
     classHint.res_class = const_cast<char*>("OVCrashDialog");
     XSetClassHint(display, m_window, &classHint);
     // The window manager keeps the position asked for.
-    XSizeHints sizeHints{};
+    XSizeHints sizeHints {};
     sizeHints.flags = USPosition | USSize;
     sizeHints.x = x, sizeHints.y = y, sizeHints.width = width, sizeHints.height = height;
     XSetWMNormalHints(display, m_window, &sizeHints);
     const long processId = ::getpid();
-    XChangeProperty(display, m_window, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(&processId), 1);
+    XChangeProperty(display, m_window, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 32,
+        PropModeReplace, reinterpret_cast<const unsigned char*>(&processId), 1);
     m_deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
     XSetWMProtocols(display, m_window, &m_deleteWindow, 1);
 
     m_gc = XCreateGC(display, m_window, 0, nullptr);
     XSetFont(display, m_gc, font.id());
 
-    XSetWindowAttributes buttonAttributes{};
+    XSetWindowAttributes buttonAttributes {};
     buttonAttributes.background_pixel = pixelOf(display, ButtonFace);
     buttonAttributes.border_pixel = pixelOf(display, ButtonBorder);
     buttonAttributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask;
     for (const ButtonSpec& spec : buttons) {
-        const Window button = XCreateWindow(display, m_window, 0, 0, ButtonWidth - 2, ButtonHeight - 2, 1,
-                                            CopyFromParent, InputOutput, CopyFromParent,
-                                            CWBackPixel | CWBorderPixel | CWEventMask, &buttonAttributes);
+        const Window button = XCreateWindow(display, m_window, 0, 0, ButtonWidth - 2,
+            ButtonHeight - 2, 1, CopyFromParent, InputOutput, CopyFromParent,
+            CWBackPixel | CWBorderPixel | CWEventMask, &buttonAttributes);
         // Named like their labels, so tools and tests can find them.
         XStoreName(display, button, spec.label);
-        m_buttons.push_back({button, decodeUtf8(spec.label), spec.id, spec.centred});
+        m_buttons.push_back({ button, decodeUtf8(spec.label), spec.id, spec.centred });
     }
     layout(width, height);
     XMapSubwindows(display, m_window);
@@ -127,8 +131,8 @@ void MessageWindow::drawText()
     XClearWindow(m_display, m_window);
     XSetForeground(m_display, m_gc, m_style.textColour);
     const int textBottom = m_height - ButtonRowHeight;
-    XRectangle clip{0, 0, static_cast<unsigned short>(std::max(m_width, 0)),
-                    static_cast<unsigned short>(std::max(textBottom, 0))};
+    XRectangle clip { 0, 0, static_cast<unsigned short>(std::max(m_width, 0)),
+        static_cast<unsigned short>(std::max(textBottom, 0)) };
     XSetClipRectangles(m_display, m_gc, 0, 0, &clip, 1, Unsorted);
     int baseline = TextMargin + m_font.ascent();
     for (std::size_t i = static_cast<std::size_t>(m_firstLine); i < m_lines.size(); ++i) {
@@ -142,7 +146,8 @@ void MessageWindow::drawText()
 
 void MessageWindow::drawButton(const Button& button, bool pressed)
 {
-    XSetWindowBackground(m_display, button.window, pixelOf(m_display, pressed ? ButtonPressedFace : ButtonFace));
+    XSetWindowBackground(
+        m_display, button.window, pixelOf(m_display, pressed ? ButtonPressedFace : ButtonFace));
     XClearWindow(m_display, button.window);
     XSetForeground(m_display, m_gc, pixelOf(m_display, ButtonText));
     const int x = (ButtonWidth - 2 - m_font.width(button.label)) / 2;
@@ -209,8 +214,8 @@ bool MessageWindow::handle(const XEvent& event, Outcome& outcome)
         if (event.xbutton.button != Button1)
             break;
         // A click counts when it is released over the button it began on.
-        const bool inside = event.xbutton.x >= 0 && event.xbutton.y >= 0 && event.xbutton.x < ButtonWidth
-                            && event.xbutton.y < ButtonHeight;
+        const bool inside = event.xbutton.x >= 0 && event.xbutton.y >= 0
+            && event.xbutton.x < ButtonWidth && event.xbutton.y < ButtonHeight;
         if (m_pressedButton == button->window && inside)
             outcome.clickedButton = button->id;
         m_pressedButton = 0;

@@ -9,14 +9,12 @@
 
 namespace ov::crash::dialog {
 
-struct WindowStyle
-{
+struct WindowStyle {
     unsigned long background;
     unsigned long textColour;
 };
 
-struct ButtonSpec
-{
+struct ButtonSpec {
     const char* label;
     int id;
     /// Bottom right corner, or centred at the bottom.
@@ -25,12 +23,10 @@ struct ButtonSpec
 
 /// A top-level window showing a wrapped text over a row of push buttons.
 /// The text scrolls with the mouse wheel when it does not fit.
-class MessageWindow
-{
+class MessageWindow {
 public:
     /// What an event meant to this window.
-    struct Outcome
-    {
+    struct Outcome {
         /// The id of a clicked button, or 0.
         int clickedButton = 0;
         /// The window's close box was used.
@@ -38,7 +34,8 @@ public:
     };
 
     MessageWindow(Display* display, const DialogFont& font, const char* title, std::u32string text,
-                  const WindowStyle& style, int x, int y, int width, int height, std::vector<ButtonSpec> buttons);
+        const WindowStyle& style, int x, int y, int width, int height,
+        std::vector<ButtonSpec> buttons);
     ~MessageWindow();
     MessageWindow(const MessageWindow&) = delete;
     MessageWindow& operator=(const MessageWindow&) = delete;
@@ -51,8 +48,7 @@ public:
     bool handle(const XEvent& event, Outcome& outcome);
 
 private:
-    struct Button
-    {
+    struct Button {
         Window window;
         std::u32string label;
         int id;

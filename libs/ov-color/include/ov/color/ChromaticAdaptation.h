@@ -17,7 +17,6 @@ enum class ChromaticAdaptation {
 /// `destinationWhite` (von Kries scaling in the method's cone space). Equal
 /// white points and `NoAdaptation` give the identity exactly.
 ColorMatrix getChromaticAdaptationMatrix(const Chromaticity& sourceWhite,
-                                         const Chromaticity& destinationWhite,
-                                         ChromaticAdaptation method);
+    const Chromaticity& destinationWhite, ChromaticAdaptation method);
 
 } // namespace ov

@@ -36,8 +36,8 @@ public:
     virtual ColorTransformPtr makeInverse(const ColorTransformPtr& self) const = 0;
 
     /// This transform followed by `next`, or empty when they do not fit.
-    virtual ColorTransformPtr makeComposedWith(const ColorTransformPtr& self,
-                                               const MatrixColorTransformPtr& next) const = 0;
+    virtual ColorTransformPtr makeComposedWith(
+        const ColorTransformPtr& self, const MatrixColorTransformPtr& next) const = 0;
 
     /// True for an `IdentityColorTransform` only (not for a matrix transform
     /// that happens to hold an identity matrix).
@@ -47,13 +47,13 @@ public:
     /// transform is empty, a range does not hold whole elements, the element
     /// counts differ, or the transform throws a std::exception.
     static bool apply(const ColorTransformPtr& transform, StridedRange<const float*> input,
-                      StridedRange<float*> output);
+        StridedRange<float*> output);
 
     /// @name Factories
     /// @{
     /// An identity for equal sets, else a resampling transform.
-    static ColorTransformPtr makeSpectralToSpectral(const VectorXf& sourceWavelengths,
-                                                    const VectorXf& targetWavelengths);
+    static ColorTransformPtr makeSpectralToSpectral(
+        const VectorXf& sourceWavelengths, const VectorXf& targetWavelengths);
     /// Spectra on `sourceWavelengths` to CIE 1931 XYZ, normalised so that a
     /// spectrum of ones gives Y = 1.
     static ColorTransformPtr makeSpectralToCIEXYZ_1931(const VectorXf& sourceWavelengths);
@@ -71,13 +71,14 @@ protected:
 class MatrixColorTransform : public ColorTransform {
 public:
     ColorTransformPtr makeInverse(const ColorTransformPtr& self) const override;
-    ColorTransformPtr makeComposedWith(const ColorTransformPtr& self,
-                                       const MatrixColorTransformPtr& next) const override;
+    ColorTransformPtr makeComposedWith(
+        const ColorTransformPtr& self, const MatrixColorTransformPtr& next) const override;
 
     virtual RowMajorMatrixXf getTransformMatrix() const = 0;
-    virtual MatrixColorTransformPtr makeMatrixInverse(const MatrixColorTransformPtr& self) const = 0;
-    virtual MatrixColorTransformPtr makeMatrixComposedWith(const MatrixColorTransformPtr& self,
-                                                           const MatrixColorTransformPtr& next) const = 0;
+    virtual MatrixColorTransformPtr makeMatrixInverse(
+        const MatrixColorTransformPtr& self) const = 0;
+    virtual MatrixColorTransformPtr makeMatrixComposedWith(
+        const MatrixColorTransformPtr& self, const MatrixColorTransformPtr& next) const = 0;
 
     /// @name Factories
     /// @{
@@ -88,8 +89,8 @@ public:
     static MatrixColorTransformPtr makeFromTransformMatrix(const ColorMatrix& matrix);
     /// pre, then A, then B, then post as one matrix; pre and post may be
     /// empty. Empty when the sizes do not chain.
-    static MatrixColorTransformPtr makeComposed(const MatrixColorTransformPtr& pre, const RowMajorMatrixXf& a,
-                                                const RowMajorMatrixXf& b, const MatrixColorTransformPtr& post);
+    static MatrixColorTransformPtr makeComposed(const MatrixColorTransformPtr& pre,
+        const RowMajorMatrixXf& a, const RowMajorMatrixXf& b, const MatrixColorTransformPtr& post);
     /// @}
 };
 

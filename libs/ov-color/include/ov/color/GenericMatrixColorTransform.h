@@ -23,8 +23,8 @@ public:
 
     RowMajorMatrixXf getTransformMatrix() const override { return matrix; }
     MatrixColorTransformPtr makeMatrixInverse(const MatrixColorTransformPtr& self) const override;
-    MatrixColorTransformPtr makeMatrixComposedWith(const MatrixColorTransformPtr& self,
-                                                   const MatrixColorTransformPtr& next) const override;
+    MatrixColorTransformPtr makeMatrixComposedWith(
+        const MatrixColorTransformPtr& self, const MatrixColorTransformPtr& next) const override;
 
     /// @name Factories (always a generic transform, whatever the size)
     /// @{
@@ -34,8 +34,8 @@ public:
         const RowMajorMatrixXf& matrix, const MatrixColorTransformPtr& post);
     /// `pre` (may be empty), then `matrix`. Empty when pre's outputs do not
     /// match the matrix's rows.
-    static std::shared_ptr<const GenericMatrixColorTransform> makeToSpectral(const MatrixColorTransformPtr& pre,
-                                                                              const RowMajorMatrixXf& matrix);
+    static std::shared_ptr<const GenericMatrixColorTransform> makeToSpectral(
+        const MatrixColorTransformPtr& pre, const RowMajorMatrixXf& matrix);
     /// @}
 
 private:

@@ -22,8 +22,8 @@ public:
 
     RowMajorMatrixXf getTransformMatrix() const override;
     MatrixColorTransformPtr makeMatrixInverse(const MatrixColorTransformPtr& self) const override;
-    MatrixColorTransformPtr makeMatrixComposedWith(const MatrixColorTransformPtr& self,
-                                                   const MatrixColorTransformPtr& next) const override;
+    MatrixColorTransformPtr makeMatrixComposedWith(
+        const MatrixColorTransformPtr& self, const MatrixColorTransformPtr& next) const override;
 
 private:
     std::size_t numberOfChannels = 0;

@@ -7,15 +7,18 @@ namespace detail {
 
 /// A one-field wrapper that gives an argument a type of its own, so that
 /// overloads taking a step and a count cannot be confused at the call site.
-template <typename T, int N>
-struct name_argument_type {
-    T value{};
+template <typename T, int N> struct name_argument_type {
+    T value {};
 
     constexpr name_argument_type() = default;
-    constexpr explicit name_argument_type(T v) : value(v) {}
+    constexpr explicit name_argument_type(T v)
+        : value(v)
+    {
+    }
 
     constexpr T get() const { return value; }
-    friend constexpr bool operator==(const name_argument_type&, const name_argument_type&) = default;
+    friend constexpr bool operator==(const name_argument_type&, const name_argument_type&)
+        = default;
 };
 
 } // namespace detail

@@ -16,8 +16,8 @@ public:
     /// An identity post-transform is dropped. Throws std::runtime_error
     /// "invalid post-transform" when the post-transform's inputs are not the
     /// target wavelengths.
-    SpectralResampleColorTransform(const VectorXf& sourceWavelengths, const VectorXf& targetWavelengths,
-                                   const MatrixColorTransformPtr& postTransform);
+    SpectralResampleColorTransform(const VectorXf& sourceWavelengths,
+        const VectorXf& targetWavelengths, const MatrixColorTransformPtr& postTransform);
     /// A blank transform for the archive reader (empty sets, no post-transform).
     explicit SpectralResampleColorTransform(const serialization::UnarchivingKey&);
 
@@ -28,12 +28,13 @@ public:
     std::size_t getNumberOfOutputChannels() const override;
     void apply(StridedRange<const float*> input, StridedOpenRange<float*> output) const override;
     ColorTransformPtr makeInverse(const ColorTransformPtr& self) const override;
-    ColorTransformPtr makeComposedWith(const ColorTransformPtr& self,
-                                       const MatrixColorTransformPtr& next) const override;
+    ColorTransformPtr makeComposedWith(
+        const ColorTransformPtr& self, const MatrixColorTransformPtr& next) const override;
 
     /// `first`, then `second`, resampling once. Empty when they do not fit.
-    static ColorTransformPtr makeComposed(const std::shared_ptr<const SpectralResampleColorTransform>& first,
-                                          const ColorTransformPtr& second);
+    static ColorTransformPtr makeComposed(
+        const std::shared_ptr<const SpectralResampleColorTransform>& first,
+        const ColorTransformPtr& second);
 
 private:
     SpectrumResampler resampler;

@@ -24,8 +24,8 @@ public:
 
     RowMajorMatrixXf getTransformMatrix() const override;
     MatrixColorTransformPtr makeMatrixInverse(const MatrixColorTransformPtr& self) const override;
-    MatrixColorTransformPtr makeMatrixComposedWith(const MatrixColorTransformPtr& self,
-                                                   const MatrixColorTransformPtr& next) const override;
+    MatrixColorTransformPtr makeMatrixComposedWith(
+        const MatrixColorTransformPtr& self, const MatrixColorTransformPtr& next) const override;
 
 private:
     ColorMatrix matrix;

@@ -36,13 +36,14 @@ class CommonWavelengths {
 public:
     explicit CommonWavelengths(std::optional<WavelengthInterval> requiredResolution = std::nullopt);
     CommonWavelengths(const VectorXf& first, const VectorXf& second,
-                      std::optional<WavelengthInterval> requiredResolution = std::nullopt);
+        std::optional<WavelengthInterval> requiredResolution = std::nullopt);
 
     /// Recomputes the flags and the common set for two new sets.
     void setWavelengths(const VectorXf& first, const VectorXf& second);
 
     const VectorXf& getCommonWavelengths() const { return commonWavelengths; }
-    const std::optional<WavelengthInterval>& getRequiredResolution() const {
+    const std::optional<WavelengthInterval>& getRequiredResolution() const
+    {
         return requiredResolution;
     }
     bool isFirstSubsetOfSecond() const { return firstSubsetOfSecond; }
@@ -57,7 +58,7 @@ private:
 
 /// The common set of two wavelength sets (see `CommonWavelengths`).
 VectorXf getCommonWavelengths(const VectorXf& first, const VectorXf& second,
-                              std::optional<WavelengthInterval> requiredResolution = std::nullopt);
+    std::optional<WavelengthInterval> requiredResolution = std::nullopt);
 
 /// @name Rectangle-rule integration weights
 /// The first and last samples carry a whole interval; inner samples half of

@@ -58,8 +58,8 @@ private:
     void setForcedType(ForcedReadingType type, bool force);
     bool isForced(ForcedReadingType type) const;
     bool readFrom(Reader& source);
-    void readHeader(Reader& source, std::uint32_t& width, std::uint32_t& height,
-                    std::uint32_t& channels);
+    void readHeader(
+        Reader& source, std::uint32_t& width, std::uint32_t& height, std::uint32_t& channels);
     void readChannelNames(Reader& source, std::uint32_t channels);
     void readMetadata(Reader& source);
 

@@ -20,13 +20,15 @@ class ImageWriter {
 public:
     /// Writes the image into `bytes` in `format` (FromExtension is never a
     /// writer's own format here); true when the whole image was written.
-    virtual bool writeImage(const ImageBase& image, std::vector<std::uint8_t>& bytes,
-                            ImageFormat format) = 0;
+    virtual bool writeImage(
+        const ImageBase& image, std::vector<std::uint8_t>& bytes, ImageFormat format)
+        = 0;
     /// Writes the image to the file at `path` in `format`; FromExtension takes
     /// the format from the path's extension. True only once the file is
     /// completely written and in place.
-    virtual bool writeImage(const ImageBase& image, const std::filesystem::path& path,
-                            ImageFormat format) = 0;
+    virtual bool writeImage(
+        const ImageBase& image, const std::filesystem::path& path, ImageFormat format)
+        = 0;
 
 protected:
     ImageWriter() = default;

@@ -25,10 +25,10 @@ public:
     ~ImageWriterBPR();
 
     /// Appends one file to `bytes`; format must be Bpr.
-    bool writeImage(const ImageBase& image, std::vector<std::uint8_t>& bytes,
-                    ImageFormat format) override;
-    bool writeImage(const ImageBase& image, const std::filesystem::path& path,
-                    ImageFormat format) override;
+    bool writeImage(
+        const ImageBase& image, std::vector<std::uint8_t>& bytes, ImageFormat format) override;
+    bool writeImage(
+        const ImageBase& image, const std::filesystem::path& path, ImageFormat format) override;
 
     /// The header's bits per pixel for later writes (default: 8 for 8-bit
     /// images, else 16). Values above 16 give files no reader accepts.

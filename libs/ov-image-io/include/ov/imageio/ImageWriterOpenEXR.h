@@ -26,7 +26,7 @@ public:
         None = 0,
         RLE = 1,
         ZIPS = 2, ///< zlib, one scanline per block
-        ZIP = 3,  ///< zlib, 16 scanlines per block
+        ZIP = 3, ///< zlib, 16 scanlines per block
         PIZ = 4,
         PXR24 = 5,
         B44 = 6,
@@ -39,12 +39,12 @@ public:
     ~ImageWriterOpenEXR();
 
     /// Replaces the content of `bytes` with the file; format must be Exr.
-    bool writeImage(const ImageBase& image, std::vector<std::uint8_t>& bytes,
-                    ImageFormat format) override;
+    bool writeImage(
+        const ImageBase& image, std::vector<std::uint8_t>& bytes, ImageFormat format) override;
     /// Throws std::runtime_error "Cannot open file <path>" when the file
     /// cannot be created.
-    bool writeImage(const ImageBase& image, const std::filesystem::path& path,
-                    ImageFormat format) override;
+    bool writeImage(
+        const ImageBase& image, const std::filesystem::path& path, ImageFormat format) override;
 
     virtual void setForceWritingAsHalf(bool force);
     virtual bool isWritingAsHalfForced() const;
@@ -55,14 +55,13 @@ protected:
     /// Adds one channel per name (in channel order; at most one per image
     /// channel) to the header and writes the pixels to the stream.
     virtual bool writeOutput(Imf::OStream& stream, Imf::Header& header, const ImageBase& image,
-                             const std::vector<std::string>& channelNames);
+        const std::vector<std::string>& channelNames);
     /// writeOutput with the default colour channel names.
     virtual bool writeOutput(Imf::OStream& stream, Imf::Header& header, const ImageBase& image);
 
     /// With colour names: "Y"; "R", "G", "B"; "R", "G", "B", "A" for 1, 3, 4
     /// channels. Otherwise "Chan00", "Chan01", ...
-    static std::vector<std::string> getDefaultChannelNames(std::size_t channels,
-                                                           bool colourNames);
+    static std::vector<std::string> getDefaultChannelNames(std::size_t channels, bool colourNames);
 
 private:
     bool m_forceHalf = false;

@@ -18,10 +18,10 @@ public:
     ~ImageWriterStb();
 
     /// Appends the encoded image to `bytes`.
-    bool writeImage(const ImageBase& image, std::vector<std::uint8_t>& bytes,
-                    ImageFormat format) override;
-    bool writeImage(const ImageBase& image, const std::filesystem::path& path,
-                    ImageFormat format) override;
+    bool writeImage(
+        const ImageBase& image, std::vector<std::uint8_t>& bytes, ImageFormat format) override;
+    bool writeImage(
+        const ImageBase& image, const std::filesystem::path& path, ImageFormat format) override;
 };
 
 } // namespace ov

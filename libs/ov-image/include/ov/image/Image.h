@@ -22,8 +22,7 @@ namespace ov {
 /// ((z * height + y) * width + x) * channels + c: channels innermost, then x,
 /// then y, then z. Newly allocated pixels are zero. A value type: copies are
 /// deep; moving swaps. Not thread-safe for concurrent writes.
-template <typename T>
-class Image : public ImageBase {
+template <typename T> class Image : public ImageBase {
 public:
     using value_type = T;
 
@@ -32,12 +31,20 @@ public:
     /// An image of the given size, zero-filled (see resize).
     explicit Image(const ImageDimensions& dimensions) { resize(dimensions); }
     Image(std::uint64_t width, std::uint64_t height, std::uint64_t depth, std::uint64_t channels)
-        : Image(ImageDimensions{width, height, depth, channels})
+        : Image(ImageDimensions { width, height, depth, channels })
     {
     }
 
-    Image(const Image& other) : Image() { *this = other; }
-    Image(Image&& other) noexcept : Image() { swap(other); }
+    Image(const Image& other)
+        : Image()
+    {
+        *this = other;
+    }
+    Image(Image&& other) noexcept
+        : Image()
+    {
+        swap(other);
+    }
     ~Image() override = default;
 
     /// Deep copy; keeps this image's storage when the sizes are equal.
@@ -47,8 +54,8 @@ public:
             return *this;
         resize(other.m_dimensions);
         if (m_pixels && other.m_pixels)
-            std::copy_n(other.m_pixels.get(), static_cast<std::size_t>(getElementCount()),
-                        m_pixels.get());
+            std::copy_n(
+                other.m_pixels.get(), static_cast<std::size_t>(getElementCount()), m_pixels.get());
         return *this;
     }
     /// Swaps: `other` receives this image's former content.
@@ -89,7 +96,7 @@ public:
     void clear() noexcept
     {
         m_pixels.reset();
-        m_dimensions = ImageDimensions{};
+        m_dimensions = ImageDimensions {};
     }
 
     Image<float> convertToFloat(int valueCastType) const override;
@@ -101,19 +108,18 @@ public:
     const T* getData() const noexcept { return m_pixels.get(); }
 
     /// Position of element (x, y, z, c) in getData(); not range-checked.
-    std::uint64_t getElementIndex(std::uint64_t x, std::uint64_t y, std::uint64_t z,
-                                  std::uint64_t c) const noexcept
+    std::uint64_t getElementIndex(
+        std::uint64_t x, std::uint64_t y, std::uint64_t z, std::uint64_t c) const noexcept
     {
-        return ((z * m_dimensions.height + y) * m_dimensions.width + x) * m_dimensions.channels +
-               c;
+        return ((z * m_dimensions.height + y) * m_dimensions.width + x) * m_dimensions.channels + c;
     }
     /// Element (x, y, z, c); not range-checked.
     T& operator()(std::uint64_t x, std::uint64_t y, std::uint64_t z, std::uint64_t c) noexcept
     {
         return m_pixels[getElementIndex(x, y, z, c)];
     }
-    const T& operator()(std::uint64_t x, std::uint64_t y, std::uint64_t z,
-                        std::uint64_t c) const noexcept
+    const T& operator()(
+        std::uint64_t x, std::uint64_t y, std::uint64_t z, std::uint64_t c) const noexcept
     {
         return m_pixels[getElementIndex(x, y, z, c)];
     }
@@ -122,8 +128,7 @@ private:
     std::unique_ptr<T[]> m_pixels;
 };
 
-template <typename T>
-void swap(Image<T>& a, Image<T>& b) noexcept
+template <typename T> void swap(Image<T>& a, Image<T>& b) noexcept
 {
     a.swap(b);
 }
@@ -143,13 +148,12 @@ inline void checkValueCastType(int valueCastType)
 
 /// One element as float: unsigned integers may be normalised by their
 /// largest value (in double precision); everything else keeps its value.
-template <typename T>
-float elementToFloat(T value, int valueCastType)
+template <typename T> float elementToFloat(T value, int valueCastType)
 {
     if constexpr (std::is_integral_v<T> && std::is_unsigned_v<T> && !std::is_same_v<T, bool>) {
         if (valueCastType == ValueCast::normalize)
-            return static_cast<float>(static_cast<double>(value) /
-                                      static_cast<double>(std::numeric_limits<T>::max()));
+            return static_cast<float>(
+                static_cast<double>(value) / static_cast<double>(std::numeric_limits<T>::max()));
     }
     return static_cast<float>(value);
 }
@@ -167,8 +171,7 @@ inline std::uint16_t saturateToUInt16(double value)
 
 } // namespace detail
 
-template <typename T>
-Image<float> Image<T>::convertToFloat(int valueCastType) const
+template <typename T> Image<float> Image<T>::convertToFloat(int valueCastType) const
 {
     Image<float> result(m_dimensions);
     const auto count = static_cast<std::size_t>(getElementCount());

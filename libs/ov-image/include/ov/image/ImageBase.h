@@ -39,8 +39,8 @@ public:
     /// width x height x depth x channels; 0 for an empty image.
     std::uint64_t getElementCount() const noexcept
     {
-        return m_dimensions.width * m_dimensions.height * m_dimensions.depth *
-               m_dimensions.channels;
+        return m_dimensions.width * m_dimensions.height * m_dimensions.depth
+            * m_dimensions.channels;
     }
     /// Bytes of pixel storage: element count x bytes per value.
     std::uint64_t getPixelByteSize() const
@@ -60,8 +60,8 @@ protected:
     /// have: the four counts all huge together, or an element or byte count
     /// that does not fit in memory arithmetic. Throws std::runtime_error
     /// "Invalid size parameters".
-    static std::uint64_t checkedElementCount(const ImageDimensions& dimensions,
-                                             std::size_t bytesPerValue);
+    static std::uint64_t checkedElementCount(
+        const ImageDimensions& dimensions, std::size_t bytesPerValue);
 
     ImageDimensions m_dimensions;
 };

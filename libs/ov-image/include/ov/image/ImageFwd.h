@@ -4,7 +4,6 @@ namespace ov {
 
 struct ImageDimensions;
 class ImageBase;
-template <typename T>
-class Image;
+template <typename T> class Image;
 
 } // namespace ov

@@ -23,7 +23,8 @@ namespace ov::measurement {
 /// reach Geometry through their second base. Immutable and shared.
 class AnnularGeometry {
 public:
-    using IdealAnnularIlluminationPtr = ov::not_null<std::shared_ptr<const geometry::IdealAnnularIllumination>>;
+    using IdealAnnularIlluminationPtr
+        = ov::not_null<std::shared_ptr<const geometry::IdealAnnularIllumination>>;
 
     AnnularGeometry(IdealAnnularIlluminationPtr ring, geometry::SingleDirectionPtr view);
     /// Blank illumination and view for the archive reader to replace.

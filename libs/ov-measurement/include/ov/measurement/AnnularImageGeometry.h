@@ -9,17 +9,19 @@ namespace ov::measurement {
 /// and its own rectangular aperture.
 class AnnularImageGeometry final : public AnnularGeometry, public ImageGeometry {
 public:
-    AnnularImageGeometry(const ov::SizeT<std::uint64_t>& sizePixel, geometry::RectangularAperturePtr aperture,
-                         IdealAnnularIlluminationPtr ring, geometry::SingleDirectionPtr view,
-                         const std::wstring& name, const Illumination& illumination);
+    AnnularImageGeometry(const ov::SizeT<std::uint64_t>& sizePixel,
+        geometry::RectangularAperturePtr aperture, IdealAnnularIlluminationPtr ring,
+        geometry::SingleDirectionPtr view, const std::wstring& name,
+        const Illumination& illumination);
     explicit AnnularImageGeometry(const ov::serialization::UnarchivingKey& key);
 
     /// An image of `sizePixel` over a rectangle of `sizeMM` centred on the
     /// origin; angles as AnnularSpotGeometry::fromAngles. An empty name
     /// becomes the angle text.
-    static ov::not_null<std::shared_ptr<AnnularImageGeometry>>
-    fromAngles(const ov::SizeT<std::uint64_t>& sizePixel, const ov::SizeT<double>& sizeMM, double lightAngle,
-               double viewAngle, const std::wstring& name, const Illumination& illumination);
+    static ov::not_null<std::shared_ptr<AnnularImageGeometry>> fromAngles(
+        const ov::SizeT<std::uint64_t>& sizePixel, const ov::SizeT<double>& sizeMM,
+        double lightAngle, double viewAngle, const std::wstring& name,
+        const Illumination& illumination);
 
     /// The name without regard to case, or an angle text of its angles.
     bool isKnownBy(const std::wstring& text) const override;
@@ -37,8 +39,8 @@ public:
     /// An AnnularSpotGeometry of the pixel's aperture with this geometry's
     /// ring, view, name and illumination; the column comes first. Throws
     /// std::out_of_range outside the image.
-    ov::not_null<std::shared_ptr<SpotGeometry>> getSinglePixelGeometry(std::uint64_t column,
-                                                                       std::uint64_t row) const override;
+    ov::not_null<std::shared_ptr<SpotGeometry>> getSinglePixelGeometry(
+        std::uint64_t column, std::uint64_t row) const override;
     /// As isSameGeometry without the image dimensions.
     bool isSimilarImageGeometry(const Geometry& other) const override;
 };

@@ -10,18 +10,17 @@ namespace ov::measurement {
 class AnnularSpotGeometry final : public AnnularGeometry, public SpotGeometry {
 public:
     AnnularSpotGeometry(IdealAnnularIlluminationPtr ring, geometry::SingleDirectionPtr view,
-                        geometry::AperturePtr aperture, const std::wstring& name, Illumination illumination);
+        geometry::AperturePtr aperture, const std::wstring& name, Illumination illumination);
     explicit AnnularSpotGeometry(const ov::serialization::UnarchivingKey& key);
 
     /// Light ring at `lightAngle`, view `viewAngle` from the normal towards
     /// +x (degrees); an empty name becomes the angle text.
-    static ov::not_null<std::shared_ptr<AnnularSpotGeometry>> fromAngles(double lightAngle, double viewAngle,
-                                                                         geometry::AperturePtr aperture,
-                                                                         const std::wstring& name,
-                                                                         Illumination illumination);
+    static ov::not_null<std::shared_ptr<AnnularSpotGeometry>> fromAngles(double lightAngle,
+        double viewAngle, geometry::AperturePtr aperture, const std::wstring& name,
+        Illumination illumination);
     /// The 45°/0° geometry named "45_0".
-    static ov::not_null<std::shared_ptr<AnnularSpotGeometry>> get45_0(geometry::AperturePtr aperture,
-                                                                      Illumination illumination);
+    static ov::not_null<std::shared_ptr<AnnularSpotGeometry>> get45_0(
+        geometry::AperturePtr aperture, Illumination illumination);
 
     /// The name without regard to case, or an angle text of its angles.
     bool isKnownBy(const std::wstring& text) const override;

@@ -61,11 +61,13 @@ public:
 
     /// False, outputs untouched, unless the text is four comma-separated
     /// numbers (radians; empty tokens ignored).
-    static bool convertPolarCoordinateStringToCartesian(const std::wstring& text, Direction& light, Direction& view);
+    static bool convertPolarCoordinateStringToCartesian(
+        const std::wstring& text, Direction& light, Direction& view);
     /// False, outputs untouched, unless the text is a theta-aspecular form.
-    static bool convertThetaAspecularStringToCartesian(const std::wstring& text, Direction& light, Direction& view);
-    static void convertThetaAspecularToCartesian(double theta, double aspecular, double azimuth, Direction& light,
-                                                 Direction& view);
+    static bool convertThetaAspecularStringToCartesian(
+        const std::wstring& text, Direction& light, Direction& view);
+    static void convertThetaAspecularToCartesian(
+        double theta, double aspecular, double azimuth, Direction& light, Direction& view);
     /// The inverse of convertThetaAspecularToCartesian; the azimuth comes
     /// back in [0, 180).
     static std::array<double, 3> getThetaAspecularCoordinates(Direction light, Direction view);

@@ -9,17 +9,18 @@ namespace ov::measurement {
 /// same for every pixel: the geometry of imaging multi-angle instruments.
 class BidirectionalImageGeometry final : public BidirectionalGeometry, public ImageGeometry {
 public:
-    BidirectionalImageGeometry(const ov::SizeT<std::uint64_t>& sizePixel, geometry::RectangularAperturePtr aperture,
-                               geometry::SingleDirectionPtr light, geometry::SingleDirectionPtr view,
-                               const std::wstring& name, const Illumination& illumination);
+    BidirectionalImageGeometry(const ov::SizeT<std::uint64_t>& sizePixel,
+        geometry::RectangularAperturePtr aperture, geometry::SingleDirectionPtr light,
+        geometry::SingleDirectionPtr view, const std::wstring& name,
+        const Illumination& illumination);
     explicit BidirectionalImageGeometry(const ov::serialization::UnarchivingKey& key);
 
     /// An image of `sizePixel` over a rectangle of `sizeMM` centred on the
     /// origin. The name is kept as given, also when it is empty.
-    static ov::not_null<std::shared_ptr<BidirectionalImageGeometry>>
-    fromCartesianCoordinates(const ov::SizeT<std::uint64_t>& sizePixel, const ov::SizeT<double>& sizeMM,
-                             const Direction& light, const Direction& view, const std::wstring& name,
-                             const Illumination& illumination);
+    static ov::not_null<std::shared_ptr<BidirectionalImageGeometry>> fromCartesianCoordinates(
+        const ov::SizeT<std::uint64_t>& sizePixel, const ov::SizeT<double>& sizeMM,
+        const Direction& light, const Direction& view, const std::wstring& name,
+        const Illumination& illumination);
 
     /// The name without regard to case, or a theta-aspecular or polar text
     /// of its directions.
@@ -39,8 +40,8 @@ public:
     /// A BidirectionalSpotGeometry of the pixel's aperture with this
     /// geometry's directions, name and illumination; the column comes first.
     /// Throws std::out_of_range outside the image.
-    ov::not_null<std::shared_ptr<SpotGeometry>> getSinglePixelGeometry(std::uint64_t column,
-                                                                       std::uint64_t row) const override;
+    ov::not_null<std::shared_ptr<SpotGeometry>> getSinglePixelGeometry(
+        std::uint64_t column, std::uint64_t row) const override;
     /// As isSameGeometry without the image dimensions.
     bool isSimilarImageGeometry(const Geometry& other) const override;
 };

@@ -11,22 +11,22 @@ namespace ov::measurement {
 class BidirectionalSpotGeometry final : public BidirectionalGeometry, public SpotGeometry {
 public:
     BidirectionalSpotGeometry(geometry::SingleDirectionPtr light, geometry::SingleDirectionPtr view,
-                              geometry::AperturePtr aperture, const std::wstring& name, Illumination illumination);
+        geometry::AperturePtr aperture, const std::wstring& name, Illumination illumination);
     explicit BidirectionalSpotGeometry(const ov::serialization::UnarchivingKey& key);
 
     /// Keeps an empty name empty.
-    static ov::not_null<std::shared_ptr<BidirectionalSpotGeometry>>
-    fromCartesianCoordinates(const Direction& light, const Direction& view, geometry::AperturePtr aperture,
-                             const std::wstring& name, Illumination illumination);
+    static ov::not_null<std::shared_ptr<BidirectionalSpotGeometry>> fromCartesianCoordinates(
+        const Direction& light, const Direction& view, geometry::AperturePtr aperture,
+        const std::wstring& name, Illumination illumination);
     /// Angles in degrees; an empty name becomes the polar text (radians).
-    static ov::not_null<std::shared_ptr<BidirectionalSpotGeometry>>
-    fromPolarCoordinates(double viewTheta, double viewPhi, double lightTheta, double lightPhi,
-                         geometry::AperturePtr aperture, const std::wstring& name, Illumination illumination);
+    static ov::not_null<std::shared_ptr<BidirectionalSpotGeometry>> fromPolarCoordinates(
+        double viewTheta, double viewPhi, double lightTheta, double lightPhi,
+        geometry::AperturePtr aperture, const std::wstring& name, Illumination illumination);
     /// Angles in degrees; an empty name becomes the theta-aspecular text of
     /// the resulting directions (so (45, 15, 180) is named "45as15").
-    static ov::not_null<std::shared_ptr<BidirectionalSpotGeometry>>
-    fromThetaAspecularCoordinates(double theta, double aspecular, double azimuth, geometry::AperturePtr aperture,
-                                  const std::wstring& name, Illumination illumination);
+    static ov::not_null<std::shared_ptr<BidirectionalSpotGeometry>> fromThetaAspecularCoordinates(
+        double theta, double aspecular, double azimuth, geometry::AperturePtr aperture,
+        const std::wstring& name, Illumination illumination);
 
     /// The name without regard to case, or a theta-aspecular or polar text
     /// within 0.1 degree of both directions.

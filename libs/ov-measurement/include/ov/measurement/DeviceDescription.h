@@ -25,7 +25,8 @@ namespace ov::measurement {
 class DeviceDescription {
 public:
     DeviceDescription();
-    DeviceDescription(const std::wstring& manufacturer, const std::wstring& model, const std::wstring& serialNumber);
+    DeviceDescription(const std::wstring& manufacturer, const std::wstring& model,
+        const std::wstring& serialNumber);
     /// All texts empty, no preview geometry; for the archive reader.
     explicit DeviceDescription(const ov::serialization::UnarchivingKey&);
     /// Copies the texts and shares the preview geometry.

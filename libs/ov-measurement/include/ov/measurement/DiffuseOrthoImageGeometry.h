@@ -13,18 +13,19 @@ class DiffuseOrthoImageGeometry final : public ImageGeometry {
 public:
     using Direction = geometry::Direction;
 
-    DiffuseOrthoImageGeometry(const ov::SizeT<std::uint64_t>& sizePixel, geometry::RectangularAperturePtr aperture,
-                              geometry::IdealDiffuseIlluminationPtr emitter, geometry::SingleDirectionPtr view,
-                              const std::wstring& name, const Illumination& illumination);
+    DiffuseOrthoImageGeometry(const ov::SizeT<std::uint64_t>& sizePixel,
+        geometry::RectangularAperturePtr aperture, geometry::IdealDiffuseIlluminationPtr emitter,
+        geometry::SingleDirectionPtr view, const std::wstring& name,
+        const Illumination& illumination);
     /// Blank image, a zero view and a diffuse emitter without cone, for the
     /// archive reader to fill.
     explicit DiffuseOrthoImageGeometry(const ov::serialization::UnarchivingKey& key);
 
     /// An image of `sizePixel` over a rectangle of `sizeMM` centred on the
     /// origin, lit from the whole upper hemisphere. The name is kept as given.
-    static ov::not_null<std::shared_ptr<DiffuseOrthoImageGeometry>>
-    fromCartesianCoordinates(const ov::SizeT<std::uint64_t>& sizePixel, const ov::SizeT<double>& sizeMM,
-                             const Direction& view, const std::wstring& name, const Illumination& illumination);
+    static ov::not_null<std::shared_ptr<DiffuseOrthoImageGeometry>> fromCartesianCoordinates(
+        const ov::SizeT<std::uint64_t>& sizePixel, const ov::SizeT<double>& sizeMM,
+        const Direction& view, const std::wstring& name, const Illumination& illumination);
 
     Direction getViewDirection() const;
 
@@ -43,8 +44,8 @@ public:
     /// A SphereGeometry of the pixel's aperture with this geometry's emitter,
     /// view, name and illumination; the column comes first. Throws
     /// std::out_of_range outside the image.
-    ov::not_null<std::shared_ptr<SpotGeometry>> getSinglePixelGeometry(std::uint64_t column,
-                                                                       std::uint64_t row) const override;
+    ov::not_null<std::shared_ptr<SpotGeometry>> getSinglePixelGeometry(
+        std::uint64_t column, std::uint64_t row) const override;
     /// As isSameGeometry without the image dimensions.
     bool isSimilarImageGeometry(const Geometry& other) const override;
 

@@ -42,7 +42,8 @@ public:
     /// The aperture to assume for a measurement of this instrument that gives
     /// no aperture size; `key` is the aperture's name in the measurement,
     /// possibly empty. Empty here: the caller chooses one itself.
-    virtual std::shared_ptr<const geometry::Aperture> createDefaultAperture(const std::wstring& key) const;
+    virtual std::shared_ptr<const geometry::Aperture> createDefaultAperture(
+        const std::wstring& key) const;
 
     const GeometryList& getGeometries() const { return m_geometries; }
     /// Throws std::out_of_range "geometry index N is out of range".
@@ -60,7 +61,8 @@ protected:
     /// geometry type" when the held geometry that counts as the same is of
     /// another class.
     template <typename T>
-    ov::not_null<std::shared_ptr<const T>> emplaceGeometryAs(ov::not_null<std::shared_ptr<const T>> geometry);
+    ov::not_null<std::shared_ptr<const T>> emplaceGeometryAs(
+        ov::not_null<std::shared_ptr<const T>> geometry);
 
     /// The geometry as a T, or std::runtime_error "invalid geometry type".
     template <typename T>
@@ -91,14 +93,16 @@ private:
 };
 
 template <typename T>
-ov::not_null<std::shared_ptr<const T>>
-FixedGeometryDeviceDescription::emplaceGeometryAs(ov::not_null<std::shared_ptr<const T>> geometry)
+ov::not_null<std::shared_ptr<const T>> FixedGeometryDeviceDescription::emplaceGeometryAs(
+    ov::not_null<std::shared_ptr<const T>> geometry)
 {
-    return requireGeometryType<T>(FixedGeometryDeviceDescription::emplaceGeometry(GeometryPtr(geometry)));
+    return requireGeometryType<T>(
+        FixedGeometryDeviceDescription::emplaceGeometry(GeometryPtr(geometry)));
 }
 
 template <typename T>
-ov::not_null<std::shared_ptr<const T>> FixedGeometryDeviceDescription::requireGeometryType(const GeometryPtr& geometry)
+ov::not_null<std::shared_ptr<const T>> FixedGeometryDeviceDescription::requireGeometryType(
+    const GeometryPtr& geometry)
 {
     auto typed = std::dynamic_pointer_cast<const T>(geometry.get());
     if (!typed)

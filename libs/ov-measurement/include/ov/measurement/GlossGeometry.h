@@ -11,25 +11,22 @@ namespace ov::measurement {
 class GlossGeometry final : public BidirectionalGeometry, public SpotGeometry {
 public:
     /// The view is (-l.x, -l.y, l.z) for the light l.
-    GlossGeometry(geometry::SingleDirectionPtr light, geometry::AperturePtr aperture, const std::wstring& name,
-                  Illumination illumination);
+    GlossGeometry(geometry::SingleDirectionPtr light, geometry::AperturePtr aperture,
+        const std::wstring& name, Illumination illumination);
     explicit GlossGeometry(const ov::serialization::UnarchivingKey& key);
 
     /// The light in the x-z plane on the +x side, `angle` degrees from the
     /// normal. An empty name becomes "%g°" of the gloss angle (as for the
     /// other factories).
-    static ov::not_null<std::shared_ptr<GlossGeometry>> fromGlossAngle(double angle, geometry::AperturePtr aperture,
-                                                                       const std::wstring& name,
-                                                                       Illumination illumination);
+    static ov::not_null<std::shared_ptr<GlossGeometry>> fromGlossAngle(double angle,
+        geometry::AperturePtr aperture, const std::wstring& name, Illumination illumination);
     /// The light at polar angles theta, phi (degrees).
-    static ov::not_null<std::shared_ptr<GlossGeometry>> fromPolarCoordinates(double theta, double phi,
-                                                                             geometry::AperturePtr aperture,
-                                                                             const std::wstring& name,
-                                                                             Illumination illumination);
-    static ov::not_null<std::shared_ptr<GlossGeometry>> fromCartesianCoordinates(const Direction& light,
-                                                                                 geometry::AperturePtr aperture,
-                                                                                 const std::wstring& name,
-                                                                                 Illumination illumination);
+    static ov::not_null<std::shared_ptr<GlossGeometry>> fromPolarCoordinates(double theta,
+        double phi, geometry::AperturePtr aperture, const std::wstring& name,
+        Illumination illumination);
+    static ov::not_null<std::shared_ptr<GlossGeometry>> fromCartesianCoordinates(
+        const Direction& light, geometry::AperturePtr aperture, const std::wstring& name,
+        Illumination illumination);
 
     /// The light's polar angle in degrees.
     double getGlossAngle() const;

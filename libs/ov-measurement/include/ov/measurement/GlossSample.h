@@ -18,8 +18,8 @@ public:
     explicit GlossSample(const ov::serialization::UnarchivingKey& key);
 
     /// A sample for `glossValue` gloss units.
-    static ov::not_null<std::shared_ptr<GlossSample>> fromGlossValue(float glossValue, GlossGeometryPtr geometry,
-                                                                      const ov::Spectrum& systemResponse);
+    static ov::not_null<std::shared_ptr<GlossSample>> fromGlossValue(
+        float glossValue, GlossGeometryPtr geometry, const ov::Spectrum& systemResponse);
 
     const GlossGeometry& getGeometry() const;
     /// The stored value (channel 0 of the pixel at row 0, column 0).

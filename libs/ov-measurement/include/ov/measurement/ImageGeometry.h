@@ -23,8 +23,8 @@ public:
     geometry::AperturePtr getAperture() const override;
 
     /// The spot geometry of one pixel; the column comes first.
-    virtual ov::not_null<std::shared_ptr<SpotGeometry>> getSinglePixelGeometry(std::uint64_t column,
-                                                                               std::uint64_t row) const = 0;
+    virtual ov::not_null<std::shared_ptr<SpotGeometry>> getSinglePixelGeometry(
+        std::uint64_t column, std::uint64_t row) const = 0;
     virtual bool isSimilarImageGeometry(const Geometry& other) const = 0;
 
     std::uint64_t getWidthPixel() const { return m_sizePixel.width; }
@@ -46,11 +46,13 @@ public:
     /// by a shared pointer).
     ov::not_null<std::shared_ptr<const ImageGeometry>> croppedTo(const ImageGeometry& other) const;
     /// Not supported: always throws std::runtime_error.
-    ov::not_null<std::shared_ptr<const ImageGeometry>> croppedAndScaledTo(const ImageGeometry& other) const;
+    ov::not_null<std::shared_ptr<const ImageGeometry>> croppedAndScaledTo(
+        const ImageGeometry& other) const;
 
 protected:
-    ImageGeometry(const ov::SizeT<std::uint64_t>& sizePixel, geometry::RectangularAperturePtr imageAperture,
-                  const std::wstring& name, const Illumination& illumination);
+    ImageGeometry(const ov::SizeT<std::uint64_t>& sizePixel,
+        geometry::RectangularAperturePtr imageAperture, const std::wstring& name,
+        const Illumination& illumination);
     /// 0 x 0 pixels over a blank rectangle; for the archive reader.
     explicit ImageGeometry(const ov::serialization::UnarchivingKey& key);
     ImageGeometry(const ImageGeometry&) = default;

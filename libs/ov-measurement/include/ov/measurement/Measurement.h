@@ -33,7 +33,8 @@ public:
     using const_iterator = boost::indirect_iterator<SampleList::const_iterator, const Sample>;
 
     /// Dated now, correction mode None, no metadata and no samples.
-    Measurement(DeviceDescriptionPtr instrument, const std::wstring& identifier, const std::wstring& name);
+    Measurement(
+        DeviceDescriptionPtr instrument, const std::wstring& identifier, const std::wstring& name);
     /// The text serves as identifier and as name.
     Measurement(DeviceDescriptionPtr instrument, const std::wstring& identifierAndName);
     /// A blank measurement for the archive reader, with a placeholder
@@ -53,9 +54,18 @@ public:
     std::wstring getName() const override { return m_principalMetadata.getName(); }
     void setName(const std::wstring& name) { m_principalMetadata.setName(name); }
     const metadata::DateTime& getDateTime() const { return m_principalMetadata.getDateTime(); }
-    void setDateTime(const metadata::DateTime& dateTime) { m_principalMetadata.setDateTime(dateTime); }
-    SpectralCorrectionMode getCorrectionMode() const { return m_principalMetadata.getCorrectionMode(); }
-    void setCorrectionMode(SpectralCorrectionMode mode) { m_principalMetadata.setCorrectionMode(mode); }
+    void setDateTime(const metadata::DateTime& dateTime)
+    {
+        m_principalMetadata.setDateTime(dateTime);
+    }
+    SpectralCorrectionMode getCorrectionMode() const
+    {
+        return m_principalMetadata.getCorrectionMode();
+    }
+    void setCorrectionMode(SpectralCorrectionMode mode)
+    {
+        m_principalMetadata.setCorrectionMode(mode);
+    }
 
     const metadata::ExtendedMetadata& getExtendedMetadata() const { return m_extendedMetadata; }
     metadata::ExtendedMetadata& getExtendedMetadata() { return m_extendedMetadata; }

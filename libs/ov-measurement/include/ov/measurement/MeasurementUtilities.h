@@ -27,6 +27,7 @@ std::optional<ov::VectorXf> getCommonWavelengths(const SampleList& samples);
 /// an explicit name adds it to its measurement's name. A measurement with
 /// no repeated geometry (or fewer than two samples) comes back as itself.
 /// Throws std::runtime_error when more than one geometry repeats.
-std::vector<MeasurementPtr> splitMeasurementWithMultipleDominantColors(const MeasurementPtr& measurement);
+std::vector<MeasurementPtr> splitMeasurementWithMultipleDominantColors(
+    const MeasurementPtr& measurement);
 
 } // namespace ov::measurement

@@ -14,12 +14,12 @@ public:
 
     /// An image sample from reflectance factors, converted pixel by pixel
     /// under each pixel's light source.
-    static ov::not_null<std::shared_ptr<ReflectanceSample>>
-    fromReflectanceFactor(ov::Image<float> reflectanceFactors, ColorSpecification specification,
-                          ImageGeometryPtr geometry);
+    static ov::not_null<std::shared_ptr<ReflectanceSample>> fromReflectanceFactor(
+        ov::Image<float> reflectanceFactors, ColorSpecification specification,
+        ImageGeometryPtr geometry);
     /// A spectral spot sample from reflectance factors.
-    static ov::not_null<std::shared_ptr<ReflectanceSample>>
-    fromReflectanceFactor(const ov::Spectrum& reflectanceFactors, SpotGeometryPtr geometry);
+    static ov::not_null<std::shared_ptr<ReflectanceSample>> fromReflectanceFactor(
+        const ov::Spectrum& reflectanceFactors, SpotGeometryPtr geometry);
 
     /// The value image as reflectance factors, under each pixel's source.
     ov::Image<float> getValueAsReflectanceFactor() const;

@@ -38,10 +38,11 @@ public:
     /// An image sample; the image is taken over, not copied.
     Sample(ov::Image<float> value, ColorSpecification specification, ImageGeometryPtr geometry);
     /// A spot sample with one channel per element of the row.
-    Sample(const Eigen::RowVectorXf& value, ColorSpecification specification, SpotGeometryPtr geometry);
+    Sample(const Eigen::RowVectorXf& value, ColorSpecification specification,
+        SpotGeometryPtr geometry);
     /// A trichromatic spot sample.
     Sample(const ov::MatrixT<float, 3, 1>& value, const ov::MatrixT<float, 3, 3>& conversionToXYZ,
-           SpotGeometryPtr geometry);
+        SpotGeometryPtr geometry);
     /// A spectral spot sample: the spectrum's values, its wavelengths as
     /// specification.
     Sample(const ov::Spectrum& spectrum, SpotGeometryPtr geometry);

@@ -12,7 +12,8 @@ public:
     ~SingleAngleDeviceDescription() override;
 
     /// A 4 mm disc named after its diameter, whatever the key.
-    std::shared_ptr<const geometry::Aperture> createDefaultAperture(const std::wstring& key) const override;
+    std::shared_ptr<const geometry::Aperture> createDefaultAperture(
+        const std::wstring& key) const override;
 };
 
 } // namespace ov::measurement

@@ -29,15 +29,14 @@ namespace ov {
 /// process-wide dictionary; two values with the same text hold the same
 /// pointer. Copying, equality, `value`, `wstring` and the predicates neither
 /// lock nor allocate; every member may be used from any thread.
-template <typename Base>
-class SmartEnum : public Base {
+template <typename Base> class SmartEnum : public Base {
 public:
     using value_type = typename Base::value_type;
     static constexpr std::size_t knownValueCount = std::size(Base::texts);
     using Dictionary = detail::EnumerandDictionary<value_type, knownValueCount>;
 
     SmartEnum() noexcept = default;
-    SmartEnum(std::nullptr_t) noexcept {}
+    SmartEnum(std::nullptr_t) noexcept { }
     /// An empty text gives an unset value; any other text the entry of
     /// exactly this text (added as unknown when it is not in the list).
     explicit SmartEnum(const std::wstring& text) { assign(text); }
@@ -48,7 +47,8 @@ public:
     void assign(value_type v)
     {
         const auto index = static_cast<std::int32_t>(v);
-        if (static_cast<std::uint32_t>(index) > static_cast<std::uint32_t>(Dictionary::unknownValue - 1)) {
+        if (static_cast<std::uint32_t>(index)
+            > static_cast<std::uint32_t>(Dictionary::unknownValue - 1)) {
             m_enumerand = nullptr;
             return;
         }
@@ -70,11 +70,20 @@ public:
     operator const std::wstring&() const noexcept { return wstring(); }
 
     /// The text as plain ASCII, every other character replaced by one '?'.
-    std::string string() const { return m_enumerand ? to_plain_ascii_string(m_enumerand->text, '?') : std::string(); }
+    std::string string() const
+    {
+        return m_enumerand ? to_plain_ascii_string(m_enumerand->text, '?') : std::string();
+    }
 
     bool isSet() const noexcept { return m_enumerand != nullptr; }
-    bool isKnownValue() const noexcept { return m_enumerand && m_enumerand->value != Dictionary::unknownValue; }
-    bool isSetButUnknown() const noexcept { return m_enumerand && m_enumerand->value == Dictionary::unknownValue; }
+    bool isKnownValue() const noexcept
+    {
+        return m_enumerand && m_enumerand->value != Dictionary::unknownValue;
+    }
+    bool isSetButUnknown() const noexcept
+    {
+        return m_enumerand && m_enumerand->value == Dictionary::unknownValue;
+    }
     void reset() noexcept { m_enumerand = nullptr; }
 
     /// The known values 0 ... N-1 in ascending order.
@@ -87,12 +96,30 @@ public:
         return values;
     }
 
-    friend bool operator==(const SmartEnum& a, const SmartEnum& b) noexcept { return a.m_enumerand == b.m_enumerand; }
-    friend bool operator==(const SmartEnum& a, value_type v) noexcept { return a.asInt() == static_cast<std::int32_t>(v); }
-    friend bool operator<(const SmartEnum& a, value_type v) noexcept { return a.asInt() < static_cast<std::int32_t>(v); }
-    friend bool operator<=(const SmartEnum& a, value_type v) noexcept { return a.asInt() <= static_cast<std::int32_t>(v); }
-    friend bool operator>(const SmartEnum& a, value_type v) noexcept { return a.asInt() > static_cast<std::int32_t>(v); }
-    friend bool operator>=(const SmartEnum& a, value_type v) noexcept { return a.asInt() >= static_cast<std::int32_t>(v); }
+    friend bool operator==(const SmartEnum& a, const SmartEnum& b) noexcept
+    {
+        return a.m_enumerand == b.m_enumerand;
+    }
+    friend bool operator==(const SmartEnum& a, value_type v) noexcept
+    {
+        return a.asInt() == static_cast<std::int32_t>(v);
+    }
+    friend bool operator<(const SmartEnum& a, value_type v) noexcept
+    {
+        return a.asInt() < static_cast<std::int32_t>(v);
+    }
+    friend bool operator<=(const SmartEnum& a, value_type v) noexcept
+    {
+        return a.asInt() <= static_cast<std::int32_t>(v);
+    }
+    friend bool operator>(const SmartEnum& a, value_type v) noexcept
+    {
+        return a.asInt() > static_cast<std::int32_t>(v);
+    }
+    friend bool operator>=(const SmartEnum& a, value_type v) noexcept
+    {
+        return a.asInt() >= static_cast<std::int32_t>(v);
+    }
 
     /// Known values by value, then unknown values by text (UTF-16 code-unit
     /// order), then unset.

@@ -12,7 +12,8 @@ namespace ov::measurement {
 class SphereDeviceDescription : public FixedGeometryDeviceDescription {
 public:
     using SphereGeometryPtr = ov::not_null<std::shared_ptr<const SphereGeometry>>;
-    using BidirectionalSpotGeometryPtr = ov::not_null<std::shared_ptr<const BidirectionalSpotGeometry>>;
+    using BidirectionalSpotGeometryPtr
+        = ov::not_null<std::shared_ptr<const BidirectionalSpotGeometry>>;
 
     using FixedGeometryDeviceDescription::FixedGeometryDeviceDescription;
     ~SphereDeviceDescription() override;
@@ -23,18 +24,22 @@ public:
     void setSphereOpeningRadiusMM(double radiusMM) { m_sphereOpeningRadiusMM = radiusMM; }
 
     /// A 15 mm disc named after its diameter, whatever the key.
-    std::shared_ptr<const geometry::Aperture> createDefaultAperture(const std::wstring& key) const override;
+    std::shared_ptr<const geometry::Aperture> createDefaultAperture(
+        const std::wstring& key) const override;
 
     /// d/8 with a 10° cone about the specular direction left out: "d/8/spex".
-    static SphereGeometryPtr createD8Spex(const geometry::AperturePtr& aperture, Illumination illumination);
+    static SphereGeometryPtr createD8Spex(
+        const geometry::AperturePtr& aperture, Illumination illumination);
     /// d/8 with the specular component included: "d/8/spin".
-    static SphereGeometryPtr createD8Spin(const geometry::AperturePtr& aperture, Illumination illumination);
+    static SphereGeometryPtr createD8Spin(
+        const geometry::AperturePtr& aperture, Illumination illumination);
     /// Total transmission, viewed along the normal: "transl/0".
-    static SphereGeometryPtr createT0(const geometry::AperturePtr& aperture, Illumination illumination);
+    static SphereGeometryPtr createT0(
+        const geometry::AperturePtr& aperture, Illumination illumination);
     /// Light straight from below, seen straight from above: the light that
     /// passes the sample unscattered. A BidirectionalSpotGeometry "direct/0".
-    static ov::not_null<std::shared_ptr<const SpotGeometry>>
-    createDirectTransmissionGeometry(const geometry::AperturePtr& aperture, Illumination illumination);
+    static ov::not_null<std::shared_ptr<const SpotGeometry>> createDirectTransmissionGeometry(
+        const geometry::AperturePtr& aperture, Illumination illumination);
 
     using FixedGeometryDeviceDescription::emplaceGeometry;
     /// Admits only parallel transmission geometries such as the direct

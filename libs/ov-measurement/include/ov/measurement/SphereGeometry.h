@@ -15,8 +15,9 @@ class SphereGeometry final : public SpotGeometry {
 public:
     using Direction = geometry::Direction;
 
-    SphereGeometry(geometry::IdealDiffuseIlluminationPtr emitter, geometry::SingleDirectionPtr pickup,
-                   geometry::AperturePtr aperture, const std::wstring& name, const Illumination& illumination);
+    SphereGeometry(geometry::IdealDiffuseIlluminationPtr emitter,
+        geometry::SingleDirectionPtr pickup, geometry::AperturePtr aperture,
+        const std::wstring& name, const Illumination& illumination);
     /// Placeholder emitter (no cone) and pickup (zero vector) for the archive
     /// reader to replace.
     explicit SphereGeometry(const ov::serialization::UnarchivingKey& key);
@@ -25,21 +26,22 @@ public:
     /// about the mirrored view direction when the angle is above 0, else
     /// baseName + "/spin" without a cone. Throws std::invalid_argument for a
     /// cone that leaves no direction to light from.
-    static ov::not_null<std::shared_ptr<SphereGeometry>>
-    createForReflectance(const Direction& viewDirection, geometry::AperturePtr aperture, const std::wstring& baseName,
-                         double specularExcludedConeApexAngle, const Illumination& illumination);
+    static ov::not_null<std::shared_ptr<SphereGeometry>> createForReflectance(
+        const Direction& viewDirection, geometry::AperturePtr aperture,
+        const std::wstring& baseName, double specularExcludedConeApexAngle,
+        const Illumination& illumination);
     /// The view `viewAngle` degrees from the normal in the x-z plane; the base
     /// name is "d/" and the angle ("d/8", "d/22.5").
-    static ov::not_null<std::shared_ptr<SphereGeometry>>
-    createForReflectance(double viewAngle, geometry::AperturePtr aperture, double specularExcludedConeApexAngle,
-                         const Illumination& illumination);
+    static ov::not_null<std::shared_ptr<SphereGeometry>> createForReflectance(double viewAngle,
+        geometry::AperturePtr aperture, double specularExcludedConeApexAngle,
+        const Illumination& illumination);
     /// Light from the lower hemisphere; the name is kept as given.
-    static ov::not_null<std::shared_ptr<SphereGeometry>>
-    createForTransmission(const Direction& viewDirection, geometry::AperturePtr aperture, const std::wstring& name,
-                          const Illumination& illumination);
+    static ov::not_null<std::shared_ptr<SphereGeometry>> createForTransmission(
+        const Direction& viewDirection, geometry::AperturePtr aperture, const std::wstring& name,
+        const Illumination& illumination);
     /// Named "transl/" and the angle ("transl/0").
-    static ov::not_null<std::shared_ptr<SphereGeometry>>
-    createForTransmission(double viewAngle, geometry::AperturePtr aperture, const Illumination& illumination);
+    static ov::not_null<std::shared_ptr<SphereGeometry>> createForTransmission(
+        double viewAngle, geometry::AperturePtr aperture, const Illumination& illumination);
 
     /// Apex angle of the excluded cone in degrees; 0 without one.
     double getSpecularExcludedConeApexAngle() const;

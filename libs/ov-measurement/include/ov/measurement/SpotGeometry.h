@@ -27,7 +27,8 @@ public:
     bool hasSameAperture(const SpotGeometry& other) const;
 
 protected:
-    SpotGeometry(geometry::AperturePtr aperture, const std::wstring& name, Illumination illumination);
+    SpotGeometry(
+        geometry::AperturePtr aperture, const std::wstring& name, Illumination illumination);
     /// The archive form of Geometry with a placeholder aperture that the
     /// reader replaces.
     explicit SpotGeometry(const ov::serialization::UnarchivingKey& key);

@@ -20,8 +20,14 @@ struct StandardIlluminationBase {
         Custom,
     };
     static constexpr const char* texts[] = {
-        "M0_Incandescent", "M1_Daylight", "M2_UVExcluded", "M3_Polarized",
-        "Flash", "LED", "Ambient", "Custom",
+        "M0_Incandescent",
+        "M1_Daylight",
+        "M2_UVExcluded",
+        "M3_Polarized",
+        "Flash",
+        "LED",
+        "Ambient",
+        "Custom",
     };
 };
 using StandardIllumination = ov::SmartEnum<StandardIlluminationBase>;

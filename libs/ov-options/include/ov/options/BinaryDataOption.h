@@ -24,7 +24,7 @@ namespace ov::options {
 /// Abstract: a concrete option supplies name, group and clone.
 class BinaryDataOption : public FilePathOption {
 public:
-    static constexpr std::uint64_t defaultMaximumFileSize = std::uint64_t{256} << 20;
+    static constexpr std::uint64_t defaultMaximumFileSize = std::uint64_t { 256 } << 20;
 
     BinaryDataOption() = default;
     BinaryDataOption(const BinaryDataOption& other);

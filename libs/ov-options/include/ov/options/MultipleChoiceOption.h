@@ -10,8 +10,7 @@ namespace ov::options {
 /// A multiple-choice option over the values of an enumeration E, in display
 /// order and without repeats. A concrete option sets the choices and names
 /// each value through `getValueString`, and supplies name, group and clone.
-template <typename E>
-class MultipleChoiceOption : public MultipleChoiceOptionBase {
+template <typename E> class MultipleChoiceOption : public MultipleChoiceOptionBase {
 public:
     /// The text of the choice at the index; the first choice's text for an
     /// index past the end, and the empty text when there are no choices.

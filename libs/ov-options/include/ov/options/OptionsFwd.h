@@ -17,10 +17,8 @@ class DirectoryPathOption;
 class BinaryDataOption;
 class DateTimeOption;
 class MultipleChoiceOptionBase;
-template <typename E>
-class MultipleChoiceOption;
-template <typename T>
-class ValueRangeOption;
+template <typename E> class MultipleChoiceOption;
+template <typename T> class ValueRangeOption;
 
 /// How options are held and shared: never empty, possibly shared by copies.
 using OptionPtr = ov::not_null<std::shared_ptr<Option>>;

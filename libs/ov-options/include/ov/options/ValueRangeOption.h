@@ -12,8 +12,7 @@ namespace ov::options {
 /// back to the number; the display text is the number as a classic-locale
 /// stream writes it, followed by the unit. A concrete option supplies name,
 /// group and clone, and may give a unit.
-template <typename T>
-class ValueRangeOption : public Option {
+template <typename T> class ValueRangeOption : public Option {
 public:
     ValueRangeOption(T minimum, T maximum)
         : m_minimum(minimum)
@@ -50,9 +49,9 @@ public:
     OptionNameValue getNameValue() const override
     {
         if (!m_value)
-            return {getIdentifier(), std::wstring()};
+            return { getIdentifier(), std::wstring() };
         const std::string text = printNumber(*m_value);
-        return {getIdentifier(), std::wstring(text.begin(), text.end())};
+        return { getIdentifier(), std::wstring(text.begin(), text.end()) };
     }
 
     bool hasValidValue() const override { return m_value && isInRange(*m_value); }
@@ -61,8 +60,8 @@ public:
     bool isSameOption(const Option& other) const override
     {
         const auto* otherRange = dynamic_cast<const ValueRangeOption*>(&other);
-        return otherRange && Option::isSameOption(other) && m_minimum == otherRange->m_minimum &&
-               m_maximum == otherRange->m_maximum;
+        return otherRange && Option::isSameOption(other) && m_minimum == otherRange->m_minimum
+            && m_maximum == otherRange->m_maximum;
     }
 
     /// Neither holds a number, or both hold the same one.
@@ -82,7 +81,7 @@ public:
             m_value.reset();
             return true;
         }
-        T value{};
+        T value {};
         if (!parseNumber(nameValue.value, value) || !isInRange(value))
             return false;
         m_value = value;

@@ -31,7 +31,8 @@ public:
     using Sink = std::function<void(const void* data, std::size_t byteCount)>;
 
     Archiver(std::shared_ptr<const ArchivingStrategy> strategy, Sink sink)
-        : m_strategy(std::move(strategy)), m_sink(std::move(sink))
+        : m_strategy(std::move(strategy))
+        , m_sink(std::move(sink))
     {
     }
 
@@ -65,8 +66,7 @@ public:
         *this << static_cast<wire::RecordByteCount>(m_bytesWritten - start);
     }
     /// A whole record: the version, whatever `body()` writes, the byte count.
-    template <typename Body>
-    Archiver& writeRecord(std::int32_t version, Body&& body)
+    template <typename Body> Archiver& writeRecord(std::int32_t version, Body&& body)
     {
         const std::uint64_t start = writeRecordVersion(version);
         std::forward<Body>(body)();
@@ -78,8 +78,7 @@ public:
 
     /// bool as one byte 0/1; 32- and 64-bit integers, float and double as
     /// their 4 or 8 bytes.
-    template <wire::Primitive T>
-    Archiver& operator<<(T value)
+    template <wire::Primitive T> Archiver& operator<<(T value)
     {
         if constexpr (std::is_same_v<T, bool>) {
             const std::uint8_t flag = value ? 1 : 0;
@@ -97,16 +96,14 @@ public:
 
     /// A plain enumeration: u32 0, then the value as a 32-bit integer.
     template <typename E>
-        requires(std::is_enum_v<E> && !std::is_same_v<E, std::byte>)
-    Archiver& operator<<(E value)
+    requires(std::is_enum_v<E> && !std::is_same_v<E, std::byte>) Archiver& operator<<(E value)
     {
-        return *this << std::uint32_t{0}
+        return *this << std::uint32_t { 0 }
                      << static_cast<std::int32_t>(static_cast<std::underlying_type_t<E>>(value));
     }
 
     /// One byte isEmpty (1 = no value), then the value when there is one.
-    template <typename T>
-    Archiver& operator<<(const std::optional<T>& value)
+    template <typename T> Archiver& operator<<(const std::optional<T>& value)
     {
         *this << !value.has_value();
         if (value)
@@ -126,8 +123,7 @@ public:
 
     /// u64 index of the active alternative, then that alternative. Throws
     /// std::bad_variant_access for a valueless variant.
-    template <typename... Ts>
-    Archiver& operator<<(const std::variant<Ts...>& value)
+    template <typename... Ts> Archiver& operator<<(const std::variant<Ts...>& value)
     {
         if (value.valueless_by_exception())
             throw std::bad_variant_access();
@@ -137,15 +133,13 @@ public:
     }
 
     /// The first member, then the second.
-    template <typename A, typename B>
-    Archiver& operator<<(const std::pair<A, B>& value)
+    template <typename A, typename B> Archiver& operator<<(const std::pair<A, B>& value)
     {
         return *this << value.first << value.second;
     }
 
     /// Nullable owning pointers: see writePointer.
-    template <typename S>
-    Archiver& operator<<(const std::shared_ptr<S>& pointer)
+    template <typename S> Archiver& operator<<(const std::shared_ptr<S>& pointer)
     {
         writePointer(pointer.get());
         return *this;
@@ -160,8 +154,7 @@ public:
     /// A raw element buffer: one byte hasData (1 when `data` is not null);
     /// with data, the u64 element count and, when it is not 0, the elements
     /// as one block.
-    template <wire::BulkElement T>
-    void writeRawBuffer(const T* data, std::uint64_t count)
+    template <wire::BulkElement T> void writeRawBuffer(const T* data, std::uint64_t count)
     {
         *this << (data != nullptr);
         if (!data)
@@ -175,8 +168,7 @@ public:
 
     /// One byte isNull, then the object in pointer form. A pointer that is
     /// never null is written the same way, with isNull always 0.
-    template <typename S>
-    void writePointer(const S* object)
+    template <typename S> void writePointer(const S* object)
     {
         *this << (object == nullptr);
         if (object)
@@ -187,14 +179,12 @@ public:
     /// record; an object of exactly its declared type S that no strategy
     /// knows is written in the declared-type form. Throws unknown_type when
     /// neither applies. Defined in PolymorphicPointers.h.
-    template <typename S>
-    void writePolymorphic(const S& object);
+    template <typename S> void writePolymorphic(const S& object);
 
     /// A member held by value, in pointer form (without isNull flag). Throws
     /// wrong_type when the object is not exactly an S. Defined in
     /// PolymorphicPointers.h.
-    template <typename S>
-    void writeHeldByValue(const S& member);
+    template <typename S> void writeHeldByValue(const S& member);
 
 private:
     const ArchivingStrategy& strategyOrNone() const noexcept;

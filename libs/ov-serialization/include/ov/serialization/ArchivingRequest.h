@@ -39,8 +39,11 @@ public:
     /// The kind of pointer the reader's target is.
     enum class ResultKind { shared, unique };
 
-    UnarchivingRequest(std::uint64_t typeIndex, const std::type_info& requestedType, ResultKind kind)
-        : m_typeIndex(typeIndex), m_requestedType(requestedType), m_kind(kind)
+    UnarchivingRequest(
+        std::uint64_t typeIndex, const std::type_info& requestedType, ResultKind kind)
+        : m_typeIndex(typeIndex)
+        , m_requestedType(requestedType)
+        , m_kind(kind)
     {
     }
 
@@ -53,12 +56,11 @@ public:
     /// the kind the reader asked for. A shared result links the weak
     /// self-reference of classes that derive from enable_shared_from_this;
     /// a unique result destroys the object through `R`.
-    template <typename R, typename T>
-    void setResult(std::unique_ptr<T> object)
+    template <typename R, typename T> void setResult(std::unique_ptr<T> object)
     {
         static_assert(std::is_base_of_v<R, T> && !std::is_const_v<R>);
         static_assert(std::is_same_v<R, T> || std::has_virtual_destructor_v<R>,
-                      "a unique result is destroyed through the requested type");
+            "a unique result is destroyed through the requested type");
         if (m_kind == ResultKind::shared) {
             std::shared_ptr<T> owner(std::move(object));
             R* part = owner.get();
@@ -72,16 +74,14 @@ public:
 
     /// Moves the result into `target`, a shared or unique pointer to S.
     /// Throws wrong_type when the result is not held as an S.
-    template <typename S>
-    void takeResult(std::shared_ptr<S>& target)
+    template <typename S> void takeResult(std::shared_ptr<S>& target)
     {
         requireResultOf<S>();
         S* object = static_cast<S*>(m_shared.get());
         target = std::shared_ptr<S>(std::move(m_shared), object);
         m_resultType = nullptr;
     }
-    template <typename S>
-    void takeResult(std::unique_ptr<S>& target)
+    template <typename S> void takeResult(std::unique_ptr<S>& target)
     {
         requireResultOf<S>();
         target.reset(static_cast<S*>(m_unique.release()));
@@ -89,8 +89,7 @@ public:
     }
 
     /// The kind of result a target pointer takes.
-    template <typename Pointer>
-    static constexpr ResultKind resultKindOf()
+    template <typename Pointer> static constexpr ResultKind resultKindOf()
     {
         if constexpr (requires(Pointer p) { p.use_count(); })
             return ResultKind::shared;
@@ -101,13 +100,12 @@ public:
 private:
     using UniqueResult = std::unique_ptr<void, void (*)(void*)>;
 
-    template <typename S>
-    void requireResultOf() const
+    template <typename S> void requireResultOf() const
     {
         const std::type_info& held = m_resultType ? *m_resultType : typeid(void);
         if (held != typeid(S))
-            throw wrong_type("Type mismatch: requesting type '" + ov::typeName<S>() +
-                             "', while holding '" + ov::demangle(held) + "'.");
+            throw wrong_type("Type mismatch: requesting type '" + ov::typeName<S>()
+                + "', while holding '" + ov::demangle(held) + "'.");
     }
 
     std::uint64_t m_typeIndex;
@@ -115,7 +113,7 @@ private:
     ResultKind m_kind;
     const std::type_info* m_resultType = nullptr;
     std::shared_ptr<void> m_shared;
-    UniqueResult m_unique{nullptr, nullptr};
+    UniqueResult m_unique { nullptr, nullptr };
 };
 
 } // namespace ov::serialization

@@ -26,20 +26,20 @@ class ArchivingStrategy {
 public:
     /// Writes the index and the record of the object when one of the
     /// strategy's classes fits the request; reports whether it did.
-    virtual bool tryArchive(Archiver& out, const ArchivingRequest& request,
-                            std::size_t firstIndex) const = 0;
+    virtual bool tryArchive(
+        Archiver& out, const ArchivingRequest& request, std::size_t firstIndex) const = 0;
     /// Creates and reads the object when the request's index is one of the
     /// strategy's, and stores it in the request; reports whether it did.
-    virtual bool tryUnarchive(Unarchiver& in, UnarchivingRequest& request,
-                              std::size_t firstIndex) const = 0;
+    virtual bool tryUnarchive(
+        Unarchiver& in, UnarchivingRequest& request, std::size_t firstIndex) const = 0;
     /// The number of type indices the strategy occupies.
     virtual std::size_t getTypeCount() const = 0;
 
     /// What reading an object in pointer form came to.
     enum class UnarchivingOutcome {
-        done,                ///< the target holds the object, or null for index 0
+        done, ///< the target holds the object, or null for index 0
         declaredTypeFollows, ///< the declared-type marker was read; the size follows
-        notFound,            ///< no class of the strategy has the stored index
+        notFound, ///< no class of the strategy has the stored index
     };
 
     /// The reading step after the isNull flag: reads the type index and, for
@@ -58,8 +58,8 @@ public:
         }
         if (index == typeIndex::declaredType)
             return UnarchivingOutcome::declaredTypeFollows;
-        UnarchivingRequest request(index, typeid(Declared),
-                                   UnarchivingRequest::resultKindOf<Pointer>());
+        UnarchivingRequest request(
+            index, typeid(Declared), UnarchivingRequest::resultKindOf<Pointer>());
         if (!tryUnarchive(in, request, typeIndex::first))
             return UnarchivingOutcome::notFound;
         request.takeResult(target);

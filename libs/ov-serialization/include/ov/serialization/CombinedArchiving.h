@@ -22,8 +22,9 @@ class CombinedArchiving final : public ArchivingStrategy {
 public:
     /// Adds each strategy in the order given (see addStrategy).
     template <typename... Strategies>
-        requires(std::convertible_to<Strategies, std::shared_ptr<const ArchivingStrategy>> && ...)
-    explicit CombinedArchiving(Strategies&&... strategies)
+    requires(std::convertible_to<Strategies,
+        std::shared_ptr<
+            const ArchivingStrategy>>&&...) explicit CombinedArchiving(Strategies&&... strategies)
     {
         (addStrategy(std::forward<Strategies>(strategies)), ...);
     }
@@ -34,10 +35,10 @@ public:
     /// Appends `strategy`; ignores a null pointer and this strategy itself.
     void addStrategy(std::shared_ptr<const ArchivingStrategy> strategy);
 
-    bool tryArchive(Archiver& out, const ArchivingRequest& request,
-                    std::size_t firstIndex) const override;
-    bool tryUnarchive(Unarchiver& in, UnarchivingRequest& request,
-                      std::size_t firstIndex) const override;
+    bool tryArchive(
+        Archiver& out, const ArchivingRequest& request, std::size_t firstIndex) const override;
+    bool tryUnarchive(
+        Unarchiver& in, UnarchivingRequest& request, std::size_t firstIndex) const override;
     /// The sum of the strategies' counts.
     std::size_t getTypeCount() const override;
 

@@ -10,8 +10,7 @@
 /// isNull flag always 0; a stored null is refused on reading.
 namespace ov::serialization {
 
-template <typename P>
-Archiver& operator<<(Archiver& out, const ov::not_null<P>& pointer)
+template <typename P> Archiver& operator<<(Archiver& out, const ov::not_null<P>& pointer)
 {
     out.writePointer(pointer.get().get());
     return out;
@@ -19,8 +18,7 @@ Archiver& operator<<(Archiver& out, const ov::not_null<P>& pointer)
 
 /// Vectors, optionals and variants of not-null pointers build each element
 /// from the pointer read, as there is no blank not-null pointer.
-template <typename P>
-struct ValueReader<ov::not_null<P>> {
+template <typename P> struct ValueReader<ov::not_null<P>> {
     static ov::not_null<P> read(Unarchiver& in)
     {
         P pointer;
@@ -31,8 +29,7 @@ struct ValueReader<ov::not_null<P>> {
 
 /// Throws std::invalid_argument for a stored null; the target then keeps
 /// its object.
-template <typename P>
-Unarchiver& operator>>(Unarchiver& in, ov::not_null<P>& pointer)
+template <typename P> Unarchiver& operator>>(Unarchiver& in, ov::not_null<P>& pointer)
 {
     pointer = ValueReader<ov::not_null<P>>::read(in);
     return in;

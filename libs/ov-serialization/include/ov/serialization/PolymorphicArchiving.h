@@ -16,8 +16,7 @@
 
 namespace ov::serialization {
 
-template <typename Base, typename Classes>
-class PolymorphicArchiving;
+template <typename Base, typename Classes> class PolymorphicArchiving;
 
 /// The strategy of the classes registered under one polymorphic `Base`,
 /// numbered in tuple order from the first index the caller gives. Stateless.
@@ -36,16 +35,16 @@ class PolymorphicArchiving<Base, std::tuple<Classes...>> final : public Archivin
     static_assert((std::is_base_of_v<Base, Classes> && ...));
 
 public:
-    bool tryArchive(Archiver& out, const ArchivingRequest& request,
-                    std::size_t firstIndex) const override
+    bool tryArchive(
+        Archiver& out, const ArchivingRequest& request, std::size_t firstIndex) const override
     {
-        return tryArchiveEach(out, request, firstIndex, std::index_sequence_for<Classes...>{});
+        return tryArchiveEach(out, request, firstIndex, std::index_sequence_for<Classes...> {});
     }
 
-    bool tryUnarchive(Unarchiver& in, UnarchivingRequest& request,
-                      std::size_t firstIndex) const override
+    bool tryUnarchive(
+        Unarchiver& in, UnarchivingRequest& request, std::size_t firstIndex) const override
     {
-        return tryUnarchiveEach(in, request, firstIndex, std::index_sequence_for<Classes...>{});
+        return tryUnarchiveEach(in, request, firstIndex, std::index_sequence_for<Classes...> {});
     }
 
     std::size_t getTypeCount() const override { return sizeof...(Classes); }
@@ -53,14 +52,14 @@ public:
 private:
     template <std::size_t... Is>
     static bool tryArchiveEach(Archiver& out, const ArchivingRequest& request,
-                               std::size_t firstIndex, std::index_sequence<Is...>)
+        std::size_t firstIndex, std::index_sequence<Is...>)
     {
         return (tryArchiveAs<Classes>(out, request, firstIndex + Is) || ...);
     }
 
     template <std::size_t... Is>
     static bool tryUnarchiveEach(Unarchiver& in, UnarchivingRequest& request,
-                                 std::size_t firstIndex, std::index_sequence<Is...>)
+        std::size_t firstIndex, std::index_sequence<Is...>)
     {
         return (tryUnarchiveAs<Classes>(in, request, firstIndex + Is) || ...);
     }
@@ -92,8 +91,8 @@ private:
         else if (request.getRequestedType() == typeid(T))
             request.setResult<T>(std::move(object));
         else
-            throw wrong_type("Type mismatch: expected '" + ov::demangle(request.getRequestedType()) +
-                             "', got '" + ov::typeName<T>() + "'.");
+            throw wrong_type("Type mismatch: expected '" + ov::demangle(request.getRequestedType())
+                + "', got '" + ov::typeName<T>() + "'.");
         return true;
     }
 };

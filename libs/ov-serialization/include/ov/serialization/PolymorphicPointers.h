@@ -27,12 +27,15 @@ namespace ov::serialization {
 /// once, never a sizeof. Types without one cannot be written or read in the
 /// declared-type form. A specialisation must be visible wherever pointers to
 /// S are archived.
-template <typename S>
-struct DeclaredTypeSize {};
+template <typename S> struct DeclaredTypeSize {
+};
 
 template <typename S>
-concept HasDeclaredTypeSize = requires {
-    { DeclaredTypeSize<S>::value } -> std::convertible_to<std::uint64_t>;
+concept HasDeclaredTypeSize = requires
+{
+    {
+        DeclaredTypeSize<S>::value
+        } -> std::convertible_to<std::uint64_t>;
 };
 
 /// Declared types whose own record the declared-type form carries: they
@@ -40,17 +43,17 @@ concept HasDeclaredTypeSize = requires {
 template <typename S>
 concept DeclaredTypeArchivable = HasDeclaredTypeSize<S> && !std::is_abstract_v<S>;
 
-template <typename S>
-void Archiver::writePolymorphic(const S& object)
+template <typename S> void Archiver::writePolymorphic(const S& object)
 {
     using Declared = std::remove_cv_t<S>;
     const std::type_info& dynamicType = typeid(object);
-    const ArchivingRequest request{typeid(Declared), dynamicType, static_cast<const void*>(&object)};
+    const ArchivingRequest request { typeid(Declared), dynamicType,
+        static_cast<const void*>(&object) };
     if (strategyOrNone().tryArchive(*this, request, typeIndex::first))
         return;
     if constexpr (DeclaredTypeArchivable<Declared>) {
         if (dynamicType == typeid(Declared)) {
-            *this << typeIndex::declaredType << std::uint64_t{DeclaredTypeSize<Declared>::value};
+            *this << typeIndex::declaredType << std::uint64_t { DeclaredTypeSize<Declared>::value };
             *this << object;
             return;
         }
@@ -58,17 +61,15 @@ void Archiver::writePolymorphic(const S& object)
     throw unknown_type("'" + ov::demangle(dynamicType) + "' cannot be serialized.");
 }
 
-template <typename S>
-void Archiver::writeHeldByValue(const S& member)
+template <typename S> void Archiver::writeHeldByValue(const S& member)
 {
     if (typeid(member) != typeid(S))
-        throw wrong_type("'" + ov::demangle(typeid(member)) + "' cannot be serialized as a '" +
-                         ov::typeName<S>() + "'.");
+        throw wrong_type("'" + ov::demangle(typeid(member)) + "' cannot be serialized as a '"
+            + ov::typeName<S>() + "'.");
     writePolymorphic(member);
 }
 
-template <typename S>
-void Unarchiver::readPolymorphic(std::shared_ptr<S>& target)
+template <typename S> void Unarchiver::readPolymorphic(std::shared_ptr<S>& target)
 {
     readPointerForm(target);
 }
@@ -77,12 +78,11 @@ template <typename S, typename Deleter>
 void Unarchiver::readPolymorphic(std::unique_ptr<S, Deleter>& target)
 {
     static_assert(std::is_same_v<Deleter, std::default_delete<S>>,
-                  "objects are read into unique pointers with the default deleter");
+        "objects are read into unique pointers with the default deleter");
     readPointerForm(target);
 }
 
-template <typename Pointer>
-void Unarchiver::readPointerForm(Pointer& target)
+template <typename Pointer> void Unarchiver::readPointerForm(Pointer& target)
 {
     using Outcome = ArchivingStrategy::UnarchivingOutcome;
     using Declared = std::remove_cv_t<typename Pointer::element_type>;
@@ -96,7 +96,7 @@ void Unarchiver::readPointerForm(Pointer& target)
             if (size == DeclaredTypeSize<Declared>::value) {
                 std::unique_ptr<Declared> object;
                 if constexpr (std::is_constructible_v<Declared, const UnarchivingKey&>)
-                    object.reset(new Declared(UnarchivingKey{}));
+                    object.reset(new Declared(UnarchivingKey {}));
                 else
                     object.reset(new Declared());
                 *this >> *object;
@@ -113,16 +113,15 @@ void Unarchiver::readPointerForm(Pointer& target)
     throw unknown_type("'" + ov::typeName<Declared>() + "' cannot be deserialized.");
 }
 
-template <typename S>
-void Unarchiver::readHeldByValue(S& member)
+template <typename S> void Unarchiver::readHeldByValue(S& member)
 {
     std::unique_ptr<S> read;
     readPolymorphic(read);
     if (!read)
         throw std::invalid_argument("Stream contained nullptr for not_null pointer type");
     if (typeid(*read) != typeid(S))
-        throw wrong_type("Attempt to deserialize '" + ov::demangle(typeid(*read)) + "' into '" +
-                         ov::typeName<S>() + "'.");
+        throw wrong_type("Attempt to deserialize '" + ov::demangle(typeid(*read)) + "' into '"
+            + ov::typeName<S>() + "'.");
     member = std::move(*read);
 }
 

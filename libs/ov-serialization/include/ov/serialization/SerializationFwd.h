@@ -11,11 +11,8 @@ class UnarchivingKey;
 struct ArchivingRequest;
 class UnarchivingRequest;
 class CombinedArchiving;
-template <typename Base, typename Classes>
-class PolymorphicArchiving;
-template <typename S>
-struct DeclaredTypeSize;
-template <typename T>
-struct ValueReader;
+template <typename Base, typename Classes> class PolymorphicArchiving;
+template <typename S> struct DeclaredTypeSize;
+template <typename T> struct ValueReader;
 
 } // namespace ov::serialization

@@ -27,8 +27,7 @@ class Unarchiver;
 /// optional values and variant alternatives): a blank T, built with its
 /// UnarchivingKey constructor when it has one, then read in place.
 /// Specialise it for types that have no blank state.
-template <typename T>
-struct ValueReader {
+template <typename T> struct ValueReader {
     static T read(Unarchiver& in);
 };
 
@@ -56,7 +55,7 @@ public:
     /// `byteLimit` is the number of bytes that may be read, or noByteLimit.
     /// Throws std::invalid_argument for other negative limits.
     Unarchiver(std::shared_ptr<const ArchivingStrategy> strategy, Source source,
-               std::int64_t byteLimit = noByteLimit);
+        std::int64_t byteLimit = noByteLimit);
 
     /// The strategy consulted for every object held through a pointer.
     const std::shared_ptr<const ArchivingStrategy>& getStrategy() const noexcept
@@ -67,7 +66,7 @@ public:
     std::uint64_t getBytesRead() const noexcept { return m_bytesRead; }
     /// The pass key for the records that fill a blank object through
     /// setters that take one.
-    UnarchivingKey getUnarchivingKey() const noexcept { return UnarchivingKey{}; }
+    UnarchivingKey getUnarchivingKey() const noexcept { return UnarchivingKey {}; }
     /// Bytes that may still be read, or noByteLimit.
     std::int64_t getByteLimit() const noexcept { return m_byteLimit; }
     bool hasByteLimit() const noexcept { return m_byteLimit != noByteLimit; }
@@ -105,8 +104,7 @@ public:
     }
     /// A whole record: the version, whatever `body(version)` reads, and the
     /// check of the byte count.
-    template <typename Body>
-    Unarchiver& readRecord(std::int32_t maxVersion, Body&& body)
+    template <typename Body> Unarchiver& readRecord(std::int32_t maxVersion, Body&& body)
     {
         const std::int32_t version = readRecordVersion(maxVersion);
         const std::uint64_t start = m_bytesRead;
@@ -119,15 +117,14 @@ public:
 
     /// bool from one byte (any byte but 0 is true); 32- and 64-bit integers,
     /// float and double from their 4 or 8 bytes.
-    template <wire::Primitive T>
-    Unarchiver& operator>>(T& value)
+    template <wire::Primitive T> Unarchiver& operator>>(T& value)
     {
         if constexpr (std::is_same_v<T, bool>) {
             std::uint8_t flag = 0;
             readBytes(&flag, wire::sizeOf<bool>());
             value = flag != 0;
         } else {
-            T read{};
+            T read {};
             readBytes(&read, wire::sizeOf<T>());
             value = read;
         }
@@ -141,13 +138,12 @@ public:
     /// A plain enumeration: a first word other than 0 gives the value 0 and
     /// no second word is read.
     template <typename E>
-        requires(std::is_enum_v<E> && !std::is_same_v<E, std::byte>)
-    Unarchiver& operator>>(E& value)
+    requires(std::is_enum_v<E> && !std::is_same_v<E, std::byte>) Unarchiver& operator>>(E& value)
     {
         std::uint32_t form = 0;
         *this >> form;
         if (form != 0) {
-            value = E{};
+            value = E {};
             return *this;
         }
         std::int32_t number = 0;
@@ -156,8 +152,7 @@ public:
         return *this;
     }
 
-    template <typename T>
-    Unarchiver& operator>>(std::optional<T>& value)
+    template <typename T> Unarchiver& operator>>(std::optional<T>& value)
     {
         bool isEmpty = true;
         *this >> isEmpty;
@@ -184,27 +179,24 @@ public:
     }
 
     /// Throws std::invalid_argument for an index that names no alternative.
-    template <typename... Ts>
-    Unarchiver& operator>>(std::variant<Ts...>& value)
+    template <typename... Ts> Unarchiver& operator>>(std::variant<Ts...>& value)
     {
         wire::Count index = 0;
         *this >> index;
         if (index >= sizeof...(Ts))
-            throw std::invalid_argument("Unexpected data type index " + std::to_string(index) +
-                                        " for '" + ov::typeName<std::variant<Ts...>>() + "'");
-        readAlternative(value, static_cast<std::size_t>(index), std::index_sequence_for<Ts...>{});
+            throw std::invalid_argument("Unexpected data type index " + std::to_string(index)
+                + " for '" + ov::typeName<std::variant<Ts...>>() + "'");
+        readAlternative(value, static_cast<std::size_t>(index), std::index_sequence_for<Ts...> {});
         return *this;
     }
 
-    template <typename A, typename B>
-    Unarchiver& operator>>(std::pair<A, B>& value)
+    template <typename A, typename B> Unarchiver& operator>>(std::pair<A, B>& value)
     {
         return *this >> value.first >> value.second;
     }
 
     /// Nullable owning pointers: see readPointer.
-    template <typename S>
-    Unarchiver& operator>>(std::shared_ptr<S>& pointer)
+    template <typename S> Unarchiver& operator>>(std::shared_ptr<S>& pointer)
     {
         readPointer(pointer);
         return *this;
@@ -235,9 +227,9 @@ public:
         const std::uint64_t byteCount = wire::saturatingByteCount(count, wire::sizeOf<T>());
         checkReadLimit(byteCount);
         if (count != expectedCount)
-            throw std::invalid_argument("Unexpected data size " + std::to_string(count) +
-                                        " for raw buffer of " + ov::typeName<T>() +
-                                        "'. Expected " + std::to_string(expectedCount) + ".");
+            throw std::invalid_argument("Unexpected data size " + std::to_string(count)
+                + " for raw buffer of " + ov::typeName<T>() + "'. Expected "
+                + std::to_string(expectedCount) + ".");
         const auto elementCount = static_cast<std::size_t>(count);
         if (count == 0) {
             allocate(elementCount);
@@ -267,8 +259,7 @@ public:
 
     /// Reads `count` elements of a bulk payload into `target`, replacing its
     /// content. The byte limit is checked for the whole payload first.
-    template <typename Container>
-    void readBulk(Container& target, std::uint64_t count)
+    template <typename Container> void readBulk(Container& target, std::uint64_t count)
     {
         using T = typename Container::value_type;
         static_assert(wire::BulkElement<T>);
@@ -291,8 +282,7 @@ public:
 
     /// One byte isNull: 1 empties the target, 0 reads the object in pointer
     /// form into it.
-    template <typename Pointer>
-    void readPointer(Pointer& target)
+    template <typename Pointer> void readPointer(Pointer& target)
     {
         bool isNull = true;
         *this >> isNull;
@@ -304,12 +294,11 @@ public:
 
     /// As readPointer, for a target that must never be null. Throws
     /// std::invalid_argument when the stream holds a null pointer.
-    template <typename Pointer>
-    void readNotNullPointer(Pointer& target)
+    template <typename Pointer> void readNotNullPointer(Pointer& target)
     {
         bool isNull = true;
         *this >> isNull;
-        Pointer read{};
+        Pointer read {};
         if (!isNull)
             readPolymorphic(read);
         if (!read)
@@ -324,8 +313,7 @@ public:
     /// declared-type form that does not fit the declared type (the target is
     /// then null); otherwise the target changes only when the object has been
     /// read completely. Defined in PolymorphicPointers.h.
-    template <typename S>
-    void readPolymorphic(std::shared_ptr<S>& target);
+    template <typename S> void readPolymorphic(std::shared_ptr<S>& target);
     template <typename S, typename Deleter>
     void readPolymorphic(std::unique_ptr<S, Deleter>& target);
 
@@ -334,41 +322,36 @@ public:
     /// content. Throws wrong_type for another class and
     /// std::invalid_argument for a null object. Defined in
     /// PolymorphicPointers.h.
-    template <typename S>
-    void readHeldByValue(S& member);
+    template <typename S> void readHeldByValue(S& member);
 
     /// Payloads above this many bytes are read in chunks of this size when
     /// the stream has no byte limit.
-    static constexpr std::size_t unlimitedChunkBytes = std::size_t{1} << 20;
+    static constexpr std::size_t unlimitedChunkBytes = std::size_t { 1 } << 20;
 
 private:
-    template <typename T>
-    friend struct ValueReader;
+    template <typename T> friend struct ValueReader;
 
     const ArchivingStrategy& strategyOrNone() const noexcept;
-    template <typename Pointer>
-    void readPointerForm(Pointer& target);
+    template <typename Pointer> void readPointerForm(Pointer& target);
 
     /// A blank T for the reader to fill.
-    template <typename T>
-    static T makeBlank()
+    template <typename T> static T makeBlank()
     {
         if constexpr (std::is_constructible_v<T, const UnarchivingKey&>)
-            return T(UnarchivingKey{});
+            return T(UnarchivingKey {});
         else
-            return T{};
+            return T {};
     }
 
     template <typename... Ts, std::size_t... Is>
-    void readAlternative(std::variant<Ts...>& value, std::size_t index,
-                         std::index_sequence<Is...>)
+    void readAlternative(std::variant<Ts...>& value, std::size_t index, std::index_sequence<Is...>)
     {
         using Variant = std::variant<Ts...>;
         using Reader = void (*)(Unarchiver&, Variant&);
-        static constexpr Reader readers[] = {+[](Unarchiver& in, Variant& target) {
+        static constexpr Reader readers[] = { +[](Unarchiver& in, Variant& target) {
             using Alternative = std::variant_alternative_t<Is, Variant>;
             target.template emplace<Is>(ValueReader<Alternative>::read(in));
-        }...};
+        }... };
         readers[index](*this, value);
     }
 
@@ -378,8 +361,7 @@ private:
     std::uint64_t m_bytesRead = 0;
 };
 
-template <typename T>
-T ValueReader<T>::read(Unarchiver& in)
+template <typename T> T ValueReader<T>::read(Unarchiver& in)
 {
     T value = Unarchiver::makeBlank<T>();
     in >> value;

@@ -12,18 +12,16 @@
 namespace ov::serialization::wire {
 
 static_assert(std::endian::native == std::endian::little,
-              "the archive stream copies values as little-endian memory");
+    "the archive stream copies values as little-endian memory");
 
 template <typename T>
-inline constexpr bool isCharacter =
-    std::is_same_v<T, char> || std::is_same_v<T, signed char> ||
-    std::is_same_v<T, unsigned char> || std::is_same_v<T, wchar_t> ||
-    std::is_same_v<T, char8_t> || std::is_same_v<T, char16_t> || std::is_same_v<T, char32_t>;
+inline constexpr bool isCharacter
+    = std::is_same_v<T,
+          char> || std::is_same_v<T, signed char> || std::is_same_v<T, unsigned char> || std::is_same_v<T, wchar_t> || std::is_same_v<T, char8_t> || std::is_same_v<T, char16_t> || std::is_same_v<T, char32_t>;
 
 /// Bytes of one value of T in the stream; 0 for types the stream has no
 /// primitive encoding for.
-template <typename T>
-consteval std::size_t sizeOf()
+template <typename T> consteval std::size_t sizeOf()
 {
     if constexpr (std::is_same_v<T, bool>)
         return 1;
@@ -33,11 +31,13 @@ consteval std::size_t sizeOf()
         return 4;
     else if constexpr (std::is_same_v<T, double>)
         return 8;
-    else if constexpr (std::is_integral_v<T> && !isCharacter<T> &&
-                       std::numeric_limits<T>::digits + std::is_signed_v<T> == 32)
+    else if constexpr (
+        std::is_integral_v<
+            T> && !isCharacter<T> && std::numeric_limits<T>::digits + std::is_signed_v<T> == 32)
         return 4;
-    else if constexpr (std::is_integral_v<T> && !isCharacter<T> &&
-                       std::numeric_limits<T>::digits + std::is_signed_v<T> == 64)
+    else if constexpr (
+        std::is_integral_v<
+            T> && !isCharacter<T> && std::numeric_limits<T>::digits + std::is_signed_v<T> == 64)
         return 8;
     else
         return 0;
@@ -53,8 +53,8 @@ template <typename T>
 concept BulkElement = (sizeOf<T>() != 0 && !std::is_same_v<T, bool> && sizeof(T) == sizeOf<T>());
 
 /// Record frame fields and container headers.
-using Count = std::uint64_t;         ///< counts, lengths, variant and type indices
-using RecordVersion = std::int32_t;  ///< first field of a record
+using Count = std::uint64_t; ///< counts, lengths, variant and type indices
+using RecordVersion = std::int32_t; ///< first field of a record
 using RecordByteCount = std::uint32_t; ///< last field of a record
 
 /// count x elementSize, or the largest value when that overflows (no stream

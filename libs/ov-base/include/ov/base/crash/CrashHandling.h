@@ -17,9 +17,12 @@ using CrashHandler = void (*)(const char* crashText, const wchar_t* dumpPath);
 
 /// A guarded call: a name for the report, the handler for its crash, and the
 /// work itself in `call`.
-struct SafeCallData
-{
-    SafeCallData(const char* name, CrashHandler handler) noexcept : name(name), handler(handler) {}
+struct SafeCallData {
+    SafeCallData(const char* name, CrashHandler handler) noexcept
+        : name(name)
+        , handler(handler)
+    {
+    }
     virtual ~SafeCallData() = default;
     virtual void call() = 0;
 
@@ -31,18 +34,16 @@ struct SafeCallData
 /// A guarded call of any callable, keeping its result:
 ///
 ///     auto body = [&] { return runApplication(); };
-///     TemplSafeCallData<decltype(body)> data("Program Main Function", GetDefaultCrashHandler(), body);
-///     SafeCallImpl(&data);
-///     return data.result();
-template <typename Callable>
-class TemplSafeCallData final : public SafeCallData
-{
+///     TemplSafeCallData<decltype(body)> data("Program Main Function", GetDefaultCrashHandler(),
+///     body); SafeCallImpl(&data); return data.result();
+template <typename Callable> class TemplSafeCallData final : public SafeCallData {
 public:
     using Result = std::invoke_result_t<Callable&>;
     static_assert(!std::is_reference_v<Result>, "a guarded call returns its result by value");
 
     TemplSafeCallData(const char* name, CrashHandler handler, Callable& callable)
-        : SafeCallData(name, handler), m_callable(callable)
+        : SafeCallData(name, handler)
+        , m_callable(callable)
     {
     }
 
@@ -56,16 +57,14 @@ public:
 
     /// The value returned by the callable; only valid after `call` returned.
     template <typename R = Result>
-        requires(!std::is_void_v<R>)
-    R& result()
-    {
-        return *m_result;
-    }
+    requires(!std::is_void_v<R>) R& result() { return *m_result; }
 
 private:
-    struct NoResult {};
+    struct NoResult { };
     Callable& m_callable;
-    [[no_unique_address]] std::conditional_t<std::is_void_v<Result>, NoResult, std::optional<Result>> m_result;
+    [[no_unique_address]] std::conditional_t<std::is_void_v<Result>, NoResult,
+        std::optional<Result>>
+        m_result;
 };
 
 /// Installs crash handling once per process: the handlers of fatal signals
@@ -100,8 +99,7 @@ void CrashSafeThreadBegin(const char* name);
 void CrashSafeThreadEnd();
 
 /// Names the calling thread for its lifetime and marks it unused afterwards.
-class CrashSafeThreadScope
-{
+class CrashSafeThreadScope {
 public:
     explicit CrashSafeThreadScope(const char* name) { CrashSafeThreadBegin(name); }
     ~CrashSafeThreadScope() { CrashSafeThreadEnd(); }

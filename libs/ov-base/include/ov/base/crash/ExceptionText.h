@@ -40,8 +40,7 @@ inline constexpr std::uint32_t CppException = 0xE06D7363;
 
 /// One exception. For an access violation, parameter 0 is 0 for a read and 1
 /// for a write, parameter 1 the address accessed.
-struct ExceptionRecord
-{
+struct ExceptionRecord {
     static constexpr std::size_t MaxParameters = 15;
 
     std::uint32_t code = 0;
@@ -54,10 +53,8 @@ struct ExceptionRecord
 };
 
 /// The registers of the interrupted thread, by name, in the processor's order.
-struct ExceptionContext
-{
-    struct Register
-    {
+struct ExceptionContext {
+    struct Register {
         const char* name;
         std::uint64_t value;
     };
@@ -67,15 +64,13 @@ struct ExceptionContext
     Register registers[MaxRegisters] = {};
 };
 
-struct ExceptionPointers
-{
+struct ExceptionPointers {
     const ExceptionRecord* record;
     const ExceptionContext* context;
 };
 
 /// What the first parameter of a `ExceptionCode::DelayLoadFailure` points to.
-struct DelayLoadInfo
-{
+struct DelayLoadInfo {
     /// The module that could not be loaded, or null.
     const char* moduleName;
 };
@@ -87,12 +82,13 @@ inline constexpr int ExceptionExecuteHandler = 1;
 /// Lets thrown C++ exceptions pass (`ExceptionContinueSearch`, nothing
 /// appended); for any other code appends `GetExceptionText` and answers
 /// `ExceptionExecuteHandler`.
-int FilterAndHandleSEHException(const ExceptionPointers* pointers, detail::TextAppender<char>& text);
+int FilterAndHandleSEHException(
+    const ExceptionPointers* pointers, detail::TextAppender<char>& text);
 
 /// Appends the exception section of a crash report: code and its name,
 /// address, the module holding the address, additional information and any
 /// nested exception. Allocates nothing, so it works on a damaged heap.
 void GetExceptionText(const ExceptionRecord* record, const ExceptionContext* context,
-                      detail::TextAppender<char>& text);
+    detail::TextAppender<char>& text);
 
 } // namespace ov

@@ -9,13 +9,13 @@ namespace ov::detail {
 ///
 /// The buffer always stays zero-terminated; texts that no longer fit are cut.
 /// The appender does not own the buffer.
-template <typename CharT>
-class TextAppender
-{
+template <typename CharT> class TextAppender {
 public:
     /// `capacity` counts characters, the terminator included; it must be > 0.
     TextAppender(CharT* buffer, std::size_t capacity) noexcept
-        : m_buffer(buffer), m_capacity(capacity), m_length(0)
+        : m_buffer(buffer)
+        , m_capacity(capacity)
+        , m_length(0)
     {
         m_buffer[0] = CharT();
     }
@@ -34,7 +34,7 @@ public:
     /// Appends one character if it still fits.
     TextAppender& append(CharT character) noexcept
     {
-        const CharT text[2] = {character, CharT()};
+        const CharT text[2] = { character, CharT() };
         return append(text);
     }
 

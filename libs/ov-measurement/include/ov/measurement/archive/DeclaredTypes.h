@@ -21,36 +21,28 @@ class DeviceDescription;
 
 namespace ov::serialization {
 
-template <>
-struct DeclaredTypeSize<ov::measurement::Geometry> {
+template <> struct DeclaredTypeSize<ov::measurement::Geometry> {
     static constexpr std::uint64_t value = 96;
 };
-template <>
-struct DeclaredTypeSize<ov::measurement::Sample> {
+template <> struct DeclaredTypeSize<ov::measurement::Sample> {
     static constexpr std::uint64_t value = 184;
 };
-template <>
-struct DeclaredTypeSize<ov::measurement::DeviceDescription> {
+template <> struct DeclaredTypeSize<ov::measurement::DeviceDescription> {
     static constexpr std::uint64_t value = 216;
 };
-template <>
-struct DeclaredTypeSize<ov::measurement::geometry::Aperture> {
+template <> struct DeclaredTypeSize<ov::measurement::geometry::Aperture> {
     static constexpr std::uint64_t value = 8;
 };
-template <>
-struct DeclaredTypeSize<ov::measurement::geometry::RectangularAperture> {
+template <> struct DeclaredTypeSize<ov::measurement::geometry::RectangularAperture> {
     static constexpr std::uint64_t value = 72;
 };
-template <>
-struct DeclaredTypeSize<ov::measurement::geometry::SingleDirection> {
+template <> struct DeclaredTypeSize<ov::measurement::geometry::SingleDirection> {
     static constexpr std::uint64_t value = 32;
 };
-template <>
-struct DeclaredTypeSize<ov::measurement::geometry::IdealDiffuseIllumination> {
+template <> struct DeclaredTypeSize<ov::measurement::geometry::IdealDiffuseIllumination> {
     static constexpr std::uint64_t value = 56;
 };
-template <>
-struct DeclaredTypeSize<ov::measurement::geometry::IdealAnnularIllumination> {
+template <> struct DeclaredTypeSize<ov::measurement::geometry::IdealAnnularIllumination> {
     static constexpr std::uint64_t value = 16;
 };
 
@@ -60,9 +52,11 @@ Archiver& operator<<(Archiver& out, const ov::measurement::geometry::Rectangular
 Unarchiver& operator>>(Unarchiver& in, ov::measurement::geometry::RectangularAperture& aperture);
 Archiver& operator<<(Archiver& out, const ov::measurement::geometry::SingleDirection& source);
 Unarchiver& operator>>(Unarchiver& in, ov::measurement::geometry::SingleDirection& source);
-Archiver& operator<<(Archiver& out, const ov::measurement::geometry::IdealDiffuseIllumination& source);
+Archiver& operator<<(
+    Archiver& out, const ov::measurement::geometry::IdealDiffuseIllumination& source);
 Unarchiver& operator>>(Unarchiver& in, ov::measurement::geometry::IdealDiffuseIllumination& source);
-Archiver& operator<<(Archiver& out, const ov::measurement::geometry::IdealAnnularIllumination& source);
+Archiver& operator<<(
+    Archiver& out, const ov::measurement::geometry::IdealAnnularIllumination& source);
 Unarchiver& operator>>(Unarchiver& in, ov::measurement::geometry::IdealAnnularIllumination& source);
 
 } // namespace ov::serialization

@@ -29,8 +29,7 @@ Unarchiver& operator>>(Unarchiver& in, ov::VectorXf& vector);
 
 /// Eigen's matrices take any single constructor argument, a pass key
 /// included, so a blank vector is built empty rather than from the key.
-template <>
-struct ValueReader<ov::VectorXf> {
+template <> struct ValueReader<ov::VectorXf> {
     static ov::VectorXf read(Unarchiver& in)
     {
         ov::VectorXf vector;
@@ -41,8 +40,8 @@ struct ValueReader<ov::VectorXf> {
 
 /// Version 1 around version 0: the R x C elements column by column.
 template <typename T, std::size_t R, std::size_t C>
-    requires wire::BulkElement<T>
-Archiver& operator<<(Archiver& out, const ov::MatrixT<T, R, C>& matrix)
+requires wire::BulkElement<T> Archiver& operator<<(
+    Archiver& out, const ov::MatrixT<T, R, C>& matrix)
 {
     return out.writeRecord(1, [&] {
         out.writeRecord(0, [&] { out.writeBytes(matrix.data(), R * C * wire::sizeOf<T>()); });
@@ -50,40 +49,40 @@ Archiver& operator<<(Archiver& out, const ov::MatrixT<T, R, C>& matrix)
 }
 
 template <typename T, std::size_t R, std::size_t C>
-    requires wire::BulkElement<T>
-Unarchiver& operator>>(Unarchiver& in, ov::MatrixT<T, R, C>& matrix)
+requires wire::BulkElement<T> Unarchiver& operator>>(Unarchiver& in, ov::MatrixT<T, R, C>& matrix)
 {
     return in.readRecord(1, [&](std::int32_t) {
-        in.readRecord(0, [&](std::int32_t) { in.readBytes(matrix.data(), R * C * wire::sizeOf<T>()); });
+        in.readRecord(
+            0, [&](std::int32_t) { in.readBytes(matrix.data(), R * C * wire::sizeOf<T>()); });
     });
 }
 
 /// Version 1: width, height (8 bytes each).
 template <typename T>
-    requires(wire::Primitive<T> && wire::sizeOf<T>() == 8)
-Archiver& operator<<(Archiver& out, const ov::SizeT<T>& size)
+requires(wire::Primitive<T>&& wire::sizeOf<T>() == 8) Archiver& operator<<(
+    Archiver& out, const ov::SizeT<T>& size)
 {
     return out.writeRecord(1, [&] { out << size.width << size.height; });
 }
 
 template <typename T>
-    requires(wire::Primitive<T> && wire::sizeOf<T>() == 8)
-Unarchiver& operator>>(Unarchiver& in, ov::SizeT<T>& size)
+requires(wire::Primitive<T>&& wire::sizeOf<T>() == 8) Unarchiver& operator>>(
+    Unarchiver& in, ov::SizeT<T>& size)
 {
     return in.readRecord(1, [&](std::int32_t) { in >> size.width >> size.height; });
 }
 
 /// Version 1: x, y.
 template <typename T>
-    requires(wire::Primitive<T> && wire::sizeOf<T>() == 8)
-Archiver& operator<<(Archiver& out, const ov::PointT<T>& point)
+requires(wire::Primitive<T>&& wire::sizeOf<T>() == 8) Archiver& operator<<(
+    Archiver& out, const ov::PointT<T>& point)
 {
     return out.writeRecord(1, [&] { out << point.x << point.y; });
 }
 
 template <typename T>
-    requires(wire::Primitive<T> && wire::sizeOf<T>() == 8)
-Unarchiver& operator>>(Unarchiver& in, ov::PointT<T>& point)
+requires(wire::Primitive<T>&& wire::sizeOf<T>() == 8) Unarchiver& operator>>(
+    Unarchiver& in, ov::PointT<T>& point)
 {
     return in.readRecord(1, [&](std::int32_t) { in >> point.x >> point.y; });
 }
@@ -95,14 +94,12 @@ Unarchiver& operator>>(Unarchiver& in, ov::Spectrum& spectrum);
 /// Version 2: the value's text; empty for an unset value. Version 1 wraps
 /// the text in a record of its own. A text the enumeration does not list
 /// reads as a set but unknown value that keeps the text.
-template <typename Base>
-Archiver& operator<<(Archiver& out, const ov::SmartEnum<Base>& value)
+template <typename Base> Archiver& operator<<(Archiver& out, const ov::SmartEnum<Base>& value)
 {
     return out.writeRecord(2, [&] { out << value.wstring(); });
 }
 
-template <typename Base>
-Unarchiver& operator>>(Unarchiver& in, ov::SmartEnum<Base>& value)
+template <typename Base> Unarchiver& operator>>(Unarchiver& in, ov::SmartEnum<Base>& value)
 {
     return in.readRecord(2, [&](std::int32_t version) {
         std::wstring text;
@@ -132,8 +129,7 @@ Unarchiver& operator>>(Unarchiver& in, ov::Image<float>& image);
 
 /// No strategy registers images: a value image travels in the declared-type
 /// form.
-template <>
-struct DeclaredTypeSize<ov::Image<float>> {
+template <> struct DeclaredTypeSize<ov::Image<float>> {
     static constexpr std::uint64_t value = 48;
 };
 

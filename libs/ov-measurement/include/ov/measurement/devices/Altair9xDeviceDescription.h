@@ -25,8 +25,17 @@ struct Altair9xInstrumentTypeBase {
         Tureis98,
     };
     static constexpr const char* texts[] = {
-        "Altair91", "Altair91_B", "Altair91_OEM", "Altair92", "Altair94", "Tureis94",
-        "Markeb94", "Altair96",   "Tureis96",     "Altair98", "Tureis98",
+        "Altair91",
+        "Altair91_B",
+        "Altair91_OEM",
+        "Altair92",
+        "Altair94",
+        "Tureis94",
+        "Markeb94",
+        "Altair96",
+        "Tureis96",
+        "Altair98",
+        "Tureis98",
     };
 };
 using Altair9xInstrumentType = ov::SmartEnum<Altair9xInstrumentTypeBase>;
@@ -51,7 +60,8 @@ public:
     GeometryPtr emplaceGeometry(GeometryPtr geometry) override;
     SpotGeometryPtr emplaceGeometry(SpotGeometryPtr geometry);
     /// A 6 mm disc named after its diameter, whatever the key.
-    std::shared_ptr<const geometry::Aperture> createDefaultAperture(const std::wstring& key) const override;
+    std::shared_ptr<const geometry::Aperture> createDefaultAperture(
+        const std::wstring& key) const override;
 
     /// "Altair91", "Altair92", "Altair94", "Altair96", "Altair98", or
     /// "Unidentified Altair9x" for an unset or unknown type.
@@ -103,7 +113,8 @@ public:
 class Altair98UnofficialGeometriesDeviceDescription : public Altair9xDeviceDescription {
 public:
     explicit Altair98UnofficialGeometriesDeviceDescription(const std::wstring& serialNumber);
-    explicit Altair98UnofficialGeometriesDeviceDescription(const ov::serialization::UnarchivingKey& key);
+    explicit Altair98UnofficialGeometriesDeviceDescription(
+        const ov::serialization::UnarchivingKey& key);
     ~Altair98UnofficialGeometriesDeviceDescription() override;
 };
 

@@ -19,7 +19,7 @@ struct LyraInstrumentTypeBase {
         LY3100,
         LY3200,
     };
-    static constexpr const char* texts[] = {"LY3100", "LY3200"};
+    static constexpr const char* texts[] = { "LY3100", "LY3200" };
 };
 using LyraInstrumentType = ov::SmartEnum<LyraInstrumentTypeBase>;
 
@@ -68,7 +68,8 @@ public:
     SpotGeometryPtr emplaceGeometry(SpotGeometryPtr geometry);
     /// The aperture of a label ("mav" gives a 6 mm disc named "mav"), or
     /// empty for a text that is no label.
-    std::shared_ptr<const geometry::Aperture> createDefaultAperture(const std::wstring& key) const override;
+    std::shared_ptr<const geometry::Aperture> createDefaultAperture(
+        const std::wstring& key) const override;
 
     /// "Lyra", "Lyra LY3200", or "Unidentified Lyra" for an unset or unknown
     /// type.

@@ -35,14 +35,17 @@ public:
     /// diameter is not one the instrument measures that way with (within
     /// 5e-5 mm); direct transmission and gloss accept any diameter.
     /// @{
-    SpotGeometryPtr getOrCreateSpexGeometry(double diameterMM, const StandardIllumination& illumination) const;
-    SpotGeometryPtr getOrCreateSpinGeometry(double diameterMM, const StandardIllumination& illumination) const;
-    SpotGeometryPtr getOrCreateTotalTransmissionGeometry(double diameterMM,
-                                                         const StandardIllumination& illumination) const;
+    SpotGeometryPtr getOrCreateSpexGeometry(
+        double diameterMM, const StandardIllumination& illumination) const;
+    SpotGeometryPtr getOrCreateSpinGeometry(
+        double diameterMM, const StandardIllumination& illumination) const;
+    SpotGeometryPtr getOrCreateTotalTransmissionGeometry(
+        double diameterMM, const StandardIllumination& illumination) const;
     /// A BidirectionalSpotGeometry.
-    SpotGeometryPtr getOrCreateDirectTransmissionGeometry(double diameterMM,
-                                                          const StandardIllumination& illumination) const;
-    GlossGeometryPtr getOrCreateGlossGeometry(double diameterMM, const StandardIllumination& illumination) const;
+    SpotGeometryPtr getOrCreateDirectTransmissionGeometry(
+        double diameterMM, const StandardIllumination& illumination) const;
+    GlossGeometryPtr getOrCreateGlossGeometry(
+        double diameterMM, const StandardIllumination& illumination) const;
     /// @}
 
     /// Sphere, gloss and direct transmission geometries; throws
@@ -54,7 +57,8 @@ public:
 
     /// The aperture of a label ("mav" gives a 10 mm disc named "mav"), or
     /// empty for a text that is no label.
-    std::shared_ptr<const geometry::Aperture> createDefaultAperture(const std::wstring& key) const override;
+    std::shared_ptr<const geometry::Aperture> createDefaultAperture(
+        const std::wstring& key) const override;
 };
 
 } // namespace ov::measurement

@@ -37,7 +37,8 @@ public:
     ov::MatrixT<double, 3, 1> getLocationMM(const ov::MatrixT<double, 2, 1>& uv) const;
 
     virtual std::vector<SurfaceSample> getSurfaceSamples(std::size_t count) const;
-    virtual std::vector<SurfaceSample> getSurfaceSamples(std::size_t count, RandomEngine& engine) const = 0;
+    virtual std::vector<SurfaceSample> getSurfaceSamples(
+        std::size_t count, RandomEngine& engine) const = 0;
     /// The first of the samples asked for one sample; throws
     /// std::out_of_range for an aperture that has no surface to sample.
     virtual SurfaceSample getSurfaceSample() const;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <ov/measurement/geometry/Aperture.h>
 #include <ov/measurement/archive/RecordFwd.h>
+#include <ov/measurement/geometry/Aperture.h>
 
 namespace ov::serialization {
 class UnarchivingKey;
@@ -30,7 +30,8 @@ public:
     using Aperture::getSurfaceSamples;
     /// Relative positions uniform over the disc inscribed in the unit square
     /// (centre (0.5, 0.5), radius 0.5); getLocationMM turns them into mm.
-    std::vector<SurfaceSample> getSurfaceSamples(std::size_t count, RandomEngine& engine) const override;
+    std::vector<SurfaceSample> getSurfaceSamples(
+        std::size_t count, RandomEngine& engine) const override;
 
 private:
     friend struct ov::measurement::archive::Record<DiscAperture>;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <ov/measurement/geometry/SampleSource.h>
 #include <ov/measurement/archive/RecordFwd.h>
+#include <ov/measurement/geometry/SampleSource.h>
 
 namespace ov::serialization {
 class UnarchivingKey;
@@ -20,7 +20,8 @@ public:
 
     using SampleSource::getDirectionSamples;
     /// `count` directions at random azimuths, each of weight 1 / count.
-    std::vector<DirectionSample> getDirectionSamples(std::size_t count, RandomEngine& engine) const override;
+    std::vector<DirectionSample> getDirectionSamples(
+        std::size_t count, RandomEngine& engine) const override;
 
     /// cos(inclination) / pi.
     double getIdealLambertianRadiantFlux() const override;

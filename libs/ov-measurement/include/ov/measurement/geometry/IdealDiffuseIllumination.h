@@ -1,7 +1,7 @@
 #pragma once
 
-#include <ov/measurement/geometry/SampleSource.h>
 #include <ov/measurement/archive/RecordFwd.h>
+#include <ov/measurement/geometry/SampleSource.h>
 
 #include <cstdint>
 #include <optional>
@@ -49,8 +49,8 @@ public:
     static void requireSampleableCone(const std::optional<DirectionCone>& cone);
 
     /// Throws as requireSampleableCone.
-    explicit IdealDiffuseIllumination(Orientation hemisphere,
-                                      const std::optional<DirectionCone>& excludedCone = std::nullopt);
+    explicit IdealDiffuseIllumination(
+        Orientation hemisphere, const std::optional<DirectionCone>& excludedCone = std::nullopt);
     /// No cone; the hemisphere is left for the archive reader.
     explicit IdealDiffuseIllumination(const ov::serialization::UnarchivingKey&);
 
@@ -62,7 +62,8 @@ public:
     using SampleSource::getDirectionSamples;
     /// `count` directions uniform over the solid angle of z >= 0 (whatever
     /// the hemisphere) outside the excluded cone, each of weight 1 / count.
-    std::vector<DirectionSample> getDirectionSamples(std::size_t count, RandomEngine& engine) const override;
+    std::vector<DirectionSample> getDirectionSamples(
+        std::size_t count, RandomEngine& engine) const override;
 
     /// 1.
     double getIdealLambertianRadiantFlux() const override;

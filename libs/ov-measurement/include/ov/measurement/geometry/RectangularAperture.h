@@ -16,7 +16,7 @@ public:
     /// An empty name becomes "%.1f x %.1f mm" of width and height
     /// (10 by 7.5: "10.0 x 7.5 mm").
     RectangularAperture(const ov::SizeT<double>& sizeMM, const ov::PointT<double>& centerMM,
-                        const std::wstring& name);
+        const std::wstring& name);
     /// Centred on the origin.
     RectangularAperture(const ov::SizeT<double>& sizeMM, const std::wstring& name);
     /// Size and centre 0, empty name; filled by the archive reader.
@@ -40,7 +40,8 @@ public:
 
     using Aperture::getSurfaceSamples;
     /// Positions in mm relative to the centre, uniform over the rectangle.
-    std::vector<SurfaceSample> getSurfaceSamples(std::size_t count, RandomEngine& engine) const override;
+    std::vector<SurfaceSample> getSurfaceSamples(
+        std::size_t count, RandomEngine& engine) const override;
 
 private:
     friend struct ov::measurement::archive::Record<RectangularAperture>;

@@ -33,7 +33,8 @@ public:
 
     /// `count` samples drawn with the default engine.
     virtual std::vector<DirectionSample> getDirectionSamples(std::size_t count) const;
-    virtual std::vector<DirectionSample> getDirectionSamples(std::size_t count, RandomEngine& engine) const = 0;
+    virtual std::vector<DirectionSample> getDirectionSamples(
+        std::size_t count, RandomEngine& engine) const = 0;
     /// The first of the samples asked for one sample.
     virtual DirectionSample getDirectionSample() const;
     virtual DirectionSample getDirectionSample(RandomEngine& engine) const;

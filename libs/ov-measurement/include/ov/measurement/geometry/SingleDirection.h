@@ -1,7 +1,7 @@
 #pragma once
 
-#include <ov/measurement/geometry/SampleSource.h>
 #include <ov/measurement/archive/RecordFwd.h>
+#include <ov/measurement/geometry/SampleSource.h>
 
 namespace ov::serialization {
 class UnarchivingKey;
@@ -22,7 +22,8 @@ public:
 
     using SampleSource::getDirectionSamples;
     /// Always exactly one sample of weight 1, whatever the count (0 too).
-    std::vector<DirectionSample> getDirectionSamples(std::size_t count, RandomEngine& engine) const override;
+    std::vector<DirectionSample> getDirectionSamples(
+        std::size_t count, RandomEngine& engine) const override;
     DirectionSample getDirectionSample() const override;
     using SampleSource::getDirectionSample;
 

@@ -18,7 +18,8 @@ public:
 
     using Aperture::getSurfaceSamples;
     /// Always empty.
-    std::vector<SurfaceSample> getSurfaceSamples(std::size_t count, geometry::RandomEngine& engine) const override;
+    std::vector<SurfaceSample> getSurfaceSamples(
+        std::size_t count, geometry::RandomEngine& engine) const override;
 };
 
 } // namespace ov::measurement::serialization_detail

@@ -10,8 +10,8 @@
 namespace ov::measurement::metadata {
 
 /// A measurement's time: 100-nanosecond ticks since 1970-01-01 00:00:00 UTC.
-using DateTime =
-    std::chrono::time_point<std::chrono::system_clock, std::chrono::duration<std::int64_t, std::ratio<1, 10'000'000>>>;
+using DateTime = std::chrono::time_point<std::chrono::system_clock,
+    std::chrono::duration<std::int64_t, std::ratio<1, 10'000'000>>>;
 
 /// The fixed metadata of a measurement: its name, date and time, and
 /// spectral correction mode. The measurement that holds it sets the
@@ -27,7 +27,7 @@ public:
 
 private:
     std::wstring m_name;
-    DateTime m_dateTime{};
+    DateTime m_dateTime {};
     SpectralCorrectionMode m_correctionMode = SpectralCorrectionMode::None;
 };
 
