@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace MIRAVEL::multiflux::layersolver {
+
+/// The layer solver's one exception: a fixed message, a small kind that groups the errors and
+/// the values for the message's placeholders ("%1", "%2"), which nobody substitutes here.
+///
+/// Kinds: 0 an unknown phase-function type, 1 a failed eigen-decomposition, 2 mismatched sizes,
+/// incomplete set-up or an argument outside its range, 3 an unknown integrand. A value type,
+/// copied deeply; no shared state.
+class EngineException : public std::runtime_error {
+public:
+    EngineException(std::int32_t kind, const std::string& message);
+    EngineException(std::int32_t kind, const std::string& message, std::string argument1);
+    EngineException(std::int32_t kind, const std::string& message, std::string argument1,
+        std::string argument2);
+
+    std::int32_t GetKind() const noexcept { return kind; }
+    /// The placeholder values, "%1" first.
+    const std::vector<std::string>& GetArguments() const noexcept { return arguments; }
+
+private:
+    std::int32_t kind;
+    std::vector<std::string> arguments;
+};
+
+/// A number as it appears in an exception argument: up to 15 significant digits, "nan", "inf".
+std::string formatArgument(double value);
+
+} // namespace MIRAVEL::multiflux::layersolver

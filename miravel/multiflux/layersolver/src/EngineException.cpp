@@ -1,0 +1,35 @@
+#include <miravel/multiflux/layersolver/EngineException.h>
+
+#include <iomanip>
+#include <sstream>
+
+namespace MIRAVEL::multiflux::layersolver {
+
+EngineException::EngineException(std::int32_t kind, const std::string& message)
+    : std::runtime_error(message)
+    , kind(kind)
+{
+}
+
+EngineException::EngineException(
+    std::int32_t kind, const std::string& message, std::string argument1)
+    : EngineException(kind, message)
+{
+    arguments.push_back(std::move(argument1));
+}
+
+EngineException::EngineException(
+    std::int32_t kind, const std::string& message, std::string argument1, std::string argument2)
+    : EngineException(kind, message, std::move(argument1))
+{
+    arguments.push_back(std::move(argument2));
+}
+
+std::string formatArgument(double value)
+{
+    std::ostringstream text;
+    text << std::setprecision(15) << value;
+    return text.str();
+}
+
+} // namespace MIRAVEL::multiflux::layersolver

@@ -1,0 +1,31 @@
+#include <miravel/multiflux/layersolver/EngineException.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace MIRAVEL::multiflux::layersolver::test {
+namespace {
+
+TEST(EngineException, CarriesKindMessageAndArgumentsSeparately)
+{
+    const EngineException e(2, "Number of columns must be equal %1 - Linspace", "19");
+    EXPECT_STREQ("Number of columns must be equal %1 - Linspace", e.what());
+    EXPECT_EQ(2, e.GetKind());
+    EXPECT_EQ(std::vector<std::string> { "19" }, e.GetArguments());
+
+    auto original = std::make_unique<EngineException>(2, "%1 and %2", "a", "b");
+    const EngineException copy = *original;
+    original.reset();
+    EXPECT_EQ((std::vector<std::string> { "a", "b" }), copy.GetArguments());
+    EXPECT_STREQ("%1 and %2", copy.what());
+
+    try {
+        throw EngineException(1, "Eigensolver: Error 1");
+    } catch (const std::exception& caught) {
+        EXPECT_STREQ("Eigensolver: Error 1", caught.what());
+    }
+}
+
+} // namespace
+} // namespace MIRAVEL::multiflux::layersolver::test
