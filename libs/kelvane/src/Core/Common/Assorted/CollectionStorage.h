@@ -45,6 +45,39 @@ template <class T> struct Fields {
     std::unique_ptr<T[]>& data;
 };
 
+/// A new collection's storage: room for `numItems` items holding a copy of
+/// `values`, or, without values, zeroed and holding no item yet.
+template <class T>
+void reserve(Fields<T> fields, int numItems, int itemSize, const T* values, long long minimum)
+{
+    checkShape(numItems, itemSize);
+    if (numItems > 0) {
+        const long long count = valueCount(numItems, itemSize);
+        fields.data = allocate<T>(count, minimum);
+        if (values)
+            std::copy_n(values, count, fields.data.get());
+        else
+            std::fill_n(fields.data.get(), std::max(count, minimum), T {});
+    }
+    fields.numItems = values ? numItems : 0;
+    fields.itemSize = itemSize;
+    fields.capacity = numItems;
+}
+
+/// Makes the collection an exact copy of a shape and its values, with a
+/// block of just that size; unchanged when the allocation fails.
+template <class T>
+void copyExactly(Fields<T> fields, int numItems, int itemSize, const T* values, long long minimum)
+{
+    const long long count = valueCount(numItems, itemSize);
+    auto block = allocate<T>(count, minimum);
+    std::copy_n(values, count, block.get());
+    fields.data = std::move(block);
+    fields.numItems = numItems;
+    fields.itemSize = itemSize;
+    fields.capacity = numItems;
+}
+
 /// Reshapes: the same shape changes nothing; a block that holds enough
 /// values is kept as it is, with the capacity counted in the new item size;
 /// otherwise the block is replaced by an uninitialised one of exactly the

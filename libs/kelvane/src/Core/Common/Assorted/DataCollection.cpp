@@ -17,51 +17,38 @@ constexpr long long minimumValues = 1;
 
 cDataCollection::cDataCollection(int numItems, int itemSize, const double* values)
 {
-    storage::checkShape(numItems, itemSize);
-    if (numItems > 0) {
-        const long long count = storage::valueCount(numItems, itemSize);
-        mData = storage::allocate<double>(count, minimumValues);
-        if (values)
-            std::copy_n(values, count, mData.get());
-        else
-            std::fill_n(mData.get(), std::max(count, minimumValues), 0.0);
-    }
-    mNumItems = values ? numItems : 0;
-    mItemSize = itemSize;
-    mCapacity = numItems;
+    storage::reserve<double>(fields(), numItems, itemSize, values, minimumValues);
 }
 
 cDataCollection::cDataCollection(const cDataCollection& other)
-    : mNumItems(other.mNumItems)
-    , mItemSize(other.mItemSize)
-    , mCapacity(other.mNumItems)
-    , mData(storage::allocate<double>(other.valueCount(), minimumValues))
-    , mDescription(other.mDescription ? other.mDescription->clone() : nullptr)
+    : mDescription(other.mDescription ? other.mDescription->clone() : nullptr)
 {
-    std::copy_n(other.mData.get(), other.valueCount(), mData.get());
+    storage::copyExactly<double>(
+        fields(), other.mNumItems, other.mItemSize, other.mData.get(), minimumValues);
 }
 
 cDataCollection& cDataCollection::operator=(const cDataCollection& other)
 {
     if (this == &other)
         return *this;
-    auto block = storage::allocate<double>(other.valueCount(), minimumValues);
-    std::copy_n(other.mData.get(), other.valueCount(), block.get());
-    if (other.mDescription)
-        mDescription = other.mDescription->clone();
-    mData = std::move(block);
-    mNumItems = other.mNumItems;
-    mItemSize = other.mItemSize;
-    mCapacity = other.mNumItems;
+    auto description = other.mDescription ? other.mDescription->clone() : nullptr;
+    storage::copyExactly<double>(
+        fields(), other.mNumItems, other.mItemSize, other.mData.get(), minimumValues);
+    if (description)
+        mDescription = std::move(description);
     return *this;
 }
 
 cDataCollection::~cDataCollection() = default;
 
+collectionstorage::Fields<double> cDataCollection::fields()
+{
+    return { mNumItems, mItemSize, mCapacity, mData };
+}
+
 int cDataCollection::resize(int numItems, int itemSize)
 {
-    storage::resize<double>(
-        { mNumItems, mItemSize, mCapacity, mData }, numItems, itemSize, minimumValues);
+    storage::resize<double>(fields(), numItems, itemSize, minimumValues);
     return 0;
 }
 
@@ -95,10 +82,7 @@ int cDataCollection::assign(const cDataCollection& other)
 
 int cDataCollection::addItem(const double* values)
 {
-    return storage::append<double>(
-               { mNumItems, mItemSize, mCapacity, mData }, values, minimumValues)
-        ? 0
-        : 2;
+    return storage::append<double>(fields(), values, minimumValues) ? 0 : 2;
 }
 
 int cDataCollection::addItemIfNew(const double* values, bool& added)

@@ -14,49 +14,34 @@ constexpr long long minimumValues = 0;
 
 cDataCollectionInt::cDataCollectionInt(int numItems, int, const int* values)
 {
-    storage::checkShape(numItems, 1);
-    if (numItems > 0) {
-        mData = storage::allocate<int>(numItems, minimumValues);
-        if (values)
-            std::copy_n(values, numItems, mData.get());
-        else
-            std::fill_n(mData.get(), numItems, 0);
-    }
-    mNumItems = values ? numItems : 0;
-    mCapacity = numItems;
+    storage::reserve<int>(fields(), numItems, 1, values, minimumValues);
 }
 
 cDataCollectionInt::cDataCollectionInt(const cDataCollectionInt& other)
-    : mNumItems(other.mNumItems)
-    , mItemSize(other.mItemSize)
-    , mCapacity(other.mNumItems)
-    , mData(storage::allocate<int>(
-          storage::valueCount(other.mNumItems, other.mItemSize), minimumValues))
 {
-    std::copy_n(other.mData.get(), storage::valueCount(mNumItems, mItemSize), mData.get());
+    storage::copyExactly<int>(
+        fields(), other.mNumItems, other.mItemSize, other.mData.get(), minimumValues);
 }
 
 cDataCollectionInt& cDataCollectionInt::operator=(const cDataCollectionInt& other)
 {
-    if (this == &other)
-        return *this;
-    const long long count = storage::valueCount(other.mNumItems, other.mItemSize);
-    auto block = storage::allocate<int>(count, minimumValues);
-    std::copy_n(other.mData.get(), count, block.get());
-    mData = std::move(block);
-    mNumItems = other.mNumItems;
-    mItemSize = other.mItemSize;
-    mCapacity = other.mNumItems;
+    if (this != &other)
+        storage::copyExactly<int>(
+            fields(), other.mNumItems, other.mItemSize, other.mData.get(), minimumValues);
     return *this;
 }
 
 cDataCollectionInt::~cDataCollectionInt() = default;
 
+collectionstorage::Fields<int> cDataCollectionInt::fields()
+{
+    return { mNumItems, mItemSize, mCapacity, mData };
+}
+
 int cDataCollectionInt::resize(int numItems, int itemSize)
 {
     try {
-        storage::resize<int>(
-            { mNumItems, mItemSize, mCapacity, mData }, numItems, itemSize, minimumValues);
+        storage::resize<int>(fields(), numItems, itemSize, minimumValues);
     } catch (const std::bad_alloc&) {
         return 2;
     }
@@ -73,9 +58,7 @@ int cDataCollectionInt::resizeAndCopy(int numItems, int itemSize, const int* val
 
 int cDataCollectionInt::addItem(const int* values)
 {
-    return storage::append<int>({ mNumItems, mItemSize, mCapacity, mData }, values, minimumValues)
-        ? 0
-        : 2;
+    return storage::append<int>(fields(), values, minimumValues) ? 0 : 2;
 }
 
 } // namespace kelvane

@@ -1,6 +1,7 @@
 #include <kelvane/Core/Common/ColorTransform/CIECAM02.h>
 
-#include "Core/Common/ColorTransform/Matrix3.h"
+#include "Core/Common/ColorTransform/AppearanceModel.h"
+#include "Core/Common/ColorTransform/TripleMath.h"
 
 #include <kelvane/Core/Common/ColorTransform/ColorSpaceStruct.h>
 #include <kelvane/Core/Common/ColorTransform/ColorTriple.h>
@@ -14,7 +15,8 @@ namespace kelvane {
 
 namespace {
 
-using matrix3::Matrix3;
+using appearancemodel::pi;
+using triplemath::Matrix3;
 
 constexpr Matrix3 cat02 = {
     { 0.7328, 0.4296, -0.1624 },
@@ -38,7 +40,6 @@ constexpr Matrix3 hpeToAdapted = {
     { 0.0107761, 0.0052185, 0.984005 },
 };
 
-constexpr double pi = 3.14159265358979323846;
 constexpr double eccentricityScale = 961.5384615384615; // 50000/13 / 4
 constexpr double naturalEnd = 1e30;
 
@@ -79,23 +80,21 @@ cColorSpaceCIECAM02::cColorSpaceCIECAM02(const ColorSpaceStruct& descriptor)
     const double white[3]
         = { whitePoint[0] * mScale, whitePoint[1] * mScale, whitePoint[2] * mScale };
     const double la = descriptor.mLa;
-    const double k = 1.0 / (5.0 * la + 1.0);
-    const double k4 = k * k * k * k;
-    mFL = 0.2 * k4 * (5.0 * la) + 0.1 * (1.0 - k4) * (1.0 - k4) * std::cbrt(5.0 * la);
+    mFL = appearancemodel::luminanceAdaptation(la);
     mN = descriptor.mYb / white[1];
-    mNbb = 0.725 * std::pow(1.0 / mN, 0.2);
+    mNbb = appearancemodel::backgroundInduction(mN);
     mZ = 1.48 + std::sqrt(mN);
     const double d = descriptor.mF * (1.0 - (1.0 / 3.6) * std::exp((-la - 42.0) / 92.0));
 
     double cone[3];
-    matrix3::apply(cat02, white, cone);
+    triplemath::apply(cat02, white, cone);
     double adapted[3];
     for (int i = 0; i < 3; ++i) {
         mAdaptation[i] = white[1] * d / cone[i] + 1.0 - d;
         adapted[i] = mAdaptation[i] * cone[i];
     }
     double hpe[3];
-    matrix3::apply(adaptedToHpe, adapted, hpe);
+    triplemath::apply(adaptedToHpe, adapted, hpe);
     const double r = postAdapted(hpe[0], mFL);
     const double g = postAdapted(hpe[1], mFL);
     const double b = postAdapted(hpe[2], mFL);
@@ -108,20 +107,16 @@ Cam02Correlates cColorSpaceCIECAM02::forwardModel(const double* xyz) const
     for (int i = 0; i < 3; ++i)
         scaled[i] = std::max(xyz[i] * mScale, 0.0);
     double cone[3];
-    matrix3::apply(cat02, scaled, cone);
+    triplemath::apply(cat02, scaled, cone);
     for (int i = 0; i < 3; ++i)
         cone[i] *= mAdaptation[i];
     double hpe[3];
-    matrix3::apply(adaptedToHpe, cone, hpe);
+    triplemath::apply(adaptedToHpe, cone, hpe);
     const double r = postAdapted(hpe[0], mFL);
     const double g = postAdapted(hpe[1], mFL);
     const double b = postAdapted(hpe[2], mFL);
 
-    const double a = r - 12.0 * g / 11.0 + b / 11.0;
-    const double bb = (r + g - 2.0 * b) / 9.0;
-    double h = std::atan2(bb, a) * 180.0 / pi;
-    if (h < 0.0)
-        h += 360.0;
+    const auto [a, bb, h] = appearancemodel::opponentOf(r, g, b);
     const double achromatic = (2.0 * r + g + 0.05 * b - 0.305) * mNbb;
     const double J = 100.0 * std::pow(std::max(achromatic, 0.0) / mAw, mCSurround * mZ);
     const double t
@@ -167,10 +162,10 @@ void cColorSpaceCIECAM02::inverseModel(double J, double C, double h, double* xyz
         unadapted((460.0 * p2 - 220.0 * a - 6300.0 * b) / 1403.0, mFL),
     };
     double cone[3];
-    matrix3::apply(hpeToAdapted, responses, cone);
+    triplemath::apply(hpeToAdapted, responses, cone);
     for (int i = 0; i < 3; ++i)
         cone[i] /= mAdaptation[i];
-    matrix3::apply(cat02Inverse, cone, xyz);
+    triplemath::apply(cat02Inverse, cone, xyz);
     for (int i = 0; i < 3; ++i)
         xyz[i] /= mScale;
 }

@@ -1,6 +1,7 @@
 #include <kelvane/Core/Common/ColorTransform/CIECAM97s.h>
 
-#include "Core/Common/ColorTransform/Matrix3.h"
+#include "Core/Common/ColorTransform/AppearanceModel.h"
+#include "Core/Common/ColorTransform/TripleMath.h"
 
 #include <kelvane/Core/Common/ColorTransform/ColorSpaceStruct.h>
 
@@ -10,7 +11,9 @@ namespace kelvane {
 
 namespace {
 
-using matrix3::Matrix3;
+using appearancemodel::pi;
+using triplemath::Matrix3;
+using triplemath::signedPower;
 
 constexpr Matrix3 bradford = {
     { 0.8951, 0.2664, -0.1614 },
@@ -32,8 +35,6 @@ constexpr Matrix3 hpeInverse = {
     { 0.370950, 0.629054, -0.000008 },
     { 0.0, 0.0, 1.0 },
 };
-
-constexpr double pi = 3.14159265358979323846;
 
 double postAdapted(double v, double fl)
 {
@@ -62,11 +63,6 @@ double eccentricity(double h)
     return 0.856 + 0.344 * (360.0 - h) / 122.47;
 }
 
-double signedPower(double v, double exponent)
-{
-    return std::copysign(std::pow(std::fabs(v), exponent), v);
-}
-
 } // namespace
 
 cColorSpaceCIECAM97s::cColorSpaceCIECAM97s(const ColorSpaceStruct& descriptor)
@@ -79,16 +75,14 @@ cColorSpaceCIECAM97s::cColorSpaceCIECAM97s(const ColorSpaceStruct& descriptor)
     const double la = descriptor.mLa;
     const double f = descriptor.mF;
     mD = f - f / (1.0 + 2.0 * std::pow(la, 0.25) + la * la / 300.0);
-    const double k = 1.0 / (5.0 * la + 1.0);
-    const double k4 = k * k * k * k;
-    mFL = 0.2 * k4 * (5.0 * la) + 0.1 * (1.0 - k4) * (1.0 - k4) * std::cbrt(5.0 * la);
+    mFL = appearancemodel::luminanceAdaptation(la);
     mN = descriptor.mYb / yw;
-    mNbb = 0.725 * std::pow(1.0 / mN, 0.2);
+    mNbb = appearancemodel::backgroundInduction(mN);
     mZ = 1.0 + descriptor.mFLL * std::sqrt(mN);
 
     const double normalised[3]
         = { whitePoint[0] / whitePoint[1], 1.0, whitePoint[2] / whitePoint[1] };
-    matrix3::apply(bradford, normalised, mWhiteCone);
+    triplemath::apply(bradford, normalised, mWhiteCone);
     mP = std::pow(mWhiteCone[2], 0.0834);
     const double blue = signedPower(mWhiteCone[2], mP);
     const double adapted[3] = {
@@ -97,9 +91,9 @@ cColorSpaceCIECAM97s::cColorSpaceCIECAM97s(const ColorSpaceStruct& descriptor)
         (mD / std::pow(mWhiteCone[2], mP) + 1.0 - mD) * blue * yw,
     };
     double xyz[3];
-    matrix3::apply(bradfordInverse, adapted, xyz);
+    triplemath::apply(bradfordInverse, adapted, xyz);
     double response[3];
-    matrix3::apply(hpe, xyz, response);
+    triplemath::apply(hpe, xyz, response);
     mAw = (2.0 * postAdapted(response[0], mFL) + postAdapted(response[1], mFL)
               + postAdapted(response[2], mFL) / 20.0 - 2.05)
         * mNbb;
@@ -110,25 +104,21 @@ void cColorSpaceCIECAM97s::fromXYZ(const double* in, double* out) const
     const double y = in[1] * mScale;
     const double normalised[3] = { in[0] / in[1], 1.0, in[2] / in[1] };
     double cone[3];
-    matrix3::apply(bradford, normalised, cone);
+    triplemath::apply(bradford, normalised, cone);
     const double adapted[3] = {
         (mD / mWhiteCone[0] + 1.0 - mD) * cone[0] * y,
         (mD / mWhiteCone[1] + 1.0 - mD) * cone[1] * y,
         (mD / std::pow(mWhiteCone[2], mP) + 1.0 - mD) * signedPower(cone[2], mP) * y,
     };
     double xyz[3];
-    matrix3::apply(bradfordInverse, adapted, xyz);
+    triplemath::apply(bradfordInverse, adapted, xyz);
     double response[3];
-    matrix3::apply(hpe, xyz, response);
+    triplemath::apply(hpe, xyz, response);
     const double r = postAdapted(response[0], mFL);
     const double g = postAdapted(response[1], mFL);
     const double b = postAdapted(response[2], mFL);
 
-    const double a = r - 12.0 * g / 11.0 + b / 11.0;
-    const double bb = (r + g - 2.0 * b) / 9.0;
-    double h = std::atan2(bb, a) * 180.0 / pi;
-    if (h < 0.0)
-        h += 360.0;
+    const auto [a, bb, h] = appearancemodel::opponentOf(r, g, b);
     const double achromatic = (2.0 * r + g + b / 20.0 - 2.05) * mNbb;
     const double J = 100.0 * std::pow(achromatic / mAw, mCSurround * mZ);
     const double s = 50.0 * std::sqrt(a * a + bb * bb) * 100.0 * eccentricity(h) * (10.0 / 13.0)
@@ -160,9 +150,9 @@ void cColorSpaceCIECAM97s::toXYZ(const double* in, double* out) const
         unadapted((20.0 / 61.0) * base - (220.0 / 1403.0) * a - (6300.0 / 1403.0) * b, mFL),
     };
     double xyz[3];
-    matrix3::apply(hpeInverse, response, xyz);
+    triplemath::apply(hpeInverse, response, xyz);
     double adapted[3];
-    matrix3::apply(bradford, xyz, adapted);
+    triplemath::apply(bradford, xyz, adapted);
     const double y = bradfordInverse[1][0] * adapted[0] + bradfordInverse[1][1] * adapted[1]
         + bradfordInverse[1][2] * adapted[2];
     const double blueAdaptation = mD / std::pow(mWhiteCone[2], mP) + 1.0 - mD;
@@ -171,7 +161,7 @@ void cColorSpaceCIECAM97s::toXYZ(const double* in, double* out) const
         adapted[1] / y / (mD / mWhiteCone[1] + 1.0 - mD) * y,
         signedPower(adapted[2] / y / blueAdaptation, 1.0 / mP) * y,
     };
-    matrix3::apply(bradfordInverse, cone, out);
+    triplemath::apply(bradfordInverse, cone, out);
     for (int i = 0; i < 3; ++i)
         out[i] /= mScale;
 }

@@ -1,5 +1,7 @@
 #include <kelvane/Core/Common/ColorTransform/CIEColorSpaces.h>
 
+#include "Core/Common/ColorTransform/TripleMath.h"
+
 #include <kelvane/Core/Common/ColorTransform/ColorSpaceStruct.h>
 #include <kelvane/Core/Common/ColorTransform/ColorTriple.h>
 
@@ -8,6 +10,8 @@
 namespace kelvane {
 
 namespace {
+
+using triplemath::signedPower;
 
 // DIN99 rotates the a, b plane by 16 degrees.
 constexpr double cos16 = 0.96126169593;
@@ -55,11 +59,6 @@ void xyzOf(double y, double u, double v, double* out)
     out[0] = 9.0 * u * y / (4.0 * v);
     out[1] = y;
     out[2] = (12.0 - 3.0 * u - 20.0 * v) * y / (4.0 * v);
-}
-
-double signedPower(double v, double exponent)
-{
-    return std::copysign(std::pow(std::fabs(v), exponent), v);
 }
 
 } // namespace

@@ -8,6 +8,10 @@
 
 namespace kelvane {
 
+namespace collectionstorage {
+template <class T> struct Fields;
+} // namespace collectionstorage
+
 /// The container the colour core works on: `getNumItems()` items (colours,
 /// spectra, matrix rows) of `getItemSize()` doubles each, stored item after
 /// item in one block, optionally tagged with the descriptor that says what
@@ -120,6 +124,8 @@ protected:
     std::unique_ptr<DescriptionStruct> mDescription;
 
 private:
+    /// The fields as the storage rules shared with the integer collection see them.
+    collectionstorage::Fields<double> fields();
     void checkItem(int itemNum) const
     {
         KV_CHECK(itemNum < mNumItems && itemNum >= 0, "(itemNum < mNumItems) && (itemNum >=0)");

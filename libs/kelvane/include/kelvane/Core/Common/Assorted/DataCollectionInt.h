@@ -7,6 +7,10 @@
 
 namespace kelvane {
 
+namespace collectionstorage {
+template <class T> struct Fields;
+} // namespace collectionstorage
+
 /// The integer counterpart of `cDataCollection`, without a descriptor: index
 /// lists and per-item codes. Built with item size 1; `resize` may reshape it.
 /// Same storage rules as the double collection, except that running out of
@@ -65,6 +69,8 @@ protected:
     std::unique_ptr<int[]> mData;
 
 private:
+    /// The fields as the storage rules shared with the double collection see them.
+    collectionstorage::Fields<int> fields();
     void checkItem(int itemNum) const
     {
         KV_CHECK(itemNum < mNumItems && itemNum >= 0, "(itemNum < mNumItems) && (itemNum >=0)");
