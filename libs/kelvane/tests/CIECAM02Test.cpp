@@ -192,11 +192,26 @@ TEST(CIECAM97s, TheWhiteHasFullLightnessAndSamplesComeBackClose)
     EXPECT_NEAR(white[0], 100.0, 1e-9);
     EXPECT_NEAR(white[1], 0.0, 0.5);
 
-    for (const Triple& xyz : { cie159Sample, Triple { 0.3, 0.25, 0.1 } }) {
+    // The published inverse is approximate: close, not exact.
+    for (const Triple& xyz :
+        { cie159Sample, Triple { 0.3, 0.25, 0.1 }, Triple { 0.05, 0.2, 0.01 } }) {
         const Triple back = toXYZ(cam97, fromXYZ(cam97, xyz));
         for (int i = 0; i < 3; ++i)
-            EXPECT_NEAR(back[i], xyz[i], 0.02 * xyz[i]) << i;
+            EXPECT_NEAR(back[i], xyz[i], 3e-3 * xyz[i]) << i;
     }
+}
+
+TEST(CIECAM97s, ANegativeConeResponseAdaptsToOne)
+{
+    // This violet has a negative long-wave response; the step takes its
+    // post-adaptation value as 1, so the result is finite but the
+    // approximate inverse no longer returns the input.
+    const cColorSpaceCIECAM97s cam97(ColorSpaceStruct {});
+    const Triple violet = { 0.1, 0.02, 0.9 };
+    const Triple values = fromXYZ(cam97, violet);
+    for (const double v : values)
+        EXPECT_TRUE(std::isfinite(v));
+    EXPECT_GT(std::fabs(toXYZ(cam97, values)[0] - violet[0]), 0.01);
 }
 
 } // namespace
