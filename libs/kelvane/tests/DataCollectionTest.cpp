@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <functional>
+#include <new>
 #include <vector>
 
 namespace kelvane {
@@ -251,6 +252,22 @@ TEST(DataCollection, AccessorsOutsideTheCollectionFailTheirChecks)
             << c.name;
     }
     EXPECT_EQ(collection.getNumItems(), 2);
+}
+
+TEST(DataCollection, AShapeBeyondThirtyTwoBitPositionsIsMemoryThatCannotBeHad)
+{
+    const double values[4] = { 1, 2, 3, 4 };
+    cDataCollection collection(2, 2, values);
+    EXPECT_THROW(collection.resize(100000, 100000), std::bad_alloc);
+    EXPECT_EQ(collection.getNumItems(), 0);
+    EXPECT_EQ(collection.getItemSize(), 0);
+    EXPECT_EQ(collection.getCapacity(), 0);
+
+    const int indices[2] = { 1, 2 };
+    cDataCollectionInt integers(2, 1, indices);
+    EXPECT_EQ(integers.resize(100000, 100000), 2);
+    EXPECT_EQ(integers.getNumItems(), 0);
+    EXPECT_EQ(integers.data(), nullptr);
 }
 
 TEST(DataCollectionInt, HoldsSingleValuesWhateverTheItemSize)

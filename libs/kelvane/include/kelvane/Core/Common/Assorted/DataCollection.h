@@ -32,7 +32,10 @@ template <class T> struct Fields;
 /// "(itemNum < mNumItems) && (itemNum >=0) && (elementNumber < mItemSize) && (elementNumber >= 0)",
 /// "(fromItemNum < fromDC.mNumItems) && (fromItemNum >=0)", "mItemSize == fromDC.mItemSize",
 /// "(position < mNumItems*mItemSize) && (position >= 0)" and
-/// "position < mNumItems*mItemSize", before anything is read or written.
+/// "position < mNumItems*mItemSize", before anything is read or written;
+/// `CheckFailure` "(numItems >= 0) && (itemSize >= 0)" from the constructor
+/// and `resize` for a negative shape, before anything changes. A shape of
+/// more than INT_MAX values counts as memory that cannot be had.
 class KELVANE_EXPORT cDataCollection {
 public:
     /// Room for `numItems` items. With `values` (numItems * itemSize

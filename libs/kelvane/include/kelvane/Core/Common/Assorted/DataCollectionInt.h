@@ -20,7 +20,9 @@ template <class T> struct Fields;
 /// Ownership: owns its storage. Thread safety: none.
 /// Throws: `std::bad_alloc` from the constructors and `operator=`;
 /// `CheckFailure` "(itemNum < mNumItems) && (itemNum >=0)" and
-/// "(position < mNumItems*mItemSize) && (position >= 0)" from the accessors.
+/// "(position < mNumItems*mItemSize) && (position >= 0)" from the accessors;
+/// `CheckFailure` "(numItems >= 0) && (itemSize >= 0)" from the constructor
+/// and `resize` for a negative shape, before anything changes.
 class KELVANE_EXPORT cDataCollectionInt {
 public:
     /// Room for `numItems` single values (`itemSize` is not used), copied
