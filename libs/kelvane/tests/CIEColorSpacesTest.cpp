@@ -142,8 +142,16 @@ TEST(CIEColorSpaces, StepsReturnWhatTheyWereGiven)
     };
     for (const Case& c : cases) {
         const auto space = c.make();
-        for (const Triple& xyz : colours)
-            expectRelativelyNear(toXYZ(*space, fromXYZ(*space, xyz)), xyz, c.tolerance, c.name);
+        for (const Triple& xyz : colours) {
+            const Triple values = fromXYZ(*space, xyz);
+            expectRelativelyNear(toXYZ(*space, values), xyz, c.tolerance, c.name);
+            // A chain may convert in place.
+            Triple inPlace = xyz;
+            space->fromXYZ(inPlace.data(), inPlace.data());
+            EXPECT_EQ(inPlace, values) << c.name;
+            space->toXYZ(inPlace.data(), inPlace.data());
+            EXPECT_EQ(inPlace, toXYZ(*space, values)) << c.name;
+        }
     }
 }
 

@@ -35,17 +35,18 @@ double relativeLuminanceOf(double lightness)
     return relative[1];
 }
 
-/// u', v' of an XYZ; black (X + 15 Y + 3 Z = 0) has no chromaticity of
-/// its own and gets 0, 0.
-void chromaticityOf(const double* xyz, double& u, double& v)
+/// u', v' of an XYZ. Black (X + 15 Y + 3 Z = 0) has no chromaticity of
+/// its own: it gets 0, 0 and the answer false.
+bool chromaticityOf(const double* xyz, double& u, double& v)
 {
     const double d = xyz[0] + 15.0 * xyz[1] + 3.0 * xyz[2];
     if (d == 0.0) {
         u = v = 0.0;
-        return;
+        return false;
     }
     u = 4.0 * xyz[0] / d;
     v = 9.0 * xyz[1] / d;
+    return true;
 }
 
 /// XYZ of a luminance and its u', v'; a luminance of 0 is black,
@@ -166,15 +167,13 @@ cColorSpaceLuv::cColorSpaceLuv(const ColorSpaceStruct& descriptor)
 
 void cColorSpaceLuv::fromXYZ(const double* in, double* out) const
 {
+    double u;
+    double v;
+    const bool chromatic = chromaticityOf(in, u, v);
     const double lightness = lightnessOf(in[1] / mYn);
-    const double d = in[0] + 15.0 * in[1] + 3.0 * in[2];
     out[0] = lightness;
-    if (d == 0.0) {
-        out[1] = out[2] = 0.0; // black
-        return;
-    }
-    out[1] = 13.0 * lightness * (4.0 * in[0] / d - mUn);
-    out[2] = 13.0 * lightness * (9.0 * in[1] / d - mVn);
+    out[1] = chromatic ? 13.0 * lightness * (u - mUn) : 0.0;
+    out[2] = chromatic ? 13.0 * lightness * (v - mVn) : 0.0;
 }
 
 void cColorSpaceLuv::toXYZ(const double* in, double* out) const
