@@ -2,10 +2,9 @@
 
 #include <kelvane/Core/Common/ColorTransform/ColorSpace.h>
 #include <kelvane/Export.h>
+#include <kelvane/KelvaneFwd.h>
 
 namespace kelvane {
-
-class ColorSpaceStruct;
 
 /// The correlates of one colour in CIECAM02: lightness J, chroma C, hue
 /// angle h (degrees), colourfulness M, saturation s, brightness Q.

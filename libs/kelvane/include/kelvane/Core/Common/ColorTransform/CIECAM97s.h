@@ -2,10 +2,9 @@
 
 #include <kelvane/Core/Common/ColorTransform/ColorSpace.h>
 #include <kelvane/Export.h>
+#include <kelvane/KelvaneFwd.h>
 
 namespace kelvane {
-
-class ColorSpaceStruct;
 
 /// The CIE 1997 interim appearance model CIECAM97s (CIE 131) as a step with
 /// values J, C, h, under the descriptor's white and `mYb`, `mLa`, `mC`,

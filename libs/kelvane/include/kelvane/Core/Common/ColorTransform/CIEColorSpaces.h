@@ -2,10 +2,9 @@
 
 #include <kelvane/Core/Common/ColorTransform/ColorSpace.h>
 #include <kelvane/Export.h>
+#include <kelvane/KelvaneFwd.h>
 
 namespace kelvane {
-
-class ColorSpaceStruct;
 
 /// The colour spaces of CIE colorimetry as conversion steps to and from
 /// connection XYZ. The white-dependent ones read the white once, in their
