@@ -1,0 +1,64 @@
+#include <kelvane/Core/Common/Assorted/DataCollectionInt.h>
+
+#include "Core/Common/Assorted/CollectionStorage.h"
+
+#include <algorithm>
+
+namespace kelvane {
+
+namespace storage = collectionstorage;
+
+namespace {
+constexpr long long minimumValues = 0;
+} // namespace
+
+cDataCollectionInt::cDataCollectionInt(int numItems, int, const int* values)
+{
+    storage::reserve<int>(fields(), numItems, 1, values, minimumValues);
+}
+
+cDataCollectionInt::cDataCollectionInt(const cDataCollectionInt& other)
+{
+    storage::copyExactly<int>(
+        fields(), other.mNumItems, other.mItemSize, other.mData.get(), minimumValues);
+}
+
+cDataCollectionInt& cDataCollectionInt::operator=(const cDataCollectionInt& other)
+{
+    if (this != &other)
+        storage::copyExactly<int>(
+            fields(), other.mNumItems, other.mItemSize, other.mData.get(), minimumValues);
+    return *this;
+}
+
+cDataCollectionInt::~cDataCollectionInt() = default;
+
+collectionstorage::Fields<int> cDataCollectionInt::fields()
+{
+    return { mNumItems, mItemSize, mCapacity, mData };
+}
+
+int cDataCollectionInt::resize(int numItems, int itemSize)
+{
+    try {
+        storage::resize<int>(fields(), numItems, itemSize, minimumValues);
+    } catch (const std::bad_alloc&) {
+        return 2;
+    }
+    return 0;
+}
+
+int cDataCollectionInt::resizeAndCopy(int numItems, int itemSize, const int* values)
+{
+    if (const int status = resize(numItems, itemSize))
+        return status;
+    std::copy_n(values, storage::valueCount(numItems, itemSize), mData.get());
+    return 0;
+}
+
+int cDataCollectionInt::addItem(const int* values)
+{
+    return storage::append<int>(fields(), values, minimumValues) ? 0 : 2;
+}
+
+} // namespace kelvane
