@@ -10,6 +10,10 @@ class CheckFailure;
 class cDataCollection;
 class cDataCollectionInt;
 
+class cMatrixDC;
+class cMathEngine;
+class cMatrixLC;
+
 class DescriptionStruct;
 class ColorSpaceStruct;
 struct SpectralDefinition;

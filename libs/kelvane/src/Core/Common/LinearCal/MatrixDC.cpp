@@ -1,0 +1,278 @@
+#include <kelvane/Core/Common/LinearCal/MatrixDC.h>
+
+#include "Core/Common/LinearCal/LuFactorisation.h"
+#include "Core/Common/LinearCal/SharedMathEngine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+namespace kelvane {
+
+namespace {
+
+/// Copies `count` entries of a work array, or nothing when there is none.
+template <class T> std::unique_ptr<T[]> duplicate(const std::unique_ptr<T[]>& source, int count)
+{
+    if (!source)
+        return nullptr;
+    auto copy = std::make_unique_for_overwrite<T[]>(static_cast<std::size_t>(std::max(count, 1)));
+    std::copy_n(source.get(), count, copy.get());
+    return copy;
+}
+
+} // namespace
+
+// --- lifetime ----------------------------------------------------------------
+
+cMatrixDC::cMatrixDC()
+    : cDataCollection(0, 0, nullptr)
+{
+}
+
+cMatrixDC::cMatrixDC(const cMatrixDC& other)
+    : cDataCollection(other)
+{
+    copyWorkArraysOf(other);
+}
+
+cMatrixDC& cMatrixDC::operator=(const cMatrixDC& other)
+{
+    if (this == &other)
+        return *this;
+    assign(other);
+    copyWorkArraysOf(other);
+    return *this;
+}
+
+cMatrixDC::~cMatrixDC() = default;
+
+void cMatrixDC::dropWorkArrays()
+{
+    mRowIndex.reset();
+    mRowScale.reset();
+}
+
+void cMatrixDC::copyWorkArraysOf(const cMatrixDC& other)
+{
+    auto rowIndex = duplicate(other.mRowIndex, other.mNumItems);
+    auto rowScale = duplicate(other.mRowScale, other.mNumItems);
+    mRowIndex = std::move(rowIndex);
+    mRowScale = std::move(rowScale);
+}
+
+int cMatrixDC::resize(int rows, int columns)
+{
+    const int status = cDataCollection::resize(rows, columns);
+    dropWorkArrays();
+    return status;
+}
+
+int cMatrixDC::resizeAndFill(int rows, int columns, double value)
+{
+    const int status = cDataCollection::resizeAndFill(rows, columns, value);
+    dropWorkArrays();
+    return status;
+}
+
+int cMatrixDC::resizeAndCopy(int rows, int columns, const double* values)
+{
+    const int status = cDataCollection::resizeAndCopy(rows, columns, values);
+    dropWorkArrays();
+    return status;
+}
+
+// --- addressing --------------------------------------------------------------
+
+int cMatrixDC::index(int r, int c) const
+{
+    KV_CHECK(r >= 0, "r >= 0");
+    KV_CHECK(r < mNumItems, "r < mNumItems");
+    KV_CHECK(c >= 0, "c >= 0");
+    KV_CHECK(c < mItemSize, "c < mItemSize");
+    return c + r * mItemSize;
+}
+
+void cMatrixDC::setColorSpace(const DescriptionStruct* colorSpace)
+{
+    if (colorSpace && mDescription && mDescription->isEqual(colorSpace))
+        return;
+    setDescription(colorSpace);
+}
+
+// --- generators --------------------------------------------------------------
+
+void cMatrixDC::identity(int n)
+{
+    resizeAndFill(n, n, 0.0);
+    for (int i = 0; i < n; ++i)
+        mData[index(i, i)] = 1.0;
+}
+
+void cMatrixDC::ones(int rows, int columns)
+{
+    resizeAndFill(rows, columns, 1.0);
+}
+
+void cMatrixDC::linspace(double first, double last, int count)
+{
+    resize(count, 1);
+    // Kept in this order, so one element is 0 / 0 and stays NaN.
+    for (int j = 0; j < count; ++j)
+        mData[j] = j * (last - first) / (count - 1) + first;
+}
+
+// --- arithmetic --------------------------------------------------------------
+
+cMatrixDC cMatrixDC::operator+(const cMatrixDC& inmatrix1) const
+{
+    KV_CHECK(sameSize(inmatrix1), "sameSize(inmatrix1)");
+    cMatrixDC result(*this);
+    sharedMathEngine().add(*this, inmatrix1, result);
+    return result;
+}
+
+cMatrixDC cMatrixDC::operator-(const cMatrixDC& inmatrix1) const
+{
+    KV_CHECK(sameSize(inmatrix1), "sameSize(inmatrix1)");
+    cMatrixDC result(*this);
+    sharedMathEngine().subtract(*this, inmatrix1, result);
+    return result;
+}
+
+cMatrixDC cMatrixDC::elementProduct(const cMatrixDC& inmatrix1) const
+{
+    KV_CHECK(sameSize(inmatrix1), "sameSize(inmatrix1)");
+    cMatrixDC result(*this);
+    sharedMathEngine().elementProduct(*this, inmatrix1, result);
+    return result;
+}
+
+cMatrixDC cMatrixDC::operator*(const cMatrixDC& inmatrix1) const
+{
+    // Without this the product would read rows the other matrix lacks.
+    KV_CHECK(mItemSize == inmatrix1.mNumItems, "mItemSize == inmatrix1.numberOfRows()");
+    cMatrixDC result;
+    sharedMathEngine().multiply(*this, inmatrix1, result);
+    return result;
+}
+
+bool cMatrixDC::operator+=(const cMatrixDC& inmatrix1)
+{
+    KV_CHECK_OR_RETURN(sameSize(inmatrix1), "sameSize(inmatrix1)", false);
+    sharedMathEngine().add(*this, inmatrix1, *this);
+    return true;
+}
+
+bool cMatrixDC::operator-=(const cMatrixDC& inmatrix1)
+{
+    // Refused before the loop: it runs over this matrix and would read the
+    // other one past its end.
+    KV_CHECK(sameSize(inmatrix1), "sameSize(inmatrix1)");
+    sharedMathEngine().subtract(*this, inmatrix1, *this);
+    return true;
+}
+
+bool cMatrixDC::elementMultiply(const cMatrixDC& inmatrix1)
+{
+    KV_CHECK(sameSize(inmatrix1), "sameSize(inmatrix1)");
+    sharedMathEngine().elementProduct(*this, inmatrix1, *this);
+    return true;
+}
+
+void cMatrixDC::elementDivide(const cMatrixDC& inmatrix1)
+{
+    KV_CHECK(sameSize(inmatrix1), "sameSize(inmatrix1)");
+    const long long count = static_cast<long long>(mNumItems) * mItemSize;
+    for (long long p = 0; p < count; ++p)
+        mData[p] /= inmatrix1.mData[p];
+}
+
+void cMatrixDC::elementRaise(const cMatrixDC& exponents)
+{
+    KV_CHECK(sameSize(exponents), "sameSize(inmatrix1)");
+    sharedMathEngine().elementPower(*this, exponents, *this);
+}
+
+int cMatrixDC::multiplyVector(const cMatrixDC& m, const double* values, int stride)
+{
+    if (&m == this) {
+        const cMatrixDC source(m);
+        return multiplyVector(source, values, stride);
+    }
+    const int status = resize(m.mNumItems, 1);
+    if (status != 0)
+        return status;
+    for (int i = 0; i < m.mNumItems; ++i) {
+        const double* row = m.mData.get() + static_cast<long long>(i) * m.mItemSize;
+        double s = 0.0;
+        for (int j = 0; j < m.mItemSize; ++j)
+            s += row[j] * values[static_cast<long long>(j) * stride];
+        mData[i] = s;
+    }
+    return 0;
+}
+
+// --- reductions --------------------------------------------------------------
+
+cMatrixDC cMatrixDC::rowSums() const
+{
+    cMatrixDC result;
+    sharedMathEngine().rowSums(*this, result);
+    return result;
+}
+
+double cMatrixDC::sum() const
+{
+    double s = 0.0;
+    const long long count = static_cast<long long>(mNumItems) * mItemSize;
+    for (long long p = 0; p < count; ++p)
+        s += mData[p];
+    return s;
+}
+
+cMatrixDC cMatrixDC::columnMaxima() const
+{
+    cMatrixDC result;
+    result.resize(1, mItemSize);
+    for (int c = 0; c < mItemSize; ++c) {
+        double running = getElement(0, c);
+        for (int r = 1; r < mNumItems; ++r) {
+            const double next = mData[index(r, c)];
+            if (!(running > next))
+                running = next;
+        }
+        result.mData[c] = running;
+    }
+    return result;
+}
+
+double cMatrixDC::maxValue() const
+{
+    double running = valueAt(0);
+    const long long count = static_cast<long long>(mNumItems) * mItemSize;
+    for (long long p = 1; p < count; ++p)
+        if (!(running > mData[p]))
+            running = mData[p];
+    return running;
+}
+
+// --- LU factorisation --------------------------------------------------------
+
+int cMatrixDC::luDecompose(double& parity)
+{
+    // Rows without columns are singular by the algorithm itself; any other
+    // shape that is not square would be read past its end.
+    KV_CHECK(mNumItems == mItemSize || mItemSize == 0, "mNumItems == mItemSize");
+    return lu::decomposeWithWorkArrays(
+        mNumItems, mItemSize, mData.get(), mRowScale, mRowIndex, parity);
+}
+
+void cMatrixDC::luSolve(double* values) const
+{
+    // Only a factorised matrix has pivot rows; rows without columns never factorise.
+    KV_CHECK(mRowIndex != nullptr && mNumItems == mItemSize, "mRowIndex");
+    lu::solve({ mNumItems, mItemSize, mData.get(), mRowScale.get(), mRowIndex.get() }, values);
+}
+
+} // namespace kelvane
