@@ -33,7 +33,8 @@ class cDataCollectionInt;
 /// "mItemSize == inmatrix1.numberOfRows()" (`operator*`),
 /// "numberOfRows() == mat2.numberOfRows()" (`appendColumns`),
 /// "(mNumItems > 0) && (mItemSize > 0)" (`pseudoInverse`),
-/// "mNumItems == mItemSize" (`luDecompose` of a matrix that is not square),
+/// "mNumItems == mItemSize" (`luDecompose` of a matrix that is neither
+/// square nor without columns), "mRowIndex" (`luSolve` before a factorisation),
 /// and the accessor checks of `cDataCollection` and `cDataCollectionInt`
 /// (`row`, `subMatrix`, `reorderRows`).
 class KELVANE_EXPORT cMatrixDC : public cDataCollection {
