@@ -1,4 +1,5 @@
-#include <ov/base/Error.h>
+#include "ErrorFamilyTestSupport.h"
+
 #include <ov/base/NotNull.h>
 #include <ov/base/NumberText.h>
 #include <ov/base/StringConversion.h>
@@ -7,8 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <exception>
-#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -16,16 +15,7 @@
 
 namespace {
 
-template <typename E> bool isA(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const E&) {
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
+using ov::testing::isA;
 
 /// Malformed text fails as a text error that is also the standard exception
 /// the function documents; mistakes of the calling code stay plain logic
@@ -33,39 +23,21 @@ template <typename E> bool isA(const std::exception_ptr& error)
 /// never swallows a bug.
 TEST(ErrorTest, MalformedTextIsOfTheFamilyAndBugsAreNot)
 {
-    struct Case {
-        const char* what;
-        std::function<void()> fail;
-        bool (*isStandardType)(const std::exception_ptr&);
-        bool isBadInput;
-    };
-    const Case cases[] = {
-        { "malformed UTF-8", [] { ov::utf8_to_wstring("bad \xC3"); }, isA<std::range_error>, true },
+    ov::testing::expectFamilyMembership<ov::TextError>({
+        { "malformed UTF-8", [] { ov::utf8_to_wstring("bad \xC3"); }, isA<std::range_error>, true,
+            "bad conversion" },
         { "lone high surrogate", [] { ov::to_u16string(std::wstring(1, wchar_t(0xD800))); },
-            isA<std::range_error>, true },
+            isA<std::range_error>, true, "bad conversion" },
         { "no number", [] { ov::throwNumberParseError<int>(0, L"x"); }, isA<std::invalid_argument>,
-            true },
+            true, "failed to interpret \"x\" as a number of type int" },
         { "number out of range", [] { ov::throwNumberParseError<int>(ERANGE, L"1e99"); },
             isA<std::out_of_range>, true },
         { "other reading error", [] { ov::throwNumberParseError<int>(EIO, L"1"); },
             isA<std::system_error>, true },
         { "format string", [] { ov::formatText(L"%y", 1.0); }, isA<std::invalid_argument>, false },
         { "empty not_null", [] { ov::not_null<std::shared_ptr<int>>(std::shared_ptr<int>()); },
-            isA<std::invalid_argument>, false },
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        std::exception_ptr error;
-        try {
-            c.fail();
-        } catch (...) {
-            error = std::current_exception();
-        }
-        ASSERT_NE(error, nullptr);
-        EXPECT_TRUE(c.isStandardType(error));
-        EXPECT_EQ(isA<ov::TextError>(error), c.isBadInput);
-        EXPECT_EQ(isA<ov::Error>(error), c.isBadInput);
-    }
+            isA<std::invalid_argument>, false, "not_null constructed from an empty pointer" },
+    });
 }
 
 } // namespace

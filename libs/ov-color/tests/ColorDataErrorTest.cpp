@@ -1,4 +1,5 @@
-#include <ov/base/Error.h>
+#include "ErrorFamilyTestSupport.h"
+
 #include <ov/color/ColorDataError.h>
 #include <ov/color/ColorSpace.h>
 #include <ov/color/IdentityColorTransform.h>
@@ -9,8 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <exception>
-#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -18,21 +17,7 @@ namespace {
 
 using ov::VectorXf;
 
-template <typename E> bool isA(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const E&) {
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
-
-VectorXf range(float first, float last, float step)
-{
-    return VectorXf::LinSpaced(static_cast<Eigen::Index>((last - first) / step) + 1, first, last);
-}
+using ov::testing::isA;
 
 /// Bad colour data fails as a colour data error that is also the standard
 /// exception the function documents; a transform built from parts that do
@@ -40,55 +25,35 @@ VectorXf range(float first, float last, float step)
 /// family.
 TEST(ColorDataErrorTest, BadDataIsOfTheFamilyAndBugsAreNot)
 {
-    struct Case {
-        const char* what;
-        std::function<void()> fail;
-        bool (*isStandardType)(const std::exception_ptr&);
-        bool isBadData;
-    };
-    const Case cases[] = {
+    const VectorXf every10nm = ov::getRegularWavelengths(400, 700, ov::WavelengthInterval(10));
+    const VectorXf every5nm = ov::getRegularWavelengths(400, 700, ov::WavelengthInterval(5));
+    ov::testing::expectFamilyMembership<ov::ColorDataError>({
         { "colour space name", [] { ov::ColorSpace::fromName("CMYK"); }, isA<std::runtime_error>,
-            true },
+            true, "Unknown color space \"CMYK\"" },
         { "white point name", [] { ov::ColorSpace::fromName("sRGB,D1"); }, isA<std::runtime_error>,
-            true },
+            true, "Unknown white point \"D1\"" },
         { "resampled values",
-            [] {
-                ov::SpectrumResampler(range(400, 700, 10), range(400, 700, 5))
-                    .resample(VectorXf::Zero(30));
-            },
+            [&] { ov::SpectrumResampler(every10nm, every5nm).resample(VectorXf::Zero(30)); },
             isA<std::invalid_argument>, true },
         { "spectrum values",
-            [] {
-                ov::Spectrum spectrum { range(400, 700, 10), VectorXf::Zero(30) };
-                ov::resample(spectrum, range(400, 700, 5));
+            [&] {
+                ov::Spectrum spectrum { every10nm, VectorXf::Zero(30) };
+                ov::resample(spectrum, every5nm);
             },
             isA<std::invalid_argument>, true },
         { "integrated values",
-            [] {
-                const ov::Spectrum spectrum { range(400, 700, 10), VectorXf::Zero(4) };
+            [&] {
+                const ov::Spectrum spectrum { every10nm, VectorXf::Zero(4) };
                 ov::rectangularIntegrationVector(spectrum, false);
             },
             isA<std::invalid_argument>, true },
         { "post-transform",
-            [] {
-                ov::SpectralResampleColorTransform(range(380, 780, 5), range(400, 700, 10),
-                    std::make_shared<const ov::IdentityColorTransform>(3));
+            [&] {
+                ov::SpectralResampleColorTransform(
+                    every5nm, every10nm, std::make_shared<const ov::IdentityColorTransform>(3));
             },
-            isA<std::runtime_error>, false },
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        std::exception_ptr error;
-        try {
-            c.fail();
-        } catch (...) {
-            error = std::current_exception();
-        }
-        ASSERT_NE(error, nullptr);
-        EXPECT_TRUE(c.isStandardType(error));
-        EXPECT_EQ(isA<ov::ColorDataError>(error), c.isBadData);
-        EXPECT_EQ(isA<ov::Error>(error), c.isBadData);
-    }
+            isA<std::runtime_error>, false, "invalid post-transform" },
+    });
 }
 
 } // namespace

@@ -1,17 +1,18 @@
 #include "TempFolder.h"
 #include "TestOptions.h"
 
-#include <ov/base/Error.h>
+#include "ErrorFamilyTestSupport.h"
+
 #include <ov/base/StringConversion.h>
 #include <ov/options/BinaryDataOption.h>
 #include <ov/options/DirectoryPathOption.h>
 #include <ov/options/FilePathOption.h>
 #include <ov/options/OptionError.h>
 #include <ov/options/PathOption.h>
+#include <ov/options/StringExpressionOption.h>
 
 #include <gtest/gtest.h>
 
-#include <exception>
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
@@ -25,25 +26,7 @@ namespace {
 using testing::TempFolder;
 using testing::TestOption;
 
-template <typename E> bool isA(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const E&) {
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
-
-std::string textOf(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-}
+using ov::testing::isA;
 
 /// The value text given by name, then the value used: every way bad text
 /// fails is an option error of the standard type the option documents.
@@ -70,47 +53,28 @@ TEST(OptionErrorTest, BadValueTextsFailAsOptionErrors)
         EXPECT_TRUE(option.tryAssign(OptionNameValue { L"G/N", text }));
         option.getData();
     };
-    const auto setPath = [](auto option) {
-        return [option](const fs::path& path) mutable { option.setPath(path); };
-    };
-    struct Case {
-        const char* what;
-        std::function<void()> use;
-        bool (*isStandardType)(const std::exception_ptr&);
-        std::string message;
-    };
-    const Case cases[] = {
-        { "no data", [&] { dataOf(L""); }, isA<std::runtime_error>, "missing data" },
+    ov::testing::expectFamilyMembership<OptionError>({
+        { "no data", [&] { dataOf(L""); }, isA<std::runtime_error>, true, "missing data" },
         { "missing file", [&] { dataOf(utf8_to_wstring(missing.string())); },
-            isA<std::runtime_error>, "unable to open file " + missing.string() },
+            isA<std::runtime_error>, true, "unable to open file " + missing.string() },
         { "folder", [&] { dataOf(utf8_to_wstring(folder.string())); }, isA<std::runtime_error>,
-            "unable to read file " + folder.string() + ": not a regular file" },
+            true, "unable to read file " + folder.string() + ": not a regular file" },
         { "file over the limit", [&] { dataOf(utf8_to_wstring(large.string())); },
-            isA<std::runtime_error>,
+            isA<std::runtime_error>, true,
             "unable to read file " + large.string()
                 + ": size of 20 bytes exceeds the limit of 10 bytes" },
-        { "overlong path", [&] { setPath(TestOption<PathOption>(L"G", L"N"))(tooLong); },
-            isA<fs::filesystem_error>, fileSystemText },
-        { "overlong file path", [&] { setPath(TestOption<FilePathOption>(L"G", L"N"))(tooLong); },
-            isA<fs::filesystem_error>, fileSystemText },
+        { "overlong path", [&] { TestOption<PathOption>(L"G", L"N").setPath(tooLong); },
+            isA<fs::filesystem_error>, true, fileSystemText },
+        { "overlong file path", [&] { TestOption<FilePathOption>(L"G", L"N").setPath(tooLong); },
+            isA<fs::filesystem_error>, true, fileSystemText },
         { "overlong folder path",
-            [&] { setPath(TestOption<DirectoryPathOption>(L"G", L"N"))(tooLong); },
-            isA<fs::filesystem_error>, fileSystemText },
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        std::exception_ptr error;
-        try {
-            c.use();
-        } catch (...) {
-            error = std::current_exception();
-        }
-        ASSERT_NE(error, nullptr);
-        EXPECT_TRUE(c.isStandardType(error));
-        EXPECT_TRUE(isA<OptionError>(error));
-        EXPECT_TRUE(isA<ov::Error>(error));
-        EXPECT_EQ(textOf(error), c.message);
-    }
+            [&] { TestOption<DirectoryPathOption>(L"G", L"N").setPath(tooLong); },
+            isA<fs::filesystem_error>, true, fileSystemText },
+        // Delimiters are set by the calling code, never from a value text.
+        { "empty delimiter",
+            [] { TestOption<StringExpressionOption>(L"G", L"N").setVariableDelimiter(L""); },
+            isA<std::invalid_argument>, false },
+    });
 }
 
 TEST(OptionErrorTest, PathErrorsKeepThePathAndCode)
