@@ -14,7 +14,9 @@ namespace ov::serialization {
 /// know, records of another layout. `catch (const ArchiveError&)` tells a
 /// damaged archive from a bug; a reader meets no other exception for a
 /// damaged archive, except those its byte source throws itself, which pass
-/// through unchanged.
+/// through unchanged. The writer's unknown_type and wrong_type (an object no
+/// strategy can store) belong to the family as well, so the three archive
+/// types share one base.
 class OV_SERIALIZATION_EXPORT ArchiveError : public ov::Error {
 public:
     ~ArchiveError() override;
