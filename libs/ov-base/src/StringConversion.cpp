@@ -1,5 +1,7 @@
 #include <ov/base/StringConversion.h>
 
+#include <ov/base/TextError.h>
+
 #include "Utf8Sequence.h"
 
 #include <algorithm>
@@ -28,7 +30,7 @@ bool isLowSurrogate(char32_t c)
 
 [[noreturn]] void throwBadConversion()
 {
-    throw std::range_error("bad conversion");
+    throw TextErrorOf<std::range_error>("bad conversion");
 }
 
 // The one rule every conversion out of a wide string applies. Lone low

@@ -1,5 +1,6 @@
 #include <ov/color/ColorSpace.h>
 
+#include <ov/color/ColorDataError.h>
 #include <ov/color/NamedColorimetry.h>
 
 #include "NameTables.h"
@@ -84,12 +85,12 @@ ColorSpace ColorSpace::fromName(std::string_view name)
             break;
         }
     if (!row)
-        throw std::runtime_error("Unknown color space " + quoted(primariesName));
+        throw ColorDataErrorOf<std::runtime_error>("Unknown color space " + quoted(primariesName));
 
     const std::string_view whiteName = tokens.size() == 1 ? row->defaultWhitePoint : tokens[1];
     const auto white = whitepoint::from_name(whiteName);
     if (!white)
-        throw std::runtime_error("Unknown white point " + quoted(whiteName));
+        throw ColorDataErrorOf<std::runtime_error>("Unknown white point " + quoted(whiteName));
     return { row->value, *white };
 }
 

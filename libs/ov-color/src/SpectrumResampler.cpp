@@ -1,5 +1,6 @@
 #include <ov/color/SpectrumResampler.h>
 
+#include <ov/color/ColorDataError.h>
 #include <ov/color/Spectrum.h>
 
 #include <algorithm>
@@ -90,7 +91,7 @@ VectorXf SpectrumResampler::resample(const VectorXf& source) const
 void SpectrumResampler::resample(const VectorXf& source, VectorXf& target) const
 {
     if (source.size() != sourceWavelengths.size() || target.size() != targetWavelengths.size())
-        throw std::invalid_argument("spectrum resampling from "
+        throw ColorDataErrorOf<std::invalid_argument>("spectrum resampling from "
             + std::to_string(sourceWavelengths.size()) + " to "
             + std::to_string(targetWavelengths.size()) + " wavelengths given "
             + std::to_string(source.size()) + " values into " + std::to_string(target.size()));
@@ -161,9 +162,9 @@ void resample(SpectrumArray& spectra, const VectorXf& targetWavelengths)
     if (sameWavelengths(spectra.wavelengths, targetWavelengths))
         return;
     if (spectra.values.rows() > 0 && spectra.values.cols() != spectra.wavelengths.size())
-        throw std::invalid_argument("spectral values (" + std::to_string(spectra.values.cols())
-            + " per spectrum) do not match their " + std::to_string(spectra.wavelengths.size())
-            + " wavelengths");
+        throw ColorDataErrorOf<std::invalid_argument>("spectral values ("
+            + std::to_string(spectra.values.cols()) + " per spectrum) do not match their "
+            + std::to_string(spectra.wavelengths.size()) + " wavelengths");
     RowMajorMatrixXf values
         = RowMajorMatrixXf::Zero(spectra.values.rows(), targetWavelengths.size());
     if (values.rows() > 0) {

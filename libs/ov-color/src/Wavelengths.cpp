@@ -1,5 +1,6 @@
 #include <ov/color/Wavelengths.h>
 
+#include <ov/color/ColorDataError.h>
 #include <ov/color/Spectrum.h>
 
 #include <algorithm>
@@ -27,7 +28,7 @@ std::size_t countForStep(float span, float step)
 void requireMatchingSizes(Eigen::Index wavelengths, Eigen::Index values)
 {
     if (wavelengths != values)
-        throw std::invalid_argument("spectral values (" + std::to_string(values)
+        throw ColorDataErrorOf<std::invalid_argument>("spectral values (" + std::to_string(values)
             + ") do not match their " + std::to_string(wavelengths) + " wavelengths");
 }
 

@@ -4,6 +4,7 @@
 
 #include <ov/base/Base64.h>
 #include <ov/base/StringConversion.h>
+#include <ov/options/OptionError.h>
 
 #include <stdexcept>
 #include <string_view>
@@ -63,7 +64,7 @@ std::vector<std::byte> BinaryDataOption::getData() const
     if (m_inMemoryData)
         return *m_inMemoryData;
     if (getPath().empty())
-        throw std::runtime_error("missing data");
+        throw OptionErrorOf<std::runtime_error>("missing data");
 
     std::unique_lock lock(m_cacheMutex);
     if (m_cachedFileContent)

@@ -1,5 +1,7 @@
 #include "BoundedFileReader.h"
 
+#include <ov/options/OptionError.h>
+
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
@@ -36,7 +38,7 @@ private:
 
 [[noreturn]] void throwReadError(const std::filesystem::path& path, const std::string& why)
 {
-    throw std::runtime_error("unable to read file " + path.string() + ": " + why);
+    throw OptionErrorOf<std::runtime_error>("unable to read file " + path.string() + ": " + why);
 }
 
 } // namespace
@@ -47,7 +49,7 @@ std::vector<std::byte> readRegularFile(const std::filesystem::path& path, std::u
     // type check below refuses it anyway.
     const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (file.get() < 0)
-        throw std::runtime_error("unable to open file " + path.string());
+        throw OptionErrorOf<std::runtime_error>("unable to open file " + path.string());
 
     struct stat info { };
     if (::fstat(file.get(), &info) != 0)

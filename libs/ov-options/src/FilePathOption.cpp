@@ -1,5 +1,7 @@
 #include <ov/options/FilePathOption.h>
 
+#include "PathStatus.h"
+
 #include <algorithm>
 
 namespace fs = std::filesystem;
@@ -48,7 +50,7 @@ bool FilePathOption::isValidPath(const fs::path& path) const
         if (!inEverySet)
             return false;
     }
-    const fs::file_status status = fs::status(path);
+    const fs::file_status status = detail::pathStatus(path);
     if (!fs::exists(status))
         return !m_requireExistingFile;
     return fs::is_regular_file(status);

@@ -1,5 +1,6 @@
 #include <ov/options/PathOption.h>
 
+#include "PathStatus.h"
 #include "PathText.h"
 
 #include <algorithm>
@@ -25,7 +26,7 @@ bool PathOption::isValidPath(const fs::path& path) const
 {
     if (path.empty())
         return false;
-    const fs::file_status status = fs::status(path);
+    const fs::file_status status = detail::pathStatus(path);
     return !fs::exists(status) || fs::is_regular_file(status) || fs::is_directory(status);
 }
 

@@ -1,5 +1,7 @@
 #include <ov/serialization/MemoryStreams.h>
 
+#include <ov/serialization/Exceptions.h>
+
 #include <cstddef>
 #include <cstring>
 #include <memory>
@@ -23,7 +25,7 @@ Unarchiver::Source readingFrom(std::span<const std::uint8_t> bytes)
     return [bytes, position](void* destination, std::size_t byteCount) {
         const std::size_t left = bytes.size() - *position;
         if (byteCount > left)
-            throw std::underflow_error(
+            throw ArchiveErrorOf<std::underflow_error>(
                 "Unexpected end of the byte stream: " + std::to_string(byteCount)
                 + " bytes requested, " + std::to_string(left) + " left.");
         if (byteCount == 0)

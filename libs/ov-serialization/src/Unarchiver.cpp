@@ -24,8 +24,9 @@ void Unarchiver::checkReadLimit(std::size_t byteCount) const
 {
     if (!hasByteLimit() || byteCount <= static_cast<std::uint64_t>(m_byteLimit))
         return;
-    throw std::underflow_error("Byte stream is limited to " + std::to_string(m_byteLimit)
-        + " bytes; trying to read " + std::to_string(byteCount) + " bytes.");
+    throw ArchiveErrorOf<std::underflow_error>("Byte stream is limited to "
+        + std::to_string(m_byteLimit) + " bytes; trying to read " + std::to_string(byteCount)
+        + " bytes.");
 }
 
 void Unarchiver::readBytes(void* destination, std::size_t byteCount)

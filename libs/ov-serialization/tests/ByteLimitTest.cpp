@@ -53,7 +53,7 @@ TEST(ByteLimitTest, ReadingExactlyTheLimitLeavesZeroAndThenRefuses)
     EXPECT_NO_THROW(in.readBytes(nullptr, 0));
 
     bool flag = false;
-    expectThrowWithMessage<std::underflow_error>([&] { in >> flag; }, limitMessage(0, 1));
+    expectArchiveError<std::underflow_error>([&] { in >> flag; }, limitMessage(0, 1));
     EXPECT_EQ(counting.requested, 8u) << "no byte is requested beyond the limit";
     EXPECT_EQ(in.getBytesRead(), 8u);
     EXPECT_EQ(in.getByteLimit(), 0);
@@ -63,8 +63,7 @@ TEST(ByteLimitTest, CheckReadLimitChangesNothing)
 {
     Unarchiver in(nullptr, CountingSource().source(), 10);
     EXPECT_NO_THROW(in.checkReadLimit(10));
-    expectThrowWithMessage<std::underflow_error>(
-        [&] { in.checkReadLimit(11); }, limitMessage(10, 11));
+    expectArchiveError<std::underflow_error>([&] { in.checkReadLimit(11); }, limitMessage(10, 11));
     EXPECT_EQ(in.getByteLimit(), 10);
     EXPECT_EQ(in.getBytesRead(), 0u);
 }
@@ -151,7 +150,7 @@ TEST(ByteLimitTest, CorruptSizesAreCheckedBeforeAllocating)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Unarchiver in = readerOf(c.data);
-        expectThrowWithMessage<std::underflow_error>([&] { c.read(in); }, c.message);
+        expectArchiveError<std::underflow_error>([&] { c.read(in); }, c.message);
     }
 }
 
@@ -174,7 +173,7 @@ TEST(ByteLimitTest, UnlimitedReaderAllocatesOnlyAsDataArrives)
     };
     for (const auto& [data, read] : cases) {
         Unarchiver in = readerOf(data, Unarchiver::noByteLimit);
-        EXPECT_THROW(read(in), std::underflow_error);
+        expectArchiveError<std::underflow_error>([&] { read(in); });
     }
 }
 
@@ -220,7 +219,7 @@ TEST(ByteLimitTest, TypeIndexIsReadWithinTheLimit)
     const Bytes data = concat({ u64(37), bytes({ 0xFF }) });
     Unarchiver in = readerOf(data);
     EXPECT_EQ(ArchivingStrategyTestAccess::readTypeIndex(strategy, in), 37u);
-    expectThrowWithMessage<std::underflow_error>(
+    expectArchiveError<std::underflow_error>(
         [&] { ArchivingStrategyTestAccess::readTypeIndex(strategy, in); }, limitMessage(1, 8));
 }
 

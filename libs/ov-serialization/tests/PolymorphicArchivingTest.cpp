@@ -212,7 +212,7 @@ TEST_F(PolymorphicArchivingTest, ReadingRefusesIndicesTheStrategyDoesNotKnow)
         Unarchiver in = reader(data);
         const auto before = std::make_shared<Circle>(7.0);
         std::shared_ptr<Shape> target = before;
-        expectThrowWithMessage<unknown_type>(
+        expectArchiveError<unknown_type>(
             [&] { in >> target; }, "'shapes::Shape' cannot be deserialized.");
         EXPECT_EQ(target, before);
     }
@@ -223,7 +223,7 @@ TEST_F(PolymorphicArchivingTest, ObjectOfAnotherFamilyIsReadThenRefused)
     const Bytes data = concat({ bytes({ 0 }), u64(2), circleRecord(1.0) });
     Unarchiver in = reader(data);
     std::shared_ptr<const Colour> target;
-    expectThrowWithMessage<wrong_type>(
+    expectArchiveError<wrong_type>(
         [&] { in >> target; }, "Type mismatch: expected 'shapes::Colour', got 'shapes::Circle'.");
     EXPECT_EQ(in.getByteLimit(), 0) << "the whole record is read first";
     EXPECT_EQ(target, nullptr);
@@ -239,7 +239,7 @@ TEST_F(PolymorphicArchivingTest, IndexZeroIsANullObject)
 
     Unarchiver again = reader(data);
     ov::not_null<std::shared_ptr<const Shape>> notNull(std::make_shared<Circle>());
-    expectThrowWithMessage<std::invalid_argument>(
+    expectArchiveError<std::invalid_argument>(
         [&] { again >> notNull; }, "Stream contained nullptr for not_null pointer type");
 }
 
@@ -269,20 +269,20 @@ TEST_F(PolymorphicArchivingTest, DeclaredTypeFormMustFitTheDeclaredType)
         { "another size", 41,
             [](Unarchiver& in) {
                 auto target = std::make_shared<Label>();
-                EXPECT_THROW(in >> target, unknown_type);
+                expectArchiveError<unknown_type>([&] { in >> target; });
                 EXPECT_EQ(target, nullptr) << "the target is emptied first";
             } },
         { "an abstract declared type", 8,
             [](Unarchiver& in) {
                 std::shared_ptr<Shape> target = std::make_shared<Circle>();
-                expectThrowWithMessage<unknown_type>(
+                expectArchiveError<unknown_type>(
                     [&] { in >> target; }, "'shapes::Shape' cannot be deserialized.");
                 EXPECT_EQ(target, nullptr);
             } },
         { "a declared type without a size", 8,
             [](Unarchiver& in) {
                 std::shared_ptr<Colour> target;
-                expectThrowWithMessage<unknown_type>(
+                expectArchiveError<unknown_type>(
                     [&] { in >> target; }, "'shapes::Colour' cannot be deserialized.");
             } },
     };
@@ -298,7 +298,7 @@ TEST_F(PolymorphicArchivingTest, DeclaredTypeFormMustFitTheDeclaredType)
 TEST_F(PolymorphicArchivingTest, MembersHeldByValueMustBeExactlyTheirType)
 {
     struct DerivedLabel : Label { };
-    expectThrowWithMessage<wrong_type>(
+    expectArchiveError<wrong_type>(
         [&] { write([](Archiver& out) { out.writeHeldByValue<Label>(DerivedLabel()); }); },
         "'" + ov::typeName<DerivedLabel>() + "' cannot be serialized as a 'shapes::Label'.");
 
@@ -306,7 +306,7 @@ TEST_F(PolymorphicArchivingTest, MembersHeldByValueMustBeExactlyTheirType)
     const Bytes data = concat({ u64(4), u32(1), u32(9), u32(4) });
     Unarchiver in = reader(data);
     Square square;
-    expectThrowWithMessage<wrong_type>([&] { in.readHeldByValue<Square>(square); },
+    expectArchiveError<wrong_type>([&] { in.readHeldByValue<Square>(square); },
         "Attempt to deserialize 'shapes::TiltedSquare' into 'shapes::Square'.");
     EXPECT_EQ(square.side, -1);
 
@@ -336,7 +336,7 @@ TEST_F(PolymorphicArchivingTest, ResultMustHoldTheRequestedType)
     const Bytes data = concat({ bytes({ 0 }), u64(1) });
     Unarchiver in(std::make_shared<MislabellingStrategy>(), readingFrom(data));
     std::shared_ptr<Shape> target;
-    expectThrowWithMessage<wrong_type>([&] { in >> target; },
+    expectArchiveError<wrong_type>([&] { in >> target; },
         "Type mismatch: requesting type 'shapes::Shape', while holding 'shapes::Red'.");
 }
 

@@ -84,7 +84,7 @@ TEST(RecordFrameTest, NewerVersionIsRefused)
     const Bytes data = recordOfTwoDoubles(3);
     Unarchiver in = readerOf(data);
     bool bodyRead = false;
-    expectThrowWithMessage<wrong_version>(
+    expectArchiveError<wrong_version>(
         [&] { in.readRecord(2, [&](std::int32_t) { bodyRead = true; }); }, "Unknown version.");
     EXPECT_FALSE(bodyRead);
 }
@@ -102,7 +102,7 @@ TEST(RecordFrameTest, BodyReadOtherwiseThanWrittenIsRefusedAtTheRecordEnd)
         { Case { "fewer bytes", 1 }, Case { "more bytes", 3 }, Case { "no bytes", 0 } }) {
         SCOPED_TRACE(c.what);
         Unarchiver in = readerOf(data);
-        expectThrowWithMessage<wrong_version>(
+        expectArchiveError<wrong_version>(
             [&] {
                 in.readRecord(1, [&](std::int32_t) {
                     for (int i = 0; i < c.doublesRead; ++i) {

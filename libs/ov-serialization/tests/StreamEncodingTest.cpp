@@ -238,7 +238,7 @@ TEST(StreamEncodingTest, VariantIndexBeyondItsAlternativesIsRefused)
         const Bytes data = concat({ u64(index), bytes({ 0, 0, 0, 0 }) });
         Unarchiver in = readerOf(data);
         Value value = 1.5;
-        expectThrowWithMessage<std::invalid_argument>([&] { in >> value; },
+        expectArchiveError<std::invalid_argument>([&] { in >> value; },
             "Unexpected data type index " + std::to_string(index) + " for '" + ov::typeName<Value>()
                 + "'");
         EXPECT_EQ(std::get<double>(value), 1.5);
@@ -338,7 +338,7 @@ TEST(StreamEncodingTest, RawBufferCountMustMatchTheExpectedCount)
     const Bytes data = archived([&](Archiver& out) { out.writeRawBuffer(values, 4); });
     Unarchiver in = readerOf(data);
     std::vector<float> buffer;
-    expectThrowWithMessage<std::invalid_argument>([&] { in.readRawBuffer(buffer, 5); },
+    expectArchiveError<std::invalid_argument>([&] { in.readRawBuffer(buffer, 5); },
         "Unexpected data size 4 for raw buffer of float'. Expected 5.");
     EXPECT_EQ(in.getBytesRead(), 9u) << "no element is read after a wrong count";
 }
@@ -376,7 +376,7 @@ TEST(StreamEncodingTest, NotNullTargetRefusesANullPointer)
         Unarchiver in = readerOf(*data);
         const auto before = std::make_shared<Probe>(Probe { 1 });
         std::shared_ptr<Probe> target = before;
-        expectThrowWithMessage<std::invalid_argument>([&] { in.readNotNullPointer(target); },
+        expectArchiveError<std::invalid_argument>([&] { in.readNotNullPointer(target); },
             "Stream contained nullptr for not_null pointer type");
         EXPECT_EQ(target, before);
     }

@@ -9,6 +9,7 @@
 #include <ov/measurement/TransmittanceSample.h>
 #include <ov/measurement/archive/DeclaredTypes.h>
 #include <ov/measurement/archive/ValueRecords.h>
+#include <ov/serialization/Exceptions.h>
 #include <ov/serialization/NotNullPointers.h>
 
 #include <cstdint>
@@ -17,6 +18,7 @@
 
 namespace ov::measurement::archive {
 
+using ov::serialization::ArchiveErrorOf;
 using ov::serialization::Archiver;
 using ov::serialization::Unarchiver;
 
@@ -47,7 +49,7 @@ template <> struct Record<Sample> {
     {
         in.readRecord(3, [&](std::int32_t version) {
             if (version <= 2)
-                throw std::runtime_error(
+                throw ArchiveErrorOf<std::runtime_error>(
                     "Breaking change prevents deserialization of Sampel version 2 or below.");
             in >> sample.m_geometry;
             in.readHeldByValue(sample.m_value);
@@ -63,14 +65,14 @@ template <> struct Record<Sample> {
         const ov::Image<float>& value = sample.m_value;
         const Geometry& geometry = *sample.m_geometry;
         if (geometry.getColumns() != value.getWidth() || geometry.getRows() != value.getHeight())
-            throw std::invalid_argument("Sample image of "
+            throw ArchiveErrorOf<std::invalid_argument>("Sample image of "
                 + sizeText(value.getWidth(), value.getHeight())
                 + " pixels does not match its geometry of "
                 + sizeText(geometry.getColumns(), geometry.getRows()) + " pixels.");
         const std::size_t channels = getNumberOfChannels(sample.m_colorSpecification);
         if (value.getChannels() != channels || value.getDepth() != 1)
-            throw std::invalid_argument("Sample image of depth " + std::to_string(value.getDepth())
-                + " with " + std::to_string(value.getChannels())
+            throw ArchiveErrorOf<std::invalid_argument>("Sample image of depth "
+                + std::to_string(value.getDepth()) + " with " + std::to_string(value.getChannels())
                 + " channels does not match its colour specification of depth 1 with "
                 + std::to_string(channels) + " channels.");
     }

@@ -6,6 +6,9 @@
 #include <ov/measurement/geometry/IdealAnnularIllumination.h>
 #include <ov/measurement/geometry/IdealDiffuseIllumination.h>
 #include <ov/measurement/geometry/SingleDirection.h>
+#include <ov/serialization/Exceptions.h>
+
+#include <stdexcept>
 
 namespace ov::serialization {
 // The optional cone of a diffuse illumination: a blank cone, then its record.
@@ -71,7 +74,12 @@ template <> struct Record<IdealDiffuseIllumination> {
             readEmptyPart(in);
             in >> source.m_hemisphere >> source.m_excludedCone;
         });
-        IdealDiffuseIllumination::requireSampleableCone(source.m_excludedCone);
+        try {
+            IdealDiffuseIllumination::requireSampleableCone(source.m_excludedCone);
+        } catch (const std::invalid_argument& error) {
+            // Here the cone came from the stream: bad data, not a bad call.
+            throw ov::serialization::ArchiveErrorOf<std::invalid_argument>(error.what());
+        }
     }
 };
 

@@ -3,6 +3,7 @@
 #include "archive/CheckedProduct.h"
 
 #include <ov/image/Image.h>
+#include <ov/serialization/Exceptions.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -33,14 +34,16 @@ Unarchiver& operator>>(Unarchiver& in, ov::VectorXf& vector)
         const auto count = checkedProduct({ rows, columns });
         if (!count || *count > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())
             || rows > static_cast<std::uint64_t>(std::numeric_limits<Eigen::Index>::max()))
-            throw std::bad_alloc();
+            throw ArchiveSizeOverflow("Vector dimensions " + std::to_string(rows) + " x "
+                + std::to_string(columns) + " exceed the largest element count.");
         std::vector<float> buffer;
         in.readRawBuffer(buffer, *count);
         // Only the first column is kept. A stream without enough elements
         // for it (no storage, or no columns) has no vector to give.
         if (buffer.size() < rows)
-            throw std::invalid_argument("Unexpected data size " + std::to_string(buffer.size())
-                + " for raw buffer of float'. Expected " + std::to_string(rows) + ".");
+            throw ArchiveErrorOf<std::invalid_argument>("Unexpected data size "
+                + std::to_string(buffer.size()) + " for raw buffer of float'. Expected "
+                + std::to_string(rows) + ".");
         vector.resize(static_cast<Eigen::Index>(rows));
         std::copy_n(buffer.begin(), rows, vector.data());
     });
@@ -99,10 +102,10 @@ Unarchiver& operator>>(Unarchiver& in, ov::Image<float>& image)
         const auto count = checkedProduct(
             { dimensions.width, dimensions.height, dimensions.depth, dimensions.channels });
         if (!count)
-            throw std::invalid_argument("Image dimensions " + std::to_string(dimensions.width)
-                + " x " + std::to_string(dimensions.height) + " x "
-                + std::to_string(dimensions.depth) + " x " + std::to_string(dimensions.channels)
-                + " exceed the largest element count.");
+            throw ArchiveErrorOf<std::invalid_argument>("Image dimensions "
+                + std::to_string(dimensions.width) + " x " + std::to_string(dimensions.height)
+                + " x " + std::to_string(dimensions.depth) + " x "
+                + std::to_string(dimensions.channels) + " exceed the largest element count.");
         const bool hasData = in.readRawBuffer<float>(*count, [&](std::size_t) {
             image.resize(dimensions);
             return image.getData();

@@ -192,13 +192,13 @@ void DeviceDescription::serializePreviewGeometry(ov::serialization::Unarchiver& 
         in >> name >> position;
         const std::vector<GeometryPtr> candidates = getGeometries(name);
         if (position >= candidates.size())
-            throw std::out_of_range("invalid vector subscript");
+            throw ov::serialization::ArchiveErrorOf<std::out_of_range>("invalid vector subscript");
         m_previewGeometry = candidates[position];
     } else if (index == wholeGeometryIndex) {
         m_previewGeometry = readWholeGeometry(in);
     } else {
-        throw std::invalid_argument("Unexpected data type index " + std::to_string(index) + " for '"
-            + ov::typeName<PreviewGeometryRecord>() + "'");
+        throw ov::serialization::ArchiveErrorOf<std::invalid_argument>("Unexpected data type index "
+            + std::to_string(index) + " for '" + ov::typeName<PreviewGeometryRecord>() + "'");
     }
 }
 

@@ -4,6 +4,7 @@
 #include <ov/measurement/BidirectionalGeometry.h>
 #include <ov/measurement/BidirectionalImageGeometry.h>
 #include <ov/measurement/BidirectionalSpotGeometry.h>
+#include <ov/measurement/MeasurementError.h>
 #include <ov/measurement/geometry/DiscAperture.h>
 
 #include <stdexcept>
@@ -34,7 +35,7 @@ StandardIllumination familyIllumination()
 
 void throwUnknownGeometryName(GeometryNameKind kind, const std::wstring& name)
 {
-    throw std::runtime_error(
+    throw MeasurementErrorOf<std::runtime_error>(
         std::string(errorPrefix(kind)) + "\"" + ov::wstring_to_latin1_strict(name) + "\"");
 }
 

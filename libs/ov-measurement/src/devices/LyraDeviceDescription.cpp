@@ -13,6 +13,7 @@
 #include <ov/measurement/AnnularSpotGeometry.h>
 #include <ov/measurement/BidirectionalImageGeometry.h>
 #include <ov/measurement/GlossGeometry.h>
+#include <ov/measurement/MeasurementError.h>
 #include <ov/measurement/geometry/RectangularAperture.h>
 #include <ov/measurement/geometry/SingleDirection.h>
 
@@ -58,7 +59,7 @@ bool isSupportedDiameter(double diameterMM)
 void requireSupportedDiameter(double diameterMM)
 {
     if (!isSupportedDiameter(diameterMM))
-        throw std::invalid_argument(
+        throw MeasurementErrorOf<std::invalid_argument>(
             ov::formatText("%f mm is outside the supported aperture range", diameterMM));
 }
 
@@ -206,7 +207,7 @@ LyraDeviceDescription::ImageGeometryPtr LyraDeviceDescription::getOrCreateNormal
     std::uint64_t normalIndex) const
 {
     if (normalIndex >= std::size(lyraNormalAzimuths))
-        throw std::invalid_argument(
+        throw MeasurementErrorOf<std::invalid_argument>(
             ov::formatText("normal index %d is outside the supported range", normalIndex));
     const double azimuth = lyraNormalAzimuths[normalIndex];
     const double azimuthRadians = azimuth / 180.0 * std::numbers::pi;

@@ -7,6 +7,7 @@
 #include <ov/color/Wavelengths.h>
 #include <ov/measurement/BidirectionalSpotGeometry.h>
 #include <ov/measurement/GlossGeometry.h>
+#include <ov/measurement/MeasurementError.h>
 #include <ov/measurement/SphereGeometry.h>
 
 #include <stdexcept>
@@ -48,7 +49,7 @@ SpotGeometryPtr getOrCreateSphereGeometry(const MizarxDeviceDescription& device,
     if (auto held = detail::findHeldSphereGeometry(device, diameterMM, illumination, test))
         return SpotGeometryPtr(std::move(held));
     if (!detail::findApertureRow(allowed, diameterMM))
-        throw std::invalid_argument(
+        throw MeasurementErrorOf<std::invalid_argument>(
             ov::formatText("%f mm is not among the supported apertures", diameterMM));
     return create(detail::makeTableAperture(mizarApertures, diameterMM), illumination);
 }

@@ -6,6 +6,7 @@
 #include <ov/base/StringConversion.h>
 #include <ov/color/Wavelengths.h>
 #include <ov/measurement/GlossGeometry.h>
+#include <ov/measurement/MeasurementError.h>
 #include <ov/measurement/SphereGeometry.h>
 #include <ov/measurement/geometry/DiscAperture.h>
 
@@ -77,7 +78,7 @@ double requireDiameter(const PolluxDefaultAperture& key)
 {
     if (const auto diameterMM = defaultApertureDiameters().find(key))
         return *diameterMM;
-    throw std::invalid_argument(
+    throw MeasurementErrorOf<std::invalid_argument>(
         "'" + ov::wstring_to_latin1_strict(key.wstring()) + "' is not a valid aperture");
 }
 

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -316,8 +317,35 @@ TEST(DeviceRecordsTest, PreviewPositionPastTheNamedGeometriesIsRefused)
     const auto at = std::search(data.begin(), data.end(), reference.begin(), reference.end());
     ASSERT_NE(at, data.end());
     *(at + static_cast<std::ptrdiff_t>(reference.size()) - 8) = 1;
-    expectThrowWithMessage<std::out_of_range>(
+    expectArchiveError<std::out_of_range>(
         [&] { readPointer<DeviceHandle>(data); }, "invalid vector subscript");
+}
+
+/// Damaged descriptions of every registered class, truncated or with one
+/// bit flipped at seeded random places, end in an archive error or read as
+/// some description, never in any other exception.
+TEST(DeviceRecordsTest, DamagedDescriptionsFailOnlyAsArchiveErrors)
+{
+    const auto readDamaged = [](const Bytes& damaged) {
+        ov::serialization::Unarchiver in = readerOf(strategy(), damaged);
+        DeviceHandle read;
+        return failsOnlyAsArchiveError([&] { in >> read; });
+    };
+    std::mt19937 random(20261214);
+    for (const DeviceCase& c : registeredDevices()) {
+        SCOPED_TRACE(c.name);
+        const Bytes data = writePointer(DeviceHandle(c.make()));
+        for (int trial = 0; trial < 30; ++trial) {
+            const std::size_t at = random() % data.size();
+            SCOPED_TRACE(at);
+            EXPECT_TRUE(
+                readDamaged(Bytes(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(at))))
+                << "a truncated description cannot be read";
+            Bytes flipped = data;
+            flipped[at] ^= static_cast<std::uint8_t>(1u << (random() % 8));
+            readDamaged(flipped);
+        }
+    }
 }
 
 } // namespace

@@ -81,8 +81,9 @@ TEST(GeometryRecordsTest, ConeThatLeavesNoDirectionIsRefused)
             f64(std::cos(std::numbers::pi / 2)) }));
     const Bytes data = concat({ bytes({ 0 }), u64(14),
         record(1, concat({ record(1, {}), u32(0), u32(0), bytes({ 0 }), cone })) });
-    EXPECT_THROW(
-        readPointer<std::shared_ptr<const geometry::SampleSource>>(data), std::invalid_argument);
+    expectArchiveError<std::invalid_argument>(
+        [&] { readPointer<std::shared_ptr<const geometry::SampleSource>>(data); },
+        "the excluded direction cone leaves no direction of the hemisphere to sample");
 }
 
 TEST(GeometryRecordsTest, AnnularIlluminationStoresRadians)
@@ -214,13 +215,9 @@ TEST(GeometryRecordsTest, IlluminationIndexBeyondItsAlternativesIsRefused)
     const auto at = std::search(data.begin(), data.end(), nameAndIndex.begin(), nameAndIndex.end());
     ASSERT_NE(at, data.end());
     *(at + static_cast<std::ptrdiff_t>(nameAndIndex.size()) - 8) = 2;
-    try {
-        readPointer<std::shared_ptr<const Geometry>>(data);
-        ADD_FAILURE() << "index 2 names no alternative";
-    } catch (const std::invalid_argument& e) {
-        EXPECT_EQ(std::string(e.what()),
-            "Unexpected data type index 2 for '" + ov::typeName<Illumination>() + "'");
-    }
+    expectArchiveError<std::invalid_argument>(
+        [&] { readPointer<std::shared_ptr<const Geometry>>(data); },
+        "Unexpected data type index 2 for '" + ov::typeName<Illumination>() + "'");
 }
 
 } // namespace

@@ -126,7 +126,7 @@ TEST(MeasurementRecordsTest, EarlierAndLaterSampleVersionsAreRefused)
 
     for (const std::int32_t version : { 2, 0, -1 }) {
         SCOPED_TRACE(version);
-        expectThrowWithMessage<std::runtime_error>(
+        expectArchiveError<std::runtime_error>(
             [&] {
                 readPointer<SampleHandle>(sampleBytes(version, geometry, image, specification));
             },
@@ -165,7 +165,7 @@ TEST(MeasurementRecordsTest, SampleImageMustFitGeometryAndSpecification)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        expectThrowWithMessage<std::invalid_argument>(
+        expectArchiveError<std::invalid_argument>(
             [&] { readPointer<SampleHandle>(c.data); }, c.message);
     }
 }
@@ -174,17 +174,16 @@ TEST(MeasurementRecordsTest, MalformedSampleRecordsAreRefused)
 {
     const Bytes spot = geometryBytes(spotGeometry().get());
     const Bytes image = imageBytes(imageOf(1, 1, 2));
-    try {
-        readPointer<SampleHandle>(sampleBytes(3, spot, image, concat({ u64(3), record(1, {}) })));
-        ADD_FAILURE() << "index 3 names no specification";
-    } catch (const std::invalid_argument& e) {
-        EXPECT_EQ(std::string(e.what()),
-            "Unexpected data type index 3 for '" + ov::typeName<ColorSpecification>() + "'");
-    }
+    expectArchiveError<std::invalid_argument>(
+        [&] {
+            readPointer<SampleHandle>(
+                sampleBytes(3, spot, image, concat({ u64(3), record(1, {}) })));
+        },
+        "Unexpected data type index 3 for '" + ov::typeName<ColorSpecification>() + "'");
     // The value image stored as a null object.
-    EXPECT_THROW(
-        readPointer<SampleHandle>(sampleBytes(3, spot, u64(0), wavelengthBytes({ 400, 500 }))),
-        std::invalid_argument);
+    expectArchiveError<std::invalid_argument>([&] {
+        readPointer<SampleHandle>(sampleBytes(3, spot, u64(0), wavelengthBytes({ 400, 500 })));
+    });
     // A stored reflectance sample read where a gloss sample is expected.
     expectThrowWithMessage<wrong_type>(
         [&] {
@@ -263,8 +262,8 @@ TEST(MeasurementRecordsTest, OlderLayoutsReadWithTheirDefaults)
     EXPECT_EQ(marked->getCorrectionMode(), SpectralCorrectionMode::None);
 }
 
-/// Damaged archives of a measurement end in an exception, never in a crash,
-/// a hang or a read outside the data.
+/// Damaged archives of a measurement end in an archive error, never in
+/// another exception, a crash, a hang or a read outside the data.
 TEST(MeasurementRecordsTest, DamagedArchivesFailCleanly)
 {
     const Bytes data = writePointer(MeasurementHandle(measurement().get()));
@@ -272,7 +271,7 @@ TEST(MeasurementRecordsTest, DamagedArchivesFailCleanly)
         const Bytes truncated(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(length));
         ov::serialization::Unarchiver in = readerOf(strategy(), truncated);
         MeasurementHandle read;
-        ASSERT_THROW(in >> read, std::exception) << "truncated to " << length;
+        EXPECT_TRUE(failsOnlyAsArchiveError([&] { in >> read; })) << "truncated to " << length;
     }
     std::size_t refused = 0;
     for (std::size_t i = 0; i < data.size(); ++i) {
@@ -280,11 +279,8 @@ TEST(MeasurementRecordsTest, DamagedArchivesFailCleanly)
         flipped[i] ^= static_cast<std::uint8_t>(1u << (i % 8));
         ov::serialization::Unarchiver in = readerOf(strategy(), flipped);
         MeasurementHandle read;
-        try {
-            in >> read;
-        } catch (const std::exception&) {
+        if (failsOnlyAsArchiveError([&] { in >> read; }))
             ++refused;
-        }
     }
     EXPECT_GT(refused, data.size() / 4) << "most flips break the structure";
 }

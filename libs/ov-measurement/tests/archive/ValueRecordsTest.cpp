@@ -62,16 +62,17 @@ TEST(ValueRecordsTest, FloatVectorRefusesInconsistentSizes)
 {
     const Bytes shortBuffer
         = record(1, concat({ u64(5), u64(1), bytes({ 1 }), u64(4), Bytes(16, 0) }));
-    expectThrowWithMessage<std::invalid_argument>([&] { read<ov::VectorXf>(shortBuffer); },
+    expectArchiveError<std::invalid_argument>([&] { read<ov::VectorXf>(shortBuffer); },
         "Unexpected data size 4 for raw buffer of float'. Expected 5.");
 
     const Bytes huge = record(1,
         concat({ u64(std::uint64_t { 1 } << 32), u64(std::uint64_t { 1 } << 31), bytes({ 0 }) }));
-    EXPECT_THROW(read<ov::VectorXf>(huge), std::bad_alloc);
+    expectArchiveError<std::bad_alloc>([&] { read<ov::VectorXf>(huge); },
+        "Vector dimensions 4294967296 x 2147483648 exceed the largest element count.");
 
     // Rows without a buffer to take them from.
     const Bytes noStorage = record(1, concat({ u64(3), u64(1), bytes({ 0 }) }));
-    EXPECT_THROW(read<ov::VectorXf>(noStorage), std::invalid_argument);
+    expectArchiveError<std::invalid_argument>([&] { read<ov::VectorXf>(noStorage); });
 }
 
 TEST(ValueRecordsTest, FixedMatricesAreNestedRecordsOfTheirElements)
@@ -163,7 +164,7 @@ TEST(ValueRecordsTest, ImagesRefuseInconsistentDimensions)
 {
     const Bytes wrongCount
         = imageRecord(2, 2, 1, 1, concat({ bytes({ 1 }), u64(3), Bytes(12, 0) }));
-    expectThrowWithMessage<std::invalid_argument>([&] { read<ov::Image<float>>(wrongCount); },
+    expectArchiveError<std::invalid_argument>([&] { read<ov::Image<float>>(wrongCount); },
         "Unexpected data size 3 for raw buffer of float'. Expected 4.");
 
     // 2^32 x 2^32 x 1 x 1 wraps to 0 in 64 bits: the count 0 must not pass
@@ -171,7 +172,7 @@ TEST(ValueRecordsTest, ImagesRefuseInconsistentDimensions)
     const Bytes wrapping = imageRecord(std::uint64_t { 1 } << 32, std::uint64_t { 1 } << 32, 1, 1,
         concat({ bytes({ 1 }), u64(0) }));
     ov::Image<float> image(1, 1, 1, 1);
-    expectThrowWithMessage<std::invalid_argument>(
+    expectArchiveError<std::invalid_argument>(
         [&] {
             Unarchiver in = readerOf(nullptr, wrapping);
             in >> image;
@@ -203,13 +204,8 @@ TEST(ValueRecordsTest, IlluminationIsAVariantOfEnumerationAndSpectrum)
     EXPECT_EQ(std::get<1>(roundTrip(spectral)).values, vectorOf({ 2 }));
 
     const Bytes badIndex = concat({ u64(2), record(2, u64(0)) });
-    try {
-        read<Illumination>(badIndex);
-        ADD_FAILURE() << "index 2 names no alternative";
-    } catch (const std::invalid_argument& e) {
-        EXPECT_EQ(std::string(e.what()),
-            "Unexpected data type index 2 for '" + ov::typeName<Illumination>() + "'");
-    }
+    expectArchiveError<std::invalid_argument>([&] { read<Illumination>(badIndex); },
+        "Unexpected data type index 2 for '" + ov::typeName<Illumination>() + "'");
 }
 
 } // namespace

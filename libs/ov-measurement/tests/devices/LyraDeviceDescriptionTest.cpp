@@ -6,6 +6,7 @@
 #include <ov/measurement/AnnularSpotGeometry.h>
 #include <ov/measurement/BidirectionalImageGeometry.h>
 #include <ov/measurement/GlossGeometry.h>
+#include <ov/measurement/MeasurementError.h>
 #include <ov/measurement/MultiAngleDeviceDescription.h>
 #include <ov/measurement/SphereGeometry.h>
 #include <ov/measurement/geometry/DiscAperture.h>
@@ -110,7 +111,7 @@ TEST_F(LyraDeviceDescriptionTest, DiametersOutsideTheRangeAreRefused)
         try {
             c.call();
             ADD_FAILURE() << "no exception for " << c.message;
-        } catch (const std::invalid_argument& e) {
+        } catch (const MeasurementErrorOf<std::invalid_argument>& e) {
             EXPECT_STREQ(e.what(), c.message);
         }
     }

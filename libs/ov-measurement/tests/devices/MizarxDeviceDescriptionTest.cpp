@@ -3,6 +3,7 @@
 #include <ov/measurement/AnnularSpotGeometry.h>
 #include <ov/measurement/BidirectionalSpotGeometry.h>
 #include <ov/measurement/GlossGeometry.h>
+#include <ov/measurement/MeasurementError.h>
 #include <ov/measurement/SphereGeometry.h>
 #include <ov/measurement/geometry/DiscAperture.h>
 #include <ov/serialization/UnarchivingKey.h>
@@ -103,7 +104,7 @@ TEST_F(MizarxDeviceDescriptionTest, SphereGeometriesNeedASupportedAperture)
         try {
             c.lookup();
             ADD_FAILURE() << "no exception for " << c.message;
-        } catch (const std::invalid_argument& e) {
+        } catch (const MeasurementErrorOf<std::invalid_argument>& e) {
             EXPECT_STREQ(e.what(), c.message);
         }
     }

@@ -84,6 +84,7 @@ TEST_F(PreviewGeometryRecordTest, PositionPastTheNamedGeometriesIsRefused)
         FAIL() << "no exception";
     } catch (const std::out_of_range& e) {
         EXPECT_STREQ(e.what(), "invalid vector subscript");
+        EXPECT_NE(dynamic_cast<const ov::serialization::ArchiveError*>(&e), nullptr);
     }
     EXPECT_EQ(reader.getPreviewGeometry(), geometries[0].get());
 }
@@ -104,6 +105,7 @@ TEST_F(PreviewGeometryRecordTest, UnknownAlternativeIsRefused)
         read(Bytes { 2, 0, 0, 0, 0, 0, 0, 0 }, reader);
         FAIL() << "no exception";
     } catch (const std::invalid_argument& e) {
+        EXPECT_NE(dynamic_cast<const ov::serialization::ArchiveError*>(&e), nullptr);
         EXPECT_EQ(
             std::string(e.what()).rfind("Unexpected data type index 2 for 'std::variant<", 0), 0u)
             << e.what();
@@ -114,7 +116,8 @@ TEST_F(PreviewGeometryRecordTest, TruncatedRecordFailsInTheStream)
 {
     writer.setPreviewGeometry(geometries[1]);
     const Bytes bytes = write(writer);
-    EXPECT_THROW(read(Bytes(bytes.begin(), bytes.end() - 3), reader), std::underflow_error);
+    EXPECT_THROW(read(Bytes(bytes.begin(), bytes.end() - 3), reader),
+        ov::serialization::ArchiveErrorOf<std::underflow_error>);
 }
 
 TEST_F(PreviewGeometryRecordTest, PreviewOutsideTheListNeedsTheGeometryRecords)

@@ -5,6 +5,7 @@
 #include <ov/measurement/AnnularSpotGeometry.h>
 #include <ov/measurement/BidirectionalImageGeometry.h>
 #include <ov/measurement/BidirectionalSpotGeometry.h>
+#include <ov/measurement/MeasurementError.h>
 #include <ov/measurement/geometry/Aperture.h>
 #include <ov/measurement/geometry/DiscAperture.h>
 #include <ov/serialization/UnarchivingKey.h>
@@ -131,13 +132,13 @@ TEST(Altair5CDeviceDescriptionTest, AddedGeometriesCountByTheirNames)
 
 TEST(Altair5CDeviceDescriptionTest, FactoriesNameTheKindOfAnUnreadableName)
 {
-    EXPECT_TRUE(throwsWithMessage<std::runtime_error>(
+    EXPECT_TRUE(throwsWithMessage<MeasurementErrorOf<std::runtime_error>>(
         [] { Altair5CDeviceDescription::createSpectralGeometryFromName(L"45deg"); },
         "unknown spectral geometry name \"45deg\""));
-    EXPECT_TRUE(throwsWithMessage<std::runtime_error>(
+    EXPECT_TRUE(throwsWithMessage<MeasurementErrorOf<std::runtime_error>>(
         [] { Altair5CDeviceDescription::createTrichromaticGeometryFromName(L"45deg"); },
         "unknown trichromatic geometry name \"45deg\""));
-    EXPECT_TRUE(throwsWithMessage<std::runtime_error>(
+    EXPECT_TRUE(throwsWithMessage<MeasurementErrorOf<std::runtime_error>>(
         [] {
             Altair5CDeviceDescription::createImageGeometryFromName(
                 L"r15d", { 400, 320 }, { 10.0, 8.0 });

@@ -5,6 +5,7 @@
 #include <ov/measurement/AnnularSpotGeometry.h>
 #include <ov/measurement/BidirectionalSpotGeometry.h>
 #include <ov/measurement/GlossGeometry.h>
+#include <ov/measurement/MeasurementError.h>
 #include <ov/measurement/SphereGeometry.h>
 #include <ov/measurement/geometry/DiscAperture.h>
 #include <ov/serialization/UnarchivingKey.h>
@@ -98,9 +99,9 @@ TEST_F(PolluxxDeviceDescriptionTest, EveryLookupRejectsAnApertureWithoutDiameter
         [this](const Aperture& a) { device.getOrCreateGlossGeometry(a, m0); },
     };
     for (const Lookup& lookup : lookups) {
-        EXPECT_TRUE(throwsWithMessage<std::invalid_argument>(
+        EXPECT_TRUE(throwsWithMessage<MeasurementErrorOf<std::invalid_argument>>(
             [&] { lookup(Aperture(std::wstring(L"HUGE"))); }, "'HUGE' is not a valid aperture"));
-        EXPECT_TRUE(throwsWithMessage<std::invalid_argument>(
+        EXPECT_TRUE(throwsWithMessage<MeasurementErrorOf<std::invalid_argument>>(
             [&] { lookup(Aperture()); }, "'' is not a valid aperture"));
     }
     EXPECT_EQ(device.getNumGeometries(), 18u);

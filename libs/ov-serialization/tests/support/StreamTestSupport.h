@@ -1,7 +1,9 @@
 #pragma once
 
+#include <ov/base/Demangle.h>
 #include <ov/serialization/Archiver.h>
 #include <ov/serialization/ArchivingStrategy.h>
+#include <ov/serialization/Exceptions.h>
 #include <ov/serialization/MemoryStreams.h>
 #include <ov/serialization/Unarchiver.h>
 
@@ -10,10 +12,12 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <initializer_list>
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -152,6 +156,41 @@ void expectThrowWithMessage(Action&& action, const std::string& message)
         ADD_FAILURE() << "expected an exception: " << message;
     } catch (const E& e) {
         EXPECT_EQ(std::string(e.what()), message);
+    }
+}
+
+/// Runs `action`, expecting an archive error that is also a `Std`, with
+/// exactly `message` unless it is empty. Any other exception fails the test
+/// and names its type.
+template <typename Std, typename Action>
+void expectArchiveError(Action&& action, const std::string& message = {})
+{
+    try {
+        action();
+        ADD_FAILURE() << "expected an archive error: " << message;
+    } catch (const ArchiveError& e) {
+        EXPECT_NE(dynamic_cast<const Std*>(&e), nullptr)
+            << ov::demangle(typeid(e)) << " is no " << ov::typeName<Std>() << ": " << e.what();
+        if (!message.empty()) {
+            EXPECT_EQ(std::string(e.what()), message);
+        }
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << "not an archive error: " << ov::demangle(typeid(e)) << ": " << e.what();
+    }
+}
+
+/// Runs `action`, which reads damaged data: it may succeed, and when it
+/// fails it must fail with an archive error. Returns whether it failed.
+template <typename Action> bool failsOnlyAsArchiveError(Action&& action)
+{
+    try {
+        action();
+        return false;
+    } catch (const ArchiveError&) {
+        return true;
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << "not an archive error: " << ov::demangle(typeid(e)) << ": " << e.what();
+        return true;
     }
 }
 

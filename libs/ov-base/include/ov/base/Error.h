@@ -27,7 +27,10 @@ protected:
 
 /// A concrete bad-input exception: a `StdException` (for example
 /// `std::invalid_argument`) that is also of the error family `Area`.
-template <class StdException, class Area = Error> class ErrorOf : public StdException, public Area {
+/// Exported, so that every library that throws or catches one instance
+/// shares a single type identity.
+template <class StdException, class Area = Error>
+class OV_BASE_EXPORT ErrorOf : public StdException, public Area {
 public:
     using StdException::StdException;
     const char* what() const noexcept override { return StdException::what(); }

@@ -7,6 +7,7 @@
 
 #include <ov/base/Demangle.h>
 #include <ov/base/StringConversion.h>
+#include <ov/base/TextError.h>
 
 #include <algorithm>
 #include <array>
@@ -215,17 +216,19 @@ template <typename T> std::optional<T> parseOptionalNumber(const std::wstring& t
 /// Raises the error for a text that had to be a number of type T. `errorCode`
 /// is the reading's error number (EINVAL, ERANGE) or 0 when characters were
 /// left over: 0 and EINVAL throw std::invalid_argument, ERANGE
-/// std::out_of_range, anything else std::system_error.
+/// std::out_of_range, anything else std::system_error, each as a
+/// TextErrorOf<...> of that type.
 template <typename T>
 [[noreturn]] void throwNumberParseError(int errorCode, const std::wstring& text)
 {
     const std::string message = "failed to interpret \"" + detail::numberTextForMessage(text)
         + "\" as a number of type " + typeName<T>();
     if (errorCode == 0 || errorCode == static_cast<int>(std::errc::invalid_argument))
-        throw std::invalid_argument(message);
+        throw TextErrorOf<std::invalid_argument>(message);
     if (errorCode == static_cast<int>(std::errc::result_out_of_range))
-        throw std::out_of_range(message);
-    throw std::system_error(std::error_code(errorCode, std::generic_category()), message);
+        throw TextErrorOf<std::out_of_range>(message);
+    throw TextErrorOf<std::system_error>(
+        std::error_code(errorCode, std::generic_category()), message);
 }
 
 /// A value written through a wide stream in the classic locale.

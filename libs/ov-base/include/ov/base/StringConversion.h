@@ -13,7 +13,8 @@
 /// so texts read from UTF-16 data survive a round trip.
 ///
 /// Every function that can meet malformed input says so; those throw
-/// `std::range_error` with the text "bad conversion". The others accept every
+/// `std::range_error` with the text "bad conversion", as a
+/// `TextErrorOf<std::range_error>` (TextError.h). The others accept every
 /// input.
 namespace ov {
 

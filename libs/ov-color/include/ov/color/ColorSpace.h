@@ -23,8 +23,8 @@ public:
     /// From "<primaries>" or "<primaries>,<white point>" (names of the named
     /// tables, any case, no blanks trimmed; tokens after the second are
     /// ignored). A primaries name alone takes its default white point.
-    /// Throws std::runtime_error `Unknown color space "<token>"` or
-    /// `Unknown white point "<token>"`.
+    /// Throws ColorDataErrorOf<std::runtime_error> `Unknown color space
+    /// "<token>"` or `Unknown white point "<token>"`.
     static ColorSpace fromName(std::string_view name);
 
     /// The space whose primaries and white point a linear-RGB-to-XYZ matrix

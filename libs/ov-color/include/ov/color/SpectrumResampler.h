@@ -30,7 +30,8 @@ public:
     /// n source values in, m target values out.
     VectorXf resample(const VectorXf& source) const;
     /// Writes into `target`, which must already hold m values (it is not
-    /// resized). Throws std::invalid_argument when a size does not fit.
+    /// resized). Throws ColorDataErrorOf<std::invalid_argument> when a size
+    /// does not fit.
     void resample(const VectorXf& source, VectorXf& target) const;
     /// Reads n floats, writes m floats; `target` may be `source`.
     void resample(const float* source, float* target) const;
@@ -43,8 +44,8 @@ private:
 };
 
 /// Resamples in place; does nothing when the wavelengths already match or the
-/// spectrum has no values. Throws std::invalid_argument when the values do not
-/// match the wavelengths.
+/// spectrum has no values. Throws ColorDataErrorOf<std::invalid_argument> when
+/// the values do not match the wavelengths.
 void resample(Spectrum& spectrum, const VectorXf& targetWavelengths);
 void resample(SpectrumArray& spectra, const VectorXf& targetWavelengths);
 

@@ -64,7 +64,7 @@ VectorXf getCommonWavelengths(const VectorXf& first, const VectorXf& second,
 /// The first and last samples carry a whole interval; inner samples half of
 /// each neighbouring interval. With `useMeanInterval` every sample weighs the
 /// mean interval. Values that do not match the wavelengths throw
-/// std::invalid_argument.
+/// ColorDataErrorOf<std::invalid_argument>.
 /// @{
 /// One row per wavelength, one column per spectrum: a row vector of spectral
 /// values times this matrix gives the weighted sums with each spectrum.

@@ -33,9 +33,10 @@ public:
     BinaryDataOption& operator=(BinaryDataOption&& other) noexcept;
 
     /// The bytes: the in-memory data, or the content of the file. Throws
-    /// std::runtime_error "missing data" without either, and "unable to open
-    /// file ..." or "unable to read file ..." when the file cannot be read,
-    /// is not a regular file or is larger than the maximum file size.
+    /// OptionErrorOf<std::runtime_error> (OptionError.h) "missing data"
+    /// without either, and "unable to open file ..." or "unable to read
+    /// file ..." when the file cannot be read, is not a regular file or is
+    /// larger than the maximum file size.
     std::vector<std::byte> getData() const;
     /// Stores the bytes in memory and empties the path.
     void setData(const std::vector<std::byte>& data);

@@ -10,7 +10,8 @@ namespace ov::options {
 /// must pass `isValidPath` or the option is left empty; by default a path is
 /// valid when it names nothing or a regular file or directory. The value
 /// text is the path with every "\" turned into "/". File-system errors other
-/// than a missing entry propagate as std::filesystem::filesystem_error.
+/// than a missing entry throw OptionErrorOf<std::filesystem::filesystem_error>
+/// (OptionError.h), with the standard "status" text.
 /// Abstract: a concrete option supplies name, group and clone.
 class PathOption : public Option {
 public:

@@ -14,8 +14,8 @@ namespace ov::serialization {
 Archiver::Sink appendingTo(std::vector<std::uint8_t>& bytes);
 
 /// A source that hands out `bytes` from the start, which must outlive the
-/// Unarchiver. Reading past the end throws std::underflow_error and delivers
-/// nothing.
+/// Unarchiver. Reading past the end throws ArchiveErrorOf<std::underflow_error>
+/// and delivers nothing.
 Unarchiver::Source readingFrom(std::span<const std::uint8_t> bytes);
 
 } // namespace ov::serialization

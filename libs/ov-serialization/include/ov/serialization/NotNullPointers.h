@@ -27,8 +27,8 @@ template <typename P> struct ValueReader<ov::not_null<P>> {
     }
 };
 
-/// Throws std::invalid_argument for a stored null; the target then keeps
-/// its object.
+/// Throws ArchiveErrorOf<std::invalid_argument> for a stored null; the
+/// target then keeps its object.
 template <typename P> Unarchiver& operator>>(Unarchiver& in, ov::not_null<P>& pointer)
 {
     pointer = ValueReader<ov::not_null<P>>::read(in);

@@ -118,7 +118,8 @@ template <typename S> void Unarchiver::readHeldByValue(S& member)
     std::unique_ptr<S> read;
     readPolymorphic(read);
     if (!read)
-        throw std::invalid_argument("Stream contained nullptr for not_null pointer type");
+        throw ArchiveErrorOf<std::invalid_argument>(
+            "Stream contained nullptr for not_null pointer type");
     if (typeid(*read) != typeid(S))
         throw wrong_type("Attempt to deserialize '" + ov::demangle(typeid(*read)) + "' into '"
             + ov::typeName<S>() + "'.");

@@ -42,7 +42,8 @@ template <typename T> struct ValueReader {
 ///
 /// One stream, one thread. Nothing is rolled back after a failure: the
 /// counters keep the bytes consumed, a value read in place may be partly
-/// read. Exceptions of the source pass through unchanged.
+/// read. Exceptions of the source pass through unchanged; every error this
+/// reader raises for bad bytes is an ArchiveError (Exceptions.h).
 class Unarchiver {
 public:
     /// Delivers exactly byteCount bytes into destination or throws. Also
@@ -71,8 +72,8 @@ public:
     std::int64_t getByteLimit() const noexcept { return m_byteLimit; }
     bool hasByteLimit() const noexcept { return m_byteLimit != noByteLimit; }
 
-    /// Throws std::underflow_error when reading `byteCount` bytes would pass
-    /// the byte limit. Changes nothing.
+    /// Throws ArchiveErrorOf<std::underflow_error> when reading `byteCount`
+    /// bytes would pass the byte limit. Changes nothing.
     void checkReadLimit(std::size_t byteCount) const;
     /// Reads exactly `byteCount` bytes from the source, within the byte limit
     /// (checked before any byte is requested). Throws std::bad_function_call
@@ -178,14 +179,15 @@ public:
         return *this;
     }
 
-    /// Throws std::invalid_argument for an index that names no alternative.
+    /// Throws ArchiveErrorOf<std::invalid_argument> for an index that names
+    /// no alternative.
     template <typename... Ts> Unarchiver& operator>>(std::variant<Ts...>& value)
     {
         wire::Count index = 0;
         *this >> index;
         if (index >= sizeof...(Ts))
-            throw std::invalid_argument("Unexpected data type index " + std::to_string(index)
-                + " for '" + ov::typeName<std::variant<Ts...>>() + "'");
+            throw ArchiveErrorOf<std::invalid_argument>("Unexpected data type index "
+                + std::to_string(index) + " for '" + ov::typeName<std::variant<Ts...>>() + "'");
         readAlternative(value, static_cast<std::size_t>(index), std::index_sequence_for<Ts...> {});
         return *this;
     }
@@ -213,8 +215,8 @@ public:
     /// caller then leaves its array empty, whatever it expected). Otherwise
     /// checks the count against the byte limit and `expectedCount`, then
     /// calls `allocate(count)`, which returns storage for count elements of
-    /// T, and fills it. Throws std::invalid_argument when the count differs
-    /// from `expectedCount`.
+    /// T, and fills it. Throws ArchiveErrorOf<std::invalid_argument> when the
+    /// count differs from `expectedCount`.
     template <wire::BulkElement T, typename Allocate>
     bool readRawBuffer(std::uint64_t expectedCount, Allocate&& allocate)
     {
@@ -227,8 +229,8 @@ public:
         const std::uint64_t byteCount = wire::saturatingByteCount(count, wire::sizeOf<T>());
         checkReadLimit(byteCount);
         if (count != expectedCount)
-            throw std::invalid_argument("Unexpected data size " + std::to_string(count)
-                + " for raw buffer of " + ov::typeName<T>() + "'. Expected "
+            throw ArchiveErrorOf<std::invalid_argument>("Unexpected data size "
+                + std::to_string(count) + " for raw buffer of " + ov::typeName<T>() + "'. Expected "
                 + std::to_string(expectedCount) + ".");
         const auto elementCount = static_cast<std::size_t>(count);
         if (count == 0) {
@@ -293,7 +295,8 @@ public:
     }
 
     /// As readPointer, for a target that must never be null. Throws
-    /// std::invalid_argument when the stream holds a null pointer.
+    /// ArchiveErrorOf<std::invalid_argument> when the stream holds a null
+    /// pointer.
     template <typename Pointer> void readNotNullPointer(Pointer& target)
     {
         bool isNull = true;
@@ -302,7 +305,8 @@ public:
         if (!isNull)
             readPolymorphic(read);
         if (!read)
-            throw std::invalid_argument("Stream contained nullptr for not_null pointer type");
+            throw ArchiveErrorOf<std::invalid_argument>(
+                "Stream contained nullptr for not_null pointer type");
         target = std::move(read);
     }
 
@@ -320,7 +324,7 @@ public:
     /// A member held by value, stored in pointer form (without isNull flag):
     /// the object read must be exactly an S, and `member` takes over its
     /// content. Throws wrong_type for another class and
-    /// std::invalid_argument for a null object. Defined in
+    /// ArchiveErrorOf<std::invalid_argument> for a null object. Defined in
     /// PolymorphicPointers.h.
     template <typename S> void readHeldByValue(S& member);
 

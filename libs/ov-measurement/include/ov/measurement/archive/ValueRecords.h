@@ -23,7 +23,8 @@ namespace ov::serialization {
 
 /// Version 1: u64 rows, u64 columns (1), the raw float buffer. Reading takes
 /// the first `rows` elements whatever the stored column count; throws
-/// std::bad_alloc when rows x columns does not fit a signed 64-bit count.
+/// ArchiveSizeOverflow (a std::bad_alloc) when rows x columns does not fit a
+/// signed 64-bit count.
 Archiver& operator<<(Archiver& out, const ov::VectorXf& vector);
 Unarchiver& operator>>(Unarchiver& in, ov::VectorXf& vector);
 
