@@ -1,0 +1,51 @@
+#pragma once
+
+#include <kelvane/Core/Common/ColorTransform/ColorSpace.h>
+#include <kelvane/Core/Common/ColorTransform/CompoundDescriptors.h>
+#include <kelvane/Core/Common/LinearCal/MatrixDC.h>
+#include <kelvane/Export.h>
+
+namespace kelvane {
+
+/// Spaces that represent a spectrum of n samples by a few numbers through
+/// matrices of their descriptors. They build temporary matrices per call.
+/// Thread safety: immutable after construction.
+/// Throws: the shape checks of `cMatrixDC` when the matrices do not fit.
+
+/// L, a, b (whatever `mSpectralToLab` gives) followed by k residual values.
+class KELVANE_EXPORT cColorSpaceLabPQR final : public cColorSpace {
+public:
+    explicit cColorSpaceLabPQR(const ColorSpaceStructLabPQR& descriptor);
+    void toSpectrum(const double* in, double* out) const override;
+    void fromSpectrum(const double* in, double* out) const override;
+
+private:
+    ColorSpaceStructLabPQR mDescriptor;
+};
+
+/// Six values mapped linearly to and from the spectrum.
+class KELVANE_EXPORT cColorSpaceLabLab final : public cColorSpace {
+public:
+    explicit cColorSpaceLabLab(const ColorSpaceStructLabLab& descriptor);
+    void toSpectrum(const double* in, double* out) const override;
+    void fromSpectrum(const double* in, double* out) const override;
+
+private:
+    ColorSpaceStructLabLab mDescriptor;
+};
+
+/// Principal components: the n values as a row times the projection P
+/// (n x k) give the k coefficients; the coefficients times the
+/// reconstruction R (k x n) give the values back. No mean is involved.
+class KELVANE_EXPORT cColorSpacePCA final : public cColorSpace {
+public:
+    cColorSpacePCA(const cMatrixDC& projection, const cMatrixDC& reconstruction);
+    void toComponents(const double* in, double* out) const override;
+    void fromComponents(const double* in, double* out) const override;
+
+private:
+    cMatrixDC mProjection;
+    cMatrixDC mReconstruction;
+};
+
+} // namespace kelvane
