@@ -150,7 +150,8 @@ TEST(UVOnOff, DifferentSamplingsConvertWithinTheirRows)
     const ColorSpaceStructUVOnOff copy(d);
     EXPECT_TRUE(copy.isEqual(&d));
     EXPECT_EQ(copy.getCorrectionFactor(35, 2), 1.2);
-    EXPECT_EQ(test::failedCheckOf([&] { (void)copy.getCorrectionFactor(36, 0); }), "wlNum < N");
+    EXPECT_EQ(test::failedCheckOf([&] { (void)copy.getCorrectionFactor(36, 0); }),
+        "wlNum < getNumberOfBands()");
 
     const cColorSpaceUVOnOff uv(d);
     std::vector<double> in(79, 0.6);

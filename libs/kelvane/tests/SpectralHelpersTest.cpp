@@ -196,5 +196,31 @@ TEST(Illuminants, TablesWhitesAndBlackbody)
     EXPECT_DOUBLE_EQ(entry.mDefinition.mWhitePoint[0], 1.0985);
 }
 
+// The generated tables integrated over the 1 nm CIE 1931 observer give the
+// published CIE whites (to the precision a 5 nm table allows).
+TEST(Illuminants, ComputedWhitesMatchThePublishedOnes)
+{
+    struct Case {
+        int kind;
+        double temperature;
+        double x, z;
+    };
+    const Case cases[] = {
+        { 1, 6504.0, 0.95047, 1.08883 }, // D65
+        { 1, 5003.0, 0.96422, 0.82521 }, // D50
+        { 2, 2856.0, 1.0985, 0.3558 }, // A as a Planckian radiator
+        { 18, 0.0, 1.081148, 0.392875 }, // F12
+        { 13, 0.0, 0.95041, 1.08747 }, // F7
+    };
+    for (const Case& c : cases) {
+        SpectralDefinition d;
+        d.setIlluminant(c.kind, c.temperature);
+        double xyz[3];
+        d.computeXYZ(xyz);
+        EXPECT_NEAR(xyz[0] / xyz[1], c.x, 2e-3) << c.kind;
+        EXPECT_NEAR(xyz[2] / xyz[1], c.z, 2e-3) << c.kind;
+    }
+}
+
 } // namespace
 } // namespace kelvane

@@ -72,20 +72,40 @@ void cColorSpaceLabLab::fromSpectrum(const double* in, double* out) const
     copyOut(spectralToValues * column(in, spectralToValues.numberOfColumns()), out);
 }
 
-cColorSpacePCA::cColorSpacePCA(const cMatrixDC& projection, const cMatrixDC& reconstruction)
-    : mProjection(projection)
-    , mReconstruction(reconstruction)
+void copyMatrixPair(MatrixPair& out, const MatrixPair& from)
 {
+    out.first = cMatrixDC(from.first);
+    out.second = cMatrixDC(from.second);
+}
+
+cMatrixDC& multiplyByFirst(const cMatrixDC& first, cMatrixDC& out, const cMatrixDC& row)
+{
+    out = row * first;
+    return out;
+}
+
+cMatrixDC& multiplyBySecond(const MatrixPair& pair, cMatrixDC& out, const cMatrixDC& row)
+{
+    out = row * pair.second;
+    return out;
+}
+
+cColorSpacePCA::cColorSpacePCA(const cMatrixDC& projection, const cMatrixDC& reconstruction)
+{
+    copyMatrixPair(mMatrices, MatrixPair { projection, reconstruction });
 }
 
 void cColorSpacePCA::toComponents(const double* in, double* out) const
 {
-    copyOut(row(in, mProjection.numberOfRows()) * mProjection, out);
+    cMatrixDC components;
+    copyOut(
+        multiplyByFirst(mMatrices.first, components, row(in, mMatrices.first.numberOfRows())), out);
 }
 
 void cColorSpacePCA::fromComponents(const double* in, double* out) const
 {
-    copyOut(row(in, mReconstruction.numberOfRows()) * mReconstruction, out);
+    cMatrixDC values;
+    copyOut(multiplyBySecond(mMatrices, values, row(in, mMatrices.second.numberOfRows())), out);
 }
 
 } // namespace kelvane

@@ -156,7 +156,7 @@ double ColorSpaceStructUVOnOff::getCorrectionFactor(int wlNum, int stepNum) cons
     // part lies: rows of N values.
     const int n = getNumberOfBands();
     KV_CHECK(wlNum >= 0, "wlNum >= 0");
-    KV_CHECK(wlNum < n, "wlNum < N");
+    KV_CHECK(wlNum < n, "wlNum < getNumberOfBands()");
     KV_CHECK(stepNum >= 0, "stepNum >=0");
     KV_CHECK(stepNum < mNumberOfCorectionFactorSteps, "stepNum < mNumberOfCorectionFactorSteps");
     return mCorrectionFactors[static_cast<std::size_t>(stepNum) * n + wlNum];

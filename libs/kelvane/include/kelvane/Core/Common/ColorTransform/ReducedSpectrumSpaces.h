@@ -34,6 +34,22 @@ private:
     ColorSpaceStructLabLab mDescriptor;
 };
 
+/// The two matrices of the principal-component space: first the projection,
+/// second the reconstruction.
+struct KELVANE_EXPORT MatrixPair {
+    cMatrixDC first;
+    cMatrixDC second;
+};
+
+/// Makes `out` a copy of both matrices (work arrays included).
+KELVANE_EXPORT void copyMatrixPair(MatrixPair& out, const MatrixPair& from);
+/// out = row x first; answers `out`.
+KELVANE_EXPORT cMatrixDC& multiplyByFirst(
+    const cMatrixDC& first, cMatrixDC& out, const cMatrixDC& row);
+/// out = row x pair.second; answers `out`.
+KELVANE_EXPORT cMatrixDC& multiplyBySecond(
+    const MatrixPair& pair, cMatrixDC& out, const cMatrixDC& row);
+
 /// Principal components: the n values as a row times the projection P
 /// (n x k) give the k coefficients; the coefficients times the
 /// reconstruction R (k x n) give the values back. No mean is involved.
@@ -44,8 +60,7 @@ public:
     void fromComponents(const double* in, double* out) const override;
 
 private:
-    cMatrixDC mProjection;
-    cMatrixDC mReconstruction;
+    MatrixPair mMatrices;
 };
 
 } // namespace kelvane

@@ -15,7 +15,7 @@ namespace kelvane {
 /// measuring illuminant, correction factors (one row of N factors per key
 /// value, keys ascending) and the UV excitation curve (null: the built-in one).
 /// Ownership: owns every array; copies are deep. Thread safety: none.
-/// Throws: `CheckFailure` "wlNum >= 0", "wlNum < N", "stepNum >=0",
+/// Throws: `CheckFailure` "wlNum >= 0", "wlNum < getNumberOfBands()", "stepNum >=0",
 /// "stepNum < mNumberOfCorectionFactorSteps" (`getCorrectionFactor`),
 /// "num >=0", "num < mNumberOfCorectionFactorSteps" (`getCorrectionStep`).
 class KELVANE_EXPORT ColorSpaceStructUVOnOff : public ColorSpaceStruct {
