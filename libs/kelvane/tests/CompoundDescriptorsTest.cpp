@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 namespace kelvane {
@@ -166,6 +167,46 @@ TEST(UVOnOff, DifferentSamplingsConvertWithinTheirRows)
     for (double v : xyz) {
         EXPECT_TRUE(std::isfinite(v));
         EXPECT_LT(std::abs(v), 1e6);
+    }
+}
+
+TEST(UVOnOff, TheFirstValueChoosesTheCorrectionRow)
+{
+    // No UV-off signal and no difference: F is the second block, times the
+    // ratio (1) and the factors; the viewing illuminant is 100 everywhere.
+    ColorSpaceStructUVOnOff d = uvDescriptor(380, 730);
+    d.mUseDifference = false;
+    std::vector<double> flat(36, 100.0);
+    d.mIlluminant.setTable(flat.data(), 380, 730, 10);
+    d.mMeasurementIlluminant = d.mIlluminant;
+    d.mNumberOfCorectionFactorSteps = 3;
+    d.mCorrectionSteps = std::make_unique<double[]>(3);
+    d.mCorrectionFactors = std::make_unique<double[]>(3 * 36);
+    for (int r = 0; r < 3; ++r) {
+        d.mCorrectionSteps[r] = 10.0 * (r + 1);
+        for (int j = 0; j < 36; ++j)
+            d.mCorrectionFactors[r * 36 + j] = 1.0 + r + 0.01 * j;
+    }
+    EXPECT_EQ(d.getCorrectionStep(2), 30.0);
+    EXPECT_EQ(test::failedCheckOf([&] { (void)d.getCorrectionStep(3); }),
+        "num < mNumberOfCorectionFactorSteps");
+    const cColorSpaceUVOnOff uv(d);
+    EXPECT_NEAR(uv.uvRatio(), 1.0, 1e-12);
+    struct Case {
+        double key;
+        int row;
+    };
+    for (const Case c : { Case { 35.0, 2 }, Case { 5.0, 0 }, Case { 20.0, 1 } }) {
+        std::vector<double> in(72, 0.0);
+        in[0] = c.key;
+        for (int j = 0; j < 36; ++j)
+            in[36 + j] = 0.01;
+        std::vector<double> out(36);
+        uv.toSpectrum(in.data(), out.data());
+        for (int j = 1; j < 36; ++j) {
+            const double fluorescence = 0.01 * (1.0 + c.row + 0.01 * j) * std::numbers::pi / 100.0;
+            EXPECT_NEAR(out[j], fluorescence, 1e-12) << c.key << " " << j;
+        }
     }
 }
 

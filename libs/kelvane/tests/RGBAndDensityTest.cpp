@@ -60,6 +60,19 @@ TEST(RGBColorSpaces, OutOfGamutClipsExceptLinear)
     EXPECT_GT(linear[1], 1.0);
 }
 
+TEST(RGBColorSpaces, LinearRimmRoundTripsWithinItsPrintedDigits)
+{
+    const cColorSpaceLinearRIMM rimm;
+    const double rgb[3] = { 0.2, 0.7, 0.4 };
+    double xyz[3], back[3];
+    rimm.toXYZ(rgb, xyz);
+    rimm.fromXYZ(xyz, back);
+    expectTriple(back, 0.2, 0.7, 0.4, 1e-3);
+    const double white[3] = { 1, 1, 1 };
+    rimm.toXYZ(white, xyz);
+    expectTriple(xyz, 0.9642, 1.0, 0.8249, 1e-4); // D50
+}
+
 TEST(DescriptorPresets, WhitesAndRanges)
 {
     ColorSpaceStruct d;

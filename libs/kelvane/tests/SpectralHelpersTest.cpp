@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <numeric>
 #include <vector>
 
@@ -32,6 +34,32 @@ TEST(PhysiologicalObserver, ThirdFunctionIsExactlyZeroFrom620nm)
     for (int j = (620 - 390) / 5; j < 79; ++j)
         EXPECT_EQ(cmfs.getElement(j, 2), 0.0) << j;
     EXPECT_GT(cmfs.getElement((450 - 390) / 5, 2), 0.5);
+}
+
+// The model for 32 years and 2 degrees against the published CIE 2006 2
+// degree cone fundamentals: the Hunt-Pointer-Estevez matrix takes the
+// colour-matching functions back to the normalised fundamentals. The model
+// tables are the 5 nm tabulations, the published fundamentals were derived
+// at finer steps, so S differs by up to 0.85 % of its peak (near 445 nm).
+TEST(PhysiologicalObserver, GivesThePublishedConeFundamentals)
+{
+    std::ifstream in(KELVANE_CONE_REFERENCE);
+    std::vector<double> reference(
+        (std::istream_iterator<double>(in)), std::istream_iterator<double>());
+    ASSERT_EQ(reference.size(), 79u * 3u) << KELVANE_CONE_REFERENCE;
+    cMatrixDC cmfs;
+    computePhysiologicalObserver(ColorSpaceStruct(), cmfs);
+    const double hpe[3][3]
+        = { { 0.38971, 0.68898, -0.07868 }, { -0.22981, 1.18340, 0.04641 }, { 0, 0, 1 } };
+    const double tolerance[3] = { 3e-4, 3e-3, 9e-3 };
+    for (int j = 0; j < 79; ++j) {
+        for (int c = 0; c < 3; ++c) {
+            double cone = 0.0;
+            for (int k = 0; k < 3; ++k)
+                cone += hpe[c][k] * cmfs.getElement(j, k);
+            EXPECT_NEAR(cone, reference[3 * j + c], tolerance[c]) << 390 + 5 * j << " nm, " << c;
+        }
+    }
 }
 
 TEST(PhysiologicalObserver, FieldSizeIsClampedAndAgeScalesTheLens)
@@ -194,6 +222,25 @@ TEST(Illuminants, TablesWhitesAndBlackbody)
     makePredefinedIlluminant(entry, 4);
     EXPECT_EQ(entry.mDefinition.mKind, 3);
     EXPECT_DOUBLE_EQ(entry.mDefinition.mWhitePoint[0], 1.0985);
+}
+
+TEST(Illuminants, ResampleToKeepsLinesAndZeroesOutside)
+{
+    std::vector<double> line(101);
+    for (int i = 0; i < 101; ++i)
+        line[i] = 10.0 + 0.5 * i; // 400..500 nm at 1 nm
+    SpectralDefinition d;
+    d.setTable(line.data(), 400, 500, 1);
+    double out[13];
+    // A coarser target: a straight line leaves nothing to take in.
+    d.resampleTo(out, 380, 10, 13);
+    EXPECT_EQ(out[0], 0.0);
+    EXPECT_EQ(out[1], 0.0);
+    for (int k = 2; k <= 12; ++k)
+        EXPECT_NEAR(out[k], 10.0 + 0.5 * (10 * k - 20), 1e-9) << k;
+    SpectralDefinition none;
+    none.resampleTo(out, 400, 10, 3);
+    EXPECT_EQ(out[2], 100.0);
 }
 
 // The generated tables integrated over the 1 nm CIE 1931 observer give the
