@@ -163,6 +163,20 @@ TEST(Lagrange, ReproducesALineAndNeedsEnoughNodes)
     for (int k = 0; k < 51; ++k)
         EXPECT_NEAR(out[k], 1.0 + 0.2 * k, 1e-12) << k;
     EXPECT_FALSE(lagrangeResample(400, 10, 3, 400, 1, 5, 3, line, out));
+
+    // Away from the end intervals (where the interpolation shifts its nodes
+    // inwards and the distribution hands outside nodes to the end samples)
+    // the distribution is the transpose.
+    std::vector<double> coarse(21), weights(201), fine(201), coarseWeights(21);
+    for (int i = 0; i < 21; ++i)
+        coarse[i] = std::cos(0.4 * i) * i;
+    for (int k = 10; k < 190; ++k)
+        weights[k] = std::sin(0.05 * k) + 1.5;
+    ASSERT_TRUE(lagrangeResample(400, 10, 21, 400, 1, 201, 3, coarse.data(), fine.data()));
+    ASSERT_TRUE(
+        lagrangeDistribute(400, 1, 201, 400, 10, 21, 3, weights.data(), coarseWeights.data()));
+    EXPECT_NEAR(std::inner_product(fine.begin(), fine.end(), weights.begin(), 0.0),
+        std::inner_product(coarse.begin(), coarse.end(), coarseWeights.begin(), 0.0), 1e-9);
 }
 
 TEST(CorrelatedColorTemperature, AgreesWithLittleCmsAndKnowsItsRange)
