@@ -40,14 +40,18 @@ TEST(SpectralColorSpace, PerfectReflectorGivesTheWhiteInEveryMethod)
 
 TEST(SpectralColorSpace, ModesFollowTheMethodAndStep)
 {
-    EXPECT_EQ(
-        cColorSpaceSpectral(d50Spectral(380, 730, 10, 4), d50Spectral(380, 730, 10, 4)).mode(), 2);
-    EXPECT_EQ(
-        cColorSpaceSpectral(d50Spectral(380, 730, 10, 5), d50Spectral(380, 730, 10, 5)).mode(), 3);
-    EXPECT_EQ(
-        cColorSpaceSpectral(d50Spectral(380, 730, 20, 4), d50Spectral(380, 730, 20, 4)).mode(), 1);
-    EXPECT_EQ(
-        cColorSpaceSpectral(d50Spectral(380, 730, 10, 0), d50Spectral(380, 730, 10, 0)).mode(), 0);
+    struct Case {
+        int method;
+        double step;
+        int mode;
+    };
+    // Without the ASTM E308 tables, methods 2 and 3 distribute by Sprague.
+    const Case cases[] = { { 4, 10, 2 }, { 5, 10, 3 }, { 4, 20, 1 }, { 0, 10, 0 }, { 1, 10, 1 },
+        { 2, 5, 2 }, { 3, 10, 2 }, { 2, 20, 1 } };
+    for (const Case& c : cases) {
+        const ColorSpaceStruct d = d50Spectral(380, 730, c.step, c.method);
+        EXPECT_EQ(cColorSpaceSpectral(d, d).mode(), c.mode) << c.method << " " << c.step;
+    }
     const ColorSpaceStruct empty = d50Spectral(500, 500, 10, 4);
     const cColorSpaceSpectral none(empty, empty);
     double xyz[3] = { 7, 7, 7 };

@@ -23,11 +23,12 @@ int modeOf(int method, double step)
     case 1:
         return 1;
     // 2 and 3 would read the ASTM E308 tables; where those do not apply
-    // they distribute the 1 nm data like 4 and 5.
+    // they distribute the 1 nm data by the Sprague transpose, and on steps
+    // that transpose does not serve they resample like 1.
     case 2:
+    case 3:
     case 4:
         return coarse ? 2 : 1;
-    case 3:
     case 5:
         return coarse ? 3 : 1;
     default:

@@ -17,7 +17,7 @@ namespace kelvane {
 /// to 1 nm (PCHIP) and weights there; 4 (5) distributes the 1 nm weights
 /// onto 10 or 5 nm data by the transpose of Sprague (Lagrange) interpolation
 /// and falls back to 1 for other steps; 2 and 3 would take the ASTM E308
-/// tables, which are not available, and weight as 4 and 5 do; any other
+/// tables, which are not available, and weight as 4 does; any other
 /// method weights the CIE table sampled at the data's own wavelengths. The
 /// weights are normalised so that a perfect reflector gives the white of the
 /// illuminant for D1's observer. Emissive data give 68.3 times the XYZ of
