@@ -35,6 +35,10 @@ if [ ! -f "$ptb/.complete" ]; then
     '*PsychColorimetricData/PsychColorimetricMatFiles/T_xyzCIEPhys10.mat' \
     '*PsychColorimetricData/PsychColorimetricMatFiles/T_cones_ss2.mat' \
     '*PsychColorimetricData/PsychColorimetricMatFiles/T_cones_ss10.mat' \
+    '*PsychColorimetricData/PsychColorimetricMatFiles/T_log10coneabsorbance_ss.mat' \
+    '*PsychColorimetricData/PsychColorimetricMatFiles/den_mac_bone.mat' \
+    '*PsychColorimetricData/PsychColorimetricMatFiles/den_lens_cie_1.mat' \
+    '*PsychColorimetricData/PsychColorimetricMatFiles/den_lens_cie_2.mat' \
     '*PsychColorimetric/PsychMunsell/RITAllMunsellData.txt'
   rm -rf "$tmp"
   touch "$ptb/.complete"

@@ -20,5 +20,16 @@ struct SpectralDefinition;
 
 class cColorSpace;
 class cColorSpaceCIECAM02;
+class cColorSpaceSpectral;
+class ColorSpaceStructLabLab;
+class ColorSpaceStructLabPQR;
+class ColorSpaceStructUVOnOff;
+class CCalcFunction;
+class CPolynomialFunction;
+class CLinearCalculation;
+class CMultiLinearCalculation;
+struct AdaptationMatrix;
+struct IlluminantEntry;
+struct MatrixPair;
 
 } // namespace kelvane

@@ -1,8 +1,109 @@
 #include <kelvane/Core/Common/ColorTransform/SpectralDefinition.h>
 
+#include "Core/Common/ColorTransform/SpectralTables.h"
+
+#include <kelvane/Core/Common/ColorTransform/ColorSpaceStruct.h>
+#include <kelvane/Core/Common/ColorTransform/CorrelatedColorTemperature.h>
+#include <kelvane/Core/Common/ColorTransform/SpectralColorSpace.h>
+#include <kelvane/Core/Common/Interpolate/Lagrange.h>
+#include <kelvane/Core/Common/Interpolate/LinearInterpolate.h>
+#include <kelvane/Core/Common/Interpolate/Sprague.h>
+#include <kelvane/Core/Common/Interpolate/pchipInterp.h>
+
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace kelvane {
+
+namespace {
+
+constexpr double computed = std::numeric_limits<double>::quiet_NaN();
+
+/// The tabulated CIE white (X, Z; Y = 1) of a standard illuminant for the
+/// 2 and 10 degree observers; NaN where it is computed.
+struct WhiteRow {
+    int kind;
+    double temperature; ///< daylight only
+    double white[2][2];
+};
+
+constexpr WhiteRow whiteRows[] = {
+    { 1, 5003, { { 0.96422, 0.82521 }, { 0.9672, 0.81427 } } },
+    { 1, 5503, { { 0.95682, 0.92149 }, { 0.95799, 0.90926 } } },
+    { 1, 6504, { { 0.95047, 1.08883 }, { 0.94811, 1.07304 } } },
+    { 1, 7504, { { 0.94972, 1.22638 }, { 0.94416, 1.20641 } } },
+    { 3, 0, { { 1.0985, 0.3558 }, { 1.11144, 0.352 } } },
+    { 5, 0, { { 0.98074, 1.18232 }, { 0.97285, 1.16145 } } },
+    { 7, 0, { { 0.928805, 1.037674 }, { computed, computed } } },
+    { 8, 0, { { 0.99186, 0.67393 }, { 1.03279, 0.69027 } } },
+    { 9, 0, { { 1.038061, 0.499366 }, { computed, computed } } },
+    { 10, 0, { { 1.092037, 0.388737 }, { computed, computed } } },
+    { 11, 0, { { 0.909038, 0.987833 }, { computed, computed } } },
+    { 12, 0, { { 0.909038, 0.987833 }, { computed, computed } } },
+    { 13, 0, { { 0.95041, 1.08747 }, { 0.95792, 1.07686 } } },
+    { 14, 0, { { 0.964306, 0.824317 }, { computed, computed } } },
+    { 15, 0, { { 1.003756, 0.679367 }, { computed, computed } } },
+    { 16, 0, { { 0.963768, 0.8233 }, { computed, computed } } },
+    { 17, 0, { { 1.00962, 0.6435 }, { 1.03863, 0.65607 } } },
+    { 18, 0, { { 1.081148, 0.392875 }, { computed, computed } } },
+};
+
+const double* tabulatedWhite(const SpectralDefinition& d)
+{
+    if (d.mObserver != 0 && d.mObserver != 1)
+        return nullptr;
+    for (const WhiteRow& row : whiteRows) {
+        if (row.kind != d.mKind)
+            continue;
+        if (row.kind == 1 && std::abs(d.mTemperature - row.temperature) > 1e-4)
+            continue;
+        const double* white = row.white[d.mObserver];
+        return std::isnan(white[0]) ? nullptr : white;
+    }
+    return nullptr;
+}
+
+/// The table of the fluorescent kind, or null.
+const double* fluorescentTable(int kind)
+{
+    if (kind >= 7 && kind <= 9)
+        return tables::fluorescent[kind - 7];
+    if (kind >= 13 && kind <= 18)
+        return tables::fluorescent[kind - 10];
+    return nullptr;
+}
+
+void fillGrid(SpectralDefinition& d, double start, double end, double step)
+{
+    d.mStart = start;
+    d.mEnd = end;
+    d.mStep = step;
+    d.mCount = static_cast<int>((end - start) / step + 0.5) + 1;
+    d.mValues.assign(static_cast<std::size_t>(d.mCount), 0.0);
+}
+
+double wavelengthOf(const SpectralDefinition& d, int i)
+{
+    return d.mStart + i * d.mStep;
+}
+
+double peakRadiance(const SpectralDefinition& grid, double temperature)
+{
+    double peak = 0.0;
+    for (int i = 0; i < grid.mCount; ++i)
+        peak = std::max(peak, planckRadiance(wavelengthOf(grid, i), temperature));
+    return peak;
+}
+
+} // namespace
+
+double planckRadiance(double wavelength, double temperature)
+{
+    constexpr double c1 = 3.7418e19;
+    constexpr double c2 = 1.4388e7;
+    return c1 / (std::pow(wavelength, 5.0) * (std::exp(c2 / (wavelength * temperature)) - 1.0));
+}
 
 bool SpectralDefinition::equals(const SpectralDefinition& other) const
 {
@@ -14,6 +115,211 @@ bool SpectralDefinition::equals(const SpectralDefinition& other) const
     if (mValues.empty() || other.mValues.empty())
         return true;
     return std::equal(mValues.begin(), mValues.end(), other.mValues.begin(), other.mValues.end());
+}
+
+int SpectralDefinition::setIlluminant(int kind, double temperature)
+{
+    mValues.clear();
+    mKind = kind;
+    mTemperature = temperature;
+    mStart = mEnd = mStep = 0.0;
+    mCount = 0;
+    if (kind == 1) {
+        makeDaylight(temperature);
+    } else if (kind == 2) {
+        makeBlackbody(temperature);
+    } else if (kind == 3) {
+        mTemperature = 2856.0;
+        makeBlackbody(mTemperature);
+    } else if (kind == 6) {
+        makeEqualEnergy();
+    } else if (const double* table = fluorescentTable(kind)) {
+        setTable(table, 380.0, 780.0, 5.0);
+        mKind = kind;
+    } else {
+        mKind = 0;
+    }
+    computeWhite();
+    return 0;
+}
+
+int SpectralDefinition::setTable(const double* values, double start, double end, double step)
+{
+    mKind = 19;
+    fillGrid(*this, start, end, step);
+    std::copy_n(values, mCount, mValues.begin());
+    computeWhite();
+    return 0;
+}
+
+void SpectralDefinition::makeBlackbody(double temperature)
+{
+    fillGrid(*this, 300.0, 830.0, 1.0);
+    const double peak = peakRadiance(*this, temperature);
+    for (int i = 0; i < mCount; ++i)
+        mValues[i] = 100.0 * planckRadiance(wavelengthOf(*this, i), temperature) / peak;
+}
+
+void SpectralDefinition::makeEqualEnergy()
+{
+    fillGrid(*this, 300.0, 830.0, 1.0);
+    std::fill(mValues.begin(), mValues.end(), 100.0);
+}
+
+void SpectralDefinition::makeDaylight(double temperature)
+{
+    const bool fromD50 = temperature < 5750.0;
+    if (fromD50) {
+        fillGrid(*this, 300.0, 830.0, 5.0);
+        std::copy_n(tables::daylightD50, mCount, mValues.begin());
+    } else {
+        fillGrid(*this, 300.0, 830.0, 1.0);
+        std::copy_n(tables::daylightD65, mCount, mValues.begin());
+    }
+    if (temperature == 5003.0 || temperature == 6504.0)
+        return;
+    // Keeps the reference table's fine structure and tilts it by the ratio
+    // of the two radiators.
+    const double reference = fromD50 ? 5003.0 : 6504.0;
+    const double peak = peakRadiance(*this, temperature);
+    const double referencePeak = peakRadiance(*this, reference);
+    for (int i = 0; i < mCount; ++i) {
+        const double w = wavelengthOf(*this, i);
+        mValues[i] *= (planckRadiance(w, temperature) / peak)
+            / (planckRadiance(w, reference) / referencePeak);
+    }
+}
+
+void SpectralDefinition::computeWhite()
+{
+    if (mKind == 0) {
+        std::fill(std::begin(mWhitePoint), std::end(mWhitePoint), 1.0);
+        return;
+    }
+    if (const double* white = tabulatedWhite(*this)) {
+        mWhitePoint[0] = white[0];
+        mWhitePoint[1] = 1.0;
+        mWhitePoint[2] = white[1];
+        return;
+    }
+    double xyz[3] = { 0.0, 0.0, 0.0 };
+    computeXYZ(xyz);
+    if (xyz[1] > 0.0) {
+        xyz[0] /= xyz[1];
+        xyz[2] /= xyz[1];
+        xyz[1] = 1.0;
+    }
+    std::copy_n(xyz, 3, mWhitePoint);
+    correlatedColorTemperature(xyz, &mTemperature);
+}
+
+bool SpectralDefinition::computeXYZ(double out[3]) const
+{
+    std::fill_n(out, 3, 0.0);
+    ColorSpaceStruct descriptor;
+    descriptor.setType(2);
+    descriptor.spectStart = mStart;
+    descriptor.spectEnd = mEnd;
+    descriptor.spectStep = mStep;
+    descriptor.mObserver = mObserver;
+    descriptor.mObserverAge = mObserverAge;
+    descriptor.mObserverFieldSize = mObserverFieldSize;
+    if (mValues.empty() || descriptor.getNumberOfBands() != mCount)
+        return true;
+    cColorSpaceSpectral(descriptor, descriptor).toXYZ(mValues.data(), out);
+    return true;
+}
+
+void SpectralDefinition::resampleTo(double* out, double first, double step, int count) const
+{
+    if (mKind == 0 || mCount < 2) {
+        std::fill_n(out, std::max(count, 0), mKind == 0 ? 100.0 : 0.0);
+        return;
+    }
+    std::vector<double> wavelengths(static_cast<std::size_t>(mCount));
+    for (int i = 0; i < mCount; ++i)
+        wavelengths[i] = wavelengthOf(*this, i);
+    std::vector<double> slopes(wavelengths.size());
+    pchipDerivatives(mCount, wavelengths.data(), mValues.data(), slopes.data());
+    const double last = wavelengths.back();
+    std::vector<double> targets(static_cast<std::size_t>(std::max(count, 0)));
+    for (int k = 0; k < count; ++k)
+        targets[k] = first + k * step;
+    if (count <= 0)
+        return;
+    pchipEvaluate(
+        mCount, wavelengths.data(), mValues.data(), slopes.data(), count, targets.data(), out);
+    for (int k = 0; k < count; ++k) {
+        if (targets[k] < mStart || targets[k] > last)
+            out[k] = 0.0;
+    }
+    if (!(step > mStep) || count < 2)
+        return;
+    // A coarser target: each output takes in the table's samples between it
+    // and its neighbours, as their difference from the straight line
+    // through the uncorrected outputs.
+    const std::vector<double> plain(out, out + count);
+    for (int i = 0; i < mCount; ++i) {
+        const double w = wavelengths[i];
+        double line = 0.0;
+        linearInterpolate(targets.data(), plain.data(), nullptr, count, w, &line);
+        const double residual = (mStep / step) * (mValues[i] - line);
+        const double position = (w - first) / step;
+        const int below = static_cast<int>(std::floor(position));
+        if (position == below)
+            continue; // on an output: not strictly between two
+        const int above = below + 1;
+        if (above >= 0 && above < count)
+            out[above] += (targets[above] - w) / step * residual;
+        if (below >= 0 && below < count)
+            out[below] += (w - targets[below]) / step * residual;
+    }
+}
+
+void SpectralDefinition::resampleSprague(double* out, double first, double step, int count) const
+{
+    if (mKind == 0) {
+        std::fill_n(out, std::max(count, 0), 100.0);
+        return;
+    }
+    if ((mStep == 10.0 || mStep == 5.0) && step == 1.0) {
+        const double offset = (first - mStart) / mStep;
+        if (offset == std::floor(offset))
+            spragueInterpolate(static_cast<int>(mStart), static_cast<int>(mStep), mCount,
+                static_cast<int>(first), 1, count, mValues.data(), out);
+        return;
+    }
+    resampleTo(out, first, step, count);
+}
+
+void SpectralDefinition::resampleLagrange(double* out, double first, double step, int count) const
+{
+    if (mKind == 0) {
+        std::fill_n(out, std::max(count, 0), 100.0);
+        return;
+    }
+    if ((mStep == 10.0 || mStep == 5.0) && step == 1.0) {
+        const double offset = (first - mStart) / mStep;
+        if (offset == std::floor(offset))
+            lagrangeResample(static_cast<int>(mStart), static_cast<int>(mStep), mCount,
+                static_cast<int>(first), 1, count, 3, mValues.data(), out);
+        return;
+    }
+    resampleTo(out, first, step, count);
+}
+
+SpectralDefinition& initDaylightD50(SpectralDefinition& definition)
+{
+    definition = SpectralDefinition();
+    definition.setIlluminant(1, 5003.0);
+    return definition;
+}
+
+SpectralDefinition& initDaylightD65(SpectralDefinition& definition)
+{
+    definition = SpectralDefinition();
+    definition.setIlluminant(1, 6504.0);
+    return definition;
 }
 
 } // namespace kelvane

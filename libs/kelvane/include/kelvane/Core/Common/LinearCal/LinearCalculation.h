@@ -1,0 +1,64 @@
+#pragma once
+
+#include <kelvane/Core/Common/LinearCal/MatrixDC.h>
+#include <kelvane/Export.h>
+
+#include <memory>
+
+namespace kelvane {
+
+class CCalcFunction;
+
+/// A least-squares fit of one output over the terms of a basis function:
+/// coefficients c minimising the squared error of sum_k c_k t_k(input). The
+/// normal matrix is inverted by the pseudo-inverse, so a singular one still
+/// gives coefficients.
+///
+/// Ownership: does not own the basis, which must outlive it. Thread safety:
+/// one thread at a time (`evaluate` reuses a term buffer).
+/// Throws: `std::bad_alloc`.
+class KELVANE_EXPORT CLinearCalculation {
+public:
+    /// `outputStride`: doubles between consecutive samples' outputs.
+    CLinearCalculation(int outputStride, const CCalcFunction* basis);
+    virtual ~CLinearCalculation();
+    CLinearCalculation(const CLinearCalculation&) = delete;
+    CLinearCalculation& operator=(const CLinearCalculation&) = delete;
+
+    /// Fits from `count` samples (inputs with the basis's input count as
+    /// stride, outputs with `mOutputStride`). 0, or a failed resize's status.
+    virtual int fit(int count, const double* inputs, const double* outputs);
+    /// Writes the fitted value of each sample to outputs (stride `mOutputStride`).
+    virtual void evaluate(int count, const double* inputs, double* outputs);
+
+    const cMatrixDC& coefficients() const { return mCoefficients; }
+
+    int mStatus = 0;
+    int mOutputStride;
+    int mInputStride;
+
+private:
+    const CCalcFunction* mBasis;
+    std::unique_ptr<double[]> mTerms;
+    cMatrixDC mDesign;
+    cMatrixDC mDesignTransposed;
+    cMatrixDC mNormal;
+    cMatrixDC mMoment;
+    cMatrixDC mCoefficients;
+};
+
+/// Two outputs fitted over one basis, interleaved (output k of sample s at
+/// s * 2 + k). Does not own the basis.
+class KELVANE_EXPORT CMultiLinearCalculation {
+public:
+    explicit CMultiLinearCalculation(const CCalcFunction* basis);
+    /// The first nonzero status of the two fits, else 0.
+    int fit(int count, const double* inputs, const double* outputs);
+    void evaluate(int count, const double* inputs, double* outputs);
+    const CLinearCalculation& output(int k) const { return *mOutputs[k]; }
+
+private:
+    std::unique_ptr<CLinearCalculation> mOutputs[2];
+};
+
+} // namespace kelvane
