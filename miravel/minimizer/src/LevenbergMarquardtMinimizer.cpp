@@ -33,8 +33,10 @@ template <typename T> int LevenbergMarquardtNS<T>::operator()(const Vector& x, V
 {
     costFunction->setParameters(x.data());
     costFunction->evaluateResiduals(out.data(), static_cast<int>(valuesPerResidual));
-    for (Eigen::Index i = 0; i < out.size(); ++i)
-        out[i] = leastSquaresForm(out[i]);
+    // The L2 form is the value itself: skip m indirect calls per evaluation.
+    if (leastSquaresForm != &NormL<2>::leastSquaresForm<T>)
+        for (Eigen::Index i = 0; i < out.size(); ++i)
+            out[i] = leastSquaresForm(out[i]);
     return 0;
 }
 
