@@ -1,6 +1,8 @@
 #include <miravel/minimizer/DownhillSimplexMinimizer.h>
 #include <miravel/minimizer/Norm.h>
 
+#include "ScalarCost.h"
+
 #include <boost/numeric/ublas/vector.hpp>
 
 #include <algorithm>
@@ -49,7 +51,7 @@ CDownhillSimplexT<T, Norm>::CDownhillSimplexT(NonlinearCostFunction<T>* costFunc
     , costFunction(costFunction)
     , callback(callback)
 {
-    if (costFunction->getNumResiduals() * static_cast<std::int64_t>(valuesPerResidual) > 1)
+    if (!detail::isRealValued(*costFunction, valuesPerResidual))
         throw std::invalid_argument("Downhill-simplex expects real-valued functions");
     // The ranking needs two vertices: one parameter at least.
     if (numParameters < 1)
@@ -66,14 +68,7 @@ void CDownhillSimplexT<T, Norm>::setInitialStepSize(T, T stepSize)
 template <typename T, typename Norm>
 T CDownhillSimplexT<T, Norm>::evaluateCost(const T* parameters, T* residualsOut)
 {
-    costFunction->setParameters(parameters);
-    if (residualsOut) {
-        costFunction->evaluateResidual(0, residualsOut);
-        return Norm::evaluate(residualsOut, 1);
-    }
-    T local = 0;
-    costFunction->evaluateResiduals(&local, 1);
-    return Norm::evaluate(&local, 1);
+    return detail::evaluateScalarCost<T, Norm>(*costFunction, parameters, residualsOut);
 }
 
 template <typename T, typename Norm>

@@ -1,4 +1,6 @@
 #include <miravel/minimizer/Norm.h>
+
+#include "ScalarCost.h"
 #include <miravel/minimizer/PowellConjugateDirectionsMinimizer.h>
 
 #include <algorithm>
@@ -33,21 +35,14 @@ PowellConjugateDirectionsMinimizer<T, Norm>::PowellConjugateDirectionsMinimizer(
     , costFunction(costFunction)
     , callback(callback)
 {
-    if (costFunction->getNumResiduals() * static_cast<std::int64_t>(valuesPerResidual) > 1)
+    if (!detail::isRealValued(*costFunction, valuesPerResidual))
         throw std::invalid_argument("Powell minimizer expects real-valued functions");
 }
 
 template <typename T, typename Norm>
 T PowellConjugateDirectionsMinimizer<T, Norm>::evaluateCost(const T* parameters, T* residualsOut)
 {
-    costFunction->setParameters(parameters);
-    if (residualsOut) {
-        costFunction->evaluateResidual(0, residualsOut);
-        return Norm::evaluate(residualsOut, 1);
-    }
-    T local = 0;
-    costFunction->evaluateResiduals(&local, 1);
-    return Norm::evaluate(&local, 1);
+    return detail::evaluateScalarCost<T, Norm>(*costFunction, parameters, residualsOut);
 }
 
 template <typename T, typename Norm>

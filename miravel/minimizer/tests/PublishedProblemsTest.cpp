@@ -191,6 +191,8 @@ TEST(LevenbergMarquardtAgainstLmdif, RosenbrockTakesTheSameSteps)
     const auto peer = runLmdif(p, 1e-15, 1000);
     EXPECT_EQ(ours.steps, peer.jacobians);
     EXPECT_EQ(ours.count, peer.nfev + ours.steps);
+    EXPECT_EQ(ours.count, 70);
+    EXPECT_EQ(peer.nfev, 54);
 }
 #endif
 

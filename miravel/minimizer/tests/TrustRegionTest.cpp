@@ -132,5 +132,21 @@ TEST(TrustRegion, NonFiniteUpdateEndsWithTheLastGoodPoint)
     EXPECT_TRUE(std::isfinite(x));
 }
 
+TEST(TrustRegion, RejectedTrialKeepsTheUpdateAndQuartersTheRadius)
+{
+    // |x| from 0.01: the first step (-0.05, the initial radius) overshoots to -0.04 and is
+    // rejected; the BFGS update from it (H = 0.025, B = 40) still shapes the next step, which
+    // the radius 0.0125 = 0.05 / 4 clips.
+    CallableCostFunction<double> costFunction(
+        1, 1, 1, [](const double* x, double* f) { f[0] = std::abs(x[0]); });
+    RecordingCallback<double> callback(1);
+    TrustRegionQuasiNewtonMinimizer<double, NormL<1>> minimizer(&costFunction, 1, 1, &callback);
+    double x = 0.01;
+    minimizer.minimize(&x, nullptr, nullptr, 1e-12, 3);
+    ASSERT_EQ(callback.calls.size(), 3u);
+    EXPECT_EQ(callback.calls[1].parameters[0], 0.01);
+    EXPECT_NEAR(callback.calls[2].parameters[0], 0.01 - 0.0125, 1e-9);
+}
+
 } // namespace
 } // namespace MIRAVEL::minimizer
