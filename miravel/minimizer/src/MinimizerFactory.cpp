@@ -39,7 +39,7 @@ std::unique_ptr<NonlinearMinimizer<T>> createForNorm(NonlinearCostFunction<T>* c
 template <typename T>
 std::unique_ptr<NonlinearMinimizer<T>> createMinimizer(int norm,
     NonlinearCostFunction<T>* costFunction, int numParameters, int valuesPerResidual, bool auxFlag,
-    IterationCallback<T>* callback, int kind)
+    std::type_identity_t<IterationCallback<T>>* callback, int kind)
 {
     switch (norm) {
     case 1:

@@ -74,7 +74,8 @@ TEST(MinimizerFactory, ScalarMinimizersRefuseVectorCostFunctions)
         EXPECT_TRUE(createMinimizer<double>(2, &two, 1, 0, false, nullptr, kind));
     }
     auto one = constantResiduals<float>({ 1 });
-    EXPECT_TRUE(createMinimizer<float>(1, &one, 1, 1, false, nullptr, 4));
+    // The precision is taken from the cost function, even with a null callback.
+    EXPECT_TRUE(createMinimizer(1, &one, 1, 1, false, nullptr, 4));
 }
 
 TEST(MinimizerFactory, OnlyScalarMinimizersAskForTheResidualCountWhenBuilt)

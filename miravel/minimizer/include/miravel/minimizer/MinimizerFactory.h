@@ -5,6 +5,7 @@
 #include <miravel/minimizer/NonlinearMinimizer.h>
 
 #include <memory>
+#include <type_traits>
 
 namespace MIRAVEL::minimizer {
 
@@ -21,11 +22,12 @@ enum MinimizerKind : int {
 /// `costFunction` and `callback` (which may be null). Returns null for any other norm or kind.
 /// Throws std::invalid_argument from kinds 3 and 4 for a cost function with more than one
 /// residual value ("Downhill-simplex expects real-valued functions", "Powell minimizer expects
-/// real-valued functions"). Both precisions behave identically.
+/// real-valued functions"). Both precisions behave identically; the precision follows from the
+/// cost function alone, so a null callback needs no cast.
 template <typename T>
 std::unique_ptr<NonlinearMinimizer<T>> createMinimizer(int norm,
     NonlinearCostFunction<T>* costFunction, int numParameters, int valuesPerResidual, bool auxFlag,
-    IterationCallback<T>* callback, int kind = DefaultMinimizer);
+    std::type_identity_t<IterationCallback<T>>* callback, int kind = DefaultMinimizer);
 
 extern template std::unique_ptr<NonlinearMinimizer<float>> createMinimizer<float>(
     int, NonlinearCostFunction<float>*, int, int, bool, IterationCallback<float>*, int);
