@@ -84,5 +84,36 @@ TEST(Powell, CountsEveryLineSearchAndConverges)
     EXPECT_NEAR(x[1], 1.0 / 3, 1e-6);
 }
 
+TEST(Powell, BrentLimitIsAFifthOfTheIterations)
+{
+    // A cusp Brent cannot fit a parabola to: every line search uses its whole limit.
+    auto costFunction = CallableCostFunction<double>(
+        1, 1, 1, [](const double* x, double* f) { f[0] = std::sqrt(std::abs(x[0] - 0.3137)); });
+    struct FirstLine : IterationCallback<double> {
+        explicit FirstLine(const CallableCostFunction<double>& cost)
+            : cost(cost)
+        {
+        }
+        void onIteration(int iteration, double, const double*) override
+        {
+            if (iteration == 0)
+                evaluations = cost.evaluateResidualsCalls;
+        }
+        const CallableCostFunction<double>& cost;
+        int evaluations = 0;
+    };
+    auto evaluationsOfFirstLine = [&](int maxIterations) {
+        costFunction.evaluateResidualsCalls = 0;
+        FirstLine callback(costFunction);
+        PowellConjugateDirectionsMinimizer<double, NormL<2>> minimizer(
+            &costFunction, 1, 1, &callback);
+        double x = 0;
+        minimizer.minimize(&x, nullptr, nullptr, 1e-12, maxIterations);
+        return callback.evaluations;
+    };
+    EXPECT_EQ(evaluationsOfFirstLine(100) - evaluationsOfFirstLine(24), 20 - 5);
+    EXPECT_EQ(evaluationsOfFirstLine(3), evaluationsOfFirstLine(24)); // never below 5
+}
+
 } // namespace
 } // namespace MIRAVEL::minimizer
