@@ -1,0 +1,400 @@
+// Prints, single-threaded:
+//  - the multi-flux engine's compute() against the same decomposition, factorisation and 13
+//    solves done by LAPACK (dgeev, dgeqp3, dormqr + dtrtrs), and the decoder's 15 x 31 calls;
+//  - the Levenberg-Marquardt minimizer's own work per step (total minus cost function) on a
+//    4-lobe Gaussian fit, in double and float, against MINPACK's lmdif;
+//  - evaluations until F is within 1e-8 of its minimum: simplex against nlopt's Nelder-Mead,
+//    Powell against nlopt's PRAXIS.
+#include <BenchTiming.h>
+
+#include <miravel/minimizer/MinimizerFactory.h>
+#include <miravel/multiflux/MultiFluxEngineImpl.h>
+
+#include <cminpack.h>
+#include <lapacke.h>
+#include <nlopt.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <numbers>
+#include <vector>
+
+extern "C" void openblas_set_num_threads(int) __attribute__((weak));
+
+using namespace MIRAVEL;
+
+namespace {
+
+// --- multi-flux engine -------------------------------------------------------------------
+
+struct DecoderLayer {
+    std::shared_ptr<const multiflux::Channels> channels;
+    std::shared_ptr<multiflux::MultiFluxEngine> engine;
+    std::shared_ptr<const multiflux::PhaseFunction> phase;
+    std::vector<multiflux::LayerSetup> setups;
+};
+
+DecoderLayer decoderLayer()
+{
+    using namespace multiflux;
+    DecoderLayer layer;
+    layer.channels = std::make_shared<Channels>(1.5);
+    const double g = 0.3;
+    layer.phase = std::make_shared<LegendrePhaseFunction>(
+        [g](double x) { return (1 - g * g) / std::pow(1 + g * g - 2 * g * x, 1.5); });
+    LayerSetup setup;
+    setup.top = std::make_shared<SmoothFresnelBoundary>(layer.channels);
+    setup.bottom = std::make_shared<SmoothFresnelBoundary>(layer.channels);
+    auto pickup = std::make_shared<DirectionalPickup>(layer.channels);
+    for (const Channel& exterior : layer.channels->exteriorChannels) {
+        auto illumination = std::make_shared<DirectionalIllumination>(layer.channels);
+        illumination->setDirection(exterior.thetaCenter);
+        setup.observations.push_back({ pickup, illumination });
+    }
+    layer.setups.push_back(setup);
+    layer.engine
+        = std::make_shared<MultiFluxEngineImpl>(layer.channels, 1.5, layer.phase, layer.setups);
+    return layer;
+}
+
+/// The engine's linear algebra done by LAPACK on the same matrices.
+double lapackSeconds(const DecoderLayer& layer, double a, double b, double t, int repetitions)
+{
+    const int n = 26, h = 13;
+    Eigen::MatrixXd m(n, n);
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j)
+            m(i, j) = layer.phase->value(*layer.channels, i, j) * (i == j ? a : b);
+    for (int j = 0; j < n; ++j)
+        m(j, j) -= m.col(j).sum() - m(j, j);
+    m.bottomRows(h) *= -1;
+    Eigen::MatrixXd boundary = Eigen::MatrixXd::Zero(n, n);
+    for (int r = 0; r < h; ++r) {
+        boundary(r, n - 1 - r) = layer.channels->channels[r].reflectance;
+        boundary(n - 1 - r, r) = layer.channels->channels[r].reflectance;
+    }
+    std::vector<Eigen::VectorXd> fluxes;
+    for (const auto& observation : layer.setups[0].observations)
+        fluxes.push_back(observation.illumination->flux());
+
+    Eigen::MatrixXd work(n, n), vl(1, 1), vr(n, n), s(n, n);
+    Eigen::VectorXd wr(n), wi(n), tau(n), rhs(n);
+    std::vector<lapack_int> pivots(n);
+    return ov::bench::bestSeconds(repetitions, [&] {
+        work = m;
+        LAPACKE_dgeev(LAPACK_COL_MAJOR, 'N', 'V', n, work.data(), n, wr.data(), wi.data(),
+            vl.data(), 1, vr.data(), n);
+        s = vr - boundary * vr;
+        for (int k = 0; k < n; ++k)
+            s.col(k).tail(h) *= std::exp(std::min(t * wr[k], 30.0));
+        std::fill(pivots.begin(), pivots.end(), 0);
+        LAPACKE_dgeqp3(LAPACK_COL_MAJOR, n, n, s.data(), n, pivots.data(), tau.data());
+        for (const Eigen::VectorXd& flux : fluxes) {
+            rhs = flux;
+            LAPACKE_dormqr(
+                LAPACK_COL_MAJOR, 'L', 'T', n, 1, n, s.data(), n, tau.data(), rhs.data(), n);
+            LAPACKE_dtrtrs(LAPACK_COL_MAJOR, 'U', 'N', 'N', n, 1, s.data(), n, rhs.data(), n);
+        }
+    });
+}
+
+void benchEngine()
+{
+    DecoderLayer layer = decoderLayer();
+    std::vector<double> out(layer.engine->getNumOutputs());
+    const double a = 0.5, b = 2, t = 1;
+    const int repetitions = 200;
+    const double engine
+        = ov::bench::bestSeconds(repetitions, [&] { layer.engine->compute(a, b, t, out.data()); });
+    const double lapack = lapackSeconds(layer, a, b, t, repetitions);
+    std::printf(
+        "multi-flux compute          %9.1f us   LAPACK %9.1f us   ratio %.2f (target <= 1.5)\n",
+        engine * 1e6, lapack * 1e6, engine / lapack);
+    const double table = ov::bench::bestSeconds(5, [&] {
+        for (int channel = 0; channel < 31; ++channel)
+            for (int k = 1; k <= 15; ++k)
+                layer.engine->compute(
+                    0.01 * (channel + 1), 2.0, std::pow(16.0, k / 15.0) - 1, out.data());
+    });
+    std::printf("decoder table, 15 x 31 calls %8.1f ms\n", table * 1e3);
+}
+
+// --- Levenberg-Marquardt overhead --------------------------------------------------------
+
+/// Samples of four Gaussian lobes over [0, 1]; residuals |sample - model|.
+struct LobeData {
+    static constexpr int lobes = 4;
+    static constexpr int samples = 10000;
+    std::vector<double> x, y;
+    std::vector<double> truth { 1.0, 0.15, 0.05, 0.6, 0.35, 0.08, 0.8, 0.6, 0.04, 0.4, 0.85, 0.1 };
+    std::vector<double> start { 0.8, 0.17, 0.06, 0.5, 0.33, 0.1, 0.7, 0.62, 0.05, 0.5, 0.83, 0.12 };
+
+    LobeData()
+    {
+        for (int i = 0; i < samples; ++i) {
+            x.push_back(i / double(samples - 1));
+            y.push_back(model(truth.data(), x.back()) + 1e-3 * std::sin(37.0 * i));
+        }
+    }
+    template <typename T> static double model(const T* p, double xi)
+    {
+        double sum = 0;
+        for (int l = 0; l < lobes; ++l) {
+            const double d = (xi - p[3 * l + 1]) / p[3 * l + 2];
+            sum += p[3 * l] * std::exp(-0.5 * d * d);
+        }
+        return sum;
+    }
+    template <typename T> void residuals(const T* p, T* out) const
+    {
+        for (int i = 0; i < samples; ++i)
+            out[i] = static_cast<T>(std::abs(y[i] - model(p, x[i])));
+    }
+};
+
+template <typename T> class LobeCost : public minimizer::NonlinearCostFunction<T> {
+public:
+    explicit LobeCost(const LobeData& data)
+        : data(data)
+        , p(12)
+    {
+    }
+    void setParameters(const T* values) override { std::copy(values, values + 12, p.begin()); }
+    std::int64_t getNumResiduals() override { return LobeData::samples; }
+    bool hasJacobian() override { return false; }
+    void evaluateJacobian(std::int64_t, T*) override { }
+    void evaluateResiduals(T* out, int) override
+    {
+        ++evaluations;
+        data.residuals(p.data(), out);
+    }
+    void evaluateResidual(std::int64_t i, T* out) override
+    {
+        *out = static_cast<T>(std::abs(data.y[i] - LobeData::model(p.data(), data.x[i])));
+    }
+    const LobeData& data;
+    std::vector<T> p;
+    long evaluations = 0;
+};
+
+template <typename T> class StepCounter : public minimizer::IterationCallback<T> {
+public:
+    void onIteration(int, T, const T*) override { ++steps; }
+    long steps = 0;
+};
+
+template <typename T> double costFunctionSeconds(const LobeData& data)
+{
+    std::vector<T> p(data.start.begin(), data.start.end()), out(LobeData::samples);
+    return ov::bench::bestSeconds(100, [&] { data.residuals(p.data(), out.data()); });
+}
+
+template <typename T> double overheadPerStep(const LobeData& data, const char* name)
+{
+    LobeCost<T> cost(data);
+    StepCounter<T> counter;
+    auto lm = minimizer::createMinimizer<T>(2, &cost, 12, 1, false, &counter, 1);
+    std::vector<T> p;
+    const double total = ov::bench::bestSeconds(15, [&] {
+        p.assign(data.start.begin(), data.start.end());
+        cost.evaluations = 0;
+        counter.steps = 0;
+        lm->minimize(p.data(), nullptr, nullptr, T(1e-8), 400);
+    });
+    const double perStep
+        = (total - cost.evaluations * costFunctionSeconds<T>(data)) / std::max(counter.steps, 1L);
+    std::printf("  %-6s %4ld steps %5ld evaluations, own work %8.1f us per step\n", name,
+        counter.steps, cost.evaluations, perStep * 1e6);
+    return perStep;
+}
+
+double lmdifOverheadPerStep(const LobeData& data)
+{
+    struct Context {
+        const LobeData* data;
+        long evaluations = 0, jacobianEvaluations = 0;
+    } context { &data };
+    auto function = [](void* p, int, int, const double* x, double* f, int flag) -> int {
+        auto* c = static_cast<Context*>(p);
+        ++c->evaluations;
+        if (flag == 2)
+            ++c->jacobianEvaluations;
+        c->data->residuals(x, f);
+        return 0;
+    };
+    const int m = LobeData::samples, n = 12;
+    std::vector<double> x, fvec(m), fjac(std::size_t(m) * n), diag(n), qtf(n), wa1(n), wa2(n),
+        wa3(n), wa4(m);
+    std::vector<int> ipvt(n);
+    int nfev = 0;
+    const double total = ov::bench::bestSeconds(15, [&] {
+        x = data.start;
+        context.evaluations = context.jacobianEvaluations = 0;
+        lmdif(function, &context, m, n, x.data(), fvec.data(), 1e-8,
+            std::sqrt(std::numeric_limits<double>::epsilon()), 0.0, (n + 1) * 400, 0.0, diag.data(),
+            1, 100.0, 0, &nfev, fjac.data(), m, ipvt.data(), qtf.data(), wa1.data(), wa2.data(),
+            wa3.data(), wa4.data());
+    });
+    const long steps = std::max(context.jacobianEvaluations / n, 1L);
+    const double perStep
+        = (total - context.evaluations * costFunctionSeconds<double>(data)) / steps;
+    std::printf("  lmdif  %4ld steps %5ld evaluations, own work %8.1f us per step\n", steps,
+        context.evaluations, perStep * 1e6);
+    return perStep;
+}
+
+void benchLevenbergMarquardt()
+{
+    const LobeData data;
+    std::printf("Levenberg-Marquardt, 4 Gaussian lobes, m = 10000, n = 12:\n");
+    const double ours = overheadPerStep<double>(data, "double");
+    const double oursFloat = overheadPerStep<float>(data, "float");
+    const double peer = lmdifOverheadPerStep(data);
+    std::printf("  ratio to lmdif: double %.2f, float %.2f (target <= 1.5)\n", ours / peer,
+        oursFloat / peer);
+}
+
+// --- evaluations of the derivative-free minimizers ---------------------------------------
+
+struct Problem {
+    const char* name;
+    std::vector<double> start;
+    std::function<double(const double*)> f;
+};
+
+std::vector<Problem> problems()
+{
+    auto sq = [](double v) { return v * v; };
+    return {
+        { "Rosenbrock", { -1.2, 1 },
+            [=](const double* x) { return sq(10 * (x[1] - x[0] * x[0])) + sq(1 - x[0]); } },
+        { "Beale", { 1, 1 },
+            [=](const double* x) {
+                return sq(1.5 - x[0] * (1 - x[1])) + sq(2.25 - x[0] * (1 - x[1] * x[1]))
+                    + sq(2.625 - x[0] * (1 - x[1] * x[1] * x[1]));
+            } },
+        { "HelicalValley", { -1, 0, 0 },
+            [=](const double* x) {
+                double theta = std::atan(x[1] / x[0]) / (2 * std::numbers::pi);
+                if (x[0] < 0)
+                    theta += 0.5;
+                return sq(10 * (x[2] - 10 * theta))
+                    + sq(10 * (std::sqrt(x[0] * x[0] + x[1] * x[1]) - 1)) + sq(x[2]);
+            } },
+        { "PowellSingular", { 3, -1, 0, 1 },
+            [=](const double* x) {
+                return sq(x[0] + 10 * x[1]) + 5 * sq(x[2] - x[3]) + sq(sq(x[1] - 2 * x[2]))
+                    + 10 * sq(sq(x[0] - x[3]));
+            } },
+        { "Wood", { -3, -1, -3, -1 },
+            [=](const double* x) {
+                return sq(10 * (x[1] - x[0] * x[0])) + sq(1 - x[0]) + 90 * sq(x[3] - x[2] * x[2])
+                    + sq(1 - x[2]) + 10 * sq(x[1] + x[3] - 2) + 0.1 * sq(x[1] - x[3]);
+            } },
+    };
+}
+
+/// Counts evaluations until F first comes within 1e-8 of the minimum 0.
+struct EvaluationCounter {
+    const Problem* problem;
+    long evaluations = 0;
+    long reached = -1;
+    double operator()(const double* x)
+    {
+        const double f = problem->f(x);
+        ++evaluations;
+        if (reached < 0 && f <= 1e-8)
+            reached = evaluations;
+        return f;
+    }
+};
+
+class ScalarCost : public minimizer::NonlinearCostFunction<double> {
+public:
+    explicit ScalarCost(EvaluationCounter& counter, int n)
+        : counter(counter)
+        , p(n)
+    {
+    }
+    void setParameters(const double* values) override
+    {
+        std::copy(values, values + p.size(), p.begin());
+    }
+    std::int64_t getNumResiduals() override { return 1; }
+    bool hasJacobian() override { return false; }
+    void evaluateJacobian(std::int64_t, double*) override { }
+    void evaluateResiduals(double* out, int) override { *out = counter(p.data()); }
+    void evaluateResidual(std::int64_t, double* out) override { *out = counter(p.data()); }
+    EvaluationCounter& counter;
+    std::vector<double> p;
+};
+
+long oursUntilReached(const Problem& problem, int kind)
+{
+    EvaluationCounter counter { &problem };
+    const int n = static_cast<int>(problem.start.size());
+    ScalarCost cost(counter, n);
+    auto minimizer = minimizer::createMinimizer<double>(2, &cost, n, 1, false, nullptr, kind);
+    std::vector<double> x = problem.start;
+    if (kind == 3)
+        minimizer->minimize(x.data(), nullptr, nullptr, 1e-14, 10000);
+    else
+        minimizer->minimize(x.data(), nullptr, nullptr, 1e-12, 1000);
+    return counter.reached;
+}
+
+long nloptUntilReached(const Problem& problem, nlopt_algorithm algorithm)
+{
+    EvaluationCounter counter { &problem };
+    const unsigned n = static_cast<unsigned>(problem.start.size());
+    nlopt_opt opt = nlopt_create(algorithm, n);
+    nlopt_set_min_objective(
+        opt,
+        [](unsigned, const double* x, double*, void* data) {
+            return (*static_cast<EvaluationCounter*>(data))(x);
+        },
+        &counter);
+    nlopt_set_stopval(opt, 1e-8);
+    nlopt_set_ftol_rel(opt, 1e-14);
+    nlopt_set_maxeval(opt, 100000);
+    std::vector<double> steps(n, 0.1);
+    nlopt_set_initial_step(opt, steps.data());
+    std::vector<double> x = problem.start;
+    double f = 0;
+    nlopt_optimize(opt, x.data(), &f);
+    nlopt_destroy(opt);
+    return counter.reached;
+}
+
+void benchEvaluations()
+{
+    std::printf("Evaluations until F <= 1e-8 (-1: never):\n");
+    std::printf("  %-15s %8s %10s %6s %8s %8s\n", "problem", "simplex", "NELDERMEAD", "ratio",
+        "Powell", "PRAXIS");
+    for (const Problem& p : problems()) {
+        const long simplex = oursUntilReached(p, 3);
+        const long neldermead = nloptUntilReached(p, NLOPT_LN_NELDERMEAD);
+        const long powell = oursUntilReached(p, 4);
+        const long praxis = nloptUntilReached(p, NLOPT_LN_PRAXIS);
+        std::printf("  %-15s %8ld %10ld %6.2f %8ld %8ld\n", p.name, simplex, neldermead,
+            neldermead > 0 ? double(simplex) / neldermead : 0.0, powell, praxis);
+    }
+    std::printf("  (simplex target <= 1.5 x Nelder-Mead; Powell against PRAXIS for the record)\n");
+}
+
+} // namespace
+
+int main()
+{
+    if (openblas_set_num_threads)
+        openblas_set_num_threads(1);
+    benchEngine();
+    benchLevenbergMarquardt();
+    benchEvaluations();
+    return 0;
+}

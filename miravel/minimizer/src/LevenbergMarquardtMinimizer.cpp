@@ -1,0 +1,146 @@
+#include <miravel/minimizer/LevenbergMarquardtMinimizer.h>
+#include <miravel/minimizer/Norm.h>
+
+#include <unsupported/Eigen/NonLinearOptimization>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace MIRAVEL::minimizer {
+
+// --- functor -------------------------------------------------------------------------------
+
+template <typename T>
+LevenbergMarquardtNS<T>::LevenbergMarquardtNS(NonlinearCostFunction<T>* costFunction,
+    int numParameters, std::int64_t valuesPerResidual, IterationCallback<T>* callback,
+    LeastSquaresForm leastSquaresForm)
+    : costFunction(costFunction)
+    , numParameters(numParameters)
+    , valuesPerResidual(valuesPerResidual)
+    , callback(callback)
+    , leastSquaresForm(leastSquaresForm)
+{
+}
+
+template <typename T> Eigen::Index LevenbergMarquardtNS<T>::values() const
+{
+    return static_cast<Eigen::Index>(costFunction->getNumResiduals() * valuesPerResidual);
+}
+
+template <typename T> int LevenbergMarquardtNS<T>::operator()(const Vector& x, Vector& out) const
+{
+    costFunction->setParameters(x.data());
+    costFunction->evaluateResiduals(out.data(), static_cast<int>(valuesPerResidual));
+    // The L2 form is the value itself: skip m indirect calls per evaluation.
+    if (leastSquaresForm != &NormL<2>::leastSquaresForm<T>)
+        for (Eigen::Index i = 0; i < out.size(); ++i)
+            out[i] = leastSquaresForm(out[i]);
+    return 0;
+}
+
+template <typename T> int LevenbergMarquardtNS<T>::df(const Vector& x, Jacobian& jacobian)
+{
+    if (callback) {
+        callback->onIteration(iterationCounter, T(-1), x.data());
+        ++iterationCounter;
+    }
+    // Forward differences as Eigen's NumericalDiff forms them; f(x) is evaluated afresh
+    // because the cost function may hold a rejected trial point.
+    const T eps = std::sqrt(std::max(finiteDifferenceEpsilon, std::numeric_limits<T>::epsilon()));
+    const Eigen::Index m = values();
+    Vector f0(m), f1(m);
+    (*this)(x, f0);
+    Vector probe = x;
+    for (Eigen::Index j = 0; j < x.size(); ++j) {
+        T h = eps * std::abs(x[j]);
+        if (h == T(0))
+            h = eps;
+        probe[j] = x[j] + h;
+        (*this)(probe, f1);
+        probe[j] = x[j];
+        jacobian.col(j) = (f1 - f0) / h;
+    }
+    return 1 + numParameters;
+}
+
+// --- minimizer -----------------------------------------------------------------------------
+
+template <typename T, typename Norm>
+NonlinearMinimizerLevenbergMarquardt<T, Norm>::NonlinearMinimizerLevenbergMarquardt(
+    NonlinearCostFunction<T>* costFunction, int numParameters, int valuesPerResidual, bool auxFlag,
+    IterationCallback<T>* callback)
+    : LevenbergMarquardtNS<T>(costFunction, numParameters, valuesPerResidual, callback,
+        &Norm::template leastSquaresForm<T>)
+    , auxFlag(auxFlag)
+{
+}
+
+template <typename T, typename Norm>
+int NonlinearMinimizerLevenbergMarquardt<T, Norm>::minimize(
+    T* parameters, T* finalCost, T* residualsOut, T tolerance, int maxIterations)
+{
+    using Engine = Eigen::LevenbergMarquardt<LevenbergMarquardtNS<T>, T>;
+    namespace Status = Eigen::LevenbergMarquardtSpace;
+
+    int evaluations = 0;
+    // A negative count would reach Eigen's resize before the engine's own input check.
+    if (this->numParameters > 0) {
+        typename LevenbergMarquardtNS<T>::Vector x
+            = Eigen::Map<const typename LevenbergMarquardtNS<T>::Vector>(
+                parameters, this->numParameters);
+        Engine engine(static_cast<LevenbergMarquardtNS<T>&>(*this));
+        engine.parameters.factor = T(100);
+        engine.parameters.maxfev = static_cast<Eigen::Index>(
+            static_cast<std::int64_t>(this->numParameters + 1) * maxIterations);
+        engine.parameters.ftol = tolerance;
+        engine.parameters.xtol = std::sqrt(std::numeric_limits<T>::epsilon());
+        engine.parameters.gtol = T(0);
+        engine.parameters.epsfcn = T(0);
+        engine.useExternalScaling = false;
+
+        Status::Status status = engine.minimizeInit(x);
+        if (status != Status::ImproperInputParameters) {
+            do
+                status = engine.minimizeOneStep(x);
+            while (status == Status::Running);
+        }
+        std::copy(x.data(), x.data() + x.size(), parameters);
+        evaluations = static_cast<int>(engine.nfev);
+    }
+    if (finalCost)
+        *finalCost = this->evaluateCost(parameters, residualsOut);
+    return evaluations;
+}
+
+template <typename T, typename Norm>
+T NonlinearMinimizerLevenbergMarquardt<T, Norm>::evaluateCost(const T* parameters, T* residualsOut)
+{
+    const std::int64_t count = this->costFunction->getNumResiduals() * this->valuesPerResidual;
+    std::vector<T> scratch;
+    if (!residualsOut) {
+        scratch.resize(static_cast<std::size_t>(std::max<std::int64_t>(count, 0)));
+        residualsOut = scratch.data();
+    }
+    this->costFunction->setParameters(parameters);
+    this->costFunction->evaluateResiduals(residualsOut, static_cast<int>(this->valuesPerResidual));
+    return Norm::evaluate(residualsOut, count);
+}
+
+template <typename T, typename Norm>
+T NonlinearMinimizerLevenbergMarquardt<T, Norm>::evaluateMeanCost(
+    const T* parameters, T* residualsOut)
+{
+    const T count = static_cast<T>(this->costFunction->getNumResiduals() * this->valuesPerResidual);
+    return this->evaluateCost(parameters, residualsOut) / Norm::meanDivisor(count);
+}
+
+template class LevenbergMarquardtNS<float>;
+template class LevenbergMarquardtNS<double>;
+template class NonlinearMinimizerLevenbergMarquardt<float, NormL<1>>;
+template class NonlinearMinimizerLevenbergMarquardt<float, NormL<2>>;
+template class NonlinearMinimizerLevenbergMarquardt<double, NormL<1>>;
+template class NonlinearMinimizerLevenbergMarquardt<double, NormL<2>>;
+
+} // namespace MIRAVEL::minimizer

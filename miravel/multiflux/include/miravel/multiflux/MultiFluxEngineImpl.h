@@ -1,0 +1,74 @@
+#pragma once
+
+#include <miravel/multiflux/MultiFluxEngine.h>
+
+#include <Eigen/Dense>
+
+#include <memory>
+#include <vector>
+
+namespace MIRAVEL::multiflux {
+
+/// The multi-flux engine: solves dF/dz = M F exactly by eigen-decomposition of the transfer
+/// matrix M, with the boundary conditions at depth 0 and t.
+///
+/// Where nothing absorbs (a = 0, or so little that the two slowest modes are numerically one),
+/// M's zero eigenvalue is defective and its eigenvectors coincide; the engine then solves that
+/// pair in an orthonormal basis of their invariant plane instead.
+///
+/// The engine checks no sizes (boundary matrices N/2 x N/2, fluxes of N entries, an output
+/// array of getNumOutputs() values) and raises nothing of its own; std::bad_alloc may pass.
+/// Keeps its inputs alive. Thread safety: compute() and setPhaseFunction() change working
+/// members; one thread at a time.
+class MultiFluxEngineImpl : public MultiFluxEngine {
+public:
+    MultiFluxEngineImpl(std::shared_ptr<const Channels> channels, double refractiveIndex,
+        std::shared_ptr<const PhaseFunction> phaseFunction, const std::vector<LayerSetup>& setups);
+
+    unsigned getNumOutputs() const override;
+    void compute(double absorption, double scattering, double thickness, double* out) override;
+    void setPhaseFunction(std::shared_ptr<const PhaseFunction> phaseFunction) override;
+
+private:
+    struct SetupCache {
+        Eigen::MatrixXd boundaryMatrix;
+        std::vector<Eigen::VectorXd> incidentFluxes;
+    };
+    /// The defective pair of slow modes, replaced by their invariant plane.
+    struct SlowPlane {
+        bool active = false;
+        Eigen::Index first = 0;
+        Eigen::Index second = 0;
+        Eigen::Matrix<double, Eigen::Dynamic, 2> basis;
+        Eigen::Matrix2d propagator; ///< exp(U^T M U t)
+    };
+
+    Eigen::MatrixXd buildBoundaryMatrix(const LayerSetup& setup) const;
+    void buildTransferMatrix(double absorption, double scattering);
+    void findSlowPlane(double thickness);
+    void buildSystemMatrix(const Eigen::MatrixXd& boundary, double thickness);
+    void emitObservation(const Observation& observation, double thickness, double* out);
+
+    std::shared_ptr<const Channels> channels;
+    double refractiveIndex;
+    std::vector<LayerSetup> setups;
+    std::vector<SetupCache> setupCache;
+    std::shared_ptr<const PhaseFunction> phaseFunction;
+    Eigen::MatrixXd phaseMatrix;
+    Eigen::EigenSolver<Eigen::MatrixXd> eigenSolver;
+    Eigen::MatrixXd eigenvectors;
+    Eigen::VectorXd eigenvalues;
+    Eigen::ColPivHouseholderQR<Eigen::MatrixXd> qr;
+
+    // Working storage of compute(), kept to avoid allocating per call.
+    Eigen::MatrixXd transferMatrix;
+    Eigen::MatrixXd systemMatrix;
+    Eigen::VectorXd coefficients;
+    std::vector<Eigen::Index> steepModes;
+    SlowPlane slowPlane;
+    Eigen::MatrixXd pickupVectors;
+    Eigen::VectorXd pickupValues;
+    Eigen::VectorXd pickupCoefficients;
+};
+
+} // namespace MIRAVEL::multiflux

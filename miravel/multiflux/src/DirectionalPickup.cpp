@@ -1,0 +1,53 @@
+#include <miravel/multiflux/Pickup.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace MIRAVEL::multiflux {
+
+DirectionalPickup::DirectionalPickup(std::shared_ptr<const Channels> channels,
+    std::vector<unsigned> selection, bool includeTransmission)
+    : Pickup(std::move(channels))
+    , selection(std::move(selection))
+    , includeTransmission(includeTransmission)
+{
+}
+
+unsigned DirectionalPickup::getNumOutputs() const
+{
+    if (!selection.empty())
+        return static_cast<unsigned>(selection.size());
+    const auto n = static_cast<unsigned>(channels->channels.size());
+    return includeTransmission ? n : n / 2;
+}
+
+void DirectionalPickup::compute(const Eigen::VectorXd& eigenvalues,
+    const Eigen::MatrixXd& eigenvectors, const Eigen::VectorXd& coefficients, double thickness,
+    double* out) const
+{
+    const Eigen::Index n = eigenvectors.rows();
+    const Eigen::Index half = n / 2;
+    if (!selection.empty()) {
+        for (std::size_t i = 0; i < selection.size(); ++i)
+            out[i] = eigenvectors.row(selection[i]).dot(coefficients);
+        return;
+    }
+    Eigen::Map<Eigen::VectorXd>(out, half).noalias() = eigenvectors.bottomRows(half) * coefficients;
+    if (!includeTransmission)
+        return;
+    // The limit keeps every factor finite, so a steep mode whose coefficient underflowed to 0
+    // contributes exactly 0 rather than 0 x inf. It is ln of the largest double: 709.784, the
+    // figure usually quoted, already overflows.
+    static const double largestExponent = std::log(std::numeric_limits<double>::max());
+    const Eigen::VectorXd factors
+        = (eigenvalues * thickness)
+              .unaryExpr([](double r) { return std::min(r, largestExponent); })
+              .array()
+              .exp()
+              .matrix();
+    Eigen::Map<Eigen::VectorXd>(out + half, half).noalias()
+        = eigenvectors.topRows(half) * factors.cwiseProduct(coefficients);
+}
+
+} // namespace MIRAVEL::multiflux
