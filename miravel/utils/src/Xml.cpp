@@ -27,14 +27,16 @@ namespace MIRAVEL {
 
 namespace {
 
-/// Answers every external entity and DTD with an empty document, so parsing
+/// Answers every external entity and DTD with a blank document, so parsing
 /// never reads files or the network.
 class EmptyEntityResolver final : public xercesc::XMLEntityResolver {
 public:
     xercesc::InputSource* resolveEntity(xercesc::XMLResourceIdentifier*) override
     {
-        static const XMLByte nothing[1] = { 0 };
-        return new xercesc::MemBufInputSource(nothing, 0, "empty");
+        // One blank rather than no bytes at all: the library does not clean
+        // up after an external DTD subset of no bytes.
+        static const XMLByte blank[1] = { ' ' };
+        return new xercesc::MemBufInputSource(blank, 1, "empty");
     }
 };
 

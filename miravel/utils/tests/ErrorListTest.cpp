@@ -47,5 +47,5 @@ TEST(ErrorList, Quantiles)
 
     // Strided channel 1 of interleaved pairs, with a NaN that ranks last.
     const auto pairs = halves({ 0, 5, 0, std::numeric_limits<float>::quiet_NaN(), 0, 4 });
-    EXPECT_EQ(float(quantile(0.0f, pairs.data(), 3, 2)), 4.0f);
+    EXPECT_EQ(float(quantile(0.0f, pairs.data() + 1, 3, 2)), 4.0f);
 }

@@ -52,9 +52,9 @@ TEST(ImageWithHeader, DataWindowIsKeptForImagesOfItsSizeOnly)
     header.dataWindowSize = { 100, 200 };
     const auto fitting = scratch / "fitting.exr";
     ASSERT_TRUE(writeImageWithHeader(fitting, ramp(100, 200, 3), header, true));
-    EXPECT_NE(capture("exrheader " + quoted(fitting), scratch.path())
-                  .find("data window (10 20) - (109 219)"),
-        std::string::npos);
+    const std::string fittingText = capture("exrheader " + quoted(fitting), scratch.path());
+    EXPECT_NE(fittingText.find("dataWindow (type box2i): (10 20) - (109 219)"), std::string::npos)
+        << fittingText;
 
     ov::Image<float> image;
     ImageHeader read;
@@ -70,9 +70,9 @@ TEST(ImageWithHeader, DataWindowIsKeptForImagesOfItsSizeOnly)
 
     const auto small = scratch / "small.exr";
     ASSERT_TRUE(writeImageWithHeader(small, ramp(50, 50, 3), read, false));
-    EXPECT_NE(
-        capture("exrheader " + quoted(small), scratch.path()).find("data window (0 0) - (49 49)"),
-        std::string::npos);
+    const std::string smallText = capture("exrheader " + quoted(small), scratch.path());
+    EXPECT_NE(smallText.find("dataWindow (type box2i): (0 0) - (49 49)"), std::string::npos)
+        << smallText;
 }
 
 TEST(ImageWithHeader, ChannelsAreGrouped)
