@@ -50,6 +50,23 @@ TEST(TextureFiles, MinIsWhiteGreyLoadsInverted)
     EXPECT_EQ(floats.getData()[1], 0.0f);
 }
 
+TEST(TextureFiles, BlackAndWhiteLoadsAsFloatOnly)
+{
+    UTILS_REQUIRE_PROGRAM("convert");
+    ScratchFolder scratch;
+    const auto png = scratch / "bilevel.png";
+    ASSERT_TRUE(run("convert " + quoted(writeGreyRow(scratch, { 0, 255, 0 }, 255))
+        + " -type bilevel -depth 1 PNG:" + quoted(png)));
+    Texture<float> floats;
+    ASSERT_TRUE(loadTextureWithFreeImage(png, floats, false));
+    ASSERT_EQ(floats.getDimensions(), (ov::ImageDimensions { 3, 1, 1, 1 }));
+    EXPECT_EQ((std::vector<float>(floats.getData(), floats.getData() + 3)),
+        (std::vector<float> { 0, 1, 0 }));
+    Texture<unsigned char> bytes;
+    EXPECT_FALSE(loadTextureWithFreeImage(png, bytes));
+    EXPECT_TRUE(bytes.isEmpty());
+}
+
 TEST(TextureFiles, SixteenBitGreyLoadsAsFloatOnly)
 {
     UTILS_REQUIRE_PROGRAM("convert");
