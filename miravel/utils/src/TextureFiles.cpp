@@ -296,10 +296,15 @@ void checkChannelCount(std::size_t channels)
 bool saveBitmap(
     FREE_IMAGE_FORMAT format, FIBITMAP* bitmap, const std::filesystem::path& path, int flags)
 {
-    TemporaryFileBeside temporary(path);
-    if (!FreeImage_Save(format, bitmap, temporary.path().c_str(), flags))
+    std::optional<TemporaryFileBeside> temporary;
+    try {
+        temporary.emplace(path);
+    } catch (const std::runtime_error&) {
+        return false; // a folder we cannot write to is a failed save
+    }
+    if (!FreeImage_Save(format, bitmap, temporary->path().c_str(), flags))
         return false;
-    return temporary.commit();
+    return temporary->commit();
 }
 
 bool isPnm(FREE_IMAGE_FORMAT format)

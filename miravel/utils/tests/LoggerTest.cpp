@@ -45,6 +45,12 @@ TEST(Logger, StatementsFromSeveralThreadsPrintAndFormatNothing)
     EXPECT_FALSE(base::logging::getCore()->get_logging_enabled());
 }
 
+TEST(Logger, TheGlobalLoggerHasNoChannel)
+{
+    EXPECT_FALSE(base::logging::getGlobalLogger().channel().isSet());
+    EXPECT_EQ(&base::logging::getGlobalLogger(), &base::logging::getGlobalLogger());
+}
+
 TEST(Logger, QuotedPaths)
 {
     EXPECT_EQ(quotedPathForLog("/data/paint.lumf"), L" \"paint.lumf\"");

@@ -213,6 +213,8 @@ TEST(TextureFiles, RefusedSavesTouchNoFile)
     EXPECT_THROW(saveTextureWithFreeImage(png, twoByteChannels), std::runtime_error);
     EXPECT_FALSE(
         saveTextureWithFreeImage(scratch / "unknown.xyz", Texture<unsigned char>(1, 1, 1, 1)));
+    EXPECT_FALSE(saveTextureWithFreeImage(
+        scratch / "no-folder" / "x.png", Texture<unsigned char>(1, 1, 1, 1)));
     EXPECT_TRUE(std::filesystem::is_empty(scratch.path()));
 
     // A save that replaces a file leaves no temporary behind.
