@@ -42,7 +42,7 @@ public:
 
 /// Entity expansions one document may make; far above what real
 /// documents use, far below what an expansion bomb needs.
-constexpr XMLSize_t maximumEntityExpansions = 10000;
+constexpr XMLSize_t maximumEntityExpansions = 1000;
 
 std::string narrowMessage(const XMLCh* message)
 {

@@ -111,15 +111,18 @@ TEST(TextureBox, NonIntegerReductionsMatchAReferenceAreaResize)
     struct Case {
         std::size_t width, height;
     };
-    for (const Case size : { Case { 5, 3 }, Case { 9, 4 }, Case { 6, 6 }, Case { 12, 2 } }) {
-        SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
-        ASSERT_TRUE(MIRAVEL::utils::test::run("/usr/bin/python3 " UTILS_TEST_SOURCE_DIR
-                                              "/tools/area_resize.py "
-            + MIRAVEL::utils::test::quoted(scratch / "in.raw") + " "
-            + MIRAVEL::utils::test::quoted(scratch / "out.raw") + " " + std::to_string(size.width)
-            + " " + std::to_string(size.height)));
+    const Case sizes[] = { { 5, 3 }, { 9, 4 }, { 6, 6 }, { 12, 2 } };
+    std::string command = "/usr/bin/python3 " UTILS_TEST_SOURCE_DIR "/tools/area_resize.py "
+        + MIRAVEL::utils::test::quoted(scratch / "in.raw") + " "
+        + MIRAVEL::utils::test::quoted(scratch / "out_");
+    for (const Case size : sizes)
+        command += " " + std::to_string(size.width) + "x" + std::to_string(size.height);
+    ASSERT_TRUE(MIRAVEL::utils::test::run(command));
+    for (const Case size : sizes) {
+        const std::string name = std::to_string(size.width) + "x" + std::to_string(size.height);
+        SCOPED_TRACE(name);
         std::vector<float> expected(size.width * size.height * 3);
-        std::ifstream in(scratch / "out.raw", std::ios::binary);
+        std::ifstream in(scratch / ("out_" + name + ".raw"), std::ios::binary);
         in.read(reinterpret_cast<char*>(expected.data()),
             static_cast<std::streamsize>(expected.size() * sizeof(float)));
         ASSERT_TRUE(in);
