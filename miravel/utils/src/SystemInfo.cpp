@@ -4,6 +4,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -56,6 +57,34 @@ std::vector<unsigned char> readRootProperty(Display* display, const char* name)
     return bytes;
 }
 
+/// The monitor whose area is nearest to (x, y), by the server's monitor
+/// order (0 without the monitor extension); the first one wins a tie.
+int nearestMonitor(Display* display, int x, int y)
+{
+    int eventBase = 0;
+    int errorBase = 0;
+    if (!XRRQueryExtension(display, &eventBase, &errorBase))
+        return 0;
+    int count = 0;
+    XRRMonitorInfo* monitors = XRRGetMonitors(display, DefaultRootWindow(display), True, &count);
+    int nearest = 0;
+    long long best = -1;
+    for (int i = 0; i < count; ++i) {
+        const XRRMonitorInfo& m = monitors[i];
+        const long long dx = x < m.x ? m.x - x : (x >= m.x + m.width ? x - (m.x + m.width - 1) : 0);
+        const long long dy
+            = y < m.y ? m.y - y : (y >= m.y + m.height ? y - (m.y + m.height - 1) : 0);
+        const long long distance = dx * dx + dy * dy;
+        if (best < 0 || distance < best) {
+            best = distance;
+            nearest = i;
+        }
+    }
+    if (monitors)
+        XRRFreeMonitors(monitors);
+    return nearest;
+}
+
 std::filesystem::path cacheFolder()
 {
     if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache && *cache)
@@ -77,7 +106,7 @@ std::uint64_t getTotalPhysicalMemory()
     return readMemInfo("MemTotal");
 }
 
-std::filesystem::path getMonitorIccProfilePath(int, int)
+std::filesystem::path getMonitorIccProfilePath(int x, int y)
 {
     try {
         const char* displayName = std::getenv("DISPLAY");
@@ -86,14 +115,19 @@ std::filesystem::path getMonitorIccProfilePath(int, int)
         std::unique_ptr<Display, DisplayCloser> display(XOpenDisplay(nullptr));
         if (!display)
             return {};
-        // Without a monitor layout extension the whole screen is monitor 0,
-        // whose profile the "_ICC_PROFILE" property holds.
-        const std::vector<unsigned char> profile = readRootProperty(display.get(), "_ICC_PROFILE");
+        // Monitor 0 keeps its profile in "_ICC_PROFILE", monitor n in
+        // "_ICC_PROFILE_n".
+        const int monitor = nearestMonitor(display.get(), x, y);
+        const std::string property = monitor == 0 ? std::string("_ICC_PROFILE")
+                                                  : "_ICC_PROFILE_" + std::to_string(monitor);
+        const std::vector<unsigned char> profile
+            = readRootProperty(display.get(), property.c_str());
         const std::filesystem::path folder = cacheFolder();
         if (profile.empty() || folder.empty())
             return {};
         std::filesystem::create_directories(folder);
-        const std::filesystem::path target = folder / "monitor-0.icc";
+        const std::filesystem::path target
+            = folder / ("monitor-" + std::to_string(monitor) + ".icc");
         TemporaryFileBeside temporary(target);
         {
             std::ofstream out(temporary.path(), std::ios::binary | std::ios::trunc);

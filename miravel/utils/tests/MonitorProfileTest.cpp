@@ -47,6 +47,7 @@ TEST(MonitorProfile, TheRootWindowsProfileIsWrittenToTheUsersCache)
     XDeleteProperty(display.get(), DefaultRootWindow(display.get()), atom);
     XSync(display.get(), False);
     ASSERT_FALSE(path.empty());
+    EXPECT_EQ(path.filename(), "monitor-0.icc");
     EXPECT_EQ(path.parent_path().parent_path(), scratch.path());
     std::ifstream in(path, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), profile);
