@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace MIRAVEL::utils;
 using lumf::resource::TrichromaticSpace;
 
@@ -154,4 +156,27 @@ TEST(ColorMetaData, SystemResponseWithoutResponsesIsTheInverseMatrixTimesTheObse
     EXPECT_EQ(camera.getSystemResponse(wavelengths, 1)(1, 1), 1.0);
     const lumf::resource::MatrixXdR transform = camera.getSpectralTransform(wavelengths, 7);
     EXPECT_EQ(transform.rows(), 3);
+}
+
+TEST(ColorMetaData, ObserverResponsesFitToTheUnitMatrix)
+{
+    // A camera whose channels are the CIE observer itself, photographing a
+    // few smooth material spectra: the fitted matrix is the unit matrix, up
+    // to the scaling to a mean of 0.333333.
+    ColorMetaData camera;
+    camera.responses = ov::getCIEXYZ_1931();
+    const ov::VectorXf& wavelengths = camera.responses.wavelengths;
+    camera.materialSpectra.wavelengths = wavelengths;
+    camera.materialSpectra.values.resize(6, wavelengths.size());
+    for (int s = 0; s < 6; ++s)
+        for (int i = 0; i < wavelengths.size(); ++i)
+            camera.materialSpectra.values(s, i)
+                = 0.5f + 0.4f * std::sin(0.01f * (s + 1) * wavelengths[i] + s);
+    const ov::ColorMatrix fitted = camera.getMatrixCameraToXYZ(0);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(fitted(r, c), r == c ? 0.999999f : 0.0f, 1e-4f) << r << "," << c;
+    // An unknown data type is refused once light spectra are present.
+    camera.spectra = camera.materialSpectra;
+    EXPECT_THROW(camera.getMatrixCameraToXYZ(3), std::runtime_error);
 }
