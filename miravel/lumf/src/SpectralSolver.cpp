@@ -1,0 +1,196 @@
+#include <lumf/resource/SpectralSolver.h>
+
+#include <ov/color/CIEData.h>
+#include <ov/color/SpectrumResampler.h>
+#include <ov/color/Wavelengths.h>
+
+#include <Eigen/SVD>
+
+#include <algorithm>
+#include <cmath>
+
+namespace lumf::resource {
+
+namespace {
+
+constexpr double solverTolerance = 1e-9;
+constexpr double acceptableRatio = 1e6;
+constexpr double regularizationWeight = 0.25;
+
+MatrixXdR toDouble(const ov::RowMajorMatrixXf& values)
+{
+    return values.cast<double>();
+}
+
+MatrixXdR spectrumRow(ov::CIEIlluminant illuminant, const ov::VectorXf& wavelengths)
+{
+    const ov::Spectrum resampled
+        = ov::resampled(ov::getCIEIlluminantSpectrum(illuminant), wavelengths);
+    return resampled.values.transpose().cast<double>();
+}
+
+MatrixXdR stackRows(std::initializer_list<MatrixXdR> parts)
+{
+    Eigen::Index rows = 0;
+    Eigen::Index columns = 0;
+    for (const MatrixXdR& part : parts) {
+        rows += part.rows();
+        columns = part.cols();
+    }
+    MatrixXdR stacked(rows, columns);
+    Eigen::Index row = 0;
+    for (const MatrixXdR& part : parts) {
+        stacked.middleRows(row, part.rows()) = part;
+        row += part.rows();
+    }
+    return stacked;
+}
+
+MatrixXdR reflectances(const ov::VectorXf& wavelengths)
+{
+    return toDouble(ov::resampled(ov::getTintboardClassic(), wavelengths).values);
+}
+
+MatrixXdR illuminants(const ov::VectorXf& wavelengths, bool extended)
+{
+    using ov::CIEIlluminant;
+    if (!extended)
+        return stackRows({ spectrumRow(CIEIlluminant::D65, wavelengths),
+            spectrumRow(CIEIlluminant::D50, wavelengths),
+            spectrumRow(CIEIlluminant::A, wavelengths) });
+    return stackRows({ spectrumRow(CIEIlluminant::D65, wavelengths),
+        spectrumRow(CIEIlluminant::D50, wavelengths), spectrumRow(CIEIlluminant::A, wavelengths),
+        spectrumRow(CIEIlluminant::FL4, wavelengths),
+        spectrumRow(CIEIlluminant::FL12, wavelengths) });
+}
+
+double meanOf(const MatrixXdR& m)
+{
+    return m.size() ? m.sum() / static_cast<double>(m.size()) : 0.0;
+}
+
+} // namespace
+
+MatrixXdR getTrainingSpectra(const ov::VectorXf& wavelengths, int kind)
+{
+    switch (kind) {
+    case 1:
+        return reflectances(wavelengths);
+    case 2:
+        return illuminants(wavelengths, false);
+    case 3:
+        return illuminants(wavelengths, true);
+    case 4:
+        return pairwiseRowProducts(reflectances(wavelengths), illuminants(wavelengths, false));
+    case 5:
+        return pairwiseRowProducts(reflectances(wavelengths), illuminants(wavelengths, true));
+    default:
+        return MatrixXdR(0, wavelengths.size());
+    }
+}
+
+MatrixXdR pseudoInverse(const MatrixXdR& a, double tolerance, double& ratio)
+{
+    const Eigen::JacobiSVD<Eigen::MatrixXd> svd(a, Eigen::ComputeFullU | Eigen::ComputeFullV);
+    const Eigen::VectorXd& sigma = svd.singularValues();
+    const double largest = sigma.size() ? sigma.cwiseAbs().maxCoeff() : 0.0;
+    const double threshold
+        = static_cast<double>(std::max(a.rows(), a.cols())) * tolerance * largest;
+    Eigen::MatrixXd inverted = Eigen::MatrixXd::Zero(a.cols(), a.rows());
+    for (Eigen::Index i = 0; i < sigma.size(); ++i)
+        if (sigma[i] > threshold)
+            inverted(i, i) = 1.0 / sigma[i];
+    ratio = sigma.size() ? sigma[0] / sigma[sigma.size() - 1] : 0.0;
+    return svd.matrixV() * inverted * svd.matrixU().transpose();
+}
+
+double wienerEstimate(
+    const MatrixXdR& a, const MatrixXdR& trainingColumns, double tolerance, MatrixXdR& estimate)
+{
+    const MatrixXdR g = trainingColumns * trainingColumns.transpose();
+    const MatrixXdR m = a * g * a.transpose();
+    double ratio = 0.0;
+    const MatrixXdR mInverse = pseudoInverse(m, tolerance, ratio);
+    estimate = g * a.transpose() * mInverse;
+    return ratio;
+}
+
+MatrixXdR computeReconstructionMatrix(const ov::VectorXf& wavelengths, const MatrixXdR& projection,
+    const MatrixXdR& training, const MatrixXdR& target, int kind)
+{
+    MatrixXdR working = training;
+    if (working.rows() == 0) {
+        if (kind == 0) {
+            double ratio = 0.0;
+            return (target * pseudoInverse(projection, solverTolerance, ratio)).transpose();
+        }
+        working = getTrainingSpectra(wavelengths, kind);
+    }
+    MatrixXdR estimate;
+    for (int solve = 1;; ++solve) {
+        const double ratio
+            = wienerEstimate(projection, working.transpose(), solverTolerance, estimate);
+        if ((std::isfinite(ratio) && ratio <= acceptableRatio) || kind == 0 || solve == 2)
+            break;
+        const MatrixXdR builtIn = getTrainingSpectra(wavelengths, kind);
+        if (builtIn.rows() > 0)
+            working = appendRegularizationSpectra(working, builtIn, regularizationWeight);
+    }
+    return (target * estimate).transpose();
+}
+
+MatrixXdR computeSpectralReconstruction(const ov::VectorXf& wavelengths,
+    const MatrixXdR& projection, const MatrixXdR& training, int kind)
+{
+    const auto n = wavelengths.size();
+    return computeReconstructionMatrix(
+        wavelengths, projection, training, MatrixXdR::Identity(n, n), kind);
+}
+
+MatrixXdR computeMatrixToXYZ(const ov::VectorXf& wavelengths, const MatrixXdR& responses,
+    const MatrixXdR& training, int kind)
+{
+    const ov::VectorXf grid
+        = ov::getRegularWavelengths(380.0f, 730.0f, ov::WavelengthInterval { 2.0f });
+    auto toGrid = [&](const MatrixXdR& rows) {
+        if (rows.rows() == 0)
+            return MatrixXdR(0, grid.size());
+        ov::SpectrumArray spectra { wavelengths, rows.cast<float>() };
+        return toDouble(ov::resampled(spectra, grid).values);
+    };
+    return computeReconstructionMatrix(
+        grid, toGrid(responses), toGrid(training), getNormalizedCIEXYZ_1931(grid), kind);
+}
+
+MatrixXdR appendRegularizationSpectra(const MatrixXdR& b, const MatrixXdR& d, double weight)
+{
+    const double scale = weight * meanOf(b) / meanOf(d) * static_cast<double>(b.rows())
+        / static_cast<double>(d.rows());
+    return stackRows({ b, d * scale });
+}
+
+MatrixXdR getNormalizedCIEXYZ_1931(const ov::VectorXf& wavelengths)
+{
+    MatrixXdR cmf = toDouble(ov::resampled(ov::getCIEXYZ_1931(), wavelengths).values);
+    return cmf / cmf.row(1).sum();
+}
+
+MatrixXdR pairwiseRowProducts(const MatrixXdR& m, const MatrixXdR& n)
+{
+    MatrixXdR products(m.rows() * n.rows(), m.cols());
+    for (Eigen::Index i = 0; i < m.rows(); ++i)
+        for (Eigen::Index j = 0; j < n.rows(); ++j)
+            products.row(i * n.rows() + j) = m.row(i).cwiseProduct(n.row(j));
+    return products;
+}
+
+MatrixXdR weightRowsByMeanSpectrum(const MatrixXdR& m, const MatrixXdR& n)
+{
+    const Eigen::RowVectorXd mean = n.colwise().sum() * (1.0 / static_cast<double>(n.rows()));
+    MatrixXdR weighted = m;
+    for (Eigen::Index i = 0; i < m.rows(); ++i)
+        weighted.row(i) = m.row(i).cwiseProduct(mean);
+    return weighted;
+}
+
+} // namespace lumf::resource

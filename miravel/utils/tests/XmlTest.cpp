@@ -1,0 +1,120 @@
+#include <miravel/utils/Xml.h>
+
+#include "TestTools.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
+using namespace MIRAVEL;
+
+namespace {
+
+std::string parseError(const std::string& text)
+{
+    try {
+        xmlParseString(text);
+    } catch (const std::runtime_error& error) {
+        return error.what();
+    }
+    return "no exception";
+}
+
+} // namespace
+
+TEST(Xml, WalksElementsAttributesAndTexts)
+{
+    const auto document = xmlParseString(
+        "<?xml version=\"1.0\"?>\n<root kind=\"\" name=\"btf\">"
+        "<!-- note --><Setting name=\"a\" value=\"1\"/>text<setting name=\"A\" value=\"2\"/>"
+        "<physical><setting name=\"Width\" value=\"10\"/><setting name=\"WIDTH\" "
+        "value=\"12\"/></physical>"
+        "<label>   <![CDATA[cdata]]>  padded  </label></root>");
+    const xercesc::DOMElement* root = xmlGetRootElement(document);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(xmlGetTagName(root), L"root");
+    EXPECT_TRUE(xmlHasAttribute(root, L"kind"));
+    EXPECT_EQ(xmlGetAttribute(root, L"kind", L"default"), L"default");
+    EXPECT_EQ(xmlGetAttribute(root, L"name", L"default"), L"btf");
+    EXPECT_EQ(xmlGetAttribute(root, L"absent", L"default"), L"default");
+
+    const xercesc::DOMElement* setting = xmlGetFirstChildElement(root, L"setting");
+    ASSERT_NE(setting, nullptr);
+    EXPECT_EQ(xmlGetTagName(setting), L"Setting");
+    EXPECT_EQ(xmlGetFirstChildElement(root, L"missing"), nullptr);
+
+    std::vector<xercesc::DOMElement*> all;
+    xmlGetChildElements(root, L"", all);
+    EXPECT_EQ(all.size(), 4u);
+    std::vector<xercesc::DOMElement*> settings;
+    xmlGetChildElements(root, L"SETTING", settings);
+    EXPECT_EQ(settings.size(), 2u);
+
+    EXPECT_EQ(xmlGetText(xmlGetFirstChildElement(root, L"label"), true), L"padded");
+    EXPECT_EQ(xmlGetText(xmlGetFirstChildElement(root, L"label"), false), L"   ");
+    EXPECT_EQ(xmlGetText(root, true), L"text");
+
+    const XmlKeyValueMap map = xmlGetKeyValueMap(
+        xmlGetFirstChildElement(root, L"physical"), L"setting", L"name", L"value");
+    ASSERT_EQ(map.size(), 1u);
+    EXPECT_EQ(map.begin()->first, L"Width");
+    EXPECT_EQ(map.begin()->second, L"12");
+    EXPECT_EQ(map.at(L"width"), L"12");
+}
+
+TEST(Xml, SerialisesPrettyUtf8)
+{
+    const auto document = xmlParseString("<a><b x=\"\xc3\xa4\"/><c>t</c></a>");
+    const std::string text = xmlSerializeDocument(document);
+    EXPECT_NE(text.find("UTF-8"), std::string::npos) << text;
+    EXPECT_NE(text.find("\n  <b x=\"\xc3\xa4\"/>"), std::string::npos) << text;
+}
+
+TEST(Xml, MalformedDocumentsAreReported)
+{
+    EXPECT_EQ(parseError("<a><b></a>").rfind("Error parsing XML: ", 0), 0u);
+    EXPECT_EQ(parseError("").rfind("Error parsing XML: ", 0), 0u);
+}
+
+TEST(Xml, ExternalEntitiesAndDtdsAreNeverFetched)
+{
+    MIRAVEL::utils::test::ScratchFolder scratch;
+    const auto secret = scratch / "secret.txt";
+    std::ofstream(secret) << "TOPSECRET";
+    const auto document
+        = xmlParseString("<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY x SYSTEM \"file://"
+            + secret.string() + "\">]><r>a&x;b</r>");
+    const std::string text = xmlSerializeDocument(document);
+    EXPECT_EQ(text.find("TOPSECRET"), std::string::npos) << text;
+
+    const auto dtd = scratch / "doc.dtd";
+    std::ofstream(dtd) << "<!ATTLIST r a CDATA \"FROMDTD\">";
+    // The XML library itself leaks a little per document with an external
+    // DTD subset, fetched or not; that is not what this test is about.
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_disable();
+#endif
+    const auto withDtd = xmlParseString(
+        "<?xml version=\"1.0\"?><!DOCTYPE r SYSTEM \"file://" + dtd.string() + "\"><r>z</r>");
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_enable();
+#endif
+    EXPECT_EQ(xmlSerializeDocument(withDtd).find("FROMDTD"), std::string::npos);
+}
+
+TEST(Xml, EntityExpansionBombsAreRefused)
+{
+    std::string bomb = "<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY e0 \"lol\">";
+    for (int i = 1; i <= 9; ++i) {
+        bomb += "<!ENTITY e" + std::to_string(i) + " \"";
+        for (int j = 0; j < 10; ++j)
+            bomb += "&e" + std::to_string(i - 1) + ";";
+        bomb += "\">";
+    }
+    bomb += "]><r>&e9;</r>";
+    EXPECT_EQ(parseError(bomb).rfind("Error parsing XML: ", 0), 0u);
+}
