@@ -1,6 +1,6 @@
+#include "archive/DeviceDescriptionArchiveAccess.h"
 #include "archive/PartRecords.h"
 #include "archive/RecordOperators.h"
-#include "devices/DeviceDescriptionArchiveAccess.h"
 
 #include <ov/measurement/DeviceDescription.h>
 #include <ov/measurement/FixedGeometryDeviceDescription.h>
