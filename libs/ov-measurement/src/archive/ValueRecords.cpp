@@ -18,7 +18,7 @@ using ov::measurement::archive::checkedProduct;
 
 Archiver& operator<<(Archiver& out, const ov::VectorXf& vector)
 {
-    return out.writeRecord(1, [&] {
+    return out.writeRecord(recordVersion::floatVector, [&] {
         out << static_cast<std::uint64_t>(vector.size()) << std::uint64_t { 1 };
         out.writeRawBuffer(vector.data(), static_cast<std::uint64_t>(vector.size()));
     });
@@ -26,7 +26,7 @@ Archiver& operator<<(Archiver& out, const ov::VectorXf& vector)
 
 Unarchiver& operator>>(Unarchiver& in, ov::VectorXf& vector)
 {
-    return in.readRecord(1, [&](std::int32_t) {
+    return in.readRecord(recordVersion::floatVector, [&](std::int32_t) {
         std::uint64_t rows = 0;
         std::uint64_t columns = 0;
         in >> rows >> columns;
@@ -48,23 +48,25 @@ Unarchiver& operator>>(Unarchiver& in, ov::VectorXf& vector)
 
 Archiver& operator<<(Archiver& out, const ov::Spectrum& spectrum)
 {
-    return out.writeRecord(1, [&] { out << spectrum.wavelengths << spectrum.values; });
+    return out.writeRecord(
+        recordVersion::spectrum, [&] { out << spectrum.wavelengths << spectrum.values; });
 }
 
 Unarchiver& operator>>(Unarchiver& in, ov::Spectrum& spectrum)
 {
-    return in.readRecord(1, [&](std::int32_t) { in >> spectrum.wavelengths >> spectrum.values; });
+    return in.readRecord(recordVersion::spectrum,
+        [&](std::int32_t) { in >> spectrum.wavelengths >> spectrum.values; });
 }
 
 Archiver& operator<<(Archiver& out, const TimePoint& time)
 {
-    return out.writeRecord(
-        0, [&] { out << static_cast<std::int64_t>(time.time_since_epoch().count()); });
+    return out.writeRecord(recordVersion::timePoint,
+        [&] { out << static_cast<std::int64_t>(time.time_since_epoch().count()); });
 }
 
 Unarchiver& operator>>(Unarchiver& in, TimePoint& time)
 {
-    return in.readRecord(0, [&](std::int32_t) {
+    return in.readRecord(recordVersion::timePoint, [&](std::int32_t) {
         std::int64_t ticks = 0;
         in >> ticks;
         time = TimePoint(TimePoint::duration(ticks));
@@ -74,9 +76,9 @@ Unarchiver& operator>>(Unarchiver& in, TimePoint& time)
 Archiver& operator<<(Archiver& out, const ov::Image<float>& image)
 {
     const ov::ImageDimensions& dimensions = image.getDimensions();
-    return out.writeRecord(1, [&] {
-        out.writeRecord(1, [&] {
-            out.writeRecord(1, [&] {
+    return out.writeRecord(recordVersion::image, [&] {
+        out.writeRecord(recordVersion::imageBase, [&] {
+            out.writeRecord(recordVersion::imageDimensions, [&] {
                 out << ov::SizeT<std::uint64_t> { dimensions.width, dimensions.height };
                 out << dimensions.depth << dimensions.channels;
             });
@@ -87,12 +89,12 @@ Archiver& operator<<(Archiver& out, const ov::Image<float>& image)
 
 Unarchiver& operator>>(Unarchiver& in, ov::Image<float>& image)
 {
-    return in.readRecord(1, [&](std::int32_t) {
+    return in.readRecord(recordVersion::image, [&](std::int32_t) {
         ov::SizeT<std::uint64_t> size;
         ov::ImageDimensions dimensions;
-        in.readRecord(1, [&](std::int32_t) {
-            in.readRecord(
-                1, [&](std::int32_t) { in >> size >> dimensions.depth >> dimensions.channels; });
+        in.readRecord(recordVersion::imageBase, [&](std::int32_t) {
+            in.readRecord(recordVersion::imageDimensions,
+                [&](std::int32_t) { in >> size >> dimensions.depth >> dimensions.channels; });
         });
         dimensions.width = size.width;
         dimensions.height = size.height;
