@@ -2,6 +2,7 @@
 
 #include "archive/CheckedProduct.h"
 
+#include <ov/color/SpectrumMaps.h>
 #include <ov/image/Image.h>
 
 #include <algorithm>
@@ -10,23 +11,29 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ov::serialization {
 
 using ov::measurement::archive::checkedProduct;
 
-Archiver& operator<<(Archiver& out, const ov::VectorXf& vector)
+namespace {
+
+// The float vector record, shared by Eigen vectors and the plain storage of
+// spectra.
+void writeFloatVector(Archiver& out, const float* elements, std::uint64_t count)
 {
-    return out.writeRecord(recordVersion::floatVector, [&] {
-        out << static_cast<std::uint64_t>(vector.size()) << std::uint64_t { 1 };
-        out.writeRawBuffer(vector.data(), static_cast<std::uint64_t>(vector.size()));
+    out.writeRecord(recordVersion::floatVector, [&] {
+        out << count << std::uint64_t { 1 };
+        out.writeRawBuffer(elements, count);
     });
 }
 
-Unarchiver& operator>>(Unarchiver& in, ov::VectorXf& vector)
+std::vector<float> readFloatVector(Unarchiver& in)
 {
-    return in.readRecord(recordVersion::floatVector, [&](std::int32_t) {
+    std::vector<float> vector;
+    in.readRecord(recordVersion::floatVector, [&](std::int32_t) {
         std::uint64_t rows = 0;
         std::uint64_t columns = 0;
         in >> rows >> columns;
@@ -41,21 +48,41 @@ Unarchiver& operator>>(Unarchiver& in, ov::VectorXf& vector)
         if (buffer.size() < rows)
             throw std::invalid_argument("Unexpected data size " + std::to_string(buffer.size())
                 + " for raw buffer of float'. Expected " + std::to_string(rows) + ".");
-        vector.resize(static_cast<Eigen::Index>(rows));
-        std::copy_n(buffer.begin(), rows, vector.data());
+        buffer.resize(rows);
+        vector = std::move(buffer);
     });
+    return vector;
+}
+
+} // namespace
+
+Archiver& operator<<(Archiver& out, const ov::VectorXf& vector)
+{
+    writeFloatVector(out, vector.data(), static_cast<std::uint64_t>(vector.size()));
+    return out;
+}
+
+Unarchiver& operator>>(Unarchiver& in, ov::VectorXf& vector)
+{
+    const std::vector<float> elements = readFloatVector(in);
+    vector = ov::asEigen(elements);
+    return in;
 }
 
 Archiver& operator<<(Archiver& out, const ov::Spectrum& spectrum)
 {
-    return out.writeRecord(
-        recordVersion::spectrum, [&] { out << spectrum.wavelengths << spectrum.values; });
+    return out.writeRecord(recordVersion::spectrum, [&] {
+        writeFloatVector(out, spectrum.wavelengths.data(), spectrum.wavelengths.size());
+        writeFloatVector(out, spectrum.values.data(), spectrum.values.size());
+    });
 }
 
 Unarchiver& operator>>(Unarchiver& in, ov::Spectrum& spectrum)
 {
-    return in.readRecord(recordVersion::spectrum,
-        [&](std::int32_t) { in >> spectrum.wavelengths >> spectrum.values; });
+    return in.readRecord(recordVersion::spectrum, [&](std::int32_t) {
+        spectrum.wavelengths = readFloatVector(in);
+        spectrum.values = readFloatVector(in);
+    });
 }
 
 Archiver& operator<<(Archiver& out, const TimePoint& time)

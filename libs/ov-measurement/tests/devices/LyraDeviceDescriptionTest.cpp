@@ -224,8 +224,8 @@ TEST(LyraRecognitionTest, GeometriesOutsideTheFamily)
 TEST(LyraSystemResponseTest, SmoothedYBarOnTenNanometres)
 {
     const ov::Spectrum response = LyraDeviceDescription::getNormalImageSystemResponse();
-    ASSERT_EQ(response.values.size(), 31);
-    ASSERT_EQ(response.wavelengths.size(), 31);
+    ASSERT_EQ(response.values.size(), 31u);
+    ASSERT_EQ(response.wavelengths.size(), 31u);
     EXPECT_FLOAT_EQ(response.wavelengths[0], 400.0f);
     EXPECT_FLOAT_EQ(response.wavelengths[30], 700.0f);
 

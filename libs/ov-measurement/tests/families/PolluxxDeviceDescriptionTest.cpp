@@ -2,6 +2,7 @@
 
 #include "families/FamilyTestSupport.h"
 
+#include <ov/color/EigenTypes.h>
 #include <ov/measurement/AnnularSpotGeometry.h>
 #include <ov/measurement/BidirectionalSpotGeometry.h>
 #include <ov/measurement/GlossGeometry.h>

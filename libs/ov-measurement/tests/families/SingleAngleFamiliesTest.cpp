@@ -6,6 +6,7 @@
 
 #include "families/FamilyTestSupport.h"
 
+#include <ov/color/EigenTypes.h>
 #include <ov/measurement/AnnularSpotGeometry.h>
 #include <ov/measurement/BidirectionalImageGeometry.h>
 #include <ov/measurement/BidirectionalSpotGeometry.h>
