@@ -1,6 +1,7 @@
 #include <ov/color/CIEData.h>
 
 #include <ov/color/NamedColorimetry.h>
+#include <ov/color/SpectrumMaps.h>
 #include <ov/color/Wavelengths.h>
 
 #include "CIETables.h"
@@ -106,10 +107,10 @@ Spectrum getCIEIlluminantSpectrum(CIEIlluminant illuminant)
             + " is not available in this build");
     const float* values = cie_tables::illuminantSpectra[index];
     Spectrum spectrum;
-    spectrum.wavelengths = getRegularWavelengths(cie_tables::illuminantFirstWavelength,
-        WavelengthInterval(cie_tables::illuminantStep),
-        WavelengthCount(cie_tables::illuminantCount));
-    spectrum.values = Eigen::Map<const VectorXf>(values, cie_tables::illuminantCount);
+    spectrum.wavelengths = toFloatVector(getRegularWavelengths(
+        cie_tables::illuminantFirstWavelength, WavelengthInterval(cie_tables::illuminantStep),
+        WavelengthCount(cie_tables::illuminantCount)));
+    spectrum.values.assign(values, values + cie_tables::illuminantCount);
     return spectrum;
 }
 

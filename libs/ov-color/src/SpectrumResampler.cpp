@@ -2,6 +2,8 @@
 
 #include <ov/color/ColorDataError.h>
 #include <ov/color/Spectrum.h>
+#include <ov/color/SpectrumArray.h>
+#include <ov/color/SpectrumMaps.h>
 
 #include <algorithm>
 #include <cmath>
@@ -150,11 +152,12 @@ void SpectrumResampler::resample(const float* source, float* target) const
 
 void resample(Spectrum& spectrum, const VectorXf& targetWavelengths)
 {
-    if (spectrum.values.size() == 0 || sameWavelengths(spectrum.wavelengths, targetWavelengths))
+    if (spectrum.values.empty()
+        || sameWavelengths(asEigen(spectrum.wavelengths), targetWavelengths))
         return;
-    const SpectrumResampler resampler(spectrum.wavelengths, targetWavelengths);
-    spectrum.values = resampler.resample(spectrum.values);
-    spectrum.wavelengths = targetWavelengths;
+    const SpectrumResampler resampler(asEigen(spectrum.wavelengths), targetWavelengths);
+    spectrum.values = toFloatVector(resampler.resample(asEigen(spectrum.values)));
+    spectrum.wavelengths = toFloatVector(targetWavelengths);
 }
 
 void resample(SpectrumArray& spectra, const VectorXf& targetWavelengths)

@@ -2,6 +2,8 @@
 
 #include <ov/color/ColorDataError.h>
 #include <ov/color/Spectrum.h>
+#include <ov/color/SpectrumArray.h>
+#include <ov/color/SpectrumMaps.h>
 
 #include <algorithm>
 #include <cmath>
@@ -176,8 +178,10 @@ RowMajorMatrixXf rectangularIntegrationMatrix(const SpectrumArray& spectra, bool
 
 VectorXf rectangularIntegrationVector(const Spectrum& spectrum, bool useMeanInterval)
 {
-    requireMatchingSizes(spectrum.wavelengths.size(), spectrum.values.size());
-    return integrationWeights(spectrum.wavelengths, useMeanInterval).cwiseProduct(spectrum.values);
+    const auto wavelengths = asEigen(spectrum.wavelengths);
+    const auto values = asEigen(spectrum.values);
+    requireMatchingSizes(wavelengths.size(), values.size());
+    return integrationWeights(wavelengths, useMeanInterval).cwiseProduct(values);
 }
 
 } // namespace ov

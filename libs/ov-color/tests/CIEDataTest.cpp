@@ -1,4 +1,5 @@
 #include <ov/color/CIEData.h>
+#include <ov/color/SpectrumMaps.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -25,7 +26,7 @@ ov::Chromaticity chromaticityOf(const ov::Spectrum& spectrum)
 {
     const ov::SpectrumArray observer = ov::getCIEXYZ_1931();
     double XYZ[3] = { 0, 0, 0 };
-    for (Eigen::Index i = 0; i < spectrum.wavelengths.size(); ++i) {
+    for (std::size_t i = 0; i < spectrum.wavelengths.size(); ++i) {
         const Eigen::Index o = indexOf(observer.wavelengths, spectrum.wavelengths[i]);
         for (int c = 0; c < 3; ++c)
             XYZ[c] += double(spectrum.values[i]) * observer.values(c, o);
@@ -102,13 +103,14 @@ TEST(CIEIlluminants, SpectraHave81ValuesOfMeanOne)
             continue;
         SCOPED_TRACE(value);
         const ov::Spectrum s = ov::getCIEIlluminantSpectrum(illuminant);
-        ASSERT_EQ(s.values.size(), 81);
-        ASSERT_EQ(s.wavelengths.size(), 81);
+        ASSERT_EQ(s.values.size(), 81u);
+        ASSERT_EQ(s.wavelengths.size(), 81u);
         EXPECT_EQ(s.wavelengths[0], 380.0f);
         EXPECT_EQ(s.wavelengths[80], 780.0f);
-        EXPECT_NEAR(s.values.mean(), 1.0f, 1e-6f);
+        EXPECT_NEAR(ov::asEigen(s.values).mean(), 1.0f, 1e-6f);
     }
-    EXPECT_TRUE((ov::getCIEIlluminantSpectrum(CIEIlluminant::E).values.array() == 1.0f).all());
+    EXPECT_TRUE(
+        (ov::asEigen(ov::getCIEIlluminantSpectrum(CIEIlluminant::E).values).array() == 1.0f).all());
 }
 
 TEST(CIEIlluminants, SpectraGiveTheTabulatedWhitePoints)

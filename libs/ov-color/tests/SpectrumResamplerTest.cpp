@@ -1,4 +1,5 @@
-#include <ov/color/Spectrum.h>
+#include <ov/color/SpectrumArray.h>
+#include <ov/color/SpectrumMaps.h>
 #include <ov/color/SpectrumResampler.h>
 #include <ov/color/Wavelengths.h>
 
@@ -126,18 +127,18 @@ TEST(SpectrumResampler, ResamplesInPlaceThroughPointers)
 
 TEST(Resample, LeavesMatchingOrEmptySpectraAlone)
 {
-    ov::Spectrum spectrum { range(400, 700, 10), VectorXf::LinSpaced(31, 0, 1) };
+    ov::Spectrum spectrum = ov::makeSpectrum(range(400, 700, 10), VectorXf::LinSpaced(31, 0, 1));
     const ov::Spectrum same = ov::resampled(spectrum, range(400, 700, 10));
     EXPECT_TRUE(same.values == spectrum.values);
 
-    ov::Spectrum noValues { range(400, 700, 10), VectorXf() };
+    ov::Spectrum noValues = ov::makeSpectrum(range(400, 700, 10), VectorXf());
     ov::resample(noValues, range(380, 780, 5));
-    EXPECT_EQ(noValues.wavelengths.size(), 31);
-    EXPECT_EQ(noValues.values.size(), 0);
+    EXPECT_EQ(noValues.wavelengths.size(), 31u);
+    EXPECT_EQ(noValues.values.size(), 0u);
 
     ov::resample(spectrum, range(400, 700, 5));
-    EXPECT_EQ(spectrum.wavelengths.size(), 61);
-    EXPECT_EQ(spectrum.values.size(), 61);
+    EXPECT_EQ(spectrum.wavelengths.size(), 61u);
+    EXPECT_EQ(spectrum.values.size(), 61u);
 }
 
 TEST(Resample, RefusesValuesThatDoNotMatchTheirWavelengths)
@@ -146,7 +147,7 @@ TEST(Resample, RefusesValuesThatDoNotMatchTheirWavelengths)
     VectorXf tooShort(60);
     EXPECT_THROW(resampler.resample(VectorXf::Zero(31), tooShort), std::invalid_argument);
     EXPECT_THROW(resampler.resample(VectorXf::Zero(30)), std::invalid_argument);
-    ov::Spectrum spectrum { range(400, 700, 10), VectorXf::Zero(30) };
+    ov::Spectrum spectrum = ov::makeSpectrum(range(400, 700, 10), VectorXf::Zero(30));
     EXPECT_THROW(ov::resample(spectrum, range(400, 700, 5)), std::invalid_argument);
     ov::SpectrumArray array { range(400, 700, 10), ov::RowMajorMatrixXf::Zero(2, 30) };
     EXPECT_THROW(ov::resample(array, range(400, 700, 5)), std::invalid_argument);
@@ -165,9 +166,10 @@ TEST(Resample, ArrayRowsEqualSingleSpectra)
     ASSERT_EQ(result.values.cols(), 31);
     EXPECT_TRUE(result.wavelengths == target);
     for (Eigen::Index row = 0; row < 2; ++row) {
-        const ov::Spectrum single = ov::resampled(
-            ov::Spectrum { array.wavelengths, array.values.row(row).transpose() }, target);
-        EXPECT_TRUE(result.values.row(row).transpose() == single.values) << "row " << row;
+        const ov::Spectrum single
+            = ov::resampled(ov::makeSpectrum(array.wavelengths, array.values.row(row)), target);
+        EXPECT_TRUE(result.values.row(row).transpose() == ov::asEigen(single.values))
+            << "row " << row;
     }
 
     ov::SpectrumArray empty { range(380, 780, 5), ov::RowMajorMatrixXf(0, 81) };

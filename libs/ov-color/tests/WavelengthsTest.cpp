@@ -1,4 +1,5 @@
-#include <ov/color/Spectrum.h>
+#include <ov/color/SpectrumArray.h>
+#include <ov/color/SpectrumMaps.h>
 #include <ov/color/Wavelengths.h>
 
 #include <gtest/gtest.h>
@@ -139,11 +140,10 @@ TEST(CommonWavelengths, SetWavelengthsStartsAfresh)
 
 TEST(IntegrationWeights, GiveTheEndSamplesAWholeInterval)
 {
-    ov::Spectrum spectrum { values({ 400, 410, 430 }), values({ 1, 2, 3 }) };
+    ov::Spectrum spectrum { { 400, 410, 430 }, { 1, 2, 3 } };
     EXPECT_TRUE(ov::rectangularIntegrationVector(spectrum, false) == values({ 10, 30, 60 }));
     EXPECT_TRUE(ov::rectangularIntegrationVector(spectrum, true) == values({ 15, 30, 45 }));
-    EXPECT_TRUE(ov::rectangularIntegrationVector({ values({ 550 }), values({ 2 }) }, false)
-        == values({ 2 }));
+    EXPECT_TRUE(ov::rectangularIntegrationVector({ { 550 }, { 2 } }, false) == values({ 2 }));
 
     ov::SpectrumArray array { values({ 400, 410, 430 }), ov::RowMajorMatrixXf(2, 3) };
     array.values << 1, 2, 3, 0, 1, 0;

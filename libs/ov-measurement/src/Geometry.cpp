@@ -3,6 +3,8 @@
 #include "CaseInsensitiveText.h"
 
 #include <cmath>
+#include <cstddef>
+#include <vector>
 
 namespace ov::measurement {
 
@@ -15,9 +17,9 @@ bool agreeAtScale(float x, float y, float scale)
     return std::trunc(x * scale + 0.5f) == std::trunc(y * scale + 0.5f);
 }
 
-bool allAgree(const ov::VectorXf& a, const ov::VectorXf& b, float scale)
+bool allAgree(const std::vector<float>& a, const std::vector<float>& b, float scale)
 {
-    for (Eigen::Index i = 0; i < a.size(); ++i)
+    for (std::size_t i = 0; i < a.size(); ++i)
         if (!agreeAtScale(a[i], b[i], scale))
             return false;
     return true;

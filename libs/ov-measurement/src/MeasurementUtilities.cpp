@@ -1,6 +1,7 @@
 #include <ov/measurement/MeasurementUtilities.h>
 
 #include <ov/color/CIEData.h>
+#include <ov/color/SpectrumMaps.h>
 #include <ov/color/SpectrumResampler.h>
 #include <ov/color/Wavelengths.h>
 #include <ov/measurement/Geometry.h>
@@ -38,10 +39,12 @@ ov::Spectrum getASTM_D523SystemResponse()
 {
     const ov::Spectrum illuminant = ov::getCIEIlluminantSpectrum(ov::CIEIlluminant::D65);
     const ov::SpectrumArray observer = ov::getCIEXYZ_1931();
-    const ov::Spectrum yBar { observer.wavelengths, observer.values.row(1).transpose() };
-    const ov::Spectrum resampledYBar = ov::resampled(yBar, illuminant.wavelengths);
+    const ov::Spectrum yBar = ov::makeSpectrum(observer.wavelengths, observer.values.row(1));
+    const ov::Spectrum resampledYBar
+        = ov::resampled(yBar, ov::VectorXf(ov::asEigen(illuminant.wavelengths)));
     return ov::Spectrum { illuminant.wavelengths,
-        resampledYBar.values.cwiseProduct(illuminant.values) };
+        ov::toFloatVector(
+            ov::asEigen(resampledYBar.values).cwiseProduct(ov::asEigen(illuminant.values))) };
 }
 
 std::optional<ov::VectorXf> getCommonWavelengths(const SampleList& samples)

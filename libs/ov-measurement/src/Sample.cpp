@@ -1,5 +1,6 @@
 #include <ov/measurement/Sample.h>
 
+#include <ov/color/SpectrumMaps.h>
 #include <ov/measurement/ImageGeometry.h>
 #include <ov/measurement/SpotGeometry.h>
 #include <ov/measurement/UninitializedGeometry.h>
@@ -66,8 +67,8 @@ Sample::Sample(const ov::MatrixT<float, 3, 1>& value,
 }
 
 Sample::Sample(const ov::Spectrum& spectrum, SpotGeometryPtr geometry)
-    : Sample(GeometryPtr(geometry), spectrum.wavelengths,
-        singlePixelImage(spectrum.values.data(), static_cast<std::size_t>(spectrum.values.size())))
+    : Sample(GeometryPtr(geometry), ov::VectorXf(ov::asEigen(spectrum.wavelengths)),
+        singlePixelImage(spectrum.values.data(), spectrum.values.size()))
 {
 }
 

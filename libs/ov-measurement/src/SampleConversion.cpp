@@ -2,7 +2,7 @@
 
 #include "GlossStandard.h"
 
-#include <ov/color/Spectrum.h>
+#include <ov/color/SpectrumMaps.h>
 #include <ov/measurement/GlossGeometry.h>
 #include <ov/measurement/SpotGeometry.h>
 
@@ -36,7 +36,7 @@ float flux(const geometry::SampleSource& emitter)
 
 void SampleConversion::convert(ov::Spectrum& spectrum) const
 {
-    spectrum.values *= m_factor;
+    ov::asEigen(spectrum.values) *= m_factor;
 }
 
 ov::Spectrum SampleConversion::converted(const ov::Spectrum& spectrum) const

@@ -41,11 +41,7 @@ const StandardIllumination daylight(StandardIlluminationBase::M1_Daylight);
 
 ov::Spectrum spectrum(std::initializer_list<float> wavelengths, std::initializer_list<float> values)
 {
-    ov::Spectrum s;
-    s.wavelengths
-        = Eigen::Map<const ov::VectorXf>(wavelengths.begin(), Eigen::Index(wavelengths.size()));
-    s.values = Eigen::Map<const ov::VectorXf>(values.begin(), Eigen::Index(values.size()));
-    return s;
+    return ov::Spectrum { wavelengths, values };
 }
 
 TEST(Geometry, NameIsKnownWithoutRegardToCase)

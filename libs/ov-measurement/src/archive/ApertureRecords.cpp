@@ -15,16 +15,18 @@ using ov::serialization::Archiver;
 using ov::serialization::Unarchiver;
 
 template <> struct Record<DiscAperture> {
+    static constexpr std::int32_t version = 1;
+
     static void write(Archiver& out, const DiscAperture& aperture)
     {
-        out.writeRecord(1, [&] {
+        out.writeRecord(version, [&] {
             writeEmptyPart(out);
             out << aperture.m_radiusMM << aperture.m_name;
         });
     }
     static void read(Unarchiver& in, DiscAperture& aperture)
     {
-        in.readRecord(1, [&](std::int32_t) {
+        in.readRecord(version, [&](std::int32_t) {
             readEmptyPart(in);
             in >> aperture.m_radiusMM >> aperture.m_name;
         });
@@ -32,16 +34,18 @@ template <> struct Record<DiscAperture> {
 };
 
 template <> struct Record<RectangularAperture> {
+    static constexpr std::int32_t version = 1;
+
     static void write(Archiver& out, const RectangularAperture& aperture)
     {
-        out.writeRecord(1, [&] {
+        out.writeRecord(version, [&] {
             writeEmptyPart(out);
             out << aperture.m_sizeMM << aperture.m_centerMM << aperture.m_name;
         });
     }
     static void read(Unarchiver& in, RectangularAperture& aperture)
     {
-        in.readRecord(1, [&](std::int32_t) {
+        in.readRecord(version, [&](std::int32_t) {
             readEmptyPart(in);
             in >> aperture.m_sizeMM >> aperture.m_centerMM >> aperture.m_name;
         });

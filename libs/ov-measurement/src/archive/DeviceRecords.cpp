@@ -1,6 +1,6 @@
+#include "archive/DeviceDescriptionArchiveAccess.h"
 #include "archive/PartRecords.h"
 #include "archive/RecordOperators.h"
-#include "devices/DeviceDescriptionArchiveAccess.h"
 
 #include <ov/measurement/DeviceDescription.h>
 #include <ov/measurement/FixedGeometryDeviceDescription.h>
@@ -40,9 +40,11 @@ using ov::serialization::Unarchiver;
 /// one of the description's own geometries, or the geometry itself). The
 /// texts are the stored fields, whatever a subclass makes of them.
 template <> struct Record<DeviceDescription> {
+    static constexpr std::int32_t version = 1;
+
     static void write(Archiver& out, const DeviceDescription& device)
     {
-        out.writeRecord(1, [&] {
+        out.writeRecord(version, [&] {
             out << device.DeviceDescription::getManufacturer()
                 << device.DeviceDescription::getModel()
                 << device.DeviceDescription::getSerialNumber()
@@ -57,7 +59,7 @@ template <> struct Record<DeviceDescription> {
     /// fixed-geometry part has read before.
     static void read(Unarchiver& in, DeviceDescription& device)
     {
-        in.readRecord(1, [&](std::int32_t) {
+        in.readRecord(version, [&](std::int32_t) {
             const auto text = [&in] {
                 std::wstring value;
                 in >> value;
@@ -77,16 +79,18 @@ template <> struct Record<DeviceDescription> {
 /// Version 1: the geometries in list order, then the DeviceDescription
 /// part.
 template <> struct Record<FixedGeometryDeviceDescription> {
+    static constexpr std::int32_t version = 1;
+
     static void write(Archiver& out, const FixedGeometryDeviceDescription& device)
     {
-        out.writeRecord(1, [&] {
+        out.writeRecord(version, [&] {
             out << device.m_geometries;
             writeRecordOf<DeviceDescription>(out, device);
         });
     }
     static void read(Unarchiver& in, FixedGeometryDeviceDescription& device)
     {
-        in.readRecord(1, [&](std::int32_t) {
+        in.readRecord(version, [&](std::int32_t) {
             FixedGeometryDeviceDescription::GeometryList geometries;
             in >> geometries;
             device.setGeometries(std::move(geometries));
@@ -98,16 +102,18 @@ template <> struct Record<FixedGeometryDeviceDescription> {
 /// Classes that keep an instrument type: version 1 around the base's record,
 /// then the type's enumeration record.
 template <typename T, typename Base> struct FrameWithInstrumentType {
+    static constexpr std::int32_t version = 1;
+
     static void write(Archiver& out, const T& device)
     {
-        out.writeRecord(1, [&] {
+        out.writeRecord(version, [&] {
             writeRecordOf<Base>(out, device);
             out << device.getInstrumentType();
         });
     }
     static void read(Unarchiver& in, T& device)
     {
-        in.readRecord(1, [&](std::int32_t) {
+        in.readRecord(version, [&](std::int32_t) {
             readRecordOf<Base>(in, device);
             auto type = device.getInstrumentType();
             in >> type;
@@ -128,16 +134,18 @@ struct Record<MultiAngleDeviceDescription>
 /// Version 1: the fixed-geometry part, the sphere radius and the sphere
 /// opening radius in millimetres.
 template <> struct Record<SphereDeviceDescription> {
+    static constexpr std::int32_t version = 1;
+
     static void write(Archiver& out, const SphereDeviceDescription& device)
     {
-        out.writeRecord(1, [&] {
+        out.writeRecord(version, [&] {
             writeRecordOf<FixedGeometryDeviceDescription>(out, device);
             out << device.getSphereRadiusMM() << device.getSphereOpeningRadiusMM();
         });
     }
     static void read(Unarchiver& in, SphereDeviceDescription& device)
     {
-        in.readRecord(1, [&](std::int32_t) {
+        in.readRecord(version, [&](std::int32_t) {
             readRecordOf<FixedGeometryDeviceDescription>(in, device);
             double radius = 0.0;
             double openingRadius = 0.0;
@@ -168,16 +176,18 @@ struct Record<LyraDeviceDescription>
 
 /// Version 1: the single-angle record, then the aperture (nullable).
 template <> struct Record<CapellaDeviceDescription> {
+    static constexpr std::int32_t version = 1;
+
     static void write(Archiver& out, const CapellaDeviceDescription& device)
     {
-        out.writeRecord(1, [&] {
+        out.writeRecord(version, [&] {
             writeRecordOf<SingleAngleDeviceDescription>(out, device);
             out << device.getAperture();
         });
     }
     static void read(Unarchiver& in, CapellaDeviceDescription& device)
     {
-        in.readRecord(1, [&](std::int32_t) {
+        in.readRecord(version, [&](std::int32_t) {
             readRecordOf<SingleAngleDeviceDescription>(in, device);
             std::shared_ptr<const geometry::Aperture> aperture;
             in >> aperture;

@@ -24,28 +24,33 @@ namespace ov::measurement::archive {
 /// Version 1: the name and the illumination (variant of a standard
 /// illumination and a spectrum).
 template <> struct Record<Geometry> {
+    static constexpr std::int32_t version = 1;
+
     static void write(ov::serialization::Archiver& out, const Geometry& geometry)
     {
-        out.writeRecord(1, [&] { out << geometry.m_name << geometry.m_illumination; });
+        out.writeRecord(version, [&] { out << geometry.m_name << geometry.m_illumination; });
     }
     static void read(ov::serialization::Unarchiver& in, Geometry& geometry)
     {
-        in.readRecord(1, [&](std::int32_t) { in >> geometry.m_name >> geometry.m_illumination; });
+        in.readRecord(
+            version, [&](std::int32_t) { in >> geometry.m_name >> geometry.m_illumination; });
     }
 };
 
 /// Version 1: the Geometry part, the aperture.
 template <> struct Record<SpotGeometry> {
+    static constexpr std::int32_t version = 1;
+
     static void write(ov::serialization::Archiver& out, const SpotGeometry& geometry)
     {
-        out.writeRecord(1, [&] {
+        out.writeRecord(version, [&] {
             writeRecordOf<Geometry>(out, geometry);
             out << geometry.m_aperture;
         });
     }
     static void read(ov::serialization::Unarchiver& in, SpotGeometry& geometry)
     {
-        in.readRecord(1, [&](std::int32_t) {
+        in.readRecord(version, [&](std::int32_t) {
             readRecordOf<Geometry>(in, geometry);
             in >> geometry.m_aperture;
         });
@@ -55,16 +60,18 @@ template <> struct Record<SpotGeometry> {
 /// Version 1: the Geometry part, the size in pixels (width = columns, then
 /// height = rows), the rectangular aperture of the whole image.
 template <> struct Record<ImageGeometry> {
+    static constexpr std::int32_t version = 1;
+
     static void write(ov::serialization::Archiver& out, const ImageGeometry& geometry)
     {
-        out.writeRecord(1, [&] {
+        out.writeRecord(version, [&] {
             writeRecordOf<Geometry>(out, geometry);
             out << geometry.m_sizePixel << geometry.m_imageAperture;
         });
     }
     static void read(ov::serialization::Unarchiver& in, ImageGeometry& geometry)
     {
-        in.readRecord(1, [&](std::int32_t) {
+        in.readRecord(version, [&](std::int32_t) {
             readRecordOf<Geometry>(in, geometry);
             in >> geometry.m_sizePixel >> geometry.m_imageAperture;
         });
@@ -73,29 +80,33 @@ template <> struct Record<ImageGeometry> {
 
 /// Version 1: the light (emitter), then the view (pickup).
 template <> struct Record<BidirectionalGeometry> {
+    static constexpr std::int32_t version = 1;
+
     static void write(ov::serialization::Archiver& out, const BidirectionalGeometry& geometry)
     {
-        out.writeRecord(1, [&] { out << geometry.m_light << geometry.m_view; });
+        out.writeRecord(version, [&] { out << geometry.m_light << geometry.m_view; });
     }
     static void read(ov::serialization::Unarchiver& in, BidirectionalGeometry& geometry)
     {
-        in.readRecord(1, [&](std::int32_t) { in >> geometry.m_light >> geometry.m_view; });
+        in.readRecord(version, [&](std::int32_t) { in >> geometry.m_light >> geometry.m_view; });
     }
 };
 
 /// The registered geometries made of two parts, A then B, with no field of
 /// their own: version 1 around the two part records.
 template <typename T, typename A, typename B> struct TwoPartRecord {
+    static constexpr std::int32_t version = 1;
+
     static void write(ov::serialization::Archiver& out, const T& geometry)
     {
-        out.writeRecord(1, [&] {
+        out.writeRecord(version, [&] {
             writeRecordOf<A>(out, geometry);
             writeRecordOf<B>(out, geometry);
         });
     }
     static void read(ov::serialization::Unarchiver& in, T& geometry)
     {
-        in.readRecord(1, [&](std::int32_t) {
+        in.readRecord(version, [&](std::int32_t) {
             readRecordOf<A>(in, geometry);
             readRecordOf<B>(in, geometry);
         });

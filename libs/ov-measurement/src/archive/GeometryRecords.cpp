@@ -19,16 +19,18 @@ struct Record<GlossGeometry> : TwoPartRecord<GlossGeometry, BidirectionalGeometr
 
 /// Version 1: the SpotGeometry part, the emitter, the pickup.
 template <> struct Record<SphereGeometry> {
+    static constexpr std::int32_t version = 1;
+
     static void write(ov::serialization::Archiver& out, const SphereGeometry& geometry)
     {
-        out.writeRecord(1, [&] {
+        out.writeRecord(version, [&] {
             writeRecordOf<SpotGeometry>(out, geometry);
             out << geometry.m_emitter << geometry.m_pickup;
         });
     }
     static void read(ov::serialization::Unarchiver& in, SphereGeometry& geometry)
     {
-        in.readRecord(1, [&](std::int32_t) {
+        in.readRecord(version, [&](std::int32_t) {
             readRecordOf<SpotGeometry>(in, geometry);
             in >> geometry.m_emitter >> geometry.m_pickup;
         });

@@ -13,13 +13,15 @@ namespace ov::measurement::archive {
 
 /// Version 1: the ring light (emitter), then the view (pickup).
 template <> struct Record<AnnularGeometry> {
+    static constexpr std::int32_t version = 1;
+
     static void write(ov::serialization::Archiver& out, const AnnularGeometry& geometry)
     {
-        out.writeRecord(1, [&] { out << geometry.m_ring << geometry.m_view; });
+        out.writeRecord(version, [&] { out << geometry.m_ring << geometry.m_view; });
     }
     static void read(ov::serialization::Unarchiver& in, AnnularGeometry& geometry)
     {
-        in.readRecord(1, [&](std::int32_t) { in >> geometry.m_ring >> geometry.m_view; });
+        in.readRecord(version, [&](std::int32_t) { in >> geometry.m_ring >> geometry.m_view; });
     }
 };
 
@@ -41,16 +43,18 @@ struct Record<AnnularImageGeometry>
 /// Version 1: the ImageGeometry part, the pickup, the emitter (the reverse
 /// of the sphere geometry's order).
 template <> struct Record<DiffuseOrthoImageGeometry> {
+    static constexpr std::int32_t version = 1;
+
     static void write(ov::serialization::Archiver& out, const DiffuseOrthoImageGeometry& geometry)
     {
-        out.writeRecord(1, [&] {
+        out.writeRecord(version, [&] {
             writeRecordOf<ImageGeometry>(out, geometry);
             out << geometry.m_view << geometry.m_emitter;
         });
     }
     static void read(ov::serialization::Unarchiver& in, DiffuseOrthoImageGeometry& geometry)
     {
-        in.readRecord(1, [&](std::int32_t) {
+        in.readRecord(version, [&](std::int32_t) {
             readRecordOf<ImageGeometry>(in, geometry);
             in >> geometry.m_view >> geometry.m_emitter;
         });

@@ -36,9 +36,11 @@ std::string sizeText(std::uint64_t width, std::uint64_t height)
 /// auxiliary list is not archived. Versions 2 and below had other layouts
 /// that nothing converts.
 template <> struct Record<Sample> {
+    static constexpr std::int32_t version = 3;
+
     static void write(Archiver& out, const Sample& sample)
     {
-        out.writeRecord(3, [&] {
+        out.writeRecord(version, [&] {
             out << sample.m_geometry;
             out.writeHeldByValue(sample.m_value);
             out << sample.m_colorSpecification << sample.m_name;
@@ -47,8 +49,8 @@ template <> struct Record<Sample> {
 
     static void read(Unarchiver& in, Sample& sample)
     {
-        in.readRecord(3, [&](std::int32_t version) {
-            if (version <= 2)
+        in.readRecord(version, [&](std::int32_t storedVersion) {
+            if (storedVersion < version)
                 throw ArchiveErrorOf<std::runtime_error>(
                     "Breaking change prevents deserialization of Sampel version 2 or below.");
             in >> sample.m_geometry;
@@ -89,15 +91,17 @@ template <> struct Record<GlossSample> : FrameAroundBase<GlossSample, Sample> {
 /// Version 1: the name, the date and time, the correction mode (a marker
 /// word 0, then the mode; a reader that finds another marker takes mode 0).
 template <> struct Record<metadata::PrincipalMetadata> {
+    static constexpr std::int32_t version = 1;
+
     static void write(Archiver& out, const metadata::PrincipalMetadata& metadata)
     {
-        out.writeRecord(1, [&] {
+        out.writeRecord(version, [&] {
             out << metadata.getName() << metadata.getDateTime() << metadata.getCorrectionMode();
         });
     }
     static void read(Unarchiver& in, metadata::PrincipalMetadata& metadata)
     {
-        in.readRecord(1, [&](std::int32_t) {
+        in.readRecord(version, [&](std::int32_t) {
             std::wstring name;
             metadata::DateTime dateTime;
             SpectralCorrectionMode mode = SpectralCorrectionMode::None;
@@ -114,9 +118,12 @@ template <> struct Record<metadata::PrincipalMetadata> {
 /// the date and time alone where the metadata is now; the name was the
 /// identifier. The extended metadata is not archived.
 template <> struct Record<Measurement> {
+    static constexpr std::int32_t version = 2;
+    static constexpr std::int32_t versionWithPrincipalMetadata = 2;
+
     static void write(Archiver& out, const Measurement& measurement)
     {
-        out.writeRecord(2, [&] {
+        out.writeRecord(version, [&] {
             writeEmptyPart(out);
             out << measurement.m_identifier << measurement.m_instrument;
             writeRecordOf(out, measurement.m_principalMetadata);
@@ -126,10 +133,10 @@ template <> struct Record<Measurement> {
 
     static void read(Unarchiver& in, Measurement& measurement)
     {
-        in.readRecord(2, [&](std::int32_t version) {
+        in.readRecord(version, [&](std::int32_t storedVersion) {
             readEmptyPart(in);
             in >> measurement.m_identifier >> measurement.m_instrument;
-            if (version >= 2) {
+            if (storedVersion >= versionWithPrincipalMetadata) {
                 readRecordOf(in, measurement.m_principalMetadata);
             } else {
                 metadata::DateTime dateTime;

@@ -42,39 +42,58 @@ namespace {
 
 using ov::serialization::PolymorphicArchiving;
 
-// The order of the bases and of the classes within each is the numbering of
-// the stream: never reorder, only append.
-using SampleArchiving
-    = PolymorphicArchiving<Sample, std::tuple<ReflectanceSample, TransmittanceSample, GlossSample>>;
+// Stored files name each object's class by its type index. The combined
+// strategy numbers each group after all the groups before it, so a class's
+// index is the number of classes in earlier groups plus its place in its own
+// group, plus one. Adding a class anywhere but at the end of the last group
+// therefore shifts the index of every class after it, and old files would
+// read as the wrong classes. Never reorder the groups or the classes within
+// them; a new class of any base goes into a new group appended after the
+// last one (a base may have several groups). The size of every group is
+// checked here, and the tests pin the index of every class.
+using SampleClasses = std::tuple<ReflectanceSample, TransmittanceSample, GlossSample>;
+static_assert(std::tuple_size_v<SampleClasses> == 3, "samples are indices 1 to 3");
 
-using GeometryArchiving = PolymorphicArchiving<Geometry,
-    std::tuple<BidirectionalSpotGeometry, BidirectionalImageGeometry, DiffuseOrthoImageGeometry,
-        SphereGeometry, GlossGeometry, AnnularSpotGeometry, AnnularImageGeometry>>;
+using GeometryClasses
+    = std::tuple<BidirectionalSpotGeometry, BidirectionalImageGeometry, DiffuseOrthoImageGeometry,
+        SphereGeometry, GlossGeometry, AnnularSpotGeometry, AnnularImageGeometry>;
+static_assert(std::tuple_size_v<GeometryClasses> == 7, "geometries are indices 4 to 10");
 
-using ApertureArchiving = PolymorphicArchiving<geometry::Aperture,
-    std::tuple<geometry::DiscAperture, geometry::RectangularAperture>>;
+using ApertureClasses = std::tuple<geometry::DiscAperture, geometry::RectangularAperture>;
+static_assert(std::tuple_size_v<ApertureClasses> == 2, "apertures are indices 11 and 12");
 
-using SampleSourceArchiving = PolymorphicArchiving<geometry::SampleSource,
-    std::tuple<geometry::SingleDirection, geometry::IdealDiffuseIllumination,
-        geometry::IdealAnnularIllumination>>;
+using SampleSourceClasses = std::tuple<geometry::SingleDirection,
+    geometry::IdealDiffuseIllumination, geometry::IdealAnnularIllumination>;
+static_assert(std::tuple_size_v<SampleSourceClasses> == 3, "sample sources are indices 13 to 15");
 
-using DeviceDescriptionArchiving = PolymorphicArchiving<DeviceDescription,
-    std::tuple<SingleAngleDeviceDescription, MultiAngleDeviceDescription, SphereDeviceDescription,
-        MizarxDeviceDescription, VegaDeviceDescription, Altair5DeviceDescription,
-        Altair9xDeviceDescription, Altair96DeviceDescription, Altair98DeviceDescription,
-        Altair98UnofficialGeometriesDeviceDescription, RigelxDeviceDescription,
-        Rigel6DeviceDescription, Rigel12DeviceDescription, LyraDeviceDescription,
-        MirachXIDeviceDescription, QXJAlgolDeviceDescription, CapellaDeviceDescription,
-        Altair91DeviceDescription, Altair94DeviceDescription, Sirius2AlphaDeviceDescription,
-        PolluxxDeviceDescription>>;
+using DeviceDescriptionClasses = std::tuple<SingleAngleDeviceDescription,
+    MultiAngleDeviceDescription, SphereDeviceDescription, MizarxDeviceDescription,
+    VegaDeviceDescription, Altair5DeviceDescription, Altair9xDeviceDescription,
+    Altair96DeviceDescription, Altair98DeviceDescription,
+    Altair98UnofficialGeometriesDeviceDescription, RigelxDeviceDescription, Rigel6DeviceDescription,
+    Rigel12DeviceDescription, LyraDeviceDescription, MirachXIDeviceDescription,
+    QXJAlgolDeviceDescription, CapellaDeviceDescription, Altair91DeviceDescription,
+    Altair94DeviceDescription, Sirius2AlphaDeviceDescription, PolluxxDeviceDescription>;
+static_assert(
+    std::tuple_size_v<DeviceDescriptionClasses> == 21, "device descriptions are indices 16 to 36");
 
-using MeasurementArchiving = PolymorphicArchiving<AnyMeasurement, std::tuple<Measurement>>;
+using MeasurementClasses = std::tuple<Measurement>;
+static_assert(std::tuple_size_v<MeasurementClasses> == 1, "the measurement is index 37");
+
+using SampleArchiving = PolymorphicArchiving<Sample, SampleClasses>;
+using GeometryArchiving = PolymorphicArchiving<Geometry, GeometryClasses>;
+using ApertureArchiving = PolymorphicArchiving<geometry::Aperture, ApertureClasses>;
+using SampleSourceArchiving = PolymorphicArchiving<geometry::SampleSource, SampleSourceClasses>;
+using DeviceDescriptionArchiving
+    = PolymorphicArchiving<DeviceDescription, DeviceDescriptionClasses>;
+using MeasurementArchiving = PolymorphicArchiving<AnyMeasurement, MeasurementClasses>;
 
 } // namespace
 
 std::shared_ptr<const ov::serialization::ArchivingStrategy>
 PolymorphicTypesSerialization::getStrategy()
 {
+    // The groups in the order that numbers them (see above).
     return std::make_shared<ov::serialization::CombinedArchiving>(
         std::make_shared<SampleArchiving>(), std::make_shared<GeometryArchiving>(),
         std::make_shared<ApertureArchiving>(), std::make_shared<SampleSourceArchiving>(),

@@ -28,16 +28,18 @@ using ov::serialization::Unarchiver;
 using DirectionCone = IdealDiffuseIllumination::DirectionCone;
 
 template <> struct Record<SingleDirection> {
+    static constexpr std::int32_t version = 1;
+
     static void write(Archiver& out, const SingleDirection& source)
     {
-        out.writeRecord(1, [&] {
+        out.writeRecord(version, [&] {
             writeEmptyPart(out);
             out << source.m_direction;
         });
     }
     static void read(Unarchiver& in, SingleDirection& source)
     {
-        in.readRecord(1, [&](std::int32_t) {
+        in.readRecord(version, [&](std::int32_t) {
             readEmptyPart(in);
             in >> source.m_direction;
         });
@@ -46,21 +48,25 @@ template <> struct Record<SingleDirection> {
 
 /// The cone keeps the cosine of half its apex angle, and so does the record.
 template <> struct Record<DirectionCone> {
+    static constexpr std::int32_t version = 1;
+
     static void write(Archiver& out, const DirectionCone& cone)
     {
-        out.writeRecord(1, [&] { out << cone.m_centralDirection << cone.m_cosHalfApex; });
+        out.writeRecord(version, [&] { out << cone.m_centralDirection << cone.m_cosHalfApex; });
     }
     static void read(Unarchiver& in, DirectionCone& cone)
     {
         in.readRecord(
-            1, [&](std::int32_t) { in >> cone.m_centralDirection >> cone.m_cosHalfApex; });
+            version, [&](std::int32_t) { in >> cone.m_centralDirection >> cone.m_cosHalfApex; });
     }
 };
 
 template <> struct Record<IdealDiffuseIllumination> {
+    static constexpr std::int32_t version = 1;
+
     static void write(Archiver& out, const IdealDiffuseIllumination& source)
     {
-        out.writeRecord(1, [&] {
+        out.writeRecord(version, [&] {
             writeEmptyPart(out);
             out << source.m_hemisphere << source.m_excludedCone;
         });
@@ -70,7 +76,7 @@ template <> struct Record<IdealDiffuseIllumination> {
     /// without end.
     static void read(Unarchiver& in, IdealDiffuseIllumination& source)
     {
-        in.readRecord(1, [&](std::int32_t) {
+        in.readRecord(version, [&](std::int32_t) {
             readEmptyPart(in);
             in >> source.m_hemisphere >> source.m_excludedCone;
         });
@@ -85,16 +91,18 @@ template <> struct Record<IdealDiffuseIllumination> {
 
 /// The inclination is stored in radians, as the object holds it.
 template <> struct Record<IdealAnnularIllumination> {
+    static constexpr std::int32_t version = 1;
+
     static void write(Archiver& out, const IdealAnnularIllumination& source)
     {
-        out.writeRecord(1, [&] {
+        out.writeRecord(version, [&] {
             writeEmptyPart(out);
             out << source.m_inclinationRadians;
         });
     }
     static void read(Unarchiver& in, IdealAnnularIllumination& source)
     {
-        in.readRecord(1, [&](std::int32_t) {
+        in.readRecord(version, [&](std::int32_t) {
             readEmptyPart(in);
             in >> source.m_inclinationRadians;
         });

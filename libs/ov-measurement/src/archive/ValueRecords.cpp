@@ -2,6 +2,7 @@
 
 #include "archive/CheckedProduct.h"
 
+#include <ov/color/SpectrumMaps.h>
 #include <ov/image/Image.h>
 #include <ov/serialization/Exceptions.h>
 
@@ -11,23 +12,29 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ov::serialization {
 
 using ov::measurement::archive::checkedProduct;
 
-Archiver& operator<<(Archiver& out, const ov::VectorXf& vector)
+namespace {
+
+// The float vector record, shared by Eigen vectors and the plain storage of
+// spectra.
+void writeFloatVector(Archiver& out, const float* elements, std::uint64_t count)
 {
-    return out.writeRecord(1, [&] {
-        out << static_cast<std::uint64_t>(vector.size()) << std::uint64_t { 1 };
-        out.writeRawBuffer(vector.data(), static_cast<std::uint64_t>(vector.size()));
+    out.writeRecord(recordVersion::floatVector, [&] {
+        out << count << std::uint64_t { 1 };
+        out.writeRawBuffer(elements, count);
     });
 }
 
-Unarchiver& operator>>(Unarchiver& in, ov::VectorXf& vector)
+std::vector<float> readFloatVector(Unarchiver& in)
 {
-    return in.readRecord(1, [&](std::int32_t) {
+    std::vector<float> vector;
+    in.readRecord(recordVersion::floatVector, [&](std::int32_t) {
         std::uint64_t rows = 0;
         std::uint64_t columns = 0;
         in >> rows >> columns;
@@ -44,30 +51,52 @@ Unarchiver& operator>>(Unarchiver& in, ov::VectorXf& vector)
             throw ArchiveErrorOf<std::invalid_argument>("Unexpected data size "
                 + std::to_string(buffer.size()) + " for raw buffer of float'. Expected "
                 + std::to_string(rows) + ".");
-        vector.resize(static_cast<Eigen::Index>(rows));
-        std::copy_n(buffer.begin(), rows, vector.data());
+        buffer.resize(rows);
+        vector = std::move(buffer);
     });
+    return vector;
+}
+
+} // namespace
+
+Archiver& operator<<(Archiver& out, const ov::VectorXf& vector)
+{
+    writeFloatVector(out, vector.data(), static_cast<std::uint64_t>(vector.size()));
+    return out;
+}
+
+Unarchiver& operator>>(Unarchiver& in, ov::VectorXf& vector)
+{
+    const std::vector<float> elements = readFloatVector(in);
+    vector = ov::asEigen(elements);
+    return in;
 }
 
 Archiver& operator<<(Archiver& out, const ov::Spectrum& spectrum)
 {
-    return out.writeRecord(1, [&] { out << spectrum.wavelengths << spectrum.values; });
+    return out.writeRecord(recordVersion::spectrum, [&] {
+        writeFloatVector(out, spectrum.wavelengths.data(), spectrum.wavelengths.size());
+        writeFloatVector(out, spectrum.values.data(), spectrum.values.size());
+    });
 }
 
 Unarchiver& operator>>(Unarchiver& in, ov::Spectrum& spectrum)
 {
-    return in.readRecord(1, [&](std::int32_t) { in >> spectrum.wavelengths >> spectrum.values; });
+    return in.readRecord(recordVersion::spectrum, [&](std::int32_t) {
+        spectrum.wavelengths = readFloatVector(in);
+        spectrum.values = readFloatVector(in);
+    });
 }
 
 Archiver& operator<<(Archiver& out, const TimePoint& time)
 {
-    return out.writeRecord(
-        0, [&] { out << static_cast<std::int64_t>(time.time_since_epoch().count()); });
+    return out.writeRecord(recordVersion::timePoint,
+        [&] { out << static_cast<std::int64_t>(time.time_since_epoch().count()); });
 }
 
 Unarchiver& operator>>(Unarchiver& in, TimePoint& time)
 {
-    return in.readRecord(0, [&](std::int32_t) {
+    return in.readRecord(recordVersion::timePoint, [&](std::int32_t) {
         std::int64_t ticks = 0;
         in >> ticks;
         time = TimePoint(TimePoint::duration(ticks));
@@ -77,9 +106,9 @@ Unarchiver& operator>>(Unarchiver& in, TimePoint& time)
 Archiver& operator<<(Archiver& out, const ov::Image<float>& image)
 {
     const ov::ImageDimensions& dimensions = image.getDimensions();
-    return out.writeRecord(1, [&] {
-        out.writeRecord(1, [&] {
-            out.writeRecord(1, [&] {
+    return out.writeRecord(recordVersion::image, [&] {
+        out.writeRecord(recordVersion::imageBase, [&] {
+            out.writeRecord(recordVersion::imageDimensions, [&] {
                 out << ov::SizeT<std::uint64_t> { dimensions.width, dimensions.height };
                 out << dimensions.depth << dimensions.channels;
             });
@@ -90,12 +119,12 @@ Archiver& operator<<(Archiver& out, const ov::Image<float>& image)
 
 Unarchiver& operator>>(Unarchiver& in, ov::Image<float>& image)
 {
-    return in.readRecord(1, [&](std::int32_t) {
+    return in.readRecord(recordVersion::image, [&](std::int32_t) {
         ov::SizeT<std::uint64_t> size;
         ov::ImageDimensions dimensions;
-        in.readRecord(1, [&](std::int32_t) {
-            in.readRecord(
-                1, [&](std::int32_t) { in >> size >> dimensions.depth >> dimensions.channels; });
+        in.readRecord(recordVersion::imageBase, [&](std::int32_t) {
+            in.readRecord(recordVersion::imageDimensions,
+                [&](std::int32_t) { in >> size >> dimensions.depth >> dimensions.channels; });
         });
         dimensions.width = size.width;
         dimensions.height = size.height;

@@ -6,7 +6,7 @@
 #include <ov/base/NumberText.h>
 #include <ov/base/StringConversion.h>
 #include <ov/color/CIEData.h>
-#include <ov/color/Spectrum.h>
+#include <ov/color/SpectrumMaps.h>
 #include <ov/color/SpectrumResampler.h>
 #include <ov/color/Wavelengths.h>
 #include <ov/measurement/AnnularImageGeometry.h>
@@ -301,7 +301,7 @@ bool LyraDeviceDescription::couldBeLyraDeviceDescription(const DeviceDescription
 ov::Spectrum LyraDeviceDescription::getNormalImageSystemResponse()
 {
     const ov::SpectrumArray observer = ov::getCIEXYZ_1931();
-    const ov::Spectrum yBar { observer.wavelengths, observer.values.row(1).transpose() };
+    const ov::Spectrum yBar = ov::makeSpectrum(observer.wavelengths, observer.values.row(1));
     return ov::resampled(yBar, getWavelengths());
 }
 

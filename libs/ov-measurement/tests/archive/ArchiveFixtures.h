@@ -2,6 +2,7 @@
 
 #include "StreamTestSupport.h"
 
+#include <ov/color/SpectrumMaps.h>
 #include <ov/measurement/BidirectionalSpotGeometry.h>
 #include <ov/measurement/GlossGeometry.h>
 #include <ov/measurement/Illumination.h>
@@ -64,11 +65,7 @@ template <typename T> std::shared_ptr<const T> roundTrip(const std::shared_ptr<c
 inline ov::Spectrum spectrumOf(
     std::initializer_list<float> wavelengths, std::initializer_list<float> values)
 {
-    ov::Spectrum spectrum { ov::VectorXf(static_cast<Eigen::Index>(wavelengths.size())),
-        ov::VectorXf(static_cast<Eigen::Index>(values.size())) };
-    std::copy(wavelengths.begin(), wavelengths.end(), spectrum.wavelengths.data());
-    std::copy(values.begin(), values.end(), spectrum.values.data());
-    return spectrum;
+    return ov::Spectrum { wavelengths, values };
 }
 
 inline Illumination standardIllumination(StandardIllumination::value_type value)

@@ -53,7 +53,7 @@ Bytes imageBytes(const ov::Image<float>& image)
 Bytes wavelengthBytes(std::initializer_list<float> wavelengths)
 {
     return concat({ u64(0), archived(nullptr, [&](ov::serialization::Archiver& out) {
-                       out << spectrumOf(wavelengths, {}).wavelengths;
+                       out << ov::VectorXf(ov::asEigen(spectrumOf(wavelengths, {}).wavelengths));
                    }) });
 }
 

@@ -100,9 +100,10 @@ TEST(ValueRecordsTest, PairsAreTwentyFourBytes)
 
 TEST(ValueRecordsTest, SpectrumIsItsWavelengthsThenItsValues)
 {
-    const ov::Spectrum spectrum { vectorOf({ 400, 500, 600 }), vectorOf({ 0.25f, 0.5f, 1 }) };
+    const ov::Spectrum spectrum { { 400, 500, 600 }, { 0.25f, 0.5f, 1 } };
     EXPECT_EQ(write(spectrum),
-        record(1, concat({ write(spectrum.wavelengths), write(spectrum.values) })));
+        record(1,
+            concat({ write(vectorOf({ 400, 500, 600 })), write(vectorOf({ 0.25f, 0.5f, 1 })) })));
     const ov::Spectrum read = roundTrip(spectrum);
     EXPECT_EQ(read.wavelengths, spectrum.wavelengths);
     EXPECT_EQ(read.values, spectrum.values);
@@ -199,9 +200,9 @@ TEST(ValueRecordsTest, IlluminationIsAVariantOfEnumerationAndSpectrum)
     EXPECT_EQ(write(standard), concat({ u64(0), write(std::get<0>(standard)) }));
     EXPECT_EQ(std::get<0>(roundTrip(standard)), std::get<0>(standard));
 
-    const Illumination spectral = ov::Spectrum { vectorOf({ 500 }), vectorOf({ 2 }) };
+    const Illumination spectral = ov::Spectrum { { 500 }, { 2 } };
     EXPECT_EQ(write(spectral), concat({ u64(1), write(std::get<1>(spectral)) }));
-    EXPECT_EQ(std::get<1>(roundTrip(spectral)).values, vectorOf({ 2 }));
+    EXPECT_EQ(std::get<1>(roundTrip(spectral)).values, std::vector<float> { 2 });
 
     const Bytes badIndex = concat({ u64(2), record(2, u64(0)) });
     expectArchiveError<std::invalid_argument>([&] { read<Illumination>(badIndex); },

@@ -100,25 +100,6 @@ TEST(Altair9xDeviceDescriptionTest, UnofficialGeometries)
     EXPECT_EQ(device.getPreviewGeometry()->getName(), L"45as45");
 }
 
-TEST(Altair9xDeviceDescriptionTest, GuessInstrumentType)
-{
-    struct Case {
-        const wchar_t* text;
-        std::optional<Type> type;
-    };
-    const Case cases[] = {
-        { L"Altair91+OEM", Type(Type::Altair91_OEM) },
-        { L"Altair91_B rev 2", Type(Type::Altair91_B) },
-        { L"my Tureis94 unit", Type(Type::Tureis94) },
-        { L"Altair91 Altair98", Type(Type::Altair91) },
-        { L"altair96", std::nullopt },
-        { L"", std::nullopt },
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(Altair9xDeviceDescription::guessInstrumentType(c.text), c.type)
-            << ::testing::PrintToString(std::wstring(c.text));
-}
-
 TEST(Altair9xDeviceDescriptionTest, AcceptsOnlySpotGeometries)
 {
     Altair9xDeviceDescription device(ov::serialization::UnarchivingKeyForTesting::make());

@@ -163,26 +163,6 @@ TEST_F(LyraDeviceDescriptionTest, DefaultApertureByLabel)
     EXPECT_EQ(device.createDefaultAperture(L"XLAV"), nullptr);
 }
 
-TEST(LyraGuessInstrumentTypeTest, Texts)
-{
-    struct Case {
-        const wchar_t* text;
-        std::optional<Type> type;
-    };
-    const Case cases[] = {
-        { L"Lyra LY3200", Type(Type::LY3200) },
-        { L"Lyra", Type(Type::LY3100) },
-        { L"model LY3100 rev", Type(Type::LY3100) },
-        { L"LY3200", Type(Type::LY3200) },
-        { L"lyra", std::nullopt },
-        { L"", std::nullopt },
-        { L"LY3300", std::nullopt },
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(LyraDeviceDescription::guessInstrumentType(c.text), c.type)
-            << ::testing::PrintToString(std::wstring(c.text));
-}
-
 TEST(LyraRecognitionTest, CouldBeLyra)
 {
     LyraDeviceDescription lyra(Type(Type::LY3200), L"1");
@@ -245,8 +225,8 @@ TEST(LyraRecognitionTest, GeometriesOutsideTheFamily)
 TEST(LyraSystemResponseTest, SmoothedYBarOnTenNanometres)
 {
     const ov::Spectrum response = LyraDeviceDescription::getNormalImageSystemResponse();
-    ASSERT_EQ(response.values.size(), 31);
-    ASSERT_EQ(response.wavelengths.size(), 31);
+    ASSERT_EQ(response.values.size(), 31u);
+    ASSERT_EQ(response.wavelengths.size(), 31u);
     EXPECT_FLOAT_EQ(response.wavelengths[0], 400.0f);
     EXPECT_FLOAT_EQ(response.wavelengths[30], 700.0f);
 

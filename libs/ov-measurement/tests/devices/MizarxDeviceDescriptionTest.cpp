@@ -1,5 +1,6 @@
 #include <ov/measurement/devices/MizarxDeviceDescription.h>
 
+#include <ov/color/EigenTypes.h>
 #include <ov/measurement/AnnularSpotGeometry.h>
 #include <ov/measurement/BidirectionalSpotGeometry.h>
 #include <ov/measurement/GlossGeometry.h>

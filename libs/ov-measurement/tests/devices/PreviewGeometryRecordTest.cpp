@@ -1,4 +1,4 @@
-#include "devices/DeviceDescriptionArchiveAccess.h"
+#include "archive/DeviceDescriptionArchiveAccess.h"
 
 #include <ov/measurement/BidirectionalSpotGeometry.h>
 #include <ov/measurement/FixedGeometryDeviceDescription.h>

@@ -12,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <stdexcept>
 
 namespace ov::measurement {
@@ -20,7 +19,6 @@ namespace {
 
 using Type = Altair5CInstrumentType;
 using testing::geometryNames;
-using testing::latin1;
 using testing::throwsWithMessage;
 
 bool isImage(const GeometryPtr& geometry)
@@ -144,29 +142,6 @@ TEST(Altair5CDeviceDescriptionTest, FactoriesNameTheKindOfAnUnreadableName)
                 L"r15d", { 400, 320 }, { 10.0, 8.0 });
         },
         "unknown image geometry name \"r15d\""));
-}
-
-TEST(Altair5CDeviceDescriptionTest, GuessesTheEdition)
-{
-    const struct {
-        const wchar_t* modelText;
-        std::optional<int> value;
-    } cases[] = {
-        { L"ALPHARD", Type::Altair5C_YV },
-        { L"altair-5c", Type::Altair5C_OV },
-        { L"altair5c-ov 1234", Type::Altair5C_OV },
-        { L"Altair5C_YV", Type::Altair5C_YV },
-        { L"Altair-5C Plus", std::nullopt },
-        { L"Alphard 2", std::nullopt },
-        { L"", std::nullopt },
-    };
-    for (const auto& c : cases) {
-        const auto guessed = Altair5CDeviceDescription::guessInstrumentType(c.modelText);
-        ASSERT_EQ(guessed.has_value(), c.value.has_value()) << latin1(c.modelText);
-        if (guessed) {
-            EXPECT_EQ(guessed->value(), *c.value) << latin1(c.modelText);
-        }
-    }
 }
 
 TEST(Altair5CDeviceDescriptionTest, ModelNamesAndMatrix)

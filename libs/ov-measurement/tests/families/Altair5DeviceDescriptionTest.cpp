@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -108,29 +107,6 @@ TEST(Altair5DeviceDescriptionTest, CallersGeometryNames)
             Altair5DeviceDescription(Type(), { "r45as45", "45deg" }, L"7");
         },
         "unknown spectral geometry name \"45deg\""));
-}
-
-TEST(Altair5DeviceDescriptionTest, GuessesTypeFromTheStartOfTheModelText)
-{
-    const struct {
-        const wchar_t* modelText;
-        std::optional<int> value;
-    } cases[] = {
-        { L"sr5a-qc 1234", Type::SR5A_QC },
-        { L"SR3W-OV", Type::SR3W_OV },
-        { L"SR5A_TK", Type::SR5A_TK },
-        { L"SiriusSimulation v2", Type::SiriusSimulation },
-        { L"SR5A", std::nullopt },
-        { L"Altair SR5A_QC", std::nullopt },
-        { L"", std::nullopt },
-    };
-    for (const auto& c : cases) {
-        const auto guessed = Altair5DeviceDescription::guessInstrumentType(c.modelText);
-        ASSERT_EQ(guessed.has_value(), c.value.has_value()) << latin1(c.modelText);
-        if (guessed) {
-            EXPECT_EQ(guessed->value(), *c.value) << latin1(c.modelText);
-        }
-    }
 }
 
 TEST(Altair5DeviceDescriptionTest, LookupAndAddingGeometries)

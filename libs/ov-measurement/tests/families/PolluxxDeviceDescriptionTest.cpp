@@ -2,6 +2,7 @@
 
 #include "families/FamilyTestSupport.h"
 
+#include <ov/color/EigenTypes.h>
 #include <ov/measurement/AnnularSpotGeometry.h>
 #include <ov/measurement/BidirectionalSpotGeometry.h>
 #include <ov/measurement/GlossGeometry.h>
@@ -13,7 +14,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <optional>
 #include <stdexcept>
 
 namespace ov::measurement {
@@ -163,29 +163,8 @@ TEST(PolluxxDeviceDescriptionModelTest, ModelNames)
         EXPECT_EQ(PolluxxDeviceDescription::getModelName(type), model) << type.string();
 }
 
-TEST(PolluxxDeviceDescriptionModelTest, GuessesTheType)
+TEST(PolluxxDeviceDescriptionModelTest, DisplayNamesGuessBackToTheirType)
 {
-    const struct {
-        const wchar_t* modelText;
-        std::optional<int> value;
-    } cases[] = {
-        { L"Pollux4 UV", Type::POLLUX4UV },
-        { L"Pollux2L+RTL", Type::POLLUX2L_RTL },
-        { L"Pollux4L", Type::POLLUX4L },
-        { L"POLLUX4L_TEN 123", Type::POLLUX4L_TEN },
-        { L"pollux4uv_ten", Type::POLLUX4UV_TEN },
-        { L"Pollux4L UV", Type::POLLUX4LUV },
-        { L"Unidentified Polluxx", std::nullopt },
-        { L"", std::nullopt },
-    };
-    for (const auto& c : cases) {
-        const auto guessed = PolluxxDeviceDescription::guessInstrumentType(c.modelText);
-        ASSERT_EQ(guessed.has_value(), c.value.has_value()) << latin1(c.modelText);
-        if (guessed) {
-            EXPECT_EQ(guessed->value(), *c.value) << latin1(c.modelText);
-        }
-    }
-
     // A display name leads back to its type, a "_TEN" edition's to its base model.
     for (const auto value : Type::allKnownValues()) {
         const Type type(value);

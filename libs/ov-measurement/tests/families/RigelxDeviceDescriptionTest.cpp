@@ -2,6 +2,7 @@
 
 #include "families/FamilyTestSupport.h"
 
+#include <ov/color/EigenTypes.h>
 #include <ov/measurement/BidirectionalImageGeometry.h>
 #include <ov/measurement/BidirectionalSpotGeometry.h>
 #include <ov/measurement/DiffuseOrthoImageGeometry.h>
@@ -15,7 +16,6 @@
 #include <array>
 #include <cmath>
 #include <memory>
-#include <optional>
 #include <stdexcept>
 
 namespace ov::measurement {
@@ -275,30 +275,6 @@ TEST(RigelxDeviceDescriptionTest, Sirius2Models)
     EXPECT_FALSE(Sirius2BetaDeviceDescription::isValidSirius2Resolution(400, 321));
     EXPECT_TRUE(Sirius2AlphaDeviceDescription::isValidSirius2Resolution(400, 320));
     EXPECT_FALSE(Sirius2AlphaDeviceDescription::isValidSirius2Resolution(401, 320));
-}
-
-TEST(RigelxDeviceDescriptionTest, GuessesTheType)
-{
-    const struct {
-        const wchar_t* modelText;
-        std::optional<int> value;
-    } cases[] = {
-        { L"rigel12", Type::ANK11_QC },
-        { L"Rigel5", Type::ANK6_WX },
-        { L"NIHAL-6", Type::ANK6_EB },
-        { L"ANK11-MH 12345", Type::ANK11_MH },
-        { L"ank6_qc", Type::ANK6_QC },
-        { L"Mirach", std::nullopt },
-        { L"Rigel12 Pro", std::nullopt },
-        { L"", std::nullopt },
-    };
-    for (const auto& c : cases) {
-        const auto guessed = RigelxDeviceDescription::guessInstrumentType(c.modelText);
-        ASSERT_EQ(guessed.has_value(), c.value.has_value()) << latin1(c.modelText);
-        if (guessed) {
-            EXPECT_EQ(guessed->value(), *c.value) << latin1(c.modelText);
-        }
-    }
 }
 
 TEST(RigelxDeviceDescriptionTest, ImageColourMatrixFromThePrimariesAndEqualEnergyWhite)

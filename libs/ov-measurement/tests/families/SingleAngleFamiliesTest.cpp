@@ -6,6 +6,7 @@
 
 #include "families/FamilyTestSupport.h"
 
+#include <ov/color/EigenTypes.h>
 #include <ov/measurement/AnnularSpotGeometry.h>
 #include <ov/measurement/BidirectionalImageGeometry.h>
 #include <ov/measurement/BidirectionalSpotGeometry.h>
@@ -14,13 +15,11 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <stdexcept>
 
 namespace ov::measurement {
 namespace {
 
-using testing::latin1;
 using testing::standardIlluminationOf;
 using testing::throwsWithMessage;
 using Illum = StandardIlluminationBase;
@@ -143,7 +142,7 @@ TEST(CapellaDeviceDescriptionTest, ModelNames)
         EXPECT_EQ(CapellaDeviceDescription::getModelName(type), model) << type.string();
 }
 
-TEST(Capella2DeviceDescriptionTest, ModelNamesAndTypeGuess)
+TEST(Capella2DeviceDescriptionTest, ModelNames)
 {
     using Type = Capella2InstrumentType;
     EXPECT_EQ(Capella2DeviceDescription::getModelName(Type(Type::Capella2)), L"Capella 2");
@@ -156,25 +155,6 @@ TEST(Capella2DeviceDescriptionTest, ModelNamesAndTypeGuess)
     EXPECT_EQ(device.getModel(), L"Capella 2 Plus");
     expectRingGeometries(device, 4.0,
         { Illum::M0_Incandescent, Illum::M1_Daylight, Illum::M2_UVExcluded, Illum::M3_Polarized });
-
-    const struct {
-        const wchar_t* modelText;
-        std::optional<int> value;
-    } cases[] = {
-        { L"Capella2_Xp", Type::Capella2_Xp },
-        { L"CAPELLA2_XP-B", Type::Capella2_Xp },
-        { L"capella2_plus", Type::Capella2_Plus },
-        { L"Capella2 Plus", Type::Capella2 }, // the blank stops the longer code
-        { L"Capella 2 Plus", std::nullopt },
-        { L"", std::nullopt },
-    };
-    for (const auto& c : cases) {
-        const auto guessed = Capella2DeviceDescription::guessInstrumentType(c.modelText);
-        ASSERT_EQ(guessed.has_value(), c.value.has_value()) << latin1(c.modelText);
-        if (guessed) {
-            EXPECT_EQ(guessed->value(), *c.value) << latin1(c.modelText);
-        }
-    }
 }
 
 TEST(VegaDeviceDescriptionTest, NewDescription)

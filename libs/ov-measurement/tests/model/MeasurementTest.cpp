@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <iterator>
 
 namespace {
 
@@ -102,6 +103,11 @@ TEST(Measurement, SamplesInInsertionOrder)
     for (const Sample& sample : measurement)
         walked.push_back(&sample);
     EXPECT_EQ(walked, identities({ a, b, c }));
+    static_assert(std::random_access_iterator<Measurement::const_iterator>);
+    EXPECT_EQ(measurement.end() - measurement.begin(), 3);
+    EXPECT_EQ(&measurement.begin()[1], &*b);
+    EXPECT_EQ(&*std::prev(measurement.end()), &*c);
+    EXPECT_EQ(measurement.begin()->getName(), a->getName());
 
     try {
         measurement.getSample(3);

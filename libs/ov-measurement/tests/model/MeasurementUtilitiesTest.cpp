@@ -48,11 +48,11 @@ TEST(GlossSystemResponse, IsYBarUnderD65OnTheIlluminantsWavelengths)
     const ov::Spectrum d65 = ov::getCIEIlluminantSpectrum(ov::CIEIlluminant::D65);
     const ov::SpectrumArray observer = ov::getCIEXYZ_1931();
 
-    ASSERT_EQ(response.wavelengths.size(), 81);
-    ASSERT_EQ(response.values.size(), 81);
-    EXPECT_EQ(response.wavelengths, ov::VectorXf::LinSpaced(81, 380, 780));
+    ASSERT_EQ(response.wavelengths.size(), 81u);
+    ASSERT_EQ(response.values.size(), 81u);
+    EXPECT_EQ(response.wavelengths, ov::toFloatVector(ov::VectorXf::LinSpaced(81, 380, 780)));
     for (float wavelength : { 380.0f, 560.0f, 780.0f }) {
-        const auto illuminantIndex = static_cast<Eigen::Index>((wavelength - 380) / 5);
+        const auto illuminantIndex = static_cast<std::size_t>((wavelength - 380) / 5);
         const auto observerIndex = static_cast<Eigen::Index>((wavelength - 360) / 5);
         ASSERT_EQ(observer.wavelengths[observerIndex], wavelength);
         EXPECT_NEAR(response.values[illuminantIndex],
@@ -64,18 +64,18 @@ TEST(GlossSystemResponse, IsYBarUnderD65OnTheIlluminantsWavelengths)
 TEST(CommonWavelengths, OfTheSpectralSamplesOnly)
 {
     const auto spot = spotGeometry(L"a");
-    const ov::Spectrum fine
-        = { ov::VectorXf::LinSpaced(31, 400, 700), ov::VectorXf::Constant(31, 0.5f) };
+    const ov::VectorXf fineWavelengths = ov::VectorXf::LinSpaced(31, 400, 700);
+    const ov::VectorXf coarseWavelengths = ov::VectorXf::LinSpaced(17, 380, 780);
+    const ov::Spectrum fine = ov::makeSpectrum(fineWavelengths, ov::VectorXf::Constant(31, 0.5f));
     const ov::Spectrum coarse
-        = { ov::VectorXf::LinSpaced(17, 380, 780), ov::VectorXf::Constant(17, 0.5f) };
+        = ov::makeSpectrum(coarseWavelengths, ov::VectorXf::Constant(17, 0.5f));
 
     EXPECT_FALSE(getCommonWavelengths({}).has_value());
     EXPECT_FALSE(getCommonWavelengths({ glossSample(), glossSample() }).has_value());
-    EXPECT_EQ(
-        getCommonWavelengths({ glossSample(), spectralSample(spot, fine) }), fine.wavelengths);
+    EXPECT_EQ(getCommonWavelengths({ glossSample(), spectralSample(spot, fine) }), fineWavelengths);
     EXPECT_EQ(getCommonWavelengths(
                   { spectralSample(spot, fine), glossSample(), spectralSample(spot, coarse) }),
-        ov::getCommonWavelengths(fine.wavelengths, coarse.wavelengths));
+        ov::getCommonWavelengths(fineWavelengths, coarseWavelengths));
 }
 
 class DominantColourSplit : public ::testing::Test {

@@ -2,6 +2,7 @@
 
 // Small geometries, sources and instruments for the measurement model tests.
 
+#include <ov/color/SpectrumMaps.h>
 #include <ov/image/Image.h>
 #include <ov/measurement/BidirectionalSpotGeometry.h>
 #include <ov/measurement/DeviceDescription.h>
@@ -166,10 +167,9 @@ private:
 inline ov::Spectrum spectrum(float firstWavelength, float step, std::initializer_list<float> values)
 {
     ov::Spectrum result;
-    result.values
-        = Eigen::Map<const ov::VectorXf>(values.begin(), static_cast<Eigen::Index>(values.size()));
-    result.wavelengths = ov::VectorXf::LinSpaced(result.values.size(), firstWavelength,
-        firstWavelength + step * static_cast<float>(values.size() - 1));
+    result.values.assign(values);
+    for (std::size_t i = 0; i < values.size(); ++i)
+        result.wavelengths.push_back(firstWavelength + step * static_cast<float>(i));
     return result;
 }
 

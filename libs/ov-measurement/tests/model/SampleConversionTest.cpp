@@ -117,8 +117,8 @@ TEST(SampleConversion, ConvertsValuesAndSpectra)
 
     const ov::Spectrum input = spectrum(400, 10, { 1, 2, 3 });
     const ov::Spectrum output = doubling.converted(input);
-    EXPECT_EQ(input.values, (ov::VectorXf(3) << 1, 2, 3).finished());
-    EXPECT_EQ(output.values, (ov::VectorXf(3) << 2, 4, 6).finished());
+    EXPECT_EQ(input.values, (std::vector<float> { 1, 2, 3 }));
+    EXPECT_EQ(output.values, (std::vector<float> { 2, 4, 6 }));
     EXPECT_EQ(output.wavelengths, input.wavelengths);
 
     ov::Spectrum inPlace = input;

@@ -51,8 +51,8 @@ TEST(ColorSpecification, NumberOfChannelsFollowsTheKind)
 
 TEST(Sample, SpectralSpotSample)
 {
-    const ov::Spectrum reflectance
-        = { ov::VectorXf::LinSpaced(31, 400, 700), ov::VectorXf::LinSpaced(31, 0.1f, 0.7f) };
+    const ov::Spectrum reflectance = ov::makeSpectrum(
+        ov::VectorXf::LinSpaced(31, 400, 700), ov::VectorXf::LinSpaced(31, 0.1f, 0.7f));
     const TransmittanceSample sample(reflectance, spotGeometry(L"45as15"));
 
     EXPECT_EQ(sample.getRows(), 1u);
@@ -65,10 +65,10 @@ TEST(Sample, SpectralSpotSample)
     EXPECT_FALSE(sample.isSpatial());
     EXPECT_TRUE(sample.isUniform());
     ASSERT_TRUE(sample.getWavelengths().has_value());
-    EXPECT_EQ(*sample.getWavelengths(), reflectance.wavelengths);
+    EXPECT_EQ(*sample.getWavelengths(), ov::asEigen(reflectance.wavelengths));
     EXPECT_FALSE(sample.getConversionToXYZ().has_value());
     EXPECT_FALSE(sample.getSystemResponse().has_value());
-    EXPECT_EQ(sample.getValue(0, 0), reflectance.values.transpose());
+    EXPECT_EQ(sample.getValue(0, 0), ov::asEigen(reflectance.values).transpose());
 }
 
 TEST(Sample, TrichromaticIntegralAndRowValueSamples)

@@ -2,6 +2,7 @@
 
 #include <ov/color/Colorimetry.h>
 #include <ov/color/Spectrum.h>
+#include <ov/color/SpectrumArray.h>
 
 namespace ov {
 

@@ -1,13 +1,13 @@
 #pragma once
 
+#include <ov/color/EigenFwd.h>
+
 #include <Eigen/Core>
 
-namespace ov {
+#include <type_traits>
 
-/// Dense float vector of variable size (wavelengths, spectral values).
-using VectorXf = Eigen::VectorXf;
-
-/// Dense float matrix of variable size stored row by row.
-using RowMajorMatrixXf = Eigen::Matrix<float, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>;
-
-} // namespace ov
+// The forward-declared names of EigenFwd.h are Eigen's own types.
+static_assert(std::is_same_v<ov::VectorXf, Eigen::VectorXf>);
+static_assert(std::is_same_v<ov::RowVectorXf, Eigen::RowVectorXf>);
+static_assert(std::is_same_v<ov::RowMajorMatrixXf,
+    Eigen::Matrix<float, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>>);

@@ -1,21 +1,19 @@
 #pragma once
 
-#include <ov/color/EigenTypes.h>
+#include <vector>
 
 namespace ov {
 
 /// One spectrum: wavelengths in nanometres (ascending) and one value per
-/// wavelength. A plain value type.
+/// wavelength. A plain value type. The vectors are plain storage so that
+/// the many headers holding a spectrum (illuminations, geometries) stay free
+/// of Eigen; sources that compute with them view them through
+/// SpectrumMaps.h.
 struct Spectrum {
-    VectorXf wavelengths;
-    VectorXf values;
-};
+    std::vector<float> wavelengths;
+    std::vector<float> values;
 
-/// Spectra that share one wavelength set: `values` holds one row per
-/// spectrum and one column per wavelength. A plain value type.
-struct SpectrumArray {
-    VectorXf wavelengths;
-    RowMajorMatrixXf values;
+    bool operator==(const Spectrum&) const = default;
 };
 
 } // namespace ov

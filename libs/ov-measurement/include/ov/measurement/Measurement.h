@@ -1,13 +1,11 @@
 #pragma once
 
 #include <ov/measurement/AnyMeasurement.h>
+#include <ov/measurement/IndirectIterator.h>
 #include <ov/measurement/MeasurementFwd.h>
-#include <ov/measurement/Sample.h>
 #include <ov/measurement/archive/RecordFwd.h>
 #include <ov/measurement/metadata/ExtendedMetadata.h>
 #include <ov/measurement/metadata/PrincipalMetadata.h>
-
-#include <boost/iterator/indirect_iterator.hpp>
 
 #include <cstddef>
 #include <string>
@@ -30,7 +28,8 @@ namespace ov::measurement {
 /// read-only. Iterating a measurement walks its samples.
 class Measurement : public AnyMeasurement {
 public:
-    using const_iterator = boost::indirect_iterator<SampleList::const_iterator, const Sample>;
+    /// Walks the samples as `const Sample&`; include Sample.h to use them.
+    using const_iterator = IndirectIterator<SampleList::const_iterator, const Sample>;
 
     /// Dated now, correction mode None, no metadata and no samples.
     Measurement(

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <ov/color/EigenTypes.h>
+#include <ov/color/EigenFwd.h>
 #include <ov/measurement/MeasurementFwd.h>
 
 #include <optional>

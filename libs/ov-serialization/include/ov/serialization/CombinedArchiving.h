@@ -11,7 +11,9 @@
 namespace ov::serialization {
 
 /// Joins strategies into one numbering: each occupies its getTypeCount()
-/// indices after those of the strategies added before it.
+/// indices after those of the strategies added before it. A strategy that
+/// gains a class therefore renumbers every strategy after it; stored indices
+/// stay valid only while new classes go to strategies added last.
 ///
 /// Thread safety: queries may run on any number of threads at once; adding
 /// a strategy takes the list exclusively. Records archive their members

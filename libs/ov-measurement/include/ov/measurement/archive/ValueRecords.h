@@ -16,10 +16,30 @@
 #include <cstdint>
 #include <string>
 
+/// The version each value record below is written with; its reader accepts
+/// every version up to it (older layouts are noted where they differ).
+namespace ov::measurement::archive::recordVersion {
+inline constexpr std::int32_t floatVector = 1;
+inline constexpr std::int32_t matrix = 1;
+inline constexpr std::int32_t matrixElements = 0;
+inline constexpr std::int32_t size = 1;
+inline constexpr std::int32_t point = 1;
+inline constexpr std::int32_t spectrum = 1;
+inline constexpr std::int32_t enumeration = 2;
+/// The enumeration layout that wrapped the text in a record of its own, and
+/// that record's version.
+inline constexpr std::int32_t enumerationWithTextRecord = 1;
+inline constexpr std::int32_t enumerationText = 1;
+inline constexpr std::int32_t timePoint = 0;
+inline constexpr std::int32_t image = 1;
+inline constexpr std::int32_t imageBase = 1;
+inline constexpr std::int32_t imageDimensions = 1;
+} // namespace ov::measurement::archive::recordVersion
+
 /// Archive records of the value types that the measurement classes hold.
-/// Each is a versioned record; readers accept every version up to the one
-/// they write (older layouts are noted where they differ).
 namespace ov::serialization {
+
+namespace recordVersion = ov::measurement::archive::recordVersion;
 
 /// Version 1: u64 rows, u64 columns (1), the raw float buffer. Reading takes
 /// the first `rows` elements whatever the stored column count; throws
@@ -44,17 +64,18 @@ template <typename T, std::size_t R, std::size_t C>
 requires wire::BulkElement<T> Archiver& operator<<(
     Archiver& out, const ov::MatrixT<T, R, C>& matrix)
 {
-    return out.writeRecord(1, [&] {
-        out.writeRecord(0, [&] { out.writeBytes(matrix.data(), R * C * wire::sizeOf<T>()); });
+    return out.writeRecord(recordVersion::matrix, [&] {
+        out.writeRecord(recordVersion::matrixElements,
+            [&] { out.writeBytes(matrix.data(), R * C * wire::sizeOf<T>()); });
     });
 }
 
 template <typename T, std::size_t R, std::size_t C>
 requires wire::BulkElement<T> Unarchiver& operator>>(Unarchiver& in, ov::MatrixT<T, R, C>& matrix)
 {
-    return in.readRecord(1, [&](std::int32_t) {
-        in.readRecord(
-            0, [&](std::int32_t) { in.readBytes(matrix.data(), R * C * wire::sizeOf<T>()); });
+    return in.readRecord(recordVersion::matrix, [&](std::int32_t) {
+        in.readRecord(recordVersion::matrixElements,
+            [&](std::int32_t) { in.readBytes(matrix.data(), R * C * wire::sizeOf<T>()); });
     });
 }
 
@@ -63,14 +84,15 @@ template <typename T>
 requires(wire::Primitive<T>&& wire::sizeOf<T>() == 8) Archiver& operator<<(
     Archiver& out, const ov::SizeT<T>& size)
 {
-    return out.writeRecord(1, [&] { out << size.width << size.height; });
+    return out.writeRecord(recordVersion::size, [&] { out << size.width << size.height; });
 }
 
 template <typename T>
 requires(wire::Primitive<T>&& wire::sizeOf<T>() == 8) Unarchiver& operator>>(
     Unarchiver& in, ov::SizeT<T>& size)
 {
-    return in.readRecord(1, [&](std::int32_t) { in >> size.width >> size.height; });
+    return in.readRecord(
+        recordVersion::size, [&](std::int32_t) { in >> size.width >> size.height; });
 }
 
 /// Version 1: x, y.
@@ -78,14 +100,14 @@ template <typename T>
 requires(wire::Primitive<T>&& wire::sizeOf<T>() == 8) Archiver& operator<<(
     Archiver& out, const ov::PointT<T>& point)
 {
-    return out.writeRecord(1, [&] { out << point.x << point.y; });
+    return out.writeRecord(recordVersion::point, [&] { out << point.x << point.y; });
 }
 
 template <typename T>
 requires(wire::Primitive<T>&& wire::sizeOf<T>() == 8) Unarchiver& operator>>(
     Unarchiver& in, ov::PointT<T>& point)
 {
-    return in.readRecord(1, [&](std::int32_t) { in >> point.x >> point.y; });
+    return in.readRecord(recordVersion::point, [&](std::int32_t) { in >> point.x >> point.y; });
 }
 
 /// Version 1: the wavelengths, then the values (float vector records).
@@ -97,15 +119,15 @@ Unarchiver& operator>>(Unarchiver& in, ov::Spectrum& spectrum);
 /// reads as a set but unknown value that keeps the text.
 template <typename Base> Archiver& operator<<(Archiver& out, const ov::SmartEnum<Base>& value)
 {
-    return out.writeRecord(2, [&] { out << value.wstring(); });
+    return out.writeRecord(recordVersion::enumeration, [&] { out << value.wstring(); });
 }
 
 template <typename Base> Unarchiver& operator>>(Unarchiver& in, ov::SmartEnum<Base>& value)
 {
-    return in.readRecord(2, [&](std::int32_t version) {
+    return in.readRecord(recordVersion::enumeration, [&](std::int32_t storedVersion) {
         std::wstring text;
-        if (version == 1)
-            in.readRecord(1, [&](std::int32_t) { in >> text; });
+        if (storedVersion == recordVersion::enumerationWithTextRecord)
+            in.readRecord(recordVersion::enumerationText, [&](std::int32_t) { in >> text; });
         else
             in >> text;
         value = ov::SmartEnum<Base>(text);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <ov/color/EigenTypes.h>
+#include <ov/color/EigenFwd.h>
 #include <ov/measurement/SingleAngleDeviceDescription.h>
 #include <ov/measurement/SmartEnum.h>
 

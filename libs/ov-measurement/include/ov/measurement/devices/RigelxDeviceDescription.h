@@ -1,6 +1,6 @@
 #pragma once
 
-#include <ov/color/EigenTypes.h>
+#include <ov/color/EigenFwd.h>
 #include <ov/color/MatrixT.h>
 #include <ov/measurement/MultiAngleDeviceDescription.h>
 #include <ov/measurement/PlaneTypes.h>

@@ -1,6 +1,6 @@
 #include <ov/measurement/geometry/RandomSampling.h>
 
-#include "DefaultEngines.h"
+#include "geometry/DefaultEngines.h"
 
 #include <array>
 #include <chrono>

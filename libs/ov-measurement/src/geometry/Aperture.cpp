@@ -1,6 +1,6 @@
 #include <ov/measurement/geometry/Aperture.h>
 
-#include "DefaultEngines.h"
+#include "geometry/DefaultEngines.h"
 
 #include <stdexcept>
 

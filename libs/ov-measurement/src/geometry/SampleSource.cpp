@@ -1,6 +1,6 @@
 #include <ov/measurement/geometry/SampleSource.h>
 
-#include "DefaultEngines.h"
+#include "geometry/DefaultEngines.h"
 
 #include <cmath>
 
