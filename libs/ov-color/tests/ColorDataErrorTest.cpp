@@ -5,6 +5,7 @@
 #include <ov/color/IdentityColorTransform.h>
 #include <ov/color/SpectralResampleColorTransform.h>
 #include <ov/color/Spectrum.h>
+#include <ov/color/SpectrumMaps.h>
 #include <ov/color/SpectrumResampler.h>
 #include <ov/color/Wavelengths.h>
 
@@ -37,13 +38,13 @@ TEST(ColorDataErrorTest, BadDataIsOfTheFamilyAndBugsAreNot)
             isA<std::invalid_argument>, true },
         { "spectrum values",
             [&] {
-                ov::Spectrum spectrum { every10nm, VectorXf::Zero(30) };
+                ov::Spectrum spectrum = ov::makeSpectrum(every10nm, VectorXf::Zero(30));
                 ov::resample(spectrum, every5nm);
             },
             isA<std::invalid_argument>, true },
         { "integrated values",
             [&] {
-                const ov::Spectrum spectrum { every10nm, VectorXf::Zero(4) };
+                const ov::Spectrum spectrum = ov::makeSpectrum(every10nm, VectorXf::Zero(4));
                 ov::rectangularIntegrationVector(spectrum, false);
             },
             isA<std::invalid_argument>, true },
