@@ -38,13 +38,17 @@ TEST(RadialTetrahedron, UnitCornerGivesBarycentricWeights)
     EXPECT_EQ(t.itemIndex(2), 12);
 }
 
-TEST(RadialTetrahedron, WrongOrientationFailsTheCheck)
+TEST(RadialTetrahedron, WrongOrientationIsReported)
 {
-    const std::string text
-        = test::failedCheckOf([] { cRadialTetrahedron(origin, unitY, unitX, unitZ, 0, 1, 2, 3); });
-    EXPECT_EQ(text,
+    test::CheckCapture capture;
+    const cRadialTetrahedron inverted(origin, unitY, unitX, unitZ, 0, 1, 2, 3);
+    ASSERT_EQ(test::CheckCapture::reports().size(), 1u);
+    EXPECT_EQ(test::CheckCapture::reports().front(),
         "(volume(avg,mFace0) >=0) && (volume(avg,mFace1) >=0) && (volume(avg,mFace2) >=0) && "
         "(volume(avg,mFace3) >=0)");
+    const RadialPoint centroid { 0.25, 0.25, 0.25 };
+    EXPECT_DOUBLE_EQ(cRadialTetrahedron::volume(centroid, inverted.mFace0), -0.25);
+    EXPECT_FALSE(inverted.contains(centroid));
 }
 
 TEST(RadialTetrahedron, FlatTetrahedronContainsNothing)

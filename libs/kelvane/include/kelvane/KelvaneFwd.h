@@ -38,5 +38,6 @@ class ColorTranslationChain;
 class cDeltaEBase;
 class cRadialTetrahedron;
 struct cRadialCell;
+class cLinearHueModel;
 
 } // namespace kelvane

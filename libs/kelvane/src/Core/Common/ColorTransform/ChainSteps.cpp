@@ -5,6 +5,7 @@
 #include <kelvane/Core/Common/ColorTransform/CIEColorSpaces.h>
 #include <kelvane/Core/Common/ColorTransform/ColorSpaceStruct.h>
 #include <kelvane/Core/Common/ColorTransform/LabLchConverters.h>
+#include <kelvane/Core/Common/ColorTransform/LinearHueSpaces.h>
 #include <kelvane/Core/Common/ColorTransform/RGBColorSpaces.h>
 #include <kelvane/Core/Common/ColorTransform/UVOnOff.h>
 
@@ -53,6 +54,10 @@ std::unique_ptr<cColorSpace> makeStep(const ColorSpaceStruct& d)
         return std::make_unique<cColorSpaceCIECAM02_QMhab>(d);
     case 25:
         return std::make_unique<cColorSpaceCIECAM02_Qshab>(d);
+    case 26:
+        return std::make_unique<cColorSpaceLinearHueLch>(d);
+    case 27:
+        return std::make_unique<cColorSpaceLinearHueLab>(d);
     case 28:
         return std::make_unique<cColorSpaceAdobeRGB>();
     case 29:
@@ -78,11 +83,35 @@ std::unique_ptr<cColorSpace> makeStep(const ColorSpaceStruct& d)
 
 std::unique_ptr<cColorSpace> makeDirectConverter(int sourceType, int destinationType)
 {
-    if (sourceType == 3 && destinationType == 4)
+    // Types: 3 Lab, 4 LCh, 26 hue-linear LCh, 27 hue-linear Lab.
+    switch (sourceType * 100 + destinationType) {
+    case 304:
         return std::make_unique<cColorSpaceLabtoLch>();
-    if (sourceType == 4 && destinationType == 3)
+    case 326:
+        return std::make_unique<cColorSpaceLabtoLHLch>();
+    case 327:
+        return std::make_unique<cColorSpaceLabtoLHLab>();
+    case 403:
         return std::make_unique<cColorSpaceLchtoLab>();
-    return nullptr;
+    case 426:
+        return std::make_unique<cColorSpaceLchtoLHLch>();
+    case 427:
+        return std::make_unique<cColorSpaceLchtoLHLab>();
+    case 2603:
+        return std::make_unique<cColorSpaceLHLchtoLab>();
+    case 2604:
+        return std::make_unique<cColorSpaceLHLchtoLch>();
+    case 2627:
+        return std::make_unique<cColorSpaceLHLchtoLHLab>();
+    case 2703:
+        return std::make_unique<cColorSpaceLHLabtoLab>();
+    case 2704:
+        return std::make_unique<cColorSpaceLHLabtoLch>();
+    case 2726:
+        return std::make_unique<cColorSpaceLHLabtoLHLch>();
+    default:
+        return nullptr;
+    }
 }
 
 } // namespace kelvane::chainsteps

@@ -24,10 +24,12 @@ using RadialFace = std::array<RadialPoint, 3>;
 /// negative. A flat tetrahedron (whose matrix does not invert) is unusable:
 /// it contains no point and gives no weights.
 ///
-/// Thread safety: immutable after construction.
-/// Throws: `CheckFailure` "(volume(avg,mFace0) >=0) && (volume(avg,mFace1) >=0)
-/// && (volume(avg,mFace2) >=0) && (volume(avg,mFace3) >=0)" for vertices in
-/// the wrong orientation; `std::bad_alloc`.
+/// Vertices in the wrong orientation are reported as the failed check
+/// "(volume(avg,mFace0) >=0) && (volume(avg,mFace1) >=0) && (volume(avg,mFace2)
+/// >=0) && (volume(avg,mFace3) >=0)" (through the check hook, without
+/// throwing); such a tetrahedron contains no point of its interior.
+///
+/// Thread safety: immutable after construction. Throws: `std::bad_alloc`.
 class KELVANE_EXPORT cRadialTetrahedron {
 public:
     cRadialTetrahedron(const double* p0, const double* p1, const double* p2, const double* p3,
