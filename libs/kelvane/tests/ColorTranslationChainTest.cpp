@@ -2,6 +2,7 @@
 #include <kelvane/Core/Common/ColorTransform/CIEColorSpaces.h>
 #include <kelvane/Core/Common/ColorTransform/ColorSpaceStruct.h>
 #include <kelvane/Core/Common/ColorTransform/ColorTranslationChain.h>
+#include <kelvane/Core/Common/ColorTransform/DensityColorSpaces.h>
 #include <kelvane/Core/Common/ColorTransform/DescriptorPresets.h>
 #include <kelvane/Core/Common/ColorTransform/LabLchConverters.h>
 #include <kelvane/Core/Common/ColorTransform/SpectralColorSpace.h>
@@ -254,6 +255,32 @@ TEST(ColorTranslationChain, CompoundCodesNeedTheirOwnDescriptorClass)
         asDestination.setSource(descriptorOf(8));
         EXPECT_EQ(asDestination.setDestination(fake), ColorTranslationChain::cannotJoin) << code;
     }
+}
+
+TEST(ColorTranslationChain, SpectralPaths)
+{
+    ColorSpaceStruct spectral;
+    initSpectralD50Descriptor380(spectral);
+    ColorTranslationChain same;
+    same.setSource(spectral);
+    ASSERT_EQ(same.setDestination(spectral), 0);
+    EXPECT_TRUE(same.isSameSpace());
+
+    ColorSpaceStruct wide;
+    initSpectralD50Descriptor360(wide);
+    ColorTranslationChain resample;
+    resample.setSource(spectral);
+    ASSERT_EQ(resample.setDestination(wide), 0);
+    ASSERT_EQ(resample.stepCount(), 1);
+    EXPECT_EQ(resample.mode(0), 3);
+    EXPECT_EQ(resample.postStep(), -1);
+
+    ColorTranslationChain density;
+    density.setSource(spectral);
+    ASSERT_EQ(density.setDestination(descriptorOf(1)), 0);
+    ASSERT_EQ(density.stepCount(), 1);
+    EXPECT_NE(dynamic_cast<const cColorSpaceDensity*>(&density.step(0)), nullptr);
+    EXPECT_EQ(density.mode(0), 0);
 }
 
 TEST(ColorTranslationChain, BradfordAdaptationMovesTheWhite)
