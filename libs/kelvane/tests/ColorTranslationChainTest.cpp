@@ -2,6 +2,7 @@
 #include <kelvane/Core/Common/ColorTransform/CIEColorSpaces.h>
 #include <kelvane/Core/Common/ColorTransform/ColorSpaceStruct.h>
 #include <kelvane/Core/Common/ColorTransform/ColorTranslationChain.h>
+#include <kelvane/Core/Common/ColorTransform/CompoundDescriptors.h>
 #include <kelvane/Core/Common/ColorTransform/DensityColorSpaces.h>
 #include <kelvane/Core/Common/ColorTransform/DescriptorPresets.h>
 #include <kelvane/Core/Common/ColorTransform/LabLchConverters.h>
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -281,6 +283,72 @@ TEST(ColorTranslationChain, SpectralPaths)
     ASSERT_EQ(density.stepCount(), 1);
     EXPECT_NE(dynamic_cast<const cColorSpaceDensity*>(&density.step(0)), nullptr);
     EXPECT_EQ(density.mode(0), 0);
+}
+
+/// A Lab-PQR descriptor over the 36 bands of 380 to 730 nm whose matrices
+/// carry the first three bands as the triple and the next two as residuals.
+ColorSpaceStructLabPQR labPqrOverBands()
+{
+    ColorSpaceStructLabPQR d;
+    d.setType(35);
+    d.spectStart = 380.0;
+    d.spectEnd = 730.0;
+    d.spectStep = 10.0;
+    d.mLabToSpectral.resizeAndFill(36, 3, 0.0);
+    d.mSpectralToLab.resizeAndFill(3, 36, 0.0);
+    d.mSpectralToPQR.resizeAndFill(36, 2, 0.0);
+    d.mPQRToSpectral.resizeAndFill(2, 36, 0.0);
+    for (int j = 0; j < 3; ++j) {
+        d.mLabToSpectral.setElement(j, j, 1.0);
+        d.mSpectralToLab.setElement(j, j, 1.0);
+    }
+    for (int j = 0; j < 2; ++j) {
+        d.mSpectralToPQR.setElement(3 + j, j, 1.0);
+        d.mPQRToSpectral.setElement(j, 3 + j, 1.0);
+    }
+    return d;
+}
+
+TEST(ColorTranslationChain, CompoundChainsGoThroughTheBaseSpacesAndTheModel)
+{
+    ColorSpaceStruct spectral;
+    initSpectralD50Descriptor380(spectral);
+    const ColorSpaceStructLabPQR pqr = labPqrOverBands();
+    ASSERT_EQ(pqr.getNumberOfDataElements(), 5);
+
+    ColorTranslationChain toSpectrum;
+    toSpectrum.setSource(pqr);
+    ASSERT_EQ(toSpectrum.setDestination(spectral), 0);
+    // The triple's base step, then the model; the residuals are no colour
+    // triple and get no base step of their own.
+    ASSERT_EQ(toSpectrum.stepCount(), 2);
+    EXPECT_EQ(toSpectrum.mode(0), 1);
+    EXPECT_EQ(toSpectrum.mode(1), 3);
+    const double values[5] = { 50.0, 10.0, -10.0, 0.3, 0.2 };
+    double spectrum[36];
+    std::fill(spectrum, spectrum + 36, -7.0);
+    ASSERT_EQ(toSpectrum.apply(values, spectrum), 0);
+    // The residuals pass unconverted into bands 4 and 5.
+    EXPECT_DOUBLE_EQ(spectrum[3], 0.3);
+    EXPECT_DOUBLE_EQ(spectrum[4], 0.2);
+    EXPECT_EQ(spectrum[10], 0.0);
+
+    ColorTranslationChain fromSpectrum;
+    fromSpectrum.setSource(spectral);
+    ASSERT_EQ(fromSpectrum.setDestination(pqr), 0);
+    ASSERT_EQ(fromSpectrum.stepCount(), 2);
+    EXPECT_EQ(fromSpectrum.mode(0), 4);
+    EXPECT_EQ(fromSpectrum.mode(1), 2);
+    double back[5];
+    ASSERT_EQ(fromSpectrum.apply(spectrum, back), 0);
+    EXPECT_DOUBLE_EQ(back[3], 0.3);
+    EXPECT_DOUBLE_EQ(back[4], 0.2);
+
+    // A compound side needs a spectral or compound partner.
+    test::CheckCapture capture;
+    ColorTranslationChain fromLab;
+    fromLab.setSource(descriptorOf(3));
+    EXPECT_EQ(fromLab.setDestination(pqr), ColorTranslationChain::cannotJoin);
 }
 
 TEST(ColorTranslationChain, BradfordAdaptationMovesTheWhite)

@@ -8,6 +8,7 @@
 #include <kelvane/Core/Common/ColorTransform/ColorSpaceStruct.h>
 #include <kelvane/Core/Common/ColorTransform/CompoundDescriptors.h>
 #include <kelvane/Core/Common/ColorTransform/DensityColorSpaces.h>
+#include <kelvane/Core/Common/ColorTransform/ReducedSpectrumSpaces.h>
 #include <kelvane/Core/Common/ColorTransform/SpectralColorSpace.h>
 #include <kelvane/Core/Common/ColorTransform/UVOnOff.h>
 
@@ -61,6 +62,18 @@ std::unique_ptr<ColorSpaceStruct> refreshedClone(const ColorSpaceStruct& descrip
     clone->mIlluminant.mObserverFieldSize = clone->mObserverFieldSize;
     clone->mIlluminant.computeWhite();
     return clone;
+}
+
+/// The space of a compound descriptor's second colour triple (type 0 for
+/// none). Only a Lab-Lab colour has one: the values after a Lab-PQR triple
+/// are residual coordinates, which its model reads unconverted (and which
+/// may be fewer than three).
+ColorSpaceStruct& secondTriple(const ColorSpaceStruct& compound, ColorSpaceStruct& out)
+{
+    if (dynamic_cast<const ColorSpaceStructLabLab*>(&compound))
+        return compound.getBaseSpace(out, 1);
+    out.mType = 0;
+    return out;
 }
 
 void runStep(const cColorSpace& step, int mode, const double* in, double* out)
@@ -132,10 +145,6 @@ int ColorTranslationChain::validate() const
         return cannotJoin;
     if (isIsoDensity(d.mType) && s.mType != spectralType)
         return cannotJoin;
-    // Compound spaces are reached only through their reduced-spectrum
-    // models, which this chain does not build.
-    if (isCompound(s.mType) || isCompound(d.mType))
-        return cannotJoin;
     return 0;
 }
 
@@ -152,6 +161,7 @@ int ColorTranslationChain::build()
             std::memcpy(side->mWhitePoint, side->mIlluminant.mWhitePoint, sizeof side->mWhitePoint);
     }
     mNotConvertible = isNChannel(s.mType);
+    mDestinationCount = d.getNumberOfDataElements();
     mSameSpace = s.isSameDescription(d);
     const int status = validate();
     if (status != 0) {
@@ -161,10 +171,21 @@ int ColorTranslationChain::build()
     buildRangeMaps();
     mSteps.clear();
     mModes.clear();
+    mCopyCounts.clear();
+    mInOffsets.clear();
+    mOutOffsets.clear();
     mPostStep = 0;
     mAdaptation.reset();
-    if (!mSameSpace)
+    if (!mSameSpace && (isCompound(s.mType) || isCompound(d.mType))) {
+        mPostStep = -1;
+        if (chooseCompoundSteps() != 0) {
+            mSteps.clear();
+            detail::reportCheck("status == QVL_SUCCESS", __FILE__, __LINE__);
+            return cannotJoin;
+        }
+    } else if (!mSameSpace) {
         mNotConvertible = chooseSteps() != 0 || mNotConvertible;
+    }
     if (mAdaptationMethod >= 1 && mAdaptationMethod <= 5) {
         mAdaptation = std::make_unique<AdaptationMatrix>();
         buildAdaptationMatrix(*mAdaptation, mAdaptationMethod, s.mWhitePoint, d.mWhitePoint);
@@ -173,10 +194,103 @@ int ColorTranslationChain::build()
     return 0;
 }
 
-void ColorTranslationChain::addStep(std::unique_ptr<cColorSpace> step, int mode)
+void ColorTranslationChain::addStep(
+    std::unique_ptr<cColorSpace> step, int mode, int copyCount, int inOffset, int outOffset)
 {
     mSteps.push_back(std::move(step));
     mModes.push_back(mode);
+    mCopyCounts.push_back(copyCount);
+    mInOffsets.push_back(inOffset);
+    mOutOffsets.push_back(outOffset);
+}
+
+std::unique_ptr<cColorSpace> ColorTranslationChain::compoundConversion(
+    const ColorSpaceStruct& descriptor) const
+{
+    if (const auto* pqr = dynamic_cast<const ColorSpaceStructLabPQR*>(&descriptor))
+        return std::make_unique<cColorSpaceLabPQR>(*pqr);
+    return std::make_unique<cColorSpaceLabLab>(
+        static_cast<const ColorSpaceStructLabLab&>(descriptor));
+}
+
+int ColorTranslationChain::chooseCompoundSteps()
+{
+    const ColorSpaceStruct& s = *mSource;
+    const ColorSpaceStruct& d = *mDestination;
+    const int sourceCount = s.getNumberOfDataElements();
+    const int destinationCount = d.getNumberOfDataElements();
+    ColorSpaceStruct sourceSpectral;
+    s.getSpectralSpace(sourceSpectral);
+    const size_t bufferSize = static_cast<size_t>(std::max({ 3, sourceCount, destinationCount,
+        s.getNumberOfBands(), sourceSpectral.getNumberOfBands(), d.getNumberOfBands() }));
+    mBuffers[0].assign(bufferSize, 0.0);
+    mBuffers[1].assign(bufferSize, 0.0);
+
+    if (isCompound(s.mType)) {
+        // The base-space triples become connection XYZ first.
+        ColorSpaceStruct base;
+        s.getBaseSpace(base, 0);
+        std::unique_ptr<cColorSpace> first = chainsteps::makeStep(base);
+        if (!first)
+            return cannotJoin;
+        addStep(std::move(first), 1, sourceCount);
+        ColorSpaceStruct second;
+        secondTriple(s, second);
+        if (second.mType != 0) {
+            std::unique_ptr<cColorSpace> step = chainsteps::makeStep(second);
+            if (!step)
+                return cannotJoin;
+            addStep(std::move(step), 1, sourceCount, 3, 3);
+        }
+        if (!(s.hasSameWhite(d) && s.sharesModelWith(d))) {
+            addStep(compoundConversion(s), 3);
+            if (d.mType != spectralType)
+                addStep(std::make_unique<cColorSpaceSpectral>(sourceSpectral, d), 1,
+                    sourceSpectral.getNumberOfBands());
+        }
+    } else if (s.mType != spectralType && s.mType != uvOnOffType) {
+        return cannotJoin;
+    }
+
+    if (isCompound(d.mType)) {
+        if (s.mType == spectralType || s.mType == uvOnOffType) {
+            int copyCount = s.getNumberOfBands();
+            if (s.mType == uvOnOffType) {
+                addStep(std::make_unique<cColorSpaceUVOnOff>(
+                            static_cast<const ColorSpaceStructUVOnOff&>(s)),
+                    4, copyCount);
+                copyCount = 0;
+            }
+            if (s.spectStart != d.spectStart || s.spectEnd != d.spectEnd
+                || s.spectStep != d.spectStep) {
+                addStep(std::make_unique<cColorSpaceSpectral>(s, d), 4, copyCount);
+                copyCount = 0;
+            }
+            addStep(compoundConversion(d), 4, copyCount);
+        } else if (!s.sharesModelWith(d)) {
+            return cannotJoin;
+        }
+        ColorSpaceStruct base;
+        d.getBaseSpace(base, 0);
+        std::unique_ptr<cColorSpace> first = chainsteps::makeStep(base);
+        if (!first)
+            return cannotJoin;
+        addStep(std::move(first), 2, destinationCount);
+        ColorSpaceStruct second;
+        secondTriple(d, second);
+        if (second.mType != 0) {
+            std::unique_ptr<cColorSpace> step = chainsteps::makeStep(second);
+            if (!step)
+                return cannotJoin;
+            addStep(std::move(step), 2, destinationCount, 3, base.getNumberOfDataElements());
+        }
+    } else if (d.mType != spectralType) {
+        std::unique_ptr<cColorSpace> step = chainsteps::makeStep(d);
+        if (!step)
+            return cannotJoin;
+        addStep(std::move(step), 2, destinationCount);
+    }
+    return 0;
 }
 
 int ColorTranslationChain::chooseSteps()
@@ -285,7 +399,12 @@ int ColorTranslationChain::apply(const double* in, double* out)
         const size_t count = mSteps.size();
         for (size_t k = 0; k < count; ++k) {
             double* stepOut = k + 1 == count ? out : mBuffers[k % 2].data();
-            runStep(*mSteps[k], mModes[k], cur, stepOut);
+            // The last step writes the caller's vector: never past its end.
+            const int copyCount
+                = k + 1 == count ? std::min(mCopyCounts[k], mDestinationCount) : mCopyCounts[k];
+            if (copyCount > 0)
+                std::copy(cur, cur + copyCount, stepOut);
+            runStep(*mSteps[k], mModes[k], cur + mInOffsets[k], stepOut + mOutOffsets[k]);
             if (static_cast<int>(k) == mPostStep)
                 postProcess(stepOut);
             cur = stepOut;

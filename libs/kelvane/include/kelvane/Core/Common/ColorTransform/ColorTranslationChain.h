@@ -24,7 +24,10 @@ namespace kelvane {
 ///
 /// Compound codes (35 to 53), UV on/off (54) and principal components (93)
 /// are honoured only on descriptors of their own classes; any other
-/// descriptor carrying such a code cannot be joined.
+/// descriptor carrying such a code cannot be joined. No class of the library
+/// describes a principal-component space, so code 93 is never joined.
+/// Compound chains pass their values through the steps' base spaces and the
+/// reduced-spectrum model; their steps allocate per conversion.
 ///
 /// Ownership: owns clones of both descriptors, its steps and buffers.
 /// Thread safety: one thread at a time (`apply` writes the chain's buffers);
@@ -80,7 +83,10 @@ private:
     int chooseSteps();
     int validate() const;
     void buildRangeMaps();
-    void addStep(std::unique_ptr<cColorSpace> step, int mode);
+    int chooseCompoundSteps();
+    void addStep(std::unique_ptr<cColorSpace> step, int mode, int copyCount = 0, int inOffset = 0,
+        int outOffset = 0);
+    std::unique_ptr<cColorSpace> compoundConversion(const ColorSpaceStruct& descriptor) const;
     void postProcess(double* xyz) const;
 
     std::unique_ptr<ColorSpaceStruct> mSource;
@@ -90,6 +96,10 @@ private:
     bool mBuilt = false;
     std::vector<std::unique_ptr<cColorSpace>> mSteps;
     std::vector<int> mModes;
+    std::vector<int> mCopyCounts;
+    int mDestinationCount = 0;
+    std::vector<int> mInOffsets;
+    std::vector<int> mOutOffsets;
     int mPostStep = 0;
     std::unique_ptr<AdaptationMatrix> mAdaptation;
     std::vector<double> mSourceWork;
