@@ -107,6 +107,19 @@ TEST(LinearHueModel, NeutralStaysNeutralAndBadInputIsRefused)
         EXPECT_EQ(m.fromLab(bad.data(), out), 1);
         EXPECT_EQ(out[0], -7.0);
     }
+    // The grid's outer ring asks the page fits for chroma 200 at L* 0 and
+    // 100, beyond what some fits reach: the nodes there are still numbers.
+    for (double L : { 0.0, 100.0 }) {
+        for (int k = 0; k < 36; ++k) {
+            const double h = k * M_PI / 18.0;
+            const double edge[3] = { L, 199.0 * std::cos(h), 199.0 * std::sin(h) };
+            double value[3];
+            ASSERT_EQ(m.toLab(edge, value), 0);
+            EXPECT_TRUE(
+                std::isfinite(value[0]) && std::isfinite(value[1]) && std::isfinite(value[2]))
+                << L << " " << k;
+        }
+    }
     // Beyond the grid (limited first, then the nearest cell) still answers.
     const double vivid[3] = { 50.0, 250.0, -300.0 };
     double out[3];
