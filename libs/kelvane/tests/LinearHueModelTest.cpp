@@ -65,9 +65,6 @@ TEST(LinearHueModel, ThreadsShareOneModel)
     EXPECT_EQ(first->numPages(), 40);
 }
 
-// Outside the wedge cells around the neutral axis (C* below the first
-// chroma ring, 200 / 14), whose Lab-side tetrahedra leave gaps where the
-// ring nodes twist in hue from one lightness level to the next.
 TEST(LinearHueModel, RoundTripsLabColours)
 {
     const cLinearHueModel& m = model();
@@ -75,7 +72,7 @@ TEST(LinearHueModel, RoundTripsLabColours)
     std::uniform_real_distribution<double> lightness(0.0, 100.0);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     for (int n = 0; n < 1000; ++n) {
-        const double c = 14.3 + 135.7 * std::sqrt(unit(random));
+        const double c = 150.0 * std::sqrt(unit(random));
         const double h = 2.0 * M_PI * unit(random);
         const double lab[3] = { lightness(random), c * std::cos(h), c * std::sin(h) };
         double linear[3];

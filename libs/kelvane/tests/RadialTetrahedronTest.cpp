@@ -81,11 +81,12 @@ std::array<RadialPoint, 8> hexCorners()
 TEST(RadialTetrahedron, CellsCutIntoTetrahedraWithBoundingBoxes)
 {
     cRadialCell wedge;
-    // Axis (lower, upper), then the ring nodes of page p (lower, upper) and
-    // of page p + 1 (lower, upper).
+    // Axis (lower, upper), then the ring: page p + 1 and page p at the lower
+    // level, the same at the upper level. The three tetrahedra then fill the
+    // wedge: none is flat, and their volumes add up to the wedge's.
     const std::array<RadialPoint, 6> wedgeCorners { RadialPoint { 10, 0, 0 },
-        RadialPoint { 20, 0, 0 }, RadialPoint { 10, 10, 0 }, RadialPoint { 20, 10, 0 },
-        RadialPoint { 10, 0, 10 }, RadialPoint { 20, 0, 10 } };
+        RadialPoint { 20, 0, 0 }, RadialPoint { 10, 0, 10 }, RadialPoint { 10, 10, 0 },
+        RadialPoint { 20, 0, 10 }, RadialPoint { 20, 10, 0 } };
     makeWedgeCell(wedge, wedgeCorners, { 0, 1, 2, 3, 4, 5 });
     EXPECT_EQ(wedge.mCount, 3);
     EXPECT_EQ(wedge.mTetrahedra[3], nullptr);
@@ -94,6 +95,15 @@ TEST(RadialTetrahedron, CellsCutIntoTetrahedraWithBoundingBoxes)
     EXPECT_EQ(wedge.mMax[0], 20.0);
     EXPECT_EQ(wedge.mMax[1], 10.0);
     EXPECT_EQ(wedge.mMax[2], 10.0);
+    double total = 0.0;
+    for (int k = 0; k < 3; ++k) {
+        const cRadialTetrahedron& t = *wedge.mTetrahedra[static_cast<size_t>(k)];
+        ASSERT_TRUE(t.isUsable()) << k;
+        const RadialPoint& a = t.vertex(0);
+        const RadialFace opposite { t.vertex(1), t.vertex(2), t.vertex(3) };
+        total += std::fabs(cRadialTetrahedron::volume(a, opposite)) / 6.0;
+    }
+    EXPECT_NEAR(total, 10.0 * 0.5 * 10.0 * 10.0, 1e-9);
     EXPECT_TRUE(wedge.boxContains({ 15, 5, 5 }));
     EXPECT_FALSE(wedge.boxContains({ 15, 11, 5 }));
 

@@ -423,17 +423,23 @@ struct LinearHueModelBuilder {
                 for (int c = 0; c < numRings; ++c) {
                     auto cell = std::make_unique<cRadialCell>();
                     if (c == 0) {
-                        const std::array<int, 6> items { i, i + 1, nodeIndex(i, 1, p),
-                            nodeIndex(i + 1, 1, p), nodeIndex(i, 1, q), nodeIndex(i + 1, 1, q) };
+                        // Axis (lower, upper), then the first ring: page p + 1 and
+                        // page p at the lower level, the same at the upper level.
+                        const std::array<int, 6> items { i, i + 1, nodeIndex(i, 1, q),
+                            nodeIndex(i, 1, p), nodeIndex(i + 1, 1, q), nodeIndex(i + 1, 1, p) };
                         std::array<RadialPoint, 6> corners;
                         for (size_t k = 0; k < 6; ++k)
                             corners[k] = point(items[k]);
                         makeWedgeCell(*cell, corners, items);
                     } else {
+                        // Upper level first, outer ring first, page p before p + 1:
+                        // the faces this cell shares with its neighbours (and the
+                        // wedge) are then cut along the same diagonals, so that no
+                        // gap opens where a Lab-side face is not flat.
                         std::array<int, 8> items {};
                         for (int corner = 0; corner < 8; ++corner)
-                            items[static_cast<size_t>(corner)] = nodeIndex(
-                                i + (corner >> 2), c + ((corner >> 1) & 1), (corner & 1) ? q : p);
+                            items[static_cast<size_t>(corner)] = nodeIndex(i + 1 - (corner >> 2),
+                                c + 1 - ((corner >> 1) & 1), (corner & 1) ? q : p);
                         std::array<RadialPoint, 8> corners;
                         for (size_t k = 0; k < 8; ++k)
                             corners[k] = point(items[k]);
