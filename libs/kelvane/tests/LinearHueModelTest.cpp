@@ -3,6 +3,8 @@
 #include <kelvane/Core/Common/ColorTransform/LinearHueModel.h>
 #include <kelvane/Core/Common/ColorTransform/LinearHueSpaces.h>
 
+#include "CheckCapture.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -48,6 +50,16 @@ const cLinearHueModel& model()
     const cLinearHueModel* instance = nullptr;
     EXPECT_EQ(getLinearHueModel(instance), 0);
     return *instance;
+}
+
+// Built in a process of its own (as ctest runs each test), the grid folds
+// nowhere: no tetrahedron is inverted and every extrapolated anchor is vivid.
+TEST(LinearHueModel, BuildsWithoutFailedChecks)
+{
+    test::CheckCapture capture;
+    const cLinearHueModel* instance = nullptr;
+    ASSERT_EQ(getLinearHueModel(instance), 0);
+    EXPECT_TRUE(test::CheckCapture::reports().empty());
 }
 
 TEST(LinearHueModel, ThreadsShareOneModel)
