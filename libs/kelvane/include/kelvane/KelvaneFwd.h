@@ -32,4 +32,12 @@ struct AdaptationMatrix;
 struct IlluminantEntry;
 struct MatrixPair;
 
+
+// translation chain, colour differences, radial tetrahedra
+class ColorTranslationChain;
+class cDeltaEBase;
+class cRadialTetrahedron;
+struct cRadialCell;
+class cLinearHueModel;
+
 } // namespace kelvane

@@ -2,6 +2,8 @@
 
 #include <kelvane/Core/Common/LinearCal/CalcFunction.h>
 
+#include <algorithm>
+
 namespace kelvane {
 
 CLinearCalculation::CLinearCalculation(int outputStride, const CCalcFunction* basis)
@@ -46,8 +48,14 @@ void CLinearCalculation::evaluate(int count, const double* inputs, double* outpu
     }
 }
 
+int CLinearCalculation::setCoefficients(const double* source)
+{
+    return mCoefficients.resizeAndCopy(mBasis->mNumOutputs, 1, source);
+}
+
 CMultiLinearCalculation::CMultiLinearCalculation(const CCalcFunction* basis)
-    : mOutputs { std::make_unique<CLinearCalculation>(2, basis),
+    : mNumInputs(basis->mNumInputs)
+    , mOutputs { std::make_unique<CLinearCalculation>(2, basis),
         std::make_unique<CLinearCalculation>(2, basis) }
 {
 }
@@ -65,6 +73,31 @@ void CMultiLinearCalculation::evaluate(int count, const double* inputs, double* 
 {
     for (int k = 0; k < 2; ++k)
         mOutputs[k]->evaluate(count, inputs, outputs + k);
+}
+
+CMultiLinearCalculation::~CMultiLinearCalculation() = default;
+
+int CMultiLinearCalculation::getCoefficients(int index, double* destination) const
+{
+    if (index < 0 || index >= mNumOutputs)
+        return badOutputIndex;
+    const CLinearCalculation& calculation = *mOutputs[index];
+    const cMatrixDC& coefficients = calculation.coefficients();
+    // An output never fitted has no coefficients: reading its first one
+    // fails the collection's item check instead of copying nothing.
+    const int terms = std::max(coefficients.getNumItems(), 1);
+    for (int k = 0; k < terms; ++k)
+        destination[k] = coefficients.getItem(k)[0];
+    return calculation.mStatus;
+}
+
+int CMultiLinearCalculation::setCoefficients(int index, const double* source)
+{
+    if (index < 0 || index >= mNumOutputs)
+        return badOutputIndex;
+    if (const int status = mOutputs[index]->setCoefficients(source))
+        return status;
+    return mOutputs[index]->mStatus;
 }
 
 } // namespace kelvane

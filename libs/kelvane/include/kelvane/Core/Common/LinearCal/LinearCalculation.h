@@ -32,6 +32,9 @@ public:
     virtual void evaluate(int count, const double* inputs, double* outputs);
 
     const cMatrixDC& coefficients() const { return mCoefficients; }
+    /// The coefficients become the terms x 1 vector read from `source`.
+    /// Returns the resize's status.
+    int setCoefficients(const double* source);
 
     int mStatus = 0;
     int mOutputStride;
@@ -48,14 +51,35 @@ private:
 };
 
 /// Two outputs fitted over one basis, interleaved (output k of sample s at
-/// s * 2 + k). Does not own the basis.
+/// s * 2 + k): one `CLinearCalculation` per output, driven side by side.
+///
+/// Statuses: 0 success; 23 an output index outside 0..1 (nothing changes);
+/// otherwise the status of the failing single-output fit, which stops `fit`
+/// (output 0 may then hold new coefficients, output 1 its old ones).
+/// Ownership: owns its two calculations, not the basis, which must outlive
+/// it. Thread safety: one thread at a time.
+/// Throws: `std::bad_alloc`; `getCoefficients` of an output neither fitted
+/// nor given coefficients throws `CheckFailure`
+/// "(itemNum < mNumItems) && (itemNum >=0)".
 class KELVANE_EXPORT CMultiLinearCalculation {
 public:
+    static constexpr int badOutputIndex = 23;
+
     explicit CMultiLinearCalculation(const CCalcFunction* basis);
+    virtual ~CMultiLinearCalculation();
+    CMultiLinearCalculation(const CMultiLinearCalculation&) = delete;
+    CMultiLinearCalculation& operator=(const CMultiLinearCalculation&) = delete;
+
     /// The first nonzero status of the two fits, else 0.
-    int fit(int count, const double* inputs, const double* outputs);
-    void evaluate(int count, const double* inputs, double* outputs);
+    virtual int fit(int count, const double* inputs, const double* outputs);
+    virtual void evaluate(int count, const double* inputs, double* outputs);
+    /// Copies output `index`'s coefficients (terms doubles, term order).
+    virtual int getCoefficients(int index, double* destination) const;
+    virtual int setCoefficients(int index, const double* source);
     const CLinearCalculation& output(int k) const { return *mOutputs[k]; }
+
+    int mNumOutputs = 2;
+    int mNumInputs;
 
 private:
     std::unique_ptr<CLinearCalculation> mOutputs[2];
