@@ -1,0 +1,240 @@
+#include "GaussianFilter.h"
+
+#include <kelvane/Core/Common/Tables/TableObject.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <new>
+#include <system_error>
+#include <thread>
+
+namespace kelvane::gaussianfilter {
+
+int fullWidth(int size0, double factor)
+{
+    int width = static_cast<int>(size0 * factor);
+    if (width % 2 == 0)
+        ++width;
+    return std::max(width, 3);
+}
+
+Kernel buildKernel(int dims, int width, double sigma, bool zeroCentre)
+{
+    Kernel kernel;
+    kernel.dims = dims;
+    kernel.width = width;
+    kernel.halfWidth = (width - 1) / 2;
+    const int h = kernel.halfWidth;
+    int count = 1;
+    for (int k = 0; k < dims; ++k)
+        count *= width;
+    kernel.entries.resize(count);
+    double sum = 0.0;
+    for (int e = 0; e < count; ++e) {
+        int rest = e;
+        double squared = 0.0;
+        for (int k = 0; k < dims; ++k) {
+            const int d = rest % width - h;
+            rest /= width;
+            squared += static_cast<double>(d) * d;
+        }
+        kernel.entries[e] = std::exp(-2.0 * squared / (static_cast<double>(h) * h * sigma));
+    }
+    if (zeroCentre)
+        kernel.entries[count / 2] = 0.0;
+    for (double entry : kernel.entries)
+        sum += entry;
+    for (double& entry : kernel.entries)
+        entry /= sum;
+
+    // Mass per offset of axis 0 (the slowest), then the cumulative masses.
+    const int perPlane = count / width;
+    std::vector<double> planeMass(width, 0.0);
+    for (int e = 0; e < count; ++e)
+        planeMass[e / perPlane] += kernel.entries[e];
+    kernel.edgeMass.assign(h + 1, 0.0);
+    double cumulative = 0.0;
+    for (int n = 1; n <= h; ++n) {
+        cumulative += planeMass[n - 1];
+        kernel.edgeMass[h - n] = cumulative;
+    }
+    kernel.sideMass = kernel.edgeMass[0];
+    kernel.centreMass = planeMass[h];
+    return kernel;
+}
+
+namespace {
+
+/// The read-only frame every worker shares.
+struct Frame {
+    TableObject& table;
+    const Kernel& kernel;
+    const Settings& settings;
+    const std::vector<double>& source;
+    std::vector<std::vector<int>> offsets; ///< per kernel entry, per axis
+    int dims;
+    int channels;
+    int sizes[4];
+    long long itemStride[4];
+};
+
+/// Work arrays of one worker, allocated before any worker starts.
+struct Scratch {
+    std::vector<double> factors; ///< per axis, per offset
+    std::vector<double> sums;
+    std::vector<double> result;
+};
+
+Scratch makeScratch(const Frame& frame)
+{
+    return Scratch { std::vector<double>(static_cast<std::size_t>(frame.dims) * frame.kernel.width),
+        std::vector<double>(frame.channels), std::vector<double>(frame.channels) };
+}
+
+void filterItem(const Frame& frame, const int* indices, long long item, Scratch& scratch)
+{
+    std::vector<double>& factors = scratch.factors;
+    std::vector<double>& sums = scratch.sums;
+    const Kernel& kernel = frame.kernel;
+    const int h = kernel.halfWidth;
+    const int w = kernel.width;
+    const double inverseSide = 1.0 / kernel.sideMass;
+    const double inverseCentre = 1.0 / kernel.centreMass;
+    for (int k = 0; k < frame.dims; ++k) {
+        double below = 1.0, centre = 1.0, above = 1.0;
+        const int i = indices[k];
+        const int s = frame.sizes[k];
+        if (i < h) {
+            above = kernel.edgeMass[h - i] * inverseSide;
+            centre = (1.0 - 2.0 * kernel.edgeMass[h - i]) * inverseCentre;
+        }
+        if (i + h >= s) {
+            below = kernel.edgeMass[h - (s - 1 - i)] * inverseSide;
+            centre = (1.0 - 2.0 * kernel.edgeMass[h - (s - 1 - i)]) * inverseCentre;
+        }
+        for (int d = -h; d <= h; ++d)
+            factors[k * w + d + h] = d < 0 ? below : (d == 0 ? centre : above);
+    }
+    std::fill(sums.begin(), sums.end(), 0.0);
+    double weightSum = 0.0;
+    const int channels = frame.channels;
+    for (std::size_t e = 0; e < kernel.entries.size(); ++e) {
+        const std::vector<int>& offset = frame.offsets[e];
+        long long neighbour = item;
+        double weight = kernel.entries[e];
+        bool inside = true;
+        for (int k = 0; k < frame.dims && inside; ++k) {
+            const int j = indices[k] + offset[k];
+            inside = j >= 0 && j < frame.sizes[k];
+            neighbour += offset[k] * frame.itemStride[k];
+            weight *= factors[k * w + offset[k] + h];
+        }
+        if (!inside)
+            continue;
+        weightSum += weight;
+        const double* values = frame.source.data() + neighbour * channels;
+        for (int c = 0; c < channels; ++c)
+            sums[c] += weight * values[c];
+    }
+
+    const double* own = frame.source.data() + item * channels;
+    std::vector<double>& result = scratch.result;
+    std::copy(own, own + channels, result.begin());
+    const Settings& settings = frame.settings;
+    for (int c = 0; c < channels; ++c) {
+        if (settings.channelMask && settings.channelMask[c] == 0)
+            continue;
+        if (settings.mode == Mode::Smooth) {
+            result[c] = sums[c] / weightSum;
+        } else if (weightSum > 0.0) {
+            const double mean = sums[c] / weightSum;
+            const double e = 1.0
+                / (1.0
+                    + std::exp(-(std::fabs(mean - own[c]) + 0.25 - settings.threshold)
+                        * settings.steepness));
+            result[c] = (1.0 - e) * own[c] + e * mean;
+        }
+    }
+    if (frame.table.getElementType() == DoubleType)
+        std::copy(result.begin(), result.end(), frame.table.doubleData() + item * channels);
+    else
+        frame.table.setItem(static_cast<int>(item), result.data());
+}
+
+/// The items whose axis-2 index is firstPlane, firstPlane + step, ...
+void filterSlice(const Frame& frame, int firstPlane, int step, Scratch& scratch)
+{
+    int indices[4] = {};
+    const int items = frame.table.getNumItems();
+    for (int item = 0; item < items; ++item) {
+        frame.table.itemIndices(item, indices);
+        if (indices[2] % step != firstPlane)
+            continue;
+        if (frame.settings.itemMask && frame.settings.itemMask[item] == 0)
+            continue;
+        filterItem(frame, indices, item, scratch);
+    }
+}
+
+} // namespace
+
+int run(TableObject& table, const Kernel& kernel, const Settings& settings, int workers)
+{
+    const int dims = table.getNumDim();
+    const int channels = table.getNumChannels();
+    const int items = table.getNumItems();
+    try {
+        std::vector<double> source(static_cast<std::size_t>(items) * channels);
+        if (table.getElementType() == DoubleType)
+            std::copy_n(table.doubleData(), source.size(), source.begin());
+        else
+            for (int item = 0; item < items; ++item)
+                table.getItem(item, source.data() + static_cast<std::size_t>(item) * channels);
+
+        Frame frame { table, kernel, settings, source, {}, dims, channels, {}, {} };
+        long long stride = 1;
+        for (int k = dims - 1; k >= 0; --k) {
+            frame.sizes[k] = table.getGridSize(k);
+            frame.itemStride[k] = stride;
+            stride *= frame.sizes[k];
+        }
+        frame.offsets.resize(kernel.entries.size(), std::vector<int>(dims));
+        for (std::size_t e = 0; e < kernel.entries.size(); ++e) {
+            // Entries run with axis 0 slowest, like the items.
+            long long rest = static_cast<long long>(e);
+            for (int k = dims - 1; k >= 0; --k) {
+                frame.offsets[e][k] = static_cast<int>(rest % kernel.width) - kernel.halfWidth;
+                rest /= kernel.width;
+            }
+        }
+
+        workers = std::max(workers, 1);
+        std::vector<Scratch> scratch;
+        for (int worker = 0; worker < workers; ++worker)
+            scratch.push_back(makeScratch(frame));
+        if (workers == 1) {
+            filterSlice(frame, 0, 1, scratch[0]);
+            return QVL_SUCCESS;
+        }
+        std::vector<std::thread> threads;
+        std::vector<int> notStarted;
+        for (int worker = 0; worker < workers; ++worker) {
+            try {
+                threads.emplace_back(
+                    filterSlice, std::cref(frame), worker, workers, std::ref(scratch[worker]));
+            } catch (const std::system_error&) {
+                notStarted.push_back(worker);
+            }
+        }
+        for (int worker : notStarted)
+            filterSlice(frame, worker, workers, scratch[worker]);
+        for (std::thread& thread : threads)
+            thread.join();
+    } catch (const std::bad_alloc&) {
+        return kTableOutOfMemory;
+    }
+    return QVL_SUCCESS;
+}
+
+} // namespace kelvane::gaussianfilter

@@ -1,0 +1,67 @@
+#pragma once
+
+// Multilinear interpolation on the raw storage of a table of a fixed number
+// of axes, shared by the three- and four-axis tables. Results are raw: the
+// caller decodes them.
+
+#include <algorithm>
+#include <cmath>
+
+namespace kelvane::gridinterpolation {
+
+/// How a coordinate is placed in a cell.
+enum class CellRule {
+    /// Cell limited to the grid, fraction against it: extrapolates outside.
+    Limited,
+    /// As `Limited` on a single-precision coordinate, fraction and weights.
+    SingleLimited,
+    /// Single-precision coordinate, cell limited, fraction of the own cell.
+    SingleOwnCell,
+    /// Fraction of the own cell; the cell is limited only to stay inside the
+    /// storage (coordinates outside [0, 1] are outside the contract).
+    OwnCell,
+};
+
+template <int Dims, class Element>
+void interpolate(const Element* values, const int* sizes, const double* axisScale, int channels,
+    CellRule rule, const double* in, double* out)
+{
+    const bool single = rule == CellRule::SingleLimited || rule == CellRule::SingleOwnCell;
+    long long stride[Dims];
+    stride[Dims - 1] = channels;
+    for (int k = Dims - 2; k >= 0; --k)
+        stride[k] = stride[k + 1] * sizes[k + 1];
+    double fraction[Dims];
+    long long base = 0;
+    for (int k = 0; k < Dims; ++k) {
+        const double x = single ? static_cast<float>(in[k]) : in[k];
+        const double position = x * axisScale[k];
+        const int cell = std::clamp(static_cast<int>(position), 0, sizes[k] - 2);
+        double f = (rule == CellRule::Limited || rule == CellRule::SingleLimited)
+            ? position - cell
+            : position - std::floor(position);
+        if (single)
+            f = static_cast<float>(f);
+        fraction[k] = f;
+        base += cell * stride[k];
+    }
+    std::fill_n(out, channels, 0.0);
+    for (int bits = 0; bits < (1 << Dims); ++bits) {
+        double weight = 1.0;
+        float weightSingle = 1.0f;
+        long long position = base;
+        for (int k = 0; k < Dims; ++k) {
+            const bool high = (bits >> k) & 1;
+            if (high)
+                position += stride[k];
+            const double factor = high ? fraction[k] : 1.0 - fraction[k];
+            weight *= factor;
+            weightSingle *= static_cast<float>(factor);
+        }
+        const double w = single ? weightSingle : weight;
+        for (int c = 0; c < channels; ++c)
+            out[c] += w * static_cast<double>(values[position + c]);
+    }
+}
+
+} // namespace kelvane::gridinterpolation
