@@ -32,12 +32,23 @@ Family familyOf(int outputKind, int channel)
     }
 }
 
-/// stored = (value + offset) x scale (+ 0.5 when rounded), then truncated.
+/// stored = (value + offset) x scale / divisor (+ 0.5 when rounded), then
+/// truncated.
 struct EncodeRule {
     double offset;
     double scale;
     bool rounded;
+    double divisor = 1.0;
 };
+
+/// Lightness 0-100 onto the full integer range. Scaled by the range and then
+/// divided by 100, so that L 50 lands exactly on the half step (50 x 2.55
+/// falls just short of it in binary).
+EncodeRule lightnessRule(int ntype)
+{
+    constexpr double ranges[] = { 255.0, 65535.0, 32767.0, 2147483647.0 };
+    return { 0.0, ranges[ntype], true, 100.0 };
+}
 
 /// colour = stored x scale + offset.
 struct DecodeRule {
@@ -57,10 +68,8 @@ EncodeRule encodeRule(Family family, int ntype, int channel)
         return { 0.0, scales[ntype], true };
     }
     case Family::Lab:
-        if (lightness) {
-            constexpr double scales[] = { 2.55, 655.35, 327.67, 21474836.47 };
-            return { 0.0, scales[ntype], true };
-        }
+        if (lightness)
+            return lightnessRule(ntype);
         switch (ntype) {
         case UCharType:
             return { 128.0, 1.0, true };
@@ -72,10 +81,8 @@ EncodeRule encodeRule(Family family, int ntype, int channel)
             return { 0.0, kTwo30, channel == 1 };
         }
     case Family::LCh:
-        if (lightness) {
-            constexpr double scales[] = { 2.55, 655.35, 327.67, 21474836.47 };
-            return { 0.0, scales[ntype], true };
-        }
+        if (lightness)
+            return lightnessRule(ntype);
         if (channel == 1) {
             constexpr double scales[] = { 1.0, 256.0, 256.0, kTwo30 };
             return { 0.0, scales[ntype], ntype != UCharType };
@@ -148,7 +155,7 @@ double encode(int outputKind, int ntype, int channel, double value)
     if (!isIntegerType(ntype))
         return value;
     const EncodeRule rule = encodeRule(familyOf(outputKind, channel), ntype, channel);
-    double product = (value + rule.offset) * rule.scale + (rule.rounded ? 0.5 : 0.0);
+    double product = (value + rule.offset) * rule.scale / rule.divisor + (rule.rounded ? 0.5 : 0.0);
     if (std::isnan(product))
         product = 0.0;
     // Clamped before the conversion so that a value far outside the range

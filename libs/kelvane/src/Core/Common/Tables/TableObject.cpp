@@ -314,7 +314,11 @@ int TableObject::copyTo(TableObject& other) const
 {
     if (!compatibleInputKinds(inputKind, other.inputKind))
         return kTableIncompatibleKinds;
-    if (!hasSameGrid(other))
+    // Compatible kinds 3 and 4 copy item by item when the sizes agree.
+    bool sameSizes = numDim == other.numDim && gridSize && other.gridSize;
+    for (int k = 0; sameSizes && k < numDim; ++k)
+        sameSizes = gridSize[k] == other.gridSize[k];
+    if (!sameSizes)
         return kTableNotSupported;
     std::vector<double> values(std::max(numChannels, other.numChannels));
     for (int item = 0; item < numItems; ++item) {
