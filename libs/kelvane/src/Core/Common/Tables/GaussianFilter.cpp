@@ -165,16 +165,21 @@ void filterItem(const Frame& frame, const int* indices, long long item, Scratch&
 /// The items whose axis-2 index is firstPlane, firstPlane + step, ...
 void filterSlice(const Frame& frame, int firstPlane, int step, Scratch& scratch)
 {
+    long long before = 1, after = 1;
+    for (int k = 0; k < 2; ++k)
+        before *= frame.sizes[k];
+    for (int k = 3; k < frame.dims; ++k)
+        after *= frame.sizes[k];
     int indices[4] = {};
-    const int items = frame.table.getNumItems();
-    for (int item = 0; item < items; ++item) {
-        frame.table.itemIndices(item, indices);
-        if (indices[2] % step != firstPlane)
-            continue;
-        if (frame.settings.itemMask && frame.settings.itemMask[item] == 0)
-            continue;
-        filterItem(frame, indices, item, scratch);
-    }
+    for (long long outer = 0; outer < before; ++outer)
+        for (int plane = firstPlane; plane < frame.sizes[2]; plane += step)
+            for (long long inner = 0; inner < after; ++inner) {
+                const long long item = (outer * frame.sizes[2] + plane) * after + inner;
+                if (frame.settings.itemMask && frame.settings.itemMask[item] == 0)
+                    continue;
+                frame.table.itemIndices(static_cast<int>(item), indices);
+                filterItem(frame, indices, item, scratch);
+            }
 }
 
 } // namespace
