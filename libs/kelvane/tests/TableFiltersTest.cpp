@@ -241,8 +241,9 @@ TEST(TableSpikeRemoval, RestoresInteriorAndFaceSpikesButNotEdges)
     table.getItemAt(value, edge);
     EXPECT_EQ(value[0], 11.0);
     for (int item = 0; item < table.getNumItems(); ++item)
-        if (item != table.indexOf(edge))
+        if (item != table.indexOf(edge)) {
             ASSERT_EQ(table.doubleData()[item * 2], 1.0) << item;
+        }
 
     table.setItemAt(spike, interior);
     const std::vector<char> none(table.getNumItems(), 0);

@@ -242,4 +242,17 @@ int run(TableObject& table, const Kernel& kernel, const Settings& settings, int 
     return QVL_SUCCESS;
 }
 
+int filter(TableObject& table, double width, double sigma, const Settings& settings, int workers)
+{
+    try {
+        const Kernel kernel = buildKernel(table.getNumDim(), fullWidth(table.getGridSize(0), width),
+            sigma, settings.mode == Mode::SuppressOutliers);
+        if (kernel.sideMass == 0.0)
+            return QVL_SUCCESS;
+        return run(table, kernel, settings, workers);
+    } catch (const std::bad_alloc&) {
+        return kTableOutOfMemory;
+    }
+}
+
 } // namespace kelvane::gaussianfilter

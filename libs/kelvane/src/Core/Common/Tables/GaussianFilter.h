@@ -58,4 +58,10 @@ struct Settings {
 /// Answers 0, or 2 when the work arrays cannot be had (table unchanged).
 int run(TableObject& table, const Kernel& kernel, const Settings& settings, int workers);
 
+/// Builds the kernel of width factor `width` (of the size of axis 0) and
+/// spread `sigma` (centre left out when suppressing outliers) and runs it. A
+/// kernel whose weights off the centre plane have all vanished leaves the
+/// table unchanged. Answers 0, or 2 when out of memory.
+int filter(TableObject& table, double width, double sigma, const Settings& settings, int workers);
+
 } // namespace kelvane::gaussianfilter

@@ -1,6 +1,7 @@
 #include <kelvane/Core/Common/Tables/TableObject.h>
 
 #include "TableEncoding.h"
+#include "TableGridHelpers.h"
 
 #include <kelvane/Core/Common/Assorted/Check.h>
 #include <kelvane/Core/Common/Assorted/DataCollection.h>
@@ -325,6 +326,16 @@ int TableObject::copyTo(TableObject& other) const
         getItem(item, values.data());
         other.setItem(item, values.data());
     }
+    return QVL_SUCCESS;
+}
+
+int TableObject::copyOrResample(TableObject& other, bool reverseAxes) const
+{
+    if (!compatibleInputKinds(inputKind, other.inputKind))
+        return kTableIncompatibleKinds;
+    if (hasSameGrid(other))
+        return TableObject::copyTo(other);
+    tablegrid::resampleInto(*this, other, reverseAxes);
     return QVL_SUCCESS;
 }
 

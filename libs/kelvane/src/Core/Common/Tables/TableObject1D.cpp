@@ -1,7 +1,6 @@
 #include <kelvane/Core/Common/Tables/TableObject1D.h>
 
 #include "TableEncoding.h"
-#include "TableGridHelpers.h"
 
 #include <kelvane/Core/Common/Assorted/Check.h>
 
@@ -191,12 +190,7 @@ int TableObject1D::createLike(
 
 int TableObject1D::copyTo(TableObject& other) const
 {
-    if (!compatibleInputKinds(inputKind, other.getInputKind()))
-        return kTableIncompatibleKinds;
-    if (hasSameGrid(other))
-        return TableObject::copyTo(other);
-    tablegrid::resampleInto(*this, other, false);
-    return QVL_SUCCESS;
+    return copyOrResample(other, false);
 }
 
 int TableObject1D::setLast(const double* values)

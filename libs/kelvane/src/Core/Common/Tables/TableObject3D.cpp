@@ -39,12 +39,7 @@ int TableObject3D::createLike(
 
 int TableObject3D::copyTo(TableObject& other) const
 {
-    if (!compatibleInputKinds(inputKind, other.getInputKind()))
-        return kTableIncompatibleKinds;
-    if (hasSameGrid(other))
-        return TableObject::copyTo(other);
-    tablegrid::resampleInto(*this, other, false);
-    return QVL_SUCCESS;
+    return copyOrResample(other, false);
 }
 
 int TableObject3D::gridCoordinates(std::unique_ptr<double[]>& out) const

@@ -34,20 +34,10 @@ int TableObject3D::smoothGaussian(
         return kTableWrongAxisCount;
     if (ntype == FloatType && !tablegrid::isCube(*this))
         return kTableWrongShape;
-    try {
-        const gaussianfilter::Kernel kernel = gaussianfilter::buildKernel(
-            3, gaussianfilter::fullWidth(gridSize[0], width), sigma, false);
-        // Every weight off the centre plane has vanished: nothing to smooth.
-        if (kernel.sideMass == 0.0)
-            return QVL_SUCCESS;
-        gaussianfilter::Settings settings;
-        settings.channelMask = channelMask;
-        settings.itemMask = itemMask;
-        const bool threaded = ntype == DoubleType && numItems > kMostItemsWithoutWorkers;
-        return gaussianfilter::run(*this, kernel, settings, threaded ? threadCount : 1);
-    } catch (const std::bad_alloc&) {
-        return kTableOutOfMemory;
-    }
+    const gaussianfilter::Settings settings { gaussianfilter::Mode::Smooth, 0.0, 0.0, channelMask,
+        itemMask };
+    const bool threaded = ntype == DoubleType && numItems > kMostItemsWithoutWorkers;
+    return gaussianfilter::filter(*this, width, sigma, settings, threaded ? threadCount : 1);
 }
 
 int TableObject3D::suppressOutliers(double width, double sigma, double threshold, double steepness,
@@ -59,21 +49,9 @@ int TableObject3D::suppressOutliers(double width, double sigma, double threshold
         return kTableWrongAxisCount;
     if (!tablegrid::isCube(*this))
         return kTableWrongShape;
-    try {
-        const gaussianfilter::Kernel kernel = gaussianfilter::buildKernel(
-            3, gaussianfilter::fullWidth(gridSize[0], width), sigma, true);
-        if (kernel.sideMass == 0.0)
-            return QVL_SUCCESS;
-        gaussianfilter::Settings settings;
-        settings.mode = gaussianfilter::Mode::SuppressOutliers;
-        settings.threshold = threshold;
-        settings.steepness = steepness;
-        settings.channelMask = channelMask;
-        settings.itemMask = itemMask;
-        return gaussianfilter::run(*this, kernel, settings, 1);
-    } catch (const std::bad_alloc&) {
-        return kTableOutOfMemory;
-    }
+    const gaussianfilter::Settings settings { gaussianfilter::Mode::SuppressOutliers, threshold,
+        steepness, channelMask, itemMask };
+    return gaussianfilter::filter(*this, width, sigma, settings, 1);
 }
 
 int TableObject3D::smoothNearGamutBoundary(const TableObject* labTable, const double* gamutTable)
@@ -89,11 +67,9 @@ int TableObject3D::smoothNearGamutBoundary(const TableObject* labTable, const do
     try {
         const std::vector<char> selected = gamutboundary::itemsNearBoundary(
             *labTable, gamutTable, gamutboundary::BoundaryChroma::FourthValue);
-        const gaussianfilter::Kernel kernel = gaussianfilter::buildKernel(
-            3, gaussianfilter::fullWidth(gridSize[0], 5.0 / 17.0), 0.3, false);
-        gaussianfilter::Settings settings;
-        settings.itemMask = selected.data();
-        return gaussianfilter::run(*this, kernel, settings, 1);
+        const gaussianfilter::Settings settings { gaussianfilter::Mode::Smooth, 0.0, 0.0, nullptr,
+            selected.data() };
+        return gaussianfilter::filter(*this, 5.0 / 17.0, 0.3, settings, 1);
     } catch (const std::bad_alloc&) {
         return kTableOutOfMemory;
     }

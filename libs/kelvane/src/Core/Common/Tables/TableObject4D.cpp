@@ -40,13 +40,9 @@ int TableObject4D::createLike(
 
 int TableObject4D::copyTo(TableObject& other) const
 {
-    if (!compatibleInputKinds(inputKind, other.getInputKind()))
-        return kTableIncompatibleKinds;
-    if (hasSameGrid(other))
-        return TableObject::copyTo(other);
     // CMYK and Lab-like axes run in opposite orders.
-    tablegrid::resampleInto(*this, other, inputKind != other.getInputKind());
-    return QVL_SUCCESS;
+    return copyOrResample(other,
+        compatibleInputKinds(inputKind, other.getInputKind()) && inputKind != other.getInputKind());
 }
 
 double TableObject4D::localMean(int index) const

@@ -36,18 +36,9 @@ int TableObject4D::smoothGaussian(
     if (const int status = checkFourAxisCube(*this))
         return status;
     KV_CHECK(ntype == DoubleType, "ntype == DoubleType");
-    try {
-        const gaussianfilter::Kernel kernel = gaussianfilter::buildKernel(
-            4, gaussianfilter::fullWidth(gridSize[0], width), sigma, false);
-        if (kernel.sideMass == 0.0)
-            return QVL_SUCCESS;
-        gaussianfilter::Settings settings;
-        settings.channelMask = channelMask;
-        settings.itemMask = itemMask;
-        return gaussianfilter::run(*this, kernel, settings, 1);
-    } catch (const std::bad_alloc&) {
-        return kTableOutOfMemory;
-    }
+    const gaussianfilter::Settings settings { gaussianfilter::Mode::Smooth, 0.0, 0.0, channelMask,
+        itemMask };
+    return gaussianfilter::filter(*this, width, sigma, settings, 1);
 }
 
 int TableObject4D::suppressOutliers(double width, double sigma, double threshold, double steepness,
@@ -56,21 +47,9 @@ int TableObject4D::suppressOutliers(double width, double sigma, double threshold
     if (const int status = checkFourAxisCube(*this))
         return status;
     KV_CHECK(ntype == DoubleType, "ntype == DoubleType");
-    try {
-        const gaussianfilter::Kernel kernel = gaussianfilter::buildKernel(
-            4, gaussianfilter::fullWidth(gridSize[0], width), sigma, true);
-        if (kernel.sideMass == 0.0)
-            return QVL_SUCCESS;
-        gaussianfilter::Settings settings;
-        settings.mode = gaussianfilter::Mode::SuppressOutliers;
-        settings.threshold = threshold;
-        settings.steepness = steepness;
-        settings.channelMask = channelMask;
-        settings.itemMask = itemMask;
-        return gaussianfilter::run(*this, kernel, settings, 1);
-    } catch (const std::bad_alloc&) {
-        return kTableOutOfMemory;
-    }
+    const gaussianfilter::Settings settings { gaussianfilter::Mode::SuppressOutliers, threshold,
+        steepness, channelMask, itemMask };
+    return gaussianfilter::filter(*this, width, sigma, settings, 1);
 }
 
 int TableObject4D::removeSpikes(double threshold, const char* itemMask)

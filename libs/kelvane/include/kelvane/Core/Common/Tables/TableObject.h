@@ -224,6 +224,10 @@ public:
 protected:
     /// The generic multilinear interpolation through `getItemAt`.
     int interpolateMultilinear(const double* in, double* out) const;
+    /// `copyTo` of the one- to four-axis tables: 6 for incompatible input
+    /// kinds; the same grid item by item, any other grid resampled (its
+    /// coordinates in reversed order when `reverseAxes`).
+    int copyOrResample(TableObject& other, bool reverseAxes) const;
     /// Copies the valid mask of this table into `copy` of the same grid.
     void copyValidMaskTo(TableObject& copy) const;
 
