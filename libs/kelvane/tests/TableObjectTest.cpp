@@ -75,6 +75,9 @@ TEST(TableObject, WithoutChannelsHasNoStorageAndCannotBeCloned)
     std::unique_ptr<TableObject> clone;
     EXPECT_EQ(table.cloneAs(clone, FloatType), kTableOutOfMemory);
     EXPECT_EQ(table.smooth(0.5, nullptr, nullptr, nullptr, 1.0), kTableNoSmoothing);
+    const double point[3] = {0.5, 0.5, 0.5};
+    double out = 0.0;
+    EXPECT_EQ(table.interpolate(point, &out), kTableFailure);
 }
 
 TEST(TableObject, GenericInterpolationHitsTheLastPointAndExtrapolatesBeyond)
@@ -164,6 +167,41 @@ TEST(TableObject, EvaluatesCollectionsIntoAColumn)
     EXPECT_EQ(table.evaluateAll(in, narrow, 1), kTableFailure);
     ASSERT_EQ(capture.reports().size(), 1u);
     EXPECT_EQ(capture.reports()[0], "false");
+}
+
+TEST(TableObject, PchipReproducesMultilinearTables)
+{
+    const int sizes[3] = { 4, 5, 3 };
+    TableObject table(7, 1, DoubleType, 2, 3, sizes);
+    auto exact = [](const double* x, double* v) {
+        v[0] = 1.0 + 2.0 * x[0] + 3.0 * x[1] * x[2] + x[0] * x[1] * x[2];
+        v[1] = -x[1] + 0.5 * x[0] * x[2];
+    };
+    for (int item = 0; item < table.getNumItems(); ++item) {
+        double coordinates[3], values[2];
+        table.coordinatesOf(coordinates, item);
+        exact(coordinates, values);
+        table.setItem(item, values);
+    }
+    std::mt19937 random(13);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    std::vector<double> points(60);
+    for (double& value : points)
+        value = unit(random);
+    const cDataCollection in(20, 3, points.data());
+    cDataCollection out(0, 0, nullptr);
+    ASSERT_EQ(table.evaluatePchip(in, out), QVL_SUCCESS);
+    ASSERT_EQ(out.getNumItems(), 20);
+    for (int row = 0; row < 20; ++row) {
+        double expected[2];
+        exact(in.getItem(row), expected);
+        EXPECT_NEAR(out.getElement(row, 0), expected[0], 1e-12);
+        EXPECT_NEAR(out.getElement(row, 1), expected[1], 1e-12);
+    }
+
+    const int thin[2] = { 1, 4 };
+    TableObject single(7, 1, DoubleType, 1, 2, thin);
+    EXPECT_EQ(single.evaluatePchip(in, out), kTableFailure);
 }
 
 // --- one axis -----------------------------------------------------------------

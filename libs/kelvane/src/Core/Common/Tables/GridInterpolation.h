@@ -45,22 +45,29 @@ void interpolate(const Element* values, const int* sizes, const double* axisScal
         fraction[k] = f;
         base += cell * stride[k];
     }
-    std::fill_n(out, channels, 0.0);
-    for (int bits = 0; bits < (1 << Dims); ++bits) {
-        double weight = 1.0;
-        float weightSingle = 1.0f;
+    // The corners' offsets and weights first, then one short sum per channel.
+    constexpr int corners = 1 << Dims;
+    long long offset[corners];
+    double weight[corners];
+    for (int bits = 0; bits < corners; ++bits) {
+        double w = 1.0;
+        float wSingle = 1.0f;
         long long position = base;
         for (int k = 0; k < Dims; ++k) {
             const bool high = (bits >> k) & 1;
-            if (high)
-                position += stride[k];
+            position += high ? stride[k] : 0;
             const double factor = high ? fraction[k] : 1.0 - fraction[k];
-            weight *= factor;
-            weightSingle *= static_cast<float>(factor);
+            w *= factor;
+            wSingle *= static_cast<float>(factor);
         }
-        const double w = single ? weightSingle : weight;
-        for (int c = 0; c < channels; ++c)
-            out[c] += w * static_cast<double>(values[position + c]);
+        offset[bits] = position;
+        weight[bits] = single ? wSingle : w;
+    }
+    for (int c = 0; c < channels; ++c) {
+        double sum = 0.0;
+        for (int bits = 0; bits < corners; ++bits)
+            sum += weight[bits] * static_cast<double>(values[offset[bits] + c]);
+        out[c] = sum;
     }
 }
 

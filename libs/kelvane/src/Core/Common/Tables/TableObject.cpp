@@ -277,6 +277,9 @@ int TableObject::evaluateAll(const cDataCollection& in, cDataCollection& out, in
 int TableObject::interpolateWith(
     const double* in, double* out, TableObjectInterpolationData* interpolation) const
 {
+    // A table without a grid has nothing to interpolate.
+    if (!data)
+        return kTableFailure;
     switch (ntype) {
     case UCharType:
         return interpolateUCharWith(in, out, interpolation);
@@ -295,6 +298,9 @@ int TableObject::interpolateWith(
 
 int TableObject::interpolate(const double* in, double* out) const
 {
+    // A table without a grid has nothing to interpolate.
+    if (!data)
+        return kTableFailure;
     switch (ntype) {
     case UCharType:
         return interpolateUChar(in, out);
@@ -449,6 +455,11 @@ void TableObject::getItem(int index, double* values) const
 
 void TableObject::decodeValues(const double* in, double* out) const
 {
+    if (ntype == FloatType || ntype == DoubleType) {
+        if (in != out)
+            std::copy_n(in, numChannels, out);
+        return;
+    }
     for (int c = 0; c < numChannels; ++c)
         out[c] = enc::decodeInterpolated(outputKind, ntype, c, in[c]);
 }

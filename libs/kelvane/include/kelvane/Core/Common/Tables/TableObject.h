@@ -127,6 +127,11 @@ public:
     int evaluateAll(const cDataCollection& in, cDataCollection& out, int column) const;
     int interpolateWith(const double* in, double* out, TableObjectInterpolationData* data) const;
     int interpolate(const double* in, double* out) const;
+    /// Shape-preserving piecewise cubic Hermite evaluation of a Double table
+    /// at every row of `in` (`numDim` coordinates each); `out` becomes
+    /// rows x `numChannels`. Answers 1 without a grid or when an axis has
+    /// fewer than two points. Check "ntype == DoubleType".
+    int evaluatePchip(const cDataCollection& in, cDataCollection& out) const;
     /// 6 for incompatible input kinds, 4 for another grid (in the base),
     /// else every item copied through `getItem` and `setItem`.
     virtual int copyTo(TableObject& other) const;
