@@ -173,5 +173,83 @@ TEST(TableObjectCurves, EachChannelReadsItsOwnInput)
     EXPECT_NEAR(out[2], 60.0, 1e-6);
 }
 
+TEST(TableObjectRGB, GreyDiagonalAveragesItsNeighboursInTurn)
+{
+    const int cube[3] = { 3, 3, 3 };
+    TableObjectRGB rgb(4, 1, DoubleType, 3, 3, cube);
+    const int self[3] = { 1, 1, 1 };
+    const int neighbours[6][3]
+        = { { 0, 1, 1 }, { 1, 0, 1 }, { 1, 1, 0 }, { 1, 1, 2 }, { 1, 2, 1 }, { 2, 1, 1 } };
+    const double value[3] = { 64.0, 64.0, 64.0 };
+    rgb.setItemAt(value, self);
+    for (int n = 0; n < 6; ++n) {
+        const double neighbour[3] = { n + 1.0, n + 1.0, n + 1.0 };
+        rgb.setItemAt(neighbour, neighbours[n]);
+    }
+    ASSERT_EQ(rgb.smoothNeutralAxis(), QVL_SUCCESS);
+    double result[3];
+    rgb.getItemAt(result, self);
+    EXPECT_DOUBLE_EQ(result[0], 1.0 + 1.0 / 64 + 2.0 / 32 + 3.0 / 16 + 4.0 / 8 + 5.0 / 4 + 6.0 / 2);
+}
+
+TEST(TableObjectLAB, NearNeutralSmoothingPullsTheInnerRing)
+{
+    const int sizes[3] = { 2, 5, 5 };
+    TableObjectLAB lab(7, 2, DoubleType, 1, 3, sizes);
+    int at[3];
+    for (int item = 0; item < lab.getNumItems(); ++item) {
+        lab.indicesOf(at, item);
+        const double value = at[1] + at[2];
+        lab.setItem(item, &value);
+    }
+    const std::vector<double> affine(lab.doubleData(), lab.doubleData() + 50);
+    ASSERT_EQ(lab.smoothNearNeutral(0.7), QVL_SUCCESS);
+    for (int i = 0; i < 50; ++i)
+        EXPECT_NEAR(lab.doubleData()[i], affine[i], 1e-12);
+
+    const int centre[3] = { 0, 2, 2 };
+    const double raised = 8.0;
+    lab.setItemAt(&raised, centre);
+    lab.smoothNearNeutral(0.5);
+    double near = 0.0;
+    const int ring[3] = { 0, 1, 3 };
+    lab.getItemAt(&near, ring);
+    // near 4, far 4, neutral 8: 4 + 0.5 x ((4 + 8) / 2 - 4).
+    EXPECT_DOUBLE_EQ(near, 5.0);
+}
+
+TEST(TableObjectLAB, ChromaSmoothingKeepsConstantTables)
+{
+    const int sizes[3] = { 5, 9, 9 };
+    TableObjectLAB lab(7, 2, DoubleType, 1, 3, sizes);
+    for (int item = 0; item < lab.getNumItems(); ++item) {
+        const double value = 5.0;
+        lab.setItem(item, &value);
+    }
+    const double chroma[2] = { 0.0, 150.0 };
+    const double weight[2] = { 1.0, 1.0 };
+    ASSERT_EQ(lab.smoothAlongChroma(0.2, 1.0, chroma, weight, 2), QVL_SUCCESS);
+    for (int i = 0; i < lab.getNumItems(); ++i)
+        ASSERT_NEAR(lab.doubleData()[i], 5.0, 1e-9) << i;
+}
+
+TEST(TableObjectCMYK, IdentityAndCloneKeepTheClass)
+{
+    const int sizes[4] = { 3, 3, 3, 3 };
+    TableObjectCMYK cmyk(1, 3, UCharType, 4, 4, sizes);
+    EXPECT_EQ(cmyk.getClassKind(), 11);
+    cmyk.fillIdentity(nullptr);
+    const unsigned char* last = cmyk.ucharData() + (cmyk.getNumItems() - 1) * 4;
+    for (int c = 0; c < 4; ++c)
+        EXPECT_EQ(last[c], 255);
+    EXPECT_EQ(cmyk.ucharData()[4 * 1 + 3], 128);
+    std::unique_ptr<TableObject> copy;
+    ASSERT_EQ(cmyk.cloneAs(copy, DoubleType), QVL_SUCCESS);
+    EXPECT_EQ(copy->getClassKind(), 11);
+    double white[4];
+    copy->getLast(white);
+    EXPECT_EQ(white[0], 0.0);
+}
+
 } // namespace
 } // namespace kelvane

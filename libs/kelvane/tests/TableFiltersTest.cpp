@@ -221,6 +221,39 @@ TEST(TableGaussianFilters, NearGamutBoundarySmoothsOnlyItemsNearTheBoundary)
         ASSERT_NEAR(table.doubleData()[i], reference.doubleData()[i], 1e-12);
 }
 
+TEST(TableGaussianFilters, FourAxisGamutBoundaryWeighsTheBlockByDistance)
+{
+    const int sizes[4] = { 3, 3, 3, 3 };
+    TableObject4D table(4, 3, DoubleType, 3, 4, sizes);
+    TableObject4D lab(4, 3, DoubleType, 3, 4, sizes);
+    const int centre[4] = { 1, 1, 1, 1 };
+    const double one[3] = { 1.0, 1.0, 1.0 };
+    table.setItemAt(one, centre);
+    const std::vector<double> gamut(360 * 256 * 4, 0.0);
+    ASSERT_EQ(table.smoothNearGamutBoundary(&lab, gamut.data()), QVL_SUCCESS);
+    double value[3];
+    table.getItemAt(value, centre);
+    EXPECT_NEAR(value[0], 0.4 / (0.4 + 8 * 0.05 + 24 * 0.017 + 32 * 0.012 + 16 * 0.01), 1e-12);
+    const int corner[4] = { 0, 0, 0, 0 };
+    table.getItemAt(value, corner);
+    EXPECT_NEAR(value[0], 0.01 / (0.4 + 4 * 0.05 + 6 * 0.017 + 4 * 0.012 + 0.01), 1e-12);
+}
+
+TEST(TableObject4D, DumpsOneLinePerItemAlongAnAxis)
+{
+    const int sizes[4] = { 2, 2, 2, 3 };
+    TableObject4D table(7, 3, DoubleType, 2, 4, sizes);
+    for (int l = 0; l < 3; ++l) {
+        const int at[4] = { 0, 0, 0, l };
+        const double values[2] = { l + 0.5, -1.0 * l };
+        table.setItemAt(values, at);
+    }
+    testing::internal::CaptureStdout();
+    table.dumpLine(3, 0, 0, 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+        "0.500000\t-0.000000\n1.500000\t-1.000000\n2.500000\t-2.000000\n");
+}
+
 // --- spikes and reflected-border smoothing -------------------------------------
 
 TEST(TableSpikeRemoval, RestoresInteriorAndFaceSpikesButNotEdges)
