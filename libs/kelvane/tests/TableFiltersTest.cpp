@@ -3,6 +3,8 @@
 #include <kelvane/Core/Common/Tables/TableObject3D.h>
 #include <kelvane/Core/Common/Tables/TableObject4D.h>
 
+#include <memory>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -142,6 +144,28 @@ TEST(TableGaussianFilters, ConstantTablesStayConstant)
             static_cast<const TableObject*>(&hyper) })
         for (int i = 0; i < table->getNumItems() * table->getNumChannels(); ++i)
             ASSERT_NEAR(table->doubleData()[i], 0.3, 1e-12) << i;
+}
+
+TEST(TableGaussianFilters, SinglePrecisionTablesFollowTheDoubleResult)
+{
+    const int sizes[3] = { 7, 7, 7 };
+    TableObject3D exact(7, 1, DoubleType, 2, 3, sizes);
+    fillRandom(exact, 17);
+    std::unique_ptr<TableObject> single;
+    ASSERT_EQ(exact.cloneAs(single, FloatType), QVL_SUCCESS);
+    std::unique_ptr<TableObject> singleOutliers;
+    ASSERT_EQ(exact.cloneAs(singleOutliers, FloatType), QVL_SUCCESS);
+    std::unique_ptr<TableObject> exactOutliers;
+    ASSERT_EQ(exact.cloneAs(exactOutliers, DoubleType), QVL_SUCCESS);
+
+    ASSERT_EQ(exact.smoothGaussian(0.5, 0.8, nullptr, nullptr), QVL_SUCCESS);
+    ASSERT_EQ(single->smoothGaussian(0.5, 0.8, nullptr, nullptr), QVL_SUCCESS);
+    ASSERT_EQ(exactOutliers->suppressOutliers(0.5, 0.8, 0.3, 20.0, nullptr, nullptr), QVL_SUCCESS);
+    ASSERT_EQ(singleOutliers->suppressOutliers(0.5, 0.8, 0.3, 20.0, nullptr, nullptr), QVL_SUCCESS);
+    for (int i = 0; i < exact.getNumItems() * 2; ++i) {
+        ASSERT_NEAR(single->floatData()[i], exact.doubleData()[i], 1e-5) << i;
+        ASSERT_NEAR(singleOutliers->floatData()[i], exactOutliers->doubleData()[i], 1e-5) << i;
+    }
 }
 
 TEST(TableGaussianFilters, MasksKeepValuesExactly)

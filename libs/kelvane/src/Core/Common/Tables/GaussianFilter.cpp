@@ -66,12 +66,20 @@ Kernel buildKernel(int dims, int width, double sigma, bool zeroCentre)
 
 namespace {
 
-/// The read-only frame every worker shares.
-struct Frame {
+/// The read-only frame every worker shares, in the precision of the table:
+/// single-precision tables are filtered with single-precision kernel entries,
+/// factors and sums.
+template <class Real> struct Frame {
     TableObject& table;
-    const Kernel& kernel;
+    Real* target; ///< the table's storage
     const Settings& settings;
-    const std::vector<double>& source;
+    std::vector<Real> source; ///< the values before the filter
+    std::vector<Real> entries;
+    std::vector<Real> edgeMass;
+    Real inverseSide;
+    Real inverseCentre;
+    int halfWidth;
+    int width;
     std::vector<std::vector<int>> offsets; ///< per kernel entry, per axis
     int dims;
     int channels;
@@ -80,49 +88,42 @@ struct Frame {
 };
 
 /// Work arrays of one worker, allocated before any worker starts.
-struct Scratch {
-    std::vector<double> factors; ///< per axis, per offset
-    std::vector<double> sums;
-    std::vector<double> result;
+template <class Real> struct Scratch {
+    std::vector<Real> factors; ///< per axis, per offset
+    std::vector<Real> sums;
+    std::vector<Real> result;
 };
 
-Scratch makeScratch(const Frame& frame)
+template <class Real>
+void filterItem(
+    const Frame<Real>& frame, const int* indices, long long item, Scratch<Real>& scratch)
 {
-    return Scratch { std::vector<double>(static_cast<std::size_t>(frame.dims) * frame.kernel.width),
-        std::vector<double>(frame.channels), std::vector<double>(frame.channels) };
-}
-
-void filterItem(const Frame& frame, const int* indices, long long item, Scratch& scratch)
-{
-    std::vector<double>& factors = scratch.factors;
-    std::vector<double>& sums = scratch.sums;
-    const Kernel& kernel = frame.kernel;
-    const int h = kernel.halfWidth;
-    const int w = kernel.width;
-    const double inverseSide = 1.0 / kernel.sideMass;
-    const double inverseCentre = 1.0 / kernel.centreMass;
+    std::vector<Real>& factors = scratch.factors;
+    std::vector<Real>& sums = scratch.sums;
+    const int h = frame.halfWidth;
+    const int w = frame.width;
     for (int k = 0; k < frame.dims; ++k) {
-        double below = 1.0, centre = 1.0, above = 1.0;
+        Real below = 1, centre = 1, above = 1;
         const int i = indices[k];
         const int s = frame.sizes[k];
         if (i < h) {
-            above = kernel.edgeMass[h - i] * inverseSide;
-            centre = (1.0 - 2.0 * kernel.edgeMass[h - i]) * inverseCentre;
+            above = frame.edgeMass[h - i] * frame.inverseSide;
+            centre = (1 - 2 * frame.edgeMass[h - i]) * frame.inverseCentre;
         }
         if (i + h >= s) {
-            below = kernel.edgeMass[h - (s - 1 - i)] * inverseSide;
-            centre = (1.0 - 2.0 * kernel.edgeMass[h - (s - 1 - i)]) * inverseCentre;
+            below = frame.edgeMass[h - (s - 1 - i)] * frame.inverseSide;
+            centre = (1 - 2 * frame.edgeMass[h - (s - 1 - i)]) * frame.inverseCentre;
         }
         for (int d = -h; d <= h; ++d)
             factors[k * w + d + h] = d < 0 ? below : (d == 0 ? centre : above);
     }
-    std::fill(sums.begin(), sums.end(), 0.0);
-    double weightSum = 0.0;
+    std::fill(sums.begin(), sums.end(), Real(0));
+    Real weightSum = 0;
     const int channels = frame.channels;
-    for (std::size_t e = 0; e < kernel.entries.size(); ++e) {
+    for (std::size_t e = 0; e < frame.entries.size(); ++e) {
         const std::vector<int>& offset = frame.offsets[e];
         long long neighbour = item;
-        double weight = kernel.entries[e];
+        Real weight = frame.entries[e];
         bool inside = true;
         for (int k = 0; k < frame.dims && inside; ++k) {
             const int j = indices[k] + offset[k];
@@ -133,37 +134,34 @@ void filterItem(const Frame& frame, const int* indices, long long item, Scratch&
         if (!inside)
             continue;
         weightSum += weight;
-        const double* values = frame.source.data() + neighbour * channels;
+        const Real* values = frame.source.data() + neighbour * channels;
         for (int c = 0; c < channels; ++c)
             sums[c] += weight * values[c];
     }
 
-    const double* own = frame.source.data() + item * channels;
-    std::vector<double>& result = scratch.result;
-    std::copy(own, own + channels, result.begin());
+    const Real* own = frame.source.data() + item * channels;
+    Real* target = frame.target + item * channels;
     const Settings& settings = frame.settings;
     for (int c = 0; c < channels; ++c) {
-        if (settings.channelMask && settings.channelMask[c] == 0)
-            continue;
-        if (settings.mode == Mode::Smooth) {
-            result[c] = sums[c] / weightSum;
-        } else if (weightSum > 0.0) {
-            const double mean = sums[c] / weightSum;
-            const double e = 1.0
+        Real result = own[c];
+        const bool masked = settings.channelMask && settings.channelMask[c] == 0;
+        if (!masked && settings.mode == Mode::Smooth) {
+            result = sums[c] / weightSum;
+        } else if (!masked && weightSum > 0) {
+            const Real mean = sums[c] / weightSum;
+            const Real e = static_cast<Real>(1.0
                 / (1.0
                     + std::exp(-(std::fabs(mean - own[c]) + 0.25 - settings.threshold)
-                        * settings.steepness));
-            result[c] = (1.0 - e) * own[c] + e * mean;
+                        * settings.steepness)));
+            result = (1 - e) * own[c] + e * mean;
         }
+        target[c] = result;
     }
-    if (frame.table.getElementType() == DoubleType)
-        std::copy(result.begin(), result.end(), frame.table.doubleData() + item * channels);
-    else
-        frame.table.setItem(static_cast<int>(item), result.data());
 }
 
 /// The items whose axis-2 index is firstPlane, firstPlane + step, ...
-void filterSlice(const Frame& frame, int firstPlane, int step, Scratch& scratch)
+template <class Real>
+void filterSlice(const Frame<Real>& frame, int firstPlane, int step, Scratch<Real>& scratch)
 {
     long long before = 1, after = 1;
     for (int k = 0; k < 2; ++k)
@@ -182,60 +180,71 @@ void filterSlice(const Frame& frame, int firstPlane, int step, Scratch& scratch)
             }
 }
 
+template <class Real>
+void runTyped(
+    TableObject& table, Real* storage, const Kernel& kernel, const Settings& settings, int workers)
+{
+    const int dims = table.getNumDim();
+    const int channels = table.getNumChannels();
+    const std::size_t values = static_cast<std::size_t>(table.getNumItems()) * channels;
+    Frame<Real> frame { table, storage, settings, std::vector<Real>(storage, storage + values),
+        std::vector<Real>(kernel.entries.begin(), kernel.entries.end()),
+        std::vector<Real>(kernel.edgeMass.begin(), kernel.edgeMass.end()),
+        static_cast<Real>(1.0 / kernel.sideMass), static_cast<Real>(1.0 / kernel.centreMass),
+        kernel.halfWidth, kernel.width, {}, dims, channels, {}, {} };
+    long long stride = 1;
+    for (int k = dims - 1; k >= 0; --k) {
+        frame.sizes[k] = table.getGridSize(k);
+        frame.itemStride[k] = stride;
+        stride *= frame.sizes[k];
+    }
+    frame.offsets.resize(kernel.entries.size(), std::vector<int>(dims));
+    for (std::size_t e = 0; e < kernel.entries.size(); ++e) {
+        // Entries run with axis 0 slowest, like the items.
+        long long rest = static_cast<long long>(e);
+        for (int k = dims - 1; k >= 0; --k) {
+            frame.offsets[e][k] = static_cast<int>(rest % kernel.width) - kernel.halfWidth;
+            rest /= kernel.width;
+        }
+    }
+
+    workers = std::max(workers, 1);
+    std::vector<Scratch<Real>> scratch;
+    for (int worker = 0; worker < workers; ++worker)
+        scratch.push_back(
+            Scratch<Real> { std::vector<Real>(static_cast<std::size_t>(dims) * kernel.width),
+                std::vector<Real>(channels), std::vector<Real>(channels) });
+    if (workers == 1) {
+        filterSlice(frame, 0, 1, scratch[0]);
+        return;
+    }
+    std::vector<std::thread> threads;
+    std::vector<int> notStarted;
+    for (int worker = 0; worker < workers; ++worker) {
+        try {
+            threads.emplace_back(
+                filterSlice<Real>, std::cref(frame), worker, workers, std::ref(scratch[worker]));
+        } catch (const std::system_error&) {
+            notStarted.push_back(worker);
+        }
+    }
+    for (int worker : notStarted)
+        filterSlice(frame, worker, workers, scratch[worker]);
+    for (std::thread& thread : threads)
+        thread.join();
+}
+
 } // namespace
 
 int run(TableObject& table, const Kernel& kernel, const Settings& settings, int workers)
 {
-    const int dims = table.getNumDim();
-    const int channels = table.getNumChannels();
-    const int items = table.getNumItems();
     try {
-        std::vector<double> source(static_cast<std::size_t>(items) * channels);
         if (table.getElementType() == DoubleType)
-            std::copy_n(table.doubleData(), source.size(), source.begin());
+            runTyped(table, table.doubleData(), kernel, settings, workers);
+        else if (table.getElementType() == FloatType)
+            runTyped(table, table.floatData(), kernel, settings, workers);
         else
-            for (int item = 0; item < items; ++item)
-                table.getItem(item, source.data() + static_cast<std::size_t>(item) * channels);
-
-        Frame frame { table, kernel, settings, source, {}, dims, channels, {}, {} };
-        long long stride = 1;
-        for (int k = dims - 1; k >= 0; --k) {
-            frame.sizes[k] = table.getGridSize(k);
-            frame.itemStride[k] = stride;
-            stride *= frame.sizes[k];
-        }
-        frame.offsets.resize(kernel.entries.size(), std::vector<int>(dims));
-        for (std::size_t e = 0; e < kernel.entries.size(); ++e) {
-            // Entries run with axis 0 slowest, like the items.
-            long long rest = static_cast<long long>(e);
-            for (int k = dims - 1; k >= 0; --k) {
-                frame.offsets[e][k] = static_cast<int>(rest % kernel.width) - kernel.halfWidth;
-                rest /= kernel.width;
-            }
-        }
-
-        workers = std::max(workers, 1);
-        std::vector<Scratch> scratch;
-        for (int worker = 0; worker < workers; ++worker)
-            scratch.push_back(makeScratch(frame));
-        if (workers == 1) {
-            filterSlice(frame, 0, 1, scratch[0]);
-            return QVL_SUCCESS;
-        }
-        std::vector<std::thread> threads;
-        std::vector<int> notStarted;
-        for (int worker = 0; worker < workers; ++worker) {
-            try {
-                threads.emplace_back(
-                    filterSlice, std::cref(frame), worker, workers, std::ref(scratch[worker]));
-            } catch (const std::system_error&) {
-                notStarted.push_back(worker);
-            }
-        }
-        for (int worker : notStarted)
-            filterSlice(frame, worker, workers, scratch[worker]);
-        for (std::thread& thread : threads)
-            thread.join();
+            return kTableFailure;
     } catch (const std::bad_alloc&) {
         return kTableOutOfMemory;
     }

@@ -51,8 +51,8 @@ struct Settings {
     const char* itemMask = nullptr;
 };
 
-/// Filters `table` (three or four axes). Double tables are read and written
-/// directly, others through `getItem` and `setItem`. With `workers` above 1
+/// Filters `table` (three or four axes, Double or Float storage, in the
+/// storage's own precision; 1 for other storage). With `workers` above 1
 /// the items are divided among that many threads by their axis-2 index; a
 /// worker that cannot be started has its share done on the calling thread.
 /// Answers 0, or 2 when the work arrays cannot be had (table unchanged).
