@@ -22,11 +22,11 @@ enum class CellRule {
     OwnCell,
 };
 
-template <int Dims, class Element>
+template <int Dims, CellRule Rule, class Element>
 void interpolate(const Element* values, const int* sizes, const double* axisScale, int channels,
-    CellRule rule, const double* in, double* out)
+    const double* in, double* out)
 {
-    const bool single = rule == CellRule::SingleLimited || rule == CellRule::SingleOwnCell;
+    constexpr bool single = Rule == CellRule::SingleLimited || Rule == CellRule::SingleOwnCell;
     long long stride[Dims];
     stride[Dims - 1] = channels;
     for (int k = Dims - 2; k >= 0; --k)
@@ -37,10 +37,10 @@ void interpolate(const Element* values, const int* sizes, const double* axisScal
         const double x = single ? static_cast<float>(in[k]) : in[k];
         const double position = x * axisScale[k];
         const int cell = std::clamp(static_cast<int>(position), 0, sizes[k] - 2);
-        double f = (rule == CellRule::Limited || rule == CellRule::SingleLimited)
+        double f = (Rule == CellRule::Limited || Rule == CellRule::SingleLimited)
             ? position - cell
             : position - std::floor(position);
-        if (single)
+        if constexpr (single)
             f = static_cast<float>(f);
         fraction[k] = f;
         base += cell * stride[k];

@@ -54,12 +54,12 @@ double TableObject3D::localMean(int index) const
 
 namespace {
 
-template <class Element>
-int trilinear(const TableObject3D& table, const Element* values, const double* scale, CellRule rule,
+template <CellRule Rule, class Element>
+int trilinear(const TableObject3D& table, const Element* values, const double* scale,
     const double* in, double* out)
 {
-    gridinterpolation::interpolate<3>(
-        values, table.getGridSizes(), scale, table.getNumChannels(), rule, in, out);
+    gridinterpolation::interpolate<3, Rule>(
+        values, table.getGridSizes(), scale, table.getNumChannels(), in, out);
     table.decodeValues(out, out);
     return QVL_SUCCESS;
 }
@@ -74,33 +74,33 @@ int TableObject3D::interpolateDoubleWith(
 
 int TableObject3D::interpolateDouble(const double* in, double* out) const
 {
-    return trilinear(*this, doubleData(), axisScale, CellRule::Limited, in, out);
+    return trilinear<CellRule::Limited>(*this, doubleData(), axisScale, in, out);
 }
 
 int TableObject3D::interpolateFloatWith(
     const double* in, double* out, TableObjectInterpolationData*) const
 {
-    return trilinear(*this, floatData(), axisScale, CellRule::SingleOwnCell, in, out);
+    return trilinear<CellRule::SingleOwnCell>(*this, floatData(), axisScale, in, out);
 }
 
 int TableObject3D::interpolateFloat(const double* in, double* out) const
 {
-    return trilinear(*this, floatData(), axisScale, CellRule::SingleLimited, in, out);
+    return trilinear<CellRule::SingleLimited>(*this, floatData(), axisScale, in, out);
 }
 
 int TableObject3D::interpolateLong(const double* in, double* out) const
 {
-    return trilinear(*this, longData(), axisScale, CellRule::OwnCell, in, out);
+    return trilinear<CellRule::OwnCell>(*this, longData(), axisScale, in, out);
 }
 
 int TableObject3D::interpolateUShort(const double* in, double* out) const
 {
-    return trilinear(*this, ushortData(), axisScale, CellRule::OwnCell, in, out);
+    return trilinear<CellRule::OwnCell>(*this, ushortData(), axisScale, in, out);
 }
 
 int TableObject3D::interpolateUChar(const double* in, double* out) const
 {
-    return trilinear(*this, ucharData(), axisScale, CellRule::OwnCell, in, out);
+    return trilinear<CellRule::OwnCell>(*this, ucharData(), axisScale, in, out);
 }
 
 } // namespace kelvane

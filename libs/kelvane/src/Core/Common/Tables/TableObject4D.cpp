@@ -71,12 +71,12 @@ void TableObject4D::dumpLine(int axis, int i, int j, int k) const
 
 namespace {
 
-template <class Element>
+template <CellRule Rule, class Element>
 int quadrilinear(const TableObject4D& table, const Element* values, const double* scale,
-    CellRule rule, const double* in, double* out)
+    const double* in, double* out)
 {
-    gridinterpolation::interpolate<4>(
-        values, table.getGridSizes(), scale, table.getNumChannels(), rule, in, out);
+    gridinterpolation::interpolate<4, Rule>(
+        values, table.getGridSizes(), scale, table.getNumChannels(), in, out);
     table.decodeValues(out, out);
     return QVL_SUCCESS;
 }
@@ -90,7 +90,7 @@ int TableObject4D::interpolateDoubleWith(
 }
 int TableObject4D::interpolateDouble(const double* in, double* out) const
 {
-    return quadrilinear(*this, doubleData(), axisScale, CellRule::Limited, in, out);
+    return quadrilinear<CellRule::Limited>(*this, doubleData(), axisScale, in, out);
 }
 int TableObject4D::interpolateFloatWith(
     const double* in, double* out, TableObjectInterpolationData*) const
@@ -99,19 +99,19 @@ int TableObject4D::interpolateFloatWith(
 }
 int TableObject4D::interpolateFloat(const double* in, double* out) const
 {
-    return quadrilinear(*this, floatData(), axisScale, CellRule::OwnCell, in, out);
+    return quadrilinear<CellRule::OwnCell>(*this, floatData(), axisScale, in, out);
 }
 int TableObject4D::interpolateLong(const double* in, double* out) const
 {
-    return quadrilinear(*this, longData(), axisScale, CellRule::OwnCell, in, out);
+    return quadrilinear<CellRule::OwnCell>(*this, longData(), axisScale, in, out);
 }
 int TableObject4D::interpolateUShort(const double* in, double* out) const
 {
-    return quadrilinear(*this, ushortData(), axisScale, CellRule::OwnCell, in, out);
+    return quadrilinear<CellRule::OwnCell>(*this, ushortData(), axisScale, in, out);
 }
 int TableObject4D::interpolateUChar(const double* in, double* out) const
 {
-    return quadrilinear(*this, ucharData(), axisScale, CellRule::OwnCell, in, out);
+    return quadrilinear<CellRule::OwnCell>(*this, ucharData(), axisScale, in, out);
 }
 
 } // namespace kelvane
