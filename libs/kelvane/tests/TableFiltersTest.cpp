@@ -126,6 +126,28 @@ TEST(TableGaussianFilters, SmoothGaussianMatchesTheKernelOnOneAndFourThreads)
     }
 }
 
+/// The same table smoothed by one worker: only the worker count differs.
+class OneWorkerTable : public TableObject3D {
+public:
+    using TableObject3D::TableObject3D;
+    void useOneWorker() { threadCount = 1; }
+};
+
+TEST(TableGaussianFilters, FourWorkersEqualOneWorkerBitForBit)
+{
+    const int sizes[3] = { 13, 13, 13 };
+    OneWorkerTable single(7, 1, DoubleType, 3, 3, sizes);
+    single.useOneWorker();
+    fillRandom(single, 8);
+    TableObject3D threaded(7, 1, DoubleType, 3, 3, sizes);
+    fillRandom(threaded, 8);
+    ASSERT_EQ(single.smoothGaussian(0.3, 0.6, nullptr, nullptr), QVL_SUCCESS);
+    ASSERT_EQ(threaded.smoothGaussian(0.3, 0.6, nullptr, nullptr), QVL_SUCCESS);
+    EXPECT_EQ(0,
+        std::memcmp(single.doubleData(), threaded.doubleData(),
+            sizeof(double) * threaded.getNumItems() * 3));
+}
+
 TEST(TableGaussianFilters, ConstantTablesStayConstant)
 {
     const int sizes[3] = { 6, 6, 6 };
