@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <random>
 #include <vector>
@@ -75,7 +76,7 @@ TEST(TableObject, WithoutChannelsHasNoStorageAndCannotBeCloned)
     std::unique_ptr<TableObject> clone;
     EXPECT_EQ(table.cloneAs(clone, FloatType), kTableOutOfMemory);
     EXPECT_EQ(table.smooth(0.5, nullptr, nullptr, nullptr, 1.0), kTableNoSmoothing);
-    const double point[3] = {0.5, 0.5, 0.5};
+    const double point[3] = { 0.5, 0.5, 0.5 };
     double out = 0.0;
     EXPECT_EQ(table.interpolate(point, &out), kTableFailure);
 }
@@ -105,6 +106,37 @@ TEST(TableObject, GenericInterpolationHitsTheLastPointAndExtrapolatesBeyond)
     table.interpolate(inside, &out);
     EXPECT_NEAR(fast, out, 1e-12);
     EXPECT_NEAR(out, 74.0, 1e-9);
+}
+
+TEST(TableObject, FastInterpolationsAgreeWithTheGenericOne)
+{
+    const int sizes[3] = { 3, 4, 5 };
+    TableObject exact(7, 1, DoubleType, 2, 3, sizes);
+    for (int item = 0; item < exact.getNumItems(); ++item) {
+        const double values[2] = { std::sin(item * 0.7), 0.1 * item };
+        exact.setItem(item, values);
+    }
+    std::unique_ptr<TableObject> single;
+    ASSERT_EQ(exact.cloneAs(single, FloatType), QVL_SUCCESS);
+    auto data = exact.createInterpolationData();
+    std::mt19937 random(5);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (int n = 0; n < 50; ++n) {
+        // Exact zeros exercise the axes the Float path leaves out.
+        const double point[3]
+            = { n % 5 == 0 ? 0.0 : unit(random), unit(random), n % 7 == 0 ? 0.0 : unit(random) };
+        double generic[2], fast[2], fastSingle[2];
+        exact.interpolate(point, generic);
+        ASSERT_EQ(exact.interpolateWith(point, fast, data.get()), QVL_SUCCESS);
+        ASSERT_EQ(single->interpolateWith(point, fastSingle, data.get()), QVL_SUCCESS);
+        for (int c = 0; c < 2; ++c) {
+            EXPECT_NEAR(fast[c], generic[c], 1e-12);
+            EXPECT_NEAR(fastSingle[c], generic[c], 1e-5);
+        }
+    }
+    const double origin[3] = { 0.0, 0.0, 0.0 };
+    double ignored[2];
+    EXPECT_EQ(exact.interpolateWith(origin, ignored, nullptr), kTableMissingArgument);
 }
 
 TEST(TableObject, CopiesOnlyBetweenCompatibleKindsOfTheSameGrid)
