@@ -40,4 +40,16 @@ class cRadialTetrahedron;
 struct cRadialCell;
 class cLinearHueModel;
 
+// lookup tables and their flat descriptions
+class TableObject;
+class TableObject1D;
+class TableObject3D;
+class TableObject4D;
+class TableObjectCurves;
+class TableObjectRGB;
+class TableObjectLAB;
+class TableObjectCMYK;
+class TableStruct;
+struct TableObjectInterpolationData;
+
 } // namespace kelvane
