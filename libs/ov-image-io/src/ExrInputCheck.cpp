@@ -1,5 +1,7 @@
 #include "ExrInputCheck.h"
 
+#include <ov/imageio/ImageFileError.h>
+
 #include <ImfIO.h>
 
 #include <algorithm>
@@ -43,7 +45,7 @@ public:
     void read(void* buffer, std::uint64_t count)
     {
         if (count > remaining())
-            throw std::runtime_error("OpenEXR header ends early: " + std::to_string(count)
+            throw ImageFileReadError("OpenEXR header ends early: " + std::to_string(count)
                 + " bytes needed, " + std::to_string(remaining()) + " remain");
         m_stream.read(static_cast<char*>(buffer), static_cast<int>(count));
     }
@@ -66,7 +68,7 @@ public:
             if (c == '\0')
                 return text;
             if (text.size() == longestName)
-                throw std::runtime_error("OpenEXR header holds a name longer than "
+                throw ImageFileReadError("OpenEXR header holds a name longer than "
                     + std::to_string(longestName) + " characters");
             text.push_back(c);
         }
@@ -75,7 +77,7 @@ public:
     void skip(std::uint64_t count)
     {
         if (count > remaining())
-            throw std::runtime_error("OpenEXR header ends early: " + std::to_string(count)
+            throw ImageFileReadError("OpenEXR header ends early: " + std::to_string(count)
                 + " bytes needed, " + std::to_string(remaining()) + " remain");
         m_stream.seekg(m_stream.tellg() + count);
     }
@@ -135,7 +137,7 @@ std::vector<int> readChannelTypes(BoundedReader& in)
 
 [[noreturn]] void throwTooLarge(const std::string& name, std::uint64_t size, BoundedReader& in)
 {
-    throw std::runtime_error("OpenEXR attribute \"" + name + "\" claims " + std::to_string(size)
+    throw ImageFileReadError("OpenEXR attribute \"" + name + "\" claims " + std::to_string(size)
         + " bytes, but " + std::to_string(in.remaining()) + " remain");
 }
 
@@ -179,7 +181,7 @@ bool readHeader(BoundedReader& in, HeaderSizes& header)
         const std::string type = in.name();
         const std::int32_t size = in.int32();
         if (size < 0)
-            throw std::runtime_error("OpenEXR attribute \"" + name + "\" has a negative size");
+            throw ImageFileReadError("OpenEXR attribute \"" + name + "\" has a negative size");
 
         if (type == "chlist") {
             const std::vector<int> types = readChannelTypes(in);
@@ -289,7 +291,7 @@ void checkPixelSizes(
         chunkTotal = std::numeric_limits<std::uint64_t>::max();
     const std::string size = std::to_string(width) + " x " + std::to_string(height);
     if (chunkTotal > available / 8)
-        throw std::runtime_error("OpenEXR image of " + size + " pixels has more chunks than its "
+        throw ImageFileReadError("OpenEXR image of " + size + " pixels has more chunks than its "
             + std::to_string(available) + " bytes of data can index");
 
     if (header.type.rfind("deep", 0) == 0)
@@ -308,7 +310,7 @@ void checkPixelSizes(
     const bool limitOverflow = __builtin_mul_overflow(available, *expansion, &limit);
     if (!bytesOverflow && (limitOverflow || bytes <= limit))
         return;
-    throw std::runtime_error("OpenEXR image of " + size + " pixels needs more data than the "
+    throw ImageFileReadError("OpenEXR image of " + size + " pixels needs more data than the "
         + std::to_string(available) + " bytes in the file");
 }
 

@@ -1,73 +1,22 @@
 #include "StbInputCheck.h"
 
+#include "StbByteCursor.h"
 #include "StbByteStreams.h"
+#include "StbSizeCheck.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ov::detail {
 
 namespace {
 
-/// Buffered byte-by-byte reading, with the decoder's view of the end: a
-/// byte read past it is 0.
-class ByteCursor {
-public:
-    explicit ByteCursor(ImageReaderStb::Reader& source)
-        : m_source(source)
-        , m_buffer(65536)
-    {
-    }
-
-    bool atEnd()
-    {
-        fill();
-        return m_position >= m_end;
-    }
-
-    /// The next byte, or -1 at the end.
-    int next()
-    {
-        fill();
-        if (m_position >= m_end)
-            return -1;
-        return static_cast<unsigned char>(m_buffer[m_position++]);
-    }
-
-    /// The next byte as the decoder reads it: 0 at the end.
-    int byte() { return std::max(next(), 0); }
-
-    void skip(std::uint64_t count)
-    {
-        while (count > 0 && !atEnd()) {
-            const std::size_t step
-                = static_cast<std::size_t>(std::min<std::uint64_t>(count, m_end - m_position));
-            m_position += step;
-            count -= step;
-        }
-    }
-
-private:
-    void fill()
-    {
-        if (m_position < m_end || m_finished)
-            return;
-        const int count = m_source.read(m_buffer.data(), static_cast<int>(m_buffer.size()));
-        m_position = 0;
-        m_end = count > 0 ? static_cast<std::size_t>(count) : 0;
-        m_finished = m_end == 0;
-    }
-
-    ImageReaderStb::Reader& m_source;
-    std::vector<char> m_buffer;
-    std::size_t m_position = 0;
-    std::size_t m_end = 0;
-    bool m_finished = false;
-};
+using ByteCursor = StbByteCursor;
 
 /// One header line as the decoder takes it: up to 1023 characters, the
 /// rest of a longer line dropped.
@@ -134,8 +83,6 @@ int markerAfterScan(ByteCursor& in)
     }
     return -1;
 }
-
-} // namespace
 
 bool hdrPixelDataIsComplete(ImageReaderStb::Reader& source)
 {
@@ -243,6 +190,27 @@ bool jpegHuffmanTablesFit(ImageReaderStb::Reader& source)
                 return true;
         }
     }
+}
+
+} // namespace
+
+std::string checkStbInput(ImageReaderStb::Reader& source)
+{
+    std::uint8_t start[16] = {};
+    const int count = source.read(reinterpret_cast<char*>(start), sizeof start);
+    source.rewind();
+    const std::string_view signature(
+        reinterpret_cast<const char*>(start), static_cast<std::size_t>(std::max(count, 0)));
+
+    if (signature.starts_with("#?RADIANCE") || signature.starts_with("#?RGBE"))
+        return hdrPixelDataIsComplete(source) ? std::string()
+                                              : "Radiance HDR pixel data ends early";
+    if (signature.starts_with("\xFF\xD8")) {
+        if (!jpegHuffmanTablesFit(source))
+            return "JPEG Huffman table holds more than 256 codes";
+        source.rewind();
+    }
+    return checkDeclaredSize(source, signature);
 }
 
 } // namespace ov::detail
