@@ -127,9 +127,15 @@ bool decode(ImageReaderStb::Reader& source, Image<T>& image, Load load)
     const bool known
         = stbi_info_from_callbacks(&callbacks, &source, &width, &height, &channels) != 0;
     source.rewind();
-    if (known && width > 0 && height > 0 && channels > 0)
-        image.resizeForOverwrite({ static_cast<std::uint64_t>(width),
-            static_cast<std::uint64_t>(height), 1, static_cast<std::uint64_t>(channels) });
+    // The header's size is only checked by the decoder itself, later: the
+    // image is sized from it within the decoder's own allocation limit.
+    const ImageDimensions declared { static_cast<std::uint64_t>(std::max(width, 0)),
+        static_cast<std::uint64_t>(std::max(height, 0)), 1,
+        static_cast<std::uint64_t>(std::max(channels, 0)) };
+    const std::uint64_t declaredBytes
+        = declared.width * declared.height * declared.channels * sizeof(T);
+    if (known && declaredBytes > 0 && declaredBytes <= allocationLimit)
+        image.resizeForOverwrite(declared);
 
     std::unique_ptr<T, void (*)(void*)> samples(nullptr, freeBuffer);
     bool inPlace = false;

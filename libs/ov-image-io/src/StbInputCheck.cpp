@@ -5,9 +5,11 @@
 #include "StbSizeCheck.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -192,6 +194,89 @@ bool jpegHuffmanTablesFit(ImageReaderStb::Reader& source)
     }
 }
 
+/// Takes `count` bytes as the PIC decoder reads them, each after a test
+/// for the end; false when they are not all there.
+bool takePicBytes(ByteCursor& in, std::uint64_t count)
+{
+    if (count == 0)
+        return true;
+    in.skip(count - 1);
+    return in.next() >= 0;
+}
+
+/// A run count as the PIC decoder reads it: the byte, then a test for the
+/// end; empty when the data ends there.
+std::optional<int> picCount(ByteCursor& in)
+{
+    const int count = in.byte();
+    if (in.atEnd())
+        return std::nullopt;
+    return count;
+}
+
+/// False for Softimage PIC data the decoder fails on once it knows the
+/// channel count: it then converts a null image (a crash), or reads an
+/// uninitialised channel count when the packet list itself is bad.
+bool picDataIsComplete(ByteCursor& in)
+{
+    in.skip(92);
+    const std::uint64_t width = in.bigEndian16();
+    const std::uint64_t height = in.bigEndian16();
+    if (in.atEnd() || width == 0 || height == 0)
+        return true; // the decoder refuses it before decoding
+    in.skip(8); // ratio, fields, padding
+
+    struct Packet {
+        int type;
+        std::uint64_t valueBytes;
+    };
+    std::vector<Packet> packets;
+    for (bool chained = true; chained;) {
+        if (packets.size() == 10)
+            return false;
+        chained = in.byte() != 0;
+        const int size = in.byte();
+        const int type = in.byte();
+        const int channels = in.byte() & 0xF0;
+        if (in.atEnd() || size != 8 || type > 2)
+            return false;
+        packets.push_back(
+            { type, static_cast<std::uint64_t>(std::popcount(static_cast<unsigned>(channels))) });
+    }
+
+    for (std::uint64_t row = 0; row < height; ++row) {
+        for (const Packet& packet : packets) {
+            if (packet.type == 0) {
+                if (!takePicBytes(in, width * packet.valueBytes))
+                    return false;
+                continue;
+            }
+            for (std::uint64_t left = width; left > 0;) {
+                const std::optional<int> code = picCount(in);
+                if (!code)
+                    return false;
+                std::uint64_t count = static_cast<std::uint64_t>(*code);
+                std::uint64_t values = 1;
+                if (packet.type == 1) {
+                    count = std::min(count, left);
+                } else if (count >= 128) {
+                    count = count == 128 ? in.bigEndian16() : count - 127;
+                    if (count > left)
+                        return false;
+                } else {
+                    values = ++count;
+                    if (count > left)
+                        return false;
+                }
+                if (!takePicBytes(in, values * packet.valueBytes))
+                    return false;
+                left -= count;
+            }
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 std::string checkStbInput(ImageReaderStb::Reader& source)
@@ -202,15 +287,21 @@ std::string checkStbInput(ImageReaderStb::Reader& source)
     const std::string_view signature(
         reinterpret_cast<const char*>(start), static_cast<std::size_t>(std::max(count, 0)));
 
+    const std::string refusal = checkDeclaredSize(source, signature);
+    source.rewind();
+    if (!refusal.empty())
+        return refusal;
     if (signature.starts_with("#?RADIANCE") || signature.starts_with("#?RGBE"))
         return hdrPixelDataIsComplete(source) ? std::string()
                                               : "Radiance HDR pixel data ends early";
-    if (signature.starts_with("\xFF\xD8")) {
-        if (!jpegHuffmanTablesFit(source))
-            return "JPEG Huffman table holds more than 256 codes";
-        source.rewind();
+    if (signature.starts_with("\xFF\xD8") && !jpegHuffmanTablesFit(source))
+        return "JPEG Huffman table holds more than 256 codes";
+    if (signature.starts_with("\x53\x80\xF6\x34")) {
+        ByteCursor in(source);
+        if (!picDataIsComplete(in))
+            return "Softimage PIC data ends early or holds a malformed packet";
     }
-    return checkDeclaredSize(source, signature);
+    return {};
 }
 
 } // namespace ov::detail

@@ -24,21 +24,6 @@ namespace {
 using test::Bytes;
 using test::samplesOf;
 
-/// A PNG of one grey pixel with `chunk` before its image data.
-Bytes pngWithChunk(const Bytes& chunk)
-{
-    Bytes png = test::makePng(1, 1, test::PngColour::Grey, 8, { 7 });
-    png.insert(png.begin() + 33, chunk.begin(), chunk.end()); // after the header chunk
-    return png;
-}
-
-/// A PNG whose second chunk claims 100000 bytes, far more than follow:
-/// stb skips past the end.
-Bytes pngWithChunkPastTheEnd()
-{
-    return pngWithChunk(test::ByteBuilder().be32(100000).text("teXt").build());
-}
-
 Bytes jpegOf16x16()
 {
     Image<std::uint8_t> image(16, 16, 1, 3);
@@ -128,6 +113,20 @@ TEST(StbFaults, HeaderFieldsTheDecoderOverflowsOnAreRefused)
             "PNM header holds a number of ten or more digits" });
 }
 
+TEST(StbFaults, PicDataTheDecoderFailsOnOnceItKnowsTheChannelsIsRefused)
+{
+    // stb then converts a null image from 4 to 3 channels (a crash), or
+    // reads a channel count it never set.
+    Bytes badPacket = test::makePic(3, 2, Bytes(18, 0x4D));
+    badPacket[105] = 16; // bits per sample
+    const std::string failure = "Softimage PIC data ends early or holds a malformed packet";
+    expectRefused({ "pixels one byte short", test::makePic(3, 2, Bytes(17, 0x4D)), failure });
+    expectRefused({ "16-bit packet", badPacket, failure });
+    const Bytes complete = test::makePic(3, 2, Bytes(18, 0x4D));
+    ImageReaderStb reader;
+    EXPECT_TRUE(reader.readMemory(complete.data(), complete.size())) << reader.getFailureText();
+}
+
 TEST(StbFaults, DeclaredPixelsMustBeInTheFileOrWithinTheLargestExpansion)
 {
     Bytes bomb = test::makeBmp(8192, 32768, Bytes(8192 - 54, 0)); // 8 KB, 768 MB of pixels
@@ -195,7 +194,7 @@ TEST(StbFaults, FileAndMemoryReadsGiveTheSameAnswer)
         Outcome outcome;
     } cases[] = {
         { "valid PNG", test::makePng(1, 1, test::PngColour::Grey, 8, { 7 }), Outcome::Image },
-        { "chunk past the end", pngWithChunkPastTheEnd(), Outcome::Thrown },
+        { "chunk past the end", test::makePngWithChunkPastTheEnd(), Outcome::Thrown },
         { "BMP short of its pixels", test::makeBmp(4, 4, Bytes(20, 0)), Outcome::False },
         { "no image", Bytes(100, 0x55), Outcome::False },
     };
@@ -222,7 +221,7 @@ TEST(StbFaults, FileAndMemoryReadsGiveTheSameAnswer)
 
 TEST(StbFaults, EndOfDataIsAnImageFileError)
 {
-    const Bytes bytes = pngWithChunkPastTheEnd();
+    const Bytes bytes = test::makePngWithChunkPastTheEnd();
     ImageReaderStb reader;
     EXPECT_THROW(reader.readMemory(bytes.data(), bytes.size()), ImageFileError);
     EXPECT_THROW(reader.readMemory(bytes.data(), bytes.size()), Error);

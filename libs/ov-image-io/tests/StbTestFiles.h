@@ -3,6 +3,7 @@
 // Small hand-made files of the formats the stb reader takes, for fixtures
 // and damaged-input seeds.
 
+#include "PngTestFiles.h"
 #include "TestBytes.h"
 
 #include <cstdint>
@@ -106,6 +107,16 @@ inline Bytes makePic(std::uint32_t width, std::uint32_t height, const Bytes& dat
         .bytes({ 0, 8, 0, 0xE0 }) // last packet, 8 bits, uncompressed, R G B
         .append(data)
         .build();
+}
+
+/// A PNG of one grey pixel whose second chunk claims 100000 bytes, far
+/// more than follow: stb skips past the end.
+inline Bytes makePngWithChunkPastTheEnd()
+{
+    Bytes png = makePng(1, 1, PngColour::Grey, 8, { 7 });
+    const Bytes chunk = ByteBuilder().be32(100000).text("teXt").build();
+    png.insert(png.begin() + 33, chunk.begin(), chunk.end()); // after the header chunk
+    return png;
 }
 
 } // namespace ov::test
