@@ -147,8 +147,9 @@ template <typename T>
 std::unique_ptr<ImageBase> readPixels(
     ImageReaderBPR::Reader& source, const PixelLayout& layout, SampleConverter<T> convert)
 {
-    auto image = std::make_unique<Image<T>>(
-        ImageDimensions { layout.width, layout.height, 1, layout.channels });
+    // Every sample is unpacked into the image: its storage is not zeroed.
+    auto image = std::make_unique<Image<T>>();
+    image->resizeForOverwrite(ImageDimensions { layout.width, layout.height, 1, layout.channels });
     if (image->isEmpty())
         return image;
 

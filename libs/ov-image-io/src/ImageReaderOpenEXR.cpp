@@ -82,7 +82,10 @@ std::unique_ptr<ImageBase> readPixels(
         = static_cast<std::uint64_t>(std::int64_t { window.max.x } - window.min.x + 1);
     const std::uint64_t height
         = static_cast<std::uint64_t>(std::int64_t { window.max.y } - window.min.y + 1);
-    auto image = std::make_unique<Image<T>>(ImageDimensions { width, height, 1, names.size() });
+    // The library fills every sample of the window (channel sampling must
+    // match the frame buffer's): the storage is not zeroed first.
+    auto image = std::make_unique<Image<T>>();
+    image->resizeForOverwrite(ImageDimensions { width, height, 1, names.size() });
     if (image->isEmpty())
         return image;
 

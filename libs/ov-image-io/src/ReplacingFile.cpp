@@ -18,6 +18,8 @@ namespace ov::detail {
 
 namespace {
 
+constexpr std::size_t bufferBytes = std::size_t { 1 } << 20;
+
 /// The process umask, read without changing it (umask() itself would, for
 /// a moment, in every thread).
 mode_t currentUmask()
@@ -70,7 +72,13 @@ ReplacingFile::ReplacingFile(const std::filesystem::path& target)
         ::close(descriptor);
         ::unlink(m_temporary.c_str());
         m_temporary.clear();
+        return;
     }
+    // Writers hand over a row or a block at a time: a large buffer turns
+    // those into few system calls. (With a null buffer the C library would
+    // keep its own size.)
+    m_buffer = std::make_unique_for_overwrite<char[]>(bufferBytes);
+    std::setvbuf(m_file, m_buffer.get(), _IOFBF, bufferBytes);
 }
 
 ReplacingFile::~ReplacingFile()

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 
 namespace ov::detail {
 
@@ -34,6 +35,7 @@ public:
 private:
     std::filesystem::path m_target;
     std::filesystem::path m_temporary;
+    std::unique_ptr<char[]> m_buffer; // the stream's buffer: outlives it
     std::FILE* m_file = nullptr;
 };
 
