@@ -48,6 +48,15 @@ void rawWrite(const std::filesystem::path& path, const void* data, std::size_t s
         throw std::runtime_error("raw write failed");
 }
 
+/// rawWrite to a temporary file that is then renamed over `path`: the way
+/// every writer of the library puts a file in place.
+void rawReplacingWrite(const std::filesystem::path& path, const void* data, std::size_t size)
+{
+    const auto temporary = path.string() + ".new";
+    rawWrite(temporary, data, size);
+    std::filesystem::rename(temporary, path);
+}
+
 /// Reads into fresh memory, as a reader must: like the formats, the raw
 /// read pays for the pages of its result.
 void rawRead(const std::filesystem::path& path, std::size_t size)
@@ -104,6 +113,9 @@ void benchmarkBpr(const std::filesystem::path& folder, int significantBits)
     const auto [rawWriteTime, write]
         = bestOfAlternating([&] { rawWrite(rawPath, image.getData(), bytes); },
             [&] { writer.writeImage(image, path, ov::ImageFormat::Bpr); });
+    const auto [rawReplacingTime, replacingWrite]
+        = bestOfAlternating([&] { rawReplacingWrite(rawPath, image.getData(), bytes); },
+            [&] { writer.writeImage(image, path, ov::ImageFormat::Bpr); });
     std::unique_ptr<ov::ImageBase> read;
     const auto [rawReadTime, readTime] = bestOfAlternating([&] { rawRead(rawPath, bytes); },
         [&] {
@@ -121,6 +133,8 @@ void benchmarkBpr(const std::filesystem::path& folder, int significantBits)
         significantBits, static_cast<double>(bytes) / 1e6,
         static_cast<double>(std::filesystem::file_size(path)) / 1e6);
     report("write", write, rawWriteTime, bytes);
+    std::printf("  (against a raw write renamed into place as the writer does:)\n");
+    report("write", replacingWrite, rawReplacingTime, bytes);
     report("read", readTime, rawReadTime, bytes);
     std::filesystem::remove(path);
 }
