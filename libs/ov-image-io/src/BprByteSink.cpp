@@ -101,7 +101,7 @@ void BprBufferWriter::write(const void* data, std::size_t count)
 }
 
 BprFileWriter::BprFileWriter(const std::filesystem::path& path)
-    : m_file(path)
+    : m_file(path, std::size_t { 1 } << 20) // rows are written one by one
 {
     if (!m_file.isOpen())
         throw std::runtime_error("Failed to open " + quotedPath(path) + " for writing");

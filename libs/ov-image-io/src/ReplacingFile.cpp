@@ -18,8 +18,6 @@ namespace ov::detail {
 
 namespace {
 
-constexpr std::size_t bufferBytes = std::size_t { 1 } << 20;
-
 /// The process umask, read without changing it (umask() itself would, for
 /// a moment, in every thread).
 mode_t currentUmask()
@@ -54,7 +52,7 @@ std::filesystem::path resolveTarget(const std::filesystem::path& target)
 
 } // namespace
 
-ReplacingFile::ReplacingFile(const std::filesystem::path& target)
+ReplacingFile::ReplacingFile(const std::filesystem::path& target, std::size_t bufferBytes)
     : m_target(resolveTarget(target))
 {
     const std::filesystem::path folder
@@ -74,11 +72,11 @@ ReplacingFile::ReplacingFile(const std::filesystem::path& target)
         m_temporary.clear();
         return;
     }
-    // Writers hand over a row or a block at a time: a large buffer turns
-    // those into few system calls. (With a null buffer the C library would
-    // keep its own size.)
-    m_buffer = std::make_unique_for_overwrite<char[]>(bufferBytes);
-    std::setvbuf(m_file, m_buffer.get(), _IOFBF, bufferBytes);
+    // With a null buffer the C library would keep its own size.
+    if (bufferBytes > 0) {
+        m_buffer = std::make_unique_for_overwrite<char[]>(bufferBytes);
+        std::setvbuf(m_file, m_buffer.get(), _IOFBF, bufferBytes);
+    }
 }
 
 ReplacingFile::~ReplacingFile()

@@ -311,26 +311,31 @@ TEST(ExrReader, DataWindowThatDoesNotStartAtZero)
     EXPECT_EQ(floats(9, 9, 0, 0), test::exrSample(0, 19, 29));
 }
 
+/// A one-channel float image as a file of 16 x 16 tiles.
+Bytes tiledExr(const Image<float>& image)
+{
+    const auto width = static_cast<int>(image.getWidth());
+    Bytes bytes;
+    Imf::Header header(width, static_cast<int>(image.getHeight()));
+    header.channels().insert("Y", Imf::Channel(Imf::FLOAT));
+    header.setTileDescription(Imf::TileDescription(16, 16, Imf::ONE_LEVEL));
+    detail::MemoryImfOStream stream(bytes);
+    Imf::TiledOutputFile file(stream, header);
+    Imf::FrameBuffer frameBuffer;
+    frameBuffer.insert("Y",
+        Imf::Slice(Imf::FLOAT, reinterpret_cast<char*>(const_cast<float*>(image.getData())),
+            sizeof(float), sizeof(float) * static_cast<std::size_t>(width)));
+    file.setFrameBuffer(frameBuffer);
+    file.writeTiles(0, file.numXTiles() - 1, 0, file.numYTiles() - 1);
+    return bytes;
+}
+
 TEST(ExrReader, TiledFile)
 {
     Image<float> image(37, 23, 1, 1);
     for (std::uint64_t i = 0; i < image.getElementCount(); ++i)
         image.getData()[i] = static_cast<float>(i);
-    Bytes bytes;
-    {
-        Imf::Header header(37, 23);
-        header.channels().insert("Y", Imf::Channel(Imf::FLOAT));
-        header.setTileDescription(Imf::TileDescription(16, 16, Imf::ONE_LEVEL));
-        detail::MemoryImfOStream stream(bytes);
-        Imf::TiledOutputFile file(stream, header);
-        Imf::FrameBuffer frameBuffer;
-        frameBuffer.insert("Y",
-            Imf::Slice(Imf::FLOAT, reinterpret_cast<char*>(image.getData()), sizeof(float),
-                sizeof(float) * 37));
-        file.setFrameBuffer(frameBuffer);
-        file.writeTiles(0, file.numXTiles() - 1, 0, file.numYTiles() - 1);
-    }
-    expectSameSamples(readExr(bytes).get(), image);
+    expectSameSamples(readExr(tiledExr(image)).get(), image);
 }
 
 TEST(ExrReader, Chromaticities)
@@ -463,25 +468,6 @@ TEST(ExrReader, CraftedHeaderSizesAreRefusedBeforeAllocating)
     EXPECT_TRUE(reader.readMemory(bytes.data(), bytes.size()));
 }
 
-/// A tiled file of 37 x 23 float pixels in 16 x 16 tiles.
-Bytes tiledExr()
-{
-    std::vector<float> samples(37 * 23, 0.5f);
-    Bytes bytes;
-    Imf::Header header(37, 23);
-    header.channels().insert("Y", Imf::Channel(Imf::FLOAT));
-    header.setTileDescription(Imf::TileDescription(16, 16, Imf::ONE_LEVEL));
-    detail::MemoryImfOStream stream(bytes);
-    Imf::TiledOutputFile file(stream, header);
-    Imf::FrameBuffer frameBuffer;
-    frameBuffer.insert("Y",
-        Imf::Slice(Imf::FLOAT, reinterpret_cast<char*>(samples.data()), sizeof(float),
-            sizeof(float) * 37));
-    file.setFrameBuffer(frameBuffer);
-    file.writeTiles(0, file.numXTiles() - 1, 0, file.numYTiles() - 1);
-    return bytes;
-}
-
 TEST(ExrReader, WindowsAndTilesBeyondWhatTheFileEncodesAreRefused)
 {
     const std::vector<ExrChannel> rgb { { "B", Imf::FLOAT }, { "G", Imf::FLOAT },
@@ -508,7 +494,7 @@ TEST(ExrReader, WindowsAndTilesBeyondWhatTheFileEncodesAreRefused)
                 patchAttribute(b, "dataWindow", "box2i", { 0, 0, 1 << 22, 3 });
             },
             "OpenEXR image of 4194305 x 4 pixels needs more data than the" },
-        { "tiles larger than the data can fill", tiledExr(),
+        { "tiles larger than the data can fill", tiledExr(Image<float>(37, 23, 1, 1)),
             [](Bytes& b) {
                 patchAttribute(b, "tiles", "tiledesc", { 1 << 20, 1 << 20 });
             },
