@@ -185,20 +185,22 @@ void benchmarkPng(const std::filesystem::path& folder)
     if (!ov::ImageWriterStb().writeImage(image, path, ov::ImageFormat::Png))
         throw std::runtime_error("PNG write failed");
 
-    const double stbTime = bestSeconds(repetitions, [&] {
-        int width = 0;
-        int height = 0;
-        int channels = 0;
-        stbi_uc* pixels = stbi_load(path.c_str(), &width, &height, &channels, 0);
-        if (!pixels)
-            throw std::runtime_error("stbi_load failed");
-        stbi_image_free(pixels);
-    });
-    const double readerTime = bestSeconds(repetitions, [&] {
-        ov::ImageReaderStb reader;
-        if (!reader.readFile(path) || !reader.releaseImage())
-            throw std::runtime_error("the stb reader failed");
-    });
+    // Both read the same file in turns, so both meet the same machine.
+    const auto [stbTime, readerTime] = bestOfAlternating(
+        [&] {
+            int width = 0;
+            int height = 0;
+            int channels = 0;
+            stbi_uc* pixels = stbi_load(path.c_str(), &width, &height, &channels, 0);
+            if (!pixels)
+                throw std::runtime_error("stbi_load failed");
+            stbi_image_free(pixels);
+        },
+        [&] {
+            ov::ImageReaderStb reader;
+            if (!reader.readFile(path) || !reader.releaseImage())
+                throw std::runtime_error("the stb reader failed");
+        });
     std::printf("PNG, 4096 x 2048 RGB 8-bit (%.0f MB, file %.0f MB)\n",
         static_cast<double>(image.getPixelByteSize()) / 1e6,
         static_cast<double>(std::filesystem::file_size(path)) / 1e6);
