@@ -65,15 +65,17 @@ function(ov_add_program_library name)
 endfunction()
 
 # ov_add_tests(<library> SOURCES <files...> [LINK <libs...>] [LABELS <labels...>]
-#              [DISPLAY])
+#              [DISPLAY | ENVIRONMENT <VAR=value>])
 # One GoogleTest executable per call, named <library>-tests unless NAME is
 # given. DISPLAY marks tests that need an X server: they get OV_TEST_DISPLAY
 # as DISPLAY and the label "display"; the others run without a DISPLAY.
+# ENVIRONMENT sets one variable for the tests of this executable only (one:
+# test discovery flattens lists).
 function(ov_add_tests library)
   if(NOT OV_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "DISPLAY" "NAME" "SOURCES;LINK;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "DISPLAY" "NAME;ENVIRONMENT" "SOURCES;LINK;LABELS" ${ARGN})
   set(exe ${library}-tests)
   if(ARG_NAME)
     set(exe ${ARG_NAME})
@@ -91,6 +93,12 @@ function(ov_add_tests library)
   if(ARG_DISPLAY)
     list(APPEND label_parts display)
     list(APPEND properties ENVIRONMENT "DISPLAY=${OV_TEST_DISPLAY}")
+  endif()
+  if(ARG_ENVIRONMENT)
+    if(ARG_DISPLAY)
+      message(FATAL_ERROR "ov_add_tests: DISPLAY and ENVIRONMENT together are not supported")
+    endif()
+    list(APPEND properties ENVIRONMENT "${ARG_ENVIRONMENT}")
   endif()
   list(JOIN label_parts "-" label)
   gtest_discover_tests(${exe}

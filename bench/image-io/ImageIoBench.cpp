@@ -1,6 +1,8 @@
 // Times BPR writing and reading of a 6000 x 4000 x 3 16-bit image against
-// fwrite/fread of the same pixel bytes, and OpenEXR writing and reading of a
-// 4096 x 2048 RGB half image against the same, and prints the ratios.
+// fwrite/fread of the same pixel bytes, OpenEXR writing and reading of a
+// 4096 x 2048 RGB half image against the same, and PNG reading through the
+// stb reader against stb_image's own stbi_load of the same file, and prints
+// the ratios.
 // Usage: image-io-bench [folder for the temporary files]
 
 #include "BenchTiming.h"
@@ -8,8 +10,10 @@
 #include <ov/image/Image.h>
 #include <ov/imageio/ImageReaderBPR.h>
 #include <ov/imageio/ImageReaderOpenEXR.h>
+#include <ov/imageio/ImageReaderStb.h>
 #include <ov/imageio/ImageWriterBPR.h>
 #include <ov/imageio/ImageWriterOpenEXR.h>
+#include <ov/imageio/ImageWriterStb.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -18,18 +22,39 @@
 #include <stdexcept>
 #include <string>
 
+// stb_image itself, as the baseline of the PNG read.
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+#include <stb/stb_image.h>
+#pragma GCC diagnostic pop
+
 namespace {
 
 using ov::bench::bestSeconds;
 
 /// Runs of each timing, of which the fastest counts.
-constexpr int repetitions = 3;
+constexpr int repetitions = 5;
 
 void rawWrite(const std::filesystem::path& path, const void* data, std::size_t size)
 {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file || std::fwrite(data, 1, size, file) != size || std::fclose(file) != 0)
         throw std::runtime_error("raw write failed");
+}
+
+/// rawWrite to a temporary file that is then renamed over `path`: the way
+/// every writer of the library puts a file in place.
+void rawReplacingWrite(const std::filesystem::path& path, const void* data, std::size_t size)
+{
+    const auto temporary = path.string() + ".new";
+    rawWrite(temporary, data, size);
+    std::filesystem::rename(temporary, path);
 }
 
 /// Reads into fresh memory, as a reader must: like the formats, the raw
@@ -59,6 +84,18 @@ std::pair<double, double> rawTimes(
     return { write, read };
 }
 
+/// The best times of `first` and of `second`, run in turns.
+template <typename First, typename Second>
+std::pair<double, double> bestOfAlternating(First&& first, Second&& second)
+{
+    std::pair<double, double> best { bestSeconds(1, first), bestSeconds(1, second) };
+    for (int i = 1; i < repetitions; ++i) {
+        best.first = std::min(best.first, bestSeconds(1, first));
+        best.second = std::min(best.second, bestSeconds(1, second));
+    }
+    return best;
+}
+
 void benchmarkBpr(const std::filesystem::path& folder, int significantBits)
 {
     ov::Image<std::uint16_t> image(6000, 4000, 1, 3);
@@ -68,18 +105,25 @@ void benchmarkBpr(const std::filesystem::path& folder, int significantBits)
         samples[i] = static_cast<std::uint16_t>((i * 2654435761u >> 7) & mask);
     const std::uint64_t bytes = image.getPixelByteSize();
 
-    const auto [rawWriteTime, rawReadTime] = rawTimes(folder / "raw.bin", image.getData(), bytes);
-
+    // Raw and format runs alternate, so both meet the same state of the
+    // page cache and its write-back.
+    const auto rawPath = folder / "raw.bin";
     const auto path = folder / "bench.bpr";
     ov::ImageWriterBPR writer;
-    const double write
-        = bestSeconds(repetitions, [&] { writer.writeImage(image, path, ov::ImageFormat::Bpr); });
+    const auto [rawWriteTime, write]
+        = bestOfAlternating([&] { rawWrite(rawPath, image.getData(), bytes); },
+            [&] { writer.writeImage(image, path, ov::ImageFormat::Bpr); });
+    const auto [rawReplacingTime, replacingWrite]
+        = bestOfAlternating([&] { rawReplacingWrite(rawPath, image.getData(), bytes); },
+            [&] { writer.writeImage(image, path, ov::ImageFormat::Bpr); });
     std::unique_ptr<ov::ImageBase> read;
-    const double readTime = bestSeconds(repetitions, [&] {
-        ov::ImageReaderBPR reader;
-        reader.readFile(path);
-        read = reader.releaseImage();
-    });
+    const auto [rawReadTime, readTime] = bestOfAlternating([&] { rawRead(rawPath, bytes); },
+        [&] {
+            ov::ImageReaderBPR reader;
+            reader.readFile(path);
+            read = reader.releaseImage();
+        });
+    std::filesystem::remove(rawPath);
     const auto* readBack = dynamic_cast<const ov::Image<std::uint16_t>*>(read.get());
     if (!readBack || !std::equal(samples, samples + image.getElementCount(), readBack->getData()))
         throw std::runtime_error("BPR round trip differs");
@@ -89,6 +133,8 @@ void benchmarkBpr(const std::filesystem::path& folder, int significantBits)
         significantBits, static_cast<double>(bytes) / 1e6,
         static_cast<double>(std::filesystem::file_size(path)) / 1e6);
     report("write", write, rawWriteTime, bytes);
+    std::printf("  (against a raw write renamed into place as the writer does:)\n");
+    report("write", replacingWrite, rawReplacingTime, bytes);
     report("read", readTime, rawReadTime, bytes);
     std::filesystem::remove(path);
 }
@@ -125,6 +171,44 @@ void benchmarkExr(const std::filesystem::path& folder,
     std::filesystem::remove(path);
 }
 
+void benchmarkPng(const std::filesystem::path& folder)
+{
+    // Smooth gradients with some noise, as photographs deflate.
+    ov::Image<std::uint8_t> image(4096, 2048, 1, 3);
+    std::uint8_t* samples = image.getData();
+    for (std::uint64_t y = 0; y < 2048; ++y)
+        for (std::uint64_t x = 0; x < 4096; ++x)
+            for (std::uint64_t c = 0; c < 3; ++c)
+                samples[(y * 4096 + x) * 3 + c] = static_cast<std::uint8_t>(
+                    (x / 16 + y / 8 * (c + 1) + ((x * 2654435761u + y * 40503u) >> 13) % 5) & 0xFF);
+    const auto path = folder / "bench.png";
+    if (!ov::ImageWriterStb().writeImage(image, path, ov::ImageFormat::Png))
+        throw std::runtime_error("PNG write failed");
+
+    // Both read the same file in turns, so both meet the same machine.
+    const auto [stbTime, readerTime] = bestOfAlternating(
+        [&] {
+            int width = 0;
+            int height = 0;
+            int channels = 0;
+            stbi_uc* pixels = stbi_load(path.c_str(), &width, &height, &channels, 0);
+            if (!pixels)
+                throw std::runtime_error("stbi_load failed");
+            stbi_image_free(pixels);
+        },
+        [&] {
+            ov::ImageReaderStb reader;
+            if (!reader.readFile(path) || !reader.releaseImage())
+                throw std::runtime_error("the stb reader failed");
+        });
+    std::printf("PNG, 4096 x 2048 RGB 8-bit (%.0f MB, file %.0f MB)\n",
+        static_cast<double>(image.getPixelByteSize()) / 1e6,
+        static_cast<double>(std::filesystem::file_size(path)) / 1e6);
+    std::printf("  read   %8.1f ms   stbi_load %8.1f ms   ratio %5.2f\n", readerTime * 1e3,
+        stbTime * 1e3, readerTime / stbTime);
+    std::filesystem::remove(path);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -132,11 +216,13 @@ int main(int argc, char** argv)
     try {
         const std::filesystem::path folder
             = argc > 1 ? std::filesystem::path(argv[1]) : std::filesystem::temp_directory_path();
-        std::printf("ratio = format time / raw fwrite or fread time of the same pixel bytes\n\n");
+        std::printf("ratio = format time / raw fwrite or fread time of the same pixel bytes "
+                    "(PNG: / stbi_load time of the same file)\n\n");
         for (const int bits : { 16, 12, 10 })
             benchmarkBpr(folder, bits);
         benchmarkExr(folder, ov::ImageWriterOpenEXR::Compression::ZIP, "ZIP");
         benchmarkExr(folder, ov::ImageWriterOpenEXR::Compression::None, "no compression");
+        benchmarkPng(folder);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "image-io-bench: %s\n", e.what());
         return 1;

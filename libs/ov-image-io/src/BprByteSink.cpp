@@ -28,9 +28,28 @@ void ImageWriterBPR::Writer::writeChecked(
 
 void ImageWriterBPR::Writer::writeUInt32(std::uint32_t value, const std::string& label)
 {
-    std::vector<std::uint8_t> bytes;
-    appendUInt32(bytes, value);
-    writeChecked(bytes.data(), bytes.size(), label);
+    const std::uint8_t bytes[4]
+        = { static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
+              static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24) };
+    writeChecked(bytes, sizeof bytes, label);
+}
+
+void ImageWriterBPR::Writer::writeRow(
+    std::uint64_t row, std::uint32_t depth, const std::uint8_t* packed, std::size_t count)
+{
+    const auto fail = [row](std::size_t bytes, const char* suffix) {
+        throw std::runtime_error("failed to write " + std::to_string(bytes) + " bytes of scanline "
+            + std::to_string(row) + suffix + " to stream.");
+    };
+    const std::uint8_t depthBytes[4]
+        = { static_cast<std::uint8_t>(depth), static_cast<std::uint8_t>(depth >> 8),
+              static_cast<std::uint8_t>(depth >> 16), static_cast<std::uint8_t>(depth >> 24) };
+    write(depthBytes, sizeof depthBytes);
+    if (!good())
+        fail(sizeof depthBytes, " bpp");
+    write(packed, count);
+    if (!good())
+        fail(count, "");
 }
 
 void ImageWriterBPR::Writer::writeHeader(
@@ -82,7 +101,7 @@ void BprBufferWriter::write(const void* data, std::size_t count)
 }
 
 BprFileWriter::BprFileWriter(const std::filesystem::path& path)
-    : m_file(path)
+    : m_file(path, std::size_t { 1 } << 20) // rows are written one by one
 {
     if (!m_file.isOpen())
         throw std::runtime_error("Failed to open " + quotedPath(path) + " for writing");

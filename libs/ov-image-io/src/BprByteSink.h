@@ -23,6 +23,11 @@ public:
 
     void writeChecked(const void* data, std::size_t count, const std::string& label);
     void writeUInt32(std::uint32_t value, const std::string& label);
+    /// Writes one packed row: its depth, labelled "scanline <row> bpp",
+    /// then its `count` bytes, labelled "scanline <row>". The labels are
+    /// only made for a failure.
+    void writeRow(
+        std::uint64_t row, std::uint32_t depth, const std::uint8_t* packed, std::size_t count);
     void writeHeader(std::uint64_t width, std::uint64_t height, std::uint64_t channels,
         std::uint64_t bitsPerPixel);
     void writeChannelNames(const std::vector<std::string>& names);

@@ -2,6 +2,8 @@
 
 #include "PathText.h"
 
+#include <ov/imageio/ImageFileError.h>
+
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
@@ -13,7 +15,7 @@ namespace {
 [[noreturn]] void throwShortRead(
     std::uint64_t asked, const std::string& label, std::uint64_t delivered)
 {
-    throw std::runtime_error("failed to read " + std::to_string(asked) + " bytes of " + label
+    throw ImageFileReadError("failed to read " + std::to_string(asked) + " bytes of " + label
         + " from stream. Actual: " + std::to_string(delivered) + " bytes");
 }
 
@@ -53,12 +55,12 @@ BprFileReader::BprFileReader(const std::filesystem::path& path)
     : m_stream(path, std::ios::binary | std::ios::in)
 {
     if (!m_stream.is_open())
-        throw std::runtime_error("Failed to open " + quotedPath(path) + " for reading");
+        throw ImageFileReadError("Failed to open " + quotedPath(path) + " for reading");
     m_stream.seekg(0, std::ios::end);
     const std::streamoff end = m_stream.tellg();
     m_stream.seekg(0, std::ios::beg);
     if (end < 0 || !m_stream)
-        throw std::runtime_error("Failed to open " + quotedPath(path) + " for reading");
+        throw ImageFileReadError("Failed to open " + quotedPath(path) + " for reading");
     m_size = static_cast<std::uint64_t>(end);
 }
 

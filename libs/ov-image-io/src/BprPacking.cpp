@@ -32,9 +32,25 @@ void storeBigEndian32(std::uint8_t* p, std::uint32_t v)
 
 template <typename T> std::uint32_t chooseDepthOf(const T* samples, std::size_t count)
 {
-    const T largest = count == 0 ? T { 0 } : *std::max_element(samples, samples + count);
+    // The bitwise or of the samples has the largest one's highest bit; it
+    // is taken eight bytes at a time, in four independent chains.
+    constexpr std::size_t perWord = sizeof(std::uint64_t) / sizeof(T);
+    std::uint64_t words[4] = {};
+    std::size_t i = 0;
+    for (; i + 4 * perWord <= count; i += 4 * perWord)
+        for (int k = 0; k < 4; ++k) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, samples + i + static_cast<std::size_t>(k) * perWord, sizeof word);
+            words[k] |= word;
+        }
+    const std::uint64_t all = words[0] | words[1] | words[2] | words[3];
+    unsigned bits = 0;
+    for (std::size_t shift = 0; shift < 64; shift += 8 * sizeof(T))
+        bits |= static_cast<T>(all >> shift);
+    for (; i < count; ++i)
+        bits |= samples[i];
     for (const std::uint32_t depth : { 0u, 8u, 10u, 12u })
-        if (largest < (1u << depth))
+        if (bits < (1u << depth))
             return depth;
     return 16;
 }

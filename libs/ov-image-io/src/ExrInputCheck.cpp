@@ -1,5 +1,7 @@
 #include "ExrInputCheck.h"
 
+#include <ov/imageio/ImageFileError.h>
+
 #include <ImfIO.h>
 
 #include <algorithm>
@@ -26,6 +28,7 @@ struct HeaderSizes {
     std::optional<int> compression;
     std::vector<int> channelTypes;
     std::optional<std::array<std::uint32_t, 2>> tileSize;
+    int levelMode = 0; // one level, mipmap, ripmap
     std::string type;
 };
 
@@ -43,7 +46,7 @@ public:
     void read(void* buffer, std::uint64_t count)
     {
         if (count > remaining())
-            throw std::runtime_error("OpenEXR header ends early: " + std::to_string(count)
+            throw ImageFileReadError("OpenEXR header ends early: " + std::to_string(count)
                 + " bytes needed, " + std::to_string(remaining()) + " remain");
         m_stream.read(static_cast<char*>(buffer), static_cast<int>(count));
     }
@@ -66,7 +69,7 @@ public:
             if (c == '\0')
                 return text;
             if (text.size() == longestName)
-                throw std::runtime_error("OpenEXR header holds a name longer than "
+                throw ImageFileReadError("OpenEXR header holds a name longer than "
                     + std::to_string(longestName) + " characters");
             text.push_back(c);
         }
@@ -75,7 +78,7 @@ public:
     void skip(std::uint64_t count)
     {
         if (count > remaining())
-            throw std::runtime_error("OpenEXR header ends early: " + std::to_string(count)
+            throw ImageFileReadError("OpenEXR header ends early: " + std::to_string(count)
                 + " bytes needed, " + std::to_string(remaining()) + " remain");
         m_stream.seekg(m_stream.tellg() + count);
     }
@@ -135,7 +138,7 @@ std::vector<int> readChannelTypes(BoundedReader& in)
 
 [[noreturn]] void throwTooLarge(const std::string& name, std::uint64_t size, BoundedReader& in)
 {
-    throw std::runtime_error("OpenEXR attribute \"" + name + "\" claims " + std::to_string(size)
+    throw ImageFileReadError("OpenEXR attribute \"" + name + "\" claims " + std::to_string(size)
         + " bytes, but " + std::to_string(in.remaining()) + " remain");
 }
 
@@ -179,7 +182,7 @@ bool readHeader(BoundedReader& in, HeaderSizes& header)
         const std::string type = in.name();
         const std::int32_t size = in.int32();
         if (size < 0)
-            throw std::runtime_error("OpenEXR attribute \"" + name + "\" has a negative size");
+            throw ImageFileReadError("OpenEXR attribute \"" + name + "\" has a negative size");
 
         if (type == "chlist") {
             const std::vector<int> types = readChannelTypes(in);
@@ -198,7 +201,9 @@ bool readHeader(BoundedReader& in, HeaderSizes& header)
             } else if (name == "tiles" && type == "tiledesc") {
                 header.tileSize = { static_cast<std::uint32_t>(in.int32()),
                     static_cast<std::uint32_t>(in.int32()) };
-                in.skip(1);
+                unsigned char mode = 0;
+                in.read(&mode, 1);
+                header.levelMode = mode & 0x0F;
             } else {
                 in.skip(*fixedSize);
             }
@@ -250,10 +255,20 @@ std::optional<std::uint64_t> largestExpansion(int compression)
         return 64; // B44, B44A: 32 bytes to 3 at best
     case 8:
     case 9:
-        return 1 << 20; // DWAA, DWAB: flat blocks shrink to a few bits each
+        // DWAA, DWAB: run lengths, then deflate, of channels it does not
+        // compress lossily reach 64 x 1032; flat images measure below 50000.
+        return 1 << 17;
     default:
         return std::nullopt;
     }
+}
+
+std::uint64_t saturatingProduct(std::uint64_t a, std::uint64_t b, std::uint64_t c)
+{
+    std::uint64_t product = 0;
+    if (__builtin_mul_overflow(a, b, &product) || __builtin_mul_overflow(product, c, &product))
+        return std::numeric_limits<std::uint64_t>::max();
+    return product;
 }
 
 std::uint64_t ceilDivide(std::uint64_t a, std::uint64_t b)
@@ -261,22 +276,25 @@ std::uint64_t ceilDivide(std::uint64_t a, std::uint64_t b)
     return a / b + (a % b != 0);
 }
 
-void checkPixelSizes(
+/// Checks one header's sizes against the `available` bytes after the
+/// headers and adds its chunks to `chunkTotal`; returns its chunk count
+/// (0 when the header leaves sizes to the library to refuse).
+std::uint64_t checkPixelSizes(
     const HeaderSizes& header, bool tiled, std::uint64_t available, std::uint64_t& chunkTotal)
 {
     if (!header.dataWindow)
-        return;
+        return 0;
     const auto& box = *header.dataWindow;
     const std::int64_t width = std::int64_t { box[2] } - box[0] + 1;
     const std::int64_t height = std::int64_t { box[3] } - box[1] + 1;
     if (width <= 0 || height <= 0)
-        return; // an invalid window: the library says so
+        return 0; // an invalid window: the library says so
     const int compression = header.compression.value_or(0);
 
     std::uint64_t chunks = 0;
     if (tiled || header.tileSize) {
         if (!header.tileSize || (*header.tileSize)[0] == 0 || (*header.tileSize)[1] == 0)
-            return;
+            return 0;
         if (__builtin_mul_overflow(
                 ceilDivide(static_cast<std::uint64_t>(width), (*header.tileSize)[0]),
                 ceilDivide(static_cast<std::uint64_t>(height), (*header.tileSize)[1]), &chunks))
@@ -289,27 +307,69 @@ void checkPixelSizes(
         chunkTotal = std::numeric_limits<std::uint64_t>::max();
     const std::string size = std::to_string(width) + " x " + std::to_string(height);
     if (chunkTotal > available / 8)
-        throw std::runtime_error("OpenEXR image of " + size + " pixels has more chunks than its "
+        throw ImageFileReadError("OpenEXR image of " + size + " pixels has more chunks than its "
             + std::to_string(available) + " bytes of data can index");
 
     if (header.type.rfind("deep", 0) == 0)
-        return; // sample counts, not pixel sizes, decide the size of deep data
+        return chunks; // sample counts, not pixel sizes, decide the size of deep data
     std::uint64_t pixelBytes = 0;
     for (const int type : header.channelTypes)
         pixelBytes += type == 1 ? 2 : 4; // half; uint and float
     const std::optional<std::uint64_t> expansion = largestExpansion(compression);
     if (!expansion)
-        return; // the library refuses an unknown method
-    const std::uint64_t pixels
-        = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
-    std::uint64_t bytes = 0;
+        return chunks; // the library refuses an unknown method
     std::uint64_t limit = 0;
-    const bool bytesOverflow = __builtin_mul_overflow(pixels, pixelBytes, &bytes);
-    const bool limitOverflow = __builtin_mul_overflow(available, *expansion, &limit);
-    if (!bytesOverflow && (limitOverflow || bytes <= limit))
+    if (__builtin_mul_overflow(available, *expansion, &limit))
+        limit = std::numeric_limits<std::uint64_t>::max();
+    if (saturatingProduct(
+            static_cast<std::uint64_t>(width), static_cast<std::uint64_t>(height), pixelBytes)
+        > limit)
+        throw ImageFileReadError("OpenEXR image of " + size + " pixels needs more data than the "
+            + std::to_string(available) + " bytes in the file");
+    // The library sizes a buffer for a whole tile, however little of it
+    // lies in the data window.
+    constexpr std::uint64_t everyTileAllowed = std::uint64_t { 1 } << 24;
+    if (header.tileSize
+        && saturatingProduct((*header.tileSize)[0], (*header.tileSize)[1], pixelBytes)
+            > std::max(limit, everyTileAllowed))
+        throw ImageFileReadError("OpenEXR tiles of " + std::to_string((*header.tileSize)[0]) + " x "
+            + std::to_string((*header.tileSize)[1]) + " pixels need more data than the "
+            + std::to_string(available) + " bytes in the file");
+    return chunks;
+}
+
+/// The chunks stored after the offset table of a single-part file, counted
+/// up to `needed` by their size fields (the table itself may be damaged).
+std::uint64_t storedChunks(BoundedReader& in, std::uint64_t needed, bool tiled)
+{
+    in.skip(8 * needed); // the offset table
+    const std::uint64_t coordinateBytes = tiled ? 16 : 4;
+    std::uint64_t count = 0;
+    while (count < needed && in.remaining() >= coordinateBytes + 4) {
+        in.skip(coordinateBytes);
+        const auto size = static_cast<std::uint32_t>(in.int32());
+        if (size > in.remaining())
+            break;
+        in.skip(size);
+        ++count;
+    }
+    return count;
+}
+
+/// Every chunk of the window must be in the file before its image is
+/// allocated: a window larger than the data asks for chunks that are not
+/// there. Checked for single-part flat files of one level, whose chunks
+/// are laid out alike; `in` is at the offset table.
+void checkChunksStored(
+    BoundedReader& in, const HeaderSizes& header, bool tiled, std::uint64_t chunks)
+{
+    const bool tiles = tiled || header.tileSize.has_value();
+    if (chunks == 0 || header.type.rfind("deep", 0) == 0 || (tiles && header.levelMode != 0))
         return;
-    throw std::runtime_error("OpenEXR image of " + size + " pixels needs more data than the "
-        + std::to_string(available) + " bytes in the file");
+    const std::uint64_t stored = storedChunks(in, chunks, tiles);
+    if (stored < chunks)
+        throw ImageFileReadError("OpenEXR image needs " + std::to_string(chunks)
+            + " chunks, but its data holds " + std::to_string(stored));
 }
 
 } // namespace
@@ -330,9 +390,12 @@ void checkExrInputSizes(Imf::IStream& stream, std::uint64_t streamSize)
                 break;
         }
         const std::uint64_t available = in.remaining();
+        const bool tiled = (version & tiledFlag) != 0;
         std::uint64_t chunkTotal = 0;
         for (const HeaderSizes& header : headers)
-            checkPixelSizes(header, (version & tiledFlag) != 0, available, chunkTotal);
+            checkPixelSizes(header, tiled, available, chunkTotal);
+        if (!multiPart && headers.size() == 1)
+            checkChunksStored(in, headers.front(), tiled, chunkTotal);
     }
     stream.clear();
     stream.seekg(0);

@@ -2,6 +2,8 @@
 
 #include "ReplacingFile.h"
 
+#include <ov/imageio/ImageFileError.h>
+
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
@@ -12,7 +14,7 @@ namespace {
 
 [[noreturn]] void throwEndOfData()
 {
-    throw std::runtime_error("unexpected end of data");
+    throw ImageFileReadError("unexpected end of data");
 }
 
 } // namespace

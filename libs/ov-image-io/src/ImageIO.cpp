@@ -8,38 +8,70 @@
 #include <ov/imageio/ImageWriterOpenEXR.h>
 #include <ov/imageio/ImageWriterStb.h>
 
+#include <exception>
 #include <functional>
+#include <string>
 
 namespace ov {
 
 namespace {
 
-/// Fresh readers in probing order.
-std::vector<std::function<std::shared_ptr<ImageReader>()>> readerCandidates()
+thread_local std::string lastReadFailure;
+
+/// A fresh reader and the name its failures go under.
+struct Candidate {
+    const char* name;
+    std::function<std::shared_ptr<ImageReader>()> make;
+};
+
+/// The candidates in probing order.
+std::vector<Candidate> readerCandidates()
 {
     return {
-        [] { return std::make_shared<ImageReaderStb>(); },
-        [] {
-            auto reader = std::make_shared<ImageReaderBPR>();
-            reader->setForceReadingAsNormRangeFloat(true);
-            return reader;
-        },
-        [] { return std::make_shared<ImageReaderOpenEXR>(); },
+        { "stb", [] { return std::make_shared<ImageReaderStb>(); } },
+        { "BPR",
+            [] {
+                auto reader = std::make_shared<ImageReaderBPR>();
+                reader->setForceReadingAsNormRangeFloat(true);
+                return reader;
+            } },
+        { "OpenEXR", [] { return std::make_shared<ImageReaderOpenEXR>(); } },
     };
 }
 
+/// Why `reader` returned false: the stb reader says why; the others
+/// report failures by throwing.
+std::string falseResultText(const ImageReader& reader)
+{
+    if (const auto* stb = dynamic_cast<const ImageReaderStb*>(&reader))
+        return stb->getFailureText();
+    return "no image read";
+}
+
 /// The first candidate for which `read` succeeds; a reader that fails or
-/// throws counts as one that does not know the data.
+/// throws counts as one that does not know the data, and its failure text
+/// is kept for getLastImageReadFailure.
 template <typename Read> std::shared_ptr<ImageReader> probe(Read read)
 {
-    for (const auto& makeReader : readerCandidates()) {
+    std::string failures;
+    const auto note = [&failures](const char* name, const std::string& text) {
+        failures += (failures.empty() ? "" : "; ") + std::string(name) + ": " + text;
+    };
+    for (const Candidate& candidate : readerCandidates()) {
         try {
-            std::shared_ptr<ImageReader> reader = makeReader();
-            if (read(*reader))
+            std::shared_ptr<ImageReader> reader = candidate.make();
+            if (read(*reader)) {
+                lastReadFailure.clear();
                 return reader;
+            }
+            note(candidate.name, falseResultText(*reader));
+        } catch (const std::exception& e) {
+            note(candidate.name, e.what());
         } catch (...) {
+            note(candidate.name, "an exception of unknown type");
         }
     }
+    lastReadFailure = std::move(failures);
     return nullptr;
 }
 
@@ -92,6 +124,11 @@ std::shared_ptr<ImageBase> readImage(const std::filesystem::path& path)
 std::shared_ptr<ImageBase> readImage(const std::uint8_t* data, std::size_t size)
 {
     return releaseFrom(getImageReaderFor(data, size));
+}
+
+std::string getLastImageReadFailure()
+{
+    return lastReadFailure;
 }
 
 bool writeImage(const ImageBase& image, const std::filesystem::path& path, ImageFormat format)

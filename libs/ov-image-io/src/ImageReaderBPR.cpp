@@ -1,3 +1,5 @@
+#include <ov/imageio/ImageFileError.h>
+
 #include <ov/imageio/ImageReaderBPR.h>
 
 #include "BprByteSource.h"
@@ -27,7 +29,7 @@ std::string scanlineLabel(std::uint64_t row)
 
 [[noreturn]] void throwUnsupportedDepth(const std::string& label, std::uint64_t depth)
 {
-    throw std::runtime_error(
+    throw ImageFileReadError(
         label + " has unsupported packed value bit depth " + std::to_string(depth));
 }
 
@@ -47,7 +49,7 @@ template <typename ReadRow> void inScanline(std::uint64_t row, ReadRow&& readRow
     try {
         readRow(scanlineLabel(row));
     } catch (const std::exception& e) {
-        throw std::runtime_error("Read error in scanline " + std::to_string(row) + ": " + e.what());
+        throw ImageFileReadError("Read error in scanline " + std::to_string(row) + ": " + e.what());
     }
 }
 
@@ -134,7 +136,7 @@ void checkPixelDataAvailable(ImageReaderBPR::Reader& source, const PixelLayout& 
             });
     }
     if (samples > samplesWithoutData && samples / samplesPerDataByte > dataBytes)
-        throw std::runtime_error("image of " + std::to_string(layout.width) + " x "
+        throw ImageFileReadError("image of " + std::to_string(layout.width) + " x "
             + std::to_string(layout.height) + " pixels with " + std::to_string(layout.channels)
             + " channels is too large for " + std::to_string(dataBytes) + " bytes of pixel data");
     source.seek(start);
@@ -145,8 +147,9 @@ template <typename T>
 std::unique_ptr<ImageBase> readPixels(
     ImageReaderBPR::Reader& source, const PixelLayout& layout, SampleConverter<T> convert)
 {
-    auto image = std::make_unique<Image<T>>(
-        ImageDimensions { layout.width, layout.height, 1, layout.channels });
+    // Every sample is unpacked into the image: its storage is not zeroed.
+    auto image = std::make_unique<Image<T>>();
+    image->resizeForOverwrite(ImageDimensions { layout.width, layout.height, 1, layout.channels });
     if (image->isEmpty())
         return image;
 
@@ -271,7 +274,7 @@ void ImageReaderBPR::readHeader(
         m_version = source.readUInt32("file format version");
         break;
     default:
-        throw std::runtime_error("data is not in any known BPR format version");
+        throw ImageFileReadError("data is not in any known BPR format version");
     }
     width = field(1);
     height = field(2);
@@ -343,7 +346,7 @@ bool ImageReaderBPR::readFrom(Reader& source)
 
     const std::uint64_t bits = *m_bitsPerPixel;
     if (bits > bpr::maxBitsPerPixel)
-        throw std::runtime_error(
+        throw ImageFileReadError(
             "image has unsupported packed value bit depth " + std::to_string(bits));
 
     const PixelLayout layout { m_version, bits, width, height, channels };

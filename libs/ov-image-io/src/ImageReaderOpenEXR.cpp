@@ -4,8 +4,10 @@
 #include "ExrInputCheck.h"
 #include "ExrSetup.h"
 #include "ExrStreams.h"
+#include "PathText.h"
 
 #include <ov/image/Image.h>
+#include <ov/imageio/ImageFileError.h>
 
 #include <ImfChannelList.h>
 #include <ImfChromaticitiesAttribute.h>
@@ -17,6 +19,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <exception>
 #include <fstream>
 #include <locale>
 #include <stdexcept>
@@ -79,7 +82,10 @@ std::unique_ptr<ImageBase> readPixels(
         = static_cast<std::uint64_t>(std::int64_t { window.max.x } - window.min.x + 1);
     const std::uint64_t height
         = static_cast<std::uint64_t>(std::int64_t { window.max.y } - window.min.y + 1);
-    auto image = std::make_unique<Image<T>>(ImageDimensions { width, height, 1, names.size() });
+    // The library fills every sample of the window (channel sampling must
+    // match the frame buffer's): the storage is not zeroed first.
+    auto image = std::make_unique<Image<T>>();
+    image->resizeForOverwrite(ImageDimensions { width, height, 1, names.size() });
     if (image->isEmpty())
         return image;
 
@@ -121,23 +127,35 @@ bool ImageReaderOpenEXR::readFile(const std::filesystem::path& path)
 {
     std::ifstream file(path, std::ios::binary | std::ios::in);
     if (!file.is_open())
-        throw std::runtime_error("Cannot open file " + path.string());
+        throw ImageFileReadError("Cannot open file " + path.string());
     const std::uint64_t size = streamSize(file);
     Imf::StdIFStream stream(file, path.string().c_str());
-    return readStream(stream, size);
+    return readStream(stream, size, detail::quotedPath(path));
 }
 
 bool ImageReaderOpenEXR::readMemory(const std::uint8_t* data, std::size_t size)
 {
     detail::MemoryImfIStream stream(data, size);
-    return readStream(stream, size);
+    return readStream(stream, size, "memory");
 }
 
-bool ImageReaderOpenEXR::readStream(Imf::IStream& stream, std::uint64_t size)
+bool ImageReaderOpenEXR::readStream(
+    Imf::IStream& stream, std::uint64_t size, const std::string& sourceName)
 {
     detail::checkExrInputSizes(stream, size);
-    Imf::InputFile input(stream, Imf::globalThreadCount());
-    m_image = readInput(input);
+    // The library's exceptions stop here, wrapped in the image file family
+    // with the source and the part being read; the original stays nested.
+    const char* part = "header";
+    try {
+        Imf::InputFile input(stream, Imf::globalThreadCount());
+        part = "pixels";
+        m_image = readInput(input);
+    } catch (const ImageFileError&) {
+        throw;
+    } catch (const std::exception& e) {
+        std::throw_with_nested(ImageFileReadError(std::string("Failed to read the OpenEXR ") + part
+            + " of " + sourceName + ": " + e.what()));
+    }
     return m_image != nullptr;
 }
 

@@ -22,12 +22,10 @@ template <typename T> void writeRows(const Image<T>& image, ImageWriterBPR::Writ
     std::vector<std::uint8_t> packed(2 * rowSamples);
     const T* row = image.getData();
     for (std::uint64_t y = 0; y < image.getHeight(); ++y, row += rowSamples) {
-        const std::string label = "scanline " + std::to_string(y);
         const std::uint32_t depth = bpr::chooseDepth(row, rowSamples);
-        sink.writeUInt32(depth, label + " bpp");
         bpr::packSamples(row, rowSamples, depth, packed.data());
-        sink.writeChecked(packed.data(),
-            static_cast<std::size_t>(*bpr::packedByteCount(rowSamples, depth)), label);
+        sink.writeRow(y, depth, packed.data(),
+            static_cast<std::size_t>(*bpr::packedByteCount(rowSamples, depth)));
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <ov/image/Image.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <exception>
@@ -76,7 +77,13 @@ bool encode(const ImageBase& image, ImageWriterStb::Writer& sink, ImageFormat fo
     const int channels = static_cast<int>(image.getChannels());
     bool encoded = false;
     if (format == ImageFormat::Hdr) {
-        const Image<float> floats = image.convertToFloat(ValueCast::normalize);
+        Image<float> floats = image.convertToFloat(ValueCast::normalize);
+        // RGBE holds no negative values: the encoder would turn them into
+        // large positive ones. NaN has no encoding either.
+        float* samples = floats.getData();
+        std::replace_if(
+            samples, samples + floats.getElementCount(), [](float v) { return !(v >= 0.0f); },
+            0.0f);
         encoded = detail::stb::writeHdr(sink, width, height, channels, floats.getData());
     } else {
         Image<std::uint8_t> storage;

@@ -52,7 +52,7 @@ std::filesystem::path resolveTarget(const std::filesystem::path& target)
 
 } // namespace
 
-ReplacingFile::ReplacingFile(const std::filesystem::path& target)
+ReplacingFile::ReplacingFile(const std::filesystem::path& target, std::size_t bufferBytes)
     : m_target(resolveTarget(target))
 {
     const std::filesystem::path folder
@@ -70,6 +70,12 @@ ReplacingFile::ReplacingFile(const std::filesystem::path& target)
         ::close(descriptor);
         ::unlink(m_temporary.c_str());
         m_temporary.clear();
+        return;
+    }
+    // With a null buffer the C library would keep its own size.
+    if (bufferBytes > 0) {
+        m_buffer = std::make_unique_for_overwrite<char[]>(bufferBytes);
+        std::setvbuf(m_file, m_buffer.get(), _IOFBF, bufferBytes);
     }
 }
 

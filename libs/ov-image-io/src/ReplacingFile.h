@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 
 namespace ov::detail {
 
@@ -14,8 +15,11 @@ namespace ov::detail {
 /// gives a new file.
 class ReplacingFile {
 public:
-    /// Creates the temporary file; isOpen() tells whether that worked.
-    explicit ReplacingFile(const std::filesystem::path& target);
+    /// Creates the temporary file; isOpen() tells whether that worked. A
+    /// non-zero `bufferBytes` gives the stream a buffer of that size, for
+    /// writers that hand over many small blocks (a full buffer is one system
+    /// call); write failures then show when the buffer is written.
+    explicit ReplacingFile(const std::filesystem::path& target, std::size_t bufferBytes = 0);
     ~ReplacingFile();
     ReplacingFile(const ReplacingFile&) = delete;
     ReplacingFile& operator=(const ReplacingFile&) = delete;
@@ -34,6 +38,7 @@ public:
 private:
     std::filesystem::path m_target;
     std::filesystem::path m_temporary;
+    std::unique_ptr<char[]> m_buffer; // the stream's buffer: outlives it
     std::FILE* m_file = nullptr;
 };
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <stdexcept>
 
 namespace ov::detail {
 
@@ -18,25 +17,41 @@ StbFileReader::StbFileReader(const std::filesystem::path& path)
 int StbFileReader::read(char* buffer, int count)
 {
     m_stream.read(buffer, std::max(count, 0));
-    return static_cast<int>(m_stream.gcount());
+    const auto delivered = static_cast<int>(m_stream.gcount());
+    m_position += static_cast<std::uint64_t>(delivered);
+    return delivered;
 }
 
 void StbFileReader::rewind()
 {
     m_stream.clear();
     m_stream.seekg(0, std::ios::beg);
+    m_position = 0;
+    m_overran = false;
 }
 
 void StbFileReader::skip(int count)
 {
-    m_stream.seekg(count, std::ios::cur);
-    if (m_stream.fail() && !m_stream.eof())
-        throw std::runtime_error("unexpected end of file");
+    // Seeking past the end of a file succeeds, so the end is checked here,
+    // as the memory reader does.
+    if (count < 0 || static_cast<std::uint64_t>(count) > m_size - m_position) {
+        m_overran = true;
+        m_position = m_size;
+    } else {
+        m_position += static_cast<std::uint64_t>(count);
+    }
+    m_stream.clear();
+    m_stream.seekg(static_cast<std::streamoff>(m_position), std::ios::beg);
 }
 
 bool StbFileReader::eof()
 {
-    return m_stream.eof();
+    return m_position >= m_size;
+}
+
+std::string StbFileReader::overrunText() const
+{
+    return m_overran ? "unexpected end of file" : "";
 }
 
 StbMemoryReader::StbMemoryReader(const std::uint8_t* data, std::size_t size)
@@ -58,18 +73,27 @@ int StbMemoryReader::read(char* buffer, int count)
 void StbMemoryReader::rewind()
 {
     m_position = 0;
+    m_overran = false;
 }
 
 void StbMemoryReader::skip(int count)
 {
-    if (count < 0 || static_cast<std::size_t>(count) > m_size - m_position)
-        throw std::runtime_error("unexpected end of data");
+    if (count < 0 || static_cast<std::size_t>(count) > m_size - m_position) {
+        m_overran = true;
+        m_position = m_size;
+        return;
+    }
     m_position += static_cast<std::size_t>(count);
 }
 
 bool StbMemoryReader::eof()
 {
     return m_position == m_size;
+}
+
+std::string StbMemoryReader::overrunText() const
+{
+    return m_overran ? "unexpected end of data" : "";
 }
 
 void StbBufferWriter::write(const void* data, std::size_t count)

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 namespace ov::detail::stb {
@@ -12,13 +13,45 @@ namespace {
 
 thread_local std::size_t allocationLimit = std::numeric_limits<std::size_t>::max();
 
+/// Storage of the image being decoded, lent to stb for the first
+/// allocation of exactly its size, so the decoder writes its result in
+/// place instead of into a buffer that would then be copied.
+struct LentStorage {
+    void* block = nullptr;
+    std::size_t size = 0;
+    bool lent = false;
+};
+thread_local LentStorage lentStorage;
+
 void* limitedMalloc(std::size_t size)
 {
+    if (lentStorage.block && !lentStorage.lent && size == lentStorage.size) {
+        lentStorage.lent = true;
+        return lentStorage.block;
+    }
     return size > allocationLimit ? nullptr : std::malloc(size);
+}
+
+void limitedFree(void* block)
+{
+    if (block && block == lentStorage.block) {
+        lentStorage.lent = false; // it stays the image's
+        return;
+    }
+    std::free(block);
 }
 
 void* limitedRealloc(void* block, std::size_t size)
 {
+    if (block && block == lentStorage.block) {
+        // The lent storage cannot grow: stb continues in a block of its own.
+        void* moved = limitedMalloc(size);
+        if (moved) {
+            std::memcpy(moved, block, std::min(size, lentStorage.size));
+            lentStorage.lent = false;
+        }
+        return moved;
+    }
     return size > allocationLimit ? nullptr : std::realloc(block, size);
 }
 
@@ -33,7 +66,7 @@ void* limitedRealloc(void* block, std::size_t size)
 #define STBI_NO_STDIO
 #define STBI_MALLOC(size) ov::detail::stb::limitedMalloc(size)
 #define STBI_REALLOC(block, size) ov::detail::stb::limitedRealloc(block, size)
-#define STBI_FREE(block) std::free(block)
+#define STBI_FREE(block) ov::detail::stb::limitedFree(block)
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STBIW_ZLIB_COMPRESS ov::detail::compressWithZlib
@@ -75,12 +108,62 @@ void writeCallback(void* context, void* data, int size)
     static_cast<ImageWriterStb::Writer*>(context)->write(data, static_cast<std::size_t>(size));
 }
 
-template <typename T, typename Load> Decoded<T> decode(ImageReaderStb::Reader& source, Load load)
+/// Lends an image's storage to stb while it lives (see LentStorage).
+class StorageLoan {
+public:
+    StorageLoan(void* block, std::size_t size) { lentStorage = { block, size, false }; }
+    ~StorageLoan() { lentStorage = {}; }
+    StorageLoan(const StorageLoan&) = delete;
+    StorageLoan& operator=(const StorageLoan&) = delete;
+};
+
+template <typename T, typename Load>
+bool decode(ImageReaderStb::Reader& source, Image<T>& image, Load load)
 {
-    Decoded<T> result;
-    result.samples.reset(
-        load(&callbacks, &source, &result.width, &result.height, &result.channels, 0));
-    return result;
+    image.clear();
+    int width = 0;
+    int height = 0;
+    int channels = 0;
+    const bool known
+        = stbi_info_from_callbacks(&callbacks, &source, &width, &height, &channels) != 0;
+    source.rewind();
+    // The header's size is only checked by the decoder itself, later: the
+    // image is sized from it within the decoder's own allocation limit.
+    const ImageDimensions declared { static_cast<std::uint64_t>(std::max(width, 0)),
+        static_cast<std::uint64_t>(std::max(height, 0)), 1,
+        static_cast<std::uint64_t>(std::max(channels, 0)) };
+    const std::uint64_t declaredBytes
+        = declared.width * declared.height * declared.channels * sizeof(T);
+    if (known && declaredBytes > 0 && declaredBytes <= allocationLimit)
+        image.resizeForOverwrite(declared);
+
+    std::unique_ptr<T, void (*)(void*)> samples(nullptr, freeBuffer);
+    bool inPlace = false;
+    {
+        const StorageLoan loan(image.getData(), static_cast<std::size_t>(image.getPixelByteSize()));
+        samples.reset(load(&callbacks, &source, &width, &height, &channels, 0));
+        inPlace = samples && samples.get() == image.getData();
+        if (inPlace)
+            samples.release(); // the image's own storage
+    }
+    const ImageDimensions decoded { static_cast<std::uint64_t>(width),
+        static_cast<std::uint64_t>(height), 1, static_cast<std::uint64_t>(channels) };
+    if (inPlace && image.getDimensions() == decoded)
+        return true;
+
+    Image<T> result;
+    if (samples || inPlace) {
+        result.resizeForOverwrite(decoded);
+        // stb's buffer holds the decoded count; storage it took over holds
+        // as many bytes as stb asked for.
+        const std::uint64_t count = inPlace
+            ? std::min(result.getElementCount(), image.getElementCount())
+            : result.getElementCount();
+        std::copy_n(inPlace ? image.getData() : samples.get(), static_cast<std::size_t>(count),
+            result.getData());
+    }
+    image = std::move(result);
+    return !image.isEmpty();
 }
 
 } // namespace
@@ -123,19 +206,41 @@ bool is16Bit(ImageReaderStb::Reader& source)
     return stbi_is_16_bit_from_callbacks(&callbacks, &source) != 0;
 }
 
-Decoded<float> loadFloat(ImageReaderStb::Reader& source)
+bool loadFloat(ImageReaderStb::Reader& source, Image<float>& image)
 {
-    return decode<float>(source, stbi_loadf_from_callbacks);
+    return decode(source, image, stbi_loadf_from_callbacks);
 }
 
-Decoded<std::uint16_t> load16(ImageReaderStb::Reader& source)
+bool load16(ImageReaderStb::Reader& source, Image<std::uint16_t>& image)
 {
-    return decode<std::uint16_t>(source, stbi_load_16_from_callbacks);
+    return decode(source, image, stbi_load_16_from_callbacks);
 }
 
-Decoded<std::uint8_t> load8(ImageReaderStb::Reader& source)
+bool load8(ImageReaderStb::Reader& source, Image<std::uint8_t>& image)
 {
-    return decode<std::uint8_t>(source, stbi_load_from_callbacks);
+    return decode(source, image, stbi_load_from_callbacks);
+}
+
+std::string failureReason()
+{
+    const char* reason = stbi_failure_reason();
+    return reason ? reason : "";
+}
+
+bool readsSixteenBitPnmInOrder()
+{
+    static const bool inOrder = [] {
+        // One grey sample of value 1.
+        static constexpr unsigned char pnm[]
+            = { 'P', '5', ' ', '1', ' ', '1', ' ', '6', '5', '5', '3', '5', '\n', 0x00, 0x01 };
+        int width = 0;
+        int height = 0;
+        int channels = 0;
+        const std::unique_ptr<stbi_us, void (*)(void*)> samples(
+            stbi_load_16_from_memory(pnm, sizeof pnm, &width, &height, &channels, 0), freeBuffer);
+        return !samples || samples.get()[0] == 1;
+    }();
+    return inOrder;
 }
 
 bool writeBmp(

@@ -4,25 +4,19 @@
 // code is compiled, with internal linkage, in StbCodec.cpp only, so it
 // cannot clash with another copy of stb in the same process.
 
+#include <ov/image/Image.h>
 #include <ov/imageio/ImageReaderStb.h>
 #include <ov/imageio/ImageWriterStb.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace ov::detail::stb {
 
 /// Frees what the loaders and the PNG encoder return.
 void freeBuffer(void* buffer);
-
-/// Decoded interleaved samples, top row first, in the file's channel count.
-template <typename T> struct Decoded {
-    std::unique_ptr<T, void (*)(void*)> samples { nullptr, freeBuffer };
-    int width = 0;
-    int height = 0;
-    int channels = 0;
-};
 
 /// Format tests; each reads from the source's current position.
 bool isHdr(ImageReaderStb::Reader& source);
@@ -46,10 +40,21 @@ private:
     std::size_t m_previous;
 };
 
-/// Loaders; empty samples when stb cannot decode the data.
-Decoded<float> loadFloat(ImageReaderStb::Reader& source);
-Decoded<std::uint16_t> load16(ImageReaderStb::Reader& source);
-Decoded<std::uint8_t> load8(ImageReaderStb::Reader& source);
+/// Loaders: decode the data into `image` in the file's channel count, top
+/// row first. The image is sized from the header before decoding, and stb
+/// writes its result straight into that storage (when it decodes into a
+/// buffer of another size, the result is copied). False, with the image
+/// empty, when stb cannot decode the data; failureReason() then tells why.
+/// Throw what sizing the image throws.
+bool loadFloat(ImageReaderStb::Reader& source, Image<float>& image);
+bool load16(ImageReaderStb::Reader& source, Image<std::uint16_t>& image);
+bool load8(ImageReaderStb::Reader& source, Image<std::uint8_t>& image);
+/// stb's text for its last failure in this thread.
+std::string failureReason();
+/// True when stb returns the samples of 16-bit binary PNM files as the
+/// values the file stores (most significant byte first); some versions
+/// return them with the bytes exchanged.
+bool readsSixteenBitPnmInOrder();
 
 /// Writers; true when stb reports success.
 bool writeBmp(

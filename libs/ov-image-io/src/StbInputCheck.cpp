@@ -1,73 +1,24 @@
 #include "StbInputCheck.h"
 
+#include "StbByteCursor.h"
 #include "StbByteStreams.h"
+#include "StbSizeCheck.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ov::detail {
 
 namespace {
 
-/// Buffered byte-by-byte reading, with the decoder's view of the end: a
-/// byte read past it is 0.
-class ByteCursor {
-public:
-    explicit ByteCursor(ImageReaderStb::Reader& source)
-        : m_source(source)
-        , m_buffer(65536)
-    {
-    }
-
-    bool atEnd()
-    {
-        fill();
-        return m_position >= m_end;
-    }
-
-    /// The next byte, or -1 at the end.
-    int next()
-    {
-        fill();
-        if (m_position >= m_end)
-            return -1;
-        return static_cast<unsigned char>(m_buffer[m_position++]);
-    }
-
-    /// The next byte as the decoder reads it: 0 at the end.
-    int byte() { return std::max(next(), 0); }
-
-    void skip(std::uint64_t count)
-    {
-        while (count > 0 && !atEnd()) {
-            const std::size_t step
-                = static_cast<std::size_t>(std::min<std::uint64_t>(count, m_end - m_position));
-            m_position += step;
-            count -= step;
-        }
-    }
-
-private:
-    void fill()
-    {
-        if (m_position < m_end || m_finished)
-            return;
-        const int count = m_source.read(m_buffer.data(), static_cast<int>(m_buffer.size()));
-        m_position = 0;
-        m_end = count > 0 ? static_cast<std::size_t>(count) : 0;
-        m_finished = m_end == 0;
-    }
-
-    ImageReaderStb::Reader& m_source;
-    std::vector<char> m_buffer;
-    std::size_t m_position = 0;
-    std::size_t m_end = 0;
-    bool m_finished = false;
-};
+using ByteCursor = StbByteCursor;
 
 /// One header line as the decoder takes it: up to 1023 characters, the
 /// rest of a longer line dropped.
@@ -134,8 +85,6 @@ int markerAfterScan(ByteCursor& in)
     }
     return -1;
 }
-
-} // namespace
 
 bool hdrPixelDataIsComplete(ImageReaderStb::Reader& source)
 {
@@ -243,6 +192,116 @@ bool jpegHuffmanTablesFit(ImageReaderStb::Reader& source)
                 return true;
         }
     }
+}
+
+/// Takes `count` bytes as the PIC decoder reads them, each after a test
+/// for the end; false when they are not all there.
+bool takePicBytes(ByteCursor& in, std::uint64_t count)
+{
+    if (count == 0)
+        return true;
+    in.skip(count - 1);
+    return in.next() >= 0;
+}
+
+/// A run count as the PIC decoder reads it: the byte, then a test for the
+/// end; empty when the data ends there.
+std::optional<int> picCount(ByteCursor& in)
+{
+    const int count = in.byte();
+    if (in.atEnd())
+        return std::nullopt;
+    return count;
+}
+
+/// False for Softimage PIC data the decoder fails on once it knows the
+/// channel count: it then converts a null image (a crash), or reads an
+/// uninitialised channel count when the packet list itself is bad.
+bool picDataIsComplete(ByteCursor& in)
+{
+    in.skip(92);
+    const std::uint64_t width = in.bigEndian16();
+    const std::uint64_t height = in.bigEndian16();
+    if (in.atEnd() || width == 0 || height == 0)
+        return true; // the decoder refuses it before decoding
+    in.skip(8); // ratio, fields, padding
+
+    struct Packet {
+        int type;
+        std::uint64_t valueBytes;
+    };
+    std::vector<Packet> packets;
+    for (bool chained = true; chained;) {
+        if (packets.size() == 10)
+            return false;
+        chained = in.byte() != 0;
+        const int size = in.byte();
+        const int type = in.byte();
+        const int channels = in.byte() & 0xF0;
+        if (in.atEnd() || size != 8 || type > 2)
+            return false;
+        packets.push_back(
+            { type, static_cast<std::uint64_t>(std::popcount(static_cast<unsigned>(channels))) });
+    }
+
+    for (std::uint64_t row = 0; row < height; ++row) {
+        for (const Packet& packet : packets) {
+            if (packet.type == 0) {
+                if (!takePicBytes(in, width * packet.valueBytes))
+                    return false;
+                continue;
+            }
+            for (std::uint64_t left = width; left > 0;) {
+                const std::optional<int> code = picCount(in);
+                if (!code)
+                    return false;
+                std::uint64_t count = static_cast<std::uint64_t>(*code);
+                std::uint64_t values = 1;
+                if (packet.type == 1) {
+                    count = std::min(count, left);
+                } else if (count >= 128) {
+                    count = count == 128 ? in.bigEndian16() : count - 127;
+                    if (count > left)
+                        return false;
+                } else {
+                    values = ++count;
+                    if (count > left)
+                        return false;
+                }
+                if (!takePicBytes(in, values * packet.valueBytes))
+                    return false;
+                left -= count;
+            }
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+std::string checkStbInput(ImageReaderStb::Reader& source)
+{
+    std::uint8_t start[16] = {};
+    const int count = source.read(reinterpret_cast<char*>(start), sizeof start);
+    source.rewind();
+    const std::string_view signature(
+        reinterpret_cast<const char*>(start), static_cast<std::size_t>(std::max(count, 0)));
+
+    const std::string refusal = checkDeclaredSize(source, signature);
+    source.rewind();
+    if (!refusal.empty())
+        return refusal;
+    if (signature.starts_with("#?RADIANCE") || signature.starts_with("#?RGBE"))
+        return hdrPixelDataIsComplete(source) ? std::string()
+                                              : "Radiance HDR pixel data ends early";
+    if (signature.starts_with("\xFF\xD8") && !jpegHuffmanTablesFit(source))
+        return "JPEG Huffman table holds more than 256 codes";
+    if (signature.starts_with("\x53\x80\xF6\x34")) {
+        ByteCursor in(source);
+        if (!picDataIsComplete(in))
+            return "Softimage PIC data ends early or holds a malformed packet";
+    }
+    return {};
 }
 
 } // namespace ov::detail

@@ -1,7 +1,12 @@
 // Truncated and bit-flipped files of every format fed to every reader: each
-// read ends in a result or in the reader's exception, never in a crash or a
-// sanitizer report. The mutations are a fixed, seeded set, so a failure
-// repeats.
+// read ends in a result or in the reader's exception, never in a crash, a
+// leak or a sanitizer report, and never in std::bad_alloc: the inputs are
+// small, so an allocation that fails was sized by a header no one checked.
+// The ctest run gives this program an allocation limit (ASan's
+// max_allocation_size_mb, fatal beyond it) and LeakSanitizer; without ASan
+// it runs under an address-space limit. The mutations are a fixed, seeded
+// set, so a failure repeats; the seeds include the inputs that found the
+// faults fixed so far.
 
 #include <ov/image/Image.h>
 #include <ov/imageio/ImageIO.h>
@@ -13,16 +18,38 @@
 #include <ov/imageio/ImageWriterStb.h>
 
 #include "PngTestFiles.h"
+#include "StbTestFiles.h"
 #include "TestBytes.h"
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <random>
+#include <string>
+#include <tuple>
+
+#include <sys/resource.h>
 
 namespace ov {
 namespace {
 
 using test::Bytes;
+
+#if !defined(__SANITIZE_ADDRESS__)
+/// Without ASan's allocation limit, a limit on the address space makes an
+/// allocation sized by an unchecked header fail with std::bad_alloc.
+class AddressSpaceLimit : public testing::Environment {
+public:
+    void SetUp() override
+    {
+        constexpr rlim_t limit = rlim_t { 1 } << 30;
+        const rlimit value { limit, limit };
+        ASSERT_EQ(::setrlimit(RLIMIT_AS, &value), 0);
+    }
+};
+testing::Environment* const addressSpaceLimit
+    = testing::AddGlobalTestEnvironment(new AddressSpaceLimit);
+#endif
 
 template <typename T>
 Image<T> patternImage(
@@ -77,11 +104,37 @@ std::vector<Seed> seedFiles()
         seeds.push_back({ "OpenEXR", exrBytes });
     }
 
-    Bytes png;
-    ImageWriterStb().writeImage(patternImage<std::uint8_t>(8, 6, 4, 256), png, ImageFormat::Png);
-    seeds.push_back({ "PNG", png });
+    ImageWriterStb stb;
+    const Image<std::uint8_t> rgba = patternImage<std::uint8_t>(8, 6, 4, 256);
+    const Image<std::uint8_t> rgb = patternImage<std::uint8_t>(9, 6, 3, 256);
+    for (const auto& [name, image, format] : { std::tuple { "PNG", &rgba, ImageFormat::Png },
+             std::tuple { "BMP", &rgb, ImageFormat::Bmp },
+             std::tuple { "JPEG", &rgb, ImageFormat::Jpg },
+             std::tuple { "Radiance HDR", &rgb, ImageFormat::Hdr } }) {
+        Bytes bytes;
+        stb.writeImage(*image, bytes, format);
+        seeds.push_back({ name, bytes });
+    }
     seeds.push_back(
         { "16-bit PNG", test::makePng(3, 2, test::PngColour::Rgb, 16, Bytes(36, 0x5A)) });
+    seeds.push_back({ "GIF", test::makeGif(1, 1) });
+    seeds.push_back({ "TGA", test::makeTga(2, 3, 2, Bytes(18, 0x31)) });
+    seeds.push_back({ "TGA run lengths",
+        test::makeTga(10, 5, 2, { 0x84, 1, 2, 3, 0x01, 4, 5, 6, 7, 8, 9, 0x82, 0, 0, 0 }) });
+    seeds.push_back({ "PSD", test::makePsd(3, 2, 0, Bytes(18, 0xC8)) });
+    seeds.push_back({ "Softimage PIC", test::makePic(3, 2, Bytes(18, 0x4D)) });
+    seeds.push_back({ "PNM", test::makePnm("P5 # grey\n3 2\n255\n", Bytes(6, 0x09)) });
+    seeds.push_back({ "16-bit PNM", test::makePnm("P6\n2 1\n1023\n", Bytes(12, 0x03)) });
+
+    // The inputs that found faults: a height stb negated past int, a PNM
+    // number that overflowed its int, declared pixels far beyond the data
+    // (a 62-byte BMP of 2048 x 2048, a GIF screen of 65535 x 65535), and a
+    // skip past the end thrown through stb's frames, which leaked.
+    seeds.push_back({ "BMP height -2^31", test::makeBmp(1, 0x80000000u, Bytes(8, 0)) });
+    seeds.push_back({ "PNM of ten digits", test::makePnm("P5 1234567890 1 255\n", Bytes(8, 0)) });
+    seeds.push_back({ "62-byte BMP", test::makeBmp(2048, 2048, Bytes(8, 0)) });
+    seeds.push_back({ "GIF screen", test::makeGif(65535, 65535) });
+    seeds.push_back({ "PNG chunk past the end", test::makePngWithChunkPastTheEnd() });
     return seeds;
 }
 
@@ -109,7 +162,8 @@ std::vector<Bytes> mutations(const Bytes& seed, std::mt19937& random)
     return result;
 }
 
-/// Reads with `reader`; anything but a result or a standard exception fails.
+/// Reads with `reader`; anything but a result or a standard exception
+/// fails, and so does std::bad_alloc.
 template <typename Reader, typename Read> void readDamaged(const char* what, Read read)
 {
     Reader reader;
@@ -118,6 +172,8 @@ template <typename Reader, typename Read> void readDamaged(const char* what, Rea
             const std::unique_ptr<ImageBase> image = reader.releaseImage();
             ASSERT_NE(image, nullptr) << what;
         }
+    } catch (const std::bad_alloc&) {
+        ADD_FAILURE() << what << ": an allocation larger than the input can back";
     } catch (const std::exception&) {
     } catch (...) {
         ADD_FAILURE() << what << ": an exception not derived from std::exception";
@@ -158,8 +214,14 @@ TEST(DamagedInput, TruncatedFilesThroughTheFrontEnd)
             readDamaged<ImageReaderBPR>(seed.name, fromFile);
             readDamaged<ImageReaderOpenEXR>(seed.name, fromFile);
             readDamaged<ImageReaderStb>(seed.name, fromFile);
+            // The front end swallows every exception; its failure text
+            // tells whether one was an allocation failure.
             EXPECT_NO_THROW(readImage(path)) << seed.name;
+            EXPECT_EQ(getLastImageReadFailure().find("bad_alloc"), std::string::npos)
+                << seed.name << ": " << getLastImageReadFailure();
             EXPECT_NO_THROW(readImage(cut.data(), cut.size())) << seed.name;
+            EXPECT_EQ(getLastImageReadFailure().find("bad_alloc"), std::string::npos)
+                << seed.name << ": " << getLastImageReadFailure();
         }
     }
 }

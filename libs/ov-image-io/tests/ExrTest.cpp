@@ -1,7 +1,10 @@
+#include <ov/base/Error.h>
 #include <ov/image/Image.h>
+#include <ov/imageio/ImageFileError.h>
 #include <ov/imageio/ImageReaderOpenEXR.h>
 #include <ov/imageio/ImageWriterOpenEXR.h>
 
+#include "ExrStreams.h"
 #include "ExrTestFiles.h"
 #include "TestBytes.h"
 
@@ -308,26 +311,31 @@ TEST(ExrReader, DataWindowThatDoesNotStartAtZero)
     EXPECT_EQ(floats(9, 9, 0, 0), test::exrSample(0, 19, 29));
 }
 
+/// A one-channel float image as a file of 16 x 16 tiles.
+Bytes tiledExr(const Image<float>& image)
+{
+    const auto width = static_cast<int>(image.getWidth());
+    Bytes bytes;
+    Imf::Header header(width, static_cast<int>(image.getHeight()));
+    header.channels().insert("Y", Imf::Channel(Imf::FLOAT));
+    header.setTileDescription(Imf::TileDescription(16, 16, Imf::ONE_LEVEL));
+    detail::MemoryImfOStream stream(bytes);
+    Imf::TiledOutputFile file(stream, header);
+    Imf::FrameBuffer frameBuffer;
+    frameBuffer.insert("Y",
+        Imf::Slice(Imf::FLOAT, reinterpret_cast<char*>(const_cast<float*>(image.getData())),
+            sizeof(float), sizeof(float) * static_cast<std::size_t>(width)));
+    file.setFrameBuffer(frameBuffer);
+    file.writeTiles(0, file.numXTiles() - 1, 0, file.numYTiles() - 1);
+    return bytes;
+}
+
 TEST(ExrReader, TiledFile)
 {
     Image<float> image(37, 23, 1, 1);
     for (std::uint64_t i = 0; i < image.getElementCount(); ++i)
         image.getData()[i] = static_cast<float>(i);
-    Bytes bytes;
-    {
-        Imf::Header header(37, 23);
-        header.channels().insert("Y", Imf::Channel(Imf::FLOAT));
-        header.setTileDescription(Imf::TileDescription(16, 16, Imf::ONE_LEVEL));
-        detail::MemoryImfOStream stream(bytes);
-        Imf::TiledOutputFile file(stream, header);
-        Imf::FrameBuffer frameBuffer;
-        frameBuffer.insert("Y",
-            Imf::Slice(Imf::FLOAT, reinterpret_cast<char*>(image.getData()), sizeof(float),
-                sizeof(float) * 37));
-        file.setFrameBuffer(frameBuffer);
-        file.writeTiles(0, file.numXTiles() - 1, 0, file.numYTiles() - 1);
-    }
-    expectSameSamples(readExr(bytes).get(), image);
+    expectSameSamples(readExr(tiledExr(image)).get(), image);
 }
 
 TEST(ExrReader, Chromaticities)
@@ -458,6 +466,72 @@ TEST(ExrReader, CraftedHeaderSizesAreRefusedBeforeAllocating)
     patchAttribute(bytes, "lineOrder", "lineOrder", { 0x7FFFFFFF }, true);
     ImageReaderOpenEXR reader;
     EXPECT_TRUE(reader.readMemory(bytes.data(), bytes.size()));
+}
+
+TEST(ExrReader, WindowsAndTilesBeyondWhatTheFileEncodesAreRefused)
+{
+    const std::vector<ExrChannel> rgb { { "B", Imf::FLOAT }, { "G", Imf::FLOAT },
+        { "R", Imf::FLOAT } };
+    const auto compressed = [&rgb](Imf::Compression compression) {
+        return test::writeExrFile(rgb, Imath::Box2i({ 0, 0 }, { 3, 3 }),
+            [compression](Imf::Header& header) { header.compression() = compression; });
+    };
+    const struct {
+        const char* name;
+        Bytes bytes;
+        std::function<void(Bytes&)> patch;
+        const char* error;
+    } cases[] = {
+        { "window taller than the chunks stored", compressed(Imf::ZIP_COMPRESSION),
+            [](Bytes& b) {
+                patchAttribute(b, "dataWindow", "box2i", { 0, 0, 3, 39 });
+            },
+            "OpenEXR image needs 3 chunks, but its data holds" },
+        // 4 x 2^22 pixels of 12 bytes: 2^17 times the file, where DWA
+        // reaches about 50000.
+        { "DWAA window beyond its expansion", compressed(Imf::DWAA_COMPRESSION),
+            [](Bytes& b) {
+                patchAttribute(b, "dataWindow", "box2i", { 0, 0, 1 << 22, 3 });
+            },
+            "OpenEXR image of 4194305 x 4 pixels needs more data than the" },
+        { "tiles larger than the data can fill", tiledExr(Image<float>(37, 23, 1, 1)),
+            [](Bytes& b) {
+                patchAttribute(b, "tiles", "tiledesc", { 1 << 20, 1 << 20 });
+            },
+            "OpenEXR tiles of 1048576 x 1048576 pixels need more data than the" },
+    };
+    for (const auto& c : cases) {
+        ImageReaderOpenEXR reader;
+        ASSERT_NE(readExr(c.bytes, reader), nullptr) << c.name;
+        Bytes bytes = c.bytes;
+        c.patch(bytes);
+        try {
+            reader.readMemory(bytes.data(), bytes.size());
+            ADD_FAILURE() << c.name << ": no exception";
+        } catch (const ImageFileReadError& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(c.error, 0), 0u) << c.name << ": " << e.what();
+        }
+    }
+}
+
+TEST(ExrReader, LibraryErrorsAreWrappedWithTheSourceAndThePartRead)
+{
+    ImageWriterOpenEXR writer;
+    Bytes bytes = writeExr(rampImage<float>(16, 16, 3, 0.5f), writer);
+    // Damage the compressed data of the last chunk, not its size.
+    std::fill(bytes.end() - 40, bytes.end() - 8, 0xA5);
+    ImageReaderOpenEXR reader;
+    try {
+        reader.readMemory(bytes.data(), bytes.size());
+        ADD_FAILURE() << "no exception";
+    } catch (const Error& e) {
+        const std::string text = e.what();
+        EXPECT_EQ(text.rfind("Failed to read the OpenEXR pixels of memory: ", 0), 0u) << text;
+        EXPECT_NE(dynamic_cast<const std::runtime_error*>(&e), nullptr);
+        const auto* wrapper = dynamic_cast<const std::exception*>(&e);
+        ASSERT_NE(wrapper, nullptr);
+        EXPECT_THROW(std::rethrow_if_nested(*wrapper), std::exception);
+    }
 }
 
 /// A writer as the program derives one: it moves the data window and adds

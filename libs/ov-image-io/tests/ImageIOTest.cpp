@@ -100,6 +100,49 @@ TEST(ImageIO, UnreadableDataGivesNothing)
     }
 }
 
+TEST(ImageIO, ATruncatedFileGivesItsReadersFailureText)
+{
+    Image<std::uint16_t> image(16, 12, 1, 3);
+    for (std::uint64_t i = 0; i < image.getElementCount(); ++i)
+        image.getData()[i] = static_cast<std::uint16_t>(i * 977);
+    const struct {
+        ImageFormat format;
+        const char* failure; // the part of the text that its reader gives
+    } cases[] = {
+        { ImageFormat::Png, "stb: stb_image cannot decode the data: " },
+        { ImageFormat::Bmp, "stb: BMP image of 16 x 12 pixels needs more data than the" },
+        { ImageFormat::Hdr, "stb: Radiance HDR pixel data ends early" },
+        { ImageFormat::Bpr,
+            "BPR: Read error in scanline 8: failed to read 96 bytes of scanline 8" },
+        { ImageFormat::Exr, "OpenEXR: OpenEXR image needs 1 chunks, but its data holds 0" },
+    };
+    test::TemporaryFolder folder;
+    for (const auto& c : cases) {
+        const std::string name = "cut" + getExtensionForFormat(c.format);
+        Bytes bytes;
+        ASSERT_TRUE(writeImage(image, bytes, c.format)) << name;
+        bytes.resize(bytes.size() * 3 / 4);
+        test::writeFileBytes(folder / name, bytes);
+
+        EXPECT_EQ(readImage(folder / name), nullptr) << name;
+        const std::string fromFile = getLastImageReadFailure();
+        EXPECT_NE(fromFile.find(c.failure), std::string::npos) << name << ": " << fromFile;
+        EXPECT_EQ(getImageReaderFor(bytes.data(), bytes.size()), nullptr) << name;
+        const std::string fromMemory = getLastImageReadFailure();
+        EXPECT_NE(fromMemory.find(c.failure), std::string::npos) << name << ": " << fromMemory;
+    }
+
+    // Every reader is named, in probing order; a successful read clears it.
+    EXPECT_EQ(readImage(folder / "missing.png"), nullptr);
+    const std::string missing = getLastImageReadFailure();
+    EXPECT_EQ(missing.rfind("stb: Cannot open file ", 0), 0u) << missing;
+    EXPECT_NE(missing.find("; BPR: Failed to open "), std::string::npos) << missing;
+    EXPECT_NE(missing.find("; OpenEXR: Cannot open file "), std::string::npos) << missing;
+    const Bytes png = test::makePng(1, 1, test::PngColour::Grey, 8, { 1 });
+    EXPECT_NE(readImage(png.data(), png.size()), nullptr);
+    EXPECT_EQ(getLastImageReadFailure(), "");
+}
+
 TEST(ImageIO, WritingPicksTheWriterOfTheFormat)
 {
     test::TemporaryFolder folder;

@@ -13,10 +13,33 @@ namespace ov::test {
 
 using Bytes = std::vector<std::uint8_t>;
 
-/// Builds byte sequences for hand-made files: little-endian 32-bit fields,
-/// raw bytes and texts, in the order they are added.
+/// Builds byte sequences for hand-made files: little- and big-endian
+/// fields, raw bytes and texts, in the order they are added.
 class ByteBuilder {
 public:
+    ByteBuilder& u16(std::uint32_t value)
+    {
+        m_bytes.push_back(static_cast<std::uint8_t>(value));
+        m_bytes.push_back(static_cast<std::uint8_t>(value >> 8));
+        return *this;
+    }
+    ByteBuilder& be16(std::uint32_t value)
+    {
+        m_bytes.push_back(static_cast<std::uint8_t>(value >> 8));
+        m_bytes.push_back(static_cast<std::uint8_t>(value));
+        return *this;
+    }
+    ByteBuilder& be32(std::uint32_t value)
+    {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            m_bytes.push_back(static_cast<std::uint8_t>(value >> shift));
+        return *this;
+    }
+    ByteBuilder& repeat(std::size_t count, std::uint8_t value)
+    {
+        m_bytes.insert(m_bytes.end(), count, value);
+        return *this;
+    }
     ByteBuilder& u32(std::uint32_t value)
     {
         for (int shift = 0; shift < 32; shift += 8)
@@ -31,6 +54,11 @@ public:
     ByteBuilder& text(const std::string& value)
     {
         m_bytes.insert(m_bytes.end(), value.begin(), value.end());
+        return *this;
+    }
+    ByteBuilder& append(const Bytes& values)
+    {
+        m_bytes.insert(m_bytes.end(), values.begin(), values.end());
         return *this;
     }
     Bytes build() const { return m_bytes; }

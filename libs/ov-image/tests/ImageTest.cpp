@@ -91,6 +91,27 @@ TEST(ImageTest, ResizeToOtherDimensionsZeroesPixels)
         ASSERT_EQ(image.getData()[i], 0) << "element " << i;
 }
 
+TEST(ImageTest, ResizeForOverwriteSizesLikeResizeWithoutTheFill)
+{
+    Image<std::uint16_t> image(3, 2, 1, 2);
+    fillWithIndices(image);
+    const std::uint16_t* storage = image.getData();
+
+    image.resizeForOverwrite({ 3, 2, 1, 2 });
+    EXPECT_EQ(image.getData(), storage);
+    EXPECT_EQ(image(2, 1, 0, 1), 12);
+
+    image.resizeForOverwrite({ 4, 5, 1, 1 });
+    EXPECT_EQ(image.getDimensions(), (ImageDimensions { 4, 5, 1, 1 }));
+    ASSERT_NE(image.getData(), nullptr);
+
+    image.resizeForOverwrite({ 0, 5, 1, 1 });
+    EXPECT_TRUE(image.isEmpty());
+    EXPECT_EQ(image.getDimensions(), ImageDimensions {});
+
+    EXPECT_THROW(image.resizeForOverwrite({ maxU64, 1, 1, 1 }), std::runtime_error);
+}
+
 TEST(ImageTest, ResizeWithAZeroCountLeavesAnEmptyImageWithZeroDimensions)
 {
     Image<float> image(4, 4, 1, 1);

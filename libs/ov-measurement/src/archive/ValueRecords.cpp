@@ -136,7 +136,7 @@ Unarchiver& operator>>(Unarchiver& in, ov::Image<float>& image)
                 + " x " + std::to_string(dimensions.depth) + " x "
                 + std::to_string(dimensions.channels) + " exceed the largest element count.");
         const bool hasData = in.readRawBuffer<float>(*count, [&](std::size_t) {
-            image.resize(dimensions);
+            image.resizeForOverwrite(dimensions);
             return image.getData();
         });
         if (!hasData)

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace ov {
@@ -16,8 +17,10 @@ namespace ov {
 // tries, by content alone, the stb reader, the BPR reader (reading
 // normalised float) and the OpenEXR reader, and takes the first that reads
 // the data; writing hands the image to the writer of the named format. The
-// functions keep no state and may run in parallel; none of them throws: a
-// failure of any reader or writer gives an empty pointer or false.
+// functions share no state between threads and may run in parallel; none
+// of them throws: a failure of any reader or writer gives an empty pointer
+// or false. Why a read found no reader is kept per thread, for
+// getLastImageReadFailure.
 
 /// A reader that has read the file and still holds its image; empty when
 /// no reader can read it.
@@ -27,6 +30,11 @@ std::shared_ptr<ImageReader> getImageReaderFor(const std::uint8_t* data, std::si
 /// The image in the file; empty when no reader can read it.
 std::shared_ptr<ImageBase> readImage(const std::filesystem::path& path);
 std::shared_ptr<ImageBase> readImage(const std::uint8_t* data, std::size_t size);
+
+/// Why the last getImageReaderFor or readImage call of this thread found no
+/// reader: each reader's failure text in probing order, as "stb: <text>;
+/// BPR: <text>; OpenEXR: <text>". Empty after a call that found one.
+std::string getLastImageReadFailure();
 
 /// Writes with the writer of `format` (Bmp, Png, Jpg, Hdr, Bpr, Exr; with a
 /// path, FromExtension takes it from the extension); false for any other

@@ -15,8 +15,9 @@ namespace ov {
 /// Image<unsigned char>, Image<unsigned short> or, when forced, an
 /// Image<float> scaled to [0, 1]. Besides the pixels it reports the file's
 /// bits per pixel, channel names and metadata. Every failure throws
-/// std::runtime_error; sizes in the header are checked against the data that
-/// follows before anything is allocated. One thread at a time.
+/// ImageFileReadError (a std::runtime_error of the image file family);
+/// sizes in the header are checked against the data that follows before
+/// anything is allocated. One thread at a time.
 class ImageReaderBPR : public ImageReader {
 public:
     /// The element type a read produces when forced.
@@ -29,7 +30,7 @@ public:
     ImageReaderBPR();
     ~ImageReaderBPR();
 
-    /// Throws std::runtime_error when the file cannot be opened or is not a
+    /// Throws ImageFileReadError when the file cannot be opened or is not a
     /// readable image of this format.
     bool readFile(const std::filesystem::path& path) override;
     bool readMemory(const std::uint8_t* data, std::size_t size) override;

@@ -15,9 +15,11 @@ namespace ov {
 /// Image<float> (the file's common channel type, float when types differ, or
 /// the forced type). Channels are ordered colour first (see
 /// getChannelNames); the chromaticities attribute gives the primaries and
-/// white point. Errors of the OpenEXR library pass through as its
-/// exceptions; header sizes that the data cannot back are refused with
-/// std::runtime_error before anything is allocated.
+/// white point. Every failure throws ImageFileReadError (a
+/// std::runtime_error of the image file family): errors of the OpenEXR
+/// library as "Failed to read the OpenEXR header (or pixels) of <file>:
+/// <their text>", with the library's exception nested; header sizes that
+/// the data cannot back are refused before anything is allocated.
 ///
 /// Derived readers may override readInput to read further header
 /// attributes: it is called for every read and calls the base version for
@@ -29,8 +31,8 @@ public:
     ImageReaderOpenEXR(const ImageReaderOpenEXR&) = delete;
     ImageReaderOpenEXR& operator=(const ImageReaderOpenEXR&) = delete;
 
-    /// Throws std::runtime_error "Cannot open file <path>" when the file does
-    /// not open; the reader is then unchanged.
+    /// Throws ImageFileReadError "Cannot open file <path>" when the file
+    /// does not open; the reader is then unchanged.
     bool readFile(const std::filesystem::path& path) override;
     bool readMemory(const std::uint8_t* data, std::size_t size) override;
     std::unique_ptr<ImageBase> releaseImage() override;
@@ -59,7 +61,7 @@ protected:
 private:
     enum class ForcedType { Half, Float };
 
-    bool readStream(Imf::IStream& stream, std::uint64_t size);
+    bool readStream(Imf::IStream& stream, std::uint64_t size, const std::string& sourceName);
 
     std::optional<ForcedType> m_forcedType;
     std::vector<std::string> m_channelNames;

@@ -7,8 +7,8 @@ namespace ov {
 /// Writes BMP, PNG, JPEG (quality 80) and Radiance HDR through
 /// stb_image_write, for images of 1 to 4 channels. BMP, PNG and JPEG are
 /// written from 8-bit samples (other element types are normalised to 0 to
-/// 255), HDR from float samples. PNG data is deflated at level 9. A failed
-/// write gives false; a file is replaced only once completely written.
+/// 255), HDR from float samples, negative ones (and NaN) written as 0. PNG data is deflated at
+/// level 9. A failed write gives false; a file is replaced only once completely written.
 class ImageWriterStb : public ImageWriter {
 public:
     /// Byte sink of a write (a file or a byte vector).

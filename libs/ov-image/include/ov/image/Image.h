@@ -79,16 +79,24 @@ public:
     /// runs out (the image is then empty).
     void resize(const ImageDimensions& dimensions)
     {
+        if (dimensions == m_dimensions)
+            return;
+        resizeForOverwrite(dimensions);
+        std::fill_n(m_pixels.get(), static_cast<std::size_t>(getElementCount()), T(0));
+    }
+
+    /// resize without the zero fill, for callers that write every element
+    /// before reading any: new storage holds indeterminate values. Kept
+    /// storage (equal dimensions) keeps its pixels. Throws as resize.
+    void resizeForOverwrite(const ImageDimensions& dimensions)
+    {
         const std::uint64_t elementCount = checkedElementCount(dimensions, sizeof(T));
         if (dimensions == m_dimensions)
             return;
         clear();
         if (elementCount == 0)
             return;
-        const auto count = static_cast<std::size_t>(elementCount);
-        std::unique_ptr<T[]> pixels(new T[count]);
-        std::fill_n(pixels.get(), count, T(0));
-        m_pixels = std::move(pixels);
+        m_pixels = std::make_unique_for_overwrite<T[]>(static_cast<std::size_t>(elementCount));
         m_dimensions = dimensions;
     }
 
