@@ -21,9 +21,12 @@ if [ "${#missing[@]}" -gt 0 ]; then
   $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-# CIE tables at 1 nm, the CIE 2006 observers and the Munsell renotation data.
+# CIE tables at 1 nm, the CIE 2006 observers, the Munsell renotation data and
+# the 24-patch target's reflectances. The marker names the version of the file
+# list, so a cache extracted for an older, shorter list is extracted again.
 ptb="$cache/psychtoolbox"
-if [ ! -f "$ptb/.complete" ]; then
+ptb_marker="$ptb/.complete-2"
+if [ ! -f "$ptb_marker" ]; then
   tmp="$(mktemp -d)"
   (cd "$tmp" && apt-get download psychtoolbox-3-common >/dev/null)
   deb="$(ls "$tmp"/psychtoolbox-3-common_*.deb)"
@@ -35,8 +38,9 @@ if [ ! -f "$ptb/.complete" ]; then
     '*PsychColorimetricData/PsychColorimetricMatFiles/T_xyzCIEPhys10.mat' \
     '*PsychColorimetricData/PsychColorimetricMatFiles/T_cones_ss2.mat' \
     '*PsychColorimetricData/PsychColorimetricMatFiles/T_cones_ss10.mat' \
+    '*PsychColorimetricData/PsychColorimetricMatFiles/sur_macbeth.mat' \
     '*PsychColorimetric/PsychMunsell/RITAllMunsellData.txt'
   rm -rf "$tmp"
-  touch "$ptb/.complete"
+  touch "$ptb_marker"
 fi
 echo "dependencies ready; reference data in $ptb"
