@@ -148,9 +148,9 @@ TEST(ValueRecordsTest, TimePointsAtTheEndsOfTheRangeReadAndShow)
         const DateTime time = read<DateTime>(record(0, le(ticks)));
         EXPECT_EQ(time.time_since_epoch().count(), ticks);
         const ov::measurement::metadata::QuorvelCreationDate shown(time);
-        const std::wstring text = shown.getNameValue().value;
+        EXPECT_FALSE(shown.getNameValue().value.empty());
         ov::measurement::metadata::QuorvelCreationDate back;
-        EXPECT_TRUE(back.tryAssign({ shown.getIdentifier(), text }));
+        EXPECT_TRUE(back.tryAssign(shown.getNameValue()));
         EXPECT_EQ(back.getDateTime(), time);
     }
 }
