@@ -31,28 +31,25 @@ FixedGeometryDeviceDescription::NameCacheSlot::~NameCacheSlot() = default;
 
 FixedGeometryDeviceDescription::~FixedGeometryDeviceDescription() = default;
 
-std::vector<std::size_t> FixedGeometryDeviceDescription::positionsKnownBy(
-    const std::wstring& name) const
+std::shared_ptr<const FixedGeometryDeviceDescription::GeometryList>
+FixedGeometryDeviceDescription::geometriesKnownBy(const std::wstring& name) const
 {
-    return (*m_nameCache).positionsKnownBy(m_geometries, name);
+    return (*m_nameCache).geometriesKnownBy(m_geometries, name);
 }
 
 std::vector<GeometryPtr> FixedGeometryDeviceDescription::getGeometries(
     const std::wstring& name) const
 {
-    std::vector<GeometryPtr> known;
-    for (const std::size_t position : positionsKnownBy(name))
-        known.push_back(m_geometries[position]);
-    return known;
+    return *geometriesKnownBy(name);
 }
 
 std::shared_ptr<const Geometry> FixedGeometryDeviceDescription::getGeometry(
     const std::wstring& name) const
 {
-    const std::vector<std::size_t> positions = positionsKnownBy(name);
-    if (positions.empty())
+    const auto known = geometriesKnownBy(name);
+    if (known->empty())
         return nullptr;
-    return m_geometries[positions.front()];
+    return known->front();
 }
 
 GeometryPtr FixedGeometryDeviceDescription::emplaceGeometry(GeometryPtr geometry)
@@ -80,7 +77,7 @@ const GeometryPtr& FixedGeometryDeviceDescription::getGeometry(std::uint64_t pos
 
 bool FixedGeometryDeviceDescription::hasGeometry(const std::wstring& name) const
 {
-    return !positionsKnownBy(name).empty();
+    return !geometriesKnownBy(name)->empty();
 }
 
 void FixedGeometryDeviceDescription::setGeometries(GeometryList geometries)

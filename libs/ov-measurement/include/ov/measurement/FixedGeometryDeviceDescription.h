@@ -86,7 +86,8 @@ private:
         std::unique_ptr<detail::GeometryNameCache> m_cache;
     };
 
-    std::vector<std::size_t> positionsKnownBy(const std::wstring& name) const;
+    /// The remembered or newly found list of the geometries known by the name.
+    std::shared_ptr<const GeometryList> geometriesKnownBy(const std::wstring& name) const;
 
     GeometryList m_geometries;
     NameCacheSlot m_nameCache;
