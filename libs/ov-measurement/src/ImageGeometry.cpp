@@ -18,9 +18,9 @@ namespace {
 // geometry itself.
 std::wstring pixelName(std::uint64_t column, std::uint64_t row)
 {
+    // A 64-bit number has at most 20 digits.
     char text[64] = "Pixel ";
-    char* end = text + 6;
-    end = std::to_chars(end, text + sizeof text, column).ptr;
+    char* end = std::to_chars(text + 6, text + 32, column).ptr;
     *end++ = ',';
     *end++ = ' ';
     end = std::to_chars(end, text + sizeof text, row).ptr;

@@ -31,25 +31,24 @@ FixedGeometryDeviceDescription::NameCacheSlot::~NameCacheSlot() = default;
 
 FixedGeometryDeviceDescription::~FixedGeometryDeviceDescription() = default;
 
-std::shared_ptr<const FixedGeometryDeviceDescription::GeometryList>
-FixedGeometryDeviceDescription::geometriesKnownBy(const std::wstring& name) const
-{
-    return (*m_nameCache).geometriesKnownBy(m_geometries, name);
-}
-
 std::vector<GeometryPtr> FixedGeometryDeviceDescription::getGeometries(
     const std::wstring& name) const
 {
-    return *geometriesKnownBy(name);
+    return (*m_nameCache).useGeometriesKnownBy(m_geometries, name, [](const GeometryList& known) {
+        return known;
+    });
 }
 
 std::shared_ptr<const Geometry> FixedGeometryDeviceDescription::getGeometry(
     const std::wstring& name) const
 {
-    const auto known = geometriesKnownBy(name);
-    if (known->empty())
-        return nullptr;
-    return known->front();
+    return (*m_nameCache)
+        .useGeometriesKnownBy(
+            m_geometries, name, [](const GeometryList& known) -> std::shared_ptr<const Geometry> {
+                if (known.empty())
+                    return nullptr;
+                return known.front();
+            });
 }
 
 GeometryPtr FixedGeometryDeviceDescription::emplaceGeometry(GeometryPtr geometry)
@@ -77,7 +76,9 @@ const GeometryPtr& FixedGeometryDeviceDescription::getGeometry(std::uint64_t pos
 
 bool FixedGeometryDeviceDescription::hasGeometry(const std::wstring& name) const
 {
-    return !geometriesKnownBy(name)->empty();
+    return (*m_nameCache).useGeometriesKnownBy(m_geometries, name, [](const GeometryList& known) {
+        return !known.empty();
+    });
 }
 
 void FixedGeometryDeviceDescription::setGeometries(GeometryList geometries)

@@ -5,35 +5,7 @@
 
 #include "GeometryRenames.h"
 
-#include <mutex>
-
 namespace ov::measurement::detail {
-
-GeometryNameCache::Answer GeometryNameCache::geometriesKnownBy(
-    const GeometryList& geometries, const std::wstring& name)
-{
-    const std::uint64_t renames = geometryRenameCount();
-    {
-        const std::shared_lock lock(m_mutex);
-        if (Answer answer = remembered(name, renames))
-            return answer;
-    }
-
-    // Read the name once for all geometries, without holding the lock.
-    const GeometryName parsed(name);
-    auto known = std::make_shared<GeometryList>();
-    for (const GeometryPtr& geometry : geometries)
-        if (geometry->isKnownBy(parsed))
-            known->push_back(geometry);
-    Answer answer = std::move(known);
-
-    const std::unique_lock lock(m_mutex);
-    bringUpToDate(geometries, renames);
-    if (m_answers.size() >= maximumNames)
-        m_answers.clear();
-    m_answers.emplace(name, answer);
-    return answer;
-}
 
 void GeometryNameCache::clear()
 {
@@ -42,26 +14,46 @@ void GeometryNameCache::clear()
     m_answers.clear();
 }
 
-GeometryNameCache::Answer GeometryNameCache::remembered(
+std::uint64_t GeometryNameCache::currentRenameCount()
+{
+    return geometryRenameCount();
+}
+
+GeometryNameCache::GeometryList GeometryNameCache::findGeometriesKnownBy(
+    const GeometryList& geometries, const std::wstring& name)
+{
+    const GeometryName parsed(name); // read once for all geometries
+    GeometryList known;
+    for (const GeometryPtr& geometry : geometries)
+        if (geometry->isKnownBy(parsed))
+            known.push_back(geometry);
+    return known;
+}
+
+const GeometryNameCache::GeometryList* GeometryNameCache::remembered(
     const std::wstring& name, std::uint64_t renames) const
 {
     if (renames != m_checkedAtRenames)
         return nullptr;
     const auto found = m_answers.find(name);
-    return found != m_answers.end() ? found->second : nullptr;
+    return found != m_answers.end() ? &found->second : nullptr;
 }
 
-void GeometryNameCache::bringUpToDate(const GeometryList& geometries, std::uint64_t renames)
+void GeometryNameCache::remember(const GeometryList& geometries, const std::wstring& name,
+    const GeometryList& answer, std::uint64_t renames)
 {
-    if (renames == m_checkedAtRenames && m_geometryNames.size() == geometries.size())
-        return;
-    if (!namesUnchanged(geometries)) {
+    const bool upToDate
+        = renames == m_checkedAtRenames && m_geometryNames.size() == geometries.size();
+    if (!upToDate && !namesUnchanged(geometries)) {
         m_answers.clear();
         m_geometryNames.clear();
         for (const GeometryPtr& geometry : geometries)
             m_geometryNames.push_back(geometry->getName());
     }
     m_checkedAtRenames = renames;
+    if (m_answers.size() >= maximumNames)
+        m_answers.clear();
+    m_answers.emplace(name, answer);
 }
 
 bool GeometryNameCache::namesUnchanged(const GeometryList& geometries) const

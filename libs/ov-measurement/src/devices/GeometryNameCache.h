@@ -4,10 +4,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
+#include <mutex>
 #include <shared_mutex>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace ov::measurement::detail {
@@ -22,24 +23,44 @@ namespace ov::measurement::detail {
 /// renames, and the names are compared only when that count has moved.
 ///
 /// Safe for concurrent use: lookups that find a remembered answer share a
-/// read lock and take one reference to an immutable answer; a new answer is
-/// found without the lock and stored under a write lock.
+/// read lock while they use it; a new answer is found without the lock and
+/// stored under the write lock.
 class GeometryNameCache {
 public:
     using GeometryList = std::vector<GeometryPtr>;
-    /// The geometries of a list known by one name, in list order.
-    using Answer = std::shared_ptr<const GeometryList>;
 
-    Answer geometriesKnownBy(const GeometryList& geometries, const std::wstring& name);
+    /// Calls `use` with the geometries of `geometries` known by `name`, in
+    /// list order, and returns what it returns.
+    template <typename Use>
+    auto useGeometriesKnownBy(const GeometryList& geometries, const std::wstring& name, Use&& use)
+    {
+        const std::uint64_t renames = currentRenameCount();
+        {
+            const std::shared_lock lock(m_mutex);
+            if (const GeometryList* answer = remembered(name, renames))
+                return use(*answer);
+        }
+        GeometryList answer = findGeometriesKnownBy(geometries, name);
+        {
+            const std::unique_lock lock(m_mutex);
+            remember(geometries, name, answer, renames);
+        }
+        return use(std::as_const(answer));
+    }
+
     void clear();
 
 private:
-    /// The remembered answer to `name`, or empty when there is none or a
+    static std::uint64_t currentRenameCount();
+    static GeometryList findGeometriesKnownBy(
+        const GeometryList& geometries, const std::wstring& name);
+    /// The remembered answer to `name`, or null when there is none or a
     /// geometry may have been renamed since it was found. Under a read lock.
-    Answer remembered(const std::wstring& name, std::uint64_t renames) const;
-    /// Makes the remembered answers those of the list's present names. Under
+    const GeometryList* remembered(const std::wstring& name, std::uint64_t renames) const;
+    /// Stores the answer, first dropping those of names that changed. Under
     /// the write lock.
-    void bringUpToDate(const GeometryList& geometries, std::uint64_t renames);
+    void remember(const GeometryList& geometries, const std::wstring& name,
+        const GeometryList& answer, std::uint64_t renames);
     bool namesUnchanged(const GeometryList& geometries) const;
 
     /// Beyond this many names (a file naming every sample differently) the
@@ -50,7 +71,7 @@ private:
     /// The rename count at which the names below were last seen to hold.
     std::uint64_t m_checkedAtRenames = 0;
     std::vector<std::wstring> m_geometryNames;
-    std::unordered_map<std::wstring, Answer> m_answers;
+    std::unordered_map<std::wstring, GeometryList> m_answers;
 };
 
 } // namespace ov::measurement::detail

@@ -86,9 +86,6 @@ private:
         std::unique_ptr<detail::GeometryNameCache> m_cache;
     };
 
-    /// The remembered or newly found list of the geometries known by the name.
-    std::shared_ptr<const GeometryList> geometriesKnownBy(const std::wstring& name) const;
-
     GeometryList m_geometries;
     NameCacheSlot m_nameCache;
 };
