@@ -21,26 +21,34 @@ if [ "${#missing[@]}" -gt 0 ]; then
   $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-# CIE tables at 1 nm, the CIE 2006 observers and the Munsell renotation data.
+# CIE tables at 1 nm, the CIE 2006 observers and their lens and macular
+# tables, the Munsell renotation data and the 24-patch target's reflectances.
+# The marker carries a hash of the file list, so a cache extracted for another
+# list is extracted again.
+ptb_files=(
+  '*PsychColorimetricData/PsychColorimetricMatFiles/T_xyz1931.mat'
+  '*PsychColorimetricData/PsychColorimetricMatFiles/T_xyz1964.mat'
+  '*PsychColorimetricData/PsychColorimetricMatFiles/T_xyzCIEPhys2.mat'
+  '*PsychColorimetricData/PsychColorimetricMatFiles/T_xyzCIEPhys10.mat'
+  '*PsychColorimetricData/PsychColorimetricMatFiles/T_cones_ss2.mat'
+  '*PsychColorimetricData/PsychColorimetricMatFiles/T_cones_ss10.mat'
+  '*PsychColorimetricData/PsychColorimetricMatFiles/T_log10coneabsorbance_ss.mat'
+  '*PsychColorimetricData/PsychColorimetricMatFiles/den_mac_bone.mat'
+  '*PsychColorimetricData/PsychColorimetricMatFiles/den_lens_cie_1.mat'
+  '*PsychColorimetricData/PsychColorimetricMatFiles/den_lens_cie_2.mat'
+  '*PsychColorimetricData/PsychColorimetricMatFiles/sur_macbeth.mat'
+  '*PsychColorimetric/PsychMunsell/RITAllMunsellData.txt'
+)
 ptb="$cache/psychtoolbox"
-if [ ! -f "$ptb/.complete" ]; then
+ptb_marker="$ptb/.complete-$(printf '%s\n' "${ptb_files[@]}" | sha256sum | cut -c1-16)"
+if [ ! -f "$ptb_marker" ]; then
   tmp="$(mktemp -d)"
   (cd "$tmp" && apt-get download psychtoolbox-3-common >/dev/null)
   deb="$(ls "$tmp"/psychtoolbox-3-common_*.deb)"
   mkdir -p "$ptb"
-  dpkg-deb --fsys-tarfile "$deb" | tar -x -C "$ptb" --wildcards \
-    '*PsychColorimetricData/PsychColorimetricMatFiles/T_xyz1931.mat' \
-    '*PsychColorimetricData/PsychColorimetricMatFiles/T_xyz1964.mat' \
-    '*PsychColorimetricData/PsychColorimetricMatFiles/T_xyzCIEPhys2.mat' \
-    '*PsychColorimetricData/PsychColorimetricMatFiles/T_xyzCIEPhys10.mat' \
-    '*PsychColorimetricData/PsychColorimetricMatFiles/T_cones_ss2.mat' \
-    '*PsychColorimetricData/PsychColorimetricMatFiles/T_cones_ss10.mat' \
-    '*PsychColorimetricData/PsychColorimetricMatFiles/T_log10coneabsorbance_ss.mat' \
-    '*PsychColorimetricData/PsychColorimetricMatFiles/den_mac_bone.mat' \
-    '*PsychColorimetricData/PsychColorimetricMatFiles/den_lens_cie_1.mat' \
-    '*PsychColorimetricData/PsychColorimetricMatFiles/den_lens_cie_2.mat' \
-    '*PsychColorimetric/PsychMunsell/RITAllMunsellData.txt'
+  dpkg-deb --fsys-tarfile "$deb" | tar -x -C "$ptb" --wildcards "${ptb_files[@]}"
   rm -rf "$tmp"
-  touch "$ptb/.complete"
+  rm -f "$ptb"/.complete*
+  touch "$ptb_marker"
 fi
 echo "dependencies ready; reference data in $ptb"

@@ -1,6 +1,8 @@
 // Times getGeometries("45as15") on the 19 geometries of an Altair98 and the
 // 46 of a Mizar against a baseline that reads the text once and compares the
-// directions it names with each geometry's, and prints the ratios.
+// directions it names with each geometry's, and against a hash map from the
+// name to the answer (a find and the copy of the answer that getGeometries
+// returns), and prints the ratios.
 //
 // "repeated" asks one description again and again, as an import does for its
 // samples, and is answered from the description's memory of earlier
@@ -23,6 +25,7 @@
 #include <cstdlib>
 #include <numbers>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -76,12 +79,28 @@ template <typename Device> void measure(const char* label, const Device& device,
     const double firstMs = std::max(copyAndFirstMs - copyMs, 0.0);
     const double baselineMs = bestMilliseconds(
         lookups, [&] { return baselineLookup(device, lookupName); }, foundByBaseline);
+
+    // The same names a description is asked for, each with its answer.
+    std::unordered_map<std::wstring, std::vector<GeometryPtr>> hashMap;
+    for (const wchar_t* other : { L"45as-15", L"45as25", L"45as45", L"45as75", L"45as110" })
+        hashMap.emplace(other, device.getGeometries(other));
+    hashMap.emplace(lookupName, device.getGeometries(lookupName));
+    std::size_t foundByHashMap = 0;
+    const double hashMapMs = bestMilliseconds(
+        lookups,
+        [&] {
+            const std::vector<GeometryPtr> answer = hashMap.find(lookupName)->second;
+            return answer.size();
+        },
+        foundByHashMap);
+
     std::printf(
         "%-8s %2zu geometries, %d x getGeometries(\"45as15\"): repeated %7.3f ms, first %7.3f ms, "
-        "baseline %7.3f ms (found %zu/%zu/%zu); ratios to baseline: repeated %6.2f, first %6.2f\n",
+        "baseline %7.3f ms, hash map %7.3f ms (found %zu/%zu/%zu/%zu)\n"
+        "         ratios: repeated to hash map %6.2f, first to baseline %6.2f\n",
         label, static_cast<std::size_t>(device.getNumGeometries()), lookups, repeatedMs, firstMs,
-        baselineMs, foundRepeated, foundFirst, foundByBaseline, repeatedMs / baselineMs,
-        firstMs / baselineMs);
+        baselineMs, hashMapMs, foundRepeated, foundFirst, foundByBaseline, foundByHashMap,
+        repeatedMs / hashMapMs, firstMs / baselineMs);
 }
 
 } // namespace

@@ -285,11 +285,16 @@ std::string to_plain_ascii_string(const std::wstring& text, char replacement)
 {
     std::string result;
     result.reserve(text.size());
-    for (const wchar_t c : text) {
-        const auto value = static_cast<char32_t>(c);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto value = static_cast<char32_t>(text[i]);
+        // A low surrogate after a high one completes a character that already
+        // has its replacement. Dropping a lone one instead would let "1", a
+        // lone surrogate and "2" read as the number 12.
+        const bool completesPair
+            = isLowSurrogate(value) && i > 0 && isHighSurrogate(static_cast<char32_t>(text[i - 1]));
         if (value < 0x80)
             result += char(value);
-        else if (!isLowSurrogate(value))
+        else if (!completesPair)
             result += replacement;
     }
     return result;

@@ -171,7 +171,13 @@ TEST(ParseNumberStrict, AcceptedTexts)
 TEST(ParseNumberStrict, RefusedTextsLeaveTheValueAlone)
 {
     const wchar_t* const cases[] = { L"45 ", L"45\u00B0", L"++45", L"45,0", L"0x2D", L"", L"abc",
-        L"1e999", L"- 45", L"\u0664\u0665" };
+        L"1e999", L"- 45", L"\u0664\u0665",
+        L"1\xDC00"
+        L"2",
+        L"4\xDFFF"
+        L"5",
+        L"\xDC00"
+        L"45" };
     for (const wchar_t* text : cases) {
         double value = 7;
         EXPECT_FALSE(parseNumber(text, value)) << testing::PrintToString(std::wstring(text));

@@ -163,8 +163,17 @@ TEST(StringConversion, PlainAsciiGivesOneReplacementPerCharacter)
 {
     EXPECT_EQ(ov::to_plain_ascii_string(L"\u00E9" + grinning, '_'), "__");
     EXPECT_EQ(ov::to_plain_ascii_string(L"caf\u00E9 \u20AC5", '?'), "caf? ?5");
-    const std::wstring loneLow = { L'a', wchar_t(0xDC00), L'b' };
-    EXPECT_EQ(ov::to_plain_ascii_string(loneLow, '?'), "ab");
+    // Nothing is dropped: a lone surrogate is a character of its own, while
+    // UTF-16 units of a pair kept in a wide string count as one character.
+    const std::pair<std::wstring, std::string> cases[] = {
+        { { L'a', wchar_t(0xDC00), L'b' }, "a?b" },
+        { { L'a', wchar_t(0xD83D), L'b' }, "a?b" },
+        { { wchar_t(0xDC00), wchar_t(0xD83D) }, "??" },
+        { { L'a', wchar_t(0xD83D), wchar_t(0xDE00), L'b' }, "a?b" },
+        { { wchar_t(0xD83D), wchar_t(0xDE00), wchar_t(0xDE00) }, "??" },
+    };
+    for (const auto& [text, ascii] : cases)
+        EXPECT_EQ(ov::to_plain_ascii_string(text, '?'), ascii);
 }
 
 TEST(StringConversion, SiSizeRoundsHalfUpWithinTheChosenUnit)

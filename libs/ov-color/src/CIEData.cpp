@@ -126,8 +126,13 @@ Chromaticity getCIEIlluminantChromaticity(CIEIlluminant illuminant)
 
 SpectrumArray getTintboardClassic()
 {
-    throw std::runtime_error(
-        "The reflectance table of the 24-patch colour target is not available in this build");
+    using namespace cie_tables;
+    SpectrumArray target;
+    target.wavelengths = getRegularWavelengths(tintboardFirstWavelength,
+        WavelengthInterval(tintboardStep), WavelengthCount(tintboardWavelengthCount));
+    target.values = Eigen::Map<const RowMajorMatrixXf>(
+        &tintboardReflectances[0][0], tintboardPatchCount, tintboardWavelengthCount);
+    return target;
 }
 
 } // namespace ov

@@ -47,4 +47,13 @@ constexpr std::size_t illuminantIndex(std::string_view name)
     return illuminantNames.size();
 }
 
+/// Reflectances of the 24-patch colour target on 380 to 730 nm by 10, one row
+/// per patch in the target's row order (row 0 black, row 20 white).
+inline constexpr std::size_t tintboardPatchCount = 24;
+inline constexpr float tintboardFirstWavelength = 380.0f;
+inline constexpr float tintboardStep = 10.0f;
+inline constexpr std::size_t tintboardWavelengthCount = 36;
+
+extern const float tintboardReflectances[tintboardPatchCount][tintboardWavelengthCount];
+
 } // namespace ov::cie_tables

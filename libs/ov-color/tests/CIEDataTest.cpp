@@ -145,8 +145,52 @@ TEST(CIEIlluminants, RejectUnknownValuesAndNameMissingTables)
     } catch (const std::runtime_error& e) {
         EXPECT_THAT(e.what(), testing::HasSubstr("HP3"));
     }
-    EXPECT_THROW(ov::getTintboardClassic(), std::runtime_error);
     EXPECT_NO_THROW(ov::getCIEIlluminantSpectrum(CIEIlluminant::C));
+}
+
+// Mean reflectance of one target row over [from, to] nm.
+float meanReflectance(const ov::SpectrumArray& target, Eigen::Index row, float from, float to)
+{
+    float sum = 0;
+    int count = 0;
+    for (Eigen::Index i = 0; i < target.wavelengths.size(); ++i)
+        if (target.wavelengths[i] >= from && target.wavelengths[i] <= to) {
+            sum += target.values(row, i);
+            ++count;
+        }
+    return sum / float(count);
+}
+
+TEST(TintboardClassic, HoldsTheTargetsReflectancesInLayoutOrder)
+{
+    const ov::SpectrumArray target = ov::getTintboardClassic();
+    ASSERT_EQ(target.values.rows(), 24);
+    ASSERT_EQ(target.values.cols(), 36);
+    ASSERT_EQ(target.wavelengths.size(), 36);
+    EXPECT_EQ(target.wavelengths[0], 380.0f);
+    EXPECT_EQ(target.wavelengths[35], 730.0f);
+    EXPECT_FLOAT_EQ(target.wavelengths[1] - target.wavelengths[0], 10.0f);
+    EXPECT_TRUE((target.values.array() >= 0.0f).all() && (target.values.array() <= 1.0f).all());
+
+    // Every fourth row is a grey, from black (row 0) to white (row 20).
+    EXPECT_LT(meanReflectance(target, 0, 400, 700), 0.05f);
+    EXPECT_NEAR(meanReflectance(target, 20, 400, 700), 0.9f, 0.05f);
+    for (Eigen::Index grey = 4; grey <= 20; grey += 4) {
+        SCOPED_TRACE(grey);
+        EXPECT_GT(meanReflectance(target, grey, 400, 700),
+            meanReflectance(target, grey - 4, 400, 700) * 1.3f);
+        // A grey is flat: no part of the visible range departs far from its mean.
+        const float mean = meanReflectance(target, grey, 420, 680);
+        for (float nm = 420; nm <= 680; nm += 10)
+            EXPECT_NEAR(meanReflectance(target, grey, nm, nm), mean, 0.25f * mean);
+    }
+
+    // Row 13 is the red patch (third layout row, third column), row 21 the
+    // blue one (third row, first column) and row 9 the yellow one (third
+    // row, fourth column).
+    EXPECT_GT(meanReflectance(target, 13, 630, 700), 4 * meanReflectance(target, 13, 420, 500));
+    EXPECT_GT(meanReflectance(target, 21, 420, 480), 4 * meanReflectance(target, 21, 600, 700));
+    EXPECT_GT(meanReflectance(target, 9, 560, 700), 4 * meanReflectance(target, 9, 400, 440));
 }
 
 } // namespace

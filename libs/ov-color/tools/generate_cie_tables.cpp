@@ -1,9 +1,9 @@
 // Build-time generator of the colour library's standard tables.
 //
-// Reads the CIE colour-matching functions from the MATLAB level-5 files of
-// the reference data folder and the CIE illuminants from the colord data
-// files, derives the tables the library serves and writes them as a C++
-// source file.
+// Reads the CIE colour-matching functions and the 24-patch target's
+// reflectances from the MATLAB level-5 files of the reference data folder and
+// the CIE illuminants from the colord data files, derives the tables the
+// library serves and writes them as a C++ source file.
 //
 // Usage: generate_cie_tables <mat-folder> <colord-folder> <output.cpp>
 
@@ -45,7 +45,8 @@ Bytes readFile(const std::string& path)
 // ---------------------------------------------------------------------------
 // MATLAB level-5 files: a 128-byte header, then tagged data elements. Matrices
 // may be wrapped in a zlib-compressed element; numbers may be stored in a
-// narrower type than their class.
+// narrower type than their class. The file's byte order is that of the machine
+// that wrote it: the header says which.
 
 struct MatMatrix {
     std::size_t rows = 0;
@@ -55,24 +56,36 @@ struct MatMatrix {
     double at(std::size_t r, std::size_t c) const { return values[c * rows + r]; }
 };
 
+enum class ByteOrder { little, big };
+
+// A number of type T stored at `bytes` in the given byte order.
+template <class T> T loadNumber(const unsigned char* bytes, ByteOrder order)
+{
+    unsigned char ordered[sizeof(T)];
+    if (order == ByteOrder::little)
+        std::memcpy(ordered, bytes, sizeof(T));
+    else
+        std::reverse_copy(bytes, bytes + sizeof(T), ordered);
+    T value;
+    std::memcpy(&value, ordered, sizeof(T));
+    return value;
+}
+
 class Cursor {
 public:
-    Cursor(const unsigned char* begin, std::size_t size, std::string context)
+    Cursor(const unsigned char* begin, std::size_t size, ByteOrder order, std::string context)
         : m_pos(begin)
         , m_end(begin + size)
+        , m_order(order)
         , m_context(std::move(context))
     {
     }
 
     bool atEnd() const { return m_pos >= m_end; }
     std::size_t remaining() const { return static_cast<std::size_t>(m_end - m_pos); }
+    ByteOrder order() const { return m_order; }
 
-    std::uint32_t u32()
-    {
-        std::uint32_t v;
-        std::memcpy(&v, take(4), 4);
-        return v;
-    }
+    std::uint32_t u32() { return loadNumber<std::uint32_t>(take(4), m_order); }
     const unsigned char* take(std::size_t n)
     {
         if (n > remaining())
@@ -86,6 +99,7 @@ public:
 private:
     const unsigned char* m_pos;
     const unsigned char* m_end;
+    ByteOrder m_order;
     std::string m_context;
 };
 
@@ -108,6 +122,7 @@ struct SubElement {
     std::uint32_t type;
     const unsigned char* data;
     std::size_t bytes;
+    ByteOrder order;
 };
 
 SubElement readSubElement(Cursor& cur)
@@ -117,12 +132,12 @@ SubElement readSubElement(Cursor& cur)
         const std::size_t bytes = first >> 16;
         if (bytes > 4)
             fail("malformed small data element");
-        return { first & 0xffff, cur.take(4), bytes };
+        return { first & 0xffff, cur.take(4), bytes, cur.order() };
     }
     const std::size_t bytes = cur.u32();
     const unsigned char* data = cur.take(bytes);
     cur.skip((8 - bytes % 8) % 8);
-    return { first, data, bytes };
+    return { first, data, bytes, cur.order() };
 }
 
 std::vector<double> toDoubles(const SubElement& e)
@@ -132,11 +147,8 @@ std::vector<double> toDoubles(const SubElement& e)
         if (e.bytes % sizeof(S))
             fail("numeric element size is not a multiple of its type");
         std::vector<double> out(e.bytes / sizeof(S));
-        for (std::size_t i = 0; i < out.size(); ++i) {
-            S s;
-            std::memcpy(&s, e.data + i * sizeof(S), sizeof(S));
-            out[i] = static_cast<double>(s);
-        }
+        for (std::size_t i = 0; i < out.size(); ++i)
+            out[i] = static_cast<double>(loadNumber<S>(e.data + i * sizeof(S), e.order));
         return out;
     };
     switch (e.type) {
@@ -165,14 +177,15 @@ std::vector<double> toDoubles(const SubElement& e)
     }
 }
 
-void parseMatrix(const unsigned char* data, std::size_t size, std::map<std::string, MatMatrix>& out)
+void parseMatrix(const unsigned char* data, std::size_t size, ByteOrder order,
+    std::map<std::string, MatMatrix>& out)
 {
-    Cursor cur(data, size, "matrix");
+    Cursor cur(data, size, order, "matrix");
     const SubElement flags = readSubElement(cur);
     if (flags.type != miUINT32 || flags.bytes < 4)
         fail("matrix without array flags");
     constexpr std::uint32_t complexFlag = 0x0800;
-    const std::uint32_t classAndFlags = flags.data[0] | flags.data[1] << 8 | flags.data[2] << 16;
+    const std::uint32_t classAndFlags = loadNumber<std::uint32_t>(flags.data, order);
     const std::uint32_t arrayClass = classAndFlags & 0xff;
     if (arrayClass < 6 || arrayClass > 15 || (classAndFlags & complexFlag))
         return; // not a real numeric array: nothing we read
@@ -220,20 +233,20 @@ Bytes inflateAll(const unsigned char* data, std::size_t size)
     return out;
 }
 
-void parseElements(
-    const unsigned char* data, std::size_t size, std::map<std::string, MatMatrix>& out)
+void parseElements(const unsigned char* data, std::size_t size, ByteOrder order,
+    std::map<std::string, MatMatrix>& out)
 {
-    Cursor cur(data, size, "file");
+    Cursor cur(data, size, order, "file");
     while (cur.remaining() >= 8) {
         const std::uint32_t type = cur.u32();
         const std::size_t bytes = cur.u32();
         const unsigned char* body = cur.take(bytes);
         if (type == miCOMPRESSED) {
             const Bytes plain = inflateAll(body, bytes);
-            parseElements(plain.data(), plain.size(), out);
+            parseElements(plain.data(), plain.size(), order, out);
         } else {
             if (type == miMATRIX)
-                parseMatrix(body, bytes, out);
+                parseMatrix(body, bytes, order, out);
             cur.skip((8 - bytes % 8) % 8);
         }
     }
@@ -242,11 +255,15 @@ void parseElements(
 std::map<std::string, MatMatrix> readMatFile(const std::string& path)
 {
     const Bytes file = readFile(path);
-    if (file.size() < 128 || file[126] != 'I' || file[127] != 'M')
-        fail(path + ": not a little-endian MATLAB level-5 file");
+    // The endian indicator is the two characters "MI" written as a 16-bit
+    // number: it reads "IM" in a file written little-endian.
+    if (file.size() < 128
+        || !((file[126] == 'I' && file[127] == 'M') || (file[126] == 'M' && file[127] == 'I')))
+        fail(path + ": not a MATLAB level-5 file");
+    const ByteOrder order = file[126] == 'I' ? ByteOrder::little : ByteOrder::big;
     std::map<std::string, MatMatrix> matrices;
     try {
-        parseElements(file.data() + 128, file.size() - 128, matrices);
+        parseElements(file.data() + 128, file.size() - 128, order, matrices);
     } catch (const std::exception& e) {
         fail(path + ": " + e.what());
     }
@@ -302,6 +319,31 @@ SampledFunctions readObserver(const std::string& folder, const std::string& base
         for (std::size_t c = 0; c < T.cols; ++c)
             row[c] = T.at(r, c);
         f.rows.push_back(std::move(row));
+    }
+    return f;
+}
+
+// The 24-patch target's reflectances: one column per patch in reading order
+// (the six greys last, white to black) on S = [first nm, step, count].
+SampledFunctions readTargetReflectances(const std::string& folder)
+{
+    const std::string path = folder + "/sur_macbeth.mat";
+    const auto matrices = readMatFile(path);
+    const auto t = matrices.find("sur_macbeth");
+    const auto s = matrices.find("S_macbeth");
+    if (t == matrices.end() || s == matrices.end())
+        fail(path + ": expected the matrices sur_macbeth and S_macbeth");
+    const MatMatrix& T = t->second;
+    const MatMatrix& S = s->second;
+    if (S.values.size() != 3 || T.cols != ov::cie_tables::tintboardPatchCount
+        || T.rows != static_cast<std::size_t>(S.values[2]))
+        fail(path + ": unexpected table shape");
+    SampledFunctions f { S.values[0], S.values[1], {} };
+    for (std::size_t c = 0; c < T.cols; ++c) {
+        std::vector<double> patch(T.rows);
+        for (std::size_t r = 0; r < T.rows; ++r)
+            patch[r] = T.at(r, c);
+        f.rows.push_back(std::move(patch));
     }
     return f;
 }
@@ -448,6 +490,23 @@ std::vector<double> illuminant(const std::string& colordFolder, std::string_view
         source.subsampled(t::illuminantFirstWavelength, last, t::illuminantStep).rows.at(0));
 }
 
+// The target's rows follow its 4 by 6 layout, bottom row first within each
+// column and the columns from right to left: row k is the patch in layout row
+// 3 - k mod 4 and column 5 - floor(k / 4) (both from 0), so row 0 is black and
+// row 20 white.
+SampledFunctions tintboard(const std::string& matFolder)
+{
+    namespace t = ov::cie_tables;
+    const double last
+        = t::tintboardFirstWavelength + t::tintboardStep * double(t::tintboardWavelengthCount - 1);
+    const SampledFunctions readingOrder = readTargetReflectances(matFolder).subsampled(
+        t::tintboardFirstWavelength, last, t::tintboardStep);
+    SampledFunctions layout { readingOrder.first, readingOrder.step, {} };
+    for (std::size_t k = 0; k < t::tintboardPatchCount; ++k)
+        layout.rows.push_back(readingOrder.rows.at((3 - k % 4) * 6 + (5 - k / 4)));
+    return layout;
+}
+
 // ---------------------------------------------------------------------------
 // Output.
 
@@ -514,6 +573,17 @@ int main(int argc, char** argv)
         for (std::string_view name : t::illuminantNames) {
             out << "\n    // " << name << "\n    ";
             writeValues(out, illuminant(colordFolder, name));
+            out << ",";
+        }
+        out << "\n};\n\n";
+        const SampledFunctions target = tintboard(matFolder);
+        if (target.count() != t::tintboardWavelengthCount)
+            fail("sur_macbeth: unexpected number of samples");
+        out << "const float tintboardReflectances[" << t::tintboardPatchCount << "]["
+            << t::tintboardWavelengthCount << "] = {";
+        for (const auto& patch : target.rows) {
+            out << "\n    ";
+            writeValues(out, patch);
             out << ",";
         }
         out << "\n};\n\n} // namespace ov::cie_tables\n";

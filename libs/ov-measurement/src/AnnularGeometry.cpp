@@ -1,6 +1,7 @@
 #include <ov/measurement/AnnularGeometry.h>
 
 #include <ov/base/NumberText.h>
+#include <ov/measurement/GeometryName.h>
 #include <ov/measurement/geometry/IdealAnnularIllumination.h>
 #include <ov/measurement/geometry/SingleDirection.h>
 
@@ -83,7 +84,12 @@ bool AnnularGeometry::hasSameDirections(const AnnularGeometry& other) const
 
 bool AnnularGeometry::isKnownBy(const std::wstring& text) const
 {
-    const auto angles = convertStringToAngles(text);
+    return isKnownBy(GeometryName(text));
+}
+
+bool AnnularGeometry::isKnownBy(const GeometryName& name) const
+{
+    const auto& angles = name.getAnnularAngles();
     return angles && std::abs(getLightAngle() - angles->first) < angleToleranceDegrees
         && std::abs(getViewAngle() - angles->second) < angleToleranceDegrees;
 }

@@ -37,9 +37,9 @@ ov::not_null<std::shared_ptr<AnnularImageGeometry>> AnnularImageGeometry::fromAn
     return result;
 }
 
-bool AnnularImageGeometry::isKnownBy(const std::wstring& text) const
+bool AnnularImageGeometry::isKnownBy(const GeometryName& name) const
 {
-    return Geometry::isKnownBy(text) || AnnularGeometry::isKnownBy(text);
+    return Geometry::isKnownBy(name) || AnnularGeometry::isKnownBy(name);
 }
 
 bool AnnularImageGeometry::hasSpatiallyConstantEmitter() const

@@ -40,9 +40,9 @@ ov::not_null<std::shared_ptr<AnnularSpotGeometry>> AnnularSpotGeometry::get45_0(
     return fromAngles(45.0, 0.0, std::move(aperture), L"45_0", std::move(illumination));
 }
 
-bool AnnularSpotGeometry::isKnownBy(const std::wstring& text) const
+bool AnnularSpotGeometry::isKnownBy(const GeometryName& name) const
 {
-    return Geometry::isKnownBy(text) || AnnularGeometry::isKnownBy(text);
+    return Geometry::isKnownBy(name) || AnnularGeometry::isKnownBy(name);
 }
 
 geometry::SampleSourcePtr AnnularSpotGeometry::getEmitter() const

@@ -1,6 +1,7 @@
 #include <ov/measurement/BidirectionalGeometry.h>
 
 #include <ov/base/NumberText.h>
+#include <ov/measurement/GeometryName.h>
 #include <ov/measurement/geometry/SingleDirection.h>
 
 #include "Angles.h"
@@ -167,14 +168,17 @@ bool BidirectionalGeometry::isForTransmission() const
 
 bool BidirectionalGeometry::isKnownBy(const std::wstring& text) const
 {
-    Direction light;
-    Direction view;
-    if (!convertThetaAspecularStringToCartesian(text, light, view)
-        && !convertPolarCoordinateStringToCartesian(text, light, view))
+    return isKnownBy(GeometryName(text));
+}
+
+bool BidirectionalGeometry::isKnownBy(const GeometryName& name) const
+{
+    const auto& named = name.getDirections();
+    if (!named)
         return false;
     const double threshold = geometry::cosineOfTenthDegree();
-    return dot(getLightDirection(), light) >= threshold
-        && dot(getViewDirection(), view) >= threshold;
+    return dot(getLightDirection(), named->light) >= threshold
+        && dot(getViewDirection(), named->view) >= threshold;
 }
 
 bool BidirectionalGeometry::convertPolarCoordinateStringToCartesian(

@@ -34,9 +34,9 @@ BidirectionalImageGeometry::fromCartesianCoordinates(const ov::SizeT<std::uint64
         std::move(lightSource), std::move(viewSource), name, illumination);
 }
 
-bool BidirectionalImageGeometry::isKnownBy(const std::wstring& text) const
+bool BidirectionalImageGeometry::isKnownBy(const GeometryName& name) const
 {
-    return Geometry::isKnownBy(text) || BidirectionalGeometry::isKnownBy(text);
+    return Geometry::isKnownBy(name) || BidirectionalGeometry::isKnownBy(name);
 }
 
 bool BidirectionalImageGeometry::hasSpatiallyConstantEmitter() const

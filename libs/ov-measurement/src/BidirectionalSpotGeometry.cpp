@@ -60,9 +60,9 @@ BidirectionalSpotGeometry::fromThetaAspecularCoordinates(double theta, double as
     return result;
 }
 
-bool BidirectionalSpotGeometry::isKnownBy(const std::wstring& text) const
+bool BidirectionalSpotGeometry::isKnownBy(const GeometryName& name) const
 {
-    return Geometry::isKnownBy(text) || BidirectionalGeometry::isKnownBy(text);
+    return Geometry::isKnownBy(name) || BidirectionalGeometry::isKnownBy(name);
 }
 
 geometry::SampleSourcePtr BidirectionalSpotGeometry::getEmitter() const

@@ -31,28 +31,24 @@ FixedGeometryDeviceDescription::NameCacheSlot::~NameCacheSlot() = default;
 
 FixedGeometryDeviceDescription::~FixedGeometryDeviceDescription() = default;
 
-std::vector<std::size_t> FixedGeometryDeviceDescription::positionsKnownBy(
-    const std::wstring& name) const
-{
-    return (*m_nameCache).positionsKnownBy(m_geometries, name);
-}
-
 std::vector<GeometryPtr> FixedGeometryDeviceDescription::getGeometries(
     const std::wstring& name) const
 {
-    std::vector<GeometryPtr> known;
-    for (const std::size_t position : positionsKnownBy(name))
-        known.push_back(m_geometries[position]);
-    return known;
+    return (*m_nameCache).useGeometriesKnownBy(m_geometries, name, [](const GeometryList& known) {
+        return known;
+    });
 }
 
 std::shared_ptr<const Geometry> FixedGeometryDeviceDescription::getGeometry(
     const std::wstring& name) const
 {
-    const std::vector<std::size_t> positions = positionsKnownBy(name);
-    if (positions.empty())
-        return nullptr;
-    return m_geometries[positions.front()];
+    return (*m_nameCache)
+        .useGeometriesKnownBy(
+            m_geometries, name, [](const GeometryList& known) -> std::shared_ptr<const Geometry> {
+                if (known.empty())
+                    return nullptr;
+                return known.front();
+            });
 }
 
 GeometryPtr FixedGeometryDeviceDescription::emplaceGeometry(GeometryPtr geometry)
@@ -80,7 +76,9 @@ const GeometryPtr& FixedGeometryDeviceDescription::getGeometry(std::uint64_t pos
 
 bool FixedGeometryDeviceDescription::hasGeometry(const std::wstring& name) const
 {
-    return !positionsKnownBy(name).empty();
+    return (*m_nameCache).useGeometriesKnownBy(m_geometries, name, [](const GeometryList& known) {
+        return !known.empty();
+    });
 }
 
 void FixedGeometryDeviceDescription::setGeometries(GeometryList geometries)

@@ -1,9 +1,14 @@
 #include <ov/measurement/Geometry.h>
 
-#include "CaseInsensitiveText.h"
+#include <ov/measurement/GeometryName.h>
 
+#include "CaseInsensitiveText.h"
+#include "GeometryRenames.h"
+
+#include <atomic>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace ov::measurement {
@@ -50,14 +55,31 @@ std::wstring Geometry::getName() const
     return m_name;
 }
 
+namespace {
+
+std::atomic<std::uint64_t> renames { 0 };
+
+} // namespace
+
+std::uint64_t detail::geometryRenameCount()
+{
+    return renames.load(std::memory_order_acquire);
+}
+
 void Geometry::setName(const std::wstring& name)
 {
     m_name = name;
+    renames.fetch_add(1, std::memory_order_release);
 }
 
 bool Geometry::isKnownBy(const std::wstring& text) const
 {
-    return detail::equalsIgnoringCase(text, getName());
+    return isKnownBy(GeometryName(text));
+}
+
+bool Geometry::isKnownBy(const GeometryName& name) const
+{
+    return detail::equalsIgnoringCase(name.getText(), getName());
 }
 
 Illumination Geometry::getIllumination() const

@@ -1,6 +1,7 @@
 #include <ov/measurement/GlossGeometry.h>
 
 #include <ov/base/NumberText.h>
+#include <ov/measurement/GeometryName.h>
 #include <ov/measurement/geometry/SingleDirection.h>
 
 #include "Angles.h"
@@ -85,11 +86,11 @@ bool GlossGeometry::hasSpecularPickup(const Direction& direction) const
     return std::abs(dot(getViewDirection(), direction)) >= geometry::cosineOfTenthDegree();
 }
 
-bool GlossGeometry::isKnownBy(const std::wstring& text) const
+bool GlossGeometry::isKnownBy(const GeometryName& name) const
 {
-    if (Geometry::isKnownBy(text) || BidirectionalGeometry::isKnownBy(text))
+    if (Geometry::isKnownBy(name) || BidirectionalGeometry::isKnownBy(name))
         return true;
-    const std::optional<double> angle = ov::parseOptionalNumber<double>(text);
+    const std::optional<double>& angle = name.getLeadingNumber();
     return angle && hasGlossAngle(*angle);
 }
 

@@ -4,12 +4,28 @@
 #include <ov/measurement/geometry/RectangularAperture.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <stdexcept>
 
 namespace ov::measurement {
 
 namespace {
+
+// "Pixel <column>, <row>". Written digit by digit: an image asks for one name
+// per pixel, and a formatting stream per name would cost more than the pixel's
+// geometry itself.
+std::wstring pixelName(std::uint64_t column, std::uint64_t row)
+{
+    // A 64-bit number has at most 20 digits.
+    char text[64] = "Pixel ";
+    char* end = std::to_chars(text + 6, text + 32, column).ptr;
+    *end++ = ',';
+    *end++ = ' ';
+    end = std::to_chars(end, text + sizeof text, row).ptr;
+    return std::wstring(text, end);
+}
 
 bool liesWithin(double value, double low, double high)
 {
@@ -64,8 +80,8 @@ geometry::AperturePtr ImageGeometry::getAperture(std::uint64_t row, std::uint64_
     const ov::MatrixT<double, 3, 1> centre = m_imageAperture->getLocationMM(u, 1.0 - v);
     const ov::SizeT<double> pixelSize { getWidthMM() / static_cast<double>(m_sizePixel.width),
         getHeightMM() / static_cast<double>(m_sizePixel.height) };
-    return ov::make_not_null_shared<geometry::RectangularAperture>(pixelSize,
-        ov::PointT<double> { centre[0], centre[1] }, ov::formatText(L"Pixel %d, %d", column, row));
+    return ov::make_not_null_shared<geometry::RectangularAperture>(
+        pixelSize, ov::PointT<double> { centre[0], centre[1] }, pixelName(column, row));
 }
 
 geometry::AperturePtr ImageGeometry::getAperture() const

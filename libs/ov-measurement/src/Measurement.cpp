@@ -1,6 +1,7 @@
 #include <ov/measurement/Measurement.h>
 
 #include <ov/measurement/DeviceDescription.h>
+#include <ov/measurement/GeometryName.h>
 #include <ov/measurement/ImageGeometry.h>
 #include <ov/measurement/Sample.h>
 #include <ov/measurement/UninitializedDeviceDescription.h>
@@ -118,9 +119,10 @@ SampleList Measurement::getSamplesByGeometry(const Geometry& geometry) const
 
 SampleList Measurement::getSamplesByGeometryName(const std::wstring& name) const
 {
+    const GeometryName parsed(name); // read once for all samples
     SampleList result;
     std::copy_if(m_samples.begin(), m_samples.end(), std::back_inserter(result),
-        [&](const SamplePtr& sample) { return sample->getGeometry().isKnownBy(name); });
+        [&](const SamplePtr& sample) { return sample->getGeometry().isKnownBy(parsed); });
     return result;
 }
 

@@ -1,6 +1,7 @@
 #include <ov/measurement/SphereGeometry.h>
 
 #include <ov/base/NumberText.h>
+#include <ov/measurement/GeometryName.h>
 #include <ov/measurement/geometry/IdealDiffuseIllumination.h>
 #include <ov/measurement/geometry/SingleDirection.h>
 
@@ -107,10 +108,11 @@ bool SphereGeometry::isSpecularIncluded() const
     return !isSpecularExcluded();
 }
 
-bool SphereGeometry::isKnownBy(const std::wstring& text) const
+bool SphereGeometry::isKnownBy(const GeometryName& geometryName) const
 {
-    if (Geometry::isKnownBy(text))
+    if (Geometry::isKnownBy(geometryName))
         return true;
+    const std::wstring& text = geometryName.getText();
     // The name is the text followed by one of the specular suffixes.
     const std::wstring name = getName();
     if (!detail::startsWithIgnoringCase(name, text))

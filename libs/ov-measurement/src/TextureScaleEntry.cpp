@@ -10,7 +10,8 @@ TextureScaleEntry::TextureScaleEntry(
     , m_version(version)
     , m_name(name)
 {
-    setRangeValue(scale);
+    // A material file's scale is kept as written, so that a copy keeps it too.
+    setUncheckedRangeValue(scale);
 }
 
 const std::wstring& TextureScaleEntry::getGroupNamePrefix()

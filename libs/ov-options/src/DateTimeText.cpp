@@ -1,5 +1,6 @@
 #include "DateTimeText.h"
 
+#include <cstdint>
 #include <cstdio>
 
 namespace ov::options::detail {
@@ -9,6 +10,29 @@ namespace {
 using namespace std::chrono;
 
 constexpr int fractionDigits = 7;
+constexpr std::int64_t ticksPerSecond = 10'000'000;
+constexpr std::int64_t ticksPerDay = 86'400 * ticksPerSecond;
+
+// A time's year needs five digits from year 10000 on; the times of 64-bit
+// ticks end in years -27258 and 31197.
+constexpr int yearDigits = 5;
+
+// The time `ticksOfDay` into the day `dayCount` days after 1970-01-01, or none
+// when that is not a time of 64-bit ticks.
+std::optional<DateTime> timeOf(std::int64_t dayCount, std::int64_t ticksOfDay)
+{
+    // Before 1970 the day's start may lie before the first representable
+    // tick while the time itself does not: start from the next day then.
+    if (dayCount < 0) {
+        ++dayCount;
+        ticksOfDay -= ticksPerDay;
+    }
+    std::int64_t ticks = 0;
+    if (__builtin_mul_overflow(dayCount, ticksPerDay, &ticks)
+        || __builtin_add_overflow(ticks, ticksOfDay, &ticks))
+        return std::nullopt;
+    return DateTime(DateTimeTicks(ticks));
+}
 
 // Reads the text from left to right, one field at a time.
 class DateTimeReader {
@@ -83,11 +107,15 @@ private:
 
 std::wstring formatDateTime(DateTime time)
 {
-    const auto day = floor<days>(time);
-    const year_month_day date(day);
-    const auto timeOfDay = time - day;
-    const auto ticks = timeOfDay.count();
-    constexpr std::int64_t ticksPerSecond = 10'000'000;
+    // Split into day and time of day without forming the day's first tick,
+    // which lies before the range on the first day of it.
+    std::int64_t dayCount = time.time_since_epoch().count() / ticksPerDay;
+    std::int64_t ticks = time.time_since_epoch().count() % ticksPerDay;
+    if (ticks < 0) {
+        ticks += ticksPerDay;
+        --dayCount;
+    }
+    const year_month_day date { sys_days(days(dayCount)) };
     const auto secondsOfDay = ticks / ticksPerSecond;
 
     const int year = static_cast<int>(date.year());
@@ -104,7 +132,7 @@ std::optional<DateTime> parseDateTime(const std::wstring& text)
 {
     DateTimeReader reader(text);
     const bool negativeYear = reader.literal(L'-');
-    const auto yearNumber = reader.field(4, L'-');
+    const auto yearNumber = reader.field(yearDigits, L'-');
     if (!yearNumber)
         return std::nullopt;
     const auto monthNumber = reader.field(2, L'-');
@@ -133,11 +161,15 @@ std::optional<DateTime> parseDateTime(const std::wstring& text)
     if (!reader.literal(L'Z'))
         return std::nullopt;
 
+    // std::chrono::year holds no more than 32767.
+    if (*yearNumber > static_cast<int>(year::max()))
+        return std::nullopt;
     const year_month_day date { year(negativeYear ? -*yearNumber : *yearNumber),
         month(static_cast<unsigned>(*monthNumber)), day(static_cast<unsigned>(*dayNumber)) };
     if (!date.ok() || *hour > 23 || *minute > 59 || *second > 59)
         return std::nullopt;
-    return DateTime(sys_days(date)) + hours(*hour) + minutes(*minute) + seconds(*second) + fraction;
+    const DateTimeTicks timeOfDay = hours(*hour) + minutes(*minute) + seconds(*second) + fraction;
+    return timeOf(sys_days(date).time_since_epoch().count(), timeOfDay.count());
 }
 
 } // namespace ov::options::detail

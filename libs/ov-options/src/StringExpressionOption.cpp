@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <unordered_set>
 
 namespace ov::options {
 
@@ -51,11 +52,12 @@ bool StringExpressionOption::containsVariables(const std::wstring& text) const
 std::vector<std::wstring> StringExpressionOption::getUsedVariables(const std::wstring& text) const
 {
     std::vector<std::wstring> names;
+    std::unordered_set<std::wstring> seen;
     std::size_t from = 0;
-    while (const auto found = findVariable(text, from)) {
-        if (std::find(names.begin(), names.end(), found->name) == names.end())
-            names.push_back(found->name);
+    while (auto found = findVariable(text, from)) {
         from = found->next;
+        if (seen.insert(found->name).second)
+            names.push_back(std::move(found->name));
     }
     return names;
 }
@@ -70,17 +72,31 @@ std::wstring StringExpressionOption::getStringAsVariable(const std::wstring& nam
     return m_opening + name + m_closing;
 }
 
+// One variable after another replaces its occurrences in the whole current
+// result, values inserted for earlier variables included. Each variable is one
+// pass that copies the result into a new text, so a step costs the length of
+// the result, not that times the number of occurrences.
 std::wstring StringExpressionOption::evaluateWithVariableValues(
     const std::wstring& text, const VariableValues& values) const
 {
+    static const std::wstring noValue;
     std::wstring result = text;
+    std::wstring replaced;
     for (const std::wstring& name : getUsedVariables(text)) {
         const auto entry = values.find(name);
-        const std::wstring value = entry != values.end() ? entry->second : std::wstring();
+        const std::wstring& value = entry != values.end() ? entry->second : noValue;
         const std::wstring variable = getStringAsVariable(name);
-        for (std::size_t pos = result.find(variable); pos != std::wstring::npos;
-             pos = result.find(variable, pos + value.size()))
-            result.replace(pos, variable.size(), value);
+        std::size_t found = result.find(variable);
+        if (found == std::wstring::npos)
+            continue;
+        replaced.clear();
+        std::size_t copied = 0;
+        for (; found != std::wstring::npos; found = result.find(variable, copied)) {
+            replaced.append(result, copied, found - copied).append(value);
+            copied = found + variable.size();
+        }
+        replaced.append(result, copied, std::wstring::npos);
+        result.swap(replaced);
     }
     return result;
 }

@@ -67,7 +67,9 @@ TEST(BinaryDataOption, TextsThatAreNotDataTexts)
 {
     DataOption option(L"G", L"N");
     option.setData(bytes("abc"));
-    for (const wchar_t* bad : { L"YW Jj", L"YW-j", L"YWJjZ", L"\u00e9WJj" }) {
+    // A lone surrogate inside the base64 text is no part of it.
+    for (const wchar_t* bad :
+        { L"YW Jj", L"YW-j", L"YWJjZ", L"\u00e9WJj", L"YW\xDC00Jj", L"YWJj\xDFFF" }) {
         EXPECT_FALSE(option.tryAssign(OptionNameValue { L"G/N", prefix + bad })) << bad;
         EXPECT_EQ(option.getData(), bytes("abc")) << bad;
     }

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
+#include <limits>
 
 namespace ov::options {
 namespace {
@@ -64,8 +66,42 @@ TEST(DateTimeOption, RefusedTextsKeepTheOldTime)
     for (const wchar_t* text : { L"2021-07-04 09:05:03Z", L"2021-07-04T09:05:03", L"2021-07-04",
              L"T09:05:03Z", L"2021-13-04T09:05:03Z", L"2021-02-29T09:05:03Z",
              L"2021-07-04T24:00:00Z", L"2021-07-04T09:60:00Z", L"2021-07-04T09:05:60Z",
-             L"2021-07-04T09:05:03.12345678Z", L"20210-07-04T09:05:03Z", L" 2021-07-04T09:05:03Z",
+             L"2021-07-04T09:05:03.12345678Z", L"120210-07-04T09:05:03Z", L" 2021-07-04T09:05:03Z",
              L"2021-07-04T09:05:03z", L"\uff12021-07-04T09:05:03Z", L"garbage" }) {
+        TimeOption option(L"G", L"N", old);
+        EXPECT_FALSE(option.tryAssign(OptionNameValue { L"G/N", text })) << text;
+        EXPECT_EQ(option.getDateTime(), old) << text;
+    }
+}
+
+// The 64-bit ticks reach from 29228 years before 1970 to 29227 after: every
+// such time has a text, and that text reads back as the time.
+TEST(DateTimeOption, EveryRepresentableTimeHasAText)
+{
+    using Limits = std::numeric_limits<std::int64_t>;
+    const std::pair<DateTime, const wchar_t*> cases[] = {
+        { DateTime(DateTimeTicks(Limits::min())), L"-27258-04-19T21:11:54.5224192Z" },
+        { DateTime(DateTimeTicks(Limits::min() + 1)), L"-27258-04-19T21:11:54.5224193Z" },
+        { DateTime(DateTimeTicks(Limits::max())), L"31197-09-14T02:48:05.4775807Z" },
+        { at(9999y / December / 31, 23h + 59min + 59s + DateTimeTicks(9999999)),
+            L"9999-12-31T23:59:59.9999999Z" },
+        { at(10000y / January / 1), L"10000-01-01T00:00:00.0000000Z" },
+        { at(year(-1) / March / 1), L"-0001-03-01T00:00:00.0000000Z" },
+    };
+    for (const auto& [time, text] : cases) {
+        TimeOption option(L"G", L"N", time);
+        EXPECT_EQ(option.getNameValue().value, text);
+
+        TimeOption back(L"G", L"N");
+        EXPECT_TRUE(back.tryAssign(OptionNameValue { L"G/N", text })) << text;
+        EXPECT_EQ(back.getDateTime(), time) << text;
+    }
+
+    // One tick beyond either end, and years no 64-bit time reaches, are refused.
+    const DateTime old = at(2000y / January / 1);
+    for (const wchar_t* text : { L"-27258-04-19T21:11:54.5224191Z",
+             L"31197-09-14T02:48:05.4775808Z", L"-30000-01-01T00:00:00Z", L"32767-01-01T00:00:00Z",
+             L"32768-01-01T00:00:00Z", L"99999-01-01T00:00:00Z" }) {
         TimeOption option(L"G", L"N", old);
         EXPECT_FALSE(option.tryAssign(OptionNameValue { L"G/N", text })) << text;
         EXPECT_EQ(option.getDateTime(), old) << text;

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+
 namespace ov::options {
 namespace {
 
@@ -60,6 +63,74 @@ TEST(StringExpressionOption, EvaluatesVariablesInOrderOfFirstUse)
         option.setValue(text);
         EXPECT_EQ(option.evaluateWithVariableValues(values), expected) << text;
     }
+}
+
+// The evaluation rule in its plainest form: each variable of the text in
+// order of first use, every occurrence in the current result replaced in
+// place, the search going on after the inserted value.
+std::wstring evaluatedByTheRule(const StringExpressionOption& option, const std::wstring& text,
+    const StringExpressionOption::VariableValues& values)
+{
+    std::wstring result = text;
+    for (const std::wstring& name : option.getUsedVariables(text)) {
+        const auto entry = values.find(name);
+        const std::wstring value = entry != values.end() ? entry->second : std::wstring();
+        const std::wstring variable = option.getStringAsVariable(name);
+        for (std::size_t pos = result.find(variable); pos != std::wstring::npos;
+             pos = result.find(variable, pos + value.size()))
+            result.replace(pos, variable.size(), value);
+    }
+    return result;
+}
+
+// Short texts and values over an alphabet rich in delimiters, so values form
+// new variables with the text around them, name variables handled before or
+// after, and hold the delimiters of their own name.
+TEST(StringExpressionOption, EvaluationFollowsTheRuleOnRandomTexts)
+{
+    std::mt19937 random(20261214);
+    const std::wstring alphabet = L"$$$ab{}";
+    auto randomText = [&](std::size_t maxLength) {
+        std::wstring text(std::uniform_int_distribution<std::size_t>(0, maxLength)(random), L' ');
+        for (wchar_t& c : text)
+            c = alphabet[std::uniform_int_distribution<std::size_t>(0, alphabet.size() - 1)(
+                random)];
+        return text;
+    };
+    for (int round = 0; round < 3000; ++round) {
+        TestOption<StringExpressionOption> option(L"G", L"N");
+        if (round % 3 == 1)
+            option.setVariableDelimiter(L"{", L"}");
+        if (round % 3 == 2)
+            option.setVariableDelimiter(L"$$");
+        const std::wstring text = randomText(16);
+        StringExpressionOption::VariableValues values;
+        for (const std::wstring& name : option.getUsedVariables(text))
+            if (random() % 4 != 0)
+                values[name] = randomText(8);
+        EXPECT_EQ(option.evaluateWithVariableValues(text, values),
+            evaluatedByTheRule(option, text, values))
+            << text;
+    }
+}
+
+// Each value names the next variable twice, so the result doubles with every
+// variable: 2^16 - 1 letters from a 96-character text.
+TEST(StringExpressionOption, ValuesThatDoubleWithEveryVariable)
+{
+    constexpr int count = 16;
+    TestOption<StringExpressionOption> option(L"G", L"N");
+    auto variable = [&](int i) { return option.getStringAsVariable(L"v" + std::to_wstring(i)); };
+    std::wstring text;
+    std::wstring expected;
+    StringExpressionOption::VariableValues values;
+    for (int i = 0; i < count; ++i) {
+        text += variable(i) + L" ";
+        expected += std::wstring(std::size_t { 1 } << (count - 1 - i), L'x') + L" ";
+        values[L"v" + std::to_wstring(i)]
+            = i + 1 < count ? variable(i + 1) + variable(i + 1) : L"x";
+    }
+    EXPECT_EQ(option.evaluateWithVariableValues(text, values), expected);
 }
 
 TEST(StringExpressionOption, Delimiters)

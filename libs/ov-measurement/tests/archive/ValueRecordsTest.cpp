@@ -3,6 +3,7 @@
 #include <ov/image/Image.h>
 #include <ov/measurement/Illumination.h>
 #include <ov/measurement/archive/ValueRecords.h>
+#include <ov/measurement/metadata/QuorvelOptions.h>
 #include <ov/serialization/Exceptions.h>
 
 #include <cstdint>
@@ -136,6 +137,24 @@ TEST(ValueRecordsTest, TimePointsAreTicksOfOneHundredNanoseconds)
     EXPECT_EQ(roundTrip(time), time);
     expectThrowWithMessage<ov::serialization::wrong_version>(
         [] { read<DateTime>(record(1, le(std::int64_t { 1 }))); }, "Unknown version.");
+}
+
+// Any stored tick count is a time the system can show: the first and last
+// ones read, give a date text, and that text reads back as the same time.
+TEST(ValueRecordsTest, TimePointsAtTheEndsOfTheRangeReadAndShow)
+{
+    using DateTime = ov::serialization::TimePoint;
+    using Limits = std::numeric_limits<std::int64_t>;
+    for (const std::int64_t ticks : { Limits::min(), Limits::max(), std::int64_t { -1 } }) {
+        SCOPED_TRACE(ticks);
+        const DateTime time = read<DateTime>(record(0, le(ticks)));
+        EXPECT_EQ(time.time_since_epoch().count(), ticks);
+        const ov::measurement::metadata::QuorvelCreationDate shown(time);
+        EXPECT_FALSE(shown.getNameValue().value.empty());
+        ov::measurement::metadata::QuorvelCreationDate back;
+        EXPECT_TRUE(back.tryAssign(shown.getNameValue()));
+        EXPECT_EQ(back.getDateTime(), time);
+    }
 }
 
 Bytes imageRecord(std::uint64_t width, std::uint64_t height, std::uint64_t depth,

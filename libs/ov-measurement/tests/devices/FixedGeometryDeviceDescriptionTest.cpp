@@ -13,8 +13,13 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace ov::measurement {
 namespace {
@@ -102,6 +107,65 @@ TEST(FixedGeometryDeviceDescriptionTest, LookupsFollowChangesOfTheListAndOfNames
     device.emplaceGeometry(annular(6.0));
     EXPECT_EQ(device.getGeometries(L"45/0").size(), 2u);
     EXPECT_EQ(copy.getGeometries(L"45/0").size(), 1u);
+}
+
+TEST(FixedGeometryDeviceDescriptionTest, RenamesElsewhereLeaveTheAnswersRight)
+{
+    FixedGeometryDeviceDescription device;
+    const auto held = AnnularSpotGeometry::fromAngles(45, 0, disc(4.0), L"held", m0);
+    const auto elsewhere = AnnularSpotGeometry::fromAngles(45, 0, disc(6.0), L"elsewhere", m0);
+    device.emplaceGeometry(GeometryPtr(held));
+    ASSERT_EQ(device.getGeometry(L"held"), held.get());
+
+    elsewhere->setName(L"moved");
+    EXPECT_EQ(device.getGeometry(L"held"), held.get());
+    EXPECT_EQ(device.getGeometry(L"moved"), nullptr);
+
+    held->setName(L"renamed");
+    EXPECT_EQ(device.getGeometry(L"held"), nullptr);
+    EXPECT_EQ(device.getGeometry(L"renamed"), held.get());
+    elsewhere->setName(L"held");
+    EXPECT_EQ(device.getGeometry(L"held"), nullptr);
+}
+
+// Threads look up names, some remembered and some new, more than the cache
+// keeps, so answers are found, stored and dropped while others read them.
+TEST(FixedGeometryDeviceDescriptionTest, ConcurrentLookupsAgreeWithTheGeometries)
+{
+    TestFixedDevice device;
+    FixedGeometryDeviceDescription::GeometryList geometries;
+    for (int theta = 10; theta <= 70; theta += 10)
+        for (int aspecular : { -15, 15, 45 })
+            geometries.push_back(BidirectionalSpotGeometry::fromThetaAspecularCoordinates(
+                theta, aspecular, 180, disc(4.0), L"", m0));
+    device.setGeometries(geometries);
+
+    std::vector<std::wstring> names;
+    for (int i = 0; i < 300; ++i) // leading blanks make 300 different texts
+        names.push_back(std::wstring(static_cast<std::size_t>(i / 32), L' ')
+            + ov::formatText(L"%das%d", 10 * (i % 8), std::array { -15, 15, 45, 30 }[i / 8 % 4]));
+    std::vector<std::vector<GeometryPtr>> expected;
+    for (const std::wstring& name : names) {
+        expected.emplace_back();
+        for (const GeometryPtr& geometry : geometries)
+            if (geometry->isKnownBy(name))
+                expected.back().push_back(geometry);
+    }
+
+    std::atomic<int> wrong { 0 };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 3; ++round)
+                for (std::size_t i = 0; i < names.size(); ++i) {
+                    const std::size_t k = (i * 7 + static_cast<std::size_t>(t) * 31) % names.size();
+                    if (device.getGeometries(names[k]) != expected[k])
+                        ++wrong;
+                }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST(FixedGeometryDeviceDescriptionTest, GeometryByPositionIsChecked)

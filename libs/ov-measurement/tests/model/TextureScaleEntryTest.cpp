@@ -53,4 +53,21 @@ TEST(TextureScaleEntry, NegativeScalesAreNotValid)
     EXPECT_FALSE(TextureScaleEntry(L"1", L"Base", -0.5f).hasValidValue());
 }
 
+// The constructor keeps a scale outside the range: the entry holds it without
+// a valid value, and its copy holds the same.
+TEST(TextureScaleEntry, ConstructorStoresTheScaleUnchecked)
+{
+    const TextureScaleEntry entry(L"1", L"Base", -2.0f);
+    EXPECT_EQ(entry.getRangeValue(), std::optional<float>(-2.0f));
+    EXPECT_FALSE(entry.hasValidValue());
+    EXPECT_EQ(entry.getValue().untranslated(), L"");
+    EXPECT_EQ(entry.getNameValue().value, L"-2");
+
+    const auto copy = entry.clone();
+    const auto& copied = dynamic_cast<const TextureScaleEntry&>(*copy);
+    EXPECT_EQ(copied.getRangeValue(), std::optional<float>(-2.0f));
+    EXPECT_FALSE(copied.hasValidValue());
+    EXPECT_EQ(copied.getNameValue(), entry.getNameValue());
+}
+
 } // namespace

@@ -73,7 +73,10 @@ std::wstring latin1_to_wstring(const std::string& text);
 std::string wstring_to_latin1_strict(const std::wstring& text);
 
 /// Wide text to plain ASCII: ASCII is copied, every other character gives one
-/// `replacement`, and lone low surrogates are dropped.
+/// `replacement`. A high surrogate followed by a low one (UTF-16 units kept in
+/// a wide string) counts as one character; a lone surrogate of either kind is
+/// a character of its own, so no character is ever dropped and a text that is
+/// not ASCII never passes as ASCII.
 std::string to_plain_ascii_string(const std::wstring& text, char replacement);
 
 /// A byte count as a short size text with decimal units ("999 B", "2 kB",

@@ -57,8 +57,9 @@ Spectrum getCIEIlluminantSpectrum(CIEIlluminant illuminant);
 Chromaticity getCIEIlluminantChromaticity(CIEIlluminant illuminant);
 
 /// Reflectance spectra of the 24 patches of the classic colour target, 380
-/// to 730 nm in 10 nm steps. Throws std::runtime_error when this build lacks
-/// the table.
+/// to 730 nm in 10 nm steps, one row per patch: row k is the patch in layout
+/// row 4 - k mod 4 and column 6 - floor(k / 4) (counting from 1 at the top
+/// left), so rows 0, 4, …, 20 are the greys from black to white.
 SpectrumArray getTintboardClassic();
 
 } // namespace ov

@@ -50,6 +50,7 @@ public:
     bool hasSameDirections(const AnnularGeometry& other) const;
     /// An angle text whose two angles lie within 0.1° of this geometry's.
     bool isKnownBy(const std::wstring& text) const;
+    bool isKnownBy(const GeometryName& name) const;
     /// The view lies along the normal (within 5e-5°).
     bool isRotationalSymmetric() const;
 

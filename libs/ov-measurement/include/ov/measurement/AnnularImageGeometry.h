@@ -24,7 +24,8 @@ public:
         const Illumination& illumination);
 
     /// The name without regard to case, or an angle text of its angles.
-    bool isKnownBy(const std::wstring& text) const override;
+    using Geometry::isKnownBy;
+    bool isKnownBy(const GeometryName& name) const override;
     /// True: one ring and one view for every pixel.
     bool hasSpatiallyConstantEmitter() const override;
     bool hasSpatiallyConstantPickup() const override;

@@ -23,7 +23,8 @@ public:
         geometry::AperturePtr aperture, Illumination illumination);
 
     /// The name without regard to case, or an angle text of its angles.
-    bool isKnownBy(const std::wstring& text) const override;
+    using Geometry::isKnownBy;
+    bool isKnownBy(const GeometryName& name) const override;
     geometry::SampleSourcePtr getEmitter() const override;
     geometry::SampleSourcePtr getPickup() const override;
     using SpotGeometry::getEmitter;

@@ -58,6 +58,7 @@ public:
     bool isForTransmission() const;
     /// The text, in either form, names directions within 0.1 degree of these.
     bool isKnownBy(const std::wstring& text) const;
+    bool isKnownBy(const GeometryName& name) const;
 
     /// False, outputs untouched, unless the text is four comma-separated
     /// numbers (radians; empty tokens ignored).

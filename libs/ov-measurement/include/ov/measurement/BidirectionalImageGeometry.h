@@ -24,7 +24,8 @@ public:
 
     /// The name without regard to case, or a theta-aspecular or polar text
     /// of its directions.
-    bool isKnownBy(const std::wstring& text) const override;
+    using Geometry::isKnownBy;
+    bool isKnownBy(const GeometryName& name) const override;
     /// True: one light and one view for every pixel.
     bool hasSpatiallyConstantEmitter() const override;
     bool hasSpatiallyConstantPickup() const override;

@@ -30,7 +30,8 @@ public:
 
     /// The name without regard to case, or a theta-aspecular or polar text
     /// within 0.1 degree of both directions.
-    bool isKnownBy(const std::wstring& text) const override;
+    using Geometry::isKnownBy;
+    bool isKnownBy(const GeometryName& name) const override;
     geometry::SampleSourcePtr getEmitter() const override;
     geometry::SampleSourcePtr getPickup() const override;
     using SpotGeometry::getEmitter;

@@ -86,8 +86,6 @@ private:
         std::unique_ptr<detail::GeometryNameCache> m_cache;
     };
 
-    std::vector<std::size_t> positionsKnownBy(const std::wstring& name) const;
-
     GeometryList m_geometries;
     NameCacheSlot m_nameCache;
 };

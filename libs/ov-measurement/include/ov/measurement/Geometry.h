@@ -28,11 +28,17 @@ public:
     virtual ~Geometry();
 
     virtual std::wstring getName() const;
+    /// The lookups by name of the device descriptions notice a rename through
+    /// this function: an override calls it.
     virtual void setName(const std::wstring& name);
-    /// Whether the text names this geometry; here: it equals the name without
-    /// regard to case (upper-cased by the global locale). Subclasses accept
-    /// further texts.
+    /// Whether the text names this geometry: isKnownBy of the text read as a
+    /// GeometryName.
     virtual bool isKnownBy(const std::wstring& text) const;
+    /// Whether the name names this geometry; here: its text equals the name
+    /// without regard to case (upper-cased by the global locale). Subclasses
+    /// accept further forms. A lookup over many geometries reads the text once
+    /// and asks each geometry with the same GeometryName.
+    virtual bool isKnownBy(const GeometryName& name) const;
 
     virtual std::uint64_t getRows() const = 0;
     virtual std::uint64_t getColumns() const = 0;

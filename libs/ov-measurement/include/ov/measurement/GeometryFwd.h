@@ -25,6 +25,8 @@ using RectangularAperturePtr = ov::not_null<std::shared_ptr<const RectangularApe
 
 } // namespace geometry
 
+class GeometryName;
+
 namespace serialization_detail {
 class UninitializedAperture;
 }

@@ -40,7 +40,8 @@ public:
 
     /// As BidirectionalSpotGeometry, and further any text that begins with a
     /// number naming the gloss angle ("60", "60°").
-    bool isKnownBy(const std::wstring& text) const override;
+    using Geometry::isKnownBy;
+    bool isKnownBy(const GeometryName& name) const override;
     geometry::SampleSourcePtr getEmitter() const override;
     geometry::SampleSourcePtr getPickup() const override;
     using SpotGeometry::getEmitter;

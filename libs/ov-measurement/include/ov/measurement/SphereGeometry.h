@@ -52,7 +52,8 @@ public:
 
     /// The name, or the name without "/spex", "/spin", "/sce" or "/sci"
     /// ("d/8" names "d/8/spex"); all without regard to case.
-    bool isKnownBy(const std::wstring& text) const override;
+    using Geometry::isKnownBy;
+    bool isKnownBy(const GeometryName& name) const override;
     geometry::SampleSourcePtr getEmitter() const override;
     geometry::SampleSourcePtr getPickup() const override;
     using SpotGeometry::getEmitter;

@@ -12,7 +12,8 @@ namespace ov::measurement {
 /// [0, largest float].
 class TextureScaleEntry final : public ov::options::ValueRangeOption<float> {
 public:
-    /// A scale outside the range leaves the entry without a valid value.
+    /// Stores the scale as given: one outside the range is held (the value
+    /// text and a clone keep it) but is no valid value.
     TextureScaleEntry(const std::wstring& version, const std::wstring& name, float scale);
 
     std::wstring getVersion() const { return m_version; }

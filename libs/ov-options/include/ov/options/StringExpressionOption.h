@@ -37,7 +37,8 @@ public:
 
     /// The text with every variable replaced by its value (the empty text for
     /// names the map lacks), one variable after another in order of first
-    /// use, so a value may name a variable that is replaced later.
+    /// use, so a value may name a variable that is replaced later. Each
+    /// variable costs one pass over the current result.
     std::wstring evaluateWithVariableValues(
         const std::wstring& text, const VariableValues& values) const;
     std::wstring evaluateWithVariableValues(const VariableValues& values) const;

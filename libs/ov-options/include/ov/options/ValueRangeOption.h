@@ -100,6 +100,11 @@ public:
         return true;
     }
 
+protected:
+    /// Stores the number as it is, in the range or not; an out-of-range
+    /// number is held but is no valid value.
+    void setUncheckedRangeValue(T value) { m_value = value; }
+
 private:
     // False for NaN.
     bool isInRange(T value) const { return m_minimum <= value && value <= m_maximum; }
