@@ -1,6 +1,7 @@
 #include <lumf/resource/SpectralSolver.h>
 
 #include <ov/color/CIEData.h>
+#include <ov/color/SpectrumMaps.h>
 #include <ov/color/SpectrumResampler.h>
 #include <ov/color/Wavelengths.h>
 
@@ -26,7 +27,7 @@ MatrixXdR spectrumRow(ov::CIEIlluminant illuminant, const ov::VectorXf& waveleng
 {
     const ov::Spectrum resampled
         = ov::resampled(ov::getCIEIlluminantSpectrum(illuminant), wavelengths);
-    return resampled.values.transpose().cast<double>();
+    return ov::asEigen(resampled.values).transpose().cast<double>();
 }
 
 MatrixXdR stackRows(std::initializer_list<MatrixXdR> parts)

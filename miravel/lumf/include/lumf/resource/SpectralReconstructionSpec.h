@@ -1,7 +1,7 @@
 #pragma once
 
 #include <ov/color/ColorFwd.h>
-#include <ov/color/Spectrum.h>
+#include <ov/color/SpectrumArray.h>
 
 #include <boost/shared_ptr.hpp>
 

@@ -6,7 +6,7 @@
 #include <lumf/resource/TrichromaticSpace.h>
 
 #include <ov/color/Colorimetry.h>
-#include <ov/color/Spectrum.h>
+#include <ov/color/SpectrumArray.h>
 
 #include <string>
 
