@@ -235,7 +235,7 @@ double kmeans(const Texture<double>& features, Texture<int>& labels, std::vector
     const Index texelCount = features.getWidth() * features.getHeight() * features.getDepth();
 
     const bool sampled = 2 * std::size_t(k) * d < maxSamples
-        && maxSamples < std::uint64_t(0.95f * float(texelCount));
+        && maxSamples < std::uint64_t(0.95 * double(float(texelCount)));
     const Texture<double> sample
         = sampled ? drawSample(features, maxSamples, engine) : Texture<double>();
     const Texture<double>& workingSet = sampled ? sample : features;
