@@ -71,8 +71,9 @@ TEST(ExceptionText, NamesTheModuleHoldingTheAddress)
     ExceptionRecord inLibrary = record(0xC0000094);
     inLibrary.address = reinterpret_cast<std::uint64_t>(&ov::GetExceptionText);
     EXPECT_THAT(exceptionText(inLibrary),
-        ::testing::ContainsRegex("\nException module: libov-base\\.so \\(base: 0x[0-9A-F]{16}\\)\n"
-                                 "Additional Information: None\n$"));
+        ::testing::ContainsRegex(
+            "\nException module: libov-base\\.so(\\.[0-9]+)* \\(base: 0x[0-9A-F]{16}\\)\n"
+            "Additional Information: None\n$"));
 }
 
 TEST(ExceptionText, AppendsNestedExceptions)
