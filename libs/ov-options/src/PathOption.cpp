@@ -1,6 +1,6 @@
 #include <ov/options/PathOption.h>
 
-#include "PathText.h"
+#include <ov/base/PathText.h>
 
 #include <algorithm>
 
@@ -36,7 +36,7 @@ void PathOption::clearValue()
 
 std::wstring PathOption::getPathText() const
 {
-    std::wstring text = detail::pathToText(m_path);
+    std::wstring text = path_to_wstring(m_path);
     std::replace(text.begin(), text.end(), L'\\', L'/');
     return text;
 }
@@ -66,7 +66,7 @@ bool PathOption::tryAssign(const OptionNameValue& nameValue)
 {
     if (nameValue.name != getIdentifier())
         return false;
-    const auto path = detail::textToPath(nameValue.value);
+    const auto path = wstring_to_path(nameValue.value);
     if (!path)
         return false;
     m_path = *path;

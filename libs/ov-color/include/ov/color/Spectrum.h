@@ -1,6 +1,7 @@
 #pragma once
 
 #include <ov/color/EigenTypes.h>
+#include <ov/color/Export.h>
 
 namespace ov {
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ov/imageio/Export.h>
 #include <ov/imageio/ImageReader.h>
 
 #include <memory>
@@ -13,7 +14,7 @@ namespace ov {
 /// with the file's own channel count (1 grey, 2 grey and alpha, 3 RGB,
 /// 4 RGBA). Unknown or damaged data gives false; a source that ends early
 /// while skipping may throw std::runtime_error.
-class ImageReaderStb : public ImageReader {
+class OV_IMAGE_IO_EXPORT ImageReaderStb final : public ImageReader {
 public:
     /// Byte source of a read (a file or a memory block).
     class Reader;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <ov/measurement/AnyMeasurement.h>
+#include <ov/measurement/Export.h>
 #include <ov/measurement/MeasurementFwd.h>
 #include <ov/measurement/Sample.h>
 #include <ov/measurement/archive/RecordFwd.h>
@@ -28,7 +29,7 @@ namespace ov::measurement {
 /// copies and clones share them, and samples are never changed through a
 /// measurement. A measurement is filled by one thread and then shared
 /// read-only. Iterating a measurement walks its samples.
-class Measurement : public AnyMeasurement {
+class OV_MEASUREMENT_EXPORT Measurement : public AnyMeasurement {
 public:
     using const_iterator = boost::indirect_iterator<SampleList::const_iterator, const Sample>;
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <ov/options/Export.h>
+
 #include <string>
 
 namespace ov::options {

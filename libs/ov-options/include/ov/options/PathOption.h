@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ov/options/Export.h>
 #include <ov/options/Option.h>
 
 #include <filesystem>
@@ -12,7 +13,7 @@ namespace ov::options {
 /// text is the path with every "\" turned into "/". File-system errors other
 /// than a missing entry propagate as std::filesystem::filesystem_error.
 /// Abstract: a concrete option supplies name, group and clone.
-class PathOption : public Option {
+class OV_OPTIONS_EXPORT PathOption : public Option {
 public:
     PathOption() = default;
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <ov/serialization/Export.h>
+
 #include <stdexcept>
 #include <string>
 
@@ -7,7 +9,7 @@ namespace ov::serialization {
 
 /// The strategy knows no class for a stored type index, or a class cannot be
 /// written because no strategy registers it.
-struct unknown_type : std::runtime_error {
+struct OV_SERIALIZATION_EXPORT unknown_type : std::runtime_error {
     explicit unknown_type(const std::string& message)
         : std::runtime_error(message)
     {
@@ -15,7 +17,7 @@ struct unknown_type : std::runtime_error {
 };
 
 /// A stored object has another type than the one the caller asked for.
-struct wrong_type : std::runtime_error {
+struct OV_SERIALIZATION_EXPORT wrong_type : std::runtime_error {
     explicit wrong_type(const std::string& message)
         : std::runtime_error(message)
     {
@@ -24,7 +26,7 @@ struct wrong_type : std::runtime_error {
 
 /// A record is newer than the reader knows, or its byte count does not match
 /// what the reader consumed.
-struct wrong_version : std::runtime_error {
+struct OV_SERIALIZATION_EXPORT wrong_version : std::runtime_error {
     explicit wrong_version(const std::string& message)
         : std::runtime_error(message)
     {
