@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-template class OV_MEASUREMENT_EXPORT ov::SmartEnum<ov::measurement::Altair5CInstrumentTypeBase>;
+template class ov::SmartEnum<ov::measurement::Altair5CInstrumentTypeBase>;
 
 namespace ov::measurement {
 

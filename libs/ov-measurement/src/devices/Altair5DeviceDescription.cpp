@@ -11,7 +11,7 @@
 
 #include <array>
 
-template class OV_MEASUREMENT_EXPORT ov::SmartEnum<ov::measurement::Altair5InstrumentTypeBase>;
+template class ov::SmartEnum<ov::measurement::Altair5InstrumentTypeBase>;
 
 namespace ov::measurement {
 

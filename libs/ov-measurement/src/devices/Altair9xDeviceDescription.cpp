@@ -13,7 +13,7 @@
 #include <locale>
 #include <span>
 
-template class OV_MEASUREMENT_EXPORT ov::SmartEnum<ov::measurement::Altair9xInstrumentTypeBase>;
+template class ov::SmartEnum<ov::measurement::Altair9xInstrumentTypeBase>;
 
 namespace ov::measurement {
 

@@ -2,7 +2,7 @@
 
 #include "devices/ModelNameMatching.h"
 
-template class OV_MEASUREMENT_EXPORT ov::SmartEnum<ov::measurement::Capella2InstrumentTypeBase>;
+template class ov::SmartEnum<ov::measurement::Capella2InstrumentTypeBase>;
 
 namespace ov::measurement {
 

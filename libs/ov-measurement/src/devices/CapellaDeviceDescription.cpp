@@ -1,6 +1,6 @@
 #include <ov/measurement/devices/CapellaDeviceDescription.h>
 
-template class OV_MEASUREMENT_EXPORT ov::SmartEnum<ov::measurement::CapellaInstrumentTypeBase>;
+template class ov::SmartEnum<ov::measurement::CapellaInstrumentTypeBase>;
 
 namespace ov::measurement {
 

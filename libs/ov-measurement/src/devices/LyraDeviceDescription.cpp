@@ -21,7 +21,7 @@
 #include <numbers>
 #include <stdexcept>
 
-template class OV_MEASUREMENT_EXPORT ov::SmartEnum<ov::measurement::LyraInstrumentTypeBase>;
+template class ov::SmartEnum<ov::measurement::LyraInstrumentTypeBase>;
 
 namespace ov::measurement {
 

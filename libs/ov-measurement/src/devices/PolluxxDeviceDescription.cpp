@@ -18,8 +18,8 @@
 #include <utility>
 #include <vector>
 
-template class OV_MEASUREMENT_EXPORT ov::SmartEnum<ov::measurement::PolluxInstrumentTypeBase>;
-template class OV_MEASUREMENT_EXPORT ov::SmartEnum<ov::measurement::PolluxDefaultApertureBase>;
+template class ov::SmartEnum<ov::measurement::PolluxInstrumentTypeBase>;
+template class ov::SmartEnum<ov::measurement::PolluxDefaultApertureBase>;
 
 namespace ov::measurement {
 

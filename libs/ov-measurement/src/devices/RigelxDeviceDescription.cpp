@@ -18,7 +18,7 @@
 #include <stdexcept>
 #include <system_error>
 
-template class OV_MEASUREMENT_EXPORT ov::SmartEnum<ov::measurement::RigelxInstrumentTypeBase>;
+template class ov::SmartEnum<ov::measurement::RigelxInstrumentTypeBase>;
 
 namespace ov::measurement {
 

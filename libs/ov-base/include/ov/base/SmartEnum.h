@@ -1,6 +1,7 @@
 #pragma once
 
 #include <ov/base/EnumerandDictionary.h>
+#include <ov/base/Export.h>
 #include <ov/base/StringConversion.h>
 
 #include <cstddef>
@@ -30,11 +31,12 @@ namespace ov {
 /// pointer. Copying, equality, `value`, `wstring` and the predicates neither
 /// lock nor allocate; every member may be used from any thread.
 ///
-/// The dictionary must exist once in the process: the library that declares
-/// an enumeration instantiates it in one of its sources with its export
-/// macro and declares that instantiation `extern` beside the enumeration
-/// (see ov/measurement/StandardEnumerations.h).
-template <typename Base> class SmartEnum : public Base {
+/// The dictionary must exist once in the process, though every library that
+/// uses an enumeration instantiates it: the template has default visibility
+/// and its dictionary lives in a function that is not inline, so the dynamic
+/// linker joins the copies. `Base` must therefore be exported too (carry its
+/// library's export macro), or the copies stay apart.
+template <typename Base> class OV_BASE_EXPORT SmartEnum : public Base {
 public:
     using value_type = typename Base::value_type;
     static constexpr std::size_t knownValueCount = std::size(Base::texts);
@@ -150,14 +152,7 @@ private:
         m_enumerand = text.empty() ? nullptr : dictionary().lookupOrInsert(text);
     }
 
-    // Built on first use; the function-local static makes that happen exactly
-    // once even when threads race, whatever the order in which libraries
-    // initialise their statics.
-    static Dictionary& ensureInitialized()
-    {
-        static Dictionary instance(Base::texts);
-        return instance;
-    }
+    static Dictionary& ensureInitialized();
 
     static Dictionary& dictionary()
     {
@@ -171,5 +166,16 @@ private:
 
     const Enumerand* m_enumerand = nullptr;
 };
+
+// Built on first use; the function-local static makes that happen exactly
+// once even when threads race, whatever the order in which libraries
+// initialise their statics. Defined outside the class so that it is not
+// inline: inline functions are hidden in each library, and so would be the
+// dictionary.
+template <typename Base> typename SmartEnum<Base>::Dictionary& SmartEnum<Base>::ensureInitialized()
+{
+    static Dictionary instance(Base::texts);
+    return instance;
+}
 
 } // namespace ov

@@ -46,6 +46,5 @@ using StandardGeometry = ov::SmartEnum<StandardGeometryBase>;
 
 } // namespace ov::measurement
 
-extern template class OV_MEASUREMENT_EXPORT
-    ov::SmartEnum<ov::measurement::StandardIlluminationBase>;
-extern template class OV_MEASUREMENT_EXPORT ov::SmartEnum<ov::measurement::StandardGeometryBase>;
+extern template class ov::SmartEnum<ov::measurement::StandardIlluminationBase>;
+extern template class ov::SmartEnum<ov::measurement::StandardGeometryBase>;

@@ -113,5 +113,4 @@ public:
 
 } // namespace ov::measurement
 
-extern template class OV_MEASUREMENT_EXPORT
-    ov::SmartEnum<ov::measurement::Altair5CInstrumentTypeBase>;
+extern template class ov::SmartEnum<ov::measurement::Altair5CInstrumentTypeBase>;

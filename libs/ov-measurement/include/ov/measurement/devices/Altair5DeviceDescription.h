@@ -141,5 +141,4 @@ private:
 
 } // namespace ov::measurement
 
-extern template class OV_MEASUREMENT_EXPORT
-    ov::SmartEnum<ov::measurement::Altair5InstrumentTypeBase>;
+extern template class ov::SmartEnum<ov::measurement::Altair5InstrumentTypeBase>;

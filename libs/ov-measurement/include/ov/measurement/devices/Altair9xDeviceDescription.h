@@ -122,5 +122,4 @@ public:
 
 } // namespace ov::measurement
 
-extern template class OV_MEASUREMENT_EXPORT
-    ov::SmartEnum<ov::measurement::Altair9xInstrumentTypeBase>;
+extern template class ov::SmartEnum<ov::measurement::Altair9xInstrumentTypeBase>;

@@ -41,5 +41,4 @@ public:
 
 } // namespace ov::measurement
 
-extern template class OV_MEASUREMENT_EXPORT
-    ov::SmartEnum<ov::measurement::Capella2InstrumentTypeBase>;
+extern template class ov::SmartEnum<ov::measurement::Capella2InstrumentTypeBase>;

@@ -49,5 +49,4 @@ public:
 
 } // namespace ov::measurement
 
-extern template class OV_MEASUREMENT_EXPORT
-    ov::SmartEnum<ov::measurement::CapellaInstrumentTypeBase>;
+extern template class ov::SmartEnum<ov::measurement::CapellaInstrumentTypeBase>;

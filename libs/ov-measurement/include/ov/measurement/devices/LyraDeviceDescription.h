@@ -90,4 +90,4 @@ public:
 
 } // namespace ov::measurement
 
-extern template class OV_MEASUREMENT_EXPORT ov::SmartEnum<ov::measurement::LyraInstrumentTypeBase>;
+extern template class ov::SmartEnum<ov::measurement::LyraInstrumentTypeBase>;

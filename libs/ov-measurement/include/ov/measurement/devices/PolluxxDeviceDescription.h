@@ -118,7 +118,5 @@ public:
 
 } // namespace ov::measurement
 
-extern template class OV_MEASUREMENT_EXPORT
-    ov::SmartEnum<ov::measurement::PolluxInstrumentTypeBase>;
-extern template class OV_MEASUREMENT_EXPORT
-    ov::SmartEnum<ov::measurement::PolluxDefaultApertureBase>;
+extern template class ov::SmartEnum<ov::measurement::PolluxInstrumentTypeBase>;
+extern template class ov::SmartEnum<ov::measurement::PolluxDefaultApertureBase>;

@@ -212,5 +212,4 @@ public:
 
 } // namespace ov::measurement
 
-extern template class OV_MEASUREMENT_EXPORT
-    ov::SmartEnum<ov::measurement::RigelxInstrumentTypeBase>;
+extern template class ov::SmartEnum<ov::measurement::RigelxInstrumentTypeBase>;
