@@ -75,7 +75,7 @@ TEST(ExceptionText, NamesTheModuleHoldingTheAddress)
     inLibrary.address = reinterpret_cast<std::uint64_t>(&std::terminate);
     EXPECT_THAT(exceptionText(inLibrary),
         ::testing::ContainsRegex(
-            "\nException module: libstdc\\+\\+\\.so\\.6 \\(base: 0x[0-9A-F]{16}\\)\n"
+            "\nException module: libstdc\\+\\+\\.so\\.6[.0-9]* \\(base: 0x[0-9A-F]{16}\\)\n"
             "Additional Information: None\n$"));
 }
 
