@@ -36,7 +36,7 @@ public:
     ov::LocalizableString getGroup() const override { return ov::LocalizableString(L"Consumer"); }
     ov::options::OptionPtr clone() const override
     {
-        return std::make_shared<ConsumerOption>(*this);
+        return ov::make_not_null_shared<ConsumerOption>(*this);
     }
 };
 
