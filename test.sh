@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# Installs what is needed, configures, builds and runs every test.
-# Usage: ./test.sh            (sanitizer build in build-ci/)
+# Installs what is needed, checks the formatting, configures, builds (warnings
+# as errors) and runs every test, then compiles the libraries once more at -O2
+# for the warnings only the optimiser finds.
+# Usage: ./test.sh            (sanitizer build in build-ci/, -O2 build in build-ci-O2/)
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 cd "$here"
 
 ./scripts/install-deps.sh
+./scripts/check-format.sh
 
 cache="${OV_CACHE_DIR:-$HOME/.cache/lumf-viewer}"
 export CCACHE_DIR="$cache/ccache"
@@ -30,9 +33,22 @@ cmake -S . -B "$build" -G Ninja \
   -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g" \
   -DOV_SANITIZE=ON \
+  -DOV_WERROR=ON \
   -DOV_TEST_DISPLAY=":${display_number}" \
   -DOV_REFERENCE_DATA_DIR="$cache/psychtoolbox"
 cmake --build "$build" -j"$(nproc)"
+
+# Some warnings only come with the optimiser's analysis: compile the
+# libraries once more at -O2, warnings as errors, without tests or debug
+# information (nothing of this build is run).
+cmake -S . -B "$build-O2" -G Ninja \
+  -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_CXX_FLAGS_RELEASE="-O2 -g0" \
+  -DOV_WERROR=ON \
+  -DOV_BUILD_TESTS=OFF \
+  -DOV_BUILD_BENCH=OFF \
+  -DOV_REFERENCE_DATA_DIR="$cache/psychtoolbox"
+cmake --build "$build-O2" -j"$(nproc)"
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"

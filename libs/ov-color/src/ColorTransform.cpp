@@ -47,12 +47,14 @@ bool ColorTransform::apply(const ColorTransformPtr& transform, StridedRange<cons
 
 ColorTransformPtr MatrixColorTransform::makeInverse(const ColorTransformPtr& self) const
 {
+    transform_support::requireSelf(self.get(), this);
     return makeMatrixInverse(std::static_pointer_cast<const MatrixColorTransform>(self));
 }
 
 ColorTransformPtr MatrixColorTransform::makeComposedWith(
     const ColorTransformPtr& self, const MatrixColorTransformPtr& next) const
 {
+    transform_support::requireSelf(self.get(), this);
     return makeMatrixComposedWith(std::static_pointer_cast<const MatrixColorTransform>(self), next);
 }
 

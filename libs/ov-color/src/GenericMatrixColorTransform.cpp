@@ -195,8 +195,9 @@ bool GenericMatrixColorTransform::getTrichromaticMatrix(ColorMatrix& m) const
 }
 
 MatrixColorTransformPtr GenericMatrixColorTransform::makeMatrixInverse(
-    const MatrixColorTransformPtr&) const
+    const MatrixColorTransformPtr& self) const
 {
+    requireSelf(self.get(), this);
     if (matrix.rows() != matrix.cols() || matrix.rows() == 0)
         return nullptr;
     // Eigen's default threshold counts a pivot as zero at or below
@@ -210,6 +211,7 @@ MatrixColorTransformPtr GenericMatrixColorTransform::makeMatrixInverse(
 MatrixColorTransformPtr GenericMatrixColorTransform::makeMatrixComposedWith(
     const MatrixColorTransformPtr& self, const MatrixColorTransformPtr& next) const
 {
+    requireSelf(self.get(), this);
     if (!next)
         return nullptr;
     if (next->isIdentityTransform())

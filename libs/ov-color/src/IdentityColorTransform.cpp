@@ -51,12 +51,14 @@ RowMajorMatrixXf IdentityColorTransform::getTransformMatrix() const
 MatrixColorTransformPtr IdentityColorTransform::makeMatrixInverse(
     const MatrixColorTransformPtr& self) const
 {
+    requireSelf(self.get(), this);
     return self;
 }
 
 MatrixColorTransformPtr IdentityColorTransform::makeMatrixComposedWith(
-    const MatrixColorTransformPtr&, const MatrixColorTransformPtr& next) const
+    const MatrixColorTransformPtr& self, const MatrixColorTransformPtr& next) const
 {
+    requireSelf(self.get(), this);
     if (next && next->getNumberOfInputChannels() == numberOfChannels)
         return next;
     return nullptr;

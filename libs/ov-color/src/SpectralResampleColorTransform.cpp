@@ -80,8 +80,9 @@ void SpectralResampleColorTransform::apply(
     }
 }
 
-ColorTransformPtr SpectralResampleColorTransform::makeInverse(const ColorTransformPtr&) const
+ColorTransformPtr SpectralResampleColorTransform::makeInverse(const ColorTransformPtr& self) const
 {
+    requireSelf(self.get(), this);
     if (postTransform)
         return nullptr;
     return std::make_shared<const SpectralResampleColorTransform>(
@@ -91,6 +92,7 @@ ColorTransformPtr SpectralResampleColorTransform::makeInverse(const ColorTransfo
 ColorTransformPtr SpectralResampleColorTransform::makeComposedWith(
     const ColorTransformPtr& self, const MatrixColorTransformPtr& next) const
 {
+    requireSelf(self.get(), this);
     if (!next)
         return nullptr;
     if (next->isIdentityTransform())

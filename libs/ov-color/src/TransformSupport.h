@@ -2,6 +2,7 @@
 
 // Helpers shared by the apply kernels of the colour transforms.
 
+#include <ov/color/ColorFwd.h>
 #include <ov/color/StridedRange.h>
 
 #include <cstddef>
@@ -34,6 +35,16 @@ inline void requireStrides(
 {
     if (input.stride < inputChannels || output.stride < outputChannels)
         throw std::runtime_error("Stride of given range is too small");
+}
+
+/// Operations that may hand out the transform's own shared pointer take it
+/// as `self`: a pointer to any other object would be handed out (or cast) in
+/// its place, so a wrong one is a caller's bug and stops the call.
+inline void requireSelf(const ColorTransform* self, const ColorTransform* transform)
+{
+    if (self != transform)
+        throw std::invalid_argument(
+            "The self pointer given to a colour transform is not that transform");
 }
 
 /// Below this many elements threads cost more than they save.

@@ -85,8 +85,9 @@ RowMajorMatrixXf TrichromaticColorTransform::getTransformMatrix() const
 }
 
 MatrixColorTransformPtr TrichromaticColorTransform::makeMatrixInverse(
-    const MatrixColorTransformPtr&) const
+    const MatrixColorTransformPtr& self) const
 {
+    requireSelf(self.get(), this);
     if (std::abs(determinant(matrix)) <= std::numeric_limits<float>::epsilon())
         return nullptr;
     return std::make_shared<const TrichromaticColorTransform>(inverse(matrix));
@@ -95,6 +96,7 @@ MatrixColorTransformPtr TrichromaticColorTransform::makeMatrixInverse(
 MatrixColorTransformPtr TrichromaticColorTransform::makeMatrixComposedWith(
     const MatrixColorTransformPtr& self, const MatrixColorTransformPtr& next) const
 {
+    requireSelf(self.get(), this);
     if (!next)
         return nullptr;
     if (next->isIdentityTransform())

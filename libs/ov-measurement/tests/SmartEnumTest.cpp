@@ -98,10 +98,10 @@ TEST(SmartEnum, SameTextGivesSameEnumerand)
 TEST(SmartEnum, DictionaryAddsOneEnumerandPerUnknownText)
 {
     static constexpr const char* texts[] = { "One", "Two" };
-    ov::detail::EnumerandDictionary<int, 2> dictionary(texts);
+    ov::EnumerandDictionary<int, 2> dictionary(texts);
     ASSERT_EQ(dictionary.size(), 2u);
 
-    const ov::detail::Enumerand* first = dictionary.lookupOrInsert(L"Three");
+    const ov::Enumerand* first = dictionary.lookupOrInsert(L"Three");
     EXPECT_EQ(dictionary.lookupOrInsert(L"Three"), first);
     EXPECT_EQ(dictionary.size(), 3u);
     EXPECT_EQ(first->value, 2);

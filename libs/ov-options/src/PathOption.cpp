@@ -1,7 +1,7 @@
 #include <ov/options/PathOption.h>
 
 #include "PathStatus.h"
-#include "PathText.h"
+#include <ov/base/PathText.h>
 
 #include <algorithm>
 
@@ -37,7 +37,7 @@ void PathOption::clearValue()
 
 std::wstring PathOption::getPathText() const
 {
-    std::wstring text = detail::pathToText(m_path);
+    std::wstring text = path_to_wstring(m_path);
     std::replace(text.begin(), text.end(), L'\\', L'/');
     return text;
 }
@@ -67,7 +67,7 @@ bool PathOption::tryAssign(const OptionNameValue& nameValue)
 {
     if (nameValue.name != getIdentifier())
         return false;
-    const auto path = detail::textToPath(nameValue.value);
+    const auto path = wstring_to_path(nameValue.value);
     if (!path)
         return false;
     m_path = *path;

@@ -27,14 +27,14 @@ protected:
 TEST_F(PathOptions, WhichPathsEachClassAccepts)
 {
     TestOption<PathOption> any(L"G", L"N");
-    TestOption<FilePathOption> file(L"G", L"N");
+    TestOption<FilePathOption> fileOption(L"G", L"N");
     TestOption<DirectoryPathOption> directory(L"G", L"N");
     struct Case {
         fs::path path;
         bool anyAccepts, fileAccepts, directoryAccepts;
     };
     const Case cases[] = {
-        { this->file, true, true, false },
+        { file, true, true, false },
         { folder, true, false, true },
         { missing, true, true, true },
         { pipe, false, false, false }, // neither regular file nor directory
@@ -42,7 +42,7 @@ TEST_F(PathOptions, WhichPathsEachClassAccepts)
     };
     for (const auto& c : cases) {
         const std::pair<PathOption*, bool> checks[] = { { &any, c.anyAccepts },
-            { &file, c.fileAccepts }, { &directory, c.directoryAccepts } };
+            { &fileOption, c.fileAccepts }, { &directory, c.directoryAccepts } };
         for (const auto& [option, accepted] : checks) {
             option->setPath(c.path);
             EXPECT_EQ(option->getPath(), accepted ? c.path : fs::path()) << c.path;
@@ -155,10 +155,10 @@ TEST_F(PathOptions, FileSystemErrorsOtherThanAMissingEntryPropagate)
 {
     const fs::path tooLong = temp.path() / std::string(5000, 'x');
     TestOption<PathOption> any(L"G", L"N");
-    TestOption<FilePathOption> file(L"G", L"N");
+    TestOption<FilePathOption> fileOption(L"G", L"N");
     TestOption<DirectoryPathOption> directory(L"G", L"N");
     EXPECT_THROW(any.setPath(tooLong), fs::filesystem_error);
-    EXPECT_THROW(file.setPath(tooLong), fs::filesystem_error);
+    EXPECT_THROW(fileOption.setPath(tooLong), fs::filesystem_error);
     EXPECT_THROW(directory.setPath(tooLong), fs::filesystem_error);
 }
 

@@ -404,9 +404,9 @@ TEST(CombinedArchivingTest, NestedQueriesRunWhileStrategiesAreAdded)
         Unarchiver in(combined, readingFrom(data));
         std::shared_ptr<const Shape> read;
         in >> read;
-        const auto& innerFrame
+        const auto& readInner
             = dynamic_cast<const Frame&>(*dynamic_cast<const Frame&>(*read).inner);
-        ASSERT_EQ(dynamic_cast<const Circle&>(*innerFrame.inner).radius, 1.5);
+        ASSERT_EQ(dynamic_cast<const Circle&>(*readInner.inner).radius, 1.5);
     }
     adder.join();
 }

@@ -55,8 +55,8 @@ TEST(RecordFrameTest, ByteCountIsTakenModulo32Bits)
     Bytes kept;
     Archiver out(nullptr, [&kept](const void* data, std::size_t byteCount) {
         if (byteCount <= 8) {
-            const auto* first = static_cast<const std::uint8_t*>(data);
-            kept.insert(kept.end(), first, first + byteCount);
+            const auto* bytes = static_cast<const std::uint8_t*>(data);
+            kept.insert(kept.end(), bytes, bytes + byteCount);
         }
     });
     const std::uint8_t anything = 0;

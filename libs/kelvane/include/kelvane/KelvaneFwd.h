@@ -32,7 +32,6 @@ struct AdaptationMatrix;
 struct IlluminantEntry;
 struct MatrixPair;
 
-
 // translation chain, colour differences, radial tetrahedra
 class ColorTranslationChain;
 class cDeltaEBase;

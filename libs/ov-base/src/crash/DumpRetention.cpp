@@ -50,7 +50,10 @@ OldestDump findOldestDump(int folderFd)
             // Strictly earlier only: on a tie the first listed stays.
             if (oldest.count++ == 0 || time.sortKey() < oldest.key) {
                 oldest.key = time.sortKey();
-                std::strncpy(oldest.name, entry->d_name, sizeof oldest.name - 1);
+                // A bounded copy that always ends the name (strncpy may not).
+                const std::size_t length = ::strnlen(entry->d_name, sizeof oldest.name - 1);
+                std::memcpy(oldest.name, entry->d_name, length);
+                oldest.name[length] = '\0';
             }
         }
     }

@@ -111,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(Guard, CrashKinds,
         CrashKind { "TruncatedMappedFile",
             [](const std::string& folder) { readBeyondMappedFile((folder + "/scratch").c_str()); },
             R"(0xC0000006 \(EXCEPTION_IN_PAGE_ERROR\))", "Unknown Information" }),
-    [](const ::testing::TestParamInfo<CrashKind>& info) { return std::string(info.param.title); });
+    [](const ::testing::TestParamInfo<CrashKind>& kind) { return std::string(kind.param.title); });
 
 class CrashGuard : public ::testing::Test {
 protected:

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <exception>
 #include <string>
 
 namespace {
@@ -68,11 +69,13 @@ TEST(ExceptionText, NamesCodeAndExplainsTheException)
 
 TEST(ExceptionText, NamesTheModuleHoldingTheAddress)
 {
+    // An address in a shared library this test surely loads (the C++ library;
+    // the crash handling code itself is linked into the test statically).
     ExceptionRecord inLibrary = record(0xC0000094);
-    inLibrary.address = reinterpret_cast<std::uint64_t>(&ov::GetExceptionText);
+    inLibrary.address = reinterpret_cast<std::uint64_t>(&std::terminate);
     EXPECT_THAT(exceptionText(inLibrary),
         ::testing::ContainsRegex(
-            "\nException module: libov-base\\.so(\\.[0-9]+)* \\(base: 0x[0-9A-F]{16}\\)\n"
+            "\nException module: libstdc\\+\\+\\.so\\.6[.0-9]* \\(base: 0x[0-9A-F]{16}\\)\n"
             "Additional Information: None\n$"));
 }
 

@@ -270,6 +270,8 @@ public:
         : SpotGeometry(disc(10.0), L"everything", m0)
     {
     }
+    using SpotGeometry::getEmitter;
+    using SpotGeometry::getPickup;
     geometry::SampleSourcePtr getEmitter() const override { return direction(); }
     geometry::SampleSourcePtr getPickup() const override { return direction(); }
     bool isSameGeometry(const Geometry&) const override { return true; }

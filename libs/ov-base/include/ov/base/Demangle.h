@@ -1,5 +1,7 @@
 #pragma once
 
+#include <ov/base/Export.h>
+
 #include <string>
 #include <typeinfo>
 
@@ -8,7 +10,7 @@ namespace ov {
 /// The readable name of a type ("float", "ov::measurement::Sample"), used in
 /// every exception text that names a type, so texts don't carry a compiler's
 /// decoration.
-std::string demangle(const std::type_info& type);
+OV_BASE_EXPORT std::string demangle(const std::type_info& type);
 
 template <typename T> std::string typeName()
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ov/base/Export.h>
 #include <ov/base/LocalizableString.h>
 #include <ov/base/Progress.h>
 
@@ -13,7 +14,7 @@ namespace ov {
 /// chain of derived progresses shares the root (the first progress that is not
 /// derived): when the root is null, nothing is forwarded, and cancellation is
 /// always the root's answer.
-class DerivedProgress : public Progress {
+class OV_BASE_EXPORT DerivedProgress : public Progress {
 public:
     bool isNull() const override;
     void log(const std::wstring& text) const override;
@@ -37,7 +38,7 @@ private:
 
 /// Prefixes every log line with a log prefix and every action text with an
 /// action prefix before passing them to the parent.
-class ProgressPrefixer : public DerivedProgress {
+class OV_BASE_EXPORT ProgressPrefixer : public DerivedProgress {
 public:
     /// An empty `actionPrefix` leaves action texts unchanged; a non-empty one
     /// is not translated.
@@ -58,7 +59,7 @@ private:
 
 /// Maps the fractions [0, 1] onto [start, end] of the parent. An end before
 /// the start gives an empty range that always reports the start.
-class SubProgress : public ProgressPrefixer {
+class OV_BASE_EXPORT SubProgress : public ProgressPrefixer {
 public:
     SubProgress(const Progress& parent, double start, double end,
         const std::wstring& actionPrefix = {}, const std::wstring& logPrefix = {});
@@ -75,7 +76,7 @@ private:
 /// Splits the parent's range into equal parts worked through one after the
 /// other: fractions map onto the current part, and `nextStep` moves to the
 /// next one. After the last part every fraction reports 1.
-class PartitionedProgress : public ProgressPrefixer {
+class OV_BASE_EXPORT PartitionedProgress : public ProgressPrefixer {
 public:
     /// 0 parts count as 1.
     PartitionedProgress(const Progress& parent, std::uint64_t numberOfParts,

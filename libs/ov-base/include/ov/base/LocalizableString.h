@@ -1,5 +1,7 @@
 #pragma once
 
+#include <ov/base/Export.h>
+
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
@@ -33,7 +35,7 @@ private:
 };
 
 /// Writes the text as a wide string, unchanged.
-std::wostream& operator<<(std::wostream& out, const TranslatedString& text);
+OV_BASE_EXPORT std::wostream& operator<<(std::wostream& out, const TranslatedString& text);
 
 namespace detail {
 
@@ -63,7 +65,7 @@ template <typename T> std::wstring formatLocalizableArgument(const T& value)
 /// practice). Rendering throws the formatter's exceptions
 /// (`boost::io::format_error`) when the text is malformed or the number of
 /// arguments does not match it; binding never throws for that.
-class LocalizableString {
+class OV_BASE_EXPORT LocalizableString {
 public:
     /// An empty text that is not translated.
     LocalizableString() = default;
@@ -121,6 +123,6 @@ private:
     std::vector<ArgumentBinder> m_arguments;
 };
 
-LocalizableString with_plural_count(LocalizableString text, std::int32_t count);
+OV_BASE_EXPORT LocalizableString with_plural_count(LocalizableString text, std::int32_t count);
 
 } // namespace ov

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <ov/base/Export.h>
+
 #include <string>
 
 namespace ov {
@@ -11,7 +13,7 @@ class ProgressListener;
 /// Sends log lines to a listener it does not own; without a listener it does
 /// nothing. Made on the stack and passed down by reference: the listener must
 /// outlive it.
-class Logger {
+class OV_BASE_EXPORT Logger {
 public:
     /// A null logger.
     Logger() = default;
@@ -19,6 +21,8 @@ public:
         : m_loggingListener(listener)
     {
     }
+    // Loggers are passed down by reference to their base class.
+    virtual ~Logger() = default;
 
     virtual bool isNull() const;
     virtual void log(const std::wstring& text) const;
@@ -34,7 +38,7 @@ private:
 /// Sends progress, action texts and log lines to a listener it does not own,
 /// and asks it whether the user cancelled. Without a listener every operation
 /// does nothing and `wasCanceled` is false.
-class Progress : public Logger {
+class OV_BASE_EXPORT Progress : public Logger {
 public:
     /// A null progress.
     Progress() = default;

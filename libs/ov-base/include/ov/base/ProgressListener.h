@@ -1,5 +1,7 @@
 #pragma once
 
+#include <ov/base/Export.h>
+
 #include <string>
 
 namespace ov {
@@ -7,7 +9,7 @@ namespace ov {
 class LocalizableString;
 
 /// Receives log lines from long-running library code.
-class LoggingListener {
+class OV_BASE_EXPORT LoggingListener {
 public:
     LoggingListener() = default;
     LoggingListener(const LoggingListener&) = default;
@@ -22,7 +24,7 @@ public:
 /// Receives progress, action texts and log lines from long-running library
 /// code, and tells it whether the user cancelled. Implemented by the program;
 /// the library talks to it through `ov::Progress` and its derived senders.
-class ProgressListener : public LoggingListener {
+class OV_BASE_EXPORT ProgressListener : public LoggingListener {
 public:
     ProgressListener() = default;
     ProgressListener(const ProgressListener&) = default;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <ov/color/Colorimetry.h>
+#include <ov/color/Export.h>
 #include <ov/color/Spectrum.h>
 #include <ov/color/SpectrumArray.h>
 
@@ -38,28 +39,28 @@ enum class CIEIlluminant {
 /// @name CIE standard observers: x̄, ȳ, z̄ in 5 nm steps
 /// @{
 /// CIE 1931 2° observer, 360 to 830 nm (95 wavelengths).
-SpectrumArray getCIEXYZ_1931();
+OV_COLOR_EXPORT SpectrumArray getCIEXYZ_1931();
 /// CIE 1964 10° supplementary observer, 360 to 830 nm (95 wavelengths).
-SpectrumArray getCIEXYZ_1960();
+OV_COLOR_EXPORT SpectrumArray getCIEXYZ_1960();
 /// CIE 2006 2° observer (XYZ from the 2006 cone fundamentals), 390 to 830 nm
 /// (89 wavelengths).
-SpectrumArray getCIEXYZ_2006();
+OV_COLOR_EXPORT SpectrumArray getCIEXYZ_2006();
 /// @}
 
 /// Relative spectral power of an illuminant on 380 to 780 nm in 5 nm steps,
 /// scaled to a mean of 1. Throws std::runtime_error for a value outside the
 /// enumeration, and for the illuminants whose table this build lacks.
-Spectrum getCIEIlluminantSpectrum(CIEIlluminant illuminant);
+OV_COLOR_EXPORT Spectrum getCIEIlluminantSpectrum(CIEIlluminant illuminant);
 
 /// The white point of A, D50, D55, D65, D75, FL1, FL2, FL4, FL7, FL8, FL11,
 /// FL12 and E; throws std::runtime_error "Unsupported CIE Illuminant value"
 /// for any other.
-Chromaticity getCIEIlluminantChromaticity(CIEIlluminant illuminant);
+OV_COLOR_EXPORT Chromaticity getCIEIlluminantChromaticity(CIEIlluminant illuminant);
 
 /// Reflectance spectra of the 24 patches of the classic colour target, 380
 /// to 730 nm in 10 nm steps, one row per patch: row k is the patch in layout
 /// row 4 - k mod 4 and column 6 - floor(k / 4) (counting from 1 at the top
 /// left), so rows 0, 4, …, 20 are the greys from black to white.
-SpectrumArray getTintboardClassic();
+OV_COLOR_EXPORT SpectrumArray getTintboardClassic();
 
 } // namespace ov

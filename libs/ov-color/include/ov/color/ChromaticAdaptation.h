@@ -1,6 +1,7 @@
 #pragma once
 
 #include <ov/color/Colorimetry.h>
+#include <ov/color/Export.h>
 
 namespace ov {
 
@@ -16,7 +17,7 @@ enum class ChromaticAdaptation {
 /// The matrix mapping XYZ seen under `sourceWhite` to XYZ seen under
 /// `destinationWhite` (von Kries scaling in the method's cone space). Equal
 /// white points and `NoAdaptation` give the identity exactly.
-ColorMatrix getChromaticAdaptationMatrix(const Chromaticity& sourceWhite,
+OV_COLOR_EXPORT ColorMatrix getChromaticAdaptationMatrix(const Chromaticity& sourceWhite,
     const Chromaticity& destinationWhite, ChromaticAdaptation method);
 
 } // namespace ov

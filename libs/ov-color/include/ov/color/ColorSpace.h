@@ -1,6 +1,7 @@
 #pragma once
 
 #include <ov/color/Colorimetry.h>
+#include <ov/color/Export.h>
 
 #include <optional>
 #include <string>
@@ -11,7 +12,7 @@ namespace ov {
 /// A linear RGB colour space: three primaries and a white point, all CIE 1931
 /// xy chromaticities. A plain value type; its matrix to XYZ comes from
 /// `ov::conversion_to_XYZ(primaries, whitePoint)`.
-class ColorSpace {
+class OV_COLOR_EXPORT ColorSpace {
 public:
     Primaries primaries;
     Chromaticity whitePoint;
@@ -40,6 +41,6 @@ public:
 };
 
 /// True when every coordinate differs by less than 0.5 / resolution.
-bool fuzzy_equal(const ColorSpace& a, const ColorSpace& b, float resolution);
+OV_COLOR_EXPORT bool fuzzy_equal(const ColorSpace& a, const ColorSpace& b, float resolution);
 
 } // namespace ov

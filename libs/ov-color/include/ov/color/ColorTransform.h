@@ -3,6 +3,7 @@
 #include <ov/color/ColorFwd.h>
 #include <ov/color/Colorimetry.h>
 #include <ov/color/EigenTypes.h>
+#include <ov/color/Export.h>
 #include <ov/color/StridedRange.h>
 
 namespace ov {
@@ -14,7 +15,7 @@ namespace ov {
 /// transform may serve any number of threads. Operations that need the
 /// transform's own shared pointer take it as `self`, which must point to this
 /// object.
-class ColorTransform {
+class OV_COLOR_EXPORT ColorTransform {
 public:
     virtual ~ColorTransform() = default;
 
@@ -68,7 +69,7 @@ protected:
 /// A transform given by a matrix. `getTransformMatrix` is row-major with one
 /// row per input and one column per output: a row of inputs times the matrix
 /// gives the outputs, so chains multiply left to right in running order.
-class MatrixColorTransform : public ColorTransform {
+class OV_COLOR_EXPORT MatrixColorTransform : public ColorTransform {
 public:
     ColorTransformPtr makeInverse(const ColorTransformPtr& self) const override;
     ColorTransformPtr makeComposedWith(

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <ov/color/ColorTransform.h>
+#include <ov/color/Export.h>
 
 namespace ov::serialization {
 class UnarchivingKey;
@@ -10,7 +11,7 @@ namespace ov {
 
 /// Applies a matrix G of any size, one row per input channel and one column
 /// per output channel: out[j] = Σi in[i] · G(i, j).
-class GenericMatrixColorTransform final : public MatrixColorTransform {
+class OV_COLOR_EXPORT GenericMatrixColorTransform final : public MatrixColorTransform {
 public:
     explicit GenericMatrixColorTransform(const RowMajorMatrixXf& matrix);
     /// A blank transform for the archive reader (empty matrix).

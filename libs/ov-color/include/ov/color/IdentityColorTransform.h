@@ -1,6 +1,7 @@
 #pragma once
 
 #include <ov/color/ColorTransform.h>
+#include <ov/color/Export.h>
 
 namespace ov::serialization {
 class UnarchivingKey;
@@ -9,7 +10,7 @@ class UnarchivingKey;
 namespace ov {
 
 /// Copies N channels unchanged.
-class IdentityColorTransform final : public MatrixColorTransform {
+class OV_COLOR_EXPORT IdentityColorTransform final : public MatrixColorTransform {
 public:
     explicit IdentityColorTransform(std::size_t numberOfChannels);
     /// A blank transform for the archive reader (channel count not yet set).

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <ov/color/Colorimetry.h>
+#include <ov/color/Export.h>
 
 #include <optional>
 #include <string>
@@ -12,14 +13,14 @@
 /// matching row wins.
 namespace ov::primaries {
 
-std::optional<Primaries> from_name(std::string_view name);
-std::optional<std::string> get_name(const Primaries& primaries);
+OV_COLOR_EXPORT std::optional<Primaries> from_name(std::string_view name);
+OV_COLOR_EXPORT std::optional<std::string> get_name(const Primaries& primaries);
 
 } // namespace ov::primaries
 
 namespace ov::whitepoint {
 
-std::optional<Chromaticity> from_name(std::string_view name);
-std::optional<std::string> get_name(const Chromaticity& whitePoint);
+OV_COLOR_EXPORT std::optional<Chromaticity> from_name(std::string_view name);
+OV_COLOR_EXPORT std::optional<std::string> get_name(const Chromaticity& whitePoint);
 
 } // namespace ov::whitepoint

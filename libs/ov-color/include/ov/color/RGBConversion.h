@@ -1,6 +1,7 @@
 #pragma once
 
 #include <ov/color/Colorimetry.h>
+#include <ov/color/Export.h>
 
 namespace ov {
 
@@ -8,9 +9,11 @@ namespace ov {
 /// RGB (1, 1, 1) maps to the white point with Y = 1. The XYZ primaries with
 /// the equal-energy white give the identity exactly. Degenerate inputs are not
 /// reported: y = 0 gives non-finite entries, singular primaries zeros.
-ColorMatrix conversion_to_XYZ(const Primaries& primaries, const Chromaticity& whitePoint);
+OV_COLOR_EXPORT ColorMatrix conversion_to_XYZ(
+    const Primaries& primaries, const Chromaticity& whitePoint);
 
 /// The inverse of `conversion_to_XYZ`; the zero matrix when that is singular.
-ColorMatrix conversion_from_XYZ(const Primaries& primaries, const Chromaticity& whitePoint);
+OV_COLOR_EXPORT ColorMatrix conversion_from_XYZ(
+    const Primaries& primaries, const Chromaticity& whitePoint);
 
 } // namespace ov

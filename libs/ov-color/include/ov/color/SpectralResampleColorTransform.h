@@ -1,6 +1,7 @@
 #pragma once
 
 #include <ov/color/ColorTransform.h>
+#include <ov/color/Export.h>
 #include <ov/color/SpectrumResampler.h>
 
 namespace ov::serialization {
@@ -11,7 +12,7 @@ namespace ov {
 
 /// Resamples spectra from a source to a target wavelength set, then
 /// optionally applies a matrix transform (the post-transform).
-class SpectralResampleColorTransform final : public ColorTransform {
+class OV_COLOR_EXPORT SpectralResampleColorTransform final : public ColorTransform {
 public:
     /// An identity post-transform is dropped. Throws std::runtime_error
     /// "invalid post-transform" when the post-transform's inputs are not the

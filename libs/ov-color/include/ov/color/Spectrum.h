@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ov/color/Export.h>
 #include <vector>
 
 namespace ov {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <ov/color/EigenTypes.h>
+#include <ov/color/Export.h>
 
 namespace ov {
 
@@ -16,7 +17,7 @@ struct SpectrumArray;
 ///
 /// A value type; constant after `setWavelengths`, so one resampler may serve
 /// several threads.
-class SpectrumResampler {
+class OV_COLOR_EXPORT SpectrumResampler {
 public:
     SpectrumResampler() = default;
     SpectrumResampler(const VectorXf& sourceWavelengths, const VectorXf& targetWavelengths);
@@ -46,11 +47,12 @@ private:
 /// Resamples in place; does nothing when the wavelengths already match or the
 /// spectrum has no values. Throws ColorDataErrorOf<std::invalid_argument> when
 /// the values do not match the wavelengths.
-void resample(Spectrum& spectrum, const VectorXf& targetWavelengths);
-void resample(SpectrumArray& spectra, const VectorXf& targetWavelengths);
+OV_COLOR_EXPORT void resample(Spectrum& spectrum, const VectorXf& targetWavelengths);
+OV_COLOR_EXPORT void resample(SpectrumArray& spectra, const VectorXf& targetWavelengths);
 
 /// Resampled copies.
-Spectrum resampled(const Spectrum& spectrum, const VectorXf& targetWavelengths);
-SpectrumArray resampled(const SpectrumArray& spectra, const VectorXf& targetWavelengths);
+OV_COLOR_EXPORT Spectrum resampled(const Spectrum& spectrum, const VectorXf& targetWavelengths);
+OV_COLOR_EXPORT SpectrumArray resampled(
+    const SpectrumArray& spectra, const VectorXf& targetWavelengths);
 
 } // namespace ov

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <ov/color/ColorTransform.h>
+#include <ov/color/Export.h>
 
 namespace ov::serialization {
 class UnarchivingKey;
@@ -9,7 +10,7 @@ class UnarchivingKey;
 namespace ov {
 
 /// Applies a 3 x 3 matrix to column vectors: out = T · in.
-class TrichromaticColorTransform final : public MatrixColorTransform {
+class OV_COLOR_EXPORT TrichromaticColorTransform final : public MatrixColorTransform {
 public:
     explicit TrichromaticColorTransform(const ColorMatrix& matrix);
     /// A blank transform for the archive reader (zero matrix).

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <ov/color/EigenTypes.h>
+#include <ov/color/Export.h>
 #include <ov/color/NameArgumentType.h>
 
 #include <optional>
@@ -14,25 +15,26 @@ struct SpectrumArray;
 /// @{
 /// `count` values from `first` to `last`; the last value is exactly `last`.
 /// Empty when first >= last or count is 0; a count of 1 gives just `last`.
-VectorXf getRegularWavelengths(float first, float last, WavelengthCount count);
+OV_COLOR_EXPORT VectorXf getRegularWavelengths(float first, float last, WavelengthCount count);
 /// Values from `first` to exactly `last`, spaced as close to `step` as a whole
 /// number of intervals allows. Empty when first >= last; a step that is not
 /// positive and finite gives just the two ends.
-VectorXf getRegularWavelengths(float first, float last, WavelengthInterval step);
+OV_COLOR_EXPORT VectorXf getRegularWavelengths(float first, float last, WavelengthInterval step);
 /// `count` values from `first`, `step` apart. A count below 2 gives an empty set.
-VectorXf getRegularWavelengths(float first, WavelengthInterval step, WavelengthCount count);
+OV_COLOR_EXPORT VectorXf getRegularWavelengths(
+    float first, WavelengthInterval step, WavelengthCount count);
 /// @}
 
 /// True when every interval equals the first one within 5e-5 nm.
-bool is_regular(const VectorXf& wavelengths);
+OV_COLOR_EXPORT bool is_regular(const VectorXf& wavelengths);
 
 /// (last - first) / (n - 1); 0 for fewer than two wavelengths.
-WavelengthInterval mean_interval(const VectorXf& wavelengths);
+OV_COLOR_EXPORT WavelengthInterval mean_interval(const VectorXf& wavelengths);
 
 /// The wavelength set on which two spectral data sets are compared or
 /// combined, and how the two sets relate. Both sets must hold at least one
 /// wavelength.
-class CommonWavelengths {
+class OV_COLOR_EXPORT CommonWavelengths {
 public:
     explicit CommonWavelengths(std::optional<WavelengthInterval> requiredResolution = std::nullopt);
     CommonWavelengths(const VectorXf& first, const VectorXf& second,
@@ -57,7 +59,7 @@ private:
 };
 
 /// The common set of two wavelength sets (see `CommonWavelengths`).
-VectorXf getCommonWavelengths(const VectorXf& first, const VectorXf& second,
+OV_COLOR_EXPORT VectorXf getCommonWavelengths(const VectorXf& first, const VectorXf& second,
     std::optional<WavelengthInterval> requiredResolution = std::nullopt);
 
 /// @name Rectangle-rule integration weights
@@ -68,9 +70,11 @@ VectorXf getCommonWavelengths(const VectorXf& first, const VectorXf& second,
 /// @{
 /// One row per wavelength, one column per spectrum: a row vector of spectral
 /// values times this matrix gives the weighted sums with each spectrum.
-RowMajorMatrixXf rectangularIntegrationMatrix(const SpectrumArray& spectra, bool useMeanInterval);
+OV_COLOR_EXPORT RowMajorMatrixXf rectangularIntegrationMatrix(
+    const SpectrumArray& spectra, bool useMeanInterval);
 /// The spectrum's values times their weights.
-VectorXf rectangularIntegrationVector(const Spectrum& spectrum, bool useMeanInterval);
+OV_COLOR_EXPORT VectorXf rectangularIntegrationVector(
+    const Spectrum& spectrum, bool useMeanInterval);
 /// @}
 
 } // namespace ov

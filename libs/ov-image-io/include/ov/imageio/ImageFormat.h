@@ -1,5 +1,7 @@
 #pragma once
 
+#include <ov/imageio/Export.h>
+
 #include <filesystem>
 #include <string>
 
@@ -26,11 +28,11 @@ enum class ImageFormat : int {
 
 /// The lower-case extension with its leading dot (".png"); empty for
 /// FromExtension, Unknown and values outside the enumeration.
-std::string getExtensionForFormat(ImageFormat format);
+OV_IMAGE_IO_EXPORT std::string getExtensionForFormat(ImageFormat format);
 
 /// The format that a path's extension names, compared case-insensitively
 /// (".jpeg" and ".JPG" give Jpg); Unknown for any other extension and for a
 /// path without one. Only formats with a writer are recognised.
-ImageFormat getFormatFromExtension(const std::filesystem::path& path);
+OV_IMAGE_IO_EXPORT ImageFormat getFormatFromExtension(const std::filesystem::path& path);
 
 } // namespace ov

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <ov/image/ImageFwd.h>
+#include <ov/imageio/Export.h>
 #include <ov/imageio/ImageFormat.h>
 #include <ov/imageio/ImageReader.h>
 
@@ -24,12 +25,14 @@ namespace ov {
 
 /// A reader that has read the file and still holds its image; empty when
 /// no reader can read it.
-std::shared_ptr<ImageReader> getImageReaderFor(const std::filesystem::path& path);
-std::shared_ptr<ImageReader> getImageReaderFor(const std::uint8_t* data, std::size_t size);
+OV_IMAGE_IO_EXPORT std::shared_ptr<ImageReader> getImageReaderFor(
+    const std::filesystem::path& path);
+OV_IMAGE_IO_EXPORT std::shared_ptr<ImageReader> getImageReaderFor(
+    const std::uint8_t* data, std::size_t size);
 
 /// The image in the file; empty when no reader can read it.
-std::shared_ptr<ImageBase> readImage(const std::filesystem::path& path);
-std::shared_ptr<ImageBase> readImage(const std::uint8_t* data, std::size_t size);
+OV_IMAGE_IO_EXPORT std::shared_ptr<ImageBase> readImage(const std::filesystem::path& path);
+OV_IMAGE_IO_EXPORT std::shared_ptr<ImageBase> readImage(const std::uint8_t* data, std::size_t size);
 
 /// Why the last getImageReaderFor or readImage call of this thread found no
 /// reader: each reader's failure text in probing order, as "stb: <text>;
@@ -39,7 +42,9 @@ std::string getLastImageReadFailure();
 /// Writes with the writer of `format` (Bmp, Png, Jpg, Hdr, Bpr, Exr; with a
 /// path, FromExtension takes it from the extension); false for any other
 /// format, an empty image or a failed write.
-bool writeImage(const ImageBase& image, const std::filesystem::path& path, ImageFormat format);
-bool writeImage(const ImageBase& image, std::vector<std::uint8_t>& bytes, ImageFormat format);
+OV_IMAGE_IO_EXPORT bool writeImage(
+    const ImageBase& image, const std::filesystem::path& path, ImageFormat format);
+OV_IMAGE_IO_EXPORT bool writeImage(
+    const ImageBase& image, std::vector<std::uint8_t>& bytes, ImageFormat format);
 
 } // namespace ov

@@ -1,7 +1,8 @@
 #pragma once
 
-#include <ov/color/MatrixT.h>
+#include <ov/base/Chromaticity.h>
 #include <ov/image/ImageFwd.h>
+#include <ov/imageio/Export.h>
 
 #include <array>
 #include <cstddef>
@@ -16,12 +17,10 @@ namespace ov {
 /// read until releaseImage hands it over. Concrete readers are owned and
 /// destroyed through their own type; this interface has no virtual
 /// destructor. A reader serves one thread at a time.
-class ImageReader {
+class OV_IMAGE_IO_EXPORT ImageReader {
 public:
-    /// An xy chromaticity, x first.
-    using Chromaticity = MatrixT<float, 2, 1>;
-    /// The chromaticities of the red, green and blue primaries, in that order.
-    using Primaries = std::array<Chromaticity, 3>;
+    using Chromaticity = ov::Chromaticity;
+    using Primaries = ov::Primaries;
 
     /// Reads the file; true when an image was read and is now held.
     virtual bool readFile(const std::filesystem::path& path) = 0;

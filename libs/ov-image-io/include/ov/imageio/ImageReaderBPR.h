@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ov/imageio/Export.h>
 #include <ov/imageio/ImageReader.h>
 
 #include <cstdint>
@@ -18,7 +19,7 @@ namespace ov {
 /// ImageFileReadError (a std::runtime_error of the image file family);
 /// sizes in the header are checked against the data that follows before
 /// anything is allocated. One thread at a time.
-class ImageReaderBPR : public ImageReader {
+class OV_IMAGE_IO_EXPORT ImageReaderBPR final : public ImageReader {
 public:
     /// The element type a read produces when forced.
     enum class ForcedReadingType { Byte = 0, SixteenBit = 1, NormRangeFloat = 2 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ov/imageio/Export.h>
 #include <ov/imageio/ImageReader.h>
 
 #include <ImfForward.h>
@@ -24,10 +25,10 @@ namespace ov {
 /// Derived readers may override readInput to read further header
 /// attributes: it is called for every read and calls the base version for
 /// the pixels. One thread at a time per reader.
-class ImageReaderOpenEXR : public ImageReader {
+class OV_IMAGE_IO_EXPORT ImageReaderOpenEXR : public ImageReader {
 public:
     ImageReaderOpenEXR();
-    ~ImageReaderOpenEXR();
+    virtual ~ImageReaderOpenEXR();
     ImageReaderOpenEXR(const ImageReaderOpenEXR&) = delete;
     ImageReaderOpenEXR& operator=(const ImageReaderOpenEXR&) = delete;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ov/imageio/Export.h>
 #include <ov/imageio/ImageReader.h>
 
 #include <memory>
@@ -17,7 +18,7 @@ namespace ov {
 /// that ends where stb skips ahead throws ImageFileReadError (a
 /// std::runtime_error) "unexpected end of file" from a file, "unexpected
 /// end of data" from memory; the read is then over, stb's buffers freed.
-class ImageReaderStb : public ImageReader {
+class OV_IMAGE_IO_EXPORT ImageReaderStb final : public ImageReader {
 public:
     /// Byte source of a read (a file or a memory block).
     class Reader;

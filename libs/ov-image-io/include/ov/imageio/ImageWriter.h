@@ -1,6 +1,7 @@
 #pragma once
 
 #include <ov/image/ImageFwd.h>
+#include <ov/imageio/Export.h>
 #include <ov/imageio/ImageFormat.h>
 
 #include <cstdint>
@@ -16,7 +17,7 @@ namespace ov {
 /// write leaves an existing file as it was. Concrete writers are owned and
 /// destroyed through their own type; this interface has no virtual
 /// destructor.
-class ImageWriter {
+class OV_IMAGE_IO_EXPORT ImageWriter {
 public:
     /// Writes the image into `bytes` in `format` (FromExtension is never a
     /// writer's own format here); true when the whole image was written.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ov/imageio/Export.h>
 #include <ov/imageio/ImageWriter.h>
 
 #include <cstdint>
@@ -15,14 +16,14 @@ namespace ov {
 /// 16 bits. Every row is packed at the smallest depth that holds it.
 /// Failures after the checks throw std::runtime_error; a file is replaced
 /// only once it is completely written.
-class ImageWriterBPR : public ImageWriter {
+class OV_IMAGE_IO_EXPORT ImageWriterBPR : public ImageWriter {
 public:
     using Metadata = std::vector<std::pair<std::string, std::string>>;
     /// Byte sink of a write (a file or a byte vector).
     class Writer;
 
     ImageWriterBPR();
-    ~ImageWriterBPR();
+    virtual ~ImageWriterBPR();
 
     /// Appends one file to `bytes`; format must be Bpr.
     bool writeImage(

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ov/imageio/Export.h>
 #include <ov/imageio/ImageWriter.h>
 
 #include <ImfForward.h>
@@ -19,7 +20,7 @@ namespace ov {
 /// Derived writers may override the four-argument writeOutput to add header
 /// attributes or change the windows: it is called for every write and calls
 /// the base version to write the pixels.
-class ImageWriterOpenEXR : public ImageWriter {
+class OV_IMAGE_IO_EXPORT ImageWriterOpenEXR : public ImageWriter {
 public:
     /// OpenEXR's compression codes, written into the header as they are.
     enum class Compression {
@@ -36,7 +37,7 @@ public:
     };
 
     ImageWriterOpenEXR();
-    ~ImageWriterOpenEXR();
+    virtual ~ImageWriterOpenEXR();
 
     /// Replaces the content of `bytes` with the file; format must be Exr.
     bool writeImage(

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ov/imageio/Export.h>
 #include <ov/imageio/ImageWriter.h>
 
 namespace ov {
@@ -9,7 +10,7 @@ namespace ov {
 /// written from 8-bit samples (other element types are normalised to 0 to
 /// 255), HDR from float samples, negative ones (and NaN) written as 0. PNG data is deflated at
 /// level 9. A failed write gives false; a file is replaced only once completely written.
-class ImageWriterStb : public ImageWriter {
+class OV_IMAGE_IO_EXPORT ImageWriterStb final : public ImageWriter {
 public:
     /// Byte sink of a write (a file or a byte vector).
     class Writer;

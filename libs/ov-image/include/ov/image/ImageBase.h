@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ov/image/Export.h>
 #include <ov/image/ImageDimensions.h>
 #include <ov/image/ImageFwd.h>
 
@@ -18,7 +19,7 @@ inline constexpr int normalize = 1;
 /// An image of width x height x depth pixels with interleaved channels, of an
 /// element type fixed by the derived `Image<T>`. Readers hand images over
 /// through this base; callers find the element type with a dynamic_cast.
-class ImageBase {
+class OV_IMAGE_EXPORT ImageBase {
 public:
     virtual ~ImageBase();
 

@@ -1,12 +1,14 @@
 #pragma once
 
+#include <ov/image/Export.h>
+
 #include <cstdint>
 
 namespace ov {
 
 /// Size of an image: width x height x depth pixels of `channels` interleaved
 /// values each. An empty image has all four counts at 0.
-struct ImageDimensions {
+struct OV_IMAGE_EXPORT ImageDimensions {
     std::uint64_t width = 0;
     std::uint64_t height = 0;
     std::uint64_t depth = 0;

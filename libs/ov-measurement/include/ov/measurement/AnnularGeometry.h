@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ov/measurement/Export.h>
 #include <ov/measurement/GeometryFwd.h>
 #include <ov/measurement/archive/RecordFwd.h>
 #include <ov/measurement/geometry/SampleSource.h>
@@ -21,7 +22,7 @@ namespace ov::measurement {
 ///
 /// The first base of AnnularSpotGeometry and AnnularImageGeometry, which
 /// reach Geometry through their second base. Immutable and shared.
-class AnnularGeometry {
+class OV_MEASUREMENT_EXPORT AnnularGeometry {
 public:
     using IdealAnnularIlluminationPtr
         = ov::not_null<std::shared_ptr<const geometry::IdealAnnularIllumination>>;

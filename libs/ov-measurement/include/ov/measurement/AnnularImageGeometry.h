@@ -1,13 +1,15 @@
 #pragma once
 
 #include <ov/measurement/AnnularGeometry.h>
+#include <ov/measurement/Export.h>
 #include <ov/measurement/ImageGeometry.h>
 
 namespace ov::measurement {
 
 /// A whole image under ring light: every pixel has the same ring and view,
 /// and its own rectangular aperture.
-class AnnularImageGeometry final : public AnnularGeometry, public ImageGeometry {
+class OV_MEASUREMENT_EXPORT AnnularImageGeometry final : public AnnularGeometry,
+                                                         public ImageGeometry {
 public:
     AnnularImageGeometry(const ov::SizeT<std::uint64_t>& sizePixel,
         geometry::RectangularAperturePtr aperture, IdealAnnularIlluminationPtr ring,

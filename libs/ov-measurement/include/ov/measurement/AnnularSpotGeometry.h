@@ -1,13 +1,15 @@
 #pragma once
 
 #include <ov/measurement/AnnularGeometry.h>
+#include <ov/measurement/Export.h>
 #include <ov/measurement/SpotGeometry.h>
 
 namespace ov::measurement {
 
 /// One spot under ring light, through any aperture: the 45°/0° geometry of
 /// single-angle instruments and its variants.
-class AnnularSpotGeometry final : public AnnularGeometry, public SpotGeometry {
+class OV_MEASUREMENT_EXPORT AnnularSpotGeometry final : public AnnularGeometry,
+                                                        public SpotGeometry {
 public:
     AnnularSpotGeometry(IdealAnnularIlluminationPtr ring, geometry::SingleDirectionPtr view,
         geometry::AperturePtr aperture, const std::wstring& name, Illumination illumination);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <ov/measurement/Export.h>
+
 #include <cstddef>
 #include <string>
 
@@ -8,7 +10,7 @@ namespace ov::measurement {
 /// Anything a measurement file yields for one measurement: a Measurement
 /// with its samples, or an UnsupportedMeasurement that says why there are
 /// none. Lists of measurements hold either through this base.
-class AnyMeasurement {
+class OV_MEASUREMENT_EXPORT AnyMeasurement {
 public:
     /// The version of this base's (empty) archive record.
     static constexpr int version = 1;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ov/measurement/Export.h>
 #include <ov/measurement/GeometryFwd.h>
 #include <ov/measurement/archive/RecordFwd.h>
 #include <ov/measurement/geometry/SampleSource.h>
@@ -22,7 +23,7 @@ namespace ov::measurement {
 ///
 /// The first base of its subclasses, which reach Geometry through their
 /// second base.
-class BidirectionalGeometry {
+class OV_MEASUREMENT_EXPORT BidirectionalGeometry {
 public:
     using Direction = geometry::Direction;
 

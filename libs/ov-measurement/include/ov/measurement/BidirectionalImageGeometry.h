@@ -1,13 +1,15 @@
 #pragma once
 
 #include <ov/measurement/BidirectionalGeometry.h>
+#include <ov/measurement/Export.h>
 #include <ov/measurement/ImageGeometry.h>
 
 namespace ov::measurement {
 
 /// A whole image lit from one direction and seen from one direction, the
 /// same for every pixel: the geometry of imaging multi-angle instruments.
-class BidirectionalImageGeometry final : public BidirectionalGeometry, public ImageGeometry {
+class OV_MEASUREMENT_EXPORT BidirectionalImageGeometry final : public BidirectionalGeometry,
+                                                               public ImageGeometry {
 public:
     BidirectionalImageGeometry(const ov::SizeT<std::uint64_t>& sizePixel,
         geometry::RectangularAperturePtr aperture, geometry::SingleDirectionPtr light,

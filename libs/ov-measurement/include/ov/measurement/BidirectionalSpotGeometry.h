@@ -1,6 +1,7 @@
 #pragma once
 
 #include <ov/measurement/BidirectionalGeometry.h>
+#include <ov/measurement/Export.h>
 #include <ov/measurement/SpotGeometry.h>
 
 namespace ov::measurement {
@@ -8,7 +9,8 @@ namespace ov::measurement {
 /// One spot lit from one direction and seen from one direction: the geometry
 /// of multi-angle instruments ("45as15" ...), of direct transmission and of
 /// bidirectional samples read from measurement files.
-class BidirectionalSpotGeometry final : public BidirectionalGeometry, public SpotGeometry {
+class OV_MEASUREMENT_EXPORT BidirectionalSpotGeometry final : public BidirectionalGeometry,
+                                                              public SpotGeometry {
 public:
     BidirectionalSpotGeometry(geometry::SingleDirectionPtr light, geometry::SingleDirectionPtr view,
         geometry::AperturePtr aperture, const std::wstring& name, Illumination illumination);

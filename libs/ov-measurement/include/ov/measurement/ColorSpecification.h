@@ -3,6 +3,7 @@
 #include <ov/color/EigenTypes.h>
 #include <ov/color/MatrixT.h>
 #include <ov/color/Spectrum.h>
+#include <ov/measurement/Export.h>
 
 #include <cstddef>
 #include <variant>
@@ -18,6 +19,6 @@ using ColorSpecification = std::variant<ov::VectorXf, ov::MatrixT<float, 3, 3>, 
 
 /// The number of channels the specification implies. Throws
 /// std::bad_variant_access for a variant without a value.
-std::size_t getNumberOfChannels(const ColorSpecification& specification);
+OV_MEASUREMENT_EXPORT std::size_t getNumberOfChannels(const ColorSpecification& specification);
 
 } // namespace ov::measurement

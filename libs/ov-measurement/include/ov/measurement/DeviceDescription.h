@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ov/measurement/Export.h>
 #include <ov/measurement/GeometryFwd.h>
 
 #include <memory>
@@ -22,7 +23,7 @@ namespace ov::measurement {
 /// constructors and setters while a measurement is imported or read, then
 /// shared read-only; the setters must not run while other threads use the
 /// object.
-class DeviceDescription {
+class OV_MEASUREMENT_EXPORT DeviceDescription {
 public:
     DeviceDescription();
     DeviceDescription(const std::wstring& manufacturer, const std::wstring& model,

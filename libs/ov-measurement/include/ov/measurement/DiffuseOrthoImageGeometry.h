@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ov/measurement/Export.h>
 #include <ov/measurement/ImageGeometry.h>
 #include <ov/measurement/archive/RecordFwd.h>
 #include <ov/measurement/geometry/SampleSource.h>
@@ -9,7 +10,7 @@ namespace ov::measurement {
 /// A whole image lit diffusely from the hemisphere and seen from one
 /// direction for every pixel (an orthographic view): the geometry of
 /// imaging sphere instruments.
-class DiffuseOrthoImageGeometry final : public ImageGeometry {
+class OV_MEASUREMENT_EXPORT DiffuseOrthoImageGeometry final : public ImageGeometry {
 public:
     using Direction = geometry::Direction;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <ov/measurement/DeviceDescription.h>
+#include <ov/measurement/Export.h>
 #include <ov/measurement/archive/RecordFwd.h>
 
 #include <cstdint>
@@ -23,7 +24,7 @@ class GeometryNameCache;
 /// never removed. Adding must not overlap with any other use; concurrent
 /// reads are safe. The lookups by name remember their answers until the list
 /// or a name in it changes.
-class FixedGeometryDeviceDescription : public DeviceDescription {
+class OV_MEASUREMENT_EXPORT FixedGeometryDeviceDescription : public DeviceDescription {
 public:
     using GeometryList = std::vector<GeometryPtr>;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ov/measurement/Export.h>
 #include <ov/measurement/GeometryFwd.h>
 #include <ov/measurement/Illumination.h>
 #include <ov/measurement/archive/RecordFwd.h>
@@ -23,7 +24,7 @@ namespace ov::measurement {
 /// pointers to themselves) and do not change after construction apart from
 /// setName and setIllumination, which must not run while other threads use
 /// the object.
-class Geometry : public std::enable_shared_from_this<Geometry> {
+class OV_MEASUREMENT_EXPORT Geometry : public std::enable_shared_from_this<Geometry> {
 public:
     virtual ~Geometry();
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <ov/measurement/BidirectionalGeometry.h>
+#include <ov/measurement/Export.h>
 #include <ov/measurement/SpotGeometry.h>
 
 namespace ov::measurement {
@@ -8,7 +9,8 @@ namespace ov::measurement {
 /// A specular gloss geometry: the view is always the mirror image of the
 /// light about the normal, so one angle describes it. Follows the standard
 /// "ASTM_D523_Gloss".
-class GlossGeometry final : public BidirectionalGeometry, public SpotGeometry {
+class OV_MEASUREMENT_EXPORT GlossGeometry final : public BidirectionalGeometry,
+                                                  public SpotGeometry {
 public:
     /// The view is (-l.x, -l.y, l.z) for the light l.
     GlossGeometry(geometry::SingleDirectionPtr light, geometry::AperturePtr aperture,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ov/measurement/Export.h>
 #include <ov/measurement/Sample.h>
 
 namespace ov::measurement {
@@ -11,7 +12,7 @@ namespace ov::measurement {
 /// The gloss queries throw std::bad_cast when the geometry is not a
 /// GlossGeometry (a sample read from an archive may hold any geometry), and
 /// std::runtime_error "invalid gloss geometry" when it is not specular.
-class GlossSample final : public Sample {
+class OV_MEASUREMENT_EXPORT GlossSample final : public Sample {
 public:
     /// `radiance` is stored unchanged.
     GlossSample(float radiance, GlossGeometryPtr geometry, const ov::Spectrum& systemResponse);

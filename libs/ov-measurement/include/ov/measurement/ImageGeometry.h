@@ -1,6 +1,7 @@
 #pragma once
 
 #include <ov/color/MatrixT.h>
+#include <ov/measurement/Export.h>
 #include <ov/measurement/Geometry.h>
 #include <ov/measurement/PlaneTypes.h>
 #include <ov/measurement/archive/RecordFwd.h>
@@ -10,7 +11,7 @@ namespace ov::measurement {
 /// The base of the geometries of imaging instruments: a grid of pixels over
 /// a rectangle of the sample surface, every pixel a measurement spot of its
 /// own. Row 0 is the top row: it lies at the high end of the rectangle's y.
-class ImageGeometry : public Geometry {
+class OV_MEASUREMENT_EXPORT ImageGeometry : public Geometry {
 public:
     /// The height in pixels.
     std::uint64_t getRows() const override;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <ov/measurement/AnyMeasurement.h>
+#include <ov/measurement/Export.h>
 #include <ov/measurement/IndirectIterator.h>
 #include <ov/measurement/MeasurementFwd.h>
 #include <ov/measurement/archive/RecordFwd.h>
@@ -26,7 +27,7 @@ namespace ov::measurement {
 /// copies and clones share them, and samples are never changed through a
 /// measurement. A measurement is filled by one thread and then shared
 /// read-only. Iterating a measurement walks its samples.
-class Measurement : public AnyMeasurement {
+class OV_MEASUREMENT_EXPORT Measurement : public AnyMeasurement {
 public:
     /// Walks the samples as `const Sample&`; include Sample.h to use them.
     using const_iterator = IndirectIterator<SampleList::const_iterator, const Sample>;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <ov/color/EigenFwd.h>
+#include <ov/measurement/Export.h>
 #include <ov/measurement/MeasurementFwd.h>
 
 #include <optional>
@@ -15,11 +16,11 @@ namespace ov::measurement {
 /// The spectral response of specular gloss readings: the CIE 1931 y-bar
 /// times the CIE illuminant D65, on the illuminant's wavelengths (380 to
 /// 780 nm in 5 nm steps), not normalised.
-ov::Spectrum getASTM_D523SystemResponse();
+OV_MEASUREMENT_EXPORT ov::Spectrum getASTM_D523SystemResponse();
 
 /// The wavelength set the spectral samples of the list have in common;
 /// empty when none is spectral. Other samples are skipped.
-std::optional<ov::VectorXf> getCommonWavelengths(const SampleList& samples);
+OV_MEASUREMENT_EXPORT std::optional<ov::VectorXf> getCommonWavelengths(const SampleList& samples);
 
 /// Splits a measurement that holds several samples at one geometry (several
 /// dominant colours) into one measurement per sample of that geometry, each
@@ -27,7 +28,7 @@ std::optional<ov::VectorXf> getCommonWavelengths(const SampleList& samples);
 /// an explicit name adds it to its measurement's name. A measurement with
 /// no repeated geometry (or fewer than two samples) comes back as itself.
 /// Throws std::runtime_error when more than one geometry repeats.
-std::vector<MeasurementPtr> splitMeasurementWithMultipleDominantColors(
+OV_MEASUREMENT_EXPORT std::vector<MeasurementPtr> splitMeasurementWithMultipleDominantColors(
     const MeasurementPtr& measurement);
 
 } // namespace ov::measurement

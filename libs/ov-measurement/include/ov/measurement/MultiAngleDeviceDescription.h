@@ -1,12 +1,13 @@
 #pragma once
 
+#include <ov/measurement/Export.h>
 #include <ov/measurement/FixedGeometryDeviceDescription.h>
 
 namespace ov::measurement {
 
 /// An instrument with several light and view angle pairs; the base of the
 /// multi-angle families.
-class MultiAngleDeviceDescription : public FixedGeometryDeviceDescription {
+class OV_MEASUREMENT_EXPORT MultiAngleDeviceDescription : public FixedGeometryDeviceDescription {
 public:
     using FixedGeometryDeviceDescription::FixedGeometryDeviceDescription;
     ~MultiAngleDeviceDescription() override;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ov/measurement/Export.h>
 #include <ov/measurement/Sample.h>
 
 namespace ov::measurement {
@@ -8,7 +9,7 @@ namespace ov::measurement {
 /// reflectance factor times the ideal Lambertian radiant flux of the light
 /// source of each pixel. The factories take reflectance factors; the getters
 /// and the preview give them back.
-class ReflectanceSample final : public Sample {
+class OV_MEASUREMENT_EXPORT ReflectanceSample final : public Sample {
 public:
     using Sample::Sample;
 

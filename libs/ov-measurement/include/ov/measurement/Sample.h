@@ -2,6 +2,7 @@
 
 #include <ov/image/Image.h>
 #include <ov/measurement/ColorSpecification.h>
+#include <ov/measurement/Export.h>
 #include <ov/measurement/MeasurementFwd.h>
 #include <ov/measurement/PlaneTypes.h>
 #include <ov/measurement/archive/RecordFwd.h>
@@ -31,7 +32,7 @@ namespace ov::measurement {
 /// The geometry and the auxiliary options are shared with copies; image,
 /// specification and name are copied. Samples are built by one thread and
 /// then shared read-only as pointers to const.
-class Sample {
+class OV_MEASUREMENT_EXPORT Sample {
 public:
     using AuxiliaryDataList = std::vector<ov::options::OptionPtr>;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ov/measurement/Export.h>
 #include <ov/measurement/GeometryFwd.h>
 
 namespace ov {
@@ -12,7 +13,7 @@ namespace ov::measurement {
 /// as stored in samples into reflectance factors or gloss units, and back.
 /// Only the subclasses below make conversions; each derives its factor from
 /// a measurement geometry. Plain values, free to copy and share.
-class SampleConversion {
+class OV_MEASUREMENT_EXPORT SampleConversion {
 public:
     float factor() const { return m_factor; }
 
@@ -36,7 +37,7 @@ private:
 /// black-glass gloss standard (refractive index 1.567) for the light
 /// direction, so that 100 gloss units are the radiance the standard
 /// reflects.
-class GlossValueToRadiance : public SampleConversion {
+class OV_MEASUREMENT_EXPORT GlossValueToRadiance : public SampleConversion {
 public:
     /// Throws std::runtime_error "invalid gloss geometry" unless emitter and
     /// pickup are single directions with the pickup in the emitter's mirror
@@ -47,7 +48,7 @@ public:
 };
 
 /// The reciprocal of GlossValueToRadiance, with the same checks.
-class RadianceToGlossValue : public SampleConversion {
+class OV_MEASUREMENT_EXPORT RadianceToGlossValue : public SampleConversion {
 public:
     explicit RadianceToGlossValue(const GlossGeometry& geometry);
     explicit RadianceToGlossValue(const geometry::SingleDirection& light);
@@ -55,7 +56,7 @@ public:
 
 /// Radiance to reflectance factor: 1 / the ideal Lambertian radiant flux of
 /// the light source.
-class RadianceToReflectanceFactor : public SampleConversion {
+class OV_MEASUREMENT_EXPORT RadianceToReflectanceFactor : public SampleConversion {
 public:
     explicit RadianceToReflectanceFactor(const geometry::SampleSource& emitter);
     /// Under the geometry's emitter.
@@ -64,7 +65,7 @@ public:
 
 /// Reflectance factor to radiance: the ideal Lambertian radiant flux of the
 /// light source.
-class ReflectanceFactorToRadiance : public SampleConversion {
+class OV_MEASUREMENT_EXPORT ReflectanceFactorToRadiance : public SampleConversion {
 public:
     explicit ReflectanceFactorToRadiance(const geometry::SampleSource& emitter);
     /// Under the geometry's emitter.

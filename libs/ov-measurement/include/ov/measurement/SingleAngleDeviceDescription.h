@@ -1,12 +1,13 @@
 #pragma once
 
+#include <ov/measurement/Export.h>
 #include <ov/measurement/FixedGeometryDeviceDescription.h>
 
 namespace ov::measurement {
 
 /// An instrument with one illumination angle (45°/0° and the like); the
 /// base of the single-angle families.
-class SingleAngleDeviceDescription : public FixedGeometryDeviceDescription {
+class OV_MEASUREMENT_EXPORT SingleAngleDeviceDescription : public FixedGeometryDeviceDescription {
 public:
     using FixedGeometryDeviceDescription::FixedGeometryDeviceDescription;
     ~SingleAngleDeviceDescription() override;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ov/measurement/Export.h>
 #include <ov/measurement/FixedGeometryDeviceDescription.h>
 #include <ov/measurement/Illumination.h>
 
@@ -9,7 +10,7 @@ namespace ov::measurement {
 /// component included or excluded, total and direct transmission. Knows the
 /// sphere's radius and the radius of its sample port (mm; nothing here
 /// computes with them) and builds the standard sphere geometries.
-class SphereDeviceDescription : public FixedGeometryDeviceDescription {
+class OV_MEASUREMENT_EXPORT SphereDeviceDescription : public FixedGeometryDeviceDescription {
 public:
     using SphereGeometryPtr = ov::not_null<std::shared_ptr<const SphereGeometry>>;
     using BidirectionalSpotGeometryPtr

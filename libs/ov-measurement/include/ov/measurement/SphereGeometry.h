@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ov/measurement/Export.h>
 #include <ov/measurement/SpotGeometry.h>
 #include <ov/measurement/archive/RecordFwd.h>
 #include <ov/measurement/geometry/SampleSource.h>
@@ -11,7 +12,7 @@ namespace ov::measurement {
 /// diffuse reflectance with the specular component included ("/spin") or
 /// excluded by a cone about the mirrored view direction ("/spex"), and total
 /// transmission (light from the other side, no cone).
-class SphereGeometry final : public SpotGeometry {
+class OV_MEASUREMENT_EXPORT SphereGeometry final : public SpotGeometry {
 public:
     using Direction = geometry::Direction;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ov/measurement/Export.h>
 #include <ov/measurement/Geometry.h>
 #include <ov/measurement/archive/RecordFwd.h>
 
@@ -7,7 +8,7 @@ namespace ov::measurement {
 
 /// A geometry with exactly one spot: one pixel, one aperture. Concrete spot
 /// geometries supply the emitter, the pickup and clone.
-class SpotGeometry : public Geometry {
+class OV_MEASUREMENT_EXPORT SpotGeometry : public Geometry {
 public:
     /// 1.
     std::uint64_t getRows() const override;

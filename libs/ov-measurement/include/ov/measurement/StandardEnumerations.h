@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ov/measurement/Export.h>
 #include <ov/measurement/SmartEnum.h>
 
 #include <cstdint>
@@ -8,7 +9,7 @@ namespace ov::measurement {
 
 /// The illumination condition of a measurement; M0 ... M3 are the
 /// measurement conditions of ISO 13655.
-struct StandardIlluminationBase {
+struct OV_MEASUREMENT_EXPORT StandardIlluminationBase {
     enum value_type : std::int32_t {
         M0_Incandescent,
         M1_Daylight,
@@ -33,7 +34,7 @@ struct StandardIlluminationBase {
 using StandardIllumination = ov::SmartEnum<StandardIlluminationBase>;
 
 /// The standard that a measurement geometry follows.
-struct StandardGeometryBase {
+struct OV_MEASUREMENT_EXPORT StandardGeometryBase {
     enum value_type : std::int32_t {
         ASTM_D523_Gloss,
     };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ov/measurement/Export.h>
 #include <ov/options/ValueRangeOption.h>
 
 #include <string>
@@ -10,7 +11,7 @@ namespace ov::measurement {
 /// version: identified as "Texture Scales v<version>/<name>". Group and name
 /// come from the file and are not translated; the factor lies in
 /// [0, largest float].
-class TextureScaleEntry final : public ov::options::ValueRangeOption<float> {
+class OV_MEASUREMENT_EXPORT TextureScaleEntry final : public ov::options::ValueRangeOption<float> {
 public:
     /// Stores the scale as given: one outside the range is held (the value
     /// text and a clone keep it) but is no valid value.

@@ -1,11 +1,12 @@
 #pragma once
 
+#include <ov/measurement/Export.h>
 #include <ov/measurement/Sample.h>
 
 namespace ov::measurement {
 
 /// A colour sample of a transmitting material; its preview is its value.
-class TransmittanceSample final : public Sample {
+class OV_MEASUREMENT_EXPORT TransmittanceSample final : public Sample {
 public:
     using Sample::Sample;
 

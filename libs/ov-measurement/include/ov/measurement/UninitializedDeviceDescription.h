@@ -1,12 +1,13 @@
 #pragma once
 
 #include <ov/measurement/DeviceDescription.h>
+#include <ov/measurement/Export.h>
 
 namespace ov::measurement::serialization_detail {
 
 /// The placeholder instrument of a blank measurement until the archive
 /// reader gives it the real one: empty texts, no geometries.
-class UninitializedDeviceDescription final : public DeviceDescription {
+class OV_MEASUREMENT_EXPORT UninitializedDeviceDescription final : public DeviceDescription {
 public:
     explicit UninitializedDeviceDescription(const ov::serialization::UnarchivingKey& key);
 

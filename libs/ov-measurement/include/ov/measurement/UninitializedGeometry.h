@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ov/measurement/Export.h>
 #include <ov/measurement/Geometry.h>
 
 namespace ov::measurement::serialization_detail {
@@ -8,7 +9,7 @@ namespace ov::measurement::serialization_detail {
 /// it the real one: no name, no pixels, and no emitter, pickup or aperture
 /// to hand out (std::out_of_range "no emitter" for all three). It must not be
 /// cloned (std::runtime_error "must not be cloned").
-class UninitializedGeometry final : public Geometry {
+class OV_MEASUREMENT_EXPORT UninitializedGeometry final : public Geometry {
 public:
     explicit UninitializedGeometry(const ov::serialization::UnarchivingKey& key);
 

@@ -2,6 +2,7 @@
 
 #include <ov/base/NotNull.h>
 #include <ov/measurement/AnyMeasurement.h>
+#include <ov/measurement/Export.h>
 
 #include <exception>
 
@@ -9,7 +10,7 @@ namespace ov::measurement {
 
 /// A measurement of a file that could not be turned into samples: its name
 /// and the exception that explains why. It has no samples.
-class UnsupportedMeasurement final : public AnyMeasurement {
+class OV_MEASUREMENT_EXPORT UnsupportedMeasurement final : public AnyMeasurement {
 public:
     /// Keeps the message, narrowed to Latin-1 ("?" for what it cannot hold),
     /// as a std::runtime_error.

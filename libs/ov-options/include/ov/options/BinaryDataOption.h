@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ov/options/Export.h>
 #include <ov/options/FilePathOption.h>
 
 #include <cstddef>
@@ -22,7 +23,7 @@ namespace ov::options {
 /// Concurrent `getData` calls on one object are safe; any other operation
 /// needs the object to itself. Copies start without cached file content.
 /// Abstract: a concrete option supplies name, group and clone.
-class BinaryDataOption : public FilePathOption {
+class OV_OPTIONS_EXPORT BinaryDataOption : public FilePathOption {
 public:
     static constexpr std::uint64_t defaultMaximumFileSize = std::uint64_t { 256 } << 20;
 

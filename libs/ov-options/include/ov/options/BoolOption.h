@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ov/options/Export.h>
 #include <ov/options/Option.h>
 
 namespace ov::options {
@@ -7,7 +8,7 @@ namespace ov::options {
 /// A yes/no option. Its value text is "Yes" or "No"; it reads "yes", "true",
 /// "1", "no", "false" and "0" in any letter case. Abstract: a concrete option
 /// supplies name, group and clone.
-class BoolOption : public Option {
+class OV_OPTIONS_EXPORT BoolOption : public Option {
 public:
     explicit BoolOption(bool value);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ov/options/Export.h>
 #include <ov/options/Option.h>
 
 #include <chrono>
@@ -17,7 +18,7 @@ using DateTime = std::chrono::time_point<std::chrono::system_clock, DateTimeTick
 /// An optional point in time. Its value text is the UTC time in the form
 /// "2021-07-04T09:05:03.2500000Z", or empty without a time. Abstract: a
 /// concrete option supplies name, group and clone.
-class DateTimeOption : public Option {
+class OV_OPTIONS_EXPORT DateTimeOption : public Option {
 public:
     DateTimeOption() = default;
     explicit DateTimeOption(DateTime time);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ov/options/Export.h>
 #include <ov/options/PathOption.h>
 
 namespace ov::options {
@@ -7,7 +8,7 @@ namespace ov::options {
 /// A path option for directories: an existing path must be a directory, a
 /// missing one is accepted. Abstract: a concrete option supplies name, group
 /// and clone.
-class DirectoryPathOption : public PathOption {
+class OV_OPTIONS_EXPORT DirectoryPathOption : public PathOption {
 protected:
     bool isValidPath(const std::filesystem::path& path) const override;
 };

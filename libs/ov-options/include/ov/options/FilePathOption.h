@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ov/options/Export.h>
 #include <ov/options/PathOption.h>
 
 #include <filesystem>
@@ -13,7 +14,7 @@ namespace ov::options {
 /// allowed sets: each set narrows the choice further. An existing path must
 /// be a regular file; a missing one is refused only when an existing file is
 /// required. Abstract: a concrete option supplies name, group and clone.
-class FilePathOption : public PathOption {
+class OV_OPTIONS_EXPORT FilePathOption : public PathOption {
 public:
     using ExtensionSet = std::set<std::filesystem::path>;
 

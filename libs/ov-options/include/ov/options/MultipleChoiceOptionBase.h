@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ov/options/Export.h>
 #include <ov/options/Option.h>
 
 #include <cstddef>
@@ -10,7 +11,7 @@ namespace ov::options {
 /// An option that selects one of a list of choices, kept as an index. The
 /// value text is the selected index in decimal, or empty without a
 /// selection, so it is meaningful only for the same list of choices.
-class MultipleChoiceOptionBase : public Option {
+class OV_OPTIONS_EXPORT MultipleChoiceOptionBase : public Option {
 public:
     virtual LocalizableString getChoiceText(std::size_t index) const = 0;
     virtual std::size_t getNumChoices() const = 0;

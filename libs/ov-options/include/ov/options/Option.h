@@ -1,6 +1,7 @@
 #pragma once
 
 #include <ov/base/LocalizableString.h>
+#include <ov/options/Export.h>
 #include <ov/options/OptionNameValue.h>
 #include <ov/options/OptionsFwd.h>
 
@@ -15,7 +16,7 @@ namespace ov::options {
 /// untranslated name. Concrete options supply `getName`, `getGroup` and
 /// `clone`; the value classes derived from this one supply the rest.
 /// Options are used by one thread at a time.
-class Option {
+class OV_OPTIONS_EXPORT Option {
 public:
     Option() = default;
     Option(const Option&) = default;

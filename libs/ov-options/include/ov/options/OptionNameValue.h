@@ -1,5 +1,7 @@
 #pragma once
 
+#include <ov/options/Export.h>
+
 #include <string>
 
 namespace ov::options {
@@ -12,7 +14,7 @@ struct OptionNameValue {
 };
 
 /// Equal when both texts are equal code point by code point (case matters).
-bool operator==(const OptionNameValue& left, const OptionNameValue& right);
-bool operator!=(const OptionNameValue& left, const OptionNameValue& right);
+OV_OPTIONS_EXPORT bool operator==(const OptionNameValue& left, const OptionNameValue& right);
+OV_OPTIONS_EXPORT bool operator!=(const OptionNameValue& left, const OptionNameValue& right);
 
 } // namespace ov::options

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ov/options/Export.h>
 #include <ov/options/Option.h>
 
 #include <filesystem>
@@ -13,7 +14,7 @@ namespace ov::options {
 /// than a missing entry throw OptionErrorOf<std::filesystem::filesystem_error>
 /// (OptionError.h), with the standard "status" text.
 /// Abstract: a concrete option supplies name, group and clone.
-class PathOption : public Option {
+class OV_OPTIONS_EXPORT PathOption : public Option {
 public:
     PathOption() = default;
 

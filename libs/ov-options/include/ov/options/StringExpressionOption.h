@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ov/options/Export.h>
 #include <ov/options/StringOption.h>
 
 #include <map>
@@ -15,7 +16,7 @@ namespace ov::options {
 /// that stands between an opening delimiter and the next closing one is a
 /// name. The empty text is not a valid value. Abstract: a concrete option
 /// supplies name, group and clone.
-class StringExpressionOption : public StringOption {
+class OV_OPTIONS_EXPORT StringExpressionOption : public StringOption {
 public:
     using VariableValues = std::map<std::wstring, std::wstring>;
 

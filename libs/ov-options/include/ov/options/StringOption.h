@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ov/options/Export.h>
 #include <ov/options/Option.h>
 
 #include <string>
@@ -9,7 +10,7 @@ namespace ov::options {
 /// A free-text option; its text is never translated. Whether the empty text
 /// is a valid value is fixed at construction. Abstract: a concrete option
 /// supplies name, group and clone.
-class StringOption : public Option {
+class OV_OPTIONS_EXPORT StringOption : public Option {
 public:
     explicit StringOption(bool emptyAllowed);
 

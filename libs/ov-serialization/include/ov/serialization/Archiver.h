@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ov/serialization/Export.h>
 #include <ov/serialization/WireFormat.h>
 
 #include <cstddef>
@@ -24,7 +25,7 @@ class ArchivingStrategy;
 ///
 /// One stream, one thread. Nothing is buffered: every byte goes straight to
 /// the sink, and exceptions of the sink pass through unchanged.
-class Archiver {
+class OV_SERIALIZATION_EXPORT Archiver {
 public:
     /// Receives every byte of the stream in order; accepts all of it or
     /// throws. Also called with a byte count of 0.

@@ -2,6 +2,7 @@
 
 #include <ov/base/Demangle.h>
 #include <ov/serialization/Exceptions.h>
+#include <ov/serialization/Export.h>
 
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <ov/serialization/ArchivingRequest.h>
+#include <ov/serialization/Export.h>
 #include <ov/serialization/UnarchivingKey.h>
 
 #include <cstddef>
@@ -16,13 +17,13 @@ struct ArchivingStrategyTestAccess;
 /// Maps polymorphic classes to the type indices of the stream and back.
 /// Every Archiver and Unarchiver holds one and consults it for each object
 /// held through a pointer. Strategies are always owned by shared pointers
-/// that destroy them as their concrete class, hence no virtual destructor.
+/// that destroy them as their concrete class.
 ///
 /// A strategy occupies getTypeCount() consecutive indices from the
 /// `firstIndex` its caller gives it. It is built completely before use and
 /// then only read, so one strategy may serve any number of streams on any
 /// threads.
-class ArchivingStrategy {
+class OV_SERIALIZATION_EXPORT ArchivingStrategy {
 public:
     /// Writes the index and the record of the object when one of the
     /// strategy's classes fits the request; reports whether it did.
@@ -70,7 +71,9 @@ protected:
     ArchivingStrategy() = default;
     ArchivingStrategy(const ArchivingStrategy&) = default;
     ArchivingStrategy& operator=(const ArchivingStrategy&) = default;
-    ~ArchivingStrategy() = default;
+    // Virtual although strategies die as their concrete class: the test
+    // access friend makes the destructor reachable from outside.
+    virtual ~ArchivingStrategy() = default;
 
     /// For strategies that build blank objects of their classes.
     static UnarchivingKey unarchivingKey() noexcept { return {}; }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <ov/serialization/ArchivingStrategy.h>
+#include <ov/serialization/Export.h>
 
 #include <concepts>
 #include <cstddef>
@@ -20,7 +21,7 @@ namespace ov::serialization {
 /// through the same strategy, so queries nest on one thread: each query
 /// holds the lock only to copy the list, and calls the strategies outside
 /// it, which keeps nested queries clear of a waiting addition.
-class CombinedArchiving final : public ArchivingStrategy {
+class OV_SERIALIZATION_EXPORT CombinedArchiving final : public ArchivingStrategy {
 public:
     /// Adds each strategy in the order given (see addStrategy).
     template <typename... Strategies>

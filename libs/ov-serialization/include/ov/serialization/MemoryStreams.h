@@ -1,6 +1,7 @@
 #pragma once
 
 #include <ov/serialization/Archiver.h>
+#include <ov/serialization/Export.h>
 #include <ov/serialization/Unarchiver.h>
 
 #include <cstdint>
@@ -11,11 +12,11 @@ namespace ov::serialization {
 
 /// A sink that appends every byte to `bytes`, which must outlive the
 /// Archiver.
-Archiver::Sink appendingTo(std::vector<std::uint8_t>& bytes);
+OV_SERIALIZATION_EXPORT Archiver::Sink appendingTo(std::vector<std::uint8_t>& bytes);
 
 /// A source that hands out `bytes` from the start, which must outlive the
 /// Unarchiver. Reading past the end throws ArchiveErrorOf<std::underflow_error>
 /// and delivers nothing.
-Unarchiver::Source readingFrom(std::span<const std::uint8_t> bytes);
+OV_SERIALIZATION_EXPORT Unarchiver::Source readingFrom(std::span<const std::uint8_t> bytes);
 
 } // namespace ov::serialization

@@ -2,6 +2,7 @@
 
 #include <ov/base/Demangle.h>
 #include <ov/serialization/Exceptions.h>
+#include <ov/serialization/Export.h>
 #include <ov/serialization/UnarchivingKey.h>
 #include <ov/serialization/WireFormat.h>
 
@@ -44,7 +45,7 @@ template <typename T> struct ValueReader {
 /// counters keep the bytes consumed, a value read in place may be partly
 /// read. Exceptions of the source pass through unchanged; every error this
 /// reader raises for bad bytes is an ArchiveError (Exceptions.h).
-class Unarchiver {
+class OV_SERIALIZATION_EXPORT Unarchiver {
 public:
     /// Delivers exactly byteCount bytes into destination or throws. Also
     /// called with a byte count of 0.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <ov/serialization/Export.h>
+
 namespace ov::serialization {
 
 class Unarchiver;

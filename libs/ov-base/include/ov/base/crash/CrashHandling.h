@@ -1,5 +1,7 @@
 #pragma once
 
+#include <ov/base/Export.h>
+
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -17,10 +19,10 @@ using CrashHandler = void (*)(const char* crashText, const wchar_t* dumpPath);
 
 /// A guarded call: a name for the report, the handler for its crash, and the
 /// work itself in `call`.
-struct SafeCallData {
-    SafeCallData(const char* name, CrashHandler handler) noexcept
-        : name(name)
-        , handler(handler)
+struct OV_BASE_EXPORT SafeCallData {
+    SafeCallData(const char* callName, CrashHandler crashHandler) noexcept
+        : name(callName)
+        , handler(crashHandler)
     {
     }
     virtual ~SafeCallData() = default;
@@ -41,8 +43,8 @@ public:
     using Result = std::invoke_result_t<Callable&>;
     static_assert(!std::is_reference_v<Result>, "a guarded call returns its result by value");
 
-    TemplSafeCallData(const char* name, CrashHandler handler, Callable& callable)
-        : SafeCallData(name, handler)
+    TemplSafeCallData(const char* callName, CrashHandler crashHandler, Callable& callable)
+        : SafeCallData(callName, crashHandler)
         , m_callable(callable)
     {
     }
@@ -71,32 +73,32 @@ private:
 /// for crashes outside any guard (reported as a crash in "unknown function",
 /// after which the process dies of its signal), the same for C++ exceptions
 /// nobody caught, and `handler` as the default handler. Later calls do nothing.
-void InitCrashHandling(CrashHandler handler);
+OV_BASE_EXPORT void InitCrashHandling(CrashHandler handler);
 
-CrashHandler GetDefaultCrashHandler();
-void SetDefaultCrashHandler(CrashHandler handler);
+OV_BASE_EXPORT CrashHandler GetDefaultCrashHandler();
+OV_BASE_EXPORT void SetDefaultCrashHandler(CrashHandler handler);
 
 /// With full memory, dumps also hold the content of the process's writable
 /// memory.
-void SetDumpWithFullMemory(bool withFullMemory);
+OV_BASE_EXPORT void SetDumpWithFullMemory(bool withFullMemory);
 
 /// Runs `data->call()` under the crash guard. Returns when the call returns;
 /// a thrown exception reaches the caller unchanged. A crash in the call is
 /// reported to `data->handler`, after which the process ends with exit code
 /// -1, unless the handler leaves by an exception, which then reaches the
 /// caller instead. Objects of the crashed frames are not destroyed.
-void SafeCallImpl(SafeCallData* data);
+OV_BASE_EXPORT void SafeCallImpl(SafeCallData* data);
 
 /// For a thrown exception that nobody caught (`text` describes it, may be
 /// null): writes a report and a dump and calls `handler`. Does not end the
 /// process.
-void HandleUncaughtThreadException(const char* text, CrashHandler handler);
+OV_BASE_EXPORT void HandleUncaughtThreadException(const char* text, CrashHandler handler);
 
 /// Names the calling thread for crash reports.
-void CrashSafeThreadBegin(const char* name);
+OV_BASE_EXPORT void CrashSafeThreadBegin(const char* name);
 /// Marks the calling thread's guarded work as done: its name becomes
 /// "Unused thread".
-void CrashSafeThreadEnd();
+OV_BASE_EXPORT void CrashSafeThreadEnd();
 
 /// Names the calling thread for its lifetime and marks it unused afterwards.
 class CrashSafeThreadScope {

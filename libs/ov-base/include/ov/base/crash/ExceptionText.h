@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ov/base/Export.h>
 #include <ov/base/crash/TextAppender.h>
 
 #include <cstddef>
@@ -82,13 +83,13 @@ inline constexpr int ExceptionExecuteHandler = 1;
 /// Lets thrown C++ exceptions pass (`ExceptionContinueSearch`, nothing
 /// appended); for any other code appends `GetExceptionText` and answers
 /// `ExceptionExecuteHandler`.
-int FilterAndHandleSEHException(
+OV_BASE_EXPORT int FilterAndHandleSEHException(
     const ExceptionPointers* pointers, detail::TextAppender<char>& text);
 
 /// Appends the exception section of a crash report: code and its name,
 /// address, the module holding the address, additional information and any
 /// nested exception. Allocates nothing, so it works on a damaged heap.
-void GetExceptionText(const ExceptionRecord* record, const ExceptionContext* context,
+OV_BASE_EXPORT void GetExceptionText(const ExceptionRecord* record, const ExceptionContext* context,
     detail::TextAppender<char>& text);
 
 } // namespace ov

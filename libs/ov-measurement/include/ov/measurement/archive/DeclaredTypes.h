@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ov/measurement/Export.h>
 #include <ov/measurement/GeometryFwd.h>
 #include <ov/measurement/archive/ValueRecords.h>
 #include <ov/serialization/PolymorphicPointers.h>
@@ -48,15 +49,21 @@ template <> struct DeclaredTypeSize<ov::measurement::geometry::IdealAnnularIllum
 
 // The records that the declared-type form carries for the concrete classes
 // above.
-Archiver& operator<<(Archiver& out, const ov::measurement::geometry::RectangularAperture& aperture);
-Unarchiver& operator>>(Unarchiver& in, ov::measurement::geometry::RectangularAperture& aperture);
-Archiver& operator<<(Archiver& out, const ov::measurement::geometry::SingleDirection& source);
-Unarchiver& operator>>(Unarchiver& in, ov::measurement::geometry::SingleDirection& source);
-Archiver& operator<<(
+OV_MEASUREMENT_EXPORT Archiver& operator<<(
+    Archiver& out, const ov::measurement::geometry::RectangularAperture& aperture);
+OV_MEASUREMENT_EXPORT Unarchiver& operator>>(
+    Unarchiver& in, ov::measurement::geometry::RectangularAperture& aperture);
+OV_MEASUREMENT_EXPORT Archiver& operator<<(
+    Archiver& out, const ov::measurement::geometry::SingleDirection& source);
+OV_MEASUREMENT_EXPORT Unarchiver& operator>>(
+    Unarchiver& in, ov::measurement::geometry::SingleDirection& source);
+OV_MEASUREMENT_EXPORT Archiver& operator<<(
     Archiver& out, const ov::measurement::geometry::IdealDiffuseIllumination& source);
-Unarchiver& operator>>(Unarchiver& in, ov::measurement::geometry::IdealDiffuseIllumination& source);
-Archiver& operator<<(
+OV_MEASUREMENT_EXPORT Unarchiver& operator>>(
+    Unarchiver& in, ov::measurement::geometry::IdealDiffuseIllumination& source);
+OV_MEASUREMENT_EXPORT Archiver& operator<<(
     Archiver& out, const ov::measurement::geometry::IdealAnnularIllumination& source);
-Unarchiver& operator>>(Unarchiver& in, ov::measurement::geometry::IdealAnnularIllumination& source);
+OV_MEASUREMENT_EXPORT Unarchiver& operator>>(
+    Unarchiver& in, ov::measurement::geometry::IdealAnnularIllumination& source);
 
 } // namespace ov::serialization

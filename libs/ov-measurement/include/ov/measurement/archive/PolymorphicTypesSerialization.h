@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ov/measurement/Export.h>
 #include <ov/measurement/archive/DeclaredTypes.h>
 #include <ov/serialization/NotNullPointers.h>
 #include <ov/serialization/PolymorphicPointers.h>
@@ -19,7 +20,7 @@ namespace ov::measurement {
 ///
 /// Hand it to an Archiver or Unarchiver and write or read pointers to those
 /// classes; this header brings the pointer forms along.
-class PolymorphicTypesSerialization {
+class OV_MEASUREMENT_EXPORT PolymorphicTypesSerialization {
 public:
     /// A new strategy on every call; it shares nothing with earlier ones and
     /// may be used by any number of streams on any threads.

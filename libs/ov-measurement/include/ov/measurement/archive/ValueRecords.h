@@ -4,6 +4,7 @@
 #include <ov/color/MatrixT.h>
 #include <ov/color/Spectrum.h>
 #include <ov/image/ImageFwd.h>
+#include <ov/measurement/Export.h>
 #include <ov/measurement/PlaneTypes.h>
 #include <ov/measurement/SmartEnum.h>
 #include <ov/measurement/metadata/PrincipalMetadata.h>
@@ -45,8 +46,8 @@ namespace recordVersion = ov::measurement::archive::recordVersion;
 /// the first `rows` elements whatever the stored column count; throws
 /// ArchiveSizeOverflow (a std::bad_alloc) when rows x columns does not fit a
 /// signed 64-bit count.
-Archiver& operator<<(Archiver& out, const ov::VectorXf& vector);
-Unarchiver& operator>>(Unarchiver& in, ov::VectorXf& vector);
+OV_MEASUREMENT_EXPORT Archiver& operator<<(Archiver& out, const ov::VectorXf& vector);
+OV_MEASUREMENT_EXPORT Unarchiver& operator>>(Unarchiver& in, ov::VectorXf& vector);
 
 /// Eigen's matrices take any single constructor argument, a pass key
 /// included, so a blank vector is built empty rather than from the key.
@@ -111,8 +112,8 @@ requires(wire::Primitive<T>&& wire::sizeOf<T>() == 8) Unarchiver& operator>>(
 }
 
 /// Version 1: the wavelengths, then the values (float vector records).
-Archiver& operator<<(Archiver& out, const ov::Spectrum& spectrum);
-Unarchiver& operator>>(Unarchiver& in, ov::Spectrum& spectrum);
+OV_MEASUREMENT_EXPORT Archiver& operator<<(Archiver& out, const ov::Spectrum& spectrum);
+OV_MEASUREMENT_EXPORT Unarchiver& operator>>(Unarchiver& in, ov::Spectrum& spectrum);
 
 /// Version 2: the value's text; empty for an unset value. Version 1 wraps
 /// the text in a record of its own. A text the enumeration does not list
@@ -139,16 +140,16 @@ template <typename Base> Unarchiver& operator>>(Unarchiver& in, ov::SmartEnum<Ba
 using TimePoint = ov::measurement::metadata::DateTime;
 
 /// Version 0: the i64 tick count.
-Archiver& operator<<(Archiver& out, const TimePoint& time);
-Unarchiver& operator>>(Unarchiver& in, TimePoint& time);
+OV_MEASUREMENT_EXPORT Archiver& operator<<(Archiver& out, const TimePoint& time);
+OV_MEASUREMENT_EXPORT Unarchiver& operator>>(Unarchiver& in, TimePoint& time);
 
 /// Version 1 around the image base (version 1) around the dimensions
 /// (version 1: width and height as a size record, depth, channels), then the
 /// pixels as a raw float buffer. Reading refuses dimensions whose element
 /// count does not fit 64 bits with std::invalid_argument before anything is
 /// allocated; an image without stored pixels reads as an empty image.
-Archiver& operator<<(Archiver& out, const ov::Image<float>& image);
-Unarchiver& operator>>(Unarchiver& in, ov::Image<float>& image);
+OV_MEASUREMENT_EXPORT Archiver& operator<<(Archiver& out, const ov::Image<float>& image);
+OV_MEASUREMENT_EXPORT Unarchiver& operator>>(Unarchiver& in, ov::Image<float>& image);
 
 /// No strategy registers images: a value image travels in the declared-type
 /// form.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <ov/color/MatrixT.h>
+#include <ov/measurement/Export.h>
 #include <ov/measurement/MultiAngleDeviceDescription.h>
 #include <ov/measurement/PlaneTypes.h>
 #include <ov/measurement/SmartEnum.h>
@@ -13,7 +14,7 @@
 namespace ov::measurement {
 
 /// The two editions of the Altair5C compact multi-angle instrument.
-struct Altair5CInstrumentTypeBase {
+struct OV_MEASUREMENT_EXPORT Altair5CInstrumentTypeBase {
     enum value_type : std::int32_t {
         Altair5C_YV,
         Altair5C_OV,
@@ -34,7 +35,7 @@ using Altair5CInstrumentType = ov::SmartEnum<Altair5CInstrumentTypeBase>;
 /// spectral ones; the trichromatic "r15as-45" is the preview. Not
 /// synchronised: emplaceGeometry and the setters must not run while other
 /// threads use the description.
-class Altair5CDeviceDescription : public MultiAngleDeviceDescription {
+class OV_MEASUREMENT_EXPORT Altair5CDeviceDescription : public MultiAngleDeviceDescription {
 public:
     using SpotGeometryPtr = ov::not_null<std::shared_ptr<const SpotGeometry>>;
     using ImageGeometryPtr = ov::not_null<std::shared_ptr<const ImageGeometry>>;
@@ -93,7 +94,8 @@ private:
 };
 
 /// The maker's own edition, "Altair-5C".
-class Altair5CGenericDeviceDescription final : public Altair5CDeviceDescription {
+class OV_MEASUREMENT_EXPORT Altair5CGenericDeviceDescription final
+    : public Altair5CDeviceDescription {
 public:
     explicit Altair5CGenericDeviceDescription(const std::wstring& serialNumber);
     explicit Altair5CGenericDeviceDescription(const ov::serialization::UnarchivingKey& key);
@@ -102,7 +104,7 @@ public:
 
 /// The "Alphard" edition for "QXJ": no trichromatic geometries, and so no
 /// preview geometry.
-class QXJAlphardDeviceDescription final : public Altair5CDeviceDescription {
+class OV_MEASUREMENT_EXPORT QXJAlphardDeviceDescription final : public Altair5CDeviceDescription {
 public:
     explicit QXJAlphardDeviceDescription(const std::wstring& serialNumber);
     explicit QXJAlphardDeviceDescription(const ov::serialization::UnarchivingKey& key);

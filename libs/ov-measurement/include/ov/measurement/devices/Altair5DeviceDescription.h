@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ov/measurement/Export.h>
 #include <ov/measurement/MultiAngleDeviceDescription.h>
 #include <ov/measurement/SmartEnum.h>
 
@@ -13,7 +14,7 @@ namespace ov::measurement {
 /// The instruments of the Altair-5 line (Altair-3 and Altair-5 and their
 /// editions for other firms), by code. The codes are also the archive's
 /// names of the types.
-struct Altair5InstrumentTypeBase {
+struct OV_MEASUREMENT_EXPORT Altair5InstrumentTypeBase {
     enum value_type : std::int32_t {
         SR3N_RK,
         SR3N_WM,
@@ -89,7 +90,7 @@ using Altair5InstrumentType = ov::SmartEnum<Altair5InstrumentTypeBase>;
 ///
 /// Not synchronised: emplaceGeometry and the setters must not run while
 /// other threads use the description.
-class Altair5DeviceDescription final : public MultiAngleDeviceDescription {
+class OV_MEASUREMENT_EXPORT Altair5DeviceDescription final : public MultiAngleDeviceDescription {
 public:
     using SpotGeometryPtr = ov::not_null<std::shared_ptr<const SpotGeometry>>;
 

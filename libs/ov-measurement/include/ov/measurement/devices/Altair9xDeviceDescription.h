@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ov/measurement/Export.h>
 #include <ov/measurement/MultiAngleDeviceDescription.h>
 #include <ov/measurement/SmartEnum.h>
 
@@ -10,7 +11,7 @@ namespace ov::measurement {
 
 /// The instruments of the Altair9x multi-angle family and their OEM
 /// editions.
-struct Altair9xInstrumentTypeBase {
+struct OV_MEASUREMENT_EXPORT Altair9xInstrumentTypeBase {
     enum value_type : std::int32_t {
         Altair91,
         Altair91_B,
@@ -46,7 +47,7 @@ using Altair9xInstrumentType = ov::SmartEnum<Altair9xInstrumentTypeBase>;
 /// and azimuth ("45as25", "45as60az-125.3"); "45as45" is the preview. The
 /// type is not kept. An unset or unknown type, and "Altair92", whose
 /// geometries are not known, give no geometries and no preview.
-class Altair9xDeviceDescription : public MultiAngleDeviceDescription {
+class OV_MEASUREMENT_EXPORT Altair9xDeviceDescription : public MultiAngleDeviceDescription {
 public:
     using SpotGeometryPtr = ov::not_null<std::shared_ptr<const SpotGeometry>>;
 
@@ -72,7 +73,7 @@ public:
 };
 
 /// The Altair91 model; the type defaults to "Altair91".
-class Altair91DeviceDescription : public Altair9xDeviceDescription {
+class OV_MEASUREMENT_EXPORT Altair91DeviceDescription final : public Altair9xDeviceDescription {
 public:
     explicit Altair91DeviceDescription(const std::wstring& serialNumber);
     Altair91DeviceDescription(const Altair9xInstrumentType& type, const std::wstring& serialNumber);
@@ -81,7 +82,7 @@ public:
 };
 
 /// The Altair94 model; the type defaults to "Altair94".
-class Altair94DeviceDescription : public Altair9xDeviceDescription {
+class OV_MEASUREMENT_EXPORT Altair94DeviceDescription final : public Altair9xDeviceDescription {
 public:
     explicit Altair94DeviceDescription(const std::wstring& serialNumber);
     Altair94DeviceDescription(const Altair9xInstrumentType& type, const std::wstring& serialNumber);
@@ -90,7 +91,7 @@ public:
 };
 
 /// The Altair96 model; the type defaults to "Altair96".
-class Altair96DeviceDescription : public Altair9xDeviceDescription {
+class OV_MEASUREMENT_EXPORT Altair96DeviceDescription final : public Altair9xDeviceDescription {
 public:
     explicit Altair96DeviceDescription(const std::wstring& serialNumber);
     Altair96DeviceDescription(const Altair9xInstrumentType& type, const std::wstring& serialNumber);
@@ -99,7 +100,7 @@ public:
 };
 
 /// The Altair98 model; the type defaults to "Altair98".
-class Altair98DeviceDescription : public Altair9xDeviceDescription {
+class OV_MEASUREMENT_EXPORT Altair98DeviceDescription final : public Altair9xDeviceDescription {
 public:
     explicit Altair98DeviceDescription(const std::wstring& serialNumber);
     Altair98DeviceDescription(const Altair9xInstrumentType& type, const std::wstring& serialNumber);
@@ -110,7 +111,8 @@ public:
 /// An Altair98 measuring three geometries beyond its official 19 (22 in
 /// all). Its type text "Altair98 w/ unofficial geometries" is none of the
 /// family's, so the model is "Unidentified Altair9x".
-class Altair98UnofficialGeometriesDeviceDescription : public Altair9xDeviceDescription {
+class OV_MEASUREMENT_EXPORT Altair98UnofficialGeometriesDeviceDescription final
+    : public Altair9xDeviceDescription {
 public:
     explicit Altair98UnofficialGeometriesDeviceDescription(const std::wstring& serialNumber);
     explicit Altair98UnofficialGeometriesDeviceDescription(

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ov/measurement/Export.h>
 #include <ov/measurement/SmartEnum.h>
 #include <ov/measurement/devices/CapellaFamilyDeviceDescription.h>
 
@@ -9,7 +10,7 @@
 namespace ov::measurement {
 
 /// The instruments of the second Capella generation.
-struct Capella2InstrumentTypeBase {
+struct OV_MEASUREMENT_EXPORT Capella2InstrumentTypeBase {
     enum value_type : std::int32_t {
         Capella2,
         Capella2_Plus,
@@ -21,7 +22,8 @@ using Capella2InstrumentType = ov::SmartEnum<Capella2InstrumentTypeBase>;
 
 /// A 45°/0° instrument of the second Capella generation. The type only
 /// names the model and is not kept.
-class Capella2DeviceDescription final : public CapellaFamilyDeviceDescription {
+class OV_MEASUREMENT_EXPORT Capella2DeviceDescription final
+    : public CapellaFamilyDeviceDescription {
 public:
     Capella2DeviceDescription(const Capella2InstrumentType& type, const std::wstring& serialNumber);
     /// Empty fields and list, no aperture.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ov/measurement/Export.h>
 #include <ov/measurement/SmartEnum.h>
 #include <ov/measurement/devices/CapellaFamilyDeviceDescription.h>
 
@@ -8,7 +9,7 @@
 namespace ov::measurement {
 
 /// The instruments of the first Capella generation.
-struct CapellaInstrumentTypeBase {
+struct OV_MEASUREMENT_EXPORT CapellaInstrumentTypeBase {
     enum value_type : std::int32_t {
         Capella_Advanced,
         Capella_Xp_Advanced,
@@ -34,7 +35,7 @@ using CapellaInstrumentType = ov::SmartEnum<CapellaInstrumentTypeBase>;
 
 /// A 45°/0° instrument of the first Capella generation. The type only names
 /// the model and is not kept.
-class CapellaDeviceDescription final : public CapellaFamilyDeviceDescription {
+class OV_MEASUREMENT_EXPORT CapellaDeviceDescription final : public CapellaFamilyDeviceDescription {
 public:
     CapellaDeviceDescription(const CapellaInstrumentType& type, const std::wstring& serialNumber);
     /// Empty fields and list, no aperture; for the archive reader.

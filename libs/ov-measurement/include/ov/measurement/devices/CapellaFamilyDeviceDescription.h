@@ -1,6 +1,7 @@
 #pragma once
 
 #include <ov/color/EigenFwd.h>
+#include <ov/measurement/Export.h>
 #include <ov/measurement/SingleAngleDeviceDescription.h>
 #include <ov/measurement/StandardEnumerations.h>
 
@@ -14,7 +15,7 @@ namespace ov::measurement {
 /// Only a description that the archive reader is still filling may lack the
 /// aperture. Not synchronised: setApertureDiameter, emplaceGeometry and the
 /// setters must not run while other threads use the description.
-class CapellaFamilyDeviceDescription : public SingleAngleDeviceDescription {
+class OV_MEASUREMENT_EXPORT CapellaFamilyDeviceDescription : public SingleAngleDeviceDescription {
 public:
     using SpotGeometryPtr = ov::not_null<std::shared_ptr<const SpotGeometry>>;
 

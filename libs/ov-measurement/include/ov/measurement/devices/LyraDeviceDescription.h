@@ -1,6 +1,7 @@
 #pragma once
 
 #include <ov/color/EigenFwd.h>
+#include <ov/measurement/Export.h>
 #include <ov/measurement/SingleAngleDeviceDescription.h>
 #include <ov/measurement/SmartEnum.h>
 
@@ -14,7 +15,7 @@ struct Spectrum;
 namespace ov::measurement {
 
 /// The instruments of the Lyra family.
-struct LyraInstrumentTypeBase {
+struct OV_MEASUREMENT_EXPORT LyraInstrumentTypeBase {
     enum value_type : std::int32_t {
         LY3100,
         LY3200,
@@ -32,7 +33,7 @@ using LyraInstrumentType = ov::SmartEnum<LyraInstrumentTypeBase>;
 ///
 /// The get-or-create operations answer with a held geometry when one
 /// matches, and otherwise with a new one that the description does not keep.
-class LyraDeviceDescription : public SingleAngleDeviceDescription {
+class OV_MEASUREMENT_EXPORT LyraDeviceDescription : public SingleAngleDeviceDescription {
 public:
     using SpotGeometryPtr = ov::not_null<std::shared_ptr<const SpotGeometry>>;
     using GlossGeometryPtr = ov::not_null<std::shared_ptr<const GlossGeometry>>;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <ov/color/EigenFwd.h>
+#include <ov/measurement/Export.h>
 #include <ov/measurement/SphereDeviceDescription.h>
 #include <ov/measurement/StandardEnumerations.h>
 
@@ -15,7 +16,7 @@ namespace ov::measurement {
 ///
 /// The get-or-create operations answer with a held geometry when one
 /// matches, and otherwise with a new one that the description does not keep.
-class MizarxDeviceDescription : public SphereDeviceDescription {
+class OV_MEASUREMENT_EXPORT MizarxDeviceDescription : public SphereDeviceDescription {
 public:
     using GlossGeometryPtr = ov::not_null<std::shared_ptr<const GlossGeometry>>;
     using SpotGeometryPtr = ov::not_null<std::shared_ptr<const SpotGeometry>>;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <ov/color/EigenFwd.h>
+#include <ov/measurement/Export.h>
 #include <ov/measurement/SmartEnum.h>
 #include <ov/measurement/SphereDeviceDescription.h>
 #include <ov/measurement/StandardEnumerations.h>
@@ -11,7 +12,7 @@
 namespace ov::measurement {
 
 /// The instruments of the Pollux family, by code.
-struct PolluxInstrumentTypeBase {
+struct OV_MEASUREMENT_EXPORT PolluxInstrumentTypeBase {
     enum value_type : std::int32_t {
         POLLUX4UV,
         POLLUX4UV_TEN,
@@ -54,7 +55,7 @@ struct PolluxInstrumentTypeBase {
 using PolluxInstrumentType = ov::SmartEnum<PolluxInstrumentTypeBase>;
 
 /// The three measuring apertures of the Pollux family: 4, 8 and 14 mm.
-struct PolluxDefaultApertureBase {
+struct OV_MEASUREMENT_EXPORT PolluxDefaultApertureBase {
     enum value_type : std::int32_t {
         SMALL,
         MEDIUM,
@@ -75,7 +76,7 @@ using PolluxDefaultAperture = ov::SmartEnum<PolluxDefaultApertureBase>;
 /// keep. Each throws std::invalid_argument "'<key>' is not a valid aperture"
 /// for an unset or unknown aperture. Not synchronised: emplaceGeometry and
 /// the setters must not run while other threads use the description.
-class PolluxxDeviceDescription final : public SphereDeviceDescription {
+class OV_MEASUREMENT_EXPORT PolluxxDeviceDescription final : public SphereDeviceDescription {
 public:
     using GlossGeometryPtr = ov::not_null<std::shared_ptr<const GlossGeometry>>;
     using SpotGeometryPtr = ov::not_null<std::shared_ptr<const SpotGeometry>>;

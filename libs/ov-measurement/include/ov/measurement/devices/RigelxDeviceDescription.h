@@ -2,6 +2,7 @@
 
 #include <ov/color/EigenFwd.h>
 #include <ov/color/MatrixT.h>
+#include <ov/measurement/Export.h>
 #include <ov/measurement/MultiAngleDeviceDescription.h>
 #include <ov/measurement/PlaneTypes.h>
 #include <ov/measurement/SmartEnum.h>
@@ -15,7 +16,7 @@ namespace ov::measurement {
 
 /// The instruments of the Rigel imaging family and its editions for other
 /// firms, by code. The codes are also the archive's names of the types.
-struct RigelxInstrumentTypeBase {
+struct OV_MEASUREMENT_EXPORT RigelxInstrumentTypeBase {
     enum value_type : std::int32_t {
         ANK11_MH,
         ANK6_TK,
@@ -56,7 +57,7 @@ using RigelxInstrumentType = ov::SmartEnum<RigelxInstrumentTypeBase>;
 /// The models below only fix the constructor's arguments. Not synchronised:
 /// emplaceGeometry and the setters must not run while other threads use the
 /// description.
-class RigelxDeviceDescription : public MultiAngleDeviceDescription {
+class OV_MEASUREMENT_EXPORT RigelxDeviceDescription : public MultiAngleDeviceDescription {
 public:
     using SpotGeometryPtr = ov::not_null<std::shared_ptr<const SpotGeometry>>;
     using ImageGeometryPtr = ov::not_null<std::shared_ptr<const ImageGeometry>>;
@@ -135,7 +136,7 @@ private:
 };
 
 /// "Rigel12" ("ANK11_QC").
-class Rigel12DeviceDescription final : public RigelxDeviceDescription {
+class OV_MEASUREMENT_EXPORT Rigel12DeviceDescription final : public RigelxDeviceDescription {
 public:
     explicit Rigel12DeviceDescription(const std::wstring& serialNumber);
     explicit Rigel12DeviceDescription(const ov::serialization::UnarchivingKey& key);
@@ -143,7 +144,7 @@ public:
 };
 
 /// "Rigel6" ("ANK6_QC").
-class Rigel6DeviceDescription final : public RigelxDeviceDescription {
+class OV_MEASUREMENT_EXPORT Rigel6DeviceDescription final : public RigelxDeviceDescription {
 public:
     explicit Rigel6DeviceDescription(const std::wstring& serialNumber);
     explicit Rigel6DeviceDescription(const ov::serialization::UnarchivingKey& key);
@@ -151,7 +152,7 @@ public:
 };
 
 /// "Mirach XI" ("ANK11_MH").
-class MirachXIDeviceDescription final : public RigelxDeviceDescription {
+class OV_MEASUREMENT_EXPORT MirachXIDeviceDescription final : public RigelxDeviceDescription {
 public:
     explicit MirachXIDeviceDescription(const std::wstring& serialNumber);
     explicit MirachXIDeviceDescription(const ov::serialization::UnarchivingKey& key);
@@ -159,7 +160,7 @@ public:
 };
 
 /// "Alnair 12/6" ("ANK6_TK").
-class Alnair12_6DeviceDescription final : public RigelxDeviceDescription {
+class OV_MEASUREMENT_EXPORT Alnair12_6DeviceDescription final : public RigelxDeviceDescription {
 public:
     explicit Alnair12_6DeviceDescription(const std::wstring& serialNumber);
     explicit Alnair12_6DeviceDescription(const ov::serialization::UnarchivingKey& key);
@@ -168,7 +169,7 @@ public:
 
 /// "Algol" by "QXJ", whose image size in pixels varies from unit to unit
 /// (12 x 9 mm).
-class QXJAlgolDeviceDescription final : public RigelxDeviceDescription {
+class OV_MEASUREMENT_EXPORT QXJAlgolDeviceDescription final : public RigelxDeviceDescription {
 public:
     /// Throws std::runtime_error "invalid Algol resolution" for a size that
     /// isValidAlgolResolution rejects.
@@ -184,7 +185,7 @@ public:
 /// "Sirius2Beta": images of 400 x 320 pixels over 10 x 8 mm, spectra at the
 /// 45° series and, on request, at the 15° series too. Its type is set but
 /// unknown ("Sirius2Beta"), its manufacturer "Unknown".
-class Sirius2BetaDeviceDescription final : public RigelxDeviceDescription {
+class OV_MEASUREMENT_EXPORT Sirius2BetaDeviceDescription final : public RigelxDeviceDescription {
 public:
     Sirius2BetaDeviceDescription(
         const std::wstring& serialNumber, bool includeR15SpectralGeometries);
@@ -198,7 +199,7 @@ public:
 /// "Sirius2Alpha": images of 400 x 320 pixels over 10 x 8 mm, spectra at the
 /// 45° series. Its type is set but unknown ("Sirius2Alpha"), its
 /// manufacturer "Unknown".
-class Sirius2AlphaDeviceDescription final : public RigelxDeviceDescription {
+class OV_MEASUREMENT_EXPORT Sirius2AlphaDeviceDescription final : public RigelxDeviceDescription {
 public:
     explicit Sirius2AlphaDeviceDescription(const std::wstring& serialNumber);
     explicit Sirius2AlphaDeviceDescription(const ov::serialization::UnarchivingKey& key);

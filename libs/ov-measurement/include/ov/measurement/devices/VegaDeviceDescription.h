@@ -1,6 +1,7 @@
 #pragma once
 
 #include <ov/color/EigenFwd.h>
+#include <ov/measurement/Export.h>
 #include <ov/measurement/SingleAngleDeviceDescription.h>
 #include <ov/measurement/StandardEnumerations.h>
 
@@ -12,7 +13,7 @@ namespace ov::measurement {
 ///
 /// Not synchronised: emplaceGeometry and the setters must not run while
 /// other threads use the description.
-class VegaDeviceDescription final : public SingleAngleDeviceDescription {
+class OV_MEASUREMENT_EXPORT VegaDeviceDescription final : public SingleAngleDeviceDescription {
 public:
     using SpotGeometryPtr = ov::not_null<std::shared_ptr<const SpotGeometry>>;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <ov/color/MatrixT.h>
+#include <ov/measurement/Export.h>
 #include <ov/measurement/geometry/RandomSampling.h>
 
 #include <cstddef>
@@ -16,7 +17,7 @@ namespace ov::measurement::geometry {
 ///
 /// The forms without an engine draw from a process-wide engine of their own
 /// that is not guarded: they must not run on several threads at once.
-class Aperture {
+class OV_MEASUREMENT_EXPORT Aperture {
 public:
     struct SurfaceSample {
         /// The sampled point; each class says what it is relative to.

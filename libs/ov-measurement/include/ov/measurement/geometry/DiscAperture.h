@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ov/measurement/Export.h>
 #include <ov/measurement/archive/RecordFwd.h>
 #include <ov/measurement/geometry/Aperture.h>
 
@@ -11,7 +12,7 @@ namespace ov::measurement::geometry {
 
 /// A disc centred on the origin. Built from its radius: a disc of diameter
 /// D mm is DiscAperture(D * 0.5, ...).
-class DiscAperture final : public Aperture {
+class OV_MEASUREMENT_EXPORT DiscAperture final : public Aperture {
 public:
     /// An empty name becomes the diameter as "%.1f mm" (radius 4: "8.0 mm").
     DiscAperture(double radiusMM, const std::wstring& name);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ov/measurement/Export.h>
 #include <ov/measurement/archive/RecordFwd.h>
 #include <ov/measurement/geometry/SampleSource.h>
 
@@ -10,7 +11,7 @@ class UnarchivingKey;
 namespace ov::measurement::geometry {
 
 /// A ring of directions at one inclination from the normal (ring light).
-class IdealAnnularIllumination final : public SampleSource {
+class OV_MEASUREMENT_EXPORT IdealAnnularIllumination final : public SampleSource {
 public:
     explicit IdealAnnularIllumination(double inclinationDegrees);
     explicit IdealAnnularIllumination(const ov::serialization::UnarchivingKey&);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ov/measurement/Export.h>
 #include <ov/measurement/archive/RecordFwd.h>
 #include <ov/measurement/geometry/SampleSource.h>
 
@@ -15,7 +16,7 @@ namespace ov::measurement::geometry {
 /// Light from the whole hemisphere on one side of the sample, optionally with
 /// a cone of directions left out (integrating sphere, with or without gloss
 /// trap).
-class IdealDiffuseIllumination final : public SampleSource {
+class OV_MEASUREMENT_EXPORT IdealDiffuseIllumination final : public SampleSource {
 public:
     enum Orientation : std::int32_t {
         Upper = 0, ///< the reflection side, z > 0

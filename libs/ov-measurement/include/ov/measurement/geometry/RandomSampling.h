@@ -1,12 +1,14 @@
 #pragma once
 
+#include <ov/measurement/Export.h>
+
 #include <random>
 
 namespace ov::measurement {
 
 /// Seeds `engine` from 624 values of the platform's non-deterministic random
 /// device, put through std::seed_seq.
-void seedFromRandomDevice(std::mt19937& engine);
+OV_MEASUREMENT_EXPORT void seedFromRandomDevice(std::mt19937& engine);
 
 } // namespace ov::measurement
 
@@ -19,9 +21,9 @@ using RandomEngine = std::mt19937;
 /// (w1 + w2 * 2^32) / 2^64 in double precision. Spelled out rather than
 /// taken from std::generate_canonical so a fixed seed gives the same numbers
 /// with every standard library.
-double drawCanonical(RandomEngine& engine);
+OV_MEASUREMENT_EXPORT double drawCanonical(RandomEngine& engine);
 
 /// drawCanonical times 2 pi.
-double drawAngle(RandomEngine& engine);
+OV_MEASUREMENT_EXPORT double drawAngle(RandomEngine& engine);
 
 } // namespace ov::measurement::geometry

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ov/measurement/Export.h>
 #include <ov/measurement/PlaneTypes.h>
 #include <ov/measurement/archive/RecordFwd.h>
 #include <ov/measurement/geometry/Aperture.h>
@@ -11,7 +12,7 @@ class UnarchivingKey;
 namespace ov::measurement::geometry {
 
 /// An axis-aligned rectangle of the sample surface.
-class RectangularAperture final : public Aperture {
+class OV_MEASUREMENT_EXPORT RectangularAperture final : public Aperture {
 public:
     /// An empty name becomes "%.1f x %.1f mm" of width and height
     /// (10 by 7.5: "10.0 x 7.5 mm").

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <ov/color/MatrixT.h>
+#include <ov/measurement/Export.h>
 #include <ov/measurement/geometry/RandomSampling.h>
 
 #include <cstddef>
@@ -21,7 +22,7 @@ using Direction = ov::MatrixT<double, 3, 1>;
 /// The forms without an engine draw from one process-wide engine that is not
 /// guarded: they must not run on several threads at once. Concurrent callers
 /// pass engines of their own.
-class SampleSource {
+class OV_MEASUREMENT_EXPORT SampleSource {
 public:
     struct DirectionSample {
         Direction direction;

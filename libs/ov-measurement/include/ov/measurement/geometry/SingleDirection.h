@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ov/measurement/Export.h>
 #include <ov/measurement/archive/RecordFwd.h>
 #include <ov/measurement/geometry/SampleSource.h>
 
@@ -10,7 +11,7 @@ class UnarchivingKey;
 namespace ov::measurement::geometry {
 
 /// One direction: collimated light, or a detector looking along one line.
-class SingleDirection final : public SampleSource {
+class OV_MEASUREMENT_EXPORT SingleDirection final : public SampleSource {
 public:
     explicit SingleDirection(const Direction& direction);
     /// (sin theta cos phi, sin theta sin phi, cos theta); angles in degrees.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ov/measurement/Export.h>
 #include <ov/measurement/geometry/Aperture.h>
 
 namespace ov::measurement::serialization_detail {
@@ -7,7 +8,7 @@ namespace ov::measurement::serialization_detail {
 /// The placeholder aperture of a blank spot geometry until the archive
 /// reader gives it the real one: no name, diameter 0, the same as nothing,
 /// no location and no surface samples.
-class UninitializedAperture final : public geometry::Aperture {
+class OV_MEASUREMENT_EXPORT UninitializedAperture final : public geometry::Aperture {
 public:
     std::wstring getName() const override { return {}; }
     bool isSameAperture(const Aperture&) const override { return false; }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ov/measurement/Export.h>
 #include <ov/measurement/SpectralCorrectionMode.h>
 #include <ov/options/MultipleChoiceOption.h>
 
@@ -7,7 +8,8 @@ namespace ov::measurement::metadata {
 
 /// The spectral correction mode as a choice between None and Altair98,
 /// identified as "Correction/Correction Mode".
-class CorrectionMode final : public ov::options::MultipleChoiceOption<SpectralCorrectionMode> {
+class OV_MEASUREMENT_EXPORT CorrectionMode final
+    : public ov::options::MultipleChoiceOption<SpectralCorrectionMode> {
 public:
     /// No selection.
     CorrectionMode();

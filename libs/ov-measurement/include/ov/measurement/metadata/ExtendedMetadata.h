@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ov/measurement/Export.h>
 #include <ov/options/OptionsFwd.h>
 
 #include <cstddef>
@@ -10,7 +11,7 @@ namespace ov::measurement::metadata {
 /// The open metadata of a measurement: typed options in insertion order.
 /// Appending stores a copy of the caller's option; copies of the container
 /// share the stored options.
-class ExtendedMetadata {
+class OV_MEASUREMENT_EXPORT ExtendedMetadata {
 public:
     using List = std::vector<ov::options::OptionPtr>;
     using iterator = List::iterator;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ov/measurement/Export.h>
 #include <ov/measurement/SpectralCorrectionMode.h>
 
 #include <chrono>

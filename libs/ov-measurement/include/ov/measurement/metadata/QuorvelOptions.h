@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ov/measurement/Export.h>
 #include <ov/options/BoolOption.h>
 #include <ov/options/DateTimeOption.h>
 #include <ov/options/StringOption.h>
@@ -12,7 +13,7 @@ namespace ov::measurement::metadata {
 // All five options belong to the group "Quorvel".
 
 /// Whether the service was active ("Quorvel/Quorvel Active"); false at first.
-class QuorvelActive final : public ov::options::BoolOption {
+class OV_MEASUREMENT_EXPORT QuorvelActive final : public ov::options::BoolOption {
 public:
     QuorvelActive();
 
@@ -22,7 +23,7 @@ public:
 };
 
 /// When the profile was created ("Quorvel/Creation Date").
-class QuorvelCreationDate final : public ov::options::DateTimeOption {
+class OV_MEASUREMENT_EXPORT QuorvelCreationDate final : public ov::options::DateTimeOption {
 public:
     QuorvelCreationDate() = default;
     explicit QuorvelCreationDate(ov::options::DateTime time);
@@ -35,7 +36,7 @@ public:
 /// When the profile expires, and whether it had expired
 /// ("Quorvel/Expiration Date"). The value text is the date text, ";" and
 /// "1" (expired) or "0"; on reading, any digit other than "0" means expired.
-class QuorvelExpirationDate final : public ov::options::DateTimeOption {
+class OV_MEASUREMENT_EXPORT QuorvelExpirationDate final : public ov::options::DateTimeOption {
 public:
     QuorvelExpirationDate() = default;
     explicit QuorvelExpirationDate(ov::options::DateTime time, bool expired = false);
@@ -59,7 +60,7 @@ private:
 };
 
 /// The signature text ("Quorvel/Signature"); the empty text is not valid.
-class QuorvelSignature final : public ov::options::StringOption {
+class OV_MEASUREMENT_EXPORT QuorvelSignature final : public ov::options::StringOption {
 public:
     explicit QuorvelSignature(const std::wstring& signature);
 
@@ -70,7 +71,7 @@ public:
 
 /// The service's version text ("Quorvel/Version"); valid only in the form
 /// digits, ".", digits ("1.2", "10.07").
-class QuorvelVersion final : public ov::options::StringOption {
+class OV_MEASUREMENT_EXPORT QuorvelVersion final : public ov::options::StringOption {
 public:
     explicit QuorvelVersion(const std::wstring& version);
 

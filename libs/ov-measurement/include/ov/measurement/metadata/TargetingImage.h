@@ -1,6 +1,7 @@
 #pragma once
 
 #include <ov/image/Image.h>
+#include <ov/measurement/Export.h>
 #include <ov/measurement/PlaneTypes.h>
 #include <ov/options/Option.h>
 
@@ -17,7 +18,7 @@ namespace ov::measurement::metadata {
 /// of width, height, depth and channel count (u64 each), physical width and
 /// height (f32 each) and the pixel bytes in storage order, all little-endian
 /// and without padding.
-class TargetingImage final : public ov::options::Option {
+class OV_MEASUREMENT_EXPORT TargetingImage final : public ov::options::Option {
 public:
     /// Takes over the image's pixels.
     TargetingImage(ov::Image<std::uint8_t> image, const ov::SizeT<float>& physicalSizeMM);

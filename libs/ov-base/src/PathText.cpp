@@ -1,12 +1,12 @@
-#include "PathText.h"
+#include <ov/base/PathText.h>
 
 #include <ov/base/StringConversion.h>
 
 #include <stdexcept>
 
-namespace ov::options::detail {
+namespace ov {
 
-std::wstring pathToText(const std::filesystem::path& path)
+std::wstring path_to_wstring(const std::filesystem::path& path)
 {
     try {
         return utf8_to_wstring(path.string());
@@ -15,7 +15,7 @@ std::wstring pathToText(const std::filesystem::path& path)
     }
 }
 
-std::optional<std::filesystem::path> textToPath(const std::wstring& text)
+std::optional<std::filesystem::path> wstring_to_path(const std::wstring& text)
 {
     try {
         return std::filesystem::path(wstring_to_utf8(text));
@@ -24,4 +24,4 @@ std::optional<std::filesystem::path> textToPath(const std::wstring& text)
     }
 }
 
-} // namespace ov::options::detail
+} // namespace ov

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <ov/base/Export.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 
-namespace ov::detail {
+namespace ov {
 
 /// One entry of an enumeration's dictionary. Known entries carry their
 /// value 0 ... N-1; an entry made for a text outside the list carries N.
@@ -18,9 +20,10 @@ struct Enumerand {
 
 /// The non-template part of every enumeration dictionary: the text map (which
 /// owns every entry), the table of known entries and the reader-writer lock
-/// that guards both. Lookups by text take the lock upgradeable and switch to
-/// exclusive only to insert; lookups by value take it shared.
-class EnumerandDictionaryCore {
+/// of the map. Lookups by text share the lock and take it exclusively only to
+/// insert; the table of known entries never changes after construction and
+/// is read without a lock.
+class OV_BASE_EXPORT EnumerandDictionaryCore {
 public:
     /// Widens the `count` Latin-1 texts and makes them the known entries
     /// 0 ... count-1.
@@ -64,6 +67,6 @@ public:
 /// Orders two texts by their UTF-16 code units taken as unsigned numbers: a
 /// character above U+FFFF compares as its surrogate pair, so it sorts below
 /// U+E000 ... U+FFFF. A proper prefix is smaller. Returns <0, 0 or >0.
-int compareAsUtf16(const std::wstring& a, const std::wstring& b) noexcept;
+OV_BASE_EXPORT int compareAsUtf16(const std::wstring& a, const std::wstring& b) noexcept;
 
-} // namespace ov::detail
+} // namespace ov

@@ -1,14 +1,13 @@
-#include <ov/measurement/EnumerandDictionary.h>
+#include <ov/base/EnumerandDictionary.h>
 
 #include <ov/base/StringConversion.h>
 
-#include <boost/thread/locks.hpp>
-#include <boost/thread/shared_mutex.hpp>
-
+#include <mutex>
+#include <shared_mutex>
 #include <unordered_map>
 #include <vector>
 
-namespace ov::detail {
+namespace ov {
 
 namespace {
 
@@ -83,7 +82,9 @@ private:
 } // namespace
 
 struct EnumerandDictionaryCore::Impl {
-    boost::shared_mutex mutex;
+    // Guards byText only: knownByValue is filled by the constructor and never
+    // changes after it.
+    mutable std::shared_mutex mutex;
     std::vector<const Enumerand*> knownByValue;
     std::unordered_map<std::wstring, std::unique_ptr<Enumerand>, Utf16Fnv1aHash> byText;
     std::int32_t unknownValue = 0;
@@ -106,26 +107,29 @@ EnumerandDictionaryCore::~EnumerandDictionaryCore() = default;
 
 const Enumerand* EnumerandDictionaryCore::lookupOrInsert(const std::wstring& text)
 {
-    boost::upgrade_lock<boost::shared_mutex> readLock(m_impl->mutex);
-    if (const auto found = m_impl->byText.find(text); found != m_impl->byText.end())
-        return found->second.get();
-
-    boost::upgrade_to_unique_lock<boost::shared_mutex> writeLock(readLock);
-    // Only one upgrader runs at a time, so nobody can have inserted the text
-    // since the look-up above; try_emplace keeps an existing entry regardless.
-    auto enumerand = std::make_unique<Enumerand>(Enumerand { text, m_impl->unknownValue });
-    return m_impl->byText.try_emplace(text, std::move(enumerand)).first->second.get();
+    {
+        // Almost every look-up finds its text: readers share the lock.
+        std::shared_lock readLock(m_impl->mutex);
+        if (const auto found = m_impl->byText.find(text); found != m_impl->byText.end())
+            return found->second.get();
+    }
+    std::unique_lock writeLock(m_impl->mutex);
+    // Another thread may have inserted the text between the two locks;
+    // try_emplace then keeps its entry, so every caller gets the same one.
+    auto [entry, inserted] = m_impl->byText.try_emplace(text);
+    if (inserted)
+        entry->second = std::make_unique<Enumerand>(Enumerand { text, m_impl->unknownValue });
+    return entry->second.get();
 }
 
 const Enumerand* EnumerandDictionaryCore::knownEnumerand(std::int32_t value) const
 {
-    boost::shared_lock<boost::shared_mutex> lock(m_impl->mutex);
     return m_impl->knownByValue[static_cast<std::size_t>(value)];
 }
 
 std::size_t EnumerandDictionaryCore::size() const
 {
-    boost::shared_lock<boost::shared_mutex> lock(m_impl->mutex);
+    std::shared_lock lock(m_impl->mutex);
     return m_impl->byText.size();
 }
 
@@ -150,4 +154,4 @@ int compareAsUtf16(const std::wstring& a, const std::wstring& b) noexcept
     return left.atEnd() ? -1 : 1;
 }
 
-} // namespace ov::detail
+} // namespace ov
