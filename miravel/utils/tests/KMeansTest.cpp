@@ -22,6 +22,7 @@ public:
     void log(const std::wstring&) override { }
     bool wasCanceled() override { return m_cancel; }
     void setProgress(double fraction) override { last = fraction; }
+    using ov::ProgressListener::setActionText;
     void setActionText(const std::wstring&) override { }
     ThreadCount getThreadCount() override { return { 1, 0 }; }
     double last = -1;

@@ -13,6 +13,7 @@ public:
     void log(const std::wstring&) override { }
     bool wasCanceled() override { return false; }
     void setProgress(double fraction) override { fractions.push_back(fraction); }
+    using ov::ProgressListener::setActionText;
     void setActionText(const std::wstring&) override { }
     std::vector<double> fractions;
 };

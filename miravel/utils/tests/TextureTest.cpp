@@ -68,9 +68,9 @@ TEST(TextureBox, ReductionsAverageTheirFootprints)
 
     const Texture<float> square
         = fromRows({ { 1, 2, 3, 4 }, { 5, 6, 7, 8 }, { 9, 10, 11, 12 }, { 13, 14, 15, 16 } });
-    Texture<float> half;
-    square.downsampleBox(2, 2, half);
-    EXPECT_EQ(values(half), (std::vector<float> { 3.5f, 5.5f, 11.5f, 13.5f }));
+    Texture<float> halved;
+    square.downsampleBox(2, 2, halved);
+    EXPECT_EQ(values(halved), (std::vector<float> { 3.5f, 5.5f, 11.5f, 13.5f }));
 
     // A larger extent tiles the source: the 2 x 2 block averages repeat.
     const std::size_t extent[2] = { 8, 8 };

@@ -136,7 +136,9 @@ TEST_P(InstrumentTypeGuessTest, GuessesTheTypeFromTheModelText)
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, InstrumentTypeGuessTest, ::testing::ValuesIn(families()),
-    [](const ::testing::TestParamInfo<FamilyGuesses>& info) { return info.param.family; });
+    [](const ::testing::TestParamInfo<FamilyGuesses>& paramInfo) {
+        return paramInfo.param.family;
+    });
 
 } // namespace
 } // namespace ov::measurement

@@ -37,7 +37,7 @@ OV_IMAGE_IO_EXPORT std::shared_ptr<ImageBase> readImage(const std::uint8_t* data
 /// Why the last getImageReaderFor or readImage call of this thread found no
 /// reader: each reader's failure text in probing order, as "stb: <text>;
 /// BPR: <text>; OpenEXR: <text>". Empty after a call that found one.
-std::string getLastImageReadFailure();
+OV_IMAGE_IO_EXPORT std::string getLastImageReadFailure();
 
 /// Writes with the writer of `format` (Bmp, Png, Jpg, Hdr, Bpr, Exr; with a
 /// path, FromExtension takes it from the extension); false for any other

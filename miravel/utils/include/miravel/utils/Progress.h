@@ -64,14 +64,14 @@ private:
 
 /// The handle long operations take by reference: passes every call to its
 /// listener, or swallows them (answering "not cancelled") without one. Made
-/// on the stack, never deleted through a base pointer (no virtual
-/// destructor); the listener is not owned.
+/// on the stack; the listener is not owned.
 class Progress {
 public:
     explicit Progress(ProgressListener* listener = nullptr)
         : m_listener(listener)
     {
     }
+    virtual ~Progress() = default;
 
     virtual bool wasCanceled();
     virtual void setProgress(double fraction);

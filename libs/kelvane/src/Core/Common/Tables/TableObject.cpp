@@ -60,9 +60,9 @@ TableObjectInterpolationData::TableObjectInterpolationData(
 TableObjectInterpolationData::~TableObjectInterpolationData() = default;
 
 TableObject::TableObject(
-    int outputKind, int inputKind, int ntype, int numChannels, int numDim, const int* gridSize)
+    int outKind, int inKind, int type, int channels, int dims, const int* sizes)
 {
-    TableObject::init(outputKind, inputKind, ntype, numChannels, numDim, gridSize);
+    TableObject::init(outKind, inKind, type, channels, dims, sizes);
 }
 
 TableObject::~TableObject() = default;

@@ -14,8 +14,8 @@ namespace kelvane {
 namespace enc = tableencoding;
 
 TableObject1D::TableObject1D(
-    int outputKind, int inputKind, int ntype, int numChannels, int numDim, const int* gridSize)
-    : TableObject(outputKind, inputKind, ntype, numChannels, numDim, gridSize)
+    int outKind, int inKind, int type, int channels, int dims, const int* sizes)
+    : TableObject(outKind, inKind, type, channels, dims, sizes)
 {
     classKind = 2;
     if (this->gridSize)

@@ -10,11 +10,11 @@ namespace kelvane {
 using gridinterpolation::CellRule;
 
 TableObject3D::TableObject3D(
-    int outputKind, int inputKind, int ntype, int numChannels, int numDim, const int* gridSize)
-    : TableObject(outputKind, inputKind, ntype, numChannels, numDim, gridSize)
+    int outKind, int inKind, int type, int channels, int dims, const int* sizes)
+    : TableObject(outKind, inKind, type, channels, dims, sizes)
 {
     classKind = 7;
-    if (this->gridSize && numDim >= 3)
+    if (this->gridSize && dims >= 3)
         for (int k = 0; k < 3; ++k)
             axisScale[k] = this->gridSize[k] - 1.0000000000001;
 }

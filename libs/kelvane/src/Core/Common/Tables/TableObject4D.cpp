@@ -11,11 +11,11 @@ namespace kelvane {
 using gridinterpolation::CellRule;
 
 TableObject4D::TableObject4D(
-    int outputKind, int inputKind, int ntype, int numChannels, int numDim, const int* gridSize)
-    : TableObject(outputKind, inputKind, ntype, numChannels, numDim, gridSize)
+    int outKind, int inKind, int type, int channels, int dims, const int* sizes)
+    : TableObject(outKind, inKind, type, channels, dims, sizes)
 {
     classKind = 10;
-    if (this->gridSize && numDim >= 4)
+    if (this->gridSize && dims >= 4)
         for (int k = 0; k < 4; ++k)
             axisScale[k] = this->gridSize[k] - 1.0000000000001;
 }

@@ -27,8 +27,8 @@ void markItems(const TableObject& table, std::vector<int>& seeds, std::vector<in
 } // namespace
 
 TableObjectCMYK::TableObjectCMYK(
-    int outputKind, int inputKind, int ntype, int numChannels, int numDim, const int* gridSize)
-    : TableObject4D(outputKind, inputKind, ntype, numChannels, numDim, gridSize)
+    int outKind, int inKind, int type, int channels, int dims, const int* sizes)
+    : TableObject4D(outKind, inKind, type, channels, dims, sizes)
 {
     classKind = 11;
 }

@@ -8,8 +8,8 @@
 namespace kelvane {
 
 TableObjectCurves::TableObjectCurves(
-    int outputKind, int inputKind, int ntype, int numChannels, int numDim, const int* gridSize)
-    : TableObject1D(outputKind, inputKind, ntype, numChannels, numDim, gridSize)
+    int outKind, int inKind, int type, int channels, int dims, const int* sizes)
+    : TableObject1D(outKind, inKind, type, channels, dims, sizes)
 {
     classKind = 4;
 }

@@ -6,8 +6,8 @@
 namespace kelvane {
 
 TableObjectLAB::TableObjectLAB(
-    int outputKind, int inputKind, int ntype, int numChannels, int numDim, const int* gridSize)
-    : TableObject3D(outputKind, inputKind, ntype, numChannels, numDim, gridSize)
+    int outKind, int inKind, int type, int channels, int dims, const int* sizes)
+    : TableObject3D(outKind, inKind, type, channels, dims, sizes)
 {
     classKind = 9;
 }
