@@ -157,10 +157,10 @@ struct LobeData {
     }
 };
 
-template <typename T> class LobeCost : public minimizer::NonlinearCostFunction<T> {
+template <typename T> class LobeCost final : public minimizer::NonlinearCostFunction<T> {
 public:
-    explicit LobeCost(const LobeData& data)
-        : data(data)
+    explicit LobeCost(const LobeData& lobes)
+        : data(lobes)
         , p(12)
     {
     }
@@ -182,7 +182,7 @@ public:
     long evaluations = 0;
 };
 
-template <typename T> class StepCounter : public minimizer::IterationCallback<T> {
+template <typename T> class StepCounter final : public minimizer::IterationCallback<T> {
 public:
     void onIteration(int, T, const T*) override { ++steps; }
     long steps = 0;
@@ -314,10 +314,10 @@ struct EvaluationCounter {
     }
 };
 
-class ScalarCost : public minimizer::NonlinearCostFunction<double> {
+class ScalarCost final : public minimizer::NonlinearCostFunction<double> {
 public:
-    explicit ScalarCost(EvaluationCounter& counter, int n)
-        : counter(counter)
+    explicit ScalarCost(EvaluationCounter& evaluationCounter, int n)
+        : counter(evaluationCounter)
         , p(n)
     {
     }

@@ -45,18 +45,18 @@ template <typename T> T relativeSpread(T worst, T best)
 } // namespace
 
 template <typename T, typename Norm>
-CDownhillSimplexT<T, Norm>::CDownhillSimplexT(NonlinearCostFunction<T>* costFunction,
-    int numParameters, int valuesPerResidual, IterationCallback<T>* callback)
-    : numParameters(numParameters)
-    , costFunction(costFunction)
-    , callback(callback)
+CDownhillSimplexT<T, Norm>::CDownhillSimplexT(NonlinearCostFunction<T>* function,
+    int parameterCount, int valueCount, IterationCallback<T>* iterationCallback)
+    : numParameters(parameterCount)
+    , costFunction(function)
+    , callback(iterationCallback)
 {
-    if (!detail::isRealValued(*costFunction, valuesPerResidual))
+    if (!detail::isRealValued(*function, valueCount))
         throw std::invalid_argument("Downhill-simplex expects real-valued functions");
     // The ranking needs two vertices: one parameter at least.
-    if (numParameters < 1)
+    if (parameterCount < 1)
         throw std::invalid_argument("Downhill-simplex needs at least one parameter");
-    initialSteps.assign(static_cast<std::size_t>(numParameters), T(0.1));
+    initialSteps.assign(static_cast<std::size_t>(parameterCount), T(0.1));
 }
 
 template <typename T, typename Norm>

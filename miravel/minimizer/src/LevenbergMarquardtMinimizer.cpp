@@ -13,14 +13,14 @@ namespace MIRAVEL::minimizer {
 // --- functor -------------------------------------------------------------------------------
 
 template <typename T>
-LevenbergMarquardtNS<T>::LevenbergMarquardtNS(NonlinearCostFunction<T>* costFunction,
-    int numParameters, std::int64_t valuesPerResidual, IterationCallback<T>* callback,
-    LeastSquaresForm leastSquaresForm)
-    : costFunction(costFunction)
-    , numParameters(numParameters)
-    , valuesPerResidual(valuesPerResidual)
-    , callback(callback)
-    , leastSquaresForm(leastSquaresForm)
+LevenbergMarquardtNS<T>::LevenbergMarquardtNS(NonlinearCostFunction<T>* function,
+    int parameterCount, std::int64_t valueCount, IterationCallback<T>* iterationCallback,
+    LeastSquaresForm residualForm)
+    : costFunction(function)
+    , numParameters(parameterCount)
+    , valuesPerResidual(valueCount)
+    , callback(iterationCallback)
+    , leastSquaresForm(residualForm)
 {
 }
 
@@ -69,11 +69,11 @@ template <typename T> int LevenbergMarquardtNS<T>::df(const Vector& x, Jacobian&
 
 template <typename T, typename Norm>
 NonlinearMinimizerLevenbergMarquardt<T, Norm>::NonlinearMinimizerLevenbergMarquardt(
-    NonlinearCostFunction<T>* costFunction, int numParameters, int valuesPerResidual, bool auxFlag,
-    IterationCallback<T>* callback)
-    : LevenbergMarquardtNS<T>(costFunction, numParameters, valuesPerResidual, callback,
+    NonlinearCostFunction<T>* function, int parameterCount, int valueCount, bool auxiliaryFlag,
+    IterationCallback<T>* iterationCallback)
+    : LevenbergMarquardtNS<T>(function, parameterCount, valueCount, iterationCallback,
         &Norm::template leastSquaresForm<T>)
-    , auxFlag(auxFlag)
+    , auxFlag(auxiliaryFlag)
 {
 }
 

@@ -29,13 +29,13 @@ template <typename T> struct PowellConstants {
 
 template <typename T, typename Norm>
 PowellConjugateDirectionsMinimizer<T, Norm>::PowellConjugateDirectionsMinimizer(
-    NonlinearCostFunction<T>* costFunction, int numParameters, int valuesPerResidual,
-    IterationCallback<T>* callback)
-    : numParameters(numParameters)
-    , costFunction(costFunction)
-    , callback(callback)
+    NonlinearCostFunction<T>* function, int parameterCount, int valueCount,
+    IterationCallback<T>* iterationCallback)
+    : numParameters(parameterCount)
+    , costFunction(function)
+    , callback(iterationCallback)
 {
-    if (!detail::isRealValued(*costFunction, valuesPerResidual))
+    if (!detail::isRealValued(*function, valueCount))
         throw std::invalid_argument("Powell minimizer expects real-valued functions");
 }
 

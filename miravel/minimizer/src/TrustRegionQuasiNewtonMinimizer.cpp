@@ -12,22 +12,22 @@ namespace MIRAVEL::minimizer {
 
 template <typename T, typename Norm>
 TrustRegionQuasiNewtonMinimizer<T, Norm>::TrustRegionQuasiNewtonMinimizer(
-    NonlinearCostFunction<T>* costFunction, int numParameters, int valuesPerResidual,
-    IterationCallback<T>* callback)
-    : numParameters(numParameters)
-    , valuesPerResidual(valuesPerResidual)
-    , callback(callback)
-    , costFunction(costFunction)
+    NonlinearCostFunction<T>* function, int parameterCount, int valueCount,
+    IterationCallback<T>* iterationCallback)
+    : numParameters(parameterCount)
+    , valuesPerResidual(valueCount)
+    , callback(iterationCallback)
+    , costFunction(function)
 {
-    residualWork.resize(std::max(valuesPerResidual, 0));
-    const std::int64_t jacobianSize = static_cast<std::int64_t>(numParameters) * valuesPerResidual;
-    jacobianWork.resize(numParameters > 0 && valuesPerResidual > 0 ? jacobianSize : 0);
+    residualWork.resize(std::max(valueCount, 0));
+    const std::int64_t jacobianSize = static_cast<std::int64_t>(parameterCount) * valueCount;
+    jacobianWork.resize(parameterCount > 0 && valueCount > 0 ? jacobianSize : 0);
 }
 
 template <typename T, typename Norm>
-void TrustRegionQuasiNewtonMinimizer<T, Norm>::setInitialStepSize(T initialRadius, T stepSize)
+void TrustRegionQuasiNewtonMinimizer<T, Norm>::setInitialStepSize(T trustRadius, T stepSize)
 {
-    this->initialRadius = initialRadius;
+    initialRadius = trustRadius;
     maxRadius = stepSize;
 }
 

@@ -55,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ToBounded,
         TransformCase { "quadraticClamped", 2, 1, 3, 4, 3 },
         TransformCase { "periodic", 2.5f, 0, 1, 5, 0.5f },
         TransformCase { "periodicBelow", -0.25f, 0, 1, 5, 0.75f }),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 class ToUnbounded : public testing::TestWithParam<TransformCase> { };
 
@@ -71,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ToUnbounded,
         TransformCase { "sineLowOnly", 2, 2, inf, 3, 0 },
         TransformCase { "quadratic", 1.5f, 1, 3, 4, 0.5f },
         TransformCase { "mirrorIsIdentity", 9, 0, 1, 2, 9 }),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST(BoundTransforms, RoundTripInsideTheInterval)
 {

@@ -16,7 +16,7 @@ namespace {
 
 /// Like the Gaussian-lobe cost functions: residual i is |sample - model| and
 /// evaluateResiduals() ignores valuesPerResidual.
-class GaussianLobeStandIn : public NonlinearCostFunction<float> {
+class GaussianLobeStandIn final : public NonlinearCostFunction<float> {
 public:
     GaussianLobeStandIn(std::vector<float> truth, int samples)
         : lobes(truth)
@@ -69,7 +69,7 @@ TEST(CallerSettings, GaussianLobeFit)
 
 /// Like the rendering-matrix cost function: nine parameters in storage order form a 3 x 3
 /// matrix; residual i is the distance of the matrix times source i from target i.
-class RenderingMatrixStandIn : public NonlinearCostFunction<double> {
+class RenderingMatrixStandIn final : public NonlinearCostFunction<double> {
 public:
     explicit RenderingMatrixStandIn(const std::array<double, 9>& truth)
     {

@@ -89,9 +89,9 @@ TEST(Powell, BrentLimitIsAFifthOfTheIterations)
     // A cusp Brent cannot fit a parabola to: every line search uses its whole limit.
     auto costFunction = CallableCostFunction<double>(
         1, 1, 1, [](const double* x, double* f) { f[0] = std::sqrt(std::abs(x[0] - 0.3137)); });
-    struct FirstLine : IterationCallback<double> {
-        explicit FirstLine(const CallableCostFunction<double>& cost)
-            : cost(cost)
+    struct FirstLine final : IterationCallback<double> {
+        explicit FirstLine(const CallableCostFunction<double>& function)
+            : cost(function)
         {
         }
         void onIteration(int iteration, double, const double*) override

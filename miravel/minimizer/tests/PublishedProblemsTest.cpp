@@ -114,7 +114,7 @@ TEST_P(LevenbergMarquardtDouble, ReachesThePublishedMinimum)
 
 INSTANTIATE_TEST_SUITE_P(Problems, LevenbergMarquardtDouble,
     testing::ValuesIn(levenbergMarquardtCases),
-    [](const auto& info) { return std::string(info.param.problem); });
+    [](const auto& testInfo) { return std::string(testInfo.param.problem); });
 
 TEST(LevenbergMarquardtDouble, Misra1aMatchesTheCertifiedValues)
 {
@@ -182,7 +182,7 @@ TEST_P(LevenbergMarquardtAgainstLmdif, SameResultAndOneMoreEvaluationPerStep)
 
 INSTANTIATE_TEST_SUITE_P(Problems, LevenbergMarquardtAgainstLmdif,
     testing::ValuesIn(levenbergMarquardtCases),
-    [](const auto& info) { return std::string(info.param.problem); });
+    [](const auto& testInfo) { return std::string(testInfo.param.problem); });
 
 TEST(LevenbergMarquardtAgainstLmdif, RosenbrockTakesTheSameSteps)
 {
@@ -243,7 +243,7 @@ INSTANTIATE_TEST_SUITE_P(Problems, TrustRegionL1,
     testing::Values(Expectation { "Beale", 0, std::vector<double> { 3, 0.5 } },
         Expectation { "Bard", 8.21487e-3, std::nullopt },
         Expectation { "JennrichSampson", 124.362, std::nullopt }),
-    [](const auto& info) { return std::string(info.param.problem); });
+    [](const auto& testInfo) { return std::string(testInfo.param.problem); });
 
 TEST(TrustRegionL2, SolvesALinearLeastSquaresProblem)
 {
@@ -278,9 +278,9 @@ INSTANTIATE_TEST_SUITE_P(Problems, ScalarMinimizers,
     testing::Combine(
         testing::Values("Rosenbrock", "Beale", "HelicalValley", "PowellSingular", "Wood"),
         testing::Values(3, 4)),
-    [](const auto& info) {
-        return std::string(std::get<0>(info.param))
-            + (std::get<1>(info.param) == 3 ? "Simplex" : "Powell");
+    [](const auto& testInfo) {
+        return std::string(std::get<0>(testInfo.param))
+            + (std::get<1>(testInfo.param) == 3 ? "Simplex" : "Powell");
     });
 
 } // namespace

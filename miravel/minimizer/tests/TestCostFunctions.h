@@ -13,16 +13,16 @@ namespace MIRAVEL::minimizer::test {
 /// A cost function computing its residual vector in double from a callable, converted to T,
 /// counting how it is called. Stands in for the program's own cost functions, which also
 /// report no Jacobian.
-template <typename T> class CallableCostFunction : public NonlinearCostFunction<T> {
+template <typename T> class CallableCostFunction final : public NonlinearCostFunction<T> {
 public:
     using Residuals = std::function<void(const double* x, double* out)>;
 
     CallableCostFunction(
-        int numParameters, std::int64_t numResiduals, int valuesPerResidual, Residuals residuals)
-        : parameters(numParameters)
-        , numResiduals(numResiduals)
-        , valuesPerResidual(valuesPerResidual)
-        , residuals(std::move(residuals))
+        int parameterCount, std::int64_t residualCount, int valueCount, Residuals function)
+        : parameters(parameterCount)
+        , numResiduals(residualCount)
+        , valuesPerResidual(valueCount)
+        , residuals(std::move(function))
     {
     }
 
@@ -77,15 +77,15 @@ CallableCostFunction<T> constantResiduals(
 }
 
 /// Records every onIteration call.
-template <typename T> class RecordingCallback : public IterationCallback<T> {
+template <typename T> class RecordingCallback final : public IterationCallback<T> {
 public:
     struct Call {
         int iteration;
         T cost;
         std::vector<T> parameters;
     };
-    explicit RecordingCallback(int numParameters)
-        : numParameters(numParameters)
+    explicit RecordingCallback(int parameterCount)
+        : numParameters(parameterCount)
     {
     }
     void onIteration(int iteration, T cost, const T* parameters) override

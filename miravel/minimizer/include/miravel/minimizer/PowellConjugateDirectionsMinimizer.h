@@ -29,7 +29,7 @@ public:
     int minimize(
         T* parameters, T* finalCost, T* residualsOut, T tolerance, int maxIterations) override;
     void setTolerance(T) override { }
-    void setInitialStepSize(T, T stepSize) override { this->stepSize = 5 * stepSize; }
+    void setInitialStepSize(T, T initialStepSize) override { stepSize = 5 * initialStepSize; }
     T evaluateCost(const T* parameters, T* residualsOut) override;
     T evaluateMeanCost(const T* parameters, T* residualsOut) override
     {
