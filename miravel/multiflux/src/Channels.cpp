@@ -54,12 +54,12 @@ double minimumRefractiveIndex()
     return 1.0 / std::sin(52 * degree);
 }
 
-Channels::Channels(double refractiveIndex)
-    : refractiveIndex(refractiveIndex)
+Channels::Channels(double layerRefractiveIndex)
+    : refractiveIndex(layerRefractiveIndex)
     , channels(interiorCount)
     , exteriorChannels(exteriorCount)
 {
-    const double n = refractiveIndex;
+    const double n = layerRefractiveIndex;
     if (!std::isfinite(n) || !(n > minimumRefractiveIndex())) {
         std::ostringstream message;
         message << "Refractive index " << n

@@ -2,10 +2,9 @@
 
 namespace MIRAVEL::multiflux {
 
-DirectionalIllumination::DirectionalIllumination(std::shared_ptr<const Channels> channels)
-    : Illumination(std::move(channels))
-    , incidentFlux(
-          Eigen::VectorXd::Zero(static_cast<Eigen::Index>(this->channels->channels.size())))
+DirectionalIllumination::DirectionalIllumination(std::shared_ptr<const Channels> channelLayout)
+    : Illumination(std::move(channelLayout))
+    , incidentFlux(Eigen::VectorXd::Zero(static_cast<Eigen::Index>(channels->channels.size())))
 {
 }
 

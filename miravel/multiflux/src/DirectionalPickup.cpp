@@ -6,11 +6,11 @@
 
 namespace MIRAVEL::multiflux {
 
-DirectionalPickup::DirectionalPickup(std::shared_ptr<const Channels> channels,
-    std::vector<unsigned> selection, bool includeTransmission)
-    : Pickup(std::move(channels))
-    , selection(std::move(selection))
-    , includeTransmission(includeTransmission)
+DirectionalPickup::DirectionalPickup(std::shared_ptr<const Channels> channelLayout,
+    std::vector<unsigned> selectedChannels, bool reportTransmission)
+    : Pickup(std::move(channelLayout))
+    , selection(std::move(selectedChannels))
+    , includeTransmission(reportTransmission)
 {
 }
 

@@ -40,23 +40,23 @@ Eigen::Matrix2d exponential2x2(const Eigen::Matrix2d& a)
 
 } // namespace
 
-MultiFluxEngineImpl::MultiFluxEngineImpl(std::shared_ptr<const Channels> channels,
-    double refractiveIndex, std::shared_ptr<const PhaseFunction> phaseFunction,
-    const std::vector<LayerSetup>& setups)
-    : channels(std::move(channels))
-    , refractiveIndex(refractiveIndex)
-    , setups(setups)
-    , eigenSolver(static_cast<Eigen::Index>(this->channels->channels.size()))
-    , qr(static_cast<Eigen::Index>(this->channels->channels.size()),
-          static_cast<Eigen::Index>(this->channels->channels.size()))
+MultiFluxEngineImpl::MultiFluxEngineImpl(std::shared_ptr<const Channels> channelLayout,
+    double layerRefractiveIndex, std::shared_ptr<const PhaseFunction> initialPhaseFunction,
+    const std::vector<LayerSetup>& layerSetups)
+    : channels(std::move(channelLayout))
+    , refractiveIndex(layerRefractiveIndex)
+    , setups(layerSetups)
+    , eigenSolver(static_cast<Eigen::Index>(channels->channels.size()))
+    , qr(static_cast<Eigen::Index>(channels->channels.size()),
+          static_cast<Eigen::Index>(channels->channels.size()))
 {
-    setupCache.resize(this->setups.size());
-    for (std::size_t s = 0; s < this->setups.size(); ++s) {
-        setupCache[s].boundaryMatrix = buildBoundaryMatrix(this->setups[s]);
-        for (const Observation& observation : this->setups[s].observations)
+    setupCache.resize(setups.size());
+    for (std::size_t s = 0; s < setups.size(); ++s) {
+        setupCache[s].boundaryMatrix = buildBoundaryMatrix(setups[s]);
+        for (const Observation& observation : setups[s].observations)
             setupCache[s].incidentFluxes.push_back(observation.illumination->flux());
     }
-    setPhaseFunction(std::move(phaseFunction));
+    setPhaseFunction(std::move(initialPhaseFunction));
 }
 
 unsigned MultiFluxEngineImpl::getNumOutputs() const
@@ -68,14 +68,14 @@ unsigned MultiFluxEngineImpl::getNumOutputs() const
     return count;
 }
 
-void MultiFluxEngineImpl::setPhaseFunction(std::shared_ptr<const PhaseFunction> phaseFunction)
+void MultiFluxEngineImpl::setPhaseFunction(std::shared_ptr<const PhaseFunction> newPhaseFunction)
 {
-    this->phaseFunction = std::move(phaseFunction);
+    phaseFunction = std::move(newPhaseFunction);
     const auto n = static_cast<Eigen::Index>(channels->channels.size());
     phaseMatrix.resize(n, n);
     for (Eigen::Index i = 0; i < n; ++i)
         for (Eigen::Index j = 0; j < n; ++j)
-            phaseMatrix(i, j) = this->phaseFunction->value(
+            phaseMatrix(i, j) = phaseFunction->value(
                 *channels, static_cast<unsigned>(i), static_cast<unsigned>(j));
 }
 

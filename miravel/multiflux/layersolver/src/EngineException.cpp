@@ -5,22 +5,22 @@
 
 namespace MIRAVEL::multiflux::layersolver {
 
-EngineException::EngineException(std::int32_t kind, const std::string& message)
+EngineException::EngineException(std::int32_t errorKind, const std::string& message)
     : std::runtime_error(message)
-    , kind(kind)
+    , kind(errorKind)
 {
 }
 
 EngineException::EngineException(
-    std::int32_t kind, const std::string& message, std::string argument1)
-    : EngineException(kind, message)
+    std::int32_t errorKind, const std::string& message, std::string argument1)
+    : EngineException(errorKind, message)
 {
     arguments.push_back(std::move(argument1));
 }
 
-EngineException::EngineException(
-    std::int32_t kind, const std::string& message, std::string argument1, std::string argument2)
-    : EngineException(kind, message, std::move(argument1))
+EngineException::EngineException(std::int32_t errorKind, const std::string& message,
+    std::string argument1, std::string argument2)
+    : EngineException(errorKind, message, std::move(argument1))
 {
     arguments.push_back(std::move(argument2));
 }

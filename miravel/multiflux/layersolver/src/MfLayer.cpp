@@ -54,23 +54,23 @@ MfMatrix scalar(double value)
 
 } // namespace
 
-MfLayer::MfLayer(std::int32_t mode, double refractiveIndex, double reflectanceOffset)
-    : mode(mode)
-    , refractiveIndex(refractiveIndex)
-    , reflectanceOffset(reflectanceOffset)
-    , geometryVariant(mode == 1 ? GeometryVariant::Incidence45Detection0
-                                : GeometryVariant::Incidence0Detection45)
+MfLayer::MfLayer(std::int32_t layerMode, double layerRefractiveIndex, double layerReflectanceOffset)
+    : mode(layerMode)
+    , refractiveIndex(layerRefractiveIndex)
+    , reflectanceOffset(layerReflectanceOffset)
+    , geometryVariant(layerMode == 1 ? GeometryVariant::Incidence45Detection0
+                                     : GeometryVariant::Incidence0Detection45)
 {
-    SetupGeometryLayer(
-        refractiveIndex, scalar(reflectanceOffset), geometryVariant, channelData, geometryData);
+    SetupGeometryLayer(layerRefractiveIndex, scalar(layerReflectanceOffset), geometryVariant,
+        channelData, geometryData);
 }
 
-MfLayer::MfLayer(std::int32_t mode, double refractiveIndex)
+MfLayer::MfLayer(std::int32_t layerMode, double layerRefractiveIndex)
     : flakeLayer(true)
-    , mode(mode)
-    , refractiveIndex(refractiveIndex)
+    , mode(layerMode)
+    , refractiveIndex(layerRefractiveIndex)
 {
-    SetupFlakeLayer(refractiveIndex, channelData, geometryData, flakePhases, gridData);
+    SetupFlakeLayer(layerRefractiveIndex, channelData, geometryData, flakePhases, gridData);
     solidAngles = channelData[0];
     signedCosines = channelData[1];
     fresnelReflectances = channelData[3];

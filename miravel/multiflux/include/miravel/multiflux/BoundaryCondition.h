@@ -12,8 +12,8 @@ namespace MIRAVEL::multiflux {
 /// band (row: band receiving, column: band arriving). Immutable; shared read-only.
 class BoundaryCondition {
 public:
-    explicit BoundaryCondition(std::shared_ptr<const Channels> channels)
-        : channels(std::move(channels))
+    explicit BoundaryCondition(std::shared_ptr<const Channels> channelLayout)
+        : channels(std::move(channelLayout))
     {
     }
     virtual ~BoundaryCondition() = default;
@@ -27,7 +27,7 @@ protected:
 /// reflectance; bands do not couple.
 class SmoothFresnelBoundary : public BoundaryCondition {
 public:
-    explicit SmoothFresnelBoundary(std::shared_ptr<const Channels> channels);
+    explicit SmoothFresnelBoundary(std::shared_ptr<const Channels> channelLayout);
     const Eigen::MatrixXd& matrix() const override { return reflectionMatrix; }
 
 private:

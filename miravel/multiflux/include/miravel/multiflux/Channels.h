@@ -27,7 +27,7 @@ struct Channel {
 /// Immutable after construction; share it read-only between threads.
 class Channels {
 public:
-    explicit Channels(double refractiveIndex);
+    explicit Channels(double layerRefractiveIndex);
 
     /// First exterior channel j with thetaMin <= theta < thetaMax; the last index when none
     /// contains theta.

@@ -12,8 +12,8 @@ namespace MIRAVEL::multiflux {
 /// channels at the top, the others the upward channels at the bottom.
 class Illumination {
 public:
-    explicit Illumination(std::shared_ptr<const Channels> channels)
-        : channels(std::move(channels))
+    explicit Illumination(std::shared_ptr<const Channels> channelLayout)
+        : channels(std::move(channelLayout))
     {
     }
     virtual ~Illumination() = default;
@@ -28,7 +28,7 @@ protected:
 /// Not thread-safe while being aimed.
 class DirectionalIllumination : public Illumination {
 public:
-    explicit DirectionalIllumination(std::shared_ptr<const Channels> channels);
+    explicit DirectionalIllumination(std::shared_ptr<const Channels> channelLayout);
     const Eigen::VectorXd& flux() const override { return incidentFlux; }
     /// theta: polar angle outside the layer, radians.
     void setDirection(double theta);

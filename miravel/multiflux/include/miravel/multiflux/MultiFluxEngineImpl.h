@@ -22,12 +22,13 @@ namespace MIRAVEL::multiflux {
 /// members; one thread at a time.
 class MultiFluxEngineImpl : public MultiFluxEngine {
 public:
-    MultiFluxEngineImpl(std::shared_ptr<const Channels> channels, double refractiveIndex,
-        std::shared_ptr<const PhaseFunction> phaseFunction, const std::vector<LayerSetup>& setups);
+    MultiFluxEngineImpl(std::shared_ptr<const Channels> channelLayout, double layerRefractiveIndex,
+        std::shared_ptr<const PhaseFunction> initialPhaseFunction,
+        const std::vector<LayerSetup>& layerSetups);
 
     unsigned getNumOutputs() const override;
     void compute(double absorption, double scattering, double thickness, double* out) override;
-    void setPhaseFunction(std::shared_ptr<const PhaseFunction> phaseFunction) override;
+    void setPhaseFunction(std::shared_ptr<const PhaseFunction> newPhaseFunction) override;
 
 private:
     struct SetupCache {

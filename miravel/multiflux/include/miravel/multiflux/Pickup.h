@@ -14,8 +14,8 @@ namespace MIRAVEL::multiflux {
 /// Immutable; shared read-only.
 class Pickup {
 public:
-    explicit Pickup(std::shared_ptr<const Channels> channels)
-        : channels(std::move(channels))
+    explicit Pickup(std::shared_ptr<const Channels> channelLayout)
+        : channels(std::move(channelLayout))
     {
     }
     virtual ~Pickup() = default;
@@ -29,12 +29,12 @@ protected:
 };
 
 /// Reports the upward fluxes at the top (most grazing band first) and, with
-/// includeTransmission, the downward fluxes at the bottom (normal band first). A non-empty
-/// selection instead reports the top fluxes of the selected interior channels, in order.
+/// reportTransmission, the downward fluxes at the bottom (normal band first). A non-empty
+/// selectedChannels instead reports the top fluxes of the selected interior channels, in order.
 class DirectionalPickup : public Pickup {
 public:
-    explicit DirectionalPickup(std::shared_ptr<const Channels> channels,
-        std::vector<unsigned> selection = {}, bool includeTransmission = true);
+    explicit DirectionalPickup(std::shared_ptr<const Channels> channelLayout,
+        std::vector<unsigned> selectedChannels = {}, bool reportTransmission = true);
     unsigned getNumOutputs() const override;
     void compute(const Eigen::VectorXd& eigenvalues, const Eigen::MatrixXd& eigenvectors,
         const Eigen::VectorXd& coefficients, double thickness, double* out) const override;

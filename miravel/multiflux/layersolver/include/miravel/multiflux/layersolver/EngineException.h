@@ -15,9 +15,9 @@ namespace MIRAVEL::multiflux::layersolver {
 /// copied deeply; no shared state.
 class EngineException : public std::runtime_error {
 public:
-    EngineException(std::int32_t kind, const std::string& message);
-    EngineException(std::int32_t kind, const std::string& message, std::string argument1);
-    EngineException(std::int32_t kind, const std::string& message, std::string argument1,
+    EngineException(std::int32_t errorKind, const std::string& message);
+    EngineException(std::int32_t errorKind, const std::string& message, std::string argument1);
+    EngineException(std::int32_t errorKind, const std::string& message, std::string argument1,
         std::string argument2);
 
     std::int32_t GetKind() const noexcept { return kind; }

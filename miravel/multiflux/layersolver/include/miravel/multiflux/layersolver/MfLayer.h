@@ -32,9 +32,9 @@ namespace MIRAVEL::multiflux::layersolver {
 class MfLayer {
 public:
     /// A geometry layer.
-    MfLayer(std::int32_t mode, double refractiveIndex, double reflectanceOffset);
+    MfLayer(std::int32_t layerMode, double layerRefractiveIndex, double layerReflectanceOffset);
     /// A flake layer.
-    MfLayer(std::int32_t mode, double refractiveIndex);
+    MfLayer(std::int32_t layerMode, double layerRefractiveIndex);
     MfLayer(const MfLayer&) = delete;
     MfLayer& operator=(const MfLayer&) = delete;
 
