@@ -276,36 +276,43 @@ void SpectralDefinition::resampleTo(double* out, double first, double step, int 
     }
 }
 
-void SpectralDefinition::resampleSprague(double* out, double first, double step, int count) const
+namespace {
+
+// Both exact resamplers apply to a 5 or 10 nm table read at 1 nm from one of
+// its own wavelengths; another 1 nm start writes nothing, and other steps take
+// the general resampling. `exact(start, step, first)` fills `out`.
+template <typename Exact>
+void resampleWithExactRule(const SpectralDefinition& definition, double* out, double first,
+    double step, int count, Exact exact)
 {
-    if (mKind == 0) {
+    if (definition.mKind == 0) {
         std::fill_n(out, std::max(count, 0), 100.0);
         return;
     }
-    if ((mStep == 10.0 || mStep == 5.0) && step == 1.0) {
-        const double offset = (first - mStart) / mStep;
+    if ((definition.mStep == 10.0 || definition.mStep == 5.0) && step == 1.0) {
+        const double offset = (first - definition.mStart) / definition.mStep;
         if (offset == std::floor(offset))
-            spragueInterpolate(static_cast<int>(mStart), static_cast<int>(mStep), mCount,
-                static_cast<int>(first), 1, count, mValues.data(), out);
+            exact(static_cast<int>(definition.mStart), static_cast<int>(definition.mStep),
+                static_cast<int>(first));
         return;
     }
-    resampleTo(out, first, step, count);
+    definition.resampleTo(out, first, step, count);
+}
+
+} // namespace
+
+void SpectralDefinition::resampleSprague(double* out, double first, double step, int count) const
+{
+    resampleWithExactRule(*this, out, first, step, count, [&](int start, int ownStep, int from) {
+        spragueInterpolate(start, ownStep, mCount, from, 1, count, mValues.data(), out);
+    });
 }
 
 void SpectralDefinition::resampleLagrange(double* out, double first, double step, int count) const
 {
-    if (mKind == 0) {
-        std::fill_n(out, std::max(count, 0), 100.0);
-        return;
-    }
-    if ((mStep == 10.0 || mStep == 5.0) && step == 1.0) {
-        const double offset = (first - mStart) / mStep;
-        if (offset == std::floor(offset))
-            lagrangeResample(static_cast<int>(mStart), static_cast<int>(mStep), mCount,
-                static_cast<int>(first), 1, count, 3, mValues.data(), out);
-        return;
-    }
-    resampleTo(out, first, step, count);
+    resampleWithExactRule(*this, out, first, step, count, [&](int start, int ownStep, int from) {
+        lagrangeResample(start, ownStep, mCount, from, 1, count, 3, mValues.data(), out);
+    });
 }
 
 SpectralDefinition& initDaylightD50(SpectralDefinition& definition)
