@@ -1,60 +1,90 @@
 #pragma once
 
-#include <hdf5.h>
+#include <H5Ipublic.h>
+#include <H5Tpublic.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace lumf {
 
-/// A node of an open material file: named datasets of its HDF5 group.
+class LumfFile;
+class NodeChildren;
+
+/// One HDF5 group of an open material file, as an object of the class its
+/// type key selects.
 ///
-/// Borrows the group handle, which must stay open while the node is used.
-/// Reading tolerates missing or mismatched datasets (answers false or 0);
-/// on a read-only file every change is refused (answers false, and
-/// removeData logs "File is read-only. No data written or removed." to the
-/// standard error stream). One thread at a time, like the HDF5 library.
+/// Node classes add operations, never data: everything but the tree links
+/// lives in the file and is read on each call. The node owns its name, its
+/// children container and its open group; the file and the parent are
+/// borrowed. Children hold their nodes through intrusive reference counts:
+/// `release` at 0 deletes. Node pointers handed out are borrowed and stay
+/// valid while the node is in the tree. One thread at a time per file.
 class LumfBaseNode {
 public:
-    /// `compressionLevel`: deflate level of chunked datasets, 0 for none.
-    LumfBaseNode(hid_t group, bool readOnly, int compressionLevel = 0) noexcept
-        : m_group(group)
-        , m_readOnly(readOnly)
-        , m_compressionLevel(compressionLevel)
-    {
-    }
+    LumfBaseNode();
+    LumfBaseNode(const LumfBaseNode&) = delete;
+    LumfBaseNode& operator=(const LumfBaseNode&) = delete;
 
-    /// True only when the dataset exists, holds exactly `count` elements and
-    /// the read with `memoryType` succeeds; reads nothing otherwise.
+    // --- the operations every node class shares -------------------------------------
+    virtual const std::string& getTypeKey() const = 0;
+    virtual LumfBaseNode* resolve();
+    virtual ~LumfBaseNode();
+    /// Sets the name (with '/' and '\\' replaced by '_') and the file; touches
+    /// neither the file nor the group.
+    virtual void attach(LumfFile* file, const std::string& name);
+    virtual bool isCollection() const;
+    virtual bool isEnumeration() const;
+    virtual bool isRepresentation() const;
+    virtual bool isResource() const;
+
+    // --- state ------------------------------------------------------------------------
+    const std::string& getName() const noexcept { return m_name; }
+    LumfFile* getFile() const noexcept { return m_file; }
+    LumfBaseNode* getParent() const noexcept { return m_parent; }
+    hid_t getGroupId() const noexcept { return m_groupId; }
+    std::int32_t getReferenceCount() const noexcept { return m_referenceCount; }
+    void addRef() noexcept { ++m_referenceCount; }
+    /// Drops one reference; at 0 the node is deleted. Throws
+    /// std::runtime_error "Bad ref count!" when the count is already 0 or less.
+    void release();
+    void setGroupId(hid_t groupId) noexcept { m_groupId = groupId; }
+    bool isFileReadOnly() const;
+
+    // --- the node tree ----------------------------------------------------------------
+
+    // --- attributes and datasets ------------------------------------------------------
     bool readData(
         const std::string& name, void* buffer, std::uint64_t count, hid_t memoryType) const;
-    /// Number of dimensions; a scalar counts 1, an absent dataset 0.
     int getDataRank(const std::string& name) const;
-    /// Number of elements, 0 when absent.
     std::uint64_t getDataSize(const std::string& name) const;
-    /// As readData for 32-bit floats; 16-bit half floats are widened.
     bool readFloatData(const std::string& name, float* buffer, std::uint64_t count) const;
     /// For a rank-1 dataset: `values` takes its element count and its values
     /// as 32-bit integers (halves converted) and the read's result is
     /// answered. Absent or other rank: false, `values` unchanged.
     bool readIntVector(const std::string& name, std::vector<std::int32_t>& values) const;
-
-    /// Creates or replaces the dataset (rank 0: scalar; others chunked).
     bool writeData(const std::string& name, const void* data, hid_t memoryType,
-        std::size_t elementSize, int rank, const std::uint64_t* dims);
-    /// Removes the attributes "lumf.datatype" and "lumf.boolean".
+        std::size_t elementSize, int rank, const std::uint64_t* dims,
+        const std::uint64_t* chunkDims = nullptr);
     bool clearDataType(const std::string& name);
-    /// Writes the 32-bit attribute "lumf.flags".
     bool setDataFlags(const std::string& name, std::int32_t flags);
-    bool removeData(const std::string& name);
+    void removeData(const std::string& name);
 
-    bool isReadOnly() const noexcept { return m_readOnly; }
+protected:
+    // The tree editors and readers set these; node classes only read them.
+    void setParent(LumfBaseNode* parent) noexcept { m_parent = parent; }
+    NodeChildren& children() noexcept { return *m_children; }
+    const NodeChildren& children() const noexcept { return *m_children; }
 
 private:
-    hid_t m_group;
-    bool m_readOnly;
-    int m_compressionLevel;
+    std::string m_name;
+    LumfFile* m_file = nullptr;
+    std::unique_ptr<NodeChildren> m_children;
+    LumfBaseNode* m_parent = nullptr;
+    std::int32_t m_referenceCount = 0;
+    hid_t m_groupId = -1;
 };
 
 } // namespace lumf

@@ -3,16 +3,12 @@
 #include <cstdint>
 #include <vector>
 
-namespace lumf {
-class LumfBaseNode;
-}
-
 namespace MIRAVEL::utils {
 
 /// The sparse hemisphere lookup table over the parabolic map: for every grid
 /// cell inside the hemisphere the three sample indices and barycentric
 /// weights of the Delaunay triangle holding the cell's direction. A plain
-/// value type; filled by a build or readFromNode, then only read (readers
+/// value type; filled by a build or read from a material file, then only read (readers
 /// may share it).
 class ScatteredDataInterpolator {
 public:
@@ -38,17 +34,6 @@ public:
     std::vector<Row> rows;
     bool interpolationToZero = false;
     std::vector<Sample> samples;
-
-    /// Reads the datasets "InterpolationToZero", "InterpolationType",
-    /// "Indices", "Weights", "Lines" and "Samples" of `node` (null: nothing).
-    /// Missing scalars read as false and 0. Cells, rows and resolution are
-    /// replaced only by a complete, consistent set whose sample indices all
-    /// address the table's samples (when it has any); otherwise they keep
-    /// their contents.
-    static void readFromNode(const lumf::LumfBaseNode* node, ScatteredDataInterpolator& table);
-    /// Writes the datasets above (null node: nothing). Empty arrays remove
-    /// theirs; without samples an existing "Samples" stays.
-    static void writeToNode(const ScatteredDataInterpolator& table, lumf::LumfBaseNode* node);
 
     /// The dataset arrays: three indices and three weights per cell, and the
     /// three fields per row (only when there are cells).
