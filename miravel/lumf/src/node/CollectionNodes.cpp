@@ -6,6 +6,7 @@
 
 #include "TypeKeys.h"
 
+#include <string_view>
 #include <type_traits>
 
 namespace lumf {
@@ -22,12 +23,16 @@ template <class B> std::string baseArgumentKey()
         return B::staticTypeKey();
 }
 
+template <class E, class B> std::string compositeKeyOf(std::string_view form)
+{
+    return detail::compositeTypeKey(form, E::staticTypeKey(), baseArgumentKey<B>());
+}
+
 } // namespace
 
 template <class E, class B> const std::string& LumfCollectionNode<E, B>::staticTypeKey()
 {
-    static const std::string key
-        = detail::compositeTypeKey("Collection", E::staticTypeKey(), baseArgumentKey<B>());
+    static const std::string key = compositeKeyOf<E, B>("Collection");
     return key;
 }
 
@@ -38,8 +43,7 @@ template <class E, class B> const std::string& LumfCollectionNode<E, B>::getType
 
 template <class E, class B> const std::string& LumfEnumerationNode<E, B>::staticTypeKey()
 {
-    static const std::string key
-        = detail::compositeTypeKey("Enumeration", E::staticTypeKey(), baseArgumentKey<B>());
+    static const std::string key = compositeKeyOf<E, B>("Enumeration");
     return key;
 }
 
