@@ -17,8 +17,8 @@
 
 namespace ov {
 
-/// A dense image of elements of type T (unsigned 8/16/32-bit, Imath::half,
-/// float or double). Element (x, y, z, c) lies at index
+/// A dense image of elements of type T (unsigned 8/16/32-bit, signed 32-bit,
+/// bool, Imath::half, float or double). Element (x, y, z, c) lies at index
 /// ((z * height + y) * width + x) * channels + c: channels innermost, then x,
 /// then y, then z. Newly allocated pixels are zero. A value type: copies are
 /// deep; moving swaps. Not thread-safe for concurrent writes.
@@ -154,14 +154,17 @@ inline void checkValueCastType(int valueCastType)
         throwInvalidValueCastType();
 }
 
-/// One element as float: unsigned integers may be normalised by their
-/// largest value (in double precision); everything else keeps its value.
+/// One element as float: integers may be normalised by their largest value
+/// (in double precision); everything else keeps its value. A signed type's
+/// lowest value lies one step beyond -max, so its quotient is held at -1.
 template <typename T> float elementToFloat(T value, int valueCastType)
 {
-    if constexpr (std::is_integral_v<T> && std::is_unsigned_v<T> && !std::is_same_v<T, bool>) {
-        if (valueCastType == ValueCast::normalize)
-            return static_cast<float>(
-                static_cast<double>(value) / static_cast<double>(std::numeric_limits<T>::max()));
+    if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>) {
+        if (valueCastType == ValueCast::normalize) {
+            const double quotient
+                = static_cast<double>(value) / static_cast<double>(std::numeric_limits<T>::max());
+            return static_cast<float>(std::max(quotient, -1.0));
+        }
     }
     return static_cast<float>(value);
 }

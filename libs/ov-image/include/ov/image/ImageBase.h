@@ -10,7 +10,8 @@
 namespace ov {
 
 /// Value cast types of the image conversions: keep the numeric values, or
-/// map the full range of an unsigned integer type onto [0, 1].
+/// map the full range of an integer type onto [0, 1] (unsigned) or [-1, 1]
+/// (signed).
 namespace ValueCast {
 inline constexpr int keep = 0;
 inline constexpr int normalize = 1;
