@@ -113,6 +113,18 @@ void extract(const unsigned char* pixels, int width, int height, int colourCount
         *countOut = n;
 }
 
+/// `extract`, with nothing escaping: any failure stores a count of 0.
+void extractGuarded(const unsigned char* pixels, int width, int height, int colourCount,
+    double* labOut, int* countOut, ByteOrder order, ColorTranslationChain& (*chain)()) noexcept
+{
+    kelvane::cinterface::guardedVoid(
+        [&] { extract(pixels, width, height, colourCount, labOut, countOut, order, chain); },
+        [&] {
+            if (countOut)
+                *countOut = 0;
+        });
+}
+
 } // namespace
 
 extern "C" {
@@ -120,29 +132,15 @@ extern "C" {
 void KVImageExtractLab(const unsigned char* pixels, int width, int height, int colourCount,
     double* labOut, int* countOut)
 {
-    kelvane::cinterface::guardedVoid(
-        [&] {
-            extract(pixels, width, height, colourCount, labOut, countOut, kARGB,
-                cachedChain<typedDescriptor<29>, typedDescriptor<3>, 1>);
-        },
-        [&] {
-            if (countOut)
-                *countOut = 0;
-        });
+    extractGuarded(pixels, width, height, colourCount, labOut, countOut, kARGB,
+        cachedChain<typedDescriptor<29>, typedDescriptor<3>, 1>);
 }
 
 void KVImageExtractLabFromBGRA(const unsigned char* pixels, int width, int height, int colourCount,
     double* labOut, int* countOut)
 {
-    kelvane::cinterface::guardedVoid(
-        [&] {
-            extract(pixels, width, height, colourCount, labOut, countOut, kBGRA,
-                cachedChain<typedDescriptor<29>, typedDescriptor<3>, 2>);
-        },
-        [&] {
-            if (countOut)
-                *countOut = 0;
-        });
+    extractGuarded(pixels, width, height, colourCount, labOut, countOut, kBGRA,
+        cachedChain<typedDescriptor<29>, typedDescriptor<3>, 2>);
 }
 
 } // extern "C"
