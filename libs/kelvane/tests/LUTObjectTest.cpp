@@ -184,45 +184,59 @@ TEST_F(LUTObjectTest, TableMatchesLittleCMS)
     EXPECT_EQ(getLUTValue(full, 1, 2, 3, 2), table[3 * ((1 * n + 2) * n + 3) + 2]);
 }
 
-TEST_F(LUTObjectTest, ApplyReachesTheTableCorners)
+/// A coarse LUT object for what does not need the program's grid.
+class SmallLUTObjectTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        display = displayProfile();
+        lut = makeLUT({ &display }, kLast + 1);
+        ASSERT_NE(lut, nullptr);
+        coarse = lut.get();
+    }
+    static constexpr int kLast = 8;
+    Bytes display;
+    LUT lut;
+    KVLUTObjectHandle coarse = nullptr;
+};
+
+TEST_F(SmallLUTObjectTest, ApplyReachesTheTableCorners)
 {
-    ASSERT_NE(full, nullptr);
     const double source[6] = { 0.0, 0.0, 0.0, 0.95047, 1.0, 1.08883 };
     const double copy[6] = { 0.0, 0.0, 0.0, 0.95047, 1.0, 1.08883 };
     double out[6] = {};
-    ASSERT_EQ(applyLUTObject(full, source, out, 2), 1);
+    ASSERT_EQ(applyLUTObject(coarse, source, out, 2), 1);
     EXPECT_EQ(std::memcmp(source, copy, sizeof source), 0);
     for (int c = 0; c < 3; ++c) {
-        EXPECT_NEAR(out[c], getLUTValue(full, 0, 0, 0, c), 1e-6);
-        EXPECT_NEAR(out[3 + c], getLUTValue(full, 63, 63, 63, c), 2e-3);
+        EXPECT_NEAR(out[c], getLUTValue(coarse, 0, 0, 0, c), 1e-6);
+        EXPECT_NEAR(out[3 + c], getLUTValue(coarse, kLast, kLast, kLast, c), 2e-3);
     }
     // A channel that is negative after the matrix enters the table as 0;
     // NaN and infinity give defined values too.
     const double odd[9] = { 0.0, 0.0, 0.5, std::numeric_limits<double>::quiet_NaN(), 0.0, 0.0,
         std::numeric_limits<double>::infinity(), 1.0, 1.0 };
     double oddOut[9] = {};
-    ASSERT_EQ(applyLUTObject(full, odd, oddOut, 3), 1);
+    ASSERT_EQ(applyLUTObject(coarse, odd, oddOut, 3), 1);
     for (int c = 0; c < 3; ++c)
-        EXPECT_NEAR(oddOut[3 + c], getLUTValue(full, 0, 0, 0, c), 1e-6);
+        EXPECT_NEAR(oddOut[3 + c], getLUTValue(coarse, 0, 0, 0, c), 1e-6);
     for (const double v : oddOut)
         EXPECT_TRUE(std::isfinite(v));
 }
 
-TEST_F(LUTObjectTest, GettersOutsideTheGridAnswerZero)
+TEST_F(SmallLUTObjectTest, GettersOutsideTheGridAnswerZero)
 {
-    ASSERT_NE(full, nullptr);
-    EXPECT_EQ(getLUTValue(full, 64, 0, 0, 0), 0.0f);
-    EXPECT_EQ(getLUTValue(full, 0, -1, 0, 0), 0.0f);
-    EXPECT_EQ(getLUTValue(full, 0, 0, 0, 3), 0.0f);
-    EXPECT_EQ(getLUTSize(full, 3), 0);
-    EXPECT_EQ(getLUTSize(full, -1), 0);
-    EXPECT_EQ(getGamma(full, 3), 0.0f);
-    EXPECT_EQ(getGamma(full, -1), 0.0f);
-    EXPECT_EQ(getMatrixValue(full, 4, 0), 0.0f);
-    EXPECT_EQ(getMatrixValue(full, 0, -1), 0.0f);
-    EXPECT_EQ(applyLUTObject(full, nullptr, nullptr, 1), 0);
-    EXPECT_EQ(applyLUTObject(full, nullptr, nullptr, 0), 1);
-    EXPECT_EQ(applyLUTObject(full, nullptr, nullptr, -1), 0);
+    EXPECT_EQ(getLUTValue(coarse, kLast + 1, 0, 0, 0), 0.0f);
+    EXPECT_EQ(getLUTValue(coarse, 0, -1, 0, 0), 0.0f);
+    EXPECT_EQ(getLUTValue(coarse, 0, 0, 0, 3), 0.0f);
+    EXPECT_EQ(getLUTSize(coarse, 3), 0);
+    EXPECT_EQ(getLUTSize(coarse, -1), 0);
+    EXPECT_EQ(getGamma(coarse, 3), 0.0f);
+    EXPECT_EQ(getGamma(coarse, -1), 0.0f);
+    EXPECT_EQ(getMatrixValue(coarse, 4, 0), 0.0f);
+    EXPECT_EQ(getMatrixValue(coarse, 0, -1), 0.0f);
+    EXPECT_EQ(applyLUTObject(coarse, nullptr, nullptr, 1), 0);
+    EXPECT_EQ(applyLUTObject(coarse, nullptr, nullptr, 0), 1);
+    EXPECT_EQ(applyLUTObject(coarse, nullptr, nullptr, -1), 0);
 }
 
 TEST(LUTObject, NullHandles)

@@ -98,11 +98,9 @@ protected:
         profile = new Bytes(displayProfile());
         encoder = new ColorSpaceNonlinear_IccProfile(
             profile->data(), profile->size(), 1, false, 0, 0.0, 0.0, 0.0, kD65);
-        reference = new ReferenceLUT(*profile);
     }
     static void TearDownTestSuite()
     {
-        delete reference;
         delete encoder;
         delete profile;
     }
@@ -118,11 +116,9 @@ protected:
 
     static Bytes* profile;
     static ColorSpaceNonlinear_IccProfile* encoder;
-    static ReferenceLUT* reference;
 };
 Bytes* IccProfileEncoding::profile = nullptr;
 ColorSpaceNonlinear_IccProfile* IccProfileEncoding::encoder = nullptr;
-ReferenceLUT* IccProfileEncoding::reference = nullptr;
 
 TEST_F(IccProfileEncoding, BlocksOf42AndTheLUTsOutput)
 {
@@ -137,7 +133,8 @@ TEST_F(IccProfileEncoding, BlocksOf42AndTheLUTsOutput)
     EXPECT_EQ(encoder->getAdaptationMethod(), 0);
     EXPECT_EQ(encoder->getWhitePoint(), kD65);
 
-    const std::vector<double> expected = reference->apply({ in.begin(), in.end() });
+    const ReferenceLUT reference(*profile);
+    const std::vector<double> expected = reference.apply({ in.begin(), in.end() });
     for (std::size_t p = 0; p < 100; ++p) {
         for (std::size_t c = 0; c < 3; ++c)
             ASSERT_EQ(out[4 * p + c], static_cast<float>(expected[3 * p + c])) << p;
