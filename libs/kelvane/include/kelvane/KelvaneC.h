@@ -98,6 +98,7 @@ typedef struct KVLUTObjectCell* KVLUTObjectHandle;
 KELVANE_EXPORT KVToneMapSettingsHandle KVCreateSimpleHSVToneMapSettings(
     double knee, double scale, double shape);
 KELVANE_EXPORT unsigned char KVReleaseToneMapSettings(KVToneMapSettingsHandle settings);
+/* Null for a null gridSize. The type and option are kept and not consulted. */
 KELVANE_EXPORT KVLUTObjectSettingsHandle createLUTObjectSettings(
     int lutType, int option, const int gridSize[3]);
 KELVANE_EXPORT unsigned char releaseLUTObjectSettings(KVLUTObjectSettingsHandle settings);
