@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -331,6 +332,10 @@ TEST(XYZProfile, HeaderAndTags)
     EXPECT_EQ(cmsGetColorSpace(profile), cmsSigXYZData);
     EXPECT_EQ(cmsGetPCS(profile), cmsSigXYZData);
     EXPECT_EQ(cmsGetHeaderFlags(profile), 0x00020000u);
+    // Created now, in UTC.
+    struct tm created = {};
+    ASSERT_TRUE(cmsGetHeaderCreationDateTime(profile, &created));
+    EXPECT_LT(std::abs(static_cast<double>(timegm(&created) - std::time(nullptr))), 120.0);
     char text[64] = {};
     cmsGetProfileInfoASCII(profile, cmsInfoDescription, "en", "US", text, sizeof text);
     EXPECT_STREQ(text, "XYZ Profile");

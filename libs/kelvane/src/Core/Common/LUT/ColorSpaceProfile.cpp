@@ -51,11 +51,13 @@ bool writeText(cmsHPROFILE profile, cmsTagSignature tag, const char* text)
     return written;
 }
 
-/// Three identity curves of two entries, a 2 x 2 x 2 identity grid of 16-bit
-/// values and three identity curves again: an "mAB " or "mBA " tag with
-/// neither M curves nor matrix.
-bool writeIdentityLut(cmsHPROFILE profile, cmsTagSignature tag)
+/// Identity curves of two entries, a 2 x 2 x 2 identity grid of 16-bit values
+/// and identity curves again: an "mAB " or "mBA " tag with neither M curves
+/// nor matrix, between two spaces of three channels.
+bool writeIdentityLut(cmsHPROFILE profile, cmsTagSignature tag, int inputs, int outputs)
 {
+    if (inputs != 3 || outputs != 3)
+        return false;
     cmsContext context = cmsGetProfileContextID(profile);
     const cmsUInt16Number ends[2] = { 0, 65535 };
     cmsToneCurve* curve = cmsBuildTabulatedToneCurve16(context, 2, ends);
@@ -97,7 +99,8 @@ bool writeTags(cmsHPROFILE profile, const cColorSpaceProfileXYZ& description)
     for (const char* name : { "A2B0", "A2B1", "A2B2", "B2A0", "B2A1", "B2A2" }) {
         const std::uint32_t tag = iccSignature(name);
         if (description.supportsTag(tag)
-            && !writeIdentityLut(profile, static_cast<cmsTagSignature>(tag)))
+            && !writeIdentityLut(profile, static_cast<cmsTagSignature>(tag),
+                channelCount(description.colorSpace()), channelCount(description.pcs())))
             return false;
     }
     return true;
