@@ -347,6 +347,18 @@ TEST(XYZProfile, HeaderAndTags)
     const unsigned char expected[12]
         = { 0, 0, 0xF6, 0xD5, 0, 0, 0xFF, 0xFF, 0, 0, 0xD3, 0x2C }; // 63189, 65535, 54060
     EXPECT_EQ(std::memcmp(white + 8, expected, sizeof expected), 0);
+    // Little CMS takes it as an input profile, and its tags are the identity.
+    cmsHPROFILE xyz = cmsCreateXYZProfile();
+    cmsHTRANSFORM identity = cmsCreateTransform(
+        profile, TYPE_XYZ_FLT, xyz, TYPE_XYZ_FLT, INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOCACHE);
+    ASSERT_NE(identity, nullptr);
+    const float in[6] = { 0.9642f, 1.0f, 0.8249f, 0.2f, 0.5f, 1.3f };
+    float out[6] = {};
+    cmsDoTransform(identity, in, out, 2);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_NEAR(out[i], in[i], 1e-4f) << i;
+    cmsDeleteTransform(identity);
+    cmsCloseProfile(xyz);
     cmsCloseProfile(profile);
     // Fields Little CMS fills in are patched: platform and creator.
     EXPECT_EQ(std::memcmp(&bytes[40], "MSFT", 4), 0);

@@ -1,7 +1,10 @@
 #include "Core/Common/LUT/LcmsHandles.h"
 
 #include <kelvane/Core/Common/LUT/ColorSpaceProfile.h>
+#include <kelvane/Core/Common/Tables/TableObject.h>
+#include <kelvane/Core/Common/TablesAPI/TableStruct.h>
 
+#include <algorithm>
 #include <array>
 #include <stdexcept>
 
@@ -51,36 +54,90 @@ bool writeText(cmsHPROFILE profile, cmsTagSignature tag, const char* text)
     return written;
 }
 
-/// Identity curves of two entries, a 2 x 2 x 2 identity grid of 16-bit values
-/// and identity curves again: an "mAB " or "mBA " tag with neither M curves
-/// nor matrix, between two spaces of three channels.
-bool writeIdentityLut(cmsHPROFILE profile, cmsTagSignature tag, int inputs, int outputs)
+std::uint16_t encoded16(double value)
 {
-    if (inputs != 3 || outputs != 3)
-        return false;
+    return static_cast<std::uint16_t>(std::clamp(value, 0.0, 1.0) * 65535.0 + 0.5);
+}
+
+/// One curve per table of `part`, each copying its decoded values.
+std::vector<cmsToneCurve*> curvesOf(
+    cmsContext context, const cColorSpaceProfile& description, std::uint32_t tag, int part)
+{
+    std::vector<cmsToneCurve*> curves;
+    for (const auto& table : description.tableFor(tag, part)) {
+        std::vector<cmsUInt16Number> entries(static_cast<std::size_t>(table->totalTableItems));
+        for (int i = 0; i < table->totalTableItems; ++i) {
+            double value = 0.0;
+            table->getItem(&value, i);
+            entries[static_cast<std::size_t>(i)] = encoded16(value);
+        }
+        curves.push_back(cmsBuildTabulatedToneCurve16(
+            context, static_cast<cmsUInt32Number>(entries.size()), entries.data()));
+    }
+    return curves;
+}
+
+/// A stage of the curves of `part`; null when a curve could not be made.
+cmsStage* curveStage(
+    cmsContext context, const cColorSpaceProfile& description, std::uint32_t tag, int part)
+{
+    std::vector<cmsToneCurve*> curves = curvesOf(context, description, tag, part);
+    const bool complete = !curves.empty()
+        && std::all_of(curves.begin(), curves.end(), [](cmsToneCurve* c) { return c != nullptr; });
+    cmsStage* stage = complete ? cmsStageAllocToneCurves(
+                          context, static_cast<cmsUInt32Number>(curves.size()), curves.data())
+                               : nullptr;
+    for (cmsToneCurve* curve : curves)
+        if (curve)
+            cmsFreeToneCurve(curve);
+    return stage;
+}
+
+/// The grid of part 3 at the precision of the profile's bit depth (16 bits).
+cmsStage* gridStage(cmsContext context, const cColorSpaceProfile& description, std::uint32_t tag)
+{
+    const auto tables = description.tableFor(tag, 3);
+    if (tables.size() != 1 || tables.front()->numInputChannels < 1)
+        return nullptr;
+    const TableStruct& grid = *tables.front();
+    const int channels = grid.numOutputChannels;
+    std::vector<cmsUInt16Number> values(static_cast<std::size_t>(grid.totalTableItems) * channels);
+    std::vector<double> item(static_cast<std::size_t>(channels));
+    for (int i = 0; i < grid.totalTableItems; ++i) {
+        grid.getItem(item.data(), i);
+        for (int c = 0; c < channels; ++c)
+            values[static_cast<std::size_t>(i * channels + c)]
+                = encoded16(item[static_cast<std::size_t>(c)]);
+    }
+    return cmsStageAllocCLut16bit(context, static_cast<cmsUInt32Number>(grid.inputChannelSize[0]),
+        static_cast<cmsUInt32Number>(grid.numInputChannels), static_cast<cmsUInt32Number>(channels),
+        values.data());
+}
+
+/// An "mAB " or "mBA " tag from the A curves, the grid and the B curves of
+/// the description; no M curves and no matrix.
+bool writeLut(cmsHPROFILE profile, const cColorSpaceProfile& description, std::uint32_t tag)
+{
     cmsContext context = cmsGetProfileContextID(profile);
-    const cmsUInt16Number ends[2] = { 0, 65535 };
-    cmsToneCurve* curve = cmsBuildTabulatedToneCurve16(context, 2, ends);
-    if (!curve)
+    const int inputs = channelCount(description.colorSpace());
+    const int outputs = channelCount(description.pcs());
+    cmsPipeline* lut = cmsPipelineAlloc(
+        context, static_cast<cmsUInt32Number>(inputs), static_cast<cmsUInt32Number>(outputs));
+    if (!lut)
         return false;
-    cmsToneCurve* curves[3] = { curve, curve, curve };
-    cmsUInt16Number grid[8 * 3];
-    for (int i = 0; i < 8; ++i) {
-        grid[3 * i] = (i & 4) ? 65535 : 0;
-        grid[3 * i + 1] = (i & 2) ? 65535 : 0;
-        grid[3 * i + 2] = (i & 1) ? 65535 : 0;
+    cmsStage* const stages[3] = { curveStage(context, description, tag, 0),
+        gridStage(context, description, tag), curveStage(context, description, tag, 4) };
+    bool complete = true;
+    for (cmsStage* stage : stages) {
+        // A stage the pipeline did not take is still ours to free.
+        if (complete && stage && cmsPipelineInsertStage(lut, cmsAT_END, stage))
+            continue;
+        complete = false;
+        if (stage)
+            cmsStageFree(stage);
     }
-    bool written = false;
-    if (cmsPipeline* lut = cmsPipelineAlloc(context, 3, 3)) {
-        written
-            = cmsPipelineInsertStage(lut, cmsAT_END, cmsStageAllocToneCurves(context, 3, curves))
-            && cmsPipelineInsertStage(
-                lut, cmsAT_END, cmsStageAllocCLut16bit(context, 2, 3, 3, grid))
-            && cmsPipelineInsertStage(lut, cmsAT_END, cmsStageAllocToneCurves(context, 3, curves))
-            && cmsWriteTag(profile, tag, lut);
-        cmsPipelineFree(lut);
-    }
-    cmsFreeToneCurve(curve);
+    const bool written = complete && cmsWriteTag(profile, static_cast<cmsTagSignature>(tag), lut);
+    cmsPipelineFree(lut);
     return written;
 }
 
@@ -98,9 +155,7 @@ bool writeTags(cmsHPROFILE profile, const cColorSpaceProfileXYZ& description)
         return false;
     for (const char* name : { "A2B0", "A2B1", "A2B2", "B2A0", "B2A1", "B2A2" }) {
         const std::uint32_t tag = iccSignature(name);
-        if (description.supportsTag(tag)
-            && !writeIdentityLut(profile, static_cast<cmsTagSignature>(tag),
-                channelCount(description.colorSpace()), channelCount(description.pcs())))
+        if (description.supportsTag(tag) && !writeLut(profile, description, tag))
             return false;
     }
     return true;
@@ -134,6 +189,25 @@ cColorSpaceProfile::~cColorSpaceProfile() = default;
 bool cColorSpaceProfileXYZ::supportsTag(std::uint32_t tag) const
 {
     return tag == iccSignature("A2B0") || tag == iccSignature("B2A0");
+}
+
+std::vector<std::unique_ptr<TableStruct>> cColorSpaceProfileXYZ::tableFor(
+    std::uint32_t tag, int part) const
+{
+    std::vector<std::unique_ptr<TableStruct>> tables;
+    if (!supportsTag(tag) || (part != 0 && part != 3 && part != 4))
+        return tables;
+    const int twoPoints[3] = { 2, 2, 2 };
+    const bool curves = part != 3;
+    for (int k = 0; k < (curves ? 3 : 1); ++k) {
+        auto table = std::make_unique<TableStruct>();
+        const int status = curves ? table->define(2, 0, DoubleType, 1, 1, twoPoints)
+                                  : table->define(3, 0, DoubleType, 3, 3, twoPoints);
+        if (status != QVL_SUCCESS || table->fillIdentity() != QVL_SUCCESS)
+            throw std::runtime_error("XYZ Profile could not be written");
+        tables.push_back(std::move(table));
+    }
+    return tables;
 }
 
 std::uint32_t cColorSpaceProfileXYZ::colorSpace() const

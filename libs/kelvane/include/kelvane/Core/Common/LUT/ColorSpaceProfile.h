@@ -3,9 +3,12 @@
 #include <kelvane/Export.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace kelvane {
+
+class TableStruct;
 
 /// The ICC signature of the first four characters of `text`, the first in
 /// the high byte.
@@ -28,6 +31,10 @@ class KELVANE_EXPORT cColorSpaceProfile {
 public:
     virtual ~cColorSpaceProfile();
     virtual bool supportsTag(std::uint32_t tag) const = 0;
+    /// The tables of one element of a LUT tag: part 0 the A curves, 3 the
+    /// grid, 4 the B curves; empty for other tags and parts.
+    virtual std::vector<std::unique_ptr<TableStruct>> tableFor(
+        std::uint32_t tag, int part) const = 0;
     virtual std::uint32_t colorSpace() const = 0;
     virtual std::uint32_t pcs() const = 0;
     /// The ICC version as three digits (430 for 4.3).
@@ -45,6 +52,9 @@ class KELVANE_EXPORT cColorSpaceProfileXYZ final : public cColorSpaceProfile {
 public:
     cColorSpaceProfileXYZ() = default;
     bool supportsTag(std::uint32_t tag) const override;
+    /// Three identity curves of two points (parts 0 and 4), or one identity
+    /// grid of 2 x 2 x 2 points with three channels (part 3), all Double.
+    std::vector<std::unique_ptr<TableStruct>> tableFor(std::uint32_t tag, int part) const override;
     std::uint32_t colorSpace() const override;
     std::uint32_t pcs() const override;
     int version() const override;
