@@ -52,3 +52,21 @@ if [ ! -f "$ptb_marker" ]; then
   touch "$ptb_marker"
 fi
 echo "dependencies ready; reference data in $ptb"
+
+# The centroid colours of the colour-name table: slib's colour dictionary,
+# extracted with the package's copyright file, whose permission notice the
+# dictionary asks to keep with it.
+slib="$cache/slib"
+slib_marker="$slib/.complete-1"
+if [ ! -f "$slib_marker" ]; then
+  tmp="$(mktemp -d)"
+  (cd "$tmp" && apt-get download slib >/dev/null)
+  deb="$(ls "$tmp"/slib_*.deb)"
+  mkdir -p "$slib"
+  dpkg-deb --fsys-tarfile "$deb" | tar -x -C "$slib" --wildcards \
+    '*usr/share/slib/nbs-iscc.txt' '*usr/share/doc/slib/copyright'
+  rm -rf "$tmp"
+  rm -f "$slib"/.complete*
+  touch "$slib_marker"
+fi
+echo "slib colour dictionary ready in $slib"

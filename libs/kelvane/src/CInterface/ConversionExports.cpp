@@ -1,0 +1,122 @@
+#include "CInterface/ConversionCache.h"
+#include "CInterface/ExportGuard.h"
+
+#include <kelvane/Core/Common/ColorTransform/DescriptorPresets.h>
+#include <kelvane/KelvaneC.h>
+
+namespace kelvane::cinterface {
+
+namespace {
+
+/// CIELAB under D50 daylight (5003 K), the white taken from the illuminant.
+ColorSpaceStruct& initLabD50Descriptor(ColorSpaceStruct& descriptor)
+{
+    typedDescriptor<3>(descriptor);
+    descriptor.mIlluminant.setIlluminant(1, 5003.0);
+    descriptor.mUseIlluminant = true;
+    return descriptor;
+}
+
+} // namespace
+
+std::unique_ptr<ColorTranslationChain> makeChain(DescriptorInit source, DescriptorInit target)
+{
+    auto chain = std::make_unique<ColorTranslationChain>();
+    ColorSpaceStruct from;
+    ColorSpaceStruct to;
+    chain->setSource(source(from));
+    chain->setDestination(target(to));
+    return chain;
+}
+
+int convertOne(ColorTranslationChain& (*chain)(), const double* in, double* out) noexcept
+{
+    return guarded(0, [&] {
+        ColorTranslationChain& cached = chain();
+        if (!in || !out)
+            return 0;
+        return cached.apply(in, out) == 0 ? 1 : 0;
+    });
+}
+
+} // namespace kelvane::cinterface
+
+using namespace kelvane;
+using kelvane::cinterface::cachedChain;
+using kelvane::cinterface::convertOne;
+using kelvane::cinterface::initLabD50Descriptor;
+using kelvane::cinterface::typedDescriptor;
+
+extern "C" {
+
+int KVConvert36BandSpectral2LabD502(const double* in, double* out)
+{
+    return convertOne(cachedChain<initSpectralD50Descriptor380, initLabD50Descriptor>, in, out);
+}
+
+int KVConvert36BandSpectral2AdobeRGB(const double* in, double* out)
+{
+    return convertOne(cachedChain<initSpectralD50Descriptor380, initAdobeRGBDescriptor>, in, out);
+}
+
+int KVConvert43Band0To1RangeSpectral2sRGB(const double* in, double* out)
+{
+    return convertOne(cachedChain<initSpectralD50Descriptor360, initSRGBDescriptor>, in, out);
+}
+
+int KVConvert36BandEmissiveSpectral2LabD502(const double* in, double* out)
+{
+    return convertOne(cachedChain<initSpectralEmissiveDescriptor, initLabDescriptor>, in, out);
+}
+
+int KVConvert36BandEmissiveSpectral2XYZ(const double* in, double* out)
+{
+    return convertOne(cachedChain<initSpectralEmissiveDescriptor, initXYZDescriptor>, in, out);
+}
+
+int KVConvertsXYZ2Lab(const double* in, double* out)
+{
+    return convertOne(cachedChain<initXYZRangedDescriptor, initLabDescriptor>, in, out);
+}
+
+int KVConvertsXYZ2Yxy(const double* in, double* out)
+{
+    return convertOne(cachedChain<initXYZRangedDescriptor, initYxyDescriptor>, in, out);
+}
+
+int KVConvertsYxy2XYZ(const double* in, double* out)
+{
+    return convertOne(cachedChain<initYxyDescriptor, initXYZRangedDescriptor>, in, out);
+}
+
+int KVConvertsXYZ2RGB(const double* in, double* out)
+{
+    return convertOne(cachedChain<initXYZRangedDescriptor, initSRGBDescriptor>, in, out);
+}
+
+int KVConvertsRGB2Lab(const double* in, double* out)
+{
+    return convertOne(cachedChain<typedDescriptor<29>, typedDescriptor<3>>, in, out);
+}
+
+int KVConvertsRGB2LCh(const double* in, double* out)
+{
+    return convertOne(cachedChain<typedDescriptor<29>, typedDescriptor<4>>, in, out);
+}
+
+int KVConvertLab2sRGB(const double* in, double* out)
+{
+    return convertOne(cachedChain<typedDescriptor<3>, typedDescriptor<29>>, in, out);
+}
+
+int KVConvertLab2LCh(const double* in, double* out)
+{
+    return convertOne(cachedChain<typedDescriptor<3>, typedDescriptor<4>>, in, out);
+}
+
+int KVConvertLCh2Lab(const double* in, double* out)
+{
+    return convertOne(cachedChain<typedDescriptor<4>, typedDescriptor<3>>, in, out);
+}
+
+} // extern "C"

@@ -1,0 +1,151 @@
+#include "Core/Common/LUT/ProfileLUTBuilder.h"
+
+#include "Core/Common/LUT/LcmsHandles.h"
+
+#include <kelvane/Core/Common/ColorTransform/ColorTranslationChain.h>
+#include <kelvane/Core/Common/ColorTransform/DescriptorPresets.h>
+#include <kelvane/Core/Common/LUT/ColorSpaceProfile.h>
+#include <kelvane/Core/Common/LUT/ToneMap.h>
+
+#include <array>
+#include <vector>
+
+namespace kelvane {
+
+namespace {
+
+// XYZ (D65) to linear Adobe RGB (1998), rows R, G, B.
+constexpr double kXYZToAdobeRGB[3][3] = {
+    { 2.04159, -0.56501, -0.34473 },
+    { -0.96924, 1.87597, 0.04156 },
+    { 0.01344, -0.11836, 1.01517 },
+};
+// The inverse of the Adobe RGB gamma 2.19921875.
+constexpr double kInverseGamma = 256.0 / 563.0;
+
+constexpr cmsUInt32Number kFloatTriple = FLOAT_SH(1) | CHANNELS_SH(3) | BYTES_SH(4);
+
+/// The XYZ Profile and the display profile joined by Little CMS; null when it
+/// refuses them.
+lcms::Transform joinProfiles(cmsContext context, cmsHPROFILE display, int intent, bool blackPoint)
+{
+    const std::vector<unsigned char> xyzBytes = writeXYZProfile();
+    lcms::Profile xyz(cmsOpenProfileFromMemTHR(
+        context, xyzBytes.data(), static_cast<cmsUInt32Number>(xyzBytes.size())));
+    cmsBool compensation[2] = { blackPoint, blackPoint };
+    cmsUInt32Number intents[2]
+        = { static_cast<cmsUInt32Number>(intent), static_cast<cmsUInt32Number>(intent) };
+    cmsFloat64Number adaptation[2] = { 1.0, 1.0 };
+    const auto join = [&](cmsHPROFILE head) {
+        cmsHPROFILE chain[2] = { head, display };
+        return lcms::Transform(cmsCreateExtendedTransform(context, 2, chain, compensation, intents,
+            adaptation, nullptr, 0, TYPE_XYZ_FLT, kFloatTriple, cmsFLAGS_NOCACHE));
+    };
+    lcms::Transform transform = xyz ? join(xyz.get()) : nullptr;
+    if (!transform) {
+        // Little CMS's own XYZ identity profile does the same job.
+        const lcms::Profile fallback(cmsCreateXYZProfileTHR(context));
+        if (fallback)
+            transform = join(fallback.get());
+    }
+    return transform;
+}
+
+bool readChad(cmsHPROFILE profile, double chad[3][3])
+{
+    // Nine s15Fixed16 numbers, row by row, which Little CMS reads as doubles.
+    const auto* tag
+        = static_cast<const cmsFloat64Number*>(cmsReadTag(profile, cmsSigChromaticAdaptationTag));
+    if (!tag)
+        return false;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            chad[r][c] = tag[3 * r + c];
+    return true;
+}
+
+} // namespace
+
+cCreateProfileLUTObjectBase::~cCreateProfileLUTObjectBase() = default;
+
+cCreateProfileLUTObject_Adobe::cCreateProfileLUTObject_Adobe(int profileCount,
+    const void* const* profileData, const std::uint64_t* profileSize, const int gridSize[3],
+    const cToneMapBase& toneMap, const int* renderingIntent, const int* /*interpolation*/,
+    const unsigned char* blackPointCompensation)
+{
+    for (int axis = 0; axis < 3; ++axis)
+        if (gridSize[axis] < 2)
+            return;
+    const lcms::Context context = lcms::makeQuietContext();
+    if (!context)
+        return;
+    std::vector<lcms::Profile> profiles;
+    for (int i = 0; i < profileCount; ++i) {
+        if (!profileData[i])
+            return;
+        // Only the low 32 bits of a size count.
+        profiles.emplace_back(cmsOpenProfileFromMemTHR(context.get(), profileData[i],
+            static_cast<cmsUInt32Number>(profileSize[i] & 0xFFFFFFFFu)));
+        if (!profiles.back())
+            return;
+    }
+    if (profileCount != 1)
+        return;
+    cmsHPROFILE display = profiles.front().get();
+    if (cmsChannelsOf(cmsGetColorSpace(display)) != 3)
+        return;
+    const lcms::Transform transform
+        = joinProfiles(context.get(), display, renderingIntent[0], blackPointCompensation[0] != 0);
+    if (!transform)
+        return;
+    double chad[3][3];
+    if (!readChad(display, chad))
+        return;
+
+    auto grid = std::make_unique<TableObject3D>(1, 1, FloatType, 3, 3, gridSize);
+    grid->fillIdentity(nullptr);
+    const int count = grid->getNumItems();
+    cMatrixDC adobe;
+    adobe.resize(count, 3);
+    for (int i = 0; i < count; ++i) {
+        grid->getItem(i, adobe.getItem(i));
+        for (int c = 0; c < 3; ++c)
+            adobe.at(i, c) *= 255.0;
+    }
+    ColorSpaceStruct adobeSpace;
+    adobe.setDescription(&initAdobeRGBDescriptor(adobeSpace));
+    ColorSpaceStruct xyzSpace;
+    cMatrixDC xyz;
+    xyz.setDescription(&initXYZDescriptor(xyzSpace));
+    ColorTranslationChain chain;
+    if (chain.applyCollection(adobe, xyz) != 0)
+        return;
+
+    // Adapted to the PCS white, tone-mapped, then all points through the CMM at once.
+    std::vector<float> pcs(static_cast<std::size_t>(count) * 3);
+    for (int i = 0; i < count; ++i) {
+        const double* v = xyz.getItem(i);
+        float* adapted = &pcs[static_cast<std::size_t>(i) * 3];
+        for (int r = 0; r < 3; ++r)
+            adapted[r]
+                = static_cast<float>(chad[r][0] * v[0] + chad[r][1] * v[1] + chad[r][2] * v[2]);
+        toneMap.apply(adapted, adapted);
+    }
+    std::vector<float> device(pcs.size());
+    cmsDoTransform(transform.get(), pcs.data(), device.data(), static_cast<cmsUInt32Number>(count));
+    for (int i = 0; i < count; ++i) {
+        const float* d = &device[static_cast<std::size_t>(i) * 3];
+        const double values[3] = { d[0], d[1], d[2] };
+        grid->setItem(i, values);
+    }
+
+    const double scale = toneMap.scaleFactor();
+    matrix.resizeAndFill(4, 4, 0.0);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            matrix.at(r, c) = kXYZToAdobeRGB[c][r] / scale;
+    gamma.resizeAndFill(1, 3, kInverseGamma);
+    table = std::move(grid);
+}
+
+} // namespace kelvane
