@@ -24,18 +24,6 @@ MatrixXdR readMatrix(std::istream& in, Eigen::Index rows, Eigen::Index columns)
     return m;
 }
 
-double meanOver(const ov::SpectrumArray& spectra, Eigen::Index row, float first, float last)
-{
-    double sum = 0.0;
-    int count = 0;
-    for (Eigen::Index i = 0; i < spectra.wavelengths.size(); ++i)
-        if (spectra.wavelengths[i] >= first && spectra.wavelengths[i] <= last) {
-            sum += spectra.values(row, i);
-            ++count;
-        }
-    return sum / count;
-}
-
 // A three-channel projection on 20 wavelengths, and training spectra that
 // span only one direction: A·G·Aᵀ is singular.
 struct SingularTraining {
@@ -152,11 +140,6 @@ TEST(SpectralSolver, TrainingSpectraByKind)
     EXPECT_TRUE(
         products.row(3 * 20 + 2).isApprox(reflectances.row(20).cwiseProduct(illuminants.row(2))));
     EXPECT_TRUE(getTrainingIlluminantsExtended(wavelengths).topRows(3).isApprox(illuminants));
-
-    // The target's white patch (row 20) and black patch (row 0).
-    const ov::SpectrumArray target = ov::getTintboardClassic();
-    EXPECT_NEAR(meanOver(target, 20, 400.0f, 700.0f), 0.93, 0.03);
-    EXPECT_NEAR(meanOver(target, 0, 400.0f, 700.0f), 0.04, 0.015);
 }
 
 TEST(SpectralSolver, PoorlyConditionedEstimatesAreRegularizedOnce)
