@@ -1,10 +1,13 @@
 // SpectralReconstructionSpec::derive for a CIE 1931 / D65 reflectance
 // projection without example spectra (the basis over the colour target on
 // the responses' wavelengths, and the direct transform to XYZ on the 2 nm
-// grid), against the same two Wiener estimates written directly in Eigen on
-// inputs prepared beforehand: one JacobiSVD and the dense products each.
-// Prints milliseconds and the ratio ours / peer. Run a release build by hand
-// on a quiet machine; this is not a test.
+// grid), against the same two Wiener estimates written directly in Eigen:
+// one JacobiSVD and the dense products each,
+//   - on inputs prepared beforehand (the algebra alone), and
+//   - preparing its inputs each time with the colour library (resampling the
+//     responses, the colour target and the colour-matching functions).
+// Prints milliseconds and the ratios ours / peer. Run a release build by
+// hand on a quiet machine; this is not a test.
 
 #include "BenchTiming.h"
 
@@ -29,13 +32,13 @@ using lumf::resource::MatrixXdR;
 constexpr int repetitions = 20;
 volatile double g_sink = 0;
 
-// X = G·Aᵀ·M⁺ with G = BᵀB and M = A·G·Aᵀ, the pseudo-inverse truncated as the
-// solver does; returns Xᵀ (channels × wavelengths).
+// X = G·Aᵀ·M⁺ with G = BᵀB and M = A·G·Aᵀ, both through A·Bᵀ (G itself is
+// never needed), the pseudo-inverse truncated as the solver does; returns
+// Xᵀ (channels × wavelengths).
 MatrixXdR wiener(const MatrixXdR& a, const MatrixXdR& training)
 {
-    const MatrixXdR g = training.transpose() * training;
-    const MatrixXdR gat = g * a.transpose();
-    const Eigen::MatrixXd m = a * gat;
+    const Eigen::MatrixXd projected = a * training.transpose();
+    const Eigen::MatrixXd m = projected * projected.transpose();
     const Eigen::JacobiSVD<Eigen::MatrixXd> svd(m, Eigen::ComputeFullU | Eigen::ComputeFullV);
     const Eigen::VectorXd& sigma = svd.singularValues();
     Eigen::VectorXd inverted = Eigen::VectorXd::Zero(sigma.size());
@@ -45,7 +48,7 @@ MatrixXdR wiener(const MatrixXdR& a, const MatrixXdR& training)
             inverted[i] = 1.0 / sigma[i];
     const Eigen::MatrixXd pseudoInverse
         = svd.matrixV() * inverted.asDiagonal() * svd.matrixU().transpose();
-    return (gat * pseudoInverse).transpose();
+    return (pseudoInverse.transpose() * projected) * training;
 }
 
 struct PeerInputs {
@@ -99,8 +102,11 @@ int main()
         g_sink = reconstruction->basisSpectra.values(0, 0);
     });
     const double direct = ov::bench::bestSeconds(repetitions, [&] { peer(inputs); });
-    std::printf("derive (D65, basis + XYZ transform)   ours %8.3f ms  peer %8.3f ms  ratio %6.2f"
-                "  (targets: ratio <= 1.5, ours < 5 ms)\n",
-        1e3 * ours, 1e3 * direct, ours / direct);
+    const double prepared = ov::bench::bestSeconds(repetitions, [&] { peer(prepare(*d65)); });
+    std::printf("derive (D65, basis + XYZ transform): ours %.3f ms (target < 5 ms)\n", 1e3 * ours);
+    std::printf("  vs Eigen on prepared inputs     peer %8.3f ms  ratio %6.2f  (target <= 1.5)\n",
+        1e3 * direct, ours / direct);
+    std::printf("  vs Eigen preparing its inputs   peer %8.3f ms  ratio %6.2f  (target <= 1.5)\n",
+        1e3 * prepared, ours / prepared);
     return 0;
 }

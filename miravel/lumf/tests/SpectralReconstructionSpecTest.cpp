@@ -94,6 +94,16 @@ TEST(SpectralReconstruction, TrichromaticProjectionsGetADirectTransformToXYZ)
     EXPECT_NEAR(toXYZ->getTransformMatrix().mean(), 0.333333f, 1e-6f);
     EXPECT_TRUE(reconstruction->matchesChannelCount(3));
 
+    // Under D65 the white of D65 is the equal-energy white of XYZ.
+    const auto d65 = reflectanceUnder(Illuminant(Illuminant::D65), cie1931);
+    const auto adapted = SpectralReconstructionSpec::derive(d65, {}, 1)
+                             ->findDirectTransform(CanonicalSpectralProjectionSpec::getDefault());
+    ASSERT_TRUE(adapted);
+    Eigen::RowVector3f d65White(0.9505f, 1.0f, 1.0888f);
+    const Eigen::RowVector3f white = d65White * adapted->getTransformMatrix();
+    EXPECT_NEAR(white[0] / white[1], 1.0f, 0.01f) << white;
+    EXPECT_NEAR(white[2] / white[1], 1.0f, 0.01f) << white;
+
     // With normalisation targets w: w · R · F averages w, and w maps to a sum of 3.
     const auto normalized = boost::make_shared<const CanonicalSpectralProjectionSpec>(cie1931,
         std::vector<float> {}, TristimulusMethod(TristimulusMethod::Default),

@@ -119,11 +119,13 @@ MatrixXdR pseudoInverse(const MatrixXdR& a, double tolerance, double& ratio)
 double wienerEstimate(
     const MatrixXdR& a, const MatrixXdR& trainingColumns, double tolerance, MatrixXdR& estimate)
 {
-    const MatrixXdR g = trainingColumns * trainingColumns.transpose();
-    const MatrixXdR m = a * g * a.transpose();
+    // G = Bᵗ·Bᵗᵀ is never formed: A·G·Aᵀ and G·Aᵀ both follow from A·Bᵗ,
+    // which is cheaper and keeps an n × n matrix out of memory.
+    const MatrixXdR projectedTraining = a * trainingColumns;
+    const MatrixXdR m = projectedTraining * projectedTraining.transpose();
     double ratio = 0.0;
     const MatrixXdR mInverse = pseudoInverse(m, tolerance, ratio);
-    estimate = g * a.transpose() * mInverse;
+    estimate = trainingColumns * (projectedTraining.transpose() * mInverse);
     return ratio;
 }
 
