@@ -6,6 +6,7 @@
 
 #include <ov/color/CIEData.h>
 #include <ov/color/ColorTransform.h>
+#include <ov/color/IdentityColorTransform.h>
 #include <ov/color/RGBConversion.h>
 #include <ov/color/StridedRange.h>
 #include <ov/color/Wavelengths.h>
@@ -93,6 +94,13 @@ TEST(CanonicalSpectralProjection, APerfectReflectorGivesTheIlluminantsWhite)
         EXPECT_NEAR(white[1], c.y, 1e-6) << c.mode;
         EXPECT_NEAR(white[2], c.z, 2e-3) << c.mode;
     }
+
+    // A target that does not take the three canonical values gives no transform.
+    const auto fourChannels = std::make_shared<const ov::IdentityColorTransform>(4);
+    for (const int mode : { 0, 1 })
+        EXPECT_FALSE(
+            reflectanceUnder(L"D65")->makeTransformFromSpectral(wavelengths, mode, fourChannels))
+            << mode;
 }
 
 TEST(CanonicalSpectralProjection, RecordsThatCannotProjectFailToInitialize)

@@ -78,6 +78,34 @@ TEST(SpectralReconstruction, ReconstructedSpectraProjectBackOntoTheirValues)
     EXPECT_TRUE(roundTrip.isApprox(ov::RowMajorMatrixXf::Identity(3, 3), 1e-4f)) << roundTrip;
 }
 
+TEST(SpectralReconstruction, ARankDeficientBasisIsScaledToTheChannelCount)
+{
+    // The third response is the sum of the others: the estimate cannot
+    // reproduce every channel, and only the scaling keeps Σ R·F at 3.
+    ov::SpectrumArray responses;
+    responses.wavelengths
+        = ov::getRegularWavelengths(400.0f, 700.0f, ov::WavelengthInterval(50.0f));
+    responses.values.resize(3, responses.wavelengths.size());
+    responses.values.row(0) << 0.1f, 0.5f, 1.0f, 0.6f, 0.2f, 0.1f, 0.0f;
+    responses.values.row(1) << 0.0f, 0.1f, 0.2f, 0.5f, 1.0f, 0.7f, 0.3f;
+    responses.values.row(2) = responses.values.row(0) + responses.values.row(1);
+    const auto canonical = boost::make_shared<const CanonicalSpectralProjectionSpec>(
+        responses, ov::Spectrum {}, ov::VectorXf {});
+    const auto reconstruction
+        = SpectralReconstructionSpec::derive(canonical, ov::getTintboardClassic(), 0);
+    const ov::SpectrumArray& basis = reconstruction->basisSpectra;
+    ASSERT_EQ(basis.values.rows(), 3);
+    const MatrixXdR integration
+        = canonical->normalizeIntegrationMatrix(ov::rectangularIntegrationMatrix(
+            ov::resampled(canonical->weightedResponses, basis.wavelengths), false)
+                                                    .cast<double>());
+    const MatrixXdR roundTrip = basis.values.cast<double>() * integration;
+    EXPECT_FALSE(roundTrip.isApprox(MatrixXdR::Identity(3, 3), 1e-3)) << roundTrip;
+    EXPECT_NEAR(roundTrip.sum(), 3.0, 1e-5);
+    // Three responses without a standard observer still get a transform to XYZ.
+    EXPECT_TRUE(reconstruction->findDirectTransform(CanonicalSpectralProjectionSpec::getDefault()));
+}
+
 TEST(SpectralReconstruction, TrichromaticProjectionsGetADirectTransformToXYZ)
 {
     const auto tenDegreeD65 = reflectanceUnder(Illuminant(Illuminant::D65), cie1964);
