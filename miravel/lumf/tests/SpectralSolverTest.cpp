@@ -7,9 +7,32 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <limits>
+#include <stdexcept>
 
 using namespace lumf::resource;
+
+namespace {
+
+MatrixXdR readMatrix(std::istream& in, Eigen::Index rows, Eigen::Index columns)
+{
+    MatrixXdR m(rows, columns);
+    for (Eigen::Index r = 0; r < rows; ++r)
+        for (Eigen::Index c = 0; c < columns; ++c)
+            in >> m(r, c);
+    return m;
+}
+
+// A three-channel projection on 20 wavelengths, and training spectra that
+// span only one direction: A·G·Aᵀ is singular.
+struct SingularTraining {
+    ov::VectorXf wavelengths = ov::getRegularWavelengths(400.0f, 700.0f, ov::WavelengthCount(20));
+    MatrixXdR projection = ov::resampled(ov::getCIEXYZ_1931(), wavelengths).values.cast<double>();
+    MatrixXdR training = MatrixXdR::Constant(2, 20, 0.5);
+};
+
+} // namespace
 
 TEST(SpectralSolver, PseudoInverseDropsTinySingularValues)
 {
@@ -46,12 +69,7 @@ TEST(SpectralSolver, ColourMatchingResponsesGiveAScaledUnitMatrix)
     const ov::SpectrumArray cmf = ov::getCIEXYZ_1931();
     const MatrixXdR responses = cmf.values.cast<double>();
     MatrixXdR noTraining(0, cmf.wavelengths.size());
-    MatrixXdR matrix;
-    try {
-        matrix = computeMatrixToXYZ(cmf.wavelengths, responses, noTraining, 1);
-    } catch (const std::runtime_error& error) {
-        GTEST_SKIP() << "no colour target table in this build: " << error.what();
-    }
+    const MatrixXdR matrix = computeMatrixToXYZ(cmf.wavelengths, responses, noTraining, 1);
     const ov::VectorXf grid
         = ov::getRegularWavelengths(380.0f, 730.0f, ov::WavelengthInterval { 2.0f });
     const double ySum = ov::resampled(cmf, grid).values.row(1).cast<double>().sum();
@@ -75,4 +93,88 @@ TEST(SpectralSolver, KindZeroWithoutTrainingIsTheMinimumNormReconstruction)
     EXPECT_NEAR(basis(0, 1), 0.5, 1e-12);
     EXPECT_NEAR(basis(0, 2), 0.0, 1e-12);
     EXPECT_EQ(getTrainingSpectra(wavelengths, 9).rows(), 0);
+}
+
+TEST(SpectralSolver, KindZeroWithoutTrainingMatchesNumpysPseudoInverse)
+{
+    std::ifstream reference(LUMF_PINV_REFERENCE);
+    ASSERT_TRUE(reference) << LUMF_PINV_REFERENCE;
+    int cases = 0;
+    reference >> cases;
+    ASSERT_GT(cases, 0);
+    for (int i = 0; i < cases; ++i) {
+        Eigen::Index rows = 0, columns = 0, targetRows = 0;
+        reference >> rows >> columns >> targetRows;
+        const MatrixXdR a = readMatrix(reference, rows, columns);
+        const MatrixXdR t = readMatrix(reference, targetRows, columns);
+        const MatrixXdR expected = readMatrix(reference, rows, targetRows);
+        ASSERT_TRUE(reference) << "case " << i;
+        const MatrixXdR result = computeReconstructionMatrix(
+            ov::VectorXf::LinSpaced(columns, 400.0f, 700.0f), a, MatrixXdR(0, columns), t, 0);
+        ASSERT_EQ(result.rows(), rows);
+        ASSERT_EQ(result.cols(), targetRows);
+        EXPECT_LE((result - expected).norm(), 1e-6 * expected.norm()) << "case " << i;
+    }
+}
+
+TEST(SpectralSolver, TrainingSpectraByKind)
+{
+    const ov::VectorXf wavelengths
+        = ov::getRegularWavelengths(400.0f, 700.0f, ov::WavelengthInterval(10.0f));
+    const std::pair<int, Eigen::Index> sizes[]
+        = { { 0, 0 }, { 1, 24 }, { 2, 3 }, { 3, 5 }, { 4, 72 }, { 5, 120 }, { 6, 0 }, { -1, 0 } };
+    for (const auto& [kind, rows] : sizes) {
+        const MatrixXdR spectra = getTrainingSpectra(wavelengths, kind);
+        EXPECT_EQ(spectra.rows(), rows) << kind;
+        EXPECT_EQ(spectra.cols(), wavelengths.size()) << kind;
+    }
+    // Row 3·i + j: reflectance i under illuminant j (D65, D50, A).
+    const MatrixXdR products = getTrainingSpectra(wavelengths, 4);
+    const MatrixXdR reflectances = getTrainingReflectances(wavelengths);
+    const MatrixXdR illuminants = getTrainingIlluminants(wavelengths);
+    const ov::Spectrum d50
+        = ov::resampled(ov::getCIEIlluminantSpectrum(ov::CIEIlluminant::D50), wavelengths);
+    for (Eigen::Index k = 0; k < wavelengths.size(); ++k)
+        EXPECT_FLOAT_EQ(illuminants(1, k), d50.values[static_cast<std::size_t>(k)]);
+    EXPECT_TRUE(products.row(1).isApprox(reflectances.row(0).cwiseProduct(illuminants.row(1))));
+    EXPECT_TRUE(
+        products.row(3 * 20 + 2).isApprox(reflectances.row(20).cwiseProduct(illuminants.row(2))));
+    EXPECT_TRUE(getTrainingIlluminantsExtended(wavelengths).topRows(3).isApprox(illuminants));
+}
+
+TEST(SpectralSolver, PoorlyConditionedEstimatesAreRegularizedOnce)
+{
+    const SingularTraining s;
+    const MatrixXdR unit = MatrixXdR::Identity(20, 20);
+    MatrixXdR firstSolve;
+    const double ratio = wienerEstimate(s.projection, s.training.transpose(), 1e-9, firstSolve);
+    EXPECT_FALSE(std::isfinite(ratio) && ratio <= 1e6);
+
+    // Kind 1: the colour target joins with weight 0.25, and that solve is kept.
+    MatrixXdR regularized;
+    wienerEstimate(s.projection,
+        appendRegularizationSpectra(s.training, getTrainingSpectra(s.wavelengths, 1), 0.25)
+            .transpose(),
+        1e-9, regularized);
+    EXPECT_TRUE(computeReconstructionMatrix(s.wavelengths, s.projection, s.training, unit, 1)
+                    .isApprox(regularized.transpose()));
+
+    // Kind 0 and kinds without built-in spectra keep the first solve.
+    for (const int kind : { 0, 7 })
+        EXPECT_TRUE(computeReconstructionMatrix(s.wavelengths, s.projection, s.training, unit, kind)
+                        .isApprox(firstSolve.transpose()))
+            << kind;
+}
+
+TEST(SpectralSolver, MismatchedInputsAreRejected)
+{
+    const SingularTraining s;
+    try {
+        computeSpectralReconstruction(s.wavelengths, s.projection, MatrixXdR(0, 20), 9);
+        FAIL() << "no error";
+    } catch (const std::invalid_argument& error) {
+        EXPECT_STREQ(error.what(), "Unknown training-set kind 9");
+    }
+    EXPECT_THROW(appendRegularizationSpectra(s.training, MatrixXdR::Ones(2, 19), 0.25),
+        std::invalid_argument);
 }

@@ -111,7 +111,7 @@ bool ColorMetaData::readFromHeader(const ImageHeader& header)
         ov::ColorSpace space;
         space.primaries = { xy(c.red), xy(c.green), xy(c.blue) };
         space.whitePoint = xy(c.white);
-        colorSpace = TrichromaticSpace::fromChromaticities(space);
+        colorSpace = TrichromaticSpace::fromColorSpace(space);
     }
     responses = attributeSpectra(header, "R_eff");
     if (!isEmpty(responses) && responses.values.rows() != 3)
@@ -145,11 +145,11 @@ ov::ColorMatrix ColorMetaData::getMatrixCameraToXYZ(int dataType) const
     if (hasCameraToXYZ)
         return cameraToXYZ;
     if (hasColorSpace)
-        return colorSpace.matrix;
+        return colorSpace.rgbToXyz;
     if (dataType == 0)
-        return TrichromaticSpace::sRGB_EqualEnergy().matrix;
+        return TrichromaticSpace::sRGB_EqualEnergy().rgbToXyz;
     if (dataType == 1)
-        return TrichromaticSpace::sRGB_D65().matrix;
+        return TrichromaticSpace::sRGB_D65().rgbToXyz;
     return ov::ColorMatrix::zero();
 }
 

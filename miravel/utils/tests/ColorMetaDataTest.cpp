@@ -35,7 +35,7 @@ TEST(ColorMetaData, ANewObjectDescribesSrgbWithEqualEnergyWhite)
     EXPECT_FALSE(metadata.hasCameraToXYZ);
     for (int dataType : { 0, 1 }) {
         const ov::ColorMatrix m = metadata.getMatrixCameraToXYZ(dataType);
-        EXPECT_EQ(m, TrichromaticSpace::sRGB_EqualEnergy().matrix);
+        EXPECT_EQ(m, TrichromaticSpace::sRGB_EqualEnergy().rgbToXyz);
         expectRowsSumToOne(m);
     }
 }
@@ -44,8 +44,8 @@ TEST(ColorMetaData, HeaderWithoutColourFallsBackByDataType)
 {
     ColorMetaData metadata;
     EXPECT_FALSE(metadata.readFromHeader(ImageHeader {}));
-    EXPECT_EQ(metadata.getMatrixCameraToXYZ(0), TrichromaticSpace::sRGB_EqualEnergy().matrix);
-    EXPECT_EQ(metadata.getMatrixCameraToXYZ(1), TrichromaticSpace::sRGB_D65().matrix);
+    EXPECT_EQ(metadata.getMatrixCameraToXYZ(0), TrichromaticSpace::sRGB_EqualEnergy().rgbToXyz);
+    EXPECT_EQ(metadata.getMatrixCameraToXYZ(1), TrichromaticSpace::sRGB_D65().rgbToXyz);
     EXPECT_EQ(metadata.getMatrixCameraToXYZ(5), ov::ColorMatrix::zero());
 }
 
@@ -98,7 +98,7 @@ TEST(ColorMetaData, TwoResponsesClearTheColourSpaceAndAreIgnoredForTheMatrix)
     EXPECT_TRUE(metadata.readFromHeader(header));
     EXPECT_FALSE(metadata.hasColorSpace);
     EXPECT_EQ(metadata.responses.values.rows(), 2);
-    EXPECT_EQ(metadata.getMatrixCameraToXYZ(1), TrichromaticSpace::sRGB_D65().matrix);
+    EXPECT_EQ(metadata.getMatrixCameraToXYZ(1), TrichromaticSpace::sRGB_D65().rgbToXyz);
 }
 
 TEST(ColorMetaData, ResetKeepsNameAndCameraMatrixValues)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <lumf/resource/CanonicalSpectralProjectionSpec.h>
+
 #include <ov/color/ColorFwd.h>
 #include <ov/color/SpectrumArray.h>
 
@@ -9,19 +11,37 @@
 
 namespace lumf::resource {
 
-class CanonicalSpectralProjectionSpec;
+class SpectralReconstructionSpec;
+using SpectralReconstructionSpecPtr = boost::shared_ptr<const SpectralReconstructionSpec>;
 
-/// How canonical colour values become spectra again: a value row c gives
-/// the spectrum c · basisSpectra.values. Carries ready-made direct
-/// transforms into other canonical projections. Always held by shared
-/// pointer; no locking (users serialise access to the transforms).
-struct SpectralReconstructionSpec {
-    using DirectTransforms
-        = std::unordered_map<boost::shared_ptr<const CanonicalSpectralProjectionSpec>,
-            ov::MatrixColorTransformPtr>;
+/// Hash of a canonical projection key: its quantised `hash`.
+struct CanonicalProjectionKeyHash {
+    std::size_t operator()(const CanonicalSpectralProjectionSpecPtr& key) const noexcept;
+};
+
+/// Key equality: the same record, or equivalent records.
+struct CanonicalProjectionKeyEqual {
+    bool operator()(const CanonicalSpectralProjectionSpecPtr& a,
+        const CanonicalSpectralProjectionSpecPtr& b) const;
+};
+
+/// How canonical colour values become spectra again (the values c give the
+/// spectrum c · basisSpectra.values), with ready-made transforms from the
+/// canonical values into those of other canonical projections.
+///
+/// Created through boost::make_shared and published as a pointer to const;
+/// the map is changed only while one thread builds the record, so published
+/// records may be read from any thread. The shared empty and default
+/// records live in function-local statics. `derive` lets the errors of
+/// resampling and of the solver pass.
+class SpectralReconstructionSpec final {
+public:
+    using DirectTransforms = std::unordered_map<CanonicalSpectralProjectionSpecPtr,
+        ov::MatrixColorTransformPtr, CanonicalProjectionKeyHash, CanonicalProjectionKeyEqual>;
 
     /// One row per canonical channel; no rows: no reconstruction.
     ov::SpectrumArray basisSpectra;
+    /// Keyed by any equivalent canonical projection.
     DirectTransforms directTransforms;
     /// Derived from the default training set only; replaced once example
     /// spectra exist, and never stored.
@@ -29,10 +49,43 @@ struct SpectralReconstructionSpec {
 
     SpectralReconstructionSpec(const ov::SpectrumArray& basis, bool provisional);
 
-    /// The shared empty reconstruction (no wavelengths, no rows); built once.
-    static boost::shared_ptr<const SpectralReconstructionSpec> getEmpty();
-};
+    /// No wavelengths, no rows, no direct transforms.
+    static SpectralReconstructionSpecPtr getEmpty();
+    /// Derived from the default canonical projection with the training set
+    /// of kind 1: provisional, without direct transforms.
+    static SpectralReconstructionSpecPtr getForDefaultProjection();
+    /// The reconstruction of `canonical` over the example spectra (or the
+    /// built-in training set of `trainingKind` when they have no rows), with
+    /// a direct transform to CIE XYZ for trichromatic projections other than
+    /// XYZ itself.
+    static boost::shared_ptr<SpectralReconstructionSpec> derive(
+        const CanonicalSpectralProjectionSpecPtr& canonical, const ov::SpectrumArray& examples,
+        int trainingKind);
 
-using SpectralReconstructionSpecPtr = boost::shared_ptr<const SpectralReconstructionSpec>;
+    /// Stores `transform` under `key` (or an equivalent key already present,
+    /// which is kept); an existing entry is replaced only with `overwrite`.
+    /// An empty transform or key is ignored.
+    void addDirectTransform(const CanonicalSpectralProjectionSpecPtr& key,
+        const ov::MatrixColorTransformPtr& transform, bool overwrite);
+    /// The transform stored under an equivalent key, or empty.
+    ov::MatrixColorTransformPtr findDirectTransform(
+        const CanonicalSpectralProjectionSpecPtr& key) const;
+
+    /// `preTransform` (may be empty) into canonical values, then the basis
+    /// resampled to `wavelengths`; empty without basis rows or when the
+    /// pre-transform's outputs do not match them.
+    std::shared_ptr<const ov::GenericMatrixColorTransform> makeTransformToSpectral(
+        const ov::VectorXf& wavelengths, const ov::MatrixColorTransformPtr& preTransform) const;
+
+    /// Whether the basis rows and every direct transform take `channels`
+    /// inputs.
+    bool matchesChannelCount(std::uint64_t channels) const;
+
+    /// Bases equal (provisional or empty ones on both sides count as equal),
+    /// and the same direct transforms under keys that describe the same.
+    bool describesSame(const SpectralReconstructionSpec& other) const;
+    /// As `describesSame`, keys compared as identical.
+    bool isIdentical(const SpectralReconstructionSpec& other) const;
+};
 
 } // namespace lumf::resource

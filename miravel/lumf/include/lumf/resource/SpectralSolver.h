@@ -11,8 +11,16 @@ using MatrixXdR = Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::R
 
 /// Built-in training sets by kind: 0 none, 1 the 24 reflectances of the
 /// colour target, 2 CIE D65, D50, A, 3 D65, D50, A, FL4, FL12, 4 and 5 the
-/// pairwise products of kind 1 with kinds 2 and 3. Other kinds: none.
+/// pairwise products of kind 1 with kinds 2 and 3 (row b·i + j is
+/// reflectance i times illuminant j). Other kinds: none. All resampled to
+/// the wavelengths; the illuminants keep their tabulated scale.
 MatrixXdR getTrainingSpectra(const ov::VectorXf& wavelengths, int kind);
+/// Kind 1.
+MatrixXdR getTrainingReflectances(const ov::VectorXf& wavelengths);
+/// Kind 2.
+MatrixXdR getTrainingIlluminants(const ov::VectorXf& wavelengths);
+/// Kind 3.
+MatrixXdR getTrainingIlluminantsExtended(const ov::VectorXf& wavelengths);
 
 /// Pseudo-inverse of `a`, dropping singular values not above
 /// max(rows, columns) · tolerance · the largest; `ratio` receives the largest
@@ -28,6 +36,8 @@ double wienerEstimate(
 /// (T · X)ᵀ for the Wiener estimate X over `training` (or the built-in set of
 /// `kind` when it has no rows); regularised once with the built-in set when
 /// poorly conditioned. Kind 0 without spectra gives the minimum-norm (T·A⁺)ᵀ.
+/// A kind outside 0 ... 5 without training spectra throws
+/// std::invalid_argument "Unknown training-set kind <kind>".
 MatrixXdR computeReconstructionMatrix(const ov::VectorXf& wavelengths, const MatrixXdR& projection,
     const MatrixXdR& training, const MatrixXdR& target, int kind);
 
@@ -42,6 +52,8 @@ MatrixXdR computeMatrixToXYZ(const ov::VectorXf& wavelengths, const MatrixXdR& r
     const MatrixXdR& training, int kind);
 
 /// B stacked above D scaled by weight · mean(B) / mean(D) · rows(B) / rows(D).
+/// Throws std::invalid_argument "Regularization spectra do not match the
+/// training spectra" when the column counts differ.
 MatrixXdR appendRegularizationSpectra(const MatrixXdR& b, const MatrixXdR& d, double weight);
 
 /// CIE 1931 x̄, ȳ, z̄ at the wavelengths (3 × n), divided by the sum of ȳ.

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
+#include <string>
 
 namespace lumf::resource {
 
@@ -47,44 +49,53 @@ MatrixXdR stackRows(std::initializer_list<MatrixXdR> parts)
     return stacked;
 }
 
-MatrixXdR reflectances(const ov::VectorXf& wavelengths)
-{
-    return toDouble(ov::resampled(ov::getTintboardClassic(), wavelengths).values);
-}
-
-MatrixXdR illuminants(const ov::VectorXf& wavelengths, bool extended)
-{
-    using ov::CIEIlluminant;
-    if (!extended)
-        return stackRows({ spectrumRow(CIEIlluminant::D65, wavelengths),
-            spectrumRow(CIEIlluminant::D50, wavelengths),
-            spectrumRow(CIEIlluminant::A, wavelengths) });
-    return stackRows({ spectrumRow(CIEIlluminant::D65, wavelengths),
-        spectrumRow(CIEIlluminant::D50, wavelengths), spectrumRow(CIEIlluminant::A, wavelengths),
-        spectrumRow(CIEIlluminant::FL4, wavelengths),
-        spectrumRow(CIEIlluminant::FL12, wavelengths) });
-}
-
 double meanOf(const MatrixXdR& m)
 {
     return m.size() ? m.sum() / static_cast<double>(m.size()) : 0.0;
 }
 
+bool isTrainingKind(int kind)
+{
+    return kind >= 0 && kind <= 5;
+}
+
 } // namespace
+
+MatrixXdR getTrainingReflectances(const ov::VectorXf& wavelengths)
+{
+    return toDouble(ov::resampled(ov::getTintboardClassic(), wavelengths).values);
+}
+
+MatrixXdR getTrainingIlluminants(const ov::VectorXf& wavelengths)
+{
+    using ov::CIEIlluminant;
+    return stackRows({ spectrumRow(CIEIlluminant::D65, wavelengths),
+        spectrumRow(CIEIlluminant::D50, wavelengths), spectrumRow(CIEIlluminant::A, wavelengths) });
+}
+
+MatrixXdR getTrainingIlluminantsExtended(const ov::VectorXf& wavelengths)
+{
+    using ov::CIEIlluminant;
+    return stackRows(
+        { getTrainingIlluminants(wavelengths), spectrumRow(CIEIlluminant::FL4, wavelengths),
+            spectrumRow(CIEIlluminant::FL12, wavelengths) });
+}
 
 MatrixXdR getTrainingSpectra(const ov::VectorXf& wavelengths, int kind)
 {
     switch (kind) {
     case 1:
-        return reflectances(wavelengths);
+        return getTrainingReflectances(wavelengths);
     case 2:
-        return illuminants(wavelengths, false);
+        return getTrainingIlluminants(wavelengths);
     case 3:
-        return illuminants(wavelengths, true);
+        return getTrainingIlluminantsExtended(wavelengths);
     case 4:
-        return pairwiseRowProducts(reflectances(wavelengths), illuminants(wavelengths, false));
+        return pairwiseRowProducts(
+            getTrainingReflectances(wavelengths), getTrainingIlluminants(wavelengths));
     case 5:
-        return pairwiseRowProducts(reflectances(wavelengths), illuminants(wavelengths, true));
+        return pairwiseRowProducts(
+            getTrainingReflectances(wavelengths), getTrainingIlluminantsExtended(wavelengths));
     default:
         return MatrixXdR(0, wavelengths.size());
     }
@@ -108,11 +119,13 @@ MatrixXdR pseudoInverse(const MatrixXdR& a, double tolerance, double& ratio)
 double wienerEstimate(
     const MatrixXdR& a, const MatrixXdR& trainingColumns, double tolerance, MatrixXdR& estimate)
 {
-    const MatrixXdR g = trainingColumns * trainingColumns.transpose();
-    const MatrixXdR m = a * g * a.transpose();
+    // G = Bᵗ·Bᵗᵀ is never formed: A·G·Aᵀ and G·Aᵀ both follow from A·Bᵗ,
+    // which is cheaper and keeps an n × n matrix out of memory.
+    const MatrixXdR projectedTraining = a * trainingColumns;
+    const MatrixXdR m = projectedTraining * projectedTraining.transpose();
     double ratio = 0.0;
     const MatrixXdR mInverse = pseudoInverse(m, tolerance, ratio);
-    estimate = g * a.transpose() * mInverse;
+    estimate = trainingColumns * (projectedTraining.transpose() * mInverse);
     return ratio;
 }
 
@@ -125,6 +138,9 @@ MatrixXdR computeReconstructionMatrix(const ov::VectorXf& wavelengths, const Mat
             double ratio = 0.0;
             return (target * pseudoInverse(projection, solverTolerance, ratio)).transpose();
         }
+        // Without spectra of its own an unknown kind has nothing to estimate from.
+        if (!isTrainingKind(kind))
+            throw std::invalid_argument("Unknown training-set kind " + std::to_string(kind));
         working = getTrainingSpectra(wavelengths, kind);
     }
     MatrixXdR estimate;
@@ -153,11 +169,13 @@ MatrixXdR computeMatrixToXYZ(const ov::VectorXf& wavelengths, const MatrixXdR& r
 {
     const ov::VectorXf grid
         = ov::getRegularWavelengths(380.0f, 730.0f, ov::WavelengthInterval { 2.0f });
+    const ov::SpectrumResampler resampler(wavelengths, grid);
     auto toGrid = [&](const MatrixXdR& rows) {
-        if (rows.rows() == 0)
-            return MatrixXdR(0, grid.size());
-        ov::SpectrumArray spectra { wavelengths, rows.cast<float>() };
-        return toDouble(ov::resampled(spectra, grid).values);
+        const ov::RowMajorMatrixXf source = rows.cast<float>();
+        ov::RowMajorMatrixXf resampled(rows.rows(), grid.size());
+        for (Eigen::Index row = 0; row < rows.rows(); ++row)
+            resampler.resample(source.row(row).data(), resampled.row(row).data());
+        return toDouble(resampled);
     };
     return computeReconstructionMatrix(
         grid, toGrid(responses), toGrid(training), getNormalizedCIEXYZ_1931(grid), kind);
@@ -165,6 +183,8 @@ MatrixXdR computeMatrixToXYZ(const ov::VectorXf& wavelengths, const MatrixXdR& r
 
 MatrixXdR appendRegularizationSpectra(const MatrixXdR& b, const MatrixXdR& d, double weight)
 {
+    if (b.cols() != d.cols())
+        throw std::invalid_argument("Regularization spectra do not match the training spectra");
     const double scale = weight * meanOf(b) / meanOf(d) * static_cast<double>(b.rows())
         / static_cast<double>(d.rows());
     return stackRows({ b, d * scale });

@@ -1,0 +1,48 @@
+#include "ColorSpecLog.h"
+
+#include <miravel/utils/Logger.h>
+
+#include <ov/base/StringConversion.h>
+
+#include <boost/log/keywords/channel.hpp>
+
+#include <stdexcept>
+
+namespace lumf::resource::detail {
+
+namespace {
+
+// The material-file layer's own logger lives above this library; until the
+// two meet, the colour specifications keep a logger of that channel here.
+base::logging::Logger& lumfLogger()
+{
+    struct Holder {
+        base::logging::Logger logger { boost::log::keywords::channel
+            = base::logging::Channel(base::logging::Channel::Lumf) };
+        Holder() { base::logging::getCore(); }
+    };
+    static Holder holder;
+    return holder.logger;
+}
+
+std::wstring toWide(const std::string& message)
+{
+    try {
+        return ov::utf8_to_wstring(message);
+    } catch (const std::range_error&) {
+        return ov::latin1_to_wstring(message);
+    }
+}
+
+} // namespace
+
+void logWarning(const std::string& message) noexcept
+{
+    try {
+        MIRAVEL_LOG(lumfLogger(), base::logging::Severity::warning) << toWide(message);
+    } catch (...) {
+        // A failing sink must not turn a warning into a failure.
+    }
+}
+
+} // namespace lumf::resource::detail
