@@ -77,7 +77,8 @@ void ScatteredDataInterpolator::build(
             }
             if (row.first < 0)
                 row.first = j;
-            const Sample centre { (float(j) + 0.5f) / float(size), (float(i) + 0.5f) / float(size) };
+            const Sample centre { (float(j) + 0.5f) / float(size),
+                (float(i) + 0.5f) / float(size) };
             Cell cell {};
             triangulation.interpolationEntry(centre, cell);
             builtCells.push_back(cell);

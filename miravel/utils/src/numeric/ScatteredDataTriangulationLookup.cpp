@@ -40,8 +40,8 @@ Point toPoint(const ScatteredDataInterpolator::Sample& sample)
 
 /// The arc of the hull edge a-b: from the smaller azimuth the shorter way
 /// round, so an edge crossing azimuth 0 ends above 2 pi.
-ScatteredDataTriangulation::HullArc makeArc(const SphericalAngles& a, std::int32_t indexA,
-    const SphericalAngles& b, std::int32_t indexB)
+ScatteredDataTriangulation::HullArc makeArc(
+    const SphericalAngles& a, std::int32_t indexA, const SphericalAngles& b, std::int32_t indexB)
 {
     const float pa = a.phi, pb = b.phi, ta = a.theta, tb = b.theta;
     if (pa > pb) {
