@@ -12,6 +12,9 @@ namespace {
 constexpr float twoPi = 6.2831855f;
 /// Ten double epsilons: grid points on a shared edge still count as inside.
 constexpr double insideTolerance = -2.220446049250313e-15;
+/// Far beyond what the tolerance above and qhull's joggled hull can move:
+/// no triangle holds a point this far outside a hull edge.
+constexpr double outsideHullMargin = 1e-7;
 
 struct Point {
     double x;
@@ -65,6 +68,7 @@ void ScatteredDataTriangulation::setPoints(const std::vector<Sample>& samplePoin
         points.insert(points.end(), { sample.u, sample.v });
     triangulate();
     makeArcs();
+    makeHullLines();
 }
 
 void ScatteredDataTriangulation::triangulate()
@@ -84,6 +88,38 @@ void ScatteredDataTriangulation::makeArcs()
         arcs.push_back(makeArc(parabolicToSpherical(sampleA.u, sampleA.v), a,
             parabolicToSpherical(sampleB.u, sampleB.v), b));
     }
+}
+
+void ScatteredDataTriangulation::makeHullLines()
+{
+    m_hullLines.clear();
+    if (samples.empty())
+        return;
+    // The mean of the samples lies inside their hull, whatever way round
+    // qhull lists the edges.
+    Point inside { 0.0, 0.0 };
+    for (const Sample& sample : samples)
+        inside = { inside.x + sample.u, inside.y + sample.v };
+    inside = { inside.x / double(samples.size()), inside.y / double(samples.size()) };
+    for (std::size_t i = 0; i + 1 < hullEdges.size(); i += 2) {
+        const Point a = toPoint(samples[std::size_t(hullEdges[i])]);
+        const Point edge = toPoint(samples[std::size_t(hullEdges[i + 1])]) - a;
+        const double edgeLength = length(edge);
+        if (edgeLength == 0.0)
+            continue;
+        HullLine line { edge.y / edgeLength, -edge.x / edgeLength, 0.0 };
+        line.offset = line.normalX * a.x + line.normalY * a.y;
+        if (line.normalX * inside.x + line.normalY * inside.y > line.offset)
+            line = { -line.normalX, -line.normalY, -line.offset };
+        m_hullLines.push_back(line);
+    }
+}
+
+bool ScatteredDataTriangulation::isClearlyOutsideHull(const Sample& point) const
+{
+    return std::any_of(m_hullLines.begin(), m_hullLines.end(), [&](const HullLine& line) {
+        return line.normalX * point.u + line.normalY * point.v - line.offset > outsideHullMargin;
+    });
 }
 
 bool ScatteredDataTriangulation::barycentric(
@@ -115,6 +151,9 @@ int ScatteredDataTriangulation::locate(const Sample& point, std::array<float, 3>
     const int count = int(triangles.size() / 3);
     if (lastTriangle >= 0 && lastTriangle < count && barycentric(point, lastTriangle, weights))
         return lastTriangle;
+    // The walk would test every triangle in vain.
+    if (isClearlyOutsideHull(point))
+        return -1;
     // Neighbouring grid points mostly fall in the same or a nearby triangle;
     // walking on from the last one keeps the search short.
     const int start = lastTriangle >= 0 ? lastTriangle + 1 : 0;
@@ -205,6 +244,7 @@ void ScatteredDataTriangulation::clear()
     triangles = {};
     hullEdges = {};
     arcs = {};
+    m_hullLines = {};
     lastTriangle = -1;
 }
 

@@ -136,10 +136,21 @@ public:
     void clear();
 
 private:
+    /// A hull edge's line: normal . p - offset is the distance outside it.
+    struct HullLine {
+        double normalX;
+        double normalY;
+        double offset;
+    };
+
     int locate(const Sample& point, std::array<float, 3>& weights);
+    bool isClearlyOutsideHull(const Sample& point) const;
     void makeArcs();
+    void makeHullLines();
     const HullArc& arcAround(float& azimuth) const;
     float fadeFactor(const HullArc& arc, const Sample& point) const;
+
+    std::vector<HullLine> m_hullLines;
 };
 
 } // namespace MIRAVEL::utils
