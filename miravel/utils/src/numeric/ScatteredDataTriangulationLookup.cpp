@@ -125,6 +125,8 @@ bool ScatteredDataTriangulation::isClearlyOutsideHull(const Sample& point) const
 bool ScatteredDataTriangulation::barycentric(
     const Sample& point, int triangle, std::array<float, 3>& weights) const
 {
+    if (triangle < 0 || std::size_t(triangle) >= triangles.size() / 3)
+        return false;
     const std::size_t first = 3 * std::size_t(triangle);
     const auto corner = [&](std::size_t k) {
         const std::size_t index = std::size_t(triangles[first + k]);

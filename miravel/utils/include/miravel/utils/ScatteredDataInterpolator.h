@@ -16,7 +16,7 @@ namespace MIRAVEL::utils {
 /// weights of the Delaunay triangle holding the cell's direction. A plain
 /// value type; filled by `build` or read from a material file, then only read
 /// (readers may share it).
-class ScatteredDataInterpolator {
+class ScatteredDataInterpolator final {
 public:
     struct Cell {
         std::int32_t indices[3];
@@ -70,7 +70,7 @@ public:
 /// points in the triangles and on the hull arcs for a build. Those lookups
 /// remember the last triangle found, so one object serves one thread at a
 /// time.
-class ScatteredDataTriangulation {
+class ScatteredDataTriangulation final {
 public:
     using Sample = ScatteredDataInterpolator::Sample;
     using Cell = ScatteredDataInterpolator::Cell;
@@ -125,7 +125,8 @@ public:
     /// none does.
     int findTriangle(const Sample& point);
     /// The barycentric weights of `point` in `triangle`, stored only when the
-    /// point lies inside (within a rounding tolerance).
+    /// point lies inside (within a rounding tolerance); false for a triangle
+    /// index out of range.
     bool barycentric(const Sample& point, int triangle, std::array<float, 3>& weights) const;
     /// The three sample indices and weights for a grid point: its triangle,
     /// or outside the hull the two ends of the hull arc in its azimuth.
