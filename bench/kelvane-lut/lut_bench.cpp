@@ -3,7 +3,7 @@
 //  - createLUTObject with 64 points per axis, against Little CMS
 //    transforming the same 262,144 float triples from Adobe RGB (1998) into
 //    the display;
-//  - the ICC display colour space's encodeToUnsigned8 over 8 M pixels,
+//  - the ICC display colour space's encode (8-bit) over 8 M pixels,
 //    against a precalculated Little CMS transform from float XYZ to 8-bit
 //    display values of the same pixels.
 //
@@ -120,7 +120,7 @@ int main(int argc, char** argv)
     const MIRAVEL::utils::ColorSpaceNonlinear_IccProfile encoder(display.data(), display.size(), 1,
         false, 0, 0.0, 0.0, 0.0, ov::Chromaticity { 0.3127f, 0.3290f });
     const double encode = ov::bench::bestSeconds(kRepetitions, [&] {
-        encoder.encodeToUnsigned8(
+        encoder.encode(
             { xyz.data(), 3, xyz.data() + xyz.size() }, { ours.data(), 3 }, nullptr, nullptr, {});
     });
 
@@ -134,7 +134,7 @@ int main(int argc, char** argv)
     cmsCloseProfile(xyzProfile);
     cmsCloseProfile(displayProfile);
 
-    std::printf("encodeToUnsigned8, %zu pixels: %9.4f s\n", pixels, encode);
+    std::printf("encode (8-bit), %zu pixels: %9.4f s\n", pixels, encode);
     std::printf("Little CMS float to 8 bit:      %9.4f s\n", little);
     std::printf("ratio:                          %9.2f\n", encode / little);
     return 0;

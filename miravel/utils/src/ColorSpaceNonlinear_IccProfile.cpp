@@ -28,13 +28,6 @@ struct SettingsBoxes {
     }
 };
 
-/// Clamped to [0, 1] and scaled to the integer range, rounding; NaN gives 0.
-template <class Integer> Integer quantised(double value, double top)
-{
-    const double clamped = value > 0.0 ? (value < 1.0 ? value : 1.0) : 0.0;
-    return static_cast<Integer>(clamped * top + 0.5);
-}
-
 } // namespace
 
 void ColorSpaceNonlinear_IccProfile::LUTRelease::operator()(KVLUTObjectCell* handle) const
@@ -67,18 +60,19 @@ ColorSpaceNonlinear_IccProfile::ColorSpaceNonlinear_IccProfile(const void* profi
 
 ColorSpaceNonlinear_IccProfile::~ColorSpaceNonlinear_IccProfile() = default;
 
-float ColorSpaceNonlinear_IccProfile::getFactor() const
+float ColorSpaceNonlinear_IccProfile::getInputScale() const
 {
     return factor;
 }
 
 template <class Out, class Store>
-void ColorSpaceNonlinear_IccProfile::encode(ov::StridedRange<const float*> input,
+void ColorSpaceNonlinear_IccProfile::encodeBlocks(ov::StridedRange<const float*> input,
     ov::StridedOpenRange<Out*> output, const ov::ColorTransformPtr& givenTransform,
     const ov::ColorMatrix* matrix, const std::optional<ov::Chromaticity>& sourceWhite,
     Store store) const
 {
-    // M works on row vectors: xyz = v M. ov's matrices work on columns.
+    // M works on row vectors: xyz = v M. ov's matrices, the given one
+    // included, work on columns.
     ov::ColorMatrix M = ov::ColorMatrix::identity();
     ov::ColorTransformPtr transform = givenTransform;
     ov::ColorMatrix columns;
@@ -87,7 +81,7 @@ void ColorSpaceNonlinear_IccProfile::encode(ov::StridedRange<const float*> input
         transform.reset();
     }
     if (matrix)
-        M = M * *matrix;
+        M = M * matrix->transposed();
     if (sourceWhite)
         M = M
             * ov::getChromaticAdaptationMatrix(
@@ -141,28 +135,28 @@ void ColorSpaceNonlinear_IccProfile::encode(ov::StridedRange<const float*> input
     }
 }
 
-void ColorSpaceNonlinear_IccProfile::encodeToFloat(ov::StridedRange<const float*> input,
+void ColorSpaceNonlinear_IccProfile::encode(ov::StridedRange<const float*> input,
     ov::StridedOpenRange<float*> output, const ov::ColorTransformPtr& transform,
     const ov::ColorMatrix* matrix, const std::optional<ov::Chromaticity>& sourceWhite) const
 {
-    encode(input, output, transform, matrix, sourceWhite,
+    encodeBlocks(input, output, transform, matrix, sourceWhite,
         [](double value) { return static_cast<float>(value); });
 }
 
-void ColorSpaceNonlinear_IccProfile::encodeToUnsigned16(ov::StridedRange<const float*> input,
+void ColorSpaceNonlinear_IccProfile::encode(ov::StridedRange<const float*> input,
     ov::StridedOpenRange<std::uint16_t*> output, const ov::ColorTransformPtr& transform,
     const ov::ColorMatrix* matrix, const std::optional<ov::Chromaticity>& sourceWhite) const
 {
-    encode(input, output, transform, matrix, sourceWhite,
-        [](double value) { return quantised<std::uint16_t>(value, 65535.0); });
+    encodeBlocks(input, output, transform, matrix, sourceWhite,
+        [](double value) { return toUnsigned16(value); });
 }
 
-void ColorSpaceNonlinear_IccProfile::encodeToUnsigned8(ov::StridedRange<const float*> input,
+void ColorSpaceNonlinear_IccProfile::encode(ov::StridedRange<const float*> input,
     ov::StridedOpenRange<std::uint8_t*> output, const ov::ColorTransformPtr& transform,
     const ov::ColorMatrix* matrix, const std::optional<ov::Chromaticity>& sourceWhite) const
 {
-    encode(input, output, transform, matrix, sourceWhite,
-        [](double value) { return quantised<std::uint8_t>(value, 255.0); });
+    encodeBlocks(input, output, transform, matrix, sourceWhite,
+        [](double value) { return toUnsigned8(value); });
 }
 
 } // namespace MIRAVEL::utils

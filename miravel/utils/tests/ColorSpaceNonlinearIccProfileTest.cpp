@@ -126,10 +126,10 @@ TEST_F(IccProfileEncoding, BlocksOf42AndTheLUTsOutput)
     std::vector<float> out(400, -7.0f);
     const ov::ColorMatrix identity = ov::ColorMatrix::identity();
     blockSizes().clear();
-    encoder->encodeToFloat(
+    encoder->encode(
         { in.data(), 3, in.data() + in.size() }, { out.data(), 4 }, nullptr, &identity, {});
     EXPECT_EQ(blockSizes(), (std::vector<int> { 42, 42, 16 }));
-    EXPECT_EQ(encoder->getFactor(), 1.0f);
+    EXPECT_EQ(encoder->getInputScale(), 1.0f);
     EXPECT_EQ(encoder->getAdaptationMethod(), 0);
     EXPECT_EQ(encoder->getWhitePoint(), kD65);
 
@@ -149,9 +149,9 @@ TEST_F(IccProfileEncoding, IntegerOutputsClampAndRound)
     std::vector<std::uint16_t> as16(300);
     std::vector<std::uint8_t> as8(300);
     const ov::StridedRange<const float*> range { in.data(), 3, in.data() + in.size() };
-    encoder->encodeToFloat(range, { asFloat.data(), 3 }, nullptr, nullptr, {});
-    encoder->encodeToUnsigned16(range, { as16.data(), 3 }, nullptr, nullptr, {});
-    encoder->encodeToUnsigned8(range, { as8.data(), 3 }, nullptr, nullptr, {});
+    encoder->encode(range, { asFloat.data(), 3 }, nullptr, nullptr, {});
+    encoder->encode(range, { as16.data(), 3 }, nullptr, nullptr, {});
+    encoder->encode(range, { as8.data(), 3 }, nullptr, nullptr, {});
     bool sawAbove = false;
     bool sawBelow = false;
     for (std::size_t i = 0; i < in.size(); ++i) {
@@ -171,13 +171,12 @@ TEST_F(IccProfileEncoding, GreyPixelsFeedAllThreeChannels)
 {
     const std::vector<float> grey = { 0.1f, 0.5f, 0.9f };
     std::vector<std::uint8_t> out(9);
-    encoder->encodeToUnsigned8(
-        { grey.data(), 1, grey.data() + 3 }, { out.data(), 3 }, nullptr, nullptr, {});
+    encoder->encode({ grey.data(), 1, grey.data() + 3 }, { out.data(), 3 }, nullptr, nullptr, {});
     std::vector<float> triples(9);
     for (std::size_t i = 0; i < 9; ++i)
         triples[i] = grey[i / 3];
     std::vector<std::uint8_t> expected(9);
-    encoder->encodeToUnsigned8(
+    encoder->encode(
         { triples.data(), 3, triples.data() + 9 }, { expected.data(), 3 }, nullptr, nullptr, {});
     EXPECT_EQ(out, expected);
 }
@@ -191,22 +190,20 @@ TEST_F(IccProfileEncoding, TransformsMatricesAndSourceWhite)
     const ov::ColorMatrix q
         = ov::ColorMatrix::fromRows({ 0.9f, 0.05f, 0.0f, 0.1f, 0.8f, 0.1f, 0.0f, 0.05f, 1.1f });
     std::vector<float> viaMatrix(300);
-    encoder->encodeToFloat(range, { viaMatrix.data(), 3 }, nullptr, &q, {});
-    // The transform's matrix works on columns: its transpose is q.
-    const ov::ColorTransformPtr asTransform
-        = ov::MatrixColorTransform::makeFromTransformMatrix(q.transposed());
+    encoder->encode(range, { viaMatrix.data(), 3 }, nullptr, &q, {});
+    // Transform and matrix both work on columns.
+    const ov::ColorTransformPtr asTransform = ov::MatrixColorTransform::makeFromTransformMatrix(q);
     std::vector<float> viaTransform(300);
-    encoder->encodeToFloat(range, { viaTransform.data(), 3 }, asTransform, nullptr, {});
+    encoder->encode(range, { viaTransform.data(), 3 }, asTransform, nullptr, {});
     for (std::size_t i = 0; i < in.size(); ++i)
         ASSERT_NEAR(viaTransform[i], viaMatrix[i], 1e-6f) << i;
 
     const ov::Chromaticity d50 { 0.3457f, 0.3585f };
     const ov::ColorMatrix adaptation
-        = ov::getChromaticAdaptationMatrix(d50, kD65, ov::ChromaticAdaptation::Bradford)
-              .transposed();
+        = ov::getChromaticAdaptationMatrix(d50, kD65, ov::ChromaticAdaptation::Bradford);
     std::vector<float> adapted(300), viaAdaptation(300);
-    encoder->encodeToFloat(range, { adapted.data(), 3 }, nullptr, nullptr, d50);
-    encoder->encodeToFloat(range, { viaAdaptation.data(), 3 }, nullptr, &adaptation, {});
+    encoder->encode(range, { adapted.data(), 3 }, nullptr, nullptr, d50);
+    encoder->encode(range, { viaAdaptation.data(), 3 }, nullptr, &adaptation, {});
     EXPECT_EQ(adapted, viaAdaptation);
 
     // One channel to three: not a matrix of 3 x 3, so it stays a transform.
@@ -215,13 +212,13 @@ TEST_F(IccProfileEncoding, TransformsMatricesAndSourceWhite)
     const ov::ColorTransformPtr toGrey = ov::MatrixColorTransform::makeFromTransformMatrix(spread);
     const std::vector<float> single = { 0.1f, 0.5f, 0.9f };
     std::vector<std::uint8_t> fromTransform(9), fromGrey(9);
-    encoder->encodeToUnsigned8(
+    encoder->encode(
         { single.data(), 1, single.data() + 3 }, { fromTransform.data(), 3 }, toGrey, nullptr, {});
-    encoder->encodeToUnsigned8(
+    encoder->encode(
         { single.data(), 1, single.data() + 3 }, { fromGrey.data(), 3 }, nullptr, nullptr, {});
     EXPECT_EQ(fromTransform, fromGrey);
     std::vector<float> floatOut(12, 0.0f);
-    encoder->encodeToFloat(
+    encoder->encode(
         { single.data(), 1, single.data() + 3 }, { floatOut.data(), 4 }, toGrey, nullptr, {});
     for (std::size_t p = 0; p < 3; ++p)
         EXPECT_EQ(static_cast<std::uint8_t>(std::min(floatOut[4 * p], 1.0f) * 255.0f + 0.5f),
@@ -234,19 +231,19 @@ TEST_F(IccProfileEncoding, StridesTooSmallWriteNothing)
     std::vector<std::uint8_t> out(300, 7);
     blockSizes().clear();
     try {
-        encoder->encodeToUnsigned8(
+        encoder->encode(
             { in.data(), 3, in.data() + in.size() }, { out.data(), 2 }, nullptr, nullptr, {});
         FAIL() << "no exception";
     } catch (const std::runtime_error& error) {
         EXPECT_STREQ(error.what(), "Stride of given range is too small");
     }
-    EXPECT_THROW(encoder->encodeToUnsigned8({ in.data(), 0, in.data() + in.size() },
-                     { out.data(), 3 }, nullptr, nullptr, {}),
+    EXPECT_THROW(encoder->encode({ in.data(), 0, in.data() + in.size() }, { out.data(), 3 },
+                     nullptr, nullptr, {}),
         std::runtime_error);
     // A three-channel transform needs three values per input pixel.
     const ov::ColorTransformPtr threeToOne
         = ov::MatrixColorTransform::makeFromTransformMatrix(ov::RowMajorMatrixXf::Ones(3, 1));
-    EXPECT_THROW(encoder->encodeToUnsigned8(
+    EXPECT_THROW(encoder->encode(
                      { in.data(), 2, in.data() + 200 }, { out.data(), 3 }, threeToOne, nullptr, {}),
         std::runtime_error);
     EXPECT_EQ(out, std::vector<std::uint8_t>(300, 7));

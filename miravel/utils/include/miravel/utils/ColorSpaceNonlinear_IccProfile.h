@@ -32,17 +32,15 @@ public:
         const ov::Chromaticity& white);
     ~ColorSpaceNonlinear_IccProfile() override;
 
-    float getFactor() const override;
-    void encodeToFloat(ov::StridedRange<const float*> input, ov::StridedOpenRange<float*> output,
+    float getInputScale() const override;
+    void encode(ov::StridedRange<const float*> input, ov::StridedOpenRange<float*> output,
         const ov::ColorTransformPtr& transform, const ov::ColorMatrix* matrix,
         const std::optional<ov::Chromaticity>& sourceWhite) const override;
-    void encodeToUnsigned16(ov::StridedRange<const float*> input,
-        ov::StridedOpenRange<std::uint16_t*> output, const ov::ColorTransformPtr& transform,
-        const ov::ColorMatrix* matrix,
+    void encode(ov::StridedRange<const float*> input, ov::StridedOpenRange<std::uint16_t*> output,
+        const ov::ColorTransformPtr& transform, const ov::ColorMatrix* matrix,
         const std::optional<ov::Chromaticity>& sourceWhite) const override;
-    void encodeToUnsigned8(ov::StridedRange<const float*> input,
-        ov::StridedOpenRange<std::uint8_t*> output, const ov::ColorTransformPtr& transform,
-        const ov::ColorMatrix* matrix,
+    void encode(ov::StridedRange<const float*> input, ov::StridedOpenRange<std::uint8_t*> output,
+        const ov::ColorTransformPtr& transform, const ov::ColorMatrix* matrix,
         const std::optional<ov::Chromaticity>& sourceWhite) const override;
 
     /// Pixels per call into the LUT object.
@@ -54,7 +52,7 @@ private:
     };
 
     template <class Out, class Store>
-    void encode(ov::StridedRange<const float*> input, ov::StridedOpenRange<Out*> output,
+    void encodeBlocks(ov::StridedRange<const float*> input, ov::StridedOpenRange<Out*> output,
         const ov::ColorTransformPtr& transform, const ov::ColorMatrix* matrix,
         const std::optional<ov::Chromaticity>& sourceWhite, Store store) const;
 
