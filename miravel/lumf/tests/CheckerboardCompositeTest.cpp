@@ -1,5 +1,7 @@
 #include <lumf/preview/CheckerboardComposite.h>
 
+#include "StrideErrorCases.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -106,7 +108,7 @@ TEST(CheckerboardComposite, StridesTooSmallThrowBeforeWriting)
     const std::vector<float> through(64, 0.5f);
     std::vector<float> out(64, 7.0f);
     const ov::ImageDimensions size { 4, 4, 1, 3 };
-    const std::pair<std::string, std::function<void()>> cases[] = {
+    const StrideErrorCase cases[] = {
         { "output",
             [&] {
                 lumf::compositeOverCheckerboard(
@@ -123,13 +125,9 @@ TEST(CheckerboardComposite, StridesTooSmallThrowBeforeWriting)
                     { through.data(), 2 }, size, false, true, true);
             } },
     };
-    for (const auto& [name, call] : cases) {
-        try {
-            call();
-            ADD_FAILURE() << name << ": no exception";
-        } catch (const std::runtime_error& error) {
-            EXPECT_STREQ(error.what(), "Stride of given range is too small") << name;
-        }
+    for (const StrideErrorCase& strideCase : cases) {
+        expectStrideError(strideCase);
+        const std::string& name = strideCase.first;
         EXPECT_EQ(out, std::vector<float>(64, 7.0f)) << name;
     }
     // Without alpha the colour values alone are enough.

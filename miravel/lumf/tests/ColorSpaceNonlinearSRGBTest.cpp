@@ -3,6 +3,8 @@
 #include <ov/color/ChromaticAdaptation.h>
 #include <ov/color/ColorTransform.h>
 
+#include "StrideErrorCases.h"
+
 #include <gtest/gtest.h>
 #include <lcms2.h>
 
@@ -229,7 +231,7 @@ TEST_F(SRGBEncoding, StridesTooSmallThrowBeforeWriting)
     const ov::StridedRange<float*> floatRange2 { outFloat.data(), 2, outFloat.data() + 40 };
     const ov::StridedRange<float*> floatRange4 { outFloat.data(), 4, outFloat.data() + 60 };
 
-    const std::pair<std::string, std::function<void()>> cases[] = {
+    const StrideErrorCase cases[] = {
         { "8-bit output of stride 2",
             [&] {
                 encoder.encode(range(in, 3), { out8.data(), 2 }, nullptr, nullptr, {});
@@ -256,13 +258,9 @@ TEST_F(SRGBEncoding, StridesTooSmallThrowBeforeWriting)
                     range(codes, 3), { outFloat.data(), 0, outFloat.data() }, nullptr, nullptr, {});
             } },
     };
-    for (const auto& [name, call] : cases) {
-        try {
-            call();
-            ADD_FAILURE() << name << ": no exception";
-        } catch (const std::runtime_error& error) {
-            EXPECT_STREQ(error.what(), "Stride of given range is too small") << name;
-        }
+    for (const StrideErrorCase& strideCase : cases) {
+        expectStrideError(strideCase);
+        const std::string& name = strideCase.first;
         EXPECT_EQ(out8, std::vector<std::uint8_t>(60, 7)) << name;
         EXPECT_EQ(outFloat, std::vector<float>(60, 7.0f)) << name;
     }
