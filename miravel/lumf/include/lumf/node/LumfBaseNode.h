@@ -12,6 +12,7 @@
 #include <chrono>
 #include <set>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -67,6 +68,56 @@ public:
     bool isFileReadOnly() const;
 
     // --- the node tree ----------------------------------------------------------------
+    // Only hard links to groups are children: soft and external links are
+    // skipped everywhere, so a crafted file cannot lead us into another file.
+    // Failing HDF5 queries throw std::runtime_error "HDF5 call failed".
+
+    /// The child of that name; in a lazily read file it is read on first use
+    /// and cached. Null when there is none.
+    LumfBaseNode* getChild(const std::string& name) const;
+    /// The name of the index-th child group in the file (creation order when
+    /// asked and tracked, else name order); empty past the last one.
+    std::string getChildNameByIndex(std::size_t index, bool creationOrder) const;
+    LumfBaseNode* getChildByIndex(std::size_t index, bool creationOrder) const;
+    std::uint64_t getNumChildren() const;
+    /// Clears `out` and lists the children's names, only those of type key
+    /// `typeFilter` unless it is empty.
+    void getChildNames(
+        std::vector<std::string>& out, const std::string& typeFilter, bool creationOrder) const;
+    std::vector<std::string> getChildNames(
+        const std::string& typeFilter = {}, bool creationOrder = false) const;
+    LumfBaseNode* getFirstChild(bool creationOrder) const;
+
+    /// The node `levels` parents up (itself for 0 or less); null past the root.
+    LumfBaseNode* getAncestor(int levels) const;
+    /// True when this node lies on the parent chain of `node` (or is it).
+    bool isAncestorOf(const LumfBaseNode* node) const;
+    /// The owning file's path, empty without a file.
+    std::wstring getFilePath() const;
+    /// Appends the chunk-lookup operators below this node, depth first in name
+    /// order; with `skipInside` the subtree of an operator is not searched.
+    void collectChunkLookupOperators(std::vector<LumfBaseNode*>& out, bool skipInside) const;
+
+    /// "/" and the names from the root's child down to this node; empty for
+    /// the root and for a node without a file.
+    std::string getPath() const;
+    /// The node reached from `node` by a path of "/" or "\\" separated names,
+    /// ".." and "."; null when a component is missing. The empty path gives
+    /// `node`, a path of separators only gives null.
+    static LumfBaseNode* resolvePath(LumfBaseNode* node, const std::string& path);
+
+    /// A new child of class `typeKey` in a new group, linked under `name` (with
+    /// '/' and '\\' replaced by '_'). Null on a read-only file (logged), for an
+    /// unknown key, or when the name is taken and `overwrite` is off; with
+    /// `overwrite` the old child is removed first.
+    LumfBaseNode* createChild(const std::string& name, const std::string& typeKey, bool overwrite);
+    /// Links `node`'s group under this node by the node's name and takes a
+    /// reference. Null on a read-only file (logged) or when the name is taken
+    /// and `overwrite` is off. Throws "HDF5 call failed" when HDF5 refuses.
+    LumfBaseNode* addChild(LumfBaseNode* node, bool overwrite);
+    /// Deletes the link `name` and drops its node's reference. False on a
+    /// read-only file (logged), for a missing child or a failed deletion.
+    bool removeChild(const std::string& name);
 
     // --- attributes and datasets ------------------------------------------------------
     // Everything is read from the file on each call; nothing is cached. Only
@@ -185,6 +236,7 @@ public:
     void removeData(const std::string& name);
 
 protected:
+    friend class NodeTreeReader;
     // The tree editors and readers set these; node classes only read them.
     void setParent(LumfBaseNode* parent) noexcept { m_parent = parent; }
     NodeChildren& children() noexcept { return *m_children; }

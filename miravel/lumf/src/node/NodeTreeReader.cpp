@@ -1,0 +1,160 @@
+#include "NodeTreeReader.h"
+
+#include "NodeChildren.h"
+#include "NodeKinds.h"
+#include "hdf5/Hdf5Support.h"
+
+#include <lumf/LumfFile.h>
+#include <lumf/LumfLogger.h>
+#include <lumf/NodeRegistry.h>
+
+#include <memory>
+#include <stdexcept>
+
+namespace lumf {
+
+namespace {
+
+const char* const typeKeyAttribute = "lumf.type";
+const std::string regularKey = "com.orvane.Regular";
+
+/// Stored keys whose meaning depends on where the group lies.
+std::string renameForPlace(const LumfBaseNode& parent, std::string key)
+{
+    if (key == "com.orvane.Collection<com.orvane.Resource,com.orvane.Resource>"
+        && isRepresentationNode(parent))
+        return "com.orvane.Collection<com.orvane.ResourceOperator>";
+    if (key == "com.orvane.Enumeration<com.orvane.Resource>") {
+        for (const LumfBaseNode* ancestor = &parent; ancestor; ancestor = ancestor->getParent()) {
+            if (isChunkLookupOperatorNode(*ancestor))
+                return "com.orvane.Enumeration<com.orvane.Regular,com.orvane.Regular>";
+        }
+    }
+    return key;
+}
+
+void logMultipleLinks()
+{
+    MIRAVEL_LOG(getLogger(), base::logging::Severity::warning)
+        << L"Multiple-linked node found. Parent pointer will be invalid.\n";
+}
+
+} // namespace
+
+LumfBaseNode* NodeTreeReader::makeChildNode(
+    const LumfBaseNode& parent, const std::string& name, hid_t childGroup, bool writeMissingKey)
+{
+    std::string key = regularKey;
+    if (auto stored = hdf5::readStringAttribute(childGroup, typeKeyAttribute)) {
+        key = std::move(*stored);
+    } else if (writeMissingKey) {
+        hdf5::QuietErrors quiet;
+        if (H5Aexists(childGroup, typeKeyAttribute) == 0)
+            hdf5::replaceStringAttribute(childGroup, typeKeyAttribute, regularKey);
+    }
+    key = renameForPlace(parent, std::move(key));
+    const NodeRegistry& registry = getNodeRegistry();
+    if (!isKnownTypeKey(registry, key))
+        key = regularKey;
+    std::unique_ptr<LumfBaseNode> node(createNodeByTypeKey(registry, key));
+    if (!node)
+        node.reset(createNodeByTypeKey(registry, regularKey));
+    node->attach(parent.getFile(), name);
+    return node.release();
+}
+
+void NodeTreeReader::link(LumfBaseNode& parent, const std::string& name, LumfBaseNode* child)
+{
+    if (!parent.children().insert(name, child))
+        return;
+    child->setParent(&parent);
+    child->addRef();
+}
+
+bool NodeTreeReader::unlink(LumfBaseNode& parent, const std::string& name)
+{
+    return parent.children().erase(name);
+}
+
+void NodeTreeReader::buildTree(LumfFile* file, hid_t groupId, LumfBaseNode* node, Visited& visited)
+{
+    node->setGroupId(groupId);
+    node->addRef();
+    if (file->isLazy())
+        return;
+    H5O_info_t info {};
+    {
+        hdf5::QuietErrors quiet;
+        if (H5Oget_info2(groupId, &info, H5O_INFO_BASIC) >= 0 && info.rc > 1)
+            visited.emplace(info.addr, node);
+    }
+    readChildren(file, groupId, node, visited);
+}
+
+void NodeTreeReader::readChildren(
+    LumfFile* file, hid_t groupId, LumfBaseNode* node, Visited& visited)
+{
+    H5G_info_t info {};
+    herr_t status = 0;
+    {
+        hdf5::QuietErrors quiet;
+        status = H5Gget_info(groupId, &info);
+    }
+    if (status < 0)
+        throw std::runtime_error("Cannot read group info for " + node->getPath() + ", status code "
+            + std::to_string(status));
+    const H5_index_t index = hdf5::chooseLinkIndex(groupId, true);
+    const bool writeMissingKeys = !file->isReadOnly();
+    for (hsize_t position = 0; position < info.nlinks; ++position) {
+        // A link whose object cannot be queried (say, a broken one) is no child.
+        const auto link = hdf5::inspectLinkAt(groupId, index, position);
+        if (!link || !link->isHardLinkedGroup)
+            continue;
+        const std::string name = hdf5::linkNameAt(groupId, index, position);
+        hdf5::Handle childGroup = hdf5::openGroup(groupId, name);
+        if (!childGroup)
+            continue;
+        if (link->referenceCount >= 2) {
+            logMultipleLinks();
+            const auto seen = visited.find(link->address);
+            if (seen != visited.end()) {
+                // One node for one group: its parent stays the first one. Only
+                // a container that really holds it counts as a holder.
+                LumfBaseNode* shared = seen->second;
+                if (node->children().insert(shared->getName(), shared))
+                    shared->addRef();
+                continue;
+            }
+        }
+        LumfBaseNode* child = makeChildNode(*node, name, childGroup.get(), writeMissingKeys);
+        if (!node->children().insert(child->getName(), child)) {
+            // Two link names that read as one node name: the first one wins.
+            delete child;
+            continue;
+        }
+        child->setParent(node);
+        child->setGroupId(childGroup.release());
+        child->addRef();
+        if (link->referenceCount >= 2)
+            visited.emplace(link->address, child);
+        readChildren(file, child->getGroupId(), child, visited);
+    }
+}
+
+LumfBaseNode* NodeTreeReader::readChildOnDemand(const LumfBaseNode& parent, const std::string& name)
+{
+    if (!hdf5::hasHardLinkedGroup(parent.getGroupId(), name))
+        return nullptr;
+    hdf5::Handle childGroup = hdf5::openGroup(parent.getGroupId(), name);
+    if (!childGroup)
+        return nullptr;
+    std::unique_ptr<LumfBaseNode> child(makeChildNode(parent, name, childGroup.get(), false));
+    auto& mutableParent = const_cast<LumfBaseNode&>(parent);
+    if (LumfBaseNode* cached = mutableParent.children().find(child->getName()))
+        return cached;
+    child->setGroupId(childGroup.release());
+    link(mutableParent, child->getName(), child.get());
+    return child.release();
+}
+
+} // namespace lumf
