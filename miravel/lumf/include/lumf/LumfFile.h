@@ -1,6 +1,7 @@
 #pragma once
 
 #include <lumf/LumfVersion.h>
+#include <lumf/node/NodeClassesFwd.h>
 
 #include <H5Ipublic.h>
 
@@ -16,8 +17,6 @@
 #include <thread>
 
 namespace lumf {
-
-class LumfBaseNode;
 
 /// One open material file: an HDF5 file on disk or a read-only file image in
 /// memory, with the node tree of its groups and a cache of colour
@@ -101,6 +100,25 @@ public:
     /// "/"-joined names from the root's child down to `node`; empty for null
     /// and for the root. Built from parent pointers alone.
     std::string getNodePath(const LumfBaseNode* node) const;
+
+    // --- root collections: null unless open; a child of another class counts as
+    // absent. With `create` a missing one is made (replacing a child of that name
+    // and another class); never on a read-only file.
+    using ColorSpecsNode = LumfCollectionNode<LumfColorSpecNode, LumfBaseNode>;
+    using DeviceSpecsNode = LumfCollectionNode<LumfDeviceSpecNode, LumfBaseNode>;
+    using MaterialsNode = LumfCollectionNode<LumfMaterialNode, LumfBaseNode>;
+
+    ColorSpecsNode* getColorSpecsNode(bool create);
+    ColorSpecsNode* findColorSpecsNode() const;
+    DeviceSpecsNode* findDeviceSpecsNode() const;
+    MaterialsNode* getMaterialsNode(bool create);
+    MaterialsNode* findMaterialsNode() const;
+    LumfResourceCollectionNode* getResourcesNode(bool create);
+    LumfResourceCollectionNode* findResourcesNode() const;
+    /// Children of the material collection; 0 without one.
+    std::size_t getNumMaterials() const;
+    LumfMaterialNode* getMaterial(const std::string& name) const;
+    LumfMaterialNode* getMaterial(std::size_t index, bool creationOrder) const;
 
     /// The eager reader: gives `node` its group and a reference and, unless
     /// the file is lazy, reads every group below it. Throws std::runtime_error

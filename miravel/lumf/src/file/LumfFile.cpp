@@ -40,6 +40,12 @@ std::string narrow(const std::wstring& text)
     return result;
 }
 
+hdf5::Handle openRootGroup(hid_t fileId)
+{
+    hdf5::QuietErrors quiet;
+    return hdf5::Handle(H5Gopen2(fileId, "/", H5P_DEFAULT), H5Gclose);
+}
+
 } // namespace
 
 void LumfFile::RootDeleter::operator()(LumfBaseNode* node) const
@@ -136,7 +142,9 @@ void LumfFile::openFromPath(const boost::filesystem::path& path, bool create)
                 throw std::runtime_error("Tried to create new read-only file.");
             m_fileId = H5Fcreate(
                 path.c_str(), exists ? H5F_ACC_TRUNC : H5F_ACC_EXCL, H5P_DEFAULT, access.get());
-        } else {
+        } else if (H5Fis_hdf5(path.c_str()) > 0) {
+            // Asked first because a writable opening turns an empty file into
+            // a new HDF5 file instead of refusing it.
             m_fileId
                 = H5Fopen(path.c_str(), m_readOnly ? H5F_ACC_RDONLY : H5F_ACC_RDWR, access.get());
         }
@@ -147,7 +155,7 @@ void LumfFile::openFromPath(const boost::filesystem::path& path, bool create)
     makeRoot("root (" + makeValidNodeName(path.stem().wstring()) + ")");
     if (!m_readOnly)
         setCompressionLevel(1);
-    hdf5::Handle rootGroup = hdf5::openGroup(m_fileId, "/");
+    hdf5::Handle rootGroup = openRootGroup(m_fileId);
     if (!rootGroup)
         throw std::runtime_error("File could not be opened");
     if (isNew) {
@@ -179,7 +187,7 @@ void LumfFile::openFromMemory(const char* data, std::size_t size)
     if (m_fileId < 1)
         throw std::runtime_error("File could not be opened");
     makeRoot("root");
-    hdf5::Handle rootGroup = hdf5::openGroup(m_fileId, "/");
+    hdf5::Handle rootGroup = openRootGroup(m_fileId);
     if (!rootGroup)
         throw std::runtime_error("File could not be opened");
     checkVersionAndRead(rootGroup.release());

@@ -1,16 +1,9 @@
 #include <lumf/node/LumfRegularNode.h>
 
+#include "TypeKeys.h"
+
 namespace lumf {
 
-const std::string& LumfRegularNode::staticTypeKey()
-{
-    static const std::string key = "com.orvane.Regular";
-    return key;
-}
-
-const std::string& LumfRegularNode::getTypeKey() const
-{
-    return staticTypeKey();
-}
+LUMF_DEFINE_NODE_TYPE_KEY(LumfRegularNode, "Regular")
 
 } // namespace lumf
