@@ -143,7 +143,8 @@ private:
     void openFromPath(const boost::filesystem::path& path, bool create);
     void openFromMemory(const char* data, std::size_t size);
     /// The version rules of opening an existing file and the tree reading.
-    void checkVersionAndRead(hid_t rootGroup);
+    void checkVersionAndRead();
+    /// A root node of that name holding the root group.
     void makeRoot(const std::string& name);
     void detach(CacheMap::iterator entry);
 

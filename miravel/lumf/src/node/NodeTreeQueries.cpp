@@ -1,11 +1,13 @@
 #include <lumf/node/LumfBaseNode.h>
 
 #include <lumf/LumfFile.h>
+#include <lumf/node/NodeHelpers.h>
+#include <lumf/node/StoredString.h>
 
+#include "GroupLinks.h"
 #include "NodeChildren.h"
 #include "NodeKinds.h"
 #include "NodeTreeReader.h"
-#include "hdf5/Hdf5Support.h"
 
 #include <stdexcept>
 
@@ -24,14 +26,14 @@ template <typename Visit> void forEachChildGroup(hid_t group, bool creationOrder
 {
     if (group <= 0)
         return;
-    const hsize_t links = hdf5::countLinks(group);
-    const H5_index_t index = hdf5::chooseLinkIndex(group, creationOrder);
+    const hsize_t links = detail::countLinks(group);
+    const H5_index_t index = detail::chooseLinkIndex(group, creationOrder);
     for (hsize_t position = 0; position < links; ++position) {
-        const auto link = hdf5::inspectLinkAt(group, index, position);
+        const auto link = detail::inspectLinkAt(group, index, position);
         if (!link)
             throw std::runtime_error("HDF5 call failed");
         if (link->isHardLinkedGroup
-            && !visit([&] { return hdf5::linkNameAt(group, index, position); }))
+            && !visit([&] { return detail::linkNameAt(group, index, position); }))
             return;
     }
 }
@@ -93,8 +95,10 @@ void LumfBaseNode::getChildNames(
         std::string name = linkName();
         if (!typeFilter.empty()) {
             // Only the stored key counts here: no renaming, no legacy keys.
-            const hdf5::Handle group = hdf5::openGroup(m_groupId, name);
-            if (!group || hdf5::readStringAttribute(group.get(), "lumf.type") != typeFilter)
+            const detail::Handle group(detail::openChildGroup(m_groupId, name), H5Gclose);
+            StoredString stored;
+            if (!group || !readStringAttribute(group.get(), "lumf.type", stored)
+                || stored.text != typeFilter)
                 return true;
         }
         out.push_back(std::move(name));
@@ -127,11 +131,7 @@ LumfBaseNode* LumfBaseNode::getAncestor(int levels) const
 
 bool LumfBaseNode::isAncestorOf(const LumfBaseNode* node) const
 {
-    for (; node; node = node->getParent()) {
-        if (node == this)
-            return true;
-    }
-    return false;
+    return isSelfOrAncestor(this, node);
 }
 
 std::wstring LumfBaseNode::getFilePath() const
