@@ -32,6 +32,21 @@ std::wstring widen(const std::string& text)
     return std::wstring(text.begin(), text.end());
 }
 
+/// Runs `open`; an exception is no failure of ours but of the file: it is
+/// logged as one error line after `prefix` (texts of other exceptions are
+/// unknown and not logged) and the result is false.
+template <typename Open> bool openLoggingFailure(Open&& open, const std::wstring& prefix)
+{
+    try {
+        open();
+        return true;
+    } catch (const std::exception& error) {
+        MIRAVEL_LOG(getLogger(), Severity::error) << prefix << widen(error.what());
+    } catch (...) {
+    }
+    return false;
+}
+
 std::string narrow(const std::wstring& text)
 {
     std::string result;
@@ -67,15 +82,8 @@ LumfFile::LumfFile(const boost::filesystem::path& path, bool create, bool readOn
     m_lazy = lazy;
     m_readOnly = readOnly;
     createPropertyLists();
-    bool opened = false;
-    try {
-        openFromPath(path, create);
-        opened = true;
-    } catch (const std::exception& error) {
-        MIRAVEL_LOG(getLogger(), Severity::error)
-            << L"Lumf file" << quotedName(path, true) << L": " << widen(error.what());
-    } catch (...) {
-    }
+    const bool opened = openLoggingFailure(
+        [&] { openFromPath(path, create); }, L"Lumf file" + quotedName(path, true) + L": ");
     if (!opened) {
         m_root.reset();
         FileLockTable::instance().unlock(path, readOnly, m_lockHolder);
@@ -88,15 +96,8 @@ LumfFile::LumfFile(const char* data, std::size_t size, bool lazy)
     , m_readOnly(true)
 {
     createPropertyLists();
-    bool opened = false;
-    try {
-        openFromMemory(data, size);
-        opened = true;
-    } catch (const std::exception& error) {
-        MIRAVEL_LOG(getLogger(), Severity::error)
-            << L"In memory Lumf file failed: " << widen(error.what());
-    } catch (...) {
-    }
+    const bool opened
+        = openLoggingFailure([&] { openFromMemory(data, size); }, L"In memory Lumf file failed: ");
     if (!opened)
         m_root.reset();
 }

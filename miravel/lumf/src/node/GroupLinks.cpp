@@ -6,33 +6,15 @@
 
 namespace lumf::detail {
 
-namespace {
-
-herr_t refuseExternalLink(
-    const char*, const char*, const char*, const char*, unsigned*, hid_t, void*)
-{
-    return -1;
-}
-
-} // namespace
-
-hid_t noExternalLinksForGroups()
-{
-    static const hid_t list = [] {
-        const hid_t created = H5Pcreate(H5P_GROUP_ACCESS);
-        H5Pset_elink_cb(created, refuseExternalLink, nullptr);
-        return created;
-    }();
-    return list;
-}
-
 hid_t openChildGroup(hid_t parent, const std::string& name)
 {
     // "a/b" would walk through a link of its own, "." is the group itself.
     if (name.empty() || name == "." || name.find('/') != std::string::npos)
         return -1;
     QuietErrors quiet;
-    return H5Gopen2(parent, name.c_str(), noExternalLinksForGroups());
+    // H5Oopen takes a link-access list, so the refusal of external links
+    // holds here too; callers have made sure the object is a group.
+    return H5Oopen(parent, name.c_str(), noExternalLinks());
 }
 
 std::optional<LinkAtIndex> inspectLinkAt(hid_t group, H5_index_t indexType, hsize_t position)

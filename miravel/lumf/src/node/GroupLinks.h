@@ -12,12 +12,8 @@
 
 namespace lumf::detail {
 
-/// A group-access list that refuses external links, for `H5Gopen2`. Made
-/// once; lives with the process.
-hid_t noExternalLinksForGroups();
-
-/// Opens the group of the link `name` (one link name, not a path); negative
-/// when it cannot be opened. The caller closes it.
+/// Opens the object of the link `name` (one link name, not a path), known to
+/// be a group; negative when it cannot be opened. The caller closes it.
 hid_t openChildGroup(hid_t parent, const std::string& name);
 
 /// Link and object information of one position of a group's link index.
