@@ -18,6 +18,7 @@
 #include <fstream>
 #include <string>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -61,11 +62,11 @@ void writeSyntheticFile(const std::filesystem::path& path)
     H5Pset_link_creation_order(creation, H5P_CRT_ORDER_TRACKED | H5P_CRT_ORDER_INDEXED);
     const hid_t root = H5Gopen2(file, "/", H5P_DEFAULT);
     const hid_t space = H5Screate(H5S_SCALAR);
-    for (const char* part :
-        { "lumf.version.major", "lumf.version.minor", "lumf.version.revision" }) {
-        const int value = part[13] == 'j' ? 1 : part[13] == 'n' ? 9 : 0;
+    const std::pair<const char*, int> version[] = { { "lumf.version.major", 1 },
+        { "lumf.version.minor", 9 }, { "lumf.version.revision", 0 } };
+    for (const auto& [name, value] : version) {
         const hid_t attribute
-            = H5Acreate2(root, part, H5T_NATIVE_INT, space, H5P_DEFAULT, H5P_DEFAULT);
+            = H5Acreate2(root, name, H5T_NATIVE_INT, space, H5P_DEFAULT, H5P_DEFAULT);
         H5Awrite(attribute, H5T_NATIVE_INT, &value);
         H5Aclose(attribute);
     }
@@ -129,6 +130,10 @@ int main()
     std::filesystem::create_directories(scratch);
     const auto path = scratch / "synthetic.lumf";
     writeSyntheticFile(path);
+    if (!lumf::LumfFile(path.string(), false, true, false).isOpen()) {
+        std::fprintf(stderr, "the synthetic file does not open\n");
+        return 1;
+    }
 
     const double eager = ov::bench::bestSeconds(5, [&] {
         lumf::LumfFile file(path.string(), false, true, false);

@@ -2,9 +2,38 @@
 
 #include <lumf/node/NodeHelpers.h>
 
-#include <vector>
+#include <exception>
 
 namespace lumf::detail {
+
+namespace {
+
+struct Walk {
+    UnreadableLinks unreadable;
+    const std::function<bool(const ChildGroupLink&)>* visit;
+    std::exception_ptr error;
+};
+
+herr_t visitLink(hid_t group, const char* name, const H5L_info_t* link, void* data)
+{
+    auto& walk = *static_cast<Walk*>(data);
+    if (link->type != H5L_TYPE_HARD)
+        return 0;
+    H5O_info_t object {};
+    if (H5Oget_info_by_name2(group, name, &object, H5O_INFO_BASIC, noExternalLinks()) < 0)
+        return walk.unreadable == UnreadableLinks::fail ? -1 : 0;
+    if (object.type != H5O_TYPE_GROUP)
+        return 0;
+    try {
+        return (*walk.visit)(ChildGroupLink { name, object.rc, object.addr }) ? 0 : 1;
+    } catch (...) {
+        // Exceptions must not cross the library; they go on after the walk.
+        walk.error = std::current_exception();
+        return 1;
+    }
+}
+
+} // namespace
 
 hid_t openChildGroup(hid_t parent, const std::string& name)
 {
@@ -17,40 +46,19 @@ hid_t openChildGroup(hid_t parent, const std::string& name)
     return H5Oopen(parent, name.c_str(), noExternalLinks());
 }
 
-std::optional<LinkAtIndex> inspectLinkAt(hid_t group, H5_index_t indexType, hsize_t position)
+void visitChildGroups(hid_t group, H5_index_t index, UnreadableLinks unreadable,
+    const std::function<bool(const ChildGroupLink&)>& visit)
 {
-    QuietErrors quiet;
-    H5L_info_t link {};
-    if (H5Lget_info_by_idx(group, ".", indexType, H5_ITER_INC, position, &link, noExternalLinks())
-        < 0)
-        return std::nullopt;
-    LinkAtIndex result;
-    if (link.type != H5L_TYPE_HARD)
-        return result;
-    H5O_info_t object {};
-    if (H5Oget_info_by_idx2(group, ".", indexType, H5_ITER_INC, position, &object, H5O_INFO_BASIC,
-            noExternalLinks())
-        < 0)
-        return std::nullopt;
-    result.isHardLinkedGroup = object.type == H5O_TYPE_GROUP;
-    result.referenceCount = object.rc;
-    result.address = object.addr;
-    return result;
-}
-
-std::string linkNameAt(hid_t group, H5_index_t indexType, hsize_t position)
-{
-    QuietErrors quiet;
-    char small[128];
-    const ssize_t length = H5Lget_name_by_idx(
-        group, ".", indexType, H5_ITER_INC, position, small, sizeof small, noExternalLinks());
-    checkLinkQuery(length);
-    if (std::size_t(length) < sizeof small)
-        return std::string(small, std::size_t(length));
-    std::vector<char> large(std::size_t(length) + 1);
-    checkLinkQuery(H5Lget_name_by_idx(group, ".", indexType, H5_ITER_INC, position, large.data(),
-        large.size(), noExternalLinks()));
-    return std::string(large.data(), std::size_t(length));
+    Walk walk { unreadable, &visit, nullptr };
+    herr_t result = 0;
+    {
+        QuietErrors quiet;
+        hsize_t position = 0;
+        result = H5Literate(group, index, H5_ITER_INC, &position, &visitLink, &walk);
+    }
+    if (walk.error)
+        std::rethrow_exception(walk.error);
+    checkLinkQuery(result);
 }
 
 hsize_t countLinks(hid_t group)

@@ -4,7 +4,7 @@
 
 #include <hdf5.h>
 
-#include <optional>
+#include <functional>
 #include <string>
 
 // Walking the links of a group for the node tree. Only hard links lead to
@@ -16,19 +16,23 @@ namespace lumf::detail {
 /// be a group; negative when it cannot be opened. The caller closes it.
 hid_t openChildGroup(hid_t parent, const std::string& name);
 
-/// Link and object information of one position of a group's link index.
-struct LinkAtIndex {
-    bool isHardLinkedGroup = false;
-    unsigned referenceCount = 0;
-    haddr_t address = 0;
+/// A hard link from a group to a child group.
+struct ChildGroupLink {
+    const char* name;
+    unsigned referenceCount; // hard links to the child group
+    haddr_t address; // identifies the child group within its file
 };
 
-/// The link at `position` of the group's index `indexType`; nothing when a
-/// query fails.
-std::optional<LinkAtIndex> inspectLinkAt(hid_t group, H5_index_t indexType, hsize_t position);
+/// How a walk treats a link whose object cannot be queried.
+enum class UnreadableLinks { skip, fail };
 
-/// The name of the link at `position` (throws "HDF5 call failed" on failure).
-std::string linkNameAt(hid_t group, H5_index_t indexType, hsize_t position);
+/// Calls `visit` for each hard link of `group` to a group, in the order of
+/// `index`, until it returns false. One pass over the links, so a walk in
+/// name order stays linear also in large groups. With `UnreadableLinks::fail`
+/// a failing query throws std::runtime_error "HDF5 call failed"; so does a
+/// failing walk.
+void visitChildGroups(hid_t group, H5_index_t index, UnreadableLinks unreadable,
+    const std::function<bool(const ChildGroupLink&)>& visit);
 
 /// Number of links of a group (throws "HDF5 call failed" on failure).
 hsize_t countLinks(hid_t group);

@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 namespace lumf {
 
@@ -105,20 +106,28 @@ void NodeTreeReader::readChildren(
     if (status < 0)
         throw std::runtime_error("Cannot read group info for " + node->getPath() + ", status code "
             + std::to_string(status));
-    const H5_index_t index = detail::chooseLinkIndex(groupId, true);
+    struct Link {
+        std::string name;
+        unsigned referenceCount;
+        haddr_t address;
+    };
+    std::vector<Link> links;
+    links.reserve(info.nlinks);
+    // A link whose object cannot be queried (say, a broken one) is no child.
+    detail::visitChildGroups(groupId, detail::chooseLinkIndex(groupId, true),
+        detail::UnreadableLinks::skip, [&](const detail::ChildGroupLink& link) {
+            links.push_back({ link.name, link.referenceCount, link.address });
+            return true;
+        });
     const bool writeMissingKeys = !file->isReadOnly();
-    for (hsize_t position = 0; position < info.nlinks; ++position) {
-        // A link whose object cannot be queried (say, a broken one) is no child.
-        const auto link = detail::inspectLinkAt(groupId, index, position);
-        if (!link || !link->isHardLinkedGroup)
-            continue;
-        const std::string name = detail::linkNameAt(groupId, index, position);
+    for (const Link& link : links) {
+        const std::string& name = link.name;
         const hid_t childGroup = detail::openChildGroup(groupId, name);
         if (childGroup < 0)
             continue;
-        if (link->referenceCount >= 2) {
+        if (link.referenceCount >= 2) {
             logMultipleLinks();
-            const auto seen = visited.find(link->address);
+            const auto seen = visited.find(link.address);
             if (seen != visited.end()) {
                 H5Gclose(childGroup);
                 // One node for one group: its parent stays the first one. Only
@@ -138,8 +147,8 @@ void NodeTreeReader::readChildren(
         }
         child->setParent(node);
         child->addRef();
-        if (link->referenceCount >= 2)
-            visited.emplace(link->address, child);
+        if (link.referenceCount >= 2)
+            visited.emplace(link.address, child);
         readChildren(file, child->getGroupId(), child, visited);
     }
 }
