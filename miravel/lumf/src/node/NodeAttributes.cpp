@@ -1,7 +1,7 @@
 #include <lumf/node/LumfBaseNode.h>
 
 #include "DataLog.h"
-#include "Hdf5Handle.h"
+#include "DatasetAccess.h"
 
 #include <stdexcept>
 
@@ -228,7 +228,7 @@ int LumfBaseNode::getDataKind(const std::string& name, bool allowHalf, bool* isU
     case H5T_COMPOUND:
         return 4;
     default:
-        dataset.reset();
+        dataset = detail::Handle();
         throw std::runtime_error("Unknown scalar type");
     }
 }

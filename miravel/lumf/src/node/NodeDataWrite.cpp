@@ -3,8 +3,8 @@
 #include <lumf/LumfFile.h>
 
 #include "DataLog.h"
+#include "DatasetAccess.h"
 #include "DatasetLayout.h"
-#include "Hdf5Handle.h"
 
 namespace lumf {
 
@@ -43,7 +43,7 @@ bool LumfBaseNode::writeData(const std::string& name, const void* buffer, hid_t 
             return !buffer
                 || H5Dwrite(existing.get(), memoryType, H5S_ALL, H5S_ALL, H5P_DEFAULT, buffer) >= 0;
         }
-        existing.reset();
+        existing = detail::Handle();
         removeData(name);
     }
     detail::QuietErrors quiet;

@@ -2,7 +2,7 @@
 
 #include "DataLog.h"
 #include "DatasetLayout.h"
-#include "Hdf5Handle.h"
+#include "DatasetAccess.h"
 
 #include <ctime>
 #include <iomanip>
