@@ -22,19 +22,24 @@ namespace {
 constexpr std::uint64_t halfCount = std::uint64_t(64) << 20;
 constexpr int repetitions = 5;
 
-/// Best seconds of the numpy peer, or a negative value when it cannot run.
-double numpySeconds()
+struct NumpySeconds {
+    double astype = -1; ///< widening into a new array
+    double copyto = -1; ///< widening into an array made beforehand
+};
+
+/// Best seconds of the numpy peers; negative when they cannot run.
+NumpySeconds numpySeconds()
 {
     const std::string command = std::string("'") + LUMF_HALF_BENCH_PYTHON + "' '"
         + LUMF_HALF_BENCH_SCRIPT + "' " + std::to_string(halfCount) + " "
         + std::to_string(repetitions);
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe)
-        return -1;
-    double seconds = -1;
-    if (std::fscanf(pipe, "%lf", &seconds) != 1)
-        seconds = -1;
-    return pclose(pipe) == 0 ? seconds : -1;
+        return {};
+    NumpySeconds seconds;
+    if (std::fscanf(pipe, "%lf %lf", &seconds.astype, &seconds.copyto) != 2)
+        seconds = {};
+    return pclose(pipe) == 0 ? seconds : NumpySeconds {};
 }
 
 } // namespace
@@ -68,13 +73,17 @@ int main()
     }
     std::filesystem::remove_all(folder);
 
-    const double numpy = numpySeconds();
-    std::printf("readFloatData of %llu halves: %.4f s\n", (unsigned long long)halfCount, ours);
-    if (numpy <= 0) {
-        std::printf("numpy astype(float32): not available\n");
+    const NumpySeconds numpy = numpySeconds();
+    std::printf("readFloatData of %llu halves (into the caller's buffer): %.4f s\n",
+        (unsigned long long)halfCount, ours);
+    if (numpy.astype <= 0 || numpy.copyto <= 0) {
+        std::printf("numpy: not available\n");
         return 0;
     }
-    std::printf("numpy astype(float32):        %.4f s\n", numpy);
-    std::printf("ratio ours / numpy:           %.2f (target <= 2)\n", ours / numpy);
+    std::printf("numpy astype(float32) (new array):                 %.4f s, ratio %.2f\n",
+        numpy.astype, ours / numpy.astype);
+    std::printf("numpy copyto(float32 array made beforehand):       %.4f s, ratio %.2f\n",
+        numpy.copyto, ours / numpy.copyto);
+    std::printf("target: ratio <= 2\n");
     return 0;
 }
