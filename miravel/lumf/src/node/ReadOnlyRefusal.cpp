@@ -1,13 +1,17 @@
-#include "DataLog.h"
+#include "ReadOnlyRefusal.h"
 
 #include <lumf/LumfLogger.h>
+#include <lumf/node/LumfBaseNode.h>
 
 namespace lumf::detail {
 
-void logReadOnlyRefusal()
+bool refusedAsReadOnly(const LumfBaseNode& node)
 {
+    if (!node.isFileReadOnly())
+        return false;
     MIRAVEL_LOG(getLogger(), base::logging::Severity::warning)
         << L"File is read-only. No data written or removed.";
+    return true;
 }
 
 } // namespace lumf::detail
