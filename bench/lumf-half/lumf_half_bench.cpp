@@ -58,7 +58,7 @@ int main()
             return 1;
         }
         // Stored uncompressed, so the read measures widening, not inflating.
-        H5Premove_filter(file.getDatasetCreationPlist(), H5Z_FILTER_ALL);
+        file.setCompressionLevel(0);
         lumf::LumfBaseNode& node = *file.getRootNode();
         std::vector<std::uint16_t> halves(halfCount);
         for (std::uint64_t i = 0; i < halfCount; ++i)
