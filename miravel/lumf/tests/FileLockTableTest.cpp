@@ -41,6 +41,20 @@ struct Opener {
     std::future<std::pair<bool, bool>> result;
 };
 
+/// An opening of `path` on another thread waits while `holder` lives, and
+/// opens once it is destroyed (which this does).
+void expectOpeningWaitsFor(
+    std::unique_ptr<LumfFile>& holder, const std::filesystem::path& path, bool readOnly)
+{
+    std::atomic<bool> released { false };
+    Opener opener(path, readOnly, released);
+    EXPECT_FALSE(opener.returnsWithin(settle));
+    // Set before the destruction starts, so the flag is never late.
+    released = true;
+    holder.reset();
+    EXPECT_EQ(opener.result.get(), std::make_pair(true, true));
+}
+
 } // namespace
 
 TEST(FileLocks, ASecondWriterWaitsUntilTheFirstObjectIsDestroyed)
@@ -51,18 +65,11 @@ TEST(FileLocks, ASecondWriterWaitsUntilTheFirstObjectIsDestroyed)
         SCOPED_TRACE(secondReadOnly);
         auto first = std::make_unique<LumfFile>(path.string(), false, false, false);
         ASSERT_TRUE(first->isOpen());
-        std::atomic<bool> released { false };
-        Opener second(path, secondReadOnly, released);
-        EXPECT_FALSE(second.returnsWithin(settle));
-        first.reset();
-        released = true;
-        const auto [opened, afterRelease] = second.result.get();
-        EXPECT_TRUE(opened);
-        EXPECT_TRUE(afterRelease);
+        expectOpeningWaitsFor(first, path, secondReadOnly);
     }
 }
 
-TEST(FileLocks, ReadersShareAFileAndAWriterWaitsForAllOfThem)
+TEST(FileLocks, TwoReadersOpenTogetherAndAWriterWaits)
 {
     ScratchFolder scratch;
     const auto path = copyFixture(scratch, "version-1.9.0.lumf");
@@ -72,11 +79,7 @@ TEST(FileLocks, ReadersShareAFileAndAWriterWaitsForAllOfThem)
     ASSERT_TRUE(reader.returnsWithin(30s));
     EXPECT_TRUE(reader.result.get().first);
 
-    Opener writer(path, false, released);
-    EXPECT_FALSE(writer.returnsWithin(settle));
-    first.reset();
-    released = true;
-    EXPECT_EQ(writer.result.get(), std::make_pair(true, true));
+    expectOpeningWaitsFor(first, path, false);
 }
 
 TEST(FileLocks, AConflictingOpeningOnTheHoldingThreadFailsAtOnce)
@@ -116,12 +119,7 @@ TEST(FileLocks, AConflictingOpeningOnTheHoldingThreadFailsAtOnce)
             }
         }
         // The refused opening must leave the first object's hold intact.
-        std::atomic<bool> released { false };
-        Opener writer(path, false, released);
-        EXPECT_FALSE(writer.returnsWithin(settle));
-        first.reset();
-        released = true;
-        EXPECT_EQ(writer.result.get(), std::make_pair(true, true));
+        expectOpeningWaitsFor(first, path, false);
     }
 }
 
@@ -160,13 +158,14 @@ TEST(FileLocks, AFailedOpeningReleasesOnlyItsOwnHold)
     {
         LumfFile failed(tooNew.string(), false, false, false);
         EXPECT_FALSE(failed.isOpen());
+        // A second writer on this thread is no conflict: the failed object
+        // holds nothing.
+        LogCapture log;
         LumfFile again(tooNew.string(), false, false, false);
-        EXPECT_FALSE(again.isOpen()); // refused for its version, not for a lock
+        EXPECT_FALSE(again.isOpen());
+        const auto errors = log.texts(base::logging::Severity::error);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0].find(L"conflicting"), std::wstring::npos) << errors[0];
     }
-    std::atomic<bool> released { false };
-    Opener writer(path, false, released);
-    EXPECT_FALSE(writer.returnsWithin(settle));
-    holder.reset();
-    released = true;
-    EXPECT_EQ(writer.result.get(), std::make_pair(true, true));
+    expectOpeningWaitsFor(holder, path, false);
 }

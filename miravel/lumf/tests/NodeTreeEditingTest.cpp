@@ -37,6 +37,7 @@ TEST(NodeTreeEditing, CreatedChildrenAreLinkedTypedAndReadBackInCreationOrder)
             ASSERT_NE(second->createChild("b", regular, false), nullptr);
             ASSERT_NE(second->createChild("a", regular, false), nullptr);
             EXPECT_EQ(root->createChild("X/Y", regular, false)->getName(), "X_Y");
+            EXPECT_EQ(root->createChild("X\\Y", regular, false), nullptr); // X_Y is taken
             EXPECT_EQ(root->createChild("first", "com.orvane.NoSuchType", false), nullptr);
             EXPECT_FALSE(file.isEmpty());
         }

@@ -59,7 +59,7 @@ public:
     /// unversioned files that are read-only or not empty, do not open.
     LumfFile(const boost::filesystem::path& path, bool create, bool readOnly, bool lazy);
     /// Opens a complete HDF5 file image, read-only, without a path or a lock.
-    /// The data must outlive the object.
+    /// HDF5 copies the image; the caller keeps its buffer.
     LumfFile(const char* data, std::size_t size, bool lazy);
     ~LumfFile();
     LumfFile(const LumfFile&) = delete;
@@ -143,7 +143,8 @@ private:
     void openFromPath(const boost::filesystem::path& path, bool create);
     void openFromMemory(const char* data, std::size_t size);
     /// The version rules of opening an existing file and the tree reading.
-    void checkVersionAndRead(hid_t rootGroup);
+    void checkVersionAndRead();
+    /// A root node of that name holding the root group.
     void makeRoot(const std::string& name);
     void detach(CacheMap::iterator entry);
 

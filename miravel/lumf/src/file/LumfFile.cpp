@@ -5,7 +5,7 @@
 #include <lumf/NodeNames.h>
 #include <lumf/node/LumfRegularNode.h>
 
-#include "hdf5/Hdf5Support.h"
+#include "node/GroupLinks.h"
 #include "node/NodeTreeReader.h"
 
 #include <hdf5.h>
@@ -32,6 +32,21 @@ std::wstring widen(const std::string& text)
     return std::wstring(text.begin(), text.end());
 }
 
+/// Runs `open`; an exception is no failure of ours but of the file: it is
+/// logged as one error line after `prefix` (texts of other exceptions are
+/// unknown and not logged) and the result is false.
+template <typename Open> bool openLoggingFailure(Open&& open, const std::wstring& prefix)
+{
+    try {
+        open();
+        return true;
+    } catch (const std::exception& error) {
+        MIRAVEL_LOG(getLogger(), Severity::error) << prefix << widen(error.what());
+    } catch (...) {
+    }
+    return false;
+}
+
 std::string narrow(const std::wstring& text)
 {
     std::string result;
@@ -40,10 +55,10 @@ std::string narrow(const std::wstring& text)
     return result;
 }
 
-hdf5::Handle openRootGroup(hid_t fileId)
+hid_t openRootGroup(hid_t fileId)
 {
-    hdf5::QuietErrors quiet;
-    return hdf5::Handle(H5Gopen2(fileId, "/", H5P_DEFAULT), H5Gclose);
+    detail::QuietErrors quiet;
+    return H5Gopen2(fileId, "/", H5P_DEFAULT);
 }
 
 } // namespace
@@ -67,15 +82,8 @@ LumfFile::LumfFile(const boost::filesystem::path& path, bool create, bool readOn
     m_lazy = lazy;
     m_readOnly = readOnly;
     createPropertyLists();
-    bool opened = false;
-    try {
-        openFromPath(path, create);
-        opened = true;
-    } catch (const std::exception& error) {
-        MIRAVEL_LOG(getLogger(), Severity::error)
-            << L"Lumf file" << quotedName(path, true) << L": " << widen(error.what());
-    } catch (...) {
-    }
+    const bool opened = openLoggingFailure(
+        [&] { openFromPath(path, create); }, L"Lumf file" + quotedName(path, true) + L": ");
     if (!opened) {
         m_root.reset();
         FileLockTable::instance().unlock(path, readOnly, m_lockHolder);
@@ -88,15 +96,8 @@ LumfFile::LumfFile(const char* data, std::size_t size, bool lazy)
     , m_readOnly(true)
 {
     createPropertyLists();
-    bool opened = false;
-    try {
-        openFromMemory(data, size);
-        opened = true;
-    } catch (const std::exception& error) {
-        MIRAVEL_LOG(getLogger(), Severity::error)
-            << L"In memory Lumf file failed: " << widen(error.what());
-    } catch (...) {
-    }
+    const bool opened
+        = openLoggingFailure([&] { openFromMemory(data, size); }, L"In memory Lumf file failed: ");
     if (!opened)
         m_root.reset();
 }
@@ -128,7 +129,7 @@ void LumfFile::createPropertyLists()
 
 void LumfFile::openFromPath(const boost::filesystem::path& path, bool create)
 {
-    const hdf5::Handle access(H5Pcreate(H5P_FILE_ACCESS), H5Pclose);
+    const detail::Handle access(H5Pcreate(H5P_FILE_ACCESS), H5Pclose);
     H5Pset_libver_bounds(access.get(), H5F_LIBVER_V18, H5F_LIBVER_V18);
     H5Pset_fclose_degree(access.get(), H5F_CLOSE_STRONG);
     boost::system::error_code statusError;
@@ -136,7 +137,7 @@ void LumfFile::openFromPath(const boost::filesystem::path& path, bool create)
         = boost::filesystem::exists(boost::filesystem::status(path, statusError)) && !statusError;
     const bool isNew = !exists || create;
     {
-        hdf5::QuietErrors quiet;
+        detail::QuietErrors quiet;
         if (isNew) {
             if (m_readOnly)
                 throw std::runtime_error("Tried to create new read-only file.");
@@ -155,15 +156,12 @@ void LumfFile::openFromPath(const boost::filesystem::path& path, bool create)
     makeRoot("root (" + makeValidNodeName(path.stem().wstring()) + ")");
     if (!m_readOnly)
         setCompressionLevel(1);
-    hdf5::Handle rootGroup = openRootGroup(m_fileId);
-    if (!rootGroup)
-        throw std::runtime_error("File could not be opened");
     if (isNew) {
         VisitedGroups visited;
-        buildNodeTree(this, rootGroup.release(), m_root.get(), visited);
+        buildNodeTree(this, m_root->getGroupId(), m_root.get(), visited);
         setVersion({ 1, 0, 0 });
     } else {
-        checkVersionAndRead(rootGroup.release());
+        checkVersionAndRead();
     }
 }
 
@@ -171,7 +169,7 @@ void LumfFile::openFromMemory(const char* data, std::size_t size)
 {
     const hid_t accessId = H5Pcreate(H5P_FILE_ACCESS);
     checkHdf5Result("Create file access property list", accessId);
-    const hdf5::Handle access(accessId, H5Pclose);
+    const detail::Handle access(accessId, H5Pclose);
     checkHdf5Result("Set HDF5 library version bounds",
         H5Pset_libver_bounds(access.get(), H5F_LIBVER_V18, H5F_LIBVER_V18));
     checkHdf5Result(
@@ -181,32 +179,32 @@ void LumfFile::openFromMemory(const char* data, std::size_t size)
         "Set HDF5 memory buffer", H5Pset_file_image(access.get(), const_cast<char*>(data), size));
     const std::string name = "file_image_" + std::to_string(reinterpret_cast<std::uintptr_t>(data));
     {
-        hdf5::QuietErrors quiet;
+        detail::QuietErrors quiet;
         m_fileId = H5Fopen(name.c_str(), H5F_ACC_RDONLY, access.get());
     }
     if (m_fileId < 1)
         throw std::runtime_error("File could not be opened");
     makeRoot("root");
-    hdf5::Handle rootGroup = openRootGroup(m_fileId);
-    if (!rootGroup)
-        throw std::runtime_error("File could not be opened");
-    checkVersionAndRead(rootGroup.release());
+    checkVersionAndRead();
 }
 
 void LumfFile::makeRoot(const std::string& name)
 {
     m_root.reset(new LumfRegularNode());
     m_root->attach(this, name);
+    // The root owns its group from here on, whatever the checks decide.
+    m_root->setGroupId(openRootGroup(m_fileId));
+    if (m_root->getGroupId() <= 0)
+        throw std::runtime_error("File could not be opened");
 }
 
-void LumfFile::checkVersionAndRead(hid_t rootGroupId)
+void LumfFile::checkVersionAndRead()
 {
-    // The root owns its group from here on, whatever the checks decide.
-    m_root->setGroupId(rootGroupId);
+    const hid_t rootGroupId = m_root->getGroupId();
     const LumfVersion version = getVersion();
     const LumfVersion current = getCurrentVersion();
     if (!(version > LumfVersion { 0, 0, 0 })) {
-        if (m_readOnly || hdf5::countLinks(rootGroupId) > 0)
+        if (m_readOnly || detail::countLinks(rootGroupId) > 0)
             throw std::runtime_error("Unversioned Lumf files are not supported anymore!");
         setVersion({ 1, 0, 0 });
     } else if (version > current) {

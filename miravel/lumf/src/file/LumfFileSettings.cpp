@@ -3,7 +3,7 @@
 #include <lumf/LumfLogger.h>
 #include <lumf/node/LumfBaseNode.h>
 
-#include "hdf5/Hdf5Support.h"
+#include "node/GroupLinks.h"
 
 #include <hdf5.h>
 
@@ -19,27 +19,15 @@ int readRootInt(hid_t fileId, const char* name)
 {
     if (fileId <= 0)
         return 0;
-    hdf5::QuietErrors quiet;
+    detail::QuietErrors quiet;
     if (H5Aexists_by_name(fileId, "/", name, H5P_DEFAULT) <= 0)
         return 0;
-    const hdf5::Handle attribute(
+    const detail::Handle attribute(
         H5Aopen_by_name(fileId, "/", name, H5P_DEFAULT, H5P_DEFAULT), H5Aclose);
     int value = 0;
     if (!attribute || H5Aread(attribute.get(), H5T_NATIVE_INT, &value) < 0)
         return 0;
     return value;
-}
-
-void replaceIntAttribute(hid_t group, const char* name, int value)
-{
-    hdf5::QuietErrors quiet;
-    if (H5Aexists(group, name) > 0)
-        H5Adelete(group, name);
-    const hdf5::Handle space(H5Screate(H5S_SCALAR), H5Sclose);
-    const hdf5::Handle attribute(
-        H5Acreate2(group, name, H5T_NATIVE_INT, space.get(), H5P_DEFAULT, H5P_DEFAULT), H5Aclose);
-    if (attribute)
-        H5Awrite(attribute.get(), H5T_NATIVE_INT, &value);
 }
 
 } // namespace
@@ -69,14 +57,8 @@ void LumfFile::setVersion(const LumfVersion& version)
     if (!m_root || m_root->getGroupId() <= 0)
         return;
     const int values[] = { version.major, version.minor, version.revision };
-    for (int i = 0; i < 3; ++i) {
-        if (m_readOnly) {
-            MIRAVEL_LOG(getLogger(), base::logging::Severity::warning)
-                << L"File is read-only. No data written or removed.";
-            continue;
-        }
-        replaceIntAttribute(m_root->getGroupId(), versionAttributes[i], values[i]);
-    }
+    for (int i = 0; i < 3; ++i)
+        m_root->writeScalarAttribute(versionAttributes[i], &values[i], H5T_NATIVE_INT);
 }
 
 bool LumfFile::isVersionUnsupported() const
@@ -93,7 +75,7 @@ bool LumfFile::setCompressionLevel(int level)
             << L"Compression level must be <= 9.";
         return false;
     }
-    hdf5::QuietErrors quiet;
+    detail::QuietErrors quiet;
     if (level >= 1) {
         H5Premove_filter(m_datasetCreationPlist, H5Z_FILTER_SHUFFLE);
         H5Premove_filter(m_datasetCreationPlist, H5Z_FILTER_DEFLATE);
@@ -108,7 +90,7 @@ bool LumfFile::setCompressionLevel(int level)
 
 int LumfFile::getCompressionLevel() const
 {
-    hdf5::QuietErrors quiet;
+    detail::QuietErrors quiet;
     unsigned flags = 0;
     std::size_t count = 1;
     unsigned values[1] = { 0 };

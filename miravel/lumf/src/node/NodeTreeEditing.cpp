@@ -1,11 +1,14 @@
 #include <lumf/node/LumfBaseNode.h>
 
 #include <lumf/LumfFile.h>
-#include <lumf/LumfLogger.h>
 #include <lumf/NodeRegistry.h>
+#include <lumf/node/NodeHelpers.h>
+#include <lumf/node/StoredString.h>
 
+#include "DataLog.h"
+#include "Hdf5Handle.h"
+#include "NodeChildren.h"
 #include "NodeTreeReader.h"
-#include "hdf5/Hdf5Support.h"
 
 #include <memory>
 #include <stdexcept>
@@ -14,13 +17,11 @@ namespace lumf {
 
 namespace {
 
-/// Refuses a change to a read-only file with the layer's warning.
 bool refuseReadOnly(const LumfBaseNode& node)
 {
     if (!node.isFileReadOnly())
         return false;
-    MIRAVEL_LOG(getLogger(), base::logging::Severity::warning)
-        << L"File is read-only. No data written or removed.";
+    detail::logReadOnlyRefusal();
     return true;
 }
 
@@ -34,11 +35,13 @@ LumfBaseNode* LumfBaseNode::createChild(
     std::unique_ptr<LumfBaseNode> child(createNodeByTypeKey(getNodeRegistry(), typeKey));
     if (!child)
         return nullptr;
-    // A child in a lazily read file counts even when it was never read.
-    if (getChild(name)) {
+    // The name the child will be linked under decides, so that overwrite
+    // replaces exactly the child it would otherwise collide with.
+    const std::string linkName = replacePathSeparators(name);
+    if (hasChildNamed(linkName)) {
         if (!overwrite)
             return nullptr;
-        removeChild(name);
+        removeChild(linkName);
     }
     const hid_t group
         = H5Gcreate_anon(m_file->getFileId(), m_file->getGroupCreationPlist(), H5P_DEFAULT);
@@ -46,7 +49,7 @@ LumfBaseNode* LumfBaseNode::createChild(
         return nullptr;
     child->attach(m_file, name);
     child->setGroupId(group);
-    hdf5::replaceStringAttribute(group, "lumf.type", typeKey);
+    child->setStringAttribute("lumf.type", { typeKey, false });
     LumfBaseNode* linked = addChild(child.get(), false);
     if (linked)
         child.release();
@@ -58,15 +61,15 @@ LumfBaseNode* LumfBaseNode::addChild(LumfBaseNode* node, bool overwrite)
     if (refuseReadOnly(*this) || !node)
         return nullptr;
     const std::string name = node->getName();
-    if (const LumfBaseNode* existing = getChild(name)) {
+    if (hasChildNamed(name)) {
         // Replacing a node by itself would delete it before linking it.
-        if (existing == node)
+        if (m_children->find(name) == node)
             return node;
         if (!overwrite)
             return nullptr;
         removeChild(name);
     }
-    hdf5::QuietErrors quiet;
+    detail::QuietErrors quiet;
     if (H5Olink(node->getGroupId(), m_groupId, name.c_str(), H5P_DEFAULT, H5P_DEFAULT) < 0)
         throw std::runtime_error("HDF5 call failed");
     NodeTreeReader::link(*this, name, node);
@@ -75,18 +78,19 @@ LumfBaseNode* LumfBaseNode::addChild(LumfBaseNode* node, bool overwrite)
 
 bool LumfBaseNode::removeChild(const std::string& name)
 {
-    if (refuseReadOnly(*this))
-        return false;
-    LumfBaseNode* child = getChild(name);
-    if (!child)
+    if (refuseReadOnly(*this) || !hasChildNamed(name))
         return false;
     {
-        hdf5::QuietErrors quiet;
-        if (H5Ldelete(m_groupId, name.c_str(), hdf5::safeLinkAccess()) < 0)
+        detail::QuietErrors quiet;
+        if (H5Ldelete(m_groupId, name.c_str(), detail::noExternalLinks()) < 0)
             return false;
     }
-    NodeTreeReader::unlink(*this, name);
-    child->release();
+    // In a lazily read file the child may never have been read: then the
+    // deleted link is all there is to do.
+    if (LumfBaseNode* child = m_children->find(name)) {
+        m_children->erase(name);
+        child->release();
+    }
     return true;
 }
 

@@ -1,13 +1,15 @@
 #include <lumf/node/LumfBaseNode.h>
 
 #include <lumf/LumfFile.h>
+#include <lumf/node/NodeHelpers.h>
+#include <lumf/node/StoredString.h>
 
+#include "GroupLinks.h"
 #include "NodeChildren.h"
 #include "NodeKinds.h"
 #include "NodeTreeReader.h"
-#include "hdf5/Hdf5Support.h"
 
-#include <stdexcept>
+#include <functional>
 
 namespace lumf {
 
@@ -18,22 +20,16 @@ bool isLazilyRead(const LumfBaseNode& node)
     return node.getFile() && node.getFile()->isLazy();
 }
 
-/// Calls `visit(position, name-getter)` for each hard-linked child group in
-/// the file, in the chosen index order, until `visit` returns false.
-template <typename Visit> void forEachChildGroup(hid_t group, bool creationOrder, Visit&& visit)
+/// Calls `visit(name)` for each child group in the file, in the chosen order,
+/// until `visit` returns false.
+void forEachChildGroup(
+    hid_t group, bool creationOrder, const std::function<bool(const char* name)>& visit)
 {
     if (group <= 0)
         return;
-    const hsize_t links = hdf5::countLinks(group);
-    const H5_index_t index = hdf5::chooseLinkIndex(group, creationOrder);
-    for (hsize_t position = 0; position < links; ++position) {
-        const auto link = hdf5::inspectLinkAt(group, index, position);
-        if (!link)
-            throw std::runtime_error("HDF5 call failed");
-        if (link->isHardLinkedGroup
-            && !visit([&] { return hdf5::linkNameAt(group, index, position); }))
-            return;
-    }
+    detail::visitChildGroups(group, detail::chooseLinkIndex(group, creationOrder),
+        detail::UnreadableLinks::fail,
+        [&](const detail::ChildGroupLink& link) { return visit(link.name); });
 }
 
 } // namespace
@@ -51,10 +47,10 @@ std::string LumfBaseNode::getChildNameByIndex(std::size_t index, bool creationOr
 {
     std::string result;
     std::size_t position = 0;
-    forEachChildGroup(m_groupId, creationOrder, [&](const auto& linkName) {
+    forEachChildGroup(m_groupId, creationOrder, [&](const char* name) {
         if (position++ != index)
             return true;
-        result = linkName();
+        result = name;
         return false;
     });
     return result;
@@ -71,7 +67,7 @@ std::uint64_t LumfBaseNode::getNumChildren() const
     if (!isLazilyRead(*this))
         return m_children->size();
     std::uint64_t count = 0;
-    forEachChildGroup(m_groupId, false, [&](const auto&) {
+    forEachChildGroup(m_groupId, false, [&](const char*) {
         ++count;
         return true;
     });
@@ -89,12 +85,14 @@ void LumfBaseNode::getChildNames(
         });
         return;
     }
-    forEachChildGroup(m_groupId, creationOrder, [&](const auto& linkName) {
-        std::string name = linkName();
+    forEachChildGroup(m_groupId, creationOrder, [&](const char* linkName) {
+        std::string name = linkName;
         if (!typeFilter.empty()) {
             // Only the stored key counts here: no renaming, no legacy keys.
-            const hdf5::Handle group = hdf5::openGroup(m_groupId, name);
-            if (!group || hdf5::readStringAttribute(group.get(), "lumf.type") != typeFilter)
+            const detail::Handle group(detail::openChildGroup(m_groupId, name), H5Gclose);
+            StoredString stored;
+            if (!group || !readStringAttribute(group.get(), "lumf.type", stored)
+                || stored.text != typeFilter)
                 return true;
         }
         out.push_back(std::move(name));
@@ -127,11 +125,7 @@ LumfBaseNode* LumfBaseNode::getAncestor(int levels) const
 
 bool LumfBaseNode::isAncestorOf(const LumfBaseNode* node) const
 {
-    for (; node; node = node->getParent()) {
-        if (node == this)
-            return true;
-    }
-    return false;
+    return isSelfOrAncestor(this, node);
 }
 
 std::wstring LumfBaseNode::getFilePath() const

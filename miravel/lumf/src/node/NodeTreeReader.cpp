@@ -1,15 +1,17 @@
 #include "NodeTreeReader.h"
 
+#include "GroupLinks.h"
 #include "NodeChildren.h"
 #include "NodeKinds.h"
-#include "hdf5/Hdf5Support.h"
 
 #include <lumf/LumfFile.h>
 #include <lumf/LumfLogger.h>
 #include <lumf/NodeRegistry.h>
+#include <lumf/node/StoredString.h>
 
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 namespace lumf {
 
@@ -45,12 +47,13 @@ LumfBaseNode* NodeTreeReader::makeChildNode(
     const LumfBaseNode& parent, const std::string& name, hid_t childGroup, bool writeMissingKey)
 {
     std::string key = regularKey;
-    if (auto stored = hdf5::readStringAttribute(childGroup, typeKeyAttribute)) {
-        key = std::move(*stored);
+    StoredString stored;
+    if (LumfBaseNode::readStringAttribute(childGroup, typeKeyAttribute, stored)) {
+        key = std::move(stored.text);
     } else if (writeMissingKey) {
-        hdf5::QuietErrors quiet;
+        detail::QuietErrors quiet;
         if (H5Aexists(childGroup, typeKeyAttribute) == 0)
-            hdf5::replaceStringAttribute(childGroup, typeKeyAttribute, regularKey);
+            LumfBaseNode::writeStringAttribute(childGroup, typeKeyAttribute, { regularKey, false });
     }
     key = renameForPlace(parent, std::move(key));
     const NodeRegistry& registry = getNodeRegistry();
@@ -84,7 +87,7 @@ void NodeTreeReader::buildTree(LumfFile* file, hid_t groupId, LumfBaseNode* node
         return;
     H5O_info_t info {};
     {
-        hdf5::QuietErrors quiet;
+        detail::QuietErrors quiet;
         if (H5Oget_info2(groupId, &info, H5O_INFO_BASIC) >= 0 && info.rc > 1)
             visited.emplace(info.addr, node);
     }
@@ -97,27 +100,36 @@ void NodeTreeReader::readChildren(
     H5G_info_t info {};
     herr_t status = 0;
     {
-        hdf5::QuietErrors quiet;
+        detail::QuietErrors quiet;
         status = H5Gget_info(groupId, &info);
     }
     if (status < 0)
         throw std::runtime_error("Cannot read group info for " + node->getPath() + ", status code "
             + std::to_string(status));
-    const H5_index_t index = hdf5::chooseLinkIndex(groupId, true);
+    struct Link {
+        std::string name;
+        unsigned referenceCount;
+        haddr_t address;
+    };
+    std::vector<Link> links;
+    links.reserve(info.nlinks);
+    // A link whose object cannot be queried (say, a broken one) is no child.
+    detail::visitChildGroups(groupId, detail::chooseLinkIndex(groupId, true),
+        detail::UnreadableLinks::skip, [&](const detail::ChildGroupLink& link) {
+            links.push_back({ link.name, link.referenceCount, link.address });
+            return true;
+        });
     const bool writeMissingKeys = !file->isReadOnly();
-    for (hsize_t position = 0; position < info.nlinks; ++position) {
-        // A link whose object cannot be queried (say, a broken one) is no child.
-        const auto link = hdf5::inspectLinkAt(groupId, index, position);
-        if (!link || !link->isHardLinkedGroup)
+    for (const Link& link : links) {
+        const std::string& name = link.name;
+        const hid_t childGroup = detail::openChildGroup(groupId, name);
+        if (childGroup < 0)
             continue;
-        const std::string name = hdf5::linkNameAt(groupId, index, position);
-        hdf5::Handle childGroup = hdf5::openGroup(groupId, name);
-        if (!childGroup)
-            continue;
-        if (link->referenceCount >= 2) {
+        if (link.referenceCount >= 2) {
             logMultipleLinks();
-            const auto seen = visited.find(link->address);
+            const auto seen = visited.find(link.address);
             if (seen != visited.end()) {
+                H5Gclose(childGroup);
                 // One node for one group: its parent stays the first one. Only
                 // a container that really holds it counts as a holder.
                 LumfBaseNode* shared = seen->second;
@@ -126,33 +138,33 @@ void NodeTreeReader::readChildren(
                 continue;
             }
         }
-        LumfBaseNode* child = makeChildNode(*node, name, childGroup.get(), writeMissingKeys);
+        LumfBaseNode* child = makeChildNode(*node, name, childGroup, writeMissingKeys);
+        child->setGroupId(childGroup);
         if (!node->children().insert(child->getName(), child)) {
             // Two link names that read as one node name: the first one wins.
             delete child;
             continue;
         }
         child->setParent(node);
-        child->setGroupId(childGroup.release());
         child->addRef();
-        if (link->referenceCount >= 2)
-            visited.emplace(link->address, child);
+        if (link.referenceCount >= 2)
+            visited.emplace(link.address, child);
         readChildren(file, child->getGroupId(), child, visited);
     }
 }
 
 LumfBaseNode* NodeTreeReader::readChildOnDemand(const LumfBaseNode& parent, const std::string& name)
 {
-    if (!hdf5::hasHardLinkedGroup(parent.getGroupId(), name))
+    if (!parent.hasChildGroup(name))
         return nullptr;
-    hdf5::Handle childGroup = hdf5::openGroup(parent.getGroupId(), name);
-    if (!childGroup)
+    const hid_t childGroup = detail::openChildGroup(parent.getGroupId(), name);
+    if (childGroup < 0)
         return nullptr;
-    std::unique_ptr<LumfBaseNode> child(makeChildNode(parent, name, childGroup.get(), false));
+    std::unique_ptr<LumfBaseNode> child(makeChildNode(parent, name, childGroup, false));
+    child->setGroupId(childGroup);
     auto& mutableParent = const_cast<LumfBaseNode&>(parent);
     if (LumfBaseNode* cached = mutableParent.children().find(child->getName()))
         return cached;
-    child->setGroupId(childGroup.release());
     link(mutableParent, child->getName(), child.get());
     return child.release();
 }
