@@ -199,3 +199,36 @@ TEST(NodeData, CompoundDatasetsReadAsColumns)
     ASSERT_EQ(table.size(), 1u);
     EXPECT_EQ(*table.at("count").as<std::int16_t>(), std::vector<std::int16_t> { 7 });
 }
+
+TEST(NodeData, CountsThatTheStoredBytesCannotBackAllocateNothing)
+{
+    // A crafted file can declare huge extents over no stored data at all.
+    ScratchNodeFile scratch;
+    const hid_t group = scratch.node().getGroupId();
+    const auto createUnwritten = [group](const char* name, hid_t type) {
+        const hsize_t extent = hsize_t(1) << 34, chunk = 1024;
+        const hid_t space = H5Screate_simple(1, &extent, nullptr);
+        const hid_t list = H5Pcreate(H5P_DATASET_CREATE);
+        H5Pset_chunk(list, 1, &chunk);
+        H5Dclose(H5Dcreate2(group, name, type, space, H5P_DEFAULT, list, H5P_DEFAULT));
+        H5Pclose(list);
+        H5Sclose(space);
+    };
+    createUnwritten("ints", H5T_NATIVE_INT32);
+    const hid_t text = H5Tcopy(H5T_C_S1);
+    H5Tset_size(text, H5T_VARIABLE);
+    createUnwritten("texts", text);
+    H5Tclose(text);
+    const hid_t row = H5Tcreate(H5T_COMPOUND, 8);
+    H5Tinsert(row, "a", 0, H5T_NATIVE_DOUBLE);
+    createUnwritten("rows", row);
+    H5Tclose(row);
+
+    std::vector<std::int32_t> ints { 1 };
+    EXPECT_FALSE(scratch.node().readIntVector("ints", ints));
+    EXPECT_EQ(ints, std::vector<std::int32_t> { 1 });
+    std::vector<std::string> texts;
+    EXPECT_FALSE(scratch.node().readStringListData("texts", texts));
+    lumf::DataTable table;
+    EXPECT_FALSE(scratch.node().readDataset("rows", table));
+}

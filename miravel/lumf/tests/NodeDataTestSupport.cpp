@@ -48,12 +48,8 @@ ScratchNodeFile::~ScratchNodeFile()
 
 void ScratchNodeFile::setCompression(int level)
 {
-    const hid_t list = m_file->getDatasetCreationPlist();
-    H5Premove_filter(list, H5Z_FILTER_ALL);
-    if (level > 0) {
-        H5Pset_shuffle(list);
-        H5Pset_deflate(list, unsigned(level));
-    }
+    ASSERT_TRUE(m_file->setCompressionLevel(level));
+    ASSERT_EQ(m_file->getCompressionLevel(), level);
 }
 
 void ScratchNodeFile::reopen(bool readOnly, bool lazy)

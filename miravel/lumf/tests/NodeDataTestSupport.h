@@ -38,7 +38,7 @@ public:
     std::string folder() const { return m_folder.path().string(); }
 
     /// Compresses new large datasets with shuffle and deflate at `level`
-    /// (0: none) by setting the file's dataset-creation list.
+    /// (0: none).
     void setCompression(int level);
     /// Closes the file and opens it again (read-only, lazily when asked).
     void reopen(bool readOnly, bool lazy = false);

@@ -1,7 +1,7 @@
 #include <lumf/node/LumfBaseNode.h>
 
-#include "DataLog.h"
-#include "Hdf5Handle.h"
+#include "DatasetAccess.h"
+#include "ReadOnlyRefusal.h"
 
 #include <stdexcept>
 
@@ -89,10 +89,8 @@ bool LumfBaseNode::writeStringAttribute(
 
 bool LumfBaseNode::setStringAttribute(const std::string& name, const StoredString& value)
 {
-    if (isFileReadOnly()) {
-        detail::logReadOnlyRefusal();
+    if (detail::refusedAsReadOnly(*this))
         return false;
-    }
     if (!name.empty())
         deleteAttribute(m_groupId, name.c_str());
     return writeStringAttribute(m_groupId, name, value);
@@ -100,10 +98,8 @@ bool LumfBaseNode::setStringAttribute(const std::string& name, const StoredStrin
 
 bool LumfBaseNode::writeScalarAttribute(const std::string& name, const void* value, hid_t type)
 {
-    if (isFileReadOnly()) {
-        detail::logReadOnlyRefusal();
+    if (detail::refusedAsReadOnly(*this))
         return false;
-    }
     if (!name.empty())
         deleteAttribute(m_groupId, name.c_str());
     detail::QuietErrors quiet;
@@ -141,10 +137,8 @@ DataType LumfBaseNode::getDataType(const std::string& name) const
 
 bool LumfBaseNode::setDataType(const std::string& name, DataType type)
 {
-    if (isFileReadOnly()) {
-        detail::logReadOnlyRefusal();
+    if (detail::refusedAsReadOnly(*this))
         return false;
-    }
     const detail::Handle dataset = detail::openDataset(m_groupId, name);
     if (!dataset)
         return false;
@@ -159,10 +153,8 @@ bool LumfBaseNode::setDataType(const std::string& name, DataType type)
 
 void LumfBaseNode::clearDataType(const std::string& name)
 {
-    if (isFileReadOnly()) {
-        detail::logReadOnlyRefusal();
+    if (detail::refusedAsReadOnly(*this))
         return;
-    }
     const detail::Handle dataset = detail::openDataset(m_groupId, name);
     if (!dataset)
         return;
@@ -185,10 +177,8 @@ std::int32_t LumfBaseNode::getDataFlags(const std::string& name) const
 
 bool LumfBaseNode::setDataFlags(const std::string& name, std::int32_t flags)
 {
-    if (isFileReadOnly()) {
-        detail::logReadOnlyRefusal();
+    if (detail::refusedAsReadOnly(*this))
         return false;
-    }
     const detail::Handle dataset = detail::openDataset(m_groupId, name);
     if (!dataset)
         return false;
@@ -228,7 +218,7 @@ int LumfBaseNode::getDataKind(const std::string& name, bool allowHalf, bool* isU
     case H5T_COMPOUND:
         return 4;
     default:
-        dataset.reset();
+        dataset = detail::Handle();
         throw std::runtime_error("Unknown scalar type");
     }
 }

@@ -2,9 +2,9 @@
 
 #include <lumf/LumfFile.h>
 
-#include "DataLog.h"
+#include "DatasetAccess.h"
 #include "DatasetLayout.h"
-#include "Hdf5Handle.h"
+#include "ReadOnlyRefusal.h"
 
 namespace lumf {
 
@@ -31,10 +31,8 @@ bool hasTypeAndShape(hid_t dataset, hid_t memoryType, const std::vector<hsize_t>
 bool LumfBaseNode::writeData(const std::string& name, const void* buffer, hid_t memoryType,
     std::size_t elementSize, int rank, const std::uint64_t* dims, const std::uint64_t* chunkDims)
 {
-    if (isFileReadOnly()) {
-        detail::logReadOnlyRefusal();
+    if (detail::refusedAsReadOnly(*this))
         return false;
-    }
     const std::vector<hsize_t> extents
         = rank > 0 && dims ? std::vector<hsize_t>(dims, dims + rank) : std::vector<hsize_t>();
     if (detail::Handle existing = detail::openDataset(m_groupId, name)) {
@@ -43,7 +41,7 @@ bool LumfBaseNode::writeData(const std::string& name, const void* buffer, hid_t 
             return !buffer
                 || H5Dwrite(existing.get(), memoryType, H5S_ALL, H5S_ALL, H5P_DEFAULT, buffer) >= 0;
         }
-        existing.reset();
+        existing = detail::Handle();
         removeData(name);
     }
     detail::QuietErrors quiet;
@@ -81,10 +79,8 @@ bool LumfBaseNode::writeBooleanData(
 
 void LumfBaseNode::removeData(const std::string& name)
 {
-    if (isFileReadOnly()) {
-        detail::logReadOnlyRefusal();
+    if (detail::refusedAsReadOnly(*this))
         return;
-    }
     if (hasDataset(name)) {
         detail::QuietErrors quiet;
         H5Ldelete(m_groupId, name.c_str(), H5P_DEFAULT);

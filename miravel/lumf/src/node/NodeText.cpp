@@ -1,8 +1,8 @@
 #include <lumf/node/LumfBaseNode.h>
 
-#include "DataLog.h"
+#include "DatasetAccess.h"
 #include "DatasetLayout.h"
-#include "Hdf5Handle.h"
+#include "ReadOnlyRefusal.h"
 
 #include <ctime>
 #include <iomanip>
@@ -186,10 +186,8 @@ bool LumfBaseNode::readTimestamp(const std::string& name, Timestamp& instant) co
 
 void LumfBaseNode::writeStoredStringData(const std::string& name, const StoredString& text)
 {
-    if (isFileReadOnly()) {
-        detail::logReadOnlyRefusal();
+    if (detail::refusedAsReadOnly(*this))
         return;
-    }
     removeData(name);
     detail::QuietErrors quiet;
     const std::size_t size = text.text.size() + 1;
@@ -221,10 +219,8 @@ void LumfBaseNode::writeNarrowStringData(const std::string& name, const std::str
 
 void LumfBaseNode::writeStoredStringListData(const std::string& name, const StoredStringList& list)
 {
-    if (isFileReadOnly()) {
-        detail::logReadOnlyRefusal();
+    if (detail::refusedAsReadOnly(*this))
         return;
-    }
     removeData(name);
     if (list.texts.empty())
         return;
