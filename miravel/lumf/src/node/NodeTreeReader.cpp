@@ -39,7 +39,7 @@ std::string renameForPlace(const LumfBaseNode& parent, std::string key)
 /// True when `group` is the group of `node` or of one of its ancestors.
 bool isEnclosingGroup(hid_t group, const LumfBaseNode& node)
 {
-    detail::QuietErrors quiet;
+    hdf5::QuietErrors quiet;
     H5O_info_t info {};
     if (H5Oget_info2(group, &info, H5O_INFO_BASIC) < 0 || info.rc < 2)
         return false; // a group with one link cannot close a loop
@@ -74,7 +74,7 @@ LumfBaseNode* NodeTreeReader::makeChildNode(
     if (LumfBaseNode::readStringAttribute(childGroup, typeKeyAttribute, stored)) {
         key = std::move(stored.text);
     } else if (writeMissingKey) {
-        detail::QuietErrors quiet;
+        hdf5::QuietErrors quiet;
         if (H5Aexists(childGroup, typeKeyAttribute) == 0)
             LumfBaseNode::writeStringAttribute(childGroup, typeKeyAttribute, { regularKey, false });
     }
@@ -110,7 +110,7 @@ void NodeTreeReader::buildTree(LumfFile* file, hid_t groupId, LumfBaseNode* node
         return;
     H5O_info_t info {};
     {
-        detail::QuietErrors quiet;
+        hdf5::QuietErrors quiet;
         if (H5Oget_info2(groupId, &info, H5O_INFO_BASIC) >= 0 && info.rc > 1)
             visited.emplace(info.addr, node);
     }
@@ -123,7 +123,7 @@ void NodeTreeReader::readChildren(
     H5G_info_t info {};
     herr_t status = 0;
     {
-        detail::QuietErrors quiet;
+        hdf5::QuietErrors quiet;
         status = H5Gget_info(groupId, &info);
     }
     if (status < 0)
@@ -137,7 +137,7 @@ void NodeTreeReader::readChildren(
     std::vector<Link> links;
     links.reserve(info.nlinks);
     // A link whose object cannot be queried (say, a broken one) is no child.
-    detail::visitChildGroups(groupId, detail::chooseLinkIndex(groupId, true),
+    detail::visitChildGroups(groupId, hdf5::chooseLinkIndex(groupId, true),
         detail::UnreadableLinks::skip, [&](const detail::ChildGroupLink& link) {
             links.push_back({ link.name, link.referenceCount, link.address });
             return true;
