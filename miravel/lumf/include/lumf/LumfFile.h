@@ -1,32 +1,73 @@
 #pragma once
 
+#include <lumf/LumfVersion.h>
+#include <lumf/node/NodeClassesFwd.h>
+
 #include <H5Ipublic.h>
 
+#include <boost/enable_shared_from_this.hpp>
 #include <boost/filesystem/path.hpp>
+#include <boost/shared_ptr.hpp>
 
 #include <cstddef>
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace lumf {
 
-class LumfBaseNode;
-
 /// One open material file: an HDF5 file on disk or a read-only file image in
-/// memory, with the node tree of its groups.
+/// memory, with the node tree of its groups and a cache of colour
+/// specifications.
 ///
-/// The constructors never throw for a file that cannot be opened: callers
-/// ask `isOpen`. The object owns the HDF5 file, its property lists and the
-/// root node (and through it the tree). Not copyable; one thread at a time.
-class LumfFile {
+/// The constructors never throw for a file that cannot be opened: they log
+/// one line on the "Lumf" channel and leave an object without a root node, so
+/// callers ask `isOpen`. A path-opened object holds the file's entry of
+/// `FileLockTable` (shared when read-only, exclusive when writable) for its
+/// whole life; a constructor may therefore wait for other objects of the same
+/// file to go away, but fails at once instead of waiting for an object its own
+/// thread holds. The object owns the HDF5 file, its property lists and the
+/// root node (and through it the tree), and shares the cached entries. Not
+/// copyable; one thread at a time.
+class LumfFile final {
 public:
+    /// Base of every cached colour specification. Knows the file whose cache
+    /// holds it (null and an empty key once detached); never touches a cache.
+    class ColorSpecCacheEntry : public boost::enable_shared_from_this<ColorSpecCacheEntry> {
+    public:
+        ColorSpecCacheEntry() = default;
+        ColorSpecCacheEntry(const ColorSpecCacheEntry&) = delete;
+        ColorSpecCacheEntry& operator=(const ColorSpecCacheEntry&) = delete;
+        virtual ~ColorSpecCacheEntry();
+
+        LumfFile* getFile() const noexcept { return m_file; }
+        const std::string& getCacheKey() const noexcept { return m_cacheKey; }
+
+    private:
+        friend class LumfFile;
+        LumfFile* m_file = nullptr;
+        std::string m_cacheKey;
+    };
+
+    /// Groups met through more than one hard link during one reading.
+    using VisitedGroups = std::map<std::uint64_t, LumfBaseNode*>;
+
+    /// Opens `path`, or creates it when it does not exist or `create` is set
+    /// (refused for `readOnly`). Files above the current version, and
+    /// unversioned files that are read-only or not empty, do not open.
     LumfFile(const boost::filesystem::path& path, bool create, bool readOnly, bool lazy);
+    /// Opens a complete HDF5 file image, read-only, without a path or a lock.
+    /// HDF5 copies the image; the caller keeps its buffer.
     LumfFile(const char* data, std::size_t size, bool lazy);
     ~LumfFile();
     LumfFile(const LumfFile&) = delete;
     LumfFile& operator=(const LumfFile&) = delete;
 
     bool isOpen() const;
+    /// False only for an open file whose root has a child.
+    bool isEmpty() const;
     bool isReadOnly() const noexcept { return m_readOnly; }
     bool isLazy() const noexcept { return m_lazy; }
     const boost::filesystem::path& getPath() const noexcept { return m_path; }
@@ -34,12 +75,78 @@ public:
     hid_t getFileId() const noexcept { return m_fileId; }
     hid_t getDatasetCreationPlist() const noexcept { return m_datasetCreationPlist; }
     hid_t getGroupCreationPlist() const noexcept { return m_groupCreationPlist; }
+
+    /// Shuffle and deflate at `level` (1 to 9) for datasets created later, or
+    /// none for 0 and below. Above 9: logged "Compression level must be <= 9."
+    /// and false, nothing changed.
+    bool setCompressionLevel(int level);
+    /// The deflate level of new datasets, 0 without compression.
     int getCompressionLevel() const;
+
+    // --- format version: root attributes "lumf.version.major/minor/revision" --------
+    int getVersionMajor() const;
+    int getVersionMinor() const;
+    int getVersionRevision() const;
+    LumfVersion getVersion() const;
+    /// Writes the three attributes; nothing without an open root group, refused
+    /// and logged on a read-only file.
+    void setVersion(const LumfVersion& version);
+    /// Major version at most 0 and minor at most 5.
+    bool isVersionUnsupported() const;
+
+    // --- nodes ----------------------------------------------------------------------
+    LumfBaseNode* getNodeByPath(const std::string& path) const;
+    LumfBaseNode* getNodeByPathIfOpen(const std::string& path) const;
+    /// "/"-joined names from the root's child down to `node`; empty for null
+    /// and for the root. Built from parent pointers alone.
+    std::string getNodePath(const LumfBaseNode* node) const;
+
+    // --- root collections: null unless open; a child of another class counts as
+    // absent. With `create` a missing one is made (replacing a child of that name
+    // and another class); never on a read-only file.
+    using ColorSpecsNode = LumfCollectionNode<LumfColorSpecNode, LumfBaseNode>;
+    using DeviceSpecsNode = LumfCollectionNode<LumfDeviceSpecNode, LumfBaseNode>;
+    using MaterialsNode = LumfCollectionNode<LumfMaterialNode, LumfBaseNode>;
+
+    ColorSpecsNode* getColorSpecsNode(bool create);
+    ColorSpecsNode* findColorSpecsNode() const;
+    DeviceSpecsNode* findDeviceSpecsNode() const;
+    MaterialsNode* getMaterialsNode(bool create);
+    MaterialsNode* findMaterialsNode() const;
+    LumfResourceCollectionNode* getResourcesNode(bool create);
+    LumfResourceCollectionNode* findResourcesNode() const;
+    /// Children of the material collection; 0 without one.
+    std::size_t getNumMaterials() const;
+    LumfMaterialNode* getMaterial(const std::string& name) const;
+    LumfMaterialNode* getMaterial(std::size_t index, bool creationOrder) const;
+
+    /// The eager reader: gives `node` its group and a reference and, unless
+    /// the file is lazy, reads every group below it. Throws std::runtime_error
+    /// "Cannot read group info for <path>, status code <n>".
+    static void buildNodeTree(
+        LumfFile* file, hid_t groupId, LumfBaseNode* node, VisitedGroups& visited);
+
+    // --- colour-specification cache -------------------------------------------------
+    boost::shared_ptr<ColorSpecCacheEntry> getCachedColorSpec(const std::string& key) const;
+    /// Stores `entry` under `key`, detaching an entry cached there before.
+    void cacheColorSpec(
+        const std::string& key, const boost::shared_ptr<ColorSpecCacheEntry>& entry);
+    void removeCachedColorSpec(const std::string& key);
 
 private:
     struct RootDeleter {
         void operator()(LumfBaseNode* node) const;
     };
+    using CacheMap = std::map<std::string, boost::shared_ptr<ColorSpecCacheEntry>>;
+
+    void createPropertyLists();
+    void openFromPath(const boost::filesystem::path& path, bool create);
+    void openFromMemory(const char* data, std::size_t size);
+    /// The version rules of opening an existing file and the tree reading.
+    void checkVersionAndRead();
+    /// A root node of that name holding the root group.
+    void makeRoot(const std::string& name);
+    void detach(CacheMap::iterator entry);
 
     boost::filesystem::path m_path;
     std::unique_ptr<LumfBaseNode, RootDeleter> m_root;
@@ -48,6 +155,13 @@ private:
     hid_t m_fileId = 0;
     hid_t m_datasetCreationPlist = -1;
     hid_t m_groupCreationPlist = -1;
+    CacheMap m_colorSpecCache;
+    bool m_holdsLock = false;
+    std::thread::id m_lockHolder;
 };
+
+/// Throws std::runtime_error "Error when performing operation: <step>: <result>"
+/// for a negative result.
+void checkHdf5Result(const char* step, std::int64_t result);
 
 } // namespace lumf

@@ -1,12 +1,67 @@
 #include <lumf/LumfFile.h>
 
+#include <lumf/FileLockTable.h>
+#include <lumf/LumfLogger.h>
+#include <lumf/NodeNames.h>
 #include <lumf/node/LumfRegularNode.h>
+
+#include "node/GroupLinks.h"
+#include "node/NodeTreeReader.h"
 
 #include <hdf5.h>
 
 #include <boost/filesystem/operations.hpp>
 
+#include <filesystem>
+#include <stdexcept>
+
 namespace lumf {
+
+namespace {
+
+using base::logging::Severity;
+
+std::wstring quotedName(const boost::filesystem::path& path, bool full)
+{
+    return MIRAVEL::utils::quotedPathForLog(std::filesystem::path(path.native()), full);
+}
+
+/// Exception texts are ASCII; each byte stands for itself.
+std::wstring widen(const std::string& text)
+{
+    return std::wstring(text.begin(), text.end());
+}
+
+/// Runs `open`; an exception is no failure of ours but of the file: it is
+/// logged as one error line after `prefix` (texts of other exceptions are
+/// unknown and not logged) and the result is false.
+template <typename Open> bool openLoggingFailure(Open&& open, const std::wstring& prefix)
+{
+    try {
+        open();
+        return true;
+    } catch (const std::exception& error) {
+        MIRAVEL_LOG(getLogger(), Severity::error) << prefix << widen(error.what());
+    } catch (...) {
+    }
+    return false;
+}
+
+std::string narrow(const std::wstring& text)
+{
+    std::string result;
+    for (const wchar_t c : text)
+        result += c < 0x80 ? char(c) : '?';
+    return result;
+}
+
+hid_t openRootGroup(hid_t fileId)
+{
+    hdf5::QuietErrors quiet;
+    return H5Gopen2(fileId, "/", H5P_DEFAULT);
+}
+
+} // namespace
 
 void LumfFile::RootDeleter::operator()(LumfBaseNode* node) const
 {
@@ -14,49 +69,160 @@ void LumfFile::RootDeleter::operator()(LumfBaseNode* node) const
 }
 
 LumfFile::LumfFile(const boost::filesystem::path& path, bool create, bool readOnly, bool lazy)
+{
+    MIRAVEL_LOG(getLogger(), Severity::info) << L"Opening Lumf file" << quotedName(path, false);
+    if (!FileLockTable::instance().lock(path, readOnly)) {
+        MIRAVEL_LOG(getLogger(), Severity::error)
+            << L"Lumf file" << quotedName(path, true)
+            << L": File is already open in this thread in a conflicting mode.";
+        return;
+    }
+    m_holdsLock = true;
+    m_lockHolder = std::this_thread::get_id();
+    m_lazy = lazy;
+    m_readOnly = readOnly;
+    createPropertyLists();
+    const bool opened = openLoggingFailure(
+        [&] { openFromPath(path, create); }, L"Lumf file" + quotedName(path, true) + L": ");
+    if (!opened) {
+        m_root.reset();
+        FileLockTable::instance().unlock(path, readOnly, m_lockHolder);
+        m_holdsLock = false;
+    }
+}
+
+LumfFile::LumfFile(const char* data, std::size_t size, bool lazy)
     : m_lazy(lazy)
-    , m_readOnly(readOnly)
+    , m_readOnly(true)
+{
+    createPropertyLists();
+    const bool opened
+        = openLoggingFailure([&] { openFromMemory(data, size); }, L"In memory Lumf file failed: ");
+    if (!opened)
+        m_root.reset();
+}
+
+LumfFile::~LumfFile()
+{
+    MIRAVEL_LOG(getLogger(), Severity::info) << L"Closing Lumf file" << quotedName(m_path, false);
+    for (auto entry = m_colorSpecCache.begin(); entry != m_colorSpecCache.end(); ++entry)
+        detach(entry);
+    m_colorSpecCache.clear();
+    m_root.reset();
+    if (m_fileId > 0)
+        H5Fclose(m_fileId);
+    if (m_holdsLock)
+        FileLockTable::instance().unlock(m_path, m_readOnly, m_lockHolder);
+    if (m_datasetCreationPlist > 0)
+        H5Pclose(m_datasetCreationPlist);
+    if (m_groupCreationPlist > 0)
+        H5Pclose(m_groupCreationPlist);
+}
+
+void LumfFile::createPropertyLists()
 {
     m_datasetCreationPlist = H5Pcreate(H5P_DATASET_CREATE);
     H5Pset_fill_time(m_datasetCreationPlist, H5D_FILL_TIME_NEVER);
     m_groupCreationPlist = H5Pcreate(H5P_GROUP_CREATE);
     H5Pset_link_creation_order(m_groupCreationPlist, H5P_CRT_ORDER_TRACKED | H5P_CRT_ORDER_INDEXED);
-    const hid_t access = H5Pcreate(H5P_FILE_ACCESS);
-    H5Pset_libver_bounds(access, H5F_LIBVER_V18, H5F_LIBVER_V18);
-    H5Pset_fclose_degree(access, H5F_CLOSE_STRONG);
-    const bool exists = boost::filesystem::exists(path);
-    if (!exists || create) {
-        if (!readOnly)
+}
+
+void LumfFile::openFromPath(const boost::filesystem::path& path, bool create)
+{
+    const hdf5::Handle access(H5Pcreate(H5P_FILE_ACCESS), H5Pclose);
+    H5Pset_libver_bounds(access.get(), H5F_LIBVER_V18, H5F_LIBVER_V18);
+    H5Pset_fclose_degree(access.get(), H5F_CLOSE_STRONG);
+    boost::system::error_code statusError;
+    const bool exists
+        = boost::filesystem::exists(boost::filesystem::status(path, statusError)) && !statusError;
+    const bool isNew = !exists || create;
+    {
+        hdf5::QuietErrors quiet;
+        if (isNew) {
+            if (m_readOnly)
+                throw std::runtime_error("Tried to create new read-only file.");
             m_fileId = H5Fcreate(
-                path.c_str(), exists ? H5F_ACC_TRUNC : H5F_ACC_EXCL, H5P_DEFAULT, access);
-    } else {
-        m_fileId = H5Fopen(path.c_str(), readOnly ? H5F_ACC_RDONLY : H5F_ACC_RDWR, access);
+                path.c_str(), exists ? H5F_ACC_TRUNC : H5F_ACC_EXCL, H5P_DEFAULT, access.get());
+        } else if (H5Fis_hdf5(path.c_str()) > 0) {
+            // Asked first because a writable opening turns an empty file into
+            // a new HDF5 file instead of refusing it.
+            m_fileId
+                = H5Fopen(path.c_str(), m_readOnly ? H5F_ACC_RDONLY : H5F_ACC_RDWR, access.get());
+        }
     }
-    H5Pclose(access);
-    if (m_fileId <= 0)
-        return;
+    if (m_fileId < 1)
+        throw std::runtime_error("File could not be opened");
     m_path = path;
+    makeRoot("root (" + makeValidNodeName(path.stem().wstring()) + ")");
+    if (!m_readOnly)
+        setCompressionLevel(1);
+    if (isNew) {
+        VisitedGroups visited;
+        buildNodeTree(this, m_root->getGroupId(), m_root.get(), visited);
+        setVersion({ 1, 0, 0 });
+    } else {
+        checkVersionAndRead();
+    }
+}
+
+void LumfFile::openFromMemory(const char* data, std::size_t size)
+{
+    const hid_t accessId = H5Pcreate(H5P_FILE_ACCESS);
+    checkHdf5Result("Create file access property list", accessId);
+    const hdf5::Handle access(accessId, H5Pclose);
+    checkHdf5Result("Set HDF5 library version bounds",
+        H5Pset_libver_bounds(access.get(), H5F_LIBVER_V18, H5F_LIBVER_V18));
+    checkHdf5Result(
+        "Set HDF5 close strategy", H5Pset_fclose_degree(access.get(), H5F_CLOSE_STRONG));
+    checkHdf5Result("Set HDF5 to use CORE driver", H5Pset_fapl_core(access.get(), 0x100000, 0));
+    checkHdf5Result(
+        "Set HDF5 memory buffer", H5Pset_file_image(access.get(), const_cast<char*>(data), size));
+    const std::string name = "file_image_" + std::to_string(reinterpret_cast<std::uintptr_t>(data));
+    {
+        hdf5::QuietErrors quiet;
+        m_fileId = H5Fopen(name.c_str(), H5F_ACC_RDONLY, access.get());
+    }
+    if (m_fileId < 1)
+        throw std::runtime_error("File could not be opened");
+    makeRoot("root");
+    checkVersionAndRead();
+}
+
+void LumfFile::makeRoot(const std::string& name)
+{
     m_root.reset(new LumfRegularNode());
-    m_root->attach(this, "root");
-    m_root->setGroupId(H5Gopen2(m_fileId, "/", H5P_DEFAULT));
-    m_root->addRef();
+    m_root->attach(this, name);
+    // The root owns its group from here on, whatever the checks decide.
+    m_root->setGroupId(openRootGroup(m_fileId));
+    if (m_root->getGroupId() <= 0)
+        throw std::runtime_error("File could not be opened");
 }
 
-LumfFile::LumfFile(const char* /*data*/, std::size_t /*size*/, bool lazy)
-    : m_lazy(lazy)
-    , m_readOnly(true)
+void LumfFile::checkVersionAndRead()
 {
-}
-
-LumfFile::~LumfFile()
-{
-    m_root.reset();
-    if (m_fileId > 0)
-        H5Fclose(m_fileId);
-    if (m_datasetCreationPlist > 0)
-        H5Pclose(m_datasetCreationPlist);
-    if (m_groupCreationPlist > 0)
-        H5Pclose(m_groupCreationPlist);
+    const hid_t rootGroupId = m_root->getGroupId();
+    const LumfVersion version = getVersion();
+    const LumfVersion current = getCurrentVersion();
+    if (!(version > LumfVersion { 0, 0, 0 })) {
+        if (m_readOnly || detail::countLinks(rootGroupId) > 0)
+            throw std::runtime_error("Unversioned Lumf files are not supported anymore!");
+        setVersion({ 1, 0, 0 });
+    } else if (version > current) {
+        throw std::runtime_error(narrow(L"File has unsupported Lumf version "
+            + version.toString(true) + L"! (The highest fully-supported Lumf version is "
+            + current.toString(true) + L")"));
+    } else if (version.major < 1) {
+        if (isVersionUnsupported())
+            MIRAVEL_LOG(getLogger(), Severity::error)
+                << L"File has unsupported Lumf version " << version.toString(false)
+                << L"! (The current Lumf version is " << current.major << L".x)";
+        else
+            MIRAVEL_LOG(getLogger(), Severity::warning)
+                << L"File has deprecated Lumf version " << version.toString(false)
+                << L" (The current Lumf version is " << current.major << L".x)";
+    }
+    VisitedGroups visited;
+    buildNodeTree(this, rootGroupId, m_root.get(), visited);
 }
 
 bool LumfFile::isOpen() const
@@ -64,9 +230,22 @@ bool LumfFile::isOpen() const
     return m_root && m_root->getGroupId() > 0;
 }
 
-int LumfFile::getCompressionLevel() const
+bool LumfFile::isEmpty() const
 {
-    return 0;
+    return !isOpen() || m_root->getNumChildren() == 0;
+}
+
+void LumfFile::buildNodeTree(
+    LumfFile* file, hid_t groupId, LumfBaseNode* node, VisitedGroups& visited)
+{
+    NodeTreeReader::buildTree(file, groupId, node, visited);
+}
+
+void checkHdf5Result(const char* step, std::int64_t result)
+{
+    if (result < 0)
+        throw std::runtime_error(std::string("Error when performing operation: ") + step + ": "
+            + std::to_string(result));
 }
 
 } // namespace lumf

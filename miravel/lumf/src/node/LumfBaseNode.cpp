@@ -18,13 +18,13 @@ LumfBaseNode::LumfBaseNode()
 
 LumfBaseNode::~LumfBaseNode()
 {
-    for (const auto& [name, child] : m_children->byName()) {
+    m_children->forEach(false, [](const std::string&, LumfBaseNode* child) {
         try {
             child->release();
         } catch (const std::runtime_error&) {
             // A broken count must not escape a destructor; the child leaks.
         }
-    }
+    });
     if (m_groupId > 0)
         H5Gclose(m_groupId);
 }

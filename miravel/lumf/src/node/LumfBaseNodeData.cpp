@@ -1,253 +1,201 @@
 #include <lumf/node/LumfBaseNode.h>
 
-#include <lumf/LumfFile.h>
-
-#include <hdf5.h>
+#include "DatasetAccess.h"
 
 #include <Imath/half.h>
 
-#include <cstdio>
-#include <utility>
+#include <cmath>
+#include <cstring>
+#include <limits>
 
 namespace lumf {
 
 namespace {
 
-/// Closes an HDF5 handle with its own close function.
-class Handle {
-public:
-    Handle(hid_t id, herr_t (*close)(hid_t)) noexcept
-        : m_id(id)
-        , m_close(close)
-    {
-    }
-    ~Handle()
-    {
-        if (m_id >= 0)
-            m_close(m_id);
-    }
-    Handle(Handle&& other) noexcept
-        : m_id(std::exchange(other.m_id, -1))
-        , m_close(other.m_close)
-    {
-    }
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-    Handle& operator=(Handle&&) = delete;
-    hid_t get() const noexcept { return m_id; }
-    explicit operator bool() const noexcept { return m_id >= 0; }
-
-private:
-    hid_t m_id;
-    herr_t (*m_close)(hid_t);
-};
-
-/// Keeps HDF5 from printing its error stack while a missing dataset is probed.
-class QuietErrors {
-public:
-    QuietErrors()
-    {
-        H5Eget_auto2(H5E_DEFAULT, &m_function, &m_data);
-        H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr);
-    }
-    ~QuietErrors() { H5Eset_auto2(H5E_DEFAULT, m_function, m_data); }
-    QuietErrors(const QuietErrors&) = delete;
-    QuietErrors& operator=(const QuietErrors&) = delete;
-
-private:
-    H5E_auto2_t m_function = nullptr;
-    void* m_data = nullptr;
-};
-
-bool exists(hid_t group, const std::string& name)
-{
-    QuietErrors quiet;
-    return H5Lexists(group, name.c_str(), H5P_DEFAULT) > 0;
-}
-
-Handle openDataset(hid_t group, const std::string& name)
-{
-    if (!exists(group, name))
-        return Handle(-1, H5Dclose);
-    QuietErrors quiet;
-    return Handle(H5Dopen2(group, name.c_str(), H5P_DEFAULT), H5Dclose);
-}
-
-/// IEEE 754 binary16, which HDF5 1.10 has no predefined type for.
-Handle halfType()
-{
-    Handle type(H5Tcopy(H5T_IEEE_F32LE), H5Tclose);
-    H5Tset_fields(type.get(), 15, 10, 5, 0, 10);
-    H5Tset_size(type.get(), 2);
-    H5Tset_precision(type.get(), 16);
-    H5Tset_ebias(type.get(), 15);
-    H5Tset_norm(type.get(), H5T_NORM_IMPLIED);
-    return type;
-}
-
-bool storedAsHalf(hid_t dataset)
-{
-    Handle type(H5Dget_type(dataset), H5Tclose);
-    return type && H5Tget_class(type.get()) == H5T_FLOAT && H5Tget_size(type.get()) == 2;
-}
-
-std::uint64_t elementCount(hid_t dataset)
-{
-    Handle space(H5Dget_space(dataset), H5Sclose);
-    if (!space)
-        return 0;
-    const hssize_t count = H5Sget_simple_extent_npoints(space.get());
-    return count > 0 ? std::uint64_t(count) : 0;
-}
-
-/// Reads `count` halves of a dataset known to hold exactly that many.
-bool readHalves(hid_t dataset, std::vector<std::uint16_t>& bits)
-{
-    const Handle type = halfType();
-    QuietErrors quiet;
-    return H5Dread(dataset, type.get(), H5S_ALL, H5S_ALL, H5P_DEFAULT, bits.data()) >= 0;
-}
-
-float halfToFloat(std::uint16_t bits)
+float widenHalf(std::uint16_t bits)
 {
     Imath::half value;
     value.setBits(bits);
     return float(value);
 }
 
-} // namespace
-
-bool LumfBaseNode::readData(
-    const std::string& name, void* buffer, std::uint64_t count, hid_t memoryType) const
+/// Truncates toward zero; NaN gives 0 and infinities the nearest limit, so
+/// no value read from a file makes the conversion undefined.
+std::int32_t truncateToInt(float value)
 {
-    const Handle dataset = openDataset(m_groupId, name);
-    if (!dataset || elementCount(dataset.get()) != count)
-        return false;
-    QuietErrors quiet;
-    return H5Dread(dataset.get(), memoryType, H5S_ALL, H5S_ALL, H5P_DEFAULT, buffer) >= 0;
+    if (std::isnan(value))
+        return 0;
+    if (value >= 2147483648.0f)
+        return std::numeric_limits<std::int32_t>::max();
+    if (value < -2147483648.0f)
+        return std::numeric_limits<std::int32_t>::min();
+    return static_cast<std::int32_t>(value);
 }
+
+/// The extents of a dataset; a scalar holding a value gives {1}, an empty
+/// dataspace nothing.
+std::vector<hsize_t> extentsOf(hid_t dataset)
+{
+    const detail::Handle space(H5Dget_space(dataset), H5Sclose);
+    if (!space)
+        return {};
+    const H5S_class_t kind = H5Sget_simple_extent_type(space.get());
+    if (kind == H5S_SCALAR)
+        return { 1 };
+    const int rank = H5Sget_simple_extent_ndims(space.get());
+    if (kind != H5S_SIMPLE || rank <= 0)
+        return {};
+    std::vector<hsize_t> extents(std::size_t(rank), 0);
+    H5Sget_simple_extent_dims(space.get(), extents.data(), nullptr);
+    return extents;
+}
+
+} // namespace
 
 int LumfBaseNode::getDataRank(const std::string& name) const
 {
-    const Handle dataset = openDataset(m_groupId, name);
-    if (!dataset)
-        return 0;
-    Handle space(H5Dget_space(dataset.get()), H5Sclose);
-    const int rank = space ? H5Sget_simple_extent_ndims(space.get()) : 0;
-    if (rank == 0 && elementCount(dataset.get()) > 0)
-        return 1;
-    return rank > 0 ? rank : 0;
+    const detail::Handle dataset = detail::openDataset(m_groupId, name);
+    return dataset ? int(extentsOf(dataset.get()).size()) : 0;
 }
 
 std::uint64_t LumfBaseNode::getDataSize(const std::string& name) const
 {
-    const Handle dataset = openDataset(m_groupId, name);
-    return dataset ? elementCount(dataset.get()) : 0;
+    const detail::Handle dataset = detail::openDataset(m_groupId, name);
+    return dataset ? detail::elementCount(dataset.get()) : 0;
+}
+
+bool LumfBaseNode::getDataShape(const std::string& name, std::vector<std::uint64_t>& shape) const
+{
+    shape.clear();
+    const detail::Handle dataset = detail::openDataset(m_groupId, name);
+    if (!dataset)
+        return false;
+    const std::vector<hsize_t> extents = extentsOf(dataset.get());
+    shape.assign(extents.begin(), extents.end());
+    return !shape.empty();
+}
+
+bool LumfBaseNode::getDataDimensions(
+    const std::string& name, int rank, std::uint64_t* dimensions) const
+{
+    if (rank <= 0)
+        return false;
+    const detail::Handle dataset = detail::openDataset(m_groupId, name);
+    if (!dataset)
+        return false;
+    const std::vector<hsize_t> extents = extentsOf(dataset.get());
+    if (int(extents.size()) != rank)
+        return false;
+    std::copy(extents.begin(), extents.end(), dimensions);
+    return true;
+}
+
+bool LumfBaseNode::readData(
+    const std::string& name, void* buffer, std::uint64_t count, hid_t memoryType) const
+{
+    const detail::Handle dataset = detail::openDataset(m_groupId, name);
+    if (!dataset || detail::elementCount(dataset.get()) != count)
+        return false;
+    detail::QuietErrors quiet;
+    return H5Dread(dataset.get(), memoryType, H5S_ALL, H5S_ALL, H5P_DEFAULT, buffer) >= 0;
 }
 
 bool LumfBaseNode::readFloatData(const std::string& name, float* buffer, std::uint64_t count) const
 {
-    const Handle dataset = openDataset(m_groupId, name);
-    if (!dataset || elementCount(dataset.get()) != count)
+    if (!(getDataType(name) == DataType::half))
+        return readData(name, buffer, count, H5T_NATIVE_FLOAT);
+    // The halves are read into the back half of the caller's buffer and
+    // widened front to back: float i ends before half i + 1 begins, so no
+    // half is overwritten before it is read and no second buffer is needed.
+    auto* bytes = reinterpret_cast<unsigned char*>(buffer);
+    unsigned char* halves = bytes + 2 * count;
+    if (!readData(name, halves, count, H5T_NATIVE_UINT16))
         return false;
-    if (storedAsHalf(dataset.get())) {
-        std::vector<std::uint16_t> bits(count);
-        if (!readHalves(dataset.get(), bits))
-            return false;
-        for (std::uint64_t i = 0; i < count; ++i)
-            buffer[i] = halfToFloat(bits[i]);
-        return true;
-    }
-    QuietErrors quiet;
-    return H5Dread(dataset.get(), H5T_NATIVE_FLOAT, H5S_ALL, H5S_ALL, H5P_DEFAULT, buffer) >= 0;
-}
-
-bool LumfBaseNode::readIntVector(const std::string& name, std::vector<std::int32_t>& values) const
-{
-    if (getDataRank(name) != 1)
-        return false;
-    const Handle dataset = openDataset(m_groupId, name);
-    const std::uint64_t count = elementCount(dataset.get());
-    values.resize(count, 0);
-    if (storedAsHalf(dataset.get())) {
-        std::vector<std::uint16_t> bits(count);
-        if (!readHalves(dataset.get(), bits))
-            return false;
-        for (std::uint64_t i = 0; i < count; ++i)
-            values[i] = static_cast<std::int32_t>(halfToFloat(bits[i]));
-        return true;
-    }
-    QuietErrors quiet;
-    return H5Dread(dataset.get(), H5T_NATIVE_INT32, H5S_ALL, H5S_ALL, H5P_DEFAULT, values.data())
-        >= 0;
-}
-
-bool LumfBaseNode::writeData(const std::string& name, const void* data, hid_t memoryType,
-    std::size_t elementSize, int rank, const std::uint64_t* dims, const std::uint64_t* chunkDims)
-{
-    (void)elementSize; // the memory type carries it
-    (void)chunkDims;
-    const int compressionLevel = m_file ? m_file->getCompressionLevel() : 0;
-    if (isFileReadOnly())
-        return false;
-    if (exists(m_groupId, name) && H5Ldelete(m_groupId, name.c_str(), H5P_DEFAULT) < 0)
-        return false;
-    std::vector<hsize_t> extent(dims, dims + rank);
-    Handle space(rank == 0 ? H5Screate(H5S_SCALAR) : H5Screate_simple(rank, extent.data(), nullptr),
-        H5Sclose);
-    Handle properties(H5Pcreate(H5P_DATASET_CREATE), H5Pclose);
-    if (rank > 0) {
-        std::vector<hsize_t> chunk(extent);
-        for (hsize_t& c : chunk)
-            c = c == 0 ? 1 : c;
-        H5Pset_chunk(properties.get(), rank, chunk.data());
-        if (compressionLevel > 0)
-            H5Pset_deflate(properties.get(), unsigned(compressionLevel));
-    }
-    Handle dataset(H5Dcreate2(m_groupId, name.c_str(), memoryType, space.get(), H5P_DEFAULT,
-                       properties.get(), H5P_DEFAULT),
-        H5Dclose);
-    return dataset && H5Dwrite(dataset.get(), memoryType, H5S_ALL, H5S_ALL, H5P_DEFAULT, data) >= 0;
-}
-
-bool LumfBaseNode::clearDataType(const std::string& name)
-{
-    if (isFileReadOnly())
-        return false;
-    const Handle dataset = openDataset(m_groupId, name);
-    if (!dataset)
-        return false;
-    for (const char* attribute : { "lumf.datatype", "lumf.boolean" }) {
-        if (H5Aexists(dataset.get(), attribute) > 0)
-            H5Adelete(dataset.get(), attribute);
+    for (std::uint64_t i = 0; i < count; ++i) {
+        std::uint16_t bits;
+        std::memcpy(&bits, halves + 2 * i, sizeof bits);
+        const float value = widenHalf(bits);
+        std::memcpy(bytes + 4 * i, &value, sizeof value);
     }
     return true;
 }
 
-bool LumfBaseNode::setDataFlags(const std::string& name, std::int32_t flags)
+bool LumfBaseNode::readIntData(
+    const std::string& name, std::int32_t* buffer, std::uint64_t count) const
 {
-    if (isFileReadOnly())
+    if (!(getDataType(name) == DataType::half))
+        return readData(name, buffer, count, H5T_NATIVE_INT32);
+    std::vector<std::uint16_t> halves(count);
+    if (!readData(name, halves.data(), count, H5T_NATIVE_UINT16))
         return false;
-    const Handle dataset = openDataset(m_groupId, name);
-    if (!dataset)
-        return false;
-    if (H5Aexists(dataset.get(), "lumf.flags") > 0)
-        H5Adelete(dataset.get(), "lumf.flags");
-    Handle space(H5Screate(H5S_SCALAR), H5Sclose);
-    Handle attribute(H5Acreate2(dataset.get(), "lumf.flags", H5T_STD_I32LE, space.get(),
-                         H5P_DEFAULT, H5P_DEFAULT),
-        H5Aclose);
-    return attribute && H5Awrite(attribute.get(), H5T_NATIVE_INT32, &flags) >= 0;
+    for (std::uint64_t i = 0; i < count; ++i)
+        buffer[i] = truncateToInt(widenHalf(halves[i]));
+    return true;
 }
 
-void LumfBaseNode::removeData(const std::string& name)
+bool LumfBaseNode::readHalfData(
+    const std::string& name, std::uint16_t* buffer, std::uint64_t count) const
 {
-    if (isFileReadOnly()) {
-        std::fputs("File is read-only. No data written or removed.\n", stderr);
-        return;
+    if (getDataType(name) == DataType::half)
+        return readData(name, buffer, count, H5T_NATIVE_UINT16);
+    std::vector<float> values(count, 0.0f);
+    if (!readData(name, values.data(), count, H5T_NATIVE_FLOAT))
+        return false;
+    for (std::uint64_t i = 0; i < count; ++i)
+        buffer[i] = Imath::half(values[i]).bits();
+    return true;
+}
+
+bool LumfBaseNode::readIntVector(const std::string& name, std::vector<std::int32_t>& values) const
+{
+    const detail::Handle dataset = detail::openDataset(m_groupId, name);
+    if (!dataset || extentsOf(dataset.get()).size() != 1)
+        return false;
+    const std::uint64_t count = detail::elementCount(dataset.get());
+    if (!detail::fitsStoredSize(dataset.get(), count * sizeof(std::int32_t)))
+        return false;
+    values.assign(count, 0);
+    return readIntData(name, values.data(), count);
+}
+
+bool LumfBaseNode::readDataHyperslab(const std::string& name, void* buffer, hid_t memoryType,
+    const std::uint64_t* start, const std::uint64_t* count, const std::uint64_t* stride,
+    std::uint64_t memoryStride) const
+{
+    const detail::Handle dataset = detail::openDataset(m_groupId, name);
+    if (!dataset)
+        return false;
+    const detail::Handle fileSpace(H5Dget_space(dataset.get()), H5Sclose);
+    const int rank = fileSpace ? H5Sget_simple_extent_ndims(fileSpace.get()) : 0;
+    if (rank < 1)
+        return false;
+    const std::vector<hsize_t> offsets(start, start + rank);
+    const std::vector<hsize_t> counts(count, count + rank);
+    const std::vector<hsize_t> steps
+        = stride ? std::vector<hsize_t>(stride, stride + rank) : std::vector<hsize_t>(rank, 1);
+    detail::QuietErrors quiet;
+    if (H5Sselect_hyperslab(
+            fileSpace.get(), H5S_SELECT_SET, offsets.data(), steps.data(), counts.data(), nullptr)
+        < 0)
+        return false;
+    hsize_t total = 1;
+    for (const hsize_t extent : counts)
+        total *= extent;
+    const hsize_t memoryStep = memoryStride > 1 ? memoryStride : 1;
+    const hsize_t memoryExtent = total * memoryStep;
+    const detail::Handle memorySpace(H5Screate_simple(1, &memoryExtent, nullptr), H5Sclose);
+    if (!memorySpace)
+        return false;
+    if (memoryStep > 1) {
+        const hsize_t origin = 0;
+        if (H5Sselect_hyperslab(
+                memorySpace.get(), H5S_SELECT_SET, &origin, &memoryStep, &total, nullptr)
+            < 0)
+            return false;
     }
-    if (exists(m_groupId, name))
-        H5Ldelete(m_groupId, name.c_str(), H5P_DEFAULT);
+    return H5Dread(
+               dataset.get(), memoryType, memorySpace.get(), fileSpace.get(), H5P_DEFAULT, buffer)
+        >= 0;
 }
 
 } // namespace lumf

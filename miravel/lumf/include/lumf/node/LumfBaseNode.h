@@ -3,6 +3,16 @@
 #include <H5Ipublic.h>
 #include <H5Tpublic.h>
 
+// attributes and datasets
+#include <lumf/node/DataTable.h>
+#include <lumf/node/DataType.h>
+#include <lumf/node/NodeHelpers.h>
+#include <lumf/node/StoredString.h>
+
+#include <chrono>
+#include <set>
+
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -12,6 +22,10 @@ namespace lumf {
 
 class LumfFile;
 class NodeChildren;
+
+/// A file's instant: 100 ns ticks since 1970-01-01T00:00:00Z.
+using Timestamp = std::chrono::time_point<std::chrono::system_clock,
+    std::chrono::duration<std::int64_t, std::ratio<1, 10'000'000>>>;
 
 /// One HDF5 group of an open material file, as an object of the class its
 /// type key selects.
@@ -54,25 +68,180 @@ public:
     bool isFileReadOnly() const;
 
     // --- the node tree ----------------------------------------------------------------
+    // Only hard links to groups are children: soft and external links are
+    // skipped everywhere, so a crafted file cannot lead us into another file,
+    // and a hard link back to an enclosing group is skipped (logged "Link to
+    // an enclosing group skipped."), so the tree has no loops. A group linked
+    // from several parents is one node in an eagerly read file: its parent is
+    // the first one, and "Multiple-linked node found. Parent pointer will be
+    // invalid.\n" is logged for each link. Failing HDF5 queries throw
+    // std::runtime_error "HDF5 call failed".
+
+    /// The child of that name; in a lazily read file it is read on first use
+    /// and cached. Null when there is none.
+    LumfBaseNode* getChild(const std::string& name) const;
+    /// The name of the index-th child group in the file (creation order when
+    /// asked and tracked, else name order); empty past the last one.
+    std::string getChildNameByIndex(std::size_t index, bool creationOrder) const;
+    LumfBaseNode* getChildByIndex(std::size_t index, bool creationOrder) const;
+    std::uint64_t getNumChildren() const;
+    /// Clears `out` and lists the children's names, only those of type key
+    /// `typeFilter` unless it is empty.
+    void getChildNames(
+        std::vector<std::string>& out, const std::string& typeFilter, bool creationOrder) const;
+    std::vector<std::string> getChildNames(
+        const std::string& typeFilter = {}, bool creationOrder = false) const;
+    LumfBaseNode* getFirstChild(bool creationOrder) const;
+
+    /// The node `levels` parents up (itself for 0 or less); null past the root.
+    LumfBaseNode* getAncestor(int levels) const;
+    /// True when this node lies on the parent chain of `node` (or is it).
+    bool isAncestorOf(const LumfBaseNode* node) const;
+    /// The owning file's path, empty without a file.
+    std::wstring getFilePath() const;
+    /// Appends the chunk-lookup operators below this node, depth first in name
+    /// order; with `skipInside` the subtree of an operator is not searched.
+    void collectChunkLookupOperators(std::vector<LumfBaseNode*>& out, bool skipInside) const;
+
+    /// "/" and the names from the root's child down to this node; empty for
+    /// the root and for a node without a file.
+    std::string getPath() const;
+    /// The node reached from `node` by a path of "/" or "\\" separated names,
+    /// ".." and "."; null when a component is missing. The empty path gives
+    /// `node`, a path of separators only gives null.
+    static LumfBaseNode* resolvePath(LumfBaseNode* node, const std::string& path);
+
+    /// A new child of class `typeKey` in a new group, linked under `name` (with
+    /// '/' and '\\' replaced by '_'). Null on a read-only file (logged), for an
+    /// unknown key, or when the name is taken and `overwrite` is off; with
+    /// `overwrite` the old child is removed first.
+    LumfBaseNode* createChild(const std::string& name, const std::string& typeKey, bool overwrite);
+    /// Links `node`'s group under this node by the node's name and takes a
+    /// reference. Null on a read-only file (logged) or when the name is taken
+    /// and `overwrite` is off. Throws "HDF5 call failed" when HDF5 refuses.
+    LumfBaseNode* addChild(LumfBaseNode* node, bool overwrite);
+    /// Deletes the link `name` and drops its node's reference. False on a
+    /// read-only file (logged), for a missing child or a failed deletion.
+    bool removeChild(const std::string& name);
 
     // --- attributes and datasets ------------------------------------------------------
-    bool readData(
-        const std::string& name, void* buffer, std::uint64_t count, hid_t memoryType) const;
+    // Everything is read from the file on each call; nothing is cached. Only
+    // hard links count: a soft or external link is never followed. Every
+    // writer on a read-only file changes nothing and logs the warning "File
+    // is read-only. No data written or removed." (channel "Lumf"). Looking at
+    // the group's links throws std::runtime_error "HDF5 call failed" when
+    // HDF5 fails; `getDataKind` throws std::runtime_error "Unknown scalar
+    // type"; every other failure shows in the result.
+
+    // Group content.
+    bool hasDataset(const std::string& name) const;
+    bool hasData(const std::string& name) const { return hasDataset(name); }
+    bool hasChildGroup(const std::string& name) const;
+    /// A child in the tree, or in a lazily read file a child group not yet read.
+    bool hasChildNamed(const std::string& name) const;
+    std::size_t getNumDatasets() const;
+    void getDatasetNames(std::vector<std::string>& names, bool creationOrder) const;
+    /// Creation order when asked for and the group indexes it, else name order.
+    void appendDatasetNames(std::vector<std::string>& names, bool creationOrder) const;
+
+    // Attributes.
+    /// Reads a variable-length string attribute; false when it is absent,
+    /// fixed-length or unreadable.
+    static bool readStringAttribute(hid_t object, const std::string& name, StoredString& value);
+    /// Creates a scalar variable-length string attribute; false when it
+    /// cannot (one of that name exists). No read-only check.
+    static bool writeStringAttribute(
+        hid_t object, const std::string& name, const StoredString& value);
+    /// Replaces a string attribute of the group.
+    bool setStringAttribute(const std::string& name, const StoredString& value);
+    /// Replaces a scalar attribute of the group; `type` is stored and memory type.
+    bool writeScalarAttribute(const std::string& name, const void* value, hid_t type);
+    std::wstring getComment() const;
+    std::wstring getId() const;
+
+    // Special type and flags of a dataset.
+    /// Unset for no special type, an absent dataset or an empty name.
+    DataType getDataType(const std::string& name) const;
+    bool setDataType(const std::string& name, DataType type);
+    void clearDataType(const std::string& name);
+    std::int32_t getDataFlags(const std::string& name) const;
+    bool setDataFlags(const std::string& name, std::int32_t flags);
+    /// 0 absent, 1 string, 2 integer, 3 float, 4 compound, 5 boolean, 6 half
+    /// (only with `allowHalf`). `isUtf8`, when given, tells a string's set.
+    int getDataKind(const std::string& name, bool allowHalf, bool* isUtf8 = nullptr) const;
+
+    // Shape and size. A scalar holding a value has rank 1 and extent 1.
     int getDataRank(const std::string& name) const;
     std::uint64_t getDataSize(const std::string& name) const;
+    bool getDataShape(const std::string& name, std::vector<std::uint64_t>& shape) const;
+    /// False (array untouched) unless the dataset has exactly `rank` dimensions.
+    bool getDataDimensions(const std::string& name, int rank, std::uint64_t* dimensions) const;
+
+    // Numbers. Each read needs exactly `count` stored elements.
+    bool readData(
+        const std::string& name, void* buffer, std::uint64_t count, hid_t memoryType) const;
+    /// "half" data is widened exactly.
     bool readFloatData(const std::string& name, float* buffer, std::uint64_t count) const;
+    /// "half" data is widened and truncated toward zero.
+    bool readIntData(const std::string& name, std::int32_t* buffer, std::uint64_t count) const;
+    /// Half bit patterns: "half" data as stored, other data narrowed to the
+    /// nearest half (ties to even).
+    bool readHalfData(const std::string& name, std::uint16_t* buffer, std::uint64_t count) const;
     /// For a rank-1 dataset: `values` takes its element count and its values
     /// as 32-bit integers (halves converted) and the read's result is
     /// answered. Absent or other rank: false, `values` unchanged.
     bool readIntVector(const std::string& name, std::vector<std::int32_t>& values) const;
-    bool writeData(const std::string& name, const void* data, hid_t memoryType,
+    /// Reads the box `start`/`count` (with `stride`, 1 when null) of a dataset
+    /// of at least one dimension, value k landing at `buffer` element
+    /// k × `memoryStride`.
+    bool readDataHyperslab(const std::string& name, void* buffer, hid_t memoryType,
+        const std::uint64_t* start, const std::uint64_t* count, const std::uint64_t* stride,
+        std::uint64_t memoryStride) const;
+
+    // Text.
+    /// A dataset of exactly one string element.
+    bool readStoredStringData(const std::string& name, StoredString& value) const;
+    /// A variable-length string dataset of at least one element, or a
+    /// fixed-length one of exactly one.
+    bool readStoredStringListData(const std::string& name, StoredStringList& list) const;
+    bool tryReadStringData(const std::string& name, std::string& text) const;
+    bool tryReadWStringData(const std::string& name, std::wstring& text) const;
+    std::string readStringData(const std::string& name, const std::string& fallback) const;
+    std::wstring readWStringData(const std::string& name, const std::wstring& fallback) const;
+    /// The stored bytes of every element, not decoded.
+    bool readStringListData(const std::string& name, std::vector<std::string>& texts) const;
+    bool readWStringListData(const std::string& name, std::vector<std::wstring>& texts) const;
+    /// A "timestamp" dataset holding "%Y-%m-%dT%H:%M:%SZ" (UTC).
+    bool readTimestamp(const std::string& name, Timestamp& instant) const;
+    /// Reads a compound dataset into columns; `columns` empty means all.
+    bool readDataset(
+        const std::string& name, DataTable& table, const std::set<std::string>& columns = {}) const;
+
+    // Writing. A dataset of the same type and shape is rewritten in place;
+    // any other is replaced.
+    /// Writes numeric data (`buffer` null: the dataset is only created);
+    /// true when the dataset was written or created.
+    bool writeData(const std::string& name, const void* buffer, hid_t memoryType,
         std::size_t elementSize, int rank, const std::uint64_t* dims,
         const std::uint64_t* chunkDims = nullptr);
-    bool clearDataType(const std::string& name);
-    bool setDataFlags(const std::string& name, std::int32_t flags);
+    bool writeHalfData(
+        const std::string& name, const std::uint16_t* halves, int rank, const std::uint64_t* dims);
+    bool writeBooleanData(
+        const std::string& name, const std::uint8_t* values, int rank, const std::uint64_t* dims);
+    void writeStoredStringData(const std::string& name, const StoredString& text);
+    void writeStringData(const std::string& name, const std::wstring& text);
+    void writeNarrowStringData(const std::string& name, const std::string& text);
+    /// An empty list leaves no dataset.
+    void writeStoredStringListData(const std::string& name, const StoredStringList& list);
+    void writeStringListData(const std::string& name, const std::vector<std::string>& texts);
+    void writeWStringListData(const std::string& name, const std::vector<std::wstring>& texts);
+    /// An empty path removes the link.
+    void writeLink(const std::string& name, const std::string& path);
+    /// Deletes the dataset of that name; other links stay.
     void removeData(const std::string& name);
 
 protected:
+    friend class NodeTreeReader;
     // The tree editors and readers set these; node classes only read them.
     void setParent(LumfBaseNode* parent) noexcept { m_parent = parent; }
     NodeChildren& children() noexcept { return *m_children; }

@@ -1,0 +1,113 @@
+#include <lumf/FileLockTable.h>
+
+#include <boost/filesystem/operations.hpp>
+
+#include <condition_variable>
+
+namespace lumf {
+
+/// The reader-writer lock of one file, aware of which threads hold it.
+struct FileLockTable::FileLock {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::map<std::thread::id, int> readers; // holds per reading thread
+    bool writing = false;
+    std::thread::id writer;
+    int waitingWriters = 0;
+
+    /// Whether `thread` would wait for itself. Call with `mutex` held.
+    bool conflictsWithOwnHold(std::thread::id thread, bool readOnly) const
+    {
+        if (writing && writer == thread)
+            return true;
+        return !readOnly && readers.count(thread) > 0;
+    }
+};
+
+FileLockTable& FileLockTable::instance()
+{
+    static FileLockTable table;
+    return table;
+}
+
+std::wstring FileLockTable::makeKey(const boost::filesystem::path& path)
+{
+    boost::system::error_code error;
+    boost::filesystem::path key = boost::filesystem::system_complete(path, error);
+    if (error)
+        key = path;
+    boost::filesystem::path canonical = boost::filesystem::weakly_canonical(key, error);
+    if (!error)
+        key = std::move(canonical);
+    return key.make_preferred().wstring();
+}
+
+bool FileLockTable::lock(const boost::filesystem::path& path, bool readOnly)
+{
+    const std::wstring key = makeKey(path);
+    const std::thread::id self = std::this_thread::get_id();
+    std::shared_ptr<FileLock> fileLock;
+    {
+        std::lock_guard<std::mutex> tableGuard(m_mutex);
+        Entry& entry = m_entries[key];
+        if (!entry.lock)
+            entry.lock = std::make_shared<FileLock>();
+        {
+            std::lock_guard<std::mutex> fileGuard(entry.lock->mutex);
+            if (entry.lock->conflictsWithOwnHold(self, readOnly)) {
+                if (entry.readers == 0 && entry.writers == 0)
+                    m_entries.erase(key);
+                return false;
+            }
+        }
+        ++(readOnly ? entry.readers : entry.writers);
+        fileLock = entry.lock;
+    }
+    std::unique_lock<std::mutex> fileGuard(fileLock->mutex);
+    if (readOnly) {
+        // A second read by a thread that reads already must not queue behind
+        // a waiting writer, which in turn waits for that thread.
+        if (fileLock->readers.count(self) == 0)
+            fileLock->changed.wait(
+                fileGuard, [&] { return !fileLock->writing && fileLock->waitingWriters == 0; });
+        ++fileLock->readers[self];
+    } else {
+        ++fileLock->waitingWriters;
+        fileLock->changed.wait(
+            fileGuard, [&] { return !fileLock->writing && fileLock->readers.empty(); });
+        --fileLock->waitingWriters;
+        fileLock->writing = true;
+        fileLock->writer = self;
+    }
+    return true;
+}
+
+void FileLockTable::unlock(
+    const boost::filesystem::path& path, bool readOnly, std::thread::id holder)
+{
+    const std::wstring key = makeKey(path);
+    std::shared_ptr<FileLock> fileLock;
+    {
+        std::lock_guard<std::mutex> tableGuard(m_mutex);
+        const auto found = m_entries.find(key);
+        if (found == m_entries.end())
+            return;
+        fileLock = found->second.lock;
+        --(readOnly ? found->second.readers : found->second.writers);
+        if (found->second.readers <= 0 && found->second.writers <= 0)
+            m_entries.erase(found);
+    }
+    {
+        std::lock_guard<std::mutex> fileGuard(fileLock->mutex);
+        if (readOnly) {
+            const auto hold = fileLock->readers.find(holder);
+            if (hold != fileLock->readers.end() && --hold->second == 0)
+                fileLock->readers.erase(hold);
+        } else if (fileLock->writing && fileLock->writer == holder) {
+            fileLock->writing = false;
+        }
+    }
+    fileLock->changed.notify_all();
+}
+
+} // namespace lumf

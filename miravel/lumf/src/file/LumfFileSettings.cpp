@@ -1,0 +1,107 @@
+#include <lumf/LumfFile.h>
+
+#include <lumf/LumfLogger.h>
+#include <lumf/node/LumfBaseNode.h>
+
+#include "node/GroupLinks.h"
+
+#include <hdf5.h>
+
+namespace lumf {
+
+namespace {
+
+const char* const versionAttributes[]
+    = { "lumf.version.major", "lumf.version.minor", "lumf.version.revision" };
+
+/// An int attribute of the root group; 0 when missing or unreadable.
+int readRootInt(hid_t fileId, const char* name)
+{
+    if (fileId <= 0)
+        return 0;
+    hdf5::QuietErrors quiet;
+    if (H5Aexists_by_name(fileId, "/", name, H5P_DEFAULT) <= 0)
+        return 0;
+    const hdf5::Handle attribute(
+        H5Aopen_by_name(fileId, "/", name, H5P_DEFAULT, H5P_DEFAULT), H5Aclose);
+    int value = 0;
+    if (!attribute || H5Aread(attribute.get(), H5T_NATIVE_INT, &value) < 0)
+        return 0;
+    return value;
+}
+
+} // namespace
+
+int LumfFile::getVersionMajor() const
+{
+    return readRootInt(m_fileId, versionAttributes[0]);
+}
+
+int LumfFile::getVersionMinor() const
+{
+    return readRootInt(m_fileId, versionAttributes[1]);
+}
+
+int LumfFile::getVersionRevision() const
+{
+    return readRootInt(m_fileId, versionAttributes[2]);
+}
+
+LumfVersion LumfFile::getVersion() const
+{
+    return { getVersionMajor(), getVersionMinor(), getVersionRevision() };
+}
+
+void LumfFile::setVersion(const LumfVersion& version)
+{
+    if (!m_root || m_root->getGroupId() <= 0)
+        return;
+    const int values[] = { version.major, version.minor, version.revision };
+    for (int i = 0; i < 3; ++i)
+        m_root->writeScalarAttribute(versionAttributes[i], &values[i], H5T_NATIVE_INT);
+}
+
+bool LumfFile::isVersionUnsupported() const
+{
+    return getVersionMajor() <= 0 && getVersionMinor() <= 5;
+}
+
+bool LumfFile::setCompressionLevel(int level)
+{
+    if (level == getCompressionLevel())
+        return true;
+    if (level >= 10) {
+        MIRAVEL_LOG(getLogger(), base::logging::Severity::warning)
+            << L"Compression level must be <= 9.";
+        return false;
+    }
+    hdf5::QuietErrors quiet;
+    if (level >= 1) {
+        H5Premove_filter(m_datasetCreationPlist, H5Z_FILTER_SHUFFLE);
+        H5Premove_filter(m_datasetCreationPlist, H5Z_FILTER_DEFLATE);
+        if (H5Pset_shuffle(m_datasetCreationPlist) < 0)
+            return false;
+        return H5Pset_deflate(m_datasetCreationPlist, unsigned(level)) >= 0;
+    }
+    const bool shuffleRemoved = H5Premove_filter(m_datasetCreationPlist, H5Z_FILTER_SHUFFLE) >= 0;
+    const bool deflateRemoved = H5Premove_filter(m_datasetCreationPlist, H5Z_FILTER_DEFLATE) >= 0;
+    return shuffleRemoved && deflateRemoved;
+}
+
+int LumfFile::getCompressionLevel() const
+{
+    hdf5::QuietErrors quiet;
+    unsigned flags = 0;
+    std::size_t count = 1;
+    unsigned values[1] = { 0 };
+    unsigned config = 0;
+    if (m_datasetCreationPlist < 0
+        || H5Pget_filter_by_id2(m_datasetCreationPlist, H5Z_FILTER_DEFLATE, &flags, &count, values,
+               0, nullptr, &config)
+            < 0
+        || count < 1)
+        return 0;
+    return int(values[0]);
+}
+
+} // namespace lumf

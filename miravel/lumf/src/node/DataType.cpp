@@ -1,0 +1,3 @@
+#include <lumf/node/DataType.h>
+
+template class ov::SmartEnum<lumf::DataTypeBase>;

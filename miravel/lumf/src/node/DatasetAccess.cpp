@@ -1,0 +1,67 @@
+#include "DatasetAccess.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace lumf::detail {
+
+H5O_type_t hardLinkTarget(hid_t group, const std::string& name)
+{
+    if (name.empty())
+        return H5O_TYPE_UNKNOWN;
+    QuietErrors quiet;
+    const htri_t exists = H5Lexists(group, name.c_str(), hdf5::safeLinkAccess());
+    hdf5::checkCall(exists);
+    if (!exists)
+        return H5O_TYPE_UNKNOWN;
+    H5L_info_t link {};
+    hdf5::checkCall(H5Lget_info(group, name.c_str(), &link, hdf5::safeLinkAccess()));
+    if (link.type != H5L_TYPE_HARD)
+        return H5O_TYPE_UNKNOWN;
+    H5O_info_t object {};
+    hdf5::checkCall(
+        H5Oget_info_by_name2(group, name.c_str(), &object, H5O_INFO_BASIC, hdf5::safeLinkAccess()));
+    return object.type;
+}
+
+Handle openDataset(hid_t group, const std::string& name)
+{
+    if (hardLinkTarget(group, name) != H5O_TYPE_DATASET)
+        return Handle();
+    QuietErrors quiet;
+    return Handle(H5Oopen(group, name.c_str(), hdf5::safeLinkAccess()), H5Dclose);
+}
+
+std::uint64_t elementCount(hid_t dataset)
+{
+    const Handle space(H5Dget_space(dataset), H5Sclose);
+    if (!space)
+        return 0;
+    const hssize_t count = H5Sget_simple_extent_npoints(space.get());
+    return count > 0 ? std::uint64_t(count) : 0;
+}
+
+bool fitsStoredSize(hid_t dataset, std::uint64_t bytes)
+{
+    // Deflate expands at most about 1032:1; small buffers are always fine.
+    constexpr std::uint64_t maxExpansion = 1100;
+    constexpr std::uint64_t alwaysFine = std::uint64_t(1) << 20;
+    if (bytes <= alwaysFine)
+        return true;
+    std::uint64_t stored = H5Dget_storage_size(dataset);
+    const Handle file(H5Iget_file_id(dataset), H5Fclose);
+    hsize_t fileSize = 0;
+    if (file && H5Fget_filesize(file.get(), &fileSize) >= 0)
+        stored = std::min<std::uint64_t>(stored, fileSize);
+    return stored > 0 && bytes / maxExpansion <= stored;
+}
+
+Handle variableStringType(bool utf8)
+{
+    Handle type(H5Tcopy(H5T_C_S1), H5Tclose);
+    H5Tset_size(type.get(), H5T_VARIABLE);
+    H5Tset_cset(type.get(), utf8 ? H5T_CSET_UTF8 : H5T_CSET_ASCII);
+    return type;
+}
+
+} // namespace lumf::detail

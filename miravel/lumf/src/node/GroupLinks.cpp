@@ -1,0 +1,70 @@
+#include "GroupLinks.h"
+
+#include <exception>
+
+namespace lumf::detail {
+
+namespace {
+
+struct Walk {
+    UnreadableLinks unreadable;
+    const std::function<bool(const ChildGroupLink&)>* visit;
+    std::exception_ptr error;
+};
+
+herr_t visitLink(hid_t group, const char* name, const H5L_info_t* link, void* data)
+{
+    auto& walk = *static_cast<Walk*>(data);
+    if (link->type != H5L_TYPE_HARD)
+        return 0;
+    H5O_info_t object {};
+    if (H5Oget_info_by_name2(group, name, &object, H5O_INFO_BASIC, hdf5::safeLinkAccess()) < 0)
+        return walk.unreadable == UnreadableLinks::fail ? -1 : 0;
+    if (object.type != H5O_TYPE_GROUP)
+        return 0;
+    try {
+        return (*walk.visit)(ChildGroupLink { name, object.rc, object.addr }) ? 0 : 1;
+    } catch (...) {
+        // Exceptions must not cross the library; they go on after the walk.
+        walk.error = std::current_exception();
+        return 1;
+    }
+}
+
+} // namespace
+
+hid_t openChildGroup(hid_t parent, const std::string& name)
+{
+    // "a/b" would walk through a link of its own, "." is the group itself.
+    if (name.empty() || name == "." || name.find('/') != std::string::npos)
+        return -1;
+    hdf5::QuietErrors quiet;
+    // H5Oopen takes a link-access list, so the refusal of external links
+    // holds here too; callers have made sure the object is a group.
+    return H5Oopen(parent, name.c_str(), hdf5::safeLinkAccess());
+}
+
+void visitChildGroups(hid_t group, H5_index_t index, UnreadableLinks unreadable,
+    const std::function<bool(const ChildGroupLink&)>& visit)
+{
+    Walk walk { unreadable, &visit, nullptr };
+    herr_t result = 0;
+    {
+        hdf5::QuietErrors quiet;
+        hsize_t position = 0;
+        result = H5Literate(group, index, H5_ITER_INC, &position, &visitLink, &walk);
+    }
+    if (walk.error)
+        std::rethrow_exception(walk.error);
+    hdf5::checkCall(result);
+}
+
+hsize_t countLinks(hid_t group)
+{
+    hdf5::QuietErrors quiet;
+    H5G_info_t info {};
+    hdf5::checkCall(H5Gget_info(group, &info));
+    return info.nlinks;
+}
+
+} // namespace lumf::detail

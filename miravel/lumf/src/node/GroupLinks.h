@@ -1,0 +1,40 @@
+#pragma once
+
+#include "hdf5/Hdf5Support.h"
+
+#include <hdf5.h>
+
+#include <functional>
+#include <string>
+
+// Walking the links of a group for the node tree. Only hard links lead to
+// children; soft links are never followed and external links are refused.
+
+namespace lumf::detail {
+
+/// Opens the object of the link `name` (one link name, not a path), known to
+/// be a group; negative when it cannot be opened. The caller closes it.
+hid_t openChildGroup(hid_t parent, const std::string& name);
+
+/// A hard link from a group to a child group.
+struct ChildGroupLink {
+    const char* name;
+    unsigned referenceCount; // hard links to the child group
+    haddr_t address; // identifies the child group within its file
+};
+
+/// How a walk treats a link whose object cannot be queried.
+enum class UnreadableLinks { skip, fail };
+
+/// Calls `visit` for each hard link of `group` to a group, in the order of
+/// `index`, until it returns false. One pass over the links, so a walk in
+/// name order stays linear also in large groups. With `UnreadableLinks::fail`
+/// a failing query throws std::runtime_error "HDF5 call failed"; so does a
+/// failing walk.
+void visitChildGroups(hid_t group, H5_index_t index, UnreadableLinks unreadable,
+    const std::function<bool(const ChildGroupLink&)>& visit);
+
+/// Number of links of a group (throws "HDF5 call failed" on failure).
+hsize_t countLinks(hid_t group);
+
+} // namespace lumf::detail

@@ -1,0 +1,226 @@
+#include <lumf/node/LumfBaseNode.h>
+
+#include "DatasetAccess.h"
+#include "ReadOnlyRefusal.h"
+
+#include <stdexcept>
+
+namespace lumf {
+
+namespace {
+
+constexpr const char* dataTypeAttribute = "lumf.datatype";
+constexpr const char* booleanMarker = "lumf.boolean";
+constexpr const char* flagsAttribute = "lumf.flags";
+
+bool hasAttribute(hid_t object, const char* name)
+{
+    detail::QuietErrors quiet;
+    return H5Aexists(object, name) > 0;
+}
+
+void deleteAttribute(hid_t object, const char* name)
+{
+    if (hasAttribute(object, name))
+        H5Adelete(object, name);
+}
+
+/// An attribute holding exactly one value, opened; empty otherwise.
+detail::Handle openSingleValueAttribute(hid_t object, const char* name)
+{
+    if (!hasAttribute(object, name))
+        return {};
+    detail::QuietErrors quiet;
+    detail::Handle attribute(H5Aopen(object, name, H5P_DEFAULT), H5Aclose);
+    if (!attribute)
+        return {};
+    const detail::Handle space(H5Aget_space(attribute.get()), H5Sclose);
+    if (!space || H5Sget_simple_extent_npoints(space.get()) != 1)
+        return {};
+    return attribute;
+}
+
+std::wstring readTextAttribute(hid_t object, const char* name)
+{
+    StoredString value;
+    return LumfBaseNode::readStringAttribute(object, name, value) ? value.toWString()
+                                                                  : std::wstring();
+}
+
+} // namespace
+
+bool LumfBaseNode::readStringAttribute(hid_t object, const std::string& name, StoredString& value)
+{
+    const detail::Handle attribute = openSingleValueAttribute(object, name.c_str());
+    if (!attribute)
+        return false;
+    detail::QuietErrors quiet;
+    const detail::Handle stored(H5Aget_type(attribute.get()), H5Tclose);
+    if (!stored || H5Tget_class(stored.get()) != H5T_STRING
+        || H5Tis_variable_str(stored.get()) <= 0)
+        return false;
+    const bool utf8 = H5Tget_cset(stored.get()) == H5T_CSET_UTF8;
+    const detail::Handle memory = detail::variableStringType(utf8);
+    char* text = nullptr;
+    const bool read = H5Aread(attribute.get(), memory.get(), &text) >= 0;
+    if (read) {
+        value.text = text ? text : "";
+        value.isUtf8 = utf8;
+    }
+    if (text)
+        H5free_memory(text);
+    return read;
+}
+
+bool LumfBaseNode::writeStringAttribute(
+    hid_t object, const std::string& name, const StoredString& value)
+{
+    detail::QuietErrors quiet;
+    const detail::Handle type = detail::variableStringType(value.isUtf8);
+    const detail::Handle space(H5Screate(H5S_SCALAR), H5Sclose);
+    const detail::Handle attribute(
+        H5Acreate2(object, name.c_str(), type.get(), space.get(), H5P_DEFAULT, H5P_DEFAULT),
+        H5Aclose);
+    if (!attribute)
+        return false;
+    const char* text = value.text.c_str();
+    return H5Awrite(attribute.get(), type.get(), &text) >= 0;
+}
+
+bool LumfBaseNode::setStringAttribute(const std::string& name, const StoredString& value)
+{
+    if (detail::refusedAsReadOnly(*this))
+        return false;
+    if (!name.empty())
+        deleteAttribute(m_groupId, name.c_str());
+    return writeStringAttribute(m_groupId, name, value);
+}
+
+bool LumfBaseNode::writeScalarAttribute(const std::string& name, const void* value, hid_t type)
+{
+    if (detail::refusedAsReadOnly(*this))
+        return false;
+    if (!name.empty())
+        deleteAttribute(m_groupId, name.c_str());
+    detail::QuietErrors quiet;
+    const detail::Handle space(H5Screate(H5S_SCALAR), H5Sclose);
+    const detail::Handle attribute(
+        H5Acreate2(m_groupId, name.c_str(), type, space.get(), H5P_DEFAULT, H5P_DEFAULT), H5Aclose);
+    return attribute && H5Awrite(attribute.get(), type, value) >= 0;
+}
+
+std::wstring LumfBaseNode::getComment() const
+{
+    return readTextAttribute(m_groupId, "lumf.comment");
+}
+
+std::wstring LumfBaseNode::getId() const
+{
+    return readTextAttribute(m_groupId, "lumf.id");
+}
+
+DataType LumfBaseNode::getDataType(const std::string& name) const
+{
+    const detail::Handle dataset = detail::openDataset(m_groupId, name);
+    if (!dataset)
+        return {};
+    if (hasAttribute(dataset.get(), dataTypeAttribute)) {
+        StoredString text;
+        if (!readStringAttribute(dataset.get(), dataTypeAttribute, text))
+            return {};
+        return DataType(text.toWString());
+    }
+    if (hasAttribute(dataset.get(), booleanMarker))
+        return DataType(DataType::boolean);
+    return {};
+}
+
+bool LumfBaseNode::setDataType(const std::string& name, DataType type)
+{
+    if (detail::refusedAsReadOnly(*this))
+        return false;
+    const detail::Handle dataset = detail::openDataset(m_groupId, name);
+    if (!dataset)
+        return false;
+    deleteAttribute(dataset.get(), dataTypeAttribute);
+    if (!(type == DataType::boolean))
+        deleteAttribute(dataset.get(), booleanMarker);
+    if (!type.isSet())
+        return true;
+    return writeStringAttribute(
+        dataset.get(), dataTypeAttribute, StoredString::fromWString(type.wstring()));
+}
+
+void LumfBaseNode::clearDataType(const std::string& name)
+{
+    if (detail::refusedAsReadOnly(*this))
+        return;
+    const detail::Handle dataset = detail::openDataset(m_groupId, name);
+    if (!dataset)
+        return;
+    deleteAttribute(dataset.get(), dataTypeAttribute);
+    deleteAttribute(dataset.get(), booleanMarker);
+}
+
+std::int32_t LumfBaseNode::getDataFlags(const std::string& name) const
+{
+    const detail::Handle dataset = detail::openDataset(m_groupId, name);
+    if (!dataset)
+        return 0;
+    const detail::Handle attribute = openSingleValueAttribute(dataset.get(), flagsAttribute);
+    std::int32_t flags = 0;
+    detail::QuietErrors quiet;
+    if (!attribute || H5Aread(attribute.get(), H5T_NATIVE_INT32, &flags) < 0)
+        return 0;
+    return flags;
+}
+
+bool LumfBaseNode::setDataFlags(const std::string& name, std::int32_t flags)
+{
+    if (detail::refusedAsReadOnly(*this))
+        return false;
+    const detail::Handle dataset = detail::openDataset(m_groupId, name);
+    if (!dataset)
+        return false;
+    detail::QuietErrors quiet;
+    detail::Handle attribute;
+    if (hasAttribute(dataset.get(), flagsAttribute)) {
+        attribute = detail::Handle(H5Aopen(dataset.get(), flagsAttribute, H5P_DEFAULT), H5Aclose);
+    } else {
+        const detail::Handle space(H5Screate(H5S_SCALAR), H5Sclose);
+        attribute = detail::Handle(H5Acreate2(dataset.get(), flagsAttribute, H5T_NATIVE_INT32,
+                                       space.get(), H5P_DEFAULT, H5P_DEFAULT),
+            H5Aclose);
+    }
+    return attribute && H5Awrite(attribute.get(), H5T_NATIVE_INT32, &flags) >= 0;
+}
+
+int LumfBaseNode::getDataKind(const std::string& name, bool allowHalf, bool* isUtf8) const
+{
+    if (isUtf8)
+        *isUtf8 = false;
+    detail::Handle dataset = detail::openDataset(m_groupId, name);
+    if (!dataset)
+        return 0;
+    const detail::Handle stored(H5Dget_type(dataset.get()), H5Tclose);
+    const bool half = allowHalf && getDataType(name) == DataType::half;
+    switch (H5Tget_class(stored.get())) {
+    case H5T_INTEGER:
+        if (getDataType(name) == DataType::boolean)
+            return 5;
+        return half ? 6 : 2;
+    case H5T_FLOAT:
+        return half ? 6 : 3;
+    case H5T_STRING:
+        if (isUtf8)
+            *isUtf8 = H5Tget_cset(stored.get()) == H5T_CSET_UTF8;
+        return 1;
+    case H5T_COMPOUND:
+        return 4;
+    default:
+        dataset = detail::Handle();
+        throw std::runtime_error("Unknown scalar type");
+    }
+}
+
+} // namespace lumf

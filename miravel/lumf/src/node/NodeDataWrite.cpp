@@ -1,0 +1,90 @@
+#include <lumf/node/LumfBaseNode.h>
+
+#include <lumf/LumfFile.h>
+
+#include "DatasetAccess.h"
+#include "DatasetLayout.h"
+#include "ReadOnlyRefusal.h"
+
+namespace lumf {
+
+namespace {
+
+/// True when the dataset's stored type and extents are exactly these.
+bool hasTypeAndShape(hid_t dataset, hid_t memoryType, const std::vector<hsize_t>& dims)
+{
+    detail::QuietErrors quiet;
+    const detail::Handle stored(H5Dget_type(dataset), H5Tclose);
+    const detail::Handle space(H5Dget_space(dataset), H5Sclose);
+    if (!stored || !space || H5Tequal(stored.get(), memoryType) <= 0)
+        return false;
+    const int rank = H5Sget_simple_extent_ndims(space.get());
+    if (rank < 0 || std::size_t(rank) != dims.size())
+        return false;
+    std::vector<hsize_t> extents(dims.size(), 0);
+    H5Sget_simple_extent_dims(space.get(), extents.data(), nullptr);
+    return extents == dims && H5Sget_simple_extent_type(space.get()) != H5S_NULL;
+}
+
+} // namespace
+
+bool LumfBaseNode::writeData(const std::string& name, const void* buffer, hid_t memoryType,
+    std::size_t elementSize, int rank, const std::uint64_t* dims, const std::uint64_t* chunkDims)
+{
+    if (detail::refusedAsReadOnly(*this))
+        return false;
+    const std::vector<hsize_t> extents
+        = rank > 0 && dims ? std::vector<hsize_t>(dims, dims + rank) : std::vector<hsize_t>();
+    if (detail::Handle existing = detail::openDataset(m_groupId, name)) {
+        if (hasTypeAndShape(existing.get(), memoryType, extents)) {
+            detail::QuietErrors quiet;
+            return !buffer
+                || H5Dwrite(existing.get(), memoryType, H5S_ALL, H5S_ALL, H5P_DEFAULT, buffer) >= 0;
+        }
+        existing = detail::Handle();
+        removeData(name);
+    }
+    detail::QuietErrors quiet;
+    const detail::Handle space(extents.empty()
+            ? H5Screate(H5S_SCALAR)
+            : H5Screate_simple(int(extents.size()), extents.data(), nullptr),
+        H5Sclose);
+    const std::vector<hsize_t> requested = chunkDims && !extents.empty()
+        ? std::vector<hsize_t>(chunkDims, chunkDims + extents.size())
+        : std::vector<hsize_t>();
+    const detail::Handle creation = detail::numericCreationList(
+        m_file ? m_file->getDatasetCreationPlist() : -1, extents, elementSize, requested);
+    const detail::Handle dataset(H5Dcreate2(m_groupId, name.c_str(), memoryType, space.get(),
+                                     H5P_DEFAULT, creation.get(), H5P_DEFAULT),
+        H5Dclose);
+    if (!dataset)
+        return false;
+    return !buffer
+        || H5Dwrite(dataset.get(), memoryType, H5S_ALL, H5S_ALL, H5P_DEFAULT, buffer) >= 0;
+}
+
+bool LumfBaseNode::writeHalfData(
+    const std::string& name, const std::uint16_t* halves, int rank, const std::uint64_t* dims)
+{
+    writeData(name, halves, H5T_NATIVE_UINT16, 2, rank, dims);
+    return setDataType(name, DataType(DataType::half));
+}
+
+bool LumfBaseNode::writeBooleanData(
+    const std::string& name, const std::uint8_t* values, int rank, const std::uint64_t* dims)
+{
+    writeData(name, values, H5T_NATIVE_UINT8, 1, rank, dims);
+    return setDataType(name, DataType(DataType::boolean));
+}
+
+void LumfBaseNode::removeData(const std::string& name)
+{
+    if (detail::refusedAsReadOnly(*this))
+        return;
+    if (hasDataset(name)) {
+        detail::QuietErrors quiet;
+        H5Ldelete(m_groupId, name.c_str(), H5P_DEFAULT);
+    }
+}
+
+} // namespace lumf

@@ -1,0 +1,81 @@
+#include <lumf/node/LumfBaseNode.h>
+
+#include <lumf/LumfFile.h>
+
+#include "DatasetAccess.h"
+#include "NodeChildren.h"
+
+namespace lumf {
+
+namespace {
+
+struct DatasetLinks {
+    std::vector<std::string>* names = nullptr;
+    std::size_t count = 0;
+};
+
+herr_t visitDatasetLink(hid_t group, const char* name, const H5L_info_t* link, void* data)
+{
+    // Only hard links are content of the group: a soft or external link
+    // would let a crafted file reach elsewhere.
+    if (link->type != H5L_TYPE_HARD)
+        return 0;
+    H5O_info_t object {};
+    if (H5Oget_info_by_name2(group, name, &object, H5O_INFO_BASIC, hdf5::safeLinkAccess()) < 0)
+        return -1;
+    if (object.type != H5O_TYPE_DATASET)
+        return 0;
+    auto& links = *static_cast<DatasetLinks*>(data);
+    ++links.count;
+    if (links.names)
+        links.names->emplace_back(name);
+    return 0;
+}
+
+void visitDatasets(hid_t group, bool creationOrder, DatasetLinks& links)
+{
+    const H5_index_t index = hdf5::chooseLinkIndex(group, creationOrder);
+    detail::QuietErrors quiet;
+    hsize_t position = 0;
+    hdf5::checkCall(H5Literate(group, index, H5_ITER_INC, &position, visitDatasetLink, &links));
+}
+
+} // namespace
+
+bool LumfBaseNode::hasDataset(const std::string& name) const
+{
+    return detail::hardLinkTarget(m_groupId, name) == H5O_TYPE_DATASET;
+}
+
+bool LumfBaseNode::hasChildGroup(const std::string& name) const
+{
+    return detail::hardLinkTarget(m_groupId, name) == H5O_TYPE_GROUP;
+}
+
+bool LumfBaseNode::hasChildNamed(const std::string& name) const
+{
+    if (m_children->find(name))
+        return true;
+    return m_file && m_file->isLazy() && hasChildGroup(name);
+}
+
+std::size_t LumfBaseNode::getNumDatasets() const
+{
+    DatasetLinks links;
+    visitDatasets(m_groupId, false, links);
+    return links.count;
+}
+
+void LumfBaseNode::getDatasetNames(std::vector<std::string>& names, bool creationOrder) const
+{
+    names.clear();
+    appendDatasetNames(names, creationOrder);
+}
+
+void LumfBaseNode::appendDatasetNames(std::vector<std::string>& names, bool creationOrder) const
+{
+    DatasetLinks links { &names, 0 };
+    visitDatasets(m_groupId, creationOrder, links);
+}
+
+} // namespace lumf

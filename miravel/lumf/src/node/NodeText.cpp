@@ -1,0 +1,265 @@
+#include <lumf/node/LumfBaseNode.h>
+
+#include "DatasetAccess.h"
+#include "DatasetLayout.h"
+#include "ReadOnlyRefusal.h"
+
+#include <ctime>
+#include <iomanip>
+#include <locale>
+#include <sstream>
+
+namespace lumf {
+
+namespace {
+
+/// The stored string type of a dataset, or an empty handle for other data.
+detail::Handle storedStringType(hid_t dataset)
+{
+    detail::Handle type(H5Dget_type(dataset), H5Tclose);
+    if (!type || H5Tget_class(type.get()) != H5T_STRING)
+        return {};
+    return type;
+}
+
+bool isUtf8Type(hid_t type)
+{
+    return H5Tget_cset(type) == H5T_CSET_UTF8;
+}
+
+/// Reads every element of a variable-length string dataset; a null element
+/// gives an empty text.
+bool readVariableStrings(hid_t dataset, hid_t stored, std::vector<std::string>& texts)
+{
+    const std::uint64_t count = detail::elementCount(dataset);
+    if (count == 0 || !detail::fitsStoredSize(dataset, count * sizeof(char*)))
+        return false;
+    const detail::Handle memory = detail::variableStringType(isUtf8Type(stored));
+    std::vector<char*> pointers(count, nullptr);
+    detail::QuietErrors quiet;
+    if (H5Dread(dataset, memory.get(), H5S_ALL, H5S_ALL, H5P_DEFAULT, pointers.data()) < 0)
+        return false;
+    texts.clear();
+    texts.reserve(count);
+    for (const char* pointer : pointers)
+        texts.emplace_back(pointer ? pointer : "");
+    const detail::Handle space(H5Dget_space(dataset), H5Sclose);
+    H5Dvlen_reclaim(memory.get(), space.get(), H5P_DEFAULT, pointers.data());
+    return true;
+}
+
+/// Reads the one element of a fixed-length string dataset, ending the text
+/// at its first NUL or at the stored size.
+bool readFixedString(hid_t dataset, hid_t stored, std::string& text)
+{
+    const std::size_t size = H5Tget_size(stored);
+    if (size == 0 || !detail::fitsStoredSize(dataset, size))
+        return false;
+    const detail::Handle memory(H5Tcopy(stored), H5Tclose);
+    std::string bytes(size, '\0');
+    detail::QuietErrors quiet;
+    if (H5Dread(dataset, memory.get(), H5S_ALL, H5S_ALL, H5P_DEFAULT, bytes.data()) < 0)
+        return false;
+    text.assign(bytes.c_str());
+    return true;
+}
+
+/// Whole seconds since 1970 of "%Y-%m-%dT%H:%M:%SZ" read as UTC.
+bool parseUtcTimestamp(const std::string& text, std::int64_t& seconds)
+{
+    std::istringstream in(text);
+    in.imbue(std::locale::classic());
+    std::tm parts {};
+    in >> std::get_time(&parts, "%Y-%m-%dT%H:%M:%S");
+    if (in.fail() || in.get() != 'Z')
+        return false;
+    seconds = std::int64_t(timegm(&parts));
+    return true;
+}
+
+} // namespace
+
+bool LumfBaseNode::readStoredStringData(const std::string& name, StoredString& value) const
+{
+    const detail::Handle dataset = detail::openDataset(m_groupId, name);
+    if (!dataset || detail::elementCount(dataset.get()) != 1)
+        return false;
+    const detail::Handle stored = storedStringType(dataset.get());
+    if (!stored)
+        return false;
+    std::vector<std::string> texts;
+    const bool read = H5Tis_variable_str(stored.get()) > 0
+        ? readVariableStrings(dataset.get(), stored.get(), texts)
+        : readFixedString(dataset.get(), stored.get(), texts.emplace_back());
+    if (!read)
+        return false;
+    value.text = std::move(texts.front());
+    value.isUtf8 = isUtf8Type(stored.get());
+    return true;
+}
+
+bool LumfBaseNode::readStoredStringListData(const std::string& name, StoredStringList& list) const
+{
+    const detail::Handle dataset = detail::openDataset(m_groupId, name);
+    if (!dataset)
+        return false;
+    const detail::Handle stored = storedStringType(dataset.get());
+    if (!stored)
+        return false;
+    std::vector<std::string> texts;
+    if (H5Tis_variable_str(stored.get()) > 0) {
+        if (!readVariableStrings(dataset.get(), stored.get(), texts))
+            return false;
+    } else if (detail::elementCount(dataset.get()) != 1
+        || !readFixedString(dataset.get(), stored.get(), texts.emplace_back())) {
+        return false;
+    }
+    list.texts = std::move(texts);
+    list.isUtf8 = isUtf8Type(stored.get());
+    return true;
+}
+
+bool LumfBaseNode::tryReadStringData(const std::string& name, std::string& text) const
+{
+    StoredString value;
+    if (!readStoredStringData(name, value))
+        return false;
+    text = value.toLatin1();
+    return true;
+}
+
+bool LumfBaseNode::tryReadWStringData(const std::string& name, std::wstring& text) const
+{
+    StoredString value;
+    if (!readStoredStringData(name, value))
+        return false;
+    text = value.toWString();
+    return true;
+}
+
+std::string LumfBaseNode::readStringData(const std::string& name, const std::string& fallback) const
+{
+    std::string text;
+    return tryReadStringData(name, text) ? text : fallback;
+}
+
+std::wstring LumfBaseNode::readWStringData(
+    const std::string& name, const std::wstring& fallback) const
+{
+    std::wstring text;
+    return tryReadWStringData(name, text) ? text : fallback;
+}
+
+bool LumfBaseNode::readStringListData(
+    const std::string& name, std::vector<std::string>& texts) const
+{
+    StoredStringList list;
+    if (!readStoredStringListData(name, list))
+        return false;
+    texts = std::move(list.texts);
+    return true;
+}
+
+bool LumfBaseNode::readWStringListData(
+    const std::string& name, std::vector<std::wstring>& texts) const
+{
+    StoredStringList list;
+    if (!readStoredStringListData(name, list))
+        return false;
+    texts = list.toWStrings();
+    return true;
+}
+
+bool LumfBaseNode::readTimestamp(const std::string& name, Timestamp& instant) const
+{
+    if (!(getDataType(name) == DataType::timestamp))
+        return false;
+    StoredString value;
+    if (!readStoredStringData(name, value))
+        return false;
+    std::int64_t seconds = 0;
+    if (!parseUtcTimestamp(value.toLatin1(), seconds))
+        return false;
+    instant = Timestamp(std::chrono::seconds(seconds));
+    return true;
+}
+
+void LumfBaseNode::writeStoredStringData(const std::string& name, const StoredString& text)
+{
+    if (detail::refusedAsReadOnly(*this))
+        return;
+    removeData(name);
+    detail::QuietErrors quiet;
+    const std::size_t size = text.text.size() + 1;
+    const detail::Handle type(H5Tcopy(H5T_C_S1), H5Tclose);
+    H5Tset_size(type.get(), size);
+    H5Tset_cset(type.get(), text.isUtf8 ? H5T_CSET_UTF8 : H5T_CSET_ASCII);
+    const detail::Handle space(H5Screate(H5S_SCALAR), H5Sclose);
+    const detail::Handle creation(H5Pcreate(H5P_DATASET_CREATE), H5Pclose);
+    // An object header holds at most about 64 KiB: a longer text goes
+    // contiguous instead of being lost.
+    H5Pset_layout(
+        creation.get(), size <= detail::compactTextByteLimit ? H5D_COMPACT : H5D_CONTIGUOUS);
+    const detail::Handle dataset(H5Dcreate2(m_groupId, name.c_str(), type.get(), space.get(),
+                                     H5P_DEFAULT, creation.get(), H5P_DEFAULT),
+        H5Dclose);
+    if (dataset)
+        H5Dwrite(dataset.get(), type.get(), H5S_ALL, H5S_ALL, H5P_DEFAULT, text.text.c_str());
+}
+
+void LumfBaseNode::writeStringData(const std::string& name, const std::wstring& text)
+{
+    writeStoredStringData(name, StoredString::fromWString(text));
+}
+
+void LumfBaseNode::writeNarrowStringData(const std::string& name, const std::string& text)
+{
+    writeStoredStringData(name, StoredString { text, false });
+}
+
+void LumfBaseNode::writeStoredStringListData(const std::string& name, const StoredStringList& list)
+{
+    if (detail::refusedAsReadOnly(*this))
+        return;
+    removeData(name);
+    if (list.texts.empty())
+        return;
+    detail::QuietErrors quiet;
+    const detail::Handle type = detail::variableStringType(list.isUtf8);
+    const hsize_t count = list.texts.size();
+    const detail::Handle space(H5Screate_simple(1, &count, nullptr), H5Sclose);
+    const detail::Handle dataset(H5Dcreate2(m_groupId, name.c_str(), type.get(), space.get(),
+                                     H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT),
+        H5Dclose);
+    if (!dataset)
+        return;
+    std::vector<const char*> pointers;
+    pointers.reserve(list.texts.size());
+    for (const std::string& text : list.texts)
+        pointers.push_back(text.c_str());
+    H5Dwrite(dataset.get(), type.get(), H5S_ALL, H5S_ALL, H5P_DEFAULT, pointers.data());
+}
+
+void LumfBaseNode::writeStringListData(
+    const std::string& name, const std::vector<std::string>& texts)
+{
+    writeStoredStringListData(name, StoredStringList { texts, false });
+}
+
+void LumfBaseNode::writeWStringListData(
+    const std::string& name, const std::vector<std::wstring>& texts)
+{
+    writeStoredStringListData(name, StoredStringList::fromWStrings(texts));
+}
+
+void LumfBaseNode::writeLink(const std::string& name, const std::string& path)
+{
+    if (path.empty()) {
+        removeData(name);
+        return;
+    }
+    writeNarrowStringData(name, path);
+    setDataType(name, DataType(DataType::link));
+}
+
+} // namespace lumf

@@ -1,0 +1,85 @@
+#include <lumf/node/LumfBaseNode.h>
+
+#include <lumf/LumfFile.h>
+#include <lumf/NodeRegistry.h>
+#include <lumf/node/NodeHelpers.h>
+#include <lumf/node/StoredString.h>
+
+#include "NodeChildren.h"
+#include "NodeTreeReader.h"
+#include "ReadOnlyRefusal.h"
+#include "hdf5/Hdf5Support.h"
+
+#include <memory>
+#include <stdexcept>
+
+namespace lumf {
+
+LumfBaseNode* LumfBaseNode::createChild(
+    const std::string& name, const std::string& typeKey, bool overwrite)
+{
+    if (detail::refusedAsReadOnly(*this) || !m_file)
+        return nullptr;
+    std::unique_ptr<LumfBaseNode> child(createNodeByTypeKey(getNodeRegistry(), typeKey));
+    if (!child)
+        return nullptr;
+    // The name the child will be linked under decides, so that overwrite
+    // replaces exactly the child it would otherwise collide with.
+    const std::string linkName = replacePathSeparators(name);
+    if (hasChildNamed(linkName)) {
+        if (!overwrite)
+            return nullptr;
+        removeChild(linkName);
+    }
+    const hid_t group
+        = H5Gcreate_anon(m_file->getFileId(), m_file->getGroupCreationPlist(), H5P_DEFAULT);
+    if (group < 0)
+        return nullptr;
+    child->attach(m_file, name);
+    child->setGroupId(group);
+    child->setStringAttribute("lumf.type", { typeKey, false });
+    LumfBaseNode* linked = addChild(child.get(), false);
+    if (linked)
+        child.release();
+    return linked;
+}
+
+LumfBaseNode* LumfBaseNode::addChild(LumfBaseNode* node, bool overwrite)
+{
+    if (detail::refusedAsReadOnly(*this) || !node)
+        return nullptr;
+    const std::string name = node->getName();
+    if (hasChildNamed(name)) {
+        // Replacing a node by itself would delete it before linking it.
+        if (m_children->find(name) == node)
+            return node;
+        if (!overwrite)
+            return nullptr;
+        removeChild(name);
+    }
+    hdf5::QuietErrors quiet;
+    if (H5Olink(node->getGroupId(), m_groupId, name.c_str(), H5P_DEFAULT, H5P_DEFAULT) < 0)
+        throw std::runtime_error("HDF5 call failed");
+    NodeTreeReader::link(*this, name, node);
+    return node;
+}
+
+bool LumfBaseNode::removeChild(const std::string& name)
+{
+    if (detail::refusedAsReadOnly(*this) || !hasChildNamed(name))
+        return false;
+    {
+        hdf5::QuietErrors quiet;
+        if (H5Ldelete(m_groupId, name.c_str(), hdf5::safeLinkAccess()) < 0)
+            return false;
+    }
+    // In a lazily read file the child may never have been read: then the
+    // deleted link is all there is to do.
+    if (LumfBaseNode* child = m_children->find(name)) {
+        m_children->erase(name);
+        child->release();
+    }
+    return true;
+}
+
+} // namespace lumf

@@ -1,0 +1,203 @@
+#include "NodeTreeReader.h"
+
+#include "GroupLinks.h"
+#include "NodeChildren.h"
+#include "NodeKinds.h"
+
+#include <lumf/LumfFile.h>
+#include <lumf/LumfLogger.h>
+#include <lumf/NodeRegistry.h>
+#include <lumf/node/NodeHelpers.h>
+#include <lumf/node/StoredString.h>
+
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace lumf {
+
+namespace {
+
+const char* const typeKeyAttribute = "lumf.type";
+const std::string regularKey = "com.orvane.Regular";
+
+/// Stored keys whose meaning depends on where the group lies.
+std::string renameForPlace(const LumfBaseNode& parent, std::string key)
+{
+    if (key == "com.orvane.Collection<com.orvane.Resource,com.orvane.Resource>"
+        && isRepresentationNode(parent))
+        return "com.orvane.Collection<com.orvane.ResourceOperator>";
+    if (key == "com.orvane.Enumeration<com.orvane.Resource>") {
+        for (const LumfBaseNode* ancestor = &parent; ancestor; ancestor = ancestor->getParent()) {
+            if (isChunkLookupOperatorNode(*ancestor))
+                return "com.orvane.Enumeration<com.orvane.Regular,com.orvane.Regular>";
+        }
+    }
+    return key;
+}
+
+/// True when `group` is the group of `node` or of one of its ancestors.
+bool isEnclosingGroup(hid_t group, const LumfBaseNode& node)
+{
+    hdf5::QuietErrors quiet;
+    H5O_info_t info {};
+    if (H5Oget_info2(group, &info, H5O_INFO_BASIC) < 0 || info.rc < 2)
+        return false; // a group with one link cannot close a loop
+    for (const LumfBaseNode* ancestor = &node; ancestor; ancestor = ancestor->getParent()) {
+        H5O_info_t enclosing {};
+        if (H5Oget_info2(ancestor->getGroupId(), &enclosing, H5O_INFO_BASIC) >= 0
+            && enclosing.addr == info.addr)
+            return true;
+    }
+    return false;
+}
+
+void logCycle()
+{
+    MIRAVEL_LOG(getLogger(), base::logging::Severity::warning)
+        << L"Link to an enclosing group skipped.";
+}
+
+void logMultipleLinks()
+{
+    MIRAVEL_LOG(getLogger(), base::logging::Severity::warning)
+        << L"Multiple-linked node found. Parent pointer will be invalid.\n";
+}
+
+} // namespace
+
+LumfBaseNode* NodeTreeReader::makeChildNode(
+    const LumfBaseNode& parent, const std::string& name, hid_t childGroup, bool writeMissingKey)
+{
+    std::string key = regularKey;
+    StoredString stored;
+    if (LumfBaseNode::readStringAttribute(childGroup, typeKeyAttribute, stored)) {
+        key = std::move(stored.text);
+    } else if (writeMissingKey) {
+        hdf5::QuietErrors quiet;
+        if (H5Aexists(childGroup, typeKeyAttribute) == 0)
+            LumfBaseNode::writeStringAttribute(childGroup, typeKeyAttribute, { regularKey, false });
+    }
+    key = renameForPlace(parent, std::move(key));
+    const NodeRegistry& registry = getNodeRegistry();
+    if (!isKnownTypeKey(registry, key))
+        key = regularKey;
+    std::unique_ptr<LumfBaseNode> node(createNodeByTypeKey(registry, key));
+    if (!node)
+        node.reset(createNodeByTypeKey(registry, regularKey));
+    node->attach(parent.getFile(), name);
+    return node.release();
+}
+
+void NodeTreeReader::link(LumfBaseNode& parent, const std::string& name, LumfBaseNode* child)
+{
+    if (!parent.children().insert(name, child))
+        return;
+    child->setParent(&parent);
+    child->addRef();
+}
+
+bool NodeTreeReader::unlink(LumfBaseNode& parent, const std::string& name)
+{
+    return parent.children().erase(name);
+}
+
+void NodeTreeReader::buildTree(LumfFile* file, hid_t groupId, LumfBaseNode* node, Visited& visited)
+{
+    node->setGroupId(groupId);
+    node->addRef();
+    if (file->isLazy())
+        return;
+    H5O_info_t info {};
+    {
+        hdf5::QuietErrors quiet;
+        if (H5Oget_info2(groupId, &info, H5O_INFO_BASIC) >= 0 && info.rc > 1)
+            visited.emplace(info.addr, node);
+    }
+    readChildren(file, groupId, node, visited);
+}
+
+void NodeTreeReader::readChildren(
+    LumfFile* file, hid_t groupId, LumfBaseNode* node, Visited& visited)
+{
+    H5G_info_t info {};
+    herr_t status = 0;
+    {
+        hdf5::QuietErrors quiet;
+        status = H5Gget_info(groupId, &info);
+    }
+    if (status < 0)
+        throw std::runtime_error("Cannot read group info for " + node->getPath() + ", status code "
+            + std::to_string(status));
+    struct Link {
+        std::string name;
+        unsigned referenceCount;
+        haddr_t address;
+    };
+    std::vector<Link> links;
+    links.reserve(info.nlinks);
+    // A link whose object cannot be queried (say, a broken one) is no child.
+    detail::visitChildGroups(groupId, hdf5::chooseLinkIndex(groupId, true),
+        detail::UnreadableLinks::skip, [&](const detail::ChildGroupLink& link) {
+            links.push_back({ link.name, link.referenceCount, link.address });
+            return true;
+        });
+    const bool writeMissingKeys = !file->isReadOnly();
+    for (const Link& link : links) {
+        const std::string& name = link.name;
+        const hid_t childGroup = detail::openChildGroup(groupId, name);
+        if (childGroup < 0)
+            continue;
+        if (link.referenceCount >= 2) {
+            logMultipleLinks();
+            const auto seen = visited.find(link.address);
+            if (seen != visited.end()) {
+                H5Gclose(childGroup);
+                // One node for one group: its parent stays the first one. Only
+                // a container that really holds it counts as a holder. A link
+                // back to an enclosing group would make the tree a loop.
+                LumfBaseNode* shared = seen->second;
+                if (isSelfOrAncestor(shared, node))
+                    logCycle();
+                else if (node->children().insert(shared->getName(), shared))
+                    shared->addRef();
+                continue;
+            }
+        }
+        LumfBaseNode* child = makeChildNode(*node, name, childGroup, writeMissingKeys);
+        child->setGroupId(childGroup);
+        if (!node->children().insert(child->getName(), child)) {
+            // Two link names that read as one node name: the first one wins.
+            delete child;
+            continue;
+        }
+        child->setParent(node);
+        child->addRef();
+        if (link.referenceCount >= 2)
+            visited.emplace(link.address, child);
+        readChildren(file, child->getGroupId(), child, visited);
+    }
+}
+
+LumfBaseNode* NodeTreeReader::readChildOnDemand(const LumfBaseNode& parent, const std::string& name)
+{
+    if (!parent.hasChildGroup(name))
+        return nullptr;
+    const hid_t childGroup = detail::openChildGroup(parent.getGroupId(), name);
+    if (childGroup < 0)
+        return nullptr;
+    if (isEnclosingGroup(childGroup, parent)) {
+        H5Gclose(childGroup);
+        logCycle();
+        return nullptr;
+    }
+    std::unique_ptr<LumfBaseNode> child(makeChildNode(parent, name, childGroup, false));
+    child->setGroupId(childGroup);
+    auto& mutableParent = const_cast<LumfBaseNode&>(parent);
+    if (LumfBaseNode* cached = mutableParent.children().find(child->getName()))
+        return cached;
+    link(mutableParent, child->getName(), child.get());
+    return child.release();
+}
+
+} // namespace lumf

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <lumf/LumfFile.h>
+#include <lumf/node/LumfBaseNode.h>
+
+#include <hdf5.h>
+
+#include <string>
+#include <type_traits>
+
+namespace lumf {
+
+/// Turns groups of a file into nodes: the eager reader of a whole tree and
+/// the lazy reader of one child. Stateless; one thread at a time per file.
+class NodeTreeReader final {
+public:
+    /// Groups met through more than one hard link, by object address.
+    using Visited = LumfFile::VisitedGroups;
+    static_assert(std::is_same_v<Visited::key_type, haddr_t>);
+
+    /// Gives `node` the group `groupId` and a reference and, unless the file
+    /// is lazy, reads every group below it. Throws std::runtime_error "Cannot
+    /// read group info for <path>, status code <n>" or "HDF5 call failed".
+    static void buildTree(LumfFile* file, hid_t groupId, LumfBaseNode* node, Visited& visited);
+
+    /// Reads the child `name` of `parent` in a lazily read file and caches it;
+    /// null when there is no hard-linked group of that name or it cannot be
+    /// opened.
+    static LumfBaseNode* readChildOnDemand(const LumfBaseNode& parent, const std::string& name);
+
+    /// The node of a new child: its class chosen by its stored type key and
+    /// its place, attached under `name`. With `writeMissingKey` a group
+    /// without a key is given "com.orvane.Regular" (writable files only).
+    static LumfBaseNode* makeChildNode(const LumfBaseNode& parent, const std::string& name,
+        hid_t childGroup, bool writeMissingKey);
+
+    /// Inserts `child` under `parent` by `name`, sets its parent and takes a
+    /// reference; the container keeps the first of two equal names.
+    static void link(LumfBaseNode& parent, const std::string& name, LumfBaseNode* child);
+    /// Erases `name` from the container of `parent`; true when it was there.
+    static bool unlink(LumfBaseNode& parent, const std::string& name);
+
+private:
+    static void readChildren(LumfFile* file, hid_t groupId, LumfBaseNode* node, Visited& visited);
+};
+
+} // namespace lumf

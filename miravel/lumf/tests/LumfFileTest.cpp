@@ -1,0 +1,305 @@
+#include "CoreFixtures.h"
+#include "LogCapture.h"
+
+#include <lumf/LumfFile.h>
+#include <lumf/node/LumfBaseNode.h>
+
+#include <hdf5.h>
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+using lumf::LumfFile;
+using lumf::LumfVersion;
+using lumf::test::copyFixture;
+using lumf::test::coreFixture;
+using lumf::test::LogCapture;
+using MIRAVEL::utils::test::ScratchFolder;
+using Severity = base::logging::Severity;
+
+namespace {
+
+/// The three version attributes as `h5dump -A` prints them.
+std::string dumpedVersion(const std::filesystem::path& file, const ScratchFolder& scratch)
+{
+    const std::string dump = MIRAVEL::utils::test::capture(
+        "h5dump -A " + MIRAVEL::utils::test::quoted(file), scratch.path());
+    std::string version;
+    for (const char* part : { "major", "minor", "revision" }) {
+        const std::regex pattern(std::string("ATTRIBUTE \"lumf\\.version\\.") + part
+            + "\"[^}]*H5T_STD_I32LE[^}]*DATA \\{\\s*\\(0\\): (-?[0-9]+)");
+        std::smatch match;
+        version += (version.empty() ? "" : ".")
+            + (std::regex_search(dump, match, pattern) ? match[1].str() : "?");
+    }
+    return version;
+}
+
+} // namespace
+
+TEST(LumfFile, ANewWritableFileIsOpenAndStamped100)
+{
+    UTILS_REQUIRE_PROGRAM("h5dump");
+    ScratchFolder scratch;
+    const auto path = scratch / "new.lumf";
+    {
+        LumfFile file(path.string(), false, false, false);
+        ASSERT_TRUE(file.isOpen());
+        EXPECT_FALSE(file.isReadOnly());
+        EXPECT_TRUE(file.isEmpty());
+        EXPECT_EQ(file.getVersion(), (LumfVersion { 1, 0, 0 }));
+        EXPECT_EQ(file.getRootNode()->getName(), "root (new)");
+        EXPECT_EQ(file.getCompressionLevel(), 1);
+    }
+    EXPECT_EQ(dumpedVersion(path, scratch), "1.0.0");
+}
+
+TEST(LumfFile, CreateOverAnExistingFileEmptiesIt)
+{
+    ScratchFolder scratch;
+    const auto path = copyFixture(scratch, "tree.lumf");
+    LumfFile file(path.string(), true, false, false);
+    ASSERT_TRUE(file.isOpen());
+    EXPECT_TRUE(file.isEmpty());
+    EXPECT_EQ(file.getVersion(), (LumfVersion { 1, 0, 0 }));
+}
+
+TEST(LumfFile, OpeningChecksTheFileAndItsVersion)
+{
+    const struct {
+        const char* fixture;
+        bool readOnly;
+        bool opens;
+        Severity::value_type severity; // of the one line that explains
+        std::wstring line;
+    } cases[] = {
+        { "version-1.9.0.lumf", true, true, Severity::info, L"" },
+        { "version-1.9.1.lumf", true, false, Severity::error,
+            L"File has unsupported Lumf version 1.9.1! (The highest fully-supported Lumf version "
+            L"is 1.9.0)" },
+        { "version-2.0.0.lumf", false, false, Severity::error,
+            L"File has unsupported Lumf version 2.0.0! (The highest fully-supported Lumf version "
+            L"is 1.9.0)" },
+        { "version-0.5.0.lumf", true, true, Severity::error,
+            L"File has unsupported Lumf version 0.5! (The current Lumf version is 1.x)" },
+        { "version-0.6.0.lumf", true, true, Severity::warning,
+            L"File has deprecated Lumf version 0.6 (The current Lumf version is 1.x)" },
+        { "unversioned-empty.lumf", true, false, Severity::error,
+            L"Unversioned Lumf files are not supported anymore!" },
+        { "unversioned-content.lumf", false, false, Severity::error,
+            L"Unversioned Lumf files are not supported anymore!" },
+        { "truncated.lumf", true, false, Severity::error, L"File could not be opened" },
+        { "zero-length.lumf", false, false, Severity::error, L"File could not be opened" },
+        { "text.lumf", true, false, Severity::error, L"File could not be opened" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        ScratchFolder scratch;
+        const auto path = copyFixture(scratch, c.fixture);
+        const std::string before = lumf::test::fileBytes(path);
+        LogCapture log;
+        {
+            LumfFile file(path.string(), false, c.readOnly, false);
+            EXPECT_EQ(file.isOpen(), c.opens);
+            EXPECT_EQ(file.getRootNode() != nullptr, c.opens);
+        }
+        int explaining = 0;
+        for (const auto& line : log.lines()) {
+            EXPECT_EQ(line.channel, L"Lumf");
+            if (line.severity == Severity::info)
+                continue;
+            ++explaining;
+            EXPECT_EQ(line.severity, c.severity);
+            // Refusals carry the file before the reason.
+            const std::wstring expected
+                = c.opens ? c.line : L"Lumf file \"" + path.wstring() + L"\": " + c.line;
+            EXPECT_EQ(line.text, expected);
+        }
+        EXPECT_EQ(explaining, c.line.empty() ? 0 : 1);
+        if (c.readOnly) {
+            EXPECT_EQ(lumf::test::fileBytes(path), before);
+        }
+    }
+}
+
+TEST(LumfFile, AnUnversionedEmptyFileOpensWritableAndIsStamped)
+{
+    ScratchFolder scratch;
+    const auto path = copyFixture(scratch, "unversioned-empty.lumf");
+    {
+        LumfFile file(path.string(), false, false, false);
+        ASSERT_TRUE(file.isOpen());
+        EXPECT_FALSE(file.isReadOnly());
+    }
+    LumfFile again(path.string(), false, true, false);
+    ASSERT_TRUE(again.isOpen());
+    EXPECT_EQ(again.getVersion(), (LumfVersion { 1, 0, 0 }));
+}
+
+TEST(LumfFile, AMissingFileIsNotCreatedReadOnly)
+{
+    ScratchFolder scratch;
+    const auto path = scratch / "missing.lumf";
+    LogCapture log;
+    LumfFile file(path.string(), false, true, false);
+    EXPECT_FALSE(file.isOpen());
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_EQ(log.texts(Severity::error),
+        std::vector<std::wstring> {
+            L"Lumf file \"" + path.wstring() + L"\": Tried to create new read-only file." });
+}
+
+TEST(LumfFile, RootNamesEscapeTheStem)
+{
+    ScratchFolder scratch;
+    const std::pair<const char*, const char*> cases[] = {
+        { "paint.lumf", "root (paint)" },
+        { "x..lumf", "root (x<U+002E>)" },
+        { "a:b.lumf", "root (a<U+003A>b)" },
+    };
+    for (const auto& [name, root] : cases) {
+        LumfFile file((scratch / name).string(), false, false, false);
+        ASSERT_TRUE(file.isOpen()) << name;
+        EXPECT_EQ(file.getRootNode()->getName(), root);
+    }
+}
+
+TEST(LumfFile, MemoryImagesOpenReadOnlyWithoutAPath)
+{
+    const std::string image = lumf::test::fileBytes(coreFixture("tree.lumf"));
+    for (const bool lazy : { false, true }) {
+        LumfFile file(image.data(), image.size(), lazy);
+        ASSERT_TRUE(file.isOpen());
+        EXPECT_TRUE(file.isReadOnly());
+        EXPECT_TRUE(file.getPath().empty());
+        EXPECT_EQ(file.getRootNode()->getName(), "root");
+        EXPECT_EQ(file.getRootNode()->getNumChildren(), 4u);
+        EXPECT_EQ(file.getCompressionLevel(), 0);
+        EXPECT_NE(file.getNodeByPath("a/x"), nullptr);
+    }
+
+    const std::string text = lumf::test::fileBytes(coreFixture("text.lumf"));
+    const std::string unversioned = lumf::test::fileBytes(coreFixture("unversioned-empty.lumf"));
+    const std::pair<const std::string*, std::wstring> failures[] = {
+        { &text, L"In memory Lumf file failed: File could not be opened" },
+        { &unversioned,
+            L"In memory Lumf file failed: Unversioned Lumf files are not supported anymore!" },
+    };
+    for (const auto& [bytes, line] : failures) {
+        LogCapture log;
+        LumfFile file(bytes->data(), bytes->size(), false);
+        EXPECT_FALSE(file.isOpen());
+        EXPECT_EQ(log.texts(Severity::error), std::vector<std::wstring> { line });
+    }
+}
+
+TEST(LumfFile, CompressionLevels)
+{
+    ScratchFolder scratch;
+    LumfFile file((scratch / "c.lumf").string(), false, false, false);
+    ASSERT_EQ(file.getCompressionLevel(), 1);
+    {
+        LogCapture log;
+        EXPECT_FALSE(file.setCompressionLevel(10));
+        EXPECT_EQ(log.texts(Severity::warning),
+            std::vector<std::wstring> { L"Compression level must be <= 9." });
+    }
+    EXPECT_EQ(file.getCompressionLevel(), 1);
+    EXPECT_TRUE(file.setCompressionLevel(9));
+    EXPECT_EQ(file.getCompressionLevel(), 9);
+    EXPECT_EQ(H5Pget_nfilters(file.getDatasetCreationPlist()), 2);
+    EXPECT_TRUE(file.setCompressionLevel(0));
+    EXPECT_EQ(file.getCompressionLevel(), 0);
+    EXPECT_EQ(H5Pget_nfilters(file.getDatasetCreationPlist()), 0);
+    EXPECT_TRUE(file.setCompressionLevel(0));
+}
+
+TEST(LumfFile, VersionMembers)
+{
+    ScratchFolder scratch;
+    const auto path = scratch / "v.lumf";
+    {
+        LumfFile file(path.string(), false, false, false);
+        const std::pair<LumfVersion, bool> cases[] = {
+            { { 0, 5, 9 }, true },
+            { { 0, 0, 1 }, true },
+            { { 0, 6, 0 }, false },
+            { { 1, 0, 0 }, false },
+            { { 1, 9, 0 }, false },
+        };
+        for (const auto& [version, unsupported] : cases) {
+            file.setVersion(version);
+            EXPECT_EQ(file.getVersion(), version);
+            EXPECT_EQ(file.getVersionMajor(), version.major);
+            EXPECT_EQ(file.getVersionMinor(), version.minor);
+            EXPECT_EQ(file.getVersionRevision(), version.revision);
+            EXPECT_EQ(file.isVersionUnsupported(), unsupported);
+        }
+    }
+    const std::string before = lumf::test::fileBytes(path);
+    {
+        LumfFile file(path.string(), false, true, false);
+        LogCapture log;
+        file.setVersion({ 1, 5, 0 });
+        EXPECT_EQ(file.getVersion(), (LumfVersion { 1, 9, 0 }));
+        EXPECT_EQ(log.texts(Severity::warning),
+            std::vector<std::wstring>(3, L"File is read-only. No data written or removed."));
+    }
+    EXPECT_EQ(lumf::test::fileBytes(path), before);
+}
+
+TEST(LumfFile, NodePaths)
+{
+    ScratchFolder scratch;
+    LumfFile file(copyFixture(scratch, "tree.lumf").string(), false, true, false);
+    lumf::LumfBaseNode* root = file.getRootNode();
+    EXPECT_EQ(file.getNodePath(nullptr), "");
+    EXPECT_EQ(file.getNodePath(root), "");
+    EXPECT_EQ(file.getNodePath(file.getNodeByPath("/a/x/inner")), "/a/x/inner");
+    EXPECT_EQ(file.getNodeByPath(""), root);
+    EXPECT_EQ(file.getNodeByPathIfOpen("a"), root->getChild("a"));
+
+    LumfFile failed((scratch / "missing.lumf").string(), false, true, false);
+    EXPECT_EQ(failed.getNodeByPath("a"), nullptr);
+    EXPECT_EQ(failed.getNodeByPathIfOpen("a"), nullptr);
+    EXPECT_TRUE(failed.isEmpty());
+}
+
+TEST(LumfFile, ColorSpecCacheDetachesReplacedAndRemainingEntries)
+{
+    using Entry = LumfFile::ColorSpecCacheEntry;
+    ScratchFolder scratch;
+    auto first = boost::make_shared<Entry>();
+    auto second = boost::make_shared<Entry>();
+    {
+        LumfFile file((scratch / "cache.lumf").string(), false, false, false);
+        file.cacheColorSpec("sRGB", first);
+        EXPECT_EQ(first->getFile(), &file);
+        EXPECT_EQ(first->getCacheKey(), "sRGB");
+        EXPECT_EQ(file.getCachedColorSpec("sRGB"), first);
+
+        file.cacheColorSpec("sRGB", second);
+        EXPECT_EQ(first->getFile(), nullptr);
+        EXPECT_EQ(first->getCacheKey(), "");
+        EXPECT_EQ(file.getCachedColorSpec("sRGB"), second);
+        EXPECT_EQ(file.getCachedColorSpec("other"), nullptr);
+
+        file.removeCachedColorSpec("other");
+        EXPECT_EQ(second->getFile(), &file);
+    }
+    EXPECT_EQ(second->getFile(), nullptr);
+    EXPECT_EQ(second->getCacheKey(), "");
+    EXPECT_EQ(second.use_count(), 1);
+}
+
+TEST(LumfFile, CheckHdf5ResultNamesTheStep)
+{
+    EXPECT_NO_THROW(lumf::checkHdf5Result("Step", 0));
+    try {
+        lumf::checkHdf5Result("Set HDF5 memory buffer", -1);
+        FAIL();
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "Error when performing operation: Set HDF5 memory buffer: -1");
+    }
+}
