@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DatasetAccess.h"
+#include "Hdf5Handle.h"
 
 #include <cstdint>
 #include <vector>

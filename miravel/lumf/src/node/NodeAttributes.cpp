@@ -1,7 +1,7 @@
 #include <lumf/node/LumfBaseNode.h>
 
-#include "DatasetAccess.h"
-#include "ReadOnlyRefusal.h"
+#include "Hdf5Handle.h"
+#include "DataLog.h"
 
 #include <stdexcept>
 

@@ -2,9 +2,9 @@
 
 #include <lumf/LumfFile.h>
 
-#include "DatasetAccess.h"
+#include "Hdf5Handle.h"
 #include "DatasetLayout.h"
-#include "ReadOnlyRefusal.h"
+#include "DataLog.h"
 
 namespace lumf {
 

@@ -1,8 +1,8 @@
 #include <lumf/node/LumfBaseNode.h>
 
-#include "DatasetAccess.h"
+#include "Hdf5Handle.h"
 #include "DatasetLayout.h"
-#include "ReadOnlyRefusal.h"
+#include "DataLog.h"
 
 #include <ctime>
 #include <iomanip>
