@@ -2,9 +2,9 @@
 
 #include <lumf/LumfFile.h>
 
-#include "Hdf5Handle.h"
-#include "DatasetLayout.h"
 #include "DataLog.h"
+#include "DatasetLayout.h"
+#include "Hdf5Handle.h"
 
 namespace lumf {
 

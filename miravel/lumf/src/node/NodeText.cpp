@@ -1,8 +1,8 @@
 #include <lumf/node/LumfBaseNode.h>
 
-#include "Hdf5Handle.h"
-#include "DatasetLayout.h"
 #include "DataLog.h"
+#include "DatasetLayout.h"
+#include "Hdf5Handle.h"
 
 #include <ctime>
 #include <iomanip>
