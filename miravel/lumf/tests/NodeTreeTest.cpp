@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using lumf::LumfBaseNode;
 using lumf::LumfFile;
 using lumf::test::copyFixture;
@@ -237,4 +239,27 @@ TEST(NodeTree, Navigation)
         EXPECT_EQ(LumfBaseNode::resolvePath(root, path), expected) << path;
     EXPECT_EQ(LumfBaseNode::resolvePath(nullptr, ""), nullptr);
     EXPECT_EQ(LumfBaseNode::resolvePath(inner, "../../../b"), b);
+}
+
+TEST(NodeTree, LinksBackToEnclosingGroupsAreNoChildren)
+{
+    for (const bool lazy : { false, true }) {
+        SCOPED_TRACE(lazy);
+        ScratchFolder scratch;
+        LogCapture log;
+        LumfFile file(copyFixture(scratch, "cycle.lumf").string(), false, true, lazy);
+        ASSERT_TRUE(file.isOpen());
+        EXPECT_EQ(file.getNodeByPath("a/top"), nullptr);
+        EXPECT_EQ(file.getNodeByPath("a/b/up"), nullptr);
+        const LumfBaseNode* leaf = file.getNodeByPath("a/b/leaf");
+        ASSERT_NE(leaf, nullptr);
+        // A walk of the whole tree ends, and finds the one operator once.
+        std::vector<LumfBaseNode*> operators;
+        file.getRootNode()->collectChunkLookupOperators(operators, false);
+        EXPECT_EQ(operators, std::vector<LumfBaseNode*> { const_cast<LumfBaseNode*>(leaf) });
+        const auto warnings = log.texts(base::logging::Severity::warning);
+        EXPECT_NE(
+            std::find(warnings.begin(), warnings.end(), L"Link to an enclosing group skipped."),
+            warnings.end());
+    }
 }

@@ -57,7 +57,7 @@ std::string narrow(const std::wstring& text)
 
 hid_t openRootGroup(hid_t fileId)
 {
-    detail::QuietErrors quiet;
+    hdf5::QuietErrors quiet;
     return H5Gopen2(fileId, "/", H5P_DEFAULT);
 }
 
@@ -129,7 +129,7 @@ void LumfFile::createPropertyLists()
 
 void LumfFile::openFromPath(const boost::filesystem::path& path, bool create)
 {
-    const detail::Handle access(H5Pcreate(H5P_FILE_ACCESS), H5Pclose);
+    const hdf5::Handle access(H5Pcreate(H5P_FILE_ACCESS), H5Pclose);
     H5Pset_libver_bounds(access.get(), H5F_LIBVER_V18, H5F_LIBVER_V18);
     H5Pset_fclose_degree(access.get(), H5F_CLOSE_STRONG);
     boost::system::error_code statusError;
@@ -137,7 +137,7 @@ void LumfFile::openFromPath(const boost::filesystem::path& path, bool create)
         = boost::filesystem::exists(boost::filesystem::status(path, statusError)) && !statusError;
     const bool isNew = !exists || create;
     {
-        detail::QuietErrors quiet;
+        hdf5::QuietErrors quiet;
         if (isNew) {
             if (m_readOnly)
                 throw std::runtime_error("Tried to create new read-only file.");
@@ -169,7 +169,7 @@ void LumfFile::openFromMemory(const char* data, std::size_t size)
 {
     const hid_t accessId = H5Pcreate(H5P_FILE_ACCESS);
     checkHdf5Result("Create file access property list", accessId);
-    const detail::Handle access(accessId, H5Pclose);
+    const hdf5::Handle access(accessId, H5Pclose);
     checkHdf5Result("Set HDF5 library version bounds",
         H5Pset_libver_bounds(access.get(), H5F_LIBVER_V18, H5F_LIBVER_V18));
     checkHdf5Result(
@@ -179,7 +179,7 @@ void LumfFile::openFromMemory(const char* data, std::size_t size)
         "Set HDF5 memory buffer", H5Pset_file_image(access.get(), const_cast<char*>(data), size));
     const std::string name = "file_image_" + std::to_string(reinterpret_cast<std::uintptr_t>(data));
     {
-        detail::QuietErrors quiet;
+        hdf5::QuietErrors quiet;
         m_fileId = H5Fopen(name.c_str(), H5F_ACC_RDONLY, access.get());
     }
     if (m_fileId < 1)

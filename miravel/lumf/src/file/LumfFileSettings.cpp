@@ -19,10 +19,10 @@ int readRootInt(hid_t fileId, const char* name)
 {
     if (fileId <= 0)
         return 0;
-    detail::QuietErrors quiet;
+    hdf5::QuietErrors quiet;
     if (H5Aexists_by_name(fileId, "/", name, H5P_DEFAULT) <= 0)
         return 0;
-    const detail::Handle attribute(
+    const hdf5::Handle attribute(
         H5Aopen_by_name(fileId, "/", name, H5P_DEFAULT, H5P_DEFAULT), H5Aclose);
     int value = 0;
     if (!attribute || H5Aread(attribute.get(), H5T_NATIVE_INT, &value) < 0)
@@ -75,7 +75,7 @@ bool LumfFile::setCompressionLevel(int level)
             << L"Compression level must be <= 9.";
         return false;
     }
-    detail::QuietErrors quiet;
+    hdf5::QuietErrors quiet;
     if (level >= 1) {
         H5Premove_filter(m_datasetCreationPlist, H5Z_FILTER_SHUFFLE);
         H5Premove_filter(m_datasetCreationPlist, H5Z_FILTER_DEFLATE);
@@ -90,7 +90,7 @@ bool LumfFile::setCompressionLevel(int level)
 
 int LumfFile::getCompressionLevel() const
 {
-    detail::QuietErrors quiet;
+    hdf5::QuietErrors quiet;
     unsigned flags = 0;
     std::size_t count = 1;
     unsigned values[1] = { 0 };

@@ -1,7 +1,5 @@
 #include "GroupLinks.h"
 
-#include <lumf/node/NodeHelpers.h>
-
 #include <exception>
 
 namespace lumf::detail {
@@ -20,7 +18,7 @@ herr_t visitLink(hid_t group, const char* name, const H5L_info_t* link, void* da
     if (link->type != H5L_TYPE_HARD)
         return 0;
     H5O_info_t object {};
-    if (H5Oget_info_by_name2(group, name, &object, H5O_INFO_BASIC, noExternalLinks()) < 0)
+    if (H5Oget_info_by_name2(group, name, &object, H5O_INFO_BASIC, hdf5::safeLinkAccess()) < 0)
         return walk.unreadable == UnreadableLinks::fail ? -1 : 0;
     if (object.type != H5O_TYPE_GROUP)
         return 0;
@@ -40,10 +38,10 @@ hid_t openChildGroup(hid_t parent, const std::string& name)
     // "a/b" would walk through a link of its own, "." is the group itself.
     if (name.empty() || name == "." || name.find('/') != std::string::npos)
         return -1;
-    QuietErrors quiet;
+    hdf5::QuietErrors quiet;
     // H5Oopen takes a link-access list, so the refusal of external links
     // holds here too; callers have made sure the object is a group.
-    return H5Oopen(parent, name.c_str(), noExternalLinks());
+    return H5Oopen(parent, name.c_str(), hdf5::safeLinkAccess());
 }
 
 void visitChildGroups(hid_t group, H5_index_t index, UnreadableLinks unreadable,
@@ -52,26 +50,21 @@ void visitChildGroups(hid_t group, H5_index_t index, UnreadableLinks unreadable,
     Walk walk { unreadable, &visit, nullptr };
     herr_t result = 0;
     {
-        QuietErrors quiet;
+        hdf5::QuietErrors quiet;
         hsize_t position = 0;
         result = H5Literate(group, index, H5_ITER_INC, &position, &visitLink, &walk);
     }
     if (walk.error)
         std::rethrow_exception(walk.error);
-    checkLinkQuery(result);
+    hdf5::checkCall(result);
 }
 
 hsize_t countLinks(hid_t group)
 {
-    QuietErrors quiet;
+    hdf5::QuietErrors quiet;
     H5G_info_t info {};
-    checkLinkQuery(H5Gget_info(group, &info));
+    hdf5::checkCall(H5Gget_info(group, &info));
     return info.nlinks;
-}
-
-H5_index_t chooseLinkIndex(hid_t group, bool creationOrder)
-{
-    return creationOrder && isCreationOrderIndexed(group) ? H5_INDEX_CRT_ORDER : H5_INDEX_NAME;
 }
 
 } // namespace lumf::detail

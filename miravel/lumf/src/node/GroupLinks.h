@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Hdf5Handle.h"
+#include "hdf5/Hdf5Support.h"
 
 #include <hdf5.h>
 
@@ -36,9 +36,5 @@ void visitChildGroups(hid_t group, H5_index_t index, UnreadableLinks unreadable,
 
 /// Number of links of a group (throws "HDF5 call failed" on failure).
 hsize_t countLinks(hid_t group);
-
-/// The creation-order index when `creationOrder` asks for it and the group
-/// tracks and indexes link creation order; the name index otherwise.
-H5_index_t chooseLinkIndex(hid_t group, bool creationOrder);
 
 } // namespace lumf::detail

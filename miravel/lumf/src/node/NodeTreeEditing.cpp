@@ -5,32 +5,20 @@
 #include <lumf/node/NodeHelpers.h>
 #include <lumf/node/StoredString.h>
 
-#include "DataLog.h"
-#include "Hdf5Handle.h"
 #include "NodeChildren.h"
 #include "NodeTreeReader.h"
+#include "ReadOnlyRefusal.h"
+#include "hdf5/Hdf5Support.h"
 
 #include <memory>
 #include <stdexcept>
 
 namespace lumf {
 
-namespace {
-
-bool refuseReadOnly(const LumfBaseNode& node)
-{
-    if (!node.isFileReadOnly())
-        return false;
-    detail::logReadOnlyRefusal();
-    return true;
-}
-
-} // namespace
-
 LumfBaseNode* LumfBaseNode::createChild(
     const std::string& name, const std::string& typeKey, bool overwrite)
 {
-    if (refuseReadOnly(*this) || !m_file)
+    if (detail::refusedAsReadOnly(*this) || !m_file)
         return nullptr;
     std::unique_ptr<LumfBaseNode> child(createNodeByTypeKey(getNodeRegistry(), typeKey));
     if (!child)
@@ -58,7 +46,7 @@ LumfBaseNode* LumfBaseNode::createChild(
 
 LumfBaseNode* LumfBaseNode::addChild(LumfBaseNode* node, bool overwrite)
 {
-    if (refuseReadOnly(*this) || !node)
+    if (detail::refusedAsReadOnly(*this) || !node)
         return nullptr;
     const std::string name = node->getName();
     if (hasChildNamed(name)) {
@@ -69,7 +57,7 @@ LumfBaseNode* LumfBaseNode::addChild(LumfBaseNode* node, bool overwrite)
             return nullptr;
         removeChild(name);
     }
-    detail::QuietErrors quiet;
+    hdf5::QuietErrors quiet;
     if (H5Olink(node->getGroupId(), m_groupId, name.c_str(), H5P_DEFAULT, H5P_DEFAULT) < 0)
         throw std::runtime_error("HDF5 call failed");
     NodeTreeReader::link(*this, name, node);
@@ -78,11 +66,11 @@ LumfBaseNode* LumfBaseNode::addChild(LumfBaseNode* node, bool overwrite)
 
 bool LumfBaseNode::removeChild(const std::string& name)
 {
-    if (refuseReadOnly(*this) || !hasChildNamed(name))
+    if (detail::refusedAsReadOnly(*this) || !hasChildNamed(name))
         return false;
     {
-        detail::QuietErrors quiet;
-        if (H5Ldelete(m_groupId, name.c_str(), detail::noExternalLinks()) < 0)
+        hdf5::QuietErrors quiet;
+        if (H5Ldelete(m_groupId, name.c_str(), hdf5::safeLinkAccess()) < 0)
             return false;
     }
     // In a lazily read file the child may never have been read: then the

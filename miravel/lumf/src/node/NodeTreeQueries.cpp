@@ -27,7 +27,7 @@ void forEachChildGroup(
 {
     if (group <= 0)
         return;
-    detail::visitChildGroups(group, detail::chooseLinkIndex(group, creationOrder),
+    detail::visitChildGroups(group, hdf5::chooseLinkIndex(group, creationOrder),
         detail::UnreadableLinks::fail,
         [&](const detail::ChildGroupLink& link) { return visit(link.name); });
 }
@@ -89,7 +89,7 @@ void LumfBaseNode::getChildNames(
         std::string name = linkName;
         if (!typeFilter.empty()) {
             // Only the stored key counts here: no renaming, no legacy keys.
-            const detail::Handle group(detail::openChildGroup(m_groupId, name), H5Gclose);
+            const hdf5::Handle group(detail::openChildGroup(m_groupId, name), H5Gclose);
             StoredString stored;
             if (!group || !readStringAttribute(group.get(), "lumf.type", stored)
                 || stored.text != typeFilter)

@@ -7,6 +7,7 @@
 #include <lumf/LumfFile.h>
 #include <lumf/LumfLogger.h>
 #include <lumf/NodeRegistry.h>
+#include <lumf/node/NodeHelpers.h>
 #include <lumf/node/StoredString.h>
 
 #include <memory>
@@ -35,6 +36,28 @@ std::string renameForPlace(const LumfBaseNode& parent, std::string key)
     return key;
 }
 
+/// True when `group` is the group of `node` or of one of its ancestors.
+bool isEnclosingGroup(hid_t group, const LumfBaseNode& node)
+{
+    hdf5::QuietErrors quiet;
+    H5O_info_t info {};
+    if (H5Oget_info2(group, &info, H5O_INFO_BASIC) < 0 || info.rc < 2)
+        return false; // a group with one link cannot close a loop
+    for (const LumfBaseNode* ancestor = &node; ancestor; ancestor = ancestor->getParent()) {
+        H5O_info_t enclosing {};
+        if (H5Oget_info2(ancestor->getGroupId(), &enclosing, H5O_INFO_BASIC) >= 0
+            && enclosing.addr == info.addr)
+            return true;
+    }
+    return false;
+}
+
+void logCycle()
+{
+    MIRAVEL_LOG(getLogger(), base::logging::Severity::warning)
+        << L"Link to an enclosing group skipped.";
+}
+
 void logMultipleLinks()
 {
     MIRAVEL_LOG(getLogger(), base::logging::Severity::warning)
@@ -51,7 +74,7 @@ LumfBaseNode* NodeTreeReader::makeChildNode(
     if (LumfBaseNode::readStringAttribute(childGroup, typeKeyAttribute, stored)) {
         key = std::move(stored.text);
     } else if (writeMissingKey) {
-        detail::QuietErrors quiet;
+        hdf5::QuietErrors quiet;
         if (H5Aexists(childGroup, typeKeyAttribute) == 0)
             LumfBaseNode::writeStringAttribute(childGroup, typeKeyAttribute, { regularKey, false });
     }
@@ -87,7 +110,7 @@ void NodeTreeReader::buildTree(LumfFile* file, hid_t groupId, LumfBaseNode* node
         return;
     H5O_info_t info {};
     {
-        detail::QuietErrors quiet;
+        hdf5::QuietErrors quiet;
         if (H5Oget_info2(groupId, &info, H5O_INFO_BASIC) >= 0 && info.rc > 1)
             visited.emplace(info.addr, node);
     }
@@ -100,7 +123,7 @@ void NodeTreeReader::readChildren(
     H5G_info_t info {};
     herr_t status = 0;
     {
-        detail::QuietErrors quiet;
+        hdf5::QuietErrors quiet;
         status = H5Gget_info(groupId, &info);
     }
     if (status < 0)
@@ -114,7 +137,7 @@ void NodeTreeReader::readChildren(
     std::vector<Link> links;
     links.reserve(info.nlinks);
     // A link whose object cannot be queried (say, a broken one) is no child.
-    detail::visitChildGroups(groupId, detail::chooseLinkIndex(groupId, true),
+    detail::visitChildGroups(groupId, hdf5::chooseLinkIndex(groupId, true),
         detail::UnreadableLinks::skip, [&](const detail::ChildGroupLink& link) {
             links.push_back({ link.name, link.referenceCount, link.address });
             return true;
@@ -131,9 +154,12 @@ void NodeTreeReader::readChildren(
             if (seen != visited.end()) {
                 H5Gclose(childGroup);
                 // One node for one group: its parent stays the first one. Only
-                // a container that really holds it counts as a holder.
+                // a container that really holds it counts as a holder. A link
+                // back to an enclosing group would make the tree a loop.
                 LumfBaseNode* shared = seen->second;
-                if (node->children().insert(shared->getName(), shared))
+                if (isSelfOrAncestor(shared, node))
+                    logCycle();
+                else if (node->children().insert(shared->getName(), shared))
                     shared->addRef();
                 continue;
             }
@@ -160,6 +186,11 @@ LumfBaseNode* NodeTreeReader::readChildOnDemand(const LumfBaseNode& parent, cons
     const hid_t childGroup = detail::openChildGroup(parent.getGroupId(), name);
     if (childGroup < 0)
         return nullptr;
+    if (isEnclosingGroup(childGroup, parent)) {
+        H5Gclose(childGroup);
+        logCycle();
+        return nullptr;
+    }
     std::unique_ptr<LumfBaseNode> child(makeChildNode(parent, name, childGroup, false));
     child->setGroupId(childGroup);
     auto& mutableParent = const_cast<LumfBaseNode&>(parent);

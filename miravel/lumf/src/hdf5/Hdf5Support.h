@@ -1,0 +1,83 @@
+#pragma once
+
+#include <hdf5.h>
+
+#include <utility>
+
+// The HDF5 basics the whole material-file layer shares.
+
+namespace lumf::hdf5 {
+
+/// Owns one HDF5 identifier and closes it with its own close function.
+class Handle {
+public:
+    Handle() noexcept = default;
+    Handle(hid_t id, herr_t (*close)(hid_t)) noexcept
+        : m_id(id)
+        , m_close(close)
+    {
+    }
+    ~Handle() { reset(); }
+    Handle(Handle&& other) noexcept
+        : m_id(std::exchange(other.m_id, -1))
+        , m_close(other.m_close)
+    {
+    }
+    Handle& operator=(Handle&& other) noexcept
+    {
+        if (this != &other) {
+            reset();
+            m_id = std::exchange(other.m_id, -1);
+            m_close = other.m_close;
+        }
+        return *this;
+    }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+
+    hid_t get() const noexcept { return m_id; }
+    explicit operator bool() const noexcept { return m_id >= 0; }
+
+private:
+    void reset() noexcept
+    {
+        if (m_id >= 0 && m_close)
+            m_close(m_id);
+        m_id = -1;
+    }
+
+    hid_t m_id = -1;
+    herr_t (*m_close)(hid_t) = nullptr;
+};
+
+/// Keeps HDF5 from printing its error stack while a call is allowed to fail;
+/// failures are reported through results instead. The stack is per thread.
+class QuietErrors {
+public:
+    QuietErrors() noexcept
+    {
+        H5Eget_auto2(H5E_DEFAULT, &m_function, &m_data);
+        H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr);
+    }
+    ~QuietErrors() { H5Eset_auto2(H5E_DEFAULT, m_function, m_data); }
+    QuietErrors(const QuietErrors&) = delete;
+    QuietErrors& operator=(const QuietErrors&) = delete;
+
+private:
+    H5E_auto2_t m_function = nullptr;
+    void* m_data = nullptr;
+};
+
+/// A link-access list that refuses to traverse external links, so that a
+/// crafted file can never make us open another file. Process-wide, never
+/// closed (HDF5 frees it when the library shuts down).
+hid_t safeLinkAccess();
+
+/// Throws std::runtime_error "HDF5 call failed" for a negative result.
+void checkCall(long long result);
+
+/// The creation-order index when `creationOrder` asks for it and the group
+/// tracks and indexes link creation order; the name index otherwise.
+H5_index_t chooseLinkIndex(hid_t group, bool creationOrder);
+
+} // namespace lumf::hdf5
