@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Hdf5Handle.h"
+#include "DatasetAccess.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,7 +1,7 @@
 #include <lumf/node/LumfBaseNode.h>
 
-#include "DataLog.h"
-#include "Hdf5Handle.h"
+#include "DatasetAccess.h"
+#include "ReadOnlyRefusal.h"
 
 #include <stdexcept>
 

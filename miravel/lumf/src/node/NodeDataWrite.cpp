@@ -2,9 +2,9 @@
 
 #include <lumf/LumfFile.h>
 
-#include "DataLog.h"
+#include "DatasetAccess.h"
 #include "DatasetLayout.h"
-#include "Hdf5Handle.h"
+#include "ReadOnlyRefusal.h"
 
 namespace lumf {
 

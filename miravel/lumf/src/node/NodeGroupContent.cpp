@@ -2,8 +2,7 @@
 
 #include <lumf/LumfFile.h>
 
-#include "GroupLinks.h"
-#include "Hdf5Handle.h"
+#include "DatasetAccess.h"
 #include "NodeChildren.h"
 
 namespace lumf {
@@ -22,7 +21,7 @@ herr_t visitDatasetLink(hid_t group, const char* name, const H5L_info_t* link, v
     if (link->type != H5L_TYPE_HARD)
         return 0;
     H5O_info_t object {};
-    if (H5Oget_info_by_name2(group, name, &object, H5O_INFO_BASIC, detail::noExternalLinks()) < 0)
+    if (H5Oget_info_by_name2(group, name, &object, H5O_INFO_BASIC, hdf5::safeLinkAccess()) < 0)
         return -1;
     if (object.type != H5O_TYPE_DATASET)
         return 0;
@@ -35,11 +34,10 @@ herr_t visitDatasetLink(hid_t group, const char* name, const H5L_info_t* link, v
 
 void visitDatasets(hid_t group, bool creationOrder, DatasetLinks& links)
 {
-    const H5_index_t index = detail::chooseLinkIndex(group, creationOrder);
+    const H5_index_t index = hdf5::chooseLinkIndex(group, creationOrder);
     detail::QuietErrors quiet;
     hsize_t position = 0;
-    detail::checkLinkQuery(
-        H5Literate(group, index, H5_ITER_INC, &position, visitDatasetLink, &links));
+    hdf5::checkCall(H5Literate(group, index, H5_ITER_INC, &position, visitDatasetLink, &links));
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 
 #include <lumf/node/LumfBaseNode.h>
 
-#include "Hdf5Handle.h"
+#include "DatasetAccess.h"
 
 #include <algorithm>
 
@@ -10,12 +10,7 @@ namespace lumf {
 
 bool isCreationOrderIndexed(hid_t group)
 {
-    detail::QuietErrors quiet;
-    const detail::Handle list(H5Gget_create_plist(group), H5Pclose);
-    unsigned flags = 0;
-    if (!list || H5Pget_link_creation_order(list.get(), &flags) < 0)
-        return false;
-    return (flags & H5P_CRT_ORDER_TRACKED) && (flags & H5P_CRT_ORDER_INDEXED);
+    return hdf5::chooseLinkIndex(group, true) == H5_INDEX_CRT_ORDER;
 }
 
 bool isAbsoluteNodePath(const std::string& path)

@@ -1,6 +1,6 @@
 #include <lumf/node/LumfBaseNode.h>
 
-#include "Hdf5Handle.h"
+#include "DatasetAccess.h"
 
 #include <cstring>
 

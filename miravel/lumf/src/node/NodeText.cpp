@@ -1,8 +1,8 @@
 #include <lumf/node/LumfBaseNode.h>
 
-#include "DataLog.h"
+#include "DatasetAccess.h"
 #include "DatasetLayout.h"
-#include "Hdf5Handle.h"
+#include "ReadOnlyRefusal.h"
 
 #include <ctime>
 #include <iomanip>

@@ -1,53 +1,26 @@
-#include "Hdf5Handle.h"
+#include "DatasetAccess.h"
 
 #include <algorithm>
 #include <stdexcept>
 
 namespace lumf::detail {
 
-namespace {
-
-herr_t refuseExternalLink(
-    const char*, const char*, const char*, const char*, unsigned*, hid_t, void*)
-{
-    return -1;
-}
-
-} // namespace
-
-hid_t noExternalLinks()
-{
-    // A dataset-access list is also a link-access list.
-    static const hid_t list = [] {
-        const hid_t created = H5Pcreate(H5P_DATASET_ACCESS);
-        H5Pset_elink_cb(created, refuseExternalLink, nullptr);
-        return created;
-    }();
-    return list;
-}
-
-void checkLinkQuery(std::int64_t result)
-{
-    if (result < 0)
-        throw std::runtime_error("HDF5 call failed");
-}
-
 H5O_type_t hardLinkTarget(hid_t group, const std::string& name)
 {
     if (name.empty())
         return H5O_TYPE_UNKNOWN;
     QuietErrors quiet;
-    const htri_t exists = H5Lexists(group, name.c_str(), noExternalLinks());
-    checkLinkQuery(exists);
+    const htri_t exists = H5Lexists(group, name.c_str(), hdf5::safeLinkAccess());
+    hdf5::checkCall(exists);
     if (!exists)
         return H5O_TYPE_UNKNOWN;
     H5L_info_t link {};
-    checkLinkQuery(H5Lget_info(group, name.c_str(), &link, noExternalLinks()));
+    hdf5::checkCall(H5Lget_info(group, name.c_str(), &link, hdf5::safeLinkAccess()));
     if (link.type != H5L_TYPE_HARD)
         return H5O_TYPE_UNKNOWN;
     H5O_info_t object {};
-    checkLinkQuery(
-        H5Oget_info_by_name2(group, name.c_str(), &object, H5O_INFO_BASIC, noExternalLinks()));
+    hdf5::checkCall(
+        H5Oget_info_by_name2(group, name.c_str(), &object, H5O_INFO_BASIC, hdf5::safeLinkAccess()));
     return object.type;
 }
 
@@ -56,7 +29,7 @@ Handle openDataset(hid_t group, const std::string& name)
     if (hardLinkTarget(group, name) != H5O_TYPE_DATASET)
         return Handle();
     QuietErrors quiet;
-    return Handle(H5Dopen2(group, name.c_str(), noExternalLinks()), H5Dclose);
+    return Handle(H5Oopen(group, name.c_str(), hdf5::safeLinkAccess()), H5Dclose);
 }
 
 std::uint64_t elementCount(hid_t dataset)

@@ -6,10 +6,6 @@ class LumfBaseNode;
 
 namespace lumf::detail {
 
-/// Logs "File is read-only. No data written or removed." at severity
-/// warning on the "Lumf" channel. Thread-safe.
-void logReadOnlyRefusal();
-
 /// True, after logging "File is read-only. No data written or removed." at
 /// severity warning on the "Lumf" channel, when the node's file is
 /// read-only; false otherwise.

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "hdf5/Hdf5Support.h"
+
+#include <hdf5.h>
+
+#include <cstdint>
+#include <string>
+
+namespace lumf::detail {
+
+using hdf5::Handle;
+using hdf5::QuietErrors;
+
+/// The type of the object that the hard link `name` of `group` leads to;
+/// H5O_TYPE_UNKNOWN for an empty name, no link or a soft or external link.
+/// Throws "HDF5 call failed" when the link or object cannot be inspected.
+H5O_type_t hardLinkTarget(hid_t group, const std::string& name);
+
+/// Opens the dataset `name` of `group` when a hard link leads to one;
+/// an empty handle otherwise.
+Handle openDataset(hid_t group, const std::string& name);
+
+/// The number of elements in the dataset's dataspace (a scalar: 1, null: 0).
+std::uint64_t elementCount(hid_t dataset);
+
+/// True when `bytes` of memory can stand for data of the dataset: at most
+/// what its stored bytes can expand to through the deflate filter. Guards
+/// buffers whose size comes from the file itself.
+bool fitsStoredSize(hid_t dataset, std::uint64_t bytes);
+
+/// A variable-length C string type in the given character set.
+Handle variableStringType(bool utf8);
+
+} // namespace lumf::detail
