@@ -3,6 +3,7 @@
 #include <lumf/metadata/MetaDataHelpers.h>
 #include <lumf/node/LumfBaseNode.h>
 
+#include "CheckedProduct.h"
 #include "StoredSizeGuard.h"
 
 #include <hdf5.h>
@@ -27,13 +28,7 @@ constexpr int booleanKind = 5;
 /// allocates for more than the stored bytes back.
 std::uint64_t elementCount(const std::vector<std::uint64_t>& shape)
 {
-    std::uint64_t count = 1;
-    for (const std::uint64_t extent : shape) {
-        if (extent != 0 && count > std::numeric_limits<std::uint64_t>::max() / extent)
-            return std::numeric_limits<std::uint64_t>::max();
-        count *= extent;
-    }
-    return count;
+    return detail::checkedProduct(shape).value_or(std::numeric_limits<std::uint64_t>::max());
 }
 
 /// "Table (cols: a,b)", the column names in key order; "Table (cols: )" when

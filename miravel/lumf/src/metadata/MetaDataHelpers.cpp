@@ -4,6 +4,7 @@
 #include <lumf/node/LumfBaseNode.h>
 
 #include "../node/DatasetAccess.h"
+#include "CheckedProduct.h"
 #include "StoredSizeGuard.h"
 
 #include <hdf5.h>
@@ -64,13 +65,8 @@ bool readArrayAttribute(
 bool writeFloatArrayData(LumfBaseNode& node, const std::string& name, std::span<const float> data,
     const std::vector<std::size_t>& shape)
 {
-    std::uint64_t count = 1;
-    for (const std::size_t extent : shape) {
-        if (extent != 0 && count > std::numeric_limits<std::uint64_t>::max() / extent)
-            return false;
-        count *= extent;
-    }
-    if (count != data.size())
+    const std::optional<std::uint64_t> count = detail::checkedProduct(shape);
+    if (!count || *count != data.size())
         return false;
     const std::vector<std::uint64_t> extents(shape.begin(), shape.end());
     if (!node.writeData(

@@ -1,5 +1,7 @@
 #include <lumf/metadata/ShapedFloatArray.h>
 
+#include "CheckedProduct.h"
+
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -21,14 +23,10 @@ std::size_t ShapedFloatArray::checkedElementCount(const std::vector<std::size_t>
 {
     if (shape.empty())
         return 0;
-    constexpr std::size_t maxCount = std::numeric_limits<std::size_t>::max() / sizeof(float);
-    std::size_t count = 1;
-    for (const std::size_t extent : shape) {
-        if (extent != 0 && count > maxCount / extent)
-            throw std::bad_array_new_length();
-        count *= extent;
-    }
-    return count;
+    const std::optional<std::uint64_t> count = detail::checkedProduct(shape);
+    if (!count || *count > std::numeric_limits<std::size_t>::max() / sizeof(float))
+        throw std::bad_array_new_length();
+    return std::size_t(*count);
 }
 
 ShapedFloatArray::ShapedFloatArray(const std::vector<std::size_t>& shape, const float* data)
