@@ -31,7 +31,7 @@ namespace lumf {
 /// thread holds. The object owns the HDF5 file, its property lists and the
 /// root node (and through it the tree), and shares the cached entries. Not
 /// copyable; one thread at a time.
-class LumfFile {
+class LumfFile final {
 public:
     /// Base of every cached colour specification. Knows the file whose cache
     /// holds it (null and an empty key once detached); never touches a cache.

@@ -11,7 +11,7 @@ class LumfBaseNode;
 /// The children of a node, unique by name, kept in name order (byte-wise,
 /// a proper prefix first) and in insertion order at once. Holds borrowed
 /// pointers; the owning node releases them. Not thread-safe.
-class NodeChildren {
+class NodeChildren final {
 public:
     /// Appends `node` under `name`; false (and nothing changed) when the name
     /// is taken.

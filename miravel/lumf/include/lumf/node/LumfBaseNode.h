@@ -69,8 +69,13 @@ public:
 
     // --- the node tree ----------------------------------------------------------------
     // Only hard links to groups are children: soft and external links are
-    // skipped everywhere, so a crafted file cannot lead us into another file.
-    // Failing HDF5 queries throw std::runtime_error "HDF5 call failed".
+    // skipped everywhere, so a crafted file cannot lead us into another file,
+    // and a hard link back to an enclosing group is skipped (logged "Link to
+    // an enclosing group skipped."), so the tree has no loops. A group linked
+    // from several parents is one node in an eagerly read file: its parent is
+    // the first one, and "Multiple-linked node found. Parent pointer will be
+    // invalid.\n" is logged for each link. Failing HDF5 queries throw
+    // std::runtime_error "HDF5 call failed".
 
     /// The child of that name; in a lazily read file it is read on first use
     /// and cached. Null when there is none.
