@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <limits>
 
 using lumf::DocProperty;
@@ -41,6 +42,16 @@ private:
     std::unique_ptr<lumf::LumfFile> m_file;
     std::unique_ptr<lumf::test::TestNode> m_node;
 };
+
+/// True when h5py finds at `path` a float dataset of the values 1, 2, 3, ...
+/// in `extents`, untyped; the script prints what differs.
+bool h5pyFindsFloatArray(
+    const std::string& path, const std::string& dataset, const std::string& extents)
+{
+    const std::string command = std::string("'") + LUMF_METADATA_PYTHON + "' '"
+        + LUMF_CHECK_FLOAT_ARRAY_SCRIPT + "' '" + path + "' '" + dataset + "' " + extents;
+    return std::system(command.c_str()) == 0;
+}
 
 lumf::FloatArray2D counting2D(std::size_t rows, std::size_t columns)
 {
@@ -199,6 +210,9 @@ TEST(MetaDataHelpers, FloatArraysAreWrittenUntyped)
     // Data that is not the shape's size writes nothing.
     EXPECT_FALSE(lumf::writeFloatArrayData(node, "short", std::span(data, 5), { 2, 3 }));
     EXPECT_FALSE(node.hasDataset("short"));
+
+    scratch.close();
+    EXPECT_TRUE(h5pyFindsFloatArray(scratch.path(), "/node/values", "1 2 3"));
 
     scratch.reopen(true);
     lumf::test::LumfWarnings warnings;
