@@ -55,6 +55,12 @@ TEST(NodeData, ShapesOfScalarEmptyAndArrayDatasets)
     EXPECT_EQ(two[0], 7u);
     EXPECT_FALSE(node.getDataDimensions("grid", 0, two));
 
+    const std::uint64_t none = 0;
+    EXPECT_TRUE(node.writeData("none", grid.data(), H5T_NATIVE_FLOAT, 4, 1, &none));
+    EXPECT_EQ(node.getDataRank("none"), 1);
+    EXPECT_EQ(node.getDataSize("none"), 0u);
+    EXPECT_TRUE(node.readFloatData("none", nullptr, 0));
+
     EXPECT_EQ(node.getDataRank("empty"), 0);
     EXPECT_EQ(node.getDataSize("empty"), 0u);
     EXPECT_FALSE(node.getDataShape("empty", shape));

@@ -37,15 +37,18 @@ bool readVariableStrings(hid_t dataset, hid_t stored, std::vector<std::string>& 
     const detail::Handle memory = detail::variableStringType(isUtf8Type(stored));
     std::vector<char*> pointers(count, nullptr);
     detail::QuietErrors quiet;
-    if (H5Dread(dataset, memory.get(), H5S_ALL, H5S_ALL, H5P_DEFAULT, pointers.data()) < 0)
-        return false;
-    texts.clear();
-    texts.reserve(count);
-    for (const char* pointer : pointers)
-        texts.emplace_back(pointer ? pointer : "");
+    const bool read
+        = H5Dread(dataset, memory.get(), H5S_ALL, H5S_ALL, H5P_DEFAULT, pointers.data()) >= 0;
+    if (read) {
+        texts.clear();
+        texts.reserve(count);
+        for (const char* pointer : pointers)
+            texts.emplace_back(pointer ? pointer : "");
+    }
+    // Also after a failed read, which may have filled some elements.
     const detail::Handle space(H5Dget_space(dataset), H5Sclose);
     H5Dvlen_reclaim(memory.get(), space.get(), H5P_DEFAULT, pointers.data());
-    return true;
+    return read;
 }
 
 /// Reads the one element of a fixed-length string dataset, ending the text

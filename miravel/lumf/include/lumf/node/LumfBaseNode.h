@@ -8,13 +8,12 @@
 #include <lumf/node/DataType.h>
 #include <lumf/node/NodeHelpers.h>
 #include <lumf/node/StoredString.h>
-
-#include <chrono>
-#include <set>
+#include <lumf/node/Timestamp.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,10 +21,6 @@ namespace lumf {
 
 class LumfFile;
 class NodeChildren;
-
-/// A file's instant: 100 ns ticks since 1970-01-01T00:00:00Z.
-using Timestamp = std::chrono::time_point<std::chrono::system_clock,
-    std::chrono::duration<std::int64_t, std::ratio<1, 10'000'000>>>;
 
 /// One HDF5 group of an open material file, as an object of the class its
 /// type key selects.
