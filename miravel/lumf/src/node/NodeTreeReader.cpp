@@ -129,6 +129,8 @@ void NodeTreeReader::readChildren(
     if (status < 0)
         throw std::runtime_error("Cannot read group info for " + node->getPath() + ", status code "
             + std::to_string(status));
+    if (info.nlinks == 0)
+        return;
     struct Link {
         std::string name;
         unsigned referenceCount;
