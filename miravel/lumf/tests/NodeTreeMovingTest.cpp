@@ -44,8 +44,7 @@ TEST(NodeTreeEditing, RemoveNodeRenumbersAnEnumerationRemoveChildDoesNot)
             EXPECT_TRUE(indexed->removeChild("2"));
             EXPECT_EQ(childOrigins(indexed), (Names { "0:0", "10:10" }));
         }
-        LumfFile file(path.string(), false, true, lazy);
-        EXPECT_EQ(childOrigins(file.getNodeByPath("enum")), (Names { "0:0", "1:2" }));
+        EXPECT_EQ(lumf::test::runEditingScript("tree '" + path.string() + "' enum"), "0:0\n1:2\n");
     }
     ScratchFolder scratch;
     LumfFile file(makeEditingFixture(scratch).string(), false, false, false);
@@ -215,6 +214,7 @@ TEST(NodeTreeEditing, MovesThatHdf5CannotMakeAreRefusedBeforeAnythingChanges)
     LumfFile second(secondPath.string(), false, true, false);
     EXPECT_EQ(childOrigins(first.getNodeByPath("other")), (Names { "c:c" }));
     EXPECT_EQ(childOrigins(second.getNodeByPath("other")), (Names { "c:c" }));
+    EXPECT_EQ(lumf::test::runEditingScript("tree '" + secondPath.string() + "' other"), "c:c\n");
     EXPECT_NE(first.getNodeByPath("src/A/B/C"), nullptr);
 }
 

@@ -34,13 +34,17 @@ TEST(NodeTreeEditing, RenumberingOrdersIndexNamesNumerically)
         EXPECT_FALSE(file.getNodeByPath("enum")->isIndexedCollection());
         // A name that is no index: nothing may be moved onto another child.
         LumfBaseNode* mixed = file.getNodeByPath("mixed");
+        EXPECT_FALSE(mixed->renumberChildren());
+        EXPECT_EQ(childOrigins(mixed), (Names { "0:0", "x:x" }));
         EXPECT_TRUE(mixed->removeChild("0"));
         EXPECT_FALSE(mixed->renumberChildren());
         EXPECT_EQ(childOrigins(mixed), (Names { "x:x" }));
     }
-    LumfFile file(path.string(), false, true, false);
-    EXPECT_EQ(childOrigins(file.getNodeByPath("indexed")), (Names { "0:0", "1:2", "2:10" }));
-    EXPECT_EQ(childOrigins(file.getNodeByPath("mixed")), (Names { "x:x" }));
+    const auto listing = [&path](const std::string& group) {
+        return lumf::test::runEditingScript("tree '" + path.string() + "' " + group);
+    };
+    EXPECT_EQ(listing("indexed"), "0:0\n1:2\n2:10\n");
+    EXPECT_EQ(listing("mixed"), "x:x\n");
 }
 
 TEST(NodeTreeEditing, ReorderingIndexedChildrenPermutesAndFilters)
