@@ -207,7 +207,11 @@ TEST(NodeTreeEditing, MovesThatHdf5CannotMakeAreRefusedBeforeAnythingChanges)
         // Below itself: the group would be cut off from the root.
         LumfBaseNode* src = first.getNodeByPath("src");
         EXPECT_EQ(src->moveChild("A", first.getNodeByPath("src/A/B"), "", true, false), nullptr);
-        EXPECT_EQ(log.texts(Severity::error), std::vector<std::wstring>(2, L"Moving failed!"));
+        // Over a group that holds the source: the move would delete itself.
+        EXPECT_EQ(
+            first.getNodeByPath("src/A")->moveChild("B", first.getRootNode(), "src", true, false),
+            nullptr);
+        EXPECT_EQ(log.texts(Severity::error), std::vector<std::wstring>(3, L"Moving failed!"));
         EXPECT_NE(first.getNodeByPath("src/A/B/C"), nullptr);
     }
     LumfFile first(firstPath.string(), false, true, false);

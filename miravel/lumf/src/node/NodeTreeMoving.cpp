@@ -111,6 +111,13 @@ LumfBaseNode* LumfBaseNode::moveChild(const std::string& childName, LumfBaseNode
             return nullptr;
         if (target == this && newName == childName)
             return child;
+        // Overwriting a group that holds this one would delete the source
+        // parent, and the child with it, under our feet.
+        if (const LumfBaseNode* replaced = target->getChild(newName);
+            replaced && replaced->isAncestorOf(this)) {
+            MIRAVEL_LOG(getLogger(), Severity::error) << L"Moving failed!";
+            return nullptr;
+        }
         target->removeChild(newName);
     }
     {

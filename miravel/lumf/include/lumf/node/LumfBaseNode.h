@@ -136,8 +136,9 @@ public:
     /// Nothing moved."), an enumeration target refuses the name (an index
     /// name above the next index unless `allowAnyIndex`, any other name
     /// always), the name is taken and `overwrite` is off, or the link cannot
-    /// move ("Moving failed!": also for a target in another file or below
-    /// the child itself, refused before anything changes). Throws
+    /// move ("Moving failed!": also for a target in another file, below the
+    /// child itself or overwriting a group that holds this node, refused
+    /// before anything changes). Throws
     /// std::out_of_range for an index name beyond 64 bits.
     LumfBaseNode* moveChild(const std::string& childName, LumfBaseNode* target,
         const std::string& targetName, bool overwrite, bool allowAnyIndex);
