@@ -1,8 +1,9 @@
-#include "TestTools.h"
+#include "CoreFixtures.h"
 
 #include <lumf/LumfFile.h>
 #include <lumf/NodePaths.h>
 #include <lumf/node/CollectionNodes.h>
+#include <lumf/node/ColorSpecNodes.h>
 #include <lumf/node/LumfBaseNode.h>
 #include <lumf/node/MaterialNodes.h>
 #include <lumf/node/RepresentationNodes.h>
@@ -257,4 +258,32 @@ TEST_F(MaterialTree, PathsResolveRelativeToTheStartNode)
     };
     for (const auto& c : cases)
         EXPECT_EQ(LumfBaseNode::resolvePath(material, c.path), c.expected) << c.path;
+}
+
+TEST_F(MaterialTree, ReplacingANodeKeepsItsNameAndDropsItsContent)
+{
+    notes->writeNarrowStringData("text", "old");
+    LumfBaseNode* replaced = notes->replaceWithNewType(lumf::LumfColorSpecNode::staticTypeKey());
+    ASSERT_NE(replaced, nullptr);
+    EXPECT_EQ(replaced->getName(), "notes");
+    EXPECT_EQ(replaced->getParent(), material);
+    EXPECT_EQ(material->getChild("notes"), replaced);
+    EXPECT_EQ(replaced->getTypeKey(), lumf::LumfColorSpecNode::staticTypeKey());
+    EXPECT_FALSE(replaced->hasData("text"));
+
+    EXPECT_EQ(replaced->replaceWithNewType("com.orvane.NoSuchType"), nullptr);
+    EXPECT_EQ(material->getChild("notes"), replaced);
+    EXPECT_EQ(file->getRootNode()->replaceWithNewType(regular), nullptr);
+
+    file.reset();
+    const auto path = scratch / "links.lumf";
+    const std::string before = lumf::test::fileBytes(path);
+    {
+        LumfFile readOnly(path.string(), false, true, false);
+        LumfBaseNode* kept = readOnly.getNodeByPath(materialsPath + "/m/notes");
+        ASSERT_NE(kept, nullptr);
+        EXPECT_EQ(kept->replaceWithNewType(regular), nullptr);
+        EXPECT_EQ(readOnly.getNodeByPath(materialsPath + "/m/notes"), kept);
+    }
+    EXPECT_EQ(lumf::test::fileBytes(path), before);
 }

@@ -144,6 +144,11 @@ public:
     /// Macros expanded from this node, then an absolute path resolved from the
     /// file's root and any other from this node; null when nothing is found.
     LumfBaseNode* getNodeByLinkPath(const std::string& path) const;
+    /// A new, empty node of class `typeKey` under this node's name in its
+    /// parent; this node and its subtree are removed and deleted, so only the
+    /// result may be used. Null, with this node kept, for the root, a
+    /// read-only file or an unknown key.
+    LumfBaseNode* replaceWithNewType(const std::string& typeKey);
 
     // --- attributes and datasets ------------------------------------------------------
     // Everything is read from the file on each call; nothing is cached. Only
