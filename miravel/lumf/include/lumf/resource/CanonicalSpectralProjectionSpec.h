@@ -14,6 +14,10 @@
 #include <cstdint>
 #include <vector>
 
+namespace lumf {
+class LumfBaseNode;
+}
+
 namespace lumf::resource {
 
 class CanonicalSpectralProjectionSpec;
@@ -71,6 +75,16 @@ public:
     static CanonicalSpectralProjectionSpecPtr makeForObserver(int index);
     /// CIE 1931 2° without method: canonical values are CIE XYZ.
     static const CanonicalSpectralProjectionSpecPtr& getDefault();
+
+    /// @name Storage in a colour-spec node (built with the material-file layer)
+    /// @{
+    /// The record a colour-spec node describes; null for a null node. A
+    /// record that cannot project is returned too, after a warning.
+    static CanonicalSpectralProjectionSpecPtr fromNode(const LumfBaseNode* colorSpecNode);
+    /// Writes observer, method, illuminant and the spectra; false for a null
+    /// node or when a child cannot be had (read-only file).
+    bool writeToNode(LumfBaseNode* colorSpecNode, bool invalidateCache) const;
+    /// @}
 
     /// Derives `weightedResponses` and `hash`; false when the record cannot
     /// project (no responses, a method without light, a normalisation of the
