@@ -12,11 +12,13 @@
 #include <boost/shared_ptr.hpp>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace lumf {
 class LumfBaseNode;
-}
+struct LumfVersion;
+} // namespace lumf
 
 namespace lumf::resource {
 
@@ -85,6 +87,11 @@ public:
     /// node or when a child cannot be had (read-only file).
     bool writeToNode(LumfBaseNode* colorSpecNode, bool invalidateCache) const;
     /// @}
+
+    /// Whether files of `version` can hold the record (the version only
+    /// enters the reason). `reason`, when given, receives why not, or what
+    /// is dropped when written. Built with the material-file layer.
+    bool isSupportedByVersion(const LumfVersion& version, std::wstring* reason) const;
 
     /// Derives `weightedResponses` and `hash`; false when the record cannot
     /// project (no responses, a method without light, a normalisation of the

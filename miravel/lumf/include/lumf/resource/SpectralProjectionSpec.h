@@ -71,6 +71,11 @@ public:
     bool writeToNode(LumfBaseNode* colorSpecNode, bool invalidateCache) const;
     /// @}
 
+    /// Whether files of `version` can hold the record (the version only
+    /// enters the reason). `reason`, when given, receives why not, or what
+    /// is dropped when written. Built with the material-file layer.
+    bool isSupportedByVersion(const LumfVersion& version, std::wstring* reason) const;
+
     /// Settles the linear transform (chromaticities win over an inconsistent
     /// matrix) and derives its inverse; false when the chromaticities or the
     /// transform do not fit the channels or the transform is singular.

@@ -71,6 +71,11 @@ public:
     ov::MatrixColorTransformPtr findDirectTransform(
         const CanonicalSpectralProjectionSpecPtr& key) const;
 
+    /// Whether files of `version` can hold the record (the version only
+    /// enters the reason). `reason`, when given, receives why not, or what
+    /// is dropped when written. Built with the material-file layer.
+    bool isSupportedByVersion(const LumfVersion& version, std::wstring* reason) const;
+
     /// `preTransform` (may be empty) into canonical values, then the basis
     /// resampled to `wavelengths`; empty without basis rows or when the
     /// pre-transform's outputs do not match them.
