@@ -67,6 +67,9 @@ public:
     virtual bool isIdentical(const ColorSpec& other) const = 0;
     virtual bool describesSame(const ColorSpec& other) const = 0;
     virtual bool isEquivalent(const ColorSpec& other) const = 0;
+    /// Writes the spec's content into a colour-spec node; false when a part
+    /// cannot be written.
+    virtual bool writeToNode(LumfBaseNode* colorSpecNode) const = 0;
 
     /// A space given by its RGB-to-XYZ matrix (`isRgbToXyz`), or by a matrix
     /// into canonical CIE XYZ values.
@@ -87,6 +90,29 @@ public:
 
     /// 1.6.1: the first version holding spectral colour specs.
     static LumfVersion requiredVersionForSpectral();
+
+    /// @name Material files
+    /// @{
+    /// The spec of the colour-spec node at `key` (or `node`, when given)
+    /// through the file's cache; non-spectral specs are cached, canonicalised
+    /// first when `canonicalize` is set. Null when there is no such node or
+    /// its projection cannot be read.
+    static ColorSpecPtr readFromFile(
+        LumfFile* file, const std::string& key, LumfBaseNode* node, bool canonicalize);
+    static ColorSpecPtr fromNode(LumfBaseNode* node, bool canonicalize);
+    /// The colour-spec node holding the spec after writing it into the file
+    /// for `version` (reusing a node that holds the same spec, numbering the
+    /// name otherwise); null, after a warning, when the version cannot hold
+    /// it, or when it cannot be written.
+    LumfColorSpecNode* writeToFile(LumfFile* file, const LumfVersion& version) const;
+    /// The column-vector matrix from `source` to the trichromatic `target`.
+    /// Throws std::runtime_error "Only trichromatic color spaces supported"
+    /// or "Cannot derive trichromatic color space matrix".
+    static ov::ColorMatrix trichromaticMatrix(const ColorSpec& source, const ColorSpec& target);
+    /// As `trichromaticMatrix` from the node's spec; the identity without a
+    /// node or spec.
+    static ov::ColorMatrix trichromaticMatrixFromNode(LumfBaseNode* node, const ColorSpec& target);
+    /// @}
 
     /// Enters the spec into the file's colour-spec cache under `key`.
     void addToFileCache(LumfFile& file, const std::string& key) const;
@@ -123,6 +149,7 @@ public:
     bool isIdentical(const ColorSpec& other) const override;
     bool describesSame(const ColorSpec& other) const override;
     bool isEquivalent(const ColorSpec& other) const override;
+    bool writeToNode(LumfBaseNode* colorSpecNode) const override;
 };
 
 /// Channel values are coordinates of the colour space of `projection`;
@@ -156,6 +183,7 @@ public:
     bool isIdentical(const ColorSpec& other) const override;
     bool describesSame(const ColorSpec& other) const override;
     bool isEquivalent(const ColorSpec& other) const override;
+    bool writeToNode(LumfBaseNode* colorSpecNode) const override;
 
     /// @name Canonicalising with defaults
     /// @{
