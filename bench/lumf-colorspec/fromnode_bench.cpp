@@ -60,7 +60,8 @@ int main()
         });
     }
     std::filesystem::remove_all(folder);
-    std::printf("cached fromNode: ours %.1f ns  std::map lookup %.1f ns  ratio %.2f (target <= 3)\n",
+    std::printf(
+        "cached fromNode: ours %.1f ns  std::map lookup %.1f ns  ratio %.2f (target <= 3)\n",
         1e9 * ours / callsPerRun, 1e9 * peer / callsPerRun, ours / peer);
     return 0;
 }
