@@ -21,6 +21,7 @@ using lumf::resource::ColorSpecType;
 using lumf::resource::Illuminant;
 using lumf::resource::TristimulusMethod;
 using lumf::test::ColorSpecFile;
+using lumf::test::writeFloats;
 
 namespace {
 
@@ -29,12 +30,6 @@ void writeVersion(LumfBaseNode& node, const LumfVersion& version)
     const std::int32_t values[3] = { version.major, version.minor, version.revision };
     const std::uint64_t count = 3;
     node.writeData("Version", values, H5T_NATIVE_INT32, 4, 1, &count);
-}
-
-void writeFloats(LumfBaseNode& node, const std::string& name, std::vector<float> values)
-{
-    const std::uint64_t count = values.size();
-    node.writeData(name, values.data(), H5T_NATIVE_FLOAT, 4, 1, &count);
 }
 
 const ColorMatrixValues identity = { 1, 0, 0, 0, 1, 0, 0, 0, 1 };

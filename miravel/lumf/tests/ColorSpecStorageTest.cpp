@@ -17,6 +17,7 @@ using lumf::LumfFile;
 using lumf::LumfVersion;
 using lumf::test::ColorSpecFile;
 using lumf::test::LogCapture;
+using lumf::test::writeFloats;
 using namespace lumf::resource;
 
 namespace {
@@ -32,14 +33,6 @@ ColorSpecPtr scaledXyz(float factor, const std::string& specName)
 bool contains(const std::string& text, const std::string& part)
 {
     return text.find(part) != std::string::npos;
-}
-
-void writeFloats(LumfBaseNode& node, const std::string& name, const std::vector<float>& values,
-    std::vector<std::uint64_t> dims = {})
-{
-    if (dims.empty())
-        dims = { values.size() };
-    node.writeData(name, values.data(), H5T_NATIVE_FLOAT, 4, int(dims.size()), dims.data());
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include <lumf/resource/ColorSpec.h>
 
+#include "ColorTransformTestTools.h"
+
 #include <ov/color/ColorTransform.h>
 #include <ov/color/StridedRange.h>
 
@@ -13,16 +15,9 @@
 
 using namespace lumf::resource;
 
-namespace {
+using lumf::test::applyTo;
 
-std::vector<float> applyTo(const ov::ColorTransformPtr& transform, std::vector<float> input)
-{
-    std::vector<float> output(transform->getNumberOfOutputChannels());
-    const float* begin = input.data();
-    transform->apply(ov::StridedRange<const float*> { begin, input.size(), begin + input.size() },
-        ov::StridedOpenRange<float*> { output.data(), output.size() });
-    return output;
-}
+namespace {
 
 void expectNear(
     const std::vector<float>& actual, const std::vector<float>& expected, float tolerance)

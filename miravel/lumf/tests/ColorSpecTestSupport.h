@@ -6,12 +6,26 @@
 
 #include "TestTools.h"
 
+#include <H5Tpublic.h>
+
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace lumf::test {
+
+/// A float dataset of the given shape (one dimension of all values when no
+/// shape is given), written as a file from elsewhere might hold it.
+inline void writeFloats(LumfBaseNode& node, const std::string& name,
+    const std::vector<float>& values, std::vector<std::uint64_t> dims = {})
+{
+    if (dims.empty())
+        dims = { values.size() };
+    node.writeData(name, values.data(), H5T_NATIVE_FLOAT, 4, int(dims.size()), dims.data());
+}
 
 /// A fresh material file holding one colour-spec node "spec" in the
 /// colour-spec collection, for the colour-spec tests and those built on them.

@@ -18,19 +18,12 @@
 using lumf::LumfBaseNode;
 using lumf::test::ColorSpecFile;
 using lumf::test::LogCapture;
+using lumf::test::writeFloats;
 using namespace lumf::resource;
 
 namespace {
 
 const auto warning = base::logging::Severity::warning;
-
-void writeFloats(LumfBaseNode& node, const std::string& name, const std::vector<float>& values,
-    std::vector<std::uint64_t> dims = {})
-{
-    if (dims.empty())
-        dims = { values.size() };
-    node.writeData(name, values.data(), H5T_NATIVE_FLOAT, 4, int(dims.size()), dims.data());
-}
 
 ov::SpectrumArray twoResponses()
 {

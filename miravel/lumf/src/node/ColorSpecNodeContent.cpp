@@ -57,17 +57,10 @@ bool readPair(const LumfBaseNode& node, const std::string& name, float* xy)
     return group && group->getDataSize(name) == 2 && group->readFloatData(name, xy, 2);
 }
 
-void writeFloats(LumfBaseNode& node, const std::string& name, const float* values, int rank,
-    const std::uint64_t* dims)
-{
-    if (node.writeData(name, values, H5T_NATIVE_FLOAT, sizeof(float), rank, dims))
-        node.clearDataType(name);
-}
-
 void writePair(LumfBaseNode& group, const std::string& name, const float* xy)
 {
     const std::uint64_t count = 2;
-    writeFloats(group, name, xy, 1, &count);
+    writeFloatArray(group, name, xy, 1, &count);
 }
 
 template <typename Enum> Enum readEnumeration(const LumfBaseNode& node, const std::string& name)
@@ -166,7 +159,7 @@ bool setColorMatrix(
 void writeColorMatrix(LumfBaseNode& matrices, const std::string& name, const float* values)
 {
     const std::uint64_t dims[2] = { 3, 3 };
-    writeFloats(matrices, name, values, 2, dims);
+    writeFloatArray(matrices, name, values, 2, dims);
 }
 
 bool getRedPrimary(const LumfBaseNode& node, float* xy)
@@ -305,6 +298,15 @@ LumfSpectrumArrayNode* getOrCreateSpectrumArrayChild(
     LumfBaseNode& node, const std::string& name, bool create)
 {
     return getOrCreateChildAs<LumfSpectrumArrayNode>(node, name, create);
+}
+
+bool writeFloatArray(LumfBaseNode& node, const std::string& name, const float* values, int rank,
+    const std::uint64_t* dims)
+{
+    if (!node.writeData(name, values, H5T_NATIVE_FLOAT, sizeof(float), rank, dims))
+        return false;
+    node.clearDataType(name);
+    return true;
 }
 
 void invalidateCachedColorSpec(const LumfBaseNode& node)

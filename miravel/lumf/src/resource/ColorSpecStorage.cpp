@@ -200,9 +200,7 @@ bool SpectralColorSpec::writeToNode(LumfBaseNode* colorSpecNode) const
         return true;
     }
     const std::uint64_t count = std::uint64_t(wavelengths.size());
-    if (colorSpecNode->writeData(
-            "Wavelengths", wavelengths.data(), H5T_NATIVE_FLOAT, sizeof(float), 1, &count))
-        colorSpecNode->clearDataType("Wavelengths");
+    writeFloatArray(*colorSpecNode, "Wavelengths", wavelengths.data(), 1, &count);
     return true;
 }
 

@@ -5,8 +5,6 @@
 #include <lumf/resource/SpectralReconstructionSpec.h>
 #include <lumf/resource/SpectrumNodeReading.h>
 
-#include <H5Tpublic.h>
-
 #include <boost/make_shared.hpp>
 
 #include <cstdint>
@@ -35,13 +33,9 @@ bool SpectralReconstructionSpec::writeToNode(
     if (!matrix)
         return false;
     const std::uint64_t count = std::uint64_t(basisSpectra.wavelengths.size());
-    if (matrix->writeData("Wavelengths", basisSpectra.wavelengths.data(), H5T_NATIVE_FLOAT,
-            sizeof(float), 1, &count))
-        matrix->clearDataType("Wavelengths");
+    writeFloatArray(*matrix, "Wavelengths", basisSpectra.wavelengths.data(), 1, &count);
     const std::uint64_t dims[2] = { std::uint64_t(basisSpectra.values.rows()), count };
-    if (matrix->writeData(
-            "Data", basisSpectra.values.data(), H5T_NATIVE_FLOAT, sizeof(float), 2, dims))
-        matrix->clearDataType("Data");
+    writeFloatArray(*matrix, "Data", basisSpectra.values.data(), 2, dims);
     return true;
 }
 

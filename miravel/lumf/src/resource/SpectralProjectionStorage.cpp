@@ -10,8 +10,6 @@
 
 #include "ColorSpecLog.h"
 
-#include <H5Tpublic.h>
-
 #include <boost/make_shared.hpp>
 
 #include <cstdint>
@@ -20,26 +18,19 @@ namespace lumf::resource {
 
 namespace {
 
-void writeFloats(LumfBaseNode& node, const std::string& name, const float* values, int rank,
-    const std::uint64_t* dims)
-{
-    if (node.writeData(name, values, H5T_NATIVE_FLOAT, sizeof(float), rank, dims))
-        node.clearDataType(name);
-}
-
 void writeSpectrumArray(LumfBaseNode& node, const ov::SpectrumArray& array)
 {
     const std::uint64_t count = std::uint64_t(array.wavelengths.size());
-    writeFloats(node, "Wavelengths", array.wavelengths.data(), 1, &count);
+    writeFloatArray(node, "Wavelengths", array.wavelengths.data(), 1, &count);
     const std::uint64_t dims[2] = { std::uint64_t(array.values.rows()), count };
-    writeFloats(node, "Data", array.values.data(), 2, dims);
+    writeFloatArray(node, "Data", array.values.data(), 2, dims);
 }
 
 void writeSpectrum(LumfBaseNode& node, const ov::Spectrum& spectrum)
 {
     const std::uint64_t count = spectrum.values.size();
-    writeFloats(node, "Wavelengths", spectrum.wavelengths.data(), 1, &count);
-    writeFloats(node, "Data", spectrum.values.data(), 1, &count);
+    writeFloatArray(node, "Wavelengths", spectrum.wavelengths.data(), 1, &count);
+    writeFloatArray(node, "Data", spectrum.values.data(), 1, &count);
 }
 
 ov::Chromaticity chromaticityOf(const float* xy)

@@ -5,6 +5,7 @@
 #include <lumf/resource/ColorSpecEnumerations.h>
 
 #include <array>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <utility>
@@ -117,6 +118,12 @@ LumfSpectrumNode* getOrCreateLightSpectrum(LumfBaseNode& spectralSpec, bool crea
 LumfSpectrumArrayNode* getOrCreateSpectrumArrayChild(
     LumfBaseNode& node, const std::string& name, bool create);
 /// @}
+
+/// Writes a 32-bit float dataset of that shape (replacing one of the name)
+/// without data-type attributes, as every float of a colour spec is stored;
+/// false when the write is refused.
+bool writeFloatArray(LumfBaseNode& node, const std::string& name, const float* values, int rank,
+    const std::uint64_t* dims);
 
 /// Drops the file's cached colour-spec object keyed by the node's path.
 void invalidateCachedColorSpec(const LumfBaseNode& node);
