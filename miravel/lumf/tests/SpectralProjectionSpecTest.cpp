@@ -4,6 +4,8 @@
 
 #include "LumfLogCapture.h"
 
+#include "ColorTransformTestTools.h"
+
 #include <ov/color/CIEData.h>
 #include <ov/color/ColorTransform.h>
 #include <ov/color/IdentityColorTransform.h>
@@ -18,6 +20,8 @@
 #include <cmath>
 
 using namespace lumf::resource;
+
+using lumf::test::applyTo;
 
 namespace {
 
@@ -39,15 +43,6 @@ ov::SpectrumArray customResponses(int channels)
         for (Eigen::Index c = 0; c < responses.values.cols(); ++c)
             responses.values(r, c) = 0.001f * static_cast<float>(1 + r + 2 * c);
     return responses;
-}
-
-std::vector<float> applyTo(const ov::ColorTransformPtr& transform, std::vector<float> input)
-{
-    std::vector<float> output(transform->getNumberOfOutputChannels());
-    const float* begin = input.data();
-    transform->apply(ov::StridedRange<const float*> { begin, input.size(), begin + input.size() },
-        ov::StridedOpenRange<float*> { output.data(), output.size() });
-    return output;
 }
 
 } // namespace

@@ -12,7 +12,13 @@
 #include <boost/shared_ptr.hpp>
 
 #include <cstdint>
+#include <string>
 #include <vector>
+
+namespace lumf {
+class LumfBaseNode;
+struct LumfVersion;
+} // namespace lumf
 
 namespace lumf::resource {
 
@@ -71,6 +77,21 @@ public:
     static CanonicalSpectralProjectionSpecPtr makeForObserver(int index);
     /// CIE 1931 2° without method: canonical values are CIE XYZ.
     static const CanonicalSpectralProjectionSpecPtr& getDefault();
+
+    /// @name Storage in a colour-spec node (built with the material-file layer)
+    /// @{
+    /// The record a colour-spec node describes; null for a null node. A
+    /// record that cannot project is returned too, after a warning.
+    static CanonicalSpectralProjectionSpecPtr fromNode(const LumfBaseNode* colorSpecNode);
+    /// Writes observer, method, illuminant and the spectra; false for a null
+    /// node or when a child cannot be had (read-only file).
+    bool writeToNode(LumfBaseNode* colorSpecNode, bool invalidateCache) const;
+    /// @}
+
+    /// Whether files of `version` can hold the record (the version only
+    /// enters the reason). `reason`, when given, receives why not, or what
+    /// is dropped when written. Built with the material-file layer.
+    bool isSupportedByVersion(const LumfVersion& version, std::wstring* reason) const;
 
     /// Derives `weightedResponses` and `hash`; false when the record cannot
     /// project (no responses, a method without light, a normalisation of the

@@ -45,4 +45,12 @@ struct TristimulusMethodBase {
 };
 using TristimulusMethod = ov::SmartEnum<TristimulusMethodBase>;
 
+/// Whether a colour specification describes spectra or colour values. A
+/// name outside the list is kept with the value 2.
+struct ColorSpecTypeBase {
+    enum value_type : std::int32_t { Spectral, NonSpectral };
+    static constexpr const char* texts[] = { "Spectral", "NonSpectral" };
+};
+using ColorSpecType = ov::SmartEnum<ColorSpecTypeBase>;
+
 } // namespace lumf::resource

@@ -57,6 +57,25 @@ public:
     static const SpectralProjectionSpecPtr& XYZ();
     static const SpectralProjectionSpecPtr& sRGB_EqualEnergy();
 
+    /// @name Storage in a colour-spec node (built with the material-file layer)
+    /// @{
+    /// The projection a colour-spec node describes; `xyzTransform` is its
+    /// stored XYZ colour matrix (may be empty), used for standard-XYZ
+    /// projections. Null for a null node; a record that cannot project is
+    /// returned too, after a warning.
+    static SpectralProjectionSpecPtr fromNode(
+        const LumfBaseNode* colorSpecNode, const ov::MatrixColorTransformPtr& xyzTransform);
+    /// Writes the canonical record and the chromaticities (the linear
+    /// transform is the caller's to store); false for a null node or when a
+    /// child cannot be had.
+    bool writeToNode(LumfBaseNode* colorSpecNode, bool invalidateCache) const;
+    /// @}
+
+    /// Whether files of `version` can hold the record (the version only
+    /// enters the reason). `reason`, when given, receives why not, or what
+    /// is dropped when written. Built with the material-file layer.
+    bool isSupportedByVersion(const LumfVersion& version, std::wstring* reason) const;
+
     /// Settles the linear transform (chromaticities win over an inconsistent
     /// matrix) and derives its inverse; false when the chromaticities or the
     /// transform do not fit the channels or the transform is singular.

@@ -71,6 +71,22 @@ public:
     ov::MatrixColorTransformPtr findDirectTransform(
         const CanonicalSpectralProjectionSpecPtr& key) const;
 
+    /// @name Storage in a colour-spec node (built with the material-file layer)
+    /// @{
+    /// The basis of the node's "ToSpectralMatrix" (none when it is missing or
+    /// unreadable), not provisional; null for a null node.
+    static boost::shared_ptr<SpectralReconstructionSpec> fromNode(
+        const LumfBaseNode* colorSpecNode);
+    /// Writes the basis unless it is empty or provisional; false for a null
+    /// node or when "ToSpectralMatrix" cannot be had.
+    bool writeToNode(LumfBaseNode* colorSpecNode, bool invalidateCache) const;
+    /// @}
+
+    /// Whether files of `version` can hold the record (the version only
+    /// enters the reason). `reason`, when given, receives why not, or what
+    /// is dropped when written. Built with the material-file layer.
+    bool isSupportedByVersion(const LumfVersion& version, std::wstring* reason) const;
+
     /// `preTransform` (may be empty) into canonical values, then the basis
     /// resampled to `wavelengths`; empty without basis rows or when the
     /// pre-transform's outputs do not match them.
