@@ -9,8 +9,6 @@
 
 #include <H5Tpublic.h>
 
-#include <regex>
-
 using lumf::LumfBaseNode;
 using lumf::LumfFile;
 using lumf::LumfMaterialNode;
@@ -18,28 +16,13 @@ using lumf::LumfRepresentationNode;
 using lumf::LumfVersion;
 using lumf::test::addMaterial;
 using lumf::test::addRepresentation;
+using lumf::test::dumpedVersion;
 using MIRAVEL::utils::test::ScratchFolder;
 using Versions = std::vector<std::optional<LumfVersion>>;
 
 namespace {
 
 const std::string svbrdf = "com.orvane.Svbrdf";
-
-/// The root's "lumf.version.*" attributes as `h5dump -A` prints them.
-std::string stampedVersion(const std::filesystem::path& file, const ScratchFolder& scratch)
-{
-    const std::string dump = MIRAVEL::utils::test::capture(
-        "h5dump -A " + MIRAVEL::utils::test::quoted(file), scratch.path());
-    std::string version;
-    for (const char* part : { "major", "minor", "revision" }) {
-        const std::regex pattern(
-            std::string("\"lumf\\.version\\.") + part + "\"[^}]*DATA \\{\\s*\\(0\\): (-?[0-9]+)");
-        std::smatch match;
-        version += (version.empty() ? "" : ".")
-            + (std::regex_search(dump, match, pattern) ? match[1].str() : "?");
-    }
-    return version;
-}
 
 void addRepresentations(LumfMaterialNode& material, const Versions& versions)
 {
@@ -135,7 +118,7 @@ TEST(Material, FileVersionFollowsTheLeastDemandingRepresentation)
             file.setVersion({ 1, 9, 0 });
             file.updateVersion();
         }
-        EXPECT_EQ(stampedVersion(path, scratch), c.stamp);
+        EXPECT_EQ(dumpedVersion(path, scratch), c.stamp);
     }
 }
 
@@ -153,7 +136,7 @@ TEST(Material, SettingARepresentationVersionCanUpdateTheFile)
         EXPECT_EQ(file.getRepresentation("m", 1), nullptr);
         EXPECT_EQ(file.getRepresentation("other", 0), nullptr);
     }
-    EXPECT_EQ(stampedVersion(path, scratch), "1.6.1");
+    EXPECT_EQ(dumpedVersion(path, scratch), "1.6.1");
 }
 
 TEST(Material, RepresentationVersionOfAGroupOfAnotherClass)

@@ -3,6 +3,7 @@
 #include <lumf/RepresentationClass.h>
 #include <lumf/node/MaterialStructure.h>
 #include <lumf/node/RepresentationQueries.h>
+#include <lumf/node/ResourceOperatorNodes.h>
 
 #include <gtest/gtest.h>
 
@@ -237,4 +238,24 @@ TEST(Representation, ResourceOperatorCollectionAcceptsTheOlderName)
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->getName(), "com.orvane.Resources");
     EXPECT_EQ(svbrdf->getResourcesChild(), made);
+}
+
+TEST(Representation, HeightOperatorOfTheRepresentationElseOfItsDiffuseModel)
+{
+    MaterialFile f;
+    LumfRepresentationNode* svbrdf = f.add("com.orvane.Svbrdf");
+    addOperand(*svbrdf, 0, "com.orvane.GGXSpecularModel");
+    LumfRepresentationNode* diffuse = addOperand(*svbrdf, 1, "com.orvane.LambertDiffuseModel");
+    EXPECT_EQ(lumf::getHeightResourceOperator(*svbrdf), nullptr);
+    const std::string lookup = "com.orvane.ResourceLookupOperator";
+    LumfBaseNode* diffuseHeight
+        = lumf::getResourceCollection(*diffuse, true)->createChild("Height", lookup, false);
+    ASSERT_NE(diffuseHeight, nullptr);
+    EXPECT_EQ(lumf::getHeightResourceOperator(*svbrdf), diffuseHeight);
+    // A regular group of that name is no operator.
+    auto* own = lumf::getResourceCollection(*svbrdf, true);
+    own->createChild("Height", "com.orvane.Regular", false);
+    EXPECT_EQ(lumf::getHeightResourceOperator(*svbrdf), diffuseHeight);
+    LumfBaseNode* ownHeight = own->createChild("Height", lookup, true);
+    EXPECT_EQ(lumf::getHeightResourceOperator(*svbrdf), ownHeight);
 }

@@ -165,6 +165,20 @@ LumfDiffuseModelNode* getDiffuseModelOperand(const LumfRepresentationNode& repre
     return nullptr;
 }
 
+LumfResourceOperatorNode* getHeightResourceOperator(const LumfRepresentationNode& representation)
+{
+    // The height semantic has the same key for the representation and its
+    // diffuse model.
+    const auto heightOf = [](const LumfRepresentationNode* owner) -> LumfResourceOperatorNode* {
+        const ResourceOperators* operators = owner ? owner->getResourcesChild() : nullptr;
+        return operators ? detail::findChild<LumfResourceOperatorNode>(*operators, "Height")
+                         : nullptr;
+    };
+    if (LumfResourceOperatorNode* own = heightOf(&representation))
+        return own;
+    return heightOf(getDiffuseModelOperand(representation));
+}
+
 LumfMaterialNode* getOwningMaterial(const LumfBaseNode& node)
 {
     for (LumfBaseNode* ancestor = node.getParent(); ancestor; ancestor = ancestor->getParent()) {

@@ -41,6 +41,10 @@ LumfLayeringOperatorNode* findFirstLayeringOperator(const LumfBaseNode& node);
 /// The operand of lowest index that is a diffuse model.
 LumfDiffuseModelNode* getDiffuseModelOperand(const LumfRepresentationNode& representation);
 
+/// The resource operator "Height" of the representation, else that of its
+/// diffuse model operand.
+LumfResourceOperatorNode* getHeightResourceOperator(const LumfRepresentationNode& representation);
+
 /// The nearest proper ancestor that is a material.
 LumfMaterialNode* getOwningMaterial(const LumfBaseNode& node);
 /// The owning material's "com.orvane.Resources", made on request; null
