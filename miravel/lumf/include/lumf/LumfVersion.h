@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <tuple>
 
@@ -16,6 +17,9 @@ struct LumfVersion {
     /// "major.minor", or "major.minor.revision" with `longForm`; decimal
     /// without digit grouping.
     std::wstring toString(bool longForm) const;
+
+    /// Raises the version to the lowest one that knows feature `code`.
+    void raiseToFeature(unsigned int code);
 
     friend bool operator==(const LumfVersion& a, const LumfVersion& b) noexcept
     {
@@ -34,5 +38,17 @@ struct LumfVersion {
 
 /// The version this program writes and fully supports: 1.9.0.
 LumfVersion getCurrentVersion() noexcept;
+
+/// The lowest version that knows a feature of a representation class: codes
+/// 0 to 24 from 1.1.0 to 1.9.0, 25 to 28 above every version this program
+/// opens (1.100.0), anything else 1.0.0.
+LumfVersion getMinimumVersionForFeature(unsigned int code) noexcept;
+
+class LumfBaseNode;
+
+/// A version stored in a node's dataset of three integers ("Version",
+/// "MinSDKVersion"); half floats are truncated. Nothing when the dataset is
+/// missing or does not hold exactly three numbers.
+std::optional<LumfVersion> readVersion(const LumfBaseNode& node, const std::string& datasetName);
 
 } // namespace lumf

@@ -2,6 +2,7 @@
 
 #include "ChildAccess.h"
 
+#include <lumf/NodePaths.h>
 #include <lumf/node/CollectionNodes.h>
 #include <lumf/node/ColorSpecNodes.h>
 #include <lumf/node/MaterialNodes.h>
@@ -69,7 +70,7 @@ RepresentationClass getTopRepresentationClass(const LumfBaseNode& node)
         const auto* operands = getOperandsNode(*layering);
         const std::uint64_t count = operands ? operands->getNumChildren() : 0;
         if (count > 0) {
-            if (const auto* last = getRepresentationChild(*operands, count - 1)) {
+            if (const auto* last = getRepresentationByIndex(operands, count - 1)) {
                 const RepresentationClass lastClass = getRepresentationClass(*last, false);
                 if (lastClass.isSet())
                     return lastClass;
@@ -117,11 +118,7 @@ ResourceOperators* LumfBaseNode::getResourcesChild() const
 
 LumfRepresentationNode* LumfBaseNode::findEnclosingRepresentationNode() const
 {
-    for (LumfBaseNode* ancestor = getParent(); ancestor; ancestor = ancestor->getParent()) {
-        if (auto* representation = dynamic_cast<LumfRepresentationNode*>(ancestor))
-            return representation;
-    }
-    return nullptr;
+    return findEnclosingRepresentation(this);
 }
 
 void LumfBaseNode::writeInt3Data(
@@ -159,7 +156,7 @@ LumfDiffuseModelNode* getDiffuseModelOperand(const LumfRepresentationNode& repre
     const std::uint64_t count = operands ? operands->getNumChildren() : 0;
     for (std::uint64_t index = 0; index < count; ++index) {
         if (auto* diffuse
-            = dynamic_cast<LumfDiffuseModelNode*>(getRepresentationChild(*operands, index)))
+            = dynamic_cast<LumfDiffuseModelNode*>(getRepresentationByIndex(operands, index)))
             return diffuse;
     }
     return nullptr;
@@ -203,20 +200,6 @@ bool hasOwningMaterialExampleSpectra(const LumfBaseNode& node)
 LumfRegularNode* getParentRegularNode(const LumfBaseNode& node)
 {
     return dynamic_cast<LumfRegularNode*>(node.getParent());
-}
-
-LumfRepresentationNode* getRepresentationChild(const LumfBaseNode& node, std::size_t index)
-{
-    return detail::findChild<LumfRepresentationNode>(node, std::to_string(index));
-}
-
-LumfVersion readVersionOr(
-    const LumfBaseNode& node, const std::string& datasetName, const LumfVersion& fallback)
-{
-    std::array<std::int32_t, 3> values {};
-    if (!node.hasData(datasetName) || !node.readIntData(datasetName, values.data(), values.size()))
-        return fallback;
-    return { values[0], values[1], values[2] };
 }
 
 } // namespace lumf

@@ -120,6 +120,37 @@ public:
     /// read-only file (logged), for a missing child or a failed deletion.
     bool removeChild(const std::string& name);
 
+    // --- names and links --------------------------------------------------------------
+    // Links are "link" datasets holding a path that may start with a path
+    // macro (see lumf/NodePaths.h). Resolution never says why it failed: a
+    // missing component, a ".." above the root or an unexpanded macro all give
+    // null. Reading a child on demand may throw "HDF5 call failed".
+
+    /// A collection (not an enumeration) whose children all have index names;
+    /// one without children counts.
+    bool isIndexedCollection() const;
+    /// The text of a link from this node to `target`: with `relative`, "."
+    /// and the path below this node when `target` lies under it; with
+    /// `useMacros`, the deepest ancestor of `target` that a macro stands for
+    /// gives the prefix; else the absolute path. Empty for a null target, a
+    /// target without a file, or the root.
+    std::string makeLinkPath(const LumfBaseNode* target, bool relative, bool useMacros) const;
+    /// True when dataset `name` holds one text and is typed "link"; `path` is
+    /// then its text, macros expanded with `expand`. Else `path` is emptied.
+    bool readLinkDataset(const char* name, std::string& path, bool expand) const;
+    /// The link's text, or `defaultPath` (expanded with `expand`) without one.
+    std::string readLinkPath(const char* name, bool expand, const std::string& defaultPath) const;
+    /// The node the link (or `defaultPath` without one) leads to, or null.
+    LumfBaseNode* getLinkedNode(const char* name, const std::string& defaultPath) const;
+    /// Macros expanded from this node, then an absolute path resolved from the
+    /// file's root and any other from this node; null when nothing is found.
+    LumfBaseNode* getNodeByLinkPath(const std::string& path) const;
+    /// A new, empty node of class `typeKey` under this node's name in its
+    /// parent; this node and its subtree are removed and deleted, so only the
+    /// result may be used. Null, with this node kept, for the root, a
+    /// read-only file or an unknown key.
+    LumfBaseNode* replaceWithNewType(const std::string& typeKey);
+
     // --- attributes and datasets ------------------------------------------------------
     // Everything is read from the file on each call; nothing is cached. Only
     // hard links count: a soft or external link is never followed. Every

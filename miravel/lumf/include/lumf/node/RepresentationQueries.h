@@ -54,11 +54,4 @@ bool hasOwningMaterialExampleSpectra(const LumfBaseNode& node);
 /// The parent when it is a regular node.
 LumfRegularNode* getParentRegularNode(const LumfBaseNode& node);
 
-/// The representation child of `node` named by the decimal `index`.
-LumfRepresentationNode* getRepresentationChild(const LumfBaseNode& node, std::size_t index);
-/// The three ints of a version dataset of `node` (half floats truncated), or
-/// (-1, -1, -1) without a readable one.
-LumfVersion readVersionOr(
-    const LumfBaseNode& node, const std::string& datasetName, const LumfVersion& fallback);
-
 } // namespace lumf
