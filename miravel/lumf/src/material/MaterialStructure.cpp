@@ -2,6 +2,7 @@
 
 #include "ChildAccess.h"
 
+#include <lumf/LumfFile.h>
 #include <lumf/NodePaths.h>
 #include <lumf/NodeVersions.h>
 #include <lumf/node/CollectionNodes.h>
@@ -285,6 +286,14 @@ LumfResourceCollectionNode* findEditInputResourcesNodeOf(const LumfBaseNode& nod
     const LumfMaterialNode* material = getMaterialNode(node);
     const LumfMiravelEditNode* edit = material ? material->findMiravelEditNode() : nullptr;
     return edit ? getEditInputResourcesNode(*edit) : nullptr;
+}
+
+LumfRepresentationNode* resolveLinkedRepresentation(const LumfBaseNode& node)
+{
+    std::string path = topRepresentationMacro;
+    if (!expandPathMacros(&node, path) || !node.getFile())
+        return nullptr;
+    return dynamic_cast<LumfRepresentationNode*>(node.getFile()->getNodeByPath(path));
 }
 
 LumfRepresentationNode* getRepresentationNodeOf(const LumfBaseNode& node)

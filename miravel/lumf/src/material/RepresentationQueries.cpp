@@ -88,9 +88,9 @@ std::wstring getRepresentationDescription(const LumfRepresentationNode& represen
     return representation.getDefaultDescription();
 }
 
-LumfRepresentationInfoNode* getRepresentationInfo(const LumfRepresentationNode& representation)
+LumfRepresentationInfoNode* getRepresentationInfo(const LumfBaseNode& representation)
 {
-    for (const LumfRepresentationNode* current = &representation; current;
+    for (const LumfBaseNode* current = &representation; current;
          current = current->findEnclosingRepresentationNode()) {
         if (auto* info
             = detail::findChild<LumfRepresentationInfoNode>(*current, representationInfoName))
@@ -174,6 +174,18 @@ LumfResourceOperatorNode* getHeightResourceOperator(const LumfRepresentationNode
     if (LumfResourceOperatorNode* own = heightOf(&representation))
         return own;
     return heightOf(getDiffuseModelOperand(representation));
+}
+
+LumfProcessingInfoNode* getProcessingInfo(const LumfBaseNode& node)
+{
+    if (auto* linked
+        = dynamic_cast<LumfProcessingInfoNode*>(node.getLinkedNode("ProcessingInfo", {})))
+        return linked;
+    const LumfRepresentationInfoNode* info = getRepresentationInfo(node);
+    const std::string name = info ? info->readStringData("RProcessingInfo", {}) : std::string();
+    const LumfMaterialNode* material = name.empty() ? nullptr : getOwningMaterial(node);
+    const auto* records = material ? getProcessingInfosNode(*material) : nullptr;
+    return records ? detail::findChild<LumfProcessingInfoNode>(*records, name) : nullptr;
 }
 
 LumfMaterialNode* getOwningMaterial(const LumfBaseNode& node)

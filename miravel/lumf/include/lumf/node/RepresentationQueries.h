@@ -26,7 +26,7 @@ RepresentationClass getTopRepresentationClass(const LumfBaseNode& node);
 std::wstring getRepresentationDescription(const LumfRepresentationNode& representation);
 /// The "com.orvane.MetaData" representation info of the representation or of
 /// the nearest enclosing one that has one.
-LumfRepresentationInfoNode* getRepresentationInfo(const LumfRepresentationNode& representation);
+LumfRepresentationInfoNode* getRepresentationInfo(const LumfBaseNode& representation);
 /// The resource-operator collection; with `create` a missing one is made as
 /// "com.orvane.Resources" (not on a read-only file).
 LumfCollectionNode<LumfResourceOperatorNode, LumfBaseNode>* getResourceCollection(
@@ -44,6 +44,10 @@ LumfDiffuseModelNode* getDiffuseModelOperand(const LumfRepresentationNode& repre
 /// The resource operator "Height" of the representation, else that of its
 /// diffuse model operand.
 LumfResourceOperatorNode* getHeightResourceOperator(const LumfRepresentationNode& representation);
+
+/// The processing record of `node`: its link "ProcessingInfo", else the one
+/// of its owning material named by the representation info's "RProcessingInfo".
+LumfProcessingInfoNode* getProcessingInfo(const LumfBaseNode& node);
 
 /// The nearest proper ancestor that is a material.
 LumfMaterialNode* getOwningMaterial(const LumfBaseNode& node);
