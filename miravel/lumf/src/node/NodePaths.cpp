@@ -117,7 +117,8 @@ bool expandPathMacros(const LumfBaseNode* node, std::string& path)
             return false;
         replaceAll(path, representationMacro, representation->getPath());
         const LumfRepresentationNode* top = representation;
-        while (const LumfRepresentationNode* outer = findEnclosingRepresentation(top))
+        while (const LumfRepresentationNode* outer
+            = LumfBaseNode::findEnclosingRepresentationNode(top))
             top = outer;
         replaceAll(path, topRepresentationMacro, top->getPath());
     }
@@ -130,7 +131,7 @@ std::string getTopRepresentationPath(const LumfBaseNode* node)
     return expandPathMacros(node, path) ? path : std::string();
 }
 
-LumfRepresentationNode* findEnclosingRepresentation(const LumfBaseNode* node)
+LumfRepresentationNode* LumfBaseNode::findEnclosingRepresentationNode(const LumfBaseNode* node)
 {
     return node ? findContextRepresentation(node->getParent()) : nullptr;
 }

@@ -152,7 +152,7 @@ bool setNodeVersion(LumfBaseNode& node, const LumfVersion& version, bool propaga
         return false;
     if (propagate) {
         // An enclosing representation is always at least as new as its parts.
-        if (LumfRepresentationNode* outer = findEnclosingRepresentation(owner))
+        if (LumfRepresentationNode* outer = LumfBaseNode::findEnclosingRepresentationNode(owner))
             return setNodeVersion(*outer, std::max(version, getNodeVersion(*outer)), true);
     }
     return true;

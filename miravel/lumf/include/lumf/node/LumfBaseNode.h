@@ -20,6 +20,7 @@
 namespace lumf {
 
 class LumfFile;
+class LumfRepresentationNode;
 class NodeChildren;
 
 /// One HDF5 group of an open material file, as an object of the class its
@@ -149,6 +150,8 @@ public:
     /// result may be used. Null, with this node kept, for the root, a
     /// read-only file or an unknown key.
     LumfBaseNode* replaceWithNewType(const std::string& typeKey);
+    /// The nearest representation strictly above `node`, or null.
+    static LumfRepresentationNode* findEnclosingRepresentationNode(const LumfBaseNode* node);
 
     // --- attributes and datasets ------------------------------------------------------
     // Everything is read from the file on each call; nothing is cached. Only
