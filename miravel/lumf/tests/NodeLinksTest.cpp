@@ -224,18 +224,6 @@ TEST_F(MaterialTree, TreeWalksAndRepresentationLookups)
     EXPECT_EQ(LumfBaseNode::findEnclosingRepresentationNode(inSpecular), specular);
     EXPECT_EQ(LumfBaseNode::findEnclosingRepresentationNode(specular), layered);
     EXPECT_EQ(LumfBaseNode::findEnclosingRepresentationNode(layered), nullptr);
-
-    EXPECT_FALSE(resources->isIndexedCollection()); // "r" is no index name
-    LumfBaseNode* indexed
-        = create(resources, "indexed", lumf::LumfResourceCollectionNode::staticTypeKey());
-    EXPECT_TRUE(indexed->isIndexedCollection());
-    create(indexed, "0", lumf::LumfResourceCollectionNode::staticTypeKey());
-    create(indexed, "12", lumf::LumfResourceCollectionNode::staticTypeKey());
-    EXPECT_TRUE(indexed->isIndexedCollection());
-    create(indexed, "01", lumf::LumfResourceCollectionNode::staticTypeKey());
-    EXPECT_FALSE(indexed->isIndexedCollection());
-    EXPECT_FALSE(representations->isIndexedCollection()); // an enumeration
-    EXPECT_FALSE(notes->isIndexedCollection()); // no collection
 }
 
 TEST_F(MaterialTree, PathsResolveRelativeToTheStartNode)

@@ -3,6 +3,7 @@
 #include <lumf/LumfFile.h>
 #include <lumf/NodeRegistry.h>
 #include <lumf/node/NodeHelpers.h>
+#include <lumf/node/NodeTreeEditing.h>
 #include <lumf/node/StoredString.h>
 
 #include "NodeChildren.h"
@@ -80,6 +81,25 @@ bool LumfBaseNode::removeChild(const std::string& name)
         child->release();
     }
     return true;
+}
+
+void LumfBaseNode::removeAllChildren()
+{
+    if (detail::refusedAsReadOnly(*this))
+        return;
+    for (const std::string& name : getChildNames())
+        removeChild(name);
+}
+
+bool removeNode(LumfBaseNode* node)
+{
+    LumfBaseNode* parent = node ? node->getParent() : nullptr;
+    if (!parent)
+        return false;
+    const bool removed = parent->removeChild(node->getName());
+    if (removed && parent->isEnumeration())
+        parent->renumberChildren();
+    return removed;
 }
 
 } // namespace lumf

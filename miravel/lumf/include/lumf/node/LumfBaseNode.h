@@ -126,9 +126,6 @@ public:
     // missing component, a ".." above the root or an unexpanded macro all give
     // null. Reading a child on demand may throw "HDF5 call failed".
 
-    /// A collection (not an enumeration) whose children all have index names;
-    /// one without children counts.
-    bool isIndexedCollection() const;
     /// The text of a link from this node to `target`: with `relative`, "."
     /// and the path below this node when `target` lies under it; with
     /// `useMacros`, the deepest ancestor of `target` that a macro stands for
@@ -152,6 +149,46 @@ public:
     LumfBaseNode* replaceWithNewType(const std::string& typeKey);
     /// The nearest representation strictly above `node`, or null.
     static LumfRepresentationNode* findEnclosingRepresentationNode(const LumfBaseNode* node);
+
+    // --- editing ----------------------------------------------------------------------
+    // Enumerations keep their children named "0", "1", ... without gaps; the
+    // free functions of <lumf/node/NodeTreeEditing.h> restore that after a
+    // removal or a move, these members leave it to their caller. Refusals on
+    // read-only files log a warning on the "Lumf" channel and change nothing.
+
+    /// Removes every child, in name order; does not renumber. Logs the
+    /// read-only warning and does nothing on a read-only file.
+    void removeAllChildren();
+    /// Moves the child `childName` under `target` as `targetName` (empty:
+    /// keeps its name, or appends as the next index in an enumeration). The
+    /// node object survives with its new name and parent. Null when target
+    /// is null, its file is read-only ("Target file is read-only. Nothing
+    /// moved."), there is no such child ("No child with name '<name>' found!
+    /// Nothing moved."), an enumeration target refuses the name (an index
+    /// name above the next index unless `allowAnyIndex`, any other name
+    /// always), the name is taken and `overwrite` is off, or the link cannot
+    /// move ("Moving failed!": also for a target in another file, below the
+    /// child itself or overwriting a group that holds this node, refused
+    /// before anything changes). Throws
+    /// std::out_of_range for an index name beyond 64 bits.
+    LumfBaseNode* moveChild(const std::string& childName, LumfBaseNode* target,
+        const std::string& targetName, bool overwrite, bool allowAnyIndex);
+    /// Renames the children of an enumeration or indexed collection to "0",
+    /// "1", ... in numeric order. False, with nothing moved, on any other
+    /// node or when a child's name is not an index name; false at the first
+    /// failing move.
+    bool renumberChildren();
+    /// True for a collection whose children all carry index names (also
+    /// when it has none); false for enumerations and every other node.
+    bool isIndexedCollection() const;
+    /// Renames and drops index-named children so that the new child "k" is
+    /// the old child "order[k]"; children not listed are removed. False with
+    /// nothing changed for an order with repeated entries, in an enumeration
+    /// for an entry without child, on a node that is neither an enumeration
+    /// nor an indexed collection, and on a read-only file unless the order
+    /// changes nothing. Child names that are not numbers throw std::stoi's
+    /// std::invalid_argument or std::out_of_range.
+    bool reorderIndexedChildren(const std::vector<std::size_t>& order);
 
     // --- attributes and datasets ------------------------------------------------------
     // Everything is read from the file on each call; nothing is cached. Only
