@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <string>
 
 namespace lumf::test {
@@ -30,6 +31,24 @@ inline std::string fileBytes(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
+}
+
+/// The three root attributes "lumf.version.*" as `h5dump -A` prints them,
+/// "?" for each one missing.
+inline std::string dumpedVersion(
+    const std::filesystem::path& file, const MIRAVEL::utils::test::ScratchFolder& scratch)
+{
+    const std::string dump = MIRAVEL::utils::test::capture(
+        "h5dump -A " + MIRAVEL::utils::test::quoted(file), scratch.path());
+    std::string version;
+    for (const char* part : { "major", "minor", "revision" }) {
+        const std::regex pattern(std::string("ATTRIBUTE \"lumf\\.version\\.") + part
+            + "\"[^}]*H5T_STD_I32LE[^}]*DATA \\{\\s*\\(0\\): (-?[0-9]+)");
+        std::smatch match;
+        version += (version.empty() ? "" : ".")
+            + (std::regex_search(dump, match, pattern) ? match[1].str() : "?");
+    }
+    return version;
 }
 
 } // namespace lumf::test

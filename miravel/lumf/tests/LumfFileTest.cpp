@@ -8,35 +8,14 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
-
 using lumf::LumfFile;
 using lumf::LumfVersion;
 using lumf::test::copyFixture;
 using lumf::test::coreFixture;
+using lumf::test::dumpedVersion;
 using lumf::test::LogCapture;
 using MIRAVEL::utils::test::ScratchFolder;
 using Severity = base::logging::Severity;
-
-namespace {
-
-/// The three version attributes as `h5dump -A` prints them.
-std::string dumpedVersion(const std::filesystem::path& file, const ScratchFolder& scratch)
-{
-    const std::string dump = MIRAVEL::utils::test::capture(
-        "h5dump -A " + MIRAVEL::utils::test::quoted(file), scratch.path());
-    std::string version;
-    for (const char* part : { "major", "minor", "revision" }) {
-        const std::regex pattern(std::string("ATTRIBUTE \"lumf\\.version\\.") + part
-            + "\"[^}]*H5T_STD_I32LE[^}]*DATA \\{\\s*\\(0\\): (-?[0-9]+)");
-        std::smatch match;
-        version += (version.empty() ? "" : ".")
-            + (std::regex_search(dump, match, pattern) ? match[1].str() : "?");
-    }
-    return version;
-}
-
-} // namespace
 
 TEST(LumfFile, ANewWritableFileIsOpenAndStamped100)
 {

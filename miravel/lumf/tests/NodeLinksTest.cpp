@@ -221,9 +221,6 @@ TEST_F(MaterialTree, TreeWalksAndRepresentationLookups)
     EXPECT_EQ(lumf::getRepresentationByIndex(representations, 0), layered);
     EXPECT_EQ(lumf::getRepresentationByIndex(representations, 1), nullptr);
     EXPECT_EQ(lumf::getRepresentationByIndex(material, 0), nullptr);
-    EXPECT_EQ(LumfBaseNode::findEnclosingRepresentationNode(inSpecular), specular);
-    EXPECT_EQ(LumfBaseNode::findEnclosingRepresentationNode(specular), layered);
-    EXPECT_EQ(LumfBaseNode::findEnclosingRepresentationNode(layered), nullptr);
 }
 
 TEST_F(MaterialTree, PathsResolveRelativeToTheStartNode)

@@ -133,6 +133,20 @@ public:
         const std::string& key, const boost::shared_ptr<ColorSpecCacheEntry>& entry);
     void removeCachedColorSpec(const std::string& key);
 
+    // --- materials and versions -----------------------------------------------------
+    /// Stamps the version needed to read the least demanding representation
+    /// among the materials: never below 1.0.0, and at least 1.1.0 once some
+    /// material's first representation is newer than 1.0.0. Refused and logged
+    /// on a read-only file.
+    void updateVersion();
+    /// Representation `index` of the material of that name, or null.
+    LumfRepresentationNode* getRepresentation(
+        const std::string& materialName, std::size_t index) const;
+    /// The file-level resource collection of the file of `node`; null for a
+    /// null node or one without a file.
+    static LumfResourceCollectionNode* getResourcesNodeFor(const LumfBaseNode* node, bool create);
+    static LumfResourceCollectionNode* findResourcesNodeFor(const LumfBaseNode* node);
+
 private:
     struct RootDeleter {
         void operator()(LumfBaseNode* node) const;

@@ -28,7 +28,12 @@ template <class E, class B> class LumfEnumerationNode : public B {
 // that of their base instance, and are registered instead of it.
 
 class LumfMiravelToolCollectionNode final
-    : public LumfCollectionNode<LumfMiravelToolNode, LumfBaseNode> { };
+    : public LumfCollectionNode<LumfMiravelToolNode, LumfBaseNode> {
+public:
+    /// The child "miravel.edit" when it is an edit node; made on request
+    /// (replacing a child of another class), never on a read-only file.
+    LumfMiravelEditNode* getEditNode(bool create);
+};
 
 class LumfPresetCollectionNode final : public LumfCollectionNode<LumfPresetNode, LumfBaseNode> { };
 

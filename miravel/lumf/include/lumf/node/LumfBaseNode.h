@@ -6,6 +6,7 @@
 // attributes and datasets
 #include <lumf/node/DataTable.h>
 #include <lumf/node/DataType.h>
+#include <lumf/node/NodeClassesFwd.h>
 #include <lumf/node/NodeHelpers.h>
 #include <lumf/node/StoredString.h>
 #include <lumf/node/Timestamp.h>
@@ -147,8 +148,6 @@ public:
     /// result may be used. Null, with this node kept, for the root, a
     /// read-only file or an unknown key.
     LumfBaseNode* replaceWithNewType(const std::string& typeKey);
-    /// The nearest representation strictly above `node`, or null.
-    static LumfRepresentationNode* findEnclosingRepresentationNode(const LumfBaseNode* node);
 
     // --- editing ----------------------------------------------------------------------
     // Enumerations keep their children named "0", "1", ... without gaps; the
@@ -305,6 +304,18 @@ public:
     void writeLink(const std::string& name, const std::string& path);
     /// Deletes the dataset of that name; other links stay.
     void removeData(const std::string& name);
+
+    // --- material structure -----------------------------------------------------------
+    /// The nearest proper ancestor that is a representation, or null.
+    LumfRepresentationNode* findEnclosingRepresentationNode() const;
+    /// The representation's resource-operator collection "com.orvane.Resources"
+    /// (older files: "com.orvane.Sources"), or null; never creates.
+    LumfCollectionNode<LumfResourceOperatorNode, LumfBaseNode>* getResourcesChild() const;
+    /// Writes three native 32-bit ints as a one-dimensional dataset (replacing
+    /// one of that name) without a special data type; refused and logged on a
+    /// read-only file.
+    void writeInt3Data(
+        const char* name, std::int32_t first, std::int32_t second, std::int32_t third);
 
 protected:
     friend class NodeTreeReader;

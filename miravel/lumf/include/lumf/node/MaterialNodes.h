@@ -1,6 +1,10 @@
 #pragma once
 
 #include <lumf/node/LumfRegularNode.h>
+#include <lumf/node/NodeClassesFwd.h>
+
+#include <cstdint>
+#include <vector>
 
 // Metadata, material, edit, preset and preview nodes. Like every node class
 // they add no data: see LumfBaseNode for ownership and threads.
@@ -28,10 +32,40 @@ class LumfRepresentationInfoNode final : public LumfMetaDataNode {
     LUMF_NODE_TYPE_KEY()
 };
 
-/// One material of the file, key "com.orvane.Material".
+/// One material of the file, key "com.orvane.Material": its representations,
+/// resources, measurements, metadata and edit data are fixed children. The
+/// accessors accept a child only of the expected class; with `create` a
+/// missing one is made, replacing a child of that name and another class,
+/// never on a read-only file (null there).
 class LumfMaterialNode final : public LumfRegularNode {
     LUMF_NODE_TYPE_KEY()
     static const std::string& typeName() { return staticTypeKey(); }
+
+    using RepresentationsNode = LumfEnumerationNode<LumfRepresentationNode, LumfBaseNode>;
+    using MeasurementsNode = LumfEnumerationNode<LumfMeasurementNode, LumfBaseNode>;
+    using MetaDataCollectionNode = LumfCollectionNode<LumfMetaDataNode, LumfBaseNode>;
+
+    RepresentationsNode* getRepresentationsNode(bool create);
+    /// Representation indices, preferred first: the stored
+    /// "IndexOfPreferredRepresentation" moves to the front when it names
+    /// another index than 0; without it (or negative) highest version first,
+    /// equal versions in index order.
+    std::vector<std::uint64_t> getRepresentationList() const;
+    /// The first representation of that list whose version is from 0.1.0 up
+    /// to the current version; null when none is.
+    LumfRepresentationNode* getPreferredRepresentation() const;
+    /// Stores `index`; a negative one removes the dataset.
+    void setIndexOfPreferredRepresentation(std::int32_t index);
+
+    LumfResourceCollectionNode* getResourcesNodeCreating(bool create);
+    LumfResourceCollectionNode* getResourcesNode() const;
+    MeasurementsNode* getMeasurementsNode() const;
+    MetaDataCollectionNode* getMetaDataNode() const;
+    LumfSpectrumArrayNode* getExampleReflectanceSpectra(bool create);
+    LumfMiravelToolCollectionNode* getMiravelToolsNode(bool create);
+    /// "miravel.edit" inside the tool collection, each level made on request.
+    LumfMiravelEditNode* getMiravelEditNode(bool create);
+    LumfMiravelEditNode* findMiravelEditNode() const;
 };
 
 /// A tool's record in a material; element key "com.orvane.MiravelTool" only.
@@ -39,9 +73,14 @@ class LumfMiravelToolNode : public LumfRegularNode {
     LUMF_ELEMENT_TYPE_KEY()
 };
 
-/// Key "com.orvane.MiravelEdit".
+/// Key "com.orvane.MiravelEdit": the edit of a material. The edit under way
+/// is its regular child "EditInProgress", whose resource collection
+/// "InputResources" holds what the edit works on; both made on request as the
+/// material's accessors do.
 class LumfMiravelEditNode final : public LumfMiravelToolNode {
     LUMF_NODE_TYPE_KEY()
+    LumfRegularNode* getEditInProgressNode(bool create);
+    LumfResourceCollectionNode* getEditInputResources(bool create);
 };
 
 /// Key "com.orvane.Preset".

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <lumf/LumfVersion.h>
+#include <lumf/RepresentationClass.h>
+#include <lumf/node/NodeClassesFwd.h>
+
+#include <string>
+
+// Questions every representation answers, read from the file on each call.
+// Node arguments are borrowed and never null; results are borrowed nodes of
+// the same tree, null when absent. A missing dataset, child or operand is
+// never an error: the answers fall back to unset, empty, 0 or null.
+
+namespace lumf {
+
+/// The stored "RepresentationClass" ("CPA2" meaning CarPaint2; empty meaning
+/// unset); without one the enclosing representation's class when `askParent`
+/// and set, else the class default, else the text after the type key's last '.'.
+RepresentationClass getRepresentationClass(
+    const LumfRepresentationNode& representation, bool askParent);
+/// The class of the outermost representation above `node`, or of the last
+/// operand of the first layering operator inside it when that one is set.
+/// Unset when the walk up ends at a node that is no representation.
+RepresentationClass getTopRepresentationClass(const LumfBaseNode& node);
+/// The stored "RepresentationDescription" (also when empty), else the class default.
+std::wstring getRepresentationDescription(const LumfRepresentationNode& representation);
+/// The "com.orvane.MetaData" representation info of the representation or of
+/// the nearest enclosing one that has one.
+LumfRepresentationInfoNode* getRepresentationInfo(const LumfRepresentationNode& representation);
+/// The resource-operator collection; with `create` a missing one is made as
+/// "com.orvane.Resources" (not on a read-only file).
+LumfCollectionNode<LumfResourceOperatorNode, LumfBaseNode>* getResourceCollection(
+    LumfBaseNode& node, bool create);
+
+/// The child "com.orvane.Operands" when it is an enumeration of representations.
+LumfEnumerationNode<LumfRepresentationNode, LumfBaseNode>* getOperandsNode(
+    const LumfBaseNode& node);
+/// The first layering operator below `node` (not `node` itself), depth first,
+/// children in name order, each child before its own subtree.
+LumfLayeringOperatorNode* findFirstLayeringOperator(const LumfBaseNode& node);
+/// The operand of lowest index that is a diffuse model.
+LumfDiffuseModelNode* getDiffuseModelOperand(const LumfRepresentationNode& representation);
+
+/// The resource operator "Height" of the representation, else that of its
+/// diffuse model operand.
+LumfResourceOperatorNode* getHeightResourceOperator(const LumfRepresentationNode& representation);
+
+/// The nearest proper ancestor that is a material.
+LumfMaterialNode* getOwningMaterial(const LumfBaseNode& node);
+/// The owning material's "com.orvane.Resources", made on request; null
+/// outside a material.
+LumfResourceCollectionNode* getOwningMaterialResources(const LumfBaseNode& node, bool create);
+bool hasOwningMaterialExampleSpectra(const LumfBaseNode& node);
+/// The parent when it is a regular node.
+LumfRegularNode* getParentRegularNode(const LumfBaseNode& node);
+
+/// The representation child of `node` named by the decimal `index`.
+LumfRepresentationNode* getRepresentationChild(const LumfBaseNode& node, std::size_t index);
+/// The three ints of a version dataset of `node` (half floats truncated), or
+/// (-1, -1, -1) without a readable one.
+LumfVersion readVersionOr(
+    const LumfBaseNode& node, const std::string& datasetName, const LumfVersion& fallback);
+
+} // namespace lumf

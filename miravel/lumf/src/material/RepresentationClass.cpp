@@ -1,0 +1,3 @@
+#include <lumf/RepresentationClass.h>
+
+template class ov::SmartEnum<RepresentationClassBase>;
