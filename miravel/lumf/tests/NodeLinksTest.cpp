@@ -221,6 +221,18 @@ TEST_F(MaterialTree, TreeWalksAndRepresentationLookups)
     EXPECT_EQ(lumf::getRepresentationByIndex(representations, 0), layered);
     EXPECT_EQ(lumf::getRepresentationByIndex(representations, 1), nullptr);
     EXPECT_EQ(lumf::getRepresentationByIndex(material, 0), nullptr);
+
+    const std::string collection = lumf::LumfResourceCollectionNode::staticTypeKey();
+    EXPECT_FALSE(resources->isIndexedCollection()); // "r" is no index name
+    LumfBaseNode* indexed = create(resources, "indexed", collection);
+    EXPECT_TRUE(indexed->isIndexedCollection());
+    create(indexed, "0", collection);
+    create(indexed, "12", collection);
+    EXPECT_TRUE(indexed->isIndexedCollection());
+    create(indexed, "01", collection);
+    EXPECT_FALSE(indexed->isIndexedCollection());
+    EXPECT_FALSE(representations->isIndexedCollection()); // an enumeration
+    EXPECT_FALSE(notes->isIndexedCollection()); // no collection
 }
 
 TEST_F(MaterialTree, PathsResolveRelativeToTheStartNode)

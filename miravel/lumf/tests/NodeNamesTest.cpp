@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <vector>
 
 TEST(NodeNames, InvalidCharactersAndSequencesAreEscaped)
@@ -57,10 +58,24 @@ TEST(NodeNames, PlainAndMalformedNamesStillDisplay)
     EXPECT_EQ(lumf::decodeNodeName("<U+0041?>"), L"A\ufffd");
 }
 
-TEST(NodeNames, DecimalTexts)
+TEST(NodeNames, IndexNames)
 {
+    for (const char* name : { "0", "1", "10", "4294967296" })
+        EXPECT_TRUE(lumf::isIndexName(name)) << name;
+    for (const char* name : { "", "00", "01", "1a", "+1", "-1", " 1", "1 " })
+        EXPECT_FALSE(lumf::isIndexName(name)) << name;
     EXPECT_EQ(lumf::toDecimalString(-12), "-12");
     EXPECT_EQ(lumf::toDecimalString(std::size_t { 18446744073709551615u }), "18446744073709551615");
+}
+
+TEST(NodeNames, UniqueNamesCountUpFromOne)
+{
+    const std::vector<std::string> list { "Resource", "Resource_1", "Resource_3" };
+    const std::set<std::string> set(list.begin(), list.end());
+    EXPECT_EQ(lumf::makeUniqueName("Resource", list, "_"), "Resource_2");
+    EXPECT_EQ(lumf::makeUniqueName("Resource", set, "_"), "Resource_2");
+    EXPECT_EQ(lumf::makeUniqueName("Other", list, "_"), "Other");
+    EXPECT_EQ(lumf::makeUniqueName("Resource", set, " "), "Resource 1");
 }
 
 TEST(NodeNames, SplittingPathsDropsEmptyComponents)

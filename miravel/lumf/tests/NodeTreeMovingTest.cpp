@@ -180,6 +180,13 @@ TEST(NodeTreeEditing, MoveNodeByPathBuildsTheTargetChainAndPrunesTheSource)
             file.getNodeByPath("indexed")->getTypeKey());
         EXPECT_EQ(src->getNumChildren(), 0u); // A and B were left empty
         EXPECT_EQ(file.getNodeByPath("src"), src);
+
+        // Out of an enumeration into a new one: both stay numbered.
+        LumfBaseNode* first = file.getNodeByPath("enum/0");
+        EXPECT_EQ(lumf::moveNodeByPath(file.getRootNode(), "enum/0", dst, "", false), first);
+        EXPECT_EQ(first->getPath(), "/dst/enum/0");
+        EXPECT_TRUE(file.getNodeByPath("dst/enum")->isEnumeration());
+        EXPECT_EQ(childOrigins(file.getNodeByPath("enum")), (Names { "0:1", "1:2" }));
     }
     LumfFile file(path.string(), false, false, false);
     EXPECT_NE(file.getNodeByPath("dst/A/B/C/wasC"), nullptr);

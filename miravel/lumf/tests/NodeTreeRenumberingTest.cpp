@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
 #include <stdexcept>
 
 using lumf::LumfBaseNode;
@@ -96,24 +95,13 @@ TEST(NodeTreeEditing, RemoveAllChildrenEmptiesTheGroup)
     EXPECT_NE(file.getNodeByPath("enum"), nullptr);
 }
 
-TEST(NodeTreeEditing, IndexNamesAndUniqueNames)
+TEST(NodeTreeEditing, IndexNamesReadAsUnsignedNumbers)
 {
-    for (const std::string name : { "0", "7", "10", "18446744073709551616" })
-        EXPECT_TRUE(lumf::isIndexName(name)) << name;
-    for (const std::string name : { "", "00", "01", "1a", "+1", "-1", " 1", "x" })
-        EXPECT_FALSE(lumf::isIndexName(name)) << name;
-
     EXPECT_EQ(lumf::parseUnsignedNumber("0"), 0u);
     EXPECT_EQ(lumf::parseUnsignedNumber("18446744073709551615"), 18446744073709551615u);
     EXPECT_THROW(lumf::parseUnsignedNumber("18446744073709551616"), std::out_of_range);
-    EXPECT_THROW(lumf::parseUnsignedNumber("1a"), std::invalid_argument);
-    EXPECT_THROW(lumf::parseUnsignedNumber(""), std::invalid_argument);
-
-    const Names names { "Resource", "Resource_1", "Other" };
-    EXPECT_EQ(lumf::makeUniqueName("Resource", names, "_"), "Resource_2");
-    EXPECT_EQ(lumf::makeUniqueName("Free", names, "_"), "Free");
-    EXPECT_EQ(lumf::makeUniqueName("Other", std::set<std::string>(names.begin(), names.end()), "/"),
-        "Other/1");
+    for (const std::string text : { "", "1a", "+1", "-1", " 1" })
+        EXPECT_THROW(lumf::parseUnsignedNumber(text), std::invalid_argument) << text;
 }
 
 TEST(NodeTreeEditing, TypedChildrenAreCreatedOnlyForTheirOwnClass)

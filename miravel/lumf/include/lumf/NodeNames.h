@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,13 @@ std::string makeValidNodeName(const std::wstring& name);
 /// Windows-1252, so plain Latin-1 names show sensibly too.
 std::wstring decodeNodeName(const std::string& name);
 
+/// `base` when it is not among `names`, else the first of base + separator
+/// + "1", "2", ... that is not.
+std::string makeUniqueName(
+    const std::string& base, const std::vector<std::string>& names, const std::string& separator);
+std::string makeUniqueName(
+    const std::string& base, const std::set<std::string>& names, const std::string& separator);
+
 /// Clears `components` and fills it with the non-empty components of
 /// `path`, split at "/" and "\\".
 void splitNodePath(const std::string& path, std::vector<std::string>& components);
@@ -26,7 +34,8 @@ void splitNodePath(const std::string& path, std::vector<std::string>& components
 std::string toDecimalString(int value);
 std::string toDecimalString(std::size_t value);
 
-// Index names and unique names: see lumf/node/NodeTreeEditing.h.
+/// A non-empty run of decimal digits without a leading zero, or "0".
+bool isIndexName(const std::string& name);
 
 /// The text in Windows-1252, or nothing when a character has no byte there.
 std::optional<std::string> toWindows1252(const std::wstring& text);

@@ -15,6 +15,19 @@ bool isSeparator(char c)
     return c == '/' || c == '\\';
 }
 
+template <class Contains>
+std::string firstFreeName(
+    const std::string& base, const std::string& separator, const Contains& contains)
+{
+    if (!contains(base))
+        return base;
+    for (std::size_t n = 1;; ++n) {
+        std::string candidate = base + separator + toDecimalString(n);
+        if (!contains(candidate))
+            return candidate;
+    }
+}
+
 } // namespace
 
 std::string makeValidNodeName(const std::wstring& name)
@@ -26,6 +39,21 @@ std::string makeValidNodeName(const std::wstring& name)
 std::wstring decodeNodeName(const std::string& name)
 {
     return MIRAVEL::utils::decodeEscapedString(name);
+}
+
+std::string makeUniqueName(
+    const std::string& base, const std::vector<std::string>& names, const std::string& separator)
+{
+    return firstFreeName(base, separator, [&names](const std::string& candidate) {
+        return std::find(names.begin(), names.end(), candidate) != names.end();
+    });
+}
+
+std::string makeUniqueName(
+    const std::string& base, const std::set<std::string>& names, const std::string& separator)
+{
+    return firstFreeName(base, separator,
+        [&names](const std::string& candidate) { return names.count(candidate) != 0; });
 }
 
 void splitNodePath(const std::string& path, std::vector<std::string>& components)
@@ -51,6 +79,13 @@ std::string toDecimalString(int value)
 std::string toDecimalString(std::size_t value)
 {
     return std::to_string(value);
+}
+
+bool isIndexName(const std::string& name)
+{
+    if (name.empty() || (name.size() > 1 && name.front() == '0'))
+        return false;
+    return std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 std::optional<std::string> toWindows1252(const std::wstring& text)

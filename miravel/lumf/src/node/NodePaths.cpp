@@ -186,6 +186,17 @@ LumfBaseNode* LumfBaseNode::resolvePath(LumfBaseNode* node, const std::string& p
     return nullptr;
 }
 
+bool LumfBaseNode::isIndexedCollection() const
+{
+    if (!isCollection() || isEnumeration())
+        return false;
+    for (const std::string& name : getChildNames()) {
+        if (!isIndexName(name))
+            return false;
+    }
+    return true;
+}
+
 std::string LumfBaseNode::makeLinkPath(
     const LumfBaseNode* target, bool relative, bool useMacros) const
 {

@@ -2,6 +2,7 @@
 #include <lumf/node/NodeTreeEditing.h>
 
 #include <lumf/LumfLogger.h>
+#include <lumf/NodeNames.h>
 
 #include <ov/base/StringConversion.h>
 
@@ -29,25 +30,6 @@ std::wstring refusedIndexName(
         return L"Index '" + ov::latin1_to_wstring(targetName)
             + L"' would leave a gap in the target enumeration. Nothing moved.";
     return {};
-}
-
-/// The non-empty components of a path split at slashes and backslashes.
-std::vector<std::string> pathComponents(const std::string& path)
-{
-    std::vector<std::string> components;
-    std::string current;
-    for (const char c : path) {
-        if (c == '/' || c == '\\') {
-            if (!current.empty())
-                components.push_back(std::move(current));
-            current.clear();
-        } else {
-            current += c;
-        }
-    }
-    if (!current.empty())
-        components.push_back(std::move(current));
-    return components;
 }
 
 void renumberIfEnumeration(LumfBaseNode* node)
@@ -156,7 +138,8 @@ LumfBaseNode* moveNodeByPath(LumfBaseNode* sourceRoot, const std::string& path,
 {
     if (!sourceRoot || !targetRoot || sourceRoot->isFileReadOnly() || targetRoot->isFileReadOnly())
         return nullptr;
-    const std::vector<std::string> components = pathComponents(path);
+    std::vector<std::string> components;
+    splitNodePath(path, components);
     if (components.empty())
         return nullptr;
     std::vector<LumfBaseNode*> sourceChain { sourceRoot };

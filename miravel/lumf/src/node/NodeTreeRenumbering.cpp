@@ -1,3 +1,4 @@
+#include <lumf/NodeNames.h>
 #include <lumf/node/LumfBaseNode.h>
 #include <lumf/node/NodeTreeEditing.h>
 
@@ -24,14 +25,6 @@ bool hasRepeatedEntries(const std::vector<std::size_t>& order)
 }
 
 } // namespace
-
-bool LumfBaseNode::isIndexedCollection() const
-{
-    if (!isCollection() || isEnumeration())
-        return false;
-    const std::vector<std::string> names = getChildNames();
-    return std::all_of(names.begin(), names.end(), isIndexName);
-}
 
 bool LumfBaseNode::renumberChildren()
 {

@@ -127,6 +127,9 @@ public:
     // missing component, a ".." above the root or an unexpanded macro all give
     // null. Reading a child on demand may throw "HDF5 call failed".
 
+    /// A collection (not an enumeration) whose children all have index names;
+    /// one without children counts.
+    bool isIndexedCollection() const;
     /// The text of a link from this node to `target`: with `relative`, "."
     /// and the path below this node when `target` lies under it; with
     /// `useMacros`, the deepest ancestor of `target` that a macro stands for
@@ -177,9 +180,6 @@ public:
     /// node or when a child's name is not an index name; false at the first
     /// failing move.
     bool renumberChildren();
-    /// True for a collection whose children all carry index names (also
-    /// when it has none); false for enumerations and every other node.
-    bool isIndexedCollection() const;
     /// Renames and drops index-named children so that the new child "k" is
     /// the old child "order[k]"; children not listed are removed. False with
     /// nothing changed for an order with repeated entries, in an enumeration

@@ -5,9 +5,7 @@
 
 #include <cstdint>
 #include <memory>
-#include <set>
 #include <string>
-#include <vector>
 
 namespace lumf {
 
@@ -35,20 +33,10 @@ LumfBaseNode* moveNode(
 LumfBaseNode* moveNodeByPath(LumfBaseNode* sourceRoot, const std::string& path,
     LumfBaseNode* targetRoot, const std::string& targetName, bool overwrite);
 
-/// True for "0" and for decimal digits without a leading zero.
-bool isIndexName(const std::string& name);
-
 /// The value of an index name's digits. Throws std::invalid_argument
 /// ("failed to interpret ... as a number of type ...") for a text that is not
 /// all digits and std::out_of_range for a value beyond 64 bits.
 std::uint64_t parseUnsignedNumber(const std::string& text);
-
-/// `base` when it is not among `names`, else the first of base + separator +
-/// "1", "2", ... that is not.
-std::string makeUniqueName(
-    const std::string& base, const std::vector<std::string>& names, const std::string& separator);
-std::string makeUniqueName(
-    const std::string& base, const std::set<std::string>& names, const std::string& separator);
 
 /// True when the registry makes a node of class Node for `typeKey`; the
 /// trial node is deleted at once.
