@@ -3,6 +3,7 @@
 
 #include <lumf/node/ColorSpecNodes.h>
 #include <lumf/node/MaterialStructure.h>
+#include <lumf/node/RepresentationQueries.h>
 #include <lumf/node/ResourceNodes.h>
 
 #include <gtest/gtest.h>
@@ -253,4 +254,50 @@ TEST(Material, WaysFromANodeToItsMaterialAndRepresentation)
     const std::uint64_t two = 2;
     spectra->writeData("Data", values, H5T_NATIVE_FLOAT, sizeof(float), 1, &two);
     EXPECT_TRUE(lumf::hasExampleReflectanceSpectra(*material));
+}
+
+TEST(Material, ReadsWhatAnotherWriterStored)
+{
+    UTILS_REQUIRE_PROGRAM("h5dump");
+    ScratchFolder scratch;
+    const auto path = scratch / "material.lumf";
+    std::filesystem::copy_file(LUMF_MATERIAL_FIXTURE, path);
+    {
+        LumfFile file(path.string(), false, true, false);
+        ASSERT_TRUE(file.isOpen());
+        LumfMaterialNode* m = file.getMaterial("m");
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(m->getRepresentationList(), (std::vector<std::uint64_t> { 0, 2, 1 }));
+        EXPECT_EQ(m->getPreferredRepresentation(), file.getRepresentation("m", 2));
+        EXPECT_EQ(lumf::getMinimumRepresentationVersion(*m), (LumfVersion { 1, 1, 0 }));
+
+        const auto classOf = [&](const char* material, std::size_t index, bool askParent) {
+            return lumf::getRepresentationClass(
+                *file.getRepresentation(material, index), askParent);
+        };
+        EXPECT_EQ(classOf("m", 0, false), lumf::RepresentationClass::CarPaint2);
+        EXPECT_EQ(classOf("m", 1, false), lumf::RepresentationClass::SVBRDF);
+        EXPECT_EQ(classOf("m", 2, false).wstring(), L"cpa2");
+        EXPECT_TRUE(classOf("m", 2, false).isSetButUnknown());
+        EXPECT_EQ(classOf("n", 0, false), lumf::RepresentationClass::CarPaint);
+        EXPECT_FALSE(classOf("n", 1, false).isSet());
+        EXPECT_FALSE(lumf::hasLayeredRepresentation(*m)); // its layered one says "cpa2"
+
+        LumfBaseNode* ggx = file.getNodeByPath(
+            "com.orvane.Materials/m/com.orvane.Representations/1/com.orvane.Operands/0");
+        auto* model = dynamic_cast<LumfRepresentationNode*>(ggx);
+        ASSERT_NE(model, nullptr);
+        EXPECT_EQ(lumf::getRepresentationClass(*model, true), lumf::RepresentationClass::SVBRDF);
+        EXPECT_EQ(lumf::getRepresentationClass(*model, false).wstring(), L"GGXSpecularModel");
+
+        LumfMaterialNode* n = file.getMaterial("n");
+        EXPECT_EQ(n->getRepresentationList(), (std::vector<std::uint64_t> { 1, 0 }));
+        EXPECT_EQ(n->getPreferredRepresentation(), file.getRepresentation("n", 1));
+    }
+    {
+        LumfFile file(path.string(), false, false, false);
+        file.updateVersion();
+    }
+    // m needs 1.1.0 at least, n 1.3.0; the least demanding wins.
+    EXPECT_EQ(dumpedVersion(path, scratch), "1.1.0");
 }

@@ -259,3 +259,37 @@ TEST(Representation, HeightOperatorOfTheRepresentationElseOfItsDiffuseModel)
     LumfBaseNode* ownHeight = own->createChild("Height", lookup, true);
     EXPECT_EQ(lumf::getHeightResourceOperator(*svbrdf), ownHeight);
 }
+
+TEST(Representation, ProcessingInfoByLinkElseByNameInTheMaterial)
+{
+    MaterialFile f;
+    LumfRepresentationNode* svbrdf = f.add("com.orvane.Svbrdf");
+    LumfRepresentationNode* diffuse = addOperand(*svbrdf, 0, "com.orvane.LambertDiffuseModel");
+    EXPECT_EQ(lumf::getProcessingInfo(*diffuse), nullptr);
+    using Records = lumf::LumfCollectionNode<lumf::LumfProcessingInfoNode, LumfBaseNode>;
+    LumfBaseNode* records
+        = f.material->createChild("com.orvane.ProcessingInfos", Records::staticTypeKey(), false);
+    LumfBaseNode* fit = records->createChild("fit", "com.orvane.ProcessingInfo", false);
+    LumfBaseNode* scan = records->createChild("scan", "com.orvane.ProcessingInfo", false);
+    ASSERT_NE(scan, nullptr);
+    LumfBaseNode* info
+        = svbrdf->createChild("com.orvane.MetaData", "com.orvane.RepresentationInfo", false);
+    info->writeNarrowStringData("RProcessingInfo", "fit");
+    EXPECT_EQ(lumf::getProcessingInfo(*diffuse), fit);
+    diffuse->writeLink("ProcessingInfo", scan->getPath());
+    EXPECT_EQ(lumf::getProcessingInfo(*diffuse), scan);
+    // A link to something else falls back to the name.
+    diffuse->writeLink("ProcessingInfo", svbrdf->getPath());
+    EXPECT_EQ(lumf::getProcessingInfo(*diffuse), fit);
+}
+
+TEST(Representation, TopRepresentationSeenFromInside)
+{
+    MaterialFile f;
+    LumfRepresentationNode* layered = f.add("com.orvane.Layered");
+    LumfRepresentationNode* inner = addOperand(*layered, 0, "com.orvane.Svbrdf");
+    LumfBaseNode* group = inner->createChild("data", "com.orvane.Regular", false);
+    EXPECT_EQ(lumf::resolveLinkedRepresentation(*group), layered);
+    EXPECT_EQ(lumf::resolveLinkedRepresentation(*layered), layered);
+    EXPECT_EQ(lumf::resolveLinkedRepresentation(*f.material), nullptr);
+}

@@ -41,6 +41,9 @@ bool expandPathMacros(const LumfBaseNode* node, std::string& path);
 /// "$(TOP_REPRESENTATION)" expanded from `node`; empty when it has none.
 std::string getTopRepresentationPath(const LumfBaseNode* node);
 
+/// The nearest representation strictly above `node`, or null.
+LumfRepresentationNode* findEnclosingRepresentation(const LumfBaseNode* node);
+
 /// The child named by the decimal `index`, when it is a representation.
 LumfRepresentationNode* getRepresentationByIndex(const LumfBaseNode* node, std::size_t index);
 

@@ -14,6 +14,9 @@ namespace lumf {
 
 class LumfBaseNode;
 
+/// The name of the version dataset of every versioned class.
+inline constexpr const char* versionDatasetName = "Version";
+
 /// True for the fifteen versioned classes other than representations.
 bool isVersionedNode(const LumfBaseNode& node);
 

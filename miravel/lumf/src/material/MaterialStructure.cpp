@@ -2,6 +2,9 @@
 
 #include "ChildAccess.h"
 
+#include <lumf/LumfFile.h>
+#include <lumf/NodePaths.h>
+#include <lumf/NodeVersions.h>
 #include <lumf/node/CollectionNodes.h>
 #include <lumf/node/ColorSpecNodes.h>
 #include <lumf/node/MeasurementNodes.h>
@@ -141,7 +144,7 @@ std::size_t getNumRepresentations(const LumfMaterialNode& material)
 LumfRepresentationNode* getRepresentation(const LumfMaterialNode& material, std::size_t index)
 {
     const auto* representations = getRepresentationsNode(material);
-    return representations ? getRepresentationChild(*representations, index) : nullptr;
+    return representations ? getRepresentationByIndex(representations, index) : nullptr;
 }
 
 LumfVersion getRepresentationVersion(const LumfMaterialNode& material, std::size_t index)
@@ -150,11 +153,11 @@ LumfVersion getRepresentationVersion(const LumfMaterialNode& material, std::size
     if (!representations)
         return noVersion;
     if (const LumfRepresentationNode* representation
-        = getRepresentationChild(*representations, index))
+        = getRepresentationByIndex(representations, index))
         return representation->getVersion();
     // A group of another class still counts with its stored version.
     const LumfBaseNode* other = LumfBaseNode::resolvePath(representations, std::to_string(index));
-    return other ? readVersionOr(*other, "Version", noVersion) : noVersion;
+    return other ? readVersion(*other, versionDatasetName).value_or(noVersion) : noVersion;
 }
 
 LumfVersion getMinimumRepresentationVersion(const LumfMaterialNode& material)
@@ -283,6 +286,14 @@ LumfResourceCollectionNode* findEditInputResourcesNodeOf(const LumfBaseNode& nod
     const LumfMaterialNode* material = getMaterialNode(node);
     const LumfMiravelEditNode* edit = material ? material->findMiravelEditNode() : nullptr;
     return edit ? getEditInputResourcesNode(*edit) : nullptr;
+}
+
+LumfRepresentationNode* resolveLinkedRepresentation(const LumfBaseNode& node)
+{
+    std::string path = topRepresentationMacro;
+    if (!expandPathMacros(&node, path) || !node.getFile())
+        return nullptr;
+    return dynamic_cast<LumfRepresentationNode*>(node.getFile()->getNodeByPath(path));
 }
 
 LumfRepresentationNode* getRepresentationNodeOf(const LumfBaseNode& node)

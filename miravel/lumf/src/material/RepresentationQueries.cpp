@@ -2,6 +2,7 @@
 
 #include "ChildAccess.h"
 
+#include <lumf/NodePaths.h>
 #include <lumf/node/CollectionNodes.h>
 #include <lumf/node/ColorSpecNodes.h>
 #include <lumf/node/MaterialNodes.h>
@@ -69,7 +70,7 @@ RepresentationClass getTopRepresentationClass(const LumfBaseNode& node)
         const auto* operands = getOperandsNode(*layering);
         const std::uint64_t count = operands ? operands->getNumChildren() : 0;
         if (count > 0) {
-            if (const auto* last = getRepresentationChild(*operands, count - 1)) {
+            if (const auto* last = getRepresentationByIndex(operands, count - 1)) {
                 const RepresentationClass lastClass = getRepresentationClass(*last, false);
                 if (lastClass.isSet())
                     return lastClass;
@@ -87,9 +88,9 @@ std::wstring getRepresentationDescription(const LumfRepresentationNode& represen
     return representation.getDefaultDescription();
 }
 
-LumfRepresentationInfoNode* getRepresentationInfo(const LumfRepresentationNode& representation)
+LumfRepresentationInfoNode* getRepresentationInfo(const LumfBaseNode& representation)
 {
-    for (const LumfRepresentationNode* current = &representation; current;
+    for (const LumfBaseNode* current = &representation; current;
          current = current->findEnclosingRepresentationNode()) {
         if (auto* info
             = detail::findChild<LumfRepresentationInfoNode>(*current, representationInfoName))
@@ -117,11 +118,7 @@ ResourceOperators* LumfBaseNode::getResourcesChild() const
 
 LumfRepresentationNode* LumfBaseNode::findEnclosingRepresentationNode() const
 {
-    for (LumfBaseNode* ancestor = getParent(); ancestor; ancestor = ancestor->getParent()) {
-        if (auto* representation = dynamic_cast<LumfRepresentationNode*>(ancestor))
-            return representation;
-    }
-    return nullptr;
+    return findEnclosingRepresentation(this);
 }
 
 void LumfBaseNode::writeInt3Data(
@@ -159,7 +156,7 @@ LumfDiffuseModelNode* getDiffuseModelOperand(const LumfRepresentationNode& repre
     const std::uint64_t count = operands ? operands->getNumChildren() : 0;
     for (std::uint64_t index = 0; index < count; ++index) {
         if (auto* diffuse
-            = dynamic_cast<LumfDiffuseModelNode*>(getRepresentationChild(*operands, index)))
+            = dynamic_cast<LumfDiffuseModelNode*>(getRepresentationByIndex(operands, index)))
             return diffuse;
     }
     return nullptr;
@@ -177,6 +174,18 @@ LumfResourceOperatorNode* getHeightResourceOperator(const LumfRepresentationNode
     if (LumfResourceOperatorNode* own = heightOf(&representation))
         return own;
     return heightOf(getDiffuseModelOperand(representation));
+}
+
+LumfProcessingInfoNode* getProcessingInfo(const LumfBaseNode& node)
+{
+    if (auto* linked
+        = dynamic_cast<LumfProcessingInfoNode*>(node.getLinkedNode("ProcessingInfo", {})))
+        return linked;
+    const LumfRepresentationInfoNode* info = getRepresentationInfo(node);
+    const std::string name = info ? info->readStringData("RProcessingInfo", {}) : std::string();
+    const LumfMaterialNode* material = name.empty() ? nullptr : getOwningMaterial(node);
+    const auto* records = material ? getProcessingInfosNode(*material) : nullptr;
+    return records ? detail::findChild<LumfProcessingInfoNode>(*records, name) : nullptr;
 }
 
 LumfMaterialNode* getOwningMaterial(const LumfBaseNode& node)
@@ -203,20 +212,6 @@ bool hasOwningMaterialExampleSpectra(const LumfBaseNode& node)
 LumfRegularNode* getParentRegularNode(const LumfBaseNode& node)
 {
     return dynamic_cast<LumfRegularNode*>(node.getParent());
-}
-
-LumfRepresentationNode* getRepresentationChild(const LumfBaseNode& node, std::size_t index)
-{
-    return detail::findChild<LumfRepresentationNode>(node, std::to_string(index));
-}
-
-LumfVersion readVersionOr(
-    const LumfBaseNode& node, const std::string& datasetName, const LumfVersion& fallback)
-{
-    std::array<std::int32_t, 3> values {};
-    if (!node.hasData(datasetName) || !node.readIntData(datasetName, values.data(), values.size()))
-        return fallback;
-    return { values[0], values[1], values[2] };
 }
 
 } // namespace lumf

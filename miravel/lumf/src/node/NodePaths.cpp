@@ -99,7 +99,7 @@ bool expandPathMacros(const LumfBaseNode* node, std::string& path)
             return false;
         replaceAll(path, representationMacro, representation->getPath());
         const LumfRepresentationNode* top = representation;
-        while (const LumfRepresentationNode* outer = top->findEnclosingRepresentationNode())
+        while (const LumfRepresentationNode* outer = findEnclosingRepresentation(top))
             top = outer;
         replaceAll(path, topRepresentationMacro, top->getPath());
     }
@@ -110,6 +110,16 @@ std::string getTopRepresentationPath(const LumfBaseNode* node)
 {
     std::string path = topRepresentationMacro;
     return expandPathMacros(node, path) ? path : std::string();
+}
+
+LumfRepresentationNode* findEnclosingRepresentation(const LumfBaseNode* node)
+{
+    for (LumfBaseNode* ancestor = node ? node->getParent() : nullptr; ancestor;
+         ancestor = ancestor->getParent()) {
+        if (auto* representation = dynamic_cast<LumfRepresentationNode*>(ancestor))
+            return representation;
+    }
+    return nullptr;
 }
 
 LumfRepresentationNode* getRepresentationByIndex(const LumfBaseNode* node, std::size_t index)

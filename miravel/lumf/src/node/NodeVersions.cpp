@@ -12,7 +12,6 @@ namespace lumf {
 namespace {
 
 constexpr LumfVersion storedAsAbsence { 1, 0, 0 };
-constexpr const char* versionDatasetName = "Version";
 
 } // namespace
 

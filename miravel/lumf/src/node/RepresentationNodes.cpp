@@ -3,6 +3,7 @@
 #include "TypeKeys.h"
 
 #include <lumf/LumfFile.h>
+#include <lumf/NodeVersions.h>
 #include <lumf/node/MaterialNodes.h>
 #include <lumf/node/RepresentationQueries.h>
 
@@ -114,7 +115,7 @@ void LumfRepresentationNode::setVersion(const LumfVersion& version, bool propaga
 
 std::string LumfRepresentationNode::getVersionDatasetName() const
 {
-    return "Version";
+    return versionDatasetName;
 }
 
 bool LumfRepresentationNode::hasVersion() const
@@ -124,7 +125,7 @@ bool LumfRepresentationNode::hasVersion() const
 
 LumfVersion LumfRepresentationNode::getVersion() const
 {
-    return readVersionOr(*this, getVersionDatasetName(), noVersion);
+    return readVersion(*this, getVersionDatasetName()).value_or(noVersion);
 }
 
 float LumfRepresentationNode::getWidthMM() const
@@ -166,10 +167,12 @@ std::wstring LumfRepresentationNode::getDefaultDescription() const
 
 bool LumfRepresentationNode::supportsSpectralRendering() const
 {
-    // Spectral data came with format 1.6. From there on it takes a spectral
-    // resource, and resources are not looked at yet: no representation
-    // qualifies so far.
-    const LumfVersion spectralSince { 1, 6, 0 };
+    // Spectral data came with the displacement filter's format, any revision
+    // of it. From there on it takes a spectral resource, and resources are
+    // not looked at yet: no representation qualifies so far.
+    const unsigned int displacementFilterFeature = 10;
+    LumfVersion spectralSince = getMinimumVersionForFeature(displacementFilterFeature);
+    spectralSince.revision = 0;
     if (getVersion() < spectralSince)
         return false;
     return false;

@@ -45,6 +45,9 @@ LumfResourceCollectionNode* findEditInputResourcesNodeOf(const LumfBaseNode& nod
 /// `node` itself when it is a representation, else the enclosing one.
 LumfRepresentationNode* getRepresentationNodeOf(const LumfBaseNode& node);
 
+/// The representation "$(TOP_REPRESENTATION)" names as seen from `node`.
+LumfRepresentationNode* resolveLinkedRepresentation(const LumfBaseNode& node);
+
 /// The edit node's "EditInProgress", never created.
 LumfRegularNode* getEditInProgressNode(const LumfMiravelEditNode& edit);
 /// Its "InputResources", never created.

@@ -26,7 +26,7 @@ RepresentationClass getTopRepresentationClass(const LumfBaseNode& node);
 std::wstring getRepresentationDescription(const LumfRepresentationNode& representation);
 /// The "com.orvane.MetaData" representation info of the representation or of
 /// the nearest enclosing one that has one.
-LumfRepresentationInfoNode* getRepresentationInfo(const LumfRepresentationNode& representation);
+LumfRepresentationInfoNode* getRepresentationInfo(const LumfBaseNode& representation);
 /// The resource-operator collection; with `create` a missing one is made as
 /// "com.orvane.Resources" (not on a read-only file).
 LumfCollectionNode<LumfResourceOperatorNode, LumfBaseNode>* getResourceCollection(
@@ -45,6 +45,10 @@ LumfDiffuseModelNode* getDiffuseModelOperand(const LumfRepresentationNode& repre
 /// diffuse model operand.
 LumfResourceOperatorNode* getHeightResourceOperator(const LumfRepresentationNode& representation);
 
+/// The processing record of `node`: its link "ProcessingInfo", else the one
+/// of its owning material named by the representation info's "RProcessingInfo".
+LumfProcessingInfoNode* getProcessingInfo(const LumfBaseNode& node);
+
 /// The nearest proper ancestor that is a material.
 LumfMaterialNode* getOwningMaterial(const LumfBaseNode& node);
 /// The owning material's "com.orvane.Resources", made on request; null
@@ -53,12 +57,5 @@ LumfResourceCollectionNode* getOwningMaterialResources(const LumfBaseNode& node,
 bool hasOwningMaterialExampleSpectra(const LumfBaseNode& node);
 /// The parent when it is a regular node.
 LumfRegularNode* getParentRegularNode(const LumfBaseNode& node);
-
-/// The representation child of `node` named by the decimal `index`.
-LumfRepresentationNode* getRepresentationChild(const LumfBaseNode& node, std::size_t index);
-/// The three ints of a version dataset of `node` (half floats truncated), or
-/// (-1, -1, -1) without a readable one.
-LumfVersion readVersionOr(
-    const LumfBaseNode& node, const std::string& datasetName, const LumfVersion& fallback);
 
 } // namespace lumf
