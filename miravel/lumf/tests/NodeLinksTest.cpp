@@ -221,6 +221,9 @@ TEST_F(MaterialTree, TreeWalksAndRepresentationLookups)
     EXPECT_EQ(lumf::getRepresentationByIndex(representations, 0), layered);
     EXPECT_EQ(lumf::getRepresentationByIndex(representations, 1), nullptr);
     EXPECT_EQ(lumf::getRepresentationByIndex(material, 0), nullptr);
+    EXPECT_EQ(lumf::findEnclosingRepresentation(inSpecular), specular);
+    EXPECT_EQ(lumf::findEnclosingRepresentation(specular), layered);
+    EXPECT_EQ(lumf::findEnclosingRepresentation(layered), nullptr);
 
     const std::string collection = lumf::LumfResourceCollectionNode::staticTypeKey();
     EXPECT_FALSE(resources->isIndexedCollection()); // "r" is no index name
