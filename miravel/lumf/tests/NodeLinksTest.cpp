@@ -225,14 +225,14 @@ TEST_F(MaterialTree, TreeWalksAndRepresentationLookups)
     EXPECT_EQ(lumf::findEnclosingRepresentation(specular), layered);
     EXPECT_EQ(lumf::findEnclosingRepresentation(layered), nullptr);
 
+    const std::string collection = lumf::LumfResourceCollectionNode::staticTypeKey();
     EXPECT_FALSE(resources->isIndexedCollection()); // "r" is no index name
-    LumfBaseNode* indexed
-        = create(resources, "indexed", lumf::LumfResourceCollectionNode::staticTypeKey());
+    LumfBaseNode* indexed = create(resources, "indexed", collection);
     EXPECT_TRUE(indexed->isIndexedCollection());
-    create(indexed, "0", lumf::LumfResourceCollectionNode::staticTypeKey());
-    create(indexed, "12", lumf::LumfResourceCollectionNode::staticTypeKey());
+    create(indexed, "0", collection);
+    create(indexed, "12", collection);
     EXPECT_TRUE(indexed->isIndexedCollection());
-    create(indexed, "01", lumf::LumfResourceCollectionNode::staticTypeKey());
+    create(indexed, "01", collection);
     EXPECT_FALSE(indexed->isIndexedCollection());
     EXPECT_FALSE(representations->isIndexedCollection()); // an enumeration
     EXPECT_FALSE(notes->isIndexedCollection()); // no collection

@@ -5,6 +5,7 @@
 #include <lumf/node/CollectionNodes.h>
 #include <lumf/node/LumfBaseNode.h>
 #include <lumf/node/MaterialNodes.h>
+#include <lumf/node/MaterialStructure.h>
 #include <lumf/node/RepresentationNodes.h>
 #include <lumf/node/ResourceNodes.h>
 
@@ -21,36 +22,19 @@ const std::string materialRepresentationsName = "com.orvane.Representations";
 const std::string supersededByName = "NodeSupersededBy";
 const std::string minSdkVersionName = "MinSDKVersion";
 
-using RepresentationsNode = LumfEnumerationNode<LumfRepresentationNode, LumfBaseNode>;
-
 bool isSeparator(char c)
 {
     return c == '/' || c == '\\';
 }
 
-template <class Node> Node* findSelfOrAncestor(const LumfBaseNode* node)
+const LumfMaterialNode* findContextMaterial(const LumfBaseNode* node)
 {
-    for (; node; node = node->getParent()) {
-        if (auto* found = dynamic_cast<const Node*>(node))
-            return const_cast<Node*>(found);
-    }
-    return nullptr;
+    return node ? getMaterialNode(*node) : nullptr;
 }
 
-LumfMaterialNode* findContextMaterial(const LumfBaseNode* node)
+const LumfRepresentationNode* findContextRepresentation(const LumfBaseNode* node)
 {
-    return findSelfOrAncestor<LumfMaterialNode>(node);
-}
-
-LumfRepresentationNode* findContextRepresentation(const LumfBaseNode* node)
-{
-    return findSelfOrAncestor<LumfRepresentationNode>(node);
-}
-
-// Fixed children count only with their own class.
-template <class Node> Node* findFixedChild(const LumfBaseNode* parent, const std::string& name)
-{
-    return parent ? dynamic_cast<Node*>(parent->getChild(name)) : nullptr;
+    return node ? getRepresentationNodeOf(*node) : nullptr;
 }
 
 /// Replaces every occurrence left to right; the replacement is not searched.
@@ -80,10 +64,8 @@ std::array<std::pair<const char*, const LumfBaseNode*>, 8> macroTargets(const Lu
         { deviceSpecsMacro, file ? file->findDeviceSpecsNode() : nullptr },
         { materialsMacro, file ? file->findMaterialsNode() : nullptr },
         { materialMacro, material },
-        { materialResourcesMacro,
-            findFixedChild<LumfResourceCollectionNode>(material, materialResourcesName) },
-        { materialRepresentationsMacro,
-            findFixedChild<RepresentationsNode>(material, materialRepresentationsName) },
+        { materialResourcesMacro, material ? material->getResourcesNode() : nullptr },
+        { materialRepresentationsMacro, material ? getRepresentationsNode(*material) : nullptr },
         { representationMacro, findContextRepresentation(&context) },
         { topRepresentationMacro, top },
     } };
@@ -132,7 +114,12 @@ std::string getTopRepresentationPath(const LumfBaseNode* node)
 
 LumfRepresentationNode* findEnclosingRepresentation(const LumfBaseNode* node)
 {
-    return node ? findContextRepresentation(node->getParent()) : nullptr;
+    for (LumfBaseNode* ancestor = node ? node->getParent() : nullptr; ancestor;
+         ancestor = ancestor->getParent()) {
+        if (auto* representation = dynamic_cast<LumfRepresentationNode*>(ancestor))
+            return representation;
+    }
+    return nullptr;
 }
 
 LumfRepresentationNode* getRepresentationByIndex(const LumfBaseNode* node, std::size_t index)

@@ -21,6 +21,7 @@
 namespace lumf {
 
 class LumfFile;
+class LumfRepresentationNode;
 class NodeChildren;
 
 /// One HDF5 group of an open material file, as an object of the class its
