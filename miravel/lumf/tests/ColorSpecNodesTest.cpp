@@ -4,13 +4,10 @@
 #include <lumf/node/ColorSpecNodes.h>
 #include <lumf/node/ResourceNodes.h>
 
-#include <H5Tpublic.h>
-
 #include <boost/make_shared.hpp>
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <optional>
 
 using lumf::ColorMatrixValues;
@@ -24,13 +21,6 @@ using lumf::test::ColorSpecFile;
 using lumf::test::writeFloats;
 
 namespace {
-
-void writeVersion(LumfBaseNode& node, const LumfVersion& version)
-{
-    const std::int32_t values[3] = { version.major, version.minor, version.revision };
-    const std::uint64_t count = 3;
-    node.writeData("Version", values, H5T_NATIVE_INT32, 4, 1, &count);
-}
 
 const ColorMatrixValues identity = { 1, 0, 0, 0, 1, 0, 0, 0, 1 };
 const ColorMatrixValues ramp = { 1, 2, 3, 4, 5, 6, 7, 8, 9 };
@@ -69,7 +59,7 @@ TEST(ColorSpecNodes, TheTypeFollowsTheVersionUntilSpecsCarryATypeName)
         ColorSpecFile scratch;
         LumfBaseNode& spec = scratch.spec();
         if (c.version)
-            writeVersion(spec, *c.version);
+            spec.writeInt3Data("Version", c.version->major, c.version->minor, c.version->revision);
         if (c.wavelengths)
             writeFloats(spec, "Wavelengths", { 400, 500, 600 });
         if (c.type)

@@ -44,6 +44,9 @@ LumfVersion getCurrentVersion() noexcept;
 /// opens (1.100.0), anything else 1.0.0.
 LumfVersion getMinimumVersionForFeature(unsigned int code) noexcept;
 
+/// The feature code of spectral resource data (spectral colour specs).
+inline constexpr unsigned int spectralResourceFeature = 10;
+
 class LumfBaseNode;
 
 /// A version stored in a node's dataset of three integers ("Version",

@@ -1,18 +1,12 @@
 #include <lumf/LumfLogger.h>
 
-#include <boost/log/keywords/channel.hpp>
+#include "../resource/ColorSpecLog.h"
 
 namespace lumf {
 
 base::logging::Logger& getLogger()
 {
-    struct Holder {
-        base::logging::Logger logger { boost::log::keywords::channel
-            = base::logging::Channel(base::logging::Channel::Lumf) };
-        Holder() { base::logging::getCore(); }
-    };
-    static Holder holder;
-    return holder.logger;
+    return resource::detail::lumfChannelLogger();
 }
 
 } // namespace lumf

@@ -4,6 +4,7 @@
 #include <lumf/metadata/PropertyValueParsing.h>
 #include <lumf/metadata/PropertyValueText.h>
 
+#include "../node/IntTruncation.h"
 #include "Overloaded.h"
 
 #include <cmath>
@@ -23,19 +24,6 @@ namespace {
 void warn(const std::wstring& text, const std::wstring& displayName)
 {
     MIRAVEL_LOG(getLogger(), base::logging::Severity::warning) << text << displayName << L")";
-}
-
-/// Toward zero; the ends of the int range for values beyond them, 0 for NaN,
-/// so that no stored float makes the conversion undefined.
-std::int32_t truncateToInt(float value)
-{
-    if (std::isnan(value))
-        return 0;
-    if (value >= 2147483648.0f)
-        return std::numeric_limits<std::int32_t>::max();
-    if (value < -2147483648.0f)
-        return std::numeric_limits<std::int32_t>::min();
-    return static_cast<std::int32_t>(value);
 }
 
 /// Reads a text by the decimal rule, warning when it is no number.
@@ -59,7 +47,7 @@ T firstOfArray(const std::vector<Element>& values, const std::wstring& displayNa
     if (values.empty())
         return T(0);
     if constexpr (std::is_same_v<T, std::int32_t> && std::is_same_v<Element, float>)
-        return truncateToInt(values.front());
+        return detail::truncateToInt(values.front());
     else
         return static_cast<T>(values.front());
 }
@@ -130,7 +118,7 @@ std::int32_t toInt(const LumfPropertyValue& source, const std::wstring& displayN
             [](std::int32_t v) { return v; },
             [&](float v) {
                 warn(L"Convert float to int: possible loss of information (", displayName);
-                return truncateToInt(v);
+                return detail::truncateToInt(v);
             },
             [&](const std::vector<std::int32_t>& v) {
                 return firstOfArray<std::int32_t>(v, displayName);

@@ -1,11 +1,11 @@
 #include <lumf/LumfFile.h>
+#include <lumf/NodeVersions.h>
 #include <lumf/node/ColorSpecNodes.h>
 #include <lumf/node/ResourceNodes.h>
 
 #include <H5Tpublic.h>
 
 #include <cstdint>
-#include <optional>
 
 namespace lumf {
 
@@ -39,16 +39,6 @@ void touchIf(const LumfBaseNode& node, bool touch)
 {
     if (touch)
         invalidateCachedColorSpec(node);
-}
-
-// Version of a node's "Version" dataset; the versioned-node accessors will
-// take this over once nodes carry their versions themselves.
-std::optional<LumfVersion> readStoredVersion(const LumfBaseNode& node)
-{
-    std::int32_t values[3] = {};
-    if (!node.hasData("Version") || !node.readIntData("Version", values, 3))
-        return std::nullopt;
-    return LumfVersion { values[0], values[1], values[2] };
 }
 
 bool readPair(const LumfBaseNode& node, const std::string& name, float* xy)
@@ -87,11 +77,6 @@ void writeEnumeration(LumfBaseNode& node, const std::string& name, const Enum& v
 
 } // namespace
 
-LumfVersion spectralColorSpecVersion() noexcept
-{
-    return { 1, 6, 1 };
-}
-
 resource::ColorSpecType readColorSpecTypeName(
     const LumfBaseNode& node, const resource::ColorSpecType& fallback)
 {
@@ -105,10 +90,11 @@ resource::ColorSpecType readColorSpecTypeName(
 
 resource::ColorSpecType getColorSpecType(const LumfBaseNode& node)
 {
-    const std::optional<LumfVersion> version = readStoredVersion(node);
-    if (version && *version < spectralColorSpecVersion()) {
+    // Before spectral specs carried a "Type", 1.6.0 marked them by their wavelengths.
+    const LumfVersion version = getNodeVersion(node);
+    if (hasNodeVersion(node) && version < getMinimumVersionForFeature(spectralResourceFeature)) {
         const bool spectral
-            = *version == LumfVersion { 1, 6, 0 } && node.getDataSize("Wavelengths") > 0;
+            = version == LumfVersion { 1, 6, 0 } && node.getDataSize("Wavelengths") > 0;
         return resource::ColorSpecType(
             spectral ? resource::ColorSpecType::Spectral : resource::ColorSpecType::NonSpectral);
     }
@@ -118,7 +104,7 @@ resource::ColorSpecType getColorSpecType(const LumfBaseNode& node)
 LumfVersion getColorSpecRequiredVersion(const LumfBaseNode& node)
 {
     if (readColorSpecTypeName(node) == resource::ColorSpecType::Spectral)
-        return spectralColorSpecVersion();
+        return getMinimumVersionForFeature(spectralResourceFeature);
     return { 1, 0, 0 };
 }
 

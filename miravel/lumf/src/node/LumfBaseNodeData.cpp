@@ -1,6 +1,7 @@
 #include <lumf/node/LumfBaseNode.h>
 
 #include "DatasetAccess.h"
+#include "IntTruncation.h"
 
 #include <Imath/half.h>
 
@@ -17,19 +18,6 @@ float widenHalf(std::uint16_t bits)
     Imath::half value;
     value.setBits(bits);
     return float(value);
-}
-
-/// Truncates toward zero; NaN gives 0 and infinities the nearest limit, so
-/// no value read from a file makes the conversion undefined.
-std::int32_t truncateToInt(float value)
-{
-    if (std::isnan(value))
-        return 0;
-    if (value >= 2147483648.0f)
-        return std::numeric_limits<std::int32_t>::max();
-    if (value < -2147483648.0f)
-        return std::numeric_limits<std::int32_t>::min();
-    return static_cast<std::int32_t>(value);
 }
 
 /// The extents of a dataset; a scalar holding a value gives {1}, an empty
@@ -129,7 +117,7 @@ bool LumfBaseNode::readIntData(
     if (!readData(name, halves.data(), count, H5T_NATIVE_UINT16))
         return false;
     for (std::uint64_t i = 0; i < count; ++i)
-        buffer[i] = truncateToInt(widenHalf(halves[i]));
+        buffer[i] = detail::truncateToInt(widenHalf(halves[i]));
     return true;
 }
 

@@ -86,7 +86,7 @@ ColorSpecPtr ColorSpec::XYZ_E()
 
 LumfVersion ColorSpec::requiredVersionForSpectral()
 {
-    return { 1, 6, 1 };
+    return getMinimumVersionForFeature(spectralResourceFeature);
 }
 
 } // namespace lumf::resource

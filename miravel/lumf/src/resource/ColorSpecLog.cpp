@@ -10,11 +10,7 @@
 
 namespace lumf::resource::detail {
 
-namespace {
-
-// The material-file layer's own logger lives above this library; until the
-// two meet, the colour specifications keep a logger of that channel here.
-base::logging::Logger& lumfLogger()
+base::logging::Logger& lumfChannelLogger()
 {
     struct Holder {
         base::logging::Logger logger { boost::log::keywords::channel
@@ -24,6 +20,8 @@ base::logging::Logger& lumfLogger()
     static Holder holder;
     return holder.logger;
 }
+
+namespace {
 
 std::wstring toWide(const std::string& message)
 {
@@ -39,7 +37,7 @@ std::wstring toWide(const std::string& message)
 void logWarning(const std::string& message) noexcept
 {
     try {
-        MIRAVEL_LOG(lumfLogger(), base::logging::Severity::warning) << toWide(message);
+        MIRAVEL_LOG(lumfChannelLogger(), base::logging::Severity::warning) << toWide(message);
     } catch (...) {
         // A failing sink must not turn a warning into a failure.
     }

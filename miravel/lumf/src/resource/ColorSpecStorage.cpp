@@ -1,6 +1,7 @@
 // Colour specs in material files: reading through the file's cache, and
 // writing with reuse of nodes that already hold the spec.
 
+#include <lumf/NodeVersions.h>
 #include <lumf/node/CollectionNodes.h>
 #include <lumf/node/ColorSpecNodes.h>
 #include <lumf/resource/ColorMatrices.h>
@@ -20,30 +21,6 @@
 namespace lumf::resource {
 
 namespace {
-
-const LumfVersion unversioned { 1, 0, 0 };
-
-// The node's "Version"; 1.0.0 without one. The versioned-node accessors
-// will take these two over once nodes carry their versions themselves.
-LumfVersion nodeVersion(const LumfBaseNode& node)
-{
-    std::int32_t values[3] = {};
-    if (!node.hasData("Version") || !node.readIntData("Version", values, 3))
-        return unversioned;
-    return { values[0], values[1], values[2] };
-}
-
-void setNodeVersion(LumfBaseNode& node, const LumfVersion& version)
-{
-    if (version == unversioned) {
-        node.removeData("Version");
-        return;
-    }
-    const std::int32_t values[3] = { version.major, version.minor, version.revision };
-    const std::uint64_t count = 3;
-    if (node.writeData("Version", values, H5T_NATIVE_INT32, sizeof(std::int32_t), 1, &count))
-        node.clearDataType("Version");
-}
 
 // "sRGB_2" holds a spec named "sRGB".
 std::string specNameOf(const std::string& nodeName)
@@ -145,7 +122,7 @@ LumfColorSpecNode* ColorSpec::writeToFile(LumfFile* file, const LumfVersion& ver
         return nullptr;
     if (getFile() == file) {
         auto* own = dynamic_cast<LumfColorSpecNode*>(file->getNodeByPath(getCacheKey()));
-        if (own && !(nodeVersion(*own) > version))
+        if (own && !(getNodeVersion(*own) > version))
             return own;
     }
     std::wstring reason;
@@ -165,7 +142,7 @@ LumfColorSpecNode* ColorSpec::writeToFile(LumfFile* file, const LumfVersion& ver
         auto* existing = dynamic_cast<LumfColorSpecNode*>(collection->getChild(nodeName));
         if (!existing)
             break;
-        if (!(nodeVersion(*existing) > version)) {
+        if (!(getNodeVersion(*existing) > version)) {
             const ColorSpecPtr stored = readFromFile(file, existing->getPath(), existing, false);
             if (stored && describesSame(*stored)) {
                 target = existing;

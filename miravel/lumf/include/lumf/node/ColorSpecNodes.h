@@ -50,10 +50,6 @@ using ColorMatrixValues = std::array<float, 9>;
 /// A chromaticity (x, y).
 using ChromaticityValues = std::array<float, 2>;
 
-/// The first version in which colour specs carry their "Type" (spectral
-/// colour specs need it).
-LumfVersion spectralColorSpecVersion() noexcept;
-
 /// "Type" alone; an unreadable "Type" gives `fallback` when it is set,
 /// otherwise "NonSpectral". An empty "Type" is unset.
 resource::ColorSpecType readColorSpecTypeName(
