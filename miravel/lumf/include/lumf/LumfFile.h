@@ -2,6 +2,7 @@
 
 #include <lumf/LumfVersion.h>
 #include <lumf/node/NodeClassesFwd.h>
+#include <lumf/resource/ColorSpecCacheEntry.h>
 
 #include <H5Ipublic.h>
 
@@ -33,23 +34,8 @@ namespace lumf {
 /// copyable; one thread at a time.
 class LumfFile final {
 public:
-    /// Base of every cached colour specification. Knows the file whose cache
-    /// holds it (null and an empty key once detached); never touches a cache.
-    class ColorSpecCacheEntry : public boost::enable_shared_from_this<ColorSpecCacheEntry> {
-    public:
-        ColorSpecCacheEntry() = default;
-        ColorSpecCacheEntry(const ColorSpecCacheEntry&) = delete;
-        ColorSpecCacheEntry& operator=(const ColorSpecCacheEntry&) = delete;
-        virtual ~ColorSpecCacheEntry();
-
-        LumfFile* getFile() const noexcept { return m_file; }
-        const std::string& getCacheKey() const noexcept { return m_cacheKey; }
-
-    private:
-        friend class LumfFile;
-        LumfFile* m_file = nullptr;
-        std::string m_cacheKey;
-    };
+    /// Base of every cached colour specification (kept here for callers).
+    using ColorSpecCacheEntry = lumf::ColorSpecCacheEntry;
 
     /// Groups met through more than one hard link during one reading.
     using VisitedGroups = std::map<std::uint64_t, LumfBaseNode*>;

@@ -2,11 +2,6 @@
 
 namespace lumf {
 
-LumfFile::ColorSpecCacheEntry::~ColorSpecCacheEntry()
-{
-    m_cacheKey.clear();
-}
-
 void LumfFile::detach(CacheMap::iterator entry)
 {
     ColorSpecCacheEntry* cached = entry->second.get();

@@ -1,7 +1,5 @@
 #include <lumf/LumfVersion.h>
 
-#include <lumf/node/LumfBaseNode.h>
-
 #include <array>
 #include <cstdint>
 
@@ -63,14 +61,6 @@ LumfVersion getMinimumVersionForFeature(unsigned int code) noexcept
         { 1, 100, 0 },
     } };
     return code < minimumVersions.size() ? minimumVersions[code] : LumfVersion { 1, 0, 0 };
-}
-
-std::optional<LumfVersion> readVersion(const LumfBaseNode& node, const std::string& datasetName)
-{
-    std::int32_t values[3] = {};
-    if (!node.hasData(datasetName) || !node.readIntData(datasetName, values, 3))
-        return std::nullopt;
-    return LumfVersion { values[0], values[1], values[2] };
 }
 
 } // namespace lumf

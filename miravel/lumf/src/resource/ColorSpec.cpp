@@ -27,11 +27,6 @@ ColorSpecPtr ColorSpec::self() const
     return boost::static_pointer_cast<const ColorSpec>(shared_from_this());
 }
 
-void ColorSpec::addToFileCache(LumfFile& file, const std::string& key) const
-{
-    file.cacheColorSpec(key, boost::const_pointer_cast<ColorSpec>(self()));
-}
-
 ColorSpecPtr ColorSpec::fromTrichromaticMatrix(
     const ov::ColorMatrix& matrix, bool isRgbToXyz, const std::string& specName)
 {

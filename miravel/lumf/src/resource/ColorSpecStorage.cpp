@@ -1,6 +1,7 @@
 // Colour specs in material files: reading through the file's cache, and
 // writing with reuse of nodes that already hold the spec.
 
+#include <lumf/LumfFile.h>
 #include <lumf/NodeVersions.h>
 #include <lumf/node/CollectionNodes.h>
 #include <lumf/node/ColorSpecNodes.h>
@@ -77,6 +78,11 @@ ColorSpecPtr readNonSpectral(const LumfBaseNode& node, const std::string& specNa
 }
 
 } // namespace
+
+void ColorSpec::addToFileCache(LumfFile& file, const std::string& key) const
+{
+    file.cacheColorSpec(key, boost::const_pointer_cast<ColorSpec>(self()));
+}
 
 ColorSpecPtr ColorSpec::readFromFile(
     LumfFile* file, const std::string& key, LumfBaseNode* node, bool canonicalize)
@@ -165,6 +171,13 @@ LumfColorSpecNode* ColorSpec::writeToFile(LumfFile* file, const LumfVersion& ver
     }
     addToFileCache(*file, target->getPath());
     return target;
+}
+
+bool ColorSpec::writeToNode(LumfBaseNode* colorSpecNode) const
+{
+    if (isSpectral())
+        return static_cast<const SpectralColorSpec&>(*this).writeToNode(colorSpecNode);
+    return static_cast<const NonSpectralColorSpec&>(*this).writeToNode(colorSpecNode);
 }
 
 bool SpectralColorSpec::writeToNode(LumfBaseNode* colorSpecNode) const

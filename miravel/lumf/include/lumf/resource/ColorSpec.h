@@ -1,7 +1,8 @@
 #pragma once
 
-#include <lumf/LumfFile.h>
 #include <lumf/LumfVersion.h>
+#include <lumf/node/NodeClassesFwd.h>
+#include <lumf/resource/ColorSpecCacheEntry.h>
 #include <lumf/resource/SpectralProjectionSpec.h>
 #include <lumf/resource/SpectralReconstructionSpec.h>
 #include <lumf/resource/TrichromaticSpace.h>
@@ -34,7 +35,7 @@ using NonSpectralColorSpecPtr = boost::shared_ptr<const NonSpectralColorSpec>;
 /// boost::bad_weak_ptr ("tr1::bad_weak_ptr") when no shared pointer owns
 /// it; transform builders return an empty pointer when no transform can be
 /// made and throw nothing for missing data.
-class ColorSpec : public LumfFile::ColorSpecCacheEntry {
+class ColorSpec : public ColorSpecCacheEntry {
 public:
     std::string name;
 
@@ -68,8 +69,9 @@ public:
     virtual bool describesSame(const ColorSpec& other) const = 0;
     virtual bool isEquivalent(const ColorSpec& other) const = 0;
     /// Writes the spec's content into a colour-spec node; false when a part
-    /// cannot be written.
-    virtual bool writeToNode(LumfBaseNode* colorSpecNode) const = 0;
+    /// cannot be written. Not virtual: the node storage lives in the
+    /// material-file layer, above the specs themselves.
+    bool writeToNode(LumfBaseNode* colorSpecNode) const;
 
     /// A space given by its RGB-to-XYZ matrix (`isRgbToXyz`), or by a matrix
     /// into canonical CIE XYZ values.
@@ -149,7 +151,7 @@ public:
     bool isIdentical(const ColorSpec& other) const override;
     bool describesSame(const ColorSpec& other) const override;
     bool isEquivalent(const ColorSpec& other) const override;
-    bool writeToNode(LumfBaseNode* colorSpecNode) const override;
+    bool writeToNode(LumfBaseNode* colorSpecNode) const;
 };
 
 /// Channel values are coordinates of the colour space of `projection`;
@@ -183,7 +185,7 @@ public:
     bool isIdentical(const ColorSpec& other) const override;
     bool describesSame(const ColorSpec& other) const override;
     bool isEquivalent(const ColorSpec& other) const override;
-    bool writeToNode(LumfBaseNode* colorSpecNode) const override;
+    bool writeToNode(LumfBaseNode* colorSpecNode) const;
 
     /// @name Canonicalising with defaults
     /// @{
