@@ -1,8 +1,16 @@
 #include <miravel/utils/ColorMetaData.h>
 
+#include <lumf/resource/CanonicalSpectralProjectionSpec.h>
+#include <lumf/resource/ColorSpec.h>
+#include <lumf/resource/SpectralProjectionSpec.h>
+#include <lumf/resource/SpectralReconstructionSpec.h>
+
 #include <ov/color/CIEData.h>
 #include <ov/color/MatrixT.h>
+#include <ov/color/Spectrum.h>
 #include <ov/color/SpectrumResampler.h>
+
+#include <boost/make_shared.hpp>
 
 #include <locale>
 #include <sstream>
@@ -50,6 +58,26 @@ MatrixXdR resampledRows(const ov::SpectrumArray& array, const ov::VectorXf& wave
     if (isEmpty(array))
         return MatrixXdR(0, wavelengths.size());
     return ov::resampled(array, wavelengths).values.cast<double>();
+}
+
+/// The wavelengths of the array and the mean of its spectra; empty without
+/// spectra.
+ov::Spectrum meanSpectrum(const ov::SpectrumArray& array)
+{
+    ov::Spectrum mean;
+    if (isEmpty(array))
+        return mean;
+    mean.wavelengths.assign(
+        array.wavelengths.data(), array.wavelengths.data() + array.wavelengths.size());
+    const ov::VectorXf means = array.values.colwise().mean().transpose();
+    mean.values.assign(means.data(), means.data() + means.size());
+    return mean;
+}
+
+std::string specNameOf(const std::string& name, const std::string& defaultName)
+{
+    const std::string prefix = name.substr(0, name.find('_'));
+    return prefix.empty() ? defaultName : prefix;
 }
 
 } // namespace
@@ -191,6 +219,49 @@ MatrixXdR ColorMetaData::getSpectralTransform(const ov::VectorXf& wavelengths, i
             wavelengths, system, resampledRows(materialSpectra, wavelengths), 1);
     return lumf::resource::computeSpectralReconstruction(
         wavelengths, system, MatrixXdR(0, wavelengths.size()), 0);
+}
+
+boost::shared_ptr<const lumf::resource::ColorSpec> ColorMetaData::getColorSpace(
+    int dataType, bool canonical, const std::string& defaultName) const
+{
+    using namespace lumf::resource;
+    const std::string specName = specNameOf(name, defaultName);
+
+    if (isEmpty(responses)) {
+        ColorSpecPtr spec;
+        if (hasColorSpace && (!hasCameraToXYZ || cameraToXYZ == colorSpace.rgbToXyz))
+            spec = ColorSpec::fromTrichromaticSpace(colorSpace, true, specName);
+        else if (hasCameraToXYZ)
+            spec = ColorSpec::fromTrichromaticMatrix(cameraToXYZ, false, specName);
+        else if (dataType == 1)
+            spec = ColorSpec::fromTrichromaticSpace(
+                TrichromaticSpace::sRGB_D65(), false, "sRGB,D65");
+        else
+            spec = ColorSpec::fromTrichromaticSpace(
+                TrichromaticSpace::sRGB_EqualEnergy(), false, "sRGB,E");
+        if (canonical && dataType == 0)
+            spec = spec->canonicalize(materialSpectra, 1, false);
+        else if (canonical && dataType == 1)
+            spec = spec->canonicalize(spectra, 2, false);
+        return spec;
+    }
+
+    if (dataType != 0 && dataType != 1)
+        throw std::runtime_error("Unsupported data type in getColorSpace");
+    // Reflectances are seen under the light, so the material projection
+    // weights the responses by the mean light spectrum.
+    const ov::Spectrum light = dataType == 0 ? meanSpectrum(spectra) : ov::Spectrum {};
+    const auto canonicalProjection = boost::make_shared<const CanonicalSpectralProjectionSpec>(
+        responses, light, ov::VectorXf());
+    SpectralReconstructionSpecPtr reconstruction;
+    if (canonical)
+        reconstruction = dataType == 1
+            ? SpectralReconstructionSpec::derive(canonicalProjection, spectra, 2)
+            : SpectralReconstructionSpec::derive(canonicalProjection, materialSpectra, 1);
+    if (!reconstruction)
+        reconstruction = SpectralReconstructionSpec::getEmpty();
+    return boost::make_shared<const NonSpectralColorSpec>(
+        specName, SpectralProjectionSpec::create(canonicalProjection, nullptr), reconstruction);
 }
 
 } // namespace MIRAVEL::utils

@@ -1,6 +1,12 @@
 #include <miravel/utils/ColorMetaData.h>
 
+#include <lumf/resource/CanonicalSpectralProjectionSpec.h>
+#include <lumf/resource/ColorSpec.h>
+#include <lumf/resource/SpectralProjectionSpec.h>
+#include <lumf/resource/SpectralReconstructionSpec.h>
+
 #include <ov/color/CIEData.h>
+#include <ov/color/ColorTransform.h>
 #include <ov/color/RGBConversion.h>
 #include <ov/color/SpectrumResampler.h>
 
@@ -24,6 +30,46 @@ void expectRowsSumToOne(const ov::ColorMatrix& m)
 {
     for (int r = 0; r < 3; ++r)
         EXPECT_NEAR(m(r, 0) + m(r, 1) + m(r, 2), 1.0f, 1e-5f) << "row " << r;
+}
+
+/// The spec's values to CIE XYZ as a matrix; fails the test when there is none.
+ov::ColorMatrix matrixToXyz(const lumf::resource::ColorSpec& spec)
+{
+    ov::ColorMatrix matrix = ov::ColorMatrix::zero();
+    const ov::ColorTransformPtr toXyz
+        = spec.makeTransformToProjection(*lumf::resource::SpectralProjectionSpec::XYZ(), 1);
+    EXPECT_TRUE(toXyz && toXyz->getTrichromaticMatrix(matrix));
+    return matrix;
+}
+
+void expectMatrixNear(const ov::ColorMatrix& actual, const ov::ColorMatrix& expected)
+{
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(actual(r, c), expected(r, c), 1e-5f) << r << "," << c;
+}
+
+/// A camera seeing with the CIE observer (coarsely sampled to stay quick),
+/// with two light and four material spectra.
+ColorMetaData spectralCamera()
+{
+    ColorMetaData camera;
+    ov::VectorXf wavelengths(31);
+    for (int i = 0; i < wavelengths.size(); ++i)
+        wavelengths[i] = 400.0f + 10.0f * float(i);
+    camera.responses = ov::resampled(ov::getCIEXYZ_1931(), wavelengths);
+    camera.spectra.wavelengths = wavelengths;
+    camera.spectra.values.resize(2, wavelengths.size());
+    camera.materialSpectra.wavelengths = wavelengths;
+    camera.materialSpectra.values.resize(4, wavelengths.size());
+    for (int i = 0; i < wavelengths.size(); ++i) {
+        camera.spectra.values(0, i) = 1.0f;
+        camera.spectra.values(1, i) = 0.5f + 0.01f * float(i);
+        for (int s = 0; s < 4; ++s)
+            camera.materialSpectra.values(s, i)
+                = 0.5f + 0.4f * std::sin(0.01f * float(s + 1) * wavelengths[i] + float(s));
+    }
+    return camera;
 }
 
 } // namespace
@@ -179,4 +225,118 @@ TEST(ColorMetaData, ObserverResponsesFitToTheUnitMatrix)
     // An unknown data type is refused once light spectra are present.
     camera.spectra = camera.materialSpectra;
     EXPECT_THROW(camera.getMatrixCameraToXYZ(3), std::runtime_error);
+}
+
+TEST(ColorMetaDataColorSpace, ANewObjectGivesTheEqualEnergySpaceForEveryDataType)
+{
+    // The constructor sets the colour space, so even illumination data gets
+    // equal-energy white rather than the D65 fallback.
+    const ColorMetaData fresh;
+    for (int dataType : { 0, 1 }) {
+        const lumf::resource::ColorSpecPtr spec = fresh.getColorSpace(dataType, false, "custom");
+        ASSERT_TRUE(spec);
+        EXPECT_EQ(spec->name, "sRGB,E") << dataType;
+        EXPECT_FALSE(spec->isSpectral());
+        expectMatrixNear(matrixToXyz(*spec), TrichromaticSpace::sRGB_EqualEnergy().rgbToXyz);
+    }
+}
+
+TEST(ColorMetaDataColorSpace, NameIsThePartBeforeTheFirstUnderscoreOrTheDefault)
+{
+    struct Case {
+        const char* name;
+        const char* expected;
+    };
+    const Case cases[] = {
+        { "ACES_2065", "ACES" },
+        { "ACES_2065_1", "ACES" },
+        { "plain", "plain" },
+        { "_leading", "custom" },
+        { "", "custom" },
+    };
+    ColorMetaData camera;
+    camera.hasColorSpace = false;
+    camera.hasCameraToXYZ = true;
+    camera.cameraToXYZ
+        = ov::ColorMatrix::fromRows({ 0.5f, 0.3f, 0.2f, 0.25f, 0.7f, 0.05f, 0.0f, 0.1f, 0.9f });
+    for (const Case& c : cases) {
+        camera.name = c.name;
+        EXPECT_EQ(camera.getColorSpace(0, false, "custom")->name, c.expected) << c.name;
+    }
+}
+
+TEST(ColorMetaDataColorSpace, CameraMatrixIsUsedUnlessItEqualsTheSpaceMatrix)
+{
+    ColorMetaData camera;
+    camera.name = "cam_1";
+    camera.hasCameraToXYZ = true;
+    // Equal to the colour space's matrix: the space itself, with its own name.
+    camera.cameraToXYZ = camera.colorSpace.rgbToXyz;
+    const lumf::resource::ColorSpecPtr fromSpace = camera.getColorSpace(0, false, "custom");
+    EXPECT_EQ(fromSpace->name, "sRGB,E");
+    expectMatrixNear(matrixToXyz(*fromSpace), camera.colorSpace.rgbToXyz);
+
+    // One element off: the camera matrix wins.
+    camera.cameraToXYZ(0, 1) += 0.01f;
+    const lumf::resource::ColorSpecPtr fromMatrix = camera.getColorSpace(0, false, "custom");
+    EXPECT_EQ(fromMatrix->name, "cam");
+    expectMatrixNear(matrixToXyz(*fromMatrix), camera.cameraToXYZ);
+
+    // Neither space nor matrix: the built-in space of the data type.
+    camera.hasColorSpace = false;
+    camera.hasCameraToXYZ = false;
+    EXPECT_EQ(camera.getColorSpace(1, false, "custom")->name, "sRGB,D65");
+    expectMatrixNear(matrixToXyz(*camera.getColorSpace(1, false, "custom")),
+        TrichromaticSpace::sRGB_D65().rgbToXyz);
+    EXPECT_EQ(camera.getColorSpace(0, false, "custom")->name, "sRGB,E");
+    EXPECT_EQ(camera.getColorSpace(5, true, "custom")->name, "sRGB,E");
+}
+
+TEST(ColorMetaDataColorSpace, CanonicalSpacesGetAReconstruction)
+{
+    const ColorMetaData fresh;
+    const auto plain = boost::dynamic_pointer_cast<const lumf::resource::NonSpectralColorSpec>(
+        fresh.getColorSpace(0, false, "custom"));
+    const auto canonical = boost::dynamic_pointer_cast<const lumf::resource::NonSpectralColorSpec>(
+        fresh.getColorSpace(0, true, "custom"));
+    ASSERT_TRUE(plain && canonical);
+    EXPECT_EQ(plain->reconstruction->basisSpectra.values.rows(), 0);
+    EXPECT_GT(canonical->reconstruction->basisSpectra.values.rows(), 0);
+}
+
+TEST(ColorMetaDataColorSpace, ResponsesGiveASpectralProjectionForBothDataTypes)
+{
+    using lumf::resource::NonSpectralColorSpec;
+    ColorMetaData camera = spectralCamera();
+    camera.name = "rig_A";
+    for (int dataType : { 0, 1 }) {
+        SCOPED_TRACE(dataType);
+        const auto plain = boost::dynamic_pointer_cast<const NonSpectralColorSpec>(
+            camera.getColorSpace(dataType, false, "custom"));
+        ASSERT_TRUE(plain);
+        EXPECT_EQ(plain->name, "rig");
+        EXPECT_EQ(plain->getNumChannels(), 3u);
+        EXPECT_TRUE(plain->projection->chromaticities.empty());
+        EXPECT_EQ(plain->reconstruction, lumf::resource::SpectralReconstructionSpec::getEmpty());
+        const ov::SpectrumArray& responses = plain->projection->canonical->spectralResponses;
+        EXPECT_EQ(responses.values, camera.responses.values);
+
+        const auto canonical = boost::dynamic_pointer_cast<const NonSpectralColorSpec>(
+            camera.getColorSpace(dataType, true, "custom"));
+        ASSERT_TRUE(canonical);
+        EXPECT_GT(canonical->reconstruction->basisSpectra.values.rows(), 0);
+    }
+    // Reflectances are seen under the mean light; illumination data is not.
+    const auto material = boost::dynamic_pointer_cast<const NonSpectralColorSpec>(
+        camera.getColorSpace(0, false, "x"));
+    const auto illumination = boost::dynamic_pointer_cast<const NonSpectralColorSpec>(
+        camera.getColorSpace(1, false, "x"));
+    ASSERT_TRUE(material && illumination);
+    const ov::Spectrum& light = material->projection->canonical->lightSpectrum;
+    ASSERT_EQ(light.values.size(), 31u);
+    EXPECT_FLOAT_EQ(light.values[0], 0.75f);
+    EXPECT_FLOAT_EQ(light.values[30], 0.9f);
+    EXPECT_TRUE(illumination->projection->canonical->lightSpectrum.values.empty());
+
+    EXPECT_THROW(camera.getColorSpace(2, false, "custom"), std::runtime_error);
 }

@@ -8,7 +8,13 @@
 #include <ov/color/Colorimetry.h>
 #include <ov/color/SpectrumArray.h>
 
+#include <boost/shared_ptr.hpp>
+
 #include <string>
+
+namespace lumf::resource {
+class ColorSpec;
+}
 
 namespace MIRAVEL::utils {
 
@@ -21,7 +27,8 @@ namespace MIRAVEL::utils {
 /// interpretation error: can't read floats", "Meta data interpretation
 /// error: wavelengths and spectral entries do not match in size", "Wrong
 /// color matrix size", "Unsupported data type in getMatrixCameraToXYZ",
-/// "Unsupported data type in getSystemResponse".
+/// "Unsupported data type in getSystemResponse", "Unsupported data type in
+/// getColorSpace".
 class ColorMetaData {
 public:
     ColorMetaData();
@@ -47,6 +54,14 @@ public:
     /// The matrix mapping camera values to spectra at the wavelengths.
     lumf::resource::MatrixXdR getSpectralTransform(
         const ov::VectorXf& wavelengths, int dataType) const;
+
+    /// The colour specification of the picture's values, named by `name`'s
+    /// part before the first underscore (or `defaultName` when that is
+    /// empty). `canonical` derives the reconstruction from the material
+    /// (data type 0) or light (1) spectra. With camera responses only data
+    /// types 0 and 1 are supported (std::runtime_error otherwise).
+    boost::shared_ptr<const lumf::resource::ColorSpec> getColorSpace(
+        int dataType, bool canonical, const std::string& defaultName) const;
 
     /// Its part before the first underscore names the colour space.
     std::string name;
