@@ -1,4 +1,4 @@
-// Reading a colour spec that the file has cached (ColorSpec::fromNode on the
+// Reading a colour specification that the file has cached (ColorSpec::fromNode on the
 // node of "sRGB,E") against a std::map lookup of the same key, the least a
 // cache hit costs. Prints nanoseconds per call and the ratio ours / peer
 // (target at most 3). Run a release build by hand; this is not a test.

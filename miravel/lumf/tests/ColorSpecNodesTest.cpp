@@ -42,7 +42,7 @@ TEST(ColorSpecNodes, TheTypeFollowsTheVersionUntilSpecsCarryATypeName)
         { LumfVersion { 1, 6, 0 }, true, nullptr, ColorSpecType::Spectral, plain },
         { LumfVersion { 1, 5, 0 }, true, nullptr, ColorSpecType::NonSpectral, plain },
         { LumfVersion { 1, 6, 0 }, false, nullptr, ColorSpecType::NonSpectral, plain },
-        // An old stamp wins over a "Type" the spec could not have had.
+        // An old stamp wins over a "Type" the colour specification could not have had.
         { LumfVersion { 1, 5, 0 }, false, L"Spectral", ColorSpecType::NonSpectral, spectral },
         { LumfVersion { 1, 7, 0 }, false, L"Spectral", ColorSpecType::Spectral, spectral },
         { std::nullopt, false, L"Spectral", ColorSpecType::Spectral, spectral },

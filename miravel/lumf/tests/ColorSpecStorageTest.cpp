@@ -79,7 +79,7 @@ TEST(ColorSpecStorage, NodesAreReusedOrNumbered)
     ASSERT_NE(node, nullptr);
     EXPECT_EQ(node->getName(), "sRGB_2");
 
-    // An equal spec made anew finds the node that holds it.
+    // An equal colour specification made anew finds the node that holds it.
     EXPECT_EQ(scaledXyz(0.6f, "sRGB")->writeToFile(&file, current)->getName(), "sRGB_1");
 
     scratch.reopen(false);
@@ -140,7 +140,7 @@ TEST(ColorSpecStorage, ACanonicalisingReadReplacesTheCachedSpec)
     EXPECT_EQ(canonical->getFile(), &scratch.file());
     EXPECT_EQ(ColorSpec::fromNode(node, false), canonical);
 
-    // A spec outliving its file is detached.
+    // A colour specification outliving its file is detached.
     scratch.reopen(true);
     EXPECT_EQ(canonical->getFile(), nullptr);
 }
@@ -157,7 +157,7 @@ TEST(ColorSpecStorage, MalformedNodesGiveWarningsNotCrashes)
     ASSERT_NE(spectral, nullptr);
     EXPECT_EQ(spectral->getNumChannels(), 0u);
 
-    // "Type" is compared exactly: this is not a spectral spec.
+    // "Type" is compared exactly: this is not a spectral specification.
     spec.writeStringData("Type", L"spectral");
     LumfBaseNode* toSpectral = lumf::getOrCreateToSpectralMatrix(spec, true, false);
     writeFloats(*toSpectral, "Data", std::vector<float>(8, 0.5f), { 2, 4 });
@@ -196,7 +196,7 @@ TEST(ColorSpecStorage, AgreeingMatricesAndTrichromaticMatrices)
 {
     ColorSpecFile scratch;
     LumfBaseNode& spec = scratch.spec();
-    // The sRGB matrix of a spec in sRGB (identity) agrees with its XYZ matrix.
+    // The sRGB matrix of a colour specification in sRGB (identity) agrees with its XYZ matrix.
     const ColorSpecPtr srgb = ColorSpec::sRGB_E();
     ASSERT_NE(srgb->writeToFile(&scratch.file(), current), nullptr);
     const ov::ColorMatrix toXyz = ColorSpec::trichromaticMatrix(*srgb, *ColorSpec::XYZ_E());

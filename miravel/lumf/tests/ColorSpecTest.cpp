@@ -115,7 +115,7 @@ TEST(ColorSpec, CanonicalizingGivesTheDefaultReconstructionOnce)
     EXPECT_EQ(canonical->canonicalize(nullptr, false), canonical);
     EXPECT_EQ(canonical->getFile(), nullptr);
 
-    // Towards spectra the canonical spec is used as it is.
+    // Towards spectra the canonical colour specification is used as it is.
     const ColorSpecPtr spectral
         = ColorSpec::makeSpectral(ov::VectorXf::LinSpaced(31, 400.0f, 700.0f), "spectral");
     const ov::ColorTransformPtr toSpectra = canonical->makeTransformTo(*spectral, 1, true);

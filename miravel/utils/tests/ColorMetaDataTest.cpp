@@ -32,7 +32,7 @@ void expectRowsSumToOne(const ov::ColorMatrix& m)
         EXPECT_NEAR(m(r, 0) + m(r, 1) + m(r, 2), 1.0f, 1e-5f) << "row " << r;
 }
 
-/// The spec's values to CIE XYZ as a matrix; fails the test when there is none.
+/// The colour specification's values to CIE XYZ as a matrix; fails the test when there is none.
 ov::ColorMatrix matrixToXyz(const lumf::resource::ColorSpec& spec)
 {
     ov::ColorMatrix matrix = ov::ColorMatrix::zero();

@@ -44,7 +44,7 @@ LumfVersion getCurrentVersion() noexcept;
 /// opens (1.100.0), anything else 1.0.0.
 LumfVersion getMinimumVersionForFeature(unsigned int code) noexcept;
 
-/// The feature code of spectral resource data (spectral colour specs).
+/// The feature code of spectral resource data (spectral colour specifications).
 inline constexpr unsigned int spectralResourceFeature = 10;
 
 class LumfBaseNode;

@@ -90,7 +90,7 @@ resource::ColorSpecType readColorSpecTypeName(
 
 resource::ColorSpecType getColorSpecType(const LumfBaseNode& node)
 {
-    // Before spectral specs carried a "Type", 1.6.0 marked them by their wavelengths.
+    // Before spectral specifications carried a "Type", 1.6.0 marked them by their wavelengths.
     const LumfVersion version = getNodeVersion(node);
     if (hasNodeVersion(node) && version < getMinimumVersionForFeature(spectralResourceFeature)) {
         const bool spectral

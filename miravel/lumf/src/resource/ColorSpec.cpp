@@ -23,7 +23,7 @@ ColorSpec::ColorSpec(std::string specName)
 
 ColorSpecPtr ColorSpec::self() const
 {
-    // shared_from_this gives the cache entry; the object is this spec.
+    // shared_from_this gives the cache entry; the object is this colour specification.
     return boost::static_pointer_cast<const ColorSpec>(shared_from_this());
 }
 

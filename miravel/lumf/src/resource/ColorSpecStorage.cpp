@@ -1,5 +1,5 @@
-// Colour specs in material files: reading through the file's cache, and
-// writing with reuse of nodes that already hold the spec.
+// Colour specifications in material files: reading through the file's cache, and
+// writing with reuse of nodes that already hold the colour specification.
 
 #include <lumf/LumfFile.h>
 #include <lumf/NodeVersions.h>
@@ -23,7 +23,7 @@ namespace lumf::resource {
 
 namespace {
 
-// "sRGB_2" holds a spec named "sRGB".
+// "sRGB_2" holds a colour specification named "sRGB".
 std::string specNameOf(const std::string& nodeName)
 {
     return nodeName.substr(0, nodeName.find('_'));

@@ -86,7 +86,7 @@ bool CanonicalSpectralProjectionSpec::writeToNode(
             return false;
         writeSpectrumArray(*responses, spectralResponses);
     }
-    // The reader restores "Default" for a spec with a light spectrum.
+    // The reader restores "Default" for a colour specification with a light spectrum.
     const bool methodImplied
         = method == TristimulusMethod::Default && !lightSpectrum.values.empty();
     setTristimulusMethod(node, methodImplied ? TristimulusMethod() : method, invalidateCache);

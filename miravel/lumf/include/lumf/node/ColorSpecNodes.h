@@ -54,7 +54,7 @@ using ChromaticityValues = std::array<float, 2>;
 /// otherwise "NonSpectral". An empty "Type" is unset.
 resource::ColorSpecType readColorSpecTypeName(
     const LumfBaseNode& node, const resource::ColorSpecType& fallback = {});
-/// As `readColorSpecTypeName`, except that colour specs stamped below 1.6.1
+/// As `readColorSpecTypeName`, except that colour specifications stamped below 1.6.1
 /// have no "Type": a 1.6.0 one with a non-empty "Wavelengths" is spectral,
 /// any other is not.
 resource::ColorSpecType getColorSpecType(const LumfBaseNode& node);
@@ -105,10 +105,10 @@ LumfSpectralSpecNode* getSpectralSpec(const LumfBaseNode& node);
 LumfSpectralSpecNode* getOrCreateSpectralSpec(LumfBaseNode& node, bool create, bool touch);
 LumfSpectrumArrayNode* getToSpectralMatrix(const LumfBaseNode& node);
 LumfSpectrumArrayNode* getOrCreateToSpectralMatrix(LumfBaseNode& node, bool create, bool touch);
-/// On a spectral spec: "com.orvane.SpectralResponse".
+/// On a spectral specification: "com.orvane.SpectralResponse".
 LumfSpectrumArrayNode* getSpectralResponse(const LumfBaseNode& spectralSpec);
 LumfSpectrumArrayNode* getOrCreateSpectralResponse(LumfBaseNode& spectralSpec, bool create);
-/// On a spectral spec: "com.orvane.LightSpectrum".
+/// On a spectral specification: "com.orvane.LightSpectrum".
 LumfSpectrumNode* getLightSpectrum(const LumfBaseNode& spectralSpec);
 LumfSpectrumNode* getOrCreateLightSpectrum(LumfBaseNode& spectralSpec, bool create);
 LumfSpectrumArrayNode* getOrCreateSpectrumArrayChild(
@@ -116,7 +116,7 @@ LumfSpectrumArrayNode* getOrCreateSpectrumArrayChild(
 /// @}
 
 /// Writes a 32-bit float dataset of that shape (replacing one of the name)
-/// without data-type attributes, as every float of a colour spec is stored;
+/// without data-type attributes, as every float of a colour specification is stored;
 /// false when the write is refused.
 bool writeFloatArray(LumfBaseNode& node, const std::string& name, const float* values, int rank,
     const std::uint64_t* dims);

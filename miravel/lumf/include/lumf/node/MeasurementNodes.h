@@ -2,7 +2,7 @@
 
 #include <lumf/node/LumfRegularNode.h>
 
-// Measurements, device specs, geometries, apertures, cameras, lamps and the
+// Measurements, device specifications, geometries, apertures, cameras, lamps and the
 // other parts of a measuring device. Like every node class they add no data:
 // see LumfBaseNode for ownership and threads.
 
@@ -40,9 +40,9 @@ class LumfAuxiliaryDataNode final : public LumfRegularNode {
     LUMF_NODE_TYPE_KEY()
 };
 
-// --- device specs -------------------------------------------------------------------------
+// --- device specifications ----------------------------------------------------------------
 
-/// Base of the device specs; element key "com.orvane.DeviceSpec" only.
+/// Base of the device specifications; element key "com.orvane.DeviceSpec" only.
 class LumfDeviceSpecNode : public LumfRegularNode {
     LUMF_ELEMENT_TYPE_KEY()
 };
@@ -52,7 +52,7 @@ class LumfHelixDeviceSpecNode final : public LumfDeviceSpecNode {
     LUMF_NODE_TYPE_KEY()
 };
 
-/// Base of the device specs with a fixed geometry; no key.
+/// Base of the device specifications with a fixed geometry; no key.
 class LumfFixedGeometryDeviceSpecNode : public LumfDeviceSpecNode {
     LUMF_NO_TYPE_KEY()
 };

@@ -40,7 +40,7 @@ class LumfColorSpecNode;
 class LumfSpectralSpecNode;
 class LumfSpectrumArrayNode;
 
-// Measurements, device specs, geometries, apertures, cameras and lamps
+// Measurements, device specifications, geometries, apertures, cameras and lamps
 // (MeasurementNodes.h).
 class LumfMeasurementNode;
 class LumfMeasurementGeometryNode;

@@ -28,10 +28,10 @@ using NonSpectralColorSpecPtr = boost::shared_ptr<const NonSpectralColorSpec>;
 /// given by a spectral projection, optionally with a way back to spectra
 /// (`NonSpectralColorSpec`).
 ///
-/// Specs are created owned by a boost::shared_ptr and never changed
+/// Colour specifications are created owned by a boost::shared_ptr and never changed
 /// afterwards, so any number of threads may share one; their records are
 /// shared, never copied. The cache fields of the base are written only by
-/// the file's cache. Operations that hand out the spec itself throw
+/// the file's cache. Operations that hand out the colour specification itself throw
 /// boost::bad_weak_ptr ("tr1::bad_weak_ptr") when no shared pointer owns
 /// it; transform builders return an empty pointer when no transform can be
 /// made and throw nothing for missing data.
@@ -42,16 +42,16 @@ public:
     explicit ColorSpec(std::string specName);
 
     virtual bool isValid() const = 0;
-    /// Whether the spec carries what conversions to other spaces need.
+    /// Whether the colour specification carries what conversions to other spaces need.
     virtual bool isCanonical(bool strict) const = 0;
     virtual bool isSpectral() const = 0;
     virtual bool mayYieldNegativeValues() const = 0;
     virtual std::size_t getNumChannels() const = 0;
     /// `reason`, when given, receives why files of `version` cannot hold it.
     virtual bool isSupportedByVersion(const LumfVersion& version, std::wstring* reason) const = 0;
-    /// The lowest version that can hold the spec; false when none can.
+    /// The lowest version that can hold the colour specification; false when none can.
     virtual bool getMinimumVersion(LumfVersion& version) const = 0;
-    /// The spec with a reconstruction derived where it lacks one (itself
+    /// The colour specification with a reconstruction derived where it lacks one (itself
     /// when nothing is to be derived).
     virtual ColorSpecPtr canonicalize(
         const ov::SpectrumArray& examples, int trainingSetKind, bool force) const = 0;
@@ -59,18 +59,18 @@ public:
         const SpectralProjectionSpec& target, unsigned mode) const = 0;
     virtual ov::ColorTransformPtr makeTransformTo(
         const ColorSpec& target, unsigned mode, bool canonicalizeIfNeeded) const = 0;
-    /// Spectra at `wavelengths` to this spec's channel values.
+    /// Spectra at `wavelengths` to this colour specification's channel values.
     virtual ov::ColorTransformPtr makeTransformFromSpectral(
         const ov::VectorXf& wavelengths, unsigned mode) const = 0;
-    /// This spec's channel values to spectra at `wavelengths`.
+    /// This colour specification's channel values to spectra at `wavelengths`.
     virtual ov::ColorTransformPtr makeTransformToSpectral(
         const ov::VectorXf& wavelengths) const = 0;
     virtual bool isIdentical(const ColorSpec& other) const = 0;
     virtual bool describesSame(const ColorSpec& other) const = 0;
     virtual bool isEquivalent(const ColorSpec& other) const = 0;
-    /// Writes the spec's content into a colour-spec node; false when a part
+    /// Writes the colour specification's content into a colour-spec node; false when a part
     /// cannot be written. Not virtual: the node storage lives in the
-    /// material-file layer, above the specs themselves.
+    /// material-file layer, above the colour specifications themselves.
     bool writeToNode(LumfBaseNode* colorSpecNode) const;
 
     /// A space given by its RGB-to-XYZ matrix (`isRgbToXyz`), or by a matrix
@@ -84,26 +84,26 @@ public:
     static ColorSpecPtr fromSpectralWavelengthList(
         const std::vector<float>& wavelengths, const std::string& specName);
 
-    /// The built-in specs, one object each for the whole process.
+    /// The built-in colour specifications, one object each for the whole process.
     static ColorSpecPtr sRGB_E();
     static ColorSpecPtr XYZ_E();
     static const NonSpectralColorSpecPtr& sharedSRGB_E();
     static const NonSpectralColorSpecPtr& sharedXYZ_E();
 
-    /// 1.6.1: the first version holding spectral colour specs.
+    /// 1.6.1: the first version holding spectral colour specifications.
     static LumfVersion requiredVersionForSpectral();
 
     /// @name Material files
     /// @{
-    /// The spec of the colour-spec node at `key` (or `node`, when given)
-    /// through the file's cache; non-spectral specs are cached, canonicalised
+    /// The colour specification of the colour-spec node at `key` (or `node`, when given)
+    /// through the file's cache; non-spectral specifications are cached, canonicalised
     /// first when `canonicalize` is set. Null when there is no such node or
     /// its projection cannot be read.
     static ColorSpecPtr readFromFile(
         LumfFile* file, const std::string& key, LumfBaseNode* node, bool canonicalize);
     static ColorSpecPtr fromNode(LumfBaseNode* node, bool canonicalize);
-    /// The colour-spec node holding the spec after writing it into the file
-    /// for `version` (reusing a node that holds the same spec, numbering the
+    /// The colour-spec node holding the colour specification after writing it into the file
+    /// for `version` (reusing a node that holds the same colour specification, numbering the
     /// name otherwise); null, after a warning, when the version cannot hold
     /// it, or when it cannot be written.
     LumfColorSpecNode* writeToFile(LumfFile* file, const LumfVersion& version) const;
@@ -111,12 +111,12 @@ public:
     /// Throws std::runtime_error "Only trichromatic color spaces supported"
     /// or "Cannot derive trichromatic color space matrix".
     static ov::ColorMatrix trichromaticMatrix(const ColorSpec& source, const ColorSpec& target);
-    /// As `trichromaticMatrix` from the node's spec; the identity without a
-    /// node or spec.
+    /// As `trichromaticMatrix` from the node's colour specification; the identity without a
+    /// node or specification.
     static ov::ColorMatrix trichromaticMatrixFromNode(LumfBaseNode* node, const ColorSpec& target);
     /// @}
 
-    /// Enters the spec into the file's colour-spec cache under `key`.
+    /// Enters the colour specification into the file's colour-spec cache under `key`.
     void addToFileCache(LumfFile& file, const std::string& key) const;
 
 protected:
