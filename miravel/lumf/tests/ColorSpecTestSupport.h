@@ -52,7 +52,7 @@ public:
     std::string dump(const std::string& group = specPath)
     {
         reopen(true);
-        const std::string command = std::string("'") + LUMF_COLORSPEC_PYTHON + "' '"
+        const std::string command = std::string("'") + LUMF_PYTHON + "' '"
             + LUMF_DUMP_H5_SCRIPT + "' '" + path() + "' '" + group + "' 2>&1";
         std::string output;
         if (FILE* pipe = popen(command.c_str(), "r")) {

@@ -18,7 +18,7 @@ namespace lumf::test {
 /// when it did not succeed.
 inline std::string runEditingScript(const std::string& arguments)
 {
-    const std::string command = std::string(LUMF_EDITING_PYTHON) + " '" + LUMF_EDITING_SCRIPT + "' "
+    const std::string command = std::string(LUMF_PYTHON) + " '" + LUMF_EDITING_SCRIPT + "' "
         + arguments + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe)

@@ -48,7 +48,7 @@ private:
 bool h5pyFindsFloatArray(
     const std::string& path, const std::string& dataset, const std::string& extents)
 {
-    const std::string command = std::string("'") + LUMF_METADATA_PYTHON + "' '"
+    const std::string command = std::string("'") + LUMF_PYTHON + "' '"
         + LUMF_CHECK_FLOAT_ARRAY_SCRIPT + "' '" + path + "' '" + dataset + "' " + extents;
     return std::system(command.c_str()) == 0;
 }
