@@ -52,8 +52,8 @@ public:
     std::string dump(const std::string& group = specPath)
     {
         reopen(true);
-        const std::string command = std::string("'") + LUMF_PYTHON + "' '"
-            + LUMF_DUMP_H5_SCRIPT + "' '" + path() + "' '" + group + "' 2>&1";
+        const std::string command = std::string("'") + LUMF_PYTHON + "' '" + LUMF_DUMP_H5_SCRIPT
+            + "' '" + path() + "' '" + group + "' 2>&1";
         std::string output;
         if (FILE* pipe = popen(command.c_str(), "r")) {
             char buffer[4096];

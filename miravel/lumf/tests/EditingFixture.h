@@ -18,8 +18,8 @@ namespace lumf::test {
 /// when it did not succeed.
 inline std::string runEditingScript(const std::string& arguments)
 {
-    const std::string command = std::string(LUMF_PYTHON) + " '" + LUMF_EDITING_SCRIPT + "' "
-        + arguments + " 2>&1";
+    const std::string command
+        = std::string(LUMF_PYTHON) + " '" + LUMF_EDITING_SCRIPT + "' " + arguments + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe)
         return "failed: cannot run " + command;

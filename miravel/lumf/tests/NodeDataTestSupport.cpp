@@ -123,8 +123,8 @@ std::vector<std::wstring> LumfWarnings::texts() const
 
 std::string checkWrittenFile(const std::string& path)
 {
-    const std::string command = std::string("'") + LUMF_PYTHON + "' '"
-        + LUMF_CHECK_WRITTEN_SCRIPT + "' '" + path + "' 2>&1";
+    const std::string command = std::string("'") + LUMF_PYTHON + "' '" + LUMF_CHECK_WRITTEN_SCRIPT
+        + "' '" + path + "' 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe)
         return "cannot run the check";
