@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -61,25 +62,30 @@ std::vector<std::string> components(const std::string& path)
     return result;
 }
 
-/// The fixture opened read-only, eagerly or lazily.
-class ResourcePathsTest : public testing::TestWithParam<bool> {
-protected:
-    LumfFile file { LUMF_RESOURCE_SCOPES_FIXTURE, false, true, GetParam() };
+/// The fixture opened read-only, eagerly or lazily (children read on demand).
+struct ScopesFixture {
+    explicit ScopesFixture(bool lazy)
+        : file(LUMF_RESOURCE_SCOPES_FIXTURE, false, true, lazy)
+    {
+    }
 
-    const LumfBaseNode& node(const std::string& path)
+    LumfBaseNode& node(const std::string& path) const
     {
         LumfBaseNode* found = file.getNodeByPath(path);
         if (!found)
             throw std::runtime_error("fixture lacks " + path);
         return *found;
     }
+
+    LumfFile file;
 };
 
 } // namespace
 
-TEST_P(ResourcePathsTest, ScopesAreSearchedInOrder)
+TEST(ResourcePaths, ScopesAreSearchedInOrder)
 {
-    ASSERT_TRUE(file.isOpen());
+    const ScopesFixture scopes(false);
+    ASSERT_TRUE(scopes.file.isOpen());
     const struct {
         const std::string& from;
         const char* path;
@@ -98,11 +104,11 @@ TEST_P(ResourcePathsTest, ScopesAreSearchedInOrder)
         { outsideEdit, "Missing", "null" },
     };
     for (const auto& c : cases)
-        EXPECT_EQ(pathOf(lumf::findResourceByPath(node(c.from), c.path)), c.found)
+        EXPECT_EQ(pathOf(lumf::findResourceByPath(scopes.node(c.from), c.path)), c.found)
             << c.path << " from " << c.from;
 }
 
-TEST_P(ResourcePathsTest, PathSyntax)
+TEST(ResourcePaths, PathSyntaxEagerAndLazy)
 {
     const struct {
         const char* path;
@@ -129,13 +135,18 @@ TEST_P(ResourcePathsTest, PathSyntax)
         { "Flakes/..", "null" },
         { "Flakes/Missing/../Inner", "null" },
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(pathOf(lumf::findResourceByPath(node(outsideEdit), c.path)), c.found) << c.path;
+    for (const bool lazy : { false, true }) {
+        const ScopesFixture scopes(lazy);
+        for (const auto& c : cases)
+            EXPECT_EQ(pathOf(lumf::findResourceByPath(scopes.node(outsideEdit), c.path)), c.found)
+                << c.path << (lazy ? " lazily" : " eagerly");
+    }
 }
 
-TEST_P(ResourcePathsTest, TypedFormsSkipScopesWithoutTheirClass)
+TEST(ResourcePaths, TypedFormsSkipScopesWithoutTheirClass)
 {
-    const LumfBaseNode& from = node(outsideEdit);
+    const ScopesFixture scopes(false);
+    const LumfBaseNode& from = scopes.node(outsideEdit);
     // The material's "Shadowed" is uniform, the file's is data.
     EXPECT_EQ(pathOf(lumf::findResourceByPath(from, "Shadowed")), materialResources + "/Shadowed");
     EXPECT_EQ(
@@ -150,24 +161,27 @@ TEST_P(ResourcePathsTest, TypedFormsSkipScopesWithoutTheirClass)
     EXPECT_EQ(pathOf(lumf::findSpectrumResource(from, "Wavelengths")),
         materialResources + "/Wavelengths");
     EXPECT_EQ(pathOf(lumf::findSpectrumResource(from, "Color")), "null");
-    EXPECT_EQ(pathOf(lumf::findDataResource(node(insideEdit), "Color")), inputResources + "/Color");
+    EXPECT_EQ(pathOf(lumf::findDataResource(scopes.node(insideEdit), "Color")),
+        inputResources + "/Color");
     EXPECT_EQ(pathOf(lumf::findDataResource(from, "./Sub/Deep/Leaf")),
         materialResources + "/Sub/Deep/Leaf");
 
     // Scope nodes are collections: only the resource form takes them.
     EXPECT_EQ(pathOf(lumf::findDataResource(from, "/")), "null");
     EXPECT_EQ(pathOf(lumf::findUniformNodeByPath(from, "/")), "null");
-    EXPECT_EQ(pathOf(lumf::findResourceByPath(node(outsideBare), "/")), globalResources);
+    EXPECT_EQ(pathOf(lumf::findResourceByPath(scopes.node(outsideBare), "/")), globalResources);
 }
 
-TEST_P(ResourcePathsTest, ScopeNodes)
+TEST(ResourcePaths, ScopeNodes)
 {
-    EXPECT_EQ(pathOf(lumf::getEnclosingEditNode(node(insideEdit))),
+    const ScopesFixture scopes(false);
+    EXPECT_EQ(pathOf(lumf::getEnclosingEditNode(scopes.node(insideEdit))),
         material + "/com.orvane.Miravel/miravel.edit");
-    EXPECT_TRUE(lumf::isInsideEditNode(node(inputResources)));
-    EXPECT_FALSE(lumf::isInsideEditNode(node(outsideEdit)));
+    EXPECT_TRUE(lumf::isInsideEditNode(scopes.node(inputResources)));
+    EXPECT_FALSE(lumf::isInsideEditNode(scopes.node(outsideEdit)));
     // The edit node itself is not inside one.
-    EXPECT_FALSE(lumf::isInsideEditNode(node(material + "/com.orvane.Miravel/miravel.edit")));
+    EXPECT_FALSE(
+        lumf::isInsideEditNode(scopes.node(material + "/com.orvane.Miravel/miravel.edit")));
 
     const struct {
         const std::string& from;
@@ -187,17 +201,19 @@ TEST_P(ResourcePathsTest, ScopeNodes)
         { outsideEdit, ResourceLocation(std::wstring(L"Elsewhere")), "null" },
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(pathOf(lumf::getResourceScopeNode(node(c.from), c.kind)), c.scope)
+        EXPECT_EQ(pathOf(lumf::getResourceScopeNode(scopes.node(c.from), c.kind)), c.scope)
             << c.kind.string() << " from " << c.from;
         // Existing scopes are found alike with create; the file is read-only.
-        EXPECT_EQ(pathOf(lumf::getOrCreateResourceScopeNode(node(c.from), c.kind, true)), c.scope)
+        EXPECT_EQ(
+            pathOf(lumf::getOrCreateResourceScopeNode(scopes.node(c.from), c.kind, true)), c.scope)
             << c.kind.string() << " from " << c.from;
     }
 }
 
-TEST_P(ResourcePathsTest, NavigationWithoutCreation)
+TEST(ResourcePaths, NavigationWithoutCreation)
 {
-    LumfBaseNode& scope = const_cast<LumfBaseNode&>(node(materialResources));
+    const ScopesFixture scopes(false);
+    LumfBaseNode& scope = scopes.node(materialResources);
     EXPECT_EQ(pathOf(lumf::navigateResourcePath(scope, { "Leaf" })), materialResources);
     EXPECT_EQ(pathOf(lumf::navigateResourcePath(scope, components("Sub/Deep/Leaf"))),
         materialResources + "/Sub/Deep");
@@ -207,9 +223,6 @@ TEST_P(ResourcePathsTest, NavigationWithoutCreation)
         "null");
     EXPECT_EQ(scope.getChild("New"), nullptr);
 }
-
-INSTANTIATE_TEST_SUITE_P(EagerAndLazy, ResourcePathsTest, testing::Bool(),
-    [](const testing::TestParamInfo<bool>& lazy) { return lazy.param ? "Lazy" : "Eager"; });
 
 TEST(ResourcePaths, CreatingMakesMissingIntermediateCollections)
 {
