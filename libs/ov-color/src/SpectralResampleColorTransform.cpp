@@ -10,6 +10,30 @@ namespace ov {
 
 using namespace transform_support;
 
+namespace {
+
+// The resampling as a row-major matrix (one row per source wavelength)
+// times the post-transform's matrix. Null when there is nothing to resample.
+MatrixColorTransformPtr fuseResamplingWith(
+    const SpectrumResampler& resampler, const MatrixColorTransform& post)
+{
+    const Eigen::Index n = resampler.getSourceWavelengths().size();
+    const Eigen::Index m = resampler.getTargetWavelengths().size();
+    if (n == 0 || m == 0)
+        return nullptr;
+    RowMajorMatrixXf resampling(n, m);
+    VectorXf unit = VectorXf::Zero(n);
+    for (Eigen::Index j = 0; j < n; ++j) {
+        unit[j] = 1.0f;
+        resampler.resample(unit.data(), resampling.row(j).data());
+        unit[j] = 0.0f;
+    }
+    return MatrixColorTransform::makeFromTransformMatrix(
+        RowMajorMatrixXf(resampling * post.getTransformMatrix()));
+}
+
+} // namespace
+
 SpectralResampleColorTransform::SpectralResampleColorTransform(const VectorXf& sourceWavelengths,
     const VectorXf& targetWavelengths, const MatrixColorTransformPtr& post)
     : resampler(sourceWavelengths, targetWavelengths)
@@ -19,6 +43,8 @@ SpectralResampleColorTransform::SpectralResampleColorTransform(const VectorXf& s
         throw std::runtime_error("invalid post-transform");
     if (post && !post->isIdentityTransform())
         postTransform = post;
+    if (postTransform)
+        fusedTransform = fuseResamplingWith(resampler, *postTransform);
 }
 
 SpectralResampleColorTransform::SpectralResampleColorTransform(const serialization::UnarchivingKey&)
@@ -45,6 +71,10 @@ void SpectralResampleColorTransform::apply(
     const auto element
         = [&](const auto& range, std::size_t k) { return range.begin + k * range.stride; };
 
+    if (fusedTransform) {
+        fusedTransform->apply(input, output);
+        return;
+    }
     if (!postTransform) {
         for (std::size_t k = 0; k < count; ++k)
             resampler.resample(element(input, k), element(output, k));

@@ -40,6 +40,9 @@ public:
 private:
     SpectrumResampler resampler;
     MatrixColorTransformPtr postTransform;
+    // Resampling is linear in the values, so with a post-transform the whole
+    // chain is one matrix; applying it avoids a spline solve per element.
+    MatrixColorTransformPtr fusedTransform;
 };
 
 } // namespace ov
