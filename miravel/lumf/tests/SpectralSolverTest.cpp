@@ -142,6 +142,25 @@ TEST(SpectralSolver, TrainingSpectraByKind)
     EXPECT_TRUE(getTrainingIlluminantsExtended(wavelengths).topRows(3).isApprox(illuminants));
 }
 
+TEST(SpectralSolver, KeptTablesFollowTheirWavelengths)
+{
+    // More wavelength sets than are kept, some of one size: every answer
+    // matches its own wavelengths, also once the first sets were dropped.
+    auto grid = [](int i) {
+        return ov::getRegularWavelengths(
+            400.0f + float(i % 3), 700.0f, ov::WavelengthCount(20 + i / 3));
+    };
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < 24; ++i) {
+            const ov::VectorXf wavelengths = grid(i);
+            EXPECT_EQ(getTrainingSpectra(wavelengths, 1), getTrainingReflectances(wavelengths))
+                << i;
+            const MatrixXdR cmf
+                = ov::resampled(ov::getCIEXYZ_1931(), wavelengths).values.cast<double>();
+            EXPECT_EQ(getNormalizedCIEXYZ_1931(wavelengths), cmf / cmf.row(1).sum()) << i;
+        }
+}
+
 TEST(SpectralSolver, PoorlyConditionedEstimatesAreRegularizedOnce)
 {
     const SingularTraining s;
