@@ -66,7 +66,8 @@ bool LumfBaseNode::writeData(const std::string& name, const void* buffer, hid_t 
 bool LumfBaseNode::writeHalfData(
     const std::string& name, const std::uint16_t* halves, int rank, const std::uint64_t* dims)
 {
-    writeData(name, halves, H5T_NATIVE_UINT16, 2, rank, dims);
+    if (!writeData(name, halves, H5T_NATIVE_UINT16, 2, rank, dims))
+        return false;
     return setDataType(name, DataType(DataType::half));
 }
 

@@ -317,6 +317,11 @@ public:
     void writeInt3Data(
         const char* name, std::int32_t first, std::int32_t second, std::int32_t third);
 
+    // --- resource collections ---------------------------------------------------------
+    /// The child named by the decimal text of `index` when it is a data node,
+    /// else null (mip levels and enumeration members are named so).
+    LumfDataNode* getChildNamedByIndex(std::uint64_t index) const;
+
 protected:
     friend class NodeTreeReader;
     // The tree editors and readers set these; node classes only read them.
