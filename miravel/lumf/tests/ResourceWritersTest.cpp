@@ -90,7 +90,7 @@ TEST(ResourceWriters, OnePixelAsMipMapStaysPlainData)
     LumfResourceNode* node = file.add("Color", LumfDataNode::staticTypeKey());
     ASSERT_TRUE(node && node->writeImage(rampImage(1, 1, 3), true, false));
     EXPECT_EQ(
-        dump(file, "com.orvane.Resources/Color"), "Data float32 1x1x3 0 1.25 2.5 [lumf.flags]\n");
+        dump(file, "com.orvane.Resources/Color"), "Data float32 1x1x3 0 1.25 2.5 []\n");
 }
 
 TEST(ResourceWriters, SinglePixelTextureIsUniformUnlessForcedToData)
@@ -103,8 +103,8 @@ TEST(ResourceWriters, SinglePixelTextureIsUniformUnlessForcedToData)
         EXPECT_EQ(written->getTypeKey(),
             forceData ? LumfDataNode::staticTypeKey() : LumfUniformNode::staticTypeKey());
         EXPECT_EQ(dump(file, "com.orvane.Resources/Color"),
-            forceData ? "Data float32 1x1x3 0 1.25 2.5 [lumf.flags]\n"
-                      : "Data float32 3 0 1.25 2.5 [lumf.flags]\n");
+            forceData ? "Data float32 1x1x3 0 1.25 2.5 []\n"
+                      : "Data float32 3 0 1.25 2.5 []\n");
     }
 }
 
@@ -164,7 +164,7 @@ TEST(ResourceWriters, HalvesRoundToNearestEven)
     ASSERT_TRUE(node->readHalfData("Data", halves.data(), 4));
     EXPECT_EQ(halves, (std::vector<std::uint16_t> { 0x3C00, 0x3C02, 0xC000, 0x7BFF }));
     EXPECT_EQ(dump(file, "com.orvane.Resources/Values"),
-        "Data uint16 2x2 15360 15362 49152 31743 [lumf.datatype,lumf.flags]\n");
+        "Data uint16 2x2 15360 15362 49152 31743 [lumf.datatype]\n");
 }
 
 TEST(ResourceWriters, ArraysThatDoNotFitTheirShapeAreRefused)
@@ -177,7 +177,7 @@ TEST(ResourceWriters, ArraysThatDoNotFitTheirShapeAreRefused)
     EXPECT_FALSE(node->writeArray({}, { 1ull << 32, 1ull << 32, 2 }, false));
     EXPECT_FALSE(node->hasDataset("Data"));
     EXPECT_TRUE(node->writeArray({ 4.0f }, {}, false));
-    EXPECT_EQ(dump(file, "com.orvane.Resources/Values"), "Data float32 scalar 4 [lumf.flags]\n");
+    EXPECT_EQ(dump(file, "com.orvane.Resources/Values"), "Data float32 scalar 4.0 []\n");
 }
 
 TEST(ResourceWriters, RefusedWritesAnswerFalse)

@@ -160,8 +160,7 @@ bool LumfResourceNode::writeImage(const ov::Image<float>& image, bool asMipMap, 
         *data, image.getData(), image.getElementCount(), storedImageShape(image), asHalf);
 }
 
-bool LumfResourceNode::writeImages(
-    const std::vector<Texture<float>>& textures, bool forceData, bool asHalf)
+bool LumfResourceNode::writeImages(const TextureList& textures, bool forceData, bool asHalf)
 {
     if (textures.size() == 1) {
         const Texture<float>& texture = textures.front();
@@ -179,7 +178,7 @@ bool LumfResourceNode::writeImages(
     });
 }
 
-bool LumfResourceNode::writeImagesWithLayout(const std::vector<Texture<float>>& textures,
+bool LumfResourceNode::writeImagesWithLayout(const TextureList& textures,
     const std::vector<std::uint64_t>& order, const std::vector<std::uint64_t>& extents, bool asHalf)
 {
     if (order.empty() || extents.empty())
@@ -209,8 +208,8 @@ bool LumfResourceNode::writeImageWithLayout(const ov::Image<float>& image,
     if (image.isEmpty() || !count || *count != image.getElementCount() || !inverse)
         return false;
     std::vector<float> reordered(static_cast<std::size_t>(*count));
-    // RESOURCE-DATA GAP: permuteAxes(image.getData(), reordered.data(), shape, *inverse).
-    return false;
+    if (!permuteAxes(image.getData(), reordered.data(), shape, *inverse))
+        return false;
     return writeArray(reordered, shape, asHalf);
 }
 

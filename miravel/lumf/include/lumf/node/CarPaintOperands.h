@@ -1,6 +1,7 @@
 #pragma once
 
 #include <lumf/NodePaths.h>
+#include <lumf/node/CollectionNodes.h>
 #include <lumf/node/NodeTreeEditing.h>
 #include <lumf/node/RepresentationQueries.h>
 

@@ -320,15 +320,15 @@ public:
     void writeInt3Data(
         const char* name, std::int32_t first, std::int32_t second, std::int32_t third);
 
-    // --- resource collections ---------------------------------------------------------
-    /// The child named by the decimal text of `index` when it is a data node,
-    /// else null (mip levels and enumeration members are named so).
-    LumfDataNode* getChildNamedByIndex(std::uint64_t index) const;
-
     // --- resource colour specification ------------------------------------------------
     /// The child of the file's "/com.orvane.ColorSpecs" named by this node's
     /// own "RColorSpec", when it is a colour specification; else null.
     LumfColorSpecNode* getDefaultColorSpec() const;
+
+    // --- resource collections ---------------------------------------------------------
+    /// The child named by the decimal text of `index` when it is a data node,
+    /// else null (mip levels and enumeration members are named so).
+    LumfDataNode* getChildNamedByIndex(std::uint64_t index) const;
 
 protected:
     friend class NodeTreeReader;

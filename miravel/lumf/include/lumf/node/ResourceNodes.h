@@ -5,17 +5,11 @@
 #include <lumf/node/CollectionNodes.h>
 #include <lumf/node/LumfRegularNode.h>
 
-// --- resource collections: writer argument types ---
 #include <ov/image/ImageFwd.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
-
-namespace MIRAVEL::utils {
-template <typename T> class Texture;
-} // namespace MIRAVEL::utils
-// --- end resource collections ---
 
 // Resources: the data a representation reads through its resource operators.
 // Every class derived from LumfResourceNode answers `isResource`. Like every
@@ -48,47 +42,6 @@ class LumfResourceNode : public LumfRegularNode {
     LUMF_NO_TYPE_KEY()
     bool isResource() const override { return true; }
 
-    // --- resource collections: scope paths and image writers ---
-    /// The names from below the resource scope root down to this node, joined
-    /// by "/"; empty for the scope root (a node whose parent is no resource).
-    std::string getResourcePath() const;
-
-    // The writers store into this node when it has the class they need (a data,
-    // uniform or mip-map node); otherwise they replace it, through its regular
-    // parent, by an empty node of that class under the same name. THIS NODE IS
-    // THEN DELETED: callers find the new one with the parent's `getChild`. A
-    // writer answers false, with nothing further written, when the replacement,
-    // a mip level or a dataset write is refused (read-only file) or fails, and
-    // for shapes that do not cover the values exactly. Nothing is thrown beyond
-    // what the dataset writers and std::bad_alloc throw.
-
-    /// [height, width, channels] (depth 1) or [depth, height, width, channels]
-    /// as floats or, with `asHalf`, halves; with `asMipMap` and more than one
-    /// pixel a mip map of box-filtered levels, "0" the finest.
-    bool writeImage(const ov::Image<float>& image, bool asMipMap, bool asHalf);
-    /// One texture of one pixel (and no `forceData`): a uniform of its
-    /// channels; one other texture: `writeImage`; none or several: a mip map
-    /// with one level per texture.
-    bool writeImages(
-        const std::vector<MIRAVEL::utils::Texture<float>>& textures, bool forceData, bool asHalf);
-    /// As `writeImages`, each texture stored with `writeImageWithLayout`.
-    bool writeImagesWithLayout(const std::vector<MIRAVEL::utils::Texture<float>>& textures,
-        const std::vector<std::uint64_t>& order, const std::vector<std::uint64_t>& extents,
-        bool asHalf);
-    /// The image seen as [height, width, extents...] stored with its axes put
-    /// back in `order` (the inverse of reading with that axis order). The
-    /// extents must multiply to depth x channels.
-    bool writeImageWithLayout(const ov::Image<float>& image,
-        const std::vector<std::uint64_t>& order, const std::vector<std::uint64_t>& extents,
-        bool asHalf);
-    /// "Data" of that shape; `values` must hold exactly its element count.
-    /// Halves round to the nearest even; an empty shape is refused for them.
-    bool writeArray(
-        const std::vector<float>& values, const std::vector<std::uint64_t>& shape, bool asHalf);
-    /// "Data" as a one-dimensional float list on a uniform node; an empty
-    /// list removes "Data".
-    bool writeUniform(const std::vector<float>& values);
-    // --- end resource collections ---
     // --- the operations of the resource branch ----------------------------------------
     /// The resource has an extent over the surface (a texture).
     virtual bool isSpatiallyVarying() const;
@@ -127,6 +80,46 @@ class LumfResourceNode : public LumfRegularNode {
     /// 4 trichromatic colour, 5 spectrum, -1 resource collection.
     virtual int getResourceKind() const;
     virtual bool isHalfPrecision() const;
+
+    // --- resource collections: scope paths and image writers ---
+    /// The names from below the resource scope root down to this node, joined
+    /// by "/"; empty for the scope root (a node whose parent is no resource).
+    std::string getResourcePath() const;
+
+    // The writers store into this node when it has the class they need (a data,
+    // uniform or mip-map node); otherwise they replace it, through its regular
+    // parent, by an empty node of that class under the same name. THIS NODE IS
+    // THEN DELETED: callers find the new one with the parent's `getChild`. A
+    // writer answers false, with nothing further written, when the replacement,
+    // a mip level or a dataset write is refused (read-only file) or fails, and
+    // for shapes that do not cover the values exactly. Nothing is thrown beyond
+    // what the dataset writers and std::bad_alloc throw.
+
+    /// [height, width, channels] (depth 1) or [depth, height, width, channels]
+    /// as floats or, with `asHalf`, halves; with `asMipMap` and more than one
+    /// pixel a mip map of box-filtered levels, "0" the finest.
+    bool writeImage(const ov::Image<float>& image, bool asMipMap, bool asHalf);
+    /// One texture of one pixel (and no `forceData`): a uniform of its
+    /// channels; one other texture: `writeImage`; none or several: a mip map
+    /// with one level per texture.
+    bool writeImages(const TextureList& textures, bool forceData, bool asHalf);
+    /// As `writeImages`, each texture stored with `writeImageWithLayout`.
+    bool writeImagesWithLayout(const TextureList& textures, const std::vector<std::uint64_t>& order,
+        const std::vector<std::uint64_t>& extents, bool asHalf);
+    /// The image seen as [height, width, extents...] stored with its axes put
+    /// back in `order` (the inverse of reading with that axis order). The
+    /// extents must multiply to depth x channels.
+    bool writeImageWithLayout(const ov::Image<float>& image,
+        const std::vector<std::uint64_t>& order, const std::vector<std::uint64_t>& extents,
+        bool asHalf);
+    /// "Data" of that shape; `values` must hold exactly its element count.
+    /// Halves round to the nearest even; an empty shape is refused for them.
+    bool writeArray(
+        const std::vector<float>& values, const std::vector<std::uint64_t>& shape, bool asHalf);
+    /// "Data" as a one-dimensional float list on a uniform node; an empty
+    /// list removes "Data".
+    bool writeUniform(const std::vector<float>& values);
+    // --- end resource collections ---
 
     // --- properties shared by every resource ------------------------------------------
     /// The inherited "Type" (empty text: unset); else `defaultValue`, or in a
