@@ -94,6 +94,29 @@ TEST(ResourceCollections, MipMapByPathInAScope)
     auto* mipMap = file.add<LumfMipMapNode>("Color", LumfMipMapNode::staticTypeKey());
     EXPECT_EQ(getOrCreateMipMapByPath(mipMap, "", false), mipMap);
     EXPECT_EQ(getOrCreateMipMapByPath(nullptr, "Color", true), nullptr);
+
+    EXPECT_EQ(getOrCreateMipMapByPath(&scope, "Group/Levels", false), nullptr);
+    EXPECT_EQ(scope.getChild("Group"), nullptr);
+    LumfMipMapNode* made = getOrCreateMipMapByPath(&scope, "Group/Levels", true);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->getResourcePath(), "Group/Levels");
+    EXPECT_EQ(scope.getChild("Group")->getTypeKey(), LumfResourceCollectionNode::staticTypeKey());
+    EXPECT_EQ(getOrCreateMipMapByPath(&scope, "Group/./Levels", false), made);
+    EXPECT_EQ(getOrCreateMipMapByPath(&scope, "Group/Levels/.", true), made);
+    EXPECT_EQ(getOrCreateMipMapByPath(&scope, "Group/Levels/..", true), nullptr);
+    EXPECT_EQ(getOrCreateMipMapByPath(&scope, "Group/Other/../Levels", false), nullptr);
+    EXPECT_EQ(scope.getChild("Group")->getChild("."), nullptr);
+
+    // A resource of another class under the name is replaced on request only.
+    ASSERT_TRUE(file.add("Data", LumfDataNode::staticTypeKey()));
+    EXPECT_EQ(getOrCreateMipMapByPath(&scope, "Data", false), nullptr);
+    LumfMipMapNode* replaced = getOrCreateMipMapByPath(&scope, "Data", true);
+    ASSERT_TRUE(replaced);
+    EXPECT_EQ(scope.getChild("Data"), replaced);
+
+    file.reopen(true);
+    EXPECT_EQ(getOrCreateMipMapByPath(file.file().findResourcesNode(), "Other", true), nullptr);
+    EXPECT_TRUE(getOrCreateMipMapByPath(file.file().findResourcesNode(), "Group/Levels", true));
 }
 
 TEST(ResourceCollections, PreviewImageEnumerationOfRepresentationInfo)
