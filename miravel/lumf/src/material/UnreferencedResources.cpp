@@ -1,0 +1,9 @@
+#include <lumf/node/MaterialStructure.h>
+
+namespace lumf {
+
+void removeUnreferencedResources(LumfMaterialNode&, bool)
+{
+}
+
+} // namespace lumf
