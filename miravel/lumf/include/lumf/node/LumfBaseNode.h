@@ -325,6 +325,11 @@ public:
     /// own "RColorSpec", when it is a colour specification; else null.
     LumfColorSpecNode* getDefaultColorSpec() const;
 
+    // --- resource collections ---------------------------------------------------------
+    /// The child named by the decimal text of `index` when it is a data node,
+    /// else null (mip levels and enumeration members are named so).
+    LumfDataNode* getChildNamedByIndex(std::uint64_t index) const;
+
 protected:
     friend class NodeTreeReader;
     // The tree editors and readers set these; node classes only read them.

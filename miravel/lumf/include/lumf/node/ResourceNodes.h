@@ -81,6 +81,46 @@ class LumfResourceNode : public LumfRegularNode {
     virtual int getResourceKind() const;
     virtual bool isHalfPrecision() const;
 
+    // --- resource collections: scope paths and image writers ---
+    /// The names from below the resource scope root down to this node, joined
+    /// by "/"; empty for the scope root (a node whose parent is no resource).
+    std::string getResourcePath() const;
+
+    // The writers store into this node when it has the class they need (a data,
+    // uniform or mip-map node); otherwise they replace it, through its regular
+    // parent, by an empty node of that class under the same name. THIS NODE IS
+    // THEN DELETED: callers find the new one with the parent's `getChild`. A
+    // writer answers false, with nothing further written, when the replacement,
+    // a mip level or a dataset write is refused (read-only file) or fails, and
+    // for shapes that do not cover the values exactly. Nothing is thrown beyond
+    // what the dataset writers and std::bad_alloc throw.
+
+    /// [height, width, channels] (depth 1) or [depth, height, width, channels]
+    /// as floats or, with `asHalf`, halves; with `asMipMap` and more than one
+    /// pixel a mip map of box-filtered levels, "0" the finest.
+    bool writeImage(const ov::Image<float>& image, bool asMipMap, bool asHalf);
+    /// One texture of one pixel (and no `forceData`): a uniform of its
+    /// channels; one other texture: `writeImage`; none or several: a mip map
+    /// with one level per texture.
+    bool writeImages(const TextureList& textures, bool forceData, bool asHalf);
+    /// As `writeImages`, each texture stored with `writeImageWithLayout`.
+    bool writeImagesWithLayout(const TextureList& textures, const std::vector<std::uint64_t>& order,
+        const std::vector<std::uint64_t>& extents, bool asHalf);
+    /// The image seen as [height, width, extents...] stored with its axes put
+    /// back in `order` (the inverse of reading with that axis order). The
+    /// extents must multiply to depth x channels.
+    bool writeImageWithLayout(const ov::Image<float>& image,
+        const std::vector<std::uint64_t>& order, const std::vector<std::uint64_t>& extents,
+        bool asHalf);
+    /// "Data" of that shape; `values` must hold exactly its element count.
+    /// Halves round to the nearest even; an empty shape is refused for them.
+    bool writeArray(
+        const std::vector<float>& values, const std::vector<std::uint64_t>& shape, bool asHalf);
+    /// "Data" as a one-dimensional float list on a uniform node; an empty
+    /// list removes "Data".
+    bool writeUniform(const std::vector<float>& values);
+    // --- end resource collections ---
+
     // --- properties shared by every resource ------------------------------------------
     /// The inherited "Type" (empty text: unset); else `defaultValue`, or in a
     /// file of major version 0 (unless `noLegacy`) the "Type" of the metadata
@@ -252,18 +292,92 @@ class LumfSpectrumNode final : public LumfColorNode {
 class LumfResourceCollectionNode final
     : public LumfCollectionNode<LumfResourceNode, LumfResourceNode> {
     LUMF_NODE_TYPE_KEY()
+
+    // --- resource collections (overrides) ---
+    // Named resources of any kind: only the sizes are the collection's own
+    // (inherited "WidthPixel", "WidthMM", ...); it reads no values itself.
+    bool isSpatiallyVarying() const override;
+    std::uint32_t getWidthPixel(std::uint32_t defaultValue, bool noLegacy) const override;
+    std::uint32_t getHeightPixel(std::uint32_t defaultValue, bool noLegacy) const override;
+    float getWidthMM(float defaultValue, bool noLegacy) const override;
+    float getHeightMM(float defaultValue, bool noLegacy) const override;
+    bool isSpectral() const override;
+    // --- end resource collections ---
 };
 
 /// Key "com.orvane.ResourceEnumeration".
 class LumfResourceEnumerationNode final
     : public LumfEnumerationNode<LumfResourceNode, LumfResourceNode> {
     LUMF_NODE_TYPE_KEY()
+
+    // --- resource collections (overrides) ---
+    /// The member named by the decimal `index` when it is a resource, else null.
+    LumfResourceNode* getResourceAt(std::uint64_t index) const;
+
+    // Members "0", "1", ... form one resource: sizes and ranks come from member
+    // 0, three scalar members make a vector, single-value questions go to the
+    // only member (false with any other member count).
+    bool isSpatiallyVarying() const override;
+    std::uint32_t getWidthPixel(std::uint32_t defaultValue, bool noLegacy) const override;
+    std::uint32_t getHeightPixel(std::uint32_t defaultValue, bool noLegacy) const override;
+    float getWidthMM(float defaultValue, bool noLegacy) const override;
+    float getHeightMM(float defaultValue, bool noLegacy) const override;
+    /// The only member's vector, or the scalars of exactly three members.
+    bool readVec3(float out[3]) const override;
+    bool readSpectrum(std::vector<float>& wavelengths, std::vector<float>& values) const override;
+    bool isSpectral() const override;
+    std::uint64_t getResourceRank() const override;
+    std::uint64_t getResourceExtent(std::uint64_t axis) const override;
+    /// Member `level` (0 <= level < member count) read as its level 0.
+    bool readTexture(ov::Image<float>& image, int level, bool flattenExtraAxes) const override;
+    bool readScalar(float& out) const override;
+    bool readValues(std::vector<float>& out) const override;
+    /// One texture per member in order; the first failure ends with false,
+    /// keeping the textures read so far.
+    bool readTextures(TextureList& textures, bool flattenExtraAxes) const override;
+    int getResourceKind() const override;
+    /// True when some member is a resource and all resource members are half.
+    bool isHalfPrecision() const override;
+    // --- end resource collections ---
 };
 
 /// Mip levels "0", "1", ... of one image, level 0 the finest; key
 /// "com.orvane.MipMap".
 class LumfMipMapNode final : public LumfEnumerationNode<LumfDataNode, LumfResourceNode> {
     LUMF_NODE_TYPE_KEY()
+
+    // --- resource collections (overrides) ---
+    /// The level "0" when it is a data node, else null.
+    LumfDataNode* getBaseLevel() const;
+    /// The level's pixel size (no legacy places), or `defaultValue` without
+    /// such a level.
+    std::uint32_t getLevelWidthPixel(int level, std::uint32_t defaultValue) const;
+    std::uint32_t getLevelHeightPixel(int level, std::uint32_t defaultValue) const;
+    /// A new empty data level named by the current child count; null when the
+    /// registry gives no data node for "com.orvane.Data" or the creation is
+    /// refused (read-only file, the name taken).
+    LumfDataNode* appendLevel();
+
+    // The base level answers the pixel size, rank and single values; the
+    // mip map's own "WidthPixel" is never read.
+    bool isSpatiallyVarying() const override;
+    std::uint32_t getWidthPixel(std::uint32_t defaultValue, bool noLegacy) const override;
+    std::uint32_t getHeightPixel(std::uint32_t defaultValue, bool noLegacy) const override;
+    /// Its own, else a level's own (finest first), else inherited; no legacy places.
+    float getWidthMM(float defaultValue, bool noLegacy) const override;
+    float getHeightMM(float defaultValue, bool noLegacy) const override;
+    bool readVec3(float out[3]) const override;
+    std::uint64_t getResourceRank() const override;
+    std::uint64_t getResourceExtent(std::uint64_t axis) const override;
+    /// Level `level` read as a plain data node.
+    bool readTexture(ov::Image<float>& image, int level, bool flattenExtraAxes) const override;
+    bool readScalar(float& out) const override;
+    /// One texture per level; after the first failure no further level is read.
+    bool readTextures(TextureList& textures, bool flattenExtraAxes) const override;
+    int getResourceKind() const override;
+    /// True when some level is a data node and all data levels are half.
+    bool isHalfPrecision() const override;
+    // --- end resource collections ---
 };
 
 // --- free helpers of the resource nodes ----------------------------------------------
