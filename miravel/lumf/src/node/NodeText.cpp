@@ -4,6 +4,7 @@
 #include "DatasetLayout.h"
 #include "ReadOnlyRefusal.h"
 
+#include <algorithm>
 #include <ctime>
 #include <iomanip>
 #include <locale>
@@ -37,8 +38,15 @@ bool readVariableStrings(hid_t dataset, hid_t stored, std::vector<std::string>& 
     const detail::Handle memory = detail::variableStringType(isUtf8Type(stored));
     std::vector<char*> pointers(count, nullptr);
     detail::QuietErrors quiet;
+    // HDF5 zeroes a conversion buffer of its default size (1 MiB) for every
+    // read of variable-length texts; the few texts of a list need far less.
+    const std::uint64_t defaultBufferSize = 1 << 20;
+    const std::uint64_t bufferSize = std::clamp<std::uint64_t>(count * 64, 4096, defaultBufferSize);
+    const detail::Handle transfer(H5Pcreate(H5P_DATASET_XFER), H5Pclose);
+    if (!transfer || H5Pset_buffer(transfer.get(), bufferSize, nullptr, nullptr) < 0)
+        return false;
     const bool read
-        = H5Dread(dataset, memory.get(), H5S_ALL, H5S_ALL, H5P_DEFAULT, pointers.data()) >= 0;
+        = H5Dread(dataset, memory.get(), H5S_ALL, H5S_ALL, transfer.get(), pointers.data()) >= 0;
     if (read) {
         texts.clear();
         texts.reserve(count);
@@ -187,11 +195,10 @@ bool LumfBaseNode::readTimestamp(const std::string& name, Timestamp& instant) co
     return true;
 }
 
-void LumfBaseNode::writeStoredStringData(const std::string& name, const StoredString& text)
+bool LumfBaseNode::writeStoredStringData(const std::string& name, const StoredString& text)
 {
-    if (detail::refusedAsReadOnly(*this))
-        return;
-    removeData(name);
+    if (detail::refusedAsReadOnly(*this) || !removeData(name))
+        return false;
     detail::QuietErrors quiet;
     const std::size_t size = text.text.size() + 1;
     const detail::Handle type(H5Tcopy(H5T_C_S1), H5Tclose);
@@ -206,27 +213,27 @@ void LumfBaseNode::writeStoredStringData(const std::string& name, const StoredSt
     const detail::Handle dataset(H5Dcreate2(m_groupId, name.c_str(), type.get(), space.get(),
                                      H5P_DEFAULT, creation.get(), H5P_DEFAULT),
         H5Dclose);
-    if (dataset)
-        H5Dwrite(dataset.get(), type.get(), H5S_ALL, H5S_ALL, H5P_DEFAULT, text.text.c_str());
+    return dataset
+        && H5Dwrite(dataset.get(), type.get(), H5S_ALL, H5S_ALL, H5P_DEFAULT, text.text.c_str())
+        >= 0;
 }
 
-void LumfBaseNode::writeStringData(const std::string& name, const std::wstring& text)
+bool LumfBaseNode::writeStringData(const std::string& name, const std::wstring& text)
 {
-    writeStoredStringData(name, StoredString::fromWString(text));
+    return writeStoredStringData(name, StoredString::fromWString(text));
 }
 
-void LumfBaseNode::writeNarrowStringData(const std::string& name, const std::string& text)
+bool LumfBaseNode::writeNarrowStringData(const std::string& name, const std::string& text)
 {
-    writeStoredStringData(name, StoredString { text, false });
+    return writeStoredStringData(name, StoredString { text, false });
 }
 
-void LumfBaseNode::writeStoredStringListData(const std::string& name, const StoredStringList& list)
+bool LumfBaseNode::writeStoredStringListData(const std::string& name, const StoredStringList& list)
 {
-    if (detail::refusedAsReadOnly(*this))
-        return;
-    removeData(name);
+    if (detail::refusedAsReadOnly(*this) || !removeData(name))
+        return false;
     if (list.texts.empty())
-        return;
+        return true;
     detail::QuietErrors quiet;
     const detail::Handle type = detail::variableStringType(list.isUtf8);
     const hsize_t count = list.texts.size();
@@ -235,24 +242,24 @@ void LumfBaseNode::writeStoredStringListData(const std::string& name, const Stor
                                      H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT),
         H5Dclose);
     if (!dataset)
-        return;
+        return false;
     std::vector<const char*> pointers;
     pointers.reserve(list.texts.size());
     for (const std::string& text : list.texts)
         pointers.push_back(text.c_str());
-    H5Dwrite(dataset.get(), type.get(), H5S_ALL, H5S_ALL, H5P_DEFAULT, pointers.data());
+    return H5Dwrite(dataset.get(), type.get(), H5S_ALL, H5S_ALL, H5P_DEFAULT, pointers.data()) >= 0;
 }
 
-void LumfBaseNode::writeStringListData(
+bool LumfBaseNode::writeStringListData(
     const std::string& name, const std::vector<std::string>& texts)
 {
-    writeStoredStringListData(name, StoredStringList { texts, false });
+    return writeStoredStringListData(name, StoredStringList { texts, false });
 }
 
-void LumfBaseNode::writeWStringListData(
+bool LumfBaseNode::writeWStringListData(
     const std::string& name, const std::vector<std::wstring>& texts)
 {
-    writeStoredStringListData(name, StoredStringList::fromWStrings(texts));
+    return writeStoredStringListData(name, StoredStringList::fromWStrings(texts));
 }
 
 void LumfBaseNode::writeLink(const std::string& name, const std::string& path)

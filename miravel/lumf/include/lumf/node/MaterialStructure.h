@@ -48,6 +48,16 @@ LumfRepresentationNode* getRepresentationNodeOf(const LumfBaseNode& node);
 /// The representation "$(TOP_REPRESENTATION)" names as seen from `node`.
 LumfRepresentationNode* resolveLinkedRepresentation(const LumfBaseNode& node);
 
+/// Removes the resources that no resource lookup or chunk lookup operator
+/// locates: without `editMode` from the material's "com.orvane.Resources",
+/// counting the operators outside its "EditInProgress"; with it from that
+/// edit's "InputResources", counting the operators inside. Every ancestor
+/// and descendant of a located resource stays. Renumbered enumerations get
+/// the operators' locations that named their members rewritten. A resource
+/// only other links name is removed all the same. Nothing is removed on a
+/// read-only file (each removal is refused and logged).
+void removeUnreferencedResources(LumfMaterialNode& material, bool editMode);
+
 /// The edit node's "EditInProgress", never created.
 LumfRegularNode* getEditInProgressNode(const LumfMiravelEditNode& edit);
 /// Its "InputResources", never created.

@@ -16,9 +16,10 @@ namespace lumf {
 ///
 /// A representation's format version lives in its dataset "Version"; the
 /// classes answer what the format needs of them (a feature code), their size
-/// and their default class and description. Until the resource nodes answer
-/// for themselves, the defaults take sizes from the representation info only
-/// and see no spatial variation and no spectral data.
+/// and their default class and description. By default the sizes are the
+/// largest over the resources the representation uses and its representation
+/// info, and a representation varies over the surface when one of its
+/// resource lookup operators has a size.
 class LumfRepresentationNode : public LumfRegularNode {
     LUMF_ELEMENT_TYPE_KEY()
     static const std::string& typeName() { return staticTypeKey(); }
@@ -185,6 +186,19 @@ class LumfCarpaintNode final : public LumfSummationOperatorNode {
     LUMF_NODE_TYPE_KEY()
     LUMF_FEATURE_CODE(0)
     LUMF_DEFAULT_REPRESENTATION_CLASS(CarPaint)
+
+    // --- resource collections: car-paint operand chain ---
+    // Each accessor answers the first operand of its class (lowest index) and,
+    // with `create`, builds the missing links of the chain clear-coat filter ->
+    // its input multiplication -> summation -> Lambert diffuse model. Without
+    // `create` nothing is written; on a read-only file the creations are
+    // refused and the result is null.
+    /// A new filter gets the version 1.0.0, propagated to the file.
+    LumfClearCoatFilterNode* getClearCoatFilter(bool create);
+    LumfSummationOperatorNode* getSummation(bool create);
+    LumfLambertDiffuseModelNode* getLambertDiffuseModel(bool create);
+    LumfCarpaintFlakesNode* getOrCreateFlakesNode(bool create);
+    // --- end resource collections ---
 };
 
 /// Key "com.orvane.MultiplicationOperator".
@@ -223,6 +237,12 @@ class LumfRepresentationFilterNode : public LumfRepresentationNode {
 class LumfClearCoatFilterNode final : public LumfRepresentationFilterNode {
     LUMF_NODE_TYPE_KEY()
     LUMF_FEATURE_CODE(8)
+
+    // --- resource collections: car-paint operand chain ---
+    /// The child "com.orvane.Input" when it is a multiplication; with `create`
+    /// made (replacing a child of that name and another class); else null.
+    LumfMultiplicationOperatorNode* getInput(bool create);
+    // --- end resource collections ---
 };
 
 /// Key "com.orvane.DisplacementFilter".
