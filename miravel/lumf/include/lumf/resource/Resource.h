@@ -2,6 +2,7 @@
 
 #include <lumf/ImageOrigin.h>
 #include <lumf/RepresentationParameterType.h>
+#include <lumf/ResourceOperatorType.h>
 #include <lumf/resource/ColorSpec.h>
 
 #include <miravel/utils/Texture.h>
@@ -21,8 +22,6 @@
 #include <utility>
 #include <vector>
 
-struct ResourceOperatorTypeBase;
-
 namespace lumf::resource {
 
 class Resource;
@@ -37,7 +36,6 @@ using LevelListPtr = boost::shared_ptr<LevelList>;
 /// and passed on unchanged.
 using ChannelLayoutEntry = std::vector<std::pair<std::int32_t, std::int32_t>>;
 using AxisExtentsEntry = std::vector<std::uint64_t>;
-using ResourceOperatorType = ov::SmartEnum<ResourceOperatorTypeBase>;
 
 /// A size in millimetres.
 struct PhysicalSize {
