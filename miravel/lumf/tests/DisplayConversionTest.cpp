@@ -3,6 +3,7 @@
 #include <lumf/resource/Illuminants.h>
 #include <lumf/resource/TargetColorSpace.h>
 
+#include <ov/base/StringConversion.h>
 #include <ov/color/Wavelengths.h>
 
 #include "LumfLogCapture.h"
@@ -10,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -120,6 +123,43 @@ TEST_F(DisplayConversion, FlatSpectrumIsDisplayWhiteOnTheExactPath)
             EXPECT_NEAR(out[3 + k], 0.7353569f, 1e-4) << mode << " " << k;
         }
     }
+}
+
+// Reflectances integrated under the target's illuminant by numpy from the
+// CIE tables give XYZ relative to the illuminant's white; the display shows
+// that XYZ adapted to its own white.
+TEST_F(DisplayConversion, ExactPathAgreesWithIntegratedReference)
+{
+    std::ifstream reference(LUMF_EXACT_DISPLAY_REFERENCE);
+    ASSERT_TRUE(reference) << LUMF_EXACT_DISPLAY_REFERENCE;
+    const ColorSpecPtr spectral = visibleSpectral();
+    std::string line;
+    int cases = 0;
+    while (std::getline(reference, line)) {
+        std::istringstream fields(line);
+        std::string name;
+        fields >> name;
+        std::vector<float> reflectance(36);
+        for (float& value : reflectance)
+            fields >> value;
+        float ratios[3];
+        for (float& ratio : ratios)
+            fields >> ratio;
+        ASSERT_TRUE(fields) << line;
+
+        const Illuminant illuminant(ov::utf8_to_wstring(name));
+        const ov::Chromaticity white = whitePointOfIlluminant(illuminant);
+        const std::vector<float> xyz = { ratios[0] * white[0] / white[1], ratios[1],
+            ratios[2] * (1.0f - white[0] - white[1]) / white[1] };
+        std::vector<float> expected(3);
+        encoder.encode(range(xyz, 3), { expected.data(), 3 }, nullptr, nullptr, white);
+        const std::vector<float> out
+            = toDisplay(reflectance, 36, spectral, sRGBSpaceForIlluminant(illuminant, 1));
+        for (std::size_t k = 0; k < 3; ++k)
+            EXPECT_NEAR(out[k], expected[k], 2e-3) << name << " case " << cases << " " << k;
+        ++cases;
+    }
+    EXPECT_EQ(cases, 6);
 }
 
 // The exact path integrates under the target's illuminant; the fallback
