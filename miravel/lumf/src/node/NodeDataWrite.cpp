@@ -42,7 +42,8 @@ bool LumfBaseNode::writeData(const std::string& name, const void* buffer, hid_t 
                 || H5Dwrite(existing.get(), memoryType, H5S_ALL, H5S_ALL, H5P_DEFAULT, buffer) >= 0;
         }
         existing = detail::Handle();
-        removeData(name);
+        if (!removeData(name))
+            return false;
     }
     detail::QuietErrors quiet;
     const detail::Handle space(extents.empty()
@@ -66,25 +67,25 @@ bool LumfBaseNode::writeData(const std::string& name, const void* buffer, hid_t 
 bool LumfBaseNode::writeHalfData(
     const std::string& name, const std::uint16_t* halves, int rank, const std::uint64_t* dims)
 {
-    writeData(name, halves, H5T_NATIVE_UINT16, 2, rank, dims);
-    return setDataType(name, DataType(DataType::half));
+    return writeData(name, halves, H5T_NATIVE_UINT16, 2, rank, dims)
+        && setDataType(name, DataType(DataType::half));
 }
 
 bool LumfBaseNode::writeBooleanData(
     const std::string& name, const std::uint8_t* values, int rank, const std::uint64_t* dims)
 {
-    writeData(name, values, H5T_NATIVE_UINT8, 1, rank, dims);
-    return setDataType(name, DataType(DataType::boolean));
+    return writeData(name, values, H5T_NATIVE_UINT8, 1, rank, dims)
+        && setDataType(name, DataType(DataType::boolean));
 }
 
-void LumfBaseNode::removeData(const std::string& name)
+bool LumfBaseNode::removeData(const std::string& name)
 {
     if (detail::refusedAsReadOnly(*this))
-        return;
-    if (hasDataset(name)) {
-        detail::QuietErrors quiet;
-        H5Ldelete(m_groupId, name.c_str(), H5P_DEFAULT);
-    }
+        return false;
+    if (!hasDataset(name))
+        return true;
+    detail::QuietErrors quiet;
+    return H5Ldelete(m_groupId, name.c_str(), H5P_DEFAULT) >= 0;
 }
 
 } // namespace lumf

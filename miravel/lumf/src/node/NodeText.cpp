@@ -187,11 +187,10 @@ bool LumfBaseNode::readTimestamp(const std::string& name, Timestamp& instant) co
     return true;
 }
 
-void LumfBaseNode::writeStoredStringData(const std::string& name, const StoredString& text)
+bool LumfBaseNode::writeStoredStringData(const std::string& name, const StoredString& text)
 {
-    if (detail::refusedAsReadOnly(*this))
-        return;
-    removeData(name);
+    if (detail::refusedAsReadOnly(*this) || !removeData(name))
+        return false;
     detail::QuietErrors quiet;
     const std::size_t size = text.text.size() + 1;
     const detail::Handle type(H5Tcopy(H5T_C_S1), H5Tclose);
@@ -206,27 +205,27 @@ void LumfBaseNode::writeStoredStringData(const std::string& name, const StoredSt
     const detail::Handle dataset(H5Dcreate2(m_groupId, name.c_str(), type.get(), space.get(),
                                      H5P_DEFAULT, creation.get(), H5P_DEFAULT),
         H5Dclose);
-    if (dataset)
-        H5Dwrite(dataset.get(), type.get(), H5S_ALL, H5S_ALL, H5P_DEFAULT, text.text.c_str());
+    return dataset
+        && H5Dwrite(dataset.get(), type.get(), H5S_ALL, H5S_ALL, H5P_DEFAULT, text.text.c_str())
+        >= 0;
 }
 
-void LumfBaseNode::writeStringData(const std::string& name, const std::wstring& text)
+bool LumfBaseNode::writeStringData(const std::string& name, const std::wstring& text)
 {
-    writeStoredStringData(name, StoredString::fromWString(text));
+    return writeStoredStringData(name, StoredString::fromWString(text));
 }
 
-void LumfBaseNode::writeNarrowStringData(const std::string& name, const std::string& text)
+bool LumfBaseNode::writeNarrowStringData(const std::string& name, const std::string& text)
 {
-    writeStoredStringData(name, StoredString { text, false });
+    return writeStoredStringData(name, StoredString { text, false });
 }
 
-void LumfBaseNode::writeStoredStringListData(const std::string& name, const StoredStringList& list)
+bool LumfBaseNode::writeStoredStringListData(const std::string& name, const StoredStringList& list)
 {
-    if (detail::refusedAsReadOnly(*this))
-        return;
-    removeData(name);
+    if (detail::refusedAsReadOnly(*this) || !removeData(name))
+        return false;
     if (list.texts.empty())
-        return;
+        return true;
     detail::QuietErrors quiet;
     const detail::Handle type = detail::variableStringType(list.isUtf8);
     const hsize_t count = list.texts.size();
@@ -235,24 +234,24 @@ void LumfBaseNode::writeStoredStringListData(const std::string& name, const Stor
                                      H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT),
         H5Dclose);
     if (!dataset)
-        return;
+        return false;
     std::vector<const char*> pointers;
     pointers.reserve(list.texts.size());
     for (const std::string& text : list.texts)
         pointers.push_back(text.c_str());
-    H5Dwrite(dataset.get(), type.get(), H5S_ALL, H5S_ALL, H5P_DEFAULT, pointers.data());
+    return H5Dwrite(dataset.get(), type.get(), H5S_ALL, H5S_ALL, H5P_DEFAULT, pointers.data()) >= 0;
 }
 
-void LumfBaseNode::writeStringListData(
+bool LumfBaseNode::writeStringListData(
     const std::string& name, const std::vector<std::string>& texts)
 {
-    writeStoredStringListData(name, StoredStringList { texts, false });
+    return writeStoredStringListData(name, StoredStringList { texts, false });
 }
 
-void LumfBaseNode::writeWStringListData(
+bool LumfBaseNode::writeWStringListData(
     const std::string& name, const std::vector<std::wstring>& texts)
 {
-    writeStoredStringListData(name, StoredStringList::fromWStrings(texts));
+    return writeStoredStringListData(name, StoredStringList::fromWStrings(texts));
 }
 
 void LumfBaseNode::writeLink(const std::string& name, const std::string& path)

@@ -293,17 +293,20 @@ public:
         const std::string& name, const std::uint16_t* halves, int rank, const std::uint64_t* dims);
     bool writeBooleanData(
         const std::string& name, const std::uint8_t* values, int rank, const std::uint64_t* dims);
-    void writeStoredStringData(const std::string& name, const StoredString& text);
-    void writeStringData(const std::string& name, const std::wstring& text);
-    void writeNarrowStringData(const std::string& name, const std::string& text);
+    // The text writers and `removeData` answer false when the change was
+    // refused (read-only file) or HDF5 failed.
+    bool writeStoredStringData(const std::string& name, const StoredString& text);
+    bool writeStringData(const std::string& name, const std::wstring& text);
+    bool writeNarrowStringData(const std::string& name, const std::string& text);
     /// An empty list leaves no dataset.
-    void writeStoredStringListData(const std::string& name, const StoredStringList& list);
-    void writeStringListData(const std::string& name, const std::vector<std::string>& texts);
-    void writeWStringListData(const std::string& name, const std::vector<std::wstring>& texts);
+    bool writeStoredStringListData(const std::string& name, const StoredStringList& list);
+    bool writeStringListData(const std::string& name, const std::vector<std::string>& texts);
+    bool writeWStringListData(const std::string& name, const std::vector<std::wstring>& texts);
     /// An empty path removes the link.
     void writeLink(const std::string& name, const std::string& path);
-    /// Deletes the dataset of that name; other links stay.
-    void removeData(const std::string& name);
+    /// Deletes the dataset of that name; other links stay. True also when
+    /// there was none.
+    bool removeData(const std::string& name);
 
     // --- material structure -----------------------------------------------------------
     /// The nearest proper ancestor that is a representation, or null.
@@ -316,6 +319,11 @@ public:
     /// read-only file.
     void writeInt3Data(
         const char* name, std::int32_t first, std::int32_t second, std::int32_t third);
+
+    // --- resource colour specification ------------------------------------------------
+    /// The child of the file's "/com.orvane.ColorSpecs" named by this node's
+    /// own "RColorSpec", when it is a colour specification; else null.
+    LumfColorSpecNode* getDefaultColorSpec() const;
 
 protected:
     friend class NodeTreeReader;

@@ -1,0 +1,114 @@
+#include <lumf/node/ResourceNodes.h>
+
+#include <miravel/utils/Texture.h>
+
+#include "DatasetAccess.h"
+#include "metadata/CheckedProduct.h"
+
+#include <limits>
+#include <memory>
+#include <optional>
+
+// Reading a data node's values into an image: the layout names which stored
+// axes are rows and columns; the others become depth and channels.
+
+namespace lumf {
+
+namespace {
+
+constexpr const char* kData = "Data";
+
+/// Width, height, depth and channels of the image for the stored shape read
+/// in `order`; nothing for a rank the image cannot hold.
+std::optional<ov::ImageDimensions> imageDimensions(const std::vector<std::uint64_t>& shape,
+    const std::vector<std::uint64_t>& order, std::uint64_t count, bool flattenExtraAxes)
+{
+    const std::uint64_t width = shape[order[1]];
+    const std::uint64_t height = shape[order[0]];
+    switch (shape.size()) {
+    case 2:
+        return ov::ImageDimensions { width, height, 1, 1 };
+    case 3:
+        return ov::ImageDimensions { width, height, 1, shape[order[2]] };
+    default:
+        if (flattenExtraAxes)
+            return ov::ImageDimensions { width, height, 1, count / height / width };
+        if (shape.size() == 4)
+            return ov::ImageDimensions { width, height, shape[order[2]], shape[order[3]] };
+        return std::nullopt;
+    }
+}
+
+/// True when `order` names every axis below `rank` exactly once.
+bool isPermutation(const std::vector<std::uint64_t>& order, std::size_t rank)
+{
+    if (order.size() != rank)
+        return false;
+    std::vector<bool> seen(rank, false);
+    for (const std::uint64_t axis : order) {
+        if (axis >= rank || seen[axis])
+            return false;
+        seen[axis] = true;
+    }
+    return true;
+}
+
+bool isIdentityPrefix(const std::vector<std::uint64_t>& order)
+{
+    return order[0] == 0 && order[1] == 1;
+}
+
+} // namespace
+
+bool LumfDataNode::readTexture(ov::Image<float>& image, int level, bool flattenExtraAxes) const
+{
+    if (level > 0)
+        return false;
+    std::vector<std::uint64_t> shape;
+    if (!getDataShape(kData, shape) || shape.empty())
+        return false;
+    // Everything that could make the image's size wrong, or too large for the
+    // stored data to fill, is refused before the image is touched.
+    const std::optional<std::uint64_t> count = detail::checkedProduct(shape);
+    if (!count || *count == 0 || *count > std::numeric_limits<std::uint64_t>::max() / 4)
+        return false;
+    {
+        const detail::Handle dataset = detail::openDataset(getGroupId(), kData);
+        if (!dataset || !detail::fitsStoredSize(dataset.get(), *count * sizeof(float)))
+            return false;
+    }
+    if (shape.size() == 1) {
+        image.resizeForOverwrite({ 1, 1, 1, shape[0] });
+        return readFloatData(kData, image.getData(), shape[0]);
+    }
+    std::vector<std::wstring> layout;
+    if (getLayout(layout, false) && layout.size() != shape.size())
+        return false;
+    std::vector<std::uint64_t> order;
+    if (!getAxisOrder(order) || !isPermutation(order, shape.size())) {
+        order.resize(shape.size());
+        for (std::size_t axis = 0; axis < order.size(); ++axis)
+            order[axis] = axis;
+    }
+    const std::optional<ov::ImageDimensions> dimensions
+        = imageDimensions(shape, order, *count, flattenExtraAxes);
+    if (!dimensions)
+        return false;
+    image.resizeForOverwrite(*dimensions);
+    if (isIdentityPrefix(order))
+        return readFloatData(kData, image.getData(), *count);
+    const std::unique_ptr<float[]> stored = std::make_unique_for_overwrite<float[]>(*count);
+    return readFloatData(kData, stored.get(), *count)
+        && permuteAxes(stored.get(), image.getData(), shape, order);
+}
+
+bool LumfResourceNode::readTexturesWithLayout(TextureList& textures,
+    std::vector<std::uint64_t>& order, std::vector<std::uint64_t>& extents) const
+{
+    if (!readTextures(textures, true))
+        return false;
+    getAxisOrderAndExtents(order, extents);
+    return true;
+}
+
+} // namespace lumf
