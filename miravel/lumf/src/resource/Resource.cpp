@@ -247,24 +247,27 @@ ov::ColorTransformPtr Resource::getColorTransform(const ColorSpecPtr& targetSpec
 
 void Resource::updateColorTransform(const TransformKey& key, const ColorSpecPtr& targetSpec) const
 {
-    transformKey = key;
-    cachedTransform.reset();
-    if (!isColor() || !colorSpec)
-        return;
-    const std::uint64_t channels = getNumChannels();
-    const std::size_t specChannels = colorSpec->getNumChannels();
-    if (channels == specChannels) {
-        cachedTransform = colorSpec->makeTransformTo(*targetSpec, 1, true);
-    } else {
-        const bool assumeSRGB = channels == 3;
-        detail::logWarning("Resource (" + std::to_string(channels)
-            + " channels) has a non-matching color spec (" + std::to_string(specChannels)
-            + " channels)" + (assumeSRGB ? ", assuming sRGB,E instead" : ""));
-        if (assumeSRGB)
-            cachedTransform = ColorSpec::sRGB_E()->makeTransformTo(*targetSpec, 1, true);
+    // The key is stored only with its transform, so a transform that fails
+    // to build is tried again rather than cached as "no conversion".
+    ov::ColorTransformPtr transform;
+    if (isColor() && colorSpec) {
+        const std::uint64_t channels = getNumChannels();
+        const std::size_t specChannels = colorSpec->getNumChannels();
+        if (channels == specChannels) {
+            transform = colorSpec->makeTransformTo(*targetSpec, 1, true);
+        } else {
+            const bool assumeSRGB = channels == 3;
+            detail::logWarning("Resource (" + std::to_string(channels)
+                + " channels) has a non-matching color spec (" + std::to_string(specChannels)
+                + " channels)" + (assumeSRGB ? ", assuming sRGB,E instead" : ""));
+            if (assumeSRGB)
+                transform = ColorSpec::sRGB_E()->makeTransformTo(*targetSpec, 1, true);
+        }
+        if (transform && transform->isIdentityTransform())
+            transform.reset();
     }
-    if (cachedTransform && cachedTransform->isIdentityTransform())
-        cachedTransform.reset();
+    transformKey = key;
+    cachedTransform = std::move(transform);
 }
 
 ResourcePtr makeResource(int textureFlag, const RepresentationParameterType& type)

@@ -1,3 +1,4 @@
+#include <lumf/resource/CopyImageChannels.h>
 #include <lumf/resource/Resource.h>
 #include <lumf/resource/ResourceImages.h>
 
@@ -25,19 +26,6 @@ std::uint64_t roundScaled(std::uint64_t size, double factor)
 double scaleFactor(double to, double from)
 {
     return to > 0.0 && from > 0.0 ? to / from : 1.0;
-}
-
-/// Copies every channel of `src` into `dst` from channel `firstChannel` on,
-/// texel by texel; `dst` has at least as many texels.
-void copyComponentChannels(FloatTexture& dst, std::uint64_t firstChannel, const FloatTexture& src)
-{
-    const std::uint64_t dstChannels = dst.getChannels();
-    const std::uint64_t srcChannels = src.getChannels();
-    const std::uint64_t texels = dst.getWidth() * dst.getHeight() * dst.getDepth();
-    float* to = dst.getData() + firstChannel;
-    const float* from = src.getData();
-    for (std::uint64_t i = 0; i < texels; ++i)
-        std::copy_n(from + i * srcChannels, srcChannels, to + i * dstChannels);
 }
 
 } // namespace
@@ -124,7 +112,8 @@ const FloatTexture* Resource::toTexture(FloatTexture* out, const ImageOrigin& or
                 resampleLevel(part, ownMM, targetMM, resampled, targetPixels);
                 piece = &resampled;
             }
-            copyComponentChannels(*out, firstChannel, *piece);
+            copyImageChannels(
+                *out, firstChannel, 0, static_cast<std::size_t>(piece->getChannels()), *piece);
             firstChannel += part.getChannels();
         }
         written = true;
