@@ -12,6 +12,9 @@
 
 namespace lumf::resource {
 
+using detail::roundScaled;
+using detail::scaleFactor;
+
 void copyChannel(
     FloatTexture& dst, std::uint64_t dstChannel, std::uint64_t srcChannel, const FloatTexture& src)
 {
@@ -28,20 +31,9 @@ void copyChannel(
 
 namespace {
 
-/// max(size x factor, 1) rounded to the nearest count.
-std::uint64_t roundScaled(std::uint64_t size, double factor)
-{
-    return static_cast<std::uint64_t>(std::max(static_cast<double>(size) * factor, 1.0) + 0.5);
-}
-
-double scaleFactor(double to, double from)
-{
-    return to > 0.0 && from > 0.0 ? to / from : 1.0;
-}
-
-/// Covers a `width` x `height` image with copies of the first layer of
-/// `src`, the first one at the origin; copies are clipped at the edges.
-void tileFirstLayer(const FloatTexture& src, std::uint64_t width, std::uint64_t height, double fx,
+/// Covers a `width` x `height` image with copies of `src`, the first one at
+/// the origin, every layer alike; copies are clipped at the edges.
+void tileLayers(const FloatTexture& src, std::uint64_t width, std::uint64_t height, double fx,
     double fy, FloatTexture& out)
 {
     out.resize({ width, height, src.getDepth(), src.getChannels() });
@@ -58,8 +50,9 @@ void tileFirstLayer(const FloatTexture& src, std::uint64_t width, std::uint64_t 
         for (std::uint64_t j = 0; j < tileColumns; ++j) {
             const std::uint64_t left = (j * srcWidth) % width;
             const std::uint64_t columns = std::min(srcWidth, width - left);
-            for (std::uint64_t y = 0; y < rows; ++y)
-                std::copy_n(&src(0, y, 0, 0), columns * channels, &out(left, top + y, 0, 0));
+            for (std::uint64_t z = 0; z < src.getDepth(); ++z)
+                for (std::uint64_t y = 0; y < rows; ++y)
+                    std::copy_n(&src(0, y, z, 0), columns * channels, &out(left, top + y, z, 0));
         }
     }
 }
@@ -104,7 +97,7 @@ void resampleLevel(const FloatTexture& src, const PhysicalSize& srcMM, const Phy
             src.downsampleBox(std::min(u, pixelSize->width), std::min(m, pixelSize->height), out,
                 nullptr, extent);
         } else {
-            tileFirstLayer(src, u, m, fx, fy, out);
+            tileLayers(src, u, m, fx, fy, out);
         }
         if (pixelSize
             && (pixelSize->width != out.getWidth() || pixelSize->height != out.getHeight()))

@@ -42,6 +42,16 @@ bool originsDiffer(const ImageOrigin& a, const ImageOrigin& b)
     return isDefinedOrigin(a) && isDefinedOrigin(b) && !(a == b);
 }
 
+std::uint64_t roundScaled(std::uint64_t size, double factor)
+{
+    return static_cast<std::uint64_t>(std::max(static_cast<double>(size) * factor, 1.0) + 0.5);
+}
+
+double scaleFactor(double to, double from)
+{
+    return to > 0.0 && from > 0.0 ? to / from : 1.0;
+}
+
 namespace {
 
 template <typename Visit> void withOperation(ElementOperation operation, Visit visit)

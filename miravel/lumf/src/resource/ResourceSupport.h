@@ -25,6 +25,11 @@ bool isDefinedOrigin(const ImageOrigin& origin);
 /// Both origins defined and different.
 bool originsDiffer(const ImageOrigin& a, const ImageOrigin& b);
 
+/// max(size x factor, 1) rounded to the nearest count: a scaled texel count.
+std::uint64_t roundScaled(std::uint64_t size, double factor);
+/// to / from, or 1 when either is not positive.
+double scaleFactor(double to, double from);
+
 /// The element operations of resource arithmetic.
 enum class ElementOperation { Multiply, Add, Divide, Subtract };
 

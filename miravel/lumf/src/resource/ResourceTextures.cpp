@@ -15,20 +15,8 @@ namespace lumf::resource {
 
 using detail::clampedLevel;
 using detail::levelsOf;
-
-namespace {
-
-std::uint64_t roundScaled(std::uint64_t size, double factor)
-{
-    return static_cast<std::uint64_t>(std::max(static_cast<double>(size) * factor, 1.0) + 0.5);
-}
-
-double scaleFactor(double to, double from)
-{
-    return to > 0.0 && from > 0.0 ? to / from : 1.0;
-}
-
-} // namespace
+using detail::roundScaled;
+using detail::scaleFactor;
 
 const FloatTexture* Resource::toTexture(FloatTexture* out, const ImageOrigin& origin,
     std::uint64_t level, bool forceCopy, const std::optional<ov::ImageDimensions>& dims,

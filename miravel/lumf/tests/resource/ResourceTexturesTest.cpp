@@ -97,6 +97,15 @@ TEST(ResourceTextures, ResampleLevelRepeatsOrCropsAtTheSameDensity)
     ASSERT_EQ(leftHalf.getDimensions(), (ov::ImageDimensions { 128, 256, 1, 1 }));
     EXPECT_EQ(leftHalf(127, 255, 0, 0), pattern(127, 255, 0, 0));
     EXPECT_EQ(leftHalf(0, 3, 0, 0), pattern(0, 3, 0, 0));
+
+    // Every layer is repeated alike.
+    const FloatTexture layered = makeTexture(
+        2, 1, 1, [](auto x, auto, auto z, auto) { return float(x + 10 * z); }, 2);
+    FloatTexture repeated;
+    resampleLevel(layered, { 1, 1 }, { 2, 1 }, repeated, std::nullopt);
+    ASSERT_EQ(repeated.getDimensions(), (ov::ImageDimensions { 4, 1, 2, 1 }));
+    EXPECT_EQ(repeated(3, 0, 1, 0), 11.0f);
+    EXPECT_EQ(repeated(2, 0, 1, 0), 10.0f);
 }
 
 TEST(ResourceTextures, ResampleLevelToPixelSize)

@@ -20,7 +20,7 @@ void copyChannel(
 /// Writes into `out` the level `src`, which covers `srcMM`, as it must look
 /// at the physical size `dstMM`: a larger size repeats it at the same texel
 /// density, a smaller one crops it; then it is filtered to `pixelSize` when
-/// one is given. Only the first layer of a multi-layer level is tiled. `out`
+/// one is given. Every layer of a multi-layer level is tiled alike. `out`
 /// may be `src` only when no physical rescaling applies.
 void resampleLevel(const FloatTexture& src, const PhysicalSize& srcMM, const PhysicalSize& dstMM,
     FloatTexture& out, const std::optional<TexelSize>& pixelSize);
