@@ -23,6 +23,7 @@
 #include <boost/make_shared.hpp>
 
 #include <cblas.h>
+#include <omp.h>
 
 #include <atomic>
 #include <cstdio>
@@ -173,7 +174,6 @@ void compareSpectralWithSgemm(std::uint64_t size)
     const auto texels = static_cast<int>(size * size);
     std::vector<float> matrix(bands * 3, 1.0f / bands);
     std::vector<float> product(static_cast<std::size_t>(texels) * 3);
-    openblas_set_num_threads(1);
     const double theirs = ov::bench::bestSeconds(kRepetitions, [&] {
         cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, texels, 3, bands, 1.0f,
             level.getData(), bands, matrix.data(), 3, 0.0f, product.data(), 3);
@@ -267,6 +267,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "size must be at least 16\n");
         return 1;
     }
+    // One thread throughout: the colour library would otherwise spread large
+    // conversions over every core, and the references run on one.
+    omp_set_num_threads(1);
+    openblas_set_num_threads(1);
     compareToTextureWithMemcpy(size);
     compareSpectralWithSgemm(size / 4);
     compareSampleIntoWithBilinear(size / 4);
