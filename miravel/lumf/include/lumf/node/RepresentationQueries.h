@@ -5,6 +5,7 @@
 #include <lumf/node/NodeClassesFwd.h>
 
 #include <string>
+#include <vector>
 
 // Questions every representation answers, read from the file on each call.
 // Node arguments are borrowed and never null; results are borrowed nodes of
@@ -40,6 +41,19 @@ LumfEnumerationNode<LumfRepresentationNode, LumfBaseNode>* getOperandsNode(
 LumfLayeringOperatorNode* findFirstLayeringOperator(const LumfBaseNode& node);
 /// The operand of lowest index that is a diffuse model.
 LumfDiffuseModelNode* getDiffuseModelOperand(const LumfRepresentationNode& representation);
+
+/// Clears `out` and lists the resource lookup operators below `node`, depth
+/// first with the children in name order, also those inside other
+/// operators; with `distinct` only the first of the operators whose
+/// "ResourceLocations" are equal entry by entry.
+void collectResourceLookupOperators(
+    const LumfBaseNode& node, std::vector<LumfResourceLookupOperatorNode*>& out, bool distinct);
+/// Clears `out` and lists the distinct resources the representation uses, in
+/// the order they are first found: those its lookup operators locate, and,
+/// when none of them lies inside a chunk lookup operator, those that the
+/// chunk lookup operators' tables name inside the material's resources.
+void collectRepresentationResources(
+    const LumfRepresentationNode& representation, std::vector<LumfResourceNode*>& out);
 
 /// The resource operator "Height" of the representation, else that of its
 /// diffuse model operand.

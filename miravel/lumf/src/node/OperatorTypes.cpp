@@ -1,0 +1,3 @@
+#include <lumf/ResourceOperatorType.h>
+
+template class ov::SmartEnum<ResourceOperatorTypeBase>;
