@@ -27,6 +27,15 @@ inline void writeFloats(LumfBaseNode& node, const std::string& name,
     node.writeData(name, values.data(), H5T_NATIVE_FLOAT, 4, int(dims.size()), dims.data());
 }
 
+/// A spectrum array node's content: "Wavelengths" and "Data" with one row of
+/// `values` per spectrum.
+inline void writeSpectrumArray(
+    LumfBaseNode& node, const std::vector<float>& wavelengths, const std::vector<float>& values)
+{
+    writeFloats(node, "Wavelengths", wavelengths);
+    writeFloats(node, "Data", values, { values.size() / wavelengths.size(), wavelengths.size() });
+}
+
 /// A fresh material file holding one colour-spec node "spec" in the
 /// colour-spec collection, for the colour-spec tests and those built on them.
 class ColorSpecFile {

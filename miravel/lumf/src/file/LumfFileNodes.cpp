@@ -2,8 +2,6 @@
 
 #include <lumf/node/LumfBaseNode.h>
 
-#include <vector>
-
 namespace lumf {
 
 LumfBaseNode* LumfFile::getNodeByPath(const std::string& path) const
@@ -18,12 +16,20 @@ LumfBaseNode* LumfFile::getNodeByPathIfOpen(const std::string& path) const
 
 std::string LumfFile::getNodePath(const LumfBaseNode* node) const
 {
-    std::vector<const std::string*> names;
-    for (; node && node != m_root.get(); node = node->getParent())
-        names.push_back(&node->getName());
-    std::string path;
-    for (auto name = names.rbegin(); name != names.rend(); ++name)
-        path += '/' + **name;
+    // Colour specifications are looked up by path on every read, so the path
+    // is built in one allocation: measured first, then filled from its end.
+    std::size_t length = 0;
+    for (const LumfBaseNode* level = node; level && level != m_root.get();
+         level = level->getParent())
+        length += 1 + level->getName().size();
+    std::string path(length, '/');
+    for (const LumfBaseNode* level = node; level && level != m_root.get();
+         level = level->getParent()) {
+        const std::string& name = level->getName();
+        length -= name.size();
+        name.copy(path.data() + length, name.size());
+        --length;
+    }
     return path;
 }
 

@@ -1,5 +1,7 @@
 #include <lumf/resource/SpectralSolver.h>
 
+#include "WavelengthTableCache.h"
+
 #include <ov/color/CIEData.h>
 #include <ov/color/SpectrumMaps.h>
 #include <ov/color/SpectrumResampler.h>
@@ -59,6 +61,96 @@ bool isTrainingKind(int kind)
     return kind >= 0 && kind <= 5;
 }
 
+// G = Bᵗ·Bᵗᵀ is never formed: A·G·Aᵀ and G·Aᵀ both follow from A·Bᵗ,
+// which is cheaper and keeps an n × n matrix out of memory. The training
+// columns may be an expression, so that spectra stored as rows are not
+// copied into columns first.
+template <typename TrainingColumns>
+double wienerEstimateOver(const MatrixXdR& a, const TrainingColumns& trainingColumns,
+    double tolerance, MatrixXdR& estimate)
+{
+    const MatrixXdR projectedTraining = a * trainingColumns;
+    const MatrixXdR m = projectedTraining * projectedTraining.transpose();
+    double ratio = 0.0;
+    const MatrixXdR mInverse = pseudoInverse(m, tolerance, ratio);
+    estimate = trainingColumns * (projectedTraining.transpose() * mInverse);
+    return ratio;
+}
+
+MatrixXdR makeTrainingSpectra(const ov::VectorXf& wavelengths, int kind)
+{
+    switch (kind) {
+    case 1:
+        return getTrainingReflectances(wavelengths);
+    case 2:
+        return getTrainingIlluminants(wavelengths);
+    case 3:
+        return getTrainingIlluminantsExtended(wavelengths);
+    case 4:
+        return pairwiseRowProducts(
+            getTrainingReflectances(wavelengths), getTrainingIlluminants(wavelengths));
+    case 5:
+        return pairwiseRowProducts(
+            getTrainingReflectances(wavelengths), getTrainingIlluminantsExtended(wavelengths));
+    default:
+        return MatrixXdR(0, wavelengths.size());
+    }
+}
+
+MatrixXdR makeNormalizedCIEXYZ_1931(const ov::VectorXf& wavelengths, int)
+{
+    MatrixXdR cmf = toDouble(ov::resampled(ov::getCIEXYZ_1931(), wavelengths).values);
+    return cmf / cmf.row(1).sum();
+}
+
+// Every derivation resamples the same tables to the same few grids.
+detail::WavelengthTableCache& tableCache()
+{
+    static detail::WavelengthTableCache cache(16);
+    return cache;
+}
+
+// Table ids beside the training kinds.
+constexpr int normalizedCIEXYZ_1931Table = -1;
+
+detail::WavelengthTableCache::Table sharedTrainingSpectra(const ov::VectorXf& wavelengths, int kind)
+{
+    return tableCache().get(kind, wavelengths, &makeTrainingSpectra);
+}
+
+// The Wiener estimate X (n × ch) over the rows of `training`, or of the
+// built-in set of `kind` when it has none; regularised once with the
+// built-in set when poorly conditioned. Kind 0 without spectra gives A⁺.
+MatrixXdR estimateSpectra(const ov::VectorXf& wavelengths, const MatrixXdR& projection,
+    const MatrixXdR& training, int kind)
+{
+    detail::WavelengthTableCache::Table builtIn;
+    const MatrixXdR* working = &training;
+    if (training.rows() == 0) {
+        if (kind == 0) {
+            double ratio = 0.0;
+            return pseudoInverse(projection, solverTolerance, ratio);
+        }
+        // Without spectra of its own an unknown kind has nothing to estimate from.
+        if (!isTrainingKind(kind))
+            throw std::invalid_argument("Unknown training-set kind " + std::to_string(kind));
+        builtIn = sharedTrainingSpectra(wavelengths, kind);
+        working = builtIn.get();
+    }
+    MatrixXdR estimate;
+    const double ratio
+        = wienerEstimateOver(projection, working->transpose(), solverTolerance, estimate);
+    if ((std::isfinite(ratio) && ratio <= acceptableRatio) || kind == 0)
+        return estimate;
+    if (!builtIn)
+        builtIn = sharedTrainingSpectra(wavelengths, kind);
+    if (builtIn->rows() > 0)
+        wienerEstimateOver(projection,
+            appendRegularizationSpectra(*working, *builtIn, regularizationWeight).transpose(),
+            solverTolerance, estimate);
+    return estimate;
+}
+
 } // namespace
 
 MatrixXdR getTrainingReflectances(const ov::VectorXf& wavelengths)
@@ -83,22 +175,7 @@ MatrixXdR getTrainingIlluminantsExtended(const ov::VectorXf& wavelengths)
 
 MatrixXdR getTrainingSpectra(const ov::VectorXf& wavelengths, int kind)
 {
-    switch (kind) {
-    case 1:
-        return getTrainingReflectances(wavelengths);
-    case 2:
-        return getTrainingIlluminants(wavelengths);
-    case 3:
-        return getTrainingIlluminantsExtended(wavelengths);
-    case 4:
-        return pairwiseRowProducts(
-            getTrainingReflectances(wavelengths), getTrainingIlluminants(wavelengths));
-    case 5:
-        return pairwiseRowProducts(
-            getTrainingReflectances(wavelengths), getTrainingIlluminantsExtended(wavelengths));
-    default:
-        return MatrixXdR(0, wavelengths.size());
-    }
+    return *sharedTrainingSpectra(wavelengths, kind);
 }
 
 MatrixXdR pseudoInverse(const MatrixXdR& a, double tolerance, double& ratio)
@@ -119,55 +196,26 @@ MatrixXdR pseudoInverse(const MatrixXdR& a, double tolerance, double& ratio)
 double wienerEstimate(
     const MatrixXdR& a, const MatrixXdR& trainingColumns, double tolerance, MatrixXdR& estimate)
 {
-    // G = Bᵗ·Bᵗᵀ is never formed: A·G·Aᵀ and G·Aᵀ both follow from A·Bᵗ,
-    // which is cheaper and keeps an n × n matrix out of memory.
-    const MatrixXdR projectedTraining = a * trainingColumns;
-    const MatrixXdR m = projectedTraining * projectedTraining.transpose();
-    double ratio = 0.0;
-    const MatrixXdR mInverse = pseudoInverse(m, tolerance, ratio);
-    estimate = trainingColumns * (projectedTraining.transpose() * mInverse);
-    return ratio;
+    return wienerEstimateOver(a, trainingColumns, tolerance, estimate);
 }
 
 MatrixXdR computeReconstructionMatrix(const ov::VectorXf& wavelengths, const MatrixXdR& projection,
     const MatrixXdR& training, const MatrixXdR& target, int kind)
 {
-    MatrixXdR working = training;
-    if (working.rows() == 0) {
-        if (kind == 0) {
-            double ratio = 0.0;
-            return (target * pseudoInverse(projection, solverTolerance, ratio)).transpose();
-        }
-        // Without spectra of its own an unknown kind has nothing to estimate from.
-        if (!isTrainingKind(kind))
-            throw std::invalid_argument("Unknown training-set kind " + std::to_string(kind));
-        working = getTrainingSpectra(wavelengths, kind);
-    }
-    MatrixXdR estimate;
-    for (int solve = 1;; ++solve) {
-        const double ratio
-            = wienerEstimate(projection, working.transpose(), solverTolerance, estimate);
-        if ((std::isfinite(ratio) && ratio <= acceptableRatio) || kind == 0 || solve == 2)
-            break;
-        const MatrixXdR builtIn = getTrainingSpectra(wavelengths, kind);
-        if (builtIn.rows() > 0)
-            working = appendRegularizationSpectra(working, builtIn, regularizationWeight);
-    }
-    return (target * estimate).transpose();
+    return (target * estimateSpectra(wavelengths, projection, training, kind)).transpose();
 }
 
+// The target is the identity here, which the product would only copy.
 MatrixXdR computeSpectralReconstruction(const ov::VectorXf& wavelengths,
     const MatrixXdR& projection, const MatrixXdR& training, int kind)
 {
-    const auto n = wavelengths.size();
-    return computeReconstructionMatrix(
-        wavelengths, projection, training, MatrixXdR::Identity(n, n), kind);
+    return estimateSpectra(wavelengths, projection, training, kind).transpose();
 }
 
 MatrixXdR computeMatrixToXYZ(const ov::VectorXf& wavelengths, const MatrixXdR& responses,
     const MatrixXdR& training, int kind)
 {
-    const ov::VectorXf grid
+    static const ov::VectorXf grid
         = ov::getRegularWavelengths(380.0f, 730.0f, ov::WavelengthInterval { 2.0f });
     const ov::SpectrumResampler resampler(wavelengths, grid);
     auto toGrid = [&](const MatrixXdR& rows) {
@@ -177,8 +225,9 @@ MatrixXdR computeMatrixToXYZ(const ov::VectorXf& wavelengths, const MatrixXdR& r
             resampler.resample(source.row(row).data(), resampled.row(row).data());
         return toDouble(resampled);
     };
-    return computeReconstructionMatrix(
-        grid, toGrid(responses), toGrid(training), getNormalizedCIEXYZ_1931(grid), kind);
+    const detail::WavelengthTableCache::Table xyz
+        = tableCache().get(normalizedCIEXYZ_1931Table, grid, &makeNormalizedCIEXYZ_1931);
+    return computeReconstructionMatrix(grid, toGrid(responses), toGrid(training), *xyz, kind);
 }
 
 MatrixXdR appendRegularizationSpectra(const MatrixXdR& b, const MatrixXdR& d, double weight)
@@ -192,8 +241,7 @@ MatrixXdR appendRegularizationSpectra(const MatrixXdR& b, const MatrixXdR& d, do
 
 MatrixXdR getNormalizedCIEXYZ_1931(const ov::VectorXf& wavelengths)
 {
-    MatrixXdR cmf = toDouble(ov::resampled(ov::getCIEXYZ_1931(), wavelengths).values);
-    return cmf / cmf.row(1).sum();
+    return *tableCache().get(normalizedCIEXYZ_1931Table, wavelengths, &makeNormalizedCIEXYZ_1931);
 }
 
 MatrixXdR pairwiseRowProducts(const MatrixXdR& m, const MatrixXdR& n)

@@ -191,6 +191,10 @@ public:
     /// @{
     ColorSpecPtr canonicalize(int trainingSetKind) const;
     ColorSpecPtr canonicalize(const ov::SpectrumArray* examples, bool force) const;
+    /// Canonical for the spectral data of `material` (may be null): derived
+    /// over its example reflectance spectra, or over none when it has none.
+    /// Defined with the material-file layer, which reads those spectra.
+    ColorSpecPtr canonicalizeForSpectrumNode(const LumfMaterialNode* material, bool force) const;
     /// @}
 
     ov::ColorTransformPtr makeTransformFromWavelengths(const ov::VectorXf& wavelengths) const;
