@@ -3,11 +3,9 @@
 #include <lumf/RepresentationParameterType.h>
 #include <lumf/node/ColorSpecNodes.h>
 #include <lumf/node/MaterialNodes.h>
-#include <lumf/node/MaterialStructure.h>
 #include <lumf/node/RepresentationQueries.h>
 #include <lumf/node/ResourceNodes.h>
 #include <lumf/resource/CopyImageChannels.h>
-#include <lumf/resource/SpectrumNodeReading.h>
 
 #include <cstdint>
 #include <vector>
@@ -18,18 +16,16 @@ namespace {
 
 /// Rank of a picture's "Data": rows, columns, channels.
 constexpr std::size_t kPictureRank = 3;
-/// Training spectra beside the material's examples.
-constexpr int kTrainingSetKind = 1;
 
 /// The colour specification with a reconstruction derived from the example spectra of
-/// the material that owns `context` (none when there is no such material).
+/// the material that owns `context`; spectral colour specifications need none.
 ColorSpecPtr canonicalForMaterial(const ColorSpecPtr& spec, const LumfBaseNode* context)
 {
-    const LumfMaterialNode* material = context ? getOwningMaterial(*context) : nullptr;
-    const ov::SpectrumArray examples = material
-        ? readSpectrumArrayFromNode(getExampleReflectanceSpectra(*material))
-        : ov::SpectrumArray {};
-    const ColorSpecPtr canonical = spec->canonicalize(examples, kTrainingSetKind, false);
+    const auto* nonSpectral = dynamic_cast<const NonSpectralColorSpec*>(spec.get());
+    if (!nonSpectral)
+        return spec;
+    const ColorSpecPtr canonical = nonSpectral->canonicalizeForSpectrumNode(
+        context ? getOwningMaterial(*context) : nullptr, false);
     return canonical ? canonical : spec;
 }
 
