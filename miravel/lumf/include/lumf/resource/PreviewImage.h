@@ -1,6 +1,7 @@
 #pragma once
 
 #include <lumf/ImageOrigin.h>
+#include <lumf/node/NodeClassesFwd.h>
 #include <lumf/resource/ColorSpaceNonlinear.h>
 #include <lumf/resource/ColorSpec.h>
 #include <lumf/resource/TargetColorSpace.h>
@@ -52,6 +53,23 @@ public:
     /// A copy of `pixels` without a physical size (0 x 0 mm).
     PreviewImage(const Texture& pixels, const ImageOrigin& imageOrigin, ColorSpecPtr spec,
         const std::optional<ov::Chromaticity>& white = std::nullopt);
+
+    /// @name From resource nodes of a material file
+    /// @{
+    /// The colour picture of a "Color" or "ColorAlpha" resource (a resource that
+    /// names no type counts as "Color") whose "Data" has rank 3, cut to the
+    /// channels of `spec` (and alpha); with its size in millimetres and
+    /// origin (TOP_LEFT when it names none). Null for a null node or colour specification,
+    /// another type, another rank, unreadable data or too few channels.
+    static std::shared_ptr<PreviewImage> fromResourceNode(
+        const LumfResourceNode* node, const ColorSpecPtr& spec);
+    /// As `fromResourceNode` with the colour specification that applies to `node`
+    /// (sRGB,E when none does); with `canonicalize` 1, a colour specification that cannot
+    /// reach other spaces gets a reconstruction from the example spectra of
+    /// the material owning `context`.
+    static std::shared_ptr<PreviewImage> fromNode(
+        const LumfBaseNode* context, const LumfResourceNode* node, int canonicalize);
+    /// @}
 
     const Texture& getImage() const { return image; }
     const ImageOrigin& getOrigin() const { return origin; }
