@@ -1,0 +1,35 @@
+#pragma once
+
+#include <lumf/resource/Resource.h>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace lumf::test {
+
+using resource::FloatTexture;
+using resource::LevelList;
+using resource::LevelListPtr;
+using resource::Resource;
+
+/// Value of channel c at texel (x, y) of layer z.
+using TexelFunction
+    = std::function<float(std::uint64_t x, std::uint64_t y, std::uint64_t z, std::uint64_t c)>;
+
+FloatTexture makeTexture(std::uint64_t width, std::uint64_t height, std::uint64_t channels,
+    const TexelFunction& value, std::uint64_t depth = 1);
+/// Every channel of every texel equal to `value`.
+FloatTexture makeFilled(
+    std::uint64_t width, std::uint64_t height, std::uint64_t channels, float value);
+LevelListPtr makeLevels(std::vector<FloatTexture> levels);
+/// A mip chain: level i is (width >> i) x (height >> i), every value of level i
+/// equal to `valueOfLevel(i)`.
+LevelListPtr makeMipChain(std::uint64_t width, std::uint64_t height, std::uint64_t channels,
+    std::size_t levelCount, const std::function<float(std::size_t)>& valueOfLevel);
+/// A texture resource of the given components.
+Resource makeTextureResource(std::vector<LevelListPtr> components,
+    const RepresentationParameterType& type = RepresentationParameterType(), double widthMM = 0.0,
+    double heightMM = 0.0);
+
+} // namespace lumf::test
