@@ -1,4 +1,5 @@
 #include <lumf/LumfFile.h>
+#include <lumf/node/CollectionNodes.h>
 #include <lumf/node/DeviceSpecNodes.h>
 #include <lumf/node/LumfBaseNode.h>
 #include <lumf/node/MeasurementNodes.h>

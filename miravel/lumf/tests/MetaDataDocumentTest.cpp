@@ -76,9 +76,12 @@ TEST_F(MetaDataDocument, NodesReferringToEachOtherLoadOnce)
     const auto* info
         = dynamic_cast<const LumfDocEntry*>(document.root->findChild("com.orvane.MetaData"));
     ASSERT_TRUE(info);
-    EXPECT_EQ(document.root->references.count("loop"), 1u);
-    EXPECT_EQ(document.root->references.at("loop"), "/com.orvane.ColorSpecs/loop");
-    EXPECT_EQ(found->second->references.at("loop"), "/com.orvane.ColorSpecs/loop");
+    EXPECT_EQ(info->references.at("loop"), "/com.orvane.ColorSpecs/loop");
+    EXPECT_TRUE(document.root->references.empty());
+    // The colour spec's own info refers to the entry being loaded.
+    const auto* backInfo = dynamic_cast<const LumfDocEntry*>(found->second->findChild("info"));
+    ASSERT_TRUE(backInfo);
+    EXPECT_EQ(backInfo->references.at("loop"), "/com.orvane.ColorSpecs/loop");
     EXPECT_EQ(found->second->getRefCount(), 1);
 }
 

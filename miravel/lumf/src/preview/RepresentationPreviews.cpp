@@ -4,6 +4,7 @@
 #include <lumf/NodePaths.h>
 #include <lumf/node/CollectionNodes.h>
 #include <lumf/node/LumfBaseNode.h>
+#include <lumf/node/MaterialNodes.h>
 #include <lumf/node/PreviewImageEnumeration.h>
 #include <lumf/node/RepresentationNodes.h>
 #include <lumf/node/RepresentationQueries.h>
