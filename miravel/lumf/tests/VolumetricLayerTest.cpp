@@ -1,4 +1,5 @@
 #include <lumf/material/VolumetricLayer.h>
+#include <lumf/node/ResourceSemantics.h>
 #include <lumf/resource/UniformResources.h>
 
 #include <gtest/gtest.h>
@@ -49,6 +50,22 @@ TEST(VolumetricLayer, IorFallsBackFromCoatToVolumeToOne)
     EXPECT_NEAR(combineCoatAndVolumeIor(std::nullopt, water.get()), 1.33, 1e-6);
     EXPECT_EQ(combineCoatAndVolumeIor(1.6, nullptr), 1.6);
     EXPECT_EQ(combineCoatAndVolumeIor(std::nullopt, nullptr), 1.0);
+}
+
+TEST(VolumetricLayer, SemanticDefaultIsAFlatSpectrum)
+{
+    constexpr int sigmaA = 27;
+    const resource::UniformColor color = makeSemanticDefaultColor(sigmaA, false);
+    ASSERT_EQ(color.getNumChannels(), 35u);
+    EXPECT_TRUE(color.isSpectral());
+    const ov::Spectrum spectrum = color.toSpectrum();
+    ASSERT_EQ(spectrum.wavelengths.size(), 35u);
+    EXPECT_FLOAT_EQ(spectrum.wavelengths[0], 380.0f);
+    EXPECT_FLOAT_EQ(spectrum.wavelengths[1], 390.0f);
+    EXPECT_FLOAT_EQ(spectrum.wavelengths[34], 720.0f);
+    const float expected = getResourceSemanticDefault(sigmaA, false);
+    for (Eigen::Index i = 0; i < color.values.size(); ++i)
+        EXPECT_EQ(color.values[i], expected);
 }
 
 TEST(VolumetricLayer, FirstTexelIsTopLeftOfLevelZero)

@@ -1,5 +1,9 @@
 #include <lumf/material/VolumetricLayer.h>
 
+#include <lumf/node/ResourceSemantics.h>
+
+#include <ov/color/Wavelengths.h>
+
 #include <cmath>
 #include <stdexcept>
 
@@ -23,6 +27,13 @@ double combineCoatAndVolumeIor(
     if (!(std::abs(*coatIor - volumeValue) < iorTolerance))
         throw std::runtime_error("Clear coat IOR and volume IOR must be identical!");
     return *coatIor;
+}
+
+resource::UniformColor makeSemanticDefaultColor(int semantic, bool inLayer)
+{
+    const auto wavelengths = ov::getRegularWavelengths(380.0f, 720.0f, ov::WavelengthCount(35));
+    return resource::UniformColor(resource::ColorSpec::makeSpectral(wavelengths, "spectral"),
+        getResourceSemanticDefault(semantic, inLayer));
 }
 
 std::vector<float> firstTexelValues(const resource::Resource& resource)

@@ -42,6 +42,12 @@ inline constexpr double iorTolerance = 5e-5;
 double combineCoatAndVolumeIor(
     const std::optional<double>& coatIor, const resource::Resource* volumeIor);
 
+/// The colour a colour item without computable resource stands for: the
+/// default of resource semantic `semantic` (with `inLayer`: as referenced by
+/// a layer of an enclosing item) at each of the 35 wavelengths 380, 390,
+/// ..., 720 nm of a spectral colour spec named "spectral".
+resource::UniformColor makeSemanticDefaultColor(int semantic, bool inLayer);
+
 /// The channels of texel (0, 0) of level 0 (top-left origin); empty for a
 /// resource without channels.
 std::vector<float> firstTexelValues(const resource::Resource& resource);
