@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <variant>
@@ -56,6 +57,30 @@ TEST_F(MetaDataDocument, RejectingFilterKeepsOnlySmallDatasets)
     level = level->findChild("0");
     ASSERT_TRUE(level);
     EXPECT_EQ(level->getValue(L"Data").index(), PropertyValueIndex::array3D);
+}
+
+TEST_F(MetaDataDocument, FilterTypeKeysNarrowThePredicate)
+{
+    struct Case {
+        std::set<std::string> typeKeys;
+        bool predicate;
+        bool readWhole;
+    };
+    const Case cases[] = {
+        { {}, true, true },
+        { { "com.orvane.Regular" }, true, true },
+        { { "com.orvane.Regular" }, false, false },
+        { { "com.orvane.Material" }, true, false },
+    };
+    for (const Case& c : cases) {
+        DocNodeFilter filter;
+        filter.typeKeys = c.typeKeys;
+        filter.predicate = [answer = c.predicate](const LumfBaseNode*) { return answer; };
+        const LumfDocument document(doc, &filter, false);
+        EXPECT_EQ(document.root->getValue(L"big").index(),
+            c.readWhole ? PropertyValueIndex::floatVector : PropertyValueIndex::boolean)
+            << c.typeKeys.size() << " keys, predicate " << c.predicate;
+    }
 }
 
 TEST_F(MetaDataDocument, WithoutFilterEverythingIsRead)
