@@ -146,8 +146,12 @@ TEST(ResourceSemantics, LayoutLabelsAndChannelCounts)
     EXPECT_EQ(lumf::getResourceSemanticChannelNames(lumf::VolumetricPhaseFuncG),
         (Labels { L"V", L"U", L"Params" }));
 
-    EXPECT_EQ(lumf::getParameterTypeLayout(RepresentationParameterType(Type::ColorAlpha)),
-        (Labels { L"V", L"U", L"R,G,B,Alpha" }));
+    const wchar_t* channelLabels[] = { L"R,G,B", L"X,Y,Z", L"Params", L"Height", L"Alpha", L"Angle",
+        L"Params", L"R,G,B,Alpha", L"IOR", L"Params" };
+    for (auto type : RepresentationParameterType::allKnownValues())
+        EXPECT_EQ(lumf::getParameterTypeLayout(RepresentationParameterType(type)),
+            (Labels { L"V", L"U", channelLabels[type] }))
+            << type;
     EXPECT_EQ(lumf::getParameterTypeLayout(RepresentationParameterType()),
         (Labels { L"V", L"U", L"Params" }));
     EXPECT_EQ(lumf::getParameterTypeLayout(RepresentationParameterType(std::wstring(L"Glitter"))),

@@ -6,10 +6,16 @@
 #include <lumf/NodeVersions.h>
 #include <lumf/node/MaterialNodes.h>
 #include <lumf/node/RepresentationQueries.h>
+#include <lumf/node/ResourceNodes.h>
+#include <lumf/node/ResourceOperatorNodes.h>
+#include <lumf/node/ResourceOperatorQueries.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
+#include <optional>
 #include <type_traits>
+#include <vector>
 
 namespace lumf {
 
@@ -80,20 +86,62 @@ namespace {
 
 const LumfVersion noVersion { -1, -1, -1 };
 
-/// A size dataset of the representation info, 0 when there is none or it
-/// cannot be read; sizes from resources join in once resources answer them.
-template <class T> T infoSize(const LumfRepresentationNode& node, const char* name)
+/// A size dataset of the representation info; nothing when there is no
+/// info, 0 when the dataset cannot be read.
+template <class T> std::optional<T> infoSize(const LumfRepresentationNode& node, const char* name)
 {
     const LumfRepresentationInfoNode* info = getRepresentationInfo(node);
-    T value {};
     if (!info)
-        return value;
+        return std::nullopt;
+    T value {};
     bool read = false;
     if constexpr (std::is_same_v<T, float>)
         read = info->readFloatData(name, &value, 1);
     else
         read = info->readIntData(name, &value, 1);
-    return read ? std::max(value, T {}) : T {};
+    return read ? value : T {};
+}
+
+/// One physical side of a representation: the largest over its resources,
+/// for a car paint of the second kind without one that of the material's
+/// "CARPAINT" resource, and at least the representation info's.
+float sizeMM(const LumfRepresentationNode& node, float (LumfResourceNode::*side)(float, bool) const,
+    const char* infoName)
+{
+    std::vector<LumfResourceNode*> resources;
+    collectRepresentationResources(node, resources);
+    float size = 0;
+    for (const LumfResourceNode* resource : resources)
+        size = std::max(size, (resource->*side)(0.0f, true));
+    if (size == 0 && getRepresentationClass(node, true) == RepresentationClass::CarPaint2) {
+        const LumfMaterialNode* material = getOwningMaterial(node);
+        const LumfResourceCollectionNode* materialResources
+            = material ? material->getResourcesNode() : nullptr;
+        if (const auto* carPaint = materialResources
+                ? dynamic_cast<const LumfResourceNode*>(materialResources->getChild("CARPAINT"))
+                : nullptr)
+            size = std::max(size, (carPaint->*side)(0.0f, false));
+    }
+    if (const std::optional<float> info = infoSize<float>(node, infoName))
+        size = std::max(size, *info);
+    return size;
+}
+
+/// One side in pixels: the largest over the resources and the representation info.
+int sizePixel(const LumfRepresentationNode& node,
+    std::uint32_t (LumfResourceNode::*side)(std::uint32_t, bool) const, const char* infoName)
+{
+    std::vector<LumfResourceNode*> resources;
+    collectRepresentationResources(node, resources);
+    std::uint32_t size = 0;
+    for (const LumfResourceNode* resource : resources)
+        size = std::max(size, (resource->*side)(0, true));
+    // Sizes are answered as int: a stored size beyond its range is clipped.
+    auto result = static_cast<int>(
+        std::min<std::uint32_t>(size, static_cast<std::uint32_t>(std::numeric_limits<int>::max())));
+    if (const std::optional<std::int32_t> info = infoSize<std::int32_t>(node, infoName))
+        result = std::max(result, *info);
+    return result;
 }
 
 } // namespace
@@ -130,29 +178,30 @@ LumfVersion LumfRepresentationNode::getVersion() const
 
 float LumfRepresentationNode::getWidthMM() const
 {
-    return infoSize<float>(*this, "WidthMM");
+    return sizeMM(*this, &LumfResourceNode::getWidthMM, "WidthMM");
 }
 
 float LumfRepresentationNode::getHeightMM() const
 {
-    return infoSize<float>(*this, "HeightMM");
+    return sizeMM(*this, &LumfResourceNode::getHeightMM, "HeightMM");
 }
 
 int LumfRepresentationNode::getWidthPixel() const
 {
-    return infoSize<std::int32_t>(*this, "WidthPixel");
+    return sizePixel(*this, &LumfResourceNode::getWidthPixel, "WidthPixel");
 }
 
 int LumfRepresentationNode::getHeightPixel() const
 {
-    return infoSize<std::int32_t>(*this, "HeightPixel");
+    return sizePixel(*this, &LumfResourceNode::getHeightPixel, "HeightPixel");
 }
 
 bool LumfRepresentationNode::isSpatiallyVarying() const
 {
-    // Only resource lookup operators with a size make a representation vary,
-    // and their sizes are not read yet.
-    return false;
+    std::vector<LumfResourceLookupOperatorNode*> operators;
+    collectResourceLookupOperators(*this, operators, true);
+    return std::any_of(operators.begin(), operators.end(),
+        [](const LumfResourceLookupOperatorNode* op) { return isSpatiallyVaryingOperator(*op); });
 }
 
 bool LumfRepresentationNode::getDefaultRepresentationClass(RepresentationClass&) const
@@ -168,14 +217,22 @@ std::wstring LumfRepresentationNode::getDefaultDescription() const
 bool LumfRepresentationNode::supportsSpectralRendering() const
 {
     // Spectral data came with the displacement filter's format, any revision
-    // of it. From there on it takes a spectral resource, and resources are
-    // not looked at yet: no representation qualifies so far.
+    // of it.
     const unsigned int displacementFilterFeature = 10;
     LumfVersion spectralSince = getMinimumVersionForFeature(displacementFilterFeature);
     spectralSince.revision = 0;
     if (getVersion() < spectralSince)
         return false;
-    return false;
+    std::vector<LumfResourceNode*> resources;
+    collectRepresentationResources(*this, resources);
+    if (std::none_of(resources.begin(), resources.end(),
+            [](const LumfResourceNode* resource) { return resource->isSpectral(); }))
+        return false;
+    // Example spectra let every colour be turned into a spectrum.
+    if (hasOwningMaterialExampleSpectra(*this))
+        return true;
+    return std::all_of(resources.begin(), resources.end(),
+        [](const LumfResourceNode* resource) { return resource->isSpectralConvertible(false); });
 }
 
 std::wstring LumfChunkedDataNode::getDefaultDescription() const

@@ -1,6 +1,21 @@
 #include <lumf/node/ResourceOperatorNodes.h>
 
+#include "OperatorLabels.h"
+#include "ResourceLocationsDetail.h"
 #include "TypeKeys.h"
+
+#include <lumf/node/MaterialNodes.h>
+#include <lumf/node/MaterialStructure.h>
+#include <lumf/node/RepresentationNodes.h>
+#include <lumf/node/RepresentationQueries.h>
+#include <lumf/node/ResourceLocations.h>
+#include <lumf/node/ResourceNodes.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <type_traits>
 
 namespace lumf {
 
@@ -9,106 +24,230 @@ LUMF_DEFINE_NODE_TYPE_KEY(LumfArithmeticResourceOperatorNode, "ArithmeticResourc
 LUMF_DEFINE_NODE_TYPE_KEY(LumfResourceLookupOperatorNode, "ResourceLookupOperator")
 LUMF_DEFINE_NODE_TYPE_KEY(LumfChunkLookupOperatorNode, "ChunkLookupOperator")
 
-// Placeholders until the queries are built: every answer is the fallback.
+namespace {
+
+/// A size pair grown to the componentwise maximum of the sizes it is shown.
+template <class T> struct MaximumSize {
+    T width {};
+    T height {};
+    bool found = false;
+
+    void include(T otherWidth, T otherHeight)
+    {
+        width = found ? std::max(width, otherWidth) : otherWidth;
+        height = found ? std::max(height, otherHeight) : otherHeight;
+        found = true;
+    }
+};
+
+/// Calls `visit` with every resource that a location of `op` resolves to.
+template <class Visit> void forEachLocatedResource(const LumfBaseNode& op, Visit&& visit)
+{
+    for (const std::string& location : detail::readLocationList(op)) {
+        if (LumfResourceNode* resource = detail::resolveResourceLocation(op, location))
+            visit(*resource);
+    }
+}
+
+/// The representation info's size datasets, -1 for one that cannot be read.
+template <class T>
+bool readRepresentationInfoSize(const LumfBaseNode& op, const char* widthName,
+    const char* heightName, T& width, T& height)
+{
+    const LumfRepresentationNode* top = resolveLinkedRepresentation(op);
+    const LumfRepresentationInfoNode* info = top ? getRepresentationInfo(*top) : nullptr;
+    if (!info)
+        return false;
+    const auto read = [info](const char* name) {
+        if constexpr (std::is_same_v<T, double>) {
+            float value = 0;
+            return info->readFloatData(name, &value, 1) ? static_cast<double>(value) : -1.0;
+        } else {
+            std::int32_t value = 0;
+            return info->readIntData(name, &value, 1) ? value : -1;
+        }
+    };
+    const T readWidth = read(widthName);
+    const T readHeight = read(heightName);
+    // A NaN is no size either.
+    if (!(readWidth >= 0) || !(readHeight >= 0))
+        return false;
+    width = readWidth;
+    height = readHeight;
+    return true;
+}
+
+/// The arithmetic size rule: every operand must answer, the result is their
+/// componentwise maximum, and no operands give (0, 0).
+template <class T, class Query>
+bool maximumOverOperands(const LumfBaseNode& op, T& width, T& height, Query query)
+{
+    T maxWidth {};
+    T maxHeight {};
+    const std::size_t count = getNumOperands(op);
+    for (std::size_t index = 0; index < count; ++index) {
+        const LumfResourceOperatorNode* operand = getOperand(op, index);
+        T operandWidth {};
+        T operandHeight {};
+        if (!operand || !(operand->*query)(operandWidth, operandHeight))
+            return false;
+        maxWidth = std::max(maxWidth, operandWidth);
+        maxHeight = std::max(maxHeight, operandHeight);
+    }
+    width = maxWidth;
+    height = maxHeight;
+    return true;
+}
+
+/// The arithmetic spectral rule: at least one operand, and every one passes.
+template <class Test> bool allOperandsPass(const LumfBaseNode& op, Test test)
+{
+    const std::size_t count = getNumOperands(op);
+    if (count == 0)
+        return false;
+    for (std::size_t index = 0; index < count; ++index) {
+        const LumfResourceOperatorNode* operand = getOperand(op, index);
+        if (!operand || !test(*operand))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+// --- arithmetic operators -------------------------------------------------------------
+
 ResourceOperatorType LumfArithmeticResourceOperatorNode::getOperatorType() const
 {
-    return {};
+    return ResourceOperatorType(readWStringData("Operation", {}));
 }
-bool LumfArithmeticResourceOperatorNode::getPixelSize(int&, int&) const
+
+bool LumfArithmeticResourceOperatorNode::getPixelSize(int& width, int& height) const
 {
-    return false;
+    return maximumOverOperands(*this, width, height, &LumfResourceOperatorNode::getPixelSize);
 }
-bool LumfArithmeticResourceOperatorNode::getSizeMM(double&, double&) const
+
+bool LumfArithmeticResourceOperatorNode::getSizeMM(double& width, double& height) const
 {
-    return false;
+    return maximumOverOperands(*this, width, height, &LumfResourceOperatorNode::getSizeMM);
 }
+
 bool LumfArithmeticResourceOperatorNode::isSpectral() const
 {
-    return false;
+    return allOperandsPass(
+        *this, [](const LumfResourceOperatorNode& operand) { return operand.isSpectral(); });
 }
-bool LumfArithmeticResourceOperatorNode::isSpectralConvertible(bool) const
+
+bool LumfArithmeticResourceOperatorNode::isSpectralConvertible(bool ignoreColorSpec) const
 {
-    return false;
+    return allOperandsPass(*this, [ignoreColorSpec](const LumfResourceOperatorNode& operand) {
+        return operand.isSpectralConvertible(ignoreColorSpec);
+    });
 }
-bool LumfAbstractLookupOperatorNode::getRepresentationSizeMM(double&, double&) const
+
+// --- lookup operators -----------------------------------------------------------------
+
+bool LumfAbstractLookupOperatorNode::getRepresentationSizeMM(double& width, double& height) const
 {
-    return false;
+    return readRepresentationInfoSize(*this, "WidthMM", "HeightMM", width, height);
 }
-bool LumfAbstractLookupOperatorNode::getRepresentationPixelSize(int&, int&) const
+
+bool LumfAbstractLookupOperatorNode::getRepresentationPixelSize(int& width, int& height) const
 {
-    return false;
+    return readRepresentationInfoSize(*this, "WidthPixel", "HeightPixel", width, height);
 }
-bool LumfAbstractLookupOperatorNode::readResourcePixelSize(const LumfResourceNode&, int&, int&)
+
+bool LumfAbstractLookupOperatorNode::readResourcePixelSize(
+    const LumfResourceNode& resource, int& width, int& height)
 {
-    return false;
+    // All bits set, read back as a signed number, is the "no size" answer.
+    const std::uint32_t unknown = std::numeric_limits<std::uint32_t>::max();
+    const auto resourceWidth = static_cast<std::int32_t>(resource.getWidthPixel(unknown, true));
+    const auto resourceHeight = static_cast<std::int32_t>(resource.getHeightPixel(unknown, true));
+    if (resourceWidth < 0 || resourceHeight < 0)
+        return false;
+    width = resourceWidth;
+    height = resourceHeight;
+    return true;
 }
-bool LumfAbstractLookupOperatorNode::readResourceSizeMM(const LumfResourceNode&, double&, double&)
+
+bool LumfAbstractLookupOperatorNode::readResourceSizeMM(
+    const LumfResourceNode& resource, double& width, double& height)
 {
-    return false;
+    const float resourceWidth = resource.getWidthMM(-1.0f, true);
+    const float resourceHeight = resource.getHeightMM(-1.0f, true);
+    if (!(resourceWidth >= 0) || !(resourceHeight >= 0))
+        return false;
+    width = resourceWidth;
+    height = resourceHeight;
+    return true;
 }
+
 ResourceOperatorType LumfResourceLookupOperatorNode::getOperatorType() const
 {
     return ResourceOperatorType(ResourceOperatorType::Lookup);
 }
-bool LumfResourceLookupOperatorNode::getPixelSize(int&, int&) const
+
+bool LumfResourceLookupOperatorNode::getPixelSize(int& width, int& height) const
 {
-    return false;
+    MaximumSize<int> size;
+    forEachLocatedResource(*this, [&size](const LumfResourceNode& resource) {
+        int resourceWidth = 0;
+        int resourceHeight = 0;
+        if (readResourcePixelSize(resource, resourceWidth, resourceHeight))
+            size.include(resourceWidth, resourceHeight);
+    });
+    if (!size.found)
+        return getRepresentationPixelSize(width, height);
+    width = size.width;
+    height = size.height;
+    return true;
 }
-bool LumfResourceLookupOperatorNode::getSizeMM(double&, double&) const
+
+bool LumfResourceLookupOperatorNode::getSizeMM(double& width, double& height) const
 {
-    return false;
+    MaximumSize<double> size;
+    forEachLocatedResource(*this, [&size](const LumfResourceNode& resource) {
+        double resourceWidth = 0;
+        double resourceHeight = 0;
+        if (readResourceSizeMM(resource, resourceWidth, resourceHeight))
+            size.include(resourceWidth, resourceHeight);
+    });
+    if (!size.found)
+        return getRepresentationSizeMM(width, height);
+    width = size.width;
+    height = size.height;
+    return true;
 }
+
 bool LumfResourceLookupOperatorNode::isSpectral() const
 {
-    return false;
+    if (getNumResourceLocations(*this) == 0)
+        return false;
+    bool spectral = true;
+    forEachLocatedResource(*this, [&spectral](const LumfResourceNode& resource) {
+        spectral = spectral && resource.isSpectral();
+    });
+    return spectral;
 }
-bool LumfResourceLookupOperatorNode::isSpectralConvertible(bool) const
+
+bool LumfResourceLookupOperatorNode::isSpectralConvertible(bool ignoreColorSpec) const
 {
-    return false;
+    bool convertible = true;
+    forEachLocatedResource(*this, [&convertible, ignoreColorSpec](const LumfResourceNode& resource) {
+        convertible = convertible && resource.isSpectralConvertible(ignoreColorSpec);
+    });
+    return convertible;
 }
-LumfResourceNode* LumfResourceLookupOperatorNode::getResourceForLabel(const std::string&) const
+
+LumfResourceNode* LumfResourceLookupOperatorNode::getResourceForLabel(const std::string& label) const
 {
-    return nullptr;
-}
-ResourceOperatorType LumfChunkLookupOperatorNode::getOperatorType() const
-{
-    return ResourceOperatorType(ResourceOperatorType::ChunkLookup);
-}
-bool LumfChunkLookupOperatorNode::getPixelSize(int&, int&) const
-{
-    return false;
-}
-bool LumfChunkLookupOperatorNode::getSizeMM(double&, double&) const
-{
-    return false;
-}
-bool LumfChunkLookupOperatorNode::isSpectral() const
-{
-    return false;
-}
-bool LumfChunkLookupOperatorNode::isSpectralConvertible(bool) const
-{
-    return false;
-}
-LumfResourceNode* LumfChunkLookupOperatorNode::getResourceForLabel(const std::string&) const
-{
-    return nullptr;
-}
-unsigned LumfChunkLookupOperatorNode::getNumChannels() const
-{
-    return 0;
-}
-unsigned LumfChunkLookupOperatorNode::getNumChunks(int) const
-{
-    return 0;
-}
-LumfResourceNode* LumfChunkLookupOperatorNode::getChannelChunkResource(int, int) const
-{
-    return nullptr;
-}
-LumfResourceNode* LumfChunkLookupOperatorNode::findFirstChunkResource() const
-{
-    return nullptr;
+    if (label.empty())
+        return findResourceAtLocation(*this, 0);
+    const std::optional<int> index = detail::scanIndexLabel(label);
+    if (!index || *index < 0)
+        return nullptr;
+    return findResourceAtLocation(*this, static_cast<std::size_t>(*index));
 }
 
 } // namespace lumf

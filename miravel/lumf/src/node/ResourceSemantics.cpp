@@ -88,6 +88,22 @@ constexpr std::array<SemanticEntry, resourceSemanticCount> semanticTable {{
 }};
 // clang-format on
 
+/// The channel label of each parameter type, in the order of its values.
+constexpr const wchar_t* parameterTypeChannelLabels[] = {
+    L"R,G,B", // Color
+    L"X,Y,Z", // Normal
+    L"Params", // Lobe
+    L"Height", // Height
+    L"Alpha", // Alpha
+    L"Angle", // AnisoRotation
+    L"Params", // Fresnel
+    L"R,G,B,Alpha", // ColorAlpha
+    L"IOR", // IOR
+    L"Params", // SpecularAmount
+};
+static_assert(
+    std::size(parameterTypeChannelLabels) == RepresentationParameterType::knownValueCount);
+
 struct FeatureEntry {
     const char* displayName;
     std::span<const int> semantics;
@@ -227,37 +243,9 @@ std::vector<std::wstring> getResourceSemanticChannelNames(int semantic)
 
 std::vector<std::wstring> getParameterTypeLayout(const RepresentationParameterType& type)
 {
-    const wchar_t* channelLabel = L"Params";
-    if (type.isKnownValue()) {
-        switch (type.value()) {
-        case RepresentationParameterTypeBase::Color:
-            channelLabel = L"R,G,B";
-            break;
-        case RepresentationParameterTypeBase::Normal:
-            channelLabel = L"X,Y,Z";
-            break;
-        case RepresentationParameterTypeBase::Height:
-            channelLabel = L"Height";
-            break;
-        case RepresentationParameterTypeBase::Alpha:
-            channelLabel = L"Alpha";
-            break;
-        case RepresentationParameterTypeBase::AnisoRotation:
-            channelLabel = L"Angle";
-            break;
-        case RepresentationParameterTypeBase::ColorAlpha:
-            channelLabel = L"R,G,B,Alpha";
-            break;
-        case RepresentationParameterTypeBase::IOR:
-            channelLabel = L"IOR";
-            break;
-        case RepresentationParameterTypeBase::Lobe:
-        case RepresentationParameterTypeBase::Fresnel:
-        case RepresentationParameterTypeBase::SpecularAmount:
-            break;
-        }
-    }
-    return { L"V", L"U", channelLabel };
+    if (!type.isKnownValue())
+        return { L"V", L"U", L"Params" };
+    return { L"V", L"U", parameterTypeChannelLabels[static_cast<std::size_t>(type.value())] };
 }
 
 std::wstring getResourceSemanticSuffix(int semantic)

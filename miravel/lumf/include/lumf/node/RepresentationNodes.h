@@ -21,9 +21,10 @@ namespace lumf {
 ///
 /// A representation's format version lives in its dataset "Version"; the
 /// classes answer what the format needs of them (a feature code), their size
-/// and their default class and description. Until the resource nodes answer
-/// for themselves, the defaults take sizes from the representation info only
-/// and see no spatial variation and no spectral data.
+/// and their default class and description. By default the sizes are the
+/// largest over the resources the representation uses and its representation
+/// info, and a representation varies over the surface when one of its
+/// resource lookup operators has a size.
 class LumfRepresentationNode : public LumfRegularNode {
     LUMF_ELEMENT_TYPE_KEY()
     static const std::string& typeName() { return staticTypeKey(); }

@@ -1,0 +1,172 @@
+// Reading a data node into an image, as ratios (ours / peer):
+//   readTexture, layout V, U, "R,G,B"       vs   h5py read_direct into a float array
+//   the same                                vs   memcpy of the same bytes
+//   readTexture, layout U, V, "R,G,B"       vs   h5py read + numpy ascontiguousarray(a.transpose(1,
+//   0, 2)) permuteAxes alone                       vs   numpy ascontiguousarray(a.transpose(1, 0,
+//   2)) alone
+// The image is 4096 x 4096 x 3 floats (192 MiB), stored contiguous. h5py is
+// timed inside the interpreter (its start-up excluded). Build Release to read
+// the ratios; the target for the transposed read is within 2x.
+#include <lumf/LumfFile.h>
+#include <lumf/node/ResourceNodes.h>
+
+#include <miravel/utils/Texture.h>
+
+#include <BenchTiming.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr std::uint64_t side = 4096;
+constexpr std::uint64_t channels = 3;
+constexpr std::uint64_t count = side * side * channels;
+constexpr int repetitions = 5;
+
+volatile float g_sink = 0;
+
+void report(const char* what, double ours, double peer)
+{
+    std::printf("%-58s ours %8.4f s  peer %8.4f s  ratio %6.2f\n", what, ours, peer, ours / peer);
+}
+
+/// Two data nodes holding the same values: "plain" laid out V, U, "R,G,B"
+/// and "transposed" laid out U, V, "R,G,B".
+bool writeFile(const std::filesystem::path& path)
+{
+    std::vector<float> values(count);
+    std::mt19937 random(24);
+    std::uniform_real_distribution<float> uniform(0.0f, 1.0f);
+    for (float& value : values)
+        value = uniform(random);
+    lumf::LumfFile file(path.string(), true, false, false);
+    if (!file.isOpen())
+        return false;
+    lumf::LumfBaseNode* resources = file.getRootNode()->createChild(
+        "res", lumf::LumfResourceCollectionNode::staticTypeKey(), true);
+    const std::uint64_t shape[3] = { side, side, channels };
+    const std::pair<const char*, const wchar_t*> nodes[]
+        = { { "plain", L"V" }, { "transposed", L"U" } };
+    for (const auto& [name, first] : nodes) {
+        lumf::LumfBaseNode* node
+            = resources->createChild(name, lumf::LumfDataNode::staticTypeKey(), true);
+        if (!node || !node->writeData("Data", values.data(), H5T_NATIVE_FLOAT, 4, 3, shape))
+            return false;
+        const std::wstring second = std::wstring(first) == L"V" ? L"U" : L"V";
+        node->writeWStringListData("Layout", { first, second, L"R,G,B" });
+    }
+    return true;
+}
+
+/// Runs a python3 snippet that prints the best timing of `body`, after
+/// `setup`, with the file as `path`; negative when python3, numpy or h5py
+/// is missing.
+double timePython(const std::filesystem::path& path, const std::string& setup,
+    const std::string& body, const std::filesystem::path& scratch)
+{
+    const auto script = scratch / "peer.py";
+    const auto output = scratch / "peer.txt";
+    std::ofstream(script) << "import time, h5py, numpy as np\n"
+                          << "path = '" << path.string() << "'\n"
+                          << setup << "\n"
+                          << "best = float('inf')\n"
+                          << "for _ in range(" << repetitions << "):\n"
+                          << "    start = time.perf_counter()\n"
+                          << body << "\n"
+                          << "    best = min(best, time.perf_counter() - start)\n"
+                          << "print(best)\n";
+    const std::string command
+        = "/usr/bin/python3 '" + script.string() + "' > '" + output.string() + "'";
+    if (std::system(command.c_str()) != 0)
+        return -1;
+    double seconds = -1;
+    std::ifstream(output) >> seconds;
+    return seconds;
+}
+
+double timeReadTexture(const lumf::LumfResourceNode& node)
+{
+    MIRAVEL::utils::Texture<float> image;
+    return ov::bench::bestSeconds(repetitions, [&] {
+        // A fresh image each time, as a caller loading a texture has.
+        image.clear();
+        if (!node.readTexture(image, 0, false))
+            std::fprintf(stderr, "readTexture failed\n");
+        g_sink = g_sink + image.getData()[count - 1];
+    });
+}
+
+} // namespace
+
+int main()
+{
+    const auto scratch = std::filesystem::temp_directory_path()
+        / ("lumf-read-texture-bench-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(scratch);
+    const auto path = scratch / "texture.lumf";
+    if (!writeFile(path)) {
+        std::fprintf(stderr, "the benchmark file could not be written\n");
+        return 1;
+    }
+    lumf::LumfFile file(path.string(), false, true, false);
+    const auto* plain = dynamic_cast<const lumf::LumfResourceNode*>(
+        lumf::LumfBaseNode::resolvePath(file.getRootNode(), "/res/plain"));
+    const auto* transposed = dynamic_cast<const lumf::LumfResourceNode*>(
+        lumf::LumfBaseNode::resolvePath(file.getRootNode(), "/res/transposed"));
+    if (!plain || !transposed) {
+        std::fprintf(stderr, "the benchmark file does not hold its nodes\n");
+        return 1;
+    }
+
+    const double ours = timeReadTexture(*plain);
+    const double readDirect = timePython(path, "",
+        "    with h5py.File(path, 'r') as f:\n"
+        "        out = np.empty((4096, 4096, 3), dtype=np.float32)\n"
+        "        f['/res/plain/Data'].read_direct(out)",
+        scratch);
+    if (readDirect > 0)
+        report("readTexture V,U / h5py read_direct", ours, readDirect);
+    {
+        std::vector<float> source(count, 1.0f);
+        const double copy = ov::bench::bestSeconds(repetitions, [&] {
+            const std::unique_ptr<float[]> target = std::make_unique_for_overwrite<float[]>(count);
+            std::memcpy(target.get(), source.data(), count * sizeof(float));
+            g_sink = g_sink + target[count - 1];
+        });
+        report("readTexture V,U / memcpy", ours, copy);
+    }
+
+    const double oursTransposed = timeReadTexture(*transposed);
+    const double numpyTransposed = timePython(path, "",
+        "    with h5py.File(path, 'r') as f:\n"
+        "        a = f['/res/transposed/Data'][()]\n"
+        "    b = np.ascontiguousarray(a.transpose(1, 0, 2))",
+        scratch);
+    if (numpyTransposed > 0)
+        report("readTexture U,V / h5py read + numpy transpose", oursTransposed, numpyTransposed);
+
+    {
+        std::vector<float> source(count, 1.0f), target(count);
+        const double permute = ov::bench::bestSeconds(repetitions, [&] {
+            std::vector<std::uint64_t> shape { side, side, channels };
+            lumf::permuteAxes(source.data(), target.data(), shape, { 1, 0, 2 });
+            g_sink = g_sink + target[count - 1];
+        });
+        const double numpyOnly = timePython(path,
+            "a = np.random.default_rng(24).random((4096, 4096, 3), dtype=np.float32)",
+            "    b = np.ascontiguousarray(a.transpose(1, 0, 2))", scratch);
+        if (numpyOnly > 0)
+            report("permuteAxes / numpy ascontiguousarray(transpose)", permute, numpyOnly);
+    }
+    std::filesystem::remove_all(scratch);
+    return 0;
+}
