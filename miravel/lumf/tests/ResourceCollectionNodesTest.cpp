@@ -4,14 +4,43 @@
 #include <lumf/node/PreviewImageEnumeration.h>
 #include <lumf/node/ResourceWriters.h>
 
+#include <miravel/utils/Texture.h>
+
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace lumf {
 namespace {
 
+using MIRAVEL::utils::Texture;
 using test::ResourceTestFile;
+
+/// A uniform member `name` of `parent` holding `values`.
+LumfResourceNode* addUniform(ResourceTestFile& file, LumfBaseNode* parent, const std::string& name,
+    const std::vector<float>& values)
+{
+    auto* uniform = file.add<LumfUniformNode>(name, LumfUniformNode::staticTypeKey(), parent);
+    return uniform && uniform->writeUniform(values) ? uniform : nullptr;
+}
+
+/// A data member `name` of `parent` holding `values` in the given shape.
+LumfResourceNode* addData(ResourceTestFile& file, LumfBaseNode* parent, const std::string& name,
+    const std::vector<float>& values, const std::vector<std::uint64_t>& shape)
+{
+    auto* data = file.add<LumfDataNode>(name, LumfDataNode::staticTypeKey(), parent);
+    return data && data->writeArray(values, shape, false) ? data : nullptr;
+}
+
+Texture<float> filledImage(std::uint64_t width, std::uint64_t height, float value)
+{
+    Texture<float> image(width, height, 1, 1);
+    std::fill_n(image.getData(), image.getElementCount(), value);
+    return image;
+}
 
 TEST(ResourceCollections, ResourcePathStartsBelowTheScopeRoot)
 {
@@ -65,6 +94,29 @@ TEST(ResourceCollections, MipMapByPathInAScope)
     auto* mipMap = file.add<LumfMipMapNode>("Color", LumfMipMapNode::staticTypeKey());
     EXPECT_EQ(getOrCreateMipMapByPath(mipMap, "", false), mipMap);
     EXPECT_EQ(getOrCreateMipMapByPath(nullptr, "Color", true), nullptr);
+
+    EXPECT_EQ(getOrCreateMipMapByPath(&scope, "Group/Levels", false), nullptr);
+    EXPECT_EQ(scope.getChild("Group"), nullptr);
+    LumfMipMapNode* made = getOrCreateMipMapByPath(&scope, "Group/Levels", true);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->getResourcePath(), "Group/Levels");
+    EXPECT_EQ(scope.getChild("Group")->getTypeKey(), LumfResourceCollectionNode::staticTypeKey());
+    EXPECT_EQ(getOrCreateMipMapByPath(&scope, "Group/./Levels", false), made);
+    EXPECT_EQ(getOrCreateMipMapByPath(&scope, "Group/Levels/.", true), made);
+    EXPECT_EQ(getOrCreateMipMapByPath(&scope, "Group/Levels/..", true), nullptr);
+    EXPECT_EQ(getOrCreateMipMapByPath(&scope, "Group/Other/../Levels", false), nullptr);
+    EXPECT_EQ(scope.getChild("Group")->getChild("."), nullptr);
+
+    // A resource of another class under the name is replaced on request only.
+    ASSERT_TRUE(file.add("Data", LumfDataNode::staticTypeKey()));
+    EXPECT_EQ(getOrCreateMipMapByPath(&scope, "Data", false), nullptr);
+    LumfMipMapNode* replaced = getOrCreateMipMapByPath(&scope, "Data", true);
+    ASSERT_TRUE(replaced);
+    EXPECT_EQ(scope.getChild("Data"), replaced);
+
+    file.reopen(true);
+    EXPECT_EQ(getOrCreateMipMapByPath(file.file().findResourcesNode(), "Other", true), nullptr);
+    EXPECT_TRUE(getOrCreateMipMapByPath(file.file().findResourcesNode(), "Group/Levels", true));
 }
 
 TEST(ResourceCollections, PreviewImageEnumerationOfRepresentationInfo)
@@ -87,6 +139,179 @@ TEST(ResourceCollections, PreviewImageEnumerationOfRepresentationInfo)
     file.reopen(true);
     EXPECT_EQ(getPreviewImageEnumeration(*file.file().getRootNode(), true), nullptr);
     EXPECT_EQ(file.file().getRootNode()->getChild("com.orvane.PreviewImages"), nullptr);
+}
+
+TEST(ResourceCollections, EnumerationVectorsFromThreeScalarsOrTheOnlyMember)
+{
+    ResourceTestFile file;
+    auto* channels = file.add<LumfResourceEnumerationNode>(
+        "Channels", LumfResourceEnumerationNode::staticTypeKey());
+    ASSERT_TRUE(channels);
+    ASSERT_TRUE(addUniform(file, channels, "0", { 0.25f }));
+    ASSERT_TRUE(addUniform(file, channels, "1", { 0.5f }));
+    std::array<float, 3> out { -1.0f, -1.0f, -1.0f };
+    EXPECT_FALSE(channels->readVec3(out.data()));
+    float scalar = -1.0f;
+    EXPECT_FALSE(channels->readScalar(scalar));
+    ASSERT_TRUE(addUniform(file, channels, "2", { 0.75f }));
+    ASSERT_TRUE(channels->readVec3(out.data()));
+    EXPECT_EQ(out, (std::array<float, 3> { 0.25f, 0.5f, 0.75f }));
+
+    auto* single = file.add<LumfResourceEnumerationNode>(
+        "Single", LumfResourceEnumerationNode::staticTypeKey());
+    ASSERT_TRUE(addData(file, single, "0", { 1.0f, 2.0f, 3.0f }, { 3 }));
+    ASSERT_TRUE(single->readVec3(out.data()));
+    EXPECT_EQ(out, (std::array<float, 3> { 1.0f, 2.0f, 3.0f }));
+    std::vector<float> values;
+    EXPECT_FALSE(single->readValues(values)); // a data member has no value list
+    EXPECT_EQ(single->getResourceRank(), 1u);
+    EXPECT_EQ(single->getResourceExtent(0), 3u);
+    EXPECT_EQ(single->getResourceExtent(1), 0u);
+}
+
+TEST(ResourceCollections, EnumerationTexturesByMemberIndex)
+{
+    ResourceTestFile file;
+    auto* members = file.add<LumfResourceEnumerationNode>(
+        "Members", LumfResourceEnumerationNode::staticTypeKey());
+    ASSERT_TRUE(members);
+    TextureList textures(2);
+    ASSERT_TRUE(members->readTextures(textures, false));
+    EXPECT_TRUE(textures.empty());
+    ASSERT_TRUE(addData(file, members, "0", { 1, 2, 3, 4, 5, 6 }, { 2, 3 }));
+    ASSERT_TRUE(addData(file, members, "1", { 7, 8 }, { 1, 2 }));
+    Texture<float> image;
+    for (const int level : { -1, 2 })
+        EXPECT_FALSE(members->readTexture(image, level, false)) << level;
+    ASSERT_TRUE(members->readTexture(image, 1, false));
+    EXPECT_EQ(image.getWidth(), 2u);
+    EXPECT_EQ(image.getData()[1], 8.0f);
+
+    ASSERT_TRUE(members->readTextures(textures, false));
+    ASSERT_EQ(textures.size(), 2u);
+    EXPECT_EQ(textures[0].getWidth(), 3u);
+    EXPECT_EQ(textures[0].getHeight(), 2u);
+    // A member that cannot be read ends the list, keeping what came before.
+    ASSERT_TRUE(addUniform(file, members, "2", { 1.0f }));
+    EXPECT_FALSE(members->readTextures(textures, false));
+    EXPECT_EQ(textures.size(), 2u);
+}
+
+TEST(ResourceCollections, EnumerationSizesInheritedThenFromMemberZero)
+{
+    ResourceTestFile file;
+    auto* members = file.add<LumfResourceEnumerationNode>(
+        "Members", LumfResourceEnumerationNode::staticTypeKey());
+    ASSERT_TRUE(members);
+    EXPECT_EQ(members->getWidthPixel(7, false), 7u);
+    LumfResourceNode* first
+        = addData(file, members, "0", std::vector<float>(24, 0.0f), { 2, 4, 3 });
+    ASSERT_TRUE(first);
+    first->setLayout({ L"V", L"U", L"R,G,B" });
+    EXPECT_EQ(members->getWidthPixel(7, false), 4u);
+    EXPECT_EQ(members->getHeightPixel(7, false), 2u);
+    const std::int32_t stored = 16;
+    const std::uint64_t one = 1;
+    ASSERT_TRUE(file.resources().writeData("WidthPixel", &stored, H5T_NATIVE_INT32, 4, 1, &one));
+    EXPECT_EQ(members->getWidthPixel(7, false), 16u);
+    EXPECT_EQ(file.resources().getWidthPixel(7, false), 16u);
+
+    EXPECT_EQ(members->getWidthMM(-1.0f, true), -1.0f);
+    ASSERT_TRUE(file.resources().setWidthMM(30.0f));
+    EXPECT_EQ(members->getWidthMM(-1.0f, true), 30.0f);
+    ASSERT_TRUE(first->setWidthMM(20.0f));
+    EXPECT_EQ(members->getWidthMM(-1.0f, true), 20.0f);
+    ASSERT_TRUE(members->setWidthMM(10.0f));
+    EXPECT_EQ(members->getWidthMM(-1.0f, true), 10.0f);
+}
+
+TEST(ResourceCollections, MipMapAnswersFromItsLevels)
+{
+    ResourceTestFile file;
+    auto* mipMap = file.add<LumfMipMapNode>("Color", LumfMipMapNode::staticTypeKey());
+    ASSERT_TRUE(mipMap);
+    EXPECT_EQ(mipMap->getWidthPixel(5, false), 5u);
+    EXPECT_FALSE(mipMap->isHalfPrecision());
+    TextureList textures(3);
+    EXPECT_TRUE(mipMap->readTextures(textures, false));
+    EXPECT_TRUE(textures.empty());
+
+    ASSERT_TRUE(mipMap->writeImage(filledImage(4, 2, 0.5f), true, true));
+    // The mip map's own "WidthPixel" is never read.
+    const std::int32_t stored = 99;
+    const std::uint64_t one = 1;
+    ASSERT_TRUE(mipMap->writeData("WidthPixel", &stored, H5T_NATIVE_INT32, 4, 1, &one));
+    EXPECT_EQ(mipMap->getWidthPixel(5, false), 4u);
+    EXPECT_EQ(mipMap->getHeightPixel(5, false), 2u);
+    EXPECT_EQ(mipMap->getLevelWidthPixel(1, 5), 2u);
+    EXPECT_EQ(mipMap->getLevelHeightPixel(1, 5), 1u);
+    // A level of one value has no size of its own.
+    EXPECT_EQ(mipMap->getLevelHeightPixel(2, 5), 5u);
+    EXPECT_EQ(mipMap->getLevelWidthPixel(3, 5), 5u);
+    EXPECT_EQ(mipMap->getLevelWidthPixel(-1, 5), 5u);
+    EXPECT_EQ(mipMap->getResourceRank(), 3u);
+    EXPECT_EQ(mipMap->getResourceExtent(1), 4u);
+    EXPECT_TRUE(mipMap->isHalfPrecision());
+
+    ASSERT_TRUE(mipMap->readTextures(textures, false));
+    ASSERT_EQ(textures.size(), 3u);
+    EXPECT_EQ(textures[2].getWidth(), 1u);
+    EXPECT_EQ(textures[2].getData()[0], 0.5f);
+    Texture<float> level;
+    EXPECT_FALSE(mipMap->readTexture(level, 3, false));
+    ASSERT_TRUE(mipMap->readTexture(level, 1, false));
+    EXPECT_EQ(level.getWidth(), 2u);
+
+    EXPECT_EQ(mipMap->getWidthMM(-1.0f, false), -1.0f);
+    auto* coarsest = dynamic_cast<LumfResourceNode*>(mipMap->getChild("2"));
+    ASSERT_TRUE(coarsest && coarsest->setWidthMM(99.0f));
+    EXPECT_EQ(mipMap->getWidthMM(-1.0f, false), 99.0f);
+}
+
+TEST(ResourceCollections, SingleValuesOfAMipMapComeFromItsBaseLevel)
+{
+    ResourceTestFile file;
+    auto* mipMap = file.add<LumfMipMapNode>("Color", LumfMipMapNode::staticTypeKey());
+    ASSERT_TRUE(mipMap && mipMap->writeImages({ filledImage(1, 1, 2.0f) }, true, false));
+    // One texture is written as a data node in place of the mip map.
+    auto* replaced = file.resources().getChild("Color");
+    ASSERT_TRUE(replaced && dynamic_cast<LumfDataNode*>(replaced));
+
+    auto* levels = file.add<LumfMipMapNode>("Levels", LumfMipMapNode::staticTypeKey());
+    ASSERT_TRUE(levels
+        && levels->writeImages({ filledImage(1, 1, 2.0f), filledImage(1, 1, 1.0f) }, false, false));
+    float scalar = 0.0f;
+    ASSERT_TRUE(levels->readScalar(scalar));
+    EXPECT_EQ(scalar, 2.0f);
+    std::array<float, 3> vector {};
+    EXPECT_FALSE(levels->readVec3(vector.data()));
+}
+
+TEST(ResourceCollections, KindsAndWhatACollectionDoesNotRead)
+{
+    ResourceTestFile file;
+    LumfResourceCollectionNode& collection = file.resources();
+    EXPECT_EQ(collection.getResourceKind(), -1);
+    TextureList textures;
+    EXPECT_FALSE(collection.readTextures(textures, false));
+    Texture<float> image;
+    EXPECT_FALSE(collection.readTexture(image, 0, false));
+    EXPECT_TRUE(collection.isSpatiallyVarying());
+    EXPECT_FALSE(collection.isSpectral());
+    EXPECT_EQ(collection.getResourceRank(), 0u);
+    auto* members = file.add("Members", LumfResourceEnumerationNode::staticTypeKey());
+    auto* mipMap = file.add("MipMap", LumfMipMapNode::staticTypeKey());
+    ASSERT_TRUE(members && mipMap);
+    EXPECT_EQ(members->getResourceKind(), 0);
+    EXPECT_EQ(mipMap->getResourceKind(), 2);
+    EXPECT_FALSE(members->isHalfPrecision());
+    ASSERT_TRUE(addData(file, members, "0", { 1.0f }, { 1 }));
+    EXPECT_FALSE(members->isHalfPrecision());
+    auto* halfMember = file.add<LumfDataNode>("1", LumfDataNode::staticTypeKey(), members);
+    ASSERT_TRUE(halfMember && halfMember->writeArray({ 1.0f }, { 1 }, true));
+    EXPECT_FALSE(members->isHalfPrecision());
+    ASSERT_TRUE(members->getChildNamedByIndex(0)->writeArray({ 1.0f }, { 1 }, true));
+    EXPECT_TRUE(members->isHalfPrecision());
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -89,8 +90,7 @@ TEST(ResourceWriters, OnePixelAsMipMapStaysPlainData)
     ResourceTestFile file;
     LumfResourceNode* node = file.add("Color", LumfDataNode::staticTypeKey());
     ASSERT_TRUE(node && node->writeImage(rampImage(1, 1, 3), true, false));
-    EXPECT_EQ(
-        dump(file, "com.orvane.Resources/Color"), "Data float32 1x1x3 0 1.25 2.5 []\n");
+    EXPECT_EQ(dump(file, "com.orvane.Resources/Color"), "Data float32 1x1x3 0 1.25 2.5 []\n");
 }
 
 TEST(ResourceWriters, SinglePixelTextureIsUniformUnlessForcedToData)
@@ -103,8 +103,7 @@ TEST(ResourceWriters, SinglePixelTextureIsUniformUnlessForcedToData)
         EXPECT_EQ(written->getTypeKey(),
             forceData ? LumfDataNode::staticTypeKey() : LumfUniformNode::staticTypeKey());
         EXPECT_EQ(dump(file, "com.orvane.Resources/Color"),
-            forceData ? "Data float32 1x1x3 0 1.25 2.5 []\n"
-                      : "Data float32 3 0 1.25 2.5 []\n");
+            forceData ? "Data float32 1x1x3 0 1.25 2.5 []\n" : "Data float32 3 0 1.25 2.5 []\n");
     }
 }
 
@@ -178,6 +177,63 @@ TEST(ResourceWriters, ArraysThatDoNotFitTheirShapeAreRefused)
     EXPECT_FALSE(node->hasDataset("Data"));
     EXPECT_TRUE(node->writeArray({ 4.0f }, {}, false));
     EXPECT_EQ(dump(file, "com.orvane.Resources/Values"), "Data float32 scalar 4.0 []\n");
+}
+
+TEST(ResourceWriters, LayoutStoresTheAxesTheReadOrderTakesBack)
+{
+    ResourceTestFile file;
+    auto* node = file.add<LumfDataNode>("Normal", LumfDataNode::staticTypeKey());
+    ASSERT_TRUE(node);
+    // Stored [channel, V, U]: reading takes the axes in the order [1, 2, 0].
+    const std::vector<std::uint64_t> order { 1, 2, 0 };
+    const Texture<float> image = rampImage(3, 2, 2);
+    ASSERT_TRUE(node->writeImageWithLayout(image, order, { 2 }, false));
+    std::vector<std::uint64_t> shape;
+    ASSERT_TRUE(node->getDataShape("Data", shape));
+    EXPECT_EQ(shape, (std::vector<std::uint64_t> { 2, 2, 3 }));
+    std::vector<float> stored(12);
+    ASSERT_TRUE(node->readFloatData("Data", stored.data(), stored.size()));
+    EXPECT_EQ(stored[(1 * 2 + 0) * 3 + 2], image(2, 0, 0, 1));
+    EXPECT_EQ(stored[(0 * 2 + 1) * 3 + 1], image(1, 1, 0, 0));
+
+    ASSERT_TRUE(node->setLayout({ L"C", L"V", L"U" }));
+    Texture<float> readBack;
+    ASSERT_TRUE(node->readTexture(readBack, 0, false));
+    ASSERT_EQ(readBack.getDimensions(), image.getDimensions());
+    EXPECT_TRUE(
+        std::equal(image.getData(), image.getData() + image.getElementCount(), readBack.getData()));
+}
+
+TEST(ResourceWriters, LayoutsThatDoNotFitTheImageAreRefused)
+{
+    ResourceTestFile file;
+    auto* node = file.add<LumfDataNode>("Normal", LumfDataNode::staticTypeKey());
+    ASSERT_TRUE(node);
+    const Texture<float> image = rampImage(3, 2, 2);
+    struct Case {
+        const char* what;
+        std::vector<std::uint64_t> order, extents;
+    };
+    const std::vector<Case> cases {
+        { "repeated axis", { 0, 0, 1 }, { 2 } },
+        { "axis past the rank", { 0, 1, 3 }, { 2 } },
+        { "order shorter than the rank", { 1, 0 }, { 2 } },
+        { "extents not covering the channels", { 1, 2, 0 }, { 3 } },
+        { "extents beyond the channels", { 1, 2, 0, 3 }, { 2, 2 } },
+    };
+    for (const Case& c : cases)
+        EXPECT_FALSE(node->writeImageWithLayout(image, c.order, c.extents, false)) << c.what;
+    EXPECT_FALSE(node->hasDataset("Data"));
+
+    // Several textures become levels, each stored in the layout.
+    ASSERT_TRUE(
+        node->writeImagesWithLayout({ image, rampImage(1, 1, 2) }, { 1, 2, 0 }, { 2 }, true));
+    auto* mipMap = dynamic_cast<LumfMipMapNode*>(file.resources().getChild("Normal"));
+    ASSERT_TRUE(mipMap);
+    std::vector<std::uint64_t> shape;
+    ASSERT_TRUE(mipMap->getChild("1")->getDataShape("Data", shape));
+    EXPECT_EQ(shape, (std::vector<std::uint64_t> { 2, 1, 1 }));
+    EXPECT_TRUE(mipMap->isHalfPrecision());
 }
 
 TEST(ResourceWriters, RefusedWritesAnswerFalse)

@@ -4,6 +4,7 @@
 #include <lumf/node/HalfConversion.h>
 #include <lumf/node/NodeTreeEditing.h>
 #include <lumf/node/ResourceNodes.h>
+#include <lumf/node/ResourcePaths.h>
 
 #include <miravel/utils/Texture.h>
 
@@ -249,9 +250,21 @@ LumfMipMapNode* getOrCreateMipMapByPath(LumfBaseNode* scope, const std::string& 
     splitNodePath(path, components);
     if (components.empty())
         return dynamic_cast<LumfMipMapNode*>(scope);
-    // RESOURCE-SEMANTICS GAP: walk with navigateOrCreateResourcePath.
-    (void)create;
-    return nullptr;
+    LumfBaseNode* holder = navigateOrCreateResourcePath(*scope, components, create);
+    if (!holder)
+        return nullptr;
+    const std::string& last = components.back();
+    // "." and ".." name nodes that exist already: nothing is made under such
+    // a name.
+    if (last == ".")
+        return dynamic_cast<LumfMipMapNode*>(holder);
+    if (last == "..")
+        return dynamic_cast<LumfMipMapNode*>(holder->getParent());
+    if (auto* existing = dynamic_cast<LumfMipMapNode*>(holder->getChild(last)))
+        return existing;
+    return create
+        ? createTypedChild<LumfMipMapNode>(*holder, last, LumfMipMapNode::staticTypeKey(), true)
+        : nullptr;
 }
 
 } // namespace lumf

@@ -294,6 +294,14 @@ class LumfResourceCollectionNode final
     LUMF_NODE_TYPE_KEY()
 
     // --- resource collections (overrides) ---
+    // Named resources of any kind: only the sizes are the collection's own
+    // (inherited "WidthPixel", "WidthMM", ...); it reads no values itself.
+    bool isSpatiallyVarying() const override;
+    std::uint32_t getWidthPixel(std::uint32_t defaultValue, bool noLegacy) const override;
+    std::uint32_t getHeightPixel(std::uint32_t defaultValue, bool noLegacy) const override;
+    float getWidthMM(float defaultValue, bool noLegacy) const override;
+    float getHeightMM(float defaultValue, bool noLegacy) const override;
+    bool isSpectral() const override;
     // --- end resource collections ---
 };
 
@@ -305,6 +313,31 @@ class LumfResourceEnumerationNode final
     // --- resource collections (overrides) ---
     /// The member named by the decimal `index` when it is a resource, else null.
     LumfResourceNode* getResourceAt(std::uint64_t index) const;
+
+    // Members "0", "1", ... form one resource: sizes and ranks come from member
+    // 0, three scalar members make a vector, single-value questions go to the
+    // only member (false with any other member count).
+    bool isSpatiallyVarying() const override;
+    std::uint32_t getWidthPixel(std::uint32_t defaultValue, bool noLegacy) const override;
+    std::uint32_t getHeightPixel(std::uint32_t defaultValue, bool noLegacy) const override;
+    float getWidthMM(float defaultValue, bool noLegacy) const override;
+    float getHeightMM(float defaultValue, bool noLegacy) const override;
+    /// The only member's vector, or the scalars of exactly three members.
+    bool readVec3(float out[3]) const override;
+    bool readSpectrum(std::vector<float>& wavelengths, std::vector<float>& values) const override;
+    bool isSpectral() const override;
+    std::uint64_t getResourceRank() const override;
+    std::uint64_t getResourceExtent(std::uint64_t axis) const override;
+    /// Member `level` (0 <= level < member count) read as its level 0.
+    bool readTexture(ov::Image<float>& image, int level, bool flattenExtraAxes) const override;
+    bool readScalar(float& out) const override;
+    bool readValues(std::vector<float>& out) const override;
+    /// One texture per member in order; the first failure ends with false,
+    /// keeping the textures read so far.
+    bool readTextures(TextureList& textures, bool flattenExtraAxes) const override;
+    int getResourceKind() const override;
+    /// True when some member is a resource and all resource members are half.
+    bool isHalfPrecision() const override;
     // --- end resource collections ---
 };
 
@@ -324,6 +357,26 @@ class LumfMipMapNode final : public LumfEnumerationNode<LumfDataNode, LumfResour
     /// registry gives no data node for "com.orvane.Data" or the creation is
     /// refused (read-only file, the name taken).
     LumfDataNode* appendLevel();
+
+    // The base level answers the pixel size, rank and single values; the
+    // mip map's own "WidthPixel" is never read.
+    bool isSpatiallyVarying() const override;
+    std::uint32_t getWidthPixel(std::uint32_t defaultValue, bool noLegacy) const override;
+    std::uint32_t getHeightPixel(std::uint32_t defaultValue, bool noLegacy) const override;
+    /// Its own, else a level's own (finest first), else inherited; no legacy places.
+    float getWidthMM(float defaultValue, bool noLegacy) const override;
+    float getHeightMM(float defaultValue, bool noLegacy) const override;
+    bool readVec3(float out[3]) const override;
+    std::uint64_t getResourceRank() const override;
+    std::uint64_t getResourceExtent(std::uint64_t axis) const override;
+    /// Level `level` read as a plain data node.
+    bool readTexture(ov::Image<float>& image, int level, bool flattenExtraAxes) const override;
+    bool readScalar(float& out) const override;
+    /// One texture per level; after the first failure no further level is read.
+    bool readTextures(TextureList& textures, bool flattenExtraAxes) const override;
+    int getResourceKind() const override;
+    /// True when some level is a data node and all data levels are half.
+    bool isHalfPrecision() const override;
     // --- end resource collections ---
 };
 
