@@ -1,5 +1,7 @@
 #include <lumf/node/ColorSpecNodes.h>
+#include <lumf/node/RepresentationNodes.h>
 #include <lumf/node/ResourceNodes.h>
+#include <lumf/node/ResourceOperatorNodes.h>
 
 #include <miravel/utils/Texture.h>
 
@@ -8,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 namespace lumf {
@@ -187,6 +190,46 @@ TEST(ResourceNodes, SpectralQuestionsFollowTheColorSpec)
     EXPECT_EQ(findOwnColorSpecNode(*rgb)->getName(), "rgb");
     // Without a "Color" type every resource converts.
     EXPECT_TRUE(fixture.get("plain")->isSpectralConvertible(false));
+}
+
+TEST(ResourceNodes, UsersAreFoundThroughTheirLocations)
+{
+    for (const char* name : { "resources-v1.lumf", "resources-v0.lumf" }) {
+        SCOPED_TRACE(name);
+        ResourceFixture fixture(name);
+        const auto* texture = dynamic_cast<const LumfResourceNode*>(LumfBaseNode::resolvePath(
+            fixture.file().getRootNode(), "/com.orvane.Materials/m/com.orvane.Resources/Tex"));
+        const auto* unused = dynamic_cast<const LumfResourceNode*>(LumfBaseNode::resolvePath(
+            fixture.file().getRootNode(), "/com.orvane.Materials/m/com.orvane.Resources/Unused"));
+        ASSERT_TRUE(texture && unused);
+
+        // Two locations of one operator name the texture: listed twice.
+        std::vector<LumfResourceLookupOperatorNode*> operators;
+        texture->getReferencingLookupOperators(operators);
+        ASSERT_EQ(operators.size(), 2u);
+        EXPECT_EQ(operators[0], operators[1]);
+        EXPECT_EQ(operators[0]->getName(), "Diffuse");
+        unused->getReferencingLookupOperators(operators);
+        EXPECT_TRUE(operators.empty());
+
+        std::vector<LumfRepresentationNode*> users;
+        texture->getUsingRepresentations(users);
+        ASSERT_EQ(users.size(), 1u);
+        EXPECT_EQ(users[0]->getPath(), "/com.orvane.Materials/m/com.orvane.Representations/0");
+        unused->getUsingRepresentations(users);
+        EXPECT_TRUE(users.empty());
+    }
+    // Only files of major version 0 take the type from the operator's metadata.
+    const RepresentationParameterType alpha(RepresentationParameterType::Alpha);
+    for (const auto& [name, expected] :
+        { std::pair { "resources-v0.lumf", RepresentationParameterType::Height },
+            std::pair { "resources-v1.lumf", RepresentationParameterType::Alpha } }) {
+        ResourceFixture fixture(name);
+        const auto* texture = dynamic_cast<const LumfResourceNode*>(LumfBaseNode::resolvePath(
+            fixture.file().getRootNode(), "/com.orvane.Materials/m/com.orvane.Resources/Tex"));
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(texture->getParameterType(alpha, false), RepresentationParameterType(expected));
+    }
 }
 
 } // namespace

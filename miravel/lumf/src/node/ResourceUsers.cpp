@@ -5,7 +5,10 @@
 #include <lumf/node/MaterialStructure.h>
 #include <lumf/node/RepresentationNodes.h>
 #include <lumf/node/RepresentationQueries.h>
+#include <lumf/node/ResourceLocations.h>
+#include <lumf/node/ResourceOperatorEditing.h>
 #include <lumf/node/ResourceOperatorNodes.h>
+#include <lumf/node/ResourcePaths.h>
 
 #include "ResourceLegacy.h"
 
@@ -18,26 +21,19 @@ namespace lumf {
 
 namespace {
 
-constexpr const char* kMetaDataName = "com.orvane.MetaData";
 constexpr const char* kDimensions = "Dimensions";
 constexpr const char* kRightHanded = "RightHanded";
-
-// GAP(res-editors): stands for lumf::getMetaDataNode until that branch is merged.
-const LumfMetaDataNode* metaDataChildOf(const LumfBaseNode& node)
-{
-    return dynamic_cast<const LumfMetaDataNode*>(node.getChild(kMetaDataName));
-}
 
 /// Runs `read` on the resource's metadata child and then on the metadata
 /// child of each referencing lookup operator, until one succeeds.
 template <class Read> bool readFromMetaDataChildren(const LumfResourceNode& node, Read read)
 {
-    if (const LumfMetaDataNode* own = metaDataChildOf(node); own && read(*own))
+    if (const LumfMetaDataNode* own = getMetaDataNode(node); own && read(*own))
         return true;
     std::vector<LumfResourceLookupOperatorNode*> operators;
     node.getReferencingLookupOperators(operators);
     for (const LumfResourceLookupOperatorNode* lookup : operators) {
-        if (const LumfMetaDataNode* meta = metaDataChildOf(*lookup); meta && read(*meta))
+        if (const LumfMetaDataNode* meta = getMetaDataNode(*lookup); meta && read(*meta))
             return true;
     }
     return false;
@@ -68,11 +64,11 @@ LumfRepresentationInfoNode* findEnclosingRepresentationInfo(const LumfBaseNode& 
     return nullptr;
 }
 
-// GAP(res-operators): lumf::collectRepresentationResources decides whether a
-// representation uses a resource; until it is merged no representation does.
-bool representationUses(const LumfRepresentationNode&, const LumfResourceNode&)
+bool representationUses(const LumfRepresentationNode& representation, const LumfResourceNode& node)
 {
-    return false;
+    std::vector<LumfResourceNode*> resources;
+    collectRepresentationResources(representation, resources);
+    return std::find(resources.begin(), resources.end(), &node) != resources.end();
 }
 
 } // namespace
@@ -124,8 +120,21 @@ void LumfResourceNode::getReferencingLookupOperators(
     std::vector<LumfResourceLookupOperatorNode*>& out) const
 {
     out.clear();
-    // GAP(res-operators, res-semantics): the lookup operators below the
-    // material and the resolution of their locations come with those branches.
+    const LumfBaseNode* material = getMaterialNode(*this);
+    const LumfBaseNode* top
+        = material ? material : (getFile() ? getFile()->getRootNode() : nullptr);
+    if (!top)
+        return;
+    std::vector<LumfResourceLookupOperatorNode*> operators;
+    findResourceLookupOperatorsBelow(*top, operators, false);
+    std::vector<std::string> locations;
+    for (LumfResourceLookupOperatorNode* lookup : operators) {
+        getResourceLocations(*lookup, locations);
+        for (const std::string& location : locations) {
+            if (findResourceByPath(*lookup, location) == this)
+                out.push_back(lookup);
+        }
+    }
 }
 
 namespace detail {
