@@ -9,6 +9,8 @@
 
 #include <BenchTiming.h>
 
+#include <hdf5.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -74,6 +76,8 @@ int main()
             auto* node = dynamic_cast<lumf::LumfResourceNode*>(resources->createChild(
                 "img" + std::to_string(run++), lumf::LumfDataNode::staticTypeKey(), false));
             written = written && node && node->writeImages(textures, false, false);
+            // As the h5py peer flushes: the time covers the bytes reaching the file.
+            H5Fflush(file.getFileId(), H5F_SCOPE_LOCAL);
         });
         if (!written) {
             std::fprintf(stderr, "writeImages failed\n");

@@ -185,22 +185,22 @@ Texture<float> channelTexture(std::uint64_t channels)
 
 TEST(LocatedImages, ChannelsAreSharedEvenlyOverTheLocations)
 {
+    // One texture of several pixels is stored as plain data, which replaces
+    // the mip map made for the location.
     struct Case {
         const char* what;
         std::vector<std::string> locations;
         bool written;
-        std::string stored;
+        std::string left, right;
     };
     const Case cases[] = {
         { "two locations take three channels each", { "Left", "Maps/Right" }, true,
-            "Left/0/Data: 1x2x3 0 10 20 1 11 21\n"
-            "Maps/Right/0/Data: 1x2x3 30 40 50 31 41 51\n" },
-        { "one location takes all", { "Maps/Right" }, true,
-            "Left/0/Data: missing\n"
-            "Maps/Right/0/Data: 1x2x6 0 10 20 30 40 50 1 11 21 31 41 51\n" },
+            "1x2x3 0 10 20 1 11 21", "1x2x3 30 40 50 31 41 51" },
+        { "one location takes all", { "Maps/Right" }, true, "missing",
+            "1x2x6 0 10 20 30 40 50 1 11 21 31 41 51" },
         { "four locations do not divide six channels", { "Left", "Maps/Right", "C", "D" }, false,
-            "Left/0/Data: missing\nMaps/Right/0/Data: missing\n" },
-        { "no locations", {}, false, "Left/0/Data: missing\nMaps/Right/0/Data: missing\n" },
+            "missing", "missing" },
+        { "no locations", {}, false, "missing", "missing" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -208,10 +208,25 @@ TEST(LocatedImages, ChannelsAreSharedEvenlyOverTheLocations)
         auto& op = file.addOperator(file.addRepresentation("com.orvane.Svbrdf"), "Op", c.locations);
         EXPECT_EQ(
             lumf::writeLocatedImages(op, { channelTexture(6) }, {}, {}, inMaterial), c.written);
-        EXPECT_EQ(file.read({ resources + "/Left/0/Data", resources + "/Maps/Right/0/Data" }),
-            resources + "/" + c.stored.substr(0, c.stored.find('\n') + 1) + resources + "/"
-                + c.stored.substr(c.stored.find('\n') + 1));
+        EXPECT_EQ(file.read({ resources + "/Left/Data", resources + "/Maps/Right/Data" }),
+            resources + "/Left/Data: " + c.left + "\n" + resources + "/Maps/Right/Data: " + c.right
+                + "\n");
     }
+}
+
+TEST(LocatedImages, LevelsBecomeMipMapsSplitAlike)
+{
+    OperatorTestFile file;
+    auto& op = file.addOperator(file.addRepresentation("com.orvane.Svbrdf"), "Op", { "L", "R" });
+    Texture<float> coarse(1, 1, 1, 4);
+    for (std::uint64_t c = 0; c < 4; ++c)
+        coarse(0, 0, 0, c) = static_cast<float>(100 + c);
+    EXPECT_TRUE(lumf::writeLocatedImages(op, { channelTexture(4), coarse }, {}, {}, inMaterial));
+    EXPECT_EQ(file.read({ resources + "/L/0/Data", resources + "/L/1/Data", resources + "/R/0/Data",
+                  resources + "/R/1/Data" }),
+        resources + "/L/0/Data: 1x2x2 0 10 1 11\n" + resources + "/L/1/Data: 1x1x2 100 101\n"
+            + resources + "/R/0/Data: 1x2x2 20 30 21 31\n" + resources
+            + "/R/1/Data: 1x1x2 102 103\n");
 }
 
 TEST(LocatedImages, NothingIsWrittenWithoutTexturesOrForUnevenLevels)

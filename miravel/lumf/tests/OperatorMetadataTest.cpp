@@ -158,17 +158,23 @@ TEST(OperatorMetadata, TextureOriginOfTheResourceElseTheLegacyHandednessElseTheD
     struct Case {
         const char* what;
         int major;
+        const char* location;
         std::optional<std::wstring> ownOrigin;
         std::optional<std::uint8_t> rightHanded;
         ImageOrigin::value_type expected;
     };
     const Case cases[] = {
-        { "the resource's own origin", 0, L"BOTTOM_LEFT", 0, ImageOrigin::BOTTOM_LEFT },
-        { "version 0: right-handed is bottom left", 0, std::nullopt, 1, ImageOrigin::BOTTOM_LEFT },
-        { "version 0: left-handed is top left", 0, std::nullopt, 0, ImageOrigin::TOP_LEFT },
-        { "version 0 without handedness: the default", 0, std::nullopt, std::nullopt,
+        { "the resource's own origin", 0, "Data", L"BOTTOM_LEFT", 0, ImageOrigin::BOTTOM_LEFT },
+        { "a resource in a collection inherits top left", 1, "Data", std::nullopt, std::nullopt,
+            ImageOrigin::TOP_LEFT },
+        { "version 0: right-handed is bottom left", 0, "Missing", std::nullopt, 1,
             ImageOrigin::BOTTOM_LEFT },
-        { "version 1 never asks the handedness", 1, std::nullopt, 0, ImageOrigin::BOTTOM_LEFT },
+        { "version 0: left-handed is top left", 0, "Missing", std::nullopt, 0,
+            ImageOrigin::TOP_LEFT },
+        { "version 0 without handedness: the default", 0, "Missing", std::nullopt, std::nullopt,
+            ImageOrigin::BOTTOM_LEFT },
+        { "version 1 never asks the handedness", 1, "Missing", std::nullopt, 0,
+            ImageOrigin::BOTTOM_LEFT },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -178,7 +184,7 @@ TEST(OperatorMetadata, TextureOriginOfTheResourceElseTheLegacyHandednessElseTheD
         if (c.ownOrigin)
             writeText(data, "TextureOrigin", *c.ownOrigin);
         auto& representation = file.addRepresentation("com.orvane.Svbrdf");
-        auto& op = file.addOperator(representation, "Op", { "Data" });
+        auto& op = file.addOperator(representation, "Op", { c.location });
         if (c.rightHanded) {
             auto& record = file.add<LumfBaseNode>(
                 "Processing", lumf::LumfProcessingInfoNode::staticTypeKey(), &file.material());

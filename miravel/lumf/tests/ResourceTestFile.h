@@ -7,8 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -43,21 +41,14 @@ public:
         m_file = std::make_unique<LumfFile>(path(), false, readOnly, false);
     }
 
-    /// Runs a python script of tests/fixtures on the closed file with
-    /// `arguments`; its output, or "failed: ..." when it did not succeed.
+    /// Closes the file and runs a python script of tests/fixtures on it with
+    /// `arguments`; its output, empty when it failed.
     std::string runScript(const std::string& script, const std::string& arguments)
     {
         close();
-        const std::string command = std::string(LUMF_PYTHON) + " '" + LUMF_TEST_FIXTURE_SCRIPTS
-            + "/" + script + "' '" + path() + "' " + arguments + " 2>&1";
-        FILE* pipe = popen(command.c_str(), "r");
-        if (!pipe)
-            return "failed: cannot run " + command;
-        std::string output;
-        std::array<char, 4096> chunk {};
-        for (std::size_t n; (n = fread(chunk.data(), 1, chunk.size(), pipe)) > 0;)
-            output.append(chunk.data(), n);
-        return pclose(pipe) == 0 ? output : "failed: " + output;
+        return MIRAVEL::utils::test::capture(std::string(LUMF_PYTHON) + " '"
+                + LUMF_TEST_FIXTURE_SCRIPTS + "/" + script + "' '" + path() + "' " + arguments,
+            m_folder.path());
     }
 
 private:
