@@ -47,7 +47,9 @@ TEST(NodeRegistry, MakesOneFreshNodeOfItsOwnClassForEachOfTheKeys)
         EXPECT_EQ(node->getParent(), nullptr);
         EXPECT_EQ(node->getReferenceCount(), 0);
         EXPECT_EQ(node->getGroupId(), -1);
-        EXPECT_EQ(node->resolve(), node.get());
+        // A detached lookup has nothing to stand for; every other node is itself.
+        const bool isLookup = dynamic_cast<lumf::LumfRepresentationLookupNode*>(node.get());
+        EXPECT_EQ(node->resolve(), isLookup ? nullptr : node.get());
         classes.insert(typeid(*node));
     }
     // No class is registered twice, under an alias key.

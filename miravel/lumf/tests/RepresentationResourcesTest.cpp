@@ -26,7 +26,8 @@ TEST(RepresentationResources, DistinctOperatorsAndResources)
     auto& own = OperatorFile::operatorsOf(*svbrdf);
     LumfResourceLookupOperatorNode* alpha = OperatorFile::addLookup(own, "Alpha", { "b", "a" });
     auto& diffuseOperators = OperatorFile::operatorsOf(*diffuse);
-    LumfResourceLookupOperatorNode* color = OperatorFile::addLookup(diffuseOperators, "Color", { "a" });
+    LumfResourceLookupOperatorNode* color
+        = OperatorFile::addLookup(diffuseOperators, "Color", { "a" });
     LumfResourceLookupOperatorNode* normal
         = OperatorFile::addLookup(diffuseOperators, "Normal", { "a" });
 
@@ -105,7 +106,8 @@ TEST(RepresentationSizes, SpatiallyVaryingWhenAnOperatorHasASize)
     LumfRepresentationNode* svbrdf = f.addRepresentation("com.orvane.Svbrdf");
     auto& operators = OperatorFile::operatorsOf(*svbrdf);
     OperatorFile::addLookup(operators, "Alpha", { "single" });
-    LumfResourceLookupOperatorNode* height = OperatorFile::addLookup(operators, "Height", { "texture" });
+    LumfResourceLookupOperatorNode* height
+        = OperatorFile::addLookup(operators, "Height", { "texture" });
     // One pixel, or no area, does not vary.
     EXPECT_FALSE(svbrdf->isSpatiallyVarying());
     writeFloat(*texture, "HeightMM", 5);

@@ -103,7 +103,8 @@ TEST(OperatorSizes, ArithmeticNeedsEveryOperand)
     f.addImage("small", 8, 4);
     f.addImage("large", 2, 16);
     auto& operators = OperatorFile::operatorsOf(*f.addRepresentation("com.orvane.Svbrdf"));
-    LumfArithmeticResourceOperatorNode* sum = OperatorFile::addArithmetic(operators, "Color", L"add");
+    LumfArithmeticResourceOperatorNode* sum
+        = OperatorFile::addArithmetic(operators, "Color", L"add");
     int width = -1;
     int height = -1;
     double widthMM = -1;
@@ -118,7 +119,8 @@ TEST(OperatorSizes, ArithmeticNeedsEveryOperand)
 
     LumfBaseNode& operands = OperatorFile::operandsOf(*sum);
     OperatorFile::addLookup(operands, "0", { "small" });
-    LumfArithmeticResourceOperatorNode* product = OperatorFile::addArithmetic(operands, "1", L"mul");
+    LumfArithmeticResourceOperatorNode* product
+        = OperatorFile::addArithmetic(operands, "1", L"mul");
     OperatorFile::addLookup(OperatorFile::operandsOf(*product), "0", { "large" });
     ASSERT_TRUE(sum->getPixelSize(width, height));
     EXPECT_EQ(std::make_pair(width, height), std::make_pair(8, 16));

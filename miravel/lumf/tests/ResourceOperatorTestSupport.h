@@ -126,8 +126,8 @@ inline void writeChannelChunkPairs(LumfBaseNode& node,
     H5Tinsert(type, "Chunk", sizeof(std::int32_t), H5T_NATIVE_INT32);
     const hsize_t count = rows.size();
     const hid_t space = H5Screate_simple(1, &count, nullptr);
-    const hid_t dataset = H5Dcreate2(node.getGroupId(), "ChannelChunkPairs", type, space,
-        H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT);
+    const hid_t dataset = H5Dcreate2(
+        node.getGroupId(), "ChannelChunkPairs", type, space, H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT);
     std::vector<std::int32_t> values;
     for (const auto& [channel, chunk] : rows) {
         values.push_back(channel);

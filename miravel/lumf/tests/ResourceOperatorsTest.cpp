@@ -25,8 +25,9 @@ namespace {
 LumfChunkLookupOperatorNode* addChunkOperator(OperatorFile& f)
 {
     LumfRepresentationNode* svbrdf = f.addRepresentation("com.orvane.Svbrdf");
-    return dynamic_cast<LumfChunkLookupOperatorNode*>(OperatorFile::operatorsOf(*svbrdf).createChild(
-        "Data", LumfChunkLookupOperatorNode::staticTypeKey(), false));
+    return dynamic_cast<LumfChunkLookupOperatorNode*>(
+        OperatorFile::operatorsOf(*svbrdf).createChild(
+            "Data", LumfChunkLookupOperatorNode::staticTypeKey(), false));
 }
 
 LumfBaseNode* addNestedEnumeration(LumfBaseNode& parent, const std::string& name)
@@ -73,7 +74,8 @@ TEST(ResourceLocations, OperandsAndIndexedChildren)
 {
     OperatorFile f;
     auto& operators = OperatorFile::operatorsOf(*f.addRepresentation("com.orvane.Svbrdf"));
-    LumfArithmeticResourceOperatorNode* mul = OperatorFile::addArithmetic(operators, "Color", L"mul");
+    LumfArithmeticResourceOperatorNode* mul
+        = OperatorFile::addArithmetic(operators, "Color", L"mul");
     EXPECT_EQ(lumf::getNumOperands(*mul), 0U);
     EXPECT_EQ(lumf::getOperand(*mul, 0), nullptr);
     LumfBaseNode& operands = OperatorFile::operandsOf(*mul);
@@ -91,7 +93,8 @@ TEST(ResourceLocations, LookupOperatorsBelowANode)
 {
     OperatorFile f;
     auto& operators = OperatorFile::operatorsOf(*f.addRepresentation("com.orvane.Svbrdf"));
-    LumfArithmeticResourceOperatorNode* lobes = OperatorFile::addArithmetic(operators, "Lobes", L"add");
+    LumfArithmeticResourceOperatorNode* lobes
+        = OperatorFile::addArithmetic(operators, "Lobes", L"add");
     LumfResourceLookupOperatorNode* inner
         = OperatorFile::addLookup(OperatorFile::operandsOf(*lobes), "0", { "a" });
     LumfResourceLookupOperatorNode* color = OperatorFile::addLookup(operators, "Color", { "a" });

@@ -52,7 +52,8 @@ bool liesInChunkLookupOperator(const LumfBaseNode& node)
 }
 
 /// The resource a chunk location names inside the material's resources.
-LumfResourceNode* resolveInCollection(LumfResourceCollectionNode& collection, const std::string& path)
+LumfResourceNode* resolveInCollection(
+    LumfResourceCollectionNode& collection, const std::string& path)
 {
     std::vector<std::string> components;
     splitNodePath(path, components);
@@ -91,8 +92,8 @@ void appendChunkResources(
 
 } // namespace
 
-void collectResourceLookupOperators(const LumfBaseNode& node,
-    std::vector<LumfResourceLookupOperatorNode*>& out, bool distinct)
+void collectResourceLookupOperators(
+    const LumfBaseNode& node, std::vector<LumfResourceLookupOperatorNode*>& out, bool distinct)
 {
     out.clear();
     for (const LocatingOperator& found : collectLocatingOperators(node, distinct))

@@ -39,7 +39,8 @@ public:
         if (m_rest.empty() || !std::isdigit(static_cast<unsigned char>(m_rest.front())))
             return std::nullopt;
         long long magnitude = 0;
-        const auto [end, error] = std::from_chars(m_rest.data(), m_rest.data() + m_rest.size(), magnitude);
+        const auto [end, error]
+            = std::from_chars(m_rest.data(), m_rest.data() + m_rest.size(), magnitude);
         if (error != std::errc() || end == m_rest.data())
             return std::nullopt;
         m_rest.remove_prefix(static_cast<std::size_t>(end - m_rest.data()));

@@ -130,7 +130,8 @@ bool readResourceLocations(const LumfBaseNode& op, std::vector<std::string>& loc
     if (op.hasDataset(channelChunkPairsName)) {
         std::vector<std::pair<int, int>> flatPairs;
         std::vector<std::string> flatLocations;
-        if (detail::readChannelChunkPairs(op, flatPairs) && op.readStringListData(locationsName, flatLocations)) {
+        if (detail::readChannelChunkPairs(op, flatPairs)
+            && op.readStringListData(locationsName, flatLocations)) {
             pairs = std::move(flatPairs);
             locations = std::move(flatLocations);
             return locations.size() == pairs.size();
@@ -144,8 +145,8 @@ LumfResourceNode* findResourceAtLocation(const LumfBaseNode& op, std::size_t ind
     return detail::resolveResourceLocation(op, getResourceLocation(op, index));
 }
 
-void findResourceLookupOperatorsBelow(const LumfBaseNode& node,
-    std::vector<LumfResourceLookupOperatorNode*>& out, bool stopAtLookup)
+void findResourceLookupOperatorsBelow(
+    const LumfBaseNode& node, std::vector<LumfResourceLookupOperatorNode*>& out, bool stopAtLookup)
 {
     for (const std::string& name : node.getChildNames()) {
         LumfBaseNode* child = node.getChild(name);
@@ -168,9 +169,9 @@ std::size_t getNumOperands(const LumfBaseNode& op)
 LumfResourceOperatorNode* getOperand(const LumfBaseNode& op, std::size_t index)
 {
     const auto* operands = dynamic_cast<const Operands*>(op.getChild(operandsName));
-    return operands ? dynamic_cast<LumfResourceOperatorNode*>(
-               operands->getChild(toDecimalString(index)))
-                    : nullptr;
+    return operands
+        ? dynamic_cast<LumfResourceOperatorNode*>(operands->getChild(toDecimalString(index)))
+        : nullptr;
 }
 
 LumfRegularNode* getIndexedChild(const LumfBaseNode& node, std::size_t index)

@@ -51,8 +51,8 @@ template <class Visit> void forEachLocatedResource(const LumfBaseNode& op, Visit
 
 /// The representation info's size datasets, -1 for one that cannot be read.
 template <class T>
-bool readRepresentationInfoSize(const LumfBaseNode& op, const char* widthName,
-    const char* heightName, T& width, T& height)
+bool readRepresentationInfoSize(
+    const LumfBaseNode& op, const char* widthName, const char* heightName, T& width, T& height)
 {
     const LumfRepresentationNode* top = resolveLinkedRepresentation(op);
     const LumfRepresentationInfoNode* info = top ? getRepresentationInfo(*top) : nullptr;
@@ -234,13 +234,15 @@ bool LumfResourceLookupOperatorNode::isSpectral() const
 bool LumfResourceLookupOperatorNode::isSpectralConvertible(bool ignoreColorSpec) const
 {
     bool convertible = true;
-    forEachLocatedResource(*this, [&convertible, ignoreColorSpec](const LumfResourceNode& resource) {
-        convertible = convertible && resource.isSpectralConvertible(ignoreColorSpec);
-    });
+    forEachLocatedResource(
+        *this, [&convertible, ignoreColorSpec](const LumfResourceNode& resource) {
+            convertible = convertible && resource.isSpectralConvertible(ignoreColorSpec);
+        });
     return convertible;
 }
 
-LumfResourceNode* LumfResourceLookupOperatorNode::getResourceForLabel(const std::string& label) const
+LumfResourceNode* LumfResourceLookupOperatorNode::getResourceForLabel(
+    const std::string& label) const
 {
     if (label.empty())
         return findResourceAtLocation(*this, 0);

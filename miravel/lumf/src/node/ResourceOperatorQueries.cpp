@@ -119,8 +119,8 @@ int classify(const LumfRepresentationNode& representation, const ResourceOperato
     if (dynamic_cast<const LumfFlakesBtfNode*>(r))
         return findSlot(slots, top, { FlakesBtfData });
     if (dynamic_cast<const LumfVolumetricRepresentationNode*>(r))
-        return findSlot(
-            slots, top, { VolumetricSigmaA, VolumetricSigmaS, VolumetricPhaseFuncG, VolumetricIOR });
+        return findSlot(slots, top,
+            { VolumetricSigmaA, VolumetricSigmaS, VolumetricPhaseFuncG, VolumetricIOR });
     if (dynamic_cast<const LumfCompensationModelNode*>(r))
         return findSlot(slots, top, { SpecularAmount });
     return UnknownResourceSemantic;
@@ -133,8 +133,7 @@ int getResourceSemantic(const LumfResourceOperatorNode& op)
     if (!findAncestor<ResourceOperators>(op))
         return UnknownResourceSemantic;
     const LumfRepresentationNode* representation = findAncestor<LumfRepresentationNode>(op);
-    const ResourceOperators* slots
-        = representation ? representation->getResourcesChild() : nullptr;
+    const ResourceOperators* slots = representation ? representation->getResourcesChild() : nullptr;
     if (!slots)
         return UnknownResourceSemantic;
     return classify(*representation, *slots, findOutermostOperator(op));

@@ -66,6 +66,20 @@ class LumfMaterialNode final : public LumfRegularNode {
     /// "miravel.edit" inside the tool collection, each level made on request.
     LumfMiravelEditNode* getMiravelEditNode(bool create);
     LumfMiravelEditNode* findMiravelEditNode() const;
+
+    // --- edit, preset and layer queries ---
+    using HemisphereLUTCollectionNode = LumfCollectionNode<LumfHemisphereLUTNode, LumfBaseNode>;
+    /// The cached hemisphere tables of `node` (a material, or a representation
+    /// of measured data): its child "com.orvane.HemisphereLUTCollection", else
+    /// "com.orvane.HemisphereLUTs", each only as such a collection; with
+    /// `create` a missing one is made as "com.orvane.HemisphereLUTs". Null
+    /// otherwise and for a creation refused on a read-only file.
+    static HemisphereLUTCollectionNode* getHemisphereLUTCollection(LumfBaseNode& node, bool create);
+    /// True when a layered representation of a material of the same
+    /// collection, this one included, has a layer that looks up one of this
+    /// material's representations.
+    bool isUsedAsLayer() const;
+    // --- end edit, preset and layer queries ---
 };
 
 /// A tool's record in a material; element key "com.orvane.MiravelTool" only.
@@ -81,6 +95,13 @@ class LumfMiravelEditNode final : public LumfMiravelToolNode {
     LUMF_NODE_TYPE_KEY()
     LumfRegularNode* getEditInProgressNode(bool create);
     LumfResourceCollectionNode* getEditInputResources(bool create);
+
+    // --- edit, preset and layer queries ---
+    using InputSemanticsNode = LumfCollectionNode<LumfRepresentationNode, LumfBaseNode>;
+    /// The representations that give the input resources their meaning:
+    /// "InputSemantics" of the edit in progress, each level made on request.
+    InputSemanticsNode* getEditInputSemantics(bool create);
+    // --- end edit, preset and layer queries ---
 };
 
 /// Key "com.orvane.Preset".
