@@ -20,28 +20,14 @@ using Directions = std::vector<LumfCarpaintFlakesNode::Direction>;
 TEST(CarPaintNodes, SizesFromTheFlakesElseTheInfo)
 {
     // Representation index in the fixture's material "paint", and its size.
-    struct Case {
-        std::size_t index;
-        const char* what;
-        float widthMM, heightMM;
-        int widthPixel, heightPixel;
-    };
-    const Case cases[] = {
+    const std::vector<test::SizeCase> cases = {
         { 0, "SynthSize (4, 3), patches 48 x 32, 2.5 mm wide, no patch height in mm", 10, 66, 192,
             96 },
         { 1, "no flakes: mm from the info, no pixels", 12, 13, 0, 0 },
         { 2, "SynthSize (2, 5) stored as halves, patches 4 x 8, 1.5 mm high", 12, 7.5f, 8, 40 },
     };
     ModelNodesFixture fixture;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const auto* paint = fixture.representation<LumfCarpaintNode>("paint", c.index);
-        ASSERT_TRUE(paint);
-        EXPECT_FLOAT_EQ(paint->getWidthMM(), c.widthMM);
-        EXPECT_FLOAT_EQ(paint->getHeightMM(), c.heightMM);
-        EXPECT_EQ(paint->getWidthPixel(), c.widthPixel);
-        EXPECT_EQ(paint->getHeightPixel(), c.heightPixel);
-    }
+    test::expectSizes(fixture, "paint", cases);
 }
 
 TEST(CarPaintNodes, FlakePatches)

@@ -87,13 +87,7 @@ TEST(LayeredNodes, SizesComeFromTheInfoOrTheLargestLayer)
 {
     // Representation index in the fixture's material "layers" and its
     // width and height in mm and in pixels.
-    struct Case {
-        std::size_t index;
-        const char* what;
-        float widthMM, heightMM;
-        int widthPixel, heightPixel;
-    };
-    const Case cases[] = {
+    const std::vector<test::SizeCase> cases = {
         { 2, "two layers, one other operand and a lookup naming nothing", 50, 20, 300, 400 },
         { 3, "an info without WidthMM: no mm from the layers", 0, 7, 300, 400 },
         { 4, "operands that are no lookups", 0, 0, 0, 0 },
@@ -101,15 +95,7 @@ TEST(LayeredNodes, SizesComeFromTheInfoOrTheLargestLayer)
         { 6, "the layer of its layer", 0, 0, 0, 0 },
     };
     ModelNodesFixture fixture;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const auto* layered = fixture.representation<LumfLayeredNode>("layers", c.index);
-        ASSERT_TRUE(layered);
-        EXPECT_FLOAT_EQ(layered->getWidthMM(), c.widthMM);
-        EXPECT_FLOAT_EQ(layered->getHeightMM(), c.heightMM);
-        EXPECT_EQ(layered->getWidthPixel(), c.widthPixel);
-        EXPECT_EQ(layered->getHeightPixel(), c.heightPixel);
-    }
+    test::expectSizes(fixture, "layers", cases);
 }
 
 TEST(LayeredNodes, ReferencesAcrossTheMaterialsOfTheCollection)

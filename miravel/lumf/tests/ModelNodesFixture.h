@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace lumf::test {
 
@@ -51,5 +52,28 @@ private:
     MIRAVEL::utils::test::ScratchFolder m_scratch;
     std::unique_ptr<LumfFile> m_file;
 };
+
+/// A representation of the fixture and the sizes it reports.
+struct SizeCase {
+    std::size_t index;
+    const char* what;
+    float widthMM, heightMM;
+    int widthPixel, heightPixel;
+};
+
+/// Checks the four sizes of each representation of `materialName`.
+inline void expectSizes(
+    ModelNodesFixture& fixture, const std::string& materialName, const std::vector<SizeCase>& cases)
+{
+    for (const SizeCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const LumfRepresentationNode* node = fixture.representation(materialName, c.index);
+        ASSERT_TRUE(node);
+        EXPECT_FLOAT_EQ(node->getWidthMM(), c.widthMM);
+        EXPECT_FLOAT_EQ(node->getHeightMM(), c.heightMM);
+        EXPECT_EQ(node->getWidthPixel(), c.widthPixel);
+        EXPECT_EQ(node->getHeightPixel(), c.heightPixel);
+    }
+}
 
 } // namespace lumf::test

@@ -66,8 +66,18 @@ TEST(ModelNodes, BrdfModelVariantFollowsEachModelsRules)
     const BrdfModelVariant fallback(BrdfModelVariant::VRay);
     EXPECT_EQ(ward->readBrdfModelVariant(fallback), fallback);
     EXPECT_FALSE(emptyWard->readBrdfModelVariant(fallback).isSet());
-    // A Ward model without lobes has no lobe layout.
-    EXPECT_FALSE(ward->getLobeParameterization().isSet());
+}
+
+TEST(ModelNodes, WardLobesOfCovarianceMatrices)
+{
+    ModelNodesFixture fixture;
+    const auto* withoutLobes = fixture.representation<LumfWardSpecularModelNode>("models", 7);
+    const auto* covariance = fixture.representation<LumfWardSpecularModelNode>("models", 13);
+    const auto* flat = fixture.representation<LumfWardSpecularModelNode>("models", 14);
+    ASSERT_TRUE(withoutLobes && covariance && flat);
+    EXPECT_FALSE(withoutLobes->getLobeParameterization().isSet());
+    EXPECT_EQ(covariance->getLobeParameterization().wstring(), L"Covariance");
+    EXPECT_FALSE(flat->getLobeParameterization().isSet());
 }
 
 TEST(ModelNodes, ConstantAnswersOfEachClass)

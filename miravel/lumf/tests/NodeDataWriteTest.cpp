@@ -194,33 +194,32 @@ TEST(NodeData, EveryWriterLeavesAReadOnlyFileUnchanged)
             } },
         { "writeStoredStringData",
             [&] {
-                node.writeStoredStringData("text", { "u", false });
+                EXPECT_FALSE(node.writeStoredStringData("text", { "u", false }));
             } },
-        { "writeStringData", [&] { node.writeStringData("new", L"u"); } },
-        { "writeNarrowStringData", [&] { node.writeNarrowStringData("text", "u"); } },
+        { "writeStringData", [&] { EXPECT_FALSE(node.writeStringData("new", L"u")); } },
+        { "writeNarrowStringData", [&] { EXPECT_FALSE(node.writeNarrowStringData("text", "u")); } },
         { "writeStoredStringListData",
             [&] {
-                node.writeStoredStringListData("list", { { "u" }, false });
+                EXPECT_FALSE(node.writeStoredStringListData("list", { { "u" }, false }));
             } },
-        { "writeStringListData", [&] { node.writeStringListData("list", { "u" }); } },
-        { "writeWStringListData", [&] { node.writeWStringListData("list", { L"u" }); } },
-        { "removeData", [&] { node.removeData("data"); } },
+        { "writeStringListData", [&] { EXPECT_FALSE(node.writeStringListData("list", { "u" })); } },
+        { "writeWStringListData",
+            [&] { EXPECT_FALSE(node.writeWStringListData("list", { L"u" })); } },
+        { "removeData", [&] { EXPECT_FALSE(node.removeData("data")); } },
+        // The data type is not set once the data write was refused.
+        { "writeHalfData", [&] { EXPECT_FALSE(node.writeHalfData("data", halves, 1, &four)); } },
+        { "writeBooleanData",
+            [&] { EXPECT_FALSE(node.writeBooleanData("data", bytes, 1, &four)); } },
     };
     for (const auto& [name, write] : writers) {
         LumfWarnings warnings;
         write();
         EXPECT_EQ(warnings.texts(), std::vector<std::wstring> { refused }) << name;
     }
-    const std::pair<const char*, std::function<void()>> twoStepWriters[] = {
-        { "writeHalfData", [&] { EXPECT_FALSE(node.writeHalfData("data", halves, 1, &four)); } },
-        { "writeBooleanData",
-            [&] { EXPECT_FALSE(node.writeBooleanData("data", bytes, 1, &four)); } },
-        { "writeLink", [&] { node.writeLink("link", "/x"); } },
-    };
-    for (const auto& [name, write] : twoStepWriters) {
+    {
         LumfWarnings warnings;
-        write();
-        EXPECT_EQ(warnings.texts(), (std::vector<std::wstring> { refused, refused })) << name;
+        node.writeLink("link", "/x");
+        EXPECT_EQ(warnings.texts(), (std::vector<std::wstring> { refused, refused }));
     }
     {
         LumfWarnings warnings;

@@ -202,16 +202,27 @@ TEST(LocatedImages, ChannelsAreSharedEvenlyOverTheLocations)
             "missing", "missing" },
         { "no locations", {}, false, "missing", "missing" },
     };
-    for (const Case& c : cases) {
+    // One representation and one folder of resources per case, all read
+    // back in one go.
+    OperatorTestFile file;
+    std::vector<std::string> paths;
+    std::string expected;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
         SCOPED_TRACE(c.what);
-        OperatorTestFile file;
-        auto& op = file.addOperator(file.addRepresentation("com.orvane.Svbrdf"), "Op", c.locations);
+        const std::string folder = "Case" + std::to_string(i) + "/";
+        std::vector<std::string> locations;
+        for (const std::string& location : c.locations)
+            locations.push_back(folder + location);
+        auto& op = file.addOperator(file.addRepresentation("com.orvane.Svbrdf"), "Op", locations);
         EXPECT_EQ(
             lumf::writeLocatedImages(op, { channelTexture(6) }, {}, {}, inMaterial), c.written);
-        EXPECT_EQ(file.read({ resources + "/Left/Data", resources + "/Maps/Right/Data" }),
-            resources + "/Left/Data: " + c.left + "\n" + resources + "/Maps/Right/Data: " + c.right
-                + "\n");
+        paths.push_back(resources + "/" + folder + "Left/Data");
+        expected += paths.back() + ": " + c.left + "\n";
+        paths.push_back(resources + "/" + folder + "Maps/Right/Data");
+        expected += paths.back() + ": " + c.right + "\n";
     }
+    EXPECT_EQ(file.read(paths), expected);
 }
 
 TEST(LocatedImages, LevelsBecomeMipMapsSplitAlike)

@@ -1,7 +1,9 @@
 #include "ResourceOperatorTestSupport.h"
 
+#include <lumf/node/ColorSpecNodes.h>
 #include <lumf/node/RepresentationQueries.h>
 #include <lumf/node/ResourceLocations.h>
+#include <lumf/node/ResourceOperatorQueries.h>
 
 #include <gtest/gtest.h>
 
@@ -128,4 +130,62 @@ TEST(RepresentationSpectral, NeedsVersionAndSpectralResources)
     // From 1.6.0 on it takes a spectral resource, which an untyped image is not.
     svbrdf->setVersion(LumfVersion { 1, 6, 0 }, false, false);
     EXPECT_FALSE(svbrdf->supportsSpectralRendering());
+}
+
+namespace {
+
+/// A colour specification "name" of the file, of colour-spec type `type`.
+LumfBaseNode* addColorSpec(OperatorFile& f, const std::string& name, const std::wstring& type)
+{
+    LumfBaseNode* spec = f.file.getColorSpecsNode(true)->createChild(
+        name, lumf::LumfColorSpecNode::staticTypeKey(), false);
+    spec->writeStringData("Type", type);
+    return spec;
+}
+
+/// A colour image linked to the colour specification `spec`.
+LumfDataNode* addColorImage(OperatorFile& f, const std::string& name, const std::string& spec)
+{
+    LumfDataNode* image = f.addImage(name, 2, 2);
+    image->writeStringData("Type", L"Color");
+    image->writeLink("ColorSpec", "/com.orvane.ColorSpecs/" + spec);
+    return image;
+}
+
+} // namespace
+
+TEST(RepresentationSpectral, SpectralResourcesAndTheirColourSpecifications)
+{
+    OperatorFile f;
+    LumfBaseNode* spectral = addColorSpec(f, "spectral", L"Spectral");
+    LumfBaseNode* rgb = addColorSpec(f, "rgb", L"NonSpectral");
+    addColorImage(f, "s", "spectral");
+    addColorImage(f, "c", "rgb");
+    LumfRepresentationNode* svbrdf = f.addRepresentation("com.orvane.Svbrdf");
+    svbrdf->setVersion(LumfVersion { 1, 6, 0 }, false, false);
+    auto& operators = OperatorFile::operatorsOf(*svbrdf);
+    LumfResourceLookupOperatorNode* alpha = OperatorFile::addLookup(operators, "Alpha", { "s" });
+    EXPECT_TRUE(alpha->isSpectral());
+    EXPECT_EQ(lumf::resolveFirstResourceLocation(*alpha), spectral);
+    EXPECT_TRUE(svbrdf->supportsSpectralRendering());
+
+    // An RGB colour without a way to spectra spoils it, unless the material
+    // has example spectra.
+    LumfResourceLookupOperatorNode* height
+        = OperatorFile::addLookup(operators, "Height", { "c", "s" });
+    EXPECT_FALSE(height->isSpectral());
+    EXPECT_FALSE(height->isSpectralConvertible(false));
+    EXPECT_TRUE(height->isSpectralConvertible(true));
+    EXPECT_EQ(lumf::resolveFirstResourceLocation(*height), rgb);
+    EXPECT_FALSE(svbrdf->supportsSpectralRendering());
+    LumfBaseNode* examples = f.material->getExampleReflectanceSpectra(true);
+    writeFloat(*examples, "Data", 0.5f);
+    EXPECT_TRUE(svbrdf->supportsSpectralRendering());
+
+    // Without a located colour specification, the representation info's default.
+    LumfResourceLookupOperatorNode* unlinked
+        = OperatorFile::addLookup(operators, "Normal", { "missing" });
+    EXPECT_EQ(lumf::resolveFirstResourceLocation(*unlinked), nullptr);
+    OperatorFile::addInfo(*svbrdf)->writeNarrowStringData("RColorSpec", "rgb");
+    EXPECT_EQ(lumf::resolveFirstResourceLocation(*unlinked), rgb);
 }

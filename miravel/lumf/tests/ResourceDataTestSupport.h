@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -50,16 +49,12 @@ public:
     /// file is closed first and opened again read-only afterwards.
     std::string printDatasets(const std::string& group)
     {
+        namespace tools = MIRAVEL::utils::test;
         m_file.reset();
-        const std::string command = std::string("'") + LUMF_PYTHON + "' '"
-            + LUMF_PRINT_DATASETS_SCRIPT + "' '" + m_path + "' '" + group + "' 2>&1";
-        std::string output;
-        if (FILE* pipe = popen(command.c_str(), "r")) {
-            char buffer[4096];
-            while (const std::size_t read = std::fread(buffer, 1, sizeof buffer, pipe))
-                output.append(buffer, read);
-            pclose(pipe);
-        }
+        const std::string output = tools::capture(tools::quoted(LUMF_PYTHON) + " "
+                + tools::quoted(LUMF_PRINT_DATASETS_SCRIPT) + " "
+                + tools::quoted(std::filesystem::path(m_path)) + " '" + group + "'",
+            m_folder.path());
         reopen();
         return output;
     }

@@ -32,15 +32,17 @@ TEST(LocationCount, ResizingKeepsAppendsOrStartsFromTheSemanticDefault)
         { "shrinking keeps the first entries", { "a", "b", "c" }, 1, "1 a" },
         { "the same length writes nothing", { "x", "y" }, 2, "2 x y" },
     };
+    // One representation per case, all read back in one go.
+    OperatorTestFile file;
+    std::vector<std::string> paths;
+    std::string expected;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        OperatorTestFile file;
         auto& model = file.addRepresentation("com.orvane.GGXSpecularModel");
-        auto& lobes = file.addOperator(model, "Lobes", c.locations);
-        lumf::setNumResourceLocations(lobes, c.count);
-        EXPECT_EQ(file.read({ specularOperators + "Lobes/ResourceLocations" }),
-            specularOperators + "Lobes/ResourceLocations: " + c.stored + "\n");
+        lumf::setNumResourceLocations(file.addOperator(model, "Lobes", c.locations), c.count);
+        paths.push_back(model.getPath() + "/com.orvane.Resources/Lobes/ResourceLocations");
+        expected += paths.back() + ": " + c.stored + "\n";
     }
+    EXPECT_EQ(file.read(paths), expected);
 }
 
 TEST(LocationCount, LegacySourcesAreReadButNeverWritten)

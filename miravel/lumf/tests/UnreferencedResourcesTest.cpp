@@ -92,19 +92,21 @@ TEST(UnreferencedResources, RenumberedMembersStayReachableFromTheirLocations)
 {
     OperatorTestFile file;
     auto& enumeration = file.add("E", LumfResourceEnumerationNode::staticTypeKey());
-    for (const char* name : { "0", "1", "2", "3" })
+    for (const char* name : { "0", "1", "2", "3", "4" })
         file.addData(name, { 1 }, &enumeration)
             .writeStringData("Marker", std::wstring(L"was ") + wchar_t(name[0]));
     auto& representation = file.addRepresentation("com.orvane.Svbrdf");
     file.addOperator(representation, "Color", { "E/0", "E\\2" });
-    file.addOperator(representation, "Normal", { "Missing", "./E/3" });
-    EXPECT_EQ(cleanUp(file, false, { "E/0", "E/1", "E/2", "E/3" }), "E/0 E/1 E/2 -E/3 ");
+    file.addOperator(representation, "Normal", { "Missing", "./E/4" });
+    // Members 1 and 3 go; 2 and 4 move up to 1 and 2.
+    EXPECT_EQ(
+        cleanUp(file, false, { "E/0", "E/1", "E/2", "E/3", "E/4" }), "E/0 E/1 E/2 -E/3 -E/4 ");
     EXPECT_EQ(
         file.read({ operators + "Color/ResourceLocations", operators + "Normal/ResourceLocations",
             resources + "E/0/Marker", resources + "E/1/Marker", resources + "E/2/Marker" }),
         operators + "Color/ResourceLocations: 2 E/0 E/1\n" + operators
             + "Normal/ResourceLocations: 2 Missing E/2\n" + resources + "E/0/Marker: scalar was 0\n"
-            + resources + "E/1/Marker: scalar was 2\n" + resources + "E/2/Marker: scalar was 3\n");
+            + resources + "E/1/Marker: scalar was 2\n" + resources + "E/2/Marker: scalar was 4\n");
 }
 
 TEST(UnreferencedResources, EditModeCountsOnlyTheOperatorsOfTheEditInProgress)

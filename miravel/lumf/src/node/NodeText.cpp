@@ -4,6 +4,7 @@
 #include "DatasetLayout.h"
 #include "ReadOnlyRefusal.h"
 
+#include <algorithm>
 #include <ctime>
 #include <iomanip>
 #include <locale>
@@ -37,8 +38,15 @@ bool readVariableStrings(hid_t dataset, hid_t stored, std::vector<std::string>& 
     const detail::Handle memory = detail::variableStringType(isUtf8Type(stored));
     std::vector<char*> pointers(count, nullptr);
     detail::QuietErrors quiet;
+    // HDF5 zeroes a conversion buffer of its default size (1 MiB) for every
+    // read of variable-length texts; the few texts of a list need far less.
+    const std::uint64_t defaultBufferSize = 1 << 20;
+    const std::uint64_t bufferSize = std::clamp<std::uint64_t>(count * 64, 4096, defaultBufferSize);
+    const detail::Handle transfer(H5Pcreate(H5P_DATASET_XFER), H5Pclose);
+    if (!transfer || H5Pset_buffer(transfer.get(), bufferSize, nullptr, nullptr) < 0)
+        return false;
     const bool read
-        = H5Dread(dataset, memory.get(), H5S_ALL, H5S_ALL, H5P_DEFAULT, pointers.data()) >= 0;
+        = H5Dread(dataset, memory.get(), H5S_ALL, H5S_ALL, transfer.get(), pointers.data()) >= 0;
     if (read) {
         texts.clear();
         texts.reserve(count);

@@ -25,9 +25,9 @@ const std::string metaDataChildName = "com.orvane.MetaData";
 template <class Resource, class Find, class Visit>
 bool findInLocatedResources(const LumfResourceOperatorNode& op, Find find, Visit visit)
 {
-    const std::size_t count = getNumResourceLocations(op);
-    for (std::size_t index = 0; index < count; ++index) {
-        const std::string location = getResourceLocation(op, index);
+    std::vector<std::string> locations;
+    getResourceLocations(op, locations);
+    for (const std::string& location : locations) {
         if (location.empty())
             continue;
         if (Resource* resource = find(op, location); resource && visit(*resource))
@@ -75,11 +75,12 @@ LumfMetaDataNode* getOrCreateMetaDataNode(LumfBaseNode& node, bool create)
 bool isHalfPrecisionOperator(const LumfResourceOperatorNode& op)
 {
     bool anyResolved = false;
-    const bool singleFound = findInLocatedResources(op, [&](const LumfResourceNode& resource) {
-        anyResolved = true;
-        return !resource.isHalfPrecision();
-    });
-    return anyResolved && !singleFound;
+    const bool foundFullPrecision
+        = findInLocatedResources(op, [&](const LumfResourceNode& resource) {
+              anyResolved = true;
+              return !resource.isHalfPrecision();
+          });
+    return anyResolved && !foundFullPrecision;
 }
 
 bool getOperatorDimensions(const LumfResourceOperatorNode& op, std::vector<std::wstring>& out)

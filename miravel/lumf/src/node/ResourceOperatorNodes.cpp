@@ -26,20 +26,6 @@ LUMF_DEFINE_NODE_TYPE_KEY(LumfChunkLookupOperatorNode, "ChunkLookupOperator")
 
 namespace {
 
-/// A size pair grown to the componentwise maximum of the sizes it is shown.
-template <class T> struct MaximumSize {
-    T width {};
-    T height {};
-    bool found = false;
-
-    void include(T otherWidth, T otherHeight)
-    {
-        width = found ? std::max(width, otherWidth) : otherWidth;
-        height = found ? std::max(height, otherHeight) : otherHeight;
-        found = true;
-    }
-};
-
 /// Calls `visit` with every resource that a location of `op` resolves to.
 template <class Visit> void forEachLocatedResource(const LumfBaseNode& op, Visit&& visit)
 {
@@ -47,6 +33,25 @@ template <class Visit> void forEachLocatedResource(const LumfBaseNode& op, Visit
         if (LumfResourceNode* resource = detail::resolveResourceLocation(op, location))
             visit(*resource);
     }
+}
+
+/// The componentwise maximum of the sizes that `read` finds for the located
+/// resources; false, with the sizes untouched, when no resource has one.
+template <class T>
+bool largestLocatedSize(
+    const LumfBaseNode& op, bool (*read)(const LumfResourceNode&, T&, T&), T& width, T& height)
+{
+    bool found = false;
+    forEachLocatedResource(op, [&](const LumfResourceNode& resource) {
+        T resourceWidth {};
+        T resourceHeight {};
+        if (!read(resource, resourceWidth, resourceHeight))
+            return;
+        width = found ? std::max(width, resourceWidth) : resourceWidth;
+        height = found ? std::max(height, resourceHeight) : resourceHeight;
+        found = true;
+    });
+    return found;
 }
 
 /// The representation info's size datasets, -1 for one that cannot be read.
@@ -190,34 +195,14 @@ ResourceOperatorType LumfResourceLookupOperatorNode::getOperatorType() const
 
 bool LumfResourceLookupOperatorNode::getPixelSize(int& width, int& height) const
 {
-    MaximumSize<int> size;
-    forEachLocatedResource(*this, [&size](const LumfResourceNode& resource) {
-        int resourceWidth = 0;
-        int resourceHeight = 0;
-        if (readResourcePixelSize(resource, resourceWidth, resourceHeight))
-            size.include(resourceWidth, resourceHeight);
-    });
-    if (!size.found)
-        return getRepresentationPixelSize(width, height);
-    width = size.width;
-    height = size.height;
-    return true;
+    return largestLocatedSize(*this, &readResourcePixelSize, width, height)
+        || getRepresentationPixelSize(width, height);
 }
 
 bool LumfResourceLookupOperatorNode::getSizeMM(double& width, double& height) const
 {
-    MaximumSize<double> size;
-    forEachLocatedResource(*this, [&size](const LumfResourceNode& resource) {
-        double resourceWidth = 0;
-        double resourceHeight = 0;
-        if (readResourceSizeMM(resource, resourceWidth, resourceHeight))
-            size.include(resourceWidth, resourceHeight);
-    });
-    if (!size.found)
-        return getRepresentationSizeMM(width, height);
-    width = size.width;
-    height = size.height;
-    return true;
+    return largestLocatedSize(*this, &readResourceSizeMM, width, height)
+        || getRepresentationSizeMM(width, height);
 }
 
 bool LumfResourceLookupOperatorNode::isSpectral() const

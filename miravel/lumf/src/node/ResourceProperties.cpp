@@ -71,38 +71,35 @@ std::uint32_t imageNodePixels(
     return std::uint32_t(dimensions[axis.dataAxis]);
 }
 
-std::uint32_t compressedNodePixels(
-    const LumfDataNode& node, const SizeAxis& axis, std::uint32_t defaultValue, bool noLegacy)
+/// The inherited dataset `name`; else, with the legacy fallback, the
+/// representation information's; else the default.
+template <class T, class Read>
+T readInheritedOrLegacy(
+    const LumfResourceNode& node, const char* name, T defaultValue, bool noLegacy, Read read)
 {
-    std::uint32_t value = 0;
-    const auto readOwn = [&](const LumfBaseNode& current) {
-        return readOneInt(current, axis.pixelDataset, value);
-    };
+    T value {};
+    const auto readOwn = [&](const LumfBaseNode& current) { return read(current, name, value); };
     if (detail::readInherited(node, readOwn))
         return value;
     if (detail::usesLegacyFallback(node, noLegacy)) {
         const LumfRepresentationInfoNode* info = node.findRepresentationInfo();
-        if (info && readOneInt(*info, axis.pixelDataset, value))
+        if (info && read(*info, name, value))
             return value;
     }
     return defaultValue;
 }
 
+std::uint32_t compressedNodePixels(
+    const LumfDataNode& node, const SizeAxis& axis, std::uint32_t defaultValue, bool noLegacy)
+{
+    return readInheritedOrLegacy(node, axis.pixelDataset, defaultValue, noLegacy, readOneInt);
+}
+
 float dataNodeMillimetres(
     const LumfDataNode& node, const SizeAxis& axis, float defaultValue, bool noLegacy)
 {
-    float value = 0.0f;
-    const auto readOwn = [&](const LumfBaseNode& current) {
-        return readOneFloat(current, axis.millimetreDataset, value);
-    };
-    if (detail::readInherited(node, readOwn))
-        return value;
-    if (detail::usesLegacyFallback(node, noLegacy)) {
-        const LumfRepresentationInfoNode* info = node.findRepresentationInfo();
-        if (info && readOneFloat(*info, axis.millimetreDataset, value))
-            return value;
-    }
-    return defaultValue;
+    return readInheritedOrLegacy(
+        node, axis.millimetreDataset, defaultValue, noLegacy, readOneFloat);
 }
 
 bool writeMillimetres(LumfResourceNode& node, const char* name, float value)

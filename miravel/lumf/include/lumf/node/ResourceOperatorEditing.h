@@ -92,12 +92,14 @@ void setLocatedTextureOrigin(
 void setLocatedParameterType(
     LumfResourceOperatorNode& op, RepresentationParameterType type, ResourceLocation kind);
 
-/// Writes `textures` as mip maps at the operator's locations, created when
-/// missing; with n > 1 locations, location i takes the i-th n-th of the
-/// channels. `order` and `extents` are the stored layout (empty: plain
-/// images). False without textures, scope or locations, when the channels
-/// don't divide evenly (nothing written), or when a target is missing or a
-/// write fails (the other locations are still written).
+/// Writes `textures` (one per mip level) into the resources at the
+/// operator's locations, each made as a mip map when missing; the resource
+/// writers then store them (one texture of several pixels as plain data).
+/// With n > 1 locations, location i takes the i-th n-th of the channels.
+/// `order` and `extents` are the stored layout (empty: plain images). False
+/// without textures, scope or locations, when the channels don't divide
+/// evenly or differ between textures (nothing written), or when a target is
+/// missing or a write fails (the other locations are still written).
 bool writeLocatedImages(LumfResourceOperatorNode& op,
     const std::vector<MIRAVEL::utils::Texture<float>>& textures,
     const std::vector<std::uint64_t>& order, const std::vector<std::uint64_t>& extents,
