@@ -1,5 +1,6 @@
 #pragma once
 
+#include <lumf/ImageOrigin.h>
 #include <lumf/LumfVersion.h>
 #include <lumf/RepresentationClass.h>
 #include <lumf/node/LumfRegularNode.h>
@@ -25,6 +26,11 @@ namespace lumf {
 /// largest over the resources the representation uses and its representation
 /// info, and a representation varies over the surface when one of its
 /// resource lookup operators has a size.
+// --- lights and views ---
+struct LightRecord;
+struct ViewRecord;
+// --- end lights and views ---
+
 class LumfRepresentationNode : public LumfRegularNode {
     LUMF_ELEMENT_TYPE_KEY()
     static const std::string& typeName() { return staticTypeKey(); }
@@ -52,6 +58,22 @@ class LumfRepresentationNode : public LumfRegularNode {
 
     /// Only from format 1.6 on, and only with spectral resources.
     bool supportsSpectralRendering() const;
+
+    // --- lights and views ---
+    // The tables "Lights"/"Views" of the representation, else "lights"/"views",
+    // else "lights"/"views" of its representation info.
+    /// Clears `out` and adds one record per light; empty without a table, and
+    /// when "Theta" or "Phi" is missing or shorter than "LampID". Throws
+    /// std::bad_variant_access for a missing "LampID" or a column of another
+    /// element type.
+    void getLights(std::vector<LightRecord>& out) const;
+    /// The same for the views ("CameraID").
+    void getViews(std::vector<ViewRecord>& out) const;
+    /// Rows of the first table that exists as a one-dimensional dataset; 0
+    /// without one.
+    std::uint64_t getNumLights() const;
+    std::uint64_t getNumViews() const;
+    // --- end lights and views ---
 };
 
 /// `getFeatureCode` answering the constant `code`.
@@ -196,6 +218,23 @@ class LumfChunkedDataNode : public LumfRepresentationNode {
     LUMF_NODE_TYPE_KEY()
     LUMF_FEATURE_CODE(23)
     std::wstring getDefaultDescription() const override;
+
+    // --- chunked data ---
+    // The chunks operator's resource of channel 0, chunk 0 decides the sizes
+    // when it has a positive one; else the representation info's size, else 0.
+    float getWidthMM() const override;
+    float getHeightMM() const override;
+    int getWidthPixel() const override;
+    int getHeightPixel() const override;
+    /// Decided by the chunk lookup operator alone when there is one.
+    bool isSpatiallyVarying() const override;
+    /// 0 without a chunk lookup operator.
+    unsigned getNumChannels() const;
+    unsigned getNumChunks(int channel) const;
+    /// The first chunk's texture origin when set; else "BOTTOM_LEFT" when the
+    /// processing info's "RightHanded" is non-zero, "TOP_LEFT" otherwise.
+    ImageOrigin getImageOrigin() const;
+    // --- end chunked data ---
 };
 
 /// Key "com.orvane.Bdi".
