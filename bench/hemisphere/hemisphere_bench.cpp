@@ -6,6 +6,7 @@
 #include <miravel/utils/ScatteredDataInterpolator.h>
 
 #include <BenchTiming.h>
+#include <PythonPeer.h>
 
 #include <cmath>
 #include <cstdio>
@@ -95,14 +96,7 @@ double peerSeconds(const std::vector<Sample>& samples, const ScatteredDataInterp
     }
     const std::string command
         = "/usr/bin/python3 '" HEMISPHERE_BENCH_SCRIPT "' '" + input.string() + "'";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe)
-        return -1;
-    double seconds = -1;
-    if (std::fscanf(pipe, "%lf", &seconds) != 1)
-        seconds = -1;
-    ::pclose(pipe);
-    return seconds;
+    return ov::bench::peerSeconds(command);
 }
 
 void compare(const char* what, const std::vector<Sample>& angles)

@@ -6,6 +6,7 @@
 #include <lumf/node/LumfBaseNode.h>
 
 #include <BenchTiming.h>
+#include <PythonPeer.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -24,13 +25,7 @@ double h5pySeconds(const std::filesystem::path& file)
 {
     const std::string command = std::string("'") + LUMF_METADATA_BENCH_PYTHON + "' '"
         + LUMF_METADATA_BENCH_SCRIPT + "' '" + file.string() + "' " + std::to_string(repetitions);
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return -1;
-    double seconds = -1;
-    if (std::fscanf(pipe, "%lf", &seconds) != 1)
-        seconds = -1;
-    return pclose(pipe) == 0 ? seconds : -1;
+    return ov::bench::peerSeconds(command);
 }
 
 } // namespace

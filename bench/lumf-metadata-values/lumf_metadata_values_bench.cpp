@@ -8,6 +8,7 @@
 #include <lumf/node/LumfBaseNode.h>
 
 #include <BenchTiming.h>
+#include <PythonPeer.h>
 
 #include <hdf5.h>
 
@@ -64,13 +65,7 @@ double h5pySeconds(const std::string& path, const std::string& group)
     const std::string command = std::string("'") + LUMF_VALUES_BENCH_PYTHON + "' '"
         + LUMF_VALUES_BENCH_SCRIPT + "' '" + path + "' '" + group + "' "
         + std::to_string(repetitions);
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return -1;
-    double seconds = -1;
-    if (std::fscanf(pipe, "%lf", &seconds) != 1)
-        seconds = -1;
-    return pclose(pipe) == 0 ? seconds : -1;
+    return ov::bench::peerSeconds(command);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <lumf/node/LumfBaseNode.h>
 
 #include <BenchTiming.h>
+#include <PythonPeer.h>
 
 #include <hdf5.h>
 
@@ -96,31 +97,6 @@ double timeCommand(const std::string& command)
     });
 }
 
-/// Runs a python3 snippet that prints the best of five timings of `body`
-/// (which sees the file as `path`); negative when python3 or h5py is missing.
-double timePython(const std::filesystem::path& path, const std::string& setup,
-    const std::string& body, const std::filesystem::path& scratch)
-{
-    const auto script = scratch / "peer.py";
-    const auto output = scratch / "peer.txt";
-    std::ofstream(script) << "import time, h5py\n"
-                          << "path = '" << path.string() << "'\n"
-                          << setup << "\n"
-                          << "best = float('inf')\n"
-                          << "for _ in range(5):\n"
-                          << "    start = time.perf_counter()\n"
-                          << body << "\n"
-                          << "    best = min(best, time.perf_counter() - start)\n"
-                          << "print(best)\n";
-    const std::string command
-        = "/usr/bin/python3 '" + script.string() + "' > '" + output.string() + "'";
-    if (std::system(command.c_str()) != 0)
-        return -1;
-    double seconds = -1;
-    std::ifstream(output) >> seconds;
-    return seconds;
-}
-
 } // namespace
 
 int main()
@@ -141,8 +117,8 @@ int main()
     });
     report("eager open, 20,001 groups / h5ls -r", eager,
         timeCommand("h5ls -r '" + path.string() + "' > /dev/null"));
-    const double visit = timePython(path, "",
-        "    with h5py.File(path, 'r') as f:\n        f.visititems(lambda name, item: None)",
+    const double visit = ov::bench::h5pyBestSeconds(path, "",
+        "    with h5py.File(path, 'r') as f:\n        f.visititems(lambda name, item: None)", 5,
         scratch);
     if (visit > 0)
         report("eager open, 20,001 groups / h5py visititems", eager, visit);
@@ -151,8 +127,9 @@ int main()
         lumf::LumfFile file(path.string(), false, true, true);
         g_sink = g_sink + file.getNumMaterials();
     });
-    const double count = timePython(path, "",
-        "    with h5py.File(path, 'r') as f:\n        n = len(f['com.orvane.Materials'])", scratch);
+    const double count = ov::bench::h5pyBestSeconds(path, "",
+        "    with h5py.File(path, 'r') as f:\n        n = len(f['com.orvane.Materials'])", 5,
+        scratch);
     if (count > 0)
         report("lazy open + getNumMaterials / h5py open + len", lazy, count);
 

@@ -13,6 +13,7 @@
 #include <miravel/utils/Texture.h>
 
 #include <BenchTiming.h>
+#include <PythonPeer.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -67,32 +68,6 @@ bool writeFile(const std::filesystem::path& path)
     return true;
 }
 
-/// Runs a python3 snippet that prints the best timing of `body`, after
-/// `setup`, with the file as `path`; negative when python3, numpy or h5py
-/// is missing.
-double timePython(const std::filesystem::path& path, const std::string& setup,
-    const std::string& body, const std::filesystem::path& scratch)
-{
-    const auto script = scratch / "peer.py";
-    const auto output = scratch / "peer.txt";
-    std::ofstream(script) << "import time, h5py, numpy as np\n"
-                          << "path = '" << path.string() << "'\n"
-                          << setup << "\n"
-                          << "best = float('inf')\n"
-                          << "for _ in range(" << repetitions << "):\n"
-                          << "    start = time.perf_counter()\n"
-                          << body << "\n"
-                          << "    best = min(best, time.perf_counter() - start)\n"
-                          << "print(best)\n";
-    const std::string command
-        = "/usr/bin/python3 '" + script.string() + "' > '" + output.string() + "'";
-    if (std::system(command.c_str()) != 0)
-        return -1;
-    double seconds = -1;
-    std::ifstream(output) >> seconds;
-    return seconds;
-}
-
 double timeReadTexture(const lumf::LumfResourceNode& node)
 {
     MIRAVEL::utils::Texture<float> image;
@@ -128,11 +103,11 @@ int main()
     }
 
     const double ours = timeReadTexture(*plain);
-    const double readDirect = timePython(path, "",
+    const double readDirect = ov::bench::h5pyBestSeconds(path, "",
         "    with h5py.File(path, 'r') as f:\n"
         "        out = np.empty((4096, 4096, 3), dtype=np.float32)\n"
         "        f['/res/plain/Data'].read_direct(out)",
-        scratch);
+        repetitions, scratch);
     if (readDirect > 0)
         report("readTexture V,U / h5py read_direct", ours, readDirect);
     {
@@ -146,11 +121,11 @@ int main()
     }
 
     const double oursTransposed = timeReadTexture(*transposed);
-    const double numpyTransposed = timePython(path, "",
+    const double numpyTransposed = ov::bench::h5pyBestSeconds(path, "",
         "    with h5py.File(path, 'r') as f:\n"
         "        a = f['/res/transposed/Data'][()]\n"
         "    b = np.ascontiguousarray(a.transpose(1, 0, 2))",
-        scratch);
+        repetitions, scratch);
     if (numpyTransposed > 0)
         report("readTexture U,V / h5py read + numpy transpose", oursTransposed, numpyTransposed);
 
@@ -161,9 +136,9 @@ int main()
             lumf::permuteAxes(source.data(), target.data(), shape, { 1, 0, 2 });
             g_sink = g_sink + target[count - 1];
         });
-        const double numpyOnly = timePython(path,
+        const double numpyOnly = ov::bench::h5pyBestSeconds(path,
             "a = np.random.default_rng(24).random((4096, 4096, 3), dtype=np.float32)",
-            "    b = np.ascontiguousarray(a.transpose(1, 0, 2))", scratch);
+            "    b = np.ascontiguousarray(a.transpose(1, 0, 2))", repetitions, scratch);
         if (numpyOnly > 0)
             report("permuteAxes / numpy ascontiguousarray(transpose)", permute, numpyOnly);
     }

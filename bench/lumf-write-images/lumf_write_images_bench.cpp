@@ -8,6 +8,7 @@
 #include <miravel/utils/Texture.h>
 
 #include <BenchTiming.h>
+#include <PythonPeer.h>
 
 #include <hdf5.h>
 
@@ -44,13 +45,7 @@ double h5pySeconds(const std::filesystem::path& file)
         + LUMF_WRITE_IMAGES_BENCH_SCRIPT + "' " + std::to_string(width) + " "
         + std::to_string(height) + " " + std::to_string(channels) + " "
         + std::to_string(repetitions) + " '" + file.string() + "'";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return -1;
-    double seconds = -1;
-    if (std::fscanf(pipe, "%lf", &seconds) != 1)
-        seconds = -1;
-    return pclose(pipe) == 0 ? seconds : -1;
+    return ov::bench::peerSeconds(command);
 }
 
 } // namespace

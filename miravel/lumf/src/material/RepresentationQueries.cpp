@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <type_traits>
 
 namespace lumf {
 
@@ -97,6 +98,40 @@ LumfRepresentationInfoNode* getRepresentationInfo(const LumfBaseNode& representa
             return info;
     }
     return nullptr;
+}
+
+namespace {
+
+template <typename T>
+std::optional<T> readRepresentationInfoValue(
+    const LumfBaseNode& representation, const std::string& name)
+{
+    const LumfRepresentationInfoNode* info = getRepresentationInfo(representation);
+    if (!info)
+        return std::nullopt;
+    T value {};
+    if (!info->hasDataset(name))
+        return value;
+    bool read = false;
+    if constexpr (std::is_same_v<T, float>)
+        read = info->readFloatData(name, &value, 1);
+    else
+        read = info->readIntData(name, &value, 1);
+    return read ? value : T {};
+}
+
+} // namespace
+
+std::optional<float> readRepresentationInfoFloat(
+    const LumfBaseNode& representation, const std::string& name)
+{
+    return readRepresentationInfoValue<float>(representation, name);
+}
+
+std::optional<std::int32_t> readRepresentationInfoInt(
+    const LumfBaseNode& representation, const std::string& name)
+{
+    return readRepresentationInfoValue<std::int32_t>(representation, name);
 }
 
 ResourceOperators* getResourceCollection(LumfBaseNode& node, bool create)

@@ -32,21 +32,6 @@ LumfResourceNode* firstChunkResource(const LumfBaseNode& node)
     return chunks ? chunks->getChannelChunkResource(0, 0) : nullptr;
 }
 
-/// The representation info's one-element dataset `name`, else 0.
-template <typename T> T infoValue(const LumfBaseNode& node, const std::string& name)
-{
-    const LumfBaseNode* info = getRepresentationInfo(node);
-    T value {};
-    if (!info || !info->hasDataset(name))
-        return T {};
-    bool read = false;
-    if constexpr (std::is_same_v<T, float>)
-        read = info->readFloatData(name, &value, 1);
-    else
-        read = info->readIntData(name, &value, 1);
-    return read ? value : T {};
-}
-
 } // namespace
 
 LumfResourceOperatorNode* getChunksOperator(const LumfBaseNode& node)
@@ -77,28 +62,30 @@ float LumfChunkedDataNode::getWidthMM() const
 {
     const LumfResourceNode* first = firstChunkResource(*this);
     const float width = first ? first->getWidthMM(0.0f, false) : 0.0f;
-    return width > 0.0f ? width : infoValue<float>(*this, "WidthMM");
+    return width > 0.0f ? width : readRepresentationInfoFloat(*this, "WidthMM").value_or(0.0f);
 }
 
 float LumfChunkedDataNode::getHeightMM() const
 {
     const LumfResourceNode* first = firstChunkResource(*this);
     const float height = first ? first->getHeightMM(0.0f, false) : 0.0f;
-    return height > 0.0f ? height : infoValue<float>(*this, "HeightMM");
+    return height > 0.0f ? height : readRepresentationInfoFloat(*this, "HeightMM").value_or(0.0f);
 }
 
 int LumfChunkedDataNode::getWidthPixel() const
 {
     const LumfResourceNode* first = firstChunkResource(*this);
     const std::uint32_t width = first ? first->getWidthPixel(0, false) : 0;
-    return width > 0 ? static_cast<int>(width) : infoValue<std::int32_t>(*this, "WidthPixel");
+    return width > 0 ? static_cast<int>(width)
+                     : readRepresentationInfoInt(*this, "WidthPixel").value_or(0);
 }
 
 int LumfChunkedDataNode::getHeightPixel() const
 {
     const LumfResourceNode* first = firstChunkResource(*this);
     const std::uint32_t height = first ? first->getHeightPixel(0, false) : 0;
-    return height > 0 ? static_cast<int>(height) : infoValue<std::int32_t>(*this, "HeightPixel");
+    return height > 0 ? static_cast<int>(height)
+                      : readRepresentationInfoInt(*this, "HeightPixel").value_or(0);
 }
 
 bool LumfChunkedDataNode::isSpatiallyVarying() const

@@ -86,22 +86,6 @@ namespace {
 
 const LumfVersion noVersion { -1, -1, -1 };
 
-/// A size dataset of the representation info; nothing when there is no
-/// info, 0 when the dataset cannot be read.
-template <class T> std::optional<T> infoSize(const LumfRepresentationNode& node, const char* name)
-{
-    const LumfRepresentationInfoNode* info = getRepresentationInfo(node);
-    if (!info)
-        return std::nullopt;
-    T value {};
-    bool read = false;
-    if constexpr (std::is_same_v<T, float>)
-        read = info->readFloatData(name, &value, 1);
-    else
-        read = info->readIntData(name, &value, 1);
-    return read ? value : T {};
-}
-
 /// One physical side of a representation: the largest over its resources,
 /// for a car paint of the second kind without one that of the material's
 /// "CARPAINT" resource, and at least the representation info's.
@@ -122,7 +106,7 @@ float sizeMM(const LumfRepresentationNode& node, float (LumfResourceNode::*side)
                 : nullptr)
             size = std::max(size, (carPaint->*side)(0.0f, false));
     }
-    if (const std::optional<float> info = infoSize<float>(node, infoName))
+    if (const std::optional<float> info = readRepresentationInfoFloat(node, infoName))
         size = std::max(size, *info);
     return size;
 }
@@ -139,7 +123,7 @@ int sizePixel(const LumfRepresentationNode& node,
     // Sizes are answered as int: a stored size beyond its range is clipped.
     auto result = static_cast<int>(
         std::min<std::uint32_t>(size, static_cast<std::uint32_t>(std::numeric_limits<int>::max())));
-    if (const std::optional<std::int32_t> info = infoSize<std::int32_t>(node, infoName))
+    if (const std::optional<std::int32_t> info = readRepresentationInfoInt(node, infoName))
         result = std::max(result, *info);
     return result;
 }

@@ -4,6 +4,8 @@
 #include <lumf/RepresentationClass.h>
 #include <lumf/node/NodeClassesFwd.h>
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,13 @@ std::wstring getRepresentationDescription(const LumfRepresentationNode& represen
 /// The "com.orvane.MetaData" representation info of the representation or of
 /// the nearest enclosing one that has one.
 LumfRepresentationInfoNode* getRepresentationInfo(const LumfBaseNode& representation);
+/// A one-element size dataset of that representation info ("WidthMM",
+/// "WidthPixel", ...): nothing without an info, 0 when the dataset is absent
+/// or cannot be read.
+std::optional<float> readRepresentationInfoFloat(
+    const LumfBaseNode& representation, const std::string& name);
+std::optional<std::int32_t> readRepresentationInfoInt(
+    const LumfBaseNode& representation, const std::string& name);
 /// The resource-operator collection; with `create` a missing one is made as
 /// "com.orvane.Resources" (not on a read-only file).
 LumfCollectionNode<LumfResourceOperatorNode, LumfBaseNode>* getResourceCollection(
