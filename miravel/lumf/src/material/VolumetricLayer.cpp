@@ -1,6 +1,13 @@
 #include <lumf/material/VolumetricLayer.h>
 
 #include <lumf/node/ResourceSemantics.h>
+#include <lumf/resource/LumfRepresentationItem.h>
+#include <lumf/resource/LumfResourceItem.h>
+
+#include <miravel/brdf/CoatingLayer.h>
+#include <miravel/decode/LayeredRepresentation.h>
+
+#include <ov/base/StringConversion.h>
 
 #include <ov/color/Wavelengths.h>
 
@@ -12,7 +19,79 @@ namespace lumf {
 VolumetricLayerParameters::VolumetricLayerParameters()
     : sigmaA(resource::ColorSpec::XYZ_E(), 0.0f)
     , sigmaS(resource::ColorSpec::XYZ_E(), 0.0f)
+    , transmissionModel(TransmissionVariantBase::RefractiveDirac)
+    , fresnelVariant(FresnelVariantBase::SimpleFresnel)
 {
+}
+
+namespace {
+
+/// Takes what the coat contributes; returns its IOR.
+double readCoat(VolumetricLayerParameters& parameters, const MIRAVEL::brdf::CoatingLayer& coat)
+{
+    if (coat.getTransmissionModel() == TransmissionVariantBase::GGX) {
+        parameters.transmissionLobeTexture = coat.getTransmissionLobeTexture(true);
+        parameters.specularLobeTexture = coat.getSpecularLobeTexture(true);
+    }
+    parameters.specularModel = coat.getSpecularModel();
+    parameters.specularVariant = coat.getSpecularVariant();
+    parameters.transmissionModel = coat.getTransmissionModel();
+    parameters.transmissionVariant = coat.getTransmissionVariant();
+    parameters.fresnelVariant = coat.getFresnelVariant();
+    if (coat.hasNonUniformResource())
+        parameters.normalTexture = coat.getNormalTexture(true);
+    if (auto colorTexture = coat.getTransmissionColorTexture(false))
+        parameters.transmissionColorTexture = std::move(colorTexture);
+    return coat.getMaxColorValue();
+}
+
+resource::ResourcePtr computeVolumeResource(
+    const resource::LumfRepresentationItem& volume, int semantic)
+{
+    const auto* item = volume.findResource(semantic, false);
+    return item ? item->computeResource() : nullptr;
+}
+
+} // namespace
+
+void readVolumetricParameters(
+    VolumetricLayerParameters& parameters, const MIRAVEL::decode::LayeredRepresentation& layered)
+{
+    parameters.transmissionLobeTexture = nullptr;
+    parameters.specularLobeTexture = nullptr;
+
+    std::optional<double> coatIor;
+    if (const auto coat = layered.coatingLayer())
+        coatIor = readCoat(parameters, *coat);
+
+    const auto volume = layered.volumetricItem();
+    if (!volume)
+        throw std::runtime_error(
+            "Could not find volumetric node inside of clear coat filter node!");
+
+    const auto phaseG = computeVolumeResource(*volume, VolumetricPhaseFuncG);
+    const std::vector<float> gValues = phaseG ? firstTexelValues(*phaseG) : std::vector<float>();
+    if (gValues.empty())
+        throw std::runtime_error("Cannot read g parameter from volume node");
+    parameters.g = gValues.front();
+
+    parameters.phaseFunction
+        = ov::wstring_to_latin1_strict(volume->getStringParameter(L"PhaseFunction", L""));
+    parameters.sigmaA = colorFromResourceItem(volume->findResource(VolumetricSigmaA, false));
+    parameters.sigmaS = colorFromResourceItem(volume->findResource(VolumetricSigmaS, false));
+
+    const auto volumeIor = computeVolumeResource(*volume, VolumetricIOR);
+    parameters.ior = combineCoatAndVolumeIor(coatIor, volumeIor.get());
+}
+
+resource::UniformColor colorFromResourceItem(const resource::LumfResourceItem* item)
+{
+    if (!item || item->getParameterType() != RepresentationParameterTypeBase::Color)
+        throw std::runtime_error("Resource item is not a color!");
+    if (const auto itemResource = item->computeResource())
+        return resource::UniformColor(*itemResource);
+    return makeSemanticDefaultColor(
+        item->getParameterKey(), resource::isResourceReferencedByLayer(*item));
 }
 
 double combineCoatAndVolumeIor(

@@ -19,7 +19,8 @@ void setUniformValues(Resource& resource, const std::vector<float>& values)
 
 ResourcePtr makeUniformResource(float value, int parameterTypeIndex)
 {
-    return makeUniformResourceFromValues({ value }, parameterTypeIndex);
+    return boost::make_shared<Resource>(
+        Resource::fromUniformValue(value, parameterTypeFromIndex(parameterTypeIndex)));
 }
 
 ResourcePtr makeUniformResourceFromValues(const std::vector<float>& values, int parameterTypeIndex)

@@ -74,6 +74,25 @@ struct TransmissionVariantBase {
     static constexpr const char* texts[] = { "RefractiveDirac", "NonRefractiveDirac", "GGX" };
 };
 
+/// How a clear coat spreads the light it refracts.
+struct ClearcoatRefractionVariantBase {
+    enum value_type : std::int32_t { NoSolidAngleCompression, DSPBR2020x };
+    static constexpr const char* texts[] = { "NoSolidAngleCompression", "DSPBR2020x" };
+};
+
+/// The Fresnel term of a specular or transmission lobe.
+struct FresnelVariantBase {
+    enum value_type : std::int32_t {
+        Schlick1994,
+        Schlick1994Colored,
+        SimpleFresnel,
+        Schlick1994Normalized,
+        Schlick1994ColoredNoSeparateF0
+    };
+    static constexpr const char* texts[] = { "Schlick1994", "Schlick1994Colored", "SimpleFresnel",
+        "Schlick1994Normalized", "Schlick1994ColoredNoSeparateF0" };
+};
+
 /// How a lobe's parameters are laid out: only full covariance matrices so far.
 struct LobeParameterizationBase {
     enum value_type : std::int32_t { Covariance };
@@ -89,5 +108,7 @@ using SheenVariant = ov::SmartEnum<SheenVariantBase>;
 using SheenBrdfModelVariant = ov::SmartEnum<SheenBrdfModelVariantBase>;
 using TransmissionVariant = ov::SmartEnum<TransmissionVariantBase>;
 using LobeParameterization = ov::SmartEnum<LobeParameterizationBase>;
+using ClearcoatRefractionVariant = ov::SmartEnum<ClearcoatRefractionVariantBase>;
+using FresnelVariant = ov::SmartEnum<FresnelVariantBase>;
 
 } // namespace MIRAVEL::decode

@@ -3,12 +3,21 @@
 #include <lumf/resource/Resource.h>
 #include <lumf/resource/UniformColor.h>
 
+#include <miravel/decode/ModelVariants.h>
+
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+namespace MIRAVEL::decode {
+class LayeredRepresentation;
+}
+
 namespace lumf {
+namespace resource {
+class LumfResourceItem;
+}
 
 /// The optical parameters of a homogeneous volume under a clear coat,
 /// together with what the coat contributes to the light entering it.
@@ -27,9 +36,31 @@ struct VolumetricLayerParameters {
     std::string phaseFunction = "HenyeyGreenstein";
     TexturePtr transmissionLobeTexture;
     TexturePtr specularLobeTexture;
+    /// The coat's models.
+    MIRAVEL::decode::TransmissionVariant transmissionModel;
+    MIRAVEL::decode::ClearcoatRefractionVariant transmissionVariant;
+    MIRAVEL::decode::SpecularVariant specularModel;
+    MIRAVEL::decode::BrdfModelVariant specularVariant;
+    MIRAVEL::decode::FresnelVariant fresnelVariant;
     TexturePtr normalTexture;
     TexturePtr transmissionColorTexture;
 };
+
+/// Fills `parameters` from a clear coat over a volume: the coat's IOR,
+/// models and textures, the volume's phase function, colours and IOR.
+/// Throws std::runtime_error "Could not find volumetric node inside of clear
+/// coat filter node!", "Cannot read g parameter from volume node",
+/// "Resource item is not a color!" or "Clear coat IOR and volume IOR must
+/// be identical!"; fields set before the failure keep their new values.
+void readVolumetricParameters(
+    VolumetricLayerParameters& parameters, const MIRAVEL::decode::LayeredRepresentation& layered);
+
+/// The colour of a colour resource item: that of its resource, or, without
+/// one, the semantic's default (`makeSemanticDefaultColor`). Throws
+/// std::runtime_error "Resource item is not a color!" for a null item or one
+/// of another parameter type, and what `resource::UniformColor` throws for a
+/// resource it cannot hold.
+resource::UniformColor colorFromResourceItem(const resource::LumfResourceItem* item);
 
 /// Volume IORs this close to the coat's count as the same.
 inline constexpr double iorTolerance = 5e-5;

@@ -99,6 +99,11 @@ public:
     Resource() = default;
     /// One uniform component of one 1 x 1 x 1 level with one channel per value.
     Resource(const std::vector<float>& values, const RepresentationParameterType& type);
+    /// A uniform resource of one value, built where the caller keeps it.
+    static Resource fromUniformValue(float value, const RepresentationParameterType& type)
+    {
+        return Resource(std::vector<float> { value }, type);
+    }
     /// Deep copy; the copy starts with nothing cached.
     Resource(const Resource& other);
     Resource& operator=(const Resource& other);

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <lumf/resource/ColorSpec.h>
+#include <lumf/resource/LumfRepresentationItem.h>
+#include <lumf/resource/Resource.h>
+
+#include <miravel/decode/ModelVariants.h>
+
+#include <memory>
+
+namespace MIRAVEL::brdf {
+
+/// A layer over the base of a layered material.
+class BSDFLayer {
+public:
+    virtual ~BSDFLayer() = default;
+};
+
+/// The models a clear coat reflects and transmits light with; each may be
+/// unset.
+struct CoatingDescription {
+    decode::TransmissionVariant transmissionModel;
+    decode::ClearcoatRefractionVariant transmissionVariant;
+    decode::SpecularVariant specularModel;
+    decode::BrdfModelVariant specularVariant;
+    decode::FresnelVariant fresnelVariant;
+};
+
+/// A clear coat over a base representation: the representation item that
+/// describes it, the models it selects and the textures of its resources.
+/// So far the part that the volumetric reader asks for; reading it from a
+/// material's item comes with the decoders.
+///
+/// Ownership: held by shared pointer; shares its item. Textures are made
+/// anew on each call and owned by the caller. Thread safety: none; set up
+/// by one thread, then only read. Nothing here throws but for allocation.
+class CoatingLayer final : public BSDFLayer {
+public:
+    using TexturePtr = std::shared_ptr<const lumf::resource::FloatTexture>;
+
+    /// Colour spec "sRGB,E", no item, every model unset.
+    CoatingLayer();
+
+    void setItem(const std::shared_ptr<lumf::resource::LumfRepresentationItem>& coatItem);
+    const std::shared_ptr<lumf::resource::LumfRepresentationItem>& getItem() const { return item; }
+    void setDescription(const CoatingDescription& coatDescription);
+    const lumf::resource::ColorSpecPtr& getColorSpec() const { return colorSpec; }
+
+    const decode::TransmissionVariant& getTransmissionModel() const;
+    const decode::ClearcoatRefractionVariant& getTransmissionVariant() const;
+    const decode::SpecularVariant& getSpecularModel() const;
+    const decode::BrdfModelVariant& getSpecularVariant() const;
+    const decode::FresnelVariant& getFresnelVariant() const;
+
+    /// The coat's IOR: the value of its IOR resource, else the default IOR.
+    float getMaxColorValue() const;
+
+    /// @name Textures of the coat's resources
+    /// Level 0 with row 0 at the top; null without the resource unless
+    /// `allowDefault`, which gives one texel of the semantic's default.
+    /// @{
+    TexturePtr getSpecularLobeTexture(bool allowDefault) const;
+    TexturePtr getTransmissionLobeTexture(bool allowDefault) const;
+    TexturePtr getTransmissionColorTexture(bool allowDefault) const;
+    TexturePtr getNormalTexture(bool allowDefault) const;
+    /// @}
+
+    /// True when the coat's normal resource is more than one texel.
+    bool hasNonUniformResource() const;
+
+private:
+    lumf::resource::ResourcePtr findResource(int semantic) const;
+    TexturePtr textureOf(int semantic, bool allowDefault) const;
+
+    std::shared_ptr<lumf::resource::LumfRepresentationItem> item;
+    CoatingDescription description;
+    lumf::resource::ColorSpecPtr colorSpec;
+};
+
+/// A new default coating layer.
+std::shared_ptr<CoatingLayer> makeCoatingLayer();
+
+} // namespace MIRAVEL::brdf

@@ -1,0 +1,133 @@
+#include <lumf/node/ResourceSemantics.h>
+#include <lumf/resource/LumfRepresentationItem.h>
+#include <lumf/resource/LumfResourceItem.h>
+#include <lumf/resource/UniformResources.h>
+
+#include <miravel/brdf/CoatingLayer.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace lumf::resource {
+namespace {
+
+TEST(ResourceItems, FromUniformValueIsOneTexel)
+{
+    const Resource resource = Resource::fromUniformValue(
+        0.75f, RepresentationParameterType(RepresentationParameterTypeBase::Alpha));
+    EXPECT_EQ(resource.parameterType.value(), RepresentationParameterTypeBase::Alpha);
+    ASSERT_EQ(resource.components.size(), 1u);
+    ASSERT_EQ(resource.components[0]->size(), 1u);
+    EXPECT_EQ(resource.getDimensions(0).channels, 1u);
+    EXPECT_FLOAT_EQ(resource.getMeanValue(), 0.75f);
+}
+
+TEST(ResourceItems, CreateMakesAnEnabledLookupLeafSharingTheResource)
+{
+    const ResourcePtr resource = makeUniformResource(0.5f, 4);
+    const auto item = LumfResourceItem::create(resource);
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->getKind().value(), ResourceOperatorTypeBase::Lookup);
+    EXPECT_TRUE(item->isEnabled());
+    EXPECT_EQ(item->computeResource(), resource);
+
+    item->setEnabled(false);
+    EXPECT_FALSE(item->computeResource());
+
+    const LumfResourceItem deepCopy(resource, true);
+    ASSERT_TRUE(deepCopy.getResource());
+    EXPECT_NE(deepCopy.getResource(), resource);
+    EXPECT_FLOAT_EQ(deepCopy.getResource()->getMeanValue(), 0.5f);
+}
+
+TEST(ResourceItems, KeyAndTypeComeFromTheHoldingItem)
+{
+    // A resource that says "Alpha" held under the IOR semantic of a volume.
+    auto item = LumfResourceItem::create(makeUniformResource(1.4f, 4));
+    const LumfResourceItem* leaf = item.get();
+    EXPECT_EQ(leaf->getParameterKey(), UnknownResourceSemantic);
+    EXPECT_EQ(leaf->getParameterType().value(), RepresentationParameterTypeBase::Alpha);
+
+    LumfRepresentationItem volume;
+    volume.setResourceItem(VolumetricIOR, std::move(item));
+    EXPECT_EQ(leaf->getParameterKey(), VolumetricIOR);
+    EXPECT_EQ(leaf->getParameterType().value(), RepresentationParameterTypeBase::IOR);
+    EXPECT_EQ(volume.getResourceKey(nullptr), UnknownResourceSemantic);
+}
+
+TEST(ResourceItems, FindResourceSearchesSubItemsOnlyWhenAsked)
+{
+    auto layered = std::make_shared<LumfRepresentationItem>();
+    auto coat = std::make_shared<LumfRepresentationItem>();
+    coat->setResourceItem(ClearCoatIOR, LumfResourceItem::create(makeUniformResource(1.5f, 8)));
+    layered->addSubItem(coat);
+    EXPECT_EQ(coat->getParent(), layered.get());
+    EXPECT_FALSE(layered->findResource(ClearCoatIOR, false));
+    EXPECT_EQ(layered->findResource(ClearCoatIOR, true), coat->findResource(ClearCoatIOR, false));
+    EXPECT_FALSE(layered->findResource(VolumetricIOR, true));
+}
+
+TEST(ResourceItems, OnlyResourcesOfALayerTakeInLayerDefaults)
+{
+    auto layered = std::make_shared<LumfRepresentationItem>();
+    auto coat = std::make_shared<LumfRepresentationItem>();
+    auto volume = std::make_shared<LumfRepresentationItem>(LumfRepresentationItem::volumetricType);
+    coat->setLayer(true);
+    coat->setResourceItem(TransmissionColor, LumfResourceItem::create(nullptr));
+    volume->setResourceItem(VolumetricSigmaA, LumfResourceItem::create(nullptr));
+    layered->addSubItem(coat);
+    layered->addSubItem(volume);
+    EXPECT_TRUE(isResourceReferencedByLayer(*coat->findResource(TransmissionColor, false)));
+    EXPECT_FALSE(isResourceReferencedByLayer(*volume->findResource(VolumetricSigmaA, false)));
+    EXPECT_FALSE(isResourceReferencedByLayer(*LumfResourceItem::create(nullptr)));
+}
+
+TEST(ResourceItems, StringParameterIsTextOrDefaultButNeverACoercion)
+{
+    LumfRepresentationItem item;
+    item.setParameter(L"PhaseFunction", std::wstring(L"Rayleigh"));
+    item.setParameter(L"NumLobes", std::int32_t(3));
+    EXPECT_EQ(item.getStringParameter(L"PhaseFunction", L"x"), L"Rayleigh");
+    EXPECT_EQ(item.getStringParameter(L"Missing", L"fallback"), L"fallback");
+    EXPECT_THROW(item.getStringParameter(L"NumLobes", L"fallback"), boost::bad_get);
+}
+
+TEST(CoatingLayers, DefaultLayerHasNoModelsAndDefaultValues)
+{
+    const auto layer = MIRAVEL::brdf::makeCoatingLayer();
+    ASSERT_TRUE(layer);
+    EXPECT_FALSE(layer->getItem());
+    EXPECT_EQ(layer->getColorSpec(), ColorSpec::sRGB_E());
+    EXPECT_FALSE(layer->getTransmissionModel().isSet());
+    EXPECT_FALSE(layer->getTransmissionVariant().isSet());
+    EXPECT_FALSE(layer->getSpecularModel().isSet());
+    EXPECT_FALSE(layer->getSpecularVariant().isSet());
+    EXPECT_FALSE(layer->getFresnelVariant().isSet());
+    EXPECT_FLOAT_EQ(layer->getMaxColorValue(), getResourceSemanticDefault(ClearCoatIOR, false));
+    EXPECT_FALSE(layer->hasNonUniformResource());
+
+    EXPECT_FALSE(layer->getTransmissionLobeTexture(false));
+    const auto fallback = layer->getNormalTexture(true);
+    ASSERT_TRUE(fallback);
+    ASSERT_EQ(fallback->getElementCount(), 3u);
+    EXPECT_EQ(fallback->getData()[2], 1.0f); // a normal pointing straight up
+}
+
+TEST(CoatingLayers, ValuesComeFromTheCoatItem)
+{
+    auto coat = std::make_shared<LumfRepresentationItem>();
+    coat->setResourceItem(ClearCoatIOR, LumfResourceItem::create(makeUniformResource(1.6f, 8)));
+    auto lobes = makeUniformResourceFromValues({ 0.1f, 0.2f }, 2);
+    coat->setResourceItem(TransmissionLobes, LumfResourceItem::create(lobes));
+    auto layer = MIRAVEL::brdf::makeCoatingLayer();
+    layer->setItem(coat);
+    EXPECT_FLOAT_EQ(layer->getMaxColorValue(), 1.6f);
+    const auto texture = layer->getTransmissionLobeTexture(false);
+    ASSERT_TRUE(texture);
+    ASSERT_EQ(texture->getElementCount(), 2u);
+    EXPECT_FLOAT_EQ(texture->getData()[1], 0.2f);
+}
+
+} // namespace
+} // namespace lumf::resource
