@@ -4,6 +4,8 @@
 
 #include <ov/color/ColorTransform.h>
 
+#include <boost/container/small_vector.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -49,6 +51,57 @@ void sampleLevelBilinear(const FloatTexture& image, float u, float v, bool wrap,
     image.sampleBilinear(static_cast<float>(image.getWidth()) * u - 0.5f,
         static_cast<float>(image.getHeight()) * v - 0.5f, out, wrap, wrap, channels,
         static_cast<std::size_t>(layer));
+}
+
+/// The mip level whose texels match a footprint of `du`, `dv` (in texture
+/// coordinates of the finest level), and how far towards the next coarser
+/// level to blend.
+struct LevelChoice {
+    std::size_t index = 0;
+    float fraction = 0.0f;
+};
+
+LevelChoice chooseLevels(const LevelList& levels, const Vector2d& du, const Vector2d& dv)
+{
+    const auto w = static_cast<double>(levels.front().getWidth());
+    const auto h = static_cast<double>(levels.front().getHeight());
+    const double footprint
+        = std::max(std::hypot(w * du[0], h * du[1]), std::hypot(w * dv[0], h * dv[1]));
+    const double lod = std::log2(footprint);
+    const double last = static_cast<double>(levels.size() - 1);
+    // A NaN footprint reads the finest level, as a vanishing one does.
+    const double e = std::min(last, lod > 0.0 ? lod : 0.0);
+    return { static_cast<std::size_t>(std::floor(e)), static_cast<float>(e - std::floor(e)) };
+}
+
+/// One component's channels at (u, v) from the chosen levels into `target`,
+/// which has room for `room` values; `produced` grows by the channels
+/// written. False, writing nothing more, when they do not fit or cannot be read.
+bool sampleChosenLevels(const LevelList& levels, LevelChoice choice, float u, float v, bool wrap,
+    float* target, std::size_t room, std::size_t& produced)
+{
+    const FloatTexture& image = levels[choice.index];
+    const std::size_t channels = image.getChannels();
+    if (channels > room)
+        return false;
+    if (image.getWidth() == 1 && image.getHeight() == 1)
+        std::copy_n(image.getData(), channels, target);
+    else if (!addressable(u, v))
+        return false;
+    else
+        sampleLevelBilinear(image, u, v, wrap, channels, 0, target);
+    if (choice.fraction != 0.0f) {
+        const FloatTexture& next = levels[choice.index + 1];
+        if (next.getChannels() != channels)
+            return false;
+        detail::TexelScratch scratch(channels);
+        float* blend = scratch.data();
+        sampleLevelBilinear(next, u, v, wrap, channels, 0, blend);
+        for (std::size_t c = 0; c < channels; ++c)
+            target[c] = choice.fraction * blend[c] + (1.0f - choice.fraction) * target[c];
+    }
+    produced += channels;
+    return true;
 }
 
 } // namespace
@@ -127,42 +180,54 @@ bool Resource::getValuesFiltered(float* out, std::size_t count, float u, float v
     std::size_t produced = 0;
     for (const auto& component : components) {
         const LevelList& levels = levelsOf(component);
-        if (levels.empty())
+        if (levels.empty()
+            || !sampleChosenLevels(levels, chooseLevels(levels, du, dv), u, v, wrap, out + produced,
+                count - produced, produced))
             return false;
-        const auto w = static_cast<double>(levels.front().getWidth());
-        const auto h = static_cast<double>(levels.front().getHeight());
-        const double footprint
-            = std::max(std::hypot(w * du[0], h * du[1]), std::hypot(w * dv[0], h * dv[1]));
-        const double lod = std::log2(footprint);
-        const double last = static_cast<double>(levels.size() - 1);
-        // A NaN footprint reads the finest level, as a vanishing one does.
-        const double e = std::min(last, lod > 0.0 ? lod : 0.0);
-        const auto index = static_cast<std::size_t>(std::floor(e));
-        const auto fraction = static_cast<float>(e - std::floor(e));
-        const FloatTexture& image = levels[index];
-        const std::size_t channels = image.getChannels();
-        if (channels > count - produced)
-            return false;
-        float* target = out + produced;
-        if (image.getWidth() == 1 && image.getHeight() == 1)
-            std::copy_n(image.getData(), channels, target);
-        else if (!addressable(u, v))
-            return false;
-        else
-            sampleLevelBilinear(image, u, v, wrap, channels, 0, target);
-        if (fraction != 0.0f) {
-            const FloatTexture& next = levels[index + 1];
-            if (next.getChannels() != channels)
-                return false;
-            detail::TexelScratch scratch(channels);
-            float* blend = scratch.data();
-            sampleLevelBilinear(next, u, v, wrap, channels, 0, blend);
-            for (std::size_t c = 0; c < channels; ++c)
-                target[c] = fraction * blend[c] + (1.0f - fraction) * target[c];
-        }
-        produced += channels;
     }
     return produced == count;
+}
+
+FloatTexture* Resource::sampleInto(FloatTexture* out, const ImageOrigin& origin,
+    const PixelSize& pixelSize, const PhysicalSize& sizeMM, const Vector2d& offsetMM) const
+{
+    if (!out || components.empty())
+        return nullptr;
+    const ov::ImageDimensions wanted { pixelSize.width, pixelSize.height,
+        detail::levelAt(levelsOf(components.front()), 0).getDepth(), getNumChannels() };
+    out->resize(wanted);
+    if (out->isEmpty())
+        return out;
+    const double texelWidth = sizeMM.width / pixelSize.width;
+    const double texelHeight = sizeMM.height / pixelSize.height;
+    const Vector2d du { texelWidth / widthMM, 0.0 };
+    const Vector2d dv { 0.0, texelHeight / heightMM };
+    // Every texel has the same footprint: the levels are chosen once, not per
+    // texel as a single filtered lookup must.
+    boost::container::small_vector<LevelChoice, 8> choices;
+    for (const auto& component : components) {
+        const LevelList& levels = levelsOf(component);
+        if (levels.empty())
+            return out;
+        choices.push_back(chooseLevels(levels, du, dv));
+    }
+    const bool flip = detail::originsDiffer(origin, textureOrigin);
+    const auto channels = static_cast<std::size_t>(wanted.channels);
+    for (std::uint32_t i = 0; i < pixelSize.height; ++i) {
+        auto v = static_cast<float>(((i + 0.5) * texelHeight + offsetMM[1]) / heightMM);
+        if (flip)
+            v = 1.0f - v;
+        for (std::uint32_t j = 0; j < pixelSize.width; ++j) {
+            const auto u = static_cast<float>((texelWidth * (j + 0.5) + offsetMM[0]) / widthMM);
+            float* texel = &(*out)(j, i, 0, 0);
+            std::size_t produced = 0;
+            for (std::size_t k = 0; k < components.size(); ++k)
+                if (!sampleChosenLevels(levelsOf(components[k]), choices[k], u, v, true,
+                        texel + produced, channels - produced, produced))
+                    break;
+        }
+    }
+    return out;
 }
 
 } // namespace lumf::resource

@@ -141,31 +141,6 @@ const FloatTexture* Resource::toTexture(FloatTexture* out, const ImageOrigin& or
     return written ? out : &src;
 }
 
-FloatTexture* Resource::sampleInto(FloatTexture* out, const ImageOrigin& origin,
-    const PixelSize& pixelSize, const PhysicalSize& sizeMM, const Vector2d& offsetMM) const
-{
-    if (!out || components.empty())
-        return nullptr;
-    const ov::ImageDimensions wanted { pixelSize.width, pixelSize.height,
-        detail::levelAt(levelsOf(components.front()), 0).getDepth(), getNumChannels() };
-    out->resize(wanted);
-    if (out->isEmpty())
-        return out;
-    const double texelWidth = sizeMM.width / pixelSize.width;
-    const double texelHeight = sizeMM.height / pixelSize.height;
-    const Vector2d du { texelWidth / widthMM, 0.0 };
-    const Vector2d dv { 0.0, texelHeight / heightMM };
-    const auto channels = static_cast<std::size_t>(wanted.channels);
-    for (std::uint32_t i = 0; i < pixelSize.height; ++i) {
-        const auto v = static_cast<float>(((i + 0.5) * texelHeight + offsetMM[1]) / heightMM);
-        for (std::uint32_t j = 0; j < pixelSize.width; ++j) {
-            const auto u = static_cast<float>((texelWidth * (j + 0.5) + offsetMM[0]) / widthMM);
-            getValuesFiltered(&(*out)(j, i, 0, 0), channels, u, v, du, dv, origin, true);
-        }
-    }
-    return out;
-}
-
 bool Resource::mergeComponents()
 {
     if (components.empty())
