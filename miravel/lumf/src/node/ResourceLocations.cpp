@@ -1,6 +1,7 @@
 #include <lumf/node/ResourceLocations.h>
 
 #include "ResourceLocationsDetail.h"
+#include "StoredLocations.h"
 
 #include <lumf/NodeNames.h>
 #include <lumf/node/CollectionNodes.h>
@@ -17,7 +18,6 @@ namespace lumf {
 namespace {
 
 const std::string locationsName = "ResourceLocations";
-const std::string legacyLocationsName = "Sources";
 const std::string channelChunkPairsName = "ChannelChunkPairs";
 const std::string nestedLocationsName = "com.orvane.ResourceLocations";
 const std::string operandsName = "Operands";
@@ -69,13 +69,7 @@ namespace detail {
 
 std::vector<std::string> readLocationList(const LumfBaseNode& op)
 {
-    std::vector<std::string> locations;
-    if (!op.readStringListData(locationsName, locations) || locations.empty()) {
-        locations.clear();
-        if (!op.readStringListData(legacyLocationsName, locations))
-            locations.clear();
-    }
-    return locations;
+    return readStoredLocations(op).texts;
 }
 
 LumfResourceNode* resolveResourceLocation(const LumfBaseNode& op, const std::string& location)

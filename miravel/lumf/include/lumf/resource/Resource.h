@@ -150,9 +150,9 @@ public:
 
     /// The transform from the colour specification into `targetSpec`;
     /// empty when values are to be copied unchanged (no colour resource,
-    /// no spec, an identity, or channels that match neither the spec nor
-    /// three). Made once per target and kept until another target is
-    /// asked for; thread-safe.
+    /// no colour specification, an identity, or channels that match neither
+    /// the colour specification nor three). Made once per target and kept
+    /// until another target is asked for; thread-safe.
     ov::ColorTransformPtr getColorTransform(const ColorSpecPtr& targetSpec) const;
 
     /// @name Sampling

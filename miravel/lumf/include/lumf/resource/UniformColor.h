@@ -15,11 +15,11 @@ class Resource;
 /// what they mean. A value type; not thread-safe for concurrent writes.
 ///
 /// The constructors throw std::runtime_error "Color spec and channel count
-/// do not match" when the spec's channel count differs from the values;
-/// from a resource they throw "Resource without color spec cannot be loaded
-/// into UniformColor object", "Color spec and channel count do not match in
-/// resource" or "Non uniform resource cannot be loaded into UniformColor
-/// object".
+/// do not match" when the colour specification's channel count differs
+/// from the values; from a resource they throw "Resource without color
+/// spec cannot be loaded into UniformColor object", "Color spec and channel
+/// count do not match in resource" or "Non uniform resource cannot be
+/// loaded into UniformColor object".
 class UniformColor final {
 public:
     ov::VectorXf values;
