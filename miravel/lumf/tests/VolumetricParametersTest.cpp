@@ -38,8 +38,7 @@ std::string messageOf(
 
 /// A coat over a volume; each part is optional so one test can drop it.
 struct LayeredFixture {
-    std::shared_ptr<LumfRepresentationItem> volume
-        = std::make_shared<LumfRepresentationItem>(LumfRepresentationItem::volumetricType);
+    std::shared_ptr<LumfRepresentationItem> volume = std::make_shared<LumfRepresentationItem>(16);
     std::shared_ptr<MIRAVEL::brdf::CoatingLayer> coat;
     std::shared_ptr<LumfRepresentationItem> coatItem = std::make_shared<LumfRepresentationItem>();
 
@@ -134,7 +133,7 @@ TEST(VolumetricParameters, VolumeColoursAndPhaseNameAreRead)
     auto absorption = resource::makeUniformResourceFromValues({ 0.1f, 0.2f, 0.3f }, 0);
     absorption->setColorSpec(resource::ColorSpec::XYZ_E());
     fixture.volume->setResourceItem(VolumetricSigmaA, LumfResourceItem::create(absorption));
-    fixture.volume->setParameter(L"PhaseFunction", std::wstring(L"Rayleigh\u0100"));
+    fixture.volume->getParameters()["PhaseFunction"] = std::wstring(L"Rayleigh\u0100");
     VolumetricLayerParameters parameters;
     readVolumetricParameters(parameters, fixture.layered());
     EXPECT_EQ(parameters.phaseFunction, "Rayleigh?");
@@ -154,14 +153,14 @@ TEST(VolumetricParameters, MissingPartsAreReported)
     }
     {
         LayeredFixture fixture;
-        fixture.volume->setResourceItem(VolumetricPhaseFuncG, nullptr);
+        fixture.volume->removeResource(VolumetricPhaseFuncG);
         VolumetricLayerParameters parameters;
         EXPECT_EQ(
             messageOf(parameters, fixture.layered()), "Cannot read g parameter from volume node");
     }
     {
         LayeredFixture fixture;
-        fixture.volume->setResourceItem(VolumetricSigmaS, nullptr);
+        fixture.volume->removeResource(VolumetricSigmaS);
         VolumetricLayerParameters parameters;
         EXPECT_EQ(messageOf(parameters, fixture.layered()), "Resource item is not a color!");
         EXPECT_EQ(parameters.sigmaA.getNumChannels(), 35u)

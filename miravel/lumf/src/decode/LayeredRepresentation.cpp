@@ -2,6 +2,11 @@
 
 namespace MIRAVEL::decode {
 
+namespace {
+// The item type of a volumetric representation.
+constexpr int volumetricItemType = 16;
+} // namespace
+
 void LayeredRepresentation::addLayer(const std::shared_ptr<brdf::BSDFLayer>& layer)
 {
     layers.push_back(layer);
@@ -21,7 +26,7 @@ std::shared_ptr<brdf::CoatingLayer> LayeredRepresentation::coatingLayer() const
 std::shared_ptr<lumf::resource::LumfRepresentationItem>
 LayeredRepresentation::volumetricItem() const
 {
-    if (base && base->getType() == lumf::resource::LumfRepresentationItem::volumetricType)
+    if (base && base->getItemType() == volumetricItemType)
         return base;
     return nullptr;
 }

@@ -76,7 +76,7 @@ void readVolumetricParameters(
     parameters.g = gValues.front();
 
     parameters.phaseFunction
-        = ov::wstring_to_latin1_strict(volume->getStringParameter(L"PhaseFunction", L""));
+        = ov::wstring_to_latin1_strict(volume->getStringParameter("PhaseFunction"));
     parameters.sigmaA = colorFromResourceItem(volume->findResource(VolumetricSigmaA, false));
     parameters.sigmaS = colorFromResourceItem(volume->findResource(VolumetricSigmaS, false));
 

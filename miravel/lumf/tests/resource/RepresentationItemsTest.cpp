@@ -59,9 +59,8 @@ TEST(ResourceItems, KeyAndTypeComeFromTheHoldingItem)
 TEST(ResourceItems, FindResourceSearchesSubItemsOnlyWhenAsked)
 {
     auto layered = std::make_shared<LumfRepresentationItem>();
-    auto coat = std::make_shared<LumfRepresentationItem>();
+    auto* coat = layered->addSubItem(std::make_unique<LumfRepresentationItem>());
     coat->setResourceItem(ClearCoatIOR, LumfResourceItem::create(makeUniformResource(1.5f, 8)));
-    layered->addSubItem(coat);
     EXPECT_EQ(coat->getParent(), layered.get());
     EXPECT_FALSE(layered->findResource(ClearCoatIOR, false));
     EXPECT_EQ(layered->findResource(ClearCoatIOR, true), coat->findResource(ClearCoatIOR, false));
@@ -70,14 +69,13 @@ TEST(ResourceItems, FindResourceSearchesSubItemsOnlyWhenAsked)
 
 TEST(ResourceItems, OnlyResourcesOfALayerTakeInLayerDefaults)
 {
-    auto layered = std::make_shared<LumfRepresentationItem>();
-    auto coat = std::make_shared<LumfRepresentationItem>();
-    auto volume = std::make_shared<LumfRepresentationItem>(LumfRepresentationItem::volumetricType);
-    coat->setLayer(true);
+    constexpr int layeringOperator = 15;
+    constexpr int volumetric = 16;
+    auto layered = std::make_shared<LumfRepresentationItem>(layeringOperator);
+    auto* coat = layered->addSubItem(std::make_unique<LumfRepresentationItem>());
+    auto* volume = layered->addSubItem(std::make_unique<LumfRepresentationItem>(volumetric));
     coat->setResourceItem(TransmissionColor, LumfResourceItem::create(nullptr));
     volume->setResourceItem(VolumetricSigmaA, LumfResourceItem::create(nullptr));
-    layered->addSubItem(coat);
-    layered->addSubItem(volume);
     EXPECT_TRUE(isResourceReferencedByLayer(*coat->findResource(TransmissionColor, false)));
     EXPECT_FALSE(isResourceReferencedByLayer(*volume->findResource(VolumetricSigmaA, false)));
     EXPECT_FALSE(isResourceReferencedByLayer(*LumfResourceItem::create(nullptr)));
@@ -86,11 +84,11 @@ TEST(ResourceItems, OnlyResourcesOfALayerTakeInLayerDefaults)
 TEST(ResourceItems, StringParameterIsTextOrDefaultButNeverACoercion)
 {
     LumfRepresentationItem item;
-    item.setParameter(L"PhaseFunction", std::wstring(L"Rayleigh"));
-    item.setParameter(L"NumLobes", std::int32_t(3));
-    EXPECT_EQ(item.getStringParameter(L"PhaseFunction", L"x"), L"Rayleigh");
-    EXPECT_EQ(item.getStringParameter(L"Missing", L"fallback"), L"fallback");
-    EXPECT_THROW(item.getStringParameter(L"NumLobes", L"fallback"), boost::bad_get);
+    item.getParameters()["PhaseFunction"] = std::wstring(L"Rayleigh");
+    item.getParameters()["NumLobes"] = std::int32_t(3);
+    EXPECT_EQ(item.getStringParameter("PhaseFunction", L"x"), L"Rayleigh");
+    EXPECT_EQ(item.getStringParameter("Missing", L"fallback"), L"fallback");
+    EXPECT_THROW(item.getStringParameter("NumLobes", L"fallback"), boost::bad_get);
 }
 
 TEST(CoatingLayers, DefaultLayerHasNoModelsAndDefaultValues)

@@ -1,79 +1,204 @@
 #pragma once
 
+#include <lumf/LumfVersion.h>
+#include <lumf/RepresentationClass.h>
+#include <lumf/resource/LumfItem.h>
 #include <lumf/resource/LumfResourceItem.h>
-
-#include <boost/variant.hpp>
+#include <lumf/resource/RepresentationItemFactory.h>
+#include <lumf/resource/ResourceCache.h>
+#include <lumf/resource/WrittenResourceMap.h>
 
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
+
+namespace lumf {
+class LumfBaseNode;
+class LumfMaterialNode;
+class LumfRepresentationNode;
+} // namespace lumf
 
 namespace lumf::resource {
 
-/// A representation parameter stored by name ("Model", "PhaseFunction", ...).
-using ParameterValue = boost::variant<bool, std::int32_t, double, std::wstring>;
-
-/// The in-memory form of one representation of a material: its resources
-/// by semantic, its named parameters and its sub-items (the layers of a
-/// layered item, the volume under a coat). So far the part that the
-/// volumetric reader and the coating layer ask for.
+/// The in-memory form of one representation node and every representation
+/// node nested in it (a specular model inside an SVBRDF, the layers under a
+/// layering operator, the input of a filter): item type, version, class,
+/// named parameters, resource trees by semantic key and sub-items.
 ///
-/// Ownership: owns its resource items; sub-items are shared; the parent is
-/// borrowed and set when this item is added as a sub-item. Thread safety:
-/// none; built by one thread, then only read. Exceptions:
-/// `getStringParameter` throws boost::bad_get for a parameter that is not
-/// text.
-class LumfRepresentationItem final {
+/// Ownership: owns its sub-items and resource items; resource data is
+/// shared. Thread safety: none; one thread at a time. Exceptions: the typed
+/// parameter getters throw boost::bad_get for a parameter that holds another
+/// alternative; reading from nodes passes on the file layer's exceptions.
+class LumfRepresentationItem : public LumfItem {
 public:
-    /// Item type codes this code asks about.
-    static constexpr int volumetricType = 16;
-    static constexpr int noType = -1;
+    /// The item type that stands for none.
+    static constexpr int noItemType = 23;
 
-    LumfRepresentationItem() = default;
-    explicit LumfRepresentationItem(int itemType)
-        : type(itemType)
+    LumfRepresentationItem(const LumfRepresentationItem& other, int deep);
+    /// Reads the item from `node`, sharing resources through `cache` (one
+    /// made for this call when null). A null node gives the initial values.
+    LumfRepresentationItem(const LumfRepresentationNode* node, ResourceCache* cache);
+    explicit LumfRepresentationItem(
+        int itemType = noItemType, const LumfVersion& version = { -1, -1, -1 });
+    ~LumfRepresentationItem() override;
+
+    /// @name Item tree
+    /// @{
+    void setWidthMM(double widthMM) override;
+    void setHeightMM(double heightMM) override;
+    PixelExtent getMaxSizePixels() const override;
+    SizeMM getMaxSizeMM() const override;
+    SizeMM getMinSizeMM() const override;
+    /// Resource items first (ascending key), then sub-items.
+    std::size_t getNumChildren() const override;
+    LumfItem* getChild(std::size_t index) const override;
+    void collectResourceLocations(std::set<std::string>& locations) const override;
+    virtual void assign(const LumfRepresentationItem& other, int deep);
+    virtual std::unique_ptr<RepresentationItemFactory> createFactory() const;
+    virtual bool isValid() const;
+    /// Writes the item as representation `*index` of `materialNode` (a new
+    /// one for -1); `*index` becomes the index written, -1 on failure.
+    virtual bool writeToFile(LumfMaterialNode* materialNode, int* index, int writeMode,
+        bool asEditInput, std::shared_ptr<WrittenResourceMap> written);
+    virtual LumfResourceItem* setResourceItem(int key, std::unique_ptr<LumfResourceItem>&& item);
+    virtual LumfResourceItem* setResourceData(int key, ResourcePtr data, ResourcePtr factor);
+    virtual bool storeParameters(
+        LumfRepresentationNode* node, int writeMode, WrittenResourceMap* written, bool onlyEnabled);
+    virtual std::unique_ptr<LumfRepresentationItem> clone(int deep) const;
+    std::unique_ptr<LumfRepresentationItem> cloneUnique(int deep) const { return clone(deep); }
+    /// @}
+
+    /// @name Fields
+    /// @{
+    int getItemType() const { return itemType; }
+    void setItemType(int type) { itemType = type; }
+    const LumfVersion& getVersion() const { return version; }
+    void setVersion(const LumfVersion& itemVersion) { version = itemVersion; }
+    /// The own class; with `inherit`, else the nearest representation
+    /// ancestor's.
+    RepresentationClass getRepresentationClass(bool inherit) const;
+    void setRepresentationClass(const RepresentationClass& cls) { representationClass = cls; }
+    const std::wstring& getDescription() const { return description; }
+    void setDescription(const std::wstring& text) { description = text; }
+    int getIndex() const { return index; }
+    void setIndex(int representationIndex) { index = representationIndex; }
+    /// @}
+
+    /// @name Validity and versions
+    /// @{
+    bool isValidRepresentation() const;
+    /// The largest version the tree needs; raises the stored versions of
+    /// this item and its sub-items, never lowers one.
+    LumfVersion getRequiredVersion();
+    /// "com.orvane." and the node type name the item is written as; empty
+    /// when it cannot be written.
+    std::string getNodeTypeKey() const;
+    /// @}
+
+    /// @name Sub-items
+    /// @{
+    std::size_t getNumSubItems() const { return subItems.size(); }
+    LumfRepresentationItem* getSubItem(std::size_t position) const;
+    /// Appends `item` as the last sub-item; null for a null item.
+    LumfRepresentationItem* addSubItem(std::unique_ptr<LumfRepresentationItem> item);
+    LumfRepresentationItem* insertChild(
+        std::unique_ptr<LumfRepresentationItem> item, std::size_t index);
+    void removeChild(std::size_t index);
+    LumfRepresentationItem* findChild(int type) const;
+    LumfRepresentationItem* findAncestorOfType(int type) const;
+    std::vector<LumfRepresentationItem*> findItemsOfType(int type);
+    void collectItemsOfType(int type, std::vector<LumfRepresentationItem*>& items);
+    bool hasChildOfType(int type, bool recursive) const;
+    bool containsItemType(int type) const;
+    int indexOfSubItem(const LumfRepresentationItem* item) const;
+    /// @}
+
+    /// @name Resources
+    /// @{
+    std::size_t getNumResources() const { return resources.size(); }
+    const std::map<int, std::unique_ptr<LumfResourceItem>>& getResources() const
     {
+        return resources;
     }
-    LumfRepresentationItem(const LumfRepresentationItem&) = delete;
-    LumfRepresentationItem& operator=(const LumfRepresentationItem&) = delete;
-
-    /// Holds `item` under `semantic`, replacing what was there.
-    void setResourceItem(int semantic, std::unique_ptr<LumfResourceItem> item);
-    /// The resource item of `semantic`, searching the sub-items depth first
-    /// when this item has none and `searchSubItems` is set; null for none.
-    LumfResourceItem* findResource(int semantic, bool searchSubItems) const;
-    /// The semantic under which this item holds `item`; 37 when it does not.
+    LumfResourceItem* findResource(int key, bool recursive) const;
+    LumfResourceItem* getResourceAt(std::size_t position) const;
+    /// The key of that very item in this item's map; 37 when absent.
     int getResourceKey(const LumfResourceItem* item) const;
+    int getNumEnabledResources() const;
+    bool hasResource(int key) const;
+    void removeResource(int key);
+    /// @}
 
-    void setParameter(const std::wstring& name, const ParameterValue& value);
-    /// The text of parameter `name`, or `defaultValue` when there is no such
-    /// parameter; boost::bad_get when it holds no text.
+    /// @name Layers
+    /// @{
+    /// The only item of `type` at or below `item` (the item itself first);
+    /// null for none or several (several are logged).
+    static LumfRepresentationItem* findDescendant(LumfItem* item, int type);
+    std::size_t getNumLayers() const;
+    LumfRepresentationItem* getLayer(std::size_t index) const;
+    LumfRepresentationItem* selectLayer(int selector) const;
+    std::vector<int> getLayerSelectors() const;
+    /// @}
+
+    /// @name Parameters
+    /// @{
+    bool hasParameter(const std::string& name) const;
+    /// The text of `name`, `defaultValue` when absent.
     std::wstring getStringParameter(
-        const std::wstring& name, const std::wstring& defaultValue) const;
+        const std::string& name, const std::wstring& defaultValue = {}) const;
+    void setStringParameter(const std::string& name, const std::wstring& value);
+    std::string getNarrowStringParameter(const std::string& name) const;
+    void setStringParameter(const std::string& name, const std::string& value);
+    float getFloatParameter(const std::string& name, float defaultValue) const;
+    std::vector<std::int32_t> getIntVectorParameter(
+        const std::string& name, std::vector<std::int32_t> defaultValue) const;
+    void setIntVectorParameter(const std::string& name, const std::vector<std::int32_t>& value);
+    /// @}
 
-    /// Appends a sub-item and makes this item its parent.
-    void addSubItem(const std::shared_ptr<LumfRepresentationItem>& item);
-    const std::vector<std::shared_ptr<LumfRepresentationItem>>& getSubItems() const
-    {
-        return subItems;
-    }
-    const LumfRepresentationItem* getParent() const { return parent; }
+    // Reading from nodes.
 
-    /// Whether this item is a layer over another one (not the base at the
-    /// bottom of a layered item).
-    int getType() const { return type; }
-    bool isLayer() const { return layer; }
-    void setLayer(bool isLayerItem) { layer = isLayerItem; }
+    // Typed parameter access.
+
+    // Writing into nodes.
+
+    // Conversions.
 
 private:
+    int itemType = noItemType;
+    LumfVersion version { -1, -1, -1 };
+    std::vector<std::unique_ptr<LumfRepresentationItem>> subItems;
     std::map<int, std::unique_ptr<LumfResourceItem>> resources;
-    std::map<std::wstring, ParameterValue> parameters;
-    std::vector<std::shared_ptr<LumfRepresentationItem>> subItems;
-    const LumfRepresentationItem* parent = nullptr;
-    int type = noType;
-    bool layer = false;
+    RepresentationClass representationClass;
+    std::wstring description;
+    int index = -1;
 };
+
+/// Whether `version` lies between 0.1.0 and the current version, both
+/// included.
+bool isVersionInSupportedRange(const LumfVersion& version);
+
+/// @name Layers of the enclosing representation
+/// @{
+LumfRepresentationItem* getRootRepresentation(LumfItem* item);
+LumfRepresentationItem* getEnclosingRootRepresentation(LumfItem* item);
+int getLayerIndex(const LumfItem* item);
+int getLayerSelector(const LumfResourceItem* item);
+/// Resource items of the subtree by (layer index, semantic key); the item
+/// met last in the walk wins.
+std::map<std::pair<int, int>, LumfResourceItem*> collectResourcesByLayer(
+    LumfItem* item, bool normalizeKeys);
+/// @}
+
+/// @name Tree operations
+/// @{
+void clearResourceLocations(LumfItem* item);
+bool usesSpectralResources(LumfItem* item);
+/// Gives the tree below `item` its own resource data: every distinct
+/// `Resource` is copied once, and items that shared one share its copy.
+void detachSharedResources(LumfItem* item);
+/// @}
 
 } // namespace lumf::resource
