@@ -17,8 +17,22 @@
 
 namespace lumf {
 class LumfBaseNode;
+class LumfClearCoatFilterNode;
+class LumfCompensationModelNode;
+class LumfDiffuseModelNode;
+class LumfFlakesBtfNode;
+class LumfLayeredNode;
 class LumfMaterialNode;
+class LumfRepresentationFilterNode;
 class LumfRepresentationNode;
+class LumfRepresentationOperatorNode;
+class LumfResourceOperatorNode;
+class LumfSheenCompensationModelNode;
+class LumfSheenModelNode;
+class LumfSpecularModelNode;
+class LumfTabulatedBrdfNode;
+class LumfTransmissionModelNode;
+class LumfVolumetricRepresentationNode;
 } // namespace lumf
 
 namespace lumf::resource {
@@ -158,7 +172,31 @@ public:
     void setIntVectorParameter(const std::string& name, const std::vector<std::int32_t>& value);
     /// @}
 
-    // Reading from nodes.
+    /// @name Reading from nodes
+    /// Each family reader returns false for a null node (the node is of
+    /// another family), else what its read gave.
+    /// @{
+    bool readFromNode(const LumfRepresentationNode* node, ResourceCache& cache);
+    LumfRepresentationItem* addChildFromNode(
+        const LumfRepresentationNode* node, ResourceCache& cache);
+    LumfResourceItem* setResourceFromNode(
+        int key, const LumfResourceOperatorNode* node, ResourceCache& cache);
+    void readProcessingInfo(const LumfRepresentationNode* node);
+    bool readOperatorNode(const LumfRepresentationOperatorNode* node, ResourceCache& cache);
+    bool readFilterNode(const LumfRepresentationFilterNode* node, ResourceCache& cache);
+    bool readClearCoatFilterNode(const LumfClearCoatFilterNode* node, ResourceCache& cache);
+    bool readLayeredNode(const LumfLayeredNode* node, ResourceCache& cache);
+    bool readDiffuseModelNode(const LumfDiffuseModelNode* node, ResourceCache& cache);
+    bool readSpecularModelNode(const LumfSpecularModelNode* node, ResourceCache& cache);
+    bool readSheenModelNode(const LumfSheenModelNode* node, ResourceCache& cache);
+    bool readCompensationModelNode(const LumfCompensationModelNode* node, ResourceCache& cache);
+    bool readSheenCompensationModelNode(
+        const LumfSheenCompensationModelNode* node, ResourceCache& cache);
+    bool readTransmissionModelNode(const LumfTransmissionModelNode* node, ResourceCache& cache);
+    bool readVolumetricNode(const LumfVolumetricRepresentationNode* node, ResourceCache& cache);
+    bool readTabulatedBrdfNode(const LumfTabulatedBrdfNode* node, ResourceCache& cache);
+    bool readFlakesBtfNode(const LumfFlakesBtfNode* node, ResourceCache& cache);
+    /// @}
 
     // Typed parameter access.
 
