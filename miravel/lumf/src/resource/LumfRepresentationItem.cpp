@@ -273,11 +273,6 @@ std::vector<int> LumfRepresentationItem::getLayerSelectors() const
 {
     return { 0 };
 }
-// placeholder
-LumfRepresentationItem* LumfRepresentationItem::findDescendant(LumfItem*, int)
-{
-    return nullptr;
-}
 
 bool LumfRepresentationItem::hasParameter(const std::string& name) const
 {
@@ -362,10 +357,6 @@ void clearResourceLocations(LumfItem*)
 bool usesSpectralResources(LumfItem*)
 {
     return false;
-}
-// placeholder
-void detachSharedResources(LumfItem*)
-{
 }
 
 } // namespace lumf::resource
