@@ -4,6 +4,7 @@
 // longer referenced.
 
 #include <lumf/LumfFile.h>
+#include <lumf/node/ChildReordering.h>
 #include <lumf/node/CollectionNodes.h>
 #include <lumf/node/ColorSpecNodes.h>
 #include <lumf/node/MaterialNodes.h>
@@ -63,7 +64,7 @@ LumfBaseNode* getRepresentationGroup(LumfMaterialNode& material, bool asEditInpu
 
 /// Stored indices in the item's list order, and the positions they move to.
 struct Renumbering {
-    std::vector<std::size_t> storedIndices;
+    std::vector<long long> storedIndices;
     std::vector<std::int32_t> newPositions;
 };
 
@@ -73,7 +74,7 @@ Renumbering planRenumbering(
     Renumbering plan;
     for (const auto& representation : representations)
         if (representation->getIndex() >= 0)
-            plan.storedIndices.push_back(std::size_t(representation->getIndex()));
+            plan.storedIndices.push_back(representation->getIndex());
     for (std::size_t k = 0; k < plan.storedIndices.size(); ++k)
         plan.newPositions.push_back(std::int32_t(k));
     // Readers that only know version 1.0.0 take the first representation of
@@ -132,7 +133,7 @@ bool LumfMaterialItem::writeToFile(LumfFile* file, const std::string& name, int 
         material->setIndexOfPreferredRepresentation(-1);
     } else {
         LumfBaseNode* group = getRepresentationGroup(*material, asEditInput);
-        if (!group || !group->reorderIndexedChildren(plan.storedIndices))
+        if (!group || !reorderChildren(*group, plan.storedIndices))
             ok = false;
         std::size_t k = 0;
         for (const auto& representation : representations)

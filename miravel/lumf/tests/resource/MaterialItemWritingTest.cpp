@@ -178,6 +178,17 @@ TEST_F(MaterialItemWriting, WritesInIndexOrderThenRenumbersToListOrder)
     EXPECT_FALSE(versionChanged);
 }
 
+TEST_F(MaterialItemWriting, StoredRepresentationsTheItemLacksAreKeptBehindItsOwn)
+{
+    // An item read from one representation of a material, written back.
+    TaggedRepresentation* read = add("read", 1);
+    ASSERT_TRUE(write());
+    EXPECT_EQ(read->getIndex(), 0);
+    EXPECT_EQ(storedTags(getRepresentationsNode(stored())),
+        (std::vector<std::string> { "read", "old0" }));
+    EXPECT_EQ(preferredIndex(stored()), 0);
+}
+
 TEST_F(MaterialItemWriting, AVersionOneRepresentationInSecondPlaceIsStoredFirst)
 {
     TaggedRepresentation* first = add("first", 0);
