@@ -5,6 +5,7 @@
 #include <lumf/node/ResourceLocations.h>
 #include <lumf/node/ResourceOperatorEditing.h>
 #include <lumf/node/ResourceOperatorNodes.h>
+#include <lumf/resource/LumfRepresentationItem.h>
 #include <lumf/resource/RepresentationAttributes.h>
 #include <lumf/resource/RepresentationVersions.h>
 
@@ -255,8 +256,7 @@ LumfVersion getRepresentationVersion(const LumfRepresentationNode* node, int mod
 
 bool isRepresentationVersionSupported(const LumfRepresentationNode* node)
 {
-    const LumfVersion version = getRepresentationVersion(node, 2);
-    return !(version < lowestValidVersion) && !(getCurrentVersion() < version);
+    return resource::isVersionInSupportedRange(getRepresentationVersion(node, 2));
 }
 
 } // namespace lumf
