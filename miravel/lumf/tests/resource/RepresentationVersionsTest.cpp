@@ -480,6 +480,30 @@ TEST_F(RepresentationNodeVersions, OperatorsAndLayersTakeTheirOperands)
     EXPECT_FALSE(isRepresentationVersionSupported(layered));
 }
 
+TEST_F(RepresentationNodeVersions, SpectralResourceOperatorsDependOnTheGoverningClass)
+{
+    // A lookup whose locations resolve to nothing counts as spectral.
+    auto* svbrdf = add(LumfSvbrdfNode::staticTypeKey());
+    auto* paint2 = add(LumfSvbrdfNode::staticTypeKey());
+    ASSERT_TRUE(svbrdf && paint2);
+    ASSERT_TRUE(paint2->writeStringData("RepresentationClass", L"CarPaint2"));
+    for (LumfRepresentationNode* node : { svbrdf, paint2 }) {
+        auto* resources = getResourceCollection(*node, true);
+        ASSERT_TRUE(resources);
+        auto* lookup = resources->createChild(
+            "Color", LumfResourceLookupOperatorNode::staticTypeKey(), false);
+        ASSERT_TRUE(lookup);
+        ASSERT_TRUE(lookup->writeStringListData("ResourceLocations", { "/nowhere" }));
+        ASSERT_TRUE(resources->createChild(
+            "Plain", LumfArithmeticResourceOperatorNode::staticTypeKey(), false));
+    }
+    EXPECT_EQ(getMinimumVersionForRepresentation(svbrdf), (LumfVersion { 1, 6, 1 }));
+    EXPECT_EQ(getMinimumVersionForRepresentation(paint2), (LumfVersion { 1, 8, 0 }));
+    const auto* plain = dynamic_cast<const LumfResourceOperatorNode*>(
+        getResourceCollection(*svbrdf, false)->getChild("Plain"));
+    EXPECT_EQ(getMinimumVersionForResourceOperator(plain), (LumfVersion { 1, 0, 0 }));
+}
+
 TEST_F(RepresentationNodeVersions, StoredVersionsAndTheSupportTest)
 {
     auto* stored2 = add(LumfTabulatedBrdfNode::staticTypeKey());
