@@ -59,21 +59,22 @@ bool writeFile(const std::filesystem::path& path)
     auto* resources = material ? material->getResourcesNodeCreating(true) : nullptr;
     if (!representations || !resources)
         return false;
-    lumf::LumfBaseNode* representation = representations->createChild(
-        "0", lumf::LumfTabulatedBrdfNode::staticTypeKey(), false);
+    lumf::LumfBaseNode* representation
+        = representations->createChild("0", lumf::LumfTabulatedBrdfNode::staticTypeKey(), false);
     auto* data = dynamic_cast<lumf::LumfResourceNode*>(
         resources->createChild("Data", lumf::LumfDataNode::staticTypeKey(), false));
     if (!representation || !data || !data->writeImage(image, false, true))
         return false;
-    lumf::LumfBaseNode* op = lumf::getResourceCollection(*representation, true)->createChild(
-        "Data", lumf::LumfResourceLookupOperatorNode::staticTypeKey(), false);
+    lumf::LumfBaseNode* op
+        = lumf::getResourceCollection(*representation, true)
+              ->createChild("Data", lumf::LumfResourceLookupOperatorNode::staticTypeKey(), false);
     return op && op->writeStringListData("ResourceLocations", { "Data" });
 }
 
 double timeResource(lumf::LumfFile& file)
 {
-    const auto* op
-        = dynamic_cast<const lumf::LumfResourceLookupOperatorNode*>(file.getNodeByPath(operatorPath));
+    const auto* op = dynamic_cast<const lumf::LumfResourceLookupOperatorNode*>(
+        file.getNodeByPath(operatorPath));
     if (!op) {
         std::fprintf(stderr, "no lookup operator\n");
         return 0.0;

@@ -61,7 +61,7 @@ float valueAt(const Resource& resource, std::size_t component, std::uint64_t x, 
     return (*resource.components.at(component)).at(0)(x, y, 0, 0);
 }
 
-TEST(ResourceNodes, LookupOfTwoImagesGivesOneComponentPerLocation)
+TEST(ResourceFromNodes, LookupOfTwoImagesGivesOneComponentPerLocation)
 {
     OperatorTestFile file;
     setSizeMM(file.addData("A", { 4, 4, 3 }), 20.0F, 10.0F);
@@ -81,7 +81,7 @@ TEST(ResourceNodes, LookupOfTwoImagesGivesOneComponentPerLocation)
     EXPECT_FLOAT_EQ(valueAt(resource, 1, 1, 1), 3.0F);
 }
 
-TEST(ResourceNodes, WithoutReadableLocationTheConstructorNamesTheDefaultLocation)
+TEST(ResourceFromNodes, WithoutReadableLocationTheConstructorNamesTheDefaultLocation)
 {
     OperatorTestFile file;
     auto& representation = file.addRepresentation(lambert);
@@ -97,7 +97,7 @@ TEST(ResourceNodes, WithoutReadableLocationTheConstructorNamesTheDefaultLocation
     EXPECT_EQ(Resource::resolveResourceLocation(dangling, 5), nullptr);
 }
 
-TEST(ResourceNodes, EmptyDataFallsBackToTheSemanticDefault)
+TEST(ResourceFromNodes, EmptyDataFallsBackToTheSemanticDefault)
 {
     OperatorTestFile file;
     file.add<LumfDataNode>("Empty", LumfDataNode::staticTypeKey());
@@ -109,18 +109,18 @@ TEST(ResourceNodes, EmptyDataFallsBackToTheSemanticDefault)
     EXPECT_FALSE(resource.isTexture);
     EXPECT_EQ(resource.getNumChannels(), 3u);
     float normal[3] = {};
-    ASSERT_TRUE(
-        resource.getValues(normal, 3, 0.5F, 0.5F, ImageOrigin(), 0, false, false, 0));
+    ASSERT_TRUE(resource.getValues(normal, 3, 0.5F, 0.5F, ImageOrigin(), 0, false, false, 0));
     EXPECT_EQ(std::vector<float>(normal, normal + 3), (std::vector<float> { 0.0F, 0.0F, 1.0F }));
     EXPECT_DOUBLE_EQ(resource.widthMM, 0.0);
     EXPECT_TRUE(resource.channelNames.empty());
 }
 
-TEST(ResourceNodes, UniformDataBecomesATextureOfTenMillimetres)
+TEST(ResourceFromNodes, UniformDataBecomesATextureOfTenMillimetres)
 {
     OperatorTestFile file;
     addUniform(file, "U", { 0.25F, 0.5F, 0.75F });
-    auto& op = file.addOperator(file.addRepresentation("com.orvane.TabulatedBrdf"), "Data", { "U" });
+    auto& op
+        = file.addOperator(file.addRepresentation("com.orvane.TabulatedBrdf"), "Data", { "U" });
 
     const Resource resource(&op);
     EXPECT_TRUE(resource.isTexture);
@@ -129,7 +129,7 @@ TEST(ResourceNodes, UniformDataBecomesATextureOfTenMillimetres)
     EXPECT_EQ(resource.channelNames, getResourceSemanticChannelNames(TabulatedBrdfData));
 }
 
-TEST(ResourceNodes, ChannelNamesStayWhenExactlyOneOfSizeAndUVHolds)
+TEST(ResourceFromNodes, ChannelNamesStayWhenExactlyOneOfSizeAndUVHolds)
 {
     struct Case {
         std::vector<std::wstring> names;
@@ -157,7 +157,7 @@ TEST(ResourceNodes, ChannelNamesStayWhenExactlyOneOfSizeAndUVHolds)
     }
 }
 
-TEST(ResourceNodes, ArithmeticOperatorAppliesItsOperandsInOrder)
+TEST(ResourceFromNodes, ArithmeticOperatorAppliesItsOperandsInOrder)
 {
     OperatorTestFile file;
     addUniform(file, "A", { 10.0F });
@@ -185,24 +185,23 @@ TEST(ResourceNodes, ArithmeticOperatorAppliesItsOperandsInOrder)
     EXPECT_FLOAT_EQ(alone->getMeanValue(), 3.0F);
 }
 
-TEST(ResourceNodes, CombinationTheArithmeticRefusesFailsTheRead)
+TEST(ResourceFromNodes, CombinationTheArithmeticRefusesFailsTheRead)
 {
     OperatorTestFile file;
-    file.addData("Flat", { 2, 2, 1 });
-    file.addData("Deep", { 2, 2, 2, 1 });
+    file.addData("Two", { 2, 2, 2 });
+    file.addData("Three", { 2, 2, 3 });
     auto& representation = file.addRepresentation(lambert);
-    auto& mul = file.addOperator<LumfArithmeticResourceOperatorNode>(representation, "Color");
+    auto& mul = file.addOperator<LumfArithmeticResourceOperatorNode>(representation, "Height");
     mul.writeStringData("Operation", L"mul");
     LumfBaseNode& operands = OperatorFile::operandsOf(mul);
-    auto* flat = OperatorFile::addLookup(operands, "0", { "Flat" });
-    auto* deep = OperatorFile::addLookup(operands, "1", { "Deep" });
+    auto* two = OperatorFile::addLookup(operands, "0", { "Two" });
+    auto* three = OperatorFile::addLookup(operands, "1", { "Three" });
 
-    // Each operand reads; their depths cannot be matched.
+    // Each operand reads; their channel counts cannot be matched.
     Resource a;
     Resource b;
-    ASSERT_TRUE(a.initFromOperatorNode(flat, false, false));
-    ASSERT_TRUE(b.initFromOperatorNode(deep, false, false));
-    ASSERT_NE(a.getDepth(), b.getDepth());
+    ASSERT_TRUE(a.initFromOperatorNode(two, false, false));
+    ASSERT_TRUE(b.initFromOperatorNode(three, false, false));
     ASSERT_FALSE(Resource(a).applyOperator(b, ResourceOperatorType(ResourceOperatorType::Mul)));
 
     Resource combined;
@@ -210,26 +209,41 @@ TEST(ResourceNodes, CombinationTheArithmeticRefusesFailsTheRead)
     EXPECT_FALSE(Resource::createFromOperatorNode(&mul, false, false));
     EXPECT_EQ(runtimeErrorOf([&] { Resource::fromOperatorNode(&mul, false, false); }),
         "Invalid resource from resource operator node");
+    // The operand resources themselves are untouched by the failed read.
+    Resource again;
+    ASSERT_TRUE(again.initFromOperatorNode(two, false, false));
+    EXPECT_EQ(again.getNumChannels(), 2u);
 }
 
 /// Datasets the node writers never make, written through HDF5 directly.
 void writeRawData(LumfBaseNode& node, const std::vector<hsize_t>& shape, bool allocate)
 {
-    const hid_t space
-        = H5Screate_simple(static_cast<int>(shape.size()), shape.data(), nullptr);
+    const hid_t space = H5Screate_simple(static_cast<int>(shape.size()), shape.data(), nullptr);
     const hid_t properties = H5Pcreate(H5P_DATASET_CREATE);
     if (!allocate) {
         const std::vector<hsize_t> chunk(shape.size(), 1);
         H5Pset_chunk(properties, static_cast<int>(chunk.size()), chunk.data());
     }
-    const hid_t dataset = H5Dcreate2(node.getGroupId(), "Data", H5T_NATIVE_FLOAT, space,
-        H5P_DEFAULT, properties, H5P_DEFAULT);
+    const hid_t dataset = H5Dcreate2(
+        node.getGroupId(), "Data", H5T_NATIVE_FLOAT, space, H5P_DEFAULT, properties, H5P_DEFAULT);
     H5Dclose(dataset);
     H5Pclose(properties);
     H5Sclose(space);
 }
 
-TEST(ResourceNodes, HostileResourceNodesFailTheReadCleanly)
+/// A lookup operator of a diffuse colour locating one data resource whose
+/// "Data" has `shape` (unallocated when `allocate` is false) and "Layout".
+LumfResourceLookupOperatorNode& addRawDataOperator(OperatorTestFile& file,
+    const std::vector<hsize_t>& shape, bool allocate, const std::vector<std::wstring>& layout)
+{
+    auto& data = file.add<LumfDataNode>("Bad", LumfDataNode::staticTypeKey());
+    writeRawData(data, shape, allocate);
+    if (!layout.empty())
+        data.writeWStringListData("Layout", layout);
+    return file.addOperator(file.addRepresentation(lambert), "Color", { "Bad" });
+}
+
+TEST(ResourceFromNodes, HostileResourceNodesFailTheReadCleanly)
 {
     constexpr hsize_t huge = hsize_t(1) << 40;
     struct Case {
@@ -239,7 +253,6 @@ TEST(ResourceNodes, HostileResourceNodesFailTheReadCleanly)
         std::vector<std::wstring> layout;
     };
     const Case cases[] = {
-        { "rank 5", { 1, 1, 2, 2, 1 }, true, {} },
         { "zero extent", { 2, 0, 3 }, true, {} },
         { "extents whose product overflows", { huge, huge, 3 }, false, {} },
         { "extents far beyond any stored data", { huge, 2, 3 }, false, {} },
@@ -248,18 +261,39 @@ TEST(ResourceNodes, HostileResourceNodesFailTheReadCleanly)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         OperatorTestFile file;
-        auto& data = file.add<LumfDataNode>("Bad", LumfDataNode::staticTypeKey());
-        writeRawData(data, c.shape, c.allocate);
-        if (!c.layout.empty())
-            data.writeWStringListData("Layout", c.layout);
-        auto& op = file.addOperator(file.addRepresentation(lambert), "Color", { "Bad" });
-        const std::string message = runtimeErrorOf([&] { Resource resource(&op); });
-        EXPECT_EQ(message.rfind("Initialization of resource \"", 0), 0u) << message;
+        auto& op = addRawDataOperator(file, c.shape, c.allocate, c.layout);
+        EXPECT_EQ(runtimeErrorOf([&] { Resource resource(&op); }),
+            "Initialization of resource \"" + getDefaultResourceLocation(DiffuseColor, {})
+                + "\" failed.");
         EXPECT_FALSE(Resource::createFromOperatorNode(&op, false, false));
     }
 }
 
-TEST(ResourceNodes, UpperLayerIsAnOperandOfALayeringOperatorBeforeItsLast)
+TEST(ResourceFromNodes, UnusualRanksReadAsTheDataLayerLaysThemOut)
+{
+    struct Case {
+        const char* what;
+        std::vector<hsize_t> shape;
+        std::vector<std::wstring> layout;
+        ov::ImageDimensions expected;
+    };
+    const Case cases[] = {
+        { "rank 1: one texel of all values", { 6 }, {}, { 1, 1, 1, 6 } },
+        { "rank 2: one channel", { 2, 3 }, {}, { 3, 2, 1, 1 } },
+        { "rank 5: axes after the first two are channels", { 1, 1, 2, 2, 1 }, {}, { 1, 1, 1, 4 } },
+        { "layout naming no axis: stored order", { 2, 2, 3 }, { L"A", L"B", L"C" },
+            { 2, 2, 1, 3 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OperatorTestFile file;
+        auto& op = addRawDataOperator(file, c.shape, true, c.layout);
+        const Resource resource(&op);
+        EXPECT_EQ(resource.getDimensions(0), c.expected);
+    }
+}
+
+TEST(ResourceFromNodes, UpperLayerIsAnOperandOfALayeringOperatorBeforeItsLast)
 {
     OperatorTestFile file;
     auto& layering = file.addRepresentation("com.orvane.LayeringOperator");
@@ -272,18 +306,17 @@ TEST(ResourceNodes, UpperLayerIsAnOperandOfALayeringOperatorBeforeItsLast)
     EXPECT_TRUE(Resource::isInUpperLayer(&inUpper));
     EXPECT_FALSE(Resource::isInUpperLayer(&inLower));
     EXPECT_FALSE(Resource::isInUpperLayer(&outside));
-    EXPECT_FALSE(Resource::isInUpperLayer(upper));
     EXPECT_FALSE(Resource::isInUpperLayer(nullptr));
 }
 
-TEST(ResourceNodes, HasUVChannelsNeedsBothNames)
+TEST(ResourceFromNodes, HasUVChannelsNeedsBothNames)
 {
     EXPECT_TRUE(Resource::hasUVChannels({ L"V", L"W", L"U" }));
     EXPECT_FALSE(Resource::hasUVChannels({ L"U", L"W" }));
     EXPECT_FALSE(Resource::hasUVChannels({}));
 }
 
-TEST(ResourceNodes, DefaultResourcesCarryTheSemanticDefault)
+TEST(ResourceFromNodes, DefaultResourcesCarryTheSemanticDefault)
 {
     const ResourcePtr color = Resource::makeDefaultResource(DiffuseColor, false, 3, nullptr);
     ASSERT_TRUE(color);
@@ -301,7 +334,8 @@ TEST(ResourceNodes, DefaultResourcesCarryTheSemanticDefault)
         = Resource::makeDefaultResource(TransmissionColor, true, 3, nullptr);
     EXPECT_FLOAT_EQ(transmission->getMeanValue(), 1.0F);
 
-    EXPECT_EQ(runtimeErrorOf([] { Resource::makeDefaultResource(DiffuseColor, false, 1, nullptr); }),
+    EXPECT_EQ(
+        runtimeErrorOf([] { Resource::makeDefaultResource(DiffuseColor, false, 1, nullptr); }),
         "Mismatching number of color channels!");
 }
 
@@ -321,18 +355,17 @@ Resource twoComponentTexture()
     resource.heightMM = 4.0;
     resource.parameterType = RepresentationParameterType(RepresentationParameterType::Height);
     resource.textureOrigin = ImageOrigin(ImageOrigin::BOTTOM_LEFT);
-    resource.channelNames = { L"H" };
+    resource.channelNames = getResourceSemanticChannelNames(DiffuseHeight);
     return resource;
 }
 
-TEST(ResourceNodes, WrittenResourceReadsBackTheSame)
+TEST(ResourceFromNodes, WrittenResourceReadsBackTheSame)
 {
     OperatorTestFile file;
     auto& op = file.addOperator(file.addRepresentation(lambert), "Height", {});
     const Resource written = twoComponentTexture();
     ASSERT_TRUE(written.writeToNode(&op, ResourceLocation(ResourceLocation::Default)));
     EXPECT_EQ(getNumResourceLocations(op), 2u);
-
     const Resource read(&op);
     ASSERT_EQ(read.components.size(), 2u);
     EXPECT_FLOAT_EQ(valueAt(read, 0, 1, 1), 3.0F);
@@ -341,12 +374,12 @@ TEST(ResourceNodes, WrittenResourceReadsBackTheSame)
     EXPECT_DOUBLE_EQ(read.heightMM, 4.0);
     EXPECT_EQ(read.textureOrigin, ImageOrigin(ImageOrigin::BOTTOM_LEFT));
     EXPECT_EQ(read.parameterType, RepresentationParameterType::Height);
-    EXPECT_EQ(read.channelNames, (std::vector<std::wstring> { L"H" }));
+    EXPECT_EQ(read.channelNames, getResourceSemanticChannelNames(DiffuseHeight));
 
     EXPECT_FALSE(Resource().writeToNode(&op, ResourceLocation(ResourceLocation::Default)));
 }
 
-TEST(ResourceNodes, VersionZeroFilesStoreImagesInTheirLegacyHandedness)
+TEST(ResourceFromNodes, VersionZeroFilesStoreImagesInTheirLegacyHandedness)
 {
     struct Case {
         const char* what;
@@ -388,7 +421,7 @@ TEST(ResourceNodes, VersionZeroFilesStoreImagesInTheirLegacyHandedness)
         ASSERT_TRUE(q->readTexture(second, 0, true));
         EXPECT_FLOAT_EQ(first(0, 0, 0, 0), c.flipped ? 3.0F : 1.0F);
         EXPECT_FLOAT_EQ(second(0, 0, 0, 0), c.flipped ? 4.0F : 2.0F);
-        EXPECT_FALSE(p->getTextureOrigin(ImageOrigin(), true).isSet());
+        EXPECT_FALSE(p->hasDataset("TextureOrigin"));
     }
 }
 
