@@ -1,6 +1,8 @@
+#include "../LumfLogCapture.h"
 #include "../OperatorTestFile.h"
 #include "../ResourceOperatorTestSupport.h"
 
+#include <lumf/node/ColorSpecNodes.h>
 #include <lumf/node/ResourceLocations.h>
 #include <lumf/node/ResourceOperatorEditing.h>
 #include <lumf/node/ResourceSemantics.h>
@@ -113,6 +115,26 @@ TEST(ResourceFromNodes, EmptyDataFallsBackToTheSemanticDefault)
     EXPECT_EQ(std::vector<float>(normal, normal + 3), (std::vector<float> { 0.0F, 0.0F, 1.0F }));
     EXPECT_DOUBLE_EQ(resource.widthMM, 0.0);
     EXPECT_TRUE(resource.channelNames.empty());
+}
+
+TEST(ResourceFromNodes, ColorSpecOfAnotherChannelCountGivesWayToSRGB)
+{
+    OperatorTestFile file;
+    file.addData("A", { 2, 2, 3 });
+    auto& op = file.addOperator(file.addRepresentation(lambert), "Color", { "A" });
+    const ColorSpecPtr single = ColorSpec::fromSpectralWavelengthList({ 550.0F }, "single");
+    LumfColorSpecNode* specNode
+        = single->writeToFile(&file.file(), ColorSpec::requiredVersionForSpectral());
+    ASSERT_NE(specNode, nullptr);
+    setLocatedColorSpec(op, specNode, ResourceLocation(ResourceLocation::Default));
+
+    LumfLogCapture log;
+    const Resource resource(&op);
+    ASSERT_TRUE(resource.getColorSpec());
+    EXPECT_EQ(resource.getColorSpec()->name, ColorSpec::sRGB_E()->name);
+    EXPECT_EQ(log.lines(),
+        (std::vector<std::wstring> { L"Resource (3 channels) has a non-matching color spec (1 "
+                                     L"channels), assuming sRGB,E instead" }));
 }
 
 TEST(ResourceFromNodes, UniformDataBecomesATextureOfTenMillimetres)
@@ -377,6 +399,19 @@ TEST(ResourceFromNodes, WrittenResourceReadsBackTheSame)
     EXPECT_EQ(read.channelNames, getResourceSemanticChannelNames(DiffuseHeight));
 
     EXPECT_FALSE(Resource().writeToNode(&op, ResourceLocation(ResourceLocation::Default)));
+}
+
+TEST(ResourceFromNodes, ReadOnlyFilesTakeNoResource)
+{
+    OperatorTestFile file;
+    const std::string operatorPath
+        = file.addOperator(file.addRepresentation(lambert), "Height", {}).getPath();
+    file.reopen(true);
+    auto* op = dynamic_cast<LumfResourceOperatorNode*>(file.file().getNodeByPath(operatorPath));
+    ASSERT_NE(op, nullptr);
+    EXPECT_FALSE(
+        twoComponentTexture().writeToNode(op, ResourceLocation(ResourceLocation::Default)));
+    EXPECT_EQ(getNumResourceLocations(*op), 0u);
 }
 
 TEST(ResourceFromNodes, VersionZeroFilesStoreImagesInTheirLegacyHandedness)
