@@ -36,13 +36,15 @@ constexpr int repetitions = 5;
 
 volatile float g_sink = 0;
 
-const char* const dataPath = "/com.orvane.Materials/m/com.orvane.Resources/Data";
-const char* const operatorPath
-    = "/com.orvane.Materials/m/com.orvane.Representations/0/com.orvane.ResourceOperators/Data";
+/// Where the writer put the resource's dataset and the lookup operator.
+struct Paths {
+    std::string dataset;
+    std::string lookup;
+};
 
 /// A material with a tabulated BRDF whose "Data" lookup operator locates one
 /// half-float data resource of random values.
-bool writeFile(const std::filesystem::path& path)
+bool writeFile(const std::filesystem::path& path, Paths& paths)
 {
     MIRAVEL::utils::Texture<float> image(side, side, 1, channels);
     std::mt19937 random(28);
@@ -68,13 +70,16 @@ bool writeFile(const std::filesystem::path& path)
     lumf::LumfBaseNode* op
         = lumf::getResourceCollection(*representation, true)
               ->createChild("Data", lumf::LumfResourceLookupOperatorNode::staticTypeKey(), false);
-    return op && op->writeStringListData("ResourceLocations", { "Data" });
+    if (!op || !op->writeStringListData("ResourceLocations", { "Data" }))
+        return false;
+    paths = { data->getPath() + "/Data", op->getPath() };
+    return true;
 }
 
-double timeResource(lumf::LumfFile& file)
+double timeResource(lumf::LumfFile& file, const std::string& lookupPath)
 {
-    const auto* op = dynamic_cast<const lumf::LumfResourceLookupOperatorNode*>(
-        file.getNodeByPath(operatorPath));
+    const auto* op
+        = dynamic_cast<const lumf::LumfResourceLookupOperatorNode*>(file.getNodeByPath(lookupPath));
     if (!op) {
         std::fprintf(stderr, "no lookup operator\n");
         return 0.0;
@@ -85,10 +90,10 @@ double timeResource(lumf::LumfFile& file)
     });
 }
 
-double timeRawRead(const std::filesystem::path& path)
+double timeRawRead(const std::filesystem::path& path, const std::string& datasetPath)
 {
     const hid_t fileId = H5Fopen(path.c_str(), H5F_ACC_RDONLY, H5P_DEFAULT);
-    const hid_t dataset = H5Dopen2(fileId, dataPath, H5P_DEFAULT);
+    const hid_t dataset = H5Dopen2(fileId, datasetPath.c_str(), H5P_DEFAULT);
     const hid_t type = H5Dget_type(dataset);
     std::vector<Imath::half> halves(count);
     std::vector<float> floats;
@@ -113,16 +118,17 @@ int main()
 {
     const std::filesystem::path path = std::filesystem::temp_directory_path()
         / ("resource-node-bench-" + std::to_string(getpid()) + ".lumf");
-    if (!writeFile(path)) {
+    Paths paths;
+    if (!writeFile(path, paths)) {
         std::fprintf(stderr, "could not write %s\n", path.c_str());
         return 1;
     }
     double peer = 0.0;
     double ours = 0.0;
     {
-        peer = timeRawRead(path); // also warms the page cache
+        peer = timeRawRead(path, paths.dataset); // also warms the page cache
         lumf::LumfFile file(path.string(), false, true, false);
-        ours = timeResource(file);
+        ours = timeResource(file, paths.lookup);
     }
     std::filesystem::remove(path);
     std::printf("%-58s ours %8.4f s  peer %8.4f s  ratio %6.2f\n",
