@@ -22,6 +22,7 @@
 #include <boost/make_shared.hpp>
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <memory>
 #include <string>
@@ -119,14 +120,18 @@ protected:
         return getMaterialResourcesNodeCreating(*material, true);
     }
 
-    /// Closes the file and lists the members of `group` with h5py.
-    std::string dumpWithH5py(const std::string& group)
+    /// Closes the file and prints what h5py finds at `paths`, one line each:
+    /// "<path>: <shape> <values>", "<path>: group" or "<path>: missing".
+    std::string readWithH5py(const std::vector<std::string>& paths)
     {
         file.reset();
-        return MIRAVEL::utils::test::capture(std::string("'") + LUMF_PYTHON + "' '"
-                + LUMF_DUMP_H5_SCRIPT + "' '" + (folder / "written.lumf").string() + "' '" + group
-                + "'",
-            folder.path());
+        const auto script
+            = std::filesystem::path(LUMF_DUMP_H5_SCRIPT).parent_path() / "read_datasets.py";
+        std::string command = std::string("'") + LUMF_PYTHON + "' '" + script.string() + "' '"
+            + (folder / "written.lumf").string() + "'";
+        for (const std::string& path : paths)
+            command += " '" + path + "'";
+        return MIRAVEL::utils::test::capture(command, folder.path());
     }
 
     ScratchFolder folder;
@@ -153,10 +158,12 @@ TEST_F(ResourceItemWriting, ArithmeticWithOneEnabledOperandIsWrittenAsPlainLooku
     ASSERT_TRUE(lookup);
     EXPECT_FLOAT_EQ(uniformValueAt(*lookup, getResourceLocation(*lookup, 0)), 0.5f);
 
-    const std::string dump = dumpWithH5py(lookup->getPath());
-    EXPECT_NE(dump.find("ResourceLocations string 1 "), std::string::npos) << dump;
-    EXPECT_EQ(dump.find("Operation"), std::string::npos) << dump;
-    EXPECT_EQ(dump.find("Operands"), std::string::npos) << dump;
+    const std::string location = getResourceLocation(*lookup, 0);
+    const std::string path = lookup->getPath();
+    EXPECT_EQ(
+        readWithH5py({ path + "/ResourceLocations", path + "/Operation", path + "/Operands" }),
+        path + "/ResourceLocations: 1 " + location + "\n" + path + "/Operation: missing\n" + path
+            + "/Operands: missing\n");
 }
 
 TEST_F(ResourceItemWriting, RewritingFewerOperandsRemovesTheSurplusOperandNodes)
@@ -273,7 +280,11 @@ INSTANTIATE_TEST_SUITE_P(Table, ResourceItemWriteModes,
         WriteModeCase { 7, false, "Given/Value", 0.25f },
         WriteModeCase { 2, true, "Given/Value", 0.5f },
         WriteModeCase { 2, false, "Given/Value", 0.25f },
-        WriteModeCase { 3, false, "Given/Value", nothing }));
+        WriteModeCase { 3, false, "Given/Value", nothing }),
+    [](const ::testing::TestParamInfo<WriteModeCase>& rowInfo) {
+        return "Mode" + std::to_string(rowInfo.param.mode)
+            + (rowInfo.param.stored ? "OverStoredData" : "WithoutStoredData");
+    });
 
 TEST_F(ResourceItemWriting, DisabledLeafIsRemovedOnlyWhenWritingEnabledResources)
 {
