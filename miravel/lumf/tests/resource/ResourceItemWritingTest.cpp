@@ -2,6 +2,8 @@
 #include "ResourceTestSupport.h"
 
 #include <lumf/LumfFile.h>
+#include <lumf/node/CollectionNodes.h>
+#include <lumf/node/MaterialNodes.h>
 #include <lumf/node/MaterialStructure.h>
 #include <lumf/node/NodeTreeEditing.h>
 #include <lumf/node/RepresentationNodes.h>
@@ -303,6 +305,35 @@ TEST_F(ResourceItemWriting, DisabledLeafIsRemovedOnlyWhenWritingEnabledResources
     EXPECT_FALSE(operatorOf(DiffuseColor));
     // Nothing left to remove is no failure.
     EXPECT_TRUE(write(DiffuseColor, true));
+}
+
+TEST_F(ResourceItemWriting, LeafInsideAnEditKeepsItsEditFlagAndWritesToTheEditInput)
+{
+    auto* tools = dynamic_cast<LumfMiravelToolCollectionNode*>(material->createChild(
+        "com.orvane.Miravel", LumfMiravelToolCollectionNode::staticTypeKey(), false));
+    LumfMiravelEditNode* edit = tools ? tools->getEditNode(true) : nullptr;
+    LumfRegularNode* inProgress = edit ? edit->getEditInProgressNode(true) : nullptr;
+    ASSERT_TRUE(inProgress);
+    auto* edited = dynamic_cast<LumfRepresentationNode*>(
+        inProgress->createChild("0", LumfSvbrdfNode::staticTypeKey(), false));
+    ASSERT_TRUE(edited);
+
+    LumfRepresentationItem editedOwner;
+    LumfResourceItem* leaf = editedOwner.setResourceItem(DiffuseColor, uniformLeaf(0.5f));
+    for (const bool enabled : { true, false }) {
+        leaf->setEnabled(enabled);
+        startNextSave();
+        ASSERT_TRUE(leaf->writeToFile(edited, DiffuseColor, false, 3, written, false));
+        const LumfResourceOperatorNode* op = findResourceOperatorNode(*edited, DiffuseColor);
+        ASSERT_TRUE(op);
+        std::int32_t flag = -1;
+        EXPECT_TRUE(op->readIntData("miravel.edit.enabled", &flag, 1));
+        EXPECT_EQ(flag, enabled ? 1 : 0);
+        const LumfResourceNode* data = findResourceAtLocation(*op, 0);
+        ASSERT_TRUE(data);
+        EXPECT_TRUE(edit->getEditInputResources(false)->isAncestorOf(data));
+    }
+    EXPECT_FALSE(getMaterialResourcesNode(*material));
 }
 
 TEST_F(ResourceItemWriting, UnwritableItemsFail)
