@@ -126,6 +126,19 @@ void removeSurplusOperandNodes(LumfArithmeticResourceOperatorNode& op, std::size
     }
 }
 
+/// Every operand in edit mode, which keeps what the user switched off;
+/// only the enabled ones otherwise.
+std::vector<LumfResourceItem*> operandsToWrite(const LumfResourceItem& item, bool onlyEnabled)
+{
+    std::vector<LumfResourceItem*> taken;
+    for (std::size_t i = 0; i < item.getNumChildren(); ++i) {
+        auto* operand = static_cast<LumfResourceItem*>(item.getChild(i));
+        if (!onlyEnabled || operand->isEnabled())
+            taken.push_back(operand);
+    }
+    return taken;
+}
+
 } // namespace
 
 LumfResourceOperatorNode* findResourceOperatorNode(const LumfBaseNode& representation, int semantic)
@@ -196,7 +209,7 @@ bool LumfResourceItem::writeToOperatorNode(
         removeSurplusOperandNodes(*op, count);
         bool result = true;
         std::size_t index = 0;
-        for (LumfResourceItem* operand : getOperands(onlyEnabled)) {
+        for (LumfResourceItem* operand : operandsToWrite(*this, onlyEnabled)) {
             LumfResourceOperatorNode* operandNode = getOrAppendOperandNode(*op, index++);
             // A failed operand leaves the others to be written all the same.
             result = operand->writeToOperatorNode(operandNode, onlyEnabled, writeMode, written)

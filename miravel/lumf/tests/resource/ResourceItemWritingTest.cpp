@@ -154,6 +154,12 @@ TEST_F(ResourceItemWriting, ArithmeticWithOneEnabledOperandIsWrittenAsPlainLooku
     // The second operand is switched off: the product of one factor is that
     // factor, and the arithmetic node written before must not survive.
     tree->getOperands(false)[1]->setEnabled(false);
+    // Edit mode writes the switched-off operand too.
+    startNextSave();
+    ASSERT_TRUE(write(DiffuseColor, false));
+    ASSERT_TRUE(dynamic_cast<LumfArithmeticResourceOperatorNode*>(operatorOf(DiffuseColor)));
+    EXPECT_EQ(getNumOperands(*operatorOf(DiffuseColor)), 2u);
+
     startNextSave();
     ASSERT_TRUE(write(DiffuseColor, true));
     auto* lookup = dynamic_cast<LumfResourceLookupOperatorNode*>(operatorOf(DiffuseColor));
