@@ -4,6 +4,7 @@
 
 #include <lumf/LumfFile.h>
 #include <lumf/NodeNames.h>
+#include <lumf/ResourceLocation.h>
 #include <lumf/node/CollectionNodes.h>
 #include <lumf/node/MaterialStructure.h>
 #include <lumf/node/NodeTreeEditing.h>
@@ -63,6 +64,21 @@ bool turnEnclosingEnumerationsIntoCollections(LumfResourceNode& resource, LumfBa
     return true;
 }
 
+/// True when a scope that `node` searches before the file's resources
+/// already holds something at `location`: a resource moved to the file
+/// under that location would be hidden from `node` behind it.
+bool isShadowedForNode(const LumfBaseNode& node, const std::string& location)
+{
+    for (const auto kind : { ResourceLocationBase::InProgress, ResourceLocationBase::Material }) {
+        if (kind == ResourceLocationBase::InProgress && !isInsideEditNode(node))
+            continue;
+        LumfBaseNode* scope = getResourceScopeNode(node, ResourceLocation(kind));
+        if (scope && findNodeInScope(*scope, location))
+            return true;
+    }
+    return false;
+}
+
 bool inSameMaterial(const LumfBaseNode& a, const LumfBaseNode& b)
 {
     const LumfMaterialNode* material = getMaterialNode(a);
@@ -88,7 +104,7 @@ bool relinkResourceLocations(const LumfBaseNode* target, const LumfBaseNode* wri
             if (!isInsideEditNode(*target))
                 destination = getMaterialResourcesNodeCreating(*target, true);
         } else {
-            if (!allowOtherMaterials)
+            if (!allowOtherMaterials || isShadowedForNode(*target, location))
                 return false;
             destination = LumfFile::getResourcesNodeFor(target, true);
             requiredVersion = getMinimumVersionForFeature(fileResourceSharingFeature);

@@ -2,6 +2,7 @@
 #include "ResourceTestSupport.h"
 
 #include <lumf/LumfFile.h>
+#include <lumf/NodeNames.h>
 #include <lumf/node/CollectionNodes.h>
 #include <lumf/node/MaterialNodes.h>
 #include <lumf/node/MaterialStructure.h>
@@ -387,6 +388,47 @@ TEST_F(ResourceItemWriting, TextureSharedByTwoMaterialsMovesToTheFileResources)
     EXPECT_FALSE(getMaterialResourcesNode(*material));
     for (const LumfRepresentationNode* node : { representation, otherRepresentation })
         EXPECT_FALSE(node->getVersion() < (LumfVersion { 1, 8, 0 })) << node->getPath();
+}
+
+TEST_F(ResourceItemWriting, TextureIsNotSharedUnderALocationTheOtherMaterialAlreadyUses)
+{
+    LumfMaterialNode* other = test::addMaterial(*file, "N");
+    LumfRepresentationNode* otherRepresentation = other
+        ? test::addRepresentation(*other, LumfSvbrdfNode::staticTypeKey(), LumfVersion { 1, 0, 0 })
+        : nullptr;
+    ASSERT_TRUE(otherRepresentation);
+    // An older resource of the other material sits where the shared one
+    // would go; it would be found first.
+    const std::string location = getDefaultResourceLocation(DiffuseColor, std::string());
+    std::vector<std::string> components;
+    splitNodePath(location, components);
+    LumfBaseNode* holder = navigateOrCreateResourcePath(
+        *getMaterialResourcesNodeCreating(*other, true), components, true);
+    ASSERT_TRUE(holder);
+    LumfBaseNode* stale
+        = holder->createChild(components.back(), LumfUniformNode::staticTypeKey(), false);
+    ASSERT_TRUE(stale);
+
+    const ResourcePtr texture = boost::make_shared<Resource>(
+        test::makeTextureResource({ test::makeLevels({ test::makeFilled(2, 2, 3, 0.5f) }) }));
+    hold(DiffuseColor, LumfResourceItem::create(texture));
+    ASSERT_TRUE(write(DiffuseColor, true));
+    LumfRepresentationItem otherOwner;
+    LumfResourceItem* otherLeaf
+        = otherOwner.setResourceItem(DiffuseColor, LumfResourceItem::create(texture));
+    ASSERT_TRUE(otherLeaf->writeToFile(
+        otherRepresentation, DiffuseColor, true, freshLocations, written, false));
+
+    const LumfResourceOperatorNode* second
+        = findResourceOperatorNode(*otherRepresentation, DiffuseColor);
+    ASSERT_TRUE(second);
+    const LumfResourceNode* data = findResourceAtLocation(*second, 0);
+    ASSERT_TRUE(data);
+    EXPECT_NE(data, stale);
+    EXPECT_TRUE(data->isSpatiallyVarying());
+    // The first material keeps its own copy where it was written.
+    EXPECT_TRUE(getMaterialResourcesNode(*material)->isAncestorOf(
+        findResourceAtLocation(*operatorOf(DiffuseColor), 0)));
 }
 
 TEST_F(ResourceItemWriting, MovingOutOfAnEnumerationKeepsTheOtherMembersNamed)

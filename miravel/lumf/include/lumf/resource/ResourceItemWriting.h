@@ -27,7 +27,8 @@ LumfResourceOperatorNode* findResourceOperatorNode(
 /// into the file's resource collection; `requiredVersion` then becomes the
 /// version of shared file-level resources, else stays -1.-1.-1. False for a
 /// null node, a location that resolves to nothing, another material without
-/// `allowOtherMaterials`, or a failed move (moves done so far stay).
+/// `allowOtherMaterials` or whose location `target` would find in its own
+/// material first, or a failed move (moves done so far stay).
 bool relinkResourceLocations(const LumfBaseNode* target, const LumfBaseNode* written,
     std::vector<std::string>& locations, LumfVersion& requiredVersion, bool allowOtherMaterials);
 
