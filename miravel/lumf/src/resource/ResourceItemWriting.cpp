@@ -71,12 +71,6 @@ bool isInSameFile(const LumfBaseNode& a, const LumfBaseNode& b)
     return a.getFile() && a.getFile() == b.getFile();
 }
 
-bool isInSameMaterial(const LumfBaseNode& a, const LumfBaseNode& b)
-{
-    const LumfMaterialNode* material = getMaterialNode(a);
-    return material && material == getMaterialNode(b);
-}
-
 /// True when some location names no resource below `scope`.
 bool hasUnresolvedLocation(LumfBaseNode& scope, const std::vector<std::string>& locations)
 {

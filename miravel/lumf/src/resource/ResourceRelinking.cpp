@@ -79,12 +79,6 @@ bool isShadowedForNode(const LumfBaseNode& node, const std::string& location)
     return false;
 }
 
-bool inSameMaterial(const LumfBaseNode& a, const LumfBaseNode& b)
-{
-    const LumfMaterialNode* material = getMaterialNode(a);
-    return material && material == getMaterialNode(b);
-}
-
 } // namespace
 
 bool relinkResourceLocations(const LumfBaseNode* target, const LumfBaseNode* written,
@@ -100,7 +94,7 @@ bool relinkResourceLocations(const LumfBaseNode* target, const LumfBaseNode* wri
         if (!resource)
             return false;
         LumfBaseNode* destination = nullptr;
-        if (inSameMaterial(*resource, *target)) {
+        if (isInSameMaterial(*resource, *target)) {
             if (!isInsideEditNode(*target))
                 destination = getMaterialResourcesNodeCreating(*target, true);
         } else {

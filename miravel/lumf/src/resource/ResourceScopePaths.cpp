@@ -2,6 +2,7 @@
 
 #include <lumf/NodeNames.h>
 #include <lumf/node/LumfBaseNode.h>
+#include <lumf/node/MaterialStructure.h>
 #include <lumf/node/ResourcePaths.h>
 
 #include <vector>
@@ -16,6 +17,12 @@ LumfBaseNode* findNodeInScope(LumfBaseNode& scope, const std::string& path)
         return nullptr;
     LumfBaseNode* holder = navigateResourcePath(scope, components);
     return holder ? holder->getChild(components.back()) : nullptr;
+}
+
+bool isInSameMaterial(const LumfBaseNode& a, const LumfBaseNode& b)
+{
+    const LumfMaterialNode* material = getMaterialNode(a);
+    return material && material == getMaterialNode(b);
 }
 
 } // namespace lumf::resource

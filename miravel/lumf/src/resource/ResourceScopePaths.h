@@ -12,4 +12,8 @@ namespace lumf::resource {
 /// component "." or "..", and anything missing. Borrowed; never creates.
 LumfBaseNode* findNodeInScope(LumfBaseNode& scope, const std::string& path);
 
+/// True when both nodes lie in one material (a node outside every material
+/// shares it with none).
+bool isInSameMaterial(const LumfBaseNode& a, const LumfBaseNode& b);
+
 } // namespace lumf::resource
