@@ -250,15 +250,4 @@ void LumfRepresentationItem::removeResource(int key)
     resources.erase(key);
 }
 
-// placeholder
-LumfRepresentationItem* LumfRepresentationItem::findDescendant(LumfItem*, int)
-{
-    return nullptr;
-}
-
-// placeholder
-void detachSharedResources(LumfItem*)
-{
-}
-
 } // namespace lumf::resource
