@@ -2,7 +2,9 @@
 
 #include <lumf/ImageOrigin.h>
 #include <lumf/RepresentationParameterType.h>
+#include <lumf/ResourceLocation.h>
 #include <lumf/ResourceOperatorType.h>
+#include <lumf/node/NodeClassesFwd.h>
 #include <lumf/resource/ColorSpec.h>
 
 #include <miravel/utils/Texture.h>
@@ -212,6 +214,54 @@ public:
     bool applyOperator(const Resource& other, const ResourceOperatorType& op);
     /// The colour specification of the result of combining `a` and `b`.
     static ColorSpecPtr combineColorSpecs(const Resource& a, const Resource& b);
+    /// @}
+
+    /// @name Material-file nodes
+    /// Reading and writing run on the thread that holds the file; node
+    /// arguments are borrowed. HDF5 failures of the node layer pass through.
+    /// @{
+    /// Reads the lookup operator `node` (see `initFromNode`). Throws
+    /// std::runtime_error "Initialization of resource \"<location>\" failed."
+    /// when that fails, <location> being the default resource location of
+    /// the node's semantic.
+    explicit Resource(const LumfResourceLookupOperatorNode* node, bool merge = false,
+        bool convertSpectral = false);
+    /// Replaces the content by what the lookup operator's locations hold;
+    /// false for a null node, a location that cannot be read and has no
+    /// default, a texture the representation class does not admit, or no
+    /// component at all.
+    bool initFromNode(const LumfResourceLookupOperatorNode* node, bool merge, bool convertSpectral);
+    /// Arithmetic operators combine their operands in order; a refused
+    /// combination fails the read. Anything else is read as a lookup
+    /// operator.
+    bool initFromOperatorNode(
+        const LumfResourceOperatorNode* operatorNode, bool merge, bool convertSpectral);
+    /// A new resource read by `initFromOperatorNode`; empty when that fails.
+    static ResourcePtr createFromOperatorNode(
+        const LumfResourceOperatorNode* operatorNode, bool merge, bool convertSpectral);
+    /// As `createFromOperatorNode`; throws std::runtime_error "Invalid
+    /// resource from resource operator node" instead of giving empty.
+    static ResourcePtr fromOperatorNode(
+        const LumfResourceOperatorNode* operatorNode, bool merge, bool convertSpectral);
+    /// The resource node of entry `index` of the operator's locations; null
+    /// for an empty, unresolvable or missing entry.
+    static LumfResourceNode* resolveResourceLocation(
+        const LumfBaseNode& operatorNode, std::size_t index);
+    /// Whether `node` lies in an operand of the nearest enclosing layering
+    /// operator other than its last.
+    static bool isInUpperLayer(const LumfBaseNode* node);
+    /// Both "U" and "V" are among the names.
+    static bool hasUVChannels(const std::vector<std::wstring>& names);
+    /// A uniform resource of `channels` default values of `semantic`.
+    /// Throws std::runtime_error "Mismatching number of color channels!" for
+    /// a colour resource whose spec (default "sRGB,E") has another count.
+    static ResourcePtr makeDefaultResource(
+        int semantic, bool upperLayer, std::uint64_t channels, const ColorSpecPtr& spec);
+    /// Writes the components into the resources the lookup operator's
+    /// locations name in the scope `scopeKind`, then their metadata; false
+    /// without components or when a component cannot be written (the
+    /// metadata are then left alone).
+    bool writeToNode(LumfResourceOperatorNode* operatorNode, ResourceLocation scopeKind) const;
     /// @}
 
 private:
