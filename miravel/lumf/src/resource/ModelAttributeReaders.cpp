@@ -35,6 +35,24 @@ MIRAVEL::decode::LobeParameterization readAnisotropyVariant(
     return defaultValue.isSet() ? defaultValue : node.getLobeParameterization();
 }
 
+MIRAVEL::decode::TabulatedBrdfType readTabulationTypeDataset(
+    const LumfBaseNode& node, const MIRAVEL::decode::TabulatedBrdfType& defaultValue)
+{
+    const MIRAVEL::decode::TabulatedBrdfType fallback = defaultValue.isSet()
+        ? defaultValue
+        : MIRAVEL::decode::TabulatedBrdfType(TabulatedBrdfTypeBase::ThetaFI);
+    return readEnumeratedDataset(node, "Type", fallback);
+}
+
+MIRAVEL::decode::EnergyPreservationVariant readEnergyPreservationVariant(
+    const LumfBaseNode& node, const MIRAVEL::decode::EnergyPreservationVariant& defaultValue)
+{
+    const MIRAVEL::decode::EnergyPreservationVariant fallback = defaultValue.isSet()
+        ? defaultValue
+        : MIRAVEL::decode::EnergyPreservationVariant(EnergyPreservationVariantBase::Dassault2019);
+    return readEnumeratedDataset(node, "Variant", fallback);
+}
+
 } // namespace lumf::resource
 
 namespace MIRAVEL::brdf {

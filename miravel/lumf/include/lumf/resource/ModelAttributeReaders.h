@@ -45,6 +45,16 @@ MIRAVEL::decode::SpecularVariant readOriginalSpecularModel(
 MIRAVEL::decode::LobeParameterization readAnisotropyVariant(const LumfSpecularModelNode& node,
     const MIRAVEL::decode::LobeParameterization& defaultValue = {});
 
+/// "Type" of a tabulated BRDF or flakes BTF among the tabulation types;
+/// absent: `defaultValue` when set, else "ThetaFI".
+MIRAVEL::decode::TabulatedBrdfType readTabulationTypeDataset(
+    const LumfBaseNode& node, const MIRAVEL::decode::TabulatedBrdfType& defaultValue = {});
+
+/// "Variant" of a compensation model among the energy-preservation
+/// variants; absent: `defaultValue` when set, else Dassault2019.
+MIRAVEL::decode::EnergyPreservationVariant readEnergyPreservationVariant(
+    const LumfBaseNode& node, const MIRAVEL::decode::EnergyPreservationVariant& defaultValue = {});
+
 } // namespace lumf::resource
 
 namespace MIRAVEL::brdf {
