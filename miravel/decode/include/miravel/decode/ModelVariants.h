@@ -99,6 +99,18 @@ struct LobeParameterizationBase {
     static constexpr const char* texts[] = { "Covariance" };
 };
 
+/// How a tabulated BRDF lays out its table.
+struct TabulatedBrdfTypeBase {
+    enum value_type : std::int32_t { HalfDiffIsotropicNonreciprocal, ThetaFI };
+    static constexpr const char* texts[] = { "HalfDiffIsotropicNonreciprocal", "ThetaFI" };
+};
+
+/// How a compensation model restores the energy that single scattering loses.
+struct EnergyPreservationVariantBase {
+    enum value_type : std::int32_t { KullaConty2017, Dassault2019, TabulatedAlbedos };
+    static constexpr const char* texts[] = { "KullaConty2017", "Dassault2019", "TabulatedAlbedos" };
+};
+
 namespace MIRAVEL::decode {
 
 using SpecularVariant = ov::SmartEnum<SpecularVariantBase>;
@@ -110,5 +122,7 @@ using TransmissionVariant = ov::SmartEnum<TransmissionVariantBase>;
 using LobeParameterization = ov::SmartEnum<LobeParameterizationBase>;
 using ClearcoatRefractionVariant = ov::SmartEnum<ClearcoatRefractionVariantBase>;
 using FresnelVariant = ov::SmartEnum<FresnelVariantBase>;
+using TabulatedBrdfType = ov::SmartEnum<TabulatedBrdfTypeBase>;
+using EnergyPreservationVariant = ov::SmartEnum<EnergyPreservationVariantBase>;
 
 } // namespace MIRAVEL::decode

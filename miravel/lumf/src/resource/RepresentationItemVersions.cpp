@@ -1,0 +1,248 @@
+#include <lumf/resource/LumfRepresentationItem.h>
+#include <lumf/resource/LumfResourceItem.h>
+#include <lumf/resource/RepresentationVersions.h>
+
+#include <boost/variant/get.hpp>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+namespace lumf::resource {
+
+namespace {
+
+constexpr LumfVersion plainVersion { 1, 0, 0 };
+
+// Feature codes of the version table that the item rule uses.
+enum Feature : unsigned int {
+    arithmeticOperators = 0,
+    flakeBtfs = 3,
+    displacementFilters = 5,
+    transparencyFilters = 6,
+    volumetricRepresentations = 9,
+    spectralData = spectralResourceFeature,
+    compensationModels = 11,
+    layeringAndVolumeIor = 19,
+    spectralCarPaint2Data = 22,
+    charlieSheen = 23,
+    unsupported = 28,
+};
+
+// Item types the rule tells apart.
+enum ItemType : int {
+    carPaintItem = 0,
+    svbrdfItem = 1,
+    layeredItem = 2,
+    lambertItem = 3,
+    specularItem = 4,
+    transmissionItem = 5,
+    tabulatedItem = 6,
+    flakeBtfItem = 7,
+    clearCoatItem = 8,
+    transparencyItem = 9,
+    displacementItem = 10,
+    summationItem = 11,
+    multiplicationItem = 12,
+    subtractionItem = 13,
+    divisionItem = 14,
+    layeringItem = 15,
+    volumetricItem = 16,
+    dfmfItem = 17,
+    dpvfItem = 18,
+    diffuseCompensationItem = 19,
+    specularCompensationItem = 20,
+    sheenCompensationItem = 21,
+    charlieSheenItem = 22,
+};
+
+/// The resource key of the index of refraction of volumetric items.
+constexpr int iorResourceKey = 30;
+
+void raiseTo(LumfVersion& version, const LumfVersion& other)
+{
+    if (version < other)
+        version = other;
+}
+
+LumfVersion featureVersion(unsigned int feature)
+{
+    return getMinimumVersionForFeature(feature);
+}
+
+template <class Entry> Entry readName(const LumfRepresentationItem& item, const std::string& name)
+{
+    return Entry(item.getStringParameter(name));
+}
+
+template <class Value>
+Value readParameter(const LumfRepresentationItem& item, const std::string& name, Value fallback)
+{
+    const auto found = item.getParameters().find(name);
+    return found == item.getParameters().end() ? fallback : boost::get<Value>(found->second);
+}
+
+/// The inherited class of the top layer of `item`; unset when there is none.
+RepresentationClass topLayerClass(const LumfRepresentationItem* item)
+{
+    const LumfRepresentationItem* top = item ? item->selectLayer(0) : nullptr;
+    return top ? top->getRepresentationClass(true) : RepresentationClass();
+}
+
+LumfVersion specularVersion(const LumfRepresentationItem& item)
+{
+    FresnelVariant fresnelVariant = readName<FresnelVariant>(item, "FresnelVariantExternal");
+    if (!fresnelVariant.isSet())
+        fresnelVariant = readName<FresnelVariant>(item, "FresnelVariant");
+    const std::int32_t lobes = readParameter<std::int32_t>(item, "NumLobes", 1);
+    return getMinimumVersionForSpecular(item.getRepresentationClass(true),
+        readName<SpecularModel>(item, "Model"), readName<BrdfVariant>(item, "Variant"),
+        readParameter<bool>(item, "Fresnel", false), fresnelVariant,
+        static_cast<unsigned>(std::max<std::int32_t>(lobes, 0)));
+}
+
+LumfVersion clearCoatVersion(const LumfRepresentationItem& item)
+{
+    auto* self = const_cast<LumfRepresentationItem*>(&item);
+    return getMinimumVersionForCoatTransmission(
+        readName<TransmissionModel>(item, "TransmissionModel"),
+        readName<TransmissionVariant>(item, "TransmissionVariant"),
+        topLayerClass(getRootRepresentation(self)));
+}
+
+LumfVersion volumetricVersion(const LumfRepresentationItem& item)
+{
+    if (readName<PhaseFunction>(item, "PhaseFunction").isSet()
+        && readName<PhaseFunction>(item, "PhaseFunction").value() != 0)
+        return featureVersion(unsupported);
+    return featureVersion(
+        item.hasResource(iorResourceKey) ? layeringAndVolumeIor : volumetricRepresentations);
+}
+
+LumfVersion charlieSheenVersion(const LumfRepresentationItem& item)
+{
+    const bool charlie = readName<SheenModel>(item, "Model") == SheenModel::Charlie
+        && readName<SheenVariant>(item, "Variant") == SheenVariant::Estevez2017;
+    return featureVersion(charlie ? charlieSheen : unsupported);
+}
+
+void raiseBySubItems(LumfVersion& version, const LumfRepresentationItem& item)
+{
+    for (std::size_t position = 0; position < item.getNumSubItems(); ++position)
+        raiseTo(version, getMinimumVersionForItem(item.getSubItem(position)));
+}
+
+void raiseByLayers(LumfVersion& version, const LumfRepresentationItem& item)
+{
+    for (std::size_t position = 0; position < item.getNumSubItems(); ++position) {
+        const LumfRepresentationItem* layer = item.getSubItem(position);
+        if (!layer)
+            continue;
+        // A layer read without content of its own keeps the version its node had.
+        const bool hasContent = layer->getNumSubItems() > 0 || layer->getNumResources() > 0;
+        raiseTo(version, hasContent ? getMinimumVersionForItem(layer) : layer->getVersion());
+    }
+}
+
+LumfVersion ownVersion(const LumfRepresentationItem& item)
+{
+    LumfVersion version { -1, -1, -1 };
+    switch (item.getItemType()) {
+    case carPaintItem:
+    case svbrdfItem:
+        version = plainVersion;
+        raiseBySubItems(version, item);
+        return version;
+    case layeredItem:
+        version = plainVersion;
+        raiseByLayers(version, item);
+        return version;
+    case lambertItem:
+        return readName<DiffuseModel>(item, "Model").isSet()
+                && readName<DiffuseModel>(item, "Model").value() != 0
+            ? featureVersion(unsupported)
+            : plainVersion;
+    case specularItem:
+        return specularVersion(item);
+    case transmissionItem:
+        return getMinimumVersionForTransmission(
+            readName<TransmissionModel>(item, "TransmissionModel"),
+            readName<TransmissionVariant>(item, "TransmissionVariant"),
+            readName<FresnelVariant>(item, "FresnelVariant"),
+            readName<BrdfVariant>(item, "GeometryTerm"));
+    case tabulatedItem:
+        return getMinimumVersionForTabulatedType(readName<TabulatedBrdfType>(item, "Type"));
+    case flakeBtfItem:
+        return featureVersion(flakeBtfs);
+    case clearCoatItem:
+    case transparencyItem:
+    case displacementItem: {
+        if (item.getItemType() == clearCoatItem)
+            version = clearCoatVersion(item);
+        else
+            version = featureVersion(
+                item.getItemType() == transparencyItem ? transparencyFilters : displacementFilters);
+        if (!(version < LumfVersion { 0, 1, 0 }) && item.getNumSubItems() > 0)
+            raiseTo(version, getMinimumVersionForItem(item.getSubItem(0)));
+        return version;
+    }
+    case summationItem:
+    case multiplicationItem:
+        version = topLayerClass(&item) == RepresentationClass::CarPaint
+            ? plainVersion
+            : featureVersion(arithmeticOperators);
+        raiseBySubItems(version, item);
+        return version;
+    case subtractionItem:
+    case divisionItem:
+        version = featureVersion(arithmeticOperators);
+        raiseBySubItems(version, item);
+        return version;
+    case layeringItem:
+        version = featureVersion(layeringAndVolumeIor);
+        raiseBySubItems(version, item);
+        return version;
+    case volumetricItem:
+        return volumetricVersion(item);
+    case dfmfItem:
+    case dpvfItem:
+        return plainVersion;
+    case diffuseCompensationItem:
+    case specularCompensationItem:
+        return featureVersion(compensationModels);
+    case sheenCompensationItem:
+        return featureVersion(charlieSheen);
+    case charlieSheenItem:
+        return charlieSheenVersion(item);
+    default:
+        // 23 and anything outside 0 to 22 name no representation a format knows.
+        return featureVersion(unsupported);
+    }
+}
+
+LumfVersion resourceItemVersion(const LumfResourceItem& resourceItem)
+{
+    if (!resourceItem.isSpectral())
+        return plainVersion;
+    auto* self = const_cast<LumfResourceItem*>(&resourceItem);
+    const bool carPaint2
+        = topLayerClass(getEnclosingRootRepresentation(self)) == RepresentationClass::CarPaint2;
+    return featureVersion(carPaint2 ? spectralCarPaint2Data : spectralData);
+}
+
+} // namespace
+
+LumfVersion getMinimumVersionForItem(const LumfRepresentationItem* item)
+{
+    if (!item)
+        return featureVersion(unsupported);
+    LumfVersion version = ownVersion(*item);
+    if (version == featureVersion(unsupported))
+        return version;
+    for (const auto& [key, resourceItem] : item->getResources())
+        if (resourceItem)
+            raiseTo(version, resourceItemVersion(*resourceItem));
+    return version;
+}
+
+} // namespace lumf::resource
