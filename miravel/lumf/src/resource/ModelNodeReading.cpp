@@ -2,12 +2,17 @@
 #include "RepresentationReadingSupport.h"
 
 #include <lumf/NodePaths.h>
+#include <lumf/node/CollectionNodes.h>
 #include <lumf/node/LumfBaseNode.h>
+#include <lumf/node/ResourceOperatorNodes.h>
 #include <lumf/node/RepresentationInputs.h>
 #include <lumf/node/RepresentationNodes.h>
 #include <lumf/node/RepresentationQueries.h>
 #include <lumf/node/ResourceOperatorEditing.h>
-#include <lumf/node/ResourceOperatorHash.h>
+// PENDING-HASH
+namespace lumf {
+std::size_t hashResourceOperatorNode(const LumfBaseNode* node);
+}
 #include <lumf/node/ResourceSemantics.h>
 #include <lumf/resource/LumfRepresentationItem.h>
 #include <lumf/resource/ModelAttributeReaders.h>
@@ -141,8 +146,8 @@ bool LumfRepresentationItem::readSpecularModelNode(
         }
     }
 
-    ParameterMap& parameters = getParameters();
-    parameters["Normalized"] = readBoolDataset(*node, "Normalized", true);
+    ParameterMap& values = getParameters();
+    values["Normalized"] = readBoolDataset(*node, "Normalized", true);
     setEntryParameter(*this, "Variant", node->getBrdfModelVariant());
     setEntryParameter(*this, "Model", node->getSpecularVariant());
 
@@ -150,21 +155,21 @@ bool LumfRepresentationItem::readSpecularModelNode(
         readResource(*this, *node, Key::SpecularAmount, cache);
 
     const bool anisotropic = readBoolDataset(*node, "Anisotropic", false);
-    parameters["Anisotropic"] = anisotropic;
+    values["Anisotropic"] = anisotropic;
     if (anisotropic) {
         setEntryParameter(*this, "AnisotropyVariant", readAnisotropyVariant(*node));
         readResource(*this, *node, Key::SpecularAnisoRotation, cache);
     }
 
     const bool fresnel = readBoolDataset(*node, "Fresnel", false);
-    parameters["Fresnel"] = fresnel;
+    values["Fresnel"] = fresnel;
     if (fresnel) {
         const MIRAVEL::decode::FresnelVariant variant = readFresnelVariantDataset(*node);
         setEntryParameter(*this, "FresnelVariant", variant);
         readFresnelResource(*this, *node, variant, cache);
     }
 
-    parameters["NumLobes"] = std::int32_t(getNumLobes(*node));
+    values["NumLobes"] = std::int32_t(getNumLobes(*node));
     return true;
 }
 

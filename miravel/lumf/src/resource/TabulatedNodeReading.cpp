@@ -63,10 +63,11 @@ namespace {
                 ++replaced;
             }
         }
-        if (replaced != 0)
+        if (replaced != 0) {
             MIRAVEL_LOG(getLogger(), base::logging::Severity::warning)
                 << "PatchesLookupTable: " << replaced << " entries name no patch of the "
                 << componentCount << " stored; they read as empty cells.";
+        }
     }
 
     std::size_t countComponents(const LumfResourceItem* item)
@@ -104,15 +105,15 @@ bool LumfRepresentationItem::readFlakesBtfNode(const LumfFlakesBtfNode* node, Re
     if (!node)
         return false;
     setEntryParameter(*this, "Type", readTabulationTypeDataset(*node));
-    ParameterMap& parameters = getParameters();
-    parameters["NumThetaF"] = readIntDataset(*node, "NumThetaF", 0);
-    parameters["NumThetaI"] = readIntDataset(*node, "NumThetaI", 0);
+    ParameterMap& values = getParameters();
+    values["NumThetaF"] = readIntDataset(*node, "NumThetaF", 0);
+    values["NumThetaI"] = readIntDataset(*node, "NumThetaI", 0);
 
     if (const LumfResourceOperatorNode* dataNode = findResourceOperatorNode(*node, FlakesBtfData)) {
         PatchLookupTable table = readPatchLookupTable(*node);
-        parameters["MaxThetaI"] = toIntParameter(table.rows);
-        parameters["MaxThetaF"] = toIntParameter(table.columns);
-        parameters["PatchesLookupTable"] = table.entries;
+        values["MaxThetaI"] = toIntParameter(table.rows);
+        values["MaxThetaF"] = toIntParameter(table.columns);
+        values["PatchesLookupTable"] = table.entries;
         const LumfResourceItem* data = setResourceFromNode(FlakesBtfData, dataNode, cache);
         clampToComponents(table.entries, countComponents(data));
         getParameters()["PatchesLookupTable"] = std::move(table.entries);
@@ -122,9 +123,9 @@ bool LumfRepresentationItem::readFlakesBtfNode(const LumfFlakesBtfNode* node, Re
     std::optional<FlakePatches> patches = readInlineFlakePatches(*node);
     if (!patches)
         return true;
-    parameters["MaxThetaI"] = toIntParameter(patches->incidenceCount);
-    parameters["MaxThetaF"] = toIntParameter(patches->flakeCount);
-    parameters["PatchesLookupTable"] = std::move(patches->lookup);
+    values["MaxThetaI"] = toIntParameter(patches->incidenceCount);
+    values["MaxThetaF"] = toIntParameter(patches->flakeCount);
+    values["PatchesLookupTable"] = std::move(patches->lookup);
     setResourceItem(FlakesBtfData, LumfResourceItem::create(patches->resource));
     return true;
 }
