@@ -1,6 +1,7 @@
 #include "ResourceOperatorTestSupport.h"
 
 #include <lumf/ResourceOperatorType.h>
+#include <lumf/node/DescendantNodes.h>
 #include <lumf/node/ResourceLocations.h>
 #include <lumf/node/ResourceOperatorQueries.h>
 
@@ -102,10 +103,10 @@ TEST(ResourceLocations, LookupOperatorsBelowANode)
     LumfResourceLookupOperatorNode* nested = OperatorFile::addLookup(*color, "x", {});
 
     std::vector<LumfResourceLookupOperatorNode*> found { color };
-    lumf::findResourceLookupOperatorsBelow(operators, found, true);
+    lumf::collectDescendantNodes(operators, found, true);
     EXPECT_EQ(found, (std::vector<LumfResourceLookupOperatorNode*> { color, color, inner }));
     found.clear();
-    lumf::findResourceLookupOperatorsBelow(operators, found, false);
+    lumf::collectDescendantNodes(operators, found, false);
     EXPECT_EQ(found, (std::vector<LumfResourceLookupOperatorNode*> { color, nested, inner }));
 }
 

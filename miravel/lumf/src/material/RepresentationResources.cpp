@@ -3,6 +3,7 @@
 #include "../node/ResourceLocationsDetail.h"
 
 #include <lumf/NodeNames.h>
+#include <lumf/node/DescendantNodes.h>
 #include <lumf/node/MaterialNodes.h>
 #include <lumf/node/MaterialStructure.h>
 #include <lumf/node/RepresentationNodes.h>
@@ -29,7 +30,7 @@ struct LocatingOperator {
 std::vector<LocatingOperator> collectLocatingOperators(const LumfBaseNode& node, bool distinct)
 {
     std::vector<LumfResourceLookupOperatorNode*> operators;
-    findResourceLookupOperatorsBelow(node, operators, false);
+    collectDescendantNodes(node, operators, false);
     std::vector<LocatingOperator> result;
     std::set<std::vector<std::string>> seen;
     for (LumfResourceLookupOperatorNode* op : operators) {

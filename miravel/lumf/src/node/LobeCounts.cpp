@@ -1,6 +1,7 @@
 #include <lumf/node/ResourceOperatorEditing.h>
 
 #include <lumf/node/CollectionNodes.h>
+#include <lumf/node/DescendantNodes.h>
 #include <lumf/node/NodeTreeEditing.h>
 #include <lumf/node/RepresentationNodes.h>
 #include <lumf/node/RepresentationQueries.h>
@@ -33,7 +34,7 @@ int countCarPaintLobes(const LumfRepresentationNode& representation)
     if (!dynamic_cast<const LumfArithmeticResourceOperatorNode*>(lobes))
         return 0;
     std::vector<LumfResourceLookupOperatorNode*> lookups;
-    findResourceLookupOperatorsBelow(*lobes, lookups, false);
+    collectDescendantNodes(*lobes, lookups, false);
     std::size_t most = 0;
     for (const LumfResourceLookupOperatorNode* lookup : lookups)
         most = std::max(most, getNumResourceLocations(*lookup));

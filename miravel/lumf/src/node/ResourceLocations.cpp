@@ -139,21 +139,6 @@ LumfResourceNode* findResourceAtLocation(const LumfBaseNode& op, std::size_t ind
     return detail::resolveResourceLocation(op, getResourceLocation(op, index));
 }
 
-void findResourceLookupOperatorsBelow(
-    const LumfBaseNode& node, std::vector<LumfResourceLookupOperatorNode*>& out, bool stopAtLookup)
-{
-    for (const std::string& name : node.getChildNames()) {
-        LumfBaseNode* child = node.getChild(name);
-        if (!child)
-            continue;
-        auto* lookup = dynamic_cast<LumfResourceLookupOperatorNode*>(child);
-        if (lookup)
-            out.push_back(lookup);
-        if (!lookup || !stopAtLookup)
-            findResourceLookupOperatorsBelow(*child, out, stopAtLookup);
-    }
-}
-
 std::size_t getNumOperands(const LumfBaseNode& op)
 {
     const auto* operands = dynamic_cast<const Operands*>(op.getChild(operandsName));

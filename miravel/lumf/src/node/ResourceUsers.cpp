@@ -1,6 +1,7 @@
 #include <lumf/node/ResourceNodes.h>
 
 #include <lumf/LumfFile.h>
+#include <lumf/node/DescendantNodes.h>
 #include <lumf/node/MaterialNodes.h>
 #include <lumf/node/MaterialStructure.h>
 #include <lumf/node/RepresentationNodes.h>
@@ -126,7 +127,7 @@ void LumfResourceNode::getReferencingLookupOperators(
     if (!top)
         return;
     std::vector<LumfResourceLookupOperatorNode*> operators;
-    findResourceLookupOperatorsBelow(*top, operators, false);
+    collectDescendantNodes(*top, operators, false);
     std::vector<std::string> locations;
     for (LumfResourceLookupOperatorNode* lookup : operators) {
         getResourceLocations(*lookup, locations);

@@ -6,8 +6,7 @@
 
 #include <boost/make_shared.hpp>
 
-// Skeleton: the bodies marked "placeholder" are filled in with the resource
-// item work.
+#include <algorithm>
 
 namespace lumf::resource {
 
@@ -97,108 +96,63 @@ bool LumfResourceItem::isLookupLeaf() const
     return kind == ResourceOperatorTypeBase::Lookup;
 }
 
-// placeholder
-void LumfResourceItem::setWidthMM(double)
+bool LumfResourceItem::isArithmetic() const
 {
+    return kind.isKnownValue() && kind >= ResourceOperatorTypeBase::Mul
+        && kind <= ResourceOperatorTypeBase::Sub;
 }
-// placeholder
-void LumfResourceItem::setHeightMM(double)
+
+void LumfResourceItem::setWidthMM(double widthMM)
 {
+    if (resource)
+        resource->widthMM = widthMM;
+    for (const auto& operand : operands)
+        operand->setWidthMM(widthMM);
 }
-// placeholder
-PixelExtent LumfResourceItem::getMaxSizePixels() const
+
+void LumfResourceItem::setHeightMM(double heightMM)
 {
-    return {};
+    if (resource)
+        resource->heightMM = heightMM;
+    for (const auto& operand : operands)
+        operand->setHeightMM(heightMM);
 }
-// placeholder
-SizeMM LumfResourceItem::getMaxSizeMM() const
+
+void LumfResourceItem::collectResourceLocations(std::set<std::string>& locations) const
 {
-    return {};
+    for (const auto& operand : operands)
+        operand->collectResourceLocations(locations);
+    locations.insert(resourceLocations.begin(), resourceLocations.end());
 }
-// placeholder
-SizeMM LumfResourceItem::getMinSizeMM() const
+
+std::vector<LumfResourceItem*> LumfResourceItem::getOperands(bool onlyEnabled) const
 {
-    return {};
+    std::vector<LumfResourceItem*> selected;
+    if (!isArithmetic() || (onlyEnabled && !enabled))
+        return selected;
+    for (const auto& operand : operands) {
+        if (operand->enabled
+            && (onlyEnabled ? operand->hasEnabledResource() : operand->hasResource()))
+            selected.push_back(operand.get());
+    }
+    return selected;
 }
-// placeholder
-void LumfResourceItem::collectResourceLocations(std::set<std::string>&) const
+
+LumfResourceItem* LumfResourceItem::getFirstOperand(bool onlyEnabled) const
 {
-}
-// placeholder
-bool LumfResourceItem::isEnabled() const
-{
-    return enabled;
-}
-// placeholder
-bool LumfResourceItem::hasEnabledResource() const
-{
-    return enabled && resource;
-}
-// placeholder
-bool LumfResourceItem::hasResource() const
-{
-    return bool(resource);
-}
-// placeholder
-bool LumfResourceItem::isSpectral() const
-{
-    return false;
-}
-// placeholder
-bool LumfResourceItem::isCanonical(bool ignore) const
-{
-    return ignore;
-}
-// placeholder
-bool LumfResourceItem::isTexture() const
-{
-    return false;
-}
-// placeholder
-bool LumfResourceItem::isSpatiallyVarying() const
-{
-    return false;
-}
-// placeholder
-std::vector<LumfResourceItem*> LumfResourceItem::getOperands(bool) const
-{
-    return {};
-}
-// placeholder
-LumfResourceItem* LumfResourceItem::getFirstOperand(bool) const
-{
+    for (const auto& operand : operands) {
+        if (operand->enabled && (!onlyEnabled || operand->hasEnabledResource()))
+            return operand.get();
+    }
     return nullptr;
 }
-// placeholder
-std::size_t LumfResourceItem::countOperands(bool) const
-{
-    return 0;
-}
 
-// placeholder
-ResourcePtr LumfResourceItem::computeResource(bool, bool* copied) const
+std::size_t LumfResourceItem::countOperands(bool onlyEnabled) const
 {
-    if (copied)
-        *copied = false;
-    if (!enabled || !kind.isSet())
-        return nullptr;
-    return resource;
-}
-
-// placeholder
-std::size_t LumfResourceItem::computeHash(bool) const
-{
-    return 0;
-}
-// placeholder
-bool LumfResourceItem::isEquivalent(const LumfResourceItem* other, bool) const
-{
-    return other == this;
-}
-// placeholder
-LumfVersion LumfResourceItem::getRequiredVersion() const
-{
-    return {};
+    return static_cast<std::size_t>(
+        std::count_if(operands.begin(), operands.end(), [onlyEnabled](const auto& operand) {
+            return onlyEnabled ? operand->hasEnabledResource() : operand->enabled;
+        }));
 }
 
 int LumfResourceItem::getParameterKey() const
@@ -211,40 +165,21 @@ int LumfResourceItem::getParameterKey() const
                  : UnknownResourceSemantic;
 }
 
-// placeholder
 RepresentationParameterType LumfResourceItem::getParameterType() const
 {
+    // Below a representation item the semantic decides, even when it names
+    // no type: the resources' own types only count for free-standing trees.
     const int key = getParameterKey();
     if (key != UnknownResourceSemantic)
         return getResourceSemanticParameterType(key);
-    return resource ? resource->parameterType : RepresentationParameterType();
-}
-
-// placeholder
-LumfResourceItem* LumfResourceItem::addOperandFromNode(const LumfBaseNode*, ResourceCache&)
-{
-    return nullptr;
-}
-// placeholder
-bool LumfResourceItem::initFromOperatorNode(const LumfBaseNode*, ResourceCache&)
-{
-    return false;
-}
-// placeholder
-bool LumfResourceItem::initFromArithmeticOperatorNode(const LumfBaseNode*, ResourceCache&)
-{
-    return false;
-}
-// placeholder
-bool LumfResourceItem::initFromLookupOperatorNode(const LumfBaseNode*, ResourceCache&)
-{
-    return false;
-}
-
-// placeholder
-bool isSameResourceTree(const LumfResourceItem*, const LumfResourceItem*)
-{
-    return false;
+    if (resource)
+        return resource->parameterType;
+    for (const auto& operand : operands) {
+        const RepresentationParameterType type = operand->getParameterType();
+        if (type.isSet())
+            return type;
+    }
+    return {};
 }
 
 bool isResourceReferencedByLayer(const LumfResourceItem& item)

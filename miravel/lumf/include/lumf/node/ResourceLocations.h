@@ -38,11 +38,6 @@ bool readResourceLocations(const LumfBaseNode& op, std::vector<std::string>& loc
 /// for an empty or unresolvable entry or an index past the end.
 LumfResourceNode* findResourceAtLocation(const LumfBaseNode& op, std::size_t index);
 
-/// Appends every resource lookup operator below `node`, depth first with the
-/// children in name order; with `stopAtLookup` the walk does not enter them.
-void findResourceLookupOperatorsBelow(
-    const LumfBaseNode& node, std::vector<LumfResourceLookupOperatorNode*>& out, bool stopAtLookup);
-
 /// The number of children of the operand enumeration "Operands"; 0 without it.
 std::size_t getNumOperands(const LumfBaseNode& op);
 /// The operand named by the decimal `index`, when it is a resource operator.

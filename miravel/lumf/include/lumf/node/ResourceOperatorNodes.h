@@ -2,6 +2,7 @@
 
 #include <lumf/ResourceOperatorType.h>
 #include <lumf/node/LumfRegularNode.h>
+#include <lumf/node/NodeClassesFwd.h>
 
 #include <cstddef>
 #include <string>
@@ -49,6 +50,14 @@ class LumfArithmeticResourceOperatorNode final : public LumfResourceOperatorNode
     bool getSizeMM(double& width, double& height) const override;
     bool isSpectral() const override;
     bool isSpectralConvertible(bool ignoreColorSpec) const override;
+
+    // --- operands ---------------------------------------------------------------------
+    /// The child "Operands" as an enumeration of resource operators. When it
+    /// is missing or of another class: with `create`, a new enumeration
+    /// replacing any child of that name (null when the file refuses it);
+    /// otherwise null.
+    LumfEnumerationNode<LumfResourceOperatorNode, LumfBaseNode>* getOperandsEnumeration(
+        bool create);
 };
 
 /// Base of the operators that look resources up by location; no key. Their

@@ -84,6 +84,8 @@ public:
     /// @{
     bool isLeaf() const;
     bool isLookupLeaf() const;
+    /// "mul", "add", "div" or "sub".
+    bool isArithmetic() const;
     bool isEnabled() const;
     bool hasEnabledResource() const;
     bool hasResource() const;

@@ -1,0 +1,172 @@
+// Times computeResource of an enabled "mul" item over two lookup leaves that
+// hold size x size three-channel textures, against the element-wise product
+// of the same values as Eigen arrays, and prints the ratio (ours / Eigen;
+// target: at most 1.5). Then it checks that the evaluation copied the first
+// operand once (the leaves' resources stay as they were) and counts the
+// buffers of at least one texture's size that one evaluation allocates.
+//
+// Usage: resource-compute-bench [size]   (default 2048)
+
+#include <BenchTiming.h>
+
+#include <lumf/resource/LumfResourceItem.h>
+
+#include <Eigen/Core>
+
+#include <boost/make_shared.hpp>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <string>
+
+namespace {
+
+std::atomic<std::size_t> largeAllocations { 0 };
+std::atomic<std::size_t> largeThreshold { 0 };
+
+void* countedAllocation(std::size_t size) noexcept
+{
+    const std::size_t threshold = largeThreshold.load();
+    if (threshold != 0 && size >= threshold)
+        ++largeAllocations;
+    return std::malloc(size == 0 ? 1 : size);
+}
+
+} // namespace
+
+// The replaceable forms the program may use, each freed by its counterpart.
+void* operator new(std::size_t size)
+{
+    if (void* p = countedAllocation(size))
+        return p;
+    throw std::bad_alloc();
+}
+
+void* operator new[](std::size_t size)
+{
+    if (void* p = countedAllocation(size))
+        return p;
+    throw std::bad_alloc();
+}
+
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    return countedAllocation(size);
+}
+
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
+{
+    return countedAllocation(size);
+}
+
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+
+void operator delete[](void* p) noexcept
+{
+    std::free(p);
+}
+
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+
+void operator delete[](void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+
+void operator delete(void* p, const std::nothrow_t&) noexcept
+{
+    std::free(p);
+}
+
+void operator delete[](void* p, const std::nothrow_t&) noexcept
+{
+    std::free(p);
+}
+
+namespace {
+
+using lumf::resource::FloatTexture;
+using lumf::resource::LevelList;
+using lumf::resource::LumfResourceItem;
+using lumf::resource::Resource;
+using lumf::resource::ResourcePtr;
+
+ResourcePtr makeTexture(std::uint64_t size, float offset)
+{
+    FloatTexture level(size, size, 1, 3);
+    float* values = level.getData();
+    const std::uint64_t count = level.getElementCount();
+    for (std::uint64_t i = 0; i < count; ++i)
+        values[i] = offset + static_cast<float>(i % 977) * 0.001f;
+    auto resource = boost::make_shared<Resource>();
+    resource->components.push_back(boost::make_shared<LevelList>(1, std::move(level)));
+    resource->parameterType.assign(RepresentationParameterType::Color);
+    resource->isTexture = true;
+    resource->widthMM = 100.0;
+    resource->heightMM = 100.0;
+    return resource;
+}
+
+const float* levelData(const Resource& resource)
+{
+    return resource.components.front()->front().getData();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::uint64_t size = argc > 1 ? std::stoull(argv[1]) : 2048;
+    const std::uint64_t count = size * size * 3;
+
+    const ResourcePtr a = makeTexture(size, 1.0f);
+    const ResourcePtr b = makeTexture(size, 2.0f);
+    LumfResourceItem mul(lumf::ResourceOperatorType(lumf::ResourceOperatorType::Mul));
+    mul.addChild(LumfResourceItem::create(a));
+    mul.addChild(LumfResourceItem::create(b));
+
+    const Eigen::Map<const Eigen::ArrayXf> arrayA(levelData(*a), static_cast<Eigen::Index>(count));
+    const Eigen::Map<const Eigen::ArrayXf> arrayB(levelData(*b), static_cast<Eigen::Index>(count));
+
+    const int runs = 7;
+    ResourcePtr result;
+    const double ours = ov::bench::bestSeconds(runs, [&] {
+        result.reset();
+        result = mul.computeResource();
+    });
+    Eigen::ArrayXf product;
+    const double eigen = ov::bench::bestSeconds(runs, [&] {
+        product.resize(0);
+        product = arrayA * arrayB;
+    });
+
+    bool copied = false;
+    result.reset();
+    largeAllocations = 0;
+    largeThreshold = count * sizeof(float);
+    result = mul.computeResource(false, &copied);
+    largeThreshold = 0;
+    const std::size_t allocated = largeAllocations.load();
+
+    bool matches = result && result->getDimensions(0).channels == 3;
+    for (std::uint64_t i = 0; matches && i < count; i += 4099)
+        matches = levelData(*result)[i] == product[static_cast<Eigen::Index>(i)];
+    const bool operandsKept = levelData(*a)[0] == 1.0f && levelData(*b)[0] == 2.0f;
+
+    std::printf("computeResource mul of two %llu x %llu x 3 textures: %.2f ms, Eigen %.2f ms, "
+                "ratio %.2f (target <= 1.5)\n",
+        static_cast<unsigned long long>(size), static_cast<unsigned long long>(size),
+        ours * 1e3, eigen * 1e3, ours / eigen);
+    std::printf("result copied: %s, operands unchanged: %s, values match: %s, texture-sized "
+                "buffers allocated per evaluation: %zu\n",
+        copied ? "yes" : "no", operandsKept ? "yes" : "no", matches ? "yes" : "no", allocated);
+    return matches && operandsKept && copied ? 0 : 1;
+}
