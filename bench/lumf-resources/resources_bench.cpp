@@ -15,6 +15,7 @@
 // Usage: lumf-resources-bench [size]   (default 4096; the other lines use size / 4)
 
 #include <BenchTiming.h>
+#include <CountingAllocator.h>
 
 #include <lumf/resource/Resource.h>
 
@@ -32,78 +33,6 @@
 #include <new>
 #include <random>
 #include <vector>
-
-namespace {
-
-std::atomic<std::size_t> allocations { 0 };
-
-} // namespace
-
-namespace {
-
-void* countedAllocation(std::size_t size) noexcept
-{
-    ++allocations;
-    return std::malloc(size == 0 ? 1 : size);
-}
-
-} // namespace
-
-// Every replaceable form that libraries in the program may use, so that each
-// allocation is counted and freed by its own counterpart.
-void* operator new(std::size_t size)
-{
-    if (void* p = countedAllocation(size))
-        return p;
-    throw std::bad_alloc();
-}
-
-void* operator new[](std::size_t size)
-{
-    if (void* p = countedAllocation(size))
-        return p;
-    throw std::bad_alloc();
-}
-
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    return countedAllocation(size);
-}
-
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
-{
-    return countedAllocation(size);
-}
-
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-
-void operator delete[](void* p) noexcept
-{
-    std::free(p);
-}
-
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-
-void operator delete[](void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-
-void operator delete(void* p, const std::nothrow_t&) noexcept
-{
-    std::free(p);
-}
-
-void operator delete[](void* p, const std::nothrow_t&) noexcept
-{
-    std::free(p);
-}
 
 extern "C" void openblas_set_num_threads(int threads);
 
@@ -206,14 +135,6 @@ void compareSampleIntoWithBilinear(std::uint64_t size)
 }
 
 /// Allocations made by `run`, after one warm-up run that may fill caches.
-template <typename Run> std::size_t allocationsOf(Run&& run)
-{
-    run();
-    const std::size_t before = allocations.load();
-    run();
-    return allocations.load() - before;
-}
-
 void countAllocations(std::uint64_t size)
 {
     const Resource rgb = colourResource(randomLevel(size, 3), ColorSpec::sRGB_E());
@@ -226,7 +147,7 @@ void countAllocations(std::uint64_t size)
     const ColorSpecPtr srgb = ColorSpec::sRGB_E();
     float values[3];
     const auto perTexel = [&](auto lookup) {
-        return allocationsOf([&] {
+        return ov::bench::allocationsOf([&] {
             for (std::uint64_t i = 0; i < size; ++i)
                 lookup(static_cast<float>(i) / static_cast<float>(size));
         });
@@ -250,10 +171,11 @@ void countAllocations(std::uint64_t size)
     FloatTexture sampled;
     const auto pixels = static_cast<std::uint32_t>(size);
     FloatTexture converted;
-    std::printf(", sampleInto %zu, toTexture %zu (over %llu texels)\n", allocationsOf([&] {
-        rgb.sampleInto(&sampled, kTopLeft, { pixels, pixels }, { 100.0, 100.0 }, { 0.0, 0.0 });
-    }),
-        allocationsOf(
+    std::printf(", sampleInto %zu, toTexture %zu (over %llu texels)\n",
+        ov::bench::allocationsOf([&] {
+            rgb.sampleInto(&sampled, kTopLeft, { pixels, pixels }, { 100.0, 100.0 }, { 0.0, 0.0 });
+        }),
+        ov::bench::allocationsOf(
             [&] { rgb.toTexture(&converted, kTopLeft, 0, false, kNoDims, kNoSize, xyz, true); }),
         static_cast<unsigned long long>(size * size));
 }

@@ -8,6 +8,7 @@
 // Usage: resource-compute-bench [size]   (default 2048)
 
 #include <BenchTiming.h>
+#include <CountingAllocator.h>
 
 #include <lumf/resource/LumfResourceItem.h>
 
@@ -15,81 +16,8 @@
 
 #include <boost/make_shared.hpp>
 
-#include <atomic>
 #include <cstdio>
-#include <cstdlib>
-#include <new>
 #include <string>
-
-namespace {
-
-std::atomic<std::size_t> largeAllocations { 0 };
-std::atomic<std::size_t> largeThreshold { 0 };
-
-void* countedAllocation(std::size_t size) noexcept
-{
-    const std::size_t threshold = largeThreshold.load();
-    if (threshold != 0 && size >= threshold)
-        ++largeAllocations;
-    return std::malloc(size == 0 ? 1 : size);
-}
-
-} // namespace
-
-// The replaceable forms the program may use, each freed by its counterpart.
-void* operator new(std::size_t size)
-{
-    if (void* p = countedAllocation(size))
-        return p;
-    throw std::bad_alloc();
-}
-
-void* operator new[](std::size_t size)
-{
-    if (void* p = countedAllocation(size))
-        return p;
-    throw std::bad_alloc();
-}
-
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    return countedAllocation(size);
-}
-
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
-{
-    return countedAllocation(size);
-}
-
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-
-void operator delete[](void* p) noexcept
-{
-    std::free(p);
-}
-
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-
-void operator delete[](void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-
-void operator delete(void* p, const std::nothrow_t&) noexcept
-{
-    std::free(p);
-}
-
-void operator delete[](void* p, const std::nothrow_t&) noexcept
-{
-    std::free(p);
-}
 
 namespace {
 
@@ -150,11 +78,10 @@ int main(int argc, char** argv)
 
     bool copied = false;
     result.reset();
-    largeAllocations = 0;
-    largeThreshold = count * sizeof(float);
-    result = mul.computeResource(false, &copied);
-    largeThreshold = 0;
-    const std::size_t allocated = largeAllocations.load();
+    ov::bench::countedMinimumSize = count * sizeof(float);
+    const std::size_t allocated
+        = ov::bench::allocationsOf([&] { result = mul.computeResource(false, &copied); });
+    ov::bench::countedMinimumSize = 0;
 
     bool matches = result && result->getDimensions(0).channels == 3;
     for (std::uint64_t i = 0; matches && i < count; i += 4099)
@@ -163,8 +90,8 @@ int main(int argc, char** argv)
 
     std::printf("computeResource mul of two %llu x %llu x 3 textures: %.2f ms, Eigen %.2f ms, "
                 "ratio %.2f (target <= 1.5)\n",
-        static_cast<unsigned long long>(size), static_cast<unsigned long long>(size),
-        ours * 1e3, eigen * 1e3, ours / eigen);
+        static_cast<unsigned long long>(size), static_cast<unsigned long long>(size), ours * 1e3,
+        eigen * 1e3, ours / eigen);
     std::printf("result copied: %s, operands unchanged: %s, values match: %s, texture-sized "
                 "buffers allocated per evaluation: %zu\n",
         copied ? "yes" : "no", operandsKept ? "yes" : "no", matches ? "yes" : "no", allocated);

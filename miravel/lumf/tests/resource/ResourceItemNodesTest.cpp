@@ -71,6 +71,32 @@ TEST(ResourceItemNodes, LookupsOfTheSameLocationsShareOneResource)
     EXPECT_FALSE(first.isEquivalent(&reordered, true));
 }
 
+TEST(ResourceItemNodes, FirstReadEntersTheCacheForTheNextLookup)
+{
+    OperatorFile f;
+    f.addImage("img", 4, 2);
+    LumfResourceLookupOperatorNode* first = OperatorFile::addLookup(
+        OperatorFile::operatorsOf(*f.addRepresentation("com.orvane.Svbrdf")), "Color", { "img" });
+    LumfResourceLookupOperatorNode* second = OperatorFile::addLookup(
+        OperatorFile::operatorsOf(*f.addRepresentation("com.orvane.Svbrdf")), "Color", { "img" });
+
+    ResourceCache cache;
+    const LumfResourceItem a(first, cache);
+    ASSERT_TRUE(a.getResource());
+    EXPECT_EQ(cache.size(), 1U);
+    const LumfResourceItem b(second, cache);
+    EXPECT_EQ(a.getResource(), b.getResource());
+    EXPECT_TRUE(a.isEquivalent(&b, true));
+    EXPECT_TRUE(a.isTexture());
+    EXPECT_EQ(a.getMaxSizePixels(), (PixelExtent { 4, 2 }));
+
+    // Another build with its own cache reads its own resource.
+    ResourceCache otherCache;
+    const LumfResourceItem c(second, otherCache);
+    EXPECT_NE(c.getResource(), a.getResource());
+    EXPECT_FALSE(c.isEquivalent(&a, true));
+}
+
 TEST(ResourceItemNodes, EditFlag)
 {
     struct Case {

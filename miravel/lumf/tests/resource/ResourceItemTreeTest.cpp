@@ -209,8 +209,9 @@ TEST(ResourceItemHash, EquivalenceFollowsResourceIdentityAndShape)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(c.x->isEquivalent(c.y, true), c.equivalent);
-        if (c.equivalent)
+        if (c.equivalent) {
             EXPECT_EQ(c.x->computeHash(true), c.y->computeHash(true));
+        }
     }
     EXPECT_TRUE(empty1->isEquivalent(empty1.get(), true));
     EXPECT_FALSE(leafA->isEquivalent(nullptr, true));
