@@ -15,6 +15,12 @@ void LumfItem::assign(const LumfItem& other)
     itemName = other.itemName;
 }
 
+void LumfItem::collectAllResourceLocations(std::set<std::string>& locations) const
+{
+    locations.clear();
+    collectResourceLocations(locations);
+}
+
 LumfMaterialItem* LumfItem::findMaterialItem(const LumfItem* item)
 {
     for (; item; item = item->getParent())

@@ -1,9 +1,16 @@
 #include <lumf/resource/LumfMaterialItem.h>
 
+#include <lumf/node/ColorSpecNodes.h>
+#include <lumf/node/LumfBaseNode.h>
+#include <lumf/node/MaterialStructure.h>
+#include <lumf/node/RepresentationNodes.h>
+#include <lumf/node/RepresentationQueries.h>
 #include <lumf/resource/LumfRepresentationItem.h>
+#include <lumf/resource/ResourceCache.h>
+#include <lumf/resource/SpectrumNodeReading.h>
 
-// Skeleton: the bodies marked "placeholder" are filled in with the material
-// item work.
+#include <algorithm>
+#include <cfloat>
 
 namespace lumf::resource {
 
@@ -12,35 +19,67 @@ LumfMaterialItem::LumfMaterialItem(const std::string& name)
 {
 }
 
-// placeholder
-LumfMaterialItem::LumfMaterialItem(const LumfBaseNode*)
+LumfMaterialItem::LumfMaterialItem(const LumfBaseNode* node)
 {
+    if (!node)
+        return;
+    if (const LumfMaterialNode* material = getMaterialNode(*node)) {
+        materialName = material->getName();
+        filePath = node->getFilePath();
+        exampleSpectra = readSpectrumArrayFromNode(getExampleReflectanceSpectra(*material));
+    }
+    // One cache for the whole read, so that resource items looking up the
+    // same locations share one resource object.
+    ResourceCache cache;
+    addRepresentation(std::make_unique<LumfRepresentationItem>(
+        dynamic_cast<const LumfRepresentationNode*>(node), &cache));
 }
 
 LumfMaterialItem::~LumfMaterialItem() = default;
 
-// placeholder
-void LumfMaterialItem::setWidthMM(double)
+void LumfMaterialItem::setWidthMM(double widthMM)
 {
+    for (const auto& representation : representations)
+        representation->setWidthMM(widthMM);
 }
-// placeholder
-void LumfMaterialItem::setHeightMM(double)
+
+void LumfMaterialItem::setHeightMM(double heightMM)
 {
+    for (const auto& representation : representations)
+        representation->setHeightMM(heightMM);
 }
-// placeholder
+
 PixelExtent LumfMaterialItem::getMaxSizePixels() const
 {
-    return {};
+    PixelExtent size { 0, 0 };
+    for (const auto& representation : representations) {
+        const PixelExtent item = representation->getMaxSizePixels();
+        size = { std::max(size.first, item.first), std::max(size.second, item.second) };
+    }
+    return size;
 }
-// placeholder
+
 SizeMM LumfMaterialItem::getMaxSizeMM() const
 {
-    return {};
+    SizeMM size { 0.0, 0.0 };
+    for (const auto& representation : representations) {
+        const SizeMM item = representation->getMaxSizeMM();
+        size = { std::max(size.first, item.first), std::max(size.second, item.second) };
+    }
+    return size;
 }
-// placeholder
+
 SizeMM LumfMaterialItem::getMinSizeMM() const
 {
-    return {};
+    // The smallest of the representations' largest sizes: the size every
+    // representation covers at least. DBL_MAX, not infinity, when there is
+    // none, as callers compare against it.
+    SizeMM size { DBL_MAX, DBL_MAX };
+    for (const auto& representation : representations) {
+        const SizeMM item = representation->getMaxSizeMM();
+        size = { std::min(size.first, item.first), std::min(size.second, item.second) };
+    }
+    return size;
 }
 
 LumfItem* LumfMaterialItem::getChild(std::size_t index) const
@@ -53,13 +92,27 @@ LumfRepresentationItem* LumfMaterialItem::getRepresentation(std::size_t index) c
     return index < representations.size() ? representations[index].get() : nullptr;
 }
 
-// placeholder
-void LumfMaterialItem::collectResourceLocations(std::set<std::string>&) const
+void LumfMaterialItem::collectResourceLocations(std::set<std::string>& locations) const
 {
+    for (const auto& representation : representations)
+        representation->collectResourceLocations(locations);
 }
-// placeholder
-void LumfMaterialItem::assign(const LumfMaterialItem&, int)
+
+void LumfMaterialItem::assign(const LumfMaterialItem& other, int deep)
 {
+    if (&other == this)
+        return;
+    representations.clear();
+    LumfItem::assign(other);
+    materialName = other.materialName;
+    filePath = other.filePath;
+    exampleSpectra = other.exampleSpectra;
+    for (const auto& representation : other.representations)
+        addRepresentation(representation->clone(0));
+    // One pass over the whole new tree, so that data shared between its
+    // representations stays shared between their copies.
+    if (deep == 1)
+        detachSharedResources(this);
 }
 
 std::unique_ptr<LumfMaterialItem> LumfMaterialItem::clone(int deep) const
@@ -77,19 +130,6 @@ LumfRepresentationItem* LumfMaterialItem::addRepresentation(
     item->setParent(this);
     representations.push_back(std::move(item));
     return representations.back().get();
-}
-
-// placeholder
-bool LumfMaterialItem::writeToFile(
-    LumfFile*, const std::string&, int, bool, std::shared_ptr<WrittenResourceMap>, bool*)
-{
-    return false;
-}
-
-// placeholder
-void LumfMaterialItem::detachConflictingResourceLocations(
-    const std::vector<LumfRepresentationItem*>&)
-{
 }
 
 } // namespace lumf::resource

@@ -1,22 +1,59 @@
 #include <lumf/resource/LumfRepresentationItem.h>
 
+#include <lumf/node/CollectionNodes.h>
+#include <lumf/node/RepresentationNodes.h>
+#include <lumf/node/RepresentationQueries.h>
 #include <lumf/node/ResourceSemantics.h>
 
+#include <miravel/utils/ParseInteger.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <optional>
 #include <stdexcept>
 
-// Skeleton: the bodies marked "placeholder" are filled in with the
-// representation item work.
-
 namespace lumf::resource {
+
+namespace {
+
+bool isInRepresentationList(const LumfRepresentationNode& node)
+{
+    const LumfBaseNode* parent = node.getParent();
+    return dynamic_cast<const LumfEnumerationNode<LumfRepresentationNode, LumfBaseNode>*>(parent)
+        || dynamic_cast<const LumfCollectionNode<LumfRepresentationNode, LumfBaseNode>*>(parent);
+}
+
+/// The index a representation's node name stands for. A name that is no
+/// number gives -1, so that the next save appends the item instead of
+/// overwriting, and maybe retyping, representation 0.
+int indexFromNodeName(const LumfRepresentationNode& node)
+{
+    const std::optional<int> parsed = MIRAVEL::utils::parseInteger(node.getName());
+    return parsed.value_or(-1);
+}
+
+} // namespace
 
 LumfRepresentationItem::LumfRepresentationItem(const LumfRepresentationItem& other, int deep)
 {
     assign(other, deep);
 }
 
-// placeholder
-LumfRepresentationItem::LumfRepresentationItem(const LumfRepresentationNode*, ResourceCache*)
+LumfRepresentationItem::LumfRepresentationItem(
+    const LumfRepresentationNode* node, ResourceCache* cache)
 {
+    if (!node)
+        return;
+    description = getRepresentationDescription(*node);
+    if (cache) {
+        readFromNode(node, *cache);
+    } else {
+        // Without a caller's cache, resource data is shared within this tree only.
+        ResourceCache ownCache;
+        readFromNode(node, ownCache);
+    }
+    if (isInRepresentationList(*node))
+        index = indexFromNodeName(*node);
 }
 
 LumfRepresentationItem::LumfRepresentationItem(int type, const LumfVersion& itemVersion)
@@ -27,8 +64,7 @@ LumfRepresentationItem::LumfRepresentationItem(int type, const LumfVersion& item
 
 LumfRepresentationItem::~LumfRepresentationItem() = default;
 
-// placeholder
-void LumfRepresentationItem::assign(const LumfRepresentationItem& other, int)
+void LumfRepresentationItem::assign(const LumfRepresentationItem& other, int deep)
 {
     if (&other == this)
         return;
@@ -43,7 +79,10 @@ void LumfRepresentationItem::assign(const LumfRepresentationItem& other, int)
     for (const auto& subItem : other.subItems)
         addSubItem(std::make_unique<LumfRepresentationItem>(*subItem, 0));
     for (const auto& [key, item] : other.resources)
-        setResourceItem(key, std::make_unique<LumfResourceItem>(*item, false));
+        if (item)
+            setResourceItem(key, std::make_unique<LumfResourceItem>(*item, false));
+    if (deep == 1)
+        detachSharedResources(this);
 }
 
 std::unique_ptr<LumfRepresentationItem> LumfRepresentationItem::clone(int deep) const
@@ -71,28 +110,39 @@ std::unique_ptr<LumfRepresentationItem> LumfRepresentationItemFactory::createCop
     return std::make_unique<LumfRepresentationItem>(*item, 0);
 }
 
-// placeholder
-void LumfRepresentationItem::setWidthMM(double)
-{
-}
-// placeholder
-void LumfRepresentationItem::setHeightMM(double)
-{
-}
-// placeholder
+// --- sizes and children -------------------------------------------------------
+
 PixelExtent LumfRepresentationItem::getMaxSizePixels() const
 {
-    return {};
+    PixelExtent result { 0, 0 };
+    for (std::size_t position = 0; position < getNumChildren(); ++position) {
+        const PixelExtent size = getChild(position)->getMaxSizePixels();
+        result.first = std::max(result.first, size.first);
+        result.second = std::max(result.second, size.second);
+    }
+    return result;
 }
-// placeholder
+
 SizeMM LumfRepresentationItem::getMaxSizeMM() const
 {
-    return {};
+    SizeMM result { 0.0, 0.0 };
+    for (std::size_t position = 0; position < getNumChildren(); ++position) {
+        const SizeMM size = getChild(position)->getMaxSizeMM();
+        result.first = std::max(result.first, size.first);
+        result.second = std::max(result.second, size.second);
+    }
+    return result;
 }
-// placeholder
+
 SizeMM LumfRepresentationItem::getMinSizeMM() const
 {
-    return {};
+    SizeMM result { DBL_MAX, DBL_MAX };
+    for (std::size_t position = 0; position < getNumChildren(); ++position) {
+        const SizeMM size = getChild(position)->getMinSizeMM();
+        result.first = std::min(result.first, size.first);
+        result.second = std::min(result.second, size.second);
+    }
+    return result;
 }
 
 std::size_t LumfRepresentationItem::getNumChildren() const
@@ -100,25 +150,51 @@ std::size_t LumfRepresentationItem::getNumChildren() const
     return resources.size() + subItems.size();
 }
 
-// placeholder
-LumfItem* LumfRepresentationItem::getChild(std::size_t) const
+LumfItem* LumfRepresentationItem::getChild(std::size_t position) const
 {
-    return nullptr;
+    if (position < resources.size())
+        return getResourceAt(position);
+    return getSubItem(position - resources.size());
 }
-// placeholder
-void LumfRepresentationItem::collectResourceLocations(std::set<std::string>&) const
-{
-}
-// placeholder
+
+// --- validity and versions ----------------------------------------------------
+
 bool LumfRepresentationItem::isValid() const
 {
     return isValidRepresentation();
 }
-// placeholder
+
 bool LumfRepresentationItem::isValidRepresentation() const
 {
-    return false;
+    return itemType != noItemType && isVersionInSupportedRange(version);
 }
+
+bool isVersionInSupportedRange(const LumfVersion& version)
+{
+    const LumfVersion lowest { 0, 1, 0 };
+    return !(version < lowest) && !(getCurrentVersion() < version);
+}
+
+LumfVersion LumfRepresentationItem::getRequiredVersion()
+{
+    for (const auto& subItem : subItems)
+        version = std::max(version, subItem->getRequiredVersion());
+    for (const auto& entry : resources)
+        if (entry.second)
+            version = std::max(version, entry.second->getRequiredVersion());
+    return version;
+}
+
+RepresentationClass LumfRepresentationItem::getRepresentationClass(bool inherit) const
+{
+    if (representationClass.isSet() || !inherit)
+        return representationClass;
+    if (const auto* parentItem = dynamic_cast<const LumfRepresentationItem*>(getParent()))
+        return parentItem->getRepresentationClass(true);
+    return {};
+}
+
+// --- resources ----------------------------------------------------------------
 
 LumfResourceItem* LumfRepresentationItem::setResourceItem(
     int key, std::unique_ptr<LumfResourceItem>&& item)
@@ -126,92 +202,10 @@ LumfResourceItem* LumfRepresentationItem::setResourceItem(
     if (!item)
         return nullptr;
     item->setParent(this);
+    // Replacing deletes the item stored before.
     auto& slot = resources[key];
     slot = std::move(item);
     return slot.get();
-}
-
-// placeholder
-LumfResourceItem* LumfRepresentationItem::setResourceData(int, ResourcePtr, ResourcePtr)
-{
-    return nullptr;
-}
-
-// placeholder
-RepresentationClass LumfRepresentationItem::getRepresentationClass(bool) const
-{
-    return representationClass;
-}
-
-// placeholder
-LumfVersion LumfRepresentationItem::getRequiredVersion()
-{
-    return version;
-}
-// placeholder
-std::string LumfRepresentationItem::getNodeTypeKey() const
-{
-    return {};
-}
-
-LumfRepresentationItem* LumfRepresentationItem::getSubItem(std::size_t position) const
-{
-    return position < subItems.size() ? subItems[position].get() : nullptr;
-}
-
-LumfRepresentationItem* LumfRepresentationItem::addSubItem(
-    std::unique_ptr<LumfRepresentationItem> item)
-{
-    if (!item)
-        return nullptr;
-    item->setParent(this);
-    subItems.push_back(std::move(item));
-    return subItems.back().get();
-}
-
-// placeholder
-LumfRepresentationItem* LumfRepresentationItem::insertChild(
-    std::unique_ptr<LumfRepresentationItem>, std::size_t)
-{
-    return nullptr;
-}
-// placeholder
-void LumfRepresentationItem::removeChild(std::size_t)
-{
-}
-// placeholder
-LumfRepresentationItem* LumfRepresentationItem::findChild(int) const
-{
-    return nullptr;
-}
-// placeholder
-LumfRepresentationItem* LumfRepresentationItem::findAncestorOfType(int) const
-{
-    return nullptr;
-}
-// placeholder
-std::vector<LumfRepresentationItem*> LumfRepresentationItem::findItemsOfType(int)
-{
-    return {};
-}
-// placeholder
-void LumfRepresentationItem::collectItemsOfType(int, std::vector<LumfRepresentationItem*>&)
-{
-}
-// placeholder
-bool LumfRepresentationItem::hasChildOfType(int, bool) const
-{
-    return false;
-}
-// placeholder
-bool LumfRepresentationItem::containsItemType(int) const
-{
-    return false;
-}
-// placeholder
-int LumfRepresentationItem::indexOfSubItem(const LumfRepresentationItem*) const
-{
-    return -1;
 }
 
 LumfResourceItem* LumfRepresentationItem::findResource(int key, bool recursive) const
@@ -225,10 +219,11 @@ LumfResourceItem* LumfRepresentationItem::findResource(int key, bool recursive) 
     return nullptr;
 }
 
-// placeholder
-LumfResourceItem* LumfRepresentationItem::getResourceAt(std::size_t) const
+LumfResourceItem* LumfRepresentationItem::getResourceAt(std::size_t position) const
 {
-    return nullptr;
+    if (position >= resources.size())
+        return nullptr;
+    return std::next(resources.begin(), static_cast<std::ptrdiff_t>(position))->second.get();
 }
 
 int LumfRepresentationItem::getResourceKey(const LumfResourceItem* item) const
@@ -239,133 +234,20 @@ int LumfRepresentationItem::getResourceKey(const LumfResourceItem* item) const
     return UnknownResourceSemantic;
 }
 
-// placeholder
 int LumfRepresentationItem::getNumEnabledResources() const
 {
-    return 0;
-}
-// placeholder
-bool LumfRepresentationItem::hasResource(int) const
-{
-    return false;
-}
-// placeholder
-void LumfRepresentationItem::removeResource(int)
-{
-}
-// placeholder
-std::size_t LumfRepresentationItem::getNumLayers() const
-{
-    return 1;
-}
-// placeholder
-LumfRepresentationItem* LumfRepresentationItem::getLayer(std::size_t) const
-{
-    return nullptr;
-}
-// placeholder
-LumfRepresentationItem* LumfRepresentationItem::selectLayer(int) const
-{
-    return nullptr;
-}
-// placeholder
-std::vector<int> LumfRepresentationItem::getLayerSelectors() const
-{
-    return { 0 };
-}
-// placeholder
-LumfRepresentationItem* LumfRepresentationItem::findDescendant(LumfItem*, int)
-{
-    return nullptr;
+    return static_cast<int>(std::count_if(resources.begin(), resources.end(),
+        [](const auto& entry) { return entry.second && entry.second->isEnabled(); }));
 }
 
-bool LumfRepresentationItem::hasParameter(const std::string& name) const
+bool LumfRepresentationItem::hasResource(int key) const
 {
-    return getParameters().count(name) != 0;
+    return resources.count(key) != 0;
 }
 
-std::wstring LumfRepresentationItem::getStringParameter(
-    const std::string& name, const std::wstring& defaultValue) const
+void LumfRepresentationItem::removeResource(int key)
 {
-    const auto found = getParameters().find(name);
-    if (found == getParameters().end())
-        return defaultValue;
-    return boost::get<std::wstring>(found->second);
-}
-
-void LumfRepresentationItem::setStringParameter(const std::string& name, const std::wstring& value)
-{
-    getParameters()[name] = value;
-}
-
-// placeholder
-std::string LumfRepresentationItem::getNarrowStringParameter(const std::string&) const
-{
-    return {};
-}
-// placeholder
-void LumfRepresentationItem::setStringParameter(const std::string&, const std::string&)
-{
-}
-// placeholder
-float LumfRepresentationItem::getFloatParameter(const std::string&, float defaultValue) const
-{
-    return defaultValue;
-}
-// placeholder
-std::vector<std::int32_t> LumfRepresentationItem::getIntVectorParameter(
-    const std::string&, std::vector<std::int32_t> defaultValue) const
-{
-    return defaultValue;
-}
-// placeholder
-void LumfRepresentationItem::setIntVectorParameter(
-    const std::string&, const std::vector<std::int32_t>&)
-{
-}
-
-// placeholder
-bool isVersionInSupportedRange(const LumfVersion&)
-{
-    return false;
-}
-// placeholder
-LumfRepresentationItem* getRootRepresentation(LumfItem*)
-{
-    return nullptr;
-}
-// placeholder
-LumfRepresentationItem* getEnclosingRootRepresentation(LumfItem*)
-{
-    return nullptr;
-}
-// placeholder
-int getLayerIndex(const LumfItem*)
-{
-    return -1;
-}
-// placeholder
-int getLayerSelector(const LumfResourceItem*)
-{
-    return 3;
-}
-// placeholder
-std::map<std::pair<int, int>, LumfResourceItem*> collectResourcesByLayer(LumfItem*, bool)
-{
-    return {};
-}
-// placeholder
-void clearResourceLocations(LumfItem*)
-{
-}
-// placeholder
-bool usesSpectralResources(LumfItem*)
-{
-    return false;
-}
-// placeholder
-void detachSharedResources(LumfItem*)
-{
+    resources.erase(key);
 }
 
 } // namespace lumf::resource

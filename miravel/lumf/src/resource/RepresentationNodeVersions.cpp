@@ -48,6 +48,17 @@ LumfVersion featureVersion(unsigned int feature)
     return getMinimumVersionForFeature(feature);
 }
 
+/// The class that governs `node`: that of the top layer of the outermost
+/// representation containing it (operand groups and resource collections
+/// in between), or of the node itself when none contains it.
+RepresentationClass governingRepresentationClass(const LumfBaseNode& node)
+{
+    const LumfBaseNode* outermost = &node;
+    while (const LumfRepresentationNode* enclosing = findEnclosingRepresentation(outermost))
+        outermost = enclosing;
+    return getTopRepresentationClass(*outermost);
+}
+
 /// Computes the node rule. Lookups may lead back to a representation that is
 /// being computed; the representations on the current path are remembered so
 /// that such a loop ends, as unsupported, instead of recursing forever.
@@ -177,7 +188,7 @@ private:
                     : resource::TransmissionModel::RefractiveDirac);
             version = getMinimumVersionForCoatTransmission(model,
                 resource::readCoatTransmissionVariantAttribute(node),
-                getTopRepresentationClass(node));
+                governingRepresentationClass(node));
         } else if (dynamic_cast<const LumfTransparencyFilterNode*>(&node)) {
             version = featureVersion(transparencyFilters);
         } else if (dynamic_cast<const LumfDisplacementFilterNode*>(&node)) {
@@ -245,9 +256,8 @@ LumfVersion getMinimumVersionForResourceOperator(const LumfResourceOperatorNode*
         for (std::size_t index = 0; index < count; ++index)
             raiseTo(version, getMinimumVersionForResourceOperator(getOperand(*node, index)));
     } else if (node->isSpectral()) {
-        const LumfRepresentationNode* representation = findEnclosingRepresentation(node);
-        const bool carPaint2 = representation
-            && getTopRepresentationClass(*representation) == RepresentationClass::CarPaint2;
+        const bool carPaint2
+            = governingRepresentationClass(*node) == RepresentationClass::CarPaint2;
         raiseTo(version, featureVersion(carPaint2 ? spectralCarPaint2Data : spectralData));
     }
     return version;

@@ -7,6 +7,7 @@
 #include <lumf/resource/CanonicalSpectralProjectionSpec.h>
 #include <lumf/resource/SpectralProjectionSpec.h>
 #include <lumf/resource/SpectrumNodeReading.h>
+#include <lumf/resource/SpectrumNodeWriting.h>
 
 #include "ColorSpecLog.h"
 
@@ -17,14 +18,6 @@
 namespace lumf::resource {
 
 namespace {
-
-void writeSpectrumArray(LumfBaseNode& node, const ov::SpectrumArray& array)
-{
-    const std::uint64_t count = std::uint64_t(array.wavelengths.size());
-    writeFloatArray(node, "Wavelengths", array.wavelengths.data(), 1, &count);
-    const std::uint64_t dims[2] = { std::uint64_t(array.values.rows()), count };
-    writeFloatArray(node, "Data", array.values.data(), 2, dims);
-}
 
 void writeSpectrum(LumfBaseNode& node, const ov::Spectrum& spectrum)
 {
@@ -84,7 +77,7 @@ bool CanonicalSpectralProjectionSpec::writeToNode(
             = spectral ? getOrCreateSpectralResponse(*spectral, true) : nullptr;
         if (!responses)
             return false;
-        writeSpectrumArray(*responses, spectralResponses);
+        writeSpectrumArrayToNode(*responses, spectralResponses);
     }
     // The reader restores "Default" for a colour specification with a light spectrum.
     const bool methodImplied

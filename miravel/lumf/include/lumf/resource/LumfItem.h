@@ -51,6 +51,9 @@ public:
     virtual LumfItem* getChild(std::size_t index) const = 0;
     const LumfItem* getChildConst(std::size_t index) const { return getChild(index); }
     virtual void collectResourceLocations(std::set<std::string>& locations) const = 0;
+    /// `locations` cleared, then filled with every resource location of the
+    /// tree below this item.
+    void collectAllResourceLocations(std::set<std::string>& locations) const;
 
     LumfItem* getParent() const { return parent; }
     /// For appenders only: an item's parent is whoever owns it.
@@ -88,5 +91,16 @@ bool isAncestorOrSelf(const LumfItem* ancestor, const LumfItem* item);
 /// end. The subtree of x is x, then the items that follow it until
 /// `nextItemInTree(x, true)`.
 LumfItem* nextItemInTree(const LumfItem* item, bool skipChildren);
+
+/// Calls `visit` with `root` and every item below it, in pre-order. `visit`
+/// may change the items but not the shape of the tree.
+template <class Visit> void forEachItemInSubtree(LumfItem* root, Visit&& visit)
+{
+    if (!root)
+        return;
+    const LumfItem* const end = nextItemInTree(root, true);
+    for (LumfItem* item = root; item && item != end; item = nextItemInTree(item, false))
+        visit(*item);
+}
 
 } // namespace lumf::resource

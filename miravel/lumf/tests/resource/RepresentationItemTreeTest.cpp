@@ -1,0 +1,222 @@
+#include <lumf/node/ResourceSemantics.h>
+#include <lumf/resource/LumfRepresentationItem.h>
+#include <lumf/resource/UniformResources.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace lumf::resource {
+namespace {
+
+constexpr int svbrdf = 1;
+constexpr int specularModel = 4;
+constexpr int transparencyFilter = 9;
+constexpr int multiplication = 12;
+constexpr int layeringOperator = 15;
+
+using Lookup = ResourceOperatorTypeBase;
+
+std::unique_ptr<LumfRepresentationItem> makeItem(int type)
+{
+    return std::make_unique<LumfRepresentationItem>(type, LumfVersion { 1, 0, 0 });
+}
+
+const LumfResourceItem* operandOf(const LumfResourceItem& item, std::size_t position)
+{
+    return static_cast<const LumfResourceItem*>(item.getChild(position));
+}
+
+TEST(RepresentationItemTree, SetResourceDataOnAnEmptyKeyBuildsTheProduct)
+{
+    LumfRepresentationItem item(svbrdf);
+    const ResourcePtr a = makeUniformResource(0.5f, 0);
+    const ResourcePtr b = makeUniformResource(2.0f, 0);
+    const LumfResourceItem* product = item.setResourceData(DiffuseColor, a, b);
+    ASSERT_TRUE(product);
+    EXPECT_EQ(product->getKind().value(), Lookup::Mul);
+    EXPECT_EQ(product->getParent(), &item);
+    ASSERT_EQ(product->getNumChildren(), 2u);
+    EXPECT_EQ(operandOf(*product, 0)->getKind().value(), Lookup::Lookup);
+    EXPECT_EQ(operandOf(*product, 0)->getResource(), b);
+    EXPECT_EQ(operandOf(*product, 1)->getResource(), a);
+    EXPECT_EQ(operandOf(*product, 1)->getParent(), product);
+
+    // The same shape is reused: the items stay, the data is swapped in.
+    const_cast<LumfResourceItem*>(operandOf(*product, 0))->setEnabled(false);
+    const ResourcePtr c = makeUniformResource(0.1f, 0);
+    EXPECT_EQ(item.setResourceData(DiffuseColor, c, a), product);
+    EXPECT_EQ(operandOf(*product, 0)->getResource(), a);
+    EXPECT_EQ(operandOf(*product, 1)->getResource(), c);
+    EXPECT_TRUE(operandOf(*product, 0)->getEnabledFlag());
+
+    // A single resource replaces the product by a lookup.
+    const LumfResourceItem* single = item.setResourceData(DiffuseColor, c, nullptr);
+    EXPECT_EQ(single->getKind().value(), Lookup::Lookup);
+    EXPECT_EQ(single->getResource(), c);
+    EXPECT_EQ(item.getNumResources(), 1u);
+}
+
+TEST(RepresentationItemTree, SetResourceDataReusesALookupAsNewData)
+{
+    LumfRepresentationItem item(svbrdf);
+    LumfResourceItem* lookup = item.setResourceItem(
+        SpecularAmount, LumfResourceItem::create(makeUniformResource(0.3f, 1)));
+    lookup->setResourceLocations({ "Resources/amount" });
+    lookup->setEnabled(false);
+    const ResourcePtr a = makeUniformResource(0.7f, 1);
+    EXPECT_EQ(item.setResourceData(SpecularAmount, a, nullptr), lookup);
+    EXPECT_EQ(lookup->getResource(), a);
+    EXPECT_TRUE(lookup->getEnabledFlag());
+    EXPECT_TRUE(lookup->getResourceLocations().empty());
+
+    // Only a factor: the same as the factor alone.
+    const ResourcePtr b = makeUniformResource(0.9f, 1);
+    EXPECT_EQ(item.setResourceData(SpecularAmount, nullptr, b), lookup);
+    EXPECT_EQ(lookup->getResource(), b);
+}
+
+TEST(RepresentationItemTree, InsertAndRemoveChildTolerateIndexesBeyondTheEnd)
+{
+    LumfRepresentationItem item(svbrdf);
+    auto* first = item.addSubItem(makeItem(3));
+    auto* second = item.addSubItem(makeItem(specularModel));
+    auto* appended = item.insertChild(makeItem(5), 7);
+    ASSERT_EQ(item.getNumSubItems(), 3u);
+    EXPECT_EQ(item.getSubItem(2), appended);
+    EXPECT_EQ(appended->getParent(), &item);
+    auto* front = item.insertChild(makeItem(22), 0);
+    EXPECT_EQ(item.getSubItem(0), front);
+    EXPECT_EQ(item.insertChild(nullptr, 0), nullptr);
+
+    item.removeChild(5);
+    EXPECT_EQ(item.getNumSubItems(), 4u);
+    item.removeChild(0);
+    EXPECT_EQ(item.getSubItem(0), first);
+    EXPECT_EQ(item.getSubItem(1), second);
+
+    item.setResourceItem(DiffuseColor, LumfResourceItem::create(makeUniformResource(1.0f, 0)));
+    EXPECT_TRUE(item.hasResource(DiffuseColor));
+    item.removeResource(SpecularAmount);
+    item.removeResource(DiffuseColor);
+    EXPECT_FALSE(item.hasResource(DiffuseColor));
+    EXPECT_EQ(item.getNumChildren(), 3u);
+}
+
+TEST(RepresentationItemTree, TypeSearchesWalkThePreOrder)
+{
+    // svbrdf( mul( mul(a, b), c ), specular inside a sub-item of a sub-item )
+    LumfRepresentationItem top(svbrdf);
+    auto* outer = top.addSubItem(makeItem(multiplication));
+    auto* inner = outer->addSubItem(makeItem(multiplication));
+    inner->addSubItem(makeItem(3));
+    auto* deepModel = inner->addSubItem(makeItem(specularModel));
+    outer->addSubItem(makeItem(3));
+
+    EXPECT_EQ(top.findItemsOfType(multiplication),
+        (std::vector<LumfRepresentationItem*> { outer, inner }));
+    EXPECT_EQ(
+        top.findItemsOfType(specularModel), (std::vector<LumfRepresentationItem*> { deepModel }));
+    EXPECT_EQ(top.findChild(multiplication), outer);
+    EXPECT_EQ(top.findChild(specularModel), nullptr);
+    EXPECT_FALSE(top.hasChildOfType(specularModel, false));
+    EXPECT_TRUE(top.hasChildOfType(specularModel, true));
+    EXPECT_TRUE(top.containsItemType(specularModel));
+    EXPECT_TRUE(top.containsItemType(svbrdf));
+    EXPECT_FALSE(top.containsItemType(layeringOperator));
+}
+
+TEST(RepresentationItemTree, LayerSelectorsFollowTheLayerCount)
+{
+    struct Case {
+        std::size_t layers;
+        std::vector<int> selectors;
+    };
+    const Case cases[] = { { 3, { 1, 1, 0 } }, { 2, { 1, 0 } }, { 1, { 0 } }, { 0, {} } };
+    for (const Case& c : cases) {
+        LumfRepresentationItem layering(layeringOperator);
+        for (std::size_t layer = 0; layer < c.layers; ++layer)
+            layering.addSubItem(makeItem(svbrdf));
+        EXPECT_EQ(layering.getLayerSelectors(), c.selectors) << c.layers;
+        EXPECT_EQ(layering.getNumLayers(), c.layers);
+        EXPECT_EQ(
+            layering.selectLayer(0), c.layers > 0 ? layering.getSubItem(c.layers - 1) : nullptr);
+        EXPECT_EQ(
+            layering.selectLayer(1), c.layers > 1 ? layering.getSubItem(c.layers - 2) : nullptr);
+        EXPECT_EQ(layering.selectLayer(2), &layering);
+        EXPECT_EQ(layering.selectLayer(3), nullptr);
+    }
+    const LumfRepresentationItem single(svbrdf);
+    EXPECT_EQ(single.getLayerSelectors(), (std::vector<int> { 0 }));
+    EXPECT_EQ(single.getNumLayers(), 1u);
+}
+
+TEST(RepresentationItemTree, WithoutLayeringTheLayerLiesInsideFilters)
+{
+    LumfRepresentationItem filter(transparencyFilter);
+    EXPECT_EQ(filter.getLayer(0), nullptr);
+    auto* model = filter.addSubItem(makeItem(svbrdf));
+    EXPECT_EQ(filter.getLayer(0), model);
+    EXPECT_EQ(filter.selectLayer(0), model);
+    EXPECT_EQ(filter.getLayer(1), nullptr);
+    EXPECT_EQ(filter.selectLayer(1), nullptr);
+}
+
+TEST(RepresentationItemTree, ResourcesKnowTheirLayer)
+{
+    // layering( bottom svbrdf( specular ), top svbrdf )
+    LumfRepresentationItem layering(layeringOperator);
+    auto* bottom = layering.addSubItem(makeItem(svbrdf));
+    auto* bottomModel = bottom->addSubItem(makeItem(specularModel));
+    auto* top = layering.addSubItem(makeItem(svbrdf));
+    auto* inModel = bottomModel->setResourceItem(
+        SpecularAmount, LumfResourceItem::create(makeUniformResource(0.2f, 1)));
+    auto* onTop
+        = top->setResourceItem(SvbrdfAlpha, LumfResourceItem::create(makeUniformResource(0.4f, 1)));
+    auto* onLayering = layering.setResourceItem(
+        DiffuseColor, LumfResourceItem::create(makeUniformResource(0.6f, 0)));
+
+    EXPECT_EQ(getLayerSelector(inModel), 1);
+    EXPECT_EQ(getLayerSelector(onTop), 0);
+    EXPECT_EQ(getLayerSelector(onLayering), 3); // on no layer: the layering itself
+    EXPECT_EQ(getLayerSelector(LumfResourceItem::create(nullptr).get()), 3);
+    EXPECT_EQ(getLayerIndex(bottomModel), 0);
+    EXPECT_EQ(getLayerIndex(top), 1);
+    EXPECT_EQ(getLayerIndex(&layering), -1);
+    EXPECT_EQ(getRootRepresentation(bottomModel), &layering);
+    EXPECT_EQ(getEnclosingRootRepresentation(inModel), &layering);
+    EXPECT_EQ(getEnclosingRootRepresentation(nullptr), nullptr);
+
+    const auto byLayer = collectResourcesByLayer(&layering, true);
+    const std::map<std::pair<int, int>, LumfResourceItem*> expected {
+        { { -1, DiffuseColor }, onLayering },
+        { { 0, SpecularAmount }, inModel },
+        { { 1, TransparencyAlpha }, onTop },
+    };
+    EXPECT_EQ(byLayer, expected);
+    EXPECT_EQ(collectResourcesByLayer(&layering, false).count({ 1, SvbrdfAlpha }), 1u);
+}
+
+TEST(RepresentationItemTree, LocationsAreClearedThroughTheWholeSubtree)
+{
+    LumfRepresentationItem top(svbrdf);
+    auto* model = top.addSubItem(makeItem(specularModel));
+    auto* product = model->setResourceData(
+        SpecularAmount, makeUniformResource(0.5f, 1), makeUniformResource(2.0f, 1));
+    static_cast<LumfResourceItem*>(product->getChild(1))->setResourceLocations({ "a" });
+    top.setResourceItem(DiffuseColor, LumfResourceItem::create(makeUniformResource(1.0f, 0)))
+        ->setResourceLocations({ "b", "c" });
+
+    clearResourceLocations(model);
+    EXPECT_TRUE(
+        static_cast<LumfResourceItem*>(product->getChild(1))->getResourceLocations().empty());
+    EXPECT_EQ(top.findResource(DiffuseColor, false)->getResourceLocations().size(), 2u);
+    clearResourceLocations(&top);
+    EXPECT_TRUE(top.findResource(DiffuseColor, false)->getResourceLocations().empty());
+}
+
+} // namespace
+} // namespace lumf::resource
