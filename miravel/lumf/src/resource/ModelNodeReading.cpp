@@ -9,10 +9,7 @@
 #include <lumf/node/RepresentationNodes.h>
 #include <lumf/node/RepresentationQueries.h>
 #include <lumf/node/ResourceOperatorEditing.h>
-// PENDING-HASH
-namespace lumf {
-std::size_t hashResourceOperatorNode(const LumfBaseNode* node);
-}
+#include <lumf/node/ResourceOperatorHash.h>
 #include <lumf/node/ResourceSemantics.h>
 #include <lumf/resource/LumfRepresentationItem.h>
 #include <lumf/resource/ModelAttributeReaders.h>

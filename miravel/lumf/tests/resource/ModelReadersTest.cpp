@@ -110,8 +110,9 @@ TEST_F(ModelReaders, EnumeratedDatasetsFallBackWhenAbsentAndKeepUnknownNames)
         SCOPED_TRACE(std::string(c.dataset) + (c.stored ? " stored" : " absent"));
         auto* node = addRepresentation<LumfSpecularCompensationModelNode>();
         ASSERT_TRUE(node);
-        if (c.stored)
+        if (c.stored) {
             ASSERT_TRUE(node->writeStringData(c.dataset, *c.stored));
+        }
         const std::string name = c.dataset;
         std::wstring read;
         std::int32_t readValue = -1;
@@ -201,9 +202,10 @@ TEST_F(ModelReaders, InlineFlakesCountANaNPatchAsData)
 {
     auto* flakes = addRepresentation<LumfFlakesBtfNode>();
     ASSERT_TRUE(flakes);
-    std::vector<float> values(2 * 2 * 1 * 3, 0.0f);
-    values[3 * 2 + 1] = std::numeric_limits<float>::quiet_NaN(); // patch 2
-    values[3 * 3] = -0.0f; // patch 3: a negative zero is still zero
+    constexpr std::size_t patchSize = 1 * 2 * 3;
+    std::vector<float> values(4 * patchSize, 0.0f);
+    values[2 * patchSize + 1] = std::numeric_limits<float>::quiet_NaN();
+    values[3 * patchSize] = -0.0f; // a negative zero is still zero
     writeHalves(*flakes, { 1, 4, 1, 2, 3 }, values);
     test::writeInt(*flakes, "NumThetaI", 7);
 
@@ -333,7 +335,9 @@ TEST_F(ModelReaders, ModulateScalesTheColourByAUniformFactorInItsSpec)
         const Resource& uniform = *factor->getResource();
         EXPECT_FALSE(uniform.isTexture);
         EXPECT_EQ(uniform.parameterType.value(), RepresentationParameterTypeBase::Color);
-        EXPECT_EQ(uniform.getColorSpec(), color->getResource()->getColorSpec());
+        // A colour resource that names no spec is in "sRGB,E".
+        const ColorSpecPtr colorSpec = color->getResource()->getColorSpec();
+        EXPECT_EQ(uniform.getColorSpec(), colorSpec ? colorSpec : ColorSpec::sRGB_E());
         ASSERT_EQ(uniform.components.size(), 1u);
         const FloatTexture& texel = uniform.components[0]->at(0);
         ASSERT_EQ(texel.getElementCount(), 3u);
@@ -379,16 +383,18 @@ TEST_F(ModelReaders, FresnelVariantDecidesWhichFresnelResourceIsRead)
         addUniformResource(*ggx, "Fresnel", { 0.04f, 0.04f, 0.04f });
         if (c.fresnel)
             writeBool(*ggx, "Fresnel", *c.fresnel);
-        if (c.variant)
+        if (c.variant) {
             ASSERT_TRUE(ggx->writeStringData("FresnelVariant", *c.variant));
+        }
 
         LumfRepresentationItem item;
         ASSERT_TRUE(item.readSpecularModelNode(ggx, cache));
         const bool fresnel = c.fresnel.value_or(false);
         EXPECT_EQ(value<bool>(item, "Fresnel"), fresnel);
         EXPECT_EQ(item.hasParameter("FresnelVariant"), fresnel);
-        if (fresnel)
+        if (fresnel) {
             EXPECT_EQ(text(item, "FresnelVariant"), c.variant.value_or(L""));
+        }
         EXPECT_EQ(item.getResources().count(SpecularIOR), c.readsIOR ? 1u : 0u);
         EXPECT_EQ(item.getResources().count(SpecularFresnel), c.readsFresnel ? 1u : 0u);
     }
@@ -528,3 +534,6 @@ TEST_F(ModelReaders, SheenCompensationNeedsALinkedSheenModel)
     EXPECT_EQ(text(linked, "Variant"), L"Estevez2017");
     EXPECT_EQ(linked.getNumResources(), 0u);
 }
+
+} // namespace
+} // namespace lumf::resource
