@@ -291,6 +291,24 @@ TEST(RepresentationItemVersions, SubItemsRaiseTheirContainers)
     EXPECT_EQ(getMinimumVersionForItem(&layering), unsupportedVersion);
 }
 
+TEST(RepresentationItemVersions, ResourceItemsCountUnlessTheItemIsUnsupported)
+{
+    // Key 30 is the index of refraction of a volume.
+    LumfRepresentationItem volume(16);
+    volume.setResourceItem(30,
+        std::make_unique<LumfResourceItem>(std::vector<float> { 1.5f },
+            RepresentationParameterType(RepresentationParameterType::IOR)));
+    EXPECT_EQ(getMinimumVersionForItem(&volume), (LumfVersion { 1, 8, 0 }));
+
+    LumfRepresentationItem diffuse(3);
+    diffuse.setResourceItem(0,
+        std::make_unique<LumfResourceItem>(std::vector<float> { 0.5f, 0.5f, 0.5f },
+            RepresentationParameterType(RepresentationParameterType::Color)));
+    EXPECT_EQ(getMinimumVersionForItem(&diffuse), (LumfVersion { 1, 0, 0 }));
+    diffuse.setItemType(23);
+    EXPECT_EQ(getMinimumVersionForItem(&diffuse), unsupportedVersion);
+}
+
 TEST(RepresentationItemVersions, AParameterOfAnotherTypeThrows)
 {
     struct Case {
