@@ -1,24 +1,11 @@
 #include "RepresentationReadingSupport.h"
 
-#include <lumf/node/CollectionNodes.h>
 #include <lumf/node/LumfBaseNode.h>
 #include <lumf/node/ResourceOperatorNodes.h>
-#include <lumf/node/ResourceSemantics.h>
 
 #include <hdf5.h>
 
 namespace lumf::resource {
-
-LumfResourceOperatorNode* findResourceOperatorNode(const LumfBaseNode& node, int key)
-{
-    const auto* resourcesGroup = node.getResourcesChild();
-    if (!resourcesGroup)
-        return nullptr;
-    const std::string keyName = getResourceSemanticKey(key);
-    if (keyName.empty())
-        return nullptr;
-    return dynamic_cast<LumfResourceOperatorNode*>(resourcesGroup->getChild(keyName));
-}
 
 LumfResourceItem* readResource(
     LumfRepresentationItem& item, const LumfBaseNode& node, int key, ResourceCache& cache)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <lumf/resource/LumfRepresentationItem.h>
+#include <lumf/resource/ResourceItemWriting.h>
 
 #include <ov/base/SmartEnum.h>
 
@@ -12,10 +13,8 @@
 
 namespace lumf::resource {
 
-/// The resource operator node of semantic `key` in the resources group of
-/// `node` (the child named by the key's name); null without a resources
-/// group, without such a child or when it is no resource operator.
-LumfResourceOperatorNode* findResourceOperatorNode(const LumfBaseNode& node, int key);
+// `findResourceOperatorNode` (the resource operator node of a semantic) comes
+// with the resource item writer, which looks resources up the same way.
 
 /// Reads resource `key` of `node` into `item` under `key` (through
 /// `setResourceFromNode`); null, with `item` unchanged, when `node` has no

@@ -2,6 +2,7 @@
 #include "../ResourceOperatorTestSupport.h"
 
 #include <lumf/node/ResourceSemantics.h>
+#include <lumf/resource/LumfMaterialItem.h>
 #include <lumf/resource/LumfRepresentationItem.h>
 #include <lumf/resource/RepresentationItemType.h>
 
@@ -402,6 +403,40 @@ TEST(RepresentationReaders, NodesNoReaderAcceptsAreNamedByTheirTypeKey)
         EXPECT_EQ(item.getItemType(), Type::None);
         EXPECT_EQ(item.getName(), typeKey);
     }
+}
+
+TEST(RepresentationReaders, MaterialItemReadsAWholeRepresentationWithOneCache)
+{
+    ReaderFile file;
+    file.addImage("shared", 4, 2);
+    LumfRepresentationNode* svbrdf = file.addRepresentation(LumfSvbrdfNode::staticTypeKey());
+    svbrdf->setVersion({ 1, 6, 0 }, false, false);
+    LumfRepresentationNode* diffuse
+        = addOperand(*svbrdf, 0, LumfLambertDiffuseModelNode::staticTypeKey());
+    LumfRepresentationNode* specular
+        = addOperand(*svbrdf, 1, LumfGGXSpecularModelNode::staticTypeKey());
+    OperatorFile::addLookup(OperatorFile::operatorsOf(*diffuse), "Color", { "shared" });
+    OperatorFile::addLookup(OperatorFile::operatorsOf(*specular), "Color", { "shared" });
+
+    const LumfMaterialItem material(svbrdf);
+    ASSERT_EQ(material.getNumChildren(), 1u);
+    const LumfRepresentationItem* item = material.getRepresentation(0);
+    ASSERT_TRUE(item);
+    EXPECT_TRUE(item->isValidRepresentation());
+    EXPECT_EQ(item->getItemType(), Type::Svbrdf);
+    EXPECT_EQ(item->getVersion(), (LumfVersion { 1, 6, 0 }));
+    EXPECT_EQ(item->getRepresentationClass(false), RepresentationClass::SVBRDF);
+    ASSERT_EQ(item->getNumSubItems(), 2u);
+    const LumfRepresentationItem* diffuseItem = item->getSubItem(0);
+    const LumfRepresentationItem* specularItem = item->getSubItem(1);
+    EXPECT_EQ(diffuseItem->getItemType(), Type::LambertDiffuseModel);
+    EXPECT_EQ(specularItem->getItemType(), Type::SpecularModel);
+    const LumfResourceItem* diffuseColor = diffuseItem->findResource(DiffuseColor, false);
+    const LumfResourceItem* specularColor = specularItem->findResource(SpecularColor, false);
+    ASSERT_TRUE(diffuseColor && specularColor);
+    ASSERT_TRUE(diffuseColor->getResource());
+    // Both lookups name the same data: the read decodes it once.
+    EXPECT_EQ(diffuseColor->getResource(), specularColor->getResource());
 }
 
 } // namespace
