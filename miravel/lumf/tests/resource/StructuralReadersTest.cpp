@@ -163,6 +163,17 @@ TEST(RepresentationReaders, OnlyTopLevelRepresentationsTakeAClass)
     ASSERT_EQ(layeringItem.getNumSubItems(), 1u);
     EXPECT_EQ(
         layeringItem.getSubItem(0)->getRepresentationClass(false), RepresentationClass::SVBSDF);
+
+    // So are the representations an edit keeps for what it works on.
+    LumfMiravelEditNode* edit = file.material->getMiravelToolsNode(true)->getEditNode(true);
+    ASSERT_TRUE(edit);
+    auto* kept
+        = dynamic_cast<LumfRepresentationNode*>(edit->getEditInputSemantics(true)->createChild(
+            "0", LumfSvbrdfNode::staticTypeKey(), false));
+    ASSERT_TRUE(kept);
+    LumfRepresentationItem keptItem;
+    EXPECT_TRUE(keptItem.readFromNode(kept, file.cache));
+    EXPECT_EQ(keptItem.getRepresentationClass(false), RepresentationClass::SVBRDF);
 }
 
 TEST(RepresentationReaders, FiltersReadTheirResourceAndTheirInput)
