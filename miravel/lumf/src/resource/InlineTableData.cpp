@@ -17,49 +17,52 @@ namespace lumf::resource {
 
 namespace {
 
-    const std::string dataName = "Data";
+const std::string dataName = "Data";
 
-    [[noreturn]] void throwInvalidSize() { throw std::runtime_error("Invalid size parameters"); }
+[[noreturn]] void throwInvalidSize()
+{
+    throw std::runtime_error("Invalid size parameters");
+}
 
-    /// The extents of "Data" when it has at least `minimumRank` of them and
-    /// they account for exactly what it stores.
-    std::optional<std::vector<std::uint64_t>> readCheckedShape(
-        const LumfBaseNode& node, std::size_t minimumRank)
-    {
-        std::vector<std::uint64_t> shape;
-        if (!node.getDataShape(dataName, shape) || shape.size() < minimumRank)
-            return std::nullopt;
-        std::uint64_t product = 1;
-        for (const std::uint64_t extent : shape)
-            product = checkedExtentProduct({ product, extent });
-        if (product != node.getDataSize(dataName))
-            throwInvalidSize();
-        return shape;
-    }
+/// The extents of "Data" when it has at least `minimumRank` of them and
+/// they account for exactly what it stores.
+std::optional<std::vector<std::uint64_t>> readCheckedShape(
+    const LumfBaseNode& node, std::size_t minimumRank)
+{
+    std::vector<std::uint64_t> shape;
+    if (!node.getDataShape(dataName, shape) || shape.size() < minimumRank)
+        return std::nullopt;
+    std::uint64_t product = 1;
+    for (const std::uint64_t extent : shape)
+        product = checkedExtentProduct({ product, extent });
+    if (product != node.getDataSize(dataName))
+        throwInvalidSize();
+    return shape;
+}
 
-    /// A texture resource of colour data as the current files store it.
-    ResourcePtr makeTableResource(double widthMM, double heightMM)
-    {
-        auto resource = boost::make_shared<Resource>();
-        resource->isTexture = true;
-        resource->parameterType = RepresentationParameterType(RepresentationParameterTypeBase::Color);
-        resource->textureOrigin = ImageOrigin(EImageOriginBase::TOP_LEFT);
-        resource->setColorSpec(ColorSpec::sRGB_E());
-        resource->widthMM = widthMM;
-        resource->heightMM = heightMM;
-        return resource;
-    }
+/// A texture resource of colour data as the current files store it.
+ResourcePtr makeTableResource(double widthMM, double heightMM)
+{
+    auto resource = boost::make_shared<Resource>();
+    resource->isTexture = true;
+    resource->parameterType = RepresentationParameterType(RepresentationParameterTypeBase::Color);
+    resource->textureOrigin = ImageOrigin(EImageOriginBase::TOP_LEFT);
+    resource->setColorSpec(ColorSpec::sRGB_E());
+    resource->widthMM = widthMM;
+    resource->heightMM = heightMM;
+    return resource;
+}
 
-    void addSingleLevelComponent(Resource& resource, FloatTexture&& level)
-    {
-        resource.addComponent(boost::make_shared<LevelList>(LevelList { std::move(level) }), {}, {});
-    }
+void addSingleLevelComponent(Resource& resource, FloatTexture&& level)
+{
+    resource.addComponent(boost::make_shared<LevelList>(LevelList { std::move(level) }), {}, {});
+}
 
-    bool holdsNonZero(const float* values, std::size_t count)
-    {
-        // NaN compares unequal to 0 and so counts as data.
-        return std::any_of(values, values + count, [](float value) { return value != 0.0f; });
-    }
+bool holdsNonZero(const float* values, std::size_t count)
+{
+    // NaN compares unequal to 0 and so counts as data.
+    return std::any_of(values, values + count, [](float value) { return value != 0.0f; });
+}
 
 } // namespace
 

@@ -1,21 +1,14 @@
 #include <lumf/resource/ModelAttributeReaders.h>
 
 #include <lumf/node/RepresentationNodes.h>
+#include <lumf/resource/RepresentationAttributes.h>
 
 namespace lumf::resource {
-
-std::optional<std::wstring> readEnumeratedText(const LumfBaseNode& node, const std::string& name)
-{
-    std::wstring text;
-    if (!node.tryReadWStringData(name, text))
-        return std::nullopt;
-    return text;
-}
 
 MIRAVEL::decode::FresnelVariant readFresnelVariantDataset(
     const LumfBaseNode& node, const MIRAVEL::decode::FresnelVariant& defaultValue)
 {
-    return readEnumeratedDataset(node, "FresnelVariant", defaultValue);
+    return readNameAttribute(node, "FresnelVariant", defaultValue);
 }
 
 MIRAVEL::decode::SpecularVariant readOriginalSpecularModel(
@@ -24,15 +17,15 @@ MIRAVEL::decode::SpecularVariant readOriginalSpecularModel(
     const MIRAVEL::decode::SpecularVariant fallback = defaultValue.isSet()
         ? defaultValue
         : MIRAVEL::decode::SpecularVariant(SpecularVariantBase::Ward);
-    return readEnumeratedDataset(node, "OriginalSpecularModel", fallback);
+    return readNameAttribute(node, "OriginalSpecularModel", fallback);
 }
 
 MIRAVEL::decode::LobeParameterization readAnisotropyVariant(
     const LumfSpecularModelNode& node, const MIRAVEL::decode::LobeParameterization& defaultValue)
 {
-    if (const auto text = readEnumeratedText(node, "AnisotropyVariant"))
-        return MIRAVEL::decode::LobeParameterization(*text);
-    return defaultValue.isSet() ? defaultValue : node.getLobeParameterization();
+    const MIRAVEL::decode::LobeParameterization fallback
+        = defaultValue.isSet() ? defaultValue : node.getLobeParameterization();
+    return readNameAttribute(node, "AnisotropyVariant", fallback);
 }
 
 MIRAVEL::decode::TabulatedBrdfType readTabulationTypeDataset(
@@ -41,7 +34,7 @@ MIRAVEL::decode::TabulatedBrdfType readTabulationTypeDataset(
     const MIRAVEL::decode::TabulatedBrdfType fallback = defaultValue.isSet()
         ? defaultValue
         : MIRAVEL::decode::TabulatedBrdfType(TabulatedBrdfTypeBase::ThetaFI);
-    return readEnumeratedDataset(node, "Type", fallback);
+    return readNameAttribute(node, "Type", fallback);
 }
 
 MIRAVEL::decode::EnergyPreservationVariant readEnergyPreservationVariant(
@@ -50,7 +43,7 @@ MIRAVEL::decode::EnergyPreservationVariant readEnergyPreservationVariant(
     const MIRAVEL::decode::EnergyPreservationVariant fallback = defaultValue.isSet()
         ? defaultValue
         : MIRAVEL::decode::EnergyPreservationVariant(EnergyPreservationVariantBase::Dassault2019);
-    return readEnumeratedDataset(node, "Variant", fallback);
+    return readNameAttribute(node, "Variant", fallback);
 }
 
 } // namespace lumf::resource
@@ -60,9 +53,9 @@ namespace MIRAVEL::brdf {
 decode::SheenBrdfModelVariant readModelVariant(
     const lumf::LumfSheenModelNode& node, const decode::SheenBrdfModelVariant& defaultValue)
 {
-    if (const auto text = lumf::resource::readEnumeratedText(node, "Variant"))
-        return decode::SheenBrdfModelVariant(*text);
-    return defaultValue.isSet() ? defaultValue : node.getSheenBrdfModelVariant();
+    const decode::SheenBrdfModelVariant fallback
+        = defaultValue.isSet() ? defaultValue : node.getSheenBrdfModelVariant();
+    return lumf::resource::readNameAttribute(node, "Variant", fallback);
 }
 
 } // namespace MIRAVEL::brdf

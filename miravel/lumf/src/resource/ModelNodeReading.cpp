@@ -4,12 +4,12 @@
 #include <lumf/NodePaths.h>
 #include <lumf/node/CollectionNodes.h>
 #include <lumf/node/LumfBaseNode.h>
-#include <lumf/node/ResourceOperatorNodes.h>
 #include <lumf/node/RepresentationInputs.h>
 #include <lumf/node/RepresentationNodes.h>
 #include <lumf/node/RepresentationQueries.h>
 #include <lumf/node/ResourceOperatorEditing.h>
 #include <lumf/node/ResourceOperatorHash.h>
+#include <lumf/node/ResourceOperatorNodes.h>
 #include <lumf/node/ResourceSemantics.h>
 #include <lumf/resource/LumfRepresentationItem.h>
 #include <lumf/resource/ModelAttributeReaders.h>
@@ -32,85 +32,84 @@ namespace lumf::resource {
 
 namespace {
 
-    using Key = EResourceSemantic;
+using Key = EResourceSemantic;
 
-    /// Reads the colour resource under `key`, as mul(colour, "Modulate") when
-    /// the node scales its colour.
-    void readColorResource(LumfRepresentationItem& item, const LumfRepresentationNode& node,
-        int key, ResourceCache& cache)
-    {
-        const LumfResourceOperatorNode* colorNode = findResourceOperatorNode(node, key);
-        if (!colorNode)
-            return;
-        if (!node.hasDataset("Modulate")) {
-            item.setResourceFromNode(key, colorNode, cache);
-            return;
-        }
-        std::vector<float> factors;
-        if (!readArrayAttribute(node, "Modulate", factors))
-            factors.clear();
-        item.setResourceItem(key, makeModulatedColor(item, *colorNode, factors, cache));
+/// Reads the colour resource under `key`, as mul(colour, "Modulate") when
+/// the node scales its colour.
+void readColorResource(
+    LumfRepresentationItem& item, const LumfRepresentationNode& node, int key, ResourceCache& cache)
+{
+    const LumfResourceOperatorNode* colorNode = findResourceOperatorNode(node, key);
+    if (!colorNode)
+        return;
+    if (!node.hasDataset("Modulate")) {
+        item.setResourceFromNode(key, colorNode, cache);
+        return;
     }
+    std::vector<float> factors;
+    if (!readArrayAttribute(node, "Modulate", factors))
+        factors.clear();
+    item.setResourceItem(key, makeModulatedColor(item, *colorNode, factors, cache));
+}
 
-    void readGaussianLobeDescription(
-        LumfRepresentationItem& item, const LumfGaussianSpecularModelNode& node)
-    {
-        ParameterMap& parameters = item.getParameters();
-        parameters["OriginalModel"] = readOriginalSpecularModel(node).wstring();
-        std::vector<float> thetaAngles;
-        if (!readArrayAttribute(node, "Angles", thetaAngles))
-            thetaAngles.clear();
-        parameters["GaussThetaAngles"] = thetaAngles;
-        std::vector<float> phiAngles;
-        if (readArrayAttribute(node, "PhiAngles", phiAngles))
-            parameters["GaussPhiAngles"] = phiAngles;
-        parameters["NumGaussLobes"] = std::int32_t(getNumLobes(node));
-        parameters["NumGaussParams"] = readIntDataset(node, "NumParams", 4);
-    }
+void readGaussianLobeDescription(
+    LumfRepresentationItem& item, const LumfGaussianSpecularModelNode& node)
+{
+    ParameterMap& parameters = item.getParameters();
+    parameters["OriginalModel"] = readOriginalSpecularModel(node).wstring();
+    std::vector<float> thetaAngles;
+    if (!readArrayAttribute(node, "Angles", thetaAngles))
+        thetaAngles.clear();
+    parameters["GaussThetaAngles"] = thetaAngles;
+    std::vector<float> phiAngles;
+    if (readArrayAttribute(node, "PhiAngles", phiAngles))
+        parameters["GaussPhiAngles"] = phiAngles;
+    parameters["NumGaussLobes"] = std::int32_t(getNumLobes(node));
+    parameters["NumGaussParams"] = readIntDataset(node, "NumParams", 4);
+}
 
-    void readFresnelResource(LumfRepresentationItem& item, const LumfSpecularModelNode& node,
-        const MIRAVEL::decode::FresnelVariant& variant, ResourceCache& cache)
-    {
-        using Fresnel = FresnelVariantBase;
-        if (!variant.isSet() || variant == Fresnel::SimpleFresnel)
-            readResource(item, node, Key::SpecularIOR, cache);
-        else if (variant != Fresnel::Schlick1994ColoredNoSeparateF0)
-            readResource(item, node, Key::SpecularFresnel, cache);
-    }
+void readFresnelResource(LumfRepresentationItem& item, const LumfSpecularModelNode& node,
+    const MIRAVEL::decode::FresnelVariant& variant, ResourceCache& cache)
+{
+    using Fresnel = FresnelVariantBase;
+    if (!variant.isSet() || variant == Fresnel::SimpleFresnel)
+        readResource(item, node, Key::SpecularIOR, cache);
+    else if (variant != Fresnel::Schlick1994ColoredNoSeparateF0)
+        readResource(item, node, Key::SpecularFresnel, cache);
+}
 
-    /// The first operand, in index order, of the summation around `node`
-    /// that is a specular model.
-    const LumfSpecularModelNode* findSiblingSpecularModel(const LumfBaseNode& node)
-    {
-        const LumfSummationOperatorNode* summation = findEnclosingSummationOperatorNode(&node);
-        if (!summation)
-            return nullptr;
-        const LumfBaseNode* operands = getOperandsNode(*summation);
-        if (!operands)
-            return nullptr;
-        const std::uint64_t count = operands->getNumChildren();
-        for (std::uint64_t index = 0; index < count; ++index)
-            if (const auto* model = dynamic_cast<const LumfSpecularModelNode*>(
-                    getRepresentationByIndex(operands, index)))
-                return model;
+/// The first operand, in index order, of the summation around `node`
+/// that is a specular model.
+const LumfSpecularModelNode* findSiblingSpecularModel(const LumfBaseNode& node)
+{
+    const LumfSummationOperatorNode* summation = findEnclosingSummationOperatorNode(&node);
+    if (!summation)
         return nullptr;
-    }
+    const LumfBaseNode* operands = getOperandsNode(*summation);
+    if (!operands)
+        return nullptr;
+    const std::uint64_t count = operands->getNumChildren();
+    for (std::uint64_t index = 0; index < count; ++index)
+        if (const auto* model
+            = dynamic_cast<const LumfSpecularModelNode*>(getRepresentationByIndex(operands, index)))
+            return model;
+    return nullptr;
+}
 
-    /// Whether the compensation's own amount adds something to what the
-    /// specular model it compensates already uses.
-    bool amountAddsToSibling(
-        const LumfResourceOperatorNode& amountNode, const LumfSpecularModelNode* sibling)
-    {
-        if (sibling) {
-            if (const LumfResourceOperatorNode* siblingAmount
-                = findResourceOperatorNode(*sibling, Key::SpecularAmount))
-                return hashResourceOperatorNode(&amountNode)
-                    != hashResourceOperatorNode(siblingAmount);
-        }
-        const ResourcePtr amount = Resource::createFromOperatorNode(&amountNode, false, false);
-        return !amount
-            || amount->differsFrom(getResourceSemanticDefault(Key::SpecularAmount, false), 0);
+/// Whether the compensation's own amount adds something to what the
+/// specular model it compensates already uses.
+bool amountAddsToSibling(
+    const LumfResourceOperatorNode& amountNode, const LumfSpecularModelNode* sibling)
+{
+    if (sibling) {
+        if (const LumfResourceOperatorNode* siblingAmount
+            = findResourceOperatorNode(*sibling, Key::SpecularAmount))
+            return hashResourceOperatorNode(&amountNode) != hashResourceOperatorNode(siblingAmount);
     }
+    const ResourcePtr amount = Resource::createFromOperatorNode(&amountNode, false, false);
+    return !amount
+        || amount->differsFrom(getResourceSemanticDefault(Key::SpecularAmount, false), 0);
+}
 
 } // namespace
 
@@ -134,7 +133,8 @@ bool LumfRepresentationItem::readSpecularModelNode(
     readResource(*this, *node, Key::SpecularNormal, cache);
     readResource(*this, *node, Key::SpecularDiffuseRoughnessThreshold, cache);
 
-    if (const LumfResourceOperatorNode* lobes = findResourceOperatorNode(*node, Key::SpecularLobes)) {
+    if (const LumfResourceOperatorNode* lobes
+        = findResourceOperatorNode(*node, Key::SpecularLobes)) {
         if (const auto* gaussian = dynamic_cast<const LumfGaussianSpecularModelNode*>(node)) {
             setResourceFromNode(Key::SpecularGaussianLobes, lobes, cache);
             readGaussianLobeDescription(*this, *gaussian);
@@ -170,7 +170,8 @@ bool LumfRepresentationItem::readSpecularModelNode(
     return true;
 }
 
-bool LumfRepresentationItem::readSheenModelNode(const LumfSheenModelNode* node, ResourceCache& cache)
+bool LumfRepresentationItem::readSheenModelNode(
+    const LumfSheenModelNode* node, ResourceCache& cache)
 {
     if (!node)
         return false;
@@ -211,7 +212,8 @@ bool LumfRepresentationItem::readSheenCompensationModelNode(
 {
     if (!node)
         return false;
-    const auto* sheen = dynamic_cast<const LumfSheenModelNode*>(node->getLinkedNode("SheenModel", {}));
+    const auto* sheen
+        = dynamic_cast<const LumfSheenModelNode*>(node->getLinkedNode("SheenModel", {}));
     if (!sheen)
         return false;
     setEntryParameter(*this, "Model", sheen->getSheenVariant());
@@ -250,8 +252,8 @@ bool LumfRepresentationItem::readVolumetricNode(
     if (!node)
         return false;
     setEntryParameter(*this, "PhaseFunction", readPhaseFunctionAttribute(*node));
-    for (const int key :
-        { Key::VolumetricPhaseFuncG, Key::VolumetricSigmaS, Key::VolumetricSigmaA, Key::VolumetricIOR })
+    for (const int key : { Key::VolumetricPhaseFuncG, Key::VolumetricSigmaS, Key::VolumetricSigmaA,
+             Key::VolumetricIOR })
         readResource(*this, *node, key, cache);
     return true;
 }

@@ -25,65 +25,66 @@ namespace lumf::resource {
 
 namespace {
 
-    /// "PatchesLookupTable" of a current-form flakes BTF: its extents (0 x 0
-    /// unless it is two-dimensional) and its entries, zeros where the read
-    /// cannot supply them.
-    struct PatchLookupTable {
-        std::uint64_t rows = 0;
-        std::uint64_t columns = 0;
-        std::vector<std::int32_t> entries;
-    };
+/// "PatchesLookupTable" of a current-form flakes BTF: its extents (0 x 0
+/// unless it is two-dimensional) and its entries, zeros where the read
+/// cannot supply them.
+struct PatchLookupTable {
+    std::uint64_t rows = 0;
+    std::uint64_t columns = 0;
+    std::vector<std::int32_t> entries;
+};
 
-    PatchLookupTable readPatchLookupTable(const LumfBaseNode& node)
-    {
-        const std::string name = "PatchesLookupTable";
-        PatchLookupTable table;
-        std::uint64_t extents[2] = { 0, 0 };
-        if (!node.getDataDimensions(name, 2, extents))
-            return table;
-        const std::uint64_t count = checkedExtentProduct({ extents[0], extents[1] });
-        if (count != node.getDataSize(name))
-            throw std::runtime_error("Invalid size parameters");
-        table.rows = extents[0];
-        table.columns = extents[1];
-        table.entries.assign(count, 0);
-        if (count != 0 && !node.readIntData(name, table.entries.data(), count))
-            std::fill(table.entries.begin(), table.entries.end(), 0);
+PatchLookupTable readPatchLookupTable(const LumfBaseNode& node)
+{
+    const std::string name = "PatchesLookupTable";
+    PatchLookupTable table;
+    std::uint64_t extents[2] = { 0, 0 };
+    if (!node.getDataDimensions(name, 2, extents))
         return table;
-    }
+    const std::uint64_t count = checkedExtentProduct({ extents[0], extents[1] });
+    if (count != node.getDataSize(name))
+        throw std::runtime_error("Invalid size parameters");
+    table.rows = extents[0];
+    table.columns = extents[1];
+    table.entries.assign(count, 0);
+    if (count != 0 && !node.readIntData(name, table.entries.data(), count))
+        std::fill(table.entries.begin(), table.entries.end(), 0);
+    return table;
+}
 
-    /// Decoders index the components with the entries, so an entry that
-    /// names no component marks an empty cell instead.
-    void clampToComponents(std::vector<std::int32_t>& entries, std::size_t componentCount)
-    {
-        std::size_t replaced = 0;
-        for (std::int32_t& entry : entries) {
-            if (entry < -1 || (entry >= 0 && std::size_t(entry) >= componentCount)) {
-                entry = -1;
-                ++replaced;
-            }
+/// Decoders index the components with the entries, so an entry that
+/// names no component marks an empty cell instead.
+void clampToComponents(std::vector<std::int32_t>& entries, std::size_t componentCount)
+{
+    std::size_t replaced = 0;
+    for (std::int32_t& entry : entries) {
+        if (entry < -1 || (entry >= 0 && std::size_t(entry) >= componentCount)) {
+            entry = -1;
+            ++replaced;
         }
-        if (replaced != 0) {
-            MIRAVEL_LOG(getLogger(), base::logging::Severity::warning)
-                << "PatchesLookupTable: " << replaced << " entries name no patch of the "
-                << componentCount << " stored; they read as empty cells.";
-        }
     }
+    if (replaced != 0) {
+        MIRAVEL_LOG(getLogger(), base::logging::Severity::warning)
+            << "PatchesLookupTable: " << replaced << " entries name no patch of the "
+            << componentCount << " stored; they read as empty cells.";
+    }
+}
 
-    std::size_t countComponents(const LumfResourceItem* item)
-    {
-        if (!item)
-            return 0;
-        const ResourcePtr resource = item->isLookupLeaf() ? item->getResource() : item->computeResource();
-        return resource ? resource->components.size() : 0;
-    }
+std::size_t countComponents(const LumfResourceItem* item)
+{
+    if (!item)
+        return 0;
+    const ResourcePtr resource
+        = item->isLookupLeaf() ? item->getResource() : item->computeResource();
+    return resource ? resource->components.size() : 0;
+}
 
-    std::int32_t toIntParameter(std::uint64_t extent)
-    {
-        if (extent > std::uint64_t(std::numeric_limits<std::int32_t>::max()))
-            throw std::runtime_error("Invalid size parameters");
-        return std::int32_t(extent);
-    }
+std::int32_t toIntParameter(std::uint64_t extent)
+{
+    if (extent > std::uint64_t(std::numeric_limits<std::int32_t>::max()))
+        throw std::runtime_error("Invalid size parameters");
+    return std::int32_t(extent);
+}
 
 } // namespace
 

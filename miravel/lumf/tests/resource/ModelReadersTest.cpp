@@ -51,7 +51,8 @@ protected:
         LumfBaseNode& node, const std::string& name, const std::vector<float>& values)
     {
         const std::uint64_t count = values.size();
-        ASSERT_TRUE(node.writeData(name, values.data(), H5T_NATIVE_FLOAT, sizeof(float), 1, &count));
+        ASSERT_TRUE(
+            node.writeData(name, values.data(), H5T_NATIVE_FLOAT, sizeof(float), 1, &count));
     }
 
     static void writeBool(LumfBaseNode& node, const std::string& name, bool value)
@@ -476,8 +477,8 @@ TEST_F(ModelReaders, CompensationKeepsOnlyAnAmountThatAddsSomething)
     LumfRepresentationItem linked;
     ASSERT_TRUE(linked.readCompensationModelNode(compensation, cache));
     EXPECT_EQ(linked.getResources().count(SpecularAmount), 1u);
-    EXPECT_EQ(text(linked, "NonDefaultSpecularModel"),
-        std::wstring(otherLink.begin(), otherLink.end()));
+    EXPECT_EQ(
+        text(linked, "NonDefaultSpecularModel"), std::wstring(otherLink.begin(), otherLink.end()));
 }
 
 TEST_F(ModelReaders, TransmissionSheenAndVolumetricDefaults)
@@ -533,6 +534,91 @@ TEST_F(ModelReaders, SheenCompensationNeedsALinkedSheenModel)
     EXPECT_EQ(text(linked, "Model"), L"Charlie");
     EXPECT_EQ(text(linked, "Variant"), L"Estevez2017");
     EXPECT_EQ(linked.getNumResources(), 0u);
+}
+
+TEST_F(ModelReaders, CurrentFlakesTableEntriesNamingNoPatchReadAsEmptyCells)
+{
+    auto* flakes = addRepresentation<LumfFlakesBtfNode>();
+    ASSERT_TRUE(flakes);
+    addUniformResource(*flakes, "Data", { 0.5f, 0.5f, 0.5f });
+    // A second location gives the resource its second component.
+    auto* data = dynamic_cast<LumfBaseNode*>(OperatorFile::operatorsOf(*flakes).getChild("Data"));
+    ASSERT_TRUE(data);
+    addUniformResource(*file.addRepresentation(LumfLambertDiffuseModelNode::staticTypeKey()),
+        "Color", { 0.25f, 0.25f, 0.25f });
+    ASSERT_TRUE(data->writeStringListData("ResourceLocations", { "uniform0", "uniform1" }));
+    const std::vector<std::int32_t> stored = { -1, 0, 7, -5, 1, 2 };
+    const std::uint64_t extents[] = { 2, 3 };
+    ASSERT_TRUE(flakes->writeData(
+        "PatchesLookupTable", stored.data(), H5T_NATIVE_INT32, sizeof(std::int32_t), 2, extents));
+
+    LumfLogCapture log;
+    LumfRepresentationItem item;
+    ASSERT_TRUE(item.readFlakesBtfNode(flakes, cache));
+    ASSERT_EQ(item.getResources().count(FlakesBtfData), 1u);
+    ASSERT_TRUE(item.getResources().at(FlakesBtfData)->getResource());
+    ASSERT_EQ(item.getResources().at(FlakesBtfData)->getResource()->components.size(), 2u);
+    EXPECT_EQ(value<std::int32_t>(item, "MaxThetaI"), 2);
+    EXPECT_EQ(value<std::int32_t>(item, "MaxThetaF"), 3);
+    EXPECT_EQ(value<std::vector<std::int32_t>>(item, "PatchesLookupTable"),
+        (std::vector<std::int32_t> { -1, 0, -1, -1, 1, -1 }));
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_NE(log.lines()[0].find(L"PatchesLookupTable"), std::wstring::npos);
+
+    // Without a two-dimensional table the grid is empty.
+    ASSERT_TRUE(flakes->removeData("PatchesLookupTable"));
+    LumfRepresentationItem withoutTable;
+    ASSERT_TRUE(withoutTable.readFlakesBtfNode(flakes, cache));
+    EXPECT_EQ(value<std::int32_t>(withoutTable, "MaxThetaI"), 0);
+    EXPECT_EQ(value<std::int32_t>(withoutTable, "MaxThetaF"), 0);
+    EXPECT_TRUE(value<std::vector<std::int32_t>>(withoutTable, "PatchesLookupTable").empty());
+}
+
+TEST_F(ModelReaders, TabulatedDataResourceWinsOverInlineData)
+{
+    auto* tabulated = addRepresentation<LumfTabulatedBrdfNode>();
+    ASSERT_TRUE(tabulated);
+    addUniformResource(*tabulated, "Data", { 0.1f, 0.2f, 0.3f });
+    writeHalves(*tabulated, { 2, 2, 3 }, std::vector<float>(12, 1.0f));
+    LumfRepresentationItem item;
+    ASSERT_TRUE(item.readTabulatedBrdfNode(tabulated, cache));
+    ASSERT_EQ(item.getResources().count(TabulatedBrdfData), 1u);
+    const ResourcePtr resource = item.getResources().at(TabulatedBrdfData)->getResource();
+    ASSERT_TRUE(resource);
+    EXPECT_EQ(resource->getWidth(0), 1u); // the inline table is 2 x 2
+    EXPECT_EQ(item.getResources().at(TabulatedBrdfData)->getResourceLocations(),
+        (std::vector<std::string> { "uniform0" }));
+}
+
+TEST_F(ModelReaders, WholeSvbrdfReadsItsModelsEndToEnd)
+{
+    auto* svbrdf = addRepresentation<LumfSvbrdfNode>();
+    ASSERT_TRUE(svbrdf);
+    auto* diffuse = test::addOperand(*svbrdf, 0, LumfLambertDiffuseModelNode::staticTypeKey());
+    auto* ggx = test::addOperand(*svbrdf, 1, LumfGGXSpecularModelNode::staticTypeKey());
+    ASSERT_TRUE(diffuse && ggx);
+    addUniformResource(*diffuse, "Color", { 0.2f, 0.4f, 0.6f });
+    writeFloats(*diffuse, "Modulate", { 0.5f, 1.0f, 2.0f });
+    addUniformResource(*ggx, "IOR", { 1.5f });
+    writeBool(*ggx, "Fresnel", true);
+
+    const LumfRepresentationItem item(svbrdf, nullptr);
+    ASSERT_EQ(item.getNumSubItems(), 2u);
+    const LumfRepresentationItem& lambert = *item.getSubItem(0);
+    const LumfRepresentationItem& specular = *item.getSubItem(1);
+    EXPECT_EQ(lambert.getItemType(), 3);
+    EXPECT_EQ(specular.getItemType(), 4);
+    ASSERT_EQ(lambert.getResources().count(DiffuseColor), 1u);
+    const ResourcePtr scaled = lambert.getResources().at(DiffuseColor)->computeResource();
+    ASSERT_TRUE(scaled);
+    float rgb[3] = {};
+    ASSERT_TRUE(scaled->getValues(
+        rgb, 3, 0.5f, 0.5f, ImageOrigin(EImageOriginBase::TOP_LEFT), 0, false, false, 0));
+    EXPECT_FLOAT_EQ(rgb[0], 0.1f);
+    EXPECT_FLOAT_EQ(rgb[1], 0.4f);
+    EXPECT_FLOAT_EQ(rgb[2], 1.2f);
+    EXPECT_EQ(text(specular, "FresnelVariant"), L"");
+    EXPECT_EQ(specular.getResources().count(SpecularIOR), 1u);
 }
 
 } // namespace

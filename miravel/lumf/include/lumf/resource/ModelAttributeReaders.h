@@ -3,9 +3,6 @@
 #include <lumf/node/NodeClassesFwd.h>
 #include <miravel/decode/ModelVariants.h>
 
-#include <optional>
-#include <string>
-
 // Readers of the enumerated string datasets of model nodes. Each reads one
 // string dataset as a wide string: a non-empty text gives the table's entry
 // (a text outside the table is added to it as an unknown value carrying the
@@ -16,19 +13,6 @@
 // time.
 
 namespace lumf::resource {
-
-/// The text of the string dataset `name`; nothing when the node has no such
-/// dataset or it cannot be read as one string.
-std::optional<std::wstring> readEnumeratedText(const LumfBaseNode& node, const std::string& name);
-
-/// The entry `name` holds, `fallback` when the dataset is absent.
-template <class Base>
-ov::SmartEnum<Base> readEnumeratedDataset(
-    const LumfBaseNode& node, const std::string& name, const ov::SmartEnum<Base>& fallback)
-{
-    const std::optional<std::wstring> text = readEnumeratedText(node, name);
-    return text ? ov::SmartEnum<Base>(*text) : fallback;
-}
 
 /// "FresnelVariant"; absent: `defaultValue` (unset by default).
 MIRAVEL::decode::FresnelVariant readFresnelVariantDataset(
