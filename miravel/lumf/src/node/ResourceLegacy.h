@@ -5,13 +5,19 @@
 #include <vector>
 
 namespace lumf {
+class LumfRepresentationNode;
 class LumfResourceNode;
-}
+} // namespace lumf
 
 // The places files of format major version 0 kept resource properties in.
 // Callers check the version and the caller's legacy switch first.
 
 namespace lumf::detail {
+
+/// "RightHanded" of the representation's processing information: true when
+/// its byte is non-zero (false also when it cannot be read); nothing for a
+/// null representation or one without the record.
+std::optional<bool> readRightHandedRecord(const LumfRepresentationNode* representation);
 
 /// "RightHanded" of the processing information of the first using
 /// representation that has it: true when its byte is non-zero (false also

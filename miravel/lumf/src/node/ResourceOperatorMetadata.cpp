@@ -11,6 +11,8 @@
 #include <lumf/node/ResourceOperatorNodes.h>
 #include <lumf/node/ResourcePaths.h>
 
+#include "ResourceLegacy.h"
+
 #include <cstdint>
 
 namespace lumf {
@@ -50,13 +52,11 @@ template <class Visit> bool findInLocatedResources(const LumfResourceOperatorNod
 /// record of the representation: "RightHanded" true meant BOTTOM_LEFT.
 ImageOrigin legacyTextureOrigin(const LumfResourceOperatorNode& op)
 {
-    const LumfRepresentationNode* top = resolveLinkedRepresentation(op);
-    const LumfProcessingInfoNode* processing = top ? getProcessingInfo(*top) : nullptr;
-    if (!processing || !processing->hasDataset("RightHanded"))
+    const std::optional<bool> rightHanded
+        = detail::readRightHandedRecord(resolveLinkedRepresentation(op));
+    if (!rightHanded)
         return {};
-    std::uint8_t rightHanded = 0;
-    const bool read = processing->readData("RightHanded", &rightHanded, 1, H5T_NATIVE_UINT8);
-    return ImageOrigin(read && rightHanded != 0 ? ImageOrigin::BOTTOM_LEFT : ImageOrigin::TOP_LEFT);
+    return ImageOrigin(*rightHanded ? ImageOrigin::BOTTOM_LEFT : ImageOrigin::TOP_LEFT);
 }
 
 } // namespace

@@ -140,17 +140,23 @@ void LumfResourceNode::getReferencingLookupOperators(
 
 namespace detail {
 
+std::optional<bool> readRightHandedRecord(const LumfRepresentationNode* representation)
+{
+    const LumfProcessingInfoNode* processing
+        = representation ? getProcessingInfo(*representation) : nullptr;
+    if (!processing || !processing->hasDataset(kRightHanded))
+        return std::nullopt;
+    std::uint8_t value = 0;
+    return processing->readData(kRightHanded, &value, 1, H5T_NATIVE_UINT8) && value != 0;
+}
+
 std::optional<bool> findLegacyRightHanded(const LumfResourceNode& node)
 {
     std::vector<LumfRepresentationNode*> users;
     node.getUsingRepresentations(users);
-    for (const LumfRepresentationNode* user : users) {
-        const LumfProcessingInfoNode* processing = getProcessingInfo(*user);
-        if (!processing || !processing->hasDataset(kRightHanded))
-            continue;
-        std::uint8_t value = 0;
-        return processing->readData(kRightHanded, &value, 1, H5T_NATIVE_UINT8) && value != 0;
-    }
+    for (const LumfRepresentationNode* user : users)
+        if (const std::optional<bool> rightHanded = readRightHandedRecord(user))
+            return rightHanded;
     return std::nullopt;
 }
 

@@ -13,6 +13,8 @@
 #include <lumf/node/ResourceOperatorNodes.h>
 #include <lumf/node/ResourcePaths.h>
 
+#include "node/ResourceLegacy.h"
+
 #include <hdf5.h>
 
 #include <cstdint>
@@ -29,14 +31,9 @@ namespace {
 /// writer does too: a round trip must not turn the images over.
 ImageOrigin legacyOrigin(const LumfBaseNode& operatorNode)
 {
-    const LumfRepresentationNode* top = resolveLinkedRepresentation(operatorNode);
-    const LumfProcessingInfoNode* processing = top ? getProcessingInfo(*top) : nullptr;
-    std::uint8_t rightHanded = 0;
-    if (processing && processing->hasDataset("RightHanded")
-        && processing->readData("RightHanded", &rightHanded, 1, H5T_NATIVE_UINT8)
-        && rightHanded != 0)
-        return ImageOrigin(ImageOrigin::BOTTOM_LEFT);
-    return ImageOrigin(ImageOrigin::TOP_LEFT);
+    const bool rightHanded
+        = detail::readRightHandedRecord(resolveLinkedRepresentation(operatorNode)).value_or(false);
+    return ImageOrigin(rightHanded ? ImageOrigin::BOTTOM_LEFT : ImageOrigin::TOP_LEFT);
 }
 
 /// The stored axis order a component was read with; empty when the reader
