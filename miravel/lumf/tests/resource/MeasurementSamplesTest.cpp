@@ -22,6 +22,7 @@
 #include <boost/make_shared.hpp>
 
 #include <functional>
+#include <initializer_list>
 #include <stdexcept>
 #include <string>
 #include <variant>
@@ -114,6 +115,21 @@ void expectRuntimeError(const std::function<void()>& action, const std::string& 
         ADD_FAILURE() << "no exception, expected \"" << message << "\"";
     } catch (const std::runtime_error& error) {
         EXPECT_EQ(std::string(error.what()), message);
+    }
+}
+
+/// One call that must fail, and the text it must fail with.
+struct Refusal {
+    const char* what;
+    std::function<void()> action;
+    const char* message;
+};
+
+void expectRefusals(std::initializer_list<Refusal> refusals)
+{
+    for (const Refusal& refusal : refusals) {
+        SCOPED_TRACE(refusal.what);
+        expectRuntimeError(refusal.action, refusal.message);
     }
 }
 
@@ -271,41 +287,32 @@ TEST(MeasurementGlossSamples, SingleValueWithSystemResponseSharesTheGeometry)
 TEST(MeasurementGlossSamples, RefusalsComeInOrder)
 {
     const auto geometry = glossGeometry();
-    struct Case {
-        const char* what;
-        std::function<Resource()> resource;
-        const char* message;
+    const auto refuse = [&geometry](std::function<Resource()> makeResource) {
+        return [&geometry, makeResource] { makeGlossSample(makeResource(), *geometry); };
     };
-    const Case cases[] = {
+    expectRefusals({
         // A texture is refused before its channels and its colour spec are looked at.
         { "one-channel texture with an RGB spec",
-            [] { return textureResource(2, 2, 1, ColorSpec::sRGB_E()); },
+            refuse([] { return textureResource(2, 2, 1, ColorSpec::sRGB_E()); }),
             "spatial variation in gloss measurement samples is not supported" },
         { "three-channel texture with a system response",
-            [] { return textureResource(2, 2, 3, systemResponseSpec()); },
+            refuse([] { return textureResource(2, 2, 3, systemResponseSpec()); }),
             "spatial variation in gloss measurement samples is not supported" },
-        { "two values",
-            [] {
-                return uniformResource({ 0.1f, 0.2f }, systemResponseSpec());
-            },
+        { "two values", refuse([] {
+             return uniformResource({ 0.1f, 0.2f }, systemResponseSpec());
+         }),
             "gloss measurements must be a single integral value" },
-        { "no colour spec", [] { return Resource({ 0.5f }, colorType()); },
+        { "no colour spec", refuse([] { return Resource({ 0.5f }, colorType()); }),
             "unsupported sample color spec" },
         { "one value with a 3x3 colour spec",
-            [] { return uniformResource({ 0.5f }, ColorSpec::sRGB_E()); },
+            refuse([] { return uniformResource({ 0.5f }, ColorSpec::sRGB_E()); }),
             "gloss measurements must have a system response as color specification" },
-        { "one spectral value",
-            [] {
-                return uniformResource(
-                    { 0.5f }, ColorSpec::makeSpectral(ov::VectorXf::Constant(1, 550.0f), "s"));
-            },
+        { "one spectral value", refuse([] {
+             return uniformResource(
+                 { 0.5f }, ColorSpec::makeSpectral(ov::VectorXf::Constant(1, 550.0f), "s"));
+         }),
             "gloss measurements must have a system response as color specification" },
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const Resource resource = c.resource();
-        expectRuntimeError([&] { makeGlossSample(resource, *geometry); }, c.message);
-    }
+    });
 }
 
 // --- reflectance and transmittance samples --------------------------------
@@ -358,12 +365,7 @@ TEST(MeasurementColorSamples, TextureOnAnImageGeometryGivesRowsFromTheTop)
 
 TEST(MeasurementColorSamples, RefusedResourcesAndGeometries)
 {
-    struct Case {
-        const char* what;
-        std::function<void()> action;
-        const char* message;
-    };
-    const Case cases[] = {
+    expectRefusals({
         { "texture on a spot",
             [] {
                 makeReflectanceSample(
@@ -401,11 +403,7 @@ TEST(MeasurementColorSamples, RefusedResourcesAndGeometries)
             "invalid measurement sample value" },
         { "resource without values", [] { imageFromResource(Resource()); },
             "invalid measurement sample value" },
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        expectRuntimeError(c.action, c.message);
-    }
+    });
 }
 
 // --- previews -------------------------------------------------------------
