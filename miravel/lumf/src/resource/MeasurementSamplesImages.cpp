@@ -35,7 +35,9 @@ ov::Image<float> imageFromResource(const Resource& resource)
         0, false, std::nullopt, std::nullopt, ColorSpecPtr(), false);
     if (!converted)
         throw std::runtime_error("invalid measurement sample value");
-    // The texture may be the resource's own level, which must stay with it.
+    if (converted == &texture)
+        return std::move(texture);
+    // The resource's own level, which must stay with it.
     return ov::Image<float>(*converted);
 }
 
