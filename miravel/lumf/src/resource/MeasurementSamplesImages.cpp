@@ -36,7 +36,7 @@ ov::Image<float> imageFromResource(const Resource& resource)
     if (!converted)
         throw std::runtime_error("invalid measurement sample value");
     if (converted == &texture)
-        return std::move(texture);
+        return texture;
     // The resource's own level, which must stay with it.
     return ov::Image<float>(*converted);
 }
