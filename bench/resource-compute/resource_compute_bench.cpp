@@ -11,11 +11,13 @@
 #include <CountingAllocator.h>
 
 #include <lumf/resource/LumfResourceItem.h>
+#include <lumf/resource/UniformResources.h>
 
 #include <Eigen/Core>
 
 #include <boost/make_shared.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -36,7 +38,7 @@ ResourcePtr makeTexture(std::uint64_t size, float offset)
         values[i] = offset + static_cast<float>(i % 977) * 0.001f;
     auto resource = boost::make_shared<Resource>();
     resource->components.push_back(boost::make_shared<LevelList>(1, std::move(level)));
-    resource->parameterType.assign(RepresentationParameterType::Color);
+    resource->parameterType.assign(lumf::RepresentationParameterType::Color);
     resource->isTexture = true;
     resource->widthMM = 100.0;
     resource->heightMM = 100.0;
@@ -70,6 +72,17 @@ int main(int argc, char** argv)
         result.reset();
         result = mul.computeResource();
     });
+    // Where the time goes: the one deep copy, and the combination on it.
+    const double copying
+        = ov::bench::bestSeconds(runs, [&] { result = lumf::resource::copyResource(*a); });
+    double combining = 0.0;
+    for (int run = 0; run < runs; ++run) {
+        result = lumf::resource::copyResource(*a);
+        const double seconds = ov::bench::bestSeconds(1, [&] {
+            result->applyOperator(*b, lumf::ResourceOperatorType(lumf::ResourceOperatorType::Mul));
+        });
+        combining = run == 0 ? seconds : std::min(combining, seconds);
+    }
     Eigen::ArrayXf product;
     const double eigen = ov::bench::bestSeconds(runs, [&] {
         product.resize(0);
@@ -92,6 +105,8 @@ int main(int argc, char** argv)
                 "ratio %.2f (target <= 1.5)\n",
         static_cast<unsigned long long>(size), static_cast<unsigned long long>(size), ours * 1e3,
         eigen * 1e3, ours / eigen);
+    std::printf(
+        "  of which: deep copy %.2f ms, applyOperator %.2f ms\n", copying * 1e3, combining * 1e3);
     std::printf("result copied: %s, operands unchanged: %s, values match: %s, texture-sized "
                 "buffers allocated per evaluation: %zu\n",
         copied ? "yes" : "no", operandsKept ? "yes" : "no", matches ? "yes" : "no", allocated);

@@ -2,6 +2,8 @@
 #include <lumf/resource/LumfResourceItem.h>
 #include <lumf/resource/RepresentationVersions.h>
 
+#include "RepresentationFeatures.h"
+
 #include <boost/variant/get.hpp>
 
 #include <algorithm>
@@ -12,22 +14,7 @@ namespace lumf::resource {
 
 namespace {
 
-constexpr LumfVersion plainVersion { 1, 0, 0 };
-
-// Feature codes of the version table that the item rule uses.
-enum Feature : unsigned int {
-    arithmeticOperators = 0,
-    flakeBtfs = 3,
-    displacementFilters = 5,
-    transparencyFilters = 6,
-    volumetricRepresentations = 9,
-    spectralData = spectralResourceFeature,
-    compensationModels = 11,
-    layeringAndVolumeIor = 19,
-    spectralCarPaint2Data = 22,
-    charlieSheen = 23,
-    unsupported = 28,
-};
+using namespace lumf::detail;
 
 // Item types the rule tells apart.
 enum ItemType : int {
@@ -59,17 +46,6 @@ enum ItemType : int {
 /// The resource key of the index of refraction of volumetric items.
 constexpr int iorResourceKey = 30;
 
-void raiseTo(LumfVersion& version, const LumfVersion& other)
-{
-    if (version < other)
-        version = other;
-}
-
-LumfVersion featureVersion(unsigned int feature)
-{
-    return getMinimumVersionForFeature(feature);
-}
-
 template <class Entry> Entry readName(const LumfRepresentationItem& item, const std::string& name)
 {
     return Entry(item.getStringParameter(name));
@@ -80,6 +56,13 @@ Value readParameter(const LumfRepresentationItem& item, const std::string& name,
 {
     const auto found = item.getParameters().find(name);
     return found == item.getParameters().end() ? fallback : boost::get<Value>(found->second);
+}
+
+/// True for an entry other than the table's first name; an absent name
+/// stands for the first.
+template <class Entry> bool isOtherThanFirstName(const Entry& entry)
+{
+    return entry.isSet() && entry.value() != 0;
 }
 
 /// The inherited class of the top layer of `item`; unset when there is none.
@@ -112,18 +95,16 @@ LumfVersion clearCoatVersion(const LumfRepresentationItem& item)
 
 LumfVersion volumetricVersion(const LumfRepresentationItem& item)
 {
-    if (readName<PhaseFunction>(item, "PhaseFunction").isSet()
-        && readName<PhaseFunction>(item, "PhaseFunction").value() != 0)
-        return featureVersion(unsupported);
-    return featureVersion(
-        item.hasResource(iorResourceKey) ? layeringAndVolumeIor : volumetricRepresentations);
+    if (isOtherThanFirstName(readName<PhaseFunction>(item, "PhaseFunction")))
+        return featureVersion(unsupportedFeature);
+    return featureVersion(item.hasResource(iorResourceKey) ? volumeIorFeature : volumetricFeature);
 }
 
 LumfVersion charlieSheenVersion(const LumfRepresentationItem& item)
 {
     const bool charlie = readName<SheenModel>(item, "Model") == SheenModel::Charlie
         && readName<SheenVariant>(item, "Variant") == SheenVariant::Estevez2017;
-    return featureVersion(charlie ? charlieSheen : unsupported);
+    return featureVersion(charlie ? charlieSheenFeature : unsupportedFeature);
 }
 
 void raiseBySubItems(LumfVersion& version, const LumfRepresentationItem& item)
@@ -158,9 +139,8 @@ LumfVersion ownVersion(const LumfRepresentationItem& item)
         raiseByLayers(version, item);
         return version;
     case lambertItem:
-        return readName<DiffuseModel>(item, "Model").isSet()
-                && readName<DiffuseModel>(item, "Model").value() != 0
-            ? featureVersion(unsupported)
+        return isOtherThanFirstName(readName<DiffuseModel>(item, "Model"))
+            ? featureVersion(unsupportedFeature)
             : plainVersion;
     case specularItem:
         return specularVersion(item);
@@ -173,15 +153,16 @@ LumfVersion ownVersion(const LumfRepresentationItem& item)
     case tabulatedItem:
         return getMinimumVersionForTabulatedType(readName<TabulatedBrdfType>(item, "Type"));
     case flakeBtfItem:
-        return featureVersion(flakeBtfs);
+        return featureVersion(flakeBtfFeature);
     case clearCoatItem:
     case transparencyItem:
     case displacementItem: {
         if (item.getItemType() == clearCoatItem)
             version = clearCoatVersion(item);
         else
-            version = featureVersion(
-                item.getItemType() == transparencyItem ? transparencyFilters : displacementFilters);
+            version = featureVersion(item.getItemType() == transparencyItem
+                    ? transparencyFilterFeature
+                    : displacementFilterFeature);
         if (!(version < LumfVersion { 0, 1, 0 }) && item.getNumSubItems() > 0)
             raiseTo(version, getMinimumVersionForItem(item.getSubItem(0)));
         return version;
@@ -190,16 +171,16 @@ LumfVersion ownVersion(const LumfRepresentationItem& item)
     case multiplicationItem:
         version = topLayerClass(&item) == RepresentationClass::CarPaint
             ? plainVersion
-            : featureVersion(arithmeticOperators);
+            : featureVersion(arithmeticOperatorsFeature);
         raiseBySubItems(version, item);
         return version;
     case subtractionItem:
     case divisionItem:
-        version = featureVersion(arithmeticOperators);
+        version = featureVersion(arithmeticOperatorsFeature);
         raiseBySubItems(version, item);
         return version;
     case layeringItem:
-        version = featureVersion(layeringAndVolumeIor);
+        version = featureVersion(layeringFeature);
         raiseBySubItems(version, item);
         return version;
     case volumetricItem:
@@ -209,14 +190,14 @@ LumfVersion ownVersion(const LumfRepresentationItem& item)
         return plainVersion;
     case diffuseCompensationItem:
     case specularCompensationItem:
-        return featureVersion(compensationModels);
+        return featureVersion(compensationModelsFeature);
     case sheenCompensationItem:
-        return featureVersion(charlieSheen);
+        return featureVersion(charlieSheenFeature);
     case charlieSheenItem:
         return charlieSheenVersion(item);
     default:
         // 23 and anything outside 0 to 22 name no representation a format knows.
-        return featureVersion(unsupported);
+        return featureVersion(unsupportedFeature);
     }
 }
 
@@ -227,7 +208,7 @@ LumfVersion resourceItemVersion(const LumfResourceItem& resourceItem)
     auto* self = const_cast<LumfResourceItem*>(&resourceItem);
     const bool carPaint2
         = topLayerClass(getEnclosingRootRepresentation(self)) == RepresentationClass::CarPaint2;
-    return featureVersion(carPaint2 ? spectralCarPaint2Data : spectralData);
+    return featureVersion(carPaint2 ? spectralCarPaint2DataFeature : spectralDataFeature);
 }
 
 } // namespace
@@ -235,9 +216,9 @@ LumfVersion resourceItemVersion(const LumfResourceItem& resourceItem)
 LumfVersion getMinimumVersionForItem(const LumfRepresentationItem* item)
 {
     if (!item)
-        return featureVersion(unsupported);
+        return featureVersion(unsupportedFeature);
     LumfVersion version = ownVersion(*item);
-    if (version == featureVersion(unsupported))
+    if (version == featureVersion(unsupportedFeature))
         return version;
     for (const auto& [key, resourceItem] : item->getResources())
         if (resourceItem)

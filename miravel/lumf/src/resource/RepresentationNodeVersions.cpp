@@ -5,8 +5,11 @@
 #include <lumf/node/ResourceLocations.h>
 #include <lumf/node/ResourceOperatorEditing.h>
 #include <lumf/node/ResourceOperatorNodes.h>
+#include <lumf/resource/LumfRepresentationItem.h>
 #include <lumf/resource/RepresentationAttributes.h>
 #include <lumf/resource/RepresentationVersions.h>
+
+#include "RepresentationFeatures.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -17,49 +20,33 @@ namespace lumf {
 
 namespace {
 
+using namespace lumf::detail;
+
 using resource::readNameAttribute;
 
-constexpr LumfVersion plainVersion { 1, 0, 0 };
-constexpr LumfVersion lowestValidVersion { 0, 1, 0 };
-
-// Feature codes of the version table that the node rules use.
-enum Feature : unsigned int {
-    arithmeticOperators = 0,
-    flakeBtfs = 3,
-    displacementFilters = 5,
-    transparencyFilters = 6,
-    volumetricRepresentations = 9,
-    spectralData = spectralResourceFeature,
-    compensationModels = 11,
-    layeringAndVolumeIor = 19,
-    spectralCarPaint2Data = 22,
-    charlieSheen = 23,
-    unsupported = 28,
-};
-
-void raiseTo(LumfVersion& version, const LumfVersion& other)
+/// The class that governs `node`: that of the top layer of the outermost
+/// representation containing it (operand groups and resource collections
+/// in between), or of the node itself when none contains it.
+RepresentationClass governingRepresentationClass(const LumfBaseNode& node)
 {
-    if (version < other)
-        version = other;
-}
-
-LumfVersion featureVersion(unsigned int feature)
-{
-    return getMinimumVersionForFeature(feature);
+    const LumfBaseNode* outermost = &node;
+    while (const LumfRepresentationNode* enclosing = findEnclosingRepresentation(outermost))
+        outermost = enclosing;
+    return getTopRepresentationClass(*outermost);
 }
 
 /// Computes the node rule. Lookups may lead back to a representation that is
 /// being computed; the representations on the current path are remembered so
-/// that such a loop ends, as unsupported, instead of recursing forever.
+/// that such a loop ends, as unsupportedFeature, instead of recursing forever.
 class NodeRule final {
 public:
     LumfVersion compute(const LumfRepresentationNode* node)
     {
         if (!node || std::find(path.begin(), path.end(), node) != path.end())
-            return featureVersion(unsupported);
+            return featureVersion(unsupportedFeature);
         path.push_back(node);
         LumfVersion version = computeOwn(*node);
-        if (version != featureVersion(unsupported))
+        if (version != featureVersion(unsupportedFeature))
             raiseTo(version, resourceOperatorsVersion(*node));
         path.pop_back();
         return version;
@@ -69,14 +56,14 @@ private:
     LumfVersion computeOwn(const LumfRepresentationNode& node)
     {
         if (const auto* diffuse = dynamic_cast<const LumfDiffuseModelNode*>(&node))
-            return diffuse->getDiffuseVariant().value() != 0 ? featureVersion(unsupported)
+            return diffuse->getDiffuseVariant().value() != 0 ? featureVersion(unsupportedFeature)
                                                              : plainVersion;
         if (const auto* specular = dynamic_cast<const LumfSpecularModelNode*>(&node))
             return specularVersion(*specular);
         if (const auto* sheen = dynamic_cast<const LumfSheenModelNode*>(&node))
             return sheenVersion(*sheen);
         if (dynamic_cast<const LumfSheenCompensationModelNode*>(&node))
-            return featureVersion(charlieSheen);
+            return featureVersion(charlieSheenFeature);
         if (const auto* transmission = dynamic_cast<const LumfTransmissionModelNode*>(&node))
             return transmissionVersion(*transmission);
         if (dynamic_cast<const LumfVolumetricRepresentationNode*>(&node))
@@ -85,11 +72,11 @@ private:
             return getMinimumVersionForTabulatedType(readNameAttribute(
                 node, "Type", resource::TabulatedBrdfType(resource::TabulatedBrdfType::ThetaFI)));
         if (dynamic_cast<const LumfFlakesBtfNode*>(&node))
-            return featureVersion(flakeBtfs);
+            return featureVersion(flakeBtfFeature);
         if (dynamic_cast<const LumfCarpaintFlakesNode*>(&node))
             return plainVersion;
         if (dynamic_cast<const LumfCompensationModelNode*>(&node))
-            return featureVersion(compensationModels);
+            return featureVersion(compensationModelsFeature);
         if (const auto* op = dynamic_cast<const LumfRepresentationOperatorNode*>(&node))
             return operatorVersion(*op);
         if (const auto* filter = dynamic_cast<const LumfRepresentationFilterNode*>(&node))
@@ -101,7 +88,7 @@ private:
         if (dynamic_cast<const LumfChunkedDataNode*>(&node)
             || dynamic_cast<const LumfSparseRepresentationNode*>(&node))
             return plainVersion;
-        return featureVersion(unsupported);
+        return featureVersion(unsupportedFeature);
     }
 
     static LumfRepresentationNode* resolve(const LumfRepresentationLookupNode& lookup)
@@ -126,7 +113,7 @@ private:
             = readNameAttribute(node, "Variant", node.getSheenBrdfModelVariant());
         const bool charlie = node.getSheenVariant() == resource::SheenModel::Charlie
             && variant == resource::SheenVariant::Estevez2017;
-        return featureVersion(charlie ? charlieSheen : unsupported);
+        return featureVersion(charlie ? charlieSheenFeature : unsupportedFeature);
     }
 
     static LumfVersion transmissionVersion(const LumfTransmissionModelNode& node)
@@ -142,17 +129,17 @@ private:
     static LumfVersion volumetricVersion(const LumfRepresentationNode& node)
     {
         if (resource::readPhaseFunctionAttribute(node).value() != 0)
-            return featureVersion(unsupported);
+            return featureVersion(unsupportedFeature);
         const auto* resources
             = getResourceCollection(const_cast<LumfRepresentationNode&>(node), false);
         const bool operatorIor = resources
             && dynamic_cast<const LumfResourceOperatorNode*>(resources->getChild("IOR"));
-        return featureVersion(operatorIor ? layeringAndVolumeIor : volumetricRepresentations);
+        return featureVersion(operatorIor ? volumeIorFeature : volumetricFeature);
     }
 
     LumfVersion operatorVersion(const LumfRepresentationOperatorNode& node)
     {
-        LumfVersion version = featureVersion(arithmeticOperators);
+        LumfVersion version = featureVersion(arithmeticOperatorsFeature);
         const bool summationOrMultiplication = dynamic_cast<const LumfSummationOperatorNode*>(&node)
             || dynamic_cast<const LumfMultiplicationOperatorNode*>(&node);
         if (dynamic_cast<const LumfCarpaintNode*>(&node)
@@ -162,7 +149,7 @@ private:
             && getRepresentationClass(node, true) == RepresentationClass::CarPaint)
             version = plainVersion;
         else if (dynamic_cast<const LumfLayeringOperatorNode*>(&node))
-            version = featureVersion(layeringAndVolumeIor);
+            version = featureVersion(layeringFeature);
         raiseByOperands(version, node, false);
         return version;
     }
@@ -177,11 +164,11 @@ private:
                     : resource::TransmissionModel::RefractiveDirac);
             version = getMinimumVersionForCoatTransmission(model,
                 resource::readCoatTransmissionVariantAttribute(node),
-                getTopRepresentationClass(node));
+                governingRepresentationClass(node));
         } else if (dynamic_cast<const LumfTransparencyFilterNode*>(&node)) {
-            version = featureVersion(transparencyFilters);
+            version = featureVersion(transparencyFilterFeature);
         } else if (dynamic_cast<const LumfDisplacementFilterNode*>(&node)) {
-            version = featureVersion(displacementFilters);
+            version = featureVersion(displacementFilterFeature);
         }
         if (const auto* input
             = dynamic_cast<const LumfRepresentationNode*>(node.getChild("com.orvane.Input")))
@@ -245,10 +232,10 @@ LumfVersion getMinimumVersionForResourceOperator(const LumfResourceOperatorNode*
         for (std::size_t index = 0; index < count; ++index)
             raiseTo(version, getMinimumVersionForResourceOperator(getOperand(*node, index)));
     } else if (node->isSpectral()) {
-        const LumfRepresentationNode* representation = findEnclosingRepresentation(node);
-        const bool carPaint2 = representation
-            && getTopRepresentationClass(*representation) == RepresentationClass::CarPaint2;
-        raiseTo(version, featureVersion(carPaint2 ? spectralCarPaint2Data : spectralData));
+        const bool carPaint2
+            = governingRepresentationClass(*node) == RepresentationClass::CarPaint2;
+        raiseTo(version,
+            featureVersion(carPaint2 ? spectralCarPaint2DataFeature : spectralDataFeature));
     }
     return version;
 }
@@ -269,8 +256,7 @@ LumfVersion getRepresentationVersion(const LumfRepresentationNode* node, int mod
 
 bool isRepresentationVersionSupported(const LumfRepresentationNode* node)
 {
-    const LumfVersion version = getRepresentationVersion(node, 2);
-    return !(version < lowestValidVersion) && !(getCurrentVersion() < version);
+    return resource::isVersionInSupportedRange(getRepresentationVersion(node, 2));
 }
 
 } // namespace lumf

@@ -1,29 +1,14 @@
 #include <lumf/resource/RepresentationVersions.h>
 
+#include "RepresentationFeatures.h"
+
 namespace lumf {
 
 namespace {
 
-// Feature codes of the version table that these rules use.
-enum Feature : unsigned int {
-    arithmeticOperators = 0,
-    refractingCoat = 1,
-    schlickFresnel = 2,
-    thetaFiTables = 3,
-    nonRefractingCoat = 4,
-    ggxSpecular = 7,
-    coloredSchlickFresnel = 12,
-    ross2005Variant = 13,
-    dspbrCoat = 14,
-    simpleFresnel = 19,
-    transmissionModels = 20,
-    normalizedSchlickFresnel = 26,
-    multipleGgxLobes = 27,
-    unsupported = 28,
-};
+using namespace lumf::detail;
 
 constexpr LumfVersion noVersion { -1, -1, -1 };
-constexpr LumfVersion plainVersion { 1, 0, 0 };
 
 bool isCarPaintClass(const RepresentationClass& representationClass)
 {
@@ -33,7 +18,7 @@ bool isCarPaintClass(const RepresentationClass& representationClass)
 
 LumfVersion validOrUnsupported(const LumfVersion& version)
 {
-    return version < LumfVersion { 0, 1, 0 } ? getMinimumVersionForFeature(unsupported) : version;
+    return version < lowestValidVersion ? featureVersion(unsupportedFeature) : version;
 }
 
 // The feature a Fresnel term of `fresnelVariant` needs; Schlick's own
@@ -41,18 +26,18 @@ LumfVersion validOrUnsupported(const LumfVersion& version)
 unsigned int fresnelFeature(const resource::FresnelVariant& fresnelVariant)
 {
     if (!fresnelVariant.isSet())
-        return simpleFresnel;
+        return simpleFresnelFeature;
     switch (fresnelVariant.value()) {
     case resource::FresnelVariant::Schlick1994:
-        return schlickFresnel;
+        return schlickFresnelFeature;
     case resource::FresnelVariant::Schlick1994Colored:
-        return coloredSchlickFresnel;
+        return coloredSchlickFresnelFeature;
     case resource::FresnelVariant::SimpleFresnel:
-        return simpleFresnel;
+        return simpleFresnelFeature;
     case resource::FresnelVariant::Schlick1994Normalized:
-        return normalizedSchlickFresnel;
+        return normalizedSchlickFresnelFeature;
     default:
-        return unsupported;
+        return unsupportedFeature;
     }
 }
 
@@ -71,20 +56,20 @@ LumfVersion getMinimumVersionForSpecular(const RepresentationClass& representati
     const bool carPaint = isCarPaintClass(representationClass);
     const bool ggx = model == resource::SpecularModel::GGX;
     if (ggx)
-        version.raiseToFeature(ggxSpecular);
+        version.raiseToFeature(ggxSpecularFeature);
     else if (model.isSetButUnknown())
-        version.raiseToFeature(unsupported);
+        version.raiseToFeature(unsupportedFeature);
     if (variant == resource::BrdfVariant::Ross2005)
-        version.raiseToFeature(ross2005Variant);
+        version.raiseToFeature(ross2005VariantFeature);
     else if (variant.isSetButUnknown())
-        version.raiseToFeature(unsupported);
+        version.raiseToFeature(unsupportedFeature);
     if (fresnel) {
         const bool plainSchlick = fresnelVariant == resource::FresnelVariant::Schlick1994;
         if (!(plainSchlick && carPaint))
             version.raiseToFeature(fresnelFeature(fresnelVariant));
     }
     if (lobes >= 2 && !carPaint)
-        version.raiseToFeature(ggx ? multipleGgxLobes : unsupported);
+        version.raiseToFeature(ggx ? multipleGgxLobesFeature : unsupportedFeature);
     return version;
 }
 
@@ -98,18 +83,18 @@ LumfVersion getMinimumVersionForTransmission(const resource::TransmissionModel& 
     switch (model.value()) {
     case resource::TransmissionModel::NonRefractiveDirac:
         if (!variant.isSet() || variant == resource::TransmissionVariant::DSPBR2020x) {
-            version.raiseToFeature(transmissionModels);
+            version.raiseToFeature(transmissionModelsFeature);
             version.raiseToFeature(fresnelFeature(fresnelVariant));
         }
         break;
     case resource::TransmissionModel::GGX:
         if (!variant.isSet() && isNoneOrSimpleFresnel(fresnelVariant)
             && (!geometryTerm.isSet() || geometryTerm == resource::BrdfVariant::Ross2005))
-            version.raiseToFeature(transmissionModels);
+            version.raiseToFeature(transmissionModelsFeature);
         break;
     case resource::TransmissionModel::RefractiveDirac:
         if (!variant.isSet() && isNoneOrSimpleFresnel(fresnelVariant))
-            version.raiseToFeature(transmissionModels);
+            version.raiseToFeature(transmissionModelsFeature);
         break;
     default:
         break;
@@ -131,14 +116,14 @@ LumfVersion getMinimumVersionForCoatTransmission(const resource::TransmissionMod
             version = plainVersion;
     } else if (representationClass == RepresentationClass::Volumetric) {
         if (plain)
-            version.raiseToFeature(refractingCoat);
+            version.raiseToFeature(refractingCoatFeature);
     } else if (model == TransmissionModel::RefractiveDirac && noSolidAngleCompression) {
-        version.raiseToFeature(refractingCoat);
+        version.raiseToFeature(refractingCoatFeature);
     } else if (model == TransmissionModel::NonRefractiveDirac && !variant.isSet()) {
-        version.raiseToFeature(nonRefractingCoat);
+        version.raiseToFeature(nonRefractingCoatFeature);
     } else if (model == TransmissionModel::NonRefractiveDirac
         && variant == TransmissionVariant::DSPBR2020x) {
-        version.raiseToFeature(dspbrCoat);
+        version.raiseToFeature(dspbrCoatFeature);
     }
     return validOrUnsupported(version);
 }
@@ -147,7 +132,7 @@ LumfVersion getMinimumVersionForTabulatedType(const resource::TabulatedBrdfType&
 {
     LumfVersion version = plainVersion;
     if (type == resource::TabulatedBrdfType::ThetaFI)
-        version.raiseToFeature(thetaFiTables);
+        version.raiseToFeature(thetaFiTableFeature);
     return version;
 }
 

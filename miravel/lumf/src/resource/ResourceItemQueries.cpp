@@ -18,6 +18,19 @@ bool anyOperand(const Operands& operands, Predicate predicate)
         [&predicate](const auto& operand) { return predicate(*operand); });
 }
 
+/// `start` folded componentwise with the pair `query` gives for each
+/// operand, through `pick` (a minimum or a maximum).
+template <class Operands, class Pair, class Query, class Pick>
+Pair foldOperandSizes(const Operands& operands, Pair start, Query query, Pick pick)
+{
+    for (const auto& operand : operands) {
+        const Pair size = query(*operand);
+        start.first = pick(start.first, size.first);
+        start.second = pick(start.second, size.second);
+    }
+    return start;
+}
+
 } // namespace
 
 bool LumfResourceItem::isEnabled() const
@@ -80,13 +93,9 @@ SizeMM LumfResourceItem::getMaxSizeMM() const
 {
     if (isLookupLeaf())
         return resource ? SizeMM { resource->widthMM, resource->heightMM } : SizeMM { 0.0, 0.0 };
-    SizeMM size { 0.0, 0.0 };
-    for (const auto& operand : operands) {
-        const SizeMM operandSize = operand->getMaxSizeMM();
-        size.first = std::max(size.first, operandSize.first);
-        size.second = std::max(size.second, operandSize.second);
-    }
-    return size;
+    return foldOperandSizes(
+        operands, SizeMM { 0.0, 0.0 }, [](const LumfResourceItem& op) { return op.getMaxSizeMM(); },
+        [](double a, double b) { return std::max(a, b); });
 }
 
 SizeMM LumfResourceItem::getMinSizeMM() const
@@ -95,13 +104,10 @@ SizeMM LumfResourceItem::getMinSizeMM() const
         return resource ? SizeMM { resource->widthMM, resource->heightMM } : SizeMM { 0.0, 0.0 };
     // Callers compare against DBL_MAX to tell "no operands"; an infinity
     // would not match.
-    SizeMM size { DBL_MAX, DBL_MAX };
-    for (const auto& operand : operands) {
-        const SizeMM operandSize = operand->getMinSizeMM();
-        size.first = std::min(size.first, operandSize.first);
-        size.second = std::min(size.second, operandSize.second);
-    }
-    return size;
+    return foldOperandSizes(
+        operands, SizeMM { DBL_MAX, DBL_MAX },
+        [](const LumfResourceItem& op) { return op.getMinSizeMM(); },
+        [](double a, double b) { return std::min(a, b); });
 }
 
 PixelExtent LumfResourceItem::getMaxSizePixels() const
@@ -112,13 +118,10 @@ PixelExtent LumfResourceItem::getMaxSizePixels() const
         const PixelSize size = resource->getMaxPixelSize(0);
         return { size.width, size.height };
     }
-    PixelExtent size { 0, 0 };
-    for (const auto& operand : operands) {
-        const PixelExtent operandSize = operand->getMaxSizePixels();
-        size.first = std::max(size.first, operandSize.first);
-        size.second = std::max(size.second, operandSize.second);
-    }
-    return size;
+    return foldOperandSizes(
+        operands, PixelExtent { 0, 0 },
+        [](const LumfResourceItem& op) { return op.getMaxSizePixels(); },
+        [](std::uint32_t a, std::uint32_t b) { return std::max(a, b); });
 }
 
 LumfVersion LumfResourceItem::getRequiredVersion() const

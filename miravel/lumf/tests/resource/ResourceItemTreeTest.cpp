@@ -346,6 +346,21 @@ TEST(ResourceItemTree, LocationsAndVersionsOfTheTree)
     EXPECT_EQ(mul->getRequiredVersion(), (LumfVersion { 0, 0, 0 }));
     EXPECT_EQ(operatorOver(ResourceOperatorType::Mul, {})->getRequiredVersion(),
         (LumfVersion { 0, 0, 0 }));
+
+    // A spectral colour resource needs what its colour specification needs,
+    // and the tree the most any of its leaves needs.
+    ov::VectorXf wavelengths(3);
+    wavelengths << 450.0f, 550.0f, 650.0f;
+    const ColorSpecPtr spectral = ColorSpec::makeSpectral(wavelengths, "spectral");
+    LumfVersion specVersion { -1, -1, -1 };
+    ASSERT_TRUE(spectral->getMinimumVersion(specVersion));
+    ASSERT_LT((LumfVersion { 0, 0, 0 }), specVersion);
+    const auto colour = boost::make_shared<Resource>(std::vector<float> { 1.0f, 1.0f, 1.0f },
+        RepresentationParameterType(RepresentationParameterType::Color));
+    colour->setColorSpec(spectral);
+    mul->addChild(LumfResourceItem::create(colour));
+    EXPECT_EQ(mul->getRequiredVersion(), specVersion);
+    EXPECT_TRUE(mul->isSpectral());
 }
 
 } // namespace
