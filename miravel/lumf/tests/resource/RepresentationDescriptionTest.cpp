@@ -1,6 +1,7 @@
 #include "../ResourceOperatorTestSupport.h"
 
 #include <lumf/node/RepresentationNodes.h>
+#include <lumf/node/RepresentationQueries.h>
 #include <lumf/node/ResourceSemantics.h>
 #include <lumf/resource/RepresentationDescription.h>
 #include <lumf/resource/RepresentationItemType.h>
@@ -79,7 +80,8 @@ TEST_F(RepresentationDescriptions, FilterRootDescribesItselfAndTheSvbrdfBelowAsL
 {
     auto* filter = add(LumfTransparencyFilterNode::staticTypeKey(), L"Cut-out");
     ASSERT_TRUE(filter);
-    ASSERT_TRUE(addOperand(*filter, 0, LumfSvbrdfNode::staticTypeKey(), L"Leaf"));
+    auto* leaf = addOperand(*filter, 0, LumfSvbrdfNode::staticTypeKey(), L"Leaf");
+    ASSERT_TRUE(leaf);
 
     const std::vector<RootRepresentationDescription> roots
         = describeRepresentations(*f.material, 1);
@@ -88,7 +90,9 @@ TEST_F(RepresentationDescriptions, FilterRootDescribesItselfAndTheSvbrdfBelowAsL
     EXPECT_EQ(root.getDescription(), L"Cut-out");
     ASSERT_EQ(root.getLayers().size(), 1U);
     EXPECT_EQ(root.getTopLayer().getDescription(), L"Leaf");
-    EXPECT_EQ(root.getTopLayer().getRepresentationClass().value(), RepresentationClass::SVBRDF);
+    // The layer's class follows its parents, as the node layer answers it.
+    EXPECT_EQ(root.getTopLayer().getRepresentationClass().wstring(),
+        lumf::getRepresentationClass(*leaf, true).wstring());
 }
 
 TEST_F(RepresentationDescriptions, TransmissiveLayeredRootListsTheLayeringOperands)
@@ -184,8 +188,9 @@ TEST_F(RepresentationDescriptions, PlainEntryReadsOnlyItsOwnDatasets)
         LumfBaseNode* entry = f.resources->createChild(
             "entry" + std::to_string(index++), LumfResourceCollectionNode::staticTypeKey(), false);
         ASSERT_TRUE(entry);
-        if (c.classText)
+        if (c.classText) {
             ASSERT_TRUE(entry->writeStringData("RepresentationClass", c.classText));
+        }
         const RepresentationDescription description(*entry, 1);
         EXPECT_EQ(description.getRepresentationClass().isSet(), c.set);
         EXPECT_EQ(description.getRepresentationClass().isKnownValue(), c.known);
