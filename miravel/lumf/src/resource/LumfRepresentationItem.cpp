@@ -32,6 +32,22 @@ int indexFromNodeName(const LumfRepresentationNode& node)
     return parsed.value_or(-1);
 }
 
+/// Per-axis combination of `start` with `size` of every child, in child order.
+template <class Size, class Combine>
+Size foldChildSizes(
+    const LumfItem& item, Size start, Size (LumfItem::*size)() const, Combine combine)
+{
+    for (std::size_t position = 0; position < item.getNumChildren(); ++position) {
+        const Size childSize = (item.getChild(position)->*size)();
+        start.first = combine(start.first, childSize.first);
+        start.second = combine(start.second, childSize.second);
+    }
+    return start;
+}
+
+const auto maxOf = [](auto a, auto b) { return std::max(a, b); };
+const auto minOf = [](auto a, auto b) { return std::min(a, b); };
+
 } // namespace
 
 LumfRepresentationItem::LumfRepresentationItem(const LumfRepresentationItem& other, int deep)
@@ -114,35 +130,17 @@ std::unique_ptr<LumfRepresentationItem> LumfRepresentationItemFactory::createCop
 
 PixelExtent LumfRepresentationItem::getMaxSizePixels() const
 {
-    PixelExtent result { 0, 0 };
-    for (std::size_t position = 0; position < getNumChildren(); ++position) {
-        const PixelExtent size = getChild(position)->getMaxSizePixels();
-        result.first = std::max(result.first, size.first);
-        result.second = std::max(result.second, size.second);
-    }
-    return result;
+    return foldChildSizes(*this, PixelExtent { 0, 0 }, &LumfItem::getMaxSizePixels, maxOf);
 }
 
 SizeMM LumfRepresentationItem::getMaxSizeMM() const
 {
-    SizeMM result { 0.0, 0.0 };
-    for (std::size_t position = 0; position < getNumChildren(); ++position) {
-        const SizeMM size = getChild(position)->getMaxSizeMM();
-        result.first = std::max(result.first, size.first);
-        result.second = std::max(result.second, size.second);
-    }
-    return result;
+    return foldChildSizes(*this, SizeMM { 0.0, 0.0 }, &LumfItem::getMaxSizeMM, maxOf);
 }
 
 SizeMM LumfRepresentationItem::getMinSizeMM() const
 {
-    SizeMM result { DBL_MAX, DBL_MAX };
-    for (std::size_t position = 0; position < getNumChildren(); ++position) {
-        const SizeMM size = getChild(position)->getMinSizeMM();
-        result.first = std::min(result.first, size.first);
-        result.second = std::min(result.second, size.second);
-    }
-    return result;
+    return foldChildSizes(*this, SizeMM { DBL_MAX, DBL_MAX }, &LumfItem::getMinSizeMM, minOf);
 }
 
 std::size_t LumfRepresentationItem::getNumChildren() const

@@ -1,9 +1,9 @@
 #include <lumf/LumfLogger.h>
+#include <lumf/resource/EnumNameTables.h>
 #include <lumf/resource/LumfRepresentationItem.h>
 
 #include <array>
 #include <string_view>
-#include <utility>
 
 // The node type under which an item is written. Model items are written as
 // the node class of their model; models without such a class have no key.
@@ -13,8 +13,6 @@ namespace lumf::resource {
 namespace {
 
 const std::string typeKeyPrefix = "com.orvane.";
-
-using ModelTypeNames = std::pair<std::wstring_view, std::string_view>;
 
 /// Type names of the items whose node class does not depend on a model.
 constexpr std::array<std::string_view, 23> fixedTypeNames = { "Carpaint", "Svbrdf", "Layered", "",
@@ -28,32 +26,66 @@ constexpr int specularModelType = 4;
 constexpr int transmissionModelType = 5;
 constexpr int sheenModelType = 22;
 
-constexpr std::array<ModelTypeNames, 1> diffuseModels
-    = { { { L"Lambert", "LambertDiffuseModel" } } };
-constexpr std::array<ModelTypeNames, 6> specularModels = { {
-    { L"Ward", "WardSpecularModel" },
-    { L"Phong", "PhongSpecularModel" },
-    { L"BlinnPhong", "BlinnPhongSpecularModel" },
-    { L"CookTorrance", "CookTorranceSpecularModel" },
-    { L"GGX", "GGXSpecularModel" },
-    { L"Gaussian", "GaussianSpecularModel" },
-} };
-constexpr std::array<ModelTypeNames, 3> transmissionModels = { {
-    { L"RefractiveDirac", "RefractiveDiracTransmissionModel" },
-    { L"NonRefractiveDirac", "NonRefractiveDiracTransmissionModel" },
-    { L"GGX", "GGXTransmissionModel" },
-} };
-constexpr std::array<ModelTypeNames, 1> sheenModels = { { { L"Charlie", "CharlieSheenModel" } } };
-
-/// The type name of the model named `model`; empty for a model of no node class.
-template <std::size_t N>
-std::string_view modelTypeName(
-    const std::array<ModelTypeNames, N>& models, const std::wstring& model)
+/// An entry of a name table counts only when the name is one of the table's.
+template <class Table> bool isKnown(const Table& entry)
 {
-    for (const auto& [name, typeName] : models)
-        if (name == model)
-            return typeName;
-    return {};
+    return entry.isSet() && !entry.isSetButUnknown();
+}
+
+std::string_view diffuseTypeName(const std::wstring& model)
+{
+    const DiffuseModel entry(model);
+    return isKnown(entry) && entry == DiffuseVariantBase::Lambert ? "LambertDiffuseModel" : "";
+}
+
+std::string_view specularTypeName(const std::wstring& model)
+{
+    const SpecularModel entry = EnumNameTable::valueOfSpecularModel(model);
+    if (!isKnown(entry))
+        return {};
+    switch (entry.value()) {
+    case SpecularVariantBase::Ward:
+        return "WardSpecularModel";
+    case SpecularVariantBase::Phong:
+        return "PhongSpecularModel";
+    case SpecularVariantBase::BlinnPhong:
+        return "BlinnPhongSpecularModel";
+    case SpecularVariantBase::CookTorrance:
+        return "CookTorranceSpecularModel";
+    case SpecularVariantBase::GGX:
+        return "GGXSpecularModel";
+    case SpecularVariantBase::Gaussian:
+        return "GaussianSpecularModel";
+    case SpecularVariantBase::Gaussian2:
+        MIRAVEL_LOG(getLogger(), base::logging::Severity::error)
+            << L"Gaussian2 model not intended for storage in Lumf file";
+        return {};
+    default:
+        return {};
+    }
+}
+
+std::string_view transmissionTypeName(const std::wstring& model)
+{
+    const TransmissionModel entry(model);
+    if (!isKnown(entry))
+        return {};
+    switch (entry.value()) {
+    case TransmissionVariantBase::RefractiveDirac:
+        return "RefractiveDiracTransmissionModel";
+    case TransmissionVariantBase::NonRefractiveDirac:
+        return "NonRefractiveDiracTransmissionModel";
+    case TransmissionVariantBase::GGX:
+        return "GGXTransmissionModel";
+    default:
+        return {};
+    }
+}
+
+std::string_view sheenTypeName(const std::wstring& model)
+{
+    const SheenModel entry(model);
+    return isKnown(entry) && entry == SheenVariantBase::Charlie ? "CharlieSheenModel" : "";
 }
 
 } // namespace
@@ -63,22 +95,16 @@ std::string LumfRepresentationItem::getNodeTypeKey() const
     std::string_view typeName;
     switch (itemType) {
     case diffuseModelType:
-        typeName = modelTypeName(diffuseModels, getStringParameter("Model"));
+        typeName = diffuseTypeName(getStringParameter("Model"));
         break;
-    case specularModelType: {
-        const std::wstring model = getStringParameter("Model");
-        if (model == L"Gaussian2") {
-            MIRAVEL_LOG(getLogger(), base::logging::Severity::error)
-                << L"Gaussian2 model not intended for storage in Lumf file";
-        }
-        typeName = modelTypeName(specularModels, model);
+    case specularModelType:
+        typeName = specularTypeName(getStringParameter("Model"));
         break;
-    }
     case transmissionModelType:
-        typeName = modelTypeName(transmissionModels, getStringParameter("TransmissionModel"));
+        typeName = transmissionTypeName(getStringParameter("TransmissionModel"));
         break;
     case sheenModelType:
-        typeName = modelTypeName(sheenModels, getStringParameter("Model"));
+        typeName = sheenTypeName(getStringParameter("Model"));
         break;
     default:
         if (itemType >= 0 && itemType < static_cast<int>(fixedTypeNames.size()))

@@ -1,9 +1,14 @@
 #include <lumf/node/ResourceSemantics.h>
+#include <lumf/resource/ColorSpec.h>
+#include <lumf/resource/LumfMaterialItem.h>
 #include <lumf/resource/LumfRepresentationItem.h>
 #include <lumf/resource/UniformResources.h>
 
+#include <ov/color/Wavelengths.h>
+
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <memory>
 #include <set>
 #include <string>
@@ -216,6 +221,81 @@ TEST(RepresentationItemTree, LocationsAreClearedThroughTheWholeSubtree)
     EXPECT_EQ(top.findResource(DiffuseColor, false)->getResourceLocations().size(), 2u);
     clearResourceLocations(&top);
     EXPECT_TRUE(top.findResource(DiffuseColor, false)->getResourceLocations().empty());
+}
+
+ResourcePtr makeColor(const ColorSpecPtr& spec)
+{
+    const ResourcePtr colour = makeUniformResourceFromValues(
+        std::vector<float>(spec->getNumChannels(), 0.5f), RepresentationParameterTypeBase::Color);
+    colour->setColorSpec(spec);
+    return colour;
+}
+
+TEST(RepresentationItemTree, SpectralUseNeedsEveryOtherColourCanonical)
+{
+    const ov::VectorXf wavelengths
+        = ov::getRegularWavelengths(400.0f, 700.0f, ov::WavelengthCount(4));
+    const ColorSpecPtr spectral = ColorSpec::makeSpectral(wavelengths, "spectral");
+    const ColorSpecPtr rgb = ColorSpec::sRGB_E();
+    ASSERT_FALSE(rgb->isCanonical(true));
+
+    struct Case {
+        const char* name;
+        std::vector<ColorSpecPtr> diffuseAndSpecular;
+        bool withExampleSpectra;
+        bool expected;
+    };
+    const Case cases[] = {
+        { "one spectral, the rest no colour", { spectral }, false, true },
+        { "two spectral", { spectral, spectral }, false, true },
+        { "spectral and rgb", { spectral, rgb }, false, false },
+        { "rgb before spectral", { rgb, spectral }, false, false },
+        { "spectral and rgb with example spectra", { spectral, rgb }, true, true },
+        { "rgb only", { rgb }, true, false },
+        { "no colour", {}, false, false },
+    };
+    for (const Case& c : cases) {
+        LumfMaterialItem material("M");
+        if (c.withExampleSpectra) {
+            ov::SpectrumArray examples;
+            examples.wavelengths = wavelengths;
+            examples.values = ov::RowMajorMatrixXf::Constant(1, wavelengths.size(), 0.5f);
+            material.setExampleSpectra(examples);
+        }
+        auto* top = material.addRepresentation(makeItem(svbrdf));
+        top->setResourceItem(SvbrdfAlpha,
+            LumfResourceItem::create(
+                makeUniformResource(1.0f, RepresentationParameterTypeBase::Alpha)));
+        const int keys[] = { DiffuseColor, SpecularColor };
+        auto* model = top->addSubItem(makeItem(specularModel));
+        for (std::size_t i = 0; i < c.diffuseAndSpecular.size(); ++i)
+            model->setResourceItem(
+                keys[i], LumfResourceItem::create(makeColor(c.diffuseAndSpecular[i])));
+        EXPECT_EQ(usesSpectralResources(top), c.expected) << c.name;
+    }
+}
+
+TEST(RepresentationItemTree, SizesReachEveryResourceOfEverySubItem)
+{
+    LumfRepresentationItem top(svbrdf);
+    auto* model = top.addSubItem(makeItem(specularModel));
+    const ResourcePtr own = makeUniformResource(1.0f, RepresentationParameterTypeBase::Alpha);
+    const ResourcePtr factor = makeUniformResource(0.5f, RepresentationParameterTypeBase::Alpha);
+    const ResourcePtr data = makeUniformResource(0.25f, RepresentationParameterTypeBase::Alpha);
+    top.setResourceItem(SvbrdfAlpha, LumfResourceItem::create(own));
+    model->setResourceData(SpecularAmount, data, factor);
+
+    top.setWidthMM(10.0);
+    top.setHeightMM(20.0);
+    for (const ResourcePtr& resource : { own, factor, data }) {
+        EXPECT_EQ(resource->widthMM, 10.0);
+        EXPECT_EQ(resource->heightMM, 20.0);
+    }
+    EXPECT_EQ(top.getMaxSizeMM(), (SizeMM { 10.0, 20.0 }));
+    EXPECT_EQ(top.getMinSizeMM(), (SizeMM { 10.0, 20.0 }));
+    const LumfRepresentationItem empty(svbrdf);
+    EXPECT_EQ(empty.getMaxSizeMM(), (SizeMM { 0.0, 0.0 }));
+    EXPECT_EQ(empty.getMinSizeMM(), (SizeMM { DBL_MAX, DBL_MAX }));
 }
 
 } // namespace

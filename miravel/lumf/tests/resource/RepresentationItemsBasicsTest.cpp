@@ -199,6 +199,12 @@ TEST(RepresentationItems, CopiesShareResourcesUnlessDeepAndKeepTheFields)
         EXPECT_EQ(copied->getParent(), copy->getSubItem(0));
     }
 
+    const auto deepCopy = item.clone(1);
+    const LumfResourceItem* detached = deepCopy->findResource(SpecularAmount, true);
+    ASSERT_TRUE(detached && detached->getResource());
+    EXPECT_NE(detached->getResource(), shared);
+    EXPECT_FLOAT_EQ(detached->getResource()->getMeanValue(), 0.5f);
+
     const auto fromFactory = item.createFactory()->createCopy(item);
     EXPECT_EQ(fromFactory->getVersion(), (LumfVersion { 1, 2, 0 }));
     const auto made = item.createFactory()->create(specularModel, { 1, 1, 0 });
