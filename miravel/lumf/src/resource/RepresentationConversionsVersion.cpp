@@ -1,6 +1,7 @@
 #include <lumf/resource/LumfRepresentationItem.h>
 
 #include <lumf/node/ResourceSemantics.h>
+#include <lumf/resource/RepresentationVersions.h>
 
 #include <vector>
 
@@ -96,8 +97,12 @@ std::unique_ptr<LumfRepresentationItem> LumfRepresentationItem::convertForVersio
     copyFilterResource(displacement, DisplacementHeight, *converted, SvbrdfHeight);
     converted->findChild(diffuseModelType)->setVersion(plainSvbrdfVersion);
     converted->findChild(specularModelType)->setVersion(plainSvbrdfVersion);
-    // Whatever in the lobes or resources needs a later format rules the copy out.
-    if (converted->getRequiredVersion() != plainSvbrdfVersion)
+    // Whatever in the lobes or resources needs a later format rules the copy
+    // out. The stored versions alone do not tell: those of the lobes were
+    // just overwritten, so their parameters (a GGX lobe, a Fresnel variant)
+    // are judged by the version rules as well.
+    if (converted->getRequiredVersion() != plainSvbrdfVersion
+        || plainSvbrdfVersion < getMinimumVersionForItem(converted.get()))
         return nullptr;
     return converted;
 }
