@@ -120,8 +120,7 @@ bool Resource::initFromNode(
             spectralSpec = spec;
         if (convertSpectral && spectralSpec) {
             const auto& spectral = static_cast<const SpectralColorSpec&>(*spectralSpec);
-            const ov::SpectrumArray examples
-                = collectReferenceSpectra(*node, spectral.wavelengths);
+            const ov::SpectrumArray examples = collectReferenceSpectra(*node, spectral.wavelengths);
             spec = ColorSpec::sharedSRGB_E()->canonicalize(&examples, false);
         }
     }
@@ -162,7 +161,8 @@ bool Resource::initFromNode(
         const int channels = getResourceSemanticChannelCount(semantic);
         if (channels == 0)
             return false;
-        setValues(defaultValues(semantic, isInUpperLayer(node), static_cast<std::uint64_t>(channels)));
+        setValues(
+            defaultValues(semantic, isInUpperLayer(node), static_cast<std::uint64_t>(channels)));
     }
 
     if (semantic < resourceSemanticCount) {
@@ -213,7 +213,8 @@ bool Resource::initFromNode(
 bool Resource::initFromOperatorNode(
     const LumfResourceOperatorNode* operatorNode, bool merge, bool convertSpectral)
 {
-    if (const auto* arithmetic = dynamic_cast<const LumfArithmeticResourceOperatorNode*>(operatorNode)) {
+    if (const auto* arithmetic
+        = dynamic_cast<const LumfArithmeticResourceOperatorNode*>(operatorNode)) {
         const ResourceOperatorType op = arithmetic->getOperatorType();
         const std::size_t operandCount = getNumOperands(*arithmetic);
         if (operandCount == 1) {
@@ -290,8 +291,8 @@ bool Resource::hasUVChannels(const std::vector<std::wstring>& names)
 ResourcePtr Resource::makeDefaultResource(
     int semantic, bool upperLayer, std::uint64_t channels, const ColorSpecPtr& spec)
 {
-    auto resource = boost::make_shared<Resource>(defaultValues(semantic, upperLayer, channels),
-        getResourceSemanticParameterType(semantic));
+    auto resource = boost::make_shared<Resource>(
+        defaultValues(semantic, upperLayer, channels), getResourceSemanticParameterType(semantic));
     if (resource->parameterType == RepresentationParameterType::Color) {
         const ColorSpecPtr used = spec ? spec : ColorSpec::sRGB_E();
         if (used->getNumChannels() != channels)

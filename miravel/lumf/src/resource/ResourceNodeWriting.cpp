@@ -4,8 +4,8 @@
 #include <lumf/NodeNames.h>
 #include <lumf/node/ColorSpecNodes.h>
 #include <lumf/node/MaterialNodes.h>
-#include <lumf/node/RepresentationNodes.h>
 #include <lumf/node/MaterialStructure.h>
+#include <lumf/node/RepresentationNodes.h>
 #include <lumf/node/RepresentationQueries.h>
 #include <lumf/node/ResourceLocations.h>
 #include <lumf/node/ResourceNodes.h>
@@ -110,8 +110,8 @@ bool Resource::writeToNode(LumfResourceOperatorNode* operatorNode, ResourceLocat
                     plain ? noAxes : axisExtents.front(), scopeKind);
             }
         } else {
-            written = writeLocatedImages(
-                op, levels, plain ? noAxes : order, plain ? noAxes : axisExtents.front(), scopeKind);
+            written = writeLocatedImages(op, levels, plain ? noAxes : order,
+                plain ? noAxes : axisExtents.front(), scopeKind);
         }
     } else {
         setNumResourceLocations(op, components.size());

@@ -16,6 +16,7 @@ namespace lumf {
 class LumfBaseNode;
 class LumfRepresentationNode;
 class LumfResourceOperatorNode;
+class LumfResourceLookupOperatorNode;
 } // namespace lumf
 
 namespace lumf::resource {
@@ -131,6 +132,19 @@ public:
         int writeMode, const std::shared_ptr<WrittenResourceMap>& written, bool updateVersion);
 
 private:
+    /// Writes this item into `node` (null: nothing to write into), replacing
+    /// a node of the wrong class; operands go into its "Operands".
+    bool writeToOperatorNode(LumfResourceOperatorNode* node, bool onlyEnabled, int writeMode,
+        WrittenResourceMap& written);
+    /// Makes the locations of a lookup leaf usable under `writeMode` and
+    /// tells whether the data must be written.
+    void assignResourceLocations(
+        int semanticKey, int writeMode, LumfBaseNode* scope, bool& mustWriteData);
+    /// Points `node` at data written for the lookup operators `writtenNodes`
+    /// instead of writing it again.
+    bool linkToWrittenResource(LumfResourceLookupOperatorNode* node,
+        std::vector<LumfResourceLookupOperatorNode*>& writtenNodes, bool allowOtherMaterials);
+
     LumfResourceItem();
 
     ResourceOperatorType kind;

@@ -76,7 +76,11 @@ using Vector2d = std::array<double, 2>;
 /// Exceptions: a component without the asked level (or without levels)
 /// throws std::out_of_range "invalid vector subscript"; `applyOperator`
 /// throws std::runtime_error "Texture sizes do not match!" or "Number of
-/// channels does not match!" and then leaves the resource as it was.
+/// channels does not match!" and then leaves the resource as it was. Reading
+/// from nodes throws std::runtime_error "Initialization of resource
+/// \"<location>\" failed." (node constructor), "Invalid resource from
+/// resource operator node" (`fromOperatorNode`) and "Mismatching number of
+/// color channels!" (`makeDefaultResource`).
 /// Everything else that cannot answer returns false, null or 0.
 class Resource final {
 public:
