@@ -4,6 +4,7 @@
 #include <lumf/node/ResourceSemantics.h>
 #include <lumf/resource/EnumNameTables.h>
 #include <lumf/resource/RepresentationConversions.h>
+#include <lumf/resource/RepresentationItemType.h>
 
 #include <boost/make_shared.hpp>
 
@@ -17,9 +18,6 @@ namespace lumf::resource {
 
 namespace {
 
-constexpr int specularModelType = 4;
-constexpr int transmissionModelType = 5;
-
 struct FresnelKeys {
     int colour;
     int fresnel;
@@ -27,9 +25,9 @@ struct FresnelKeys {
 
 std::optional<FresnelKeys> fresnelKeysOf(int itemType)
 {
-    if (itemType == specularModelType)
+    if (itemType == RepresentationItemType::SpecularModel)
         return FresnelKeys { SpecularColor, SpecularFresnel };
-    if (itemType == transmissionModelType)
+    if (itemType == RepresentationItemType::TransmissionModel)
         return FresnelKeys { TransmissionColor, TransmissionFresnel };
     return std::nullopt;
 }

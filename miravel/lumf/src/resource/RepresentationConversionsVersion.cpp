@@ -1,6 +1,7 @@
 #include <lumf/resource/LumfRepresentationItem.h>
 
 #include <lumf/node/ResourceSemantics.h>
+#include <lumf/resource/RepresentationItemType.h>
 #include <lumf/resource/RepresentationVersions.h>
 
 #include <vector>
@@ -14,12 +15,7 @@ namespace lumf::resource {
 
 namespace {
 
-constexpr int svbrdfOperatorType = 1;
-constexpr int diffuseModelType = 3;
-constexpr int specularModelType = 4;
-constexpr int transparencyFilterType = 9;
-constexpr int displacementFilterType = 10;
-constexpr int summationOperatorType = 11;
+using Type = RepresentationItemType;
 
 constexpr LumfVersion plainSvbrdfVersion { 1, 0, 0 };
 
@@ -34,16 +30,16 @@ bool isPlainSvbrdfTarget(const LumfVersion& target)
 /// whose specular needs neither a Fresnel nor an IOR resource.
 LumfRepresentationItem* findConvertibleLobeSum(LumfRepresentationItem& root)
 {
-    std::vector<LumfRepresentationItem*> sums = root.findItemsOfType(summationOperatorType);
+    std::vector<LumfRepresentationItem*> sums = root.findItemsOfType(Type::SummationOperator);
     if (sums.empty())
-        sums = root.findItemsOfType(svbrdfOperatorType);
+        sums = root.findItemsOfType(Type::Svbrdf);
     if (sums.size() != 1)
         return nullptr;
     LumfRepresentationItem* const sum = sums.front();
     if (sum->getNumSubItems() != 2)
         return nullptr;
-    const LumfRepresentationItem* const specular = sum->findChild(specularModelType);
-    if (!sum->findChild(diffuseModelType) || !specular)
+    const LumfRepresentationItem* const specular = sum->findChild(Type::SpecularModel);
+    if (!sum->findChild(Type::LambertDiffuseModel) || !specular)
         return nullptr;
     if (specular->hasResource(SpecularFresnel) || specular->hasResource(SpecularIOR))
         return nullptr;
@@ -83,8 +79,8 @@ std::unique_ptr<LumfRepresentationItem> LumfRepresentationItem::convertForVersio
     LumfRepresentationItem* const sum = findConvertibleLobeSum(*this);
     LumfRepresentationItem* transparency = nullptr;
     LumfRepresentationItem* displacement = nullptr;
-    if (!sum || !findAtMostOneFilter(*this, transparencyFilterType, transparency)
-        || !findAtMostOneFilter(*this, displacementFilterType, displacement))
+    if (!sum || !findAtMostOneFilter(*this, Type::TransparencyFilter, transparency)
+        || !findAtMostOneFilter(*this, Type::DisplacementFilter, displacement))
         return nullptr;
 
     auto converted = std::make_unique<LumfRepresentationItem>(*sum, 0);
@@ -92,11 +88,11 @@ std::unique_ptr<LumfRepresentationItem> LumfRepresentationItem::convertForVersio
     if (!description.empty())
         converted->setDescription(description);
     converted->setVersion(plainSvbrdfVersion);
-    converted->setItemType(svbrdfOperatorType);
+    converted->setItemType(Type::Svbrdf);
     copyFilterResource(transparency, TransparencyAlpha, *converted, SvbrdfAlpha);
     copyFilterResource(displacement, DisplacementHeight, *converted, SvbrdfHeight);
-    converted->findChild(diffuseModelType)->setVersion(plainSvbrdfVersion);
-    converted->findChild(specularModelType)->setVersion(plainSvbrdfVersion);
+    converted->findChild(Type::LambertDiffuseModel)->setVersion(plainSvbrdfVersion);
+    converted->findChild(Type::SpecularModel)->setVersion(plainSvbrdfVersion);
     // Whatever in the lobes or resources needs a later format rules the copy
     // out. The stored versions alone do not tell: those of the lobes were
     // just overwritten, so their parameters (a GGX lobe, a Fresnel variant)
