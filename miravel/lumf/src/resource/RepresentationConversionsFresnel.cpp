@@ -38,8 +38,8 @@ bool boolParameter(const LumfRepresentationItem& item, const std::string& name)
     return found != item.getParameters().end() && boost::get<bool>(found->second);
 }
 
-/// The tree evaluated without copying; the semantic's default value when it
-/// evaluates to nothing.
+/// The tree evaluated (into an object of its own with `copy`); a uniform
+/// resource of the semantic's default value when it evaluates to nothing.
 ResourcePtr valueOrDefault(const LumfResourceItem& tree, bool copy, int semantic,
     RepresentationParameterType::value_type type)
 {
