@@ -38,6 +38,8 @@ class LumfVolumetricRepresentationNode;
 
 namespace lumf::resource {
 
+class FresnelProductCache;
+
 /// The in-memory form of one representation node and every representation
 /// node nested in it (a specular model inside an SVBRDF, the layers under a
 /// layering operator, the input of a filter): item type, version, class,
@@ -255,6 +257,25 @@ public:
     // Writing into nodes.
 
     // Conversions.
+    /// @name Conversions
+    /// Both leave the item unchanged when they give false or nothing.
+    /// @{
+    /// For a specular (4) or transmission (5) model with "Fresnel" true and
+    /// the variant "Schlick1994" or "Schlick1994Colored": folds the Fresnel
+    /// resource into the colour resource (unless it is all ones) and switches
+    /// to the variant that needs no separate factor ("Schlick1994Normalized",
+    /// or "Schlick1994ColoredNoSeparateF0" without the Fresnel resource),
+    /// keeping the old variant in "FresnelVariantExternal". False, with
+    /// nothing changed, for other items, a missing colour or Fresnel resource,
+    /// or a product the arithmetic refuses. Throws boost::bad_get for a
+    /// "Fresnel" or "FresnelVariant" parameter of another kind.
+    bool premultiplyFresnel(FresnelProductCache& cache);
+    /// A copy that a file of version `target` can hold: a shallow copy when
+    /// the target is not older than the item's version; for 1.0.x, a plain
+    /// SVBRDF (diffuse plus specular model, alpha under 33 and height under
+    /// 34) made from an SVBRDF whose tree maps onto one; else nothing.
+    std::unique_ptr<LumfRepresentationItem> convertForVersion(const LumfVersion& target);
+    /// @}
 
 private:
     int itemType = noItemType;
