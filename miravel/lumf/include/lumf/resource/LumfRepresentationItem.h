@@ -2,6 +2,7 @@
 
 #include <lumf/LumfVersion.h>
 #include <lumf/RepresentationClass.h>
+#include <lumf/resource/EnumNameTables.h>
 #include <lumf/resource/LumfItem.h>
 #include <lumf/resource/LumfResourceItem.h>
 #include <lumf/resource/RepresentationItemFactory.h>
@@ -199,6 +200,54 @@ public:
     /// @}
 
     // Typed parameter access.
+    /// @name Typed parameter access
+    /// The options of one model item of one layer, for the decoders, the
+    /// renderer and the profiles. `layer` is a selector of selectLayer (0 top,
+    /// 1 the layer below it, 2 the item itself); in it the only item of the
+    /// getter's item type is taken (findDescendant, which logs several). Item
+    /// getters give null, entry getters an unset entry, for a null item, a
+    /// missing layer or model item, or an absent or empty text; an unknown
+    /// text gives its table's unknown entry. A parameter that holds another
+    /// alternative throws boost::bad_get.
+    /// @{
+    /// The bool `name`; `defaultValue` when absent.
+    bool getParameterByName(const std::string& name, bool defaultValue) const;
+    /// The int `name`; `defaultValue` when absent.
+    std::int32_t getIntParameter(const std::string& name, std::int32_t defaultValue) const;
+
+    static LumfRepresentationItem* getDiffuseItem(const LumfRepresentationItem* item, int layer);
+    static DiffuseModel readDiffuseModel(const LumfRepresentationItem* item, int layer);
+    static LumfRepresentationItem* getSpecularItem(const LumfRepresentationItem* item, int layer);
+    static SpecularModel readBrdfModelKind(const LumfRepresentationItem* item, int layer);
+    static BrdfVariant readSpecularVariant(const LumfRepresentationItem* item, int layer);
+    static FresnelVariant readFresnelVariant(const LumfRepresentationItem* item, int layer);
+    static AnisotropyVariant readAnisotropyVariant(const LumfRepresentationItem* item, int layer);
+    static LumfRepresentationItem* getTransmissionItem(
+        const LumfRepresentationItem* item, int layer);
+    static TransmissionModel readTransmissionModel(const LumfRepresentationItem* item, int layer);
+    static TransmissionVariant getTransmissionVariant(
+        const LumfRepresentationItem* item, int layer);
+    static FresnelVariant readTransmissionFresnelVariant(
+        const LumfRepresentationItem* item, int layer);
+    static LumfRepresentationItem* getDiffuseCompensationItem(
+        const LumfRepresentationItem* item, int layer);
+    static EnergyPreservationVariant readDiffuseCompensationVariant(
+        const LumfRepresentationItem* item, int layer);
+    static LumfRepresentationItem* getSpecularCompensationItem(
+        const LumfRepresentationItem* item, int layer);
+    static EnergyPreservationVariant readSpecularCompensationVariant(
+        const LumfRepresentationItem* item, int layer);
+    static LumfRepresentationItem* getSheenItem(const LumfRepresentationItem* item, int layer);
+    static SheenModel readSheenModel(const LumfRepresentationItem* item, int layer);
+    static SheenVariant readSheenVariant(const LumfRepresentationItem* item, int layer);
+    /// The class of the selected layer, inherited when the layer has none.
+    static RepresentationClass getLayerClass(const LumfRepresentationItem* item, int layer);
+    /// "TransmissionModel" of the only clear coat at or below `item`; without
+    /// one, that of the transmission item of the first layer selector.
+    static TransmissionModel readCoatTransmissionModel(const LumfRepresentationItem* item);
+    /// "TransmissionVariant", found as readCoatTransmissionModel finds its model.
+    static TransmissionVariant readCoatTransmissionVariant(const LumfRepresentationItem* item);
+    /// @}
 
     // Writing into nodes.
     /// @name Writing model parameters
