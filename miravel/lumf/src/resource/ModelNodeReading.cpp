@@ -154,7 +154,7 @@ bool LumfRepresentationItem::readSpecularModelNode(
     const bool anisotropic = readBoolDataset(*node, "Anisotropic", false);
     values["Anisotropic"] = anisotropic;
     if (anisotropic) {
-        setEntryParameter(*this, "AnisotropyVariant", readAnisotropyVariant(*node));
+        setEntryParameter(*this, "AnisotropyVariant", resource::readAnisotropyVariant(*node));
         readResource(*this, *node, Key::SpecularAnisoRotation, cache);
     }
 
