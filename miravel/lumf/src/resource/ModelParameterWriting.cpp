@@ -1,3 +1,4 @@
+#include <lumf/node/CollectionNodes.h>
 #include <lumf/node/LumfBaseNode.h>
 #include <lumf/node/RepresentationInputs.h>
 #include <lumf/node/RepresentationNodes.h>

@@ -3,6 +3,7 @@
 #include <lumf/node/RepresentationNodes.h>
 #include <lumf/node/ResourceSemantics.h>
 #include <lumf/resource/LumfRepresentationItem.h>
+#include <lumf/resource/RepresentationItemType.h>
 
 #include <gtest/gtest.h>
 #include <hdf5.h>
@@ -21,7 +22,7 @@ namespace {
 using test::OperatorFile;
 
 class ModelParameterWriting : public ::testing::Test {
-protected:
+public:
     OperatorFile file;
     ResourceCache cache;
 
@@ -143,9 +144,14 @@ TEST_F(ModelParameterWriting, EveryParameterAReaderTakesComesBack)
         ASSERT_TRUE(source && target);
         c.fill(*this, *source);
         LumfRepresentationItem item(source, &cache);
+        // The readers take some parameters only beside their resource, which
+        // the resource writer, not this one, puts into the node.
+        for (const char* key : { "Lobes", "Data" })
+            if (OperatorFile::operatorsOf(*source).getChild(key))
+                addUniformResource(*target, key, { 0.5f });
         ASSERT_TRUE(item.storeModelParameters(target, true));
         const LumfRepresentationItem again(target, &cache);
-        EXPECT_EQ(again.getParameters(), item.getParameters());
+        EXPECT_TRUE(again.getParameters() == item.getParameters());
     }
 }
 
@@ -181,8 +187,9 @@ TEST_F(ModelParameterWriting, ClearCoatStoresOnlyTheVariantItsFlagsDoNotImply)
         ASSERT_TRUE(node->readData("NoRefraction", &flag, 1, H5T_NATIVE_UINT8));
         EXPECT_EQ(flag != 0, c.noRefraction);
         EXPECT_EQ(node->hasDataset("TransmissionVariant"), c.storedVariant != nullptr);
-        if (c.storedVariant)
+        if (c.storedVariant) {
             EXPECT_EQ(node->readWStringData("TransmissionVariant", L""), c.storedVariant);
+        }
 
         const LumfRepresentationItem again(node, &cache);
         EXPECT_EQ(again.getStringParameter("TransmissionModel"), c.model);
