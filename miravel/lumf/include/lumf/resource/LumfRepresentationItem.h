@@ -255,6 +255,16 @@ public:
     /// @}
 
     // Writing into nodes.
+    /// @name Writing model parameters
+    /// @{
+    /// Writes the class, the description and the class-specific parameters
+    /// back into `node`, the mirror of the node readers. `onlyEnabled` is
+    /// true for ordinary saves, false in edit mode. False for a null node, or
+    /// a flakes table whose length is not "MaxThetaI" x "MaxThetaF" (nothing
+    /// of the table is written then). A parameter of another alternative
+    /// throws boost::bad_get; datasets written before stay written.
+    bool storeModelParameters(LumfRepresentationNode* node, bool onlyEnabled);
+    /// @}
 
     // Conversions.
     /// @name Conversions
