@@ -84,8 +84,9 @@ LumfRepresentationNode* prepareOperandNode(
         return appendRepresentationNode(*operands, typeKey);
     if (existing->getTypeKey() == typeKey)
         return existing;
-    return dynamic_cast<LumfRepresentationNode*>(
-        operands->createChild(existing->getName(), typeKey, true));
+    // The replacement deletes `existing`, name included.
+    const std::string name = existing->getName();
+    return dynamic_cast<LumfRepresentationNode*>(operands->createChild(name, typeKey, true));
 }
 
 /// Removes the operand nodes from "keep" on, last first so the enumeration
