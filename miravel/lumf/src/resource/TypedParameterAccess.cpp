@@ -1,4 +1,5 @@
 #include <lumf/resource/LumfRepresentationItem.h>
+#include <lumf/resource/ModelAttributeReaders.h>
 
 #include <boost/variant/get.hpp>
 
@@ -116,6 +117,11 @@ AnisotropyVariant LumfRepresentationItem::readAnisotropyVariant(
     const LumfRepresentationItem* item, int layer)
 {
     return readModelEntry<AnisotropyVariant>(item, layer, specularType, "AnisotropyVariant");
+}
+
+AnisotropyVariant LumfRepresentationItem::readAnisotropyVariant(const LumfSpecularModelNode& node)
+{
+    return resource::readAnisotropyVariant(node);
 }
 
 LumfRepresentationItem* LumfRepresentationItem::getTransmissionItem(
