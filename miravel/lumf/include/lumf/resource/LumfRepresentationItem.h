@@ -266,6 +266,23 @@ public:
     bool storeModelParameters(LumfRepresentationNode* node, bool onlyEnabled);
     /// @}
 
+    /// @name Writing the item's node
+    /// Each returns false for a null node; a parameter of another alternative
+    /// throws boost::bad_get.
+    /// @{
+    /// Every resource tree under its key, and for a compensation model
+    /// without a specular amount of its own the sibling specular model's.
+    bool storeResources(
+        LumfRepresentationNode* node, int writeMode, WrittenResourceMap* written, bool onlyEnabled);
+    /// The input of a filter or the operands of an operator; surplus operand
+    /// nodes of a reused operator are removed. Other nodes: true.
+    bool storeChildren(
+        LumfRepresentationNode* node, int writeMode, WrittenResourceMap* written, bool onlyEnabled);
+    /// "RepresentationClass", "RepresentationDescription" and the
+    /// "ProcessingInfo" link, each only when the item has a value.
+    bool storeClassAndDescription(LumfRepresentationNode* node);
+    /// @}
+
     // Conversions.
     /// @name Conversions
     /// Both leave the item unchanged when they give false or nothing.
