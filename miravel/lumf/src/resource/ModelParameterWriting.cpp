@@ -243,6 +243,7 @@ bool LumfRepresentationItem::storeModelParameters(LumfRepresentationNode* node, 
 {
     if (!node)
         return false;
+    storeClassAndDescription(node);
 
     if (auto* specular = dynamic_cast<LumfSpecularModelNode*>(node))
         writeSpecularModel(*specular, *this, onlyEnabled);
