@@ -1,11 +1,8 @@
 #include <miravel/decode/LayeredRepresentation.h>
 
-namespace MIRAVEL::decode {
+#include <lumf/resource/RepresentationItemType.h>
 
-namespace {
-// The item type of a volumetric representation.
-constexpr int volumetricItemType = 16;
-} // namespace
+namespace MIRAVEL::decode {
 
 void LayeredRepresentation::addLayer(const std::shared_ptr<brdf::BSDFLayer>& layer)
 {
@@ -26,7 +23,7 @@ std::shared_ptr<brdf::CoatingLayer> LayeredRepresentation::coatingLayer() const
 std::shared_ptr<lumf::resource::LumfRepresentationItem>
 LayeredRepresentation::volumetricItem() const
 {
-    if (base && base->getItemType() == volumetricItemType)
+    if (base && base->getItemType() == lumf::resource::RepresentationItemType::Volumetric)
         return base;
     return nullptr;
 }

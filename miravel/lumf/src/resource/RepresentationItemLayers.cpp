@@ -1,4 +1,5 @@
 #include <lumf/resource/LumfRepresentationItem.h>
+#include <lumf/resource/RepresentationItemType.h>
 
 #include <lumf/node/ResourceSemantics.h>
 
@@ -10,10 +11,6 @@ namespace lumf::resource {
 
 namespace {
 
-constexpr int layeringOperatorType = 15;
-constexpr int transparencyFilterType = 9;
-constexpr int displacementFilterType = 10;
-
 /// The selector of the top layer, of the layers under it, and of the whole item.
 constexpr int topLayerSelector = 0;
 constexpr int lowerLayerSelector = 1;
@@ -23,7 +20,7 @@ constexpr int noLayerSelector = 3;
 LumfRepresentationItem* findLayeringItem(const LumfRepresentationItem& item)
 {
     return LumfRepresentationItem::findDescendant(
-        const_cast<LumfRepresentationItem*>(&item), layeringOperatorType);
+        const_cast<LumfRepresentationItem*>(&item), RepresentationItemType::LayeringOperator);
 }
 
 /// The first representation item at or above `item`.
@@ -58,8 +55,8 @@ LumfRepresentationItem* LumfRepresentationItem::getLayer(std::size_t position) c
     // Filters that leave the layering alone wrap the single layer.
     auto* current = const_cast<LumfRepresentationItem*>(this);
     while (current
-        && (current->getItemType() == transparencyFilterType
-            || current->getItemType() == displacementFilterType))
+        && (current->getItemType() == RepresentationItemType::TransparencyFilter
+            || current->getItemType() == RepresentationItemType::DisplacementFilter))
         current = current->getSubItem(0);
     return current;
 }
@@ -136,14 +133,10 @@ std::map<std::pair<int, int>, LumfResourceItem*> collectResourcesByLayer(
     LumfItem* item, bool normalizeKeys)
 {
     std::map<std::pair<int, int>, LumfResourceItem*> byLayer;
-    if (!item)
-        return byLayer;
-    const LumfItem* end = nextItemInTree(item, true);
-    for (LumfItem* current = item; current && current != end;
-         current = nextItemInTree(current, false)) {
-        const auto* representation = dynamic_cast<const LumfRepresentationItem*>(current);
+    forEachItemInSubtree(item, [&](LumfItem& current) {
+        const auto* representation = dynamic_cast<const LumfRepresentationItem*>(&current);
         if (!representation)
-            continue;
+            return;
         const int layer = getLayerIndex(representation);
         for (const auto& [key, resourceItem] : representation->getResources()) {
             if (!resourceItem)
@@ -151,7 +144,7 @@ std::map<std::pair<int, int>, LumfResourceItem*> collectResourcesByLayer(
             const int storedKey = normalizeKeys ? getCanonicalResourceSemantic(key) : key;
             byLayer[{ layer, storedKey }] = resourceItem.get();
         }
-    }
+    });
     return byLayer;
 }
 

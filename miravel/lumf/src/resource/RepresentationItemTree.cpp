@@ -10,15 +10,12 @@ namespace lumf::resource {
 
 namespace {
 
-/// Calls `visit` on every item of the subtree of `item`, the item first.
-template <class Visit> void forEachInSubtree(LumfItem* item, Visit&& visit)
+/// Calls `call` on every child of `item` that is there.
+template <class Call> void forEachChild(const LumfItem& item, Call&& call)
 {
-    if (!item)
-        return;
-    const LumfItem* end = nextItemInTree(item, true);
-    for (LumfItem* current = item; current && current != end;
-         current = nextItemInTree(current, false))
-        visit(*current);
+    for (std::size_t position = 0; position < item.getNumChildren(); ++position)
+        if (LumfItem* child = item.getChild(position))
+            call(*child);
 }
 
 bool hasKind(const LumfResourceItem& item, ResourceOperatorTypeBase::value_type kind)
@@ -49,29 +46,18 @@ void shareInto(LumfItem* operand, const ResourcePtr& resource)
 
 void LumfRepresentationItem::setWidthMM(double widthMM)
 {
-    for (const auto& subItem : subItems)
-        subItem->setWidthMM(widthMM);
-    for (const auto& entry : resources)
-        if (entry.second)
-            entry.second->setWidthMM(widthMM);
+    forEachChild(*this, [widthMM](LumfItem& child) { child.setWidthMM(widthMM); });
 }
 
 void LumfRepresentationItem::setHeightMM(double heightMM)
 {
-    for (const auto& subItem : subItems)
-        subItem->setHeightMM(heightMM);
-    for (const auto& entry : resources)
-        if (entry.second)
-            entry.second->setHeightMM(heightMM);
+    forEachChild(*this, [heightMM](LumfItem& child) { child.setHeightMM(heightMM); });
 }
 
 void LumfRepresentationItem::collectResourceLocations(std::set<std::string>& locations) const
 {
-    for (const auto& subItem : subItems)
-        subItem->collectResourceLocations(locations);
-    for (const auto& entry : resources)
-        if (entry.second)
-            entry.second->collectResourceLocations(locations);
+    forEachChild(
+        *this, [&locations](LumfItem& child) { child.collectResourceLocations(locations); });
 }
 
 LumfResourceItem* LumfRepresentationItem::setResourceData(
@@ -190,7 +176,7 @@ int LumfRepresentationItem::indexOfSubItem(const LumfRepresentationItem* item) c
 
 void clearResourceLocations(LumfItem* item)
 {
-    forEachInSubtree(item, [](LumfItem& current) {
+    forEachItemInSubtree(item, [](LumfItem& current) {
         if (auto* resourceItem = dynamic_cast<LumfResourceItem*>(&current))
             resourceItem->clearResourceLocations();
     });

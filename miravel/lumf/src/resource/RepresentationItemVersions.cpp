@@ -1,5 +1,6 @@
 #include <lumf/resource/LumfRepresentationItem.h>
 #include <lumf/resource/LumfResourceItem.h>
+#include <lumf/resource/RepresentationItemType.h>
 #include <lumf/resource/RepresentationVersions.h>
 
 #include "RepresentationFeatures.h"
@@ -16,32 +17,7 @@ namespace {
 
 using namespace lumf::detail;
 
-// Item types the rule tells apart.
-enum ItemType : int {
-    carPaintItem = 0,
-    svbrdfItem = 1,
-    layeredItem = 2,
-    lambertItem = 3,
-    specularItem = 4,
-    transmissionItem = 5,
-    tabulatedItem = 6,
-    flakeBtfItem = 7,
-    clearCoatItem = 8,
-    transparencyItem = 9,
-    displacementItem = 10,
-    summationItem = 11,
-    multiplicationItem = 12,
-    subtractionItem = 13,
-    divisionItem = 14,
-    layeringItem = 15,
-    volumetricItem = 16,
-    dfmfItem = 17,
-    dpvfItem = 18,
-    diffuseCompensationItem = 19,
-    specularCompensationItem = 20,
-    sheenCompensationItem = 21,
-    charlieSheenItem = 22,
-};
+using ItemType = RepresentationItemType;
 
 /// The resource key of the index of refraction of volumetric items.
 constexpr int iorResourceKey = 30;
@@ -129,71 +105,71 @@ LumfVersion ownVersion(const LumfRepresentationItem& item)
 {
     LumfVersion version { -1, -1, -1 };
     switch (item.getItemType()) {
-    case carPaintItem:
-    case svbrdfItem:
+    case ItemType::CarPaint:
+    case ItemType::Svbrdf:
         version = plainVersion;
         raiseBySubItems(version, item);
         return version;
-    case layeredItem:
+    case ItemType::Layered:
         version = plainVersion;
         raiseByLayers(version, item);
         return version;
-    case lambertItem:
+    case ItemType::LambertDiffuseModel:
         return isOtherThanFirstName(readName<DiffuseModel>(item, "Model"))
             ? featureVersion(unsupportedFeature)
             : plainVersion;
-    case specularItem:
+    case ItemType::SpecularModel:
         return specularVersion(item);
-    case transmissionItem:
+    case ItemType::TransmissionModel:
         return getMinimumVersionForTransmission(
             readName<TransmissionModel>(item, "TransmissionModel"),
             readName<TransmissionVariant>(item, "TransmissionVariant"),
             readName<FresnelVariant>(item, "FresnelVariant"),
             readName<BrdfVariant>(item, "GeometryTerm"));
-    case tabulatedItem:
+    case ItemType::TabulatedBrdf:
         return getMinimumVersionForTabulatedType(readName<TabulatedBrdfType>(item, "Type"));
-    case flakeBtfItem:
+    case ItemType::FlakesBtf:
         return featureVersion(flakeBtfFeature);
-    case clearCoatItem:
-    case transparencyItem:
-    case displacementItem: {
-        if (item.getItemType() == clearCoatItem)
+    case ItemType::ClearCoatFilter:
+    case ItemType::TransparencyFilter:
+    case ItemType::DisplacementFilter: {
+        if (item.getItemType() == ItemType::ClearCoatFilter)
             version = clearCoatVersion(item);
         else
-            version = featureVersion(item.getItemType() == transparencyItem
+            version = featureVersion(item.getItemType() == ItemType::TransparencyFilter
                     ? transparencyFilterFeature
                     : displacementFilterFeature);
         if (!(version < LumfVersion { 0, 1, 0 }) && item.getNumSubItems() > 0)
             raiseTo(version, getMinimumVersionForItem(item.getSubItem(0)));
         return version;
     }
-    case summationItem:
-    case multiplicationItem:
+    case ItemType::SummationOperator:
+    case ItemType::MultiplicationOperator:
         version = topLayerClass(&item) == RepresentationClass::CarPaint
             ? plainVersion
             : featureVersion(arithmeticOperatorsFeature);
         raiseBySubItems(version, item);
         return version;
-    case subtractionItem:
-    case divisionItem:
+    case ItemType::SubtractionOperator:
+    case ItemType::DivisionOperator:
         version = featureVersion(arithmeticOperatorsFeature);
         raiseBySubItems(version, item);
         return version;
-    case layeringItem:
+    case ItemType::LayeringOperator:
         version = featureVersion(layeringFeature);
         raiseBySubItems(version, item);
         return version;
-    case volumetricItem:
+    case ItemType::Volumetric:
         return volumetricVersion(item);
-    case dfmfItem:
-    case dpvfItem:
+    case ItemType::Dfmf:
+    case ItemType::Dpvf:
         return plainVersion;
-    case diffuseCompensationItem:
-    case specularCompensationItem:
+    case ItemType::DiffuseCompensationModel:
+    case ItemType::SpecularCompensationModel:
         return featureVersion(compensationModelsFeature);
-    case sheenCompensationItem:
+    case ItemType::SheenCompensationModel:
         return featureVersion(charlieSheenFeature);
-    case charlieSheenItem:
+    case ItemType::CharlieSheenModel:
         return charlieSheenVersion(item);
     default:
         // 23 and anything outside 0 to 22 name no representation a format knows.

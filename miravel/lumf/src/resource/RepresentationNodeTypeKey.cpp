@@ -1,6 +1,7 @@
 #include <lumf/LumfLogger.h>
 #include <lumf/resource/EnumNameTables.h>
 #include <lumf/resource/LumfRepresentationItem.h>
+#include <lumf/resource/RepresentationItemType.h>
 
 #include <array>
 #include <string_view>
@@ -20,11 +21,6 @@ constexpr std::array<std::string_view, 23> fixedTypeNames = { "Carpaint", "Svbrd
     "DisplacementFilter", "SummationOperator", "MultiplicationOperator", "LumfSubtractionOperator",
     "DivisionOperator", "LayeringOperator", "Volumetric", "", "", "DiffuseCompensationModel",
     "SpecularCompensationModel", "SheenCompensationModel", "" };
-
-constexpr int diffuseModelType = 3;
-constexpr int specularModelType = 4;
-constexpr int transmissionModelType = 5;
-constexpr int sheenModelType = 22;
 
 /// An entry of a name table counts only when the name is one of the table's.
 template <class Table> bool isKnown(const Table& entry)
@@ -94,16 +90,16 @@ std::string LumfRepresentationItem::getNodeTypeKey() const
 {
     std::string_view typeName;
     switch (itemType) {
-    case diffuseModelType:
+    case RepresentationItemType::LambertDiffuseModel:
         typeName = diffuseTypeName(getStringParameter("Model"));
         break;
-    case specularModelType:
+    case RepresentationItemType::SpecularModel:
         typeName = specularTypeName(getStringParameter("Model"));
         break;
-    case transmissionModelType:
+    case RepresentationItemType::TransmissionModel:
         typeName = transmissionTypeName(getStringParameter("TransmissionModel"));
         break;
-    case sheenModelType:
+    case RepresentationItemType::CharlieSheenModel:
         typeName = sheenTypeName(getStringParameter("Model"));
         break;
     default:

@@ -43,31 +43,63 @@ bool isColorResource(const Resource& resource)
     return resource.parameterType == RepresentationParameterType::Color;
 }
 
-/// `a` op `b` for one level, both already at the common shape.
-FloatTexture combineLevel(const FloatTexture& a, bool aIsTexture, const FloatTexture& b,
-    bool bIsTexture, ElementOperation operation)
-{
+/// One level of the result, prepared before anything of the target changes:
+/// both operands at the common shape and, unless the target level is
+/// combined where it is, the buffer that becomes the new level.
+struct PreparedLevel {
+    FloatTexture convertedA;
+    FloatTexture convertedB;
+    const FloatTexture* imageA = nullptr;
+    const FloatTexture* imageB = nullptr;
+    bool inPlace = false;
     FloatTexture result;
+};
+
+/// Throws what combining the two images would throw, so a refused pair is
+/// known before any value is written.
+void checkCombinable(const FloatTexture& a, bool aIsTexture, const FloatTexture& b, bool bIsTexture)
+{
     if (bIsTexture) {
-        if (aIsTexture) {
-            result = a;
-        } else {
-            // A uniform operand covers every texel of the texture one.
-            const ov::ImageDimensions& size = b.getDimensions();
-            result.resizeForOverwrite({ size.width, size.height, size.depth, a.getChannels() });
-            const std::uint64_t channels = a.getChannels();
-            const std::uint64_t texels = size.width * size.height * size.depth;
-            for (std::uint64_t i = 0; i < texels; ++i)
-                std::copy_n(a.getData(), channels, result.getData() + i * channels);
-        }
-        detail::combineTextures(result, b, operation);
-    } else {
-        result = a;
-        if (b.getChannels() != result.getChannels())
-            throw std::runtime_error("Number of channels does not match!");
-        detail::combineWithTexel(result, b.getData(), operation);
+        ov::ImageDimensions target = b.getDimensions();
+        if (aIsTexture)
+            target = a.getDimensions();
+        else
+            target.channels = a.getChannels();
+        if (!(target == b.getDimensions()))
+            throw std::runtime_error("Texture sizes do not match!");
+    } else if (b.getChannels() != a.getChannels()) {
+        throw std::runtime_error("Number of channels does not match!");
     }
-    return result;
+}
+
+/// The first operand's values at the shape of the result: the converted
+/// image itself when there is one, else a copy; a uniform first operand
+/// covers every texel of a texture second operand.
+FloatTexture startingImage(PreparedLevel& level, bool aIsTexture, bool bIsTexture)
+{
+    const FloatTexture& a = *level.imageA;
+    if (bIsTexture && !aIsTexture) {
+        const ov::ImageDimensions& size = level.imageB->getDimensions();
+        FloatTexture expanded;
+        expanded.resizeForOverwrite({ size.width, size.height, size.depth, a.getChannels() });
+        const std::uint64_t channels = a.getChannels();
+        const std::uint64_t texels = size.width * size.height * size.depth;
+        for (std::uint64_t i = 0; i < texels; ++i)
+            std::copy_n(a.getData(), channels, expanded.getData() + i * channels);
+        return expanded;
+    }
+    if (&a == &level.convertedA)
+        return std::move(level.convertedA);
+    return a;
+}
+
+void combineLevel(
+    FloatTexture& dst, const FloatTexture& b, bool bIsTexture, ElementOperation operation)
+{
+    if (bIsTexture)
+        detail::combineTextures(dst, b, operation);
+    else
+        detail::combineWithTexel(dst, b.getData(), operation);
 }
 
 } // namespace
@@ -114,13 +146,20 @@ bool Resource::applyOperator(const Resource& other, const ResourceOperatorType& 
     if (levelsA == 0 || levelsB == 0)
         return false;
 
-    // The result is built aside and only replaces this resource's data once
-    // every level has been combined, so a failure leaves it as it was. Both
-    // operands are read unchanged throughout, even when they are one object.
-    auto resultLevels = boost::make_shared<LevelList>();
+    // Every level is converted and checked before any value is written, so
+    // a refusal or an error leaves this resource as it was. Levels that need
+    // no conversion are then combined where they are; that needs a first
+    // component owned by this resource alone and an operand that is not this
+    // resource. Otherwise the result goes into a new level list.
     const std::uint64_t levelCount = std::max(levelsA, levelsB);
-    resultLevels->reserve(static_cast<std::size_t>(levelCount));
+    LevelListPtr ownLevels;
+    if (components.front() && components.front().use_count() == 1 && &other != this)
+        ownLevels = components.front();
+    if (ownLevels)
+        ownLevels->reserve(static_cast<std::size_t>(levelCount));
+    std::vector<PreparedLevel> prepared(static_cast<std::size_t>(levelCount));
     for (std::uint64_t k = 0; k < levelCount; ++k) {
+        PreparedLevel& level = prepared[static_cast<std::size_t>(k)];
         const std::uint64_t levelA = std::min(levelsA - 1, k);
         const std::uint64_t levelB = std::min(levelsB - 1, k);
         ov::ImageDimensions dimsA = getDimensions(levelA);
@@ -132,20 +171,27 @@ bool Resource::applyOperator(const Resource& other, const ResourceOperatorType& 
         const ov::ImageDimensions common { std::max(dimsA.width, dimsB.width),
             std::max(dimsA.height, dimsB.height), dimsA.depth, channels };
 
-        FloatTexture bufferA;
-        const FloatTexture* imageA
-            = toTexture(&bufferA, origin, levelA, false, isTexture ? common : dimsA, targetMM,
-                isColorResource(*this) ? spec : ColorSpecPtr(), true);
-        if (!imageA)
+        level.imageA
+            = toTexture(&level.convertedA, origin, levelA, false, isTexture ? common : dimsA,
+                targetMM, isColorResource(*this) ? spec : ColorSpecPtr(), true);
+        if (!level.imageA)
             return false;
-        FloatTexture bufferB;
-        const FloatTexture* imageB
-            = other.toTexture(&bufferB, origin, levelB, false, other.isTexture ? common : dimsB,
-                targetMM, isColorResource(other) ? spec : ColorSpecPtr(), true);
-        if (!imageB)
+        level.imageB = other.toTexture(&level.convertedB, origin, levelB, false,
+            other.isTexture ? common : dimsB, targetMM,
+            isColorResource(other) ? spec : ColorSpecPtr(), true);
+        if (!level.imageB)
             return false;
-        resultLevels->push_back(
-            combineLevel(*imageA, isTexture, *imageB, other.isTexture, *operation));
+        checkCombinable(*level.imageA, isTexture, *level.imageB, other.isTexture);
+        level.inPlace = ownLevels && k < ownLevels->size()
+            && level.imageA == &(*ownLevels)[static_cast<std::size_t>(k)]
+            && (isTexture || !other.isTexture);
+        if (!level.inPlace)
+            level.result = startingImage(level, isTexture, other.isTexture);
+    }
+    LevelListPtr resultLevels = ownLevels;
+    if (!resultLevels) {
+        resultLevels = boost::make_shared<LevelList>();
+        resultLevels->reserve(static_cast<std::size_t>(levelCount));
     }
 
     // Copies that may throw come first, so nothing below can fail halfway.
@@ -157,6 +203,19 @@ bool Resource::applyOperator(const Resource& other, const ResourceOperatorType& 
         otherLayouts = other.channelLayouts;
         otherExtents = other.axisExtents;
         otherNames = other.channelNames;
+    }
+    for (std::uint64_t k = 0; k < levelCount; ++k) {
+        PreparedLevel& level = prepared[static_cast<std::size_t>(k)];
+        if (level.inPlace) {
+            combineLevel((*resultLevels)[static_cast<std::size_t>(k)], *level.imageB,
+                other.isTexture, *operation);
+            continue;
+        }
+        combineLevel(level.result, *level.imageB, other.isTexture, *operation);
+        if (k < resultLevels->size())
+            (*resultLevels)[static_cast<std::size_t>(k)] = std::move(level.result);
+        else
+            resultLevels->push_back(std::move(level.result));
     }
     components.assign(1, resultLevels);
     textureOrigin = origin;

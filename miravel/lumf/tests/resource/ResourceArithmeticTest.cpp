@@ -157,6 +157,29 @@ TEST(ResourceArithmetic, FailuresLeaveTheFirstOperandUnchanged)
     EXPECT_FALSE(two.differsFrom(2.0f, 0));
 }
 
+TEST(ResourceArithmetic, OwnLevelsAreCombinedWhereTheyAreSharedOnesAreNot)
+{
+    const Resource b
+        = makeTextureResource({ makeMipChain(4, 4, 1, 2, [](std::size_t) { return 3.0f; }) });
+
+    Resource owner
+        = makeTextureResource({ makeMipChain(4, 4, 1, 2, [](std::size_t) { return 2.0f; }) });
+    const float* storage = owner.components.front()->front().getData();
+    ASSERT_TRUE(owner.applyOperator(b, operatorOf(ResourceOperatorType::Mul)));
+    EXPECT_EQ(owner.components.front()->front().getData(), storage);
+    EXPECT_FALSE(owner.differsFrom(6.0f, 0));
+    EXPECT_FALSE(owner.differsFrom(6.0f, 1));
+
+    // Level lists another resource also holds are never written.
+    Resource first = makeTextureResource({ makeLevels({ makeFilled(4, 4, 1, 2.0f) }) });
+    Resource sharer;
+    sharer.components = first.components;
+    ASSERT_TRUE(first.applyOperator(b, operatorOf(ResourceOperatorType::Add)));
+    EXPECT_FALSE(first.differsFrom(5.0f, 0));
+    EXPECT_FALSE(sharer.differsFrom(2.0f, 0));
+    EXPECT_EQ(sharer.components.front()->size(), 1u);
+}
+
 TEST(ResourceArithmetic, TextureAdditionChecksSizes)
 {
     FloatTexture dst = makeFilled(2, 2, 1, 1.0f);
