@@ -1,6 +1,7 @@
 #include <lumf/node/ResourceSemantics.h>
 #include <lumf/resource/LumfRepresentationItem.h>
 #include <lumf/resource/LumfResourceItem.h>
+#include <lumf/resource/RepresentationItemType.h>
 #include <lumf/resource/RepresentationProfile.h>
 
 #include <initializer_list>
@@ -17,19 +18,7 @@ using Item = LumfRepresentationItem;
 
 constexpr int wholeItem = 2;
 
-enum ItemType : int {
-    lambertDiffuseType = 3,
-    transmissionType = 5,
-    clearCoatType = 8,
-    transparencyFilterType = 9,
-    displacementFilterType = 10,
-    summationType = 11,
-    multiplicationType = 12,
-    volumetricType = 16,
-    diffuseCompensationType = 19,
-    specularCompensationType = 20,
-    charlieSheenType = 22,
-};
+using ItemType = RepresentationItemType;
 
 /// Whether none of the resources of `item` under `keys` (own map only)
 /// varies over the surface.
@@ -57,7 +46,7 @@ bool hasParentOfType(const Item& item, int type)
 /// Dirac with the specular lobe's Fresnel variant.
 bool transmissionMatches(const Item& item, const FresnelVariant& fresnel)
 {
-    if (!item.containsItemType(transmissionType))
+    if (!item.containsItemType(ItemType::TransmissionModel))
         return true;
     return Item::getTransmissionItem(&item, wholeItem)
         && Item::readTransmissionModel(&item, wholeItem) == TransmissionModel::NonRefractiveDirac
@@ -68,7 +57,7 @@ bool transmissionMatches(const Item& item, const FresnelVariant& fresnel)
 /// A sheen, when the item has one, must be Charlie's of the Estevez2017 variant.
 bool sheenMatches(const Item& item)
 {
-    if (!item.containsItemType(charlieSheenType))
+    if (!item.containsItemType(ItemType::CharlieSheenModel))
         return true;
     return Item::getSheenItem(&item, wholeItem)
         && Item::readSheenModel(&item, wholeItem) == SheenModel::Charlie
@@ -78,9 +67,9 @@ bool sheenMatches(const Item& item)
 /// 3 with a sheen, else 2 with a transmission, else 1.
 std::int32_t variantByOptionalLobes(const Item& item)
 {
-    if (item.containsItemType(charlieSheenType))
+    if (item.containsItemType(ItemType::CharlieSheenModel))
         return 3;
-    return item.containsItemType(transmissionType) ? 2 : 1;
+    return item.containsItemType(ItemType::TransmissionModel) ? 2 : 1;
 }
 
 } // namespace
@@ -99,9 +88,9 @@ std::int32_t getSvbrdfWardProfileVariant(const Item& item)
     if (fresnel && fresnelVariant != FresnelVariant::Schlick1994
         && fresnelVariant != FresnelVariant::Schlick1994Normalized)
         return 0;
-    if (!item.containsItemType(transmissionType))
-        return item.containsItemType(transparencyFilterType)
-                || item.containsItemType(displacementFilterType)
+    if (!item.containsItemType(ItemType::TransmissionModel))
+        return item.containsItemType(ItemType::TransparencyFilter)
+                || item.containsItemType(ItemType::DisplacementFilter)
             ? 2
             : 1;
     const bool transmissionOk = Item::getTransmissionItem(&item, wholeItem)
@@ -125,7 +114,7 @@ std::int32_t getSvbrdfGGXProfileVariant(const Item& item)
             && fresnelVariant != FresnelVariant::Schlick1994Normalized))
         return 0;
     if (!transmissionMatches(item, fresnelVariant) || !sheenMatches(item)
-        || !hasParentOfType(*specular, summationType))
+        || !hasParentOfType(*specular, ItemType::SummationOperator))
         return 0;
     return variantByOptionalLobes(item);
 }
@@ -158,15 +147,15 @@ std::int32_t getEPSvbrdfGGXProfileVariant(const Item& item)
         || specularCompensation->hasResource(compensationDataKey))
         return 0;
     if (!transmissionMatches(item, fresnelVariant) || !sheenMatches(item)
-        || !hasParentOfType(*specular, summationType)
-        || !hasParentOfType(*diffuse, multiplicationType))
+        || !hasParentOfType(*specular, ItemType::SummationOperator)
+        || !hasParentOfType(*diffuse, ItemType::MultiplicationOperator))
         return 0;
     return variantByOptionalLobes(item);
 }
 
 std::int32_t getSvbsdfProfileVariant(const Item& item)
 {
-    if (item.containsItemType(lambertDiffuseType))
+    if (item.containsItemType(ItemType::LambertDiffuseModel))
         return 0;
     const Item* specular = Item::getSpecularItem(&item, wholeItem);
     if (!specular || Item::readBrdfModelKind(&item, wholeItem) != SpecularModel::GGX
@@ -177,8 +166,8 @@ std::int32_t getSvbsdfProfileVariant(const Item& item)
         || Item::readFresnelVariant(&item, wholeItem) != FresnelVariant::SimpleFresnel
         || specular->getParameterByName("Anisotropic", false))
         return 0;
-    if (item.containsItemType(diffuseCompensationType)
-        || item.containsItemType(specularCompensationType))
+    if (item.containsItemType(ItemType::DiffuseCompensationModel)
+        || item.containsItemType(ItemType::SpecularCompensationModel))
         return 0;
     return 1;
 }
@@ -187,11 +176,11 @@ std::int32_t getVolumetricProfileVariant(const Item& item, const ClearCoatKind& 
 {
     auto* self = const_cast<Item*>(&item);
     if (clearCoat != ClearCoatKind::CCNone) {
-        const Item* coat = Item::findDescendant(self, clearCoatType);
+        const Item* coat = Item::findDescendant(self, ItemType::ClearCoatFilter);
         if (!coat || !noneSpatiallyVarying(*coat, { ClearCoatNormal, ClearCoatIOR }))
             return 0;
     }
-    const Item* volume = Item::findDescendant(self, volumetricType);
+    const Item* volume = Item::findDescendant(self, ItemType::Volumetric);
     if (!volume
         || !noneSpatiallyVarying(
             *volume, { VolumetricSigmaA, VolumetricSigmaS, VolumetricPhaseFuncG, VolumetricIOR }))

@@ -1,4 +1,5 @@
 #include <lumf/resource/LumfRepresentationItem.h>
+#include <lumf/resource/RepresentationItemType.h>
 #include <lumf/resource/RepresentationProfile.h>
 
 #include <optional>
@@ -12,16 +13,12 @@ namespace lumf::resource {
 
 namespace {
 
+using ItemType = RepresentationItemType;
+
 using Kind = RepresentationProfileKind;
 using Layer = std::pair<Kind, std::int32_t>;
 
 constexpr int wholeItem = 2;
-constexpr int clearCoatType = 8;
-constexpr int transparencyFilterType = 9;
-constexpr int displacementFilterType = 10;
-constexpr int layeringOperatorType = 15;
-constexpr int firstBtfItemType = 17;
-constexpr int secondBtfItemType = 18;
 
 ClearCoatKind noCoat()
 {
@@ -33,13 +30,13 @@ ClearCoatKind noCoat()
 ClearCoatKind determineClearCoat(const LumfRepresentationItem& item)
 {
     auto* self = const_cast<LumfRepresentationItem*>(&item);
-    if (LumfRepresentationItem::findDescendant(self, clearCoatType)) {
+    if (LumfRepresentationItem::findDescendant(self, ItemType::ClearCoatFilter)) {
         const bool nonRefractive = LumfRepresentationItem::readCoatTransmissionModel(&item)
             == TransmissionModel::NonRefractiveDirac;
         return getClearCoatKind(item.getRepresentationClass(true), nonRefractive,
             LumfRepresentationItem::readCoatTransmissionVariant(&item));
     }
-    return item.containsItemType(clearCoatType) ? ClearCoatKind() : noCoat();
+    return item.containsItemType(ItemType::ClearCoatFilter) ? ClearCoatKind() : noCoat();
 }
 
 Kind classifySvbsdf(const LumfRepresentationItem& item)
@@ -75,7 +72,7 @@ std::optional<Layer> classifyLayering(
     if (coat != ClearCoatKind::CCNone)
         return std::nullopt;
     const LumfRepresentationItem* layering = LumfRepresentationItem::findDescendant(
-        const_cast<LumfRepresentationItem*>(&item), layeringOperatorType);
+        const_cast<LumfRepresentationItem*>(&item), ItemType::LayeringOperator);
     if (!layering)
         return std::nullopt;
     std::vector<Layer> layers;
@@ -83,8 +80,8 @@ std::optional<Layer> classifyLayering(
         const LumfRepresentationItem* layer = layering->getSubItem(i);
         if (!layer)
             break;
-        if (layer->containsItemType(transparencyFilterType)
-            || layer->containsItemType(displacementFilterType))
+        if (layer->containsItemType(ItemType::TransparencyFilter)
+            || layer->containsItemType(ItemType::DisplacementFilter))
             continue;
         std::optional<Layer> classified;
         if (layer->isValidRepresentation())
@@ -143,7 +140,7 @@ std::optional<Layer> classifyByClass(const LumfRepresentationItem& item,
         if (coat == ClearCoatKind::CCNone) {
             profile = Kind(Kind::LumfBtf);
             const int type = item.getItemType();
-            variant = type == firstBtfItemType || type == secondBtfItemType ? 1 : 0;
+            variant = type == ItemType::Dfmf || type == ItemType::Dpvf ? 1 : 0;
         }
         break;
     case RepresentationClass::Volumetric:

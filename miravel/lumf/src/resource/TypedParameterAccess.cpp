@@ -1,5 +1,6 @@
 #include <lumf/resource/LumfRepresentationItem.h>
 #include <lumf/resource/ModelAttributeReaders.h>
+#include <lumf/resource/RepresentationItemType.h>
 
 #include <boost/variant/get.hpp>
 
@@ -11,15 +12,7 @@ namespace lumf::resource {
 
 namespace {
 
-enum ModelItemType : int {
-    lambertDiffuseType = 3,
-    specularType = 4,
-    transmissionType = 5,
-    clearCoatType = 8,
-    diffuseCompensationType = 19,
-    specularCompensationType = 20,
-    charlieSheenType = 22,
-};
+using ItemType = RepresentationItemType;
 
 LumfRepresentationItem* findModelItem(const LumfRepresentationItem* item, int layer, int type)
 {
@@ -55,12 +48,12 @@ Entry readCoatEntry(const LumfRepresentationItem* item, const std::string& name)
         return Entry();
     auto* self = const_cast<LumfRepresentationItem*>(item);
     if (const LumfRepresentationItem* coat
-        = LumfRepresentationItem::findDescendant(self, clearCoatType))
+        = LumfRepresentationItem::findDescendant(self, ItemType::ClearCoatFilter))
         return readEntry<Entry>(coat, name);
     const std::vector<int> selectors = item->getLayerSelectors();
     if (selectors.empty())
         return Entry();
-    return readModelEntry<Entry>(item, selectors.front(), transmissionType, name);
+    return readModelEntry<Entry>(item, selectors.front(), ItemType::TransmissionModel, name);
 }
 
 } // namespace
@@ -81,42 +74,43 @@ std::int32_t LumfRepresentationItem::getIntParameter(
 LumfRepresentationItem* LumfRepresentationItem::getDiffuseItem(
     const LumfRepresentationItem* item, int layer)
 {
-    return findModelItem(item, layer, lambertDiffuseType);
+    return findModelItem(item, layer, ItemType::LambertDiffuseModel);
 }
 
 DiffuseModel LumfRepresentationItem::readDiffuseModel(const LumfRepresentationItem* item, int layer)
 {
-    return readModelEntry<DiffuseModel>(item, layer, lambertDiffuseType, "Model");
+    return readModelEntry<DiffuseModel>(item, layer, ItemType::LambertDiffuseModel, "Model");
 }
 
 LumfRepresentationItem* LumfRepresentationItem::getSpecularItem(
     const LumfRepresentationItem* item, int layer)
 {
-    return findModelItem(item, layer, specularType);
+    return findModelItem(item, layer, ItemType::SpecularModel);
 }
 
 SpecularModel LumfRepresentationItem::readBrdfModelKind(
     const LumfRepresentationItem* item, int layer)
 {
-    return readModelEntry<SpecularModel>(item, layer, specularType, "Model");
+    return readModelEntry<SpecularModel>(item, layer, ItemType::SpecularModel, "Model");
 }
 
 BrdfVariant LumfRepresentationItem::readSpecularVariant(
     const LumfRepresentationItem* item, int layer)
 {
-    return readModelEntry<BrdfVariant>(item, layer, specularType, "Variant");
+    return readModelEntry<BrdfVariant>(item, layer, ItemType::SpecularModel, "Variant");
 }
 
 FresnelVariant LumfRepresentationItem::readFresnelVariant(
     const LumfRepresentationItem* item, int layer)
 {
-    return readModelEntry<FresnelVariant>(item, layer, specularType, "FresnelVariant");
+    return readModelEntry<FresnelVariant>(item, layer, ItemType::SpecularModel, "FresnelVariant");
 }
 
 AnisotropyVariant LumfRepresentationItem::readAnisotropyVariant(
     const LumfRepresentationItem* item, int layer)
 {
-    return readModelEntry<AnisotropyVariant>(item, layer, specularType, "AnisotropyVariant");
+    return readModelEntry<AnisotropyVariant>(
+        item, layer, ItemType::SpecularModel, "AnisotropyVariant");
 }
 
 AnisotropyVariant LumfRepresentationItem::readAnisotropyVariant(const LumfSpecularModelNode& node)
@@ -127,68 +121,70 @@ AnisotropyVariant LumfRepresentationItem::readAnisotropyVariant(const LumfSpecul
 LumfRepresentationItem* LumfRepresentationItem::getTransmissionItem(
     const LumfRepresentationItem* item, int layer)
 {
-    return findModelItem(item, layer, transmissionType);
+    return findModelItem(item, layer, ItemType::TransmissionModel);
 }
 
 TransmissionModel LumfRepresentationItem::readTransmissionModel(
     const LumfRepresentationItem* item, int layer)
 {
-    return readModelEntry<TransmissionModel>(item, layer, transmissionType, "TransmissionModel");
+    return readModelEntry<TransmissionModel>(
+        item, layer, ItemType::TransmissionModel, "TransmissionModel");
 }
 
 TransmissionVariant LumfRepresentationItem::getTransmissionVariant(
     const LumfRepresentationItem* item, int layer)
 {
     return readModelEntry<TransmissionVariant>(
-        item, layer, transmissionType, "TransmissionVariant");
+        item, layer, ItemType::TransmissionModel, "TransmissionVariant");
 }
 
 FresnelVariant LumfRepresentationItem::readTransmissionFresnelVariant(
     const LumfRepresentationItem* item, int layer)
 {
-    return readModelEntry<FresnelVariant>(item, layer, transmissionType, "FresnelVariant");
+    return readModelEntry<FresnelVariant>(
+        item, layer, ItemType::TransmissionModel, "FresnelVariant");
 }
 
 LumfRepresentationItem* LumfRepresentationItem::getDiffuseCompensationItem(
     const LumfRepresentationItem* item, int layer)
 {
-    return findModelItem(item, layer, diffuseCompensationType);
+    return findModelItem(item, layer, ItemType::DiffuseCompensationModel);
 }
 
 EnergyPreservationVariant LumfRepresentationItem::readDiffuseCompensationVariant(
     const LumfRepresentationItem* item, int layer)
 {
     return readModelEntry<EnergyPreservationVariant>(
-        item, layer, diffuseCompensationType, "Variant");
+        item, layer, ItemType::DiffuseCompensationModel, "Variant");
 }
 
 LumfRepresentationItem* LumfRepresentationItem::getSpecularCompensationItem(
     const LumfRepresentationItem* item, int layer)
 {
-    return findModelItem(item, layer, specularCompensationType);
+    return findModelItem(item, layer, ItemType::SpecularCompensationModel);
 }
 
 EnergyPreservationVariant LumfRepresentationItem::readSpecularCompensationVariant(
     const LumfRepresentationItem* item, int layer)
 {
     return readModelEntry<EnergyPreservationVariant>(
-        item, layer, specularCompensationType, "Variant");
+        item, layer, ItemType::SpecularCompensationModel, "Variant");
 }
 
 LumfRepresentationItem* LumfRepresentationItem::getSheenItem(
     const LumfRepresentationItem* item, int layer)
 {
-    return findModelItem(item, layer, charlieSheenType);
+    return findModelItem(item, layer, ItemType::CharlieSheenModel);
 }
 
 SheenModel LumfRepresentationItem::readSheenModel(const LumfRepresentationItem* item, int layer)
 {
-    return readModelEntry<SheenModel>(item, layer, charlieSheenType, "Model");
+    return readModelEntry<SheenModel>(item, layer, ItemType::CharlieSheenModel, "Model");
 }
 
 SheenVariant LumfRepresentationItem::readSheenVariant(const LumfRepresentationItem* item, int layer)
 {
-    return readModelEntry<SheenVariant>(item, layer, charlieSheenType, "Variant");
+    return readModelEntry<SheenVariant>(item, layer, ItemType::CharlieSheenModel, "Variant");
 }
 
 RepresentationClass LumfRepresentationItem::getLayerClass(
