@@ -247,7 +247,7 @@ void LumfResourceItem::assignResourceLocations(
     std::set<std::string> used;
     if (resourceLocations.empty()) {
         if (LumfItem* root = getRootItem(this))
-            root->collectResourceLocations(used);
+            root->collectAllResourceLocations(used);
         resourceLocations.push_back(getDefaultResourceLocation(semanticKey, std::string()));
     } else if (writeMode == keepLocationsWriteData) {
         mustWriteData = true;

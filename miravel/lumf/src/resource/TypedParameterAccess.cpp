@@ -113,11 +113,6 @@ AnisotropyVariant LumfRepresentationItem::readAnisotropyVariant(
         item, layer, ItemType::SpecularModel, "AnisotropyVariant");
 }
 
-AnisotropyVariant LumfRepresentationItem::readAnisotropyVariant(const LumfSpecularModelNode& node)
-{
-    return resource::readAnisotropyVariant(node);
-}
-
 LumfRepresentationItem* LumfRepresentationItem::getTransmissionItem(
     const LumfRepresentationItem* item, int layer)
 {

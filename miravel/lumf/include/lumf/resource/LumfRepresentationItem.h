@@ -224,9 +224,6 @@ public:
     static BrdfVariant readSpecularVariant(const LumfRepresentationItem* item, int layer);
     static FresnelVariant readFresnelVariant(const LumfRepresentationItem* item, int layer);
     static AnisotropyVariant readAnisotropyVariant(const LumfRepresentationItem* item, int layer);
-    /// The node reader lumf::resource::readAnisotropyVariant, which the
-    /// getter above would hide inside members (the model readers call it).
-    static AnisotropyVariant readAnisotropyVariant(const LumfSpecularModelNode& node);
     static LumfRepresentationItem* getTransmissionItem(
         const LumfRepresentationItem* item, int layer);
     static TransmissionModel readTransmissionModel(const LumfRepresentationItem* item, int layer);
