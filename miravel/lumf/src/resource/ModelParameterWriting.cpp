@@ -210,7 +210,7 @@ void writeCompensationModel(LumfCompensationModelNode& node, const LumfRepresent
 {
     std::string link = item.getNarrowStringParameter("NonDefaultSpecularModel");
     if (link.empty()) {
-        const LumfRepresentationItem* summation = item.findAncestorOfType(Type::SummationOperator);
+        const LumfRepresentationItem* summation = item.findEnclosingSummation();
         link = linkToSibling(
             node, summation, summation ? summation->findChild(Type::SpecularModel) : nullptr);
     }
@@ -232,7 +232,7 @@ const LumfRepresentationItem* firstSubItemOfType(const LumfRepresentationItem* i
 void writeSheenCompensationModel(
     LumfSheenCompensationModelNode& node, const LumfRepresentationItem& item)
 {
-    const LumfRepresentationItem* summation = item.findAncestorOfType(Type::SummationOperator);
+    const LumfRepresentationItem* summation = item.findEnclosingSummation();
     node.writeLink("SheenModel",
         linkToSibling(node, summation, firstSubItemOfType(summation, Type::CharlieSheenModel)));
 }

@@ -18,8 +18,9 @@ namespace lumf::resource {
 
 namespace {
 
-/// Only the representations a material or a layering lists directly (and
-/// those kept in an edit) carry a class of their own; nested ones inherit.
+/// The representations a material or a layering lists directly (and those
+/// kept in an edit) always get a class, the stored or the derived one;
+/// nested ones inherit theirs unless they store one.
 bool isTopLevelRepresentation(const LumfBaseNode& node)
 {
     const LumfBaseNode* grandparent = node.getAncestor(2);
@@ -42,6 +43,11 @@ bool LumfRepresentationItem::readFromNode(const LumfRepresentationNode* node, Re
         const RepresentationClass nodeClass = lumf::getRepresentationClass(*node, true);
         if (nodeClass.isSet())
             representationClass = nodeClass;
+    } else if (node->hasDataset("RepresentationClass")) {
+        // A nested representation that names its own class (an SVBRDF put
+        // under a clear coat, say) keeps it: its lobes are read by that
+        // class, and a save must write it back where it was.
+        representationClass = lumf::getRepresentationClass(*node, false);
     }
     itemType = node->getFeatureCode();
     readProcessingInfo(node);

@@ -1,5 +1,6 @@
 #include <lumf/resource/LumfMaterialItem.h>
 #include <lumf/resource/LumfRepresentationItem.h>
+#include <lumf/resource/RepresentationItemType.h>
 
 #include <iterator>
 
@@ -16,6 +17,18 @@ template <class Call> void forEachChild(const LumfItem& item, Call&& call)
     for (std::size_t position = 0; position < item.getNumChildren(); ++position)
         if (LumfItem* child = item.getChild(position))
             call(*child);
+}
+
+/// The nearest representation item above `item` whose item type `matches`,
+/// before the walk leaves the representation items.
+template <class Match>
+LumfRepresentationItem* findNearestAncestor(const LumfItem& item, const Match& matches)
+{
+    for (auto* ancestor = dynamic_cast<LumfRepresentationItem*>(item.getParent()); ancestor;
+         ancestor = dynamic_cast<LumfRepresentationItem*>(ancestor->getParent()))
+        if (matches(ancestor->getItemType()))
+            return ancestor;
+    return nullptr;
 }
 
 bool hasKind(const LumfResourceItem& item, ResourceOperatorTypeBase::value_type kind)
@@ -130,11 +143,16 @@ LumfRepresentationItem* LumfRepresentationItem::findChild(int type) const
 
 LumfRepresentationItem* LumfRepresentationItem::findAncestorOfType(int type) const
 {
-    for (auto* ancestor = dynamic_cast<LumfRepresentationItem*>(getParent()); ancestor;
-         ancestor = dynamic_cast<LumfRepresentationItem*>(ancestor->getParent()))
-        if (ancestor->itemType == type)
-            return ancestor;
-    return nullptr;
+    return findNearestAncestor(*this, [type](int ancestorType) { return ancestorType == type; });
+}
+
+LumfRepresentationItem* LumfRepresentationItem::findEnclosingSummation() const
+{
+    return findNearestAncestor(*this, [](int ancestorType) {
+        return ancestorType == RepresentationItemType::SummationOperator
+            || ancestorType == RepresentationItemType::Svbrdf
+            || ancestorType == RepresentationItemType::CarPaint;
+    });
 }
 
 std::vector<LumfRepresentationItem*> LumfRepresentationItem::findItemsOfType(int type)

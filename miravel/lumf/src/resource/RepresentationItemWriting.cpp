@@ -168,8 +168,7 @@ bool LumfRepresentationItem::storeResources(
     if (!dynamic_cast<LumfCompensationModelNode*>(node) || hasResource(specularAmountKey)
         || hasParameter("NonDefaultSpecularModel"))
         return ok;
-    const LumfRepresentationItem* summation
-        = findAncestorOfType(RepresentationItemType::SummationOperator);
+    const LumfRepresentationItem* summation = findEnclosingSummation();
     const LumfRepresentationItem* specular
         = summation ? summation->findChild(RepresentationItemType::SpecularModel) : nullptr;
     const LumfResourceItem* amount

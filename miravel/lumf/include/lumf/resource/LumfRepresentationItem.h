@@ -126,6 +126,10 @@ public:
     void removeChild(std::size_t index);
     LumfRepresentationItem* findChild(int type) const;
     LumfRepresentationItem* findAncestorOfType(int type) const;
+    /// The nearest ancestor whose sub-items are summed lobes: a summation,
+    /// or an SVBRDF or car paint, which files store as summations. Null
+    /// when there is none.
+    LumfRepresentationItem* findEnclosingSummation() const;
     std::vector<LumfRepresentationItem*> findItemsOfType(int type);
     void collectItemsOfType(int type, std::vector<LumfRepresentationItem*>& items);
     bool hasChildOfType(int type, bool recursive) const;
