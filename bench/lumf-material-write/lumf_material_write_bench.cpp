@@ -8,10 +8,11 @@
 //        that size (file format bounds 1.8, one chunk of the whole image,
 //        shuffle + deflate 1, fill time alloc), until the file is closed.
 // Every run writes a new file in a private temporary folder; the file is
-// removed after the run, outside the timing. The saved file's image datasets
-// are then counted with `h5ls -r` (and by walking it with the HDF5 C API): the
-// shared texture must be stored once. Build Release to read the ratio; the
-// target is within 1.5x.
+// removed after the run, outside the timing, and the two sides take turns
+// going first. The image datasets of one more saved file are then counted
+// with `h5ls -r` (and by walking it with the HDF5 C API): the shared texture
+// must be stored once. Build Release to read the ratio; the target is within
+// 1.5x.
 #include <lumf/LumfFile.h>
 #include <lumf/ResourceOperatorType.h>
 #include <lumf/resource/LumfMaterialItem.h>
@@ -129,19 +130,42 @@ std::unique_ptr<LumfRepresentationItem> makeSvbrdf(Textures& textures)
     return svbrdf;
 }
 
-/// Best of `repetitions` runs of `write` (given a fresh file path), each file
-/// removed after its run, outside the timing.
-double bestOfFreshFiles(
-    const std::filesystem::path& folder, const std::function<bool(const std::string&)>& write)
+using FileWriter = std::function<bool(const std::string&)>;
+
+/// Seconds of one run of `write` into the fresh file `path`, which is removed
+/// afterwards, outside the timing; negative when the write fails.
+double timeFreshFile(const std::filesystem::path& path, const FileWriter& write)
 {
-    double best = std::numeric_limits<double>::infinity();
+    bool ok = true;
+    const double seconds = ov::bench::bestSeconds(1, [&] { ok = write(path.string()); });
+    std::filesystem::remove(path);
+    return ok ? seconds : -1.0;
+}
+
+struct Timings {
+    double ours = std::numeric_limits<double>::infinity();
+    double peer = std::numeric_limits<double>::infinity();
+};
+
+/// The best of `repetitions` runs of each writer. The two take turns going
+/// first, so that the load of the shared machine and the write-back of the
+/// previous run's file fall on both alike. Negative for a writer that failed.
+Timings bestOfFreshFiles(
+    const std::filesystem::path& folder, const FileWriter& ours, const FileWriter& peer)
+{
+    Timings best;
     for (int run = 0; run < repetitions; ++run) {
-        const std::filesystem::path path = folder / ("run" + std::to_string(run) + ".lumf");
-        bool ok = true;
-        best = std::min(best, ov::bench::bestSeconds(1, [&] { ok = write(path.string()); }));
-        std::filesystem::remove(path);
-        if (!ok)
-            return -1.0;
+        const auto timeOurs
+            = [&] { best.ours = std::min(best.ours, timeFreshFile(folder / "ours.lumf", ours)); };
+        const auto timePeer
+            = [&] { best.peer = std::min(best.peer, timeFreshFile(folder / "peer.h5", peer)); };
+        if (run % 2 == 0) {
+            timePeer();
+            timeOurs();
+        } else {
+            timeOurs();
+            timePeer();
+        }
     }
     return best;
 }
@@ -255,10 +279,11 @@ int main()
     LumfMaterialItem material(materialName);
     material.addRepresentation(makeSvbrdf(textures));
 
-    const double peer = bestOfFreshFiles(
-        folder, [&](const std::string& path) { return writeRaw(textures, path); });
-    const double ours = bestOfFreshFiles(
-        folder, [&](const std::string& path) { return saveMaterial(material, path); });
+    const Timings best = bestOfFreshFiles(
+        folder, [&](const std::string& path) { return saveMaterial(material, path); },
+        [&](const std::string& path) { return writeRaw(textures, path); });
+    const double ours = best.ours;
+    const double peer = best.peer;
 
     // One more save, kept for the count.
     const std::filesystem::path saved = folder / "saved.lumf";
