@@ -193,8 +193,26 @@ bool writeFlakesBtf(LumfFlakesBtfNode& node, const LumfRepresentationItem& item)
     return true;
 }
 
-/// The link from `node` to operand `position` of the summation around it,
-/// or empty when there is no summation or no such operand in the item tree.
+/// The item whose operands hold `item`'s node: the nearest ancestor that
+/// is a summation, an SVBRDF or a car paint, as the readers take the
+/// nearest summation node, SVBRDF and car paint nodes included. Stopping
+/// at a plain summation only would leave a model inside an SVBRDF without
+/// its link, and a sheen compensation refused on the next read.
+const LumfRepresentationItem* findEnclosingSummation(const LumfRepresentationItem& item)
+{
+    for (auto* ancestor = dynamic_cast<const LumfRepresentationItem*>(item.getParent()); ancestor;
+         ancestor = dynamic_cast<const LumfRepresentationItem*>(ancestor->getParent())) {
+        const int type = ancestor->getItemType();
+        if (type == Type::SummationOperator || type == Type::Svbrdf || type == Type::CarPaint)
+            return ancestor;
+    }
+    return nullptr;
+}
+
+/// The link from `node` to the operand of `summation` that `sibling` is
+/// written as, or empty without either. The path goes through the macros:
+/// an absolute one would name another representation once the material's
+/// representations are renumbered, or the edit is applied.
 std::string linkToSibling(const LumfBaseNode& node, const LumfRepresentationItem* summation,
     const LumfRepresentationItem* sibling)
 {
@@ -202,15 +220,17 @@ std::string linkToSibling(const LumfBaseNode& node, const LumfRepresentationItem
     const LumfBaseNode* operands = summationNode ? getOperandsNode(*summationNode) : nullptr;
     if (!operands || !summation || !sibling)
         return {};
-    return node.makeLinkPath(operands, true, false) + "/"
-        + std::to_string(summation->indexOfSubItem(sibling));
+    const std::string operandsPath = node.makeLinkPath(operands, true, true);
+    if (operandsPath.empty())
+        return {};
+    return operandsPath + "/" + std::to_string(summation->indexOfSubItem(sibling));
 }
 
 void writeCompensationModel(LumfCompensationModelNode& node, const LumfRepresentationItem& item)
 {
     std::string link = item.getNarrowStringParameter("NonDefaultSpecularModel");
     if (link.empty()) {
-        const LumfRepresentationItem* summation = item.findAncestorOfType(Type::SummationOperator);
+        const LumfRepresentationItem* summation = findEnclosingSummation(item);
         link = linkToSibling(
             node, summation, summation ? summation->findChild(Type::SpecularModel) : nullptr);
     }
@@ -218,23 +238,13 @@ void writeCompensationModel(LumfCompensationModelNode& node, const LumfRepresent
     writeEntry(node, "Variant", entryParameter<EnergyPreservationVariant>(item, "Variant"));
 }
 
-const LumfRepresentationItem* firstSubItemOfType(const LumfRepresentationItem* item, int type)
-{
-    if (!item)
-        return nullptr;
-    for (std::size_t position = 0; position < item->getNumSubItems(); ++position)
-        if (const LumfRepresentationItem* subItem = item->getSubItem(position);
-            subItem && subItem->getItemType() == type)
-            return subItem;
-    return nullptr;
-}
-
 void writeSheenCompensationModel(
     LumfSheenCompensationModelNode& node, const LumfRepresentationItem& item)
 {
-    const LumfRepresentationItem* summation = item.findAncestorOfType(Type::SummationOperator);
+    const LumfRepresentationItem* summation = findEnclosingSummation(item);
     node.writeLink("SheenModel",
-        linkToSibling(node, summation, firstSubItemOfType(summation, Type::CharlieSheenModel)));
+        linkToSibling(
+            node, summation, summation ? summation->findChild(Type::CharlieSheenModel) : nullptr));
 }
 
 } // namespace
