@@ -1,3 +1,4 @@
+#include "../RepresentationItemTestSupport.h"
 #include "../ResourceOperatorTestSupport.h"
 
 #include <lumf/node/MaterialStructure.h>
@@ -26,27 +27,10 @@ namespace {
 using test::OperatorFile;
 using Type = RepresentationItemType;
 
-std::unique_ptr<LumfRepresentationItem> makeItem(int type, const std::wstring& model = {})
-{
-    auto item = std::make_unique<LumfRepresentationItem>(type);
-    if (!model.empty())
-        item->setStringParameter("Model", model);
-    return item;
-}
-
-/// The model items the link tests lay out side by side.
-std::unique_ptr<LumfRepresentationItem> lambert()
-{
-    return makeItem(Type::LambertDiffuseModel, L"Lambert");
-}
-std::unique_ptr<LumfRepresentationItem> ggx()
-{
-    return makeItem(Type::SpecularModel, L"GGX");
-}
-std::unique_ptr<LumfRepresentationItem> charlie()
-{
-    return makeItem(Type::CharlieSheenModel, L"Charlie");
-}
+using test::charlie;
+using test::ggx;
+using test::lambert;
+using test::makeItem;
 
 bool readsTrue(const LumfBaseNode& node, const std::string& name)
 {
@@ -383,6 +367,16 @@ struct CompensationLayout {
     int linkedOperand;
 };
 
+/// The container of `layout` holding its siblings, then the compensation.
+std::unique_ptr<LumfRepresentationItem> makeContainer(const CompensationLayout& layout)
+{
+    auto container = makeItem(layout.containerType);
+    for (const auto& makeSibling : layout.siblings)
+        container->addSubItem(makeSibling());
+    container->addSubItem(makeItem(layout.compensationType));
+    return container;
+}
+
 const char* linkDatasetOf(int compensationType)
 {
     return compensationType == Type::SheenCompensationModel ? "SheenModel" : "SpecularModel";
@@ -410,10 +404,7 @@ TEST_F(ModelParameterWriting, CompensationLinksLeadToTheSiblingModel)
     };
     for (const CompensationLayout& layout : layouts) {
         SCOPED_TRACE(layout.name);
-        auto container = makeItem(layout.containerType);
-        for (const auto& makeSibling : layout.siblings)
-            container->addSubItem(makeSibling());
-        container->addSubItem(makeItem(layout.compensationType));
+        auto container = makeContainer(layout);
 
         const LumfRepresentationNode* node = writeRepresentation(*container);
         ASSERT_TRUE(node);
@@ -454,10 +445,7 @@ TEST_F(ModelParameterWriting, CompensationLinkWithoutSiblingIsRemoved)
     };
     for (const CompensationLayout& layout : layouts) {
         SCOPED_TRACE(layout.name);
-        auto container = makeItem(layout.containerType);
-        for (const auto& makeSibling : layout.siblings)
-            container->addSubItem(makeSibling());
-        container->addSubItem(makeItem(layout.compensationType));
+        auto container = makeContainer(layout);
         LumfRepresentationNode* node = writeRepresentation(*container);
         ASSERT_TRUE(node);
         const char* dataset = linkDatasetOf(layout.compensationType);
