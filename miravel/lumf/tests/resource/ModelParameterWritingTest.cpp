@@ -1,6 +1,7 @@
 #include "../RepresentationItemTestSupport.h"
 #include "../ResourceOperatorTestSupport.h"
 
+#include <lumf/NodePaths.h>
 #include <lumf/node/MaterialStructure.h>
 #include <lumf/node/RepresentationNodes.h>
 #include <lumf/node/ResourceSemantics.h>
@@ -365,6 +366,9 @@ struct CompensationLayout {
     std::vector<std::function<std::unique_ptr<LumfRepresentationItem>()>> siblings;
     /// Operand the link leads to; -1 when no link is written.
     int linkedOperand;
+    /// Whether the container is itself operand 1 of a summation whose
+    /// operand 0 is another model of the sibling's kind.
+    bool nested = false;
 };
 
 /// The container of `layout` holding its siblings, then the compensation.
@@ -401,12 +405,26 @@ TEST_F(ModelParameterWriting, CompensationLinksLeadToTheSiblingModel)
             { lambert, ggx, charlie }, 2 },
         { "first of two sheens", Type::SummationOperator, Type::SheenCompensationModel,
             { charlie, ggx, charlie }, 0 },
+        { "specular in an SVBRDF inside a summation", Type::Svbrdf, Type::SpecularCompensationModel,
+            { lambert, ggx }, 1, true },
+        { "sheen in a car paint inside a summation", Type::CarPaint, Type::SheenCompensationModel,
+            { lambert, ggx, charlie }, 2, true },
     };
     for (const CompensationLayout& layout : layouts) {
         SCOPED_TRACE(layout.name);
-        auto container = makeContainer(layout);
+        auto tree = makeContainer(layout);
+        if (layout.nested) {
+            auto outer = makeItem(Type::SummationOperator);
+            outer->addSubItem(
+                layout.compensationType == Type::SheenCompensationModel ? charlie() : ggx());
+            outer->addSubItem(std::move(tree));
+            tree = std::move(outer);
+        }
 
-        const LumfRepresentationNode* node = writeRepresentation(*container);
+        const LumfRepresentationNode* top = writeRepresentation(*tree);
+        ASSERT_TRUE(top);
+        const LumfRepresentationNode* node
+            = layout.nested ? getRepresentationByIndex(getOperandsNode(*top), 1) : top;
         ASSERT_TRUE(node);
         const LumfBaseNode* operands = getOperandsNode(*node);
         ASSERT_TRUE(operands);
@@ -417,9 +435,7 @@ TEST_F(ModelParameterWriting, CompensationLinksLeadToTheSiblingModel)
         const std::string index = std::to_string(layout.linkedOperand);
         EXPECT_TRUE(endsWith(
             compensation->readLinkPath(dataset, false, {}), "com.orvane.Operands/" + index));
-        const LumfBaseNode* linked = compensation->getLinkedNode(dataset, {});
-        ASSERT_TRUE(linked);
-        EXPECT_EQ(linked, operands->getChild(index));
+        EXPECT_EQ(compensation->getLinkedNode(dataset, {}), operands->getChild(index));
 
         // The reader takes the link as the default sibling and accepts it.
         const LumfRepresentationItem again(node, &cache);
