@@ -193,8 +193,10 @@ bool writeFlakesBtf(LumfFlakesBtfNode& node, const LumfRepresentationItem& item)
     return true;
 }
 
-/// The link from `node` to operand `position` of the summation around it,
-/// or empty when there is no summation or no such operand in the item tree.
+/// The link from `node` to the operand of `summation` that `sibling` is
+/// written as, or empty without either. The path goes through the macros:
+/// an absolute one would name another representation once the material's
+/// representations are renumbered, or the edit is applied.
 std::string linkToSibling(const LumfBaseNode& node, const LumfRepresentationItem* summation,
     const LumfRepresentationItem* sibling)
 {
@@ -202,8 +204,10 @@ std::string linkToSibling(const LumfBaseNode& node, const LumfRepresentationItem
     const LumfBaseNode* operands = summationNode ? getOperandsNode(*summationNode) : nullptr;
     if (!operands || !summation || !sibling)
         return {};
-    return node.makeLinkPath(operands, true, false) + "/"
-        + std::to_string(summation->indexOfSubItem(sibling));
+    const std::string operandsPath = node.makeLinkPath(operands, true, true);
+    if (operandsPath.empty())
+        return {};
+    return operandsPath + "/" + std::to_string(summation->indexOfSubItem(sibling));
 }
 
 void writeCompensationModel(LumfCompensationModelNode& node, const LumfRepresentationItem& item)
@@ -218,23 +222,13 @@ void writeCompensationModel(LumfCompensationModelNode& node, const LumfRepresent
     writeEntry(node, "Variant", entryParameter<EnergyPreservationVariant>(item, "Variant"));
 }
 
-const LumfRepresentationItem* firstSubItemOfType(const LumfRepresentationItem* item, int type)
-{
-    if (!item)
-        return nullptr;
-    for (std::size_t position = 0; position < item->getNumSubItems(); ++position)
-        if (const LumfRepresentationItem* subItem = item->getSubItem(position);
-            subItem && subItem->getItemType() == type)
-            return subItem;
-    return nullptr;
-}
-
 void writeSheenCompensationModel(
     LumfSheenCompensationModelNode& node, const LumfRepresentationItem& item)
 {
     const LumfRepresentationItem* summation = item.findEnclosingSummation();
     node.writeLink("SheenModel",
-        linkToSibling(node, summation, firstSubItemOfType(summation, Type::CharlieSheenModel)));
+        linkToSibling(
+            node, summation, summation ? summation->findChild(Type::CharlieSheenModel) : nullptr));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "../MaterialTestSupport.h"
+#include "../RepresentationItemTestSupport.h"
 #include "../ResourceTestFile.h"
 #include "ResourceTestSupport.h"
 
@@ -44,13 +45,7 @@ constexpr int amountType = 9;
 constexpr int keepLocations = 0;
 constexpr int freshLocations = 1;
 
-std::unique_ptr<LumfRepresentationItem> makeItem(int type, const std::wstring& model = {})
-{
-    auto item = std::make_unique<LumfRepresentationItem>(type);
-    if (!model.empty())
-        item->setStringParameter("Model", model);
-    return item;
-}
+using test::makeItem;
 
 std::unique_ptr<LumfResourceItem> uniformLeaf(float value, int type)
 {
@@ -81,7 +76,7 @@ std::unique_ptr<LumfResourceItem> tinted(const ResourcePtr& texture, float facto
 
 std::unique_ptr<LumfRepresentationItem> charlieSheen()
 {
-    auto sheen = makeItem(Type::CharlieSheenModel, L"Charlie");
+    auto sheen = test::charlie();
     sheen->setStringParameter("Variant", std::wstring(L"Estevez2017"));
     sheen->setResourceItem(SheenColor, uniformLeaf(0.75f, colorType));
     return sheen;
@@ -95,10 +90,10 @@ std::unique_ptr<LumfRepresentationItem> svbrdf(const ResourcePtr& texture)
 {
     auto item = makeItem(Type::Svbrdf);
     item->setRepresentationClass(RepresentationClass(RepresentationClass::EnergyPreservingSVBRDF));
-    auto diffuse = makeItem(Type::LambertDiffuseModel, L"Lambert");
+    auto diffuse = test::lambert();
     diffuse->setResourceItem(DiffuseColor, LumfResourceItem::create(texture));
     item->addSubItem(std::move(diffuse));
-    auto specular = makeItem(Type::SpecularModel, L"GGX");
+    auto specular = test::ggx();
     specular->setResourceItem(SpecularAmount, uniformLeaf(0.25f, amountType));
     specular->setResourceItem(SpecularColor, tinted(texture, 0.5f));
     item->addSubItem(std::move(specular));
@@ -328,6 +323,12 @@ TEST(MaterialRoundTrip, FreshFileHoldsEachDatumOnceAndNoStaleDatasets)
         = lobes + "1/com.orvane.Resources/Color/Operands/0/ResourceLocations";
     EXPECT_TRUE(has(diffuseLocation));
     EXPECT_EQ(described(diffuseLocation), described(tintLocation));
+
+    // The specular compensation compensates its sibling's amount, which it
+    // names instead of storing a copy.
+    const std::string amount = "com.orvane.Resources/SpecularAmount/ResourceLocations";
+    EXPECT_TRUE(has(lobes + "1/" + amount));
+    EXPECT_EQ(described(lobes + "2/" + amount), described(lobes + "1/" + amount));
 
     // Compensation lobes link to their siblings by operand index.
     EXPECT_TRUE(startsWith(lobes + "2/SpecularModel", "string scalar "));

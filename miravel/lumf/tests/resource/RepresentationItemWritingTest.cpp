@@ -1,4 +1,5 @@
 #include "../MaterialTestSupport.h"
+#include "../RepresentationItemTestSupport.h"
 #include "../ResourceTestFile.h"
 
 #include <lumf/LumfFile.h>
@@ -36,22 +37,9 @@ const std::string svbrdfKey = "com.orvane.Svbrdf";
 const std::string lambertKey = "com.orvane.LambertDiffuseModel";
 const std::string ggxKey = "com.orvane.GGXSpecularModel";
 
-std::unique_ptr<LumfRepresentationItem> makeItem(int type, const std::wstring& model = {})
-{
-    auto item = std::make_unique<LumfRepresentationItem>(type);
-    if (!model.empty())
-        item->setStringParameter("Model", model);
-    return item;
-}
-
-std::unique_ptr<LumfRepresentationItem> lambert()
-{
-    return makeItem(Type::LambertDiffuseModel, L"Lambert");
-}
-std::unique_ptr<LumfRepresentationItem> ggx()
-{
-    return makeItem(Type::SpecularModel, L"GGX");
-}
+using test::ggx;
+using test::lambert;
+using test::makeItem;
 
 std::unique_ptr<LumfResourceItem> uniformLeaf(float value)
 {

@@ -127,8 +127,9 @@ public:
     LumfRepresentationItem* findChild(int type) const;
     LumfRepresentationItem* findAncestorOfType(int type) const;
     /// The nearest ancestor whose sub-items are summed lobes: a summation,
-    /// or an SVBRDF or car paint, which files store as summations. Null
-    /// when there is none.
+    /// or an SVBRDF or car paint, which files store as summations (the
+    /// readers look for compensation siblings there too). Null when there
+    /// is none.
     LumfRepresentationItem* findEnclosingSummation() const;
     std::vector<LumfRepresentationItem*> findItemsOfType(int type);
     void collectItemsOfType(int type, std::vector<LumfRepresentationItem*>& items);
