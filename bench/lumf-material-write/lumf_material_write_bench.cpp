@@ -15,6 +15,7 @@
 // 1.5x.
 #include <lumf/LumfFile.h>
 #include <lumf/ResourceOperatorType.h>
+#include <lumf/node/ResourceSemantics.h>
 #include <lumf/resource/LumfMaterialItem.h>
 #include <lumf/resource/LumfRepresentationItem.h>
 #include <lumf/resource/LumfResourceItem.h>
@@ -52,14 +53,6 @@ constexpr std::uint64_t channels = 3;
 constexpr int repetitions = 3;
 constexpr int freshLocationsWriteMode = 1;
 const std::string materialName = "Bench";
-
-// Semantic keys of the resources the representation holds.
-constexpr int diffuseColorKey = 0;
-constexpr int diffuseNormalKey = 1;
-constexpr int specularColorKey = 2;
-constexpr int specularNormalKey = 4;
-constexpr int lobesKey = 5;
-constexpr int fresnelKey = 6;
 
 /// The distinct textures of the material, in the order they are made.
 struct Textures {
@@ -109,20 +102,20 @@ std::unique_ptr<LumfRepresentationItem> makeSvbrdf(Textures& textures)
     const ResourcePtr normal = textures.make(ParameterType::Normal, random);
 
     auto diffuse = model(Type::LambertDiffuseModel, L"Lambert");
-    diffuse->setResourceItem(diffuseColorKey,
+    diffuse->setResourceItem(lumf::DiffuseColor,
         product(textures.make(ParameterType::Color, random),
             textures.make(ParameterType::Color, random)));
-    diffuse->setResourceItem(diffuseNormalKey, LumfResourceItem::create(normal));
+    diffuse->setResourceItem(lumf::DiffuseNormal, LumfResourceItem::create(normal));
 
     auto specular = model(Type::SpecularModel, L"GGX");
-    specular->setResourceItem(specularColorKey,
+    specular->setResourceItem(lumf::SpecularColor,
         product(textures.make(ParameterType::Color, random),
             textures.make(ParameterType::Color, random)));
-    specular->setResourceItem(specularNormalKey, LumfResourceItem::create(normal));
+    specular->setResourceItem(lumf::SpecularNormal, LumfResourceItem::create(normal));
     specular->setResourceItem(
-        lobesKey, LumfResourceItem::create(textures.make(ParameterType::Lobe, random)));
-    specular->setResourceItem(
-        fresnelKey, LumfResourceItem::create(textures.make(ParameterType::Fresnel, random)));
+        lumf::SpecularLobes, LumfResourceItem::create(textures.make(ParameterType::Lobe, random)));
+    specular->setResourceItem(lumf::SpecularFresnel,
+        LumfResourceItem::create(textures.make(ParameterType::Fresnel, random)));
 
     auto svbrdf = std::make_unique<LumfRepresentationItem>(Type::Svbrdf);
     svbrdf->addSubItem(std::move(diffuse));

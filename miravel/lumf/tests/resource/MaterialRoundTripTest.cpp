@@ -6,6 +6,7 @@
 #include <lumf/LumfFile.h>
 #include <lumf/LumfVersion.h>
 #include <lumf/RepresentationClass.h>
+#include <lumf/RepresentationParameterType.h>
 #include <lumf/node/MaterialNodes.h>
 #include <lumf/node/MaterialStructure.h>
 #include <lumf/node/RepresentationNodes.h>
@@ -38,9 +39,9 @@ namespace {
 
 using Type = RepresentationItemType;
 
-constexpr int colorType = 0;
-constexpr int iorType = 8;
-constexpr int amountType = 9;
+constexpr int colorType = RepresentationParameterTypeBase::Color;
+constexpr int iorType = RepresentationParameterTypeBase::IOR;
+constexpr int amountType = RepresentationParameterTypeBase::SpecularAmount;
 /// Write modes of the resource writer.
 constexpr int keepLocations = 0;
 constexpr int freshLocations = 1;

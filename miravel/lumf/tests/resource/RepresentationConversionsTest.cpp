@@ -4,6 +4,7 @@
 #include <lumf/resource/ColorSpec.h>
 #include <lumf/resource/LumfRepresentationItem.h>
 #include <lumf/resource/RepresentationConversions.h>
+#include <lumf/resource/RepresentationItemType.h>
 
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
@@ -21,13 +22,13 @@ using lumf::test::makeLevels;
 using lumf::test::makeTexture;
 using lumf::test::makeTextureResource;
 
-constexpr int svbrdfOperator = 1;
-constexpr int diffuseModel = 3;
-constexpr int specularModel = 4;
-constexpr int transmissionModel = 5;
-constexpr int transparencyFilter = 9;
-constexpr int displacementFilter = 10;
-constexpr int summationOperator = 11;
+constexpr int svbrdfOperator = RepresentationItemType::Svbrdf;
+constexpr int diffuseModel = RepresentationItemType::LambertDiffuseModel;
+constexpr int specularModel = RepresentationItemType::SpecularModel;
+constexpr int transmissionModel = RepresentationItemType::TransmissionModel;
+constexpr int transparencyFilter = RepresentationItemType::TransparencyFilter;
+constexpr int displacementFilter = RepresentationItemType::DisplacementFilter;
+constexpr int summationOperator = RepresentationItemType::SummationOperator;
 
 const RepresentationParameterType colorType(RepresentationParameterType::Color);
 const RepresentationParameterType fresnelType(RepresentationParameterType::Fresnel);

@@ -2,6 +2,7 @@
 #include <lumf/resource/ColorSpec.h>
 #include <lumf/resource/LumfMaterialItem.h>
 #include <lumf/resource/LumfRepresentationItem.h>
+#include <lumf/resource/RepresentationItemType.h>
 #include <lumf/resource/UniformResources.h>
 
 #include <ov/color/Wavelengths.h>
@@ -17,11 +18,11 @@
 namespace lumf::resource {
 namespace {
 
-constexpr int svbrdf = 1;
-constexpr int specularModel = 4;
-constexpr int transparencyFilter = 9;
-constexpr int multiplication = 12;
-constexpr int layeringOperator = 15;
+constexpr int svbrdf = RepresentationItemType::Svbrdf;
+constexpr int specularModel = RepresentationItemType::SpecularModel;
+constexpr int transparencyFilter = RepresentationItemType::TransparencyFilter;
+constexpr int multiplication = RepresentationItemType::MultiplicationOperator;
+constexpr int layeringOperator = RepresentationItemType::LayeringOperator;
 
 using Lookup = ResourceOperatorTypeBase;
 

@@ -1,6 +1,7 @@
 #include "../LumfLogCapture.h"
 
 #include <lumf/resource/LumfRepresentationItem.h>
+#include <lumf/resource/RepresentationItemType.h>
 
 #include <boost/variant/get.hpp>
 #include <gtest/gtest.h>
@@ -14,13 +15,13 @@ namespace {
 
 using Item = LumfRepresentationItem;
 
-constexpr int summation = 11;
-constexpr int specular = 4;
-constexpr int transmission = 5;
-constexpr int clearCoat = 8;
-constexpr int transparencyFilter = 9;
-constexpr int layeringOperator = 15;
-constexpr int sheen = 22;
+constexpr int summation = RepresentationItemType::SummationOperator;
+constexpr int specular = RepresentationItemType::SpecularModel;
+constexpr int transmission = RepresentationItemType::TransmissionModel;
+constexpr int clearCoat = RepresentationItemType::ClearCoatFilter;
+constexpr int transparencyFilter = RepresentationItemType::TransparencyFilter;
+constexpr int layeringOperator = RepresentationItemType::LayeringOperator;
+constexpr int sheen = RepresentationItemType::CharlieSheenModel;
 
 std::unique_ptr<Item> makeItem(int type)
 {
