@@ -1,5 +1,7 @@
 #include <lumf/resource/LumfMaterialItem.h>
 
+#include "ChildSizeFolding.h"
+
 #include <lumf/node/ColorSpecNodes.h>
 #include <lumf/node/LumfBaseNode.h>
 #include <lumf/node/MaterialStructure.h>
@@ -9,7 +11,6 @@
 #include <lumf/resource/ResourceCache.h>
 #include <lumf/resource/SpectrumNodeReading.h>
 
-#include <algorithm>
 #include <cfloat>
 
 namespace lumf::resource {
@@ -51,22 +52,12 @@ void LumfMaterialItem::setHeightMM(double heightMM)
 
 PixelExtent LumfMaterialItem::getMaxSizePixels() const
 {
-    PixelExtent size { 0, 0 };
-    for (const auto& representation : representations) {
-        const PixelExtent item = representation->getMaxSizePixels();
-        size = { std::max(size.first, item.first), std::max(size.second, item.second) };
-    }
-    return size;
+    return foldChildSizes(*this, PixelExtent { 0, 0 }, &LumfItem::getMaxSizePixels, maxOf);
 }
 
 SizeMM LumfMaterialItem::getMaxSizeMM() const
 {
-    SizeMM size { 0.0, 0.0 };
-    for (const auto& representation : representations) {
-        const SizeMM item = representation->getMaxSizeMM();
-        size = { std::max(size.first, item.first), std::max(size.second, item.second) };
-    }
-    return size;
+    return foldChildSizes(*this, SizeMM { 0.0, 0.0 }, &LumfItem::getMaxSizeMM, maxOf);
 }
 
 SizeMM LumfMaterialItem::getMinSizeMM() const
@@ -74,12 +65,7 @@ SizeMM LumfMaterialItem::getMinSizeMM() const
     // The smallest of the representations' largest sizes: the size every
     // representation covers at least. DBL_MAX, not infinity, when there is
     // none, as callers compare against it.
-    SizeMM size { DBL_MAX, DBL_MAX };
-    for (const auto& representation : representations) {
-        const SizeMM item = representation->getMaxSizeMM();
-        size = { std::min(size.first, item.first), std::min(size.second, item.second) };
-    }
-    return size;
+    return foldChildSizes(*this, SizeMM { DBL_MAX, DBL_MAX }, &LumfItem::getMaxSizeMM, minOf);
 }
 
 LumfItem* LumfMaterialItem::getChild(std::size_t index) const

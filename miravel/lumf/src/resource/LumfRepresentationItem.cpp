@@ -1,5 +1,7 @@
 #include <lumf/resource/LumfRepresentationItem.h>
 
+#include "ChildSizeFolding.h"
+
 #include <lumf/node/CollectionNodes.h>
 #include <lumf/node/RepresentationNodes.h>
 #include <lumf/node/RepresentationQueries.h>
@@ -31,22 +33,6 @@ int indexFromNodeName(const LumfRepresentationNode& node)
     const std::optional<int> parsed = MIRAVEL::utils::parseInteger(node.getName());
     return parsed.value_or(-1);
 }
-
-/// Per-axis combination of `start` with `size` of every child, in child order.
-template <class Size, class Combine>
-Size foldChildSizes(
-    const LumfItem& item, Size start, Size (LumfItem::*size)() const, Combine combine)
-{
-    for (std::size_t position = 0; position < item.getNumChildren(); ++position) {
-        const Size childSize = (item.getChild(position)->*size)();
-        start.first = combine(start.first, childSize.first);
-        start.second = combine(start.second, childSize.second);
-    }
-    return start;
-}
-
-const auto maxOf = [](auto a, auto b) { return std::max(a, b); };
-const auto minOf = [](auto a, auto b) { return std::min(a, b); };
 
 } // namespace
 

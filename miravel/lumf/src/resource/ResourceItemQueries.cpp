@@ -1,5 +1,7 @@
 #include <lumf/resource/LumfResourceItem.h>
 
+#include "ChildSizeFolding.h"
+
 #include <algorithm>
 #include <cfloat>
 
@@ -16,19 +18,6 @@ bool anyOperand(const Operands& operands, Predicate predicate)
 {
     return std::any_of(operands.begin(), operands.end(),
         [&predicate](const auto& operand) { return predicate(*operand); });
-}
-
-/// `start` folded componentwise with the pair `query` gives for each
-/// operand, through `pick` (a minimum or a maximum).
-template <class Operands, class Pair, class Query, class Pick>
-Pair foldOperandSizes(const Operands& operands, Pair start, Query query, Pick pick)
-{
-    for (const auto& operand : operands) {
-        const Pair size = query(*operand);
-        start.first = pick(start.first, size.first);
-        start.second = pick(start.second, size.second);
-    }
-    return start;
 }
 
 } // namespace
@@ -93,9 +82,7 @@ SizeMM LumfResourceItem::getMaxSizeMM() const
 {
     if (isLookupLeaf())
         return resource ? SizeMM { resource->widthMM, resource->heightMM } : SizeMM { 0.0, 0.0 };
-    return foldOperandSizes(
-        operands, SizeMM { 0.0, 0.0 }, [](const LumfResourceItem& op) { return op.getMaxSizeMM(); },
-        [](double a, double b) { return std::max(a, b); });
+    return foldChildSizes(*this, SizeMM { 0.0, 0.0 }, &LumfItem::getMaxSizeMM, maxOf);
 }
 
 SizeMM LumfResourceItem::getMinSizeMM() const
@@ -104,10 +91,7 @@ SizeMM LumfResourceItem::getMinSizeMM() const
         return resource ? SizeMM { resource->widthMM, resource->heightMM } : SizeMM { 0.0, 0.0 };
     // Callers compare against DBL_MAX to tell "no operands"; an infinity
     // would not match.
-    return foldOperandSizes(
-        operands, SizeMM { DBL_MAX, DBL_MAX },
-        [](const LumfResourceItem& op) { return op.getMinSizeMM(); },
-        [](double a, double b) { return std::min(a, b); });
+    return foldChildSizes(*this, SizeMM { DBL_MAX, DBL_MAX }, &LumfItem::getMinSizeMM, minOf);
 }
 
 PixelExtent LumfResourceItem::getMaxSizePixels() const
@@ -118,10 +102,7 @@ PixelExtent LumfResourceItem::getMaxSizePixels() const
         const PixelSize size = resource->getMaxPixelSize(0);
         return { size.width, size.height };
     }
-    return foldOperandSizes(
-        operands, PixelExtent { 0, 0 },
-        [](const LumfResourceItem& op) { return op.getMaxSizePixels(); },
-        [](std::uint32_t a, std::uint32_t b) { return std::max(a, b); });
+    return foldChildSizes(*this, PixelExtent { 0, 0 }, &LumfItem::getMaxSizePixels, maxOf);
 }
 
 LumfVersion LumfResourceItem::getRequiredVersion() const

@@ -3,6 +3,7 @@
 
 #include <lumf/node/RepresentationNodes.h>
 #include <lumf/resource/LumfRepresentationItem.h>
+#include <lumf/resource/RepresentationItemType.h>
 #include <lumf/resource/RepresentationProfile.h>
 
 #include <gtest/gtest.h>
@@ -21,19 +22,19 @@ using Coat = ClearCoatKind;
 using Class = RepresentationClass;
 
 enum ItemType : int {
-    lambert = 3,
-    specular = 4,
-    transmission = 5,
-    clearCoat = 8,
-    transparencyFilter = 9,
-    summation = 11,
-    multiplication = 12,
-    layeringOperator = 15,
-    volumetric = 16,
-    dfmf = 17,
-    diffuseCompensation = 19,
-    specularCompensation = 20,
-    unknownType = 23,
+    lambert = RepresentationItemType::LambertDiffuseModel,
+    specular = RepresentationItemType::SpecularModel,
+    transmission = RepresentationItemType::TransmissionModel,
+    clearCoat = RepresentationItemType::ClearCoatFilter,
+    transparencyFilter = RepresentationItemType::TransparencyFilter,
+    summation = RepresentationItemType::SummationOperator,
+    multiplication = RepresentationItemType::MultiplicationOperator,
+    layeringOperator = RepresentationItemType::LayeringOperator,
+    volumetric = RepresentationItemType::Volumetric,
+    dfmf = RepresentationItemType::Dfmf,
+    diffuseCompensation = RepresentationItemType::DiffuseCompensationModel,
+    specularCompensation = RepresentationItemType::SpecularCompensationModel,
+    unknownType = RepresentationItemType::None,
 };
 
 std::unique_ptr<Item> makeItem(int type, Class::value_type cls = {}, bool withClass = false)

@@ -55,6 +55,13 @@ std::unique_ptr<LumfResourceItem> arithmeticOf(
     return item;
 }
 
+/// A 2 x 2 three-channel texture of 0.5.
+ResourcePtr grayTexture()
+{
+    return boost::make_shared<Resource>(
+        test::makeTextureResource({ test::makeLevels({ test::makeFilled(2, 2, 3, 0.5f) }) }));
+}
+
 /// The value of the uniform resource `location` names as seen from `node`;
 /// NaN when it names none.
 float uniformValueAt(const LumfBaseNode& node, const std::string& location)
@@ -123,6 +130,29 @@ protected:
         return getMaterialResourcesNodeCreating(*material, true);
     }
 
+    /// An SVBRDF of a second material, `otherMaterial` "N"; null when either
+    /// cannot be made.
+    LumfRepresentationNode* addOtherMaterialRepresentation()
+    {
+        otherMaterial = test::addMaterial(*file, "N");
+        return otherMaterial ? test::addRepresentation(
+                   *otherMaterial, LumfSvbrdfNode::staticTypeKey(), LumfVersion { 1, 0, 0 })
+                             : nullptr;
+    }
+
+    /// Writes `texture` in one save as the diffuse colour of this
+    /// representation, then of `other`.
+    bool writeDiffuseTextureOfBoth(const ResourcePtr& texture, LumfRepresentationNode& other)
+    {
+        hold(DiffuseColor, LumfResourceItem::create(texture));
+        if (!write(DiffuseColor, true))
+            return false;
+        LumfRepresentationItem otherOwner;
+        LumfResourceItem* otherLeaf
+            = otherOwner.setResourceItem(DiffuseColor, LumfResourceItem::create(texture));
+        return otherLeaf->writeToFile(&other, DiffuseColor, true, freshLocations, written, false);
+    }
+
     /// Closes the file and prints what h5py finds at `paths`, one line each:
     /// "<path>: <shape> <values>", "<path>: group" or "<path>: missing".
     std::string readWithH5py(const std::vector<std::string>& paths)
@@ -141,6 +171,7 @@ protected:
     std::unique_ptr<LumfFile> file;
     LumfMaterialNode* material = nullptr;
     LumfRepresentationNode* representation = nullptr;
+    LumfMaterialNode* otherMaterial = nullptr;
     LumfRepresentationItem owner;
     std::shared_ptr<WrittenResourceMap> written = std::make_shared<WrittenResourceMap>();
 };
@@ -358,22 +389,12 @@ TEST_F(ResourceItemWriting, UnwritableItemsFail)
 
 TEST_F(ResourceItemWriting, TextureSharedByTwoMaterialsMovesToTheFileResources)
 {
-    LumfMaterialNode* other = test::addMaterial(*file, "N");
-    ASSERT_TRUE(other);
-    LumfRepresentationNode* otherRepresentation
-        = test::addRepresentation(*other, LumfSvbrdfNode::staticTypeKey(), LumfVersion { 1, 0, 0 });
+    LumfRepresentationNode* otherRepresentation = addOtherMaterialRepresentation();
     ASSERT_TRUE(otherRepresentation);
 
-    const ResourcePtr texture = boost::make_shared<Resource>(
-        test::makeTextureResource({ test::makeLevels({ test::makeFilled(2, 2, 3, 0.5f) }) }));
+    const ResourcePtr texture = grayTexture();
     ASSERT_TRUE(texture->isTexture);
-    hold(DiffuseColor, LumfResourceItem::create(texture));
-    ASSERT_TRUE(write(DiffuseColor, true));
-    LumfRepresentationItem otherOwner;
-    LumfResourceItem* otherLeaf
-        = otherOwner.setResourceItem(DiffuseColor, LumfResourceItem::create(texture));
-    ASSERT_TRUE(otherLeaf->writeToFile(
-        otherRepresentation, DiffuseColor, true, freshLocations, written, false));
+    ASSERT_TRUE(writeDiffuseTextureOfBoth(texture, *otherRepresentation));
 
     const LumfResourceOperatorNode* first = operatorOf(DiffuseColor);
     const LumfResourceOperatorNode* second
@@ -392,10 +413,7 @@ TEST_F(ResourceItemWriting, TextureSharedByTwoMaterialsMovesToTheFileResources)
 
 TEST_F(ResourceItemWriting, TextureIsNotSharedUnderALocationTheOtherMaterialAlreadyUses)
 {
-    LumfMaterialNode* other = test::addMaterial(*file, "N");
-    LumfRepresentationNode* otherRepresentation = other
-        ? test::addRepresentation(*other, LumfSvbrdfNode::staticTypeKey(), LumfVersion { 1, 0, 0 })
-        : nullptr;
+    LumfRepresentationNode* otherRepresentation = addOtherMaterialRepresentation();
     ASSERT_TRUE(otherRepresentation);
     // An older resource of the other material sits where the shared one
     // would go; it would be found first.
@@ -403,21 +421,13 @@ TEST_F(ResourceItemWriting, TextureIsNotSharedUnderALocationTheOtherMaterialAlre
     std::vector<std::string> components;
     splitNodePath(location, components);
     LumfBaseNode* holder = navigateOrCreateResourcePath(
-        *getMaterialResourcesNodeCreating(*other, true), components, true);
+        *getMaterialResourcesNodeCreating(*otherMaterial, true), components, true);
     ASSERT_TRUE(holder);
     LumfBaseNode* stale
         = holder->createChild(components.back(), LumfUniformNode::staticTypeKey(), false);
     ASSERT_TRUE(stale);
 
-    const ResourcePtr texture = boost::make_shared<Resource>(
-        test::makeTextureResource({ test::makeLevels({ test::makeFilled(2, 2, 3, 0.5f) }) }));
-    hold(DiffuseColor, LumfResourceItem::create(texture));
-    ASSERT_TRUE(write(DiffuseColor, true));
-    LumfRepresentationItem otherOwner;
-    LumfResourceItem* otherLeaf
-        = otherOwner.setResourceItem(DiffuseColor, LumfResourceItem::create(texture));
-    ASSERT_TRUE(otherLeaf->writeToFile(
-        otherRepresentation, DiffuseColor, true, freshLocations, written, false));
+    ASSERT_TRUE(writeDiffuseTextureOfBoth(grayTexture(), *otherRepresentation));
 
     const LumfResourceOperatorNode* second
         = findResourceOperatorNode(*otherRepresentation, DiffuseColor);
