@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 namespace kelvane {
 namespace {
@@ -38,17 +39,19 @@ TEST(RadialTetrahedron, UnitCornerGivesBarycentricWeights)
     EXPECT_EQ(t.itemIndex(2), 12);
 }
 
-TEST(RadialTetrahedron, WrongOrientationIsReported)
+TEST(RadialTetrahedron, WrongOrientationThrows)
 {
-    test::CheckCapture capture;
-    const cRadialTetrahedron inverted(origin, unitY, unitX, unitZ, 0, 1, 2, 3);
-    ASSERT_EQ(test::CheckCapture::reports().size(), 1u);
-    EXPECT_EQ(test::CheckCapture::reports().front(),
-        "(volume(avg,mFace0) >=0) && (volume(avg,mFace1) >=0) && (volume(avg,mFace2) >=0) && "
-        "(volume(avg,mFace3) >=0)");
-    const RadialPoint centroid { 0.25, 0.25, 0.25 };
-    EXPECT_DOUBLE_EQ(cRadialTetrahedron::volume(centroid, inverted.mFace0), -0.25);
-    EXPECT_FALSE(inverted.contains(centroid));
+    const std::string volumeCondition
+        = "(volume(avg,mFace0) >=0) && (volume(avg,mFace1) >=0) && (volume(avg,mFace2) >=0) && "
+          "(volume(avg,mFace3) >=0)";
+    // (P0, P2, P1, P3) of the unit corner, and one point pushed through a face.
+    const double through[3] = { 1, 1, 1 };
+    const double* const orders[][4]
+        = { { origin, unitY, unitX, unitZ }, { through, unitX, unitY, unitZ } };
+    for (const auto& p : orders)
+        EXPECT_EQ(
+            test::failedCheckOf([&] { cRadialTetrahedron(p[0], p[1], p[2], p[3], 0, 1, 2, 3); }),
+            volumeCondition);
 }
 
 TEST(RadialTetrahedron, FlatTetrahedronContainsNothing)

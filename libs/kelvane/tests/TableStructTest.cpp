@@ -121,5 +121,27 @@ TEST(TableStruct, FillsItsIdentity)
     EXPECT_EQ(object, nullptr);
 }
 
+// A refusal must not leave the caller holding an object from before.
+TEST(TableStruct, RefusalsHandOutNoObject)
+{
+    const int sizes[3] = { 2, 2, 2 };
+    TableStruct noInputSpace;
+    TableStruct noChannels;
+    const int one = 4;
+    ASSERT_EQ(noChannels.define(1, 0, 0, 0, 1, &one), QVL_SUCCESS);
+    for (const TableStruct* description : { &noInputSpace, &noChannels }) {
+        std::unique_ptr<TableObject> object
+            = std::make_unique<TableObject3D>(7, 1, UCharType, 3, 3, sizes);
+        EXPECT_EQ(description->createTableObject(object), kTableBadDescription);
+        EXPECT_EQ(object, nullptr) << description->inputColorSpace;
+        object = std::make_unique<TableObject3D>(7, 1, UCharType, 3, 3, sizes);
+        EXPECT_EQ(description->createDoubleTableObject(object, sizes),
+            description == &noInputSpace ? kTableBadDescription : QVL_SUCCESS);
+        if (description == &noInputSpace) {
+            EXPECT_EQ(object, nullptr);
+        }
+    }
+}
+
 } // namespace
 } // namespace kelvane

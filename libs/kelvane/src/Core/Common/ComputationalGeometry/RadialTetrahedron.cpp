@@ -47,13 +47,12 @@ cRadialTetrahedron::cRadialTetrahedron(const double* p0, const double* p1, const
     for (const RadialPoint& v : mVertices)
         for (size_t i = 0; i < 3; ++i)
             avg[i] += v[i] / 4.0;
-    // A grid folded by its fits can give such a tetrahedron: it is reported
-    // and kept, and since its faces look inwards it contains no point.
-    if (!(volume(avg, mFace0) >= 0 && volume(avg, mFace1) >= 0 && volume(avg, mFace2) >= 0
-            && volume(avg, mFace3) >= 0))
-        detail::reportCheck("(volume(avg,mFace0) >=0) && (volume(avg,mFace1) >=0) && "
-                            "(volume(avg,mFace2) >=0) && (volume(avg,mFace3) >=0)",
-            __FILE__, __LINE__);
+    // The Part gives no result for vertices in the wrong orientation, so the
+    // failed check throws.
+    KV_CHECK(volume(avg, mFace0) >= 0 && volume(avg, mFace1) >= 0 && volume(avg, mFace2) >= 0
+            && volume(avg, mFace3) >= 0,
+        "(volume(avg,mFace0) >=0) && (volume(avg,mFace1) >=0) && "
+        "(volume(avg,mFace2) >=0) && (volume(avg,mFace3) >=0)");
 }
 
 double cRadialTetrahedron::volume(const RadialPoint& p, const RadialFace& face)

@@ -174,6 +174,7 @@ int TableStruct::makeObject(std::unique_ptr<TableObject>& out, int ntype, const 
 
 int TableStruct::createTableObject(std::unique_ptr<TableObject>& out) const
 {
+    out.reset();
     std::unique_ptr<TableObject> table;
     if (const int status = makeObject(table, dataType, inputChannelSize.get()))
         return status;

@@ -24,12 +24,13 @@ using RadialFace = std::array<RadialPoint, 3>;
 /// negative. A flat tetrahedron (whose matrix does not invert) is unusable:
 /// it contains no point and gives no weights.
 ///
-/// Vertices in the wrong orientation are reported as the failed check
+/// Vertices in the wrong orientation fail the check
 /// "(volume(avg,mFace0) >=0) && (volume(avg,mFace1) >=0) && (volume(avg,mFace2)
-/// >=0) && (volume(avg,mFace3) >=0)" (through the check hook, without
-/// throwing); such a tetrahedron contains no point of its interior.
+/// >=0) && (volume(avg,mFace3) >=0)": the constructor reports it to the check
+/// hook and throws `CheckFailure` with that text.
 ///
-/// Thread safety: immutable after construction. Throws: `std::bad_alloc`.
+/// Thread safety: immutable after construction. Throws: `CheckFailure`,
+/// `std::bad_alloc`.
 class KELVANE_EXPORT cRadialTetrahedron {
 public:
     cRadialTetrahedron(const double* p0, const double* p1, const double* p2, const double* p3,
