@@ -47,8 +47,8 @@ cRadialTetrahedron::cRadialTetrahedron(const double* p0, const double* p1, const
     for (const RadialPoint& v : mVertices)
         for (size_t i = 0; i < 3; ++i)
             avg[i] += v[i] / 4.0;
-    // The Part gives no result for vertices in the wrong orientation, so the
-    // failed check throws.
+    // A tetrahedron in the wrong orientation has no defined use, so the
+    // failed check throws rather than leave one behind.
     KV_CHECK(volume(avg, mFace0) >= 0 && volume(avg, mFace1) >= 0 && volume(avg, mFace2) >= 0
             && volume(avg, mFace3) >= 0,
         "(volume(avg,mFace0) >=0) && (volume(avg,mFace1) >=0) && "
