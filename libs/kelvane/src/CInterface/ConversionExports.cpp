@@ -4,6 +4,10 @@
 #include <kelvane/Core/Common/ColorTransform/DescriptorPresets.h>
 #include <kelvane/KelvaneC.h>
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 namespace kelvane::cinterface {
 
 namespace {
@@ -29,13 +33,34 @@ std::unique_ptr<ColorTranslationChain> makeChain(DescriptorInit source, Descript
     return chain;
 }
 
+namespace {
+
+bool allFinite(const double* values, int count)
+{
+    return std::all_of(values, values + count, [](double v) { return std::isfinite(v); });
+}
+
+} // namespace
+
 int convertOne(ColorTranslationChain& (*chain)(), const double* in, double* out) noexcept
 {
     return guarded(0, [&] {
         ColorTranslationChain& cached = chain();
         if (!in || !out)
-            return 0;
-        return cached.apply(in, out) == 0 ? 1 : 0;
+            return refuse(0, "a colour pointer is null");
+        if (!cached.source() || !cached.destination())
+            return refuse(0, "the conversion could not be built");
+        if (!allFinite(in, cached.source()->getNumberOfDataElements()))
+            return refuse(0, "the input colour is not finite");
+        // Converted aside, so a refused result leaves the caller's colour as it was.
+        std::vector<double> result(
+            static_cast<std::size_t>(cached.destination()->getNumberOfDataElements()));
+        if (cached.apply(in, result.data()) != 0)
+            return refuse(0, "the colour could not be converted");
+        if (!allFinite(result.data(), static_cast<int>(result.size())))
+            return refuse(0, "the converted colour is not finite");
+        std::copy(result.begin(), result.end(), out);
+        return 1;
     });
 }
 

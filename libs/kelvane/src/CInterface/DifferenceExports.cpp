@@ -8,6 +8,7 @@
 
 using namespace kelvane;
 using kelvane::cinterface::guarded;
+using kelvane::cinterface::refuse;
 
 namespace {
 
@@ -16,9 +17,11 @@ constexpr int kBands = 36;
 template <class Formula>
 double difference(const double* reference, const double* sample, const Formula& formula)
 {
-    if (!reference || !sample)
-        return -1.0;
-    return guarded(-1.0, [&] { return formula.colorDifference(reference, sample); });
+    return guarded(-1.0, [&] {
+        if (!reference || !sample)
+            return refuse(-1.0, "a colour pointer is null");
+        return formula.colorDifference(reference, sample);
+    });
 }
 
 /// Each candidate's mean CIE94 difference over all targets (candidates as the
@@ -89,12 +92,14 @@ double KVCalculateDeltaE2000(
 
 double KVCalculateDistanceSquared(const double* lab1, const double* lab2)
 {
-    if (!lab1 || !lab2)
-        return -1.0;
-    double sum = 0.0;
-    for (int i = 0; i < 3; ++i)
-        sum += (lab1[i] - lab2[i]) * (lab1[i] - lab2[i]);
-    return sum;
+    return guarded(-1.0, [&] {
+        if (!lab1 || !lab2)
+            return refuse(-1.0, "a colour pointer is null");
+        double sum = 0.0;
+        for (int i = 0; i < 3; ++i)
+            sum += (lab1[i] - lab2[i]) * (lab1[i] - lab2[i]);
+        return sum;
+    });
 }
 
 int KVComputeBestMatchUsingDeltaE94(const double* targetLab, int targetCount,
@@ -103,13 +108,14 @@ int KVComputeBestMatchUsingDeltaE94(const double* targetLab, int targetCount,
     int* order)
 {
     return guarded(-1, [&] {
-        if (targetCount <= 0 || candidateCount <= 0 || !targetLab || !illuminantCodes
-            || !observerCodes || !candidateSpectra)
-            return -1;
+        if (targetCount <= 0 || candidateCount <= 0)
+            return refuse(-1, "a count is not positive");
+        if (!targetLab || !illuminantCodes || !observerCodes || !candidateSpectra)
+            return refuse(-1, "an input pointer is null");
         const cMatrixDC means = meanDifferences(targetLab, targetCount, illuminantCodes,
             observerCodes, candidateCount, candidateSpectra, kL, kC, kH);
         if (means.numberOfRows() != candidateCount)
-            return -1;
+            return refuse(-1, "the colour differences could not be formed");
         cMatrixDC sorted;
         cDataCollectionInt permutation(0, 1, nullptr);
         means.sortRows(sorted, true, permutation, false);

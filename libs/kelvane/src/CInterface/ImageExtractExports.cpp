@@ -97,8 +97,14 @@ void extract(const unsigned char* pixels, int width, int height, int colourCount
 {
     if (countOut)
         *countOut = 0;
-    if (!labOut || (!pixels && width > 0 && height > 0))
-        return;
+    if (!labOut)
+        return kelvane::cinterface::setLastError("the output pointer is null");
+    // Without a pixel there is no colour to answer (and a width of INT_MIN
+    // would overflow the column loop).
+    if (width <= 0 || height <= 0)
+        return kelvane::cinterface::setLastError("the image has no pixels");
+    if (!pixels)
+        return kelvane::cinterface::setLastError("the pixel pointer is null");
     ColorTranslationChain& toLab = chain();
     const int n = colourCount > 0 ? colourCount : 10;
     int mostPopulated = 0;

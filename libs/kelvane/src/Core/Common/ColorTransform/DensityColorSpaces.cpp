@@ -1,5 +1,6 @@
 #include <kelvane/Core/Common/ColorTransform/DensityColorSpaces.h>
 
+#include <kelvane/Core/Common/Assorted/Error.h>
 #include <kelvane/Core/Common/ColorTransform/ColorSpaceStruct.h>
 #include <kelvane/Core/Common/Interpolate/LinearInterpolate.h>
 
@@ -125,7 +126,7 @@ cColorspaceDensityISO::cColorspaceDensityISO(
     if (spectral.mType != 2)
         return;
     if (const char* kind = isoKindName(destination.mType))
-        throw std::runtime_error(
+        throw Unavailable(
             std::string("ISO 5-3 ") + kind + " density table is not available");
 }
 

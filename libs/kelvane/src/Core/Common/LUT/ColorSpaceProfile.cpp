@@ -1,5 +1,6 @@
 #include "Core/Common/LUT/LcmsHandles.h"
 
+#include <kelvane/Core/Common/Assorted/Error.h>
 #include <kelvane/Core/Common/LUT/ColorSpaceProfile.h>
 #include <kelvane/Core/Common/Tables/TableObject.h>
 #include <kelvane/Core/Common/TablesAPI/TableStruct.h>
@@ -256,7 +257,7 @@ std::vector<std::unique_ptr<TableStruct>> cColorSpaceProfileXYZ::tableFor(
         const int status = curves ? table->define(2, 0, DoubleType, 1, 1, twoPoints)
                                   : table->define(3, 0, DoubleType, 3, 3, twoPoints);
         if (status != QVL_SUCCESS || table->fillIdentity() != QVL_SUCCESS)
-            throw std::runtime_error("XYZ Profile could not be written");
+            throw Unavailable("XYZ Profile could not be written");
         tables.push_back(std::move(table));
     }
     return tables;
@@ -284,10 +285,10 @@ std::vector<unsigned char> writeXYZProfile()
     cmsUInt32Number size = 0;
     if (!profile || !writeTags(profile.get(), cColorSpaceProfileXYZ())
         || !cmsSaveProfileToMem(profile.get(), nullptr, &size) || size < 128)
-        throw std::runtime_error("XYZ Profile could not be written");
+        throw Unavailable("XYZ Profile could not be written");
     std::vector<unsigned char> bytes(size);
     if (!cmsSaveProfileToMem(profile.get(), bytes.data(), &size))
-        throw std::runtime_error("XYZ Profile could not be written");
+        throw Unavailable("XYZ Profile could not be written");
     putSignature(bytes, kCmmTypeOffset, 0);
     putSignature(bytes, kPlatformOffset, iccSignature("MSFT"));
     putSignature(bytes, kCreatorOffset, iccSignature(kCreator));

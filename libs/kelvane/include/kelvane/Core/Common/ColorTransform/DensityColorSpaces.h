@@ -30,7 +30,7 @@ private:
 /// The ISO 5-3 densities (types 94 to 101: visual, type 1 and type 2
 /// printing, Status A, M, T, E and I). The standard's tables are in no
 /// package we build from, so building one for a spectral source throws
-/// `std::runtime_error` "ISO 5-3 <kind> density table is not available";
+/// `kelvane::Unavailable` (a `std::runtime_error`) "ISO 5-3 <kind> density table is not available";
 /// any other destination type or a non-spectral source gives a step without
 /// channels, whose `convert` writes nothing.
 class KELVANE_EXPORT cColorspaceDensityISO final : public cColorSpace {

@@ -65,7 +65,7 @@ public:
 /// platform "MSFT", flags 0x00020000, "desc" "XYZ Profile" and a copyright
 /// (en, US), "wtpt" stored as 63189, 65535, 54060, and identity "A2B0"
 /// ("mAB ") and "B2A0" ("mBA ") tags of 2 x 2 x 2 points.
-/// Throws: std::runtime_error "XYZ Profile could not be written"; std::bad_alloc.
+/// Throws: `kelvane::Unavailable` (a std::runtime_error) "XYZ Profile could not be written"; std::bad_alloc.
 KELVANE_EXPORT std::vector<unsigned char> writeXYZProfile();
 
 } // namespace kelvane
