@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cstdlib>
 #include <new>
 
@@ -241,6 +242,25 @@ TEST(ColorTranslationChain, SpacesWithoutConversionFailEveryApply)
     const double channels[16] = {};
     EXPECT_EQ(nChannel.apply(channels, out), ColorTranslationChain::notConvertible);
     EXPECT_EQ(out[0], -7.0);
+}
+
+// Type codes no space has, down to the ends of int, join nothing and never
+// overflow while the chain looks for a direct step.
+TEST(ColorTranslationChain, TypesOutsideEveryCodeConvertNothing)
+{
+    const double in[3] = { 50.0, 10.0, 10.0 };
+    for (const int odd : { INT_MAX, INT_MIN, INT_MAX / 100 + 1, 1000, -5 }) {
+        for (const int known : { 3, 4, 26, 27 }) {
+            for (const bool oddFirst : { true, false }) {
+                ColorTranslationChain chain;
+                chain.setSource(descriptorOf(oddFirst ? odd : known));
+                chain.setDestination(descriptorOf(oddFirst ? known : odd));
+                double out[3] = { -7.0, -7.0, -7.0 };
+                EXPECT_NE(chain.apply(in, out), 0) << odd << " " << known << " " << oddFirst;
+                EXPECT_EQ(out[0], -7.0);
+            }
+        }
+    }
 }
 
 TEST(ColorTranslationChain, CompoundCodesNeedTheirOwnDescriptorClass)
