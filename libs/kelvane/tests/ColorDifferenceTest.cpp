@@ -194,14 +194,14 @@ TEST(ColorDifference, DifferencesLabTranslatesEachFromItsOwnWhite)
     ColorSpaceStruct xyzD50;
     initXYZDescriptor(xyzD50);
     ColorSpaceStruct xyzD65 = xyzD50;
-    xyzD65.mWhitePoint[0] = 0.95047;
-    xyzD65.mWhitePoint[1] = 1.0;
-    xyzD65.mWhitePoint[2] = 1.08883;
+    xyzD65.m_whitePoint[0] = 0.95047;
+    xyzD65.m_whitePoint[1] = 1.0;
+    xyzD65.m_whitePoint[2] = 1.08883;
     // Each white seen in its own space is Lab (100, 0, 0) in D50 Lab only
     // when it is translated from its own descriptor.
-    cDataCollection first(1, 3, xyzD50.mWhitePoint);
+    cDataCollection first(1, 3, xyzD50.m_whitePoint);
     first.setDescription(&xyzD50);
-    cDataCollection second(1, 3, xyzD65.mWhitePoint);
+    cDataCollection second(1, 3, xyzD65.m_whitePoint);
     second.setDescription(&xyzD65);
     const cCIEDE2000 formula;
     const cMatrixDC d = formula.differencesLab(first, second);

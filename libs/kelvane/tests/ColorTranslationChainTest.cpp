@@ -123,9 +123,9 @@ ColorSpaceStruct descriptorOf(int type)
 
 void setWhite(ColorSpaceStruct& d, double x, double y, double z)
 {
-    d.mWhitePoint[0] = x;
-    d.mWhitePoint[1] = y;
-    d.mWhitePoint[2] = z;
+    d.m_whitePoint[0] = x;
+    d.m_whitePoint[1] = y;
+    d.m_whitePoint[2] = z;
 }
 
 TEST(ColorTranslationChain, LabToLchUnderOneWhiteIsOneDirectStep)
@@ -182,7 +182,7 @@ TEST(ColorTranslationChain, PairsThatCannotBeJoined)
     EXPECT_EQ(test::CheckCapture::reports().back(), "status == QVL_SUCCESS");
 
     ColorSpaceStruct xyz10 = descriptorOf(8);
-    xyz10.mObserver = 1;
+    xyz10.m_observer = 1;
     ColorTranslationChain observers;
     observers.setSource(descriptorOf(3));
     EXPECT_EQ(observers.setDestination(xyz10), ColorTranslationChain::cannotJoin);
@@ -190,7 +190,7 @@ TEST(ColorTranslationChain, PairsThatCannotBeJoined)
     ColorSpaceStruct spectral;
     initSpectralD50Descriptor380(spectral);
     ColorSpaceStruct lab10 = descriptorOf(3);
-    lab10.mObserver = 1;
+    lab10.m_observer = 1;
     ColorTranslationChain spectralToLab;
     spectralToLab.setSource(spectral);
     EXPECT_EQ(spectralToLab.setDestination(lab10), 0);
@@ -268,7 +268,7 @@ TEST(ColorTranslationChain, CompoundCodesNeedTheirOwnDescriptorClass)
     test::CheckCapture capture;
     for (int code : { 35, 44, 54, 93 }) {
         ColorSpaceStruct fake = descriptorOf(3);
-        fake.mType = code; // the public field bypasses setType's refusal
+        fake.m_type = code; // the public field bypasses setType's refusal
         ColorTranslationChain asSource;
         asSource.setSource(fake);
         EXPECT_EQ(asSource.setDestination(descriptorOf(8)), ColorTranslationChain::cannotJoin)
@@ -314,17 +314,17 @@ ColorSpaceStructLabPQR labPqrOverBands()
     d.spectStart = 380.0;
     d.spectEnd = 730.0;
     d.spectStep = 10.0;
-    d.mLabToSpectral.resizeAndFill(36, 3, 0.0);
-    d.mSpectralToLab.resizeAndFill(3, 36, 0.0);
-    d.mSpectralToPQR.resizeAndFill(36, 2, 0.0);
-    d.mPQRToSpectral.resizeAndFill(2, 36, 0.0);
+    d.m_labToSpectral.resizeAndFill(36, 3, 0.0);
+    d.m_spectralToLab.resizeAndFill(3, 36, 0.0);
+    d.m_spectralToPQR.resizeAndFill(36, 2, 0.0);
+    d.m_pqrToSpectral.resizeAndFill(2, 36, 0.0);
     for (int j = 0; j < 3; ++j) {
-        d.mLabToSpectral.setElement(j, j, 1.0);
-        d.mSpectralToLab.setElement(j, j, 1.0);
+        d.m_labToSpectral.setElement(j, j, 1.0);
+        d.m_spectralToLab.setElement(j, j, 1.0);
     }
     for (int j = 0; j < 2; ++j) {
-        d.mSpectralToPQR.setElement(3 + j, j, 1.0);
-        d.mPQRToSpectral.setElement(j, 3 + j, 1.0);
+        d.m_spectralToPQR.setElement(3 + j, j, 1.0);
+        d.m_pqrToSpectral.setElement(j, 3 + j, 1.0);
     }
     return d;
 }
@@ -376,7 +376,7 @@ TEST(ColorTranslationChain, BradfordAdaptationMovesTheWhite)
     ColorSpaceStruct xyzD65 = descriptorOf(8);
     setWhite(xyzD65, 0.95047, 1.0, 1.08883);
     ColorTranslationChain chain;
-    chain.mAdaptationMethod = 2;
+    chain.m_adaptationMethod = 2;
     chain.setSource(xyzD65);
     ASSERT_EQ(chain.setDestination(descriptorOf(8)), 0);
     const double white[3] = { 0.95047, 1.0, 1.08883 };

@@ -77,16 +77,16 @@ TEST(DescriptorPresets, WhitesAndRanges)
 {
     ColorSpaceStruct d;
     initSRGBDescriptor(d);
-    EXPECT_EQ(d.mType, 29);
-    expectTriple(d.mWhitePoint, 0.9505, 1.0, 1.089, 1e-12);
+    EXPECT_EQ(d.m_type, 29);
+    expectTriple(d.m_whitePoint, 0.9505, 1.0, 1.089, 1e-12);
     EXPECT_EQ(d.getMax(2), 255.0);
     initAdobeRGBDescriptor(d);
-    expectTriple(d.mWhitePoint, 0.9504695, 1.0, 1.0890709, 1e-7);
+    expectTriple(d.m_whitePoint, 0.9504695, 1.0, 1.0890709, 1e-7);
     initXYZRangedDescriptor(d);
     EXPECT_EQ(d.getMax(1), 100.0);
     initSpectralD50Descriptor360(d);
     EXPECT_EQ(d.getNumberOfDataElements(), 43);
-    EXPECT_TRUE(d.mUseIlluminant);
+    EXPECT_TRUE(d.m_useIlluminant);
 }
 
 TEST(Density, UniformHalfReflectanceOnEveryGrid)

@@ -16,8 +16,8 @@ namespace {
 ColorSpaceStruct& initLabD50Descriptor(ColorSpaceStruct& descriptor)
 {
     typedDescriptor<3>(descriptor);
-    descriptor.mIlluminant.setIlluminant(1, 5003.0);
-    descriptor.mUseIlluminant = true;
+    descriptor.m_illuminant.setIlluminant(1, 5003.0);
+    descriptor.m_useIlluminant = true;
     return descriptor;
 }
 

@@ -46,12 +46,12 @@ cMatrixDC meanDifferences(const double* targetLab, int targetCount, const int* i
         makePredefinedIlluminant(illuminant, illuminantCodes[t]);
         // Another code keeps the observer of the last target that had 0 or 1.
         if (observerCodes[t] == 0 || observerCodes[t] == 1)
-            spectral.mObserver = observerCodes[t];
-        lab.mObserver = spectral.mObserver;
-        lab.mObserverAge = spectral.mObserverAge;
-        lab.mObserverFieldSize = spectral.mObserverFieldSize;
-        spectral.mUseIlluminant = lab.mUseIlluminant = true;
-        spectral.mIlluminant = lab.mIlluminant = illuminant.mDefinition;
+            spectral.m_observer = observerCodes[t];
+        lab.m_observer = spectral.m_observer;
+        lab.m_observerAge = spectral.m_observerAge;
+        lab.m_observerFieldSize = spectral.m_observerFieldSize;
+        spectral.m_useIlluminant = lab.m_useIlluminant = true;
+        spectral.m_illuminant = lab.m_illuminant = illuminant.m_definition;
         candidates.setDescription(&spectral);
         target.setDescription(&lab);
         const cMatrixDC differences = formula.computeDifferences(candidates, target);

@@ -132,9 +132,9 @@ double meanOf(const cMatrixDC& values)
 ColorSpaceStruct labWithObserverOf(const ColorSpaceStruct& space)
 {
     ColorSpaceStruct lab = defaultLab();
-    lab.mObserver = space.mObserver;
-    lab.mObserverAge = space.mObserverAge;
-    lab.mObserverFieldSize = space.mObserverFieldSize;
+    lab.m_observer = space.m_observer;
+    lab.m_observerAge = space.m_observerAge;
+    lab.m_observerFieldSize = space.m_observerFieldSize;
     return lab;
 }
 

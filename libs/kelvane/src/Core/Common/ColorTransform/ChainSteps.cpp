@@ -13,7 +13,7 @@ namespace kelvane::chainsteps {
 
 std::unique_ptr<cColorSpace> makeStep(const ColorSpaceStruct& d)
 {
-    switch (d.mType) {
+    switch (d.m_type) {
     case 3:
         return std::make_unique<cColorSpaceLab>(d);
     case 4:

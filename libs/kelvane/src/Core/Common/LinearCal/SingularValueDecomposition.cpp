@@ -43,17 +43,20 @@ double pythag(double a, double b)
 class Dense {
 public:
     Dense(int rows, int columns, const double* values = nullptr)
-        : mColumns(columns)
-        , mValues(static_cast<std::size_t>(rows) * columns, 0.0)
+        : m_columns(columns)
+        , m_values(static_cast<std::size_t>(rows) * columns, 0.0)
     {
         if (values)
-            std::copy(values, values + mValues.size(), mValues.begin());
+            std::copy(values, values + m_values.size(), m_values.begin());
     }
-    double& operator()(int r, int c) { return mValues[static_cast<std::size_t>(r) * mColumns + c]; }
+    double& operator()(int r, int c)
+    {
+        return m_values[static_cast<std::size_t>(r) * m_columns + c];
+    }
 
 private:
-    int mColumns;
-    std::vector<double> mValues;
+    int m_columns;
+    std::vector<double> m_values;
 };
 
 /// Rotates columns i and j of a matrix of `rows` rows by (c, s).
@@ -351,7 +354,7 @@ bool cMathEngine::svd(const cMatrixDC& A, cMatrixDC& U, cMatrixDC& W, cMatrixDC&
 
 cMatrixDC cMatrixDC::pseudoInverse() const
 {
-    KV_CHECK(mNumItems > 0 && mItemSize > 0, "(mNumItems > 0) && (mItemSize > 0)");
+    KV_CHECK(m_numItems > 0 && m_itemSize > 0, "(mNumItems > 0) && (mItemSize > 0)");
     cMatrixDC U;
     cMatrixDC W;
     cMatrixDC V;

@@ -78,7 +78,7 @@ public:
     std::unique_ptr<cDeltaEBase> clone() const override;
 };
 
-/// CIE 1994 Delta E*94. `mChromaMode` picks the chroma the weights use and
+/// CIE 1994 Delta E*94. `m_chromaMode` picks the chroma the weights use and
 /// the constants: 0 the reference chroma C1 (k1 0.045, k2 0.015), 1 the
 /// geometric mean sqrt(C1 C2) (same constants), 2 C1 with the textile
 /// constants (0.048, 0.014), any other value the mean with those.
@@ -89,10 +89,10 @@ public:
     double colorDifference(const double* lab1, const double* lab2) const override;
     std::unique_ptr<cDeltaEBase> clone() const override;
 
-    double mKL = 1.0;
-    double mKC = 1.0;
-    double mKH = 1.0;
-    int mChromaMode = 0;
+    double m_kl = 1.0;
+    double m_kc = 1.0;
+    double m_kh = 1.0;
+    int m_chromaMode = 0;
 };
 
 /// CIE Delta E 2000 (CIE 142-2001).
@@ -103,9 +103,9 @@ public:
     double colorDifference(const double* lab1, const double* lab2) const override;
     std::unique_ptr<cDeltaEBase> clone() const override;
 
-    double mKL = 1.0;
-    double mKC = 1.0;
-    double mKH = 1.0;
+    double m_kl = 1.0;
+    double m_kc = 1.0;
+    double m_kh = 1.0;
 };
 
 /// CMC l:c with lab1 as the reference.
@@ -116,8 +116,8 @@ public:
     double colorDifference(const double* lab1, const double* lab2) const override;
     std::unique_ptr<cDeltaEBase> clone() const override;
 
-    double mLightnessWeight = 2.0;
-    double mChromaWeight = 1.0;
+    double m_lightnessWeight = 2.0;
+    double m_chromaWeight = 1.0;
 };
 
 } // namespace kelvane
