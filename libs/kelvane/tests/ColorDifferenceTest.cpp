@@ -72,10 +72,12 @@ TEST(ColorDifference, CIE1994DependsOnTheReferenceInModeZeroOnly)
 {
     const double lab1[3] = { 50.0, 2.5, 0.0 };
     const double lab2[3] = { 73.0, 25.0, -18.0 };
-    const cCIE1994ColorDifference graphicArts(1.0, 1.0, 1.0, 0);
+    const cCIE1994ColorDifference graphicArts(
+        1.0, 1.0, 1.0, cCIE1994ColorDifference::kReferenceChromaGraphicArts);
     EXPECT_NEAR(graphicArts.colorDifference(lab1, lab2), 34.6892, 1e-4);
     EXPECT_NEAR(graphicArts.colorDifference(lab2, lab1), 26.1398, 1e-4);
-    const cCIE1994ColorDifference symmetric(1.0, 1.0, 1.0, 1);
+    const cCIE1994ColorDifference symmetric(
+        1.0, 1.0, 1.0, cCIE1994ColorDifference::kMeanChromaGraphicArts);
     EXPECT_DOUBLE_EQ(symmetric.colorDifference(lab1, lab2), symmetric.colorDifference(lab2, lab1));
 }
 
@@ -83,7 +85,10 @@ TEST(ColorDifference, AchromaticPairsDifferOnlyInWeightedLightness)
 {
     const double dark[3] = { 40.0, 0.0, 0.0 };
     const double light[3] = { 46.0, 0.0, 0.0 };
-    EXPECT_NEAR(cCIE1994ColorDifference(2.0, 1.0, 1.0, 0).colorDifference(dark, light), 3.0, 1e-12);
+    EXPECT_NEAR(
+        cCIE1994ColorDifference(2.0, 1.0, 1.0, cCIE1994ColorDifference::kReferenceChromaGraphicArts)
+            .colorDifference(dark, light),
+        3.0, 1e-12);
     // CMC: SL at L1 = 40 is 0.040975 * 40 / (1 + 0.01765 * 40).
     const double sL = 0.040975 * 40.0 / (1.0 + 0.01765 * 40.0);
     EXPECT_NEAR(

@@ -36,7 +36,8 @@ cMatrixDC meanDifferences(const double* targetLab, int targetCount, const int* i
     candidates.resizeAndCopy(candidateCount, kBands, candidateSpectra);
     ColorSpaceStruct spectral;
     initSpectralD50Descriptor380(spectral);
-    const cCIE1994ColorDifference formula(kL, kC, kH, 0);
+    const cCIE1994ColorDifference formula(
+        kL, kC, kH, cCIE1994ColorDifference::kReferenceChromaGraphicArts);
     for (int t = 0; t < targetCount; ++t) {
         cMatrixDC target;
         target.resizeAndCopy(1, 3, targetLab + 3 * static_cast<long long>(t));
@@ -81,7 +82,8 @@ double KVCalculateDeltaECMC(const double* reference, const double* sample, doubl
 double KVCalculateDeltaE94(
     const double* reference, const double* sample, double kL, double kC, double kH)
 {
-    return difference(reference, sample, cCIE1994ColorDifference(kL, kC, kH, 0));
+    return difference(reference, sample,
+        cCIE1994ColorDifference(kL, kC, kH, cCIE1994ColorDifference::kReferenceChromaGraphicArts));
 }
 
 double KVCalculateDeltaE2000(

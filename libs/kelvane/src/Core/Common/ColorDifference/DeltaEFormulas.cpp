@@ -78,8 +78,10 @@ cCIE1994ColorDifference::cCIE1994ColorDifference(double kL, double kC, double kH
 double cCIE1994ColorDifference::colorDifference(const double* lab1, const double* lab2) const
 {
     const PairDifferences d = pairDifferences(lab1, lab2);
-    const bool referenceChroma = m_chromaMode == 0 || m_chromaMode == 2;
-    const bool graphicArts = m_chromaMode == 0 || m_chromaMode == 1;
+    const bool referenceChroma
+        = m_chromaMode == kReferenceChromaGraphicArts || m_chromaMode == kReferenceChromaTextiles;
+    const bool graphicArts
+        = m_chromaMode == kReferenceChromaGraphicArts || m_chromaMode == kMeanChromaGraphicArts;
     const double weightChroma = referenceChroma ? d.c1 : std::sqrt(d.c1 * d.c2);
     const double k1 = graphicArts ? 0.045 : 0.048;
     const double k2 = graphicArts ? 0.015 : 0.014;

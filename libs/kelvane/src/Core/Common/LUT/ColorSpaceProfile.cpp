@@ -254,8 +254,10 @@ std::vector<std::unique_ptr<TableStruct>> cColorSpaceProfileXYZ::tableFor(
     const bool curves = part != 3;
     for (int k = 0; k < (curves ? 3 : 1); ++k) {
         auto table = std::make_unique<TableStruct>();
-        const int status = curves ? table->define(2, 0, DoubleType, 1, 1, twoPoints)
-                                  : table->define(3, 0, DoubleType, 3, 3, twoPoints);
+        const int status = curves
+            ? table->define(kInputSpaceCurves, kOutputSpaceNormalised, DoubleType, 1, 1, twoPoints)
+            : table->define(
+                kInputSpaceThreeAxes, kOutputSpaceNormalised, DoubleType, 3, 3, twoPoints);
         if (status != QVL_SUCCESS || table->fillIdentity() != QVL_SUCCESS)
             throw Unavailable("XYZ Profile could not be written");
         tables.push_back(std::move(table));
