@@ -355,6 +355,14 @@ bool cMathEngine::svd(const cMatrixDC& A, cMatrixDC& U, cMatrixDC& W, cMatrixDC&
 cMatrixDC cMatrixDC::pseudoInverse() const
 {
     KV_CHECK(m_numItems > 0 && m_itemSize > 0, "(mNumItems > 0) && (mItemSize > 0)");
+    // The decomposition of an m x n matrix accumulates an n x n V: for a wide
+    // matrix that is the larger side, so the transpose (n x m, V only m x m)
+    // is decomposed instead, and pinv(A) = pinv(A^T)^T.
+    if (m_numItems < m_itemSize) {
+        const cMatrixDC inverseOfTranspose = transposed().pseudoInverse();
+        return inverseOfTranspose.numberOfRows() == 0 ? cMatrixDC()
+                                                      : inverseOfTranspose.transposed();
+    }
     cMatrixDC U;
     cMatrixDC W;
     cMatrixDC V;

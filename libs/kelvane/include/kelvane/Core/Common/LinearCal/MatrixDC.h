@@ -137,7 +137,9 @@ public:
     void luSolve(double* values) const;
     /// The Moore-Penrose pseudo-inverse (columns x rows) through the thin
     /// singular value decomposition; every positive singular value is
-    /// inverted. Empty when the decomposition does not converge.
+    /// inverted. A wide matrix is decomposed as its transpose (pinv(A) =
+    /// pinv(A^T)^T), which keeps the work to the smaller side. Empty when the
+    /// decomposition does not converge.
     cMatrixDC pseudoInverse() const;
 
 private:
