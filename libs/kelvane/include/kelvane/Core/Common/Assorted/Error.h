@@ -35,6 +35,10 @@ public:
     const char* what() const noexcept override { return StdException::what(); }
 };
 
+// Instantiated once, inside the library.
+extern template class ErrorOf<std::invalid_argument>;
+extern template class ErrorOf<std::runtime_error>;
+
 /// Settings that describe nothing usable (for example a tone curve without
 /// headroom).
 using InvalidArgument = ErrorOf<std::invalid_argument>;
