@@ -81,7 +81,7 @@ public:
 /// CIE 1994 Delta E*94. `m_chromaMode` (a `ChromaMode`) picks the chroma the
 /// weights use and the constants: the reference chroma C1 or the geometric
 /// mean sqrt(C1 C2), with the graphic-arts constants (k1 0.045, k2 0.015) or
-/// the textile ones (0.048, 0.014). Any code above 3 counts as
+/// the textile ones (0.048, 0.014). Any other code counts as
 /// `kMeanChromaTextiles`.
 class KELVANE_EXPORT cCIE1994ColorDifference final : public cDeltaEBase {
 public:
