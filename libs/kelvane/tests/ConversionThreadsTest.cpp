@@ -39,11 +39,24 @@ std::vector<ConversionRun> conversionRuns()
         { KVConvert36BandSpectral2LabD502, 36, spread(n, 36, 0.0, 1.0) } };
 }
 
-/// Every output of every run, one after the other; a failed conversion
-/// leaves NaN.
+/// A 16 x 16 ARGB image of many colours, for the dominant-colour export,
+/// which converts every sampled pixel with a chain of its own.
+std::vector<unsigned char> testImage()
+{
+    std::vector<unsigned char> pixels(16 * 16 * 4);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = static_cast<unsigned char>((i * 37) % 251);
+    return pixels;
+}
+
+/// Every output of every run, then the dominant colours of the test image,
+/// one after the other; a failed conversion leaves NaN.
 std::vector<double> convertAll(const std::vector<ConversionRun>& runs)
 {
-    std::vector<double> outputs;
+    static const std::vector<unsigned char> image = testImage();
+    std::vector<double> outputs(3 * 5, std::nan(""));
+    int count = 0;
+    KVImageExtractLab(image.data(), 16, 16, 5, outputs.data(), &count);
     for (const ConversionRun& run : runs) {
         for (size_t i = 0; i < run.inputs.size(); i += static_cast<size_t>(run.width)) {
             double out[3] = { std::nan(""), std::nan(""), std::nan("") };
