@@ -2,6 +2,7 @@
 
 #include <kelvane/Core/Common/ColorTransform/CIECAM02.h>
 #include <kelvane/Core/Common/ColorTransform/CIECAM97s.h>
+#include <kelvane/Core/Common/ColorTransform/ColorSpaceCodes.h>
 #include <kelvane/Core/Common/ColorTransform/ColorSpaceStruct.h>
 
 #include <gtest/gtest.h>
@@ -20,7 +21,7 @@ using Triple = std::array<double, 3>;
 ColorSpaceStruct cie159Conditions()
 {
     ColorSpaceStruct descriptor;
-    descriptor.setType(14);
+    descriptor.setType(kSpaceCIECAM02JCh);
     descriptor.m_whitePoint[0] = 0.9888;
     descriptor.m_whitePoint[1] = 0.90;
     descriptor.m_whitePoint[2] = 0.3203;

@@ -1,5 +1,6 @@
 #include "CheckCapture.h"
 
+#include <kelvane/Core/Common/ColorTransform/ColorSpaceCodes.h>
 #include <kelvane/Core/Common/ColorTransform/ColorSpaceStruct.h>
 
 #include <gtest/gtest.h>
@@ -126,7 +127,7 @@ TEST(ColorSpaceStruct, SetMaxCreatesTheRangeFromTheDefaults)
     EXPECT_EQ(copy.getMax(0), 100.0);
     EXPECT_TRUE(copy.isEqual(&xyz));
 
-    EXPECT_TRUE(xyz.setType(8));
+    EXPECT_TRUE(xyz.setType(kSpaceXYZ));
     EXPECT_TRUE(xyz.hasDefaultRanges());
     EXPECT_EQ(xyz.getMax(0), 1.0);
 }

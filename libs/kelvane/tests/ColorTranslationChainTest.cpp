@@ -1,5 +1,6 @@
 #include <kelvane/Core/Common/Assorted/DataCollection.h>
 #include <kelvane/Core/Common/ColorTransform/CIEColorSpaces.h>
+#include <kelvane/Core/Common/ColorTransform/ColorSpaceCodes.h>
 #include <kelvane/Core/Common/ColorTransform/ColorSpaceStruct.h>
 #include <kelvane/Core/Common/ColorTransform/ColorTranslationChain.h>
 #include <kelvane/Core/Common/ColorTransform/CompoundDescriptors.h>
@@ -131,8 +132,8 @@ void setWhite(ColorSpaceStruct& d, double x, double y, double z)
 TEST(ColorTranslationChain, LabToLchUnderOneWhiteIsOneDirectStep)
 {
     ColorTranslationChain chain;
-    EXPECT_EQ(chain.setSource(descriptorOf(3)), 0);
-    EXPECT_EQ(chain.setDestination(descriptorOf(4)), 0);
+    EXPECT_EQ(chain.setSource(descriptorOf(kSpaceLab)), 0);
+    EXPECT_EQ(chain.setDestination(descriptorOf(kSpaceLCh)), 0);
     ASSERT_EQ(chain.stepCount(), 1);
     EXPECT_NE(dynamic_cast<const cColorSpaceLabtoLch*>(&chain.step(0)), nullptr);
     EXPECT_EQ(chain.mode(0), 0);
@@ -147,10 +148,10 @@ TEST(ColorTranslationChain, LabToLchUnderOneWhiteIsOneDirectStep)
 
 TEST(ColorTranslationChain, DifferentWhitesGoThroughClippedXYZ)
 {
-    ColorSpaceStruct lchD65 = descriptorOf(4);
+    ColorSpaceStruct lchD65 = descriptorOf(kSpaceLCh);
     setWhite(lchD65, 0.95047, 1.0, 1.08883);
     ColorTranslationChain chain;
-    chain.setSource(descriptorOf(3));
+    chain.setSource(descriptorOf(kSpaceLab));
     ASSERT_EQ(chain.setDestination(lchD65), 0);
     ASSERT_EQ(chain.stepCount(), 2);
     EXPECT_EQ(chain.mode(0), 1);
@@ -162,7 +163,7 @@ TEST(ColorTranslationChain, DifferentWhitesGoThroughClippedXYZ)
     double clipped[3] = {};
     ASSERT_EQ(chain.apply(lab, clipped), 0);
     const cColorSpaceLch lch(lchD65);
-    const cColorSpaceLab labStep(descriptorOf(3));
+    const cColorSpaceLab labStep(descriptorOf(kSpaceLab));
     double xyz[3];
     labStep.toXYZ(lab, xyz);
     ASSERT_LT(xyz[0], 0.0);
@@ -177,19 +178,20 @@ TEST(ColorTranslationChain, PairsThatCannotBeJoined)
 {
     test::CheckCapture capture;
     ColorTranslationChain toDensity;
-    toDensity.setSource(descriptorOf(3));
-    EXPECT_EQ(toDensity.setDestination(descriptorOf(1)), ColorTranslationChain::cannotJoin);
+    toDensity.setSource(descriptorOf(kSpaceLab));
+    EXPECT_EQ(
+        toDensity.setDestination(descriptorOf(kSpaceDensity)), ColorTranslationChain::cannotJoin);
     EXPECT_EQ(test::CheckCapture::reports().back(), "status == QVL_SUCCESS");
 
-    ColorSpaceStruct xyz10 = descriptorOf(8);
+    ColorSpaceStruct xyz10 = descriptorOf(kSpaceXYZ);
     xyz10.m_observer = 1;
     ColorTranslationChain observers;
-    observers.setSource(descriptorOf(3));
+    observers.setSource(descriptorOf(kSpaceLab));
     EXPECT_EQ(observers.setDestination(xyz10), ColorTranslationChain::cannotJoin);
 
     ColorSpaceStruct spectral;
     initSpectralD50Descriptor380(spectral);
-    ColorSpaceStruct lab10 = descriptorOf(3);
+    ColorSpaceStruct lab10 = descriptorOf(kSpaceLab);
     lab10.m_observer = 1;
     ColorTranslationChain spectralToLab;
     spectralToLab.setSource(spectral);
@@ -200,7 +202,7 @@ TEST(ColorTranslationChain, PairsThatCannotBeJoined)
     EXPECT_EQ(spectralToLab.mode(1), 2);
 
     ColorTranslationChain labToSpectral;
-    labToSpectral.setSource(descriptorOf(3));
+    labToSpectral.setSource(descriptorOf(kSpaceLab));
     EXPECT_EQ(labToSpectral.setDestination(spectral), ColorTranslationChain::cannotJoin);
 }
 
@@ -208,15 +210,15 @@ TEST(ColorTranslationChain, FailedBuildStopsEveryConversion)
 {
     test::CheckCapture capture;
     ColorTranslationChain chain;
-    chain.setSource(descriptorOf(3));
-    ASSERT_EQ(chain.setDestination(descriptorOf(4)), 0);
+    chain.setSource(descriptorOf(kSpaceLab));
+    ASSERT_EQ(chain.setDestination(descriptorOf(kSpaceLCh)), 0);
     // The Lab-to-LCh steps are still held, but belong to another pair.
-    ASSERT_EQ(chain.setDestination(descriptorOf(1)), ColorTranslationChain::cannotJoin);
+    ASSERT_EQ(chain.setDestination(descriptorOf(kSpaceDensity)), ColorTranslationChain::cannotJoin);
     const double lab[3] = { 50.0, 10.0, 10.0 };
     double out[3] = { -7.0, -7.0, -7.0 };
     EXPECT_NE(chain.apply(lab, out), 0);
     EXPECT_EQ(out[0], -7.0);
-    ASSERT_EQ(chain.setDestination(descriptorOf(4)), 0);
+    ASSERT_EQ(chain.setDestination(descriptorOf(kSpaceLCh)), 0);
     EXPECT_EQ(chain.apply(lab, out), 0);
     EXPECT_NE(out[0], -7.0);
 
@@ -229,7 +231,7 @@ TEST(ColorTranslationChain, SpacesWithoutConversionFailEveryApply)
     const double in[3] = { 50.0, 10.0, 10.0 };
     for (int destinationType : { 9, 11, 12 }) {
         ColorTranslationChain chain;
-        chain.setSource(descriptorOf(3));
+        chain.setSource(descriptorOf(kSpaceLab));
         ASSERT_EQ(chain.setDestination(descriptorOf(destinationType)), 0) << destinationType;
         double out[3] = { -7.0, -7.0, -7.0 };
         EXPECT_EQ(chain.apply(in, out), ColorTranslationChain::notConvertible) << destinationType;
@@ -237,7 +239,7 @@ TEST(ColorTranslationChain, SpacesWithoutConversionFailEveryApply)
     }
     ColorTranslationChain nChannel;
     nChannel.setSource(descriptorOf(60));
-    nChannel.setDestination(descriptorOf(3));
+    nChannel.setDestination(descriptorOf(kSpaceLab));
     double out[3] = { -7.0, -7.0, -7.0 };
     const double channels[16] = {};
     EXPECT_EQ(nChannel.apply(channels, out), ColorTranslationChain::notConvertible);
@@ -267,14 +269,15 @@ TEST(ColorTranslationChain, CompoundCodesNeedTheirOwnDescriptorClass)
 {
     test::CheckCapture capture;
     for (int code : { 35, 44, 54, 93 }) {
-        ColorSpaceStruct fake = descriptorOf(3);
+        ColorSpaceStruct fake = descriptorOf(kSpaceLab);
         fake.m_type = code; // the public field bypasses setType's refusal
         ColorTranslationChain asSource;
         asSource.setSource(fake);
-        EXPECT_EQ(asSource.setDestination(descriptorOf(8)), ColorTranslationChain::cannotJoin)
+        EXPECT_EQ(
+            asSource.setDestination(descriptorOf(kSpaceXYZ)), ColorTranslationChain::cannotJoin)
             << code;
         ColorTranslationChain asDestination;
-        asDestination.setSource(descriptorOf(8));
+        asDestination.setSource(descriptorOf(kSpaceXYZ));
         EXPECT_EQ(asDestination.setDestination(fake), ColorTranslationChain::cannotJoin) << code;
     }
 }
@@ -299,7 +302,7 @@ TEST(ColorTranslationChain, SpectralPaths)
 
     ColorTranslationChain density;
     density.setSource(spectral);
-    ASSERT_EQ(density.setDestination(descriptorOf(1)), 0);
+    ASSERT_EQ(density.setDestination(descriptorOf(kSpaceDensity)), 0);
     ASSERT_EQ(density.stepCount(), 1);
     EXPECT_NE(dynamic_cast<const cColorSpaceDensity*>(&density.step(0)), nullptr);
     EXPECT_EQ(density.mode(0), 0);
@@ -367,18 +370,18 @@ TEST(ColorTranslationChain, CompoundChainsGoThroughTheBaseSpacesAndTheModel)
     // A compound side needs a spectral or compound partner.
     test::CheckCapture capture;
     ColorTranslationChain fromLab;
-    fromLab.setSource(descriptorOf(3));
+    fromLab.setSource(descriptorOf(kSpaceLab));
     EXPECT_EQ(fromLab.setDestination(pqr), ColorTranslationChain::cannotJoin);
 }
 
 TEST(ColorTranslationChain, BradfordAdaptationMovesTheWhite)
 {
-    ColorSpaceStruct xyzD65 = descriptorOf(8);
+    ColorSpaceStruct xyzD65 = descriptorOf(kSpaceXYZ);
     setWhite(xyzD65, 0.95047, 1.0, 1.08883);
     ColorTranslationChain chain;
     chain.m_adaptationMethod = 2;
     chain.setSource(xyzD65);
-    ASSERT_EQ(chain.setDestination(descriptorOf(8)), 0);
+    ASSERT_EQ(chain.setDestination(descriptorOf(kSpaceXYZ)), 0);
     const double white[3] = { 0.95047, 1.0, 1.08883 };
     double adapted[3];
     ASSERT_EQ(chain.apply(white, adapted), 0);
@@ -406,7 +409,7 @@ TEST(ColorTranslationChain, RangesMapOntoAndFromTheDefaults)
     // Equal except for the ranges: a copy that still maps them.
     ColorTranslationChain copy;
     copy.setSource(xyz100);
-    ASSERT_EQ(copy.setDestination(descriptorOf(8)), 0);
+    ASSERT_EQ(copy.setDestination(descriptorOf(kSpaceXYZ)), 0);
     EXPECT_TRUE(copy.isSameSpace());
     double relative[3];
     ASSERT_EQ(copy.apply(xyz, relative), 0);
@@ -424,8 +427,8 @@ TEST(ColorTranslationChain, ApplyCollectionNeedsADescriptorSomewhere)
     EXPECT_EQ(out.getNumItems(), 1);
     EXPECT_EQ(out.getItem(0)[0], 0.2);
 
-    ColorSpaceStruct xyz = descriptorOf(8);
-    ColorSpaceStruct lab = descriptorOf(3);
+    ColorSpaceStruct xyz = descriptorOf(kSpaceXYZ);
+    ColorSpaceStruct lab = descriptorOf(kSpaceLab);
     in.setDescription(&xyz);
     cDataCollection labOut(0, 3, nullptr);
     labOut.setDescription(&lab);
@@ -443,12 +446,12 @@ TEST(ColorTranslationChain, ApplyAllocatesNothing)
     initSRGBDescriptor(srgb);
     ColorTranslationChain chain;
     chain.setSource(srgb);
-    ASSERT_EQ(chain.setDestination(descriptorOf(3)), 0);
+    ASSERT_EQ(chain.setDestination(descriptorOf(kSpaceLab)), 0);
     ColorSpaceStruct spectral;
     initSpectralD50Descriptor380(spectral);
     ColorTranslationChain spectralChain;
     spectralChain.setSource(spectral);
-    ASSERT_EQ(spectralChain.setDestination(descriptorOf(3)), 0);
+    ASSERT_EQ(spectralChain.setDestination(descriptorOf(kSpaceLab)), 0);
     double spectrum[36];
     for (int i = 0; i < 36; ++i)
         spectrum[i] = 0.2 + 0.01 * i;

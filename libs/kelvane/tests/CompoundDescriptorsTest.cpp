@@ -1,5 +1,6 @@
 #include "CheckCapture.h"
 
+#include <kelvane/Core/Common/ColorTransform/ColorSpaceCodes.h>
 #include <kelvane/Core/Common/ColorTransform/CompoundDescriptors.h>
 #include <kelvane/Core/Common/ColorTransform/DescriptorPresets.h>
 #include <kelvane/Core/Common/ColorTransform/ReducedSpectrumSpaces.h>
@@ -18,7 +19,7 @@ TEST(CompoundDescriptors, TypesCountsAndCopies)
 {
     ColorSpaceStructLabPQR pqr;
     EXPECT_TRUE(pqr.setType(40));
-    EXPECT_FALSE(pqr.setType(3));
+    EXPECT_FALSE(pqr.setType(kSpaceLab));
     EXPECT_EQ(pqr.m_type, 40);
     pqr.m_spectralToPQR.resizeAndFill(36, 4, 0.5);
     EXPECT_EQ(pqr.getNumberOfDataElements(), 7);

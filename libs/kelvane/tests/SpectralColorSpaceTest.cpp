@@ -1,3 +1,4 @@
+#include <kelvane/Core/Common/ColorTransform/ColorSpaceCodes.h>
 #include <kelvane/Core/Common/ColorTransform/ColorSpaceStruct.h>
 #include <kelvane/Core/Common/ColorTransform/DescriptorPresets.h>
 #include <kelvane/Core/Common/ColorTransform/SpectralColorSpace.h>
@@ -12,7 +13,7 @@ namespace {
 ColorSpaceStruct d50Spectral(double start, double end, double step, int method)
 {
     ColorSpaceStruct d;
-    d.setType(2);
+    d.setType(kSpaceSpectral);
     d.spectStart = start;
     d.spectEnd = end;
     d.spectStep = step;

@@ -1,6 +1,7 @@
 #include "CInterface/ConversionCache.h"
 #include "CInterface/ExportGuard.h"
 
+#include <kelvane/Core/Common/ColorTransform/ColorSpaceCodes.h>
 #include <kelvane/Core/Common/ColorTransform/DescriptorPresets.h>
 #include <kelvane/KelvaneC.h>
 
@@ -15,7 +16,7 @@ namespace {
 /// CIELAB under D50 daylight (5003 K), the white taken from the illuminant.
 ColorSpaceStruct& initLabD50Descriptor(ColorSpaceStruct& descriptor)
 {
-    typedDescriptor<3>(descriptor);
+    typedDescriptor<kSpaceLab>(descriptor);
     descriptor.m_illuminant.setIlluminant(1, 5003.0);
     descriptor.m_useIlluminant = true;
     return descriptor;
@@ -121,27 +122,30 @@ int KVConvertsXYZ2RGB(const double* in, double* out)
 
 int KVConvertsRGB2Lab(const double* in, double* out)
 {
-    return convertOne(cachedChain<typedDescriptor<29>, typedDescriptor<3>>, in, out);
+    return convertOne(
+        cachedChain<typedDescriptor<kSpaceSRGB>, typedDescriptor<kSpaceLab>>, in, out);
 }
 
 int KVConvertsRGB2LCh(const double* in, double* out)
 {
-    return convertOne(cachedChain<typedDescriptor<29>, typedDescriptor<4>>, in, out);
+    return convertOne(
+        cachedChain<typedDescriptor<kSpaceSRGB>, typedDescriptor<kSpaceLCh>>, in, out);
 }
 
 int KVConvertLab2sRGB(const double* in, double* out)
 {
-    return convertOne(cachedChain<typedDescriptor<3>, typedDescriptor<29>>, in, out);
+    return convertOne(
+        cachedChain<typedDescriptor<kSpaceLab>, typedDescriptor<kSpaceSRGB>>, in, out);
 }
 
 int KVConvertLab2LCh(const double* in, double* out)
 {
-    return convertOne(cachedChain<typedDescriptor<3>, typedDescriptor<4>>, in, out);
+    return convertOne(cachedChain<typedDescriptor<kSpaceLab>, typedDescriptor<kSpaceLCh>>, in, out);
 }
 
 int KVConvertLCh2Lab(const double* in, double* out)
 {
-    return convertOne(cachedChain<typedDescriptor<4>, typedDescriptor<3>>, in, out);
+    return convertOne(cachedChain<typedDescriptor<kSpaceLCh>, typedDescriptor<kSpaceLab>>, in, out);
 }
 
 } // extern "C"

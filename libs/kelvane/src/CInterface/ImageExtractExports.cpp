@@ -2,6 +2,7 @@
 #include "CInterface/ConversionCache.h"
 #include "CInterface/ExportGuard.h"
 
+#include <kelvane/Core/Common/ColorTransform/ColorSpaceCodes.h>
 #include <kelvane/KelvaneC.h>
 
 #include <map>
@@ -139,14 +140,14 @@ void KVImageExtractLab(const unsigned char* pixels, int width, int height, int c
     double* labOut, int* countOut)
 {
     extractGuarded(pixels, width, height, colourCount, labOut, countOut, kARGB,
-        cachedChain<typedDescriptor<29>, typedDescriptor<3>, 1>);
+        cachedChain<typedDescriptor<kSpaceSRGB>, typedDescriptor<kSpaceLab>, 1>);
 }
 
 void KVImageExtractLabFromBGRA(const unsigned char* pixels, int width, int height, int colourCount,
     double* labOut, int* countOut)
 {
     extractGuarded(pixels, width, height, colourCount, labOut, countOut, kBGRA,
-        cachedChain<typedDescriptor<29>, typedDescriptor<3>, 2>);
+        cachedChain<typedDescriptor<kSpaceSRGB>, typedDescriptor<kSpaceLab>, 2>);
 }
 
 } // extern "C"

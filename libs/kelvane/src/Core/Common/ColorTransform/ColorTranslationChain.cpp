@@ -5,6 +5,7 @@
 #include <kelvane/Core/Common/Assorted/Check.h>
 #include <kelvane/Core/Common/Assorted/DataCollection.h>
 #include <kelvane/Core/Common/ColorTransform/ColorSpace.h>
+#include <kelvane/Core/Common/ColorTransform/ColorSpaceCodes.h>
 #include <kelvane/Core/Common/ColorTransform/ColorSpaceStruct.h>
 #include <kelvane/Core/Common/ColorTransform/CompoundDescriptors.h>
 #include <kelvane/Core/Common/ColorTransform/DensityColorSpaces.h>
@@ -18,11 +19,6 @@
 namespace kelvane {
 
 namespace {
-
-constexpr int spectralType = 2;
-constexpr int densityType = 1;
-constexpr int uvOnOffType = 54;
-constexpr int componentsType = 93;
 
 bool isIsoDensity(int type)
 {
@@ -48,9 +44,9 @@ bool carriesItsFields(const ColorSpaceStruct& d)
         return dynamic_cast<const ColorSpaceStructLabPQR*>(&d) != nullptr;
     if (d.m_type >= 44 && d.m_type <= 53)
         return dynamic_cast<const ColorSpaceStructLabLab*>(&d) != nullptr;
-    if (d.m_type == uvOnOffType)
+    if (d.m_type == kSpaceUVOnOff)
         return dynamic_cast<const ColorSpaceStructUVOnOff*>(&d) != nullptr;
-    return d.m_type != componentsType;
+    return d.m_type != kSpacePrincipalComponents;
 }
 
 std::unique_ptr<ColorSpaceStruct> refreshedClone(const ColorSpaceStruct& descriptor)
@@ -113,7 +109,7 @@ ColorTranslationChain::~ColorTranslationChain() = default;
 int ColorTranslationChain::setSource(const ColorSpaceStruct& descriptor)
 {
     m_source = refreshedClone(descriptor);
-    if (m_destination && m_destination->m_type != 0)
+    if (m_destination && m_destination->m_type != kSpaceNone)
         return build();
     return 0;
 }
@@ -121,7 +117,7 @@ int ColorTranslationChain::setSource(const ColorSpaceStruct& descriptor)
 int ColorTranslationChain::setDestination(const ColorSpaceStruct& descriptor)
 {
     m_destination = refreshedClone(descriptor);
-    if (m_source && m_source->m_type != 0)
+    if (m_source && m_source->m_type != kSpaceNone)
         return build();
     return 0;
 }
@@ -132,18 +128,18 @@ int ColorTranslationChain::validate() const
     const ColorSpaceStruct& d = *m_destination;
     if (!carriesItsFields(s) || !carriesItsFields(d))
         return cannotJoin;
-    if (s.m_type != spectralType && s.m_type != uvOnOffType
+    if (s.m_type != kSpaceSpectral && s.m_type != kSpaceUVOnOff
         && (s.m_observer != d.m_observer || s.m_observerAge != d.m_observerAge
             || s.m_observerFieldSize != d.m_observerFieldSize))
         return cannotJoin;
-    if (d.m_type == spectralType && s.m_type != spectralType && s.m_type != uvOnOffType
+    if (d.m_type == kSpaceSpectral && s.m_type != kSpaceSpectral && s.m_type != kSpaceUVOnOff
         && !isCompound(s.m_type))
         return cannotJoin;
-    if ((s.m_type == densityType || isIsoDensity(s.m_type)) && !m_sameSpace)
+    if ((s.m_type == kSpaceDensity || isIsoDensity(s.m_type)) && !m_sameSpace)
         return cannotJoin;
-    if (d.m_type == densityType && s.m_type != densityType && s.m_type != spectralType)
+    if (d.m_type == kSpaceDensity && s.m_type != kSpaceDensity && s.m_type != kSpaceSpectral)
         return cannotJoin;
-    if (isIsoDensity(d.m_type) && s.m_type != spectralType)
+    if (isIsoDensity(d.m_type) && s.m_type != kSpaceSpectral)
         return cannotJoin;
     return 0;
 }
@@ -237,7 +233,7 @@ int ColorTranslationChain::chooseCompoundSteps()
         addStep(std::move(first), 1, sourceCount);
         ColorSpaceStruct second;
         secondTriple(s, second);
-        if (second.m_type != 0) {
+        if (second.m_type != kSpaceNone) {
             std::unique_ptr<cColorSpace> step = chainsteps::makeStep(second);
             if (!step)
                 return cannotJoin;
@@ -245,18 +241,18 @@ int ColorTranslationChain::chooseCompoundSteps()
         }
         if (!(s.hasSameWhite(d) && s.sharesModelWith(d))) {
             addStep(compoundConversion(s), 3);
-            if (d.m_type != spectralType)
+            if (d.m_type != kSpaceSpectral)
                 addStep(std::make_unique<cColorSpaceSpectral>(sourceSpectral, d), 1,
                     sourceSpectral.getNumberOfBands());
         }
-    } else if (s.m_type != spectralType && s.m_type != uvOnOffType) {
+    } else if (s.m_type != kSpaceSpectral && s.m_type != kSpaceUVOnOff) {
         return cannotJoin;
     }
 
     if (isCompound(d.m_type)) {
-        if (s.m_type == spectralType || s.m_type == uvOnOffType) {
+        if (s.m_type == kSpaceSpectral || s.m_type == kSpaceUVOnOff) {
             int copyCount = s.getNumberOfBands();
-            if (s.m_type == uvOnOffType) {
+            if (s.m_type == kSpaceUVOnOff) {
                 addStep(std::make_unique<cColorSpaceUVOnOff>(
                             static_cast<const ColorSpaceStructUVOnOff&>(s)),
                     4, copyCount);
@@ -279,13 +275,13 @@ int ColorTranslationChain::chooseCompoundSteps()
         addStep(std::move(first), 2, destinationCount);
         ColorSpaceStruct second;
         secondTriple(d, second);
-        if (second.m_type != 0) {
+        if (second.m_type != kSpaceNone) {
             std::unique_ptr<cColorSpace> step = chainsteps::makeStep(second);
             if (!step)
                 return cannotJoin;
             addStep(std::move(step), 2, destinationCount, 3, base.getNumberOfDataElements());
         }
-    } else if (d.m_type != spectralType) {
+    } else if (d.m_type != kSpaceSpectral) {
         std::unique_ptr<cColorSpace> step = chainsteps::makeStep(d);
         if (!step)
             return cannotJoin;
@@ -303,13 +299,13 @@ int ColorTranslationChain::chooseSteps()
     m_buffers[0].assign(bufferSize, 0.0);
     m_buffers[1].assign(bufferSize, 0.0);
 
-    if (s.m_type == spectralType && d.m_type == densityType) {
+    if (s.m_type == kSpaceSpectral && d.m_type == kSpaceDensity) {
         addStep(std::make_unique<cColorSpaceDensity>(d, s), 0);
-    } else if (s.m_type == spectralType && isIsoDensity(d.m_type)) {
+    } else if (s.m_type == kSpaceSpectral && isIsoDensity(d.m_type)) {
         addStep(std::make_unique<cColorspaceDensityISO>(d, s), 0);
-    } else if (s.m_type == spectralType && d.m_type == spectralType) {
+    } else if (s.m_type == kSpaceSpectral && d.m_type == kSpaceSpectral) {
         addStep(std::make_unique<cColorSpaceSpectral>(s, d), 3);
-    } else if (s.m_type == uvOnOffType && d.m_type == spectralType) {
+    } else if (s.m_type == kSpaceUVOnOff && d.m_type == kSpaceSpectral) {
         addStep(
             std::make_unique<cColorSpaceUVOnOff>(static_cast<const ColorSpaceStructUVOnOff&>(s)),
             3);
@@ -319,9 +315,9 @@ int ColorTranslationChain::chooseSteps()
         addStep(std::move(direct), 0);
     } else {
         std::unique_ptr<cColorSpace> first;
-        if (s.m_type == spectralType)
+        if (s.m_type == kSpaceSpectral)
             first = std::make_unique<cColorSpaceSpectral>(s, d);
-        else if (s.m_type == uvOnOffType)
+        else if (s.m_type == kSpaceUVOnOff)
             first = std::make_unique<cColorSpaceUVOnOff>(
                 static_cast<const ColorSpaceStructUVOnOff&>(s));
         else
@@ -334,7 +330,7 @@ int ColorTranslationChain::chooseSteps()
         addStep(std::move(first), 1);
         addStep(std::move(second), 2);
     }
-    if (m_steps.size() == 1 || (s.m_type == uvOnOffType && d.m_type == spectralType))
+    if (m_steps.size() == 1 || (s.m_type == kSpaceUVOnOff && d.m_type == kSpaceSpectral))
         m_postStep = -1;
     return 0;
 }
@@ -367,7 +363,7 @@ void ColorTranslationChain::buildRangeMaps()
 
 void ColorTranslationChain::postProcess(double* xyz) const
 {
-    if (m_clipNegativeXYZ && m_source->m_type == 3) {
+    if (m_clipNegativeXYZ && m_source->m_type == kSpaceLab) {
         for (int i = 0; i < 3; ++i)
             xyz[i] = std::max(xyz[i], 0.0);
     }
@@ -420,9 +416,9 @@ int ColorTranslationChain::applyCollection(const cDataCollection& in, cDataColle
 {
     const auto* inDescriptor = dynamic_cast<const ColorSpaceStruct*>(in.getDescription());
     const auto* outDescriptor = dynamic_cast<const ColorSpaceStruct*>(out.getDescription());
-    if (!inDescriptor && (!m_source || m_source->m_type == 0))
+    if (!inDescriptor && (!m_source || m_source->m_type == kSpaceNone))
         return notConvertible;
-    if (!outDescriptor && (!m_destination || m_destination->m_type == 0))
+    if (!outDescriptor && (!m_destination || m_destination->m_type == kSpaceNone))
         return notConvertible;
     if (inDescriptor && (!m_source || !m_source->isEqual(inDescriptor)))
         setSource(*inDescriptor);
