@@ -47,7 +47,7 @@ int main(int argc, char** argv)
     kelvane::ColorSpaceStruct labD50;
     kelvane::initLabDescriptor(labD50);
     kelvane::ColorTranslationChain chain;
-    chain.mAdaptationMethod = 2;
+    chain.m_adaptationMethod = 2;
     chain.setSource(srgb);
     if (chain.setDestination(labD50) != 0) {
         std::fprintf(stderr, "the chain could not be built\n");

@@ -49,7 +49,7 @@ int main(int argc, char** argv)
     kelvane::ColorSpaceStruct descriptor;
     kelvane::initSpectralD50Descriptor380(descriptor);
     const kelvane::cColorSpaceSpectral distributed(descriptor, descriptor);
-    descriptor.mSpectralMethod = 1;
+    descriptor.m_spectralMethod = 1;
     const kelvane::cColorSpaceSpectral resampled(descriptor, descriptor);
 
     // The weights as a 36 x 3 matrix: the XYZ of each unit spectrum.

@@ -72,7 +72,8 @@ int main(int argc, char** argv)
 {
     const long long count = argc > 1 ? std::atoll(argv[1]) : 10000000LL;
     const int sizes[3] = { gridPoints, gridPoints, gridPoints };
-    TableObject3D table(7, 1, kelvane::FloatType, channels, 3, sizes);
+    TableObject3D table(kelvane::kOutputKindUnscaled, kelvane::kInputKindRGB, kelvane::FloatType,
+        channels, 3, sizes);
     fillRandom(table, 1);
 
     std::mt19937 random(2);
@@ -105,7 +106,8 @@ int main(int argc, char** argv)
     OneWorkerTable single(7, 1, kelvane::DoubleType, 3, 3, cube);
     single.useOneWorker();
     fillRandom(single, 3);
-    TableObject3D threaded(7, 1, kelvane::DoubleType, 3, 3, cube);
+    TableObject3D threaded(
+        kelvane::kOutputKindUnscaled, kelvane::kInputKindRGB, kelvane::DoubleType, 3, 3, cube);
     fillRandom(threaded, 3);
     const double oneWorker
         = ov::bench::bestSeconds(3, [&] { single.smoothGaussian(0.25, 1.0, nullptr, nullptr); });

@@ -2,6 +2,7 @@
 
 #include <kelvane/Core/Common/ColorTransform/CIECAM02.h>
 #include <kelvane/Core/Common/ColorTransform/CIECAM97s.h>
+#include <kelvane/Core/Common/ColorTransform/ColorSpaceCodes.h>
 #include <kelvane/Core/Common/ColorTransform/ColorSpaceStruct.h>
 
 #include <gtest/gtest.h>
@@ -20,16 +21,16 @@ using Triple = std::array<double, 3>;
 ColorSpaceStruct cie159Conditions()
 {
     ColorSpaceStruct descriptor;
-    descriptor.setType(14);
-    descriptor.mWhitePoint[0] = 0.9888;
-    descriptor.mWhitePoint[1] = 0.90;
-    descriptor.mWhitePoint[2] = 0.3203;
-    descriptor.mLa = 200.0;
-    descriptor.mYb = 18.0;
-    descriptor.mC = 0.69;
-    descriptor.mNc = 1.0;
-    descriptor.mF = 1.0;
-    descriptor.mEmissive = false;
+    descriptor.setType(kSpaceCIECAM02JCh);
+    descriptor.m_whitePoint[0] = 0.9888;
+    descriptor.m_whitePoint[1] = 0.90;
+    descriptor.m_whitePoint[2] = 0.3203;
+    descriptor.m_la = 200.0;
+    descriptor.m_yb = 18.0;
+    descriptor.m_c = 0.69;
+    descriptor.m_nc = 1.0;
+    descriptor.m_f = 1.0;
+    descriptor.m_emissive = false;
     return descriptor;
 }
 
@@ -86,7 +87,7 @@ TEST(CIECAM02, EveryCorrelateStepReturnsTheSample)
         { "gamma 1.4",
             [](const ColorSpaceStruct& d) {
                 ColorSpaceStruct withGamma(d);
-                withGamma.mGamma = 1.4;
+                withGamma.m_gamma = 1.4;
                 return std::make_unique<cColorSpaceCIECAM02_JChab_BrightessModify_Gamma>(withGamma);
             } },
     };
@@ -140,7 +141,7 @@ TEST(CIECAM02, BrightnessFactorComesFromTheTableAtLa)
     EXPECT_GT(fromXYZ(bright, grey)[0], fromXYZ(plain, grey)[0] + 1.0);
 
     ColorSpaceStruct dim;
-    dim.mLa = 15.0;
+    dim.m_la = 15.0;
     const cColorSpaceCIECAM02_JChab_BrightessModify unchanged(dim);
     EXPECT_EQ(unchanged.getBrightnessFactor(), 1.0);
     const Triple same = fromXYZ(unchanged, grey);
@@ -150,14 +151,14 @@ TEST(CIECAM02, BrightnessFactorComesFromTheTableAtLa)
 TEST(CIECAM02, BrightnessTablesOfOneEntryOrMoreThanEight)
 {
     ColorSpaceStruct single;
-    single.mBrightnessCount = 1;
+    single.m_brightnessCount = 1;
     EXPECT_EQ(test::failedCheckOf([&] { cColorSpaceCIECAM02_JChab_BrightessModify step(single); }),
         "n >1");
 
     ColorSpaceStruct wide;
-    wide.mBrightnessCount = 12; // the arrays hold 8: the rest must not be read
-    wide.mBrightnessLa[6] = 2e7;
-    wide.mBrightnessLa[7] = 3e7;
+    wide.m_brightnessCount = 12; // the arrays hold 8: the rest must not be read
+    wide.m_brightnessLa[6] = 2e7;
+    wide.m_brightnessLa[7] = 3e7;
     const cColorSpaceCIECAM02_JChab_BrightessModify step(wide);
     EXPECT_NEAR(step.getBrightnessFactor(), 0.6999846, 1e-7);
 }

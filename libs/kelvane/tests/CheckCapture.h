@@ -12,11 +12,11 @@ namespace kelvane::test {
 class CheckCapture {
 public:
     CheckCapture()
-        : mPrevious(setCheckReportHook(&record))
+        : m_previous(setCheckReportHook(&record))
     {
         reports().clear();
     }
-    ~CheckCapture() { setCheckReportHook(mPrevious); }
+    ~CheckCapture() { setCheckReportHook(m_previous); }
     CheckCapture(const CheckCapture&) = delete;
     CheckCapture& operator=(const CheckCapture&) = delete;
 
@@ -32,7 +32,7 @@ private:
     {
         reports().emplace_back(condition);
     }
-    CheckReportHook mPrevious;
+    CheckReportHook m_previous;
 };
 
 /// Runs `operation`, which must fail one check by throwing; answers the

@@ -72,10 +72,12 @@ TEST(ColorDifference, CIE1994DependsOnTheReferenceInModeZeroOnly)
 {
     const double lab1[3] = { 50.0, 2.5, 0.0 };
     const double lab2[3] = { 73.0, 25.0, -18.0 };
-    const cCIE1994ColorDifference graphicArts(1.0, 1.0, 1.0, 0);
+    const cCIE1994ColorDifference graphicArts(
+        1.0, 1.0, 1.0, cCIE1994ColorDifference::kReferenceChromaGraphicArts);
     EXPECT_NEAR(graphicArts.colorDifference(lab1, lab2), 34.6892, 1e-4);
     EXPECT_NEAR(graphicArts.colorDifference(lab2, lab1), 26.1398, 1e-4);
-    const cCIE1994ColorDifference symmetric(1.0, 1.0, 1.0, 1);
+    const cCIE1994ColorDifference symmetric(
+        1.0, 1.0, 1.0, cCIE1994ColorDifference::kMeanChromaGraphicArts);
     EXPECT_DOUBLE_EQ(symmetric.colorDifference(lab1, lab2), symmetric.colorDifference(lab2, lab1));
 }
 
@@ -83,7 +85,10 @@ TEST(ColorDifference, AchromaticPairsDifferOnlyInWeightedLightness)
 {
     const double dark[3] = { 40.0, 0.0, 0.0 };
     const double light[3] = { 46.0, 0.0, 0.0 };
-    EXPECT_NEAR(cCIE1994ColorDifference(2.0, 1.0, 1.0, 0).colorDifference(dark, light), 3.0, 1e-12);
+    EXPECT_NEAR(
+        cCIE1994ColorDifference(2.0, 1.0, 1.0, cCIE1994ColorDifference::kReferenceChromaGraphicArts)
+            .colorDifference(dark, light),
+        3.0, 1e-12);
     // CMC: SL at L1 = 40 is 0.040975 * 40 / (1 + 0.01765 * 40).
     const double sL = 0.040975 * 40.0 / (1.0 + 0.01765 * 40.0);
     EXPECT_NEAR(
@@ -194,14 +199,14 @@ TEST(ColorDifference, DifferencesLabTranslatesEachFromItsOwnWhite)
     ColorSpaceStruct xyzD50;
     initXYZDescriptor(xyzD50);
     ColorSpaceStruct xyzD65 = xyzD50;
-    xyzD65.mWhitePoint[0] = 0.95047;
-    xyzD65.mWhitePoint[1] = 1.0;
-    xyzD65.mWhitePoint[2] = 1.08883;
+    xyzD65.m_whitePoint[0] = 0.95047;
+    xyzD65.m_whitePoint[1] = 1.0;
+    xyzD65.m_whitePoint[2] = 1.08883;
     // Each white seen in its own space is Lab (100, 0, 0) in D50 Lab only
     // when it is translated from its own descriptor.
-    cDataCollection first(1, 3, xyzD50.mWhitePoint);
+    cDataCollection first(1, 3, xyzD50.m_whitePoint);
     first.setDescription(&xyzD50);
-    cDataCollection second(1, 3, xyzD65.mWhitePoint);
+    cDataCollection second(1, 3, xyzD65.m_whitePoint);
     second.setDescription(&xyzD65);
     const cCIEDE2000 formula;
     const cMatrixDC d = formula.differencesLab(first, second);

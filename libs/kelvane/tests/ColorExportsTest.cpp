@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <climits>
 #include <cmath>
 #include <cstring>
+#include <iterator>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -82,6 +85,54 @@ TEST(ConversionExports, Spectra)
     EXPECT_EQ(KVConvert43Band0To1RangeSpectral2sRGB(ones43.data(), rgb), 1);
     double adobe[3] = {};
     EXPECT_EQ(KVConvert36BandSpectral2AdobeRGB(ones36.data(), adobe), 1);
+}
+
+// A conversion that would answer NaN or infinity reports failure and writes
+// nothing, whether the input is not finite or its result overflows.
+TEST(ConversionExports, NotFiniteInputsAndResultsAreRefused)
+{
+    using Conversion = int (*)(const double*, double*);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        Conversion convert;
+        std::vector<double> input;
+    };
+    const std::vector<double> spectrum36(36, 0.5);
+    std::vector<double> nanSpectrum = spectrum36;
+    nanSpectrum[17] = nan;
+    std::vector<double> hugeSpectrum = spectrum36;
+    hugeSpectrum[17] = 1e308;
+    std::vector<double> infSpectrum43(43, 0.5);
+    infSpectrum43[0] = inf;
+    const Case cases[] = {
+        { KVConvertsXYZ2Lab, { nan, 1.0, 1.0 } },
+        { KVConvertsXYZ2Yxy, { 1.0, inf, 1.0 } },
+        { KVConvertsYxy2XYZ, { 1e308, 0.3, 1e-300 } },
+        { KVConvertsXYZ2RGB, { 1.0, 1.0, nan } },
+        { KVConvertsRGB2Lab, { nan, 0.0, 0.0 } },
+        { KVConvertsRGB2LCh, { 0.0, -inf, 0.0 } },
+        { KVConvertLab2sRGB, { 1e308, 0.0, 0.0 } },
+        { KVConvertLab2LCh, { 50.0, 1e308, 1e308 } },
+        { KVConvertLCh2Lab, { 50.0, nan, 10.0 } },
+        { KVConvert36BandSpectral2LabD502, nanSpectrum },
+        { KVConvert36BandSpectral2AdobeRGB, hugeSpectrum },
+        { KVConvert36BandEmissiveSpectral2LabD502, nanSpectrum },
+        { KVConvert36BandEmissiveSpectral2XYZ, hugeSpectrum },
+        { KVConvert43Band0To1RangeSpectral2sRGB, infSpectrum43 },
+    };
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        double out[3] = { -7.0, -7.0, -7.0 };
+        EXPECT_EQ(cases[k].convert(cases[k].input.data(), out), 0) << "case " << k;
+        EXPECT_STRNE(KVGetLastErrorText(), "") << "case " << k;
+        for (const double v : out)
+            EXPECT_EQ(v, -7.0) << "case " << k;
+    }
+    // A finite colour converts again, and the reason is gone.
+    const double lab[3] = { 50.0, 10.0, 10.0 };
+    double lch[3] = {};
+    EXPECT_EQ(KVConvertLab2LCh(lab, lch), 1);
+    EXPECT_STREQ(KVGetLastErrorText(), "");
 }
 
 // --- colour differences ----------------------------------------------------------
@@ -349,13 +400,25 @@ TEST(ImageExports, ByteOrdersAgree)
 
 TEST(ImageExports, EmptyAndNullInputs)
 {
-    std::vector<double> out(6, -1.0);
-    int count = -1;
-    KVImageExtractLab(nullptr, 0, 4, 2, out.data(), &count);
-    EXPECT_EQ(count, 2);
-    for (const double v : out)
-        EXPECT_EQ(v, 0.0);
+    // An image without pixels has no colour: a count of 0 and nothing
+    // written, also for sizes whose loop bounds would overflow.
+    const std::vector<unsigned char> one(4, 200);
+    const int shapes[][2] = { { 0, 0 }, { 0, 4 }, { 4, 0 }, { -3, -3 }, { INT_MIN, 1 },
+        { 1, INT_MIN }, { INT_MIN, INT_MIN } };
+    for (const auto& shape : shapes) {
+        for (const unsigned char* image :
+            { static_cast<const unsigned char*>(nullptr), one.data() }) {
+            std::vector<double> out(9, -1.0);
+            int count = -1;
+            KVImageExtractLab(image, shape[0], shape[1], 3, out.data(), &count);
+            EXPECT_EQ(count, 0) << shape[0] << " x " << shape[1];
+            EXPECT_STREQ(KVGetLastErrorText(), "the image has no pixels");
+            for (const double v : out)
+                EXPECT_EQ(v, -1.0);
+        }
+    }
 
+    int count = -1;
     std::vector<double> untouched(6, -1.0);
     KVImageExtractLab(nullptr, 4, 4, 2, untouched.data(), &count);
     EXPECT_EQ(count, 0);

@@ -1,5 +1,6 @@
 #include "CheckCapture.h"
 
+#include <kelvane/Core/Common/ColorTransform/ColorSpaceCodes.h>
 #include <kelvane/Core/Common/ColorTransform/ColorSpaceStruct.h>
 
 #include <gtest/gtest.h>
@@ -28,22 +29,22 @@ TEST(ColorSpaceStruct, DefaultIsAnUnsetSpaceUnderD50)
     const ColorSpaceStruct descriptor;
     EXPECT_EQ(descriptor.getType(), 0);
     EXPECT_EQ(descriptor.getNumberOfDataElements(), 0);
-    EXPECT_EQ(descriptor.mWhitePoint[0], 0.96422);
-    EXPECT_EQ(descriptor.mWhitePoint[1], 1.0);
-    EXPECT_EQ(descriptor.mWhitePoint[2], 0.82521);
-    EXPECT_FALSE(descriptor.mUseIlluminant);
-    EXPECT_EQ(descriptor.mIlluminant.mKind, 0);
-    EXPECT_EQ(descriptor.mSpectralMethod, 4);
-    EXPECT_EQ(descriptor.mBrightnessCount, 6);
-    EXPECT_FALSE(descriptor.mEmissive);
+    EXPECT_EQ(descriptor.m_whitePoint[0], 0.96422);
+    EXPECT_EQ(descriptor.m_whitePoint[1], 1.0);
+    EXPECT_EQ(descriptor.m_whitePoint[2], 0.82521);
+    EXPECT_FALSE(descriptor.m_useIlluminant);
+    EXPECT_EQ(descriptor.m_illuminant.m_kind, 0);
+    EXPECT_EQ(descriptor.m_spectralMethod, 4);
+    EXPECT_EQ(descriptor.m_brightnessCount, 6);
+    EXPECT_FALSE(descriptor.m_emissive);
     EXPECT_TRUE(descriptor.hasDefaultRanges());
 
     ColorSpaceStruct preset0;
-    preset0.mYb = preset0.mLa = preset0.mC = preset0.mNc = preset0.mFLL = preset0.mF = -1.0;
+    preset0.m_yb = preset0.m_la = preset0.m_c = preset0.m_nc = preset0.m_fll = preset0.m_f = -1.0;
     preset0.setViewingConditions(0);
     EXPECT_TRUE(descriptor.isEqual(&preset0));
-    EXPECT_EQ(descriptor.mLa, 300.0);
-    EXPECT_EQ(descriptor.mC, 0.69);
+    EXPECT_EQ(descriptor.m_la, 300.0);
+    EXPECT_EQ(descriptor.m_c, 0.69);
     EXPECT_TRUE(descriptor.isEqual(&descriptor));
     EXPECT_FALSE(descriptor.isEqual(nullptr));
 }
@@ -78,7 +79,7 @@ TEST(ColorSpaceStruct, ElementCountsFollowTheTypeTable)
         { descriptorOfType(102), 0 },
     };
     for (const Case& c : cases)
-        EXPECT_EQ(c.descriptor.getNumberOfDataElements(), c.elements) << c.descriptor.mType;
+        EXPECT_EQ(c.descriptor.getNumberOfDataElements(), c.elements) << c.descriptor.m_type;
 }
 
 TEST(ColorSpaceStruct, DefaultRangesFollowTheTypeTable)
@@ -126,7 +127,7 @@ TEST(ColorSpaceStruct, SetMaxCreatesTheRangeFromTheDefaults)
     EXPECT_EQ(copy.getMax(0), 100.0);
     EXPECT_TRUE(copy.isEqual(&xyz));
 
-    EXPECT_TRUE(xyz.setType(8));
+    EXPECT_TRUE(xyz.setType(kSpaceXYZ));
     EXPECT_TRUE(xyz.hasDefaultRanges());
     EXPECT_EQ(xyz.getMax(0), 1.0);
 }
@@ -154,16 +155,16 @@ TEST(ColorSpaceStruct, EmissivenessTakesNoPartAndRangesOnlyInIsEqual)
 {
     ColorSpaceStruct a = descriptorOfType(3);
     ColorSpaceStruct b = a;
-    b.mEmissive = true;
+    b.m_emissive = true;
     EXPECT_TRUE(a.isEqual(&b));
 
-    b.mEmissive = false;
+    b.m_emissive = false;
     b.setMax(0, 50.0);
     EXPECT_FALSE(a.isEqual(&b));
     EXPECT_TRUE(a.isSameDescription(b));
 
     b = a;
-    b.mLa = 200.0;
+    b.m_la = 200.0;
     EXPECT_FALSE(a.isEqual(&b));
     EXPECT_FALSE(a.isSameDescription(b));
 }
@@ -171,37 +172,37 @@ TEST(ColorSpaceStruct, EmissivenessTakesNoPartAndRangesOnlyInIsEqual)
 TEST(ColorSpaceStruct, TheIlluminantsWhiteDecidesWhenItIsUsed)
 {
     ColorSpaceStruct a = descriptorOfType(3);
-    a.mUseIlluminant = true;
-    a.mIlluminant.mKind = 1;
-    a.mIlluminant.mTemperature = 5003.0;
-    a.mIlluminant.mWhitePoint[0] = 0.9;
+    a.m_useIlluminant = true;
+    a.m_illuminant.m_kind = 1;
+    a.m_illuminant.m_temperature = 5003.0;
+    a.m_illuminant.m_whitePoint[0] = 0.9;
     ColorSpaceStruct b = a;
-    b.mWhitePoint[0] = 0.5; // not used: the illuminant decides
+    b.m_whitePoint[0] = 0.5; // not used: the illuminant decides
     EXPECT_TRUE(a.isEqual(&b));
     EXPECT_TRUE(a.hasSameWhite(b));
     EXPECT_EQ(a.getWhitePoint()[0], 0.9);
 
-    b.mUseIlluminant = false;
+    b.m_useIlluminant = false;
     EXPECT_TRUE(a.isEqual(&b));
     EXPECT_FALSE(a.isSameDescription(b));
 
-    b.mUseIlluminant = true;
-    b.mIlluminant.mTemperature = 6504.0;
+    b.m_useIlluminant = true;
+    b.m_illuminant.m_temperature = 6504.0;
     EXPECT_FALSE(a.isEqual(&b));
 }
 
 TEST(ColorSpaceStruct, BrightnessTablesHoldAtMostEightEntries)
 {
     ColorSpaceStruct wide = descriptorOfType(55);
-    wide.mBrightnessCount = 12;
+    wide.m_brightnessCount = 12;
     const ColorSpaceStruct copy(wide);
-    EXPECT_EQ(copy.mBrightnessCount, 8);
+    EXPECT_EQ(copy.m_brightnessCount, 8);
 
     // Equal counts above 8 compare the 8 entries there are.
     ColorSpaceStruct other = wide;
-    other.mBrightnessCount = 12;
+    other.m_brightnessCount = 12;
     EXPECT_TRUE(wide.isEqual(&other));
-    other.mBrightnessFactor[7] = 0.5;
+    other.m_brightnessFactor[7] = 0.5;
     EXPECT_FALSE(wide.isEqual(&other));
 }
 
@@ -209,23 +210,23 @@ TEST(ColorSpaceStruct, ViewingPresetsSetTheSixValues)
 {
     ColorSpaceStruct descriptor;
     descriptor.setViewingConditions(4);
-    EXPECT_EQ(descriptor.mYb, 20.0);
-    EXPECT_EQ(descriptor.mLa, 18.0);
-    EXPECT_EQ(descriptor.mC, 0.59);
-    EXPECT_EQ(descriptor.mNc, 0.95);
-    EXPECT_EQ(descriptor.mFLL, 1.0);
-    EXPECT_EQ(descriptor.mF, 0.9);
+    EXPECT_EQ(descriptor.m_yb, 20.0);
+    EXPECT_EQ(descriptor.m_la, 18.0);
+    EXPECT_EQ(descriptor.m_c, 0.59);
+    EXPECT_EQ(descriptor.m_nc, 0.95);
+    EXPECT_EQ(descriptor.m_fll, 1.0);
+    EXPECT_EQ(descriptor.m_f, 0.9);
     descriptor.setViewingConditions(5);
-    EXPECT_EQ(descriptor.mYb, 0.01);
-    EXPECT_EQ(descriptor.mC, 0.525);
+    EXPECT_EQ(descriptor.m_yb, 0.01);
+    EXPECT_EQ(descriptor.m_c, 0.525);
     descriptor.setViewingConditions(7);
-    EXPECT_EQ(descriptor.mYb, 0.01);
+    EXPECT_EQ(descriptor.m_yb, 0.01);
 }
 
 TEST(ColorSpaceStruct, CloneAndBaseSpaceCopyTheWholeDescriptor)
 {
     ColorSpaceStruct lch = descriptorOfType(4);
-    lch.mObserver = 1;
+    lch.m_observer = 1;
     lch.setMax(1, 150.0);
     const auto clone = lch.clone();
     ASSERT_NE(dynamic_cast<const ColorSpaceStruct*>(clone.get()), nullptr);
@@ -265,23 +266,23 @@ TEST(ColorSpaceStruct, BaseTypesOfTheCompoundCodes)
 TEST(SpectralDefinition, EqualsComparesEverythingButTheWhite)
 {
     SpectralDefinition a;
-    EXPECT_EQ(a.mWhitePoint[1], 1.0);
-    EXPECT_EQ(a.mObserverAge, 32.0);
-    a.mKind = 19;
-    a.mStart = 380;
-    a.mEnd = 400;
-    a.mStep = 10;
-    a.mCount = 3;
-    a.mValues = { 1, 2, 3 };
+    EXPECT_EQ(a.m_whitePoint[1], 1.0);
+    EXPECT_EQ(a.m_observerAge, 32.0);
+    a.m_kind = 19;
+    a.m_start = 380;
+    a.m_end = 400;
+    a.m_step = 10;
+    a.m_count = 3;
+    a.m_values = { 1, 2, 3 };
     SpectralDefinition b = a;
-    b.mWhitePoint[0] = 0.5;
+    b.m_whitePoint[0] = 0.5;
     EXPECT_TRUE(a.equals(b));
 
-    b.mValues[2] = 4;
+    b.m_values[2] = 4;
     EXPECT_FALSE(a.equals(b));
-    b.mValues.clear(); // one without values compares by its fields only
+    b.m_values.clear(); // one without values compares by its fields only
     EXPECT_TRUE(a.equals(b));
-    b.mObserver = 1;
+    b.m_observer = 1;
     EXPECT_FALSE(a.equals(b));
 }
 

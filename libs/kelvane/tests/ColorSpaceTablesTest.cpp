@@ -14,8 +14,8 @@ namespace {
 TEST(TableObjectLAB, IdentityFillStoresTheAxisUnits)
 {
     const int sizes[3] = { 17, 17, 17 };
-    TableObjectLAB table(4, 2, UCharType, 3, 3, sizes);
-    EXPECT_EQ(table.getClassKind(), 9);
+    TableObjectLAB table(kOutputKindLab, kInputKindLab, UCharType, 3, 3, sizes);
+    EXPECT_EQ(table.getClassKind(), kClassLab);
     ASSERT_EQ(table.fillIdentity(nullptr), QVL_SUCCESS);
     const unsigned char* stored = table.ucharData();
     EXPECT_EQ(stored[0], 0);
@@ -36,7 +36,7 @@ TEST(TableObjectLAB, IdentityFillStoresTheAxisUnits)
 TEST(TableObjectLAB, MaskedFillLeavesOtherItems)
 {
     const int sizes[3] = { 3, 3, 3 };
-    TableObjectLAB table(4, 2, DoubleType, 3, 3, sizes);
+    TableObjectLAB table(kOutputKindLab, kInputKindLab, DoubleType, 3, 3, sizes);
     std::vector<char> mask(27, 0);
     mask[26] = 1;
     table.fillIdentity(mask.data());
@@ -48,7 +48,7 @@ TEST(TableObjectLAB, MaskedFillLeavesOtherItems)
 TEST(TableObjectLAB, NeutralAxisNeedsOddPlanes)
 {
     const int even[3] = { 9, 16, 16 };
-    TableObjectLAB table(4, 2, DoubleType, 3, 3, even);
+    TableObjectLAB table(kOutputKindLab, kInputKindLab, DoubleType, 3, 3, even);
     const double white[3] = { 100, 0, 0 };
     EXPECT_EQ(table.setLast(white), kTableWrongShape);
     std::unique_ptr<TableObject> axis;
@@ -57,7 +57,7 @@ TEST(TableObjectLAB, NeutralAxisNeedsOddPlanes)
     EXPECT_EQ(table.smoothNearNeutral(0.5), QVL_SUCCESS);
 
     const int odd[3] = { 5, 5, 5 };
-    TableObjectLAB lab(4, 2, DoubleType, 3, 3, odd);
+    TableObjectLAB lab(kOutputKindLab, kInputKindLab, DoubleType, 3, 3, odd);
     lab.fillIdentity(nullptr);
     ASSERT_EQ(lab.setLast(white), QVL_SUCCESS);
     double read[3];
@@ -68,12 +68,12 @@ TEST(TableObjectLAB, NeutralAxisNeedsOddPlanes)
 
     ASSERT_EQ(lab.extractNeutralAxis(axis), QVL_SUCCESS);
     EXPECT_EQ(axis->getGridSize(0), 5);
-    EXPECT_EQ(axis->getInputKind(), 13);
+    EXPECT_EQ(axis->getInputKind(), kInputKindOther);
     axis->getItem(2, read);
     EXPECT_EQ(read[0], 50.0);
     EXPECT_EQ(lab.blendNeutralAxis(nullptr, nullptr, 50), kTableMissingArgument);
     const int seven = 7;
-    TableObject1D longer(4, 13, DoubleType, 3, 1, &seven);
+    TableObject1D longer(kOutputKindLab, kInputKindOther, DoubleType, 3, 1, &seven);
     EXPECT_EQ(lab.blendNeutralAxis(&longer, nullptr, 50), kTableWrongShape);
     for (int l = 0; l < 5; ++l) {
         const double grey[3] = { 10.0 * l, 1.0, 2.0 };
@@ -88,7 +88,7 @@ TEST(TableObjectLAB, NeutralAxisNeedsOddPlanes)
 TEST(TableObjectLAB, OwnerMarkRoundTrips)
 {
     const int sizes[3] = { 11, 11, 11 };
-    TableObjectLAB table(4, 2, UCharType, 3, 3, sizes);
+    TableObjectLAB table(kOutputKindLab, kInputKindLab, UCharType, 3, 3, sizes);
     table.fillIdentity(nullptr);
     table.embedMark();
     char mark[21] = {};
@@ -96,14 +96,14 @@ TEST(TableObjectLAB, OwnerMarkRoundTrips)
     EXPECT_EQ(std::string(mark, 11), "Kelvane LUT");
 
     const int short_[3] = { 10, 11, 11 };
-    TableObjectLAB small(4, 2, UCharType, 3, 3, short_);
+    TableObjectLAB small(kOutputKindLab, kInputKindLab, UCharType, 3, 3, short_);
     small.fillIdentity(nullptr);
     std::vector<unsigned char> before(small.ucharData(), small.ucharData() + 1210 * 3);
     small.embedMark();
     EXPECT_EQ(std::vector<unsigned char>(small.ucharData(), small.ucharData() + 1210 * 3), before);
 
     const int cmykSizes[4] = { 11, 3, 8, 3 };
-    TableObjectCMYK cmyk(4, 3, UShortType, 3, 4, cmykSizes);
+    TableObjectCMYK cmyk(kOutputKindLab, kInputKindCMYK, UShortType, 3, 4, cmykSizes);
     cmyk.fillIdentity(nullptr);
     cmyk.embedMark();
     char cmykMark[21] = {};
@@ -114,7 +114,7 @@ TEST(TableObjectLAB, OwnerMarkRoundTrips)
 TEST(TableObjectLAB, UpperEnvelopeHoldsTheMaximumAbove)
 {
     const int sizes[3] = { 4, 3, 3 };
-    TableObjectLAB table(7, 2, DoubleType, 1, 3, sizes);
+    TableObjectLAB table(kOutputKindUnscaled, kInputKindLab, DoubleType, 1, 3, sizes);
     for (int item = 0; item < table.getNumItems(); ++item) {
         int at[3];
         table.indicesOf(at, item);
@@ -134,13 +134,13 @@ TEST(TableObjectLAB, UpperEnvelopeHoldsTheMaximumAbove)
 TEST(TableObjectRGB, GreyDiagonalNeedsACube)
 {
     const int sizes[3] = { 5, 5, 6 };
-    TableObjectRGB table(1, 1, DoubleType, 3, 3, sizes);
+    TableObjectRGB table(kOutputKindNormalised, kInputKindRGB, DoubleType, 3, 3, sizes);
     std::unique_ptr<TableObject> axis;
     EXPECT_EQ(table.extractNeutralAxis(axis), kTableWrongShape);
     EXPECT_EQ(table.blendNeutralAxis(&table, nullptr, 50), kTableWrongShape);
 
     const int cube[3] = { 3, 3, 3 };
-    TableObjectRGB rgb(1, 1, DoubleType, 3, 3, cube);
+    TableObjectRGB rgb(kOutputKindNormalised, kInputKindRGB, DoubleType, 3, 3, cube);
     rgb.fillIdentity(nullptr);
     ASSERT_EQ(rgb.extractNeutralAxis(axis), QVL_SUCCESS);
     double grey[3];
@@ -150,7 +150,7 @@ TEST(TableObjectRGB, GreyDiagonalNeedsACube)
     EXPECT_EQ(rgb.smoothNeutralAxis(), kTableNotSupported);
     std::unique_ptr<TableObject> copy;
     ASSERT_EQ(rgb.cloneAs(copy, UShortType), QVL_SUCCESS);
-    EXPECT_EQ(copy->getClassKind(), 8);
+    EXPECT_EQ(copy->getClassKind(), kClassRGB);
     ASSERT_EQ(rgb.blendNeutralAxis(axis.get(), nullptr, 100.0), QVL_SUCCESS);
     rgb.getLast(grey);
     EXPECT_EQ(grey[1], 1.0);
@@ -159,8 +159,8 @@ TEST(TableObjectRGB, GreyDiagonalNeedsACube)
 TEST(TableObjectCurves, EachChannelReadsItsOwnInput)
 {
     const int size = 3;
-    TableObjectCurves curves(7, 13, DoubleType, 3, 1, &size);
-    EXPECT_EQ(curves.getClassKind(), 4);
+    TableObjectCurves curves(kOutputKindUnscaled, kInputKindOther, DoubleType, 3, 1, &size);
+    EXPECT_EQ(curves.getClassKind(), kClassCurves);
     for (int i = 0; i < 3; ++i) {
         const double values[3] = { 10.0 * i, 20.0 * i, 30.0 * i };
         curves.setItem(i, values);
@@ -176,7 +176,7 @@ TEST(TableObjectCurves, EachChannelReadsItsOwnInput)
 TEST(TableObjectRGB, GreyDiagonalAveragesItsNeighboursInTurn)
 {
     const int cube[3] = { 3, 3, 3 };
-    TableObjectRGB rgb(4, 1, DoubleType, 3, 3, cube);
+    TableObjectRGB rgb(kOutputKindLab, kInputKindRGB, DoubleType, 3, 3, cube);
     const int self[3] = { 1, 1, 1 };
     const int neighbours[6][3]
         = { { 0, 1, 1 }, { 1, 0, 1 }, { 1, 1, 0 }, { 1, 1, 2 }, { 1, 2, 1 }, { 2, 1, 1 } };
@@ -195,7 +195,7 @@ TEST(TableObjectRGB, GreyDiagonalAveragesItsNeighboursInTurn)
 TEST(TableObjectLAB, NearNeutralSmoothingPullsTheInnerRing)
 {
     const int sizes[3] = { 2, 5, 5 };
-    TableObjectLAB lab(7, 2, DoubleType, 1, 3, sizes);
+    TableObjectLAB lab(kOutputKindUnscaled, kInputKindLab, DoubleType, 1, 3, sizes);
     int at[3];
     for (int item = 0; item < lab.getNumItems(); ++item) {
         lab.indicesOf(at, item);
@@ -221,7 +221,7 @@ TEST(TableObjectLAB, NearNeutralSmoothingPullsTheInnerRing)
 TEST(TableObjectLAB, ChromaSmoothingKeepsConstantTables)
 {
     const int sizes[3] = { 5, 9, 9 };
-    TableObjectLAB lab(7, 2, DoubleType, 1, 3, sizes);
+    TableObjectLAB lab(kOutputKindUnscaled, kInputKindLab, DoubleType, 1, 3, sizes);
     for (int item = 0; item < lab.getNumItems(); ++item) {
         const double value = 5.0;
         lab.setItem(item, &value);
@@ -236,8 +236,8 @@ TEST(TableObjectLAB, ChromaSmoothingKeepsConstantTables)
 TEST(TableObjectCMYK, IdentityAndCloneKeepTheClass)
 {
     const int sizes[4] = { 3, 3, 3, 3 };
-    TableObjectCMYK cmyk(1, 3, UCharType, 4, 4, sizes);
-    EXPECT_EQ(cmyk.getClassKind(), 11);
+    TableObjectCMYK cmyk(kOutputKindNormalised, kInputKindCMYK, UCharType, 4, 4, sizes);
+    EXPECT_EQ(cmyk.getClassKind(), kClassCMYK);
     cmyk.fillIdentity(nullptr);
     const unsigned char* last = cmyk.ucharData() + (cmyk.getNumItems() - 1) * 4;
     for (int c = 0; c < 4; ++c)
@@ -245,7 +245,7 @@ TEST(TableObjectCMYK, IdentityAndCloneKeepTheClass)
     EXPECT_EQ(cmyk.ucharData()[4 * 1 + 3], 128);
     std::unique_ptr<TableObject> copy;
     ASSERT_EQ(cmyk.cloneAs(copy, DoubleType), QVL_SUCCESS);
-    EXPECT_EQ(copy->getClassKind(), 11);
+    EXPECT_EQ(copy->getClassKind(), kClassCMYK);
     double white[4];
     copy->getLast(white);
     EXPECT_EQ(white[0], 0.0);

@@ -1,5 +1,6 @@
 #include <kelvane/Core/Common/Assorted/DataCollection.h>
 #include <kelvane/Core/Common/ColorTransform/CIEColorSpaces.h>
+#include <kelvane/Core/Common/ColorTransform/ColorSpaceCodes.h>
 #include <kelvane/Core/Common/ColorTransform/ColorSpaceStruct.h>
 #include <kelvane/Core/Common/ColorTransform/ColorTranslationChain.h>
 #include <kelvane/Core/Common/ColorTransform/CompoundDescriptors.h>
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cstdlib>
 #include <new>
 
@@ -122,16 +124,16 @@ ColorSpaceStruct descriptorOf(int type)
 
 void setWhite(ColorSpaceStruct& d, double x, double y, double z)
 {
-    d.mWhitePoint[0] = x;
-    d.mWhitePoint[1] = y;
-    d.mWhitePoint[2] = z;
+    d.m_whitePoint[0] = x;
+    d.m_whitePoint[1] = y;
+    d.m_whitePoint[2] = z;
 }
 
 TEST(ColorTranslationChain, LabToLchUnderOneWhiteIsOneDirectStep)
 {
     ColorTranslationChain chain;
-    EXPECT_EQ(chain.setSource(descriptorOf(3)), 0);
-    EXPECT_EQ(chain.setDestination(descriptorOf(4)), 0);
+    EXPECT_EQ(chain.setSource(descriptorOf(kSpaceLab)), 0);
+    EXPECT_EQ(chain.setDestination(descriptorOf(kSpaceLCh)), 0);
     ASSERT_EQ(chain.stepCount(), 1);
     EXPECT_NE(dynamic_cast<const cColorSpaceLabtoLch*>(&chain.step(0)), nullptr);
     EXPECT_EQ(chain.mode(0), 0);
@@ -146,10 +148,10 @@ TEST(ColorTranslationChain, LabToLchUnderOneWhiteIsOneDirectStep)
 
 TEST(ColorTranslationChain, DifferentWhitesGoThroughClippedXYZ)
 {
-    ColorSpaceStruct lchD65 = descriptorOf(4);
+    ColorSpaceStruct lchD65 = descriptorOf(kSpaceLCh);
     setWhite(lchD65, 0.95047, 1.0, 1.08883);
     ColorTranslationChain chain;
-    chain.setSource(descriptorOf(3));
+    chain.setSource(descriptorOf(kSpaceLab));
     ASSERT_EQ(chain.setDestination(lchD65), 0);
     ASSERT_EQ(chain.stepCount(), 2);
     EXPECT_EQ(chain.mode(0), 1);
@@ -161,7 +163,7 @@ TEST(ColorTranslationChain, DifferentWhitesGoThroughClippedXYZ)
     double clipped[3] = {};
     ASSERT_EQ(chain.apply(lab, clipped), 0);
     const cColorSpaceLch lch(lchD65);
-    const cColorSpaceLab labStep(descriptorOf(3));
+    const cColorSpaceLab labStep(descriptorOf(kSpaceLab));
     double xyz[3];
     labStep.toXYZ(lab, xyz);
     ASSERT_LT(xyz[0], 0.0);
@@ -176,20 +178,21 @@ TEST(ColorTranslationChain, PairsThatCannotBeJoined)
 {
     test::CheckCapture capture;
     ColorTranslationChain toDensity;
-    toDensity.setSource(descriptorOf(3));
-    EXPECT_EQ(toDensity.setDestination(descriptorOf(1)), ColorTranslationChain::cannotJoin);
+    toDensity.setSource(descriptorOf(kSpaceLab));
+    EXPECT_EQ(
+        toDensity.setDestination(descriptorOf(kSpaceDensity)), ColorTranslationChain::cannotJoin);
     EXPECT_EQ(test::CheckCapture::reports().back(), "status == QVL_SUCCESS");
 
-    ColorSpaceStruct xyz10 = descriptorOf(8);
-    xyz10.mObserver = 1;
+    ColorSpaceStruct xyz10 = descriptorOf(kSpaceXYZ);
+    xyz10.m_observer = 1;
     ColorTranslationChain observers;
-    observers.setSource(descriptorOf(3));
+    observers.setSource(descriptorOf(kSpaceLab));
     EXPECT_EQ(observers.setDestination(xyz10), ColorTranslationChain::cannotJoin);
 
     ColorSpaceStruct spectral;
     initSpectralD50Descriptor380(spectral);
-    ColorSpaceStruct lab10 = descriptorOf(3);
-    lab10.mObserver = 1;
+    ColorSpaceStruct lab10 = descriptorOf(kSpaceLab);
+    lab10.m_observer = 1;
     ColorTranslationChain spectralToLab;
     spectralToLab.setSource(spectral);
     EXPECT_EQ(spectralToLab.setDestination(lab10), 0);
@@ -199,7 +202,7 @@ TEST(ColorTranslationChain, PairsThatCannotBeJoined)
     EXPECT_EQ(spectralToLab.mode(1), 2);
 
     ColorTranslationChain labToSpectral;
-    labToSpectral.setSource(descriptorOf(3));
+    labToSpectral.setSource(descriptorOf(kSpaceLab));
     EXPECT_EQ(labToSpectral.setDestination(spectral), ColorTranslationChain::cannotJoin);
 }
 
@@ -207,15 +210,15 @@ TEST(ColorTranslationChain, FailedBuildStopsEveryConversion)
 {
     test::CheckCapture capture;
     ColorTranslationChain chain;
-    chain.setSource(descriptorOf(3));
-    ASSERT_EQ(chain.setDestination(descriptorOf(4)), 0);
+    chain.setSource(descriptorOf(kSpaceLab));
+    ASSERT_EQ(chain.setDestination(descriptorOf(kSpaceLCh)), 0);
     // The Lab-to-LCh steps are still held, but belong to another pair.
-    ASSERT_EQ(chain.setDestination(descriptorOf(1)), ColorTranslationChain::cannotJoin);
+    ASSERT_EQ(chain.setDestination(descriptorOf(kSpaceDensity)), ColorTranslationChain::cannotJoin);
     const double lab[3] = { 50.0, 10.0, 10.0 };
     double out[3] = { -7.0, -7.0, -7.0 };
     EXPECT_NE(chain.apply(lab, out), 0);
     EXPECT_EQ(out[0], -7.0);
-    ASSERT_EQ(chain.setDestination(descriptorOf(4)), 0);
+    ASSERT_EQ(chain.setDestination(descriptorOf(kSpaceLCh)), 0);
     EXPECT_EQ(chain.apply(lab, out), 0);
     EXPECT_NE(out[0], -7.0);
 
@@ -228,7 +231,7 @@ TEST(ColorTranslationChain, SpacesWithoutConversionFailEveryApply)
     const double in[3] = { 50.0, 10.0, 10.0 };
     for (int destinationType : { 9, 11, 12 }) {
         ColorTranslationChain chain;
-        chain.setSource(descriptorOf(3));
+        chain.setSource(descriptorOf(kSpaceLab));
         ASSERT_EQ(chain.setDestination(descriptorOf(destinationType)), 0) << destinationType;
         double out[3] = { -7.0, -7.0, -7.0 };
         EXPECT_EQ(chain.apply(in, out), ColorTranslationChain::notConvertible) << destinationType;
@@ -236,25 +239,45 @@ TEST(ColorTranslationChain, SpacesWithoutConversionFailEveryApply)
     }
     ColorTranslationChain nChannel;
     nChannel.setSource(descriptorOf(60));
-    nChannel.setDestination(descriptorOf(3));
+    nChannel.setDestination(descriptorOf(kSpaceLab));
     double out[3] = { -7.0, -7.0, -7.0 };
     const double channels[16] = {};
     EXPECT_EQ(nChannel.apply(channels, out), ColorTranslationChain::notConvertible);
     EXPECT_EQ(out[0], -7.0);
 }
 
+// Type codes no space has, down to the ends of int, join nothing and never
+// overflow while the chain looks for a direct step.
+TEST(ColorTranslationChain, TypesOutsideEveryCodeConvertNothing)
+{
+    const double in[3] = { 50.0, 10.0, 10.0 };
+    for (const int odd : { INT_MAX, INT_MIN, INT_MAX / 100 + 1, 1000, -5 }) {
+        for (const int known : { 3, 4, 26, 27 }) {
+            for (const bool oddFirst : { true, false }) {
+                ColorTranslationChain chain;
+                chain.setSource(descriptorOf(oddFirst ? odd : known));
+                chain.setDestination(descriptorOf(oddFirst ? known : odd));
+                double out[3] = { -7.0, -7.0, -7.0 };
+                EXPECT_NE(chain.apply(in, out), 0) << odd << " " << known << " " << oddFirst;
+                EXPECT_EQ(out[0], -7.0);
+            }
+        }
+    }
+}
+
 TEST(ColorTranslationChain, CompoundCodesNeedTheirOwnDescriptorClass)
 {
     test::CheckCapture capture;
     for (int code : { 35, 44, 54, 93 }) {
-        ColorSpaceStruct fake = descriptorOf(3);
-        fake.mType = code; // the public field bypasses setType's refusal
+        ColorSpaceStruct fake = descriptorOf(kSpaceLab);
+        fake.m_type = code; // the public field bypasses setType's refusal
         ColorTranslationChain asSource;
         asSource.setSource(fake);
-        EXPECT_EQ(asSource.setDestination(descriptorOf(8)), ColorTranslationChain::cannotJoin)
+        EXPECT_EQ(
+            asSource.setDestination(descriptorOf(kSpaceXYZ)), ColorTranslationChain::cannotJoin)
             << code;
         ColorTranslationChain asDestination;
-        asDestination.setSource(descriptorOf(8));
+        asDestination.setSource(descriptorOf(kSpaceXYZ));
         EXPECT_EQ(asDestination.setDestination(fake), ColorTranslationChain::cannotJoin) << code;
     }
 }
@@ -279,7 +302,7 @@ TEST(ColorTranslationChain, SpectralPaths)
 
     ColorTranslationChain density;
     density.setSource(spectral);
-    ASSERT_EQ(density.setDestination(descriptorOf(1)), 0);
+    ASSERT_EQ(density.setDestination(descriptorOf(kSpaceDensity)), 0);
     ASSERT_EQ(density.stepCount(), 1);
     EXPECT_NE(dynamic_cast<const cColorSpaceDensity*>(&density.step(0)), nullptr);
     EXPECT_EQ(density.mode(0), 0);
@@ -294,17 +317,17 @@ ColorSpaceStructLabPQR labPqrOverBands()
     d.spectStart = 380.0;
     d.spectEnd = 730.0;
     d.spectStep = 10.0;
-    d.mLabToSpectral.resizeAndFill(36, 3, 0.0);
-    d.mSpectralToLab.resizeAndFill(3, 36, 0.0);
-    d.mSpectralToPQR.resizeAndFill(36, 2, 0.0);
-    d.mPQRToSpectral.resizeAndFill(2, 36, 0.0);
+    d.m_labToSpectral.resizeAndFill(36, 3, 0.0);
+    d.m_spectralToLab.resizeAndFill(3, 36, 0.0);
+    d.m_spectralToPQR.resizeAndFill(36, 2, 0.0);
+    d.m_pqrToSpectral.resizeAndFill(2, 36, 0.0);
     for (int j = 0; j < 3; ++j) {
-        d.mLabToSpectral.setElement(j, j, 1.0);
-        d.mSpectralToLab.setElement(j, j, 1.0);
+        d.m_labToSpectral.setElement(j, j, 1.0);
+        d.m_spectralToLab.setElement(j, j, 1.0);
     }
     for (int j = 0; j < 2; ++j) {
-        d.mSpectralToPQR.setElement(3 + j, j, 1.0);
-        d.mPQRToSpectral.setElement(j, 3 + j, 1.0);
+        d.m_spectralToPQR.setElement(3 + j, j, 1.0);
+        d.m_pqrToSpectral.setElement(j, 3 + j, 1.0);
     }
     return d;
 }
@@ -347,18 +370,18 @@ TEST(ColorTranslationChain, CompoundChainsGoThroughTheBaseSpacesAndTheModel)
     // A compound side needs a spectral or compound partner.
     test::CheckCapture capture;
     ColorTranslationChain fromLab;
-    fromLab.setSource(descriptorOf(3));
+    fromLab.setSource(descriptorOf(kSpaceLab));
     EXPECT_EQ(fromLab.setDestination(pqr), ColorTranslationChain::cannotJoin);
 }
 
 TEST(ColorTranslationChain, BradfordAdaptationMovesTheWhite)
 {
-    ColorSpaceStruct xyzD65 = descriptorOf(8);
+    ColorSpaceStruct xyzD65 = descriptorOf(kSpaceXYZ);
     setWhite(xyzD65, 0.95047, 1.0, 1.08883);
     ColorTranslationChain chain;
-    chain.mAdaptationMethod = 2;
+    chain.m_adaptationMethod = 2;
     chain.setSource(xyzD65);
-    ASSERT_EQ(chain.setDestination(descriptorOf(8)), 0);
+    ASSERT_EQ(chain.setDestination(descriptorOf(kSpaceXYZ)), 0);
     const double white[3] = { 0.95047, 1.0, 1.08883 };
     double adapted[3];
     ASSERT_EQ(chain.apply(white, adapted), 0);
@@ -386,7 +409,7 @@ TEST(ColorTranslationChain, RangesMapOntoAndFromTheDefaults)
     // Equal except for the ranges: a copy that still maps them.
     ColorTranslationChain copy;
     copy.setSource(xyz100);
-    ASSERT_EQ(copy.setDestination(descriptorOf(8)), 0);
+    ASSERT_EQ(copy.setDestination(descriptorOf(kSpaceXYZ)), 0);
     EXPECT_TRUE(copy.isSameSpace());
     double relative[3];
     ASSERT_EQ(copy.apply(xyz, relative), 0);
@@ -404,8 +427,8 @@ TEST(ColorTranslationChain, ApplyCollectionNeedsADescriptorSomewhere)
     EXPECT_EQ(out.getNumItems(), 1);
     EXPECT_EQ(out.getItem(0)[0], 0.2);
 
-    ColorSpaceStruct xyz = descriptorOf(8);
-    ColorSpaceStruct lab = descriptorOf(3);
+    ColorSpaceStruct xyz = descriptorOf(kSpaceXYZ);
+    ColorSpaceStruct lab = descriptorOf(kSpaceLab);
     in.setDescription(&xyz);
     cDataCollection labOut(0, 3, nullptr);
     labOut.setDescription(&lab);
@@ -423,12 +446,12 @@ TEST(ColorTranslationChain, ApplyAllocatesNothing)
     initSRGBDescriptor(srgb);
     ColorTranslationChain chain;
     chain.setSource(srgb);
-    ASSERT_EQ(chain.setDestination(descriptorOf(3)), 0);
+    ASSERT_EQ(chain.setDestination(descriptorOf(kSpaceLab)), 0);
     ColorSpaceStruct spectral;
     initSpectralD50Descriptor380(spectral);
     ColorTranslationChain spectralChain;
     spectralChain.setSource(spectral);
-    ASSERT_EQ(spectralChain.setDestination(descriptorOf(3)), 0);
+    ASSERT_EQ(spectralChain.setDestination(descriptorOf(kSpaceLab)), 0);
     double spectrum[36];
     for (int i = 0; i < 36; ++i)
         spectrum[i] = 0.2 + 0.01 * i;

@@ -1,5 +1,6 @@
 #include "CheckCapture.h"
 
+#include <kelvane/Core/Common/ColorTransform/ColorSpaceCodes.h>
 #include <kelvane/Core/Common/ColorTransform/CompoundDescriptors.h>
 #include <kelvane/Core/Common/ColorTransform/DescriptorPresets.h>
 #include <kelvane/Core/Common/ColorTransform/ReducedSpectrumSpaces.h>
@@ -18,12 +19,12 @@ TEST(CompoundDescriptors, TypesCountsAndCopies)
 {
     ColorSpaceStructLabPQR pqr;
     EXPECT_TRUE(pqr.setType(40));
-    EXPECT_FALSE(pqr.setType(3));
-    EXPECT_EQ(pqr.mType, 40);
-    pqr.mSpectralToPQR.resizeAndFill(36, 4, 0.5);
+    EXPECT_FALSE(pqr.setType(kSpaceLab));
+    EXPECT_EQ(pqr.m_type, 40);
+    pqr.m_spectralToPQR.resizeAndFill(36, 4, 0.5);
     EXPECT_EQ(pqr.getNumberOfDataElements(), 7);
     pqr.setMax(6, 2.0);
-    pqr.mModelTag = 9;
+    pqr.m_modelTag = 9;
     const auto copy = pqr.clone();
     EXPECT_TRUE(copy->isEqual(&pqr));
     const auto& typed = dynamic_cast<const ColorSpaceStructLabPQR&>(*copy);
@@ -31,24 +32,24 @@ TEST(CompoundDescriptors, TypesCountsAndCopies)
     EXPECT_EQ(typed.getSpectralToPQR().valueAt(143), 0.5);
     ColorSpaceStruct base;
     pqr.getBaseSpace(base, 0);
-    EXPECT_EQ(base.mType, 14);
-    EXPECT_FALSE(base.mMax);
+    EXPECT_EQ(base.m_type, 14);
+    EXPECT_FALSE(base.m_max);
 
     ColorSpaceStructLabLab labLab;
     EXPECT_FALSE(labLab.setType(40));
     EXPECT_TRUE(labLab.setType(52));
     EXPECT_EQ(labLab.getNumberOfDataElements(), 6);
     EXPECT_EQ(labLab.getNumberOfIlluminants(), 2);
-    labLab.mSecondIlluminant.setIlluminant(2, 3000.0);
+    labLab.m_secondIlluminant.setIlluminant(2, 3000.0);
     labLab.getBaseSpace(base, 1);
-    EXPECT_EQ(base.mType, 27);
-    EXPECT_TRUE(base.mUseIlluminant);
-    EXPECT_EQ(base.mIlluminant.mKind, 2);
+    EXPECT_EQ(base.m_type, 27);
+    EXPECT_TRUE(base.m_useIlluminant);
+    EXPECT_EQ(base.m_illuminant.m_kind, 2);
     labLab.getBaseSpace(base, 0);
-    EXPECT_EQ(base.mType, 0);
+    EXPECT_EQ(base.m_type, 0);
     ColorSpaceStructLabLab other(labLab);
     EXPECT_TRUE(labLab.sharesModelWith(other));
-    other.mSecondIlluminant.setIlluminant(6, 0.0);
+    other.m_secondIlluminant.setIlluminant(6, 0.0);
     EXPECT_FALSE(labLab.sharesModelWith(other));
 }
 
@@ -61,18 +62,18 @@ TEST(ReducedSpectrumSpaces, LabPQRRoundTripsASpectrumInItsSpan)
     // L, a, b, the last two the residual.
     const double basis[5][5] = { { 1, 0, 0, 0, 0 }, { 0, 1, 0, 0, 0 }, { 0, 0, 1, 0, 0 },
         { 0, 0, 0, 1, 0 }, { 0, 0, 0, 0, 1 } };
-    d.mLabToSpectral.resize(n, 3);
-    d.mSpectralToLab.resize(3, n);
-    d.mSpectralToPQR.resize(n, k);
-    d.mPQRToSpectral.resize(k, n);
+    d.m_labToSpectral.resize(n, 3);
+    d.m_spectralToLab.resize(3, n);
+    d.m_spectralToPQR.resize(n, k);
+    d.m_pqrToSpectral.resize(k, n);
     for (int i = 0; i < n; ++i) {
         for (int j = 0; j < 3; ++j) {
-            d.mLabToSpectral.setElement(i, j, basis[i][j]);
-            d.mSpectralToLab.setElement(j, i, basis[i][j]);
+            d.m_labToSpectral.setElement(i, j, basis[i][j]);
+            d.m_spectralToLab.setElement(j, i, basis[i][j]);
         }
         for (int j = 0; j < k; ++j) {
-            d.mSpectralToPQR.setElement(i, j, basis[i][3 + j]);
-            d.mPQRToSpectral.setElement(j, i, basis[i][3 + j]);
+            d.m_spectralToPQR.setElement(i, j, basis[i][3 + j]);
+            d.m_pqrToSpectral.setElement(j, i, basis[i][3 + j]);
         }
     }
     const cColorSpaceLabPQR space(d);
@@ -108,9 +109,9 @@ ColorSpaceStructUVOnOff uvDescriptor(double uvStart, double uvEnd)
     d.UVOnspectStart = uvStart;
     d.UVOnspectEnd = uvEnd;
     d.UVOnspectStep = 10;
-    d.mIlluminant.setIlluminant(1, 5003.0);
-    d.mUseIlluminant = true;
-    d.mMeasurementIlluminant.setIlluminant(1, 5003.0);
+    d.m_illuminant.setIlluminant(1, 5003.0);
+    d.m_useIlluminant = true;
+    d.m_measurementIlluminant.setIlluminant(1, 5003.0);
     return d;
 }
 
@@ -135,18 +136,18 @@ TEST(UVOnOff, DifferentSamplingsConvertWithinTheirRows)
 {
     ColorSpaceStructUVOnOff d = uvDescriptor(360, 780);
     // Three rows of correction factors on the first sampling (36 each).
-    d.mNumberOfCorectionFactorSteps = 3;
-    d.mCorrectionSteps = std::make_unique<double[]>(3);
-    d.mCorrectionFactors = std::make_unique<double[]>(3 * 36);
+    d.m_numberOfCorectionFactorSteps = 3;
+    d.m_correctionSteps = std::make_unique<double[]>(3);
+    d.m_correctionFactors = std::make_unique<double[]>(3 * 36);
     for (int r = 0; r < 3; ++r) {
-        d.mCorrectionSteps[r] = 10.0 * (r + 1);
+        d.m_correctionSteps[r] = 10.0 * (r + 1);
         for (int j = 0; j < 36; ++j)
-            d.mCorrectionFactors[r * 36 + j] = 1.0 + 0.1 * r;
+            d.m_correctionFactors[r * 36 + j] = 1.0 + 0.1 * r;
     }
     // No viewing light below 400 nm: no fluorescence there.
     std::vector<double> table(36, 100.0);
     table[0] = table[1] = 0.0;
-    d.mIlluminant.setTable(table.data(), 380, 730, 10);
+    d.m_illuminant.setTable(table.data(), 380, 730, 10);
     EXPECT_EQ(d.getNumberOfDataElements(), 79);
     const ColorSpaceStructUVOnOff copy(d);
     EXPECT_TRUE(copy.isEqual(&d));
@@ -175,17 +176,17 @@ TEST(UVOnOff, TheFirstValueChoosesTheCorrectionRow)
     // No UV-off signal and no difference: F is the second block, times the
     // ratio (1) and the factors; the viewing illuminant is 100 everywhere.
     ColorSpaceStructUVOnOff d = uvDescriptor(380, 730);
-    d.mUseDifference = false;
+    d.m_useDifference = false;
     std::vector<double> flat(36, 100.0);
-    d.mIlluminant.setTable(flat.data(), 380, 730, 10);
-    d.mMeasurementIlluminant = d.mIlluminant;
-    d.mNumberOfCorectionFactorSteps = 3;
-    d.mCorrectionSteps = std::make_unique<double[]>(3);
-    d.mCorrectionFactors = std::make_unique<double[]>(3 * 36);
+    d.m_illuminant.setTable(flat.data(), 380, 730, 10);
+    d.m_measurementIlluminant = d.m_illuminant;
+    d.m_numberOfCorectionFactorSteps = 3;
+    d.m_correctionSteps = std::make_unique<double[]>(3);
+    d.m_correctionFactors = std::make_unique<double[]>(3 * 36);
     for (int r = 0; r < 3; ++r) {
-        d.mCorrectionSteps[r] = 10.0 * (r + 1);
+        d.m_correctionSteps[r] = 10.0 * (r + 1);
         for (int j = 0; j < 36; ++j)
-            d.mCorrectionFactors[r * 36 + j] = 1.0 + r + 0.01 * j;
+            d.m_correctionFactors[r * 36 + j] = 1.0 + r + 0.01 * j;
     }
     EXPECT_EQ(d.getCorrectionStep(2), 30.0);
     EXPECT_EQ(test::failedCheckOf([&] { (void)d.getCorrectionStep(3); }),

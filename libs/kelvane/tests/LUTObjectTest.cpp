@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <lcms2.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <ctime>
@@ -151,17 +152,22 @@ TEST_F(LUTObjectTest, ShapeMatrixAndGamma)
     }
 }
 
-// The table against Little CMS converting Adobe RGB (1998) relative
-// colorimetric into the display.
-TEST_F(LUTObjectTest, TableMatchesLittleCMS)
+/// The largest difference between a LUT object's 64-point table and Little
+/// CMS converting Adobe RGB (1998) relative colorimetric into `display`, and
+/// the grid point and channel where it lies.
+struct TableDifference {
+    float worst = 0.0f;
+    size_t at = 0;
+};
+
+TableDifference differenceFromLittleCMS(KVLUTObjectHandle lut, const Bytes& display)
 {
-    ASSERT_NE(full, nullptr);
     cmsHPROFILE adobe = rgbProfile(kAdobePrimaries, 563.0 / 256.0);
     cmsHPROFILE target
-        = cmsOpenProfileFromMem(display->data(), static_cast<cmsUInt32Number>(display->size()));
+        = cmsOpenProfileFromMem(display.data(), static_cast<cmsUInt32Number>(display.size()));
     cmsHTRANSFORM transform = cmsCreateTransform(
         adobe, TYPE_RGB_FLT, target, TYPE_RGB_FLT, INTENT_RELATIVE_COLORIMETRIC, 0);
-    ASSERT_NE(transform, nullptr);
+    EXPECT_NE(transform, nullptr);
     const int n = 64;
     std::vector<float> rgb(static_cast<size_t>(n * n * n) * 3);
     for (int i = 0; i < n * n * n; ++i) {
@@ -170,19 +176,46 @@ TEST_F(LUTObjectTest, TableMatchesLittleCMS)
         rgb[3 * i + 2] = static_cast<float>(i % n) / 63.0f;
     }
     std::vector<float> expected(rgb.size());
-    cmsDoTransform(transform, rgb.data(), expected.data(), static_cast<cmsUInt32Number>(n * n * n));
+    if (transform)
+        cmsDoTransform(
+            transform, rgb.data(), expected.data(), static_cast<cmsUInt32Number>(n * n * n));
     cmsDeleteTransform(transform);
     cmsCloseProfile(target);
     cmsCloseProfile(adobe);
 
-    const float* table = getLUTPointer(full);
-    ASSERT_NE(table, nullptr);
-    float worst = 0.0f;
-    for (size_t k = 0; k < expected.size(); ++k)
-        worst = std::max(worst, std::abs(table[k] - expected[k]));
-    EXPECT_LT(worst, 2e-3f);
+    TableDifference difference;
+    const float* table = getLUTPointer(lut);
+    EXPECT_NE(table, nullptr);
+    for (size_t k = 0; table && k < expected.size(); ++k) {
+        const float d = std::abs(table[k] - expected[k]);
+        if (d > difference.worst)
+            difference = { d, k };
+    }
+    return difference;
+}
+
+TEST_F(LUTObjectTest, TableMatchesLittleCMS)
+{
+    ASSERT_NE(full, nullptr);
+    EXPECT_LT(differenceFromLittleCMS(full, *display).worst, 2e-3f);
     // The getter reads the same storage (axis 0 slowest).
-    EXPECT_EQ(getLUTValue(full, 1, 2, 3, 2), table[3 * ((1 * n + 2) * n + 3) + 2]);
+    const int n = 64;
+    EXPECT_EQ(getLUTValue(full, 1, 2, 3, 2), getLUTPointer(full)[3 * ((1 * n + 2) * n + 3) + 2]);
+}
+
+// A pure gamma-1.8 curve magnifies the smallest XYZ steps near black: the
+// table matches Little CMS only where the XYZ Profile at the head of the
+// chain passes XYZ on unrounded.
+TEST(LUTObject, WideGamutGamma18TableMatchesLittleCMS)
+{
+    const cmsCIExyYTRIPLE wideGamut
+        = { { 0.7347, 0.2653, 1.0 }, { 0.1152, 0.8264, 1.0 }, { 0.1566, 0.0177, 1.0 } };
+    const Bytes display = saved(rgbProfile(wideGamut, 1.8));
+    const LUT lut = makeLUT({ &display }, 64);
+    ASSERT_NE(lut, nullptr);
+    const TableDifference difference = differenceFromLittleCMS(lut.get(), display);
+    EXPECT_LT(difference.worst, 2e-3f)
+        << "grid item " << difference.at / 3 << " channel " << difference.at % 3;
 }
 
 /// A coarse LUT object for what does not need the program's grid.
@@ -352,11 +385,12 @@ TEST(XYZProfile, HeaderAndTags)
     cmsHTRANSFORM identity = cmsCreateTransform(
         profile, TYPE_XYZ_FLT, xyz, TYPE_XYZ_FLT, INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOCACHE);
     ASSERT_NE(identity, nullptr);
-    const float in[6] = { 0.9642f, 1.0f, 0.8249f, 0.2f, 0.5f, 1.3f };
-    float out[6] = {};
-    cmsDoTransform(identity, in, out, 2);
-    for (int i = 0; i < 6; ++i)
-        EXPECT_NEAR(out[i], in[i], 1e-4f) << i;
+    // Unrounded: 16-bit XYZ would move the small values by up to 3e-5.
+    const float in[9] = { 0.9642f, 1.0f, 0.8249f, 0.2f, 0.5f, 1.3f, 1e-5f, 2.3e-5f, 4e-4f };
+    float out[9] = {};
+    cmsDoTransform(identity, in, out, 3);
+    for (int i = 0; i < 9; ++i)
+        EXPECT_NEAR(out[i], in[i], 1e-6f * std::max(in[i], 1e-2f)) << i;
     cmsDeleteTransform(identity);
     cmsCloseProfile(xyz);
     cmsCloseProfile(profile);

@@ -1,3 +1,4 @@
+#include <kelvane/Core/Common/ColorTransform/ColorSpaceCodes.h>
 #include <kelvane/Core/Common/ColorTransform/ColorSpaceStruct.h>
 #include <kelvane/Core/Common/ColorTransform/ColorTranslationChain.h>
 #include <kelvane/Core/Common/ColorTransform/LinearHueModel.h>
@@ -139,11 +140,11 @@ TEST(LinearHueModel, NeutralStaysNeutralAndBadInputIsRefused)
 TEST(LinearHueModel, ChainsReachTheHueLinearSpaces)
 {
     ColorSpaceStruct lab;
-    lab.setType(3);
+    lab.setType(kSpaceLab);
     ColorSpaceStruct linearLab;
-    linearLab.setType(27);
+    linearLab.setType(kSpaceHueLinearLab);
     ColorSpaceStruct xyz;
-    xyz.setType(8);
+    xyz.setType(kSpaceXYZ);
 
     ColorTranslationChain direct;
     direct.setSource(lab);

@@ -1,6 +1,7 @@
 #include "CheckCapture.h"
 #include "MatrixSupport.h"
 
+#include <kelvane/Core/Common/ColorTransform/ColorSpaceCodes.h>
 #include <kelvane/Core/Common/ColorTransform/ColorSpaceStruct.h>
 #include <kelvane/Core/Common/LinearCal/MathEngine.h>
 #include <kelvane/Core/Common/LinearCal/MatrixDC.h>
@@ -189,7 +190,7 @@ TEST(MathEngine, ReductionsAndNorms)
 TEST(MathEngine, TransposeInPlaceKeepsTheColorSpace)
 {
     ColorSpaceStruct lab;
-    ASSERT_TRUE(lab.setType(3));
+    ASSERT_TRUE(lab.setType(kSpaceLab));
     cMatrixDC a = matrixOf(2, 3, { 1, 2, 3, 4, 5, 6 });
     a.setColorSpace(&lab);
     EXPECT_TRUE(engine.transpose(a, a));

@@ -2,6 +2,7 @@
 #include "MatrixSupport.h"
 
 #include <kelvane/Core/Common/Assorted/DataCollectionInt.h>
+#include <kelvane/Core/Common/ColorTransform/ColorSpaceCodes.h>
 #include <kelvane/Core/Common/ColorTransform/ColorSpaceStruct.h>
 #include <kelvane/Core/Common/LinearCal/MatrixDC.h>
 
@@ -25,7 +26,7 @@ const double nan = std::numeric_limits<double>::quiet_NaN();
 ColorSpaceStruct labSpace()
 {
     ColorSpaceStruct lab;
-    EXPECT_TRUE(lab.setType(3));
+    EXPECT_TRUE(lab.setType(kSpaceLab));
     return lab;
 }
 

@@ -19,7 +19,7 @@ TEST(AdaptationMatrix, BradfordFromD65ToD50IsThePublishedMatrix)
     const double published[9] = { 1.0478112, 0.0228866, -0.0501270, 0.0295424, 0.9904844,
         -0.0170491, -0.0092345, 0.0150436, 0.7521316 };
     for (int i = 0; i < 9; ++i)
-        EXPECT_NEAR(m.mMatrix[i], published[i], 1e-6) << i;
+        EXPECT_NEAR(m.m_matrix[i], published[i], 1e-6) << i;
 }
 
 TEST(AdaptationMatrix, EqualWhitesGiveTheIdentityForEveryMethod)
@@ -29,7 +29,7 @@ TEST(AdaptationMatrix, EqualWhitesGiveTheIdentityForEveryMethod)
         AdaptationMatrix m;
         buildAdaptationMatrix(m, method, white, white);
         for (int i = 0; i < 9; ++i)
-            EXPECT_NEAR(m.mMatrix[i], i % 4 == 0 ? 1.0 : 0.0, 1e-12) << method << " " << i;
+            EXPECT_NEAR(m.m_matrix[i], i % 4 == 0 ? 1.0 : 0.0, 1e-12) << method << " " << i;
     }
 }
 

@@ -1,3 +1,4 @@
+#include <kelvane/Core/Common/ColorTransform/ColorSpaceCodes.h>
 #include <kelvane/Core/Common/ColorTransform/ColorSpaceStruct.h>
 #include <kelvane/Core/Common/ColorTransform/DensityColorSpaces.h>
 #include <kelvane/Core/Common/ColorTransform/DescriptorPresets.h>
@@ -77,28 +78,28 @@ TEST(DescriptorPresets, WhitesAndRanges)
 {
     ColorSpaceStruct d;
     initSRGBDescriptor(d);
-    EXPECT_EQ(d.mType, 29);
-    expectTriple(d.mWhitePoint, 0.9505, 1.0, 1.089, 1e-12);
+    EXPECT_EQ(d.m_type, 29);
+    expectTriple(d.m_whitePoint, 0.9505, 1.0, 1.089, 1e-12);
     EXPECT_EQ(d.getMax(2), 255.0);
     initAdobeRGBDescriptor(d);
-    expectTriple(d.mWhitePoint, 0.9504695, 1.0, 1.0890709, 1e-7);
+    expectTriple(d.m_whitePoint, 0.9504695, 1.0, 1.0890709, 1e-7);
     initXYZRangedDescriptor(d);
     EXPECT_EQ(d.getMax(1), 100.0);
     initSpectralD50Descriptor360(d);
     EXPECT_EQ(d.getNumberOfDataElements(), 43);
-    EXPECT_TRUE(d.mUseIlluminant);
+    EXPECT_TRUE(d.m_useIlluminant);
 }
 
 TEST(Density, UniformHalfReflectanceOnEveryGrid)
 {
     for (double step : { 10.0, 5.0, 20.0 }) {
         ColorSpaceStruct spectral;
-        spectral.setType(2);
+        spectral.setType(kSpaceSpectral);
         spectral.spectStart = 380;
         spectral.spectEnd = 780;
         spectral.spectStep = step;
         ColorSpaceStruct destination;
-        destination.setType(1);
+        destination.setType(kSpaceDensity);
         const cColorSpaceDensity density(destination, spectral);
         std::vector<double> half(spectral.getNumberOfBands(), 0.5);
         double out[4];
@@ -122,7 +123,7 @@ TEST(Density, IsoDensityNamesTheMissingTable)
     } catch (const std::runtime_error& e) {
         EXPECT_NE(std::string(e.what()).find("ISO 5-3 Status T"), std::string::npos) << e.what();
     }
-    destination.setType(3);
+    destination.setType(kSpaceLab);
     EXPECT_EQ(cColorspaceDensityISO(destination, spectral).numberOfChannels(), 0);
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 namespace kelvane {
 namespace {
@@ -20,8 +21,8 @@ TEST(RadialTetrahedron, UnitCornerGivesBarycentricWeights)
     const cRadialTetrahedron t(origin, unitX, unitY, unitZ, 10, 11, 12, 13);
     ASSERT_TRUE(t.isUsable());
     const RadialPoint centroid { 0.25, 0.25, 0.25 };
-    EXPECT_DOUBLE_EQ(cRadialTetrahedron::volume(centroid, t.mFace0), 0.25);
-    EXPECT_DOUBLE_EQ(cRadialTetrahedron::volume(centroid, t.mFace3), 0.25);
+    EXPECT_DOUBLE_EQ(cRadialTetrahedron::volume(centroid, t.m_face0), 0.25);
+    EXPECT_DOUBLE_EQ(cRadialTetrahedron::volume(centroid, t.m_face3), 0.25);
     double w[4];
     ASSERT_TRUE(t.weights({ 1, 0, 0 }, w));
     EXPECT_NEAR(w[0], 0.0, 1e-15);
@@ -38,17 +39,19 @@ TEST(RadialTetrahedron, UnitCornerGivesBarycentricWeights)
     EXPECT_EQ(t.itemIndex(2), 12);
 }
 
-TEST(RadialTetrahedron, WrongOrientationIsReported)
+TEST(RadialTetrahedron, WrongOrientationThrows)
 {
-    test::CheckCapture capture;
-    const cRadialTetrahedron inverted(origin, unitY, unitX, unitZ, 0, 1, 2, 3);
-    ASSERT_EQ(test::CheckCapture::reports().size(), 1u);
-    EXPECT_EQ(test::CheckCapture::reports().front(),
-        "(volume(avg,mFace0) >=0) && (volume(avg,mFace1) >=0) && (volume(avg,mFace2) >=0) && "
-        "(volume(avg,mFace3) >=0)");
-    const RadialPoint centroid { 0.25, 0.25, 0.25 };
-    EXPECT_DOUBLE_EQ(cRadialTetrahedron::volume(centroid, inverted.mFace0), -0.25);
-    EXPECT_FALSE(inverted.contains(centroid));
+    const std::string volumeCondition
+        = "(volume(avg,mFace0) >=0) && (volume(avg,mFace1) >=0) && (volume(avg,mFace2) >=0) && "
+          "(volume(avg,mFace3) >=0)";
+    // (P0, P2, P1, P3) of the unit corner, and one point pushed through a face.
+    const double through[3] = { 1, 1, 1 };
+    const double* const orders[][4]
+        = { { origin, unitY, unitX, unitZ }, { through, unitX, unitY, unitZ } };
+    for (const auto& p : orders)
+        EXPECT_EQ(
+            test::failedCheckOf([&] { cRadialTetrahedron(p[0], p[1], p[2], p[3], 0, 1, 2, 3); }),
+            volumeCondition);
 }
 
 TEST(RadialTetrahedron, FlatTetrahedronContainsNothing)
@@ -88,16 +91,16 @@ TEST(RadialTetrahedron, CellsCutIntoTetrahedraWithBoundingBoxes)
         RadialPoint { 20, 0, 0 }, RadialPoint { 10, 0, 10 }, RadialPoint { 10, 10, 0 },
         RadialPoint { 20, 0, 10 }, RadialPoint { 20, 10, 0 } };
     makeWedgeCell(wedge, wedgeCorners, { 0, 1, 2, 3, 4, 5 });
-    EXPECT_EQ(wedge.mCount, 3);
-    EXPECT_EQ(wedge.mTetrahedra[3], nullptr);
-    EXPECT_EQ(wedge.mTetrahedra[5], nullptr);
-    EXPECT_EQ(wedge.mMin[0], 10.0);
-    EXPECT_EQ(wedge.mMax[0], 20.0);
-    EXPECT_EQ(wedge.mMax[1], 10.0);
-    EXPECT_EQ(wedge.mMax[2], 10.0);
+    EXPECT_EQ(wedge.m_count, 3);
+    EXPECT_EQ(wedge.m_tetrahedra[3], nullptr);
+    EXPECT_EQ(wedge.m_tetrahedra[5], nullptr);
+    EXPECT_EQ(wedge.m_min[0], 10.0);
+    EXPECT_EQ(wedge.m_max[0], 20.0);
+    EXPECT_EQ(wedge.m_max[1], 10.0);
+    EXPECT_EQ(wedge.m_max[2], 10.0);
     double total = 0.0;
     for (int k = 0; k < 3; ++k) {
-        const cRadialTetrahedron& t = *wedge.mTetrahedra[static_cast<size_t>(k)];
+        const cRadialTetrahedron& t = *wedge.m_tetrahedra[static_cast<size_t>(k)];
         ASSERT_TRUE(t.isUsable()) << k;
         const RadialPoint& a = t.vertex(0);
         const RadialFace opposite { t.vertex(1), t.vertex(2), t.vertex(3) };
@@ -109,13 +112,13 @@ TEST(RadialTetrahedron, CellsCutIntoTetrahedraWithBoundingBoxes)
 
     cRadialCell hex;
     makeHexahedronCell(hex, hexCorners(), { 0, 1, 2, 3, 4, 5, 6, 7 });
-    EXPECT_EQ(hex.mCount, 6);
+    EXPECT_EQ(hex.m_count, 6);
     // A point inside the cell lies in one of its tetrahedra, whose weights
     // reproduce it from the corners.
     const std::array<RadialPoint, 8> q = hexCorners();
     const RadialPoint inside { 14.0, 29.0, 6.0 };
     int found = 0;
-    for (const auto& t : hex.mTetrahedra) {
+    for (const auto& t : hex.m_tetrahedra) {
         double w[4];
         if (!t->contains(inside) || !t->weights(inside, w))
             continue;

@@ -1,3 +1,4 @@
+#include <kelvane/Core/Common/ColorTransform/ColorSpaceCodes.h>
 #include <kelvane/Core/Common/ColorTransform/ColorSpaceStruct.h>
 #include <kelvane/Core/Common/ColorTransform/DescriptorPresets.h>
 #include <kelvane/Core/Common/ColorTransform/SpectralColorSpace.h>
@@ -12,13 +13,13 @@ namespace {
 ColorSpaceStruct d50Spectral(double start, double end, double step, int method)
 {
     ColorSpaceStruct d;
-    d.setType(2);
+    d.setType(kSpaceSpectral);
     d.spectStart = start;
     d.spectEnd = end;
     d.spectStep = step;
-    d.mSpectralMethod = method;
-    d.mIlluminant.setIlluminant(1, 5003.0);
-    d.mUseIlluminant = true;
+    d.m_spectralMethod = method;
+    d.m_illuminant.setIlluminant(1, 5003.0);
+    d.m_useIlluminant = true;
     return d;
 }
 
@@ -70,10 +71,10 @@ TEST(SpectralColorSpace, EmissiveDataAreScaledBy683)
     spectral.toXYZ(ones.data(), xyz);
     SpectralDefinition e;
     e.setIlluminant(6, 0.0);
-    EXPECT_NEAR(xyz[0], 68.3 * e.mWhitePoint[0], 1e-9);
+    EXPECT_NEAR(xyz[0], 68.3 * e.m_whitePoint[0], 1e-9);
     EXPECT_NEAR(xyz[1], 68.3, 1e-9);
-    EXPECT_NEAR(xyz[2], 68.3 * e.mWhitePoint[2], 1e-9);
-    EXPECT_NEAR(e.mWhitePoint[0], 1.0, 0.01);
+    EXPECT_NEAR(xyz[2], 68.3 * e.m_whitePoint[2], 1e-9);
+    EXPECT_NEAR(e.m_whitePoint[0], 1.0, 0.01);
 }
 
 TEST(SpectralColorSpace, ResamplesBetweenGrids)
@@ -96,7 +97,7 @@ TEST(SpectralColorSpace, ResamplesBetweenGrids)
 TEST(SpectralColorSpace, IlluminantF12HasItsTabulatedWhite)
 {
     ColorSpaceStruct d = d50Spectral(380, 780, 5, 4);
-    d.mIlluminant.setIlluminant(18, 0.0);
+    d.m_illuminant.setIlluminant(18, 0.0);
     const cColorSpaceSpectral spectral(d, d);
     std::vector<double> ones(81, 1.0);
     double xyz[3];

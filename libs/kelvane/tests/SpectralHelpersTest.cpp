@@ -65,11 +65,11 @@ TEST(PhysiologicalObserver, GivesThePublishedConeFundamentals)
 TEST(PhysiologicalObserver, FieldSizeIsClampedAndAgeScalesTheLens)
 {
     ColorSpaceStruct small, one, large, ten, older;
-    small.mObserverFieldSize = 0.5;
-    one.mObserverFieldSize = 1.0;
-    large.mObserverFieldSize = 20.0;
-    ten.mObserverFieldSize = 10.0;
-    older.mObserverAge = 70.0;
+    small.m_observerFieldSize = 0.5;
+    one.m_observerFieldSize = 1.0;
+    large.m_observerFieldSize = 20.0;
+    ten.m_observerFieldSize = 10.0;
+    older.m_observerAge = 70.0;
     cMatrixDC a, b, c, d, e, f;
     computePhysiologicalObserver(small, a);
     computePhysiologicalObserver(one, b);
@@ -202,40 +202,40 @@ TEST(Illuminants, TablesWhitesAndBlackbody)
 {
     SpectralDefinition f12;
     f12.setIlluminant(18, 0.0);
-    EXPECT_EQ(f12.mKind, 18);
-    EXPECT_EQ(f12.mCount, 81);
-    EXPECT_EQ(f12.mStart, 380.0);
-    EXPECT_DOUBLE_EQ(f12.mWhitePoint[0], 1.081148);
-    EXPECT_DOUBLE_EQ(f12.mWhitePoint[2], 0.392875);
+    EXPECT_EQ(f12.m_kind, 18);
+    EXPECT_EQ(f12.m_count, 81);
+    EXPECT_EQ(f12.m_start, 380.0);
+    EXPECT_DOUBLE_EQ(f12.m_whitePoint[0], 1.081148);
+    EXPECT_DOUBLE_EQ(f12.m_whitePoint[2], 0.392875);
 
     SpectralDefinition a;
     a.makeBlackbody(2856.0);
-    EXPECT_EQ(a.mValues.back(), 100.0); // 830 nm
-    EXPECT_LT(a.mValues[a.mCount - 2], 100.0);
+    EXPECT_EQ(a.m_values.back(), 100.0); // 830 nm
+    EXPECT_LT(a.m_values[a.m_count - 2], 100.0);
 
     SpectralDefinition c;
     c.setIlluminant(5, 0.0);
-    EXPECT_EQ(c.mKind, 0);
-    EXPECT_EQ(c.mWhitePoint[0], 1.0);
+    EXPECT_EQ(c.m_kind, 0);
+    EXPECT_EQ(c.m_whitePoint[0], 1.0);
 
     SpectralDefinition d50;
     initDaylightD50(d50);
-    EXPECT_EQ(d50.mCount, 107);
-    EXPECT_DOUBLE_EQ(d50.mWhitePoint[0], 0.96422);
+    EXPECT_EQ(d50.m_count, 107);
+    EXPECT_DOUBLE_EQ(d50.m_whitePoint[0], 0.96422);
 
     // Another daylight temperature: a computed white near that temperature.
     SpectralDefinition d;
     d.setIlluminant(1, 5500.0);
-    EXPECT_NEAR(d.mTemperature, 5500.0, 50.0);
-    EXPECT_NEAR(d.mWhitePoint[0], 0.9568, 0.005);
+    EXPECT_NEAR(d.m_temperature, 5500.0, 50.0);
+    EXPECT_NEAR(d.m_whitePoint[0], 0.9568, 0.005);
 
     IlluminantEntry entry;
     makePredefinedIlluminant(entry, 16);
-    EXPECT_EQ(entry.mDefinition.mKind, 1);
-    EXPECT_EQ(entry.mDefinition.mTemperature, 5003.0);
+    EXPECT_EQ(entry.m_definition.m_kind, 1);
+    EXPECT_EQ(entry.m_definition.m_temperature, 5003.0);
     makePredefinedIlluminant(entry, 4);
-    EXPECT_EQ(entry.mDefinition.mKind, 3);
-    EXPECT_DOUBLE_EQ(entry.mDefinition.mWhitePoint[0], 1.0985);
+    EXPECT_EQ(entry.m_definition.m_kind, 3);
+    EXPECT_DOUBLE_EQ(entry.m_definition.m_whitePoint[0], 1.0985);
 }
 
 TEST(Illuminants, ResampleToKeepsLinesAndZeroesOutside)

@@ -111,11 +111,13 @@ TEST(Svd, PseudoInverseOfSmallMatrices)
     const cMatrixDC tiny = matrixOf(2, 2, { 1, 0, 0, 1e-300 }).pseudoInverse();
     EXPECT_DOUBLE_EQ(tiny.getElement(1, 1), 1e300);
 
+    // A wide matrix goes through its transpose's decomposition: a few
+    // rounding steps from the exact values.
     const cMatrixDC wide = matrixOf(1, 3, { 1, 2, 2 }).pseudoInverse();
     ASSERT_EQ(wide.numberOfRows(), 3);
     ASSERT_EQ(wide.numberOfColumns(), 1);
     for (int i = 0; i < 3; ++i)
-        EXPECT_NEAR(wide.getElement(i, 0), (i == 0 ? 1.0 : 2.0) / 9.0, 1e-16);
+        EXPECT_NEAR(wide.getElement(i, 0), (i == 0 ? 1.0 : 2.0) / 9.0, 4e-16);
 
     EXPECT_EQ(failedCheckOf([] { (void)cMatrixDC().pseudoInverse(); }),
         "(mNumItems > 0) && (mItemSize > 0)");

@@ -102,11 +102,11 @@ TEST(TableGaussianFilters, SmoothGaussianMatchesTheKernelOnOneAndFourThreads)
     const int shapes[2][3] = { { 12, 12, 13 }, { 13, 13, 13 } };
     for (const auto& shape : shapes) {
         SCOPED_TRACE(shape[0]);
-        TableObject3D table(7, 1, DoubleType, 2, 3, shape);
+        TableObject3D table(kOutputKindUnscaled, kInputKindRGB, DoubleType, 2, 3, shape);
         fillRandom(table, 5);
         const std::vector<double> source(
             table.doubleData(), table.doubleData() + table.getNumItems() * 2);
-        TableObject3D twin(7, 1, DoubleType, 2, 3, shape);
+        TableObject3D twin(kOutputKindUnscaled, kInputKindRGB, DoubleType, 2, 3, shape);
         fillRandom(twin, 5);
 
         // Width factor 0.4 gives w = 5 (h = 2) for 12 and 13 points.
@@ -139,7 +139,7 @@ TEST(TableGaussianFilters, FourWorkersEqualOneWorkerBitForBit)
     OneWorkerTable single(7, 1, DoubleType, 3, 3, sizes);
     single.useOneWorker();
     fillRandom(single, 8);
-    TableObject3D threaded(7, 1, DoubleType, 3, 3, sizes);
+    TableObject3D threaded(kOutputKindUnscaled, kInputKindRGB, DoubleType, 3, 3, sizes);
     fillRandom(threaded, 8);
     ASSERT_EQ(single.smoothGaussian(0.3, 0.6, nullptr, nullptr), QVL_SUCCESS);
     ASSERT_EQ(threaded.smoothGaussian(0.3, 0.6, nullptr, nullptr), QVL_SUCCESS);
@@ -151,14 +151,14 @@ TEST(TableGaussianFilters, FourWorkersEqualOneWorkerBitForBit)
 TEST(TableGaussianFilters, ConstantTablesStayConstant)
 {
     const int sizes[3] = { 6, 6, 6 };
-    TableObject3D smoothed(7, 1, DoubleType, 3, 3, sizes);
+    TableObject3D smoothed(kOutputKindUnscaled, kInputKindRGB, DoubleType, 3, 3, sizes);
     fillConstant(smoothed, 0.3);
     ASSERT_EQ(smoothed.smoothGaussian(0.5, 0.7, nullptr, nullptr), QVL_SUCCESS);
-    TableObject3D suppressed(7, 1, DoubleType, 3, 3, sizes);
+    TableObject3D suppressed(kOutputKindUnscaled, kInputKindRGB, DoubleType, 3, 3, sizes);
     fillConstant(suppressed, 0.3);
     ASSERT_EQ(suppressed.suppressOutliers(0.5, 0.7, 0.25, 40.0, nullptr, nullptr), QVL_SUCCESS);
     const int four[4] = { 4, 4, 4, 4 };
-    TableObject4D hyper(7, 3, DoubleType, 1, 4, four);
+    TableObject4D hyper(kOutputKindUnscaled, kInputKindCMYK, DoubleType, 1, 4, four);
     fillConstant(hyper, 0.3);
     ASSERT_EQ(hyper.smoothGaussian(0.9, 1.0, nullptr, nullptr), QVL_SUCCESS);
     for (const TableObject* table :
@@ -171,7 +171,7 @@ TEST(TableGaussianFilters, ConstantTablesStayConstant)
 TEST(TableGaussianFilters, SinglePrecisionTablesFollowTheDoubleResult)
 {
     const int sizes[3] = { 7, 7, 7 };
-    TableObject3D exact(7, 1, DoubleType, 2, 3, sizes);
+    TableObject3D exact(kOutputKindUnscaled, kInputKindRGB, DoubleType, 2, 3, sizes);
     fillRandom(exact, 17);
     std::unique_ptr<TableObject> single;
     ASSERT_EQ(exact.cloneAs(single, FloatType), QVL_SUCCESS);
@@ -193,7 +193,7 @@ TEST(TableGaussianFilters, SinglePrecisionTablesFollowTheDoubleResult)
 TEST(TableGaussianFilters, MasksKeepValuesExactly)
 {
     const int sizes[3] = { 5, 5, 5 };
-    TableObject3D table(7, 1, DoubleType, 2, 3, sizes);
+    TableObject3D table(kOutputKindUnscaled, kInputKindRGB, DoubleType, 2, 3, sizes);
     fillRandom(table, 9);
     const std::vector<double> before(table.doubleData(), table.doubleData() + 250);
     const unsigned short channelMask[2] = { 1, 0 };
@@ -214,7 +214,7 @@ TEST(TableGaussianFilters, MasksKeepValuesExactly)
 TEST(TableGaussianFilters, SuppressOutliersMovesOnlyLargeDeviations)
 {
     const int sizes[3] = { 5, 5, 5 };
-    TableObject3D table(7, 1, DoubleType, 1, 3, sizes);
+    TableObject3D table(kOutputKindUnscaled, kInputKindRGB, DoubleType, 1, 3, sizes);
     fillConstant(table, 1.0);
     const int centre[3] = { 2, 2, 2 };
     const double spike = 3.0;
@@ -231,14 +231,14 @@ TEST(TableGaussianFilters, SuppressOutliersMovesOnlyLargeDeviations)
 TEST(TableGaussianFilters, StatusesForTypesAndShapes)
 {
     const int cube[3] = { 9, 9, 9 }, flat[3] = { 9, 9, 8 }, four[4] = { 3, 3, 3, 3 };
-    TableObject3D uchar(1, 1, UCharType, 1, 3, cube);
+    TableObject3D uchar(kOutputKindNormalised, kInputKindRGB, UCharType, 1, 3, cube);
     EXPECT_EQ(uchar.smoothGaussian(0.3, 1.0, nullptr, nullptr), kTableFailure);
-    TableObject3D single(1, 1, FloatType, 1, 3, flat);
+    TableObject3D single(kOutputKindNormalised, kInputKindRGB, FloatType, 1, 3, flat);
     EXPECT_EQ(single.smoothGaussian(0.3, 1.0, nullptr, nullptr), kTableWrongShape);
-    TableObject3D dbl(1, 1, DoubleType, 1, 3, flat);
+    TableObject3D dbl(kOutputKindNormalised, kInputKindRGB, DoubleType, 1, 3, flat);
     EXPECT_EQ(dbl.smoothGaussian(0.3, 1.0, nullptr, nullptr), QVL_SUCCESS);
     EXPECT_EQ(dbl.suppressOutliers(0.3, 1.0, 1, 1, nullptr, nullptr), kTableWrongShape);
-    TableObject4D hyper(7, 1, DoubleType, 1, 4, four);
+    TableObject4D hyper(kOutputKindUnscaled, kInputKindRGB, DoubleType, 1, 4, four);
     EXPECT_EQ(hyper.removeSpikes(1.0, nullptr), kTableWrongAxisCount);
     EXPECT_EQ(hyper.smooth(1.5, nullptr, nullptr, nullptr, 1.0), kTableIndexOutside);
     EXPECT_EQ(hyper.smoothNearGamutBoundary(&hyper, nullptr), kTableNoSmoothing);
@@ -249,9 +249,9 @@ TEST(TableGaussianFilters, StatusesForTypesAndShapes)
 TEST(TableGaussianFilters, NearGamutBoundarySmoothsOnlyItemsNearTheBoundary)
 {
     const int sizes[3] = { 9, 9, 9 };
-    TableObject3D lab(4, 2, DoubleType, 3, 3, sizes);
+    TableObject3D lab(kOutputKindLab, kInputKindLab, DoubleType, 3, 3, sizes);
     lab.fillIdentity(nullptr);
-    TableObject3D table(7, 2, DoubleType, 1, 3, sizes);
+    TableObject3D table(kOutputKindUnscaled, kInputKindLab, DoubleType, 1, 3, sizes);
     fillRandom(table, 21);
     const std::vector<double> before(table.doubleData(), table.doubleData() + 729);
     std::vector<double> gamut(360 * 256 * 4, 1000.0);
@@ -259,7 +259,7 @@ TEST(TableGaussianFilters, NearGamutBoundarySmoothsOnlyItemsNearTheBoundary)
     EXPECT_EQ(std::vector<double>(table.doubleData(), table.doubleData() + 729), before);
     std::fill(gamut.begin(), gamut.end(), 0.0);
     ASSERT_EQ(table.smoothNearGamutBoundary(&lab, gamut.data()), QVL_SUCCESS);
-    TableObject3D reference(7, 2, DoubleType, 1, 3, sizes);
+    TableObject3D reference(kOutputKindUnscaled, kInputKindLab, DoubleType, 1, 3, sizes);
     std::copy(before.begin(), before.end(), reference.doubleData());
     // 9 x 5 / 17 gives the narrowest window, w = 3, with spread 0.3.
     reference.smoothGaussian(3.0 / 9.0, 0.3, nullptr, nullptr);
@@ -270,8 +270,8 @@ TEST(TableGaussianFilters, NearGamutBoundarySmoothsOnlyItemsNearTheBoundary)
 TEST(TableGaussianFilters, FourAxisGamutBoundaryWeighsTheBlockByDistance)
 {
     const int sizes[4] = { 3, 3, 3, 3 };
-    TableObject4D table(4, 3, DoubleType, 3, 4, sizes);
-    TableObject4D lab(4, 3, DoubleType, 3, 4, sizes);
+    TableObject4D table(kOutputKindLab, kInputKindCMYK, DoubleType, 3, 4, sizes);
+    TableObject4D lab(kOutputKindLab, kInputKindCMYK, DoubleType, 3, 4, sizes);
     const int centre[4] = { 1, 1, 1, 1 };
     const double one[3] = { 1.0, 1.0, 1.0 };
     table.setItemAt(one, centre);
@@ -288,7 +288,7 @@ TEST(TableGaussianFilters, FourAxisGamutBoundaryWeighsTheBlockByDistance)
 TEST(TableObject4D, DumpsOneLinePerItemAlongAnAxis)
 {
     const int sizes[4] = { 2, 2, 2, 3 };
-    TableObject4D table(7, 3, DoubleType, 2, 4, sizes);
+    TableObject4D table(kOutputKindUnscaled, kInputKindCMYK, DoubleType, 2, 4, sizes);
     for (int l = 0; l < 3; ++l) {
         const int at[4] = { 0, 0, 0, l };
         const double values[2] = { l + 0.5, -1.0 * l };
@@ -305,7 +305,7 @@ TEST(TableObject4D, DumpsOneLinePerItemAlongAnAxis)
 TEST(TableSpikeRemoval, RestoresInteriorAndFaceSpikesButNotEdges)
 {
     const int sizes[3] = { 6, 6, 6 };
-    TableObject3D table(7, 1, DoubleType, 2, 3, sizes);
+    TableObject3D table(kOutputKindUnscaled, kInputKindRGB, DoubleType, 2, 3, sizes);
     fillConstant(table, 1.0);
     const int interior[3] = { 3, 2, 3 }, face[3] = { 0, 3, 2 }, edge[3] = { 0, 0, 4 };
     const double spike[2] = { 11.0, 1.0 };
@@ -335,7 +335,7 @@ TEST(TableSpikeRemoval, RestoresInteriorAndFaceSpikesButNotEdges)
 TEST(TableSpikeRemoval, FourAxesTakeTheBlockMedianEverywhere)
 {
     const int sizes[4] = { 5, 5, 5, 3 };
-    TableObject4D table(7, 3, DoubleType, 1, 4, sizes);
+    TableObject4D table(kOutputKindUnscaled, kInputKindCMYK, DoubleType, 1, 4, sizes);
     fillConstant(table, 2.0);
     const int corner[4] = { 0, 0, 0, 2 };
     const double spike = 9.0;
@@ -353,7 +353,7 @@ TEST(TableReflectedSmoothing, KeepsAffineTablesAndHonoursBlend)
     const double sigma[2] = { 0.8, 2.0 };
     for (const double amount : { 0.3, 0.6, 1.0 }) {
         SCOPED_TRACE(amount);
-        TableObject3D table(7, 1, DoubleType, 2, 3, sizes);
+        TableObject3D table(kOutputKindUnscaled, kInputKindRGB, DoubleType, 2, 3, sizes);
         int at[3];
         for (int item = 0; item < table.getNumItems(); ++item) {
             table.indicesOf(at, item);
@@ -368,7 +368,7 @@ TEST(TableReflectedSmoothing, KeepsAffineTablesAndHonoursBlend)
             ASSERT_NEAR(table.doubleData()[i], before[i], 1e-9) << i;
     }
 
-    TableObject3D noisy(7, 1, DoubleType, 1, 3, sizes);
+    TableObject3D noisy(kOutputKindUnscaled, kInputKindRGB, DoubleType, 1, 3, sizes);
     fillRandom(noisy, 4);
     const std::vector<double> before(noisy.doubleData(), noisy.doubleData() + 210);
     const double spread = 1.0, none = 0.0;
@@ -380,7 +380,7 @@ TEST(TableReflectedSmoothing, KeepsAffineTablesAndHonoursBlend)
 TEST(TableReflectedSmoothing, FourAxesKeepAffineTables)
 {
     const int sizes[4] = { 4, 5, 4, 6 };
-    TableObject4D table(7, 3, DoubleType, 1, 4, sizes);
+    TableObject4D table(kOutputKindUnscaled, kInputKindCMYK, DoubleType, 1, 4, sizes);
     int at[4];
     for (int item = 0; item < table.getNumItems(); ++item) {
         table.indicesOf(at, item);

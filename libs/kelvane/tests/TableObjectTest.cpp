@@ -71,7 +71,7 @@ TEST(TableObjectEncoding, StoresAndReadsColourValuesByKindAndType)
 TEST(TableObject, WithoutChannelsHasNoStorageAndCannotBeCloned)
 {
     const int sizes[3] = { 2, 2, 2 };
-    TableObject table(1, 1, DoubleType, 0, 3, sizes);
+    TableObject table(kOutputKindNormalised, kInputKindRGB, DoubleType, 0, 3, sizes);
     EXPECT_FALSE(table.hasStorage());
     std::unique_ptr<TableObject> clone;
     EXPECT_EQ(table.cloneAs(clone, FloatType), kTableOutOfMemory);
@@ -84,7 +84,7 @@ TEST(TableObject, WithoutChannelsHasNoStorageAndCannotBeCloned)
 TEST(TableObject, GenericInterpolationHitsTheLastPointAndExtrapolatesBeyond)
 {
     const int sizes[2] = { 3, 5 };
-    TableObject table(7, 1, UShortType, 1, 2, sizes);
+    TableObject table(kOutputKindUnscaled, kInputKindRGB, UShortType, 1, 2, sizes);
     for (int item = 0; item < table.getNumItems(); ++item) {
         int indices[2];
         table.indicesOf(indices, item);
@@ -111,7 +111,7 @@ TEST(TableObject, GenericInterpolationHitsTheLastPointAndExtrapolatesBeyond)
 TEST(TableObject, FastInterpolationsAgreeWithTheGenericOne)
 {
     const int sizes[3] = { 3, 4, 5 };
-    TableObject exact(7, 1, DoubleType, 2, 3, sizes);
+    TableObject exact(kOutputKindUnscaled, kInputKindRGB, DoubleType, 2, 3, sizes);
     for (int item = 0; item < exact.getNumItems(); ++item) {
         const double values[2] = { std::sin(item * 0.7), 0.1 * item };
         exact.setItem(item, values);
@@ -143,23 +143,23 @@ TEST(TableObject, CopiesOnlyBetweenCompatibleKindsOfTheSameGrid)
 {
     const int sizes[3] = { 2, 3, 2 };
     const int other[3] = { 2, 3, 3 };
-    TableObject source(1, 3, DoubleType, 3, 3, sizes);
+    TableObject source(kOutputKindNormalised, kInputKindCMYK, DoubleType, 3, 3, sizes);
     source.fillIdentity(nullptr);
-    TableObject lab(1, 4, UShortType, 3, 3, sizes);
+    TableObject lab(kOutputKindNormalised, kInputKindCMYKReversed, UShortType, 3, 3, sizes);
     EXPECT_EQ(source.copyTo(lab), QVL_SUCCESS);
     double values[3];
     lab.getItem(lab.getNumItems() - 1, values);
     EXPECT_NEAR(values[1], 1.0, 1e-12);
-    TableObject rgb(1, 1, UShortType, 3, 3, sizes);
+    TableObject rgb(kOutputKindNormalised, kInputKindRGB, UShortType, 3, 3, sizes);
     EXPECT_EQ(source.copyTo(rgb), kTableIncompatibleKinds);
-    TableObject bigger(1, 3, UShortType, 3, 3, other);
+    TableObject bigger(kOutputKindNormalised, kInputKindCMYK, UShortType, 3, 3, other);
     EXPECT_EQ(source.copyTo(bigger), kTableNotSupported);
 }
 
 TEST(TableObject, IndexArithmeticAndChecks)
 {
     const int sizes[3] = { 3, 4, 5 };
-    TableObject table(1, 1, FloatType, 1, 3, sizes);
+    TableObject table(kOutputKindNormalised, kInputKindRGB, FloatType, 1, 3, sizes);
     double coordinates[3];
     ASSERT_EQ(table.coordinatesOf(coordinates, table.getNumItems() - 1), QVL_SUCCESS);
     EXPECT_EQ(coordinates[0], 1.0);
@@ -182,7 +182,7 @@ TEST(TableObject, IndexArithmeticAndChecks)
 TEST(TableObject, EvaluatesCollectionsIntoAColumn)
 {
     const int sizes[2] = { 2, 2 };
-    TableObject table(7, 1, DoubleType, 2, 2, sizes);
+    TableObject table(kOutputKindUnscaled, kInputKindRGB, DoubleType, 2, 2, sizes);
     table.fillIdentity(nullptr);
     const double points[4] = { 0.25, 0.5, 1.0, 0.0 };
     cDataCollection in(2, 2, points);
@@ -204,7 +204,7 @@ TEST(TableObject, EvaluatesCollectionsIntoAColumn)
 TEST(TableObject, PchipReproducesMultilinearTables)
 {
     const int sizes[3] = { 4, 5, 3 };
-    TableObject table(7, 1, DoubleType, 2, 3, sizes);
+    TableObject table(kOutputKindUnscaled, kInputKindRGB, DoubleType, 2, 3, sizes);
     auto exact = [](const double* x, double* v) {
         v[0] = 1.0 + 2.0 * x[0] + 3.0 * x[1] * x[2] + x[0] * x[1] * x[2];
         v[1] = -x[1] + 0.5 * x[0] * x[2];
@@ -232,7 +232,7 @@ TEST(TableObject, PchipReproducesMultilinearTables)
     }
 
     const int thin[2] = { 1, 4 };
-    TableObject single(7, 1, DoubleType, 1, 2, thin);
+    TableObject single(kOutputKindUnscaled, kInputKindRGB, DoubleType, 1, 2, thin);
     EXPECT_EQ(single.evaluatePchip(in, out), kTableFailure);
 }
 
@@ -241,7 +241,7 @@ TEST(TableObject, PchipReproducesMultilinearTables)
 TEST(TableObject1D, LooksUpLinearlyWithTheLastCellShortOfOne)
 {
     const int size = 5;
-    TableObject1D curve(7, 1, DoubleType, 1, 1, &size);
+    TableObject1D curve(kOutputKindUnscaled, kInputKindRGB, DoubleType, 1, 1, &size);
     const double values[5] = { 0, 1, 4, 9, 16 };
     for (int i = 0; i < 5; ++i)
         curve.setItem(i, &values[i]);
@@ -256,7 +256,7 @@ TEST(TableObject1D, LooksUpLinearlyWithTheLastCellShortOfOne)
 TEST(TableObject1D, SpikeRemovalReplacesStrictExtremaOnly)
 {
     const int size = 6;
-    TableObject1D curve(7, 1, DoubleType, 1, 1, &size);
+    TableObject1D curve(kOutputKindUnscaled, kInputKindRGB, DoubleType, 1, 1, &size);
     const double values[6] = { 5, 1, 3, 3, 8, 0 };
     for (int i = 0; i < 6; ++i)
         curve.setItem(i, &values[i]);
@@ -266,7 +266,7 @@ TEST(TableObject1D, SpikeRemovalReplacesStrictExtremaOnly)
         EXPECT_EQ(curve.doubleData()[i], expected[i]) << i;
 
     const int sizes[2] = { 3, 3 };
-    TableObject1D flat(7, 1, DoubleType, 1, 2, sizes);
+    TableObject1D flat(kOutputKindUnscaled, kInputKindRGB, DoubleType, 1, 2, sizes);
     EXPECT_EQ(flat.removeSpikes(0.0, nullptr), kTableWrongAxisCount);
     EXPECT_EQ(flat.smoothGaussian(0.5, 1.0, nullptr, nullptr), kTableWrongAxisCount);
 }
@@ -276,7 +276,7 @@ TEST(TableObject1D, GaussianSmoothingKeepsAStraightLineStraight)
     for (const double width : { 0.01, 0.3, 0.9 }) {
         SCOPED_TRACE(width);
         const int size = 11;
-        TableObject1D curve(7, 1, DoubleType, 2, 1, &size);
+        TableObject1D curve(kOutputKindUnscaled, kInputKindRGB, DoubleType, 2, 1, &size);
         for (int i = 0; i < size; ++i) {
             const double values[2] = { 2.0 + 0.5 * i, -3.0 * i };
             curve.setItem(i, values);
@@ -292,12 +292,12 @@ TEST(TableObject1D, GaussianSmoothingKeepsAStraightLineStraight)
 TEST(TableObject1D, ResamplesIntoACurveOfAnotherSize)
 {
     const int large = 256, small = 2;
-    TableObject1D source(1, 1, DoubleType, 1, 1, &large);
+    TableObject1D source(kOutputKindNormalised, kInputKindRGB, DoubleType, 1, 1, &large);
     for (int i = 0; i < large; ++i) {
         const double value = 0.2 + 0.5 * i / 255.0;
         source.setItem(i, &value);
     }
-    TableObject1D target(1, 1, UShortType, 1, 1, &small);
+    TableObject1D target(kOutputKindNormalised, kInputKindRGB, UShortType, 1, 1, &small);
     ASSERT_EQ(source.copyTo(target), QVL_SUCCESS);
     double value = 0.0;
     target.getFirst(&value);
@@ -311,7 +311,7 @@ TEST(TableObject1D, ResamplesIntoACurveOfAnotherSize)
 TEST(TableObject3D, DoubleIdentityReturnsEveryPointOfTheCube)
 {
     const int sizes[3] = { 5, 4, 6 };
-    TableObject3D table(7, 1, DoubleType, 3, 3, sizes);
+    TableObject3D table(kOutputKindUnscaled, kInputKindRGB, DoubleType, 3, 3, sizes);
     table.fillIdentity(nullptr);
     std::mt19937 random(7);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
@@ -333,7 +333,7 @@ TEST(TableObject3D, DoubleIdentityReturnsEveryPointOfTheCube)
 TEST(TableObject3D, ExtrapolatesTheEdgeCellAndAgreesAcrossElementTypes)
 {
     const int sizes[3] = { 3, 4, 5 };
-    TableObject3D table(7, 1, DoubleType, 1, 3, sizes);
+    TableObject3D table(kOutputKindUnscaled, kInputKindRGB, DoubleType, 1, 3, sizes);
     for (int item = 0; item < table.getNumItems(); ++item) {
         int at[3];
         table.indicesOf(at, item);
@@ -347,7 +347,7 @@ TEST(TableObject3D, ExtrapolatesTheEdgeCellAndAgreesAcrossElementTypes)
 
     std::unique_ptr<TableObject> single;
     ASSERT_EQ(table.cloneAs(single, FloatType), QVL_SUCCESS);
-    EXPECT_EQ(single->getClassKind(), 7);
+    EXPECT_EQ(single->getClassKind(), kClassThreeAxes);
     EXPECT_EQ(single->floatData()[7], static_cast<float>(table.doubleData()[7]));
     auto data = single->createInterpolationData();
     std::mt19937 random(3);
@@ -366,7 +366,7 @@ TEST(TableObject3D, ExtrapolatesTheEdgeCellAndAgreesAcrossElementTypes)
 TEST(TableObject3D, IntegerTablesDecodeAndResample)
 {
     const int sizes[3] = { 3, 3, 3 };
-    TableObject3D full(1, 1, UCharType, 2, 3, sizes);
+    TableObject3D full(kOutputKindNormalised, kInputKindRGB, UCharType, 2, 3, sizes);
     const double one[2] = { 1.0, 1.0 };
     for (int item = 0; item < full.getNumItems(); ++item)
         full.setItem(item, one);
@@ -376,9 +376,9 @@ TEST(TableObject3D, IntegerTablesDecodeAndResample)
     EXPECT_DOUBLE_EQ(out[0], 1.0);
 
     const int five[3] = { 5, 5, 5 }, nine[3] = { 9, 9, 9 };
-    TableObject3D source(7, 3, DoubleType, 3, 3, five);
+    TableObject3D source(kOutputKindUnscaled, kInputKindCMYK, DoubleType, 3, 3, five);
     source.fillIdentity(nullptr);
-    TableObject3D target(1, 4, UShortType, 3, 3, nine);
+    TableObject3D target(kOutputKindNormalised, kInputKindCMYKReversed, UShortType, 3, 3, nine);
     ASSERT_EQ(source.copyTo(target), QVL_SUCCESS);
     double values[3];
     const int at[3] = { 3, 8, 1 };
@@ -386,14 +386,14 @@ TEST(TableObject3D, IntegerTablesDecodeAndResample)
     EXPECT_NEAR(values[0], 3.0 / 8, 1e-4);
     EXPECT_NEAR(values[1], 1.0, 1e-4);
     EXPECT_NEAR(values[2], 1.0 / 8, 1e-4);
-    TableObject3D rgb(1, 1, UShortType, 3, 3, nine);
+    TableObject3D rgb(kOutputKindNormalised, kInputKindRGB, UShortType, 3, 3, nine);
     EXPECT_EQ(source.copyTo(rgb), kTableIncompatibleKinds);
 }
 
 TEST(TableObject3D, GridCoordinatesAndLocalMeans)
 {
     const int sizes[3] = { 2, 3, 2 };
-    TableObject3D table(7, 1, DoubleType, 1, 3, sizes);
+    TableObject3D table(kOutputKindUnscaled, kInputKindRGB, DoubleType, 1, 3, sizes);
     std::unique_ptr<double[]> coordinates;
     ASSERT_EQ(table.gridCoordinates(coordinates), QVL_SUCCESS);
     EXPECT_EQ(coordinates[3], 0.0);
@@ -404,7 +404,7 @@ TEST(TableObject3D, GridCoordinatesAndLocalMeans)
     EXPECT_EQ(coordinates[35], 1.0);
 
     const int cube[3] = { 3, 3, 3 };
-    TableObject3D values(7, 1, DoubleType, 1, 3, cube);
+    TableObject3D values(kOutputKindUnscaled, kInputKindRGB, DoubleType, 1, 3, cube);
     for (int item = 0; item < 27; ++item) {
         const double value = item;
         values.setItem(item, &value);
@@ -416,7 +416,7 @@ TEST(TableObject3D, GridCoordinatesAndLocalMeans)
 TEST(TableObject4D, DoubleIdentityReturnsItsInput)
 {
     const int sizes[4] = { 3, 4, 3, 5 };
-    TableObject4D table(7, 1, DoubleType, 4, 4, sizes);
+    TableObject4D table(kOutputKindUnscaled, kInputKindRGB, DoubleType, 4, 4, sizes);
     table.fillIdentity(nullptr);
     std::mt19937 random(11);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
@@ -443,12 +443,12 @@ TEST(TableObject4D, DoubleIdentityReturnsItsInput)
 TEST(TableObject4D, ResamplesBetweenKindsThreeAndFourWithReversedAxes)
 {
     const int sizes[4] = { 5, 5, 5, 5 };
-    TableObject4D source(7, 3, DoubleType, 1, 4, sizes);
+    TableObject4D source(kOutputKindUnscaled, kInputKindCMYK, DoubleType, 1, 4, sizes);
     for (int item = 0; item < source.getNumItems(); ++item) {
         const double value = item;
         source.setItem(item, &value);
     }
-    TableObject4D target(7, 4, DoubleType, 1, 4, sizes);
+    TableObject4D target(kOutputKindUnscaled, kInputKindCMYKReversed, DoubleType, 1, 4, sizes);
     ASSERT_EQ(source.copyTo(target), QVL_SUCCESS);
     const int at[4] = { 1, 2, 3, 4 };
     const int reversed[4] = { 4, 3, 2, 1 };

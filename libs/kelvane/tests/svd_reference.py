@@ -40,6 +40,9 @@ def main():
         # singular value in, not a zero that the reduction left among them.
         for i, (m, n) in enumerate([(2, 5), (3, 7), (4, 6), (1, 4), (5, 8)] * 4):
             write_case(out, f"wide{i}", rng.uniform(-1.0, 1.0, (m, n)), False)
+        # Pseudo-inverses of wide matrices, up to the 3 x 176 of a spectral fit.
+        write_case(out, "widePinv", rng.normal(0.0, 2.0, (3, 6)), True)
+        write_case(out, "spectralPinv", rng.uniform(0.0, 1.0, (3, 176)), True)
 
 
 if __name__ == "__main__":

@@ -10,12 +10,17 @@
  * conversions and the int harmonies, -1.0 for the colour differences, -1 for
  * the searches, null for handles and pointers, 0 for the LUT getters and
  * release functions; the void functions then write nothing (or a count of 0).
- * Nothing is printed or logged.
+ * Nothing is printed or logged: the reason of a failure is kept as the
+ * calling thread's last error text (KVGetLastErrorText below).
  *
- * Colours are caller-owned arrays of doubles. The conversion caches and the
- * centroid index are built on first use: calls of one function must not run
- * on two threads at once. LUT objects are immutable and may be used from
- * several threads. */
+ * Colours are caller-owned arrays of doubles. A conversion answers 0, writing
+ * nothing, for an input or a result that is not finite (NaN, infinity, or a
+ * value so large that the result overflows).
+ *
+ * Threads: every function may be called from several threads at once. Each
+ * thread converts with translation chains of its own (built on the thread's
+ * first call of a conversion and released when the thread ends); the centroid
+ * index is built once, on first use. LUT objects are immutable. */
 
 #include <kelvane/Export.h>
 
@@ -24,6 +29,14 @@
 #ifdef __cplusplus
 extern "C" {
 #endif
+
+/* --- last error ---------------------------------------------------------- */
+/* Why the calling thread's last call of a function below answered its
+ * failure value, as readable text; "" when that call succeeded (every
+ * function that has a failure value clears the text on entry). The text
+ * belongs to the thread and stays valid until its next call of a function of
+ * this interface; never null, never to be freed. */
+KELVANE_EXPORT const char* KVGetLastErrorText(void);
 
 /* --- conversions: 1 on success, 0 on failure or a null pointer ----------- */
 KELVANE_EXPORT int KVConvert36BandSpectral2LabD502(const double* in, double* out);
@@ -84,7 +97,8 @@ KELVANE_EXPORT void KVHarmonyGetComplementLCh(const double* lab, double* out);
 
 /* --- dominant colours of a 4-byte-per-pixel image ------------------------ */
 /* labOut receives n Lab colours (n = colourCount, or 10 when it is not
- * positive); countOut, when not null, n, or 0 when nothing was written. */
+ * positive); countOut, when not null, n, or 0 when nothing was written: for a
+ * null labOut, and for an image without pixels (width or height 0 or less). */
 KELVANE_EXPORT void KVImageExtractLab(const unsigned char* pixels, int width, int height,
     int colourCount, double* labOut, int* countOut);
 KELVANE_EXPORT void KVImageExtractLabFromBGRA(const unsigned char* pixels, int width, int height,

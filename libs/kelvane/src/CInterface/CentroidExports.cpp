@@ -7,6 +7,7 @@
 
 using namespace kelvane::centroids;
 using kelvane::cinterface::guarded;
+using kelvane::cinterface::refuse;
 
 namespace {
 
@@ -52,9 +53,8 @@ const double* KVCentroidGetLab(int centroid)
 
 int KVCentroidGetForLab(const double* lab)
 {
-    if (!lab)
-        return -1;
-    return guarded(-1, [&] { return nearest(lab); });
+    return guarded(
+        -1, [&] { return lab ? nearest(lab) : refuse(-1, "the colour pointer is null"); });
 }
 
 } // extern "C"

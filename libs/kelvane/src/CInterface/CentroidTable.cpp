@@ -1,6 +1,7 @@
 #include "CInterface/CentroidTable.h"
 
 #include <kelvane/Core/Common/ColorTransform/CIEColorSpaces.h>
+#include <kelvane/Core/Common/ColorTransform/ColorSpaceCodes.h>
 #include <kelvane/Core/Common/ColorTransform/ColorSpaceStruct.h>
 #include <kelvane/Core/Common/ColorTransform/RGBColorSpaces.h>
 
@@ -343,10 +344,10 @@ std::array<double, 3> labOf(unsigned int rgb)
     double xyz[3];
     cColorSpaceSRGB().toXYZ(components, xyz);
     ColorSpaceStruct white;
-    white.setType(3);
-    white.mWhitePoint[0] = 0.95047;
-    white.mWhitePoint[1] = 1.0;
-    white.mWhitePoint[2] = 1.08883;
+    white.setType(kSpaceLab);
+    white.m_whitePoint[0] = 0.95047;
+    white.m_whitePoint[1] = 1.0;
+    white.m_whitePoint[2] = 1.08883;
     std::array<double, 3> lab {};
     cColorSpaceLab(white).fromXYZ(xyz, lab.data());
     for (double& v : lab)

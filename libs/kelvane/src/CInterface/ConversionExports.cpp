@@ -1,8 +1,13 @@
 #include "CInterface/ConversionCache.h"
 #include "CInterface/ExportGuard.h"
 
+#include <kelvane/Core/Common/ColorTransform/ColorSpaceCodes.h>
 #include <kelvane/Core/Common/ColorTransform/DescriptorPresets.h>
 #include <kelvane/KelvaneC.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
 
 namespace kelvane::cinterface {
 
@@ -11,9 +16,9 @@ namespace {
 /// CIELAB under D50 daylight (5003 K), the white taken from the illuminant.
 ColorSpaceStruct& initLabD50Descriptor(ColorSpaceStruct& descriptor)
 {
-    typedDescriptor<3>(descriptor);
-    descriptor.mIlluminant.setIlluminant(1, 5003.0);
-    descriptor.mUseIlluminant = true;
+    typedDescriptor<kSpaceLab>(descriptor);
+    descriptor.m_illuminant.setIlluminant(1, 5003.0);
+    descriptor.m_useIlluminant = true;
     return descriptor;
 }
 
@@ -29,13 +34,34 @@ std::unique_ptr<ColorTranslationChain> makeChain(DescriptorInit source, Descript
     return chain;
 }
 
+namespace {
+
+bool allFinite(const double* values, int count)
+{
+    return std::all_of(values, values + count, [](double v) { return std::isfinite(v); });
+}
+
+} // namespace
+
 int convertOne(ColorTranslationChain& (*chain)(), const double* in, double* out) noexcept
 {
     return guarded(0, [&] {
         ColorTranslationChain& cached = chain();
         if (!in || !out)
-            return 0;
-        return cached.apply(in, out) == 0 ? 1 : 0;
+            return refuse(0, "a colour pointer is null");
+        if (!cached.source() || !cached.destination())
+            return refuse(0, "the conversion could not be built");
+        if (!allFinite(in, cached.source()->getNumberOfDataElements()))
+            return refuse(0, "the input colour is not finite");
+        // Converted aside, so a refused result leaves the caller's colour as it was.
+        std::vector<double> result(
+            static_cast<std::size_t>(cached.destination()->getNumberOfDataElements()));
+        if (cached.apply(in, result.data()) != 0)
+            return refuse(0, "the colour could not be converted");
+        if (!allFinite(result.data(), static_cast<int>(result.size())))
+            return refuse(0, "the converted colour is not finite");
+        std::copy(result.begin(), result.end(), out);
+        return 1;
     });
 }
 
@@ -96,27 +122,30 @@ int KVConvertsXYZ2RGB(const double* in, double* out)
 
 int KVConvertsRGB2Lab(const double* in, double* out)
 {
-    return convertOne(cachedChain<typedDescriptor<29>, typedDescriptor<3>>, in, out);
+    return convertOne(
+        cachedChain<typedDescriptor<kSpaceSRGB>, typedDescriptor<kSpaceLab>>, in, out);
 }
 
 int KVConvertsRGB2LCh(const double* in, double* out)
 {
-    return convertOne(cachedChain<typedDescriptor<29>, typedDescriptor<4>>, in, out);
+    return convertOne(
+        cachedChain<typedDescriptor<kSpaceSRGB>, typedDescriptor<kSpaceLCh>>, in, out);
 }
 
 int KVConvertLab2sRGB(const double* in, double* out)
 {
-    return convertOne(cachedChain<typedDescriptor<3>, typedDescriptor<29>>, in, out);
+    return convertOne(
+        cachedChain<typedDescriptor<kSpaceLab>, typedDescriptor<kSpaceSRGB>>, in, out);
 }
 
 int KVConvertLab2LCh(const double* in, double* out)
 {
-    return convertOne(cachedChain<typedDescriptor<3>, typedDescriptor<4>>, in, out);
+    return convertOne(cachedChain<typedDescriptor<kSpaceLab>, typedDescriptor<kSpaceLCh>>, in, out);
 }
 
 int KVConvertLCh2Lab(const double* in, double* out)
 {
-    return convertOne(cachedChain<typedDescriptor<4>, typedDescriptor<3>>, in, out);
+    return convertOne(cachedChain<typedDescriptor<kSpaceLCh>, typedDescriptor<kSpaceLab>>, in, out);
 }
 
 } // extern "C"

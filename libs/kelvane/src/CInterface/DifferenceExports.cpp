@@ -8,6 +8,7 @@
 
 using namespace kelvane;
 using kelvane::cinterface::guarded;
+using kelvane::cinterface::refuse;
 
 namespace {
 
@@ -16,9 +17,11 @@ constexpr int kBands = 36;
 template <class Formula>
 double difference(const double* reference, const double* sample, const Formula& formula)
 {
-    if (!reference || !sample)
-        return -1.0;
-    return guarded(-1.0, [&] { return formula.colorDifference(reference, sample); });
+    return guarded(-1.0, [&] {
+        if (!reference || !sample)
+            return refuse(-1.0, "a colour pointer is null");
+        return formula.colorDifference(reference, sample);
+    });
 }
 
 /// Each candidate's mean CIE94 difference over all targets (candidates as the
@@ -33,7 +36,8 @@ cMatrixDC meanDifferences(const double* targetLab, int targetCount, const int* i
     candidates.resizeAndCopy(candidateCount, kBands, candidateSpectra);
     ColorSpaceStruct spectral;
     initSpectralD50Descriptor380(spectral);
-    const cCIE1994ColorDifference formula(kL, kC, kH, 0);
+    const cCIE1994ColorDifference formula(
+        kL, kC, kH, cCIE1994ColorDifference::kReferenceChromaGraphicArts);
     for (int t = 0; t < targetCount; ++t) {
         cMatrixDC target;
         target.resizeAndCopy(1, 3, targetLab + 3 * static_cast<long long>(t));
@@ -43,12 +47,12 @@ cMatrixDC meanDifferences(const double* targetLab, int targetCount, const int* i
         makePredefinedIlluminant(illuminant, illuminantCodes[t]);
         // Another code keeps the observer of the last target that had 0 or 1.
         if (observerCodes[t] == 0 || observerCodes[t] == 1)
-            spectral.mObserver = observerCodes[t];
-        lab.mObserver = spectral.mObserver;
-        lab.mObserverAge = spectral.mObserverAge;
-        lab.mObserverFieldSize = spectral.mObserverFieldSize;
-        spectral.mUseIlluminant = lab.mUseIlluminant = true;
-        spectral.mIlluminant = lab.mIlluminant = illuminant.mDefinition;
+            spectral.m_observer = observerCodes[t];
+        lab.m_observer = spectral.m_observer;
+        lab.m_observerAge = spectral.m_observerAge;
+        lab.m_observerFieldSize = spectral.m_observerFieldSize;
+        spectral.m_useIlluminant = lab.m_useIlluminant = true;
+        spectral.m_illuminant = lab.m_illuminant = illuminant.m_definition;
         candidates.setDescription(&spectral);
         target.setDescription(&lab);
         const cMatrixDC differences = formula.computeDifferences(candidates, target);
@@ -78,7 +82,8 @@ double KVCalculateDeltaECMC(const double* reference, const double* sample, doubl
 double KVCalculateDeltaE94(
     const double* reference, const double* sample, double kL, double kC, double kH)
 {
-    return difference(reference, sample, cCIE1994ColorDifference(kL, kC, kH, 0));
+    return difference(reference, sample,
+        cCIE1994ColorDifference(kL, kC, kH, cCIE1994ColorDifference::kReferenceChromaGraphicArts));
 }
 
 double KVCalculateDeltaE2000(
@@ -89,12 +94,14 @@ double KVCalculateDeltaE2000(
 
 double KVCalculateDistanceSquared(const double* lab1, const double* lab2)
 {
-    if (!lab1 || !lab2)
-        return -1.0;
-    double sum = 0.0;
-    for (int i = 0; i < 3; ++i)
-        sum += (lab1[i] - lab2[i]) * (lab1[i] - lab2[i]);
-    return sum;
+    return guarded(-1.0, [&] {
+        if (!lab1 || !lab2)
+            return refuse(-1.0, "a colour pointer is null");
+        double sum = 0.0;
+        for (int i = 0; i < 3; ++i)
+            sum += (lab1[i] - lab2[i]) * (lab1[i] - lab2[i]);
+        return sum;
+    });
 }
 
 int KVComputeBestMatchUsingDeltaE94(const double* targetLab, int targetCount,
@@ -103,13 +110,14 @@ int KVComputeBestMatchUsingDeltaE94(const double* targetLab, int targetCount,
     int* order)
 {
     return guarded(-1, [&] {
-        if (targetCount <= 0 || candidateCount <= 0 || !targetLab || !illuminantCodes
-            || !observerCodes || !candidateSpectra)
-            return -1;
+        if (targetCount <= 0 || candidateCount <= 0)
+            return refuse(-1, "a count is not positive");
+        if (!targetLab || !illuminantCodes || !observerCodes || !candidateSpectra)
+            return refuse(-1, "an input pointer is null");
         const cMatrixDC means = meanDifferences(targetLab, targetCount, illuminantCodes,
             observerCodes, candidateCount, candidateSpectra, kL, kC, kH);
         if (means.numberOfRows() != candidateCount)
-            return -1;
+            return refuse(-1, "the colour differences could not be formed");
         cMatrixDC sorted;
         cDataCollectionInt permutation(0, 1, nullptr);
         means.sortRows(sorted, true, permutation, false);

@@ -7,8 +7,11 @@
 #include <cstdlib>
 
 using kelvane::cinterface::guarded;
+using kelvane::cinterface::refuse;
 
 namespace {
+
+constexpr const char* kNullColour = "a colour pointer is null";
 
 /// h' + d brought into [0, 360) the way the harmonies always did it.
 double turned(double hue, double angle)
@@ -38,8 +41,9 @@ void turnHue(const double* lch, double angle, double* out)
 bool harmonyLCh(const double* lab, double angle, double* first, double* second)
 {
     if (!lab || !first)
-        return false;
+        return refuse(false, kNullColour);
     double lch[3];
+    // A refusal keeps the conversion's reason.
     if (!KVConvertLab2LCh(lab, lch))
         return false;
     if (second) {
@@ -66,7 +70,7 @@ int harmonyLab(const double* lab, double angle, double* first, double* second)
 bool monochromaticLCh(const double* lab, double* first, double* second)
 {
     if (!lab || !first || !second)
-        return false;
+        return refuse(false, kNullColour);
     double lch[3];
     if (!KVConvertLab2LCh(lab, lch))
         return false;
@@ -98,7 +102,9 @@ int KVHarmonyGetMonochromatic(const double* lab, double* first, double* second)
     return guarded(0, [&] {
         double lchFirst[3];
         double lchSecond[3];
-        if (!first || !second || !monochromaticLCh(lab, lchFirst, lchSecond))
+        if (!first || !second)
+            return refuse(0, kNullColour);
+        if (!monochromaticLCh(lab, lchFirst, lchSecond))
             return 0;
         KVConvertLCh2Lab(lchFirst, first);
         return KVConvertLCh2Lab(lchSecond, second);
@@ -112,32 +118,40 @@ void KVHarmonyGetMonochromaticLCh(const double* lab, double* first, double* seco
 
 int KVHarmonyGetNearNeighbor(const double* lab, double* first, double* second)
 {
-    return guarded(0, [&] { return second ? harmonyLab(lab, kNear, first, second) : 0; });
+    return guarded(
+        0, [&] { return second ? harmonyLab(lab, kNear, first, second) : refuse(0, kNullColour); });
 }
 
 void KVHarmonyGetNearNeighborLCh(const double* lab, double* first, double* second)
 {
-    guarded(false, [&] { return second && harmonyLCh(lab, kNear, first, second); });
+    guarded(false, [&] {
+        return second ? harmonyLCh(lab, kNear, first, second) : refuse(false, kNullColour);
+    });
 }
 
 int KVHarmonyGetFarNeighbor(const double* lab, double* first, double* second)
 {
-    return guarded(0, [&] { return second ? harmonyLab(lab, kFar, first, second) : 0; });
+    return guarded(
+        0, [&] { return second ? harmonyLab(lab, kFar, first, second) : refuse(0, kNullColour); });
 }
 
 void KVHarmonyGetFarNeighborLCh(const double* lab, double* first, double* second)
 {
-    guarded(false, [&] { return second && harmonyLCh(lab, kFar, first, second); });
+    guarded(false,
+        [&] { return second ? harmonyLCh(lab, kFar, first, second) : refuse(false, kNullColour); });
 }
 
 int KVHarmonyGetTriadic(const double* lab, double* first, double* second)
 {
-    return guarded(0, [&] { return second ? harmonyLab(lab, kTriad, first, second) : 0; });
+    return guarded(0,
+        [&] { return second ? harmonyLab(lab, kTriad, first, second) : refuse(0, kNullColour); });
 }
 
 void KVHarmonyGetTriadicLCh(const double* lab, double* first, double* second)
 {
-    guarded(false, [&] { return second && harmonyLCh(lab, kTriad, first, second); });
+    guarded(false, [&] {
+        return second ? harmonyLCh(lab, kTriad, first, second) : refuse(false, kNullColour);
+    });
 }
 
 int KVHarmonyGetComplement(const double* lab, double* out)

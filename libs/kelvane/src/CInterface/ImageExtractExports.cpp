@@ -2,6 +2,7 @@
 #include "CInterface/ConversionCache.h"
 #include "CInterface/ExportGuard.h"
 
+#include <kelvane/Core/Common/ColorTransform/ColorSpaceCodes.h>
 #include <kelvane/KelvaneC.h>
 
 #include <map>
@@ -97,8 +98,14 @@ void extract(const unsigned char* pixels, int width, int height, int colourCount
 {
     if (countOut)
         *countOut = 0;
-    if (!labOut || (!pixels && width > 0 && height > 0))
-        return;
+    if (!labOut)
+        return kelvane::cinterface::setLastError("the output pointer is null");
+    // Without a pixel there is no colour to answer (and a width of INT_MIN
+    // would overflow the column loop).
+    if (width <= 0 || height <= 0)
+        return kelvane::cinterface::setLastError("the image has no pixels");
+    if (!pixels)
+        return kelvane::cinterface::setLastError("the pixel pointer is null");
     ColorTranslationChain& toLab = chain();
     const int n = colourCount > 0 ? colourCount : 10;
     int mostPopulated = 0;
@@ -133,14 +140,14 @@ void KVImageExtractLab(const unsigned char* pixels, int width, int height, int c
     double* labOut, int* countOut)
 {
     extractGuarded(pixels, width, height, colourCount, labOut, countOut, kARGB,
-        cachedChain<typedDescriptor<29>, typedDescriptor<3>, 1>);
+        cachedChain<typedDescriptor<kSpaceSRGB>, typedDescriptor<kSpaceLab>, 1>);
 }
 
 void KVImageExtractLabFromBGRA(const unsigned char* pixels, int width, int height, int colourCount,
     double* labOut, int* countOut)
 {
     extractGuarded(pixels, width, height, colourCount, labOut, countOut, kBGRA,
-        cachedChain<typedDescriptor<29>, typedDescriptor<3>, 2>);
+        cachedChain<typedDescriptor<kSpaceSRGB>, typedDescriptor<kSpaceLab>, 2>);
 }
 
 } // extern "C"

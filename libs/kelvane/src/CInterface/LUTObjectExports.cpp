@@ -10,6 +10,7 @@
 
 using namespace kelvane;
 using kelvane::cinterface::guarded;
+using kelvane::cinterface::refuse;
 
 namespace {
 
@@ -63,12 +64,16 @@ const LUTObject* objectOf(KVLUTObjectHandle lut)
     return lut ? lut->object.get() : nullptr;
 }
 
+constexpr const char* kNullHandle = "the handle is null";
+
 template <class Cell> unsigned char releaseCell(Cell* cell)
 {
-    if (!cell)
-        return 0;
-    delete cell;
-    return 1;
+    return guarded<unsigned char>(0, [&]() -> unsigned char {
+        if (!cell)
+            return refuse(0, kNullHandle);
+        delete cell;
+        return 1;
+    });
 }
 
 } // namespace
@@ -93,7 +98,7 @@ KVLUTObjectSettingsHandle createLUTObjectSettings(int lutType, int option, const
 {
     return guarded<KVLUTObjectSettingsHandle>(nullptr, [&]() -> KVLUTObjectSettingsHandle {
         if (!gridSize)
-            return nullptr;
+            return refuse(nullptr, "the grid size pointer is null");
         auto cell = std::make_unique<KVLUTObjectSettingsCell>();
         cell->object = std::make_unique<LUTObjectSettings>();
         cell->object->lutType = lutType;
@@ -114,23 +119,26 @@ KVLUTObjectHandle createLUTObject(int profileCount, const void* const profileDat
     const unsigned char blackPointCompensation[])
 {
     return guarded<KVLUTObjectHandle>(nullptr, [&]() -> KVLUTObjectHandle {
-        if (profileCount < 1 || !profileData || !profileSize || !settings || !settings->object
-            || !renderingIntent || !interpolation || !blackPointCompensation)
-            return nullptr;
-        if (toneMapSettings && !toneMapSettings->object)
-            return nullptr;
+        if (profileCount < 1)
+            return refuse(nullptr, "no profile is given");
+        if (!profileData || !profileSize || !settings || !settings->object || !renderingIntent
+            || !interpolation || !blackPointCompensation
+            || (toneMapSettings && !toneMapSettings->object))
+            return refuse(nullptr, "an input pointer or handle is null");
         const std::unique_ptr<cToneMapBase> toneMap
             = makeToneMap(toneMapSettings ? toneMapSettings->object.get() : nullptr);
         if (!toneMap)
-            return nullptr;
+            return refuse(nullptr, "the tone-map settings make no tone curve");
         const cCreateProfileLUTObject_Adobe builder(profileCount, profileData, profileSize,
             settings->object->gridSize, *toneMap, renderingIntent, interpolation,
             blackPointCompensation);
         if (!builder.getTable())
-            return nullptr;
+            return refuse(nullptr,
+                "no table could be built from the profiles (one readable RGB display profile "
+                "with a \"chad\" tag is needed)");
         auto object = std::make_unique<LUTObject>();
         if (builder.getTable()->cloneAs(object->table, FloatType) != QVL_SUCCESS || !object->table)
-            return nullptr;
+            return refuse(nullptr, "the table could not be copied");
         object->matrix = builder.getMatrix();
         object->gamma = builder.getGamma();
         auto cell = std::make_unique<KVLUTObjectCell>();
@@ -146,15 +154,18 @@ unsigned char releaseLUTObject(KVLUTObjectHandle lut)
 
 int getLUTType(KVLUTObjectHandle lut)
 {
-    const LUTObject* object = objectOf(lut);
-    return object ? object->lutType : 0;
+    return guarded(0, [&] {
+        const LUTObject* object = objectOf(lut);
+        return object ? object->lutType : refuse(0, kNullHandle);
+    });
 }
 
 const float* getLUTPointer(KVLUTObjectHandle lut)
 {
     return guarded<const float*>(nullptr, [&]() -> const float* {
         const LUTObject* object = objectOf(lut);
-        return object ? static_cast<const TableObject&>(*object->table).floatData() : nullptr;
+        return object ? static_cast<const TableObject&>(*object->table).floatData()
+                      : refuse<const float*>(nullptr, kNullHandle);
     });
 }
 
@@ -162,48 +173,58 @@ float getLUTValue(KVLUTObjectHandle lut, int i0, int i1, int i2, int channel)
 {
     return guarded(0.0f, [&] {
         const LUTObject* object = objectOf(lut);
-        if (!object || channel < 0 || channel > 2)
-            return 0.0f;
+        if (!object)
+            return refuse(0.0f, kNullHandle);
+        if (channel < 0 || channel > 2)
+            return refuse(0.0f, "the channel is outside 0 to 2");
         const int indices[3] = { i0, i1, i2 };
         for (int axis = 0; axis < 3; ++axis)
             if (indices[axis] < 0 || indices[axis] >= object->table->getGridSize(axis))
-                return 0.0f;
+                return refuse(0.0f, "the grid point is outside the table");
         double values[3] = {};
         if (object->table->getItemAt(values, indices) != QVL_SUCCESS)
-            return 0.0f;
+            return refuse(0.0f, "the grid point could not be read");
         return static_cast<float>(values[channel]);
     });
 }
 
 int getLUTSize(KVLUTObjectHandle lut, int axis)
 {
-    const LUTObject* object = objectOf(lut);
-    if (!object || axis < 0 || axis > 2)
-        return 0;
-    return object->table->getGridSize(axis);
+    return guarded(0, [&] {
+        const LUTObject* object = objectOf(lut);
+        if (!object)
+            return refuse(0, kNullHandle);
+        if (axis < 0 || axis > 2)
+            return refuse(0, "the axis is outside 0 to 2");
+        return object->table->getGridSize(axis);
+    });
 }
 
 float getGamma(KVLUTObjectHandle lut, int position)
 {
     return guarded(0.0f, [&] {
         const LUTObject* object = objectOf(lut);
-        return object ? static_cast<float>(object->gamma.valueAt(position)) : 0.0f;
+        return object ? static_cast<float>(object->gamma.valueAt(position))
+                      : refuse(0.0f, kNullHandle);
     });
 }
 
 int getMatrixSize(KVLUTObjectHandle lut, int which)
 {
-    const LUTObject* object = objectOf(lut);
-    if (!object)
-        return 0;
-    return which == 1 ? object->matrix.numberOfRows() : object->matrix.numberOfColumns();
+    return guarded(0, [&] {
+        const LUTObject* object = objectOf(lut);
+        if (!object)
+            return refuse(0, kNullHandle);
+        return which == 1 ? object->matrix.numberOfRows() : object->matrix.numberOfColumns();
+    });
 }
 
 float getMatrixValue(KVLUTObjectHandle lut, int row, int column)
 {
     return guarded(0.0f, [&] {
         const LUTObject* object = objectOf(lut);
-        return object ? static_cast<float>(object->matrix.getElement(row, column)) : 0.0f;
+        return object ? static_cast<float>(object->matrix.getElement(row, column))
+                      : refuse(0.0f, kNullHandle);
     });
 }
 
@@ -212,8 +233,12 @@ unsigned char applyLUTObject(
 {
     return guarded<unsigned char>(0, [&]() -> unsigned char {
         const LUTObject* object = objectOf(lut);
-        if (!object || count < 0 || (count > 0 && (!source || !destination)))
-            return 0;
+        if (!object)
+            return refuse<unsigned char>(0, kNullHandle);
+        if (count < 0)
+            return refuse<unsigned char>(0, "the count is negative");
+        if (count > 0 && (!source || !destination))
+            return refuse<unsigned char>(0, "a colour pointer is null");
         const cMatrixDC& m = object->matrix;
         const double gamma = object->gamma.valueAt(0);
         for (int i = 0; i < count; ++i) {
@@ -228,7 +253,7 @@ unsigned char applyLUTObject(
             }
             if (object->table->interpolate(rgb, destination + 3 * static_cast<long long>(i))
                 != QVL_SUCCESS)
-                return 0;
+                return refuse<unsigned char>(0, "the table could not be interpolated");
         }
         return 1;
     });

@@ -21,21 +21,21 @@ cDataCollection::cDataCollection(int numItems, int itemSize, const double* value
 }
 
 cDataCollection::cDataCollection(const cDataCollection& other)
-    : mDescription(other.mDescription ? other.mDescription->clone() : nullptr)
+    : m_description(other.m_description ? other.m_description->clone() : nullptr)
 {
     storage::copyExactly<double>(
-        fields(), other.mNumItems, other.mItemSize, other.mData.get(), minimumValues);
+        fields(), other.m_numItems, other.m_itemSize, other.m_data.get(), minimumValues);
 }
 
 cDataCollection& cDataCollection::operator=(const cDataCollection& other)
 {
     if (this == &other)
         return *this;
-    auto description = other.mDescription ? other.mDescription->clone() : nullptr;
+    auto description = other.m_description ? other.m_description->clone() : nullptr;
     storage::copyExactly<double>(
-        fields(), other.mNumItems, other.mItemSize, other.mData.get(), minimumValues);
+        fields(), other.m_numItems, other.m_itemSize, other.m_data.get(), minimumValues);
     if (description)
-        mDescription = std::move(description);
+        m_description = std::move(description);
     return *this;
 }
 
@@ -43,7 +43,7 @@ cDataCollection::~cDataCollection() = default;
 
 collectionstorage::Fields<double> cDataCollection::fields()
 {
-    return { mNumItems, mItemSize, mCapacity, mData };
+    return { m_numItems, m_itemSize, m_capacity, m_data };
 }
 
 int cDataCollection::resize(int numItems, int itemSize)
@@ -56,7 +56,7 @@ int cDataCollection::resizeAndFill(int numItems, int itemSize, double value)
 {
     if (const int status = resize(numItems, itemSize))
         return status;
-    std::fill_n(mData.get(), storage::valueCount(numItems, itemSize), value);
+    std::fill_n(m_data.get(), storage::valueCount(numItems, itemSize), value);
     return 0;
 }
 
@@ -64,7 +64,7 @@ int cDataCollection::resizeAndCopy(int numItems, int itemSize, const double* val
 {
     if (const int status = resize(numItems, itemSize))
         return status;
-    std::copy_n(values, storage::valueCount(numItems, itemSize), mData.get());
+    std::copy_n(values, storage::valueCount(numItems, itemSize), m_data.get());
     return 0;
 }
 
@@ -72,11 +72,12 @@ int cDataCollection::assign(const cDataCollection& other)
 {
     if (this == &other)
         return 0;
-    if (const int status = resize(other.mNumItems, other.mItemSize))
+    if (const int status = resize(other.m_numItems, other.m_itemSize))
         return status;
-    std::copy_n(other.mData.get(), other.valueCount(), mData.get());
-    if (other.mDescription && !(mDescription && mDescription->isEqual(other.mDescription.get())))
-        mDescription = other.mDescription->clone();
+    std::copy_n(other.m_data.get(), other.valueCount(), m_data.get());
+    if (other.m_description
+        && !(m_description && m_description->isEqual(other.m_description.get())))
+        m_description = other.m_description->clone();
     return 0;
 }
 
@@ -88,10 +89,10 @@ int cDataCollection::addItem(const double* values)
 int cDataCollection::addItemIfNew(const double* values, bool& added)
 {
     double smallest = INFINITY;
-    for (int item = 0; item < mNumItems; ++item) {
-        const double* held = mData.get() + offsetOf(item);
+    for (int item = 0; item < m_numItems; ++item) {
+        const double* held = m_data.get() + offsetOf(item);
         double distance = 0.0;
-        for (int e = 0; e < mItemSize; ++e)
+        for (int e = 0; e < m_itemSize; ++e)
             distance += (held[e] - values[e]) * (held[e] - values[e]);
         // A NaN distance never counts as a match.
         if (distance < smallest)
@@ -103,29 +104,29 @@ int cDataCollection::addItemIfNew(const double* values, bool& added)
 
 void cDataCollection::setDescription(const DescriptionStruct* description)
 {
-    mDescription = description ? description->clone() : nullptr;
+    m_description = description ? description->clone() : nullptr;
 }
 
 void cDataCollection::copyItemTo(int itemNum, double* destination) const
 {
     checkItem(itemNum);
-    std::copy_n(mData.get() + offsetOf(itemNum), mItemSize, destination);
+    std::copy_n(m_data.get() + offsetOf(itemNum), m_itemSize, destination);
 }
 
 void cDataCollection::setItem(int itemNum, const double* values)
 {
     checkItem(itemNum);
-    std::copy_n(values, mItemSize, mData.get() + offsetOf(itemNum));
+    std::copy_n(values, m_itemSize, m_data.get() + offsetOf(itemNum));
 }
 
 void cDataCollection::copyItem(int itemNum, const cDataCollection& fromDC, int fromItemNum)
 {
     checkItem(itemNum);
-    KV_CHECK(fromItemNum < fromDC.mNumItems && fromItemNum >= 0,
+    KV_CHECK(fromItemNum < fromDC.m_numItems && fromItemNum >= 0,
         "(fromItemNum < fromDC.mNumItems) && (fromItemNum >=0)");
-    KV_CHECK(mItemSize == fromDC.mItemSize, "mItemSize == fromDC.mItemSize");
-    std::copy_n(fromDC.mData.get() + fromDC.offsetOf(fromItemNum), mItemSize,
-        mData.get() + offsetOf(itemNum));
+    KV_CHECK(m_itemSize == fromDC.m_itemSize, "mItemSize == fromDC.mItemSize");
+    std::copy_n(fromDC.m_data.get() + fromDC.offsetOf(fromItemNum), m_itemSize,
+        m_data.get() + offsetOf(itemNum));
 }
 
 } // namespace kelvane

@@ -20,14 +20,14 @@ cDataCollectionInt::cDataCollectionInt(int numItems, int, const int* values)
 cDataCollectionInt::cDataCollectionInt(const cDataCollectionInt& other)
 {
     storage::copyExactly<int>(
-        fields(), other.mNumItems, other.mItemSize, other.mData.get(), minimumValues);
+        fields(), other.m_numItems, other.m_itemSize, other.m_data.get(), minimumValues);
 }
 
 cDataCollectionInt& cDataCollectionInt::operator=(const cDataCollectionInt& other)
 {
     if (this != &other)
         storage::copyExactly<int>(
-            fields(), other.mNumItems, other.mItemSize, other.mData.get(), minimumValues);
+            fields(), other.m_numItems, other.m_itemSize, other.m_data.get(), minimumValues);
     return *this;
 }
 
@@ -35,7 +35,7 @@ cDataCollectionInt::~cDataCollectionInt() = default;
 
 collectionstorage::Fields<int> cDataCollectionInt::fields()
 {
-    return { mNumItems, mItemSize, mCapacity, mData };
+    return { m_numItems, m_itemSize, m_capacity, m_data };
 }
 
 int cDataCollectionInt::resize(int numItems, int itemSize)
@@ -52,7 +52,7 @@ int cDataCollectionInt::resizeAndCopy(int numItems, int itemSize, const int* val
 {
     if (const int status = resize(numItems, itemSize))
         return status;
-    std::copy_n(values, storage::valueCount(numItems, itemSize), mData.get());
+    std::copy_n(values, storage::valueCount(numItems, itemSize), m_data.get());
     return 0;
 }
 

@@ -1,6 +1,7 @@
 #include <kelvane/Core/Common/ColorDifference/DeltaE.h>
 
 #include <kelvane/Core/Common/Assorted/DataCollection.h>
+#include <kelvane/Core/Common/ColorTransform/ColorSpaceCodes.h>
 #include <kelvane/Core/Common/ColorTransform/ColorSpaceStruct.h>
 #include <kelvane/Core/Common/ColorTransform/ColorTranslationChain.h>
 
@@ -9,8 +10,6 @@
 namespace kelvane {
 
 namespace {
-
-constexpr int labType = 3;
 
 /// Both collections translated into Lab under `lab` through one chain.
 struct LabPair {
@@ -30,7 +29,7 @@ struct LabPair {
 ColorSpaceStruct defaultLab()
 {
     ColorSpaceStruct lab;
-    lab.setType(labType);
+    lab.setType(kSpaceLab);
     return lab;
 }
 
@@ -84,7 +83,7 @@ cMatrixDC cDeltaEBase::computeDifferences(
     if ((first.getNumItems() != 1 && second.getNumItems() != 1) || !firstSpace)
         return result;
     ColorSpaceStruct lab(*firstSpace);
-    lab.setType(labType);
+    lab.setType(kSpaceLab);
     const LabPair pair(first, second, lab);
     const bool oneAgainstMany = first.getNumItems() == 1;
     const int count = oneAgainstMany ? pair.second.getNumItems() : pair.first.getNumItems();
@@ -132,9 +131,9 @@ double meanOf(const cMatrixDC& values)
 ColorSpaceStruct labWithObserverOf(const ColorSpaceStruct& space)
 {
     ColorSpaceStruct lab = defaultLab();
-    lab.mObserver = space.mObserver;
-    lab.mObserverAge = space.mObserverAge;
-    lab.mObserverFieldSize = space.mObserverFieldSize;
+    lab.m_observer = space.m_observer;
+    lab.m_observerAge = space.m_observerAge;
+    lab.m_observerFieldSize = space.m_observerFieldSize;
     return lab;
 }
 

@@ -68,37 +68,39 @@ std::unique_ptr<cDeltaEBase> cCIE1976ColorDifference::clone() const
 // --- CIE 1994 ----------------------------------------------------------------
 
 cCIE1994ColorDifference::cCIE1994ColorDifference(double kL, double kC, double kH, int chromaMode)
-    : mKL(kL)
-    , mKC(kC)
-    , mKH(kH)
-    , mChromaMode(chromaMode)
+    : m_kl(kL)
+    , m_kc(kC)
+    , m_kh(kH)
+    , m_chromaMode(chromaMode)
 {
 }
 
 double cCIE1994ColorDifference::colorDifference(const double* lab1, const double* lab2) const
 {
     const PairDifferences d = pairDifferences(lab1, lab2);
-    const bool referenceChroma = mChromaMode == 0 || mChromaMode == 2;
-    const bool graphicArts = mChromaMode == 0 || mChromaMode == 1;
+    const bool referenceChroma
+        = m_chromaMode == kReferenceChromaGraphicArts || m_chromaMode == kReferenceChromaTextiles;
+    const bool graphicArts
+        = m_chromaMode == kReferenceChromaGraphicArts || m_chromaMode == kMeanChromaGraphicArts;
     const double weightChroma = referenceChroma ? d.c1 : std::sqrt(d.c1 * d.c2);
     const double k1 = graphicArts ? 0.045 : 0.048;
     const double k2 = graphicArts ? 0.015 : 0.014;
     const double sC = 1.0 + k1 * weightChroma;
     const double sH = 1.0 + k2 * weightChroma;
     return std::sqrt(
-        d.dC2 / (sC * sC * mKC * mKC) + d.dL2 / (mKL * mKL) + d.dH2 / (sH * sH * mKH * mKH));
+        d.dC2 / (sC * sC * m_kc * m_kc) + d.dL2 / (m_kl * m_kl) + d.dH2 / (sH * sH * m_kh * m_kh));
 }
 
 std::unique_ptr<cDeltaEBase> cCIE1994ColorDifference::clone() const
 {
-    return std::make_unique<cCIE1994ColorDifference>(mKL, mKC, mKH, mChromaMode);
+    return std::make_unique<cCIE1994ColorDifference>(m_kl, m_kc, m_kh, m_chromaMode);
 }
 
 // --- CMC l:c -----------------------------------------------------------------
 
 cCMCColorDifference::cCMCColorDifference(double lightnessWeight, double chromaWeight)
-    : mLightnessWeight(lightnessWeight)
-    , mChromaWeight(chromaWeight)
+    : m_lightnessWeight(lightnessWeight)
+    , m_chromaWeight(chromaWeight)
 {
 }
 
@@ -120,22 +122,22 @@ double cCMCColorDifference::colorDifference(const double* lab1, const double* la
         ? 0.56 + std::fabs(0.2 * std::cos((h1 + 168.0) / degreesPerRadian))
         : 0.36 + std::fabs(0.4 * std::cos((h1 + 35.0) / degreesPerRadian));
     const double sH = sC * (f * t + 1.0 - f);
-    const double l = mLightnessWeight;
-    const double c = mChromaWeight;
+    const double l = m_lightnessWeight;
+    const double c = m_chromaWeight;
     return std::sqrt(d.dC2 / (sC * sC * c * c) + d.dL2 / (sL * sL * l * l) + d.dH2 / (sH * sH));
 }
 
 std::unique_ptr<cDeltaEBase> cCMCColorDifference::clone() const
 {
-    return std::make_unique<cCMCColorDifference>(mLightnessWeight, mChromaWeight);
+    return std::make_unique<cCMCColorDifference>(m_lightnessWeight, m_chromaWeight);
 }
 
 // --- CIEDE2000 ---------------------------------------------------------------
 
 cCIEDE2000::cCIEDE2000(double kL, double kC, double kH)
-    : mKL(kL)
-    , mKC(kC)
-    , mKH(kH)
+    : m_kl(kL)
+    , m_kc(kC)
+    , m_kh(kH)
 {
 }
 
@@ -201,15 +203,15 @@ double cCIEDE2000::colorDifference(const double* lab1, const double* lab2) const
     const double rC = 2.0 * seventhPowerRatio(meanPrimeChroma);
     const double rT = -std::sin(2.0 * dTheta) * rC;
 
-    const double dL = (lab2[0] - lab1[0]) / (mKL * sL);
-    const double dC = (c2 - c1) / (mKC * sC);
-    const double dH = dHue / (mKH * sH);
+    const double dL = (lab2[0] - lab1[0]) / (m_kl * sL);
+    const double dC = (c2 - c1) / (m_kc * sC);
+    const double dH = dHue / (m_kh * sH);
     return std::sqrt(dL * dL + dC * dC + dH * dH + rT * dC * dH);
 }
 
 std::unique_ptr<cDeltaEBase> cCIEDE2000::clone() const
 {
-    return std::make_unique<cCIEDE2000>(mKL, mKC, mKH);
+    return std::make_unique<cCIEDE2000>(m_kl, m_kc, m_kh);
 }
 
 } // namespace kelvane

@@ -22,11 +22,11 @@ constexpr double identity[9] = { 1, 0, 0, 0, 1, 0, 0, 0, 1 };
 AdaptationMatrix& buildAdaptationMatrix(AdaptationMatrix& record, int method,
     const double sourceWhite[3], const double destinationWhite[3])
 {
-    record.mMethod = method;
-    std::copy(std::begin(identity), std::end(identity), record.mMatrix);
+    record.m_method = method;
+    std::copy(std::begin(identity), std::end(identity), record.m_matrix);
     if (method == 1) {
         for (int i = 0; i < 3; ++i)
-            record.mMatrix[4 * i] = destinationWhite[i] / sourceWhite[i];
+            record.m_matrix[4 * i] = destinationWhite[i] / sourceWhite[i];
     } else if (method >= 2 && method <= 5) {
         cMatrixDC cone;
         cone.resizeAndCopy(3, 3, coneSpaces[method - 2]);
@@ -41,7 +41,7 @@ AdaptationMatrix& buildAdaptationMatrix(AdaptationMatrix& record, int method,
         for (int i = 0; i < 3; ++i)
             scaling.setElement(i, i, rhoDestination.valueAt(i) / rhoSource.valueAt(i));
         const cMatrixDC result = cone.pseudoInverse() * scaling * cone;
-        std::copy_n(result.data(), 9, record.mMatrix);
+        std::copy_n(result.data(), 9, record.m_matrix);
     }
     return record;
 }

@@ -72,58 +72,58 @@ double eccentricityTerm(double hDegrees, double nc, double ncb)
 } // namespace
 
 cColorSpaceCIECAM02::cColorSpaceCIECAM02(const ColorSpaceStruct& descriptor)
-    : mScale(descriptor.mEmissive ? 1.0 : 100.0)
-    , mCSurround(descriptor.mC)
-    , mNc(descriptor.mNc)
+    : m_scale(descriptor.m_emissive ? 1.0 : 100.0)
+    , m_cSurround(descriptor.m_c)
+    , m_nc(descriptor.m_nc)
 {
     const auto whitePoint = descriptor.getWhitePoint();
     const double white[3]
-        = { whitePoint[0] * mScale, whitePoint[1] * mScale, whitePoint[2] * mScale };
-    const double la = descriptor.mLa;
-    mFL = appearancemodel::luminanceAdaptation(la);
-    mN = descriptor.mYb / white[1];
-    mNbb = appearancemodel::backgroundInduction(mN);
-    mZ = 1.48 + std::sqrt(mN);
-    const double d = descriptor.mF * (1.0 - (1.0 / 3.6) * std::exp((-la - 42.0) / 92.0));
+        = { whitePoint[0] * m_scale, whitePoint[1] * m_scale, whitePoint[2] * m_scale };
+    const double la = descriptor.m_la;
+    m_fl = appearancemodel::luminanceAdaptation(la);
+    m_n = descriptor.m_yb / white[1];
+    m_nbb = appearancemodel::backgroundInduction(m_n);
+    m_z = 1.48 + std::sqrt(m_n);
+    const double d = descriptor.m_f * (1.0 - (1.0 / 3.6) * std::exp((-la - 42.0) / 92.0));
 
     double cone[3];
     triplemath::apply(cat02, white, cone);
     double adapted[3];
     for (int i = 0; i < 3; ++i) {
-        mAdaptation[i] = white[1] * d / cone[i] + 1.0 - d;
-        adapted[i] = mAdaptation[i] * cone[i];
+        m_adaptation[i] = white[1] * d / cone[i] + 1.0 - d;
+        adapted[i] = m_adaptation[i] * cone[i];
     }
     double hpe[3];
     triplemath::apply(adaptedToHpe, adapted, hpe);
-    const double r = postAdapted(hpe[0], mFL);
-    const double g = postAdapted(hpe[1], mFL);
-    const double b = postAdapted(hpe[2], mFL);
-    mAw = (2.0 * r + g + 0.05 * b - 0.305) * mNbb;
+    const double r = postAdapted(hpe[0], m_fl);
+    const double g = postAdapted(hpe[1], m_fl);
+    const double b = postAdapted(hpe[2], m_fl);
+    m_aw = (2.0 * r + g + 0.05 * b - 0.305) * m_nbb;
 }
 
 Cam02Correlates cColorSpaceCIECAM02::forwardModel(const double* xyz) const
 {
     double scaled[3];
     for (int i = 0; i < 3; ++i)
-        scaled[i] = std::max(xyz[i] * mScale, 0.0);
+        scaled[i] = std::max(xyz[i] * m_scale, 0.0);
     double cone[3];
     triplemath::apply(cat02, scaled, cone);
     for (int i = 0; i < 3; ++i)
-        cone[i] *= mAdaptation[i];
+        cone[i] *= m_adaptation[i];
     double hpe[3];
     triplemath::apply(adaptedToHpe, cone, hpe);
-    const double r = postAdapted(hpe[0], mFL);
-    const double g = postAdapted(hpe[1], mFL);
-    const double b = postAdapted(hpe[2], mFL);
+    const double r = postAdapted(hpe[0], m_fl);
+    const double g = postAdapted(hpe[1], m_fl);
+    const double b = postAdapted(hpe[2], m_fl);
 
     const auto [a, bb, h] = appearancemodel::opponentOf(r, g, b);
-    const double achromatic = (2.0 * r + g + 0.05 * b - 0.305) * mNbb;
-    const double J = 100.0 * std::pow(std::max(achromatic, 0.0) / mAw, mCSurround * mZ);
+    const double achromatic = (2.0 * r + g + 0.05 * b - 0.305) * m_nbb;
+    const double J = 100.0 * std::pow(std::max(achromatic, 0.0) / m_aw, m_cSurround * m_z);
     const double t
-        = eccentricityTerm(h, mNc, mNbb) * std::sqrt(a * a + bb * bb) / (r + g + 1.05 * b);
+        = eccentricityTerm(h, m_nc, m_nbb) * std::sqrt(a * a + bb * bb) / (r + g + 1.05 * b);
     const double C
-        = std::pow(t, 0.9) * std::sqrt(J / 100.0) * std::pow(1.64 - std::pow(0.29, mN), 0.73);
-    const double M = C * std::pow(mFL, 0.25);
+        = std::pow(t, 0.9) * std::sqrt(J / 100.0) * std::pow(1.64 - std::pow(0.29, m_n), 0.73);
+    const double M = C * std::pow(m_fl, 0.25);
     const double Q = brightnessOf(J);
     return { J, C, h, M, 100.0 * std::sqrt(M / Q), Q };
 }
@@ -132,15 +132,15 @@ void cColorSpaceCIECAM02::inverseModel(double J, double C, double h, double* xyz
 {
     const double t = J > 0.0
         ? std::pow(
-            C / (std::pow(1.64 - std::pow(0.29, mN), 0.73) * std::sqrt(J / 100.0)), 1.0 / 0.9)
+            C / (std::pow(1.64 - std::pow(0.29, m_n), 0.73) * std::sqrt(J / 100.0)), 1.0 / 0.9)
         : 0.0;
-    const double achromatic = mAw * std::pow(J / 100.0, 1.0 / (mCSurround * mZ));
-    const double p2 = achromatic / mNbb + 0.305;
+    const double achromatic = m_aw * std::pow(J / 100.0, 1.0 / (m_cSurround * m_z));
+    const double p2 = achromatic / m_nbb + 0.305;
     const double p3 = 1.05;
     double a = 0.0;
     double b = 0.0;
     if (t != 0.0) {
-        const double p1 = eccentricityTerm(h, mNc, mNbb) / t;
+        const double p1 = eccentricityTerm(h, m_nc, m_nbb) / t;
         const double hr = toRadians(h);
         const double sinH = std::sin(hr);
         const double cosH = std::cos(hr);
@@ -157,27 +157,27 @@ void cColorSpaceCIECAM02::inverseModel(double J, double C, double h, double* xyz
         }
     }
     const double responses[3] = {
-        unadapted((460.0 * p2 + 451.0 * a + 288.0 * b) / 1403.0, mFL),
-        unadapted((460.0 * p2 - 891.0 * a - 261.0 * b) / 1403.0, mFL),
-        unadapted((460.0 * p2 - 220.0 * a - 6300.0 * b) / 1403.0, mFL),
+        unadapted((460.0 * p2 + 451.0 * a + 288.0 * b) / 1403.0, m_fl),
+        unadapted((460.0 * p2 - 891.0 * a - 261.0 * b) / 1403.0, m_fl),
+        unadapted((460.0 * p2 - 220.0 * a - 6300.0 * b) / 1403.0, m_fl),
     };
     double cone[3];
     triplemath::apply(hpeToAdapted, responses, cone);
     for (int i = 0; i < 3; ++i)
-        cone[i] /= mAdaptation[i];
+        cone[i] /= m_adaptation[i];
     triplemath::apply(cat02Inverse, cone, xyz);
     for (int i = 0; i < 3; ++i)
-        xyz[i] /= mScale;
+        xyz[i] /= m_scale;
 }
 
 double cColorSpaceCIECAM02::brightnessOf(double J) const
 {
-    return (4.0 / mCSurround) * std::sqrt(J / 100.0) * (mAw + 4.0) * std::pow(mFL, 0.25);
+    return (4.0 / m_cSurround) * std::sqrt(J / 100.0) * (m_aw + 4.0) * std::pow(m_fl, 0.25);
 }
 
 double cColorSpaceCIECAM02::lightnessOf(double Q) const
 {
-    const double ratio = Q / ((4.0 / mCSurround) * (mAw + 4.0) * std::pow(mFL, 0.25));
+    const double ratio = Q / ((4.0 / m_cSurround) * (m_aw + 4.0) * std::pow(m_fl, 0.25));
     return 100.0 * ratio * ratio;
 }
 
@@ -186,9 +186,9 @@ double cColorSpaceCIECAM02::lightnessOf(double Q) const
 cColorSpaceCIECAM02Correlates::cColorSpaceCIECAM02Correlates(
     const ColorSpaceStruct& descriptor, Cam02Lightness lightness, Cam02Chroma chroma, Cam02Hue hue)
     : cColorSpaceCIECAM02(descriptor)
-    , mLightness(lightness)
-    , mChroma(chroma)
-    , mHue(hue)
+    , m_lightness(lightness)
+    , m_chroma(chroma)
+    , m_hue(hue)
 {
 }
 
@@ -196,12 +196,12 @@ void cColorSpaceCIECAM02Correlates::fromXYZ(const double* in, double* out) const
 {
     const Cam02Correlates correlates = forwardModel(in);
     const double polar[3] = {
-        mLightness == Cam02Lightness::J ? correlates.J : correlates.Q,
-        mChroma == Cam02Chroma::C ? correlates.C
-                                  : (mChroma == Cam02Chroma::M ? correlates.M : correlates.s),
+        m_lightness == Cam02Lightness::J ? correlates.J : correlates.Q,
+        m_chroma == Cam02Chroma::C ? correlates.C
+                                   : (m_chroma == Cam02Chroma::M ? correlates.M : correlates.s),
         correlates.h,
     };
-    if (mHue == Cam02Hue::Rectangular)
+    if (m_hue == Cam02Hue::Rectangular)
         lchToLab(polar, out);
     else
         std::copy_n(polar, 3, out);
@@ -210,16 +210,16 @@ void cColorSpaceCIECAM02Correlates::fromXYZ(const double* in, double* out) const
 void cColorSpaceCIECAM02Correlates::toXYZ(const double* in, double* out) const
 {
     double polar[3];
-    if (mHue == Cam02Hue::Rectangular)
+    if (m_hue == Cam02Hue::Rectangular)
         labToLch(in, polar);
     else
         std::copy_n(in, 3, polar);
-    const double J = mLightness == Cam02Lightness::J ? polar[0] : lightnessOf(polar[0]);
+    const double J = m_lightness == Cam02Lightness::J ? polar[0] : lightnessOf(polar[0]);
     const double fl4 = std::pow(getFL(), 0.25);
     double C = polar[1];
-    if (mChroma == Cam02Chroma::M) {
+    if (m_chroma == Cam02Chroma::M) {
         C = polar[1] / fl4;
-    } else if (mChroma == Cam02Chroma::s) {
+    } else if (m_chroma == Cam02Chroma::s) {
         const double saturation = polar[1] / 100.0;
         C = saturation * saturation * brightnessOf(J) / fl4;
     }
@@ -234,18 +234,18 @@ cColorSpaceCIECAM02_JChab_BrightessModify::cColorSpaceCIECAM02_JChab_BrightessMo
 {
     // The arrays hold 8 entries, whatever the count says.
     const int entries
-        = std::min(descriptor.mBrightnessCount, ColorSpaceStruct::maxBrightnessEntries);
-    linearInterpolate(descriptor.mBrightnessLa, descriptor.mBrightnessFactor, nullptr, entries,
-        descriptor.mLa, &mFactor);
-    const double k = mFactor;
+        = std::min(descriptor.m_brightnessCount, ColorSpaceStruct::maxBrightnessEntries);
+    linearInterpolate(descriptor.m_brightnessLa, descriptor.m_brightnessFactor, nullptr, entries,
+        descriptor.m_la, &m_factor);
+    const double k = m_factor;
     const double forwardX[3] = { 0.0, 50.0, 100.0 };
     const double forwardY[3] = { 0.0, 50.0 * k, 100.0 };
-    std::copy_n(forwardX, 3, mForwardX);
-    std::copy_n(forwardY, 3, mForwardY);
-    std::copy_n(forwardY, 3, mReverseX);
-    std::copy_n(forwardX, 3, mReverseY);
-    splineSecondDerivatives(mForwardX, mForwardY, 3, naturalEnd, naturalEnd, mForwardSecond);
-    splineSecondDerivatives(mReverseX, mReverseY, 3, naturalEnd, naturalEnd, mReverseSecond);
+    std::copy_n(forwardX, 3, m_forwardX);
+    std::copy_n(forwardY, 3, m_forwardY);
+    std::copy_n(forwardY, 3, m_reverseX);
+    std::copy_n(forwardX, 3, m_reverseY);
+    splineSecondDerivatives(m_forwardX, m_forwardY, 3, naturalEnd, naturalEnd, m_forwardSecond);
+    splineSecondDerivatives(m_reverseX, m_reverseY, 3, naturalEnd, naturalEnd, m_reverseSecond);
 }
 
 void cColorSpaceCIECAM02_JChab_BrightessModify::fromXYZ(const double* in, double* out) const
@@ -253,13 +253,13 @@ void cColorSpaceCIECAM02_JChab_BrightessModify::fromXYZ(const double* in, double
     const Cam02Correlates correlates = forwardModel(in);
     const double polar[3] = { correlates.J, correlates.C, correlates.h };
     lchToLab(polar, out);
-    splineEvaluate(mReverseX, mReverseY, mReverseSecond, 3, correlates.J, &out[0]);
+    splineEvaluate(m_reverseX, m_reverseY, m_reverseSecond, 3, correlates.J, &out[0]);
 }
 
 void cColorSpaceCIECAM02_JChab_BrightessModify::toXYZ(const double* in, double* out) const
 {
     double J;
-    splineEvaluate(mForwardX, mForwardY, mForwardSecond, 3, in[0], &J);
+    splineEvaluate(m_forwardX, m_forwardY, m_forwardSecond, 3, in[0], &J);
     double polar[3];
     labToLch(in, polar);
     inverseModel(J, polar[1], polar[2], out);
@@ -270,14 +270,14 @@ void cColorSpaceCIECAM02_JChab_BrightessModify::toXYZ(const double* in, double* 
 cColorSpaceCIECAM02_JChab_BrightessModify_Gamma::cColorSpaceCIECAM02_JChab_BrightessModify_Gamma(
     const ColorSpaceStruct& descriptor)
     : cColorSpaceCIECAM02(descriptor)
-    , mGamma(descriptor.mGamma)
+    , m_gamma(descriptor.m_gamma)
 {
 }
 
 void cColorSpaceCIECAM02_JChab_BrightessModify_Gamma::fromXYZ(const double* in, double* out) const
 {
     const Cam02Correlates correlates = forwardModel(in);
-    const double lightness = 100.0 * std::pow(correlates.J / 100.0, mGamma);
+    const double lightness = 100.0 * std::pow(correlates.J / 100.0, m_gamma);
     const double saturation = correlates.s / 100.0;
     const double chroma
         = saturation * saturation * brightnessOf(lightness) / std::pow(getFL(), 0.25);
@@ -291,7 +291,7 @@ void cColorSpaceCIECAM02_JChab_BrightessModify_Gamma::toXYZ(const double* in, do
     labToLch(in, polar);
     const double fl4 = std::pow(getFL(), 0.25);
     const double saturation = std::sqrt(polar[1] * fl4 / brightnessOf(polar[0]));
-    const double J = 100.0 * std::pow(polar[0] / 100.0, 1.0 / mGamma);
+    const double J = 100.0 * std::pow(polar[0] / 100.0, 1.0 / m_gamma);
     const double C = saturation * saturation * brightnessOf(J) / fl4;
     inverseModel(J, C, polar[2], out);
 }

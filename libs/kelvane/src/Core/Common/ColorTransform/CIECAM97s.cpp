@@ -66,66 +66,66 @@ double eccentricity(double h)
 } // namespace
 
 cColorSpaceCIECAM97s::cColorSpaceCIECAM97s(const ColorSpaceStruct& descriptor)
-    : mScale(descriptor.mEmissive ? 1.0 : 100.0)
-    , mCSurround(descriptor.mC)
-    , mNc(descriptor.mNc)
+    : m_scale(descriptor.m_emissive ? 1.0 : 100.0)
+    , m_cSurround(descriptor.m_c)
+    , m_nc(descriptor.m_nc)
 {
     const auto whitePoint = descriptor.getWhitePoint();
-    const double yw = whitePoint[1] * mScale;
-    const double la = descriptor.mLa;
-    const double f = descriptor.mF;
-    mD = f - f / (1.0 + 2.0 * std::pow(la, 0.25) + la * la / 300.0);
-    mFL = appearancemodel::luminanceAdaptation(la);
-    mN = descriptor.mYb / yw;
-    mNbb = appearancemodel::backgroundInduction(mN);
-    mZ = 1.0 + descriptor.mFLL * std::sqrt(mN);
+    const double yw = whitePoint[1] * m_scale;
+    const double la = descriptor.m_la;
+    const double f = descriptor.m_f;
+    m_d = f - f / (1.0 + 2.0 * std::pow(la, 0.25) + la * la / 300.0);
+    m_fl = appearancemodel::luminanceAdaptation(la);
+    m_n = descriptor.m_yb / yw;
+    m_nbb = appearancemodel::backgroundInduction(m_n);
+    m_z = 1.0 + descriptor.m_fll * std::sqrt(m_n);
 
     const double normalised[3]
         = { whitePoint[0] / whitePoint[1], 1.0, whitePoint[2] / whitePoint[1] };
-    triplemath::apply(bradford, normalised, mWhiteCone);
-    mP = std::pow(mWhiteCone[2], 0.0834);
-    const double blue = signedPower(mWhiteCone[2], mP);
+    triplemath::apply(bradford, normalised, m_whiteCone);
+    m_p = std::pow(m_whiteCone[2], 0.0834);
+    const double blue = signedPower(m_whiteCone[2], m_p);
     const double adapted[3] = {
-        (mD / mWhiteCone[0] + 1.0 - mD) * mWhiteCone[0] * yw,
-        (mD / mWhiteCone[1] + 1.0 - mD) * mWhiteCone[1] * yw,
-        (mD / std::pow(mWhiteCone[2], mP) + 1.0 - mD) * blue * yw,
+        (m_d / m_whiteCone[0] + 1.0 - m_d) * m_whiteCone[0] * yw,
+        (m_d / m_whiteCone[1] + 1.0 - m_d) * m_whiteCone[1] * yw,
+        (m_d / std::pow(m_whiteCone[2], m_p) + 1.0 - m_d) * blue * yw,
     };
     double xyz[3];
     triplemath::apply(bradfordInverse, adapted, xyz);
     double response[3];
     triplemath::apply(hpe, xyz, response);
-    mAw = (2.0 * postAdapted(response[0], mFL) + postAdapted(response[1], mFL)
-              + postAdapted(response[2], mFL) / 20.0 - 2.05)
-        * mNbb;
+    m_aw = (2.0 * postAdapted(response[0], m_fl) + postAdapted(response[1], m_fl)
+               + postAdapted(response[2], m_fl) / 20.0 - 2.05)
+        * m_nbb;
 }
 
 void cColorSpaceCIECAM97s::fromXYZ(const double* in, double* out) const
 {
-    const double y = in[1] * mScale;
+    const double y = in[1] * m_scale;
     const double normalised[3] = { in[0] / in[1], 1.0, in[2] / in[1] };
     double cone[3];
     triplemath::apply(bradford, normalised, cone);
     const double adapted[3] = {
-        (mD / mWhiteCone[0] + 1.0 - mD) * cone[0] * y,
-        (mD / mWhiteCone[1] + 1.0 - mD) * cone[1] * y,
-        (mD / std::pow(mWhiteCone[2], mP) + 1.0 - mD) * signedPower(cone[2], mP) * y,
+        (m_d / m_whiteCone[0] + 1.0 - m_d) * cone[0] * y,
+        (m_d / m_whiteCone[1] + 1.0 - m_d) * cone[1] * y,
+        (m_d / std::pow(m_whiteCone[2], m_p) + 1.0 - m_d) * signedPower(cone[2], m_p) * y,
     };
     double xyz[3];
     triplemath::apply(bradfordInverse, adapted, xyz);
     double response[3];
     triplemath::apply(hpe, xyz, response);
-    const double r = postAdapted(response[0], mFL);
-    const double g = postAdapted(response[1], mFL);
-    const double b = postAdapted(response[2], mFL);
+    const double r = postAdapted(response[0], m_fl);
+    const double g = postAdapted(response[1], m_fl);
+    const double b = postAdapted(response[2], m_fl);
 
     const auto [a, bb, h] = appearancemodel::opponentOf(r, g, b);
-    const double achromatic = (2.0 * r + g + b / 20.0 - 2.05) * mNbb;
-    const double J = 100.0 * std::pow(achromatic / mAw, mCSurround * mZ);
+    const double achromatic = (2.0 * r + g + b / 20.0 - 2.05) * m_nbb;
+    const double J = 100.0 * std::pow(achromatic / m_aw, m_cSurround * m_z);
     const double s = 50.0 * std::sqrt(a * a + bb * bb) * 100.0 * eccentricity(h) * (10.0 / 13.0)
-        * mNc * mNbb / (r + g + 1.05 * b);
+        * m_nc * m_nbb / (r + g + 1.05 * b);
     out[0] = J;
     out[1]
-        = 2.44 * std::pow(s, 0.69) * std::pow(J / 100.0, 0.67 * mN) * (1.64 - std::pow(0.29, mN));
+        = 2.44 * std::pow(s, 0.69) * std::pow(J / 100.0, 0.67 * m_n) * (1.64 - std::pow(0.29, m_n));
     out[2] = h;
 }
 
@@ -134,20 +134,21 @@ void cColorSpaceCIECAM97s::toXYZ(const double* in, double* out) const
     const double J = in[0];
     const double C = in[1];
     const double h = in[2];
-    const double base = mAw * std::pow(J / 100.0, 1.0 / (mCSurround * mZ)) / mNbb + 2.05;
+    const double base = m_aw * std::pow(J / 100.0, 1.0 / (m_cSurround * m_z)) / m_nbb + 2.05;
     const double e = eccentricity(h);
     const double s = std::pow(
-        C / (2.44 * std::pow(J / 100.0, 0.67 * mN) * (1.64 - std::pow(0.29, mN))), 1.0 / 0.69);
+        C / (2.44 * std::pow(J / 100.0, 0.67 * m_n) * (1.64 - std::pow(0.29, m_n))), 1.0 / 0.69);
     const double hr = h * pi / 180.0;
     const double tanH = std::tan(hr);
     const double secant = std::copysign(std::sqrt(1.0 + tanH * tanH), std::cos(hr));
     const double a = s * base
-        / (secant * (50000.0 / 13.0) * e * mNc * mNbb + s * (11.0 / 23.0 + (108.0 / 23.0) * tanH));
+        / (secant * (50000.0 / 13.0) * e * m_nc * m_nbb
+            + s * (11.0 / 23.0 + (108.0 / 23.0) * tanH));
     const double b = a * tanH;
     const double response[3] = {
-        unadapted((20.0 / 61.0) * base + (451.0 / 1403.0) * a + (288.0 / 1403.0) * b, mFL),
-        unadapted((20.0 / 61.0) * base - (891.0 / 1403.0) * a - (261.0 / 1403.0) * b, mFL),
-        unadapted((20.0 / 61.0) * base - (220.0 / 1403.0) * a - (6300.0 / 1403.0) * b, mFL),
+        unadapted((20.0 / 61.0) * base + (451.0 / 1403.0) * a + (288.0 / 1403.0) * b, m_fl),
+        unadapted((20.0 / 61.0) * base - (891.0 / 1403.0) * a - (261.0 / 1403.0) * b, m_fl),
+        unadapted((20.0 / 61.0) * base - (220.0 / 1403.0) * a - (6300.0 / 1403.0) * b, m_fl),
     };
     double xyz[3];
     triplemath::apply(hpeInverse, response, xyz);
@@ -155,15 +156,15 @@ void cColorSpaceCIECAM97s::toXYZ(const double* in, double* out) const
     triplemath::apply(bradford, xyz, adapted);
     const double y = bradfordInverse[1][0] * adapted[0] + bradfordInverse[1][1] * adapted[1]
         + bradfordInverse[1][2] * adapted[2];
-    const double blueAdaptation = mD / std::pow(mWhiteCone[2], mP) + 1.0 - mD;
+    const double blueAdaptation = m_d / std::pow(m_whiteCone[2], m_p) + 1.0 - m_d;
     const double cone[3] = {
-        adapted[0] / y / (mD / mWhiteCone[0] + 1.0 - mD) * y,
-        adapted[1] / y / (mD / mWhiteCone[1] + 1.0 - mD) * y,
-        signedPower(adapted[2] / y / blueAdaptation, 1.0 / mP) * y,
+        adapted[0] / y / (m_d / m_whiteCone[0] + 1.0 - m_d) * y,
+        adapted[1] / y / (m_d / m_whiteCone[1] + 1.0 - m_d) * y,
+        signedPower(adapted[2] / y / blueAdaptation, 1.0 / m_p) * y,
     };
     triplemath::apply(bradfordInverse, cone, out);
     for (int i = 0; i < 3; ++i)
-        out[i] /= mScale;
+        out[i] /= m_scale;
 }
 
 } // namespace kelvane

@@ -67,9 +67,9 @@ void xyzOf(double y, double u, double v, double* out)
 cColorSpaceWithWhite::cColorSpaceWithWhite(const ColorSpaceStruct& descriptor)
 {
     const auto white = descriptor.getWhitePoint();
-    mXn = white[0];
-    mYn = white[1];
-    mZn = white[2];
+    m_xn = white[0];
+    m_yn = white[1];
+    m_zn = white[2];
 }
 
 // --- CIELAB and LCh -----------------------------------------------------------
@@ -81,16 +81,16 @@ cColorSpaceLab::cColorSpaceLab(const ColorSpaceStruct& descriptor)
 
 void cColorSpaceLab::fromXYZ(const double* in, double* out) const
 {
-    const double relative[3] = { in[0] / mXn, in[1] / mYn, in[2] / mZn };
+    const double relative[3] = { in[0] / m_xn, in[1] / m_yn, in[2] / m_zn };
     xyzRelativeToLab(relative, out);
 }
 
 void cColorSpaceLab::toXYZ(const double* in, double* out) const
 {
     labToXyzRelative(in, out);
-    out[0] *= mXn;
-    out[1] *= mYn;
-    out[2] *= mZn;
+    out[0] *= m_xn;
+    out[1] *= m_yn;
+    out[2] *= m_zn;
 }
 
 cColorSpaceLch::cColorSpaceLch(const ColorSpaceStruct& descriptor)
@@ -100,7 +100,7 @@ cColorSpaceLch::cColorSpaceLch(const ColorSpaceStruct& descriptor)
 
 void cColorSpaceLch::fromXYZ(const double* in, double* out) const
 {
-    const double relative[3] = { in[0] / mXn, in[1] / mYn, in[2] / mZn };
+    const double relative[3] = { in[0] / m_xn, in[1] / m_yn, in[2] / m_zn };
     xyzRelativeToLab(relative, out);
     labToLch(out, out);
 }
@@ -110,7 +110,7 @@ void cColorSpaceLch::toXYZ(const double* in, double* out) const
     double lab[3];
     lchToLab(in, lab);
     labToXyzRelative(lab, out);
-    const double white[3] = { mXn, mYn, mZn };
+    const double white[3] = { m_xn, m_yn, m_zn };
     for (int i = 0; i < 3; ++i)
         out[i] = (out[i] < 0.0 ? 0.0 : out[i]) * white[i];
 }
@@ -160,9 +160,9 @@ void cColorSpaceLab99::toXYZ(const double* in, double* out) const
 cColorSpaceLuv::cColorSpaceLuv(const ColorSpaceStruct& descriptor)
     : cColorSpaceWithWhite(descriptor)
 {
-    const double d = mXn + 15.0 * mYn + 3.0 * mZn;
-    mUn = 4.0 * mXn / d;
-    mVn = 9.0 * mYn / d;
+    const double d = m_xn + 15.0 * m_yn + 3.0 * m_zn;
+    m_un = 4.0 * m_xn / d;
+    m_vn = 9.0 * m_yn / d;
 }
 
 void cColorSpaceLuv::fromXYZ(const double* in, double* out) const
@@ -170,10 +170,10 @@ void cColorSpaceLuv::fromXYZ(const double* in, double* out) const
     double u;
     double v;
     const bool chromatic = chromaticityOf(in, u, v);
-    const double lightness = lightnessOf(in[1] / mYn);
+    const double lightness = lightnessOf(in[1] / m_yn);
     out[0] = lightness;
-    out[1] = chromatic ? 13.0 * lightness * (u - mUn) : 0.0;
-    out[2] = chromatic ? 13.0 * lightness * (v - mVn) : 0.0;
+    out[1] = chromatic ? 13.0 * lightness * (u - m_un) : 0.0;
+    out[2] = chromatic ? 13.0 * lightness * (v - m_vn) : 0.0;
 }
 
 void cColorSpaceLuv::toXYZ(const double* in, double* out) const
@@ -183,9 +183,9 @@ void cColorSpaceLuv::toXYZ(const double* in, double* out) const
         out[0] = out[1] = out[2] = 0.0; // black, whatever u and v say
         return;
     }
-    const double y = mYn * relativeLuminanceOf(lightness);
-    const double u = in[1] / (13.0 * lightness) + mUn;
-    const double v = in[2] / (13.0 * lightness) + mVn;
+    const double y = m_yn * relativeLuminanceOf(lightness);
+    const double u = in[1] / (13.0 * lightness) + m_un;
+    const double v = in[2] / (13.0 * lightness) + m_vn;
     xyzOf(y, u, v, out);
 }
 
@@ -214,14 +214,14 @@ void cColorSpaceLupvp::fromXYZ(const double* in, double* out) const
     double u;
     double v;
     chromaticityOf(in, u, v);
-    out[0] = lightnessOf(in[1] / mYn);
+    out[0] = lightnessOf(in[1] / m_yn);
     out[1] = u;
     out[2] = v;
 }
 
 void cColorSpaceLupvp::toXYZ(const double* in, double* out) const
 {
-    xyzOf(mYn * relativeLuminanceOf(in[0]), in[1], in[2], out);
+    xyzOf(m_yn * relativeLuminanceOf(in[0]), in[1], in[2], out);
 }
 
 // --- IPT and luminance -----------------------------------------------------------

@@ -13,7 +13,7 @@ namespace kelvane::chainsteps {
 
 std::unique_ptr<cColorSpace> makeStep(const ColorSpaceStruct& d)
 {
-    switch (d.mType) {
+    switch (d.m_type) {
     case 3:
         return std::make_unique<cColorSpaceLab>(d);
     case 4:
@@ -83,7 +83,12 @@ std::unique_ptr<cColorSpace> makeStep(const ColorSpaceStruct& d)
 
 std::unique_ptr<cColorSpace> makeDirectConverter(int sourceType, int destinationType)
 {
-    // Types: 3 Lab, 4 LCh, 26 hue-linear LCh, 27 hue-linear Lab.
+    // Types: 3 Lab, 4 LCh, 26 hue-linear LCh, 27 hue-linear Lab. The pair is
+    // keyed as source * 100 + destination, which is unique (and cannot
+    // overflow) only for types below 100.
+    const auto isKeyable = [](int type) { return type >= 0 && type < 100; };
+    if (!isKeyable(sourceType) || !isKeyable(destinationType))
+        return nullptr;
     switch (sourceType * 100 + destinationType) {
     case 304:
         return std::make_unique<cColorSpaceLabtoLch>();

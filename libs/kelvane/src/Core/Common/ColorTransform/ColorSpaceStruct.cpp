@@ -77,37 +77,37 @@ void ColorSpaceStruct::copyFrom(const ColorSpaceStruct& other)
 {
     if (this == &other)
         return;
-    mType = other.mType;
-    mObserver = other.mObserver;
-    mObserverAge = other.mObserverAge;
-    mObserverFieldSize = other.mObserverFieldSize;
-    std::copy(std::begin(other.mWhitePoint), std::end(other.mWhitePoint), mWhitePoint);
-    mUseIlluminant = other.mUseIlluminant;
-    mIlluminant = other.mIlluminant;
+    m_type = other.m_type;
+    m_observer = other.m_observer;
+    m_observerAge = other.m_observerAge;
+    m_observerFieldSize = other.m_observerFieldSize;
+    std::copy(std::begin(other.m_whitePoint), std::end(other.m_whitePoint), m_whitePoint);
+    m_useIlluminant = other.m_useIlluminant;
+    m_illuminant = other.m_illuminant;
     spectStart = other.spectStart;
     spectEnd = other.spectEnd;
     spectStep = other.spectStep;
-    mSpectralMethod = other.mSpectralMethod;
-    mYb = other.mYb;
-    mLa = other.mLa;
-    mC = other.mC;
-    mNc = other.mNc;
-    mFLL = other.mFLL;
-    mF = other.mF;
+    m_spectralMethod = other.m_spectralMethod;
+    m_yb = other.m_yb;
+    m_la = other.m_la;
+    m_c = other.m_c;
+    m_nc = other.m_nc;
+    m_fll = other.m_fll;
+    m_f = other.m_f;
     // The arrays hold 8 entries; a larger count would make every later
     // reader run past them.
-    mBrightnessCount = std::min(other.mBrightnessCount, maxBrightnessEntries);
-    const int entries = usedBrightnessEntries(mBrightnessCount);
-    std::copy_n(other.mBrightnessLa, entries, mBrightnessLa);
-    std::copy_n(other.mBrightnessFactor, entries, mBrightnessFactor);
-    mGamma = other.mGamma;
-    mEmissive = other.mEmissive;
+    m_brightnessCount = std::min(other.m_brightnessCount, maxBrightnessEntries);
+    const int entries = usedBrightnessEntries(m_brightnessCount);
+    std::copy_n(other.m_brightnessLa, entries, m_brightnessLa);
+    std::copy_n(other.m_brightnessFactor, entries, m_brightnessFactor);
+    m_gamma = other.m_gamma;
+    m_emissive = other.m_emissive;
     // Sized by this object's element count; the source (possibly of a
     // subclass) reports how many values its arrays hold.
     const int count = ColorSpaceStruct::getNumberOfDataElements();
     const int sourceCount = other.getNumberOfDataElements();
-    mMin = copyRange(other.mMin.get(), sourceCount, count, *this, getDefaultMin);
-    mMax = copyRange(other.mMax.get(), sourceCount, count, *this, getDefaultMax);
+    m_min = copyRange(other.m_min.get(), sourceCount, count, *this, getDefaultMin);
+    m_max = copyRange(other.m_max.get(), sourceCount, count, *this, getDefaultMax);
 }
 
 std::unique_ptr<DescriptionStruct> ColorSpaceStruct::clone() const
@@ -117,7 +117,7 @@ std::unique_ptr<DescriptionStruct> ColorSpaceStruct::clone() const
 
 int ColorSpaceStruct::getNumberOfDataElements() const
 {
-    return colorspacetypes::elementCount(mType, getNumberOfBands());
+    return colorspacetypes::elementCount(m_type, getNumberOfBands());
 }
 
 int ColorSpaceStruct::getNumberOfBands() const
@@ -133,24 +133,25 @@ int ColorSpaceStruct::getNumberOfBands() const
 bool ColorSpaceStruct::equalsExceptRanges(
     const ColorSpaceStruct& other, bool bothUseIlluminant) const
 {
-    if (mType != other.mType || mObserver != other.mObserver || mObserverAge != other.mObserverAge
-        || mObserverFieldSize != other.mObserverFieldSize)
+    if (m_type != other.m_type || m_observer != other.m_observer
+        || m_observerAge != other.m_observerAge || m_observerFieldSize != other.m_observerFieldSize)
         return false;
-    if (mUseIlluminant) {
-        if ((bothUseIlluminant && !other.mUseIlluminant) || !mIlluminant.equals(other.mIlluminant))
+    if (m_useIlluminant) {
+        if ((bothUseIlluminant && !other.m_useIlluminant)
+            || !m_illuminant.equals(other.m_illuminant))
             return false;
     } else if (!hasSameWhite(other)) {
         return false;
     }
     if (spectStart != other.spectStart || spectEnd != other.spectEnd || spectStep != other.spectStep
-        || mYb != other.mYb || mLa != other.mLa || mC != other.mC || mNc != other.mNc
-        || mFLL != other.mFLL || mF != other.mF || mSpectralMethod != other.mSpectralMethod
-        || mBrightnessCount != other.mBrightnessCount || mGamma != other.mGamma)
+        || m_yb != other.m_yb || m_la != other.m_la || m_c != other.m_c || m_nc != other.m_nc
+        || m_fll != other.m_fll || m_f != other.m_f || m_spectralMethod != other.m_spectralMethod
+        || m_brightnessCount != other.m_brightnessCount || m_gamma != other.m_gamma)
         return false;
     // At most the 8 entries the arrays hold, whatever the count says.
-    const int entries = usedBrightnessEntries(mBrightnessCount);
-    return sameValues(mBrightnessLa, other.mBrightnessLa, entries)
-        && sameValues(mBrightnessFactor, other.mBrightnessFactor, entries);
+    const int entries = usedBrightnessEntries(m_brightnessCount);
+    return sameValues(m_brightnessLa, other.m_brightnessLa, entries)
+        && sameValues(m_brightnessFactor, other.m_brightnessFactor, entries);
 }
 
 bool ColorSpaceStruct::isEqual(const DescriptionStruct* other) const
@@ -159,8 +160,8 @@ bool ColorSpaceStruct::isEqual(const DescriptionStruct* other) const
     if (!colorSpace || !equalsExceptRanges(*colorSpace, false))
         return false;
     const int count = getNumberOfDataElements();
-    return sameValues(mMin.get(), colorSpace->mMin.get(), count)
-        && sameValues(mMax.get(), colorSpace->mMax.get(), count);
+    return sameValues(m_min.get(), colorSpace->m_min.get(), count)
+        && sameValues(m_max.get(), colorSpace->m_max.get(), count);
 }
 
 bool ColorSpaceStruct::isSameDescription(const ColorSpaceStruct& other) const
@@ -170,24 +171,24 @@ bool ColorSpaceStruct::isSameDescription(const ColorSpaceStruct& other) const
 
 bool ColorSpaceStruct::hasSameWhite(const ColorSpaceStruct& other) const
 {
-    if (mUseIlluminant)
-        return mIlluminant.equals(other.mIlluminant);
-    return mWhitePoint[0] == other.mWhitePoint[0] && mWhitePoint[1] == other.mWhitePoint[1]
-        && mWhitePoint[2] == other.mWhitePoint[2];
+    if (m_useIlluminant)
+        return m_illuminant.equals(other.m_illuminant);
+    return m_whitePoint[0] == other.m_whitePoint[0] && m_whitePoint[1] == other.m_whitePoint[1]
+        && m_whitePoint[2] == other.m_whitePoint[2];
 }
 
 double ColorSpaceStruct::getMin(int dim) const
 {
-    if (!mMin)
+    if (!m_min)
         return getDefaultMin(*this, dim);
-    return (dim >= 0 && dim < getNumberOfDataElements()) ? mMin[dim] : 0.0;
+    return (dim >= 0 && dim < getNumberOfDataElements()) ? m_min[dim] : 0.0;
 }
 
 double ColorSpaceStruct::getMax(int dim) const
 {
-    if (!mMax)
+    if (!m_max)
         return getDefaultMax(*this, dim);
-    return (dim >= 0 && dim < getNumberOfDataElements()) ? mMax[dim] : 0.0;
+    return (dim >= 0 && dim < getNumberOfDataElements()) ? m_max[dim] : 0.0;
 }
 
 void ColorSpaceStruct::setMax(int dimNum, double value)
@@ -195,18 +196,18 @@ void ColorSpaceStruct::setMax(int dimNum, double value)
     const int count = getNumberOfDataElements();
     KV_CHECK(dimNum < count, "dimNum<getNumberOfDataElements()");
     KV_CHECK(dimNum >= 0, "dimNum >= 0");
-    if (!mMax) {
-        mMax = std::make_unique<double[]>(static_cast<std::size_t>(count));
+    if (!m_max) {
+        m_max = std::make_unique<double[]>(static_cast<std::size_t>(count));
         for (int i = 0; i < count; ++i)
-            mMax[i] = getDefaultMax(*this, i);
+            m_max[i] = getDefaultMax(*this, i);
     }
-    mMax[dimNum] = value;
+    m_max[dimNum] = value;
 }
 
 bool ColorSpaceStruct::hasDefaultRanges() const
 {
     const int count = getNumberOfDataElements();
-    if ((!mMin && !mMax) || count == 0)
+    if ((!m_min && !m_max) || count == 0)
         return true;
     for (int i = 0; i < count; ++i) {
         if (getMin(i) != getDefaultMin(*this, i) || getMax(i) != getDefaultMax(*this, i))
@@ -225,14 +226,14 @@ bool ColorSpaceStruct::setType(int code)
 
 void ColorSpaceStruct::storeType(int code)
 {
-    mType = code;
-    mMin.reset();
-    mMax.reset();
+    m_type = code;
+    m_min.reset();
+    m_max.reset();
 }
 
 int ColorSpaceStruct::getType() const
 {
-    return mType;
+    return m_type;
 }
 
 bool ColorSpaceStruct::sharesModelWith(const ColorSpaceStruct&) const
@@ -262,28 +263,28 @@ void ColorSpaceStruct::setViewingConditions(int preset)
     if (preset < 0 || preset >= static_cast<int>(std::size(viewingPresets)))
         return;
     const ViewingConditions& conditions = viewingPresets[preset];
-    mYb = conditions.yb;
-    mLa = conditions.la;
-    mC = conditions.c;
-    mNc = conditions.nc;
-    mFLL = conditions.fll;
-    mF = conditions.f;
+    m_yb = conditions.yb;
+    m_la = conditions.la;
+    m_c = conditions.c;
+    m_nc = conditions.nc;
+    m_fll = conditions.fll;
+    m_f = conditions.f;
 }
 
 std::array<double, 3> ColorSpaceStruct::getWhitePoint() const
 {
-    const double* white = mUseIlluminant ? mIlluminant.mWhitePoint : mWhitePoint;
+    const double* white = m_useIlluminant ? m_illuminant.m_whitePoint : m_whitePoint;
     return { white[0], white[1], white[2] };
 }
 
 double getDefaultMin(const ColorSpaceStruct& descriptor, int dim)
 {
-    return colorspacetypes::defaultMin(colorspacetypes::rangeKind(descriptor.mType), dim);
+    return colorspacetypes::defaultMin(colorspacetypes::rangeKind(descriptor.m_type), dim);
 }
 
 double getDefaultMax(const ColorSpaceStruct& descriptor, int dim)
 {
-    return colorspacetypes::defaultMax(colorspacetypes::rangeKind(descriptor.mType), dim);
+    return colorspacetypes::defaultMax(colorspacetypes::rangeKind(descriptor.m_type), dim);
 }
 
 int getBaseType(int code)

@@ -5,6 +5,7 @@
 #include <kelvane/Core/Common/Assorted/Check.h>
 #include <kelvane/Core/Common/Assorted/DataCollection.h>
 #include <kelvane/Core/Common/ColorTransform/ColorSpace.h>
+#include <kelvane/Core/Common/ColorTransform/ColorSpaceCodes.h>
 #include <kelvane/Core/Common/ColorTransform/ColorSpaceStruct.h>
 #include <kelvane/Core/Common/ColorTransform/CompoundDescriptors.h>
 #include <kelvane/Core/Common/ColorTransform/DensityColorSpaces.h>
@@ -18,11 +19,6 @@
 namespace kelvane {
 
 namespace {
-
-constexpr int spectralType = 2;
-constexpr int densityType = 1;
-constexpr int uvOnOffType = 54;
-constexpr int componentsType = 93;
 
 bool isIsoDensity(int type)
 {
@@ -44,23 +40,23 @@ bool isCompound(int type)
 /// this library carries a principal-component space.
 bool carriesItsFields(const ColorSpaceStruct& d)
 {
-    if (d.mType >= 35 && d.mType <= 43)
+    if (d.m_type >= 35 && d.m_type <= 43)
         return dynamic_cast<const ColorSpaceStructLabPQR*>(&d) != nullptr;
-    if (d.mType >= 44 && d.mType <= 53)
+    if (d.m_type >= 44 && d.m_type <= 53)
         return dynamic_cast<const ColorSpaceStructLabLab*>(&d) != nullptr;
-    if (d.mType == uvOnOffType)
+    if (d.m_type == kSpaceUVOnOff)
         return dynamic_cast<const ColorSpaceStructUVOnOff*>(&d) != nullptr;
-    return d.mType != componentsType;
+    return d.m_type != kSpacePrincipalComponents;
 }
 
 std::unique_ptr<ColorSpaceStruct> refreshedClone(const ColorSpaceStruct& descriptor)
 {
     std::unique_ptr<DescriptionStruct> copy = descriptor.clone();
     std::unique_ptr<ColorSpaceStruct> clone(static_cast<ColorSpaceStruct*>(copy.release()));
-    clone->mIlluminant.mObserver = clone->mObserver;
-    clone->mIlluminant.mObserverAge = clone->mObserverAge;
-    clone->mIlluminant.mObserverFieldSize = clone->mObserverFieldSize;
-    clone->mIlluminant.computeWhite();
+    clone->m_illuminant.m_observer = clone->m_observer;
+    clone->m_illuminant.m_observerAge = clone->m_observerAge;
+    clone->m_illuminant.m_observerFieldSize = clone->m_observerFieldSize;
+    clone->m_illuminant.computeWhite();
     return clone;
 }
 
@@ -72,7 +68,7 @@ ColorSpaceStruct& secondTriple(const ColorSpaceStruct& compound, ColorSpaceStruc
 {
     if (dynamic_cast<const ColorSpaceStructLabLab*>(&compound))
         return compound.getBaseSpace(out, 1);
-    out.mType = 0;
+    out.m_type = 0;
     return out;
 }
 
@@ -112,96 +108,97 @@ ColorTranslationChain::~ColorTranslationChain() = default;
 
 int ColorTranslationChain::setSource(const ColorSpaceStruct& descriptor)
 {
-    mSource = refreshedClone(descriptor);
-    if (mDestination && mDestination->mType != 0)
+    m_source = refreshedClone(descriptor);
+    if (m_destination && m_destination->m_type != kSpaceNone)
         return build();
     return 0;
 }
 
 int ColorTranslationChain::setDestination(const ColorSpaceStruct& descriptor)
 {
-    mDestination = refreshedClone(descriptor);
-    if (mSource && mSource->mType != 0)
+    m_destination = refreshedClone(descriptor);
+    if (m_source && m_source->m_type != kSpaceNone)
         return build();
     return 0;
 }
 
 int ColorTranslationChain::validate() const
 {
-    const ColorSpaceStruct& s = *mSource;
-    const ColorSpaceStruct& d = *mDestination;
+    const ColorSpaceStruct& s = *m_source;
+    const ColorSpaceStruct& d = *m_destination;
     if (!carriesItsFields(s) || !carriesItsFields(d))
         return cannotJoin;
-    if (s.mType != spectralType && s.mType != uvOnOffType
-        && (s.mObserver != d.mObserver || s.mObserverAge != d.mObserverAge
-            || s.mObserverFieldSize != d.mObserverFieldSize))
+    if (s.m_type != kSpaceSpectral && s.m_type != kSpaceUVOnOff
+        && (s.m_observer != d.m_observer || s.m_observerAge != d.m_observerAge
+            || s.m_observerFieldSize != d.m_observerFieldSize))
         return cannotJoin;
-    if (d.mType == spectralType && s.mType != spectralType && s.mType != uvOnOffType
-        && !isCompound(s.mType))
+    if (d.m_type == kSpaceSpectral && s.m_type != kSpaceSpectral && s.m_type != kSpaceUVOnOff
+        && !isCompound(s.m_type))
         return cannotJoin;
-    if ((s.mType == densityType || isIsoDensity(s.mType)) && !mSameSpace)
+    if ((s.m_type == kSpaceDensity || isIsoDensity(s.m_type)) && !m_sameSpace)
         return cannotJoin;
-    if (d.mType == densityType && s.mType != densityType && s.mType != spectralType)
+    if (d.m_type == kSpaceDensity && s.m_type != kSpaceDensity && s.m_type != kSpaceSpectral)
         return cannotJoin;
-    if (isIsoDensity(d.mType) && s.mType != spectralType)
+    if (isIsoDensity(d.m_type) && s.m_type != kSpaceSpectral)
         return cannotJoin;
     return 0;
 }
 
 int ColorTranslationChain::build()
 {
-    mBuilt = false;
-    if (!mSource || !mDestination)
+    m_built = false;
+    if (!m_source || !m_destination)
         return cannotJoin;
-    ColorSpaceStruct& s = *mSource;
-    ColorSpaceStruct& d = *mDestination;
-    mSourceWork.assign(static_cast<size_t>(std::max(s.getNumberOfDataElements(), 0)), 0.0);
+    ColorSpaceStruct& s = *m_source;
+    ColorSpaceStruct& d = *m_destination;
+    m_sourceWork.assign(static_cast<size_t>(std::max(s.getNumberOfDataElements(), 0)), 0.0);
     for (ColorSpaceStruct* side : { &s, &d }) {
-        if (side->mUseIlluminant)
-            std::memcpy(side->mWhitePoint, side->mIlluminant.mWhitePoint, sizeof side->mWhitePoint);
+        if (side->m_useIlluminant)
+            std::memcpy(
+                side->m_whitePoint, side->m_illuminant.m_whitePoint, sizeof side->m_whitePoint);
     }
-    mNotConvertible = isNChannel(s.mType);
-    mDestinationCount = d.getNumberOfDataElements();
-    mSameSpace = s.isSameDescription(d);
+    m_notConvertible = isNChannel(s.m_type);
+    m_destinationCount = d.getNumberOfDataElements();
+    m_sameSpace = s.isSameDescription(d);
     const int status = validate();
     if (status != 0) {
         detail::reportCheck("status == QVL_SUCCESS", __FILE__, __LINE__);
         return status;
     }
     buildRangeMaps();
-    mSteps.clear();
-    mModes.clear();
-    mCopyCounts.clear();
-    mInOffsets.clear();
-    mOutOffsets.clear();
-    mPostStep = 0;
-    mAdaptation.reset();
-    if (!mSameSpace && (isCompound(s.mType) || isCompound(d.mType))) {
-        mPostStep = -1;
+    m_steps.clear();
+    m_modes.clear();
+    m_copyCounts.clear();
+    m_inOffsets.clear();
+    m_outOffsets.clear();
+    m_postStep = 0;
+    m_adaptation.reset();
+    if (!m_sameSpace && (isCompound(s.m_type) || isCompound(d.m_type))) {
+        m_postStep = -1;
         if (chooseCompoundSteps() != 0) {
-            mSteps.clear();
+            m_steps.clear();
             detail::reportCheck("status == QVL_SUCCESS", __FILE__, __LINE__);
             return cannotJoin;
         }
-    } else if (!mSameSpace) {
-        mNotConvertible = chooseSteps() != 0 || mNotConvertible;
+    } else if (!m_sameSpace) {
+        m_notConvertible = chooseSteps() != 0 || m_notConvertible;
     }
-    if (mAdaptationMethod >= 1 && mAdaptationMethod <= 5) {
-        mAdaptation = std::make_unique<AdaptationMatrix>();
-        buildAdaptationMatrix(*mAdaptation, mAdaptationMethod, s.mWhitePoint, d.mWhitePoint);
+    if (m_adaptationMethod >= 1 && m_adaptationMethod <= 5) {
+        m_adaptation = std::make_unique<AdaptationMatrix>();
+        buildAdaptationMatrix(*m_adaptation, m_adaptationMethod, s.m_whitePoint, d.m_whitePoint);
     }
-    mBuilt = true;
+    m_built = true;
     return 0;
 }
 
 void ColorTranslationChain::addStep(
     std::unique_ptr<cColorSpace> step, int mode, int copyCount, int inOffset, int outOffset)
 {
-    mSteps.push_back(std::move(step));
-    mModes.push_back(mode);
-    mCopyCounts.push_back(copyCount);
-    mInOffsets.push_back(inOffset);
-    mOutOffsets.push_back(outOffset);
+    m_steps.push_back(std::move(step));
+    m_modes.push_back(mode);
+    m_copyCounts.push_back(copyCount);
+    m_inOffsets.push_back(inOffset);
+    m_outOffsets.push_back(outOffset);
 }
 
 std::unique_ptr<cColorSpace> ColorTranslationChain::compoundConversion(
@@ -215,18 +212,18 @@ std::unique_ptr<cColorSpace> ColorTranslationChain::compoundConversion(
 
 int ColorTranslationChain::chooseCompoundSteps()
 {
-    const ColorSpaceStruct& s = *mSource;
-    const ColorSpaceStruct& d = *mDestination;
+    const ColorSpaceStruct& s = *m_source;
+    const ColorSpaceStruct& d = *m_destination;
     const int sourceCount = s.getNumberOfDataElements();
     const int destinationCount = d.getNumberOfDataElements();
     ColorSpaceStruct sourceSpectral;
     s.getSpectralSpace(sourceSpectral);
     const size_t bufferSize = static_cast<size_t>(std::max({ 3, sourceCount, destinationCount,
         s.getNumberOfBands(), sourceSpectral.getNumberOfBands(), d.getNumberOfBands() }));
-    mBuffers[0].assign(bufferSize, 0.0);
-    mBuffers[1].assign(bufferSize, 0.0);
+    m_buffers[0].assign(bufferSize, 0.0);
+    m_buffers[1].assign(bufferSize, 0.0);
 
-    if (isCompound(s.mType)) {
+    if (isCompound(s.m_type)) {
         // The base-space triples become connection XYZ first.
         ColorSpaceStruct base;
         s.getBaseSpace(base, 0);
@@ -236,7 +233,7 @@ int ColorTranslationChain::chooseCompoundSteps()
         addStep(std::move(first), 1, sourceCount);
         ColorSpaceStruct second;
         secondTriple(s, second);
-        if (second.mType != 0) {
+        if (second.m_type != kSpaceNone) {
             std::unique_ptr<cColorSpace> step = chainsteps::makeStep(second);
             if (!step)
                 return cannotJoin;
@@ -244,18 +241,18 @@ int ColorTranslationChain::chooseCompoundSteps()
         }
         if (!(s.hasSameWhite(d) && s.sharesModelWith(d))) {
             addStep(compoundConversion(s), 3);
-            if (d.mType != spectralType)
+            if (d.m_type != kSpaceSpectral)
                 addStep(std::make_unique<cColorSpaceSpectral>(sourceSpectral, d), 1,
                     sourceSpectral.getNumberOfBands());
         }
-    } else if (s.mType != spectralType && s.mType != uvOnOffType) {
+    } else if (s.m_type != kSpaceSpectral && s.m_type != kSpaceUVOnOff) {
         return cannotJoin;
     }
 
-    if (isCompound(d.mType)) {
-        if (s.mType == spectralType || s.mType == uvOnOffType) {
+    if (isCompound(d.m_type)) {
+        if (s.m_type == kSpaceSpectral || s.m_type == kSpaceUVOnOff) {
             int copyCount = s.getNumberOfBands();
-            if (s.mType == uvOnOffType) {
+            if (s.m_type == kSpaceUVOnOff) {
                 addStep(std::make_unique<cColorSpaceUVOnOff>(
                             static_cast<const ColorSpaceStructUVOnOff&>(s)),
                     4, copyCount);
@@ -278,13 +275,13 @@ int ColorTranslationChain::chooseCompoundSteps()
         addStep(std::move(first), 2, destinationCount);
         ColorSpaceStruct second;
         secondTriple(d, second);
-        if (second.mType != 0) {
+        if (second.m_type != kSpaceNone) {
             std::unique_ptr<cColorSpace> step = chainsteps::makeStep(second);
             if (!step)
                 return cannotJoin;
             addStep(std::move(step), 2, destinationCount, 3, base.getNumberOfDataElements());
         }
-    } else if (d.mType != spectralType) {
+    } else if (d.m_type != kSpaceSpectral) {
         std::unique_ptr<cColorSpace> step = chainsteps::makeStep(d);
         if (!step)
             return cannotJoin;
@@ -295,32 +292,32 @@ int ColorTranslationChain::chooseCompoundSteps()
 
 int ColorTranslationChain::chooseSteps()
 {
-    const ColorSpaceStruct& s = *mSource;
-    const ColorSpaceStruct& d = *mDestination;
+    const ColorSpaceStruct& s = *m_source;
+    const ColorSpaceStruct& d = *m_destination;
     const size_t bufferSize = static_cast<size_t>(std::max({ 3, s.getNumberOfDataElements(),
         d.getNumberOfDataElements(), s.getNumberOfBands(), d.getNumberOfBands() }));
-    mBuffers[0].assign(bufferSize, 0.0);
-    mBuffers[1].assign(bufferSize, 0.0);
+    m_buffers[0].assign(bufferSize, 0.0);
+    m_buffers[1].assign(bufferSize, 0.0);
 
-    if (s.mType == spectralType && d.mType == densityType) {
+    if (s.m_type == kSpaceSpectral && d.m_type == kSpaceDensity) {
         addStep(std::make_unique<cColorSpaceDensity>(d, s), 0);
-    } else if (s.mType == spectralType && isIsoDensity(d.mType)) {
+    } else if (s.m_type == kSpaceSpectral && isIsoDensity(d.m_type)) {
         addStep(std::make_unique<cColorspaceDensityISO>(d, s), 0);
-    } else if (s.mType == spectralType && d.mType == spectralType) {
+    } else if (s.m_type == kSpaceSpectral && d.m_type == kSpaceSpectral) {
         addStep(std::make_unique<cColorSpaceSpectral>(s, d), 3);
-    } else if (s.mType == uvOnOffType && d.mType == spectralType) {
+    } else if (s.m_type == kSpaceUVOnOff && d.m_type == kSpaceSpectral) {
         addStep(
             std::make_unique<cColorSpaceUVOnOff>(static_cast<const ColorSpaceStructUVOnOff&>(s)),
             3);
         addStep(std::make_unique<cColorSpaceSpectral>(s, d), 4);
     } else if (auto direct
-        = s.hasSameWhite(d) ? chainsteps::makeDirectConverter(s.mType, d.mType) : nullptr) {
+        = s.hasSameWhite(d) ? chainsteps::makeDirectConverter(s.m_type, d.m_type) : nullptr) {
         addStep(std::move(direct), 0);
     } else {
         std::unique_ptr<cColorSpace> first;
-        if (s.mType == spectralType)
+        if (s.m_type == kSpaceSpectral)
             first = std::make_unique<cColorSpaceSpectral>(s, d);
-        else if (s.mType == uvOnOffType)
+        else if (s.m_type == kSpaceUVOnOff)
             first = std::make_unique<cColorSpaceUVOnOff>(
                 static_cast<const ColorSpaceStructUVOnOff&>(s));
         else
@@ -333,45 +330,45 @@ int ColorTranslationChain::chooseSteps()
         addStep(std::move(first), 1);
         addStep(std::move(second), 2);
     }
-    if (mSteps.size() == 1 || (s.mType == uvOnOffType && d.mType == spectralType))
-        mPostStep = -1;
+    if (m_steps.size() == 1 || (s.m_type == kSpaceUVOnOff && d.m_type == kSpaceSpectral))
+        m_postStep = -1;
     return 0;
 }
 
 void ColorTranslationChain::buildRangeMaps()
 {
-    const ColorSpaceStruct& s = *mSource;
-    const ColorSpaceStruct& d = *mDestination;
-    mSourceScale.clear();
-    mSourceOffset.clear();
-    mDestinationScale.clear();
-    mDestinationOffset.clear();
+    const ColorSpaceStruct& s = *m_source;
+    const ColorSpaceStruct& d = *m_destination;
+    m_sourceScale.clear();
+    m_sourceOffset.clear();
+    m_destinationScale.clear();
+    m_destinationOffset.clear();
     if (!s.hasDefaultRanges()) {
         for (int i = 0; i < s.getNumberOfDataElements(); ++i) {
             const double scale
                 = (getDefaultMax(s, i) - getDefaultMin(s, i)) / (s.getMax(i) - s.getMin(i));
-            mSourceScale.push_back(scale);
-            mSourceOffset.push_back(getDefaultMin(s, i) - s.getMin(i) * scale);
+            m_sourceScale.push_back(scale);
+            m_sourceOffset.push_back(getDefaultMin(s, i) - s.getMin(i) * scale);
         }
     }
     if (!d.hasDefaultRanges()) {
         for (int i = 0; i < d.getNumberOfDataElements(); ++i) {
             const double scale
                 = (d.getMax(i) - d.getMin(i)) / (getDefaultMax(d, i) - getDefaultMin(d, i));
-            mDestinationScale.push_back(scale);
-            mDestinationOffset.push_back(d.getMin(i) - getDefaultMin(d, i) * scale);
+            m_destinationScale.push_back(scale);
+            m_destinationOffset.push_back(d.getMin(i) - getDefaultMin(d, i) * scale);
         }
     }
 }
 
 void ColorTranslationChain::postProcess(double* xyz) const
 {
-    if (mClipNegativeXYZ && mSource->mType == 3) {
+    if (m_clipNegativeXYZ && m_source->m_type == kSpaceLab) {
         for (int i = 0; i < 3; ++i)
             xyz[i] = std::max(xyz[i], 0.0);
     }
-    if (mAdaptation) {
-        const double* m = mAdaptation->mMatrix;
+    if (m_adaptation) {
+        const double* m = m_adaptation->m_matrix;
         const double x = xyz[0];
         const double y = xyz[1];
         const double z = xyz[2];
@@ -383,35 +380,35 @@ void ColorTranslationChain::postProcess(double* xyz) const
 
 int ColorTranslationChain::apply(const double* in, double* out)
 {
-    if (!mBuilt)
+    if (!m_built)
         return cannotJoin;
-    if (mNotConvertible)
+    if (m_notConvertible)
         return notConvertible;
     const double* cur = in;
-    if (!mSourceScale.empty()) {
-        for (size_t i = 0; i < mSourceScale.size(); ++i)
-            mSourceWork[i] = mSourceOffset[i] + mSourceScale[i] * cur[i];
-        cur = mSourceWork.data();
+    if (!m_sourceScale.empty()) {
+        for (size_t i = 0; i < m_sourceScale.size(); ++i)
+            m_sourceWork[i] = m_sourceOffset[i] + m_sourceScale[i] * cur[i];
+        cur = m_sourceWork.data();
     }
-    if (mSameSpace) {
-        std::copy(cur, cur + mSourceWork.size(), out);
+    if (m_sameSpace) {
+        std::copy(cur, cur + m_sourceWork.size(), out);
     } else {
-        const size_t count = mSteps.size();
+        const size_t count = m_steps.size();
         for (size_t k = 0; k < count; ++k) {
-            double* stepOut = k + 1 == count ? out : mBuffers[k % 2].data();
+            double* stepOut = k + 1 == count ? out : m_buffers[k % 2].data();
             // The last step writes the caller's vector: never past its end.
             const int copyCount
-                = k + 1 == count ? std::min(mCopyCounts[k], mDestinationCount) : mCopyCounts[k];
+                = k + 1 == count ? std::min(m_copyCounts[k], m_destinationCount) : m_copyCounts[k];
             if (copyCount > 0)
                 std::copy(cur, cur + copyCount, stepOut);
-            runStep(*mSteps[k], mModes[k], cur + mInOffsets[k], stepOut + mOutOffsets[k]);
-            if (static_cast<int>(k) == mPostStep)
+            runStep(*m_steps[k], m_modes[k], cur + m_inOffsets[k], stepOut + m_outOffsets[k]);
+            if (static_cast<int>(k) == m_postStep)
                 postProcess(stepOut);
             cur = stepOut;
         }
     }
-    for (size_t i = 0; i < mDestinationScale.size(); ++i)
-        out[i] = out[i] * mDestinationScale[i] + mDestinationOffset[i];
+    for (size_t i = 0; i < m_destinationScale.size(); ++i)
+        out[i] = out[i] * m_destinationScale[i] + m_destinationOffset[i];
     return 0;
 }
 
@@ -419,15 +416,15 @@ int ColorTranslationChain::applyCollection(const cDataCollection& in, cDataColle
 {
     const auto* inDescriptor = dynamic_cast<const ColorSpaceStruct*>(in.getDescription());
     const auto* outDescriptor = dynamic_cast<const ColorSpaceStruct*>(out.getDescription());
-    if (!inDescriptor && (!mSource || mSource->mType == 0))
+    if (!inDescriptor && (!m_source || m_source->m_type == kSpaceNone))
         return notConvertible;
-    if (!outDescriptor && (!mDestination || mDestination->mType == 0))
+    if (!outDescriptor && (!m_destination || m_destination->m_type == kSpaceNone))
         return notConvertible;
-    if (inDescriptor && (!mSource || !mSource->isEqual(inDescriptor)))
+    if (inDescriptor && (!m_source || !m_source->isEqual(inDescriptor)))
         setSource(*inDescriptor);
-    if (outDescriptor && (!mDestination || !mDestination->isEqual(outDescriptor)))
+    if (outDescriptor && (!m_destination || !m_destination->isEqual(outDescriptor)))
         setDestination(*outDescriptor);
-    const ColorSpaceStruct& destination = outDescriptor ? *outDescriptor : *mDestination;
+    const ColorSpaceStruct& destination = outDescriptor ? *outDescriptor : *m_destination;
     out.resize(in.getNumItems(), destination.getNumberOfDataElements());
     for (int i = 0; i < in.getNumItems(); ++i) {
         const int status = apply(in.getItem(i), out.getItem(i));

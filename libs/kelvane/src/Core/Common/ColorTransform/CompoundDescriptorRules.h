@@ -27,8 +27,8 @@ inline void copyPlainPart(ColorSpaceStruct& target, const ColorSpaceStruct& sour
 {
     target.ColorSpaceStruct::copyFrom(source);
     const int count = target.getNumberOfDataElements();
-    target.mMin = copyRange(source.mMin.get(), count);
-    target.mMax = copyRange(source.mMax.get(), count);
+    target.m_min = copyRange(source.m_min.get(), count);
+    target.m_max = copyRange(source.m_max.get(), count);
 }
 
 inline bool sameRange(const double* a, const double* b, int count)
@@ -42,14 +42,15 @@ inline bool sameRange(const double* a, const double* b, int count)
 /// what the compound descriptors compare of their plain part.
 inline bool sameBaseFields(const ColorSpaceStruct& a, const ColorSpaceStruct& b)
 {
-    if (a.mType != b.mType || a.mObserver != b.mObserver || a.mObserverAge != b.mObserverAge
-        || a.mObserverFieldSize != b.mObserverFieldSize || !a.hasSameWhite(b)
-        || a.spectStart != b.spectStart || a.spectEnd != b.spectEnd || a.mYb != b.mYb
-        || a.mLa != b.mLa || a.mC != b.mC || a.mNc != b.mNc || a.mFLL != b.mFLL || a.mF != b.mF)
+    if (a.m_type != b.m_type || a.m_observer != b.m_observer || a.m_observerAge != b.m_observerAge
+        || a.m_observerFieldSize != b.m_observerFieldSize || !a.hasSameWhite(b)
+        || a.spectStart != b.spectStart || a.spectEnd != b.spectEnd || a.m_yb != b.m_yb
+        || a.m_la != b.m_la || a.m_c != b.m_c || a.m_nc != b.m_nc || a.m_fll != b.m_fll
+        || a.m_f != b.m_f)
         return false;
     const int count = a.getNumberOfDataElements();
-    return sameRange(a.mMin.get(), b.mMin.get(), count)
-        && sameRange(a.mMax.get(), b.mMax.get(), count);
+    return sameRange(a.m_min.get(), b.m_min.get(), count)
+        && sameRange(a.m_max.get(), b.m_max.get(), count);
 }
 
 /// A plain copy of `source` with type `type` and no range arrays.
@@ -57,9 +58,9 @@ inline ColorSpaceStruct& plainCopyOfType(
     const ColorSpaceStruct& source, int type, ColorSpaceStruct& out)
 {
     out.copyFrom(source);
-    out.mType = type;
-    out.mMin.reset();
-    out.mMax.reset();
+    out.m_type = type;
+    out.m_min.reset();
+    out.m_max.reset();
     return out;
 }
 

@@ -27,10 +27,10 @@ void ColorSpaceStructLabLab::copyFrom(const ColorSpaceStructLabLab& other)
     if (this == &other)
         return;
     compound::copyPlainPart(*this, other);
-    mSpectralToValues = other.mSpectralToValues;
-    mValuesToSpectral = other.mValuesToSpectral;
-    mReference = other.mReference;
-    mSecondIlluminant = other.mSecondIlluminant;
+    m_spectralToValues = other.m_spectralToValues;
+    m_valuesToSpectral = other.m_valuesToSpectral;
+    m_reference = other.m_reference;
+    m_secondIlluminant = other.m_secondIlluminant;
 }
 
 std::unique_ptr<DescriptionStruct> ColorSpaceStructLabLab::clone() const
@@ -46,8 +46,8 @@ int ColorSpaceStructLabLab::getNumberOfDataElements() const
 bool ColorSpaceStructLabLab::isEqual(const DescriptionStruct* other) const
 {
     const auto* o = dynamic_cast<const ColorSpaceStructLabLab*>(other);
-    return o && compound::sameBaseFields(*this, *o) && mReference.isEqual(&o->mReference)
-        && mSecondIlluminant.equals(o->mSecondIlluminant);
+    return o && compound::sameBaseFields(*this, *o) && m_reference.isEqual(&o->m_reference)
+        && m_secondIlluminant.equals(o->m_secondIlluminant);
 }
 
 bool ColorSpaceStructLabLab::setType(int code)
@@ -61,8 +61,8 @@ bool ColorSpaceStructLabLab::setType(int code)
 bool ColorSpaceStructLabLab::sharesModelWith(const ColorSpaceStruct& other) const
 {
     const auto* o = dynamic_cast<const ColorSpaceStructLabLab*>(&other);
-    return o && o->mType >= 44 && o->mType <= 53 && mReference.isEqual(&o->mReference)
-        && mSecondIlluminant.equals(o->mSecondIlluminant);
+    return o && o->m_type >= 44 && o->m_type <= 53 && m_reference.isEqual(&o->m_reference)
+        && m_secondIlluminant.equals(o->m_secondIlluminant);
 }
 
 int ColorSpaceStructLabLab::getNumberOfIlluminants() const
@@ -73,11 +73,11 @@ int ColorSpaceStructLabLab::getNumberOfIlluminants() const
 ColorSpaceStruct& ColorSpaceStructLabLab::getBaseSpace(ColorSpaceStruct& out, int which) const
 {
     if (which == 0) {
-        compound::plainCopyOfType(*this, getBaseType(mType), out);
+        compound::plainCopyOfType(*this, getBaseType(m_type), out);
     } else if (which == 1) {
-        compound::plainCopyOfType(*this, getSecondBaseType(mType), out);
-        out.mIlluminant = mSecondIlluminant;
-        out.mUseIlluminant = true;
+        compound::plainCopyOfType(*this, getSecondBaseType(m_type), out);
+        out.m_illuminant = m_secondIlluminant;
+        out.m_useIlluminant = true;
     } else {
         out.copyFrom(ColorSpaceStruct());
     }
@@ -113,13 +113,13 @@ void ColorSpaceStructLabPQR::copyFrom(const ColorSpaceStructLabPQR& other)
         return;
     // The matrices first: the element count of the range arrays follows
     // from the residual count.
-    mLabToSpectral = other.mLabToSpectral;
-    mSpectralToLab = other.mSpectralToLab;
-    mSpectralToPQR = other.mSpectralToPQR;
-    mPQRToSpectral = other.mPQRToSpectral;
+    m_labToSpectral = other.m_labToSpectral;
+    m_spectralToLab = other.m_spectralToLab;
+    m_spectralToPQR = other.m_spectralToPQR;
+    m_pqrToSpectral = other.m_pqrToSpectral;
     compound::copyPlainPart(*this, other);
-    mReference = other.mReference;
-    mModelTag = other.mModelTag;
+    m_reference = other.m_reference;
+    m_modelTag = other.m_modelTag;
 }
 
 std::unique_ptr<DescriptionStruct> ColorSpaceStructLabPQR::clone() const
@@ -129,14 +129,14 @@ std::unique_ptr<DescriptionStruct> ColorSpaceStructLabPQR::clone() const
 
 int ColorSpaceStructLabPQR::getNumberOfDataElements() const
 {
-    return 3 + mSpectralToPQR.numberOfColumns();
+    return 3 + m_spectralToPQR.numberOfColumns();
 }
 
 bool ColorSpaceStructLabPQR::isEqual(const DescriptionStruct* other) const
 {
     const auto* o = dynamic_cast<const ColorSpaceStructLabPQR*>(other);
-    return o && compound::sameBaseFields(*this, *o) && mReference.isEqual(&o->mReference)
-        && mModelTag == o->mModelTag;
+    return o && compound::sameBaseFields(*this, *o) && m_reference.isEqual(&o->m_reference)
+        && m_modelTag == o->m_modelTag;
 }
 
 bool ColorSpaceStructLabPQR::setType(int code)
@@ -150,12 +150,12 @@ bool ColorSpaceStructLabPQR::setType(int code)
 bool ColorSpaceStructLabPQR::sharesModelWith(const ColorSpaceStruct& other) const
 {
     const auto* o = dynamic_cast<const ColorSpaceStructLabPQR*>(&other);
-    return o && o->mType >= 35 && o->mType <= 43 && mReference.isEqual(&o->mReference);
+    return o && o->m_type >= 35 && o->m_type <= 43 && m_reference.isEqual(&o->m_reference);
 }
 
 ColorSpaceStruct& ColorSpaceStructLabPQR::getBaseSpace(ColorSpaceStruct& out, int) const
 {
-    return compound::plainCopyOfType(*this, getBaseType(mType), out);
+    return compound::plainCopyOfType(*this, getBaseType(m_type), out);
 }
 
 ColorSpaceStruct& ColorSpaceStructLabPQR::getSpectralSpace(ColorSpaceStruct& out) const

@@ -1,5 +1,6 @@
 #include <kelvane/Core/Common/ColorTransform/DensityColorSpaces.h>
 
+#include <kelvane/Core/Common/Assorted/Error.h>
 #include <kelvane/Core/Common/ColorTransform/ColorSpaceStruct.h>
 #include <kelvane/Core/Common/Interpolate/LinearInterpolate.h>
 
@@ -91,30 +92,31 @@ const char* isoKindName(int type)
 cColorSpaceDensity::cColorSpaceDensity(
     const ColorSpaceStruct& destination, const ColorSpaceStruct& spectral)
 {
-    mCount = spectral.getNumberOfBands();
-    std::vector<double> wavelengths(static_cast<std::size_t>(mCount));
+    m_count = spectral.getNumberOfBands();
+    std::vector<double> wavelengths(static_cast<std::size_t>(m_count));
     const double step
-        = mCount > 1 ? (spectral.spectEnd - spectral.spectStart) / (mCount - 1) : 10.0;
-    for (int i = 0; i < mCount; ++i)
+        = m_count > 1 ? (spectral.spectEnd - spectral.spectStart) / (m_count - 1) : 10.0;
+    for (int i = 0; i < m_count; ++i)
         wavelengths[i] = spectral.spectStart + i * step;
     // The tables sum to 1 at 10 nm; other spacings weigh each sample by the
     // share of the spectrum it stands for.
     const double scale = step / 10.0;
-    mWeights[0] = resampledWeights(red, wavelengths, scale);
-    mWeights[1] = resampledWeights(green, wavelengths, scale);
-    mWeights[2] = resampledWeights(blue, wavelengths, scale);
-    mWeights[3] = resampledWeights(visual, wavelengths, scale);
-    mIlluminant.assign(wavelengths.size(), 1.0);
-    if (destination.mUseIlluminant && mCount > 0)
-        destination.mIlluminant.resampleTo(mIlluminant.data(), spectral.spectStart, step, mCount);
+    m_weights[0] = resampledWeights(red, wavelengths, scale);
+    m_weights[1] = resampledWeights(green, wavelengths, scale);
+    m_weights[2] = resampledWeights(blue, wavelengths, scale);
+    m_weights[3] = resampledWeights(visual, wavelengths, scale);
+    m_illuminant.assign(wavelengths.size(), 1.0);
+    if (destination.m_useIlluminant && m_count > 0)
+        destination.m_illuminant.resampleTo(
+            m_illuminant.data(), spectral.spectStart, step, m_count);
 }
 
 void cColorSpaceDensity::convert(const double* in, double* out) const
 {
     for (int c = 0; c < 4; ++c) {
         double sum = 0.0;
-        for (int i = 0; i < mCount; ++i)
-            sum += mWeights[c][i] * std::log10(in[i] / mIlluminant[i]);
+        for (int i = 0; i < m_count; ++i)
+            sum += m_weights[c][i] * std::log10(in[i] / m_illuminant[i]);
         out[c] = -sum;
     }
 }
@@ -122,11 +124,10 @@ void cColorSpaceDensity::convert(const double* in, double* out) const
 cColorspaceDensityISO::cColorspaceDensityISO(
     const ColorSpaceStruct& destination, const ColorSpaceStruct& spectral)
 {
-    if (spectral.mType != 2)
+    if (spectral.m_type != 2)
         return;
-    if (const char* kind = isoKindName(destination.mType))
-        throw std::runtime_error(
-            std::string("ISO 5-3 ") + kind + " density table is not available");
+    if (const char* kind = isoKindName(destination.m_type))
+        throw Unavailable(std::string("ISO 5-3 ") + kind + " density table is not available");
 }
 
 void cColorspaceDensityISO::convert(const double*, double*) const

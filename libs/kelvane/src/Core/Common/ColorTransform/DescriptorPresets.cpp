@@ -31,8 +31,8 @@ ColorSpaceStruct& spectral(ColorSpaceStruct& descriptor, double start, double en
 ColorSpaceStruct& spectralD50(ColorSpaceStruct& descriptor, double start, double end)
 {
     spectral(descriptor, start, end);
-    descriptor.mIlluminant.setIlluminant(1, 5003.0);
-    descriptor.mUseIlluminant = true;
+    descriptor.m_illuminant.setIlluminant(1, 5003.0);
+    descriptor.m_useIlluminant = true;
     return descriptor;
 }
 
@@ -70,7 +70,7 @@ ColorSpaceStruct& initSRGBDescriptor(ColorSpaceStruct& descriptor)
     double xyz[3];
     cColorSpaceSRGB().toXYZ(white, xyz);
     for (int i = 0; i < 3; ++i)
-        descriptor.mWhitePoint[i] = xyz[i] / xyz[1];
+        descriptor.m_whitePoint[i] = xyz[i] / xyz[1];
     return descriptor;
 }
 
@@ -83,7 +83,7 @@ ColorSpaceStruct& initAdobeRGBDescriptor(ColorSpaceStruct& descriptor)
     double xyz[3];
     cColorSpaceAdobeRGB().toXYZ(white, xyz);
     for (int i = 0; i < 3; ++i)
-        descriptor.mWhitePoint[i] = xyz[i] / xyz[1];
+        descriptor.m_whitePoint[i] = xyz[i] / xyz[1];
     return descriptor;
 }
 
@@ -100,9 +100,9 @@ ColorSpaceStruct& initSpectralD50Descriptor360(ColorSpaceStruct& descriptor)
 ColorSpaceStruct& initSpectralEmissiveDescriptor(ColorSpaceStruct& descriptor)
 {
     spectral(descriptor, 380.0, 730.0);
-    descriptor.mIlluminant.setIlluminant(6, 0.0);
-    descriptor.mUseIlluminant = true;
-    descriptor.mEmissive = true;
+    descriptor.m_illuminant.setIlluminant(6, 0.0);
+    descriptor.m_useIlluminant = true;
+    descriptor.m_emissive = true;
     return descriptor;
 }
 

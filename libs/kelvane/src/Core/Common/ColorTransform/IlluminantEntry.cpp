@@ -17,14 +17,14 @@ constexpr EntryRecipe recipes[16] = { { 1, 5003 }, { 1, 5503 }, { 1, 6504 }, { 1
 
 IlluminantEntry::IlluminantEntry()
 {
-    initDaylightD50(mDefinition);
+    initDaylightD50(m_definition);
 }
 
 IlluminantEntry& makePredefinedIlluminant(IlluminantEntry& out, int number)
 {
     IlluminantEntry entry;
     if (number >= 0 && number < 16)
-        entry.mDefinition.setIlluminant(recipes[number].kind, recipes[number].temperature);
+        entry.m_definition.setIlluminant(recipes[number].kind, recipes[number].temperature);
     out = entry;
     return out;
 }

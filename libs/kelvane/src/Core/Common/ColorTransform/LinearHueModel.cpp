@@ -110,14 +110,14 @@ struct LinearHueModelBuilder {
         // Munsell renotation data are under illuminant C.
         ColorSpaceStruct yxy;
         initYxyDescriptor(yxy);
-        yxy.mWhitePoint[0] = 98.041 / 100.0;
-        yxy.mWhitePoint[1] = 1.0;
-        yxy.mWhitePoint[2] = 118.103 / 100.0;
+        yxy.m_whitePoint[0] = 98.041 / 100.0;
+        yxy.m_whitePoint[1] = 1.0;
+        yxy.m_whitePoint[2] = 118.103 / 100.0;
         ColorSpaceStruct xyz;
         xyz.setType(8);
         ColorSpaceStruct lab;
         lab.setType(3);
-        yxyToXyz.mAdaptationMethod = 2;
+        yxyToXyz.m_adaptationMethod = 2;
         yxyToXyz.setSource(yxy);
         yxyToXyz.setDestination(xyz);
         xyzToLab.setSource(xyz);
@@ -155,7 +155,7 @@ struct LinearHueModelBuilder {
             targets.push_back(lab[2]);
         }
         auto fit = std::make_unique<CMultiLinearCalculation>(
-            code == 2 ? &m.mBasisQuadratic : &m.mBasisCubic);
+            code == 2 ? &m.m_basisQuadratic : &m.m_basisCubic);
         if (fit->fit(static_cast<int>(xyzPoints.size()), inputs.data(), targets.data()) != 0)
             return nullptr;
         return fit;
@@ -234,7 +234,7 @@ struct LinearHueModelBuilder {
     /// chroma is found by inverting the chroma it produces.
     Triple pageColour(int p, double L, double C)
     {
-        CMultiLinearCalculation& fit = *m.mPageFits[static_cast<size_t>(p)];
+        CMultiLinearCalculation& fit = *m.m_pageFits[static_cast<size_t>(p)];
         auto chromaAt = [&](double cIn) {
             if (cIn == 0.0)
                 return 0.0;
@@ -267,7 +267,7 @@ struct LinearHueModelBuilder {
 
     int nodeIndex(int level, int ring, int page) const
     {
-        return 10 + (level * numRings + (ring - 1)) * m.mNumPages + page;
+        return 10 + (level * numRings + (ring - 1)) * m.m_numPages + page;
     }
 
     void build()
@@ -276,8 +276,8 @@ struct LinearHueModelBuilder {
         for (std::vector<Triple>& page : pages)
             addExtrapolatedAnchors(page);
 
-        m.mHueCorrections.resizeAndCopy(8, 9, &hueCorrections[0][0]);
-        m.mNeutralZones.resizeAndCopy(1, 9, neutralZone);
+        m.m_hueCorrections.resizeAndCopy(8, 9, &hueCorrections[0][0]);
+        m.m_neutralZones.resizeAndCopy(1, 9, neutralZone);
 
         // Pages in the order of their hue at L* 50, C* 75.
         std::vector<double> hues;
@@ -290,62 +290,62 @@ struct LinearHueModelBuilder {
         std::iota(order.begin(), order.end(), 0);
         std::stable_sort(
             order.begin(), order.end(), [&](size_t a, size_t b) { return hues[a] < hues[b]; });
-        m.mHueStretchTo.resizeAndCopy(5, 1, hueStretchTo);
-        m.mHueStretchFrom.resizeAndCopy(5, 1, hueStretchFrom);
+        m.m_hueStretchTo.resizeAndCopy(5, 1, hueStretchTo);
+        m.m_hueStretchFrom.resizeAndCopy(5, 1, hueStretchFrom);
 
-        m.mNumPages = static_cast<int>(pages.size());
-        m.mLightnessLevels.resize(cLinearHueModel::numLightnessLevels, 1);
+        m.m_numPages = static_cast<int>(pages.size());
+        m.m_lightnessLevels.resize(cLinearHueModel::numLightnessLevels, 1);
         for (int i = 0; i < cLinearHueModel::numLightnessLevels; ++i)
-            m.mLightnessLevels.getItem(i)[0] = i * 100.000000001 / 9.0;
-        m.mChromaLevels.resize(cLinearHueModel::numChromaLevels, 1);
+            m.m_lightnessLevels.getItem(i)[0] = i * 100.000000001 / 9.0;
+        m.m_chromaLevels.resize(cLinearHueModel::numChromaLevels, 1);
         for (int k = 0; k < cLinearHueModel::numChromaLevels; ++k)
-            m.mChromaLevels.getItem(k)[0] = k * 200.0 / 14.0;
-        m.mPageFitCodes.assign(pages.size(), 3);
+            m.m_chromaLevels.getItem(k)[0] = k * 200.0 / 14.0;
+        m.m_pageFitCodes.assign(pages.size(), 3);
         for (size_t index : order) {
             const std::vector<Triple>& page = pages[index];
             auto collection = std::make_unique<cDataCollection>(0, 3, nullptr);
             for (const Triple& xyz : page)
                 collection->addItem(xyz.data());
-            m.mPages.push_back(std::move(collection));
-            m.mPageFits.push_back(fitPage(page, 3));
+            m.m_pages.push_back(std::move(collection));
+            m.m_pageFits.push_back(fitPage(page, 3));
         }
-        for (const auto& fit : m.mPageFits) {
+        for (const auto& fit : m.m_pageFits) {
             if (!fit)
                 throw std::bad_alloc(); // the built-in table always fits
         }
 
-        m.mPageHues.resize(m.mNumPages, 1);
-        for (int p = 0; p < m.mNumPages; ++p)
-            m.mPageHues.getItem(p)[0] = wrap360(hueOf(pageColour(p, 50.0, 75.0).data()));
+        m.m_pageHues.resize(m.m_numPages, 1);
+        for (int p = 0; p < m.m_numPages; ++p)
+            m.m_pageHues.getItem(p)[0] = wrap360(hueOf(pageColour(p, 50.0, 75.0).data()));
 
         buildGrids();
         correctHues();
         fadeNeutralZones();
         repairHueOrder();
-        buildCells(m.mLinearGrid, m.mLinearCells);
-        buildCells(m.mLabGrid, m.mLabCells);
+        buildCells(m.m_linearGrid, m.m_linearCells);
+        buildCells(m.m_labGrid, m.m_labCells);
     }
 
-    double level(int i) const { return m.mLightnessLevels.getItem(i)[0]; }
-    double ring(int k) const { return m.mChromaLevels.getItem(k)[0]; }
+    double level(int i) const { return m.m_lightnessLevels.getItem(i)[0]; }
+    double ring(int k) const { return m.m_chromaLevels.getItem(k)[0]; }
 
     void buildGrids()
     {
-        const int count = 10 + 10 * numRings * m.mNumPages;
-        m.mLinearGrid.resizeAndFill(count, 3, 0.0);
-        m.mLabGrid.resizeAndFill(count, 3, 0.0);
+        const int count = 10 + 10 * numRings * m.m_numPages;
+        m.m_linearGrid.resizeAndFill(count, 3, 0.0);
+        m.m_labGrid.resizeAndFill(count, 3, 0.0);
         for (int i = 0; i < 10; ++i) {
-            m.mLinearGrid.getItem(i)[0] = level(i);
-            m.mLabGrid.getItem(i)[0] = level(i);
+            m.m_linearGrid.getItem(i)[0] = level(i);
+            m.m_labGrid.getItem(i)[0] = level(i);
         }
         for (int i = 0; i < 10; ++i) {
             for (int k = 1; k <= numRings; ++k) {
-                for (int p = 0; p < m.mNumPages; ++p) {
+                for (int p = 0; p < m.m_numPages; ++p) {
                     const int n = nodeIndex(i, k, p);
-                    const double lch[3] = { level(i), ring(k), m.mPageHues.getItem(p)[0] };
-                    lchToLab(lch, m.mLinearGrid.getItem(n));
+                    const double lch[3] = { level(i), ring(k), m.m_pageHues.getItem(p)[0] };
+                    lchToLab(lch, m.m_linearGrid.getItem(n));
                     const Triple lab = pageColour(p, level(i), ring(k));
-                    std::copy(lab.begin(), lab.end(), m.mLabGrid.getItem(n));
+                    std::copy(lab.begin(), lab.end(), m.m_labGrid.getItem(n));
                 }
             }
         }
@@ -353,11 +353,11 @@ struct LinearHueModelBuilder {
 
     void correctHues()
     {
-        for (int n = 0; n < m.mLinearGrid.getNumItems(); ++n) {
-            const Triple node = lchOf(m.mLinearGrid.getItem(n));
+        for (int n = 0; n < m.m_linearGrid.getNumItems(); ++n) {
+            const Triple node = lchOf(m.m_linearGrid.getItem(n));
             double strongest = 0.0;
             for (int r = 0; r < 8; ++r) {
-                const double* rec = m.mHueCorrections.getItem(r);
+                const double* rec = m.m_hueCorrections.getItem(r);
                 const Triple position = lchOf(rec);
                 const double targetHue = std::atan2(rec[5], rec[4]) * degreesPerRadian;
                 const double shift = wrap180(position[2] - targetHue);
@@ -371,7 +371,7 @@ struct LinearHueModelBuilder {
                     strongest = candidate;
             }
             if (strongest != 0.0) {
-                double* lab = m.mLabGrid.getItem(n);
+                double* lab = m.m_labGrid.getItem(n);
                 setHue(lab, hueOf(lab) - strongest);
             }
         }
@@ -379,15 +379,15 @@ struct LinearHueModelBuilder {
 
     void fadeNeutralZones()
     {
-        const double* z = m.mNeutralZones.getItem(0);
-        for (int n = 0; n < m.mLinearGrid.getNumItems(); ++n) {
-            const Triple node = lchOf(m.mLinearGrid.getItem(n));
+        const double* z = m.m_neutralZones.getItem(0);
+        for (int n = 0; n < m.m_linearGrid.getNumItems(); ++n) {
+            const Triple node = lchOf(m.m_linearGrid.getItem(n));
             const double dL = std::max({ z[0] - node[0], node[0] - z[3], 0.0 });
             const double dC = std::max({ z[1] - node[1], node[1] - z[4], 0.0 });
             const double dh = std::max({ wrap180(z[2] - node[2]), wrap180(node[2] - z[5]), 0.0 });
             const double weight = std::exp(
                 -(dC * dC / (z[7] * z[7]) + dL * dL / (z[6] * z[6]) + dh * dh / (z[8] * z[8])));
-            double* lab = m.mLabGrid.getItem(n);
+            double* lab = m.m_labGrid.getItem(n);
             const double labHue = hueOf(lab);
             setHue(lab, labHue + weight * wrap180(node[2] - labHue));
         }
@@ -398,10 +398,10 @@ struct LinearHueModelBuilder {
         for (int pass = 0; pass < 3; ++pass) {
             for (int i = 0; i < 10; ++i) {
                 for (int k = 1; k <= numRings; ++k) {
-                    for (int p = 0; p < m.mNumPages; ++p) {
-                        double* lab = m.mLabGrid.getItem(nodeIndex(i, k, p));
+                    for (int p = 0; p < m.m_numPages; ++p) {
+                        double* lab = m.m_labGrid.getItem(nodeIndex(i, k, p));
                         const double nextHue
-                            = hueOf(m.mLabGrid.getItem(nodeIndex(i, k, (p + 1) % m.mNumPages)));
+                            = hueOf(m.m_labGrid.getItem(nodeIndex(i, k, (p + 1) % m.m_numPages)));
                         if (wrap180(hueOf(lab) - nextHue) >= 0.0)
                             setHue(lab, 0.99999999 * nextHue);
                     }
@@ -418,8 +418,8 @@ struct LinearHueModelBuilder {
         };
         cells.clear();
         for (int i = 0; i < numIntervals; ++i) {
-            for (int p = 0; p < m.mNumPages; ++p) {
-                const int q = (p + 1) % m.mNumPages;
+            for (int p = 0; p < m.m_numPages; ++p) {
+                const int q = (p + 1) % m.m_numPages;
                 for (int c = 0; c < numRings; ++c) {
                     auto cell = std::make_unique<cRadialCell>();
                     if (c == 0) {
@@ -455,17 +455,17 @@ struct LinearHueModelBuilder {
 // --- lookups -------------------------------------------------------------------
 
 cLinearHueModel::cLinearHueModel()
-    : mBasisQuadratic(2, 2, false)
-    , mBasisCubic(2, 3, false)
-    , mLightnessLevels(0, 1, nullptr)
-    , mPageHues(0, 1, nullptr)
-    , mChromaLevels(0, 1, nullptr)
-    , mLinearGrid(0, 3, nullptr)
-    , mLabGrid(0, 3, nullptr)
-    , mHueCorrections(0, 9, nullptr)
-    , mNeutralZones(0, 9, nullptr)
-    , mHueStretchTo(0, 1, nullptr)
-    , mHueStretchFrom(0, 1, nullptr)
+    : m_basisQuadratic(2, 2, false)
+    , m_basisCubic(2, 3, false)
+    , m_lightnessLevels(0, 1, nullptr)
+    , m_pageHues(0, 1, nullptr)
+    , m_chromaLevels(0, 1, nullptr)
+    , m_linearGrid(0, 3, nullptr)
+    , m_labGrid(0, 3, nullptr)
+    , m_hueCorrections(0, 9, nullptr)
+    , m_neutralZones(0, 9, nullptr)
+    , m_hueStretchTo(0, 1, nullptr)
+    , m_hueStretchFrom(0, 1, nullptr)
 {
 }
 
@@ -494,8 +494,8 @@ bool interpolateInCell(
 {
     if (!cell.boxContains(p))
         return false;
-    for (int k = 0; k < cell.mCount; ++k) {
-        const cRadialTetrahedron& t = *cell.mTetrahedra[static_cast<size_t>(k)];
+    for (int k = 0; k < cell.m_count; ++k) {
+        const cRadialTetrahedron& t = *cell.m_tetrahedra[static_cast<size_t>(k)];
         if (t.contains(p) && interpolateIn(t, values, p, out))
             return true;
     }
@@ -513,10 +513,10 @@ int cLinearHueModel::lookUp(const std::vector<std::unique_ptr<cRadialCell>>& cel
         const int l = std::min(
             static_cast<int>(std::floor(9.0 * point[0] * 0.0099999999999)), numIntervals - 1);
         const int first = c == numRings - 1 ? c - 1 : c;
-        for (int p = 0; p < mNumPages; ++p) {
+        for (int p = 0; p < m_numPages; ++p) {
             for (int interval = first; interval <= first + 1; ++interval) {
                 const cRadialCell& cell
-                    = *cells[static_cast<size_t>((l * mNumPages + p) * numRings + interval)];
+                    = *cells[static_cast<size_t>((l * m_numPages + p) * numRings + interval)];
                 if (interpolateInCell(cell, values, point, out))
                     return 0;
             }
@@ -536,11 +536,11 @@ int cLinearHueModel::lookUp(const std::vector<std::unique_ptr<cRadialCell>>& cel
             nearestDistance = distance;
         }
     }
-    if (!nearest || (nearest->mCount != 6 && nearest->mCount != 3))
+    if (!nearest || (nearest->m_count != 6 && nearest->m_count != 3))
         return 1;
-    const int firstChoice = nearest->mCount == 6 ? 2 : 1;
-    const cRadialTetrahedron& a = *nearest->mTetrahedra[static_cast<size_t>(firstChoice)];
-    const cRadialTetrahedron& b = *nearest->mTetrahedra[static_cast<size_t>(firstChoice + 1)];
+    const int firstChoice = nearest->m_count == 6 ? 2 : 1;
+    const cRadialTetrahedron& a = *nearest->m_tetrahedra[static_cast<size_t>(firstChoice)];
+    const cRadialTetrahedron& b = *nearest->m_tetrahedra[static_cast<size_t>(firstChoice + 1)];
     const cRadialTetrahedron& chosen = a.minFaceVolume(point) >= b.minFaceVolume(point) ? a : b;
     return interpolateIn(chosen, values, point, out) ? 0 : 1;
 }
@@ -566,8 +566,8 @@ int cLinearHueModel::toLab(const double* in, double* out) const
     if (!finiteTriple(in))
         return 1;
     RadialPoint point = limited(in);
-    stretchHue(point.data(), mHueStretchFrom, mHueStretchTo);
-    return lookUp(mLinearCells, mLabGrid, point, out);
+    stretchHue(point.data(), m_hueStretchFrom, m_hueStretchTo);
+    return lookUp(m_linearCells, m_labGrid, point, out);
 }
 
 int cLinearHueModel::fromLab(const double* in, double* out) const
@@ -575,9 +575,9 @@ int cLinearHueModel::fromLab(const double* in, double* out) const
     if (!finiteTriple(in))
         return 1;
     double result[3];
-    if (lookUp(mLabCells, mLinearGrid, limited(in), result) != 0)
+    if (lookUp(m_labCells, m_linearGrid, limited(in), result) != 0)
         return 1;
-    stretchHue(result, mHueStretchTo, mHueStretchFrom);
+    stretchHue(result, m_hueStretchTo, m_hueStretchFrom);
     std::copy(result, result + 3, out);
     return 0;
 }

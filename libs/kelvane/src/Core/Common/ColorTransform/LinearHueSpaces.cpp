@@ -35,89 +35,89 @@ void labToXyz(const double* lab, const double* white, double* out)
 
 cColorSpaceLinearHue::cColorSpaceLinearHue()
 {
-    if (getLinearHueModel(mModel) != 0)
-        mModel = nullptr;
+    if (getLinearHueModel(m_model) != 0)
+        m_model = nullptr;
 }
 
 void cColorSpaceLinearHue::linearToLab(double* lab) const
 {
-    mModel->toLab(lab, lab);
+    m_model->toLab(lab, lab);
 }
 
 void cColorSpaceLinearHue::labToLinear(double* lab) const
 {
-    mModel->fromLab(lab, lab);
+    m_model->fromLab(lab, lab);
 }
 
 cColorSpaceLinearHueLab::cColorSpaceLinearHueLab(const ColorSpaceStruct& descriptor)
 {
-    copyWhite(descriptor, mWhite);
+    copyWhite(descriptor, m_white);
 }
 
 void cColorSpaceLinearHueLab::toXYZ(const double* in, double* out) const
 {
-    if (!mModel)
+    if (!m_model)
         return;
     double lab[3] = { in[0], in[1], in[2] };
     linearToLab(lab);
-    labToXyz(lab, mWhite, out);
+    labToXyz(lab, m_white, out);
 }
 
 void cColorSpaceLinearHueLab::fromXYZ(const double* in, double* out) const
 {
-    if (!mModel)
+    if (!m_model)
         return;
     double lab[3];
-    xyzToLab(in, mWhite, lab);
+    xyzToLab(in, m_white, lab);
     labToLinear(lab);
     std::copy(lab, lab + 3, out);
 }
 
 cColorSpaceLinearHueLch::cColorSpaceLinearHueLch(const ColorSpaceStruct& descriptor)
 {
-    copyWhite(descriptor, mWhite);
+    copyWhite(descriptor, m_white);
 }
 
 void cColorSpaceLinearHueLch::toXYZ(const double* in, double* out) const
 {
-    if (!mModel)
+    if (!m_model)
         return;
     double lab[3];
     lchToLab(in, lab);
     linearToLab(lab);
-    labToXyz(lab, mWhite, out);
+    labToXyz(lab, m_white, out);
 }
 
 void cColorSpaceLinearHueLch::fromXYZ(const double* in, double* out) const
 {
-    if (!mModel)
+    if (!m_model)
         return;
     double lab[3];
-    xyzToLab(in, mWhite, lab);
+    xyzToLab(in, m_white, lab);
     labToLinear(lab);
     labToLch(lab, out);
 }
 
 cColorSpaceLinearHueConverter::cColorSpaceLinearHueConverter(
     bool fromPolar, bool toLinear, bool toPolar)
-    : mFromPolar(fromPolar)
-    , mToLinear(toLinear)
-    , mToPolar(toPolar)
+    : m_fromPolar(fromPolar)
+    , m_toLinear(toLinear)
+    , m_toPolar(toPolar)
 {
 }
 
 void cColorSpaceLinearHueConverter::convert(const double* in, double* out) const
 {
-    if (!mModel)
+    if (!m_model)
         return;
     double lab[3] = { in[0], in[1], in[2] };
-    if (mFromPolar)
+    if (m_fromPolar)
         lchToLab(in, lab);
-    if (mToLinear)
+    if (m_toLinear)
         labToLinear(lab);
     else
         linearToLab(lab);
-    if (mToPolar)
+    if (m_toPolar)
         labToLch(lab, out);
     else
         std::copy(lab, lab + 3, out);

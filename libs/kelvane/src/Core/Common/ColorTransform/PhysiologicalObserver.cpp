@@ -50,8 +50,8 @@ cMatrixDC huntPointerEstevezInverse()
 
 bool computePhysiologicalObserver(const ColorSpaceStruct& observer, cMatrixDC& result)
 {
-    const double fieldSize = std::clamp(observer.mObserverFieldSize, 1.0, 10.0);
-    const double age = observer.mObserverAge;
+    const double fieldSize = std::clamp(observer.m_observerFieldSize, 1.0, 10.0);
+    const double age = observer.m_observerAge;
     const double lensFactor
         = age <= 60.0 ? 1.0 + 0.02 * (age - 32.0) : 1.56 + 0.0667 * (age - 60.0);
     const double macularPeak = 0.485 * std::exp(fieldSize / -6.132);

@@ -29,14 +29,14 @@ void copyOut(const cMatrixDC& m, double* out)
 } // namespace
 
 cColorSpaceLabPQR::cColorSpaceLabPQR(const ColorSpaceStructLabPQR& descriptor)
-    : mDescriptor(descriptor)
+    : m_descriptor(descriptor)
 {
 }
 
 void cColorSpaceLabPQR::toSpectrum(const double* in, double* out) const
 {
-    const cMatrixDC labToSpectral = mDescriptor.getLabToSpectral();
-    const cMatrixDC pqrToSpectral = mDescriptor.getPQRToSpectral();
+    const cMatrixDC labToSpectral = m_descriptor.getLabToSpectral();
+    const cMatrixDC pqrToSpectral = m_descriptor.getPQRToSpectral();
     const int k = pqrToSpectral.numberOfRows();
     const cMatrixDC fromLab = labToSpectral * column(in, 3);
     const cMatrixDC fromResidual = (row(in + 3, k) * pqrToSpectral).transposed();
@@ -45,9 +45,9 @@ void cColorSpaceLabPQR::toSpectrum(const double* in, double* out) const
 
 void cColorSpaceLabPQR::fromSpectrum(const double* in, double* out) const
 {
-    const cMatrixDC labToSpectral = mDescriptor.getLabToSpectral();
-    const cMatrixDC spectralToLab = mDescriptor.getSpectralToLab();
-    const cMatrixDC spectralToPQR = mDescriptor.getSpectralToPQR();
+    const cMatrixDC labToSpectral = m_descriptor.getLabToSpectral();
+    const cMatrixDC spectralToLab = m_descriptor.getSpectralToLab();
+    const cMatrixDC spectralToPQR = m_descriptor.getSpectralToPQR();
     const int n = spectralToLab.numberOfColumns();
     const cMatrixDC spectrum = column(in, n);
     const cMatrixDC lab = spectralToLab * spectrum;
@@ -57,18 +57,18 @@ void cColorSpaceLabPQR::fromSpectrum(const double* in, double* out) const
 }
 
 cColorSpaceLabLab::cColorSpaceLabLab(const ColorSpaceStructLabLab& descriptor)
-    : mDescriptor(descriptor)
+    : m_descriptor(descriptor)
 {
 }
 
 void cColorSpaceLabLab::toSpectrum(const double* in, double* out) const
 {
-    copyOut(mDescriptor.getValuesToSpectral() * column(in, 6), out);
+    copyOut(m_descriptor.getValuesToSpectral() * column(in, 6), out);
 }
 
 void cColorSpaceLabLab::fromSpectrum(const double* in, double* out) const
 {
-    const cMatrixDC spectralToValues = mDescriptor.getSpectralToValues();
+    const cMatrixDC spectralToValues = m_descriptor.getSpectralToValues();
     copyOut(spectralToValues * column(in, spectralToValues.numberOfColumns()), out);
 }
 
@@ -92,20 +92,20 @@ cMatrixDC& multiplyBySecond(const MatrixPair& pair, cMatrixDC& out, const cMatri
 
 cColorSpacePCA::cColorSpacePCA(const cMatrixDC& projection, const cMatrixDC& reconstruction)
 {
-    copyMatrixPair(mMatrices, MatrixPair { projection, reconstruction });
+    copyMatrixPair(m_matrices, MatrixPair { projection, reconstruction });
 }
 
 void cColorSpacePCA::toComponents(const double* in, double* out) const
 {
     cMatrixDC components;
-    copyOut(
-        multiplyByFirst(mMatrices.first, components, row(in, mMatrices.first.numberOfRows())), out);
+    copyOut(multiplyByFirst(m_matrices.first, components, row(in, m_matrices.first.numberOfRows())),
+        out);
 }
 
 void cColorSpacePCA::fromComponents(const double* in, double* out) const
 {
     cMatrixDC values;
-    copyOut(multiplyBySecond(mMatrices, values, row(in, mMatrices.second.numberOfRows())), out);
+    copyOut(multiplyBySecond(m_matrices, values, row(in, m_matrices.second.numberOfRows())), out);
 }
 
 } // namespace kelvane

@@ -47,17 +47,17 @@ std::vector<double> gridOf(double start, double step, int count)
 bool sampleFunction(const SpectralDefinition& observer, int function, cMatrixDC& out, double start,
     double step, int count, int& first, int& last, bool trim)
 {
-    if (observer.mObserver == 2) {
+    if (observer.m_observer == 2) {
         ColorSpaceStruct description;
-        description.mObserverAge = observer.mObserverAge;
-        description.mObserverFieldSize = observer.mObserverFieldSize;
+        description.m_observerAge = observer.m_observerAge;
+        description.m_observerFieldSize = observer.m_observerFieldSize;
         using Cmf
             = bool (*)(const ColorSpaceStruct&, cMatrixDC&, double, double, int, int&, int&, bool);
         constexpr Cmf cmfs[3] = { physiologicalCmfX, physiologicalCmfY, physiologicalCmfZ };
         return cmfs[function](description, out, start, step, count, first, last, trim);
     }
     return sampleColourMatchingFunction(
-        observer.mObserver, function, out, start, step, count, first, last, trim);
+        observer.m_observer, function, out, start, step, count, first, last, trim);
 }
 
 } // namespace
@@ -69,85 +69,85 @@ bool loadE308Weights(const ColorSpaceStruct&, double*, double*, double*, double,
 
 cColorSpaceSpectral::cColorSpaceSpectral(const ColorSpaceStruct& d1, const ColorSpaceStruct& d2)
 {
-    const int method = d1.mSpectralMethod;
-    mInputStep = d1.spectStep;
-    mStart = d1.spectStart;
-    mEnd = d1.spectEnd;
-    mEmissive = d1.mEmissive;
-    mMode = modeOf(method, mInputStep);
-    mComputeStep = mMode == 0 ? mInputStep : 1.0;
+    const int method = d1.m_spectralMethod;
+    m_inputStep = d1.spectStep;
+    m_start = d1.spectStart;
+    m_end = d1.spectEnd;
+    m_emissive = d1.m_emissive;
+    m_mode = modeOf(method, m_inputStep);
+    m_computeStep = m_mode == 0 ? m_inputStep : 1.0;
 
-    mSameGrid = d1.spectStart == d2.spectStart && d1.spectEnd == d2.spectEnd
+    m_sameGrid = d1.spectStart == d2.spectStart && d1.spectEnd == d2.spectEnd
         && d1.spectStep == d2.spectStep;
-    if (!mSameGrid) {
-        mFirstGrid = gridOf(d1.spectStart, d1.spectStep, d1.getNumberOfBands());
-        mSecondGrid = gridOf(d2.spectStart, d2.spectStep, d2.getNumberOfBands());
+    if (!m_sameGrid) {
+        m_firstGrid = gridOf(d1.spectStart, d1.spectStep, d1.getNumberOfBands());
+        m_secondGrid = gridOf(d2.spectStart, d2.spectStep, d2.getNumberOfBands());
     }
 
-    if (mEmissive)
-        mIlluminant.setIlluminant(6, 0.0);
-    else if (d1.mUseIlluminant)
-        mIlluminant = d1.mIlluminant;
+    if (m_emissive)
+        m_illuminant.setIlluminant(6, 0.0);
+    else if (d1.m_useIlluminant)
+        m_illuminant = d1.m_illuminant;
 
-    mInputCount = d1.getNumberOfBands();
-    if (mStart == mEnd || mComputeStep == 0.0 || mInputCount < 2) {
-        mComputeCount = 0;
+    m_inputCount = d1.getNumberOfBands();
+    if (m_start == m_end || m_computeStep == 0.0 || m_inputCount < 2) {
+        m_computeCount = 0;
         return;
     }
-    mComputeCount = static_cast<int>((mEnd - mStart) / mComputeStep + 0.5) + 1;
+    m_computeCount = static_cast<int>((m_end - m_start) / m_computeStep + 0.5) + 1;
 
-    mIlluminant.mObserver = d1.mObserver;
-    mIlluminant.mObserverAge = d1.mObserverAge;
-    mIlluminant.mObserverFieldSize = d1.mObserverFieldSize;
-    mIlluminant.computeWhite();
+    m_illuminant.m_observer = d1.m_observer;
+    m_illuminant.m_observerAge = d1.m_observerAge;
+    m_illuminant.m_observerFieldSize = d1.m_observerFieldSize;
+    m_illuminant.computeWhite();
 
     // The computation grid: from the 360 nm end of the CIE tables (shifted
     // onto the input's phase) to 830 nm.
     const double offset
-        = (mStart - 360.0) - static_cast<int>((mStart - 360.0) / mComputeStep) * mComputeStep;
+        = (m_start - 360.0) - static_cast<int>((m_start - 360.0) / m_computeStep) * m_computeStep;
     const double gridStart = 360.0 + offset;
-    int gridCount = static_cast<int>(470.0 / mComputeStep + 1.0);
+    int gridCount = static_cast<int>(470.0 / m_computeStep + 1.0);
     if (offset > 0.0)
         --gridCount;
     std::vector<double> illuminant(static_cast<std::size_t>(gridCount));
-    if (mMode == 2)
-        mIlluminant.resampleSprague(illuminant.data(), gridStart, mComputeStep, gridCount);
-    else if (mMode == 3)
-        mIlluminant.resampleLagrange(illuminant.data(), gridStart, mComputeStep, gridCount);
+    if (m_mode == 2)
+        m_illuminant.resampleSprague(illuminant.data(), gridStart, m_computeStep, gridCount);
+    else if (m_mode == 3)
+        m_illuminant.resampleLagrange(illuminant.data(), gridStart, m_computeStep, gridCount);
     else
-        mIlluminant.resampleTo(illuminant.data(), gridStart, mComputeStep, gridCount);
-    if (offset > 1e-10 && mMode >= 2)
-        mMode = 1;
+        m_illuminant.resampleTo(illuminant.data(), gridStart, m_computeStep, gridCount);
+    if (offset > 1e-10 && m_mode >= 2)
+        m_mode = 1;
 
-    const bool trim = mMode <= 1;
+    const bool trim = m_mode <= 1;
     std::vector<double> products[3];
     int firstPositive[3];
     int lastPositive[3];
     for (int f = 0; f < 3; ++f) {
         cMatrixDC cmf;
-        sampleFunction(mIlluminant, f, cmf, gridStart, mComputeStep, gridCount, firstPositive[f],
+        sampleFunction(m_illuminant, f, cmf, gridStart, m_computeStep, gridCount, firstPositive[f],
             lastPositive[f], trim);
         products[f].assign(cmf.data(), cmf.data() + cmf.numberOfColumns());
         for (int i = 0; i < cmf.numberOfColumns(); ++i)
             products[f][i] *= illuminant[firstPositive[f] + i];
     }
-    if (mMode >= 2)
+    if (m_mode >= 2)
         buildDistributedWeights(products, gridStart, gridCount);
     else
         buildSampledWeights(products, firstPositive, lastPositive, gridStart);
 
-    const double white[3] = { mIlluminant.mWhitePoint[0], 1.0, mIlluminant.mWhitePoint[2] };
+    const double white[3] = { m_illuminant.m_whitePoint[0], 1.0, m_illuminant.m_whitePoint[2] };
     for (int f = 0; f < 3; ++f) {
         double sum = 0.0;
-        for (double w : mWeights[f].values)
+        for (double w : m_weights[f].values)
             sum += w;
         // No weight at all (a range outside the visible): zeros, not NaN.
-        mNorm[f] = sum != 0.0 ? white[f] / sum : 0.0;
+        m_norm[f] = sum != 0.0 ? white[f] / sum : 0.0;
     }
-    mNoResampling = mInputStep == mComputeStep && mComputeCount == mInputCount;
-    if (mMode >= 1) {
-        mInputWavelengths = gridOf(mStart, mInputStep, mInputCount);
-        mComputeWavelengths = gridOf(mStart, mComputeStep, mComputeCount);
+    m_noResampling = m_inputStep == m_computeStep && m_computeCount == m_inputCount;
+    if (m_mode >= 1) {
+        m_inputWavelengths = gridOf(m_start, m_inputStep, m_inputCount);
+        m_computeWavelengths = gridOf(m_start, m_computeStep, m_computeCount);
     }
 }
 
@@ -157,31 +157,31 @@ void cColorSpaceSpectral::buildDistributedWeights(
     const std::vector<double>* products, double gridStart, int gridCount)
 {
     for (int f = 0; f < 3; ++f) {
-        Weights& w = mWeights[f];
+        Weights& w = m_weights[f];
         w.first = 0;
-        w.values.assign(static_cast<std::size_t>(mInputCount), 0.0);
+        w.values.assign(static_cast<std::size_t>(m_inputCount), 0.0);
         const int fineStart = static_cast<int>(std::lround(gridStart));
-        const int coarseStart = static_cast<int>(std::lround(mStart));
-        const int coarseStep = static_cast<int>(std::lround(mInputStep));
-        if (mMode == 2)
-            spragueWeights(fineStart, 1, gridCount, coarseStart, coarseStep, mInputCount,
+        const int coarseStart = static_cast<int>(std::lround(m_start));
+        const int coarseStep = static_cast<int>(std::lround(m_inputStep));
+        if (m_mode == 2)
+            spragueWeights(fineStart, 1, gridCount, coarseStart, coarseStep, m_inputCount,
                 products[f].data(), w.values.data());
         else
-            lagrangeDistribute(fineStart, 1, gridCount, coarseStart, coarseStep, mInputCount, 3,
+            lagrangeDistribute(fineStart, 1, gridCount, coarseStart, coarseStep, m_inputCount, 3,
                 products[f].data(), w.values.data());
     }
-    mComputeStep = mInputStep;
-    mComputeCount = mInputCount;
+    m_computeStep = m_inputStep;
+    m_computeCount = m_inputCount;
 }
 
 void cColorSpaceSpectral::buildSampledWeights(const std::vector<double>* products,
     const int* firstPositive, const int* lastPositive, double gridStart)
 {
-    const int u = static_cast<int>(std::lround((gridStart - mStart) / mComputeStep));
+    const int u = static_cast<int>(std::lround((gridStart - m_start) / m_computeStep));
     for (int f = 0; f < 3; ++f) {
-        Weights& w = mWeights[f];
+        Weights& w = m_weights[f];
         const int first = std::max(0, u + firstPositive[f]);
-        const int last = std::min(u + lastPositive[f], mComputeCount - 1);
+        const int last = std::min(u + lastPositive[f], m_computeCount - 1);
         w.first = first;
         w.values.assign(static_cast<std::size_t>(std::max(last - first + 1, 0)), 0.0);
         if (w.values.empty())
@@ -204,22 +204,22 @@ double cColorSpaceSpectral::weigh(const Weights& w, const double* samples) const
 
 void cColorSpaceSpectral::toXYZ(const double* in, double* out) const
 {
-    if (mComputeCount == 0)
+    if (m_computeCount == 0)
         return;
     const double* samples = in;
     thread_local std::vector<double> resampled;
-    if (mMode == 1 && !mNoResampling) {
+    if (m_mode == 1 && !m_noResampling) {
         thread_local std::vector<double> slopes;
-        resampled.resize(static_cast<std::size_t>(mComputeCount));
-        slopes.resize(static_cast<std::size_t>(mInputCount));
-        pchipDerivatives(mInputCount, mInputWavelengths.data(), in, slopes.data());
-        pchipEvaluate(mInputCount, mInputWavelengths.data(), in, slopes.data(), mComputeCount,
-            mComputeWavelengths.data(), resampled.data());
+        resampled.resize(static_cast<std::size_t>(m_computeCount));
+        slopes.resize(static_cast<std::size_t>(m_inputCount));
+        pchipDerivatives(m_inputCount, m_inputWavelengths.data(), in, slopes.data());
+        pchipEvaluate(m_inputCount, m_inputWavelengths.data(), in, slopes.data(), m_computeCount,
+            m_computeWavelengths.data(), resampled.data());
         samples = resampled.data();
     }
-    const double scale = mEmissive ? emissiveScale : 1.0;
+    const double scale = m_emissive ? emissiveScale : 1.0;
     for (int f = 0; f < 3; ++f)
-        out[f] = scale * mNorm[f] * weigh(mWeights[f], samples);
+        out[f] = scale * m_norm[f] * weigh(m_weights[f], samples);
 }
 
 void cColorSpaceSpectral::resampleGrid(const std::vector<double>& from,
@@ -233,18 +233,18 @@ void cColorSpaceSpectral::resampleGrid(const std::vector<double>& from,
 
 void cColorSpaceSpectral::toSpectrum(const double* in, double* out) const
 {
-    if (mSameGrid)
-        std::copy_n(in, mInputCount, out);
+    if (m_sameGrid)
+        std::copy_n(in, m_inputCount, out);
     else
-        resampleGrid(mFirstGrid, mSecondGrid, in, out);
+        resampleGrid(m_firstGrid, m_secondGrid, in, out);
 }
 
 void cColorSpaceSpectral::fromSpectrum(const double* in, double* out) const
 {
-    if (mSameGrid)
-        std::copy_n(in, mInputCount, out);
+    if (m_sameGrid)
+        std::copy_n(in, m_inputCount, out);
     else
-        resampleGrid(mSecondGrid, mFirstGrid, in, out);
+        resampleGrid(m_secondGrid, m_firstGrid, in, out);
 }
 
 } // namespace kelvane

@@ -51,14 +51,14 @@ constexpr WhiteRow whiteRows[] = {
 
 const double* tabulatedWhite(const SpectralDefinition& d)
 {
-    if (d.mObserver != 0 && d.mObserver != 1)
+    if (d.m_observer != 0 && d.m_observer != 1)
         return nullptr;
     for (const WhiteRow& row : whiteRows) {
-        if (row.kind != d.mKind)
+        if (row.kind != d.m_kind)
             continue;
-        if (row.kind == 1 && std::abs(d.mTemperature - row.temperature) > 1e-4)
+        if (row.kind == 1 && std::abs(d.m_temperature - row.temperature) > 1e-4)
             continue;
-        const double* white = row.white[d.mObserver];
+        const double* white = row.white[d.m_observer];
         return std::isnan(white[0]) ? nullptr : white;
     }
     return nullptr;
@@ -76,22 +76,22 @@ const double* fluorescentTable(int kind)
 
 void fillGrid(SpectralDefinition& d, double start, double end, double step)
 {
-    d.mStart = start;
-    d.mEnd = end;
-    d.mStep = step;
-    d.mCount = static_cast<int>((end - start) / step + 0.5) + 1;
-    d.mValues.assign(static_cast<std::size_t>(d.mCount), 0.0);
+    d.m_start = start;
+    d.m_end = end;
+    d.m_step = step;
+    d.m_count = static_cast<int>((end - start) / step + 0.5) + 1;
+    d.m_values.assign(static_cast<std::size_t>(d.m_count), 0.0);
 }
 
 double wavelengthOf(const SpectralDefinition& d, int i)
 {
-    return d.mStart + i * d.mStep;
+    return d.m_start + i * d.m_step;
 }
 
 double peakRadiance(const SpectralDefinition& grid, double temperature)
 {
     double peak = 0.0;
-    for (int i = 0; i < grid.mCount; ++i)
+    for (int i = 0; i < grid.m_count; ++i)
         peak = std::max(peak, planckRadiance(wavelengthOf(grid, i), temperature));
     return peak;
 }
@@ -107,37 +107,38 @@ double planckRadiance(double wavelength, double temperature)
 
 bool SpectralDefinition::equals(const SpectralDefinition& other) const
 {
-    if (mObserver != other.mObserver || mObserverAge != other.mObserverAge
-        || mObserverFieldSize != other.mObserverFieldSize || mKind != other.mKind
-        || mTemperature != other.mTemperature || mStart != other.mStart || mEnd != other.mEnd
-        || mStep != other.mStep || mCount != other.mCount)
+    if (m_observer != other.m_observer || m_observerAge != other.m_observerAge
+        || m_observerFieldSize != other.m_observerFieldSize || m_kind != other.m_kind
+        || m_temperature != other.m_temperature || m_start != other.m_start || m_end != other.m_end
+        || m_step != other.m_step || m_count != other.m_count)
         return false;
-    if (mValues.empty() || other.mValues.empty())
+    if (m_values.empty() || other.m_values.empty())
         return true;
-    return std::equal(mValues.begin(), mValues.end(), other.mValues.begin(), other.mValues.end());
+    return std::equal(
+        m_values.begin(), m_values.end(), other.m_values.begin(), other.m_values.end());
 }
 
 int SpectralDefinition::setIlluminant(int kind, double temperature)
 {
-    mValues.clear();
-    mKind = kind;
-    mTemperature = temperature;
-    mStart = mEnd = mStep = 0.0;
-    mCount = 0;
+    m_values.clear();
+    m_kind = kind;
+    m_temperature = temperature;
+    m_start = m_end = m_step = 0.0;
+    m_count = 0;
     if (kind == 1) {
         makeDaylight(temperature);
     } else if (kind == 2) {
         makeBlackbody(temperature);
     } else if (kind == 3) {
-        mTemperature = 2856.0;
-        makeBlackbody(mTemperature);
+        m_temperature = 2856.0;
+        makeBlackbody(m_temperature);
     } else if (kind == 6) {
         makeEqualEnergy();
     } else if (const double* table = fluorescentTable(kind)) {
         setTable(table, 380.0, 780.0, 5.0);
-        mKind = kind;
+        m_kind = kind;
     } else {
-        mKind = 0;
+        m_kind = 0;
     }
     computeWhite();
     return 0;
@@ -145,9 +146,9 @@ int SpectralDefinition::setIlluminant(int kind, double temperature)
 
 int SpectralDefinition::setTable(const double* values, double start, double end, double step)
 {
-    mKind = 19;
+    m_kind = 19;
     fillGrid(*this, start, end, step);
-    std::copy_n(values, mCount, mValues.begin());
+    std::copy_n(values, m_count, m_values.begin());
     computeWhite();
     return 0;
 }
@@ -156,14 +157,14 @@ void SpectralDefinition::makeBlackbody(double temperature)
 {
     fillGrid(*this, 300.0, 830.0, 1.0);
     const double peak = peakRadiance(*this, temperature);
-    for (int i = 0; i < mCount; ++i)
-        mValues[i] = 100.0 * planckRadiance(wavelengthOf(*this, i), temperature) / peak;
+    for (int i = 0; i < m_count; ++i)
+        m_values[i] = 100.0 * planckRadiance(wavelengthOf(*this, i), temperature) / peak;
 }
 
 void SpectralDefinition::makeEqualEnergy()
 {
     fillGrid(*this, 300.0, 830.0, 1.0);
-    std::fill(mValues.begin(), mValues.end(), 100.0);
+    std::fill(m_values.begin(), m_values.end(), 100.0);
 }
 
 void SpectralDefinition::makeDaylight(double temperature)
@@ -171,10 +172,10 @@ void SpectralDefinition::makeDaylight(double temperature)
     const bool fromD50 = temperature < 5750.0;
     if (fromD50) {
         fillGrid(*this, 300.0, 830.0, 5.0);
-        std::copy_n(tables::daylightD50, mCount, mValues.begin());
+        std::copy_n(tables::daylightD50, m_count, m_values.begin());
     } else {
         fillGrid(*this, 300.0, 830.0, 1.0);
-        std::copy_n(tables::daylightD65, mCount, mValues.begin());
+        std::copy_n(tables::daylightD65, m_count, m_values.begin());
     }
     if (temperature == 5003.0 || temperature == 6504.0)
         return;
@@ -183,23 +184,23 @@ void SpectralDefinition::makeDaylight(double temperature)
     const double reference = fromD50 ? 5003.0 : 6504.0;
     const double peak = peakRadiance(*this, temperature);
     const double referencePeak = peakRadiance(*this, reference);
-    for (int i = 0; i < mCount; ++i) {
+    for (int i = 0; i < m_count; ++i) {
         const double w = wavelengthOf(*this, i);
-        mValues[i] *= (planckRadiance(w, temperature) / peak)
+        m_values[i] *= (planckRadiance(w, temperature) / peak)
             / (planckRadiance(w, reference) / referencePeak);
     }
 }
 
 void SpectralDefinition::computeWhite()
 {
-    if (mKind == 0) {
-        std::fill(std::begin(mWhitePoint), std::end(mWhitePoint), 1.0);
+    if (m_kind == 0) {
+        std::fill(std::begin(m_whitePoint), std::end(m_whitePoint), 1.0);
         return;
     }
     if (const double* white = tabulatedWhite(*this)) {
-        mWhitePoint[0] = white[0];
-        mWhitePoint[1] = 1.0;
-        mWhitePoint[2] = white[1];
+        m_whitePoint[0] = white[0];
+        m_whitePoint[1] = 1.0;
+        m_whitePoint[2] = white[1];
         return;
     }
     double xyz[3] = { 0.0, 0.0, 0.0 };
@@ -209,8 +210,8 @@ void SpectralDefinition::computeWhite()
         xyz[2] /= xyz[1];
         xyz[1] = 1.0;
     }
-    std::copy_n(xyz, 3, mWhitePoint);
-    correlatedColorTemperature(xyz, &mTemperature);
+    std::copy_n(xyz, 3, m_whitePoint);
+    correlatedColorTemperature(xyz, &m_temperature);
 }
 
 bool SpectralDefinition::computeXYZ(double out[3]) const
@@ -218,29 +219,29 @@ bool SpectralDefinition::computeXYZ(double out[3]) const
     std::fill_n(out, 3, 0.0);
     ColorSpaceStruct descriptor;
     descriptor.setType(2);
-    descriptor.spectStart = mStart;
-    descriptor.spectEnd = mEnd;
-    descriptor.spectStep = mStep;
-    descriptor.mObserver = mObserver;
-    descriptor.mObserverAge = mObserverAge;
-    descriptor.mObserverFieldSize = mObserverFieldSize;
-    if (mValues.empty() || descriptor.getNumberOfBands() != mCount)
+    descriptor.spectStart = m_start;
+    descriptor.spectEnd = m_end;
+    descriptor.spectStep = m_step;
+    descriptor.m_observer = m_observer;
+    descriptor.m_observerAge = m_observerAge;
+    descriptor.m_observerFieldSize = m_observerFieldSize;
+    if (m_values.empty() || descriptor.getNumberOfBands() != m_count)
         return true;
-    cColorSpaceSpectral(descriptor, descriptor).toXYZ(mValues.data(), out);
+    cColorSpaceSpectral(descriptor, descriptor).toXYZ(m_values.data(), out);
     return true;
 }
 
 void SpectralDefinition::resampleTo(double* out, double first, double step, int count) const
 {
-    if (mKind == 0 || mCount < 2) {
-        std::fill_n(out, std::max(count, 0), mKind == 0 ? 100.0 : 0.0);
+    if (m_kind == 0 || m_count < 2) {
+        std::fill_n(out, std::max(count, 0), m_kind == 0 ? 100.0 : 0.0);
         return;
     }
-    std::vector<double> wavelengths(static_cast<std::size_t>(mCount));
-    for (int i = 0; i < mCount; ++i)
+    std::vector<double> wavelengths(static_cast<std::size_t>(m_count));
+    for (int i = 0; i < m_count; ++i)
         wavelengths[i] = wavelengthOf(*this, i);
     std::vector<double> slopes(wavelengths.size());
-    pchipDerivatives(mCount, wavelengths.data(), mValues.data(), slopes.data());
+    pchipDerivatives(m_count, wavelengths.data(), m_values.data(), slopes.data());
     const double last = wavelengths.back();
     std::vector<double> targets(static_cast<std::size_t>(std::max(count, 0)));
     for (int k = 0; k < count; ++k)
@@ -248,22 +249,22 @@ void SpectralDefinition::resampleTo(double* out, double first, double step, int 
     if (count <= 0)
         return;
     pchipEvaluate(
-        mCount, wavelengths.data(), mValues.data(), slopes.data(), count, targets.data(), out);
+        m_count, wavelengths.data(), m_values.data(), slopes.data(), count, targets.data(), out);
     for (int k = 0; k < count; ++k) {
-        if (targets[k] < mStart || targets[k] > last)
+        if (targets[k] < m_start || targets[k] > last)
             out[k] = 0.0;
     }
-    if (!(step > mStep) || count < 2)
+    if (!(step > m_step) || count < 2)
         return;
     // A coarser target: each output takes in the table's samples between it
     // and its neighbours, as their difference from the straight line
     // through the uncorrected outputs.
     const std::vector<double> plain(out, out + count);
-    for (int i = 0; i < mCount; ++i) {
+    for (int i = 0; i < m_count; ++i) {
         const double w = wavelengths[i];
         double line = 0.0;
         linearInterpolate(targets.data(), plain.data(), nullptr, count, w, &line);
-        const double residual = (mStep / step) * (mValues[i] - line);
+        const double residual = (m_step / step) * (m_values[i] - line);
         const double position = (w - first) / step;
         const int below = static_cast<int>(std::floor(position));
         if (position == below)
@@ -285,14 +286,14 @@ template <typename Exact>
 void resampleWithExactRule(const SpectralDefinition& definition, double* out, double first,
     double step, int count, Exact exact)
 {
-    if (definition.mKind == 0) {
+    if (definition.m_kind == 0) {
         std::fill_n(out, std::max(count, 0), 100.0);
         return;
     }
-    if ((definition.mStep == 10.0 || definition.mStep == 5.0) && step == 1.0) {
-        const double offset = (first - definition.mStart) / definition.mStep;
+    if ((definition.m_step == 10.0 || definition.m_step == 5.0) && step == 1.0) {
+        const double offset = (first - definition.m_start) / definition.m_step;
         if (offset == std::floor(offset))
-            exact(static_cast<int>(definition.mStart), static_cast<int>(definition.mStep),
+            exact(static_cast<int>(definition.m_start), static_cast<int>(definition.m_step),
                 static_cast<int>(first));
         return;
     }
@@ -304,14 +305,14 @@ void resampleWithExactRule(const SpectralDefinition& definition, double* out, do
 void SpectralDefinition::resampleSprague(double* out, double first, double step, int count) const
 {
     resampleWithExactRule(*this, out, first, step, count, [&](int start, int ownStep, int from) {
-        spragueInterpolate(start, ownStep, mCount, from, 1, count, mValues.data(), out);
+        spragueInterpolate(start, ownStep, m_count, from, 1, count, m_values.data(), out);
     });
 }
 
 void SpectralDefinition::resampleLagrange(double* out, double first, double step, int count) const
 {
     resampleWithExactRule(*this, out, first, step, count, [&](int start, int ownStep, int from) {
-        lagrangeResample(start, ownStep, mCount, from, 1, count, 3, mValues.data(), out);
+        lagrangeResample(start, ownStep, m_count, from, 1, count, 3, m_values.data(), out);
     });
 }
 

@@ -65,7 +65,7 @@ void pchip(
 
 ColorSpaceStructUVOnOff::ColorSpaceStructUVOnOff()
 {
-    mType = 54;
+    m_type = 54;
 }
 
 ColorSpaceStructUVOnOff::ColorSpaceStructUVOnOff(const ColorSpaceStructUVOnOff& other)
@@ -90,16 +90,16 @@ void ColorSpaceStructUVOnOff::copyFrom(const ColorSpaceStructUVOnOff& other)
     UVOnspectEnd = other.UVOnspectEnd;
     UVOnspectStep = other.UVOnspectStep;
     compound::copyPlainPart(*this, other);
-    mUseDifference = other.mUseDifference;
-    mMeasurementIlluminant = other.mMeasurementIlluminant;
-    mNumberOfCorectionFactorSteps = other.mNumberOfCorectionFactorSteps;
-    const int rows = std::max(mNumberOfCorectionFactorSteps, 0);
-    mCorrectionSteps = copyArray(other.mCorrectionSteps.get(), rows);
-    mCorrectionFactors = copyArray(other.mCorrectionFactors.get(), rows * getNumberOfBands());
-    mExcitationStart = other.mExcitationStart;
-    mExcitationEnd = other.mExcitationEnd;
-    mExcitationStep = other.mExcitationStep;
-    mExcitation = copyArray(other.mExcitation.get(), getNumberOfExcitationValues());
+    m_useDifference = other.m_useDifference;
+    m_measurementIlluminant = other.m_measurementIlluminant;
+    m_numberOfCorectionFactorSteps = other.m_numberOfCorectionFactorSteps;
+    const int rows = std::max(m_numberOfCorectionFactorSteps, 0);
+    m_correctionSteps = copyArray(other.m_correctionSteps.get(), rows);
+    m_correctionFactors = copyArray(other.m_correctionFactors.get(), rows * getNumberOfBands());
+    m_excitationStart = other.m_excitationStart;
+    m_excitationEnd = other.m_excitationEnd;
+    m_excitationStep = other.m_excitationStep;
+    m_excitation = copyArray(other.m_excitation.get(), getNumberOfExcitationValues());
 }
 
 std::unique_ptr<DescriptionStruct> ColorSpaceStructUVOnOff::clone() const
@@ -114,7 +114,7 @@ int ColorSpaceStructUVOnOff::getNumberOfUVOnBands() const
 
 int ColorSpaceStructUVOnOff::getNumberOfExcitationValues() const
 {
-    return bandsOf(mExcitationStart, mExcitationEnd, mExcitationStep);
+    return bandsOf(m_excitationStart, m_excitationEnd, m_excitationStep);
 }
 
 int ColorSpaceStructUVOnOff::getNumberOfDataElements() const
@@ -127,17 +127,17 @@ bool ColorSpaceStructUVOnOff::isEqual(const DescriptionStruct* other) const
     const auto* o = dynamic_cast<const ColorSpaceStructUVOnOff*>(other);
     if (!o || !compound::sameBaseFields(*this, *o))
         return false;
-    const int rows = mNumberOfCorectionFactorSteps;
-    return mUseDifference == o->mUseDifference
-        && mMeasurementIlluminant.equals(o->mMeasurementIlluminant)
+    const int rows = m_numberOfCorectionFactorSteps;
+    return m_useDifference == o->m_useDifference
+        && m_measurementIlluminant.equals(o->m_measurementIlluminant)
         && UVOnspectStart == o->UVOnspectStart && UVOnspectEnd == o->UVOnspectEnd
         && UVOnspectStep == o->UVOnspectStep
-        && sameArray(mCorrectionFactors.get(), o->mCorrectionFactors.get(), getNumberOfBands())
-        && rows == o->mNumberOfCorectionFactorSteps
-        && sameArray(mCorrectionSteps.get(), o->mCorrectionSteps.get(), rows)
-        && mExcitationStart == o->mExcitationStart && mExcitationEnd == o->mExcitationEnd
-        && mExcitationStep == o->mExcitationStep
-        && sameArray(mExcitation.get(), o->mExcitation.get(), getNumberOfExcitationValues());
+        && sameArray(m_correctionFactors.get(), o->m_correctionFactors.get(), getNumberOfBands())
+        && rows == o->m_numberOfCorectionFactorSteps
+        && sameArray(m_correctionSteps.get(), o->m_correctionSteps.get(), rows)
+        && m_excitationStart == o->m_excitationStart && m_excitationEnd == o->m_excitationEnd
+        && m_excitationStep == o->m_excitationStep
+        && sameArray(m_excitation.get(), o->m_excitation.get(), getNumberOfExcitationValues());
 }
 
 bool ColorSpaceStructUVOnOff::setType(int code)
@@ -150,7 +150,7 @@ bool ColorSpaceStructUVOnOff::setType(int code)
 
 double ColorSpaceStructUVOnOff::getCorrectionFactor(int wlNum, int stepNum) const
 {
-    if (!mCorrectionFactors)
+    if (!m_correctionFactors)
         return 1.0;
     // The factors belong to the first sampling, on which the fluorescent
     // part lies: rows of N values.
@@ -158,45 +158,45 @@ double ColorSpaceStructUVOnOff::getCorrectionFactor(int wlNum, int stepNum) cons
     KV_CHECK(wlNum >= 0, "wlNum >= 0");
     KV_CHECK(wlNum < n, "wlNum < getNumberOfBands()");
     KV_CHECK(stepNum >= 0, "stepNum >=0");
-    KV_CHECK(stepNum < mNumberOfCorectionFactorSteps, "stepNum < mNumberOfCorectionFactorSteps");
-    return mCorrectionFactors[static_cast<std::size_t>(stepNum) * n + wlNum];
+    KV_CHECK(stepNum < m_numberOfCorectionFactorSteps, "stepNum < mNumberOfCorectionFactorSteps");
+    return m_correctionFactors[static_cast<std::size_t>(stepNum) * n + wlNum];
 }
 
 double ColorSpaceStructUVOnOff::getCorrectionStep(int num) const
 {
     KV_CHECK(num >= 0, "num >=0");
-    KV_CHECK(num < mNumberOfCorectionFactorSteps, "num < mNumberOfCorectionFactorSteps");
-    return mCorrectionSteps[num];
+    KV_CHECK(num < m_numberOfCorectionFactorSteps, "num < mNumberOfCorectionFactorSteps");
+    return m_correctionSteps[num];
 }
 
 // --- conversion ----------------------------------------------------------
 
 cColorSpaceUVOnOff::cColorSpaceUVOnOff(const ColorSpaceStructUVOnOff& descriptor)
-    : mDescriptor(descriptor)
+    : m_descriptor(descriptor)
 {
-    const ColorSpaceStructUVOnOff& d = mDescriptor;
-    mN = d.getNumberOfBands();
-    mM = d.getNumberOfUVOnBands();
+    const ColorSpaceStructUVOnOff& d = m_descriptor;
+    m_n = d.getNumberOfBands();
+    m_m = d.getNumberOfUVOnBands();
 
     // The ratio of UV excitation delivered by the viewing and the measuring
     // illuminant.
     std::vector<double> excitation;
     double excitationStart = 300.0;
     double excitationStep = 10.0;
-    if (d.mExcitation && d.getNumberOfExcitationValues() > 0) {
+    if (d.m_excitation && d.getNumberOfExcitationValues() > 0) {
         excitation.assign(
-            d.mExcitation.get(), d.mExcitation.get() + d.getNumberOfExcitationValues());
-        excitationStart = d.mExcitationStart;
-        excitationStep = d.mExcitationStep;
+            d.m_excitation.get(), d.m_excitation.get() + d.getNumberOfExcitationValues());
+        excitationStart = d.m_excitationStart;
+        excitationStep = d.m_excitationStep;
     } else {
         excitation.assign(builtInExcitation, builtInExcitation + builtInExcitationCount);
     }
     const int count = static_cast<int>(excitation.size());
     std::vector<double> measuring(excitation.size());
     std::vector<double> viewing(excitation.size());
-    d.mMeasurementIlluminant.resampleTo(measuring.data(), excitationStart, excitationStep, count);
-    d.mIlluminant.resampleTo(viewing.data(), excitationStart, excitationStep, count);
-    if (!d.mUseDifference && d.mIlluminant.mKind != 1) {
+    d.m_measurementIlluminant.resampleTo(measuring.data(), excitationStart, excitationStep, count);
+    d.m_illuminant.resampleTo(viewing.data(), excitationStart, excitationStep, count);
+    if (!d.m_useDifference && d.m_illuminant.m_kind != 1) {
         const double peak = *std::max_element(viewing.begin(), viewing.end());
         if (peak != 0.0)
             for (double& v : viewing)
@@ -208,36 +208,36 @@ cColorSpaceUVOnOff::cColorSpaceUVOnOff(const ColorSpaceStructUVOnOff& descriptor
         viewingSum += viewing[i] * excitation[i];
         measuringSum += measuring[i] * excitation[i];
     }
-    mUVRatio = viewingSum / measuringSum;
+    m_uvRatio = viewingSum / measuringSum;
 
-    mSpectral = std::make_unique<cColorSpaceSpectral>(d, d);
+    m_spectral = std::make_unique<cColorSpaceSpectral>(d, d);
     // The fluorescent part lies on the first sampling, so its equal-energy
     // step is built there.
     ColorSpaceStruct equalEnergy;
     equalEnergy.setType(2);
-    equalEnergy.mIlluminant.setIlluminant(6, 0.0);
-    equalEnergy.mUseIlluminant = true;
+    equalEnergy.m_illuminant.setIlluminant(6, 0.0);
+    equalEnergy.m_useIlluminant = true;
     equalEnergy.spectStart = d.spectStart;
     equalEnergy.spectEnd = d.spectEnd;
     equalEnergy.spectStep = d.spectStep;
-    mEqualEnergy = std::make_unique<cColorSpaceSpectral>(equalEnergy, equalEnergy);
+    m_equalEnergy = std::make_unique<cColorSpaceSpectral>(equalEnergy, equalEnergy);
 
-    const int rows = std::max(d.mNumberOfCorectionFactorSteps, 0);
-    mFactors.resize(static_cast<std::size_t>(rows) * mN);
+    const int rows = std::max(d.m_numberOfCorectionFactorSteps, 0);
+    m_factors.resize(static_cast<std::size_t>(rows) * m_n);
     for (int i = 0; i < rows; ++i)
-        for (int j = 0; j < mN; ++j)
-            mFactors[static_cast<std::size_t>(i) * mN + j] = d.getCorrectionFactor(j, i);
-    mSteps.resize(static_cast<std::size_t>(rows));
+        for (int j = 0; j < m_n; ++j)
+            m_factors[static_cast<std::size_t>(i) * m_n + j] = d.getCorrectionFactor(j, i);
+    m_steps.resize(static_cast<std::size_t>(rows));
     for (int i = 0; i < rows; ++i)
-        mSteps[i] = d.getCorrectionStep(i);
+        m_steps[i] = d.getCorrectionStep(i);
 
-    mViewing.resize(static_cast<std::size_t>(mN));
-    d.mIlluminant.resampleTo(mViewing.data(), d.spectStart, d.spectStep, mN);
-    mWavelengths = gridOf(d.spectStart, d.spectStep, mN);
-    mUVOnWavelengths = gridOf(d.UVOnspectStart, d.UVOnspectStep, mM);
-    mMeasuring.resize(static_cast<std::size_t>(mN));
-    d.mMeasurementIlluminant.resampleTo(mMeasuring.data(), d.spectStart, d.spectStep, mN);
-    mSameSampling = d.spectStart == d.UVOnspectStart && d.spectEnd == d.UVOnspectEnd
+    m_viewing.resize(static_cast<std::size_t>(m_n));
+    d.m_illuminant.resampleTo(m_viewing.data(), d.spectStart, d.spectStep, m_n);
+    m_wavelengths = gridOf(d.spectStart, d.spectStep, m_n);
+    m_uvOnWavelengths = gridOf(d.UVOnspectStart, d.UVOnspectStep, m_m);
+    m_measuring.resize(static_cast<std::size_t>(m_n));
+    d.m_measurementIlluminant.resampleTo(m_measuring.data(), d.spectStart, d.spectStep, m_n);
+    m_sameSampling = d.spectStart == d.UVOnspectStart && d.spectEnd == d.UVOnspectEnd
         && d.spectStep == d.UVOnspectStep;
 }
 
@@ -246,60 +246,63 @@ cColorSpaceUVOnOff::~cColorSpaceUVOnOff() = default;
 void cColorSpaceUVOnOff::fluorescentPart(const double* in, double* f) const
 {
     const double* r = in;
-    std::vector<double> u(static_cast<std::size_t>(mN));
-    if (mSameSampling)
-        std::copy_n(in + mN, mN, u.begin());
+    std::vector<double> u(static_cast<std::size_t>(m_n));
+    if (m_sameSampling)
+        std::copy_n(in + m_n, m_n, u.begin());
     else
-        pchip(mUVOnWavelengths, in + mN, mWavelengths, u.data());
-    for (int j = 0; j < mN; ++j) {
-        f[j] = mDescriptor.mUseDifference ? (u[j] - r[j]) * mMeasuring[j] / std::numbers::pi : u[j];
-        f[j] *= mUVRatio;
+        pchip(m_uvOnWavelengths, in + m_n, m_wavelengths, u.data());
+    for (int j = 0; j < m_n; ++j) {
+        f[j] = m_descriptor.m_useDifference ? (u[j] - r[j]) * m_measuring[j] / std::numbers::pi
+                                            : u[j];
+        f[j] *= m_uvRatio;
     }
-    const int rows = static_cast<int>(mSteps.size());
+    const int rows = static_cast<int>(m_steps.size());
     if (rows == 1) {
-        for (int j = 0; j < mN; ++j)
-            f[j] *= mFactors[j];
+        for (int j = 0; j < m_n; ++j)
+            f[j] *= m_factors[j];
     } else if (rows >= 2) {
         const double key = in[0];
-        std::vector<double> row(static_cast<std::size_t>(mN));
-        if (key >= mSteps.back()) {
-            std::copy_n(mFactors.data() + static_cast<std::size_t>(rows - 1) * mN, mN, row.begin());
-        } else if (mSteps.front() >= key) {
-            std::copy_n(mFactors.data(), mN, row.begin());
+        std::vector<double> row(static_cast<std::size_t>(m_n));
+        if (key >= m_steps.back()) {
+            std::copy_n(
+                m_factors.data() + static_cast<std::size_t>(rows - 1) * m_n, m_n, row.begin());
+        } else if (m_steps.front() >= key) {
+            std::copy_n(m_factors.data(), m_n, row.begin());
         } else {
             // Each wavelength's factor along the key values, at the key.
-            std::vector<double> slopes(mFactors.size());
-            pchipDerivativesMultiChannel(rows, mSteps.data(), mFactors.data(), slopes.data(), mN);
+            std::vector<double> slopes(m_factors.size());
+            pchipDerivativesMultiChannel(
+                rows, m_steps.data(), m_factors.data(), slopes.data(), m_n);
             pchipEvaluateMultiChannel(
-                rows, mSteps.data(), mFactors.data(), slopes.data(), 1, &key, row.data(), mN);
+                rows, m_steps.data(), m_factors.data(), slopes.data(), 1, &key, row.data(), m_n);
         }
-        for (int j = 0; j < mN; ++j)
+        for (int j = 0; j < m_n; ++j)
             f[j] *= row[j];
     }
-    for (int j = 0; j < mN; ++j) {
+    for (int j = 0; j < m_n; ++j) {
         f[j] *= std::numbers::pi;
         // No viewing light there: nothing to see, rather than a division
         // by a stand-in near zero.
-        f[j] = mViewing[j] > 0.0 ? f[j] / mViewing[j] : 0.0;
+        f[j] = m_viewing[j] > 0.0 ? f[j] / m_viewing[j] : 0.0;
     }
 }
 
 void cColorSpaceUVOnOff::toSpectrum(const double* in, double* out) const
 {
-    std::vector<double> f(static_cast<std::size_t>(mN));
+    std::vector<double> f(static_cast<std::size_t>(m_n));
     fluorescentPart(in, f.data());
-    for (int j = 0; j < mN; ++j)
+    for (int j = 0; j < m_n; ++j)
         out[j] = std::max(in[j] + f[j], -0.00001);
 }
 
 void cColorSpaceUVOnOff::toXYZ(const double* in, double* out) const
 {
-    std::vector<double> f(static_cast<std::size_t>(mN));
+    std::vector<double> f(static_cast<std::size_t>(m_n));
     fluorescentPart(in, f.data());
     double reflected[3] = { 0.0, 0.0, 0.0 };
     double emitted[3] = { 0.0, 0.0, 0.0 };
-    mSpectral->toXYZ(in, reflected);
-    mEqualEnergy->toXYZ(f.data(), emitted);
+    m_spectral->toXYZ(in, reflected);
+    m_equalEnergy->toXYZ(f.data(), emitted);
     for (int i = 0; i < 3; ++i)
         out[i] = reflected[i] + emitted[i];
 }

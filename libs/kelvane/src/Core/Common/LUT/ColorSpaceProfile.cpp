@@ -1,5 +1,6 @@
 #include "Core/Common/LUT/LcmsHandles.h"
 
+#include <kelvane/Core/Common/Assorted/Error.h>
 #include <kelvane/Core/Common/LUT/ColorSpaceProfile.h>
 #include <kelvane/Core/Common/Tables/TableObject.h>
 #include <kelvane/Core/Common/TablesAPI/TableStruct.h>
@@ -59,21 +60,33 @@ std::uint16_t encoded16(double value)
     return static_cast<std::uint16_t>(std::clamp(value, 0.0, 1.0) * 65535.0 + 0.5);
 }
 
-/// One curve per table of `part`, each copying its decoded values.
+/// A curve through the decoded values of `table`. Two values (the straight
+/// line of the XYZ Profile) give a parametric curve, y = (a x + b)^1, which
+/// Little CMS evaluates in floating point: a tabulated curve it evaluates in
+/// 16 bits even in a float transform, which rounds XYZ to steps of 3.05e-5
+/// and shows wherever a display curve is steep near black.
+cmsToneCurve* curveOf(cmsContext context, const TableStruct& table)
+{
+    std::vector<double> values(static_cast<std::size_t>(table.totalTableItems));
+    for (int i = 0; i < table.totalTableItems; ++i)
+        table.getItem(&values[static_cast<std::size_t>(i)], i);
+    if (values.size() == 2) {
+        const cmsFloat64Number line[3] = { 1.0, values[1] - values[0], values[0] };
+        return cmsBuildParametricToneCurve(context, 1, line);
+    }
+    std::vector<cmsUInt16Number> entries(values.size());
+    std::transform(values.begin(), values.end(), entries.begin(), encoded16);
+    return cmsBuildTabulatedToneCurve16(
+        context, static_cast<cmsUInt32Number>(entries.size()), entries.data());
+}
+
+/// One curve per table of `part`.
 std::vector<cmsToneCurve*> curvesOf(
     cmsContext context, const cColorSpaceProfile& description, std::uint32_t tag, int part)
 {
     std::vector<cmsToneCurve*> curves;
-    for (const auto& table : description.tableFor(tag, part)) {
-        std::vector<cmsUInt16Number> entries(static_cast<std::size_t>(table->totalTableItems));
-        for (int i = 0; i < table->totalTableItems; ++i) {
-            double value = 0.0;
-            table->getItem(&value, i);
-            entries[static_cast<std::size_t>(i)] = encoded16(value);
-        }
-        curves.push_back(cmsBuildTabulatedToneCurve16(
-            context, static_cast<cmsUInt32Number>(entries.size()), entries.data()));
-    }
+    for (const auto& table : description.tableFor(tag, part))
+        curves.push_back(curveOf(context, *table));
     return curves;
 }
 
@@ -114,8 +127,44 @@ cmsStage* gridStage(cmsContext context, const cColorSpaceProfile& description, s
         values.data());
 }
 
+/// Whether `table` holds exactly the identity of its shape.
+bool isIdentity(const TableStruct& table)
+{
+    TableStruct identity;
+    if (identity.define(table.inputColorSpace, table.outputColorSpace, DoubleType,
+            table.numOutputChannels, table.numInputChannels, table.inputChannelSize.get())
+            != QVL_SUCCESS
+        || identity.fillIdentity() != QVL_SUCCESS)
+        return false;
+    std::vector<double> expected(static_cast<std::size_t>(table.numOutputChannels));
+    std::vector<double> actual(expected.size());
+    for (int i = 0; i < table.totalTableItems; ++i) {
+        identity.getItem(expected.data(), i);
+        table.getItem(actual.data(), i);
+        if (expected != actual)
+            return false;
+    }
+    return true;
+}
+
+/// Whether the A curves and the grid of `tag` together are the identity.
+bool identityBeforeBCurves(const cColorSpaceProfile& description, std::uint32_t tag)
+{
+    for (int part : { 0, 3 }) {
+        const auto tables = description.tableFor(tag, part);
+        if (tables.empty()
+            || !std::all_of(tables.begin(), tables.end(),
+                [](const std::unique_ptr<TableStruct>& t) { return isIdentity(*t); }))
+            return false;
+    }
+    return true;
+}
+
 /// An "mAB " or "mBA " tag from the A curves, the grid and the B curves of
-/// the description; no M curves and no matrix.
+/// the description; no M curves and no matrix. Little CMS evaluates a grid
+/// in 16 bits even in a float transform, so A curves and a grid that are
+/// together the identity are left out (the tag type allows B curves alone):
+/// the tag means the same and XYZ passes through unrounded.
 bool writeLut(cmsHPROFILE profile, const cColorSpaceProfile& description, std::uint32_t tag)
 {
     cmsContext context = cmsGetProfileContextID(profile);
@@ -125,8 +174,12 @@ bool writeLut(cmsHPROFILE profile, const cColorSpaceProfile& description, std::u
         context, static_cast<cmsUInt32Number>(inputs), static_cast<cmsUInt32Number>(outputs));
     if (!lut)
         return false;
-    cmsStage* const stages[3] = { curveStage(context, description, tag, 0),
-        gridStage(context, description, tag), curveStage(context, description, tag, 4) };
+    std::vector<cmsStage*> stages;
+    if (!identityBeforeBCurves(description, tag)) {
+        stages.push_back(curveStage(context, description, tag, 0));
+        stages.push_back(gridStage(context, description, tag));
+    }
+    stages.push_back(curveStage(context, description, tag, 4));
     bool complete = true;
     for (cmsStage* stage : stages) {
         // A stage the pipeline did not take is still ours to free.
@@ -201,10 +254,12 @@ std::vector<std::unique_ptr<TableStruct>> cColorSpaceProfileXYZ::tableFor(
     const bool curves = part != 3;
     for (int k = 0; k < (curves ? 3 : 1); ++k) {
         auto table = std::make_unique<TableStruct>();
-        const int status = curves ? table->define(2, 0, DoubleType, 1, 1, twoPoints)
-                                  : table->define(3, 0, DoubleType, 3, 3, twoPoints);
+        const int status = curves
+            ? table->define(kInputSpaceCurves, kOutputSpaceNormalised, DoubleType, 1, 1, twoPoints)
+            : table->define(
+                kInputSpaceThreeAxes, kOutputSpaceNormalised, DoubleType, 3, 3, twoPoints);
         if (status != QVL_SUCCESS || table->fillIdentity() != QVL_SUCCESS)
-            throw std::runtime_error("XYZ Profile could not be written");
+            throw Unavailable("XYZ Profile could not be written");
         tables.push_back(std::move(table));
     }
     return tables;
@@ -232,10 +287,10 @@ std::vector<unsigned char> writeXYZProfile()
     cmsUInt32Number size = 0;
     if (!profile || !writeTags(profile.get(), cColorSpaceProfileXYZ())
         || !cmsSaveProfileToMem(profile.get(), nullptr, &size) || size < 128)
-        throw std::runtime_error("XYZ Profile could not be written");
+        throw Unavailable("XYZ Profile could not be written");
     std::vector<unsigned char> bytes(size);
     if (!cmsSaveProfileToMem(profile.get(), bytes.data(), &size))
-        throw std::runtime_error("XYZ Profile could not be written");
+        throw Unavailable("XYZ Profile could not be written");
     putSignature(bytes, kCmmTypeOffset, 0);
     putSignature(bytes, kPlatformOffset, iccSignature("MSFT"));
     putSignature(bytes, kCreatorOffset, iccSignature(kCreator));

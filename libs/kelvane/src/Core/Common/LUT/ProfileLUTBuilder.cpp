@@ -102,7 +102,8 @@ cCreateProfileLUTObject_Adobe::cCreateProfileLUTObject_Adobe(int profileCount,
     if (!readChad(display, chad))
         return;
 
-    auto grid = std::make_unique<TableObject3D>(1, 1, FloatType, 3, 3, gridSize);
+    auto grid = std::make_unique<TableObject3D>(
+        kOutputKindNormalised, kInputKindRGB, FloatType, 3, 3, gridSize);
     grid->fillIdentity(nullptr);
     const int count = grid->getNumItems();
     cMatrixDC adobe;

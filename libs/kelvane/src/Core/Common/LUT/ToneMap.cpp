@@ -1,5 +1,7 @@
-#include <kelvane/Core/Common/Interpolate/LinearInterpolate.h>
 #include <kelvane/Core/Common/LUT/ToneMap.h>
+
+#include <kelvane/Core/Common/Assorted/Error.h>
+#include <kelvane/Core/Common/Interpolate/LinearInterpolate.h>
 
 #include <algorithm>
 #include <cmath>
@@ -175,7 +177,7 @@ cToneMapHSV::cToneMapHSV(double kneeValue, double scaleValue, double shapeValue)
     : scale(scaleValue)
 {
     if (!validSettings(kneeValue, scaleValue, shapeValue))
-        throw std::invalid_argument("Invalid tone-map settings");
+        throw InvalidArgument("Invalid tone-map settings");
     curveInput.linspace(0.0, scale, curvePoints);
     curveOutput.linspace(0.0, scale, curvePoints);
     const int k = kneeIndex(curveOutput, kneeValue);

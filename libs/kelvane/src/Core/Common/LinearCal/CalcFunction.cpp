@@ -31,8 +31,8 @@ int countMonomials(int numInputs, int firstIndex, int degree)
 } // namespace
 
 CCalcFunction::CCalcFunction(int numInputs, int numOutputs)
-    : mNumInputs(numInputs)
-    , mNumOutputs(numOutputs)
+    : m_numInputs(numInputs)
+    , m_numOutputs(numOutputs)
 {
 }
 
@@ -44,28 +44,28 @@ void CCalcFunction::evaluate(const double*, double*) const
 
 CPolynomialFunction::CPolynomialFunction(int numInputs, int order, bool constantTerm)
     : CCalcFunction(numInputs, 0)
-    , mOrder(order)
-    , mConstantTerm(constantTerm)
+    , m_order(order)
+    , m_constantTerm(constantTerm)
 {
-    mNumOutputs = countTerms();
+    m_numOutputs = countTerms();
 }
 
 CPolynomialFunction::~CPolynomialFunction() = default;
 
 int CPolynomialFunction::countTerms() const
 {
-    int count = mConstantTerm ? 1 : 0;
-    for (int degree = 1; degree <= mOrder; ++degree)
-        count += countMonomials(mNumInputs, 0, degree);
+    int count = m_constantTerm ? 1 : 0;
+    for (int degree = 1; degree <= m_order; ++degree)
+        count += countMonomials(m_numInputs, 0, degree);
     return count;
 }
 
 void CPolynomialFunction::evaluate(const double* in, double* out) const
 {
-    if (mConstantTerm)
+    if (m_constantTerm)
         *out++ = 1.0;
-    for (int degree = 1; degree <= mOrder; ++degree)
-        out = writeMonomials(in, mNumInputs, 0, degree, 1.0, out);
+    for (int degree = 1; degree <= m_order; ++degree)
+        out = writeMonomials(in, m_numInputs, 0, degree, 1.0, out);
 }
 
 } // namespace kelvane

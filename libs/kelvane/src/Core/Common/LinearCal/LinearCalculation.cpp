@@ -7,55 +7,55 @@
 namespace kelvane {
 
 CLinearCalculation::CLinearCalculation(int outputStride, const CCalcFunction* basis)
-    : mOutputStride(outputStride)
-    , mInputStride(basis->mNumInputs)
-    , mBasis(basis)
+    : m_outputStride(outputStride)
+    , m_inputStride(basis->m_numInputs)
+    , m_basis(basis)
 {
-    if (basis->mNumOutputs > 0)
-        mTerms = std::make_unique<double[]>(static_cast<std::size_t>(basis->mNumOutputs));
+    if (basis->m_numOutputs > 0)
+        m_terms = std::make_unique<double[]>(static_cast<std::size_t>(basis->m_numOutputs));
 }
 
 CLinearCalculation::~CLinearCalculation() = default;
 
 int CLinearCalculation::fit(int count, const double* inputs, const double* outputs)
 {
-    const int terms = mBasis->mNumOutputs;
-    if (const int status = mDesign.resize(terms, count))
+    const int terms = m_basis->m_numOutputs;
+    if (const int status = m_design.resize(terms, count))
         return status;
     for (int s = 0; s < count; ++s) {
-        mBasis->evaluate(inputs + static_cast<std::ptrdiff_t>(s) * mInputStride, mTerms.get());
+        m_basis->evaluate(inputs + static_cast<std::ptrdiff_t>(s) * m_inputStride, m_terms.get());
         for (int k = 0; k < terms; ++k)
-            mDesign.setElement(k, s, mTerms[k]);
+            m_design.setElement(k, s, m_terms[k]);
     }
-    mDesignTransposed = mDesign.transposed();
-    mNormal = mDesign * mDesignTransposed;
-    if (const int status = mMoment.multiplyVector(mDesign, outputs, mOutputStride))
+    m_designTransposed = m_design.transposed();
+    m_normal = m_design * m_designTransposed;
+    if (const int status = m_moment.multiplyVector(m_design, outputs, m_outputStride))
         return status;
-    mNormal = mNormal.pseudoInverse();
-    mCoefficients = mNormal * mMoment;
+    m_normal = m_normal.pseudoInverse();
+    m_coefficients = m_normal * m_moment;
     return 0;
 }
 
 void CLinearCalculation::evaluate(int count, const double* inputs, double* outputs)
 {
-    const int terms = mBasis->mNumOutputs;
+    const int terms = m_basis->m_numOutputs;
     for (int s = 0; s < count; ++s) {
-        mBasis->evaluate(inputs + static_cast<std::ptrdiff_t>(s) * mInputStride, mTerms.get());
+        m_basis->evaluate(inputs + static_cast<std::ptrdiff_t>(s) * m_inputStride, m_terms.get());
         double sum = 0.0;
         for (int k = 0; k < terms; ++k)
-            sum += mCoefficients.valueAt(k) * mTerms[k];
-        outputs[static_cast<std::ptrdiff_t>(s) * mOutputStride] = sum;
+            sum += m_coefficients.valueAt(k) * m_terms[k];
+        outputs[static_cast<std::ptrdiff_t>(s) * m_outputStride] = sum;
     }
 }
 
 int CLinearCalculation::setCoefficients(const double* source)
 {
-    return mCoefficients.resizeAndCopy(mBasis->mNumOutputs, 1, source);
+    return m_coefficients.resizeAndCopy(m_basis->m_numOutputs, 1, source);
 }
 
 CMultiLinearCalculation::CMultiLinearCalculation(const CCalcFunction* basis)
-    : mNumInputs(basis->mNumInputs)
-    , mOutputs { std::make_unique<CLinearCalculation>(2, basis),
+    : m_numInputs(basis->m_numInputs)
+    , m_outputs { std::make_unique<CLinearCalculation>(2, basis),
         std::make_unique<CLinearCalculation>(2, basis) }
 {
 }
@@ -63,7 +63,7 @@ CMultiLinearCalculation::CMultiLinearCalculation(const CCalcFunction* basis)
 int CMultiLinearCalculation::fit(int count, const double* inputs, const double* outputs)
 {
     for (int k = 0; k < 2; ++k) {
-        if (const int status = mOutputs[k]->fit(count, inputs, outputs + k))
+        if (const int status = m_outputs[k]->fit(count, inputs, outputs + k))
             return status;
     }
     return 0;
@@ -72,32 +72,32 @@ int CMultiLinearCalculation::fit(int count, const double* inputs, const double* 
 void CMultiLinearCalculation::evaluate(int count, const double* inputs, double* outputs)
 {
     for (int k = 0; k < 2; ++k)
-        mOutputs[k]->evaluate(count, inputs, outputs + k);
+        m_outputs[k]->evaluate(count, inputs, outputs + k);
 }
 
 CMultiLinearCalculation::~CMultiLinearCalculation() = default;
 
 int CMultiLinearCalculation::getCoefficients(int index, double* destination) const
 {
-    if (index < 0 || index >= mNumOutputs)
+    if (index < 0 || index >= m_numOutputs)
         return badOutputIndex;
-    const CLinearCalculation& calculation = *mOutputs[index];
+    const CLinearCalculation& calculation = *m_outputs[index];
     const cMatrixDC& coefficients = calculation.coefficients();
     // An output never fitted has no coefficients: reading its first one
     // fails the collection's item check instead of copying nothing.
     const int terms = std::max(coefficients.getNumItems(), 1);
     for (int k = 0; k < terms; ++k)
         destination[k] = coefficients.getItem(k)[0];
-    return calculation.mStatus;
+    return calculation.m_status;
 }
 
 int CMultiLinearCalculation::setCoefficients(int index, const double* source)
 {
-    if (index < 0 || index >= mNumOutputs)
+    if (index < 0 || index >= m_numOutputs)
         return badOutputIndex;
-    if (const int status = mOutputs[index]->setCoefficients(source))
+    if (const int status = m_outputs[index]->setCoefficients(source))
         return status;
-    return mOutputs[index]->mStatus;
+    return m_outputs[index]->m_status;
 }
 
 } // namespace kelvane

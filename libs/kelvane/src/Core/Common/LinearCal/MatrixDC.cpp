@@ -49,16 +49,16 @@ cMatrixDC::~cMatrixDC() = default;
 
 void cMatrixDC::dropWorkArrays()
 {
-    mRowIndex.reset();
-    mRowScale.reset();
+    m_rowIndex.reset();
+    m_rowScale.reset();
 }
 
 void cMatrixDC::copyWorkArraysOf(const cMatrixDC& other)
 {
-    auto rowIndex = duplicate(other.mRowIndex, other.mNumItems);
-    auto rowScale = duplicate(other.mRowScale, other.mNumItems);
-    mRowIndex = std::move(rowIndex);
-    mRowScale = std::move(rowScale);
+    auto rowIndex = duplicate(other.m_rowIndex, other.m_numItems);
+    auto rowScale = duplicate(other.m_rowScale, other.m_numItems);
+    m_rowIndex = std::move(rowIndex);
+    m_rowScale = std::move(rowScale);
 }
 
 int cMatrixDC::resize(int rows, int columns)
@@ -87,15 +87,15 @@ int cMatrixDC::resizeAndCopy(int rows, int columns, const double* values)
 int cMatrixDC::index(int r, int c) const
 {
     KV_CHECK(r >= 0, "r >= 0");
-    KV_CHECK(r < mNumItems, "r < mNumItems");
+    KV_CHECK(r < m_numItems, "r < mNumItems");
     KV_CHECK(c >= 0, "c >= 0");
-    KV_CHECK(c < mItemSize, "c < mItemSize");
-    return c + r * mItemSize;
+    KV_CHECK(c < m_itemSize, "c < mItemSize");
+    return c + r * m_itemSize;
 }
 
 void cMatrixDC::setColorSpace(const DescriptionStruct* colorSpace)
 {
-    if (colorSpace && mDescription && mDescription->isEqual(colorSpace))
+    if (colorSpace && m_description && m_description->isEqual(colorSpace))
         return;
     setDescription(colorSpace);
 }
@@ -106,7 +106,7 @@ void cMatrixDC::identity(int n)
 {
     resizeAndFill(n, n, 0.0);
     for (int i = 0; i < n; ++i)
-        mData[index(i, i)] = 1.0;
+        m_data[index(i, i)] = 1.0;
 }
 
 void cMatrixDC::ones(int rows, int columns)
@@ -119,7 +119,7 @@ void cMatrixDC::linspace(double first, double last, int count)
     resize(count, 1);
     // Kept in this order, so one element is 0 / 0 and stays NaN.
     for (int j = 0; j < count; ++j)
-        mData[j] = j * (last - first) / (count - 1) + first;
+        m_data[j] = j * (last - first) / (count - 1) + first;
 }
 
 // --- arithmetic --------------------------------------------------------------
@@ -151,7 +151,7 @@ cMatrixDC cMatrixDC::elementProduct(const cMatrixDC& inmatrix1) const
 cMatrixDC cMatrixDC::operator*(const cMatrixDC& inmatrix1) const
 {
     // Without this the product would read rows the other matrix lacks.
-    KV_CHECK(mItemSize == inmatrix1.mNumItems, "mItemSize == inmatrix1.numberOfRows()");
+    KV_CHECK(m_itemSize == inmatrix1.m_numItems, "mItemSize == inmatrix1.numberOfRows()");
     cMatrixDC result;
     sharedMathEngine().multiply(*this, inmatrix1, result);
     return result;
@@ -183,9 +183,9 @@ bool cMatrixDC::elementMultiply(const cMatrixDC& inmatrix1)
 void cMatrixDC::elementDivide(const cMatrixDC& inmatrix1)
 {
     KV_CHECK(sameSize(inmatrix1), "sameSize(inmatrix1)");
-    const long long count = static_cast<long long>(mNumItems) * mItemSize;
+    const long long count = static_cast<long long>(m_numItems) * m_itemSize;
     for (long long p = 0; p < count; ++p)
-        mData[p] /= inmatrix1.mData[p];
+        m_data[p] /= inmatrix1.m_data[p];
 }
 
 void cMatrixDC::elementRaise(const cMatrixDC& exponents)
@@ -200,15 +200,15 @@ int cMatrixDC::multiplyVector(const cMatrixDC& m, const double* values, int stri
         const cMatrixDC source(m);
         return multiplyVector(source, values, stride);
     }
-    const int status = resize(m.mNumItems, 1);
+    const int status = resize(m.m_numItems, 1);
     if (status != 0)
         return status;
-    for (int i = 0; i < m.mNumItems; ++i) {
-        const double* row = m.mData.get() + static_cast<long long>(i) * m.mItemSize;
+    for (int i = 0; i < m.m_numItems; ++i) {
+        const double* row = m.m_data.get() + static_cast<long long>(i) * m.m_itemSize;
         double s = 0.0;
-        for (int j = 0; j < m.mItemSize; ++j)
+        for (int j = 0; j < m.m_itemSize; ++j)
             s += row[j] * values[static_cast<long long>(j) * stride];
-        mData[i] = s;
+        m_data[i] = s;
     }
     return 0;
 }
@@ -225,24 +225,24 @@ cMatrixDC cMatrixDC::rowSums() const
 double cMatrixDC::sum() const
 {
     double s = 0.0;
-    const long long count = static_cast<long long>(mNumItems) * mItemSize;
+    const long long count = static_cast<long long>(m_numItems) * m_itemSize;
     for (long long p = 0; p < count; ++p)
-        s += mData[p];
+        s += m_data[p];
     return s;
 }
 
 cMatrixDC cMatrixDC::columnMaxima() const
 {
     cMatrixDC result;
-    result.resize(1, mItemSize);
-    for (int c = 0; c < mItemSize; ++c) {
+    result.resize(1, m_itemSize);
+    for (int c = 0; c < m_itemSize; ++c) {
         double running = getElement(0, c);
-        for (int r = 1; r < mNumItems; ++r) {
-            const double next = mData[index(r, c)];
+        for (int r = 1; r < m_numItems; ++r) {
+            const double next = m_data[index(r, c)];
             if (!(running > next))
                 running = next;
         }
-        result.mData[c] = running;
+        result.m_data[c] = running;
     }
     return result;
 }
@@ -250,10 +250,10 @@ cMatrixDC cMatrixDC::columnMaxima() const
 double cMatrixDC::maxValue() const
 {
     double running = valueAt(0);
-    const long long count = static_cast<long long>(mNumItems) * mItemSize;
+    const long long count = static_cast<long long>(m_numItems) * m_itemSize;
     for (long long p = 1; p < count; ++p)
-        if (!(running > mData[p]))
-            running = mData[p];
+        if (!(running > m_data[p]))
+            running = m_data[p];
     return running;
 }
 
@@ -263,16 +263,16 @@ int cMatrixDC::luDecompose(double& parity)
 {
     // Rows without columns are singular by the algorithm itself; any other
     // shape that is not square would be read past its end.
-    KV_CHECK(mNumItems == mItemSize || mItemSize == 0, "mNumItems == mItemSize");
+    KV_CHECK(m_numItems == m_itemSize || m_itemSize == 0, "mNumItems == mItemSize");
     return lu::decomposeWithWorkArrays(
-        mNumItems, mItemSize, mData.get(), mRowScale, mRowIndex, parity);
+        m_numItems, m_itemSize, m_data.get(), m_rowScale, m_rowIndex, parity);
 }
 
 void cMatrixDC::luSolve(double* values) const
 {
     // Only a factorised matrix has pivot rows; rows without columns never factorise.
-    KV_CHECK(mRowIndex != nullptr && mNumItems == mItemSize, "mRowIndex");
-    lu::solve({ mNumItems, mItemSize, mData.get(), mRowScale.get(), mRowIndex.get() }, values);
+    KV_CHECK(m_rowIndex != nullptr && m_numItems == m_itemSize, "mRowIndex");
+    lu::solve({ m_numItems, m_itemSize, m_data.get(), m_rowScale.get(), m_rowIndex.get() }, values);
 }
 
 } // namespace kelvane

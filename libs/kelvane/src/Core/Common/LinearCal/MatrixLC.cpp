@@ -20,17 +20,17 @@ template <class T> std::unique_ptr<T[]> copyOf(const T* values, long long count)
 } // namespace
 
 cMatrixLC::cMatrixLC()
-    : mValues(std::make_unique<double[]>(9))
+    : m_values(std::make_unique<double[]>(9))
 {
 }
 
 cMatrixLC::cMatrixLC(const cMatrixLC& other)
-    : mRow(other.mRow)
-    , mColumn(other.mColumn)
-    , mCapacity(static_cast<long long>(other.mRow) * other.mColumn)
-    , mValues(copyOf(other.mValues.get(), mCapacity))
-    , mRowIndex(other.mRowIndex ? copyOf(other.mRowIndex.get(), other.mRow) : nullptr)
-    , mRowScale(other.mRowScale ? copyOf(other.mRowScale.get(), other.mRow) : nullptr)
+    : m_row(other.m_row)
+    , m_column(other.m_column)
+    , m_capacity(static_cast<long long>(other.m_row) * other.m_column)
+    , m_values(copyOf(other.m_values.get(), m_capacity))
+    , m_rowIndex(other.m_rowIndex ? copyOf(other.m_rowIndex.get(), other.m_row) : nullptr)
+    , m_rowScale(other.m_rowScale ? copyOf(other.m_rowScale.get(), other.m_row) : nullptr)
 {
 }
 
@@ -38,12 +38,12 @@ cMatrixLC& cMatrixLC::operator=(const cMatrixLC& other)
 {
     if (this != &other) {
         cMatrixLC copy(other);
-        std::swap(mRow, copy.mRow);
-        std::swap(mColumn, copy.mColumn);
-        std::swap(mCapacity, copy.mCapacity);
-        mValues.swap(copy.mValues);
-        mRowIndex.swap(copy.mRowIndex);
-        mRowScale.swap(copy.mRowScale);
+        std::swap(m_row, copy.m_row);
+        std::swap(m_column, copy.m_column);
+        std::swap(m_capacity, copy.m_capacity);
+        m_values.swap(copy.m_values);
+        m_rowIndex.swap(copy.m_rowIndex);
+        m_rowScale.swap(copy.m_rowScale);
     }
     return *this;
 }
@@ -53,76 +53,77 @@ cMatrixLC::~cMatrixLC() = default;
 int cMatrixLC::index(int r, int c) const
 {
     KV_CHECK(r >= 0, "r >= 0");
-    KV_CHECK(r < mRow, "r < mRow");
+    KV_CHECK(r < m_row, "r < mRow");
     KV_CHECK(c >= 0, "c >= 0");
-    KV_CHECK(c < mColumn, "c < mColumn");
-    return c + r * mColumn;
+    KV_CHECK(c < m_column, "c < mColumn");
+    return c + r * m_column;
 }
 
 void cMatrixLC::setElement(int row, int column, double value)
 {
-    KV_CHECK(row < mRow && row >= 0, "row < mRow");
-    KV_CHECK(column < mColumn && column >= 0, "column < mColumn");
-    mValues[column + row * mColumn] = value;
+    KV_CHECK(row < m_row && row >= 0, "row < mRow");
+    KV_CHECK(column < m_column && column >= 0, "column < mColumn");
+    m_values[column + row * m_column] = value;
 }
 
 int cMatrixLC::resize(int rows, int columns)
 {
     KV_CHECK(rows >= 0 && columns >= 0, "(rows >= 0) && (columns >= 0)");
-    if (rows == mRow && columns == mColumn)
+    if (rows == m_row && columns == m_column)
         return 0;
     const long long count = static_cast<long long>(rows) * columns;
-    if (count > mCapacity) {
+    if (count > m_capacity) {
         if (count > INT_MAX)
             return 2;
         try {
-            mValues = std::make_unique<double[]>(static_cast<std::size_t>(count));
+            m_values = std::make_unique<double[]>(static_cast<std::size_t>(count));
         } catch (const std::bad_alloc&) {
             return 2;
         }
-        mCapacity = count;
+        m_capacity = count;
     }
     // Work arrays hold one entry per row: fewer rows still fit them.
-    if (rows > mRow) {
-        mRowIndex.reset();
-        mRowScale.reset();
+    if (rows > m_row) {
+        m_rowIndex.reset();
+        m_rowScale.reset();
     }
-    mRow = rows;
-    mColumn = columns;
+    m_row = rows;
+    m_column = columns;
     return 0;
 }
 
 int cMatrixLC::luDecompose(double& parity)
 {
-    KV_CHECK(mRow == mColumn || mColumn == 0, "mRow == mColumn");
-    return lu::decomposeWithWorkArrays(mRow, mColumn, mValues.get(), mRowScale, mRowIndex, parity);
+    KV_CHECK(m_row == m_column || m_column == 0, "mRow == mColumn");
+    return lu::decomposeWithWorkArrays(
+        m_row, m_column, m_values.get(), m_rowScale, m_rowIndex, parity);
 }
 
 void cMatrixLC::luSolve(double* values) const
 {
-    KV_CHECK(mRowIndex != nullptr && mRow == mColumn, "mRowIndex");
-    lu::solve({ mRow, mColumn, mValues.get(), mRowScale.get(), mRowIndex.get() }, values);
+    KV_CHECK(m_rowIndex != nullptr && m_row == m_column, "mRowIndex");
+    lu::solve({ m_row, m_column, m_values.get(), m_rowScale.get(), m_rowIndex.get() }, values);
 }
 
 int cMatrixLC::invert()
 {
-    KV_CHECK(mRow == mColumn || mColumn == 0, "mRow == mColumn");
+    KV_CHECK(m_row == m_column || m_column == 0, "mRow == mColumn");
     cMatrixLC columns;
-    if (const int status = columns.resize(mRow, mRow))
+    if (const int status = columns.resize(m_row, m_row))
         return status;
-    std::fill_n(columns.mValues.get(), static_cast<long long>(mRow) * mRow, 0.0);
-    for (int i = 0; i < mRow; ++i)
-        columns.mValues[columns.index(i, i)] = 1.0;
+    std::fill_n(columns.m_values.get(), static_cast<long long>(m_row) * m_row, 0.0);
+    for (int i = 0; i < m_row; ++i)
+        columns.m_values[columns.index(i, i)] = 1.0;
 
     double parity = 0.0;
     if (const int status = luDecompose(parity))
         return status;
     // Row i of the identity solves to column i of the inverse.
-    for (int i = 0; i < mRow; ++i)
-        luSolve(columns.mValues.get() + static_cast<long long>(i) * mRow);
-    for (int r = 0; r < mRow; ++r)
-        for (int c = 0; c < mRow; ++c)
-            mValues[index(r, c)] = columns.mValues[columns.index(c, r)];
+    for (int i = 0; i < m_row; ++i)
+        luSolve(columns.m_values.get() + static_cast<long long>(i) * m_row);
+    for (int r = 0; r < m_row; ++r)
+        for (int c = 0; c < m_row; ++c)
+            m_values[index(r, c)] = columns.m_values[columns.index(c, r)];
     return 0;
 }
 

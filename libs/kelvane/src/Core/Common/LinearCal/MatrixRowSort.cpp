@@ -69,25 +69,25 @@ void sortBlock(RowBlock rows, int r0, int r1, int k, SortKeys keys)
 void cMatrixDC::sortRows(
     cMatrixDC& result, bool fromLastColumn, cDataCollectionInt& indices, bool descending) const
 {
-    if (mNumItems <= 1) {
+    if (m_numItems <= 1) {
         result = *this;
         return;
     }
-    const std::size_t count = static_cast<std::size_t>(mNumItems) * mItemSize;
-    std::vector<double> values(mData.get(), mData.get() + count);
-    std::vector<int> originalRow(mNumItems);
+    const std::size_t count = static_cast<std::size_t>(m_numItems) * m_itemSize;
+    std::vector<double> values(m_data.get(), m_data.get() + count);
+    std::vector<int> originalRow(m_numItems);
     std::iota(originalRow.begin(), originalRow.end(), 0);
-    if (mItemSize > 0) {
+    if (m_itemSize > 0) {
         const SortKeys keys = fromLastColumn ? SortKeys { 0, -1, descending }
-                                             : SortKeys { mItemSize - 1, 1, descending };
-        sortBlock({ values, mItemSize, originalRow }, 0, mNumItems - 1,
-            fromLastColumn ? mItemSize - 1 : 0, keys);
+                                             : SortKeys { m_itemSize - 1, 1, descending };
+        sortBlock({ values, m_itemSize, originalRow }, 0, m_numItems - 1,
+            fromLastColumn ? m_itemSize - 1 : 0, keys);
     }
 
-    if (indices.resize(mNumItems, 1) != 0)
+    if (indices.resize(m_numItems, 1) != 0)
         throw std::bad_alloc();
     std::copy(originalRow.begin(), originalRow.end(), indices.data());
-    result.resizeAndCopy(mNumItems, mItemSize, values.data());
+    result.resizeAndCopy(m_numItems, m_itemSize, values.data());
     result.setColorSpace(getDescription());
 }
 

@@ -23,10 +23,10 @@ int multipliedCount(int count, int copies)
 
 cMatrixDC cMatrixDC::transposed() const
 {
-    if (mNumItems == 1 || mItemSize == 1) {
+    if (m_numItems == 1 || m_itemSize == 1) {
         // A vector reads the same in either shape: only the shape swaps.
         cMatrixDC result(*this);
-        result.resize(mItemSize, mNumItems);
+        result.resize(m_itemSize, m_numItems);
         return result;
     }
     cMatrixDC result;
@@ -41,20 +41,20 @@ void cMatrixDC::assignTransposed(const cMatrixDC& source)
         assignTransposed(copy);
         return;
     }
-    const int rows = source.mNumItems;
-    const int columns = source.mItemSize;
+    const int rows = source.m_numItems;
+    const int columns = source.m_itemSize;
     resize(columns, rows);
     for (int i = 0; i < rows; ++i)
         for (int j = 0; j < columns; ++j)
-            mData[i + static_cast<long long>(j) * rows]
-                = source.mData[j + static_cast<long long>(i) * columns];
+            m_data[i + static_cast<long long>(j) * rows]
+                = source.m_data[j + static_cast<long long>(i) * columns];
 }
 
 cMatrixDC cMatrixDC::row(int i) const
 {
     const double* values = getItem(i);
     cMatrixDC result;
-    result.resizeAndCopy(1, mItemSize, values);
+    result.resizeAndCopy(1, m_itemSize, values);
     result.setColorSpace(getDescription());
     return result;
 }
@@ -71,45 +71,45 @@ cMatrixDC cMatrixDC::subMatrix(int firstRow, int lastRow, int firstColumn, int l
     cMatrixDC result;
     result.resize(rows, columns);
     for (int r = 0; r < rows; ++r)
-        std::copy_n(mData.get() + static_cast<long long>(firstRow + r) * mItemSize + firstColumn,
-            columns, result.mData.get() + static_cast<long long>(r) * columns);
-    if (firstColumn == 0 && lastColumn == mItemSize - 1)
+        std::copy_n(m_data.get() + static_cast<long long>(firstRow + r) * m_itemSize + firstColumn,
+            columns, result.m_data.get() + static_cast<long long>(r) * columns);
+    if (firstColumn == 0 && lastColumn == m_itemSize - 1)
         result.setColorSpace(getDescription());
     return result;
 }
 
 cMatrixDC cMatrixDC::firstThreeColumns() const
 {
-    return subMatrix(0, mNumItems - 1, 0, 2);
+    return subMatrix(0, m_numItems - 1, 0, 2);
 }
 
 cMatrixDC cMatrixDC::appendColumns(const cMatrixDC& mat2) const
 {
     KV_CHECK(numberOfRows() == mat2.numberOfRows(), "numberOfRows() == mat2.numberOfRows()");
-    const int columns = mItemSize + mat2.mItemSize;
+    const int columns = m_itemSize + mat2.m_itemSize;
     cMatrixDC result;
-    result.resize(mNumItems, columns);
-    for (int r = 0; r < mNumItems; ++r) {
-        double* out = result.mData.get() + static_cast<long long>(r) * columns;
-        out = std::copy_n(mData.get() + static_cast<long long>(r) * mItemSize, mItemSize, out);
+    result.resize(m_numItems, columns);
+    for (int r = 0; r < m_numItems; ++r) {
+        double* out = result.m_data.get() + static_cast<long long>(r) * columns;
+        out = std::copy_n(m_data.get() + static_cast<long long>(r) * m_itemSize, m_itemSize, out);
         std::copy_n(
-            mat2.mData.get() + static_cast<long long>(r) * mat2.mItemSize, mat2.mItemSize, out);
+            mat2.m_data.get() + static_cast<long long>(r) * mat2.m_itemSize, mat2.m_itemSize, out);
     }
     return result;
 }
 
 cMatrixDC cMatrixDC::tile(int rowCopies, int columnCopies) const
 {
-    const int columns = multipliedCount(mItemSize, columnCopies);
+    const int columns = multipliedCount(m_itemSize, columnCopies);
     cMatrixDC result;
-    result.resize(multipliedCount(mNumItems, rowCopies), columns);
+    result.resize(multipliedCount(m_numItems, rowCopies), columns);
     for (int p = 0; p < rowCopies; ++p)
-        for (int r = 0; r < mNumItems; ++r) {
-            const double* source = mData.get() + static_cast<long long>(r) * mItemSize;
+        for (int r = 0; r < m_numItems; ++r) {
+            const double* source = m_data.get() + static_cast<long long>(r) * m_itemSize;
             double* out
-                = result.mData.get() + (static_cast<long long>(p) * mNumItems + r) * columns;
+                = result.m_data.get() + (static_cast<long long>(p) * m_numItems + r) * columns;
             for (int q = 0; q < columnCopies; ++q)
-                out = std::copy_n(source, mItemSize, out);
+                out = std::copy_n(source, m_itemSize, out);
         }
     return result;
 }
@@ -117,15 +117,15 @@ cMatrixDC cMatrixDC::tile(int rowCopies, int columnCopies) const
 cMatrixDC cMatrixDC::reorderRows(const cDataCollectionInt& indices) const
 {
     cMatrixDC result;
-    result.resize(mNumItems, mItemSize);
+    result.resize(m_numItems, m_itemSize);
     auto sourceRows
-        = std::make_unique_for_overwrite<int[]>(static_cast<std::size_t>(std::max(mNumItems, 1)));
-    for (int i = 0; i < mNumItems; ++i) {
+        = std::make_unique_for_overwrite<int[]>(static_cast<std::size_t>(std::max(m_numItems, 1)));
+    for (int i = 0; i < m_numItems; ++i) {
         sourceRows[i] = indices.getValue(i);
-        std::copy_n(getItem(sourceRows[i]), mItemSize,
-            result.mData.get() + static_cast<long long>(i) * mItemSize);
+        std::copy_n(getItem(sourceRows[i]), m_itemSize,
+            result.m_data.get() + static_cast<long long>(i) * m_itemSize);
     }
-    result.mRowIndex = std::move(sourceRows);
+    result.m_rowIndex = std::move(sourceRows);
     result.setColorSpace(getDescription());
     return result;
 }

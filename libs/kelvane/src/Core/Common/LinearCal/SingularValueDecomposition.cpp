@@ -39,21 +39,25 @@ double pythag(double a, double b)
     return 0.0;
 }
 
-/// A dense row-major work matrix.
+/// A dense work matrix, stored column by column: the reduction and the
+/// rotations walk down columns.
 class Dense {
 public:
+    /// `values`, when given, are row-major.
     Dense(int rows, int columns, const double* values = nullptr)
-        : mColumns(columns)
-        , mValues(static_cast<std::size_t>(rows) * columns, 0.0)
+        : m_rows(rows)
+        , m_values(static_cast<std::size_t>(rows) * columns, 0.0)
     {
         if (values)
-            std::copy(values, values + mValues.size(), mValues.begin());
+            for (int r = 0; r < rows; ++r)
+                for (int c = 0; c < columns; ++c)
+                    (*this)(r, c) = values[static_cast<std::size_t>(r) * columns + c];
     }
-    double& operator()(int r, int c) { return mValues[static_cast<std::size_t>(r) * mColumns + c]; }
+    double& operator()(int r, int c) { return m_values[static_cast<std::size_t>(c) * m_rows + r]; }
 
 private:
-    int mColumns;
-    std::vector<double> mValues;
+    int m_rows;
+    std::vector<double> m_values;
 };
 
 /// Rotates columns i and j of a matrix of `rows` rows by (c, s).
@@ -96,6 +100,7 @@ struct Decomposition {
 
 void Decomposition::bidiagonalise()
 {
+    std::vector<double> rowSums(static_cast<std::size_t>(m), 0.0);
     double g = 0.0;
     double scale = 0.0;
     for (int i = 0; i < n; ++i) {
@@ -143,12 +148,19 @@ void Decomposition::bidiagonalise()
                 a(i, l) = f - g;
                 for (int c = l; c < n; ++c)
                     rv1[c] = a(i, c) / h;
-                for (int r = l; r < m; ++r) {
-                    double t = 0.0;
-                    for (int c = l; c < n; ++c)
-                        t += a(r, c) * a(i, c);
-                    for (int c = l; c < n; ++c)
-                        a(r, c) += t * rv1[c];
+                // Row r gets t_r = sum over c of a(r, c) a(i, c), then
+                // a(r, c) += t_r rv1[c]; walked column by column (each t_r
+                // summed in the same order), as the storage lies.
+                std::fill(rowSums.begin() + l, rowSums.begin() + m, 0.0);
+                for (int c = l; c < n; ++c) {
+                    const double factor = a(i, c);
+                    for (int r = l; r < m; ++r)
+                        rowSums[r] += a(r, c) * factor;
+                }
+                for (int c = l; c < n; ++c) {
+                    const double factor = rv1[c];
+                    for (int r = l; r < m; ++r)
+                        a(r, c) += rowSums[r] * factor;
                 }
                 for (int c = l; c < n; ++c)
                     a(i, c) *= scale;
@@ -351,7 +363,15 @@ bool cMathEngine::svd(const cMatrixDC& A, cMatrixDC& U, cMatrixDC& W, cMatrixDC&
 
 cMatrixDC cMatrixDC::pseudoInverse() const
 {
-    KV_CHECK(mNumItems > 0 && mItemSize > 0, "(mNumItems > 0) && (mItemSize > 0)");
+    KV_CHECK(m_numItems > 0 && m_itemSize > 0, "(mNumItems > 0) && (mItemSize > 0)");
+    // The decomposition of an m x n matrix accumulates an n x n V: for a wide
+    // matrix that is the larger side, so the transpose (n x m, V only m x m)
+    // is decomposed instead, and pinv(A) = pinv(A^T)^T.
+    if (m_numItems < m_itemSize) {
+        const cMatrixDC inverseOfTranspose = transposed().pseudoInverse();
+        return inverseOfTranspose.numberOfRows() == 0 ? cMatrixDC()
+                                                      : inverseOfTranspose.transposed();
+    }
     cMatrixDC U;
     cMatrixDC W;
     cMatrixDC V;

@@ -42,8 +42,8 @@ int extract(const TableObject& table, const std::vector<int>& neutralItems,
         return kTableWrongShape;
     try {
         const int levels = static_cast<int>(neutralItems.size());
-        auto curve = std::make_unique<TableObject1D>(
-            table.getOutputKind(), 13, table.getElementType(), table.getNumChannels(), 1, &levels);
+        auto curve = std::make_unique<TableObject1D>(table.getOutputKind(), kInputKindOther,
+            table.getElementType(), table.getNumChannels(), 1, &levels);
         std::vector<double> values(table.getNumChannels());
         for (int level = 0; level < levels; ++level) {
             table.getItem(neutralItems[level], values.data());

@@ -69,7 +69,7 @@ TableObject::~TableObject() = default;
 
 void TableObject::init(int outKind, int inKind, int type, int channels, int dims, const int* sizes)
 {
-    classKind = 0;
+    classKind = kClassGeneric;
     gridSize.reset();
     data.reset();
     validMask.reset();

@@ -17,7 +17,7 @@ TableObject1D::TableObject1D(
     int outKind, int inKind, int type, int channels, int dims, const int* sizes)
     : TableObject(outKind, inKind, type, channels, dims, sizes)
 {
-    classKind = 2;
+    classKind = kClassOneAxis;
     if (this->gridSize)
         axisScale = (this->gridSize[0] - 1) * 0.999999999;
 }
@@ -28,7 +28,7 @@ void TableObject1D::init(
     int outKind, int inKind, int type, int channels, int dims, const int* sizes)
 {
     TableObject::init(outKind, inKind, type, channels, dims, sizes);
-    classKind = 2;
+    classKind = kClassOneAxis;
     if (gridSize)
         axisScale = (gridSize[0] - 1) * 0.999999999;
 }

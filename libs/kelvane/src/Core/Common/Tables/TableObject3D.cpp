@@ -13,7 +13,7 @@ TableObject3D::TableObject3D(
     int outKind, int inKind, int type, int channels, int dims, const int* sizes)
     : TableObject(outKind, inKind, type, channels, dims, sizes)
 {
-    classKind = 7;
+    classKind = kClassThreeAxes;
     if (this->gridSize && dims >= 3)
         for (int k = 0; k < 3; ++k)
             axisScale[k] = this->gridSize[k] - 1.0000000000001;

@@ -14,7 +14,7 @@ TableObject4D::TableObject4D(
     int outKind, int inKind, int type, int channels, int dims, const int* sizes)
     : TableObject(outKind, inKind, type, channels, dims, sizes)
 {
-    classKind = 10;
+    classKind = kClassFourAxes;
     if (this->gridSize && dims >= 4)
         for (int k = 0; k < 4; ++k)
             axisScale[k] = this->gridSize[k] - 1.0000000000001;

@@ -54,7 +54,7 @@ int TableObject4D::suppressOutliers(double width, double sigma, double threshold
 
 int TableObject4D::removeSpikes(double threshold, const char* itemMask)
 {
-    if ((inputKind != 3 && inputKind != 4) || numDim != 4)
+    if ((inputKind != kInputKindCMYK && inputKind != kInputKindCMYKReversed) || numDim != 4)
         return kTableWrongAxisCount;
     KV_CHECK(ntype == DoubleType, "ntype == DoubleType");
     return spikeremoval::run(*this, threshold, itemMask, spikeremoval::FaceRule::BlockEverywhere);
@@ -77,7 +77,7 @@ int TableObject4D::smoothNearGamutBoundary(const TableObject* labTable, const do
 {
     if (numDim != 4)
         return kTableWrongAxisCount;
-    if (outputKind != 4)
+    if (outputKind != kOutputKindLab)
         return kTableNoSmoothing;
     if (!labTable || !gamutTable)
         return kTableMissingArgument;

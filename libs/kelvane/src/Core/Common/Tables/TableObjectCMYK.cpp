@@ -30,7 +30,7 @@ TableObjectCMYK::TableObjectCMYK(
     int outKind, int inKind, int type, int channels, int dims, const int* sizes)
     : TableObject4D(outKind, inKind, type, channels, dims, sizes)
 {
-    classKind = 11;
+    classKind = kClassCMYK;
 }
 
 TableObjectCMYK::~TableObjectCMYK() = default;

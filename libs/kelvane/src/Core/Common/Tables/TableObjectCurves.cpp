@@ -11,7 +11,7 @@ TableObjectCurves::TableObjectCurves(
     int outKind, int inKind, int type, int channels, int dims, const int* sizes)
     : TableObject1D(outKind, inKind, type, channels, dims, sizes)
 {
-    classKind = 4;
+    classKind = kClassCurves;
 }
 
 TableObjectCurves::~TableObjectCurves() = default;
@@ -20,7 +20,7 @@ void TableObjectCurves::init(
     int outKind, int inKind, int type, int channels, int dims, const int* sizes)
 {
     TableObject1D::init(outKind, inKind, type, channels, dims, sizes);
-    classKind = 4;
+    classKind = kClassCurves;
 }
 
 int TableObjectCurves::cloneAs(std::unique_ptr<TableObject>& out, int type) const

@@ -9,7 +9,7 @@ TableObjectLAB::TableObjectLAB(
     int outKind, int inKind, int type, int channels, int dims, const int* sizes)
     : TableObject3D(outKind, inKind, type, channels, dims, sizes)
 {
-    classKind = 9;
+    classKind = kClassLab;
 }
 
 TableObjectLAB::~TableObjectLAB() = default;

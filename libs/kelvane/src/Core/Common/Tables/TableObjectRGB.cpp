@@ -11,7 +11,7 @@ TableObjectRGB::TableObjectRGB(
     int outKind, int inKind, int type, int channels, int dims, const int* sizes)
     : TableObject3D(outKind, inKind, type, channels, dims, sizes)
 {
-    classKind = 8;
+    classKind = kClassRGB;
 }
 
 TableObjectRGB::~TableObjectRGB() = default;
@@ -36,7 +36,7 @@ std::vector<int> TableObjectRGB::neutralItems() const
 int TableObjectRGB::smoothNeutralAxis()
 {
     int first = 0, count = 0;
-    if (outputKind == 4) {
+    if (outputKind == kOutputKindLab) {
         count = 3;
     } else if (outputKind == 6) {
         first = 3;

@@ -23,9 +23,12 @@ constexpr int kMostChannels = 10000;
 bool validCodes(int inputColorSpace, int outputColorSpace, int dataType, int numOutputChannels,
     int numInputChannels)
 {
-    return inputColorSpace >= 1 && inputColorSpace <= 15 && outputColorSpace >= 0
-        && (outputColorSpace <= 10 || outputColorSpace == 12) && dataType >= 0 && dataType <= 5
-        && numOutputChannels >= 0 && numOutputChannels <= kMostChannels && numInputChannels >= 0
+    return inputColorSpace >= kInputSpaceOneAxis && inputColorSpace <= kInputSpaceLast
+        && outputColorSpace >= 0
+        && (outputColorSpace < kOutputSpaceUndescribable
+            || outputColorSpace == kOutputSpaceUnscaled)
+        && dataType >= UCharType && dataType <= DoubleType && numOutputChannels >= 0
+        && numOutputChannels <= kMostChannels && numInputChannels >= 0
         && numInputChannels <= kMostChannels;
 }
 
@@ -49,16 +52,16 @@ long long checkedItemCount(int numInputChannels, const int* sizes, int numOutput
 int expectedAxes(int inputColorSpace)
 {
     switch (inputColorSpace) {
-    case 1:
-    case 2:
+    case kInputSpaceOneAxis:
+    case kInputSpaceCurves:
         return 1;
-    case 3:
-    case 4:
-    case 5:
+    case kInputSpaceThreeAxes:
+    case kInputSpaceRGB:
+    case kInputSpaceLab:
     case 6:
     case 7:
         return 3;
-    case 8:
+    case kInputSpaceCMYK:
         return 4;
     default:
         return 0;
@@ -106,7 +109,7 @@ int TableStruct::getItem(double* values, int index) const
 {
     KV_CHECK_OR_RETURN(index >= 0 && index < totalTableItems,
         "(index >= 0) && (index < totalTableItems)", kTableIndexOutside);
-    const int kind = outputColorSpace == 2 ? 4 : 1;
+    const int kind = outputColorSpace == kOutputSpaceLab ? kOutputKindLab : kOutputKindNormalised;
     const long long first = static_cast<long long>(index) * numOutputChannels;
     for (int c = 0; c < numOutputChannels; ++c)
         values[c] = tableencoding::decode(
@@ -132,7 +135,8 @@ int TableStruct::makeObject(std::unique_ptr<TableObject>& out, int ntype, const 
     const int axes = expectedAxes(inputColorSpace);
     // A class reads as many grid sizes as it has axes: a description that
     // gives fewer cannot be made into it.
-    if (inputColorSpace < 1 || inputColorSpace > 15 || (axes != 0 && numInputChannels != axes))
+    if (inputColorSpace < kInputSpaceOneAxis || inputColorSpace > kInputSpaceLast
+        || (axes != 0 && numInputChannels != axes))
         return kTableBadDescription;
     const int outKind = outputKindOf(outputColorSpace);
     const int inKind = inputKindOf(inputColorSpace);
@@ -140,25 +144,25 @@ int TableStruct::makeObject(std::unique_ptr<TableObject>& out, int ntype, const 
     const int dims = numInputChannels;
     try {
         switch (inputColorSpace) {
-        case 1:
+        case kInputSpaceOneAxis:
             out = std::make_unique<TableObject1D>(outKind, inKind, ntype, channels, dims, sizes);
             break;
-        case 2:
+        case kInputSpaceCurves:
             out = std::make_unique<TableObjectCurves>(
                 outKind, inKind, ntype, channels, dims, sizes);
             break;
-        case 3:
+        case kInputSpaceThreeAxes:
         case 6:
         case 7:
             out = std::make_unique<TableObject3D>(outKind, inKind, ntype, channels, dims, sizes);
             break;
-        case 4:
+        case kInputSpaceRGB:
             out = std::make_unique<TableObjectRGB>(outKind, inKind, ntype, channels, dims, sizes);
             break;
-        case 5:
+        case kInputSpaceLab:
             out = std::make_unique<TableObjectLAB>(outKind, inKind, ntype, channels, dims, sizes);
             break;
-        case 8:
+        case kInputSpaceCMYK:
             out = std::make_unique<TableObjectCMYK>(outKind, inKind, ntype, channels, dims, sizes);
             break;
         default:
@@ -174,6 +178,7 @@ int TableStruct::makeObject(std::unique_ptr<TableObject>& out, int ntype, const 
 
 int TableStruct::createTableObject(std::unique_ptr<TableObject>& out) const
 {
+    out.reset();
     std::unique_ptr<TableObject> table;
     if (const int status = makeObject(table, dataType, inputChannelSize.get()))
         return status;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <kelvane/Core/Common/Assorted/Error.h>
 #include <kelvane/Export.h>
 
 #include <stdexcept>
@@ -20,10 +21,12 @@ KELVANE_EXPORT CheckReportHook setCheckReportHook(CheckReportHook hook) noexcept
 /// collection, a shape that does not fit), never bad input data. `what()` is
 /// the condition text, for example "(itemNum < mNumItems) && (itemNum >=0)".
 /// The operation that throws it has changed nothing before the check.
-class KELVANE_EXPORT CheckFailure : public std::logic_error {
+/// A member of the library's exception family (`kelvane::Error`).
+class KELVANE_EXPORT CheckFailure : public std::logic_error, public Error {
 public:
     explicit CheckFailure(const char* condition);
     ~CheckFailure() override;
+    const char* what() const noexcept override { return std::logic_error::what(); }
 };
 
 namespace detail {

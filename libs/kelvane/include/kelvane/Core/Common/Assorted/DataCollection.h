@@ -65,37 +65,37 @@ public:
     /// `added` tells which. Returns the `addItem` status or 0.
     int addItemIfNew(const double* values, bool& added);
 
-    const DescriptionStruct* getDescription() const { return mDescription.get(); }
+    const DescriptionStruct* getDescription() const { return m_description.get(); }
     /// Releases the current descriptor and keeps a clone of `description`
     /// (none for null).
     void setDescription(const DescriptionStruct* description);
 
-    int getNumItems() const { return mNumItems; }
-    int getItemSize() const { return mItemSize; }
-    int getCapacity() const { return mCapacity; }
+    int getNumItems() const { return m_numItems; }
+    int getItemSize() const { return m_itemSize; }
+    int getCapacity() const { return m_capacity; }
     /// The whole block, item-major; null when no storage was ever needed.
-    double* data() { return mData.get(); }
-    const double* data() const { return mData.get(); }
+    double* data() { return m_data.get(); }
+    const double* data() const { return m_data.get(); }
 
     double* getItem(int itemNum)
     {
         checkItem(itemNum);
-        return mData.get() + offsetOf(itemNum);
+        return m_data.get() + offsetOf(itemNum);
     }
     const double* getItem(int itemNum) const
     {
         checkItem(itemNum);
-        return mData.get() + offsetOf(itemNum);
+        return m_data.get() + offsetOf(itemNum);
     }
     double getElement(int itemNum, int elementNumber) const
     {
         checkElement(itemNum, elementNumber);
-        return mData[offsetOf(itemNum) + elementNumber];
+        return m_data[offsetOf(itemNum) + elementNumber];
     }
     void setElement(int itemNum, int elementNumber, double value)
     {
         checkElement(itemNum, elementNumber);
-        mData[offsetOf(itemNum) + elementNumber] = value;
+        m_data[offsetOf(itemNum) + elementNumber] = value;
     }
     void copyItemTo(int itemNum, double* destination) const;
     void setItem(int itemNum, const double* values);
@@ -104,44 +104,44 @@ public:
     {
         KV_CHECK(position < valueCount() && position >= 0,
             "(position < mNumItems*mItemSize) && (position >= 0)");
-        return mData[position];
+        return m_data[position];
     }
     double& at(int itemNum, int elementNumber)
     {
         checkElement(itemNum, elementNumber);
-        return mData[offsetOf(itemNum) + elementNumber];
+        return m_data[offsetOf(itemNum) + elementNumber];
     }
     /// The value at a flat position; only the upper bound is part of the
     /// documented check, a negative position fails it as well.
     double valueAt(int position) const
     {
         KV_CHECK(position < valueCount() && position >= 0, "position < mNumItems*mItemSize");
-        return mData[position];
+        return m_data[position];
     }
 
 protected:
-    int mNumItems = 0;
-    int mItemSize = 0;
-    int mCapacity = 0;
-    std::unique_ptr<double[]> mData;
-    std::unique_ptr<DescriptionStruct> mDescription;
+    int m_numItems = 0;
+    int m_itemSize = 0;
+    int m_capacity = 0;
+    std::unique_ptr<double[]> m_data;
+    std::unique_ptr<DescriptionStruct> m_description;
 
 private:
     /// The fields as the storage rules shared with the integer collection see them.
     collectionstorage::Fields<double> fields();
     void checkItem(int itemNum) const
     {
-        KV_CHECK(itemNum < mNumItems && itemNum >= 0, "(itemNum < mNumItems) && (itemNum >=0)");
+        KV_CHECK(itemNum < m_numItems && itemNum >= 0, "(itemNum < mNumItems) && (itemNum >=0)");
     }
     void checkElement(int itemNum, int elementNumber) const
     {
-        KV_CHECK(
-            itemNum < mNumItems && itemNum >= 0 && elementNumber < mItemSize && elementNumber >= 0,
+        KV_CHECK(itemNum < m_numItems && itemNum >= 0 && elementNumber < m_itemSize
+                && elementNumber >= 0,
             "(itemNum < mNumItems) && (itemNum >=0) && (elementNumber < mItemSize) && "
             "(elementNumber >= 0)");
     }
-    long long valueCount() const { return static_cast<long long>(mNumItems) * mItemSize; }
-    long long offsetOf(int itemNum) const { return static_cast<long long>(itemNum) * mItemSize; }
+    long long valueCount() const { return static_cast<long long>(m_numItems) * m_itemSize; }
+    long long offsetOf(int itemNum) const { return static_cast<long long>(itemNum) * m_itemSize; }
 };
 
 } // namespace kelvane

@@ -39,43 +39,43 @@ public:
     /// Appends one item: 0, or 2 when memory runs out (nothing changes then).
     int addItem(const int* values);
 
-    int getNumItems() const { return mNumItems; }
-    int getItemSize() const { return mItemSize; }
-    int getCapacity() const { return mCapacity; }
-    int* data() { return mData.get(); }
-    const int* data() const { return mData.get(); }
+    int getNumItems() const { return m_numItems; }
+    int getItemSize() const { return m_itemSize; }
+    int getCapacity() const { return m_capacity; }
+    int* data() { return m_data.get(); }
+    const int* data() const { return m_data.get(); }
 
     const int* getItem(int itemNum) const
     {
         checkItem(itemNum);
-        return mData.get() + static_cast<long long>(itemNum) * mItemSize;
+        return m_data.get() + static_cast<long long>(itemNum) * m_itemSize;
     }
     /// The first value of an item.
     int getValue(int itemNum) const { return *getItem(itemNum); }
     int& itemRef(int itemNum)
     {
         checkItem(itemNum);
-        return mData[static_cast<long long>(itemNum) * mItemSize];
+        return m_data[static_cast<long long>(itemNum) * m_itemSize];
     }
     int& at(int position)
     {
-        KV_CHECK(position < static_cast<long long>(mNumItems) * mItemSize && position >= 0,
+        KV_CHECK(position < static_cast<long long>(m_numItems) * m_itemSize && position >= 0,
             "(position < mNumItems*mItemSize) && (position >= 0)");
-        return mData[position];
+        return m_data[position];
     }
 
 protected:
-    int mNumItems = 0;
-    int mItemSize = 1;
-    int mCapacity = 0;
-    std::unique_ptr<int[]> mData;
+    int m_numItems = 0;
+    int m_itemSize = 1;
+    int m_capacity = 0;
+    std::unique_ptr<int[]> m_data;
 
 private:
     /// The fields as the storage rules shared with the double collection see them.
     collectionstorage::Fields<int> fields();
     void checkItem(int itemNum) const
     {
-        KV_CHECK(itemNum < mNumItems && itemNum >= 0, "(itemNum < mNumItems) && (itemNum >=0)");
+        KV_CHECK(itemNum < m_numItems && itemNum >= 0, "(itemNum < mNumItems) && (itemNum >=0)");
     }
 };
 

@@ -78,21 +78,29 @@ public:
     std::unique_ptr<cDeltaEBase> clone() const override;
 };
 
-/// CIE 1994 Delta E*94. `mChromaMode` picks the chroma the weights use and
-/// the constants: 0 the reference chroma C1 (k1 0.045, k2 0.015), 1 the
-/// geometric mean sqrt(C1 C2) (same constants), 2 C1 with the textile
-/// constants (0.048, 0.014), any other value the mean with those.
+/// CIE 1994 Delta E*94. `m_chromaMode` (a `ChromaMode`) picks the chroma the
+/// weights use and the constants: the reference chroma C1 or the geometric
+/// mean sqrt(C1 C2), with the graphic-arts constants (k1 0.045, k2 0.015) or
+/// the textile ones (0.048, 0.014). Any other code counts as
+/// `kMeanChromaTextiles`.
 class KELVANE_EXPORT cCIE1994ColorDifference final : public cDeltaEBase {
 public:
+    enum ChromaMode : int {
+        kReferenceChromaGraphicArts = 0,
+        kMeanChromaGraphicArts = 1,
+        kReferenceChromaTextiles = 2,
+        kMeanChromaTextiles = 3,
+    };
+
     cCIE1994ColorDifference() = default;
     cCIE1994ColorDifference(double kL, double kC, double kH, int chromaMode);
     double colorDifference(const double* lab1, const double* lab2) const override;
     std::unique_ptr<cDeltaEBase> clone() const override;
 
-    double mKL = 1.0;
-    double mKC = 1.0;
-    double mKH = 1.0;
-    int mChromaMode = 0;
+    double m_kl = 1.0;
+    double m_kc = 1.0;
+    double m_kh = 1.0;
+    int m_chromaMode = kReferenceChromaGraphicArts;
 };
 
 /// CIE Delta E 2000 (CIE 142-2001).
@@ -103,9 +111,9 @@ public:
     double colorDifference(const double* lab1, const double* lab2) const override;
     std::unique_ptr<cDeltaEBase> clone() const override;
 
-    double mKL = 1.0;
-    double mKC = 1.0;
-    double mKH = 1.0;
+    double m_kl = 1.0;
+    double m_kc = 1.0;
+    double m_kh = 1.0;
 };
 
 /// CMC l:c with lab1 as the reference.
@@ -116,8 +124,8 @@ public:
     double colorDifference(const double* lab1, const double* lab2) const override;
     std::unique_ptr<cDeltaEBase> clone() const override;
 
-    double mLightnessWeight = 2.0;
-    double mChromaWeight = 1.0;
+    double m_lightnessWeight = 2.0;
+    double m_chromaWeight = 1.0;
 };
 
 } // namespace kelvane

@@ -6,8 +6,8 @@ namespace kelvane {
 
 /// A chromatic-adaptation matrix: row-major 3 x 3, applied to XYZ columns.
 struct KELVANE_EXPORT AdaptationMatrix {
-    int mMethod = 0;
-    double mMatrix[9] = { 1, 0, 0, 0, 1, 0, 0, 0, 1 };
+    int m_method = 0;
+    double m_matrix[9] = { 1, 0, 0, 0, 1, 0, 0, 0, 1 };
 };
 
 /// The matrix that moves XYZ from `sourceWhite` to `destinationWhite`:

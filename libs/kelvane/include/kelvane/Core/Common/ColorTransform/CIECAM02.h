@@ -18,8 +18,8 @@ struct Cam02Correlates {
 };
 
 /// The CIECAM02 colour-appearance model (CIE 159:2004) under the viewing
-/// conditions of a descriptor: its white, `mYb`, `mLa`, `mC` (c), `mNc`,
-/// `mF` and `mEmissive`. Unless emissive, the white and every input XYZ are
+/// conditions of a descriptor: its white, `m_yb`, `m_la`, `m_c` (c), `m_nc`,
+/// `m_f` and `m_emissive`. Unless emissive, the white and every input XYZ are
 /// scaled by 100 for the model and results by 0.01. Two departures from the
 /// publication: negative input XYZ are taken as 0, and the degree of
 /// adaptation D is not clipped to [0, 1].
@@ -39,21 +39,21 @@ public:
     /// J of a brightness Q, the inverse of `brightnessOf`.
     double lightnessOf(double Q) const;
     /// The luminance-level adaptation factor FL.
-    double getFL() const { return mFL; }
+    double getFL() const { return m_fl; }
 
 protected:
     explicit cColorSpaceCIECAM02(const ColorSpaceStruct& descriptor);
 
 private:
-    double mScale; ///< 100 for relative data, 1 for emissive
-    double mCSurround;
-    double mNc;
-    double mFL;
-    double mN;
-    double mNbb; ///< also Ncb
-    double mZ;
-    double mAdaptation[3]; ///< Yw D / Rw + 1 - D, per CAT02 channel
-    double mAw;
+    double m_scale; ///< 100 for relative data, 1 for emissive
+    double m_cSurround;
+    double m_nc;
+    double m_fl;
+    double m_n;
+    double m_nbb; ///< also Ncb
+    double m_z;
+    double m_adaptation[3]; ///< Yw D / Rw + 1 - D, per CAT02 channel
+    double m_aw;
 };
 
 /// Which correlates a CIECAM02 step holds: J or Q, then C, M or s, then the
@@ -74,9 +74,9 @@ protected:
         Cam02Chroma chroma, Cam02Hue hue);
 
 private:
-    Cam02Lightness mLightness;
-    Cam02Chroma mChroma;
-    Cam02Hue mHue;
+    Cam02Lightness m_lightness;
+    Cam02Chroma m_chroma;
+    Cam02Hue m_hue;
 };
 
 #define KELVANE_CAM02_STEP(name, lightness, chroma, hue)                                           \
@@ -105,8 +105,8 @@ KELVANE_CAM02_STEP(cColorSpaceCIECAM02_Qshab, Q, s, Rectangular);
 #undef KELVANE_CAM02_STEP
 
 /// CIECAM02 J, a, b with the lightness remapped for display: a factor k is
-/// read from the descriptor's brightness table (`mBrightnessLa` against
-/// `mBrightnessFactor`, `mBrightnessCount` entries, at most 8) at LA, and two
+/// read from the descriptor's brightness table (`m_brightnessLa` against
+/// `m_brightnessFactor`, `m_brightnessCount` entries, at most 8) at LA, and two
 /// natural cubic splines map J through (0, 0), (50, 50 k), (100, 100)
 /// forward and (0, 0), (50 k, 50), (100, 100) back. With k below 1 (a bright
 /// surround) mid-grey lightness is stored raised.
@@ -117,19 +117,19 @@ public:
     void toXYZ(const double* in, double* out) const override;
     void fromXYZ(const double* in, double* out) const override;
     /// The factor k read from the brightness table.
-    double getBrightnessFactor() const { return mFactor; }
+    double getBrightnessFactor() const { return m_factor; }
 
 private:
-    double mFactor;
-    double mForwardX[3];
-    double mForwardY[3];
-    double mForwardSecond[3];
-    double mReverseX[3];
-    double mReverseY[3];
-    double mReverseSecond[3];
+    double m_factor;
+    double m_forwardX[3];
+    double m_forwardY[3];
+    double m_forwardSecond[3];
+    double m_reverseX[3];
+    double m_reverseY[3];
+    double m_reverseSecond[3];
 };
 
-/// CIECAM02 J', a', b' with the lightness raised to the power `mGamma`
+/// CIECAM02 J', a', b' with the lightness raised to the power `m_gamma`
 /// while saturation and hue stay.
 class KELVANE_EXPORT cColorSpaceCIECAM02_JChab_BrightessModify_Gamma final
     : public cColorSpaceCIECAM02 {
@@ -139,7 +139,7 @@ public:
     void fromXYZ(const double* in, double* out) const override;
 
 private:
-    double mGamma;
+    double m_gamma;
 };
 
 } // namespace kelvane

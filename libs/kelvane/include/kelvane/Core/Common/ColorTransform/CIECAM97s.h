@@ -7,8 +7,8 @@
 namespace kelvane {
 
 /// The CIE 1997 interim appearance model CIECAM97s (CIE 131) as a step with
-/// values J, C, h, under the descriptor's white and `mYb`, `mLa`, `mC`,
-/// `mNc`, `mFLL`, `mF`, `mEmissive` (scaling as for CIECAM02). Departures
+/// values J, C, h, under the descriptor's white and `m_yb`, `m_la`, `m_c`,
+/// `m_nc`, `m_fll`, `m_f`, `m_emissive` (scaling as for CIECAM02). Departures
 /// from the publication: a negative cone response post-adapts to exactly 1,
 /// and the inverse post-adaptation gives positive responses only. The
 /// inverse is the published approximate one, so a round trip is close but
@@ -21,17 +21,17 @@ public:
     void fromXYZ(const double* in, double* out) const override;
 
 private:
-    double mScale;
-    double mCSurround;
-    double mNc;
-    double mFL;
-    double mN;
-    double mNbb; ///< also Ncb
-    double mZ;
-    double mD;
-    double mWhiteCone[3]; ///< Bradford responses of the white, normalised by Yw
-    double mP; ///< exponent of the blue channel's adaptation
-    double mAw;
+    double m_scale;
+    double m_cSurround;
+    double m_nc;
+    double m_fl;
+    double m_n;
+    double m_nbb; ///< also Ncb
+    double m_z;
+    double m_d;
+    double m_whiteCone[3]; ///< Bradford responses of the white, normalised by Yw
+    double m_p; ///< exponent of the blue channel's adaptation
+    double m_aw;
 };
 
 } // namespace kelvane

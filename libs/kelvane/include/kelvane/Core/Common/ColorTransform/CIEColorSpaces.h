@@ -8,8 +8,8 @@ namespace kelvane {
 
 /// The colour spaces of CIE colorimetry as conversion steps to and from
 /// connection XYZ. The white-dependent ones read the white once, in their
-/// constructor: the descriptor's illuminant white when `mUseIlluminant` is
-/// set, otherwise `mWhitePoint`.
+/// constructor: the descriptor's illuminant white when `m_useIlluminant` is
+/// set, otherwise `m_whitePoint`.
 ///
 /// Neutral and black colours give no NaN: DIN99 of a neutral colour has
 /// a99 = b99 = 0, and black converts to and from zeros in CIELUV and both
@@ -21,9 +21,9 @@ namespace kelvane {
 class KELVANE_EXPORT cColorSpaceWithWhite : public cColorSpace {
 protected:
     explicit cColorSpaceWithWhite(const ColorSpaceStruct& descriptor);
-    double mXn;
-    double mYn;
-    double mZn;
+    double m_xn;
+    double m_yn;
+    double m_zn;
 };
 
 /// CIELAB L, a, b. Negative XYZ results stay negative.
@@ -58,8 +58,8 @@ public:
     void fromXYZ(const double* in, double* out) const override;
 
 private:
-    double mUn;
-    double mVn;
+    double m_un;
+    double m_vn;
 };
 
 /// Y, u', v'.

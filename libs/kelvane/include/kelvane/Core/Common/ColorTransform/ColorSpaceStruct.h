@@ -10,15 +10,15 @@
 namespace kelvane {
 
 /// The colour-space descriptor: what a vector of doubles means. The type
-/// code `mType` names the space (3 CIELAB, 4 CIE LCh, 8 XYZ, 2 spectral,
+/// code `m_type` names the space (3 CIELAB, 4 CIE LCh, 8 XYZ, 2 spectral,
 /// 14 to 25 CIECAM02 correlates, 28 and 29 Adobe RGB and sRGB, ...), the
 /// other fields give the observer, the white, the spectral sampling, the
 /// viewing conditions of the appearance models and the value ranges.
 ///
 /// The fields are public: callers fill descriptors by direct assignment.
-/// `mMin` and `mMax`, when present, hold `getNumberOfDataElements()` values;
+/// `m_min` and `m_max`, when present, hold `getNumberOfDataElements()` values;
 /// null means the type's default ranges (`getDefaultMin`, `getDefaultMax`).
-/// `mBrightnessCount` entries of the two brightness arrays are used, never
+/// `m_brightnessCount` entries of the two brightness arrays are used, never
 /// more than 8.
 ///
 /// The compound codes 35 to 54 belong to subclasses that carry the fields
@@ -32,30 +32,30 @@ class KELVANE_EXPORT ColorSpaceStruct : public DescriptionStruct {
 public:
     static constexpr int maxBrightnessEntries = 8;
 
-    int mType = 0;
-    int mObserver = 0;
-    double mObserverAge = 32.0;
-    double mObserverFieldSize = 2.0;
-    double mWhitePoint[3] = { 0.96422, 1.0, 0.82521 };
-    bool mUseIlluminant = false;
-    SpectralDefinition mIlluminant;
+    int m_type = 0;
+    int m_observer = 0;
+    double m_observerAge = 32.0;
+    double m_observerFieldSize = 2.0;
+    double m_whitePoint[3] = { 0.96422, 1.0, 0.82521 };
+    bool m_useIlluminant = false;
+    SpectralDefinition m_illuminant;
     double spectStart = 0.0;
     double spectEnd = 0.0;
     double spectStep = 0.0;
-    int mSpectralMethod = 4;
-    double mYb = 50.0;
-    double mLa = 300.0;
-    double mC = 0.69;
-    double mNc = 1.0;
-    double mFLL = 1.0;
-    double mF = 1.0;
-    int mBrightnessCount = 6;
-    double mBrightnessLa[maxBrightnessEntries] = { 0.0, 15.0, 31.8, 40.0, 80.0, 10000000.0 };
-    double mBrightnessFactor[maxBrightnessEntries] = { 1.0, 1.0, 0.95, 0.9, 0.7, 0.0 };
-    double mGamma = 1.0;
-    bool mEmissive = false;
-    std::unique_ptr<double[]> mMin;
-    std::unique_ptr<double[]> mMax;
+    int m_spectralMethod = 4;
+    double m_yb = 50.0;
+    double m_la = 300.0;
+    double m_c = 0.69;
+    double m_nc = 1.0;
+    double m_fll = 1.0;
+    double m_f = 1.0;
+    int m_brightnessCount = 6;
+    double m_brightnessLa[maxBrightnessEntries] = { 0.0, 15.0, 31.8, 40.0, 80.0, 10000000.0 };
+    double m_brightnessFactor[maxBrightnessEntries] = { 1.0, 1.0, 0.95, 0.9, 0.7, 0.0 };
+    double m_gamma = 1.0;
+    bool m_emissive = false;
+    std::unique_ptr<double[]> m_min;
+    std::unique_ptr<double[]> m_max;
 
     ColorSpaceStruct();
     ColorSpaceStruct(const ColorSpaceStruct& other);
@@ -98,7 +98,7 @@ public:
     /// preset changes nothing.
     void setViewingConditions(int preset);
     /// The white a white-dependent space works with: the illuminant's when
-    /// `mUseIlluminant` is set, otherwise `mWhitePoint`.
+    /// `m_useIlluminant` is set, otherwise `m_whitePoint`.
     std::array<double, 3> getWhitePoint() const;
     /// The number of spectral bands of the sampling; 0 for a sampling that
     /// gives none (no step, end before start, not finite).

@@ -63,21 +63,21 @@ public:
     int applyCollection(const cDataCollection& in, cDataCollection& out);
 
     // --- inspection --------------------------------------------------------
-    int stepCount() const { return static_cast<int>(mSteps.size()); }
-    const cColorSpace& step(int k) const { return *mSteps[static_cast<size_t>(k)]; }
-    int mode(int k) const { return mModes[static_cast<size_t>(k)]; }
+    int stepCount() const { return static_cast<int>(m_steps.size()); }
+    const cColorSpace& step(int k) const { return *m_steps[static_cast<size_t>(k)]; }
+    int mode(int k) const { return m_modes[static_cast<size_t>(k)]; }
     /// The step after which connection XYZ is clipped and adapted; -1 none.
-    int postStep() const { return mPostStep; }
-    bool isSameSpace() const { return mSameSpace; }
-    bool isNotConvertible() const { return mNotConvertible; }
-    const ColorSpaceStruct* source() const { return mSource.get(); }
-    const ColorSpaceStruct* destination() const { return mDestination.get(); }
+    int postStep() const { return m_postStep; }
+    bool isSameSpace() const { return m_sameSpace; }
+    bool isNotConvertible() const { return m_notConvertible; }
+    const ColorSpaceStruct* source() const { return m_source.get(); }
+    const ColorSpaceStruct* destination() const { return m_destination.get(); }
 
     /// Chromatic adaptation between the two whites: 0 none, 1 XYZ scaling,
     /// 2 Bradford, 3 Sharp, 4 CMCCAT2000, 5 CAT02. Read by `build`.
-    int mAdaptationMethod = 0;
+    int m_adaptationMethod = 0;
     /// Clip negative connection values after the post step for Lab sources.
-    bool mClipNegativeXYZ = true;
+    bool m_clipNegativeXYZ = true;
 
 private:
     int chooseSteps();
@@ -89,25 +89,25 @@ private:
     std::unique_ptr<cColorSpace> compoundConversion(const ColorSpaceStruct& descriptor) const;
     void postProcess(double* xyz) const;
 
-    std::unique_ptr<ColorSpaceStruct> mSource;
-    std::unique_ptr<ColorSpaceStruct> mDestination;
-    bool mSameSpace = false;
-    bool mNotConvertible = false;
-    bool mBuilt = false;
-    std::vector<std::unique_ptr<cColorSpace>> mSteps;
-    std::vector<int> mModes;
-    std::vector<int> mCopyCounts;
-    int mDestinationCount = 0;
-    std::vector<int> mInOffsets;
-    std::vector<int> mOutOffsets;
-    int mPostStep = 0;
-    std::unique_ptr<AdaptationMatrix> mAdaptation;
-    std::vector<double> mSourceWork;
-    std::vector<double> mBuffers[2];
-    std::vector<double> mSourceScale;
-    std::vector<double> mSourceOffset;
-    std::vector<double> mDestinationScale;
-    std::vector<double> mDestinationOffset;
+    std::unique_ptr<ColorSpaceStruct> m_source;
+    std::unique_ptr<ColorSpaceStruct> m_destination;
+    bool m_sameSpace = false;
+    bool m_notConvertible = false;
+    bool m_built = false;
+    std::vector<std::unique_ptr<cColorSpace>> m_steps;
+    std::vector<int> m_modes;
+    std::vector<int> m_copyCounts;
+    int m_destinationCount = 0;
+    std::vector<int> m_inOffsets;
+    std::vector<int> m_outOffsets;
+    int m_postStep = 0;
+    std::unique_ptr<AdaptationMatrix> m_adaptation;
+    std::vector<double> m_sourceWork;
+    std::vector<double> m_buffers[2];
+    std::vector<double> m_sourceScale;
+    std::vector<double> m_sourceOffset;
+    std::vector<double> m_destinationScale;
+    std::vector<double> m_destinationOffset;
 };
 
 } // namespace kelvane

@@ -10,8 +10,8 @@ namespace kelvane {
 
 /// A colour given as two triples (type codes 44 to 53): the first in the
 /// base space of its code under this descriptor's white, the second
-/// (normally CIELAB) under `mSecondIlluminant`, with linear maps to and from
-/// the spectrum of `mReference`. Six values.
+/// (normally CIELAB) under `m_secondIlluminant`, with linear maps to and from
+/// the spectrum of `m_reference`. Six values.
 /// Ownership: owns its matrices, reference and illuminant; copies are deep.
 /// Thread safety: none.
 class KELVANE_EXPORT ColorSpaceStructLabLab : public ColorSpaceStruct {
@@ -35,18 +35,18 @@ public:
     void copyFrom(const ColorSpaceStructLabLab& other);
 
     /// Copies of the model matrices.
-    cMatrixDC getSpectralToValues() const { return mSpectralToValues; }
-    cMatrixDC getValuesToSpectral() const { return mValuesToSpectral; }
+    cMatrixDC getSpectralToValues() const { return m_spectralToValues; }
+    cMatrixDC getValuesToSpectral() const { return m_valuesToSpectral; }
 
-    cMatrixDC mSpectralToValues; ///< 6 x bands
-    cMatrixDC mValuesToSpectral; ///< bands x 6
-    ColorSpaceStruct mReference;
-    SpectralDefinition mSecondIlluminant;
+    cMatrixDC m_spectralToValues; ///< 6 x bands
+    cMatrixDC m_valuesToSpectral; ///< bands x 6
+    ColorSpaceStruct m_reference;
+    SpectralDefinition m_secondIlluminant;
 };
 
 /// A colour triple in the base space of its code (35 to 43) plus residual
 /// (PQR) coordinates carrying the rest of a spectrum: 3 + the column count
-/// of `mSpectralToPQR` values.
+/// of `m_spectralToPQR` values.
 /// Ownership: owns its matrices and reference; copies are deep. Thread
 /// safety: none.
 class KELVANE_EXPORT ColorSpaceStructLabPQR : public ColorSpaceStruct {
@@ -67,17 +67,17 @@ public:
     void copyFrom(const ColorSpaceStructLabPQR& other);
 
     /// Copies of the model matrices.
-    cMatrixDC getLabToSpectral() const { return mLabToSpectral; }
-    cMatrixDC getSpectralToLab() const { return mSpectralToLab; }
-    cMatrixDC getSpectralToPQR() const { return mSpectralToPQR; }
-    cMatrixDC getPQRToSpectral() const { return mPQRToSpectral; }
+    cMatrixDC getLabToSpectral() const { return m_labToSpectral; }
+    cMatrixDC getSpectralToLab() const { return m_spectralToLab; }
+    cMatrixDC getSpectralToPQR() const { return m_spectralToPQR; }
+    cMatrixDC getPQRToSpectral() const { return m_pqrToSpectral; }
 
-    cMatrixDC mLabToSpectral; ///< bands x 3
-    cMatrixDC mSpectralToLab; ///< 3 x bands
-    cMatrixDC mSpectralToPQR; ///< bands x k
-    cMatrixDC mPQRToSpectral; ///< k x bands
-    ColorSpaceStruct mReference;
-    int mModelTag = 0;
+    cMatrixDC m_labToSpectral; ///< bands x 3
+    cMatrixDC m_spectralToLab; ///< 3 x bands
+    cMatrixDC m_spectralToPQR; ///< bands x k
+    cMatrixDC m_pqrToSpectral; ///< k x bands
+    ColorSpaceStruct m_reference;
+    int m_modelTag = 0;
 };
 
 } // namespace kelvane

@@ -22,25 +22,25 @@ public:
     void convert(const double* in, double* out) const override;
 
 private:
-    int mCount = 0;
-    std::vector<double> mWeights[4];
-    std::vector<double> mIlluminant;
+    int m_count = 0;
+    std::vector<double> m_weights[4];
+    std::vector<double> m_illuminant;
 };
 
 /// The ISO 5-3 densities (types 94 to 101: visual, type 1 and type 2
 /// printing, Status A, M, T, E and I). The standard's tables are in no
 /// package we build from, so building one for a spectral source throws
-/// `std::runtime_error` "ISO 5-3 <kind> density table is not available";
+/// `kelvane::Unavailable` (a `std::runtime_error`) "ISO 5-3 <kind> density table is not available";
 /// any other destination type or a non-spectral source gives a step without
 /// channels, whose `convert` writes nothing.
 class KELVANE_EXPORT cColorspaceDensityISO final : public cColorSpace {
 public:
     cColorspaceDensityISO(const ColorSpaceStruct& destination, const ColorSpaceStruct& spectral);
     void convert(const double* in, double* out) const override;
-    int numberOfChannels() const { return mChannels; }
+    int numberOfChannels() const { return m_channels; }
 
 private:
-    int mChannels = 0;
+    int m_channels = 0;
 };
 
 } // namespace kelvane

@@ -11,9 +11,9 @@ namespace kelvane {
 /// Copies are deep. Thread safety: none.
 struct KELVANE_EXPORT IlluminantEntry {
     IlluminantEntry();
-    int mTag = 0;
-    SpectralDefinition mDefinition;
-    cMatrixDC mMatrix;
+    int m_tag = 0;
+    SpectralDefinition m_definition;
+    cMatrixDC m_matrix;
 };
 
 /// The entry of `number`: 0 D50, 1 D55, 2 D65, 3 D75 (daylight 5003, 5503,

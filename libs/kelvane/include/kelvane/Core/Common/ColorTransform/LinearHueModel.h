@@ -33,9 +33,9 @@ public:
     /// CIE Lab to hue-linear Lab; the same conventions.
     int fromLab(const double* in, double* out) const;
 
-    int numPages() const { return mNumPages; }
+    int numPages() const { return m_numPages; }
     /// The CIE Lab hue (degrees) of page p at L* 50, C* 75.
-    double pageHue(int p) const { return mPageHues.getItem(p)[0]; }
+    double pageHue(int p) const { return m_pageHues.getItem(p)[0]; }
 
     cLinearHueModel(const cLinearHueModel&) = delete;
     cLinearHueModel& operator=(const cLinearHueModel&) = delete;
@@ -49,23 +49,23 @@ private:
     int lookUp(const std::vector<std::unique_ptr<cRadialCell>>& cells,
         const cDataCollection& values, const RadialPoint& point, double* out) const;
 
-    CPolynomialFunction mBasisQuadratic;
-    CPolynomialFunction mBasisCubic;
-    std::vector<std::unique_ptr<CMultiLinearCalculation>> mPageFits;
-    int mNumPages = 0;
-    cDataCollection mLightnessLevels;
-    cDataCollection mPageHues;
-    cDataCollection mChromaLevels;
-    cDataCollection mLinearGrid;
-    cDataCollection mLabGrid;
-    std::vector<std::unique_ptr<cRadialCell>> mLinearCells;
-    std::vector<std::unique_ptr<cRadialCell>> mLabCells;
-    std::vector<std::unique_ptr<cDataCollection>> mPages;
-    std::vector<int> mPageFitCodes;
-    cDataCollection mHueCorrections;
-    cDataCollection mNeutralZones;
-    cDataCollection mHueStretchTo;
-    cDataCollection mHueStretchFrom;
+    CPolynomialFunction m_basisQuadratic;
+    CPolynomialFunction m_basisCubic;
+    std::vector<std::unique_ptr<CMultiLinearCalculation>> m_pageFits;
+    int m_numPages = 0;
+    cDataCollection m_lightnessLevels;
+    cDataCollection m_pageHues;
+    cDataCollection m_chromaLevels;
+    cDataCollection m_linearGrid;
+    cDataCollection m_labGrid;
+    std::vector<std::unique_ptr<cRadialCell>> m_linearCells;
+    std::vector<std::unique_ptr<cRadialCell>> m_labCells;
+    std::vector<std::unique_ptr<cDataCollection>> m_pages;
+    std::vector<int> m_pageFitCodes;
+    cDataCollection m_hueCorrections;
+    cDataCollection m_neutralZones;
+    cDataCollection m_hueStretchTo;
+    cDataCollection m_hueStretchFrom;
 };
 
 /// The process-wide model, built on the first call (other threads wait and

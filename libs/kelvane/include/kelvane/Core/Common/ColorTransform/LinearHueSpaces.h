@@ -22,7 +22,7 @@ protected:
     void linearToLab(double* lab) const;
     void labToLinear(double* lab) const;
 
-    const cLinearHueModel* mModel = nullptr;
+    const cLinearHueModel* m_model = nullptr;
 };
 
 /// Hue-linear Lab under the descriptor's white.
@@ -33,7 +33,7 @@ public:
     void fromXYZ(const double* in, double* out) const override;
 
 private:
-    double mWhite[3];
+    double m_white[3];
 };
 
 /// Hue-linear LCh under the descriptor's white.
@@ -44,7 +44,7 @@ public:
     void fromXYZ(const double* in, double* out) const override;
 
 private:
-    double mWhite[3];
+    double m_white[3];
 };
 
 /// One direct converter (`convert`) between a CIE form (Lab or LCh) and a
@@ -57,9 +57,9 @@ protected:
     cColorSpaceLinearHueConverter(bool fromPolar, bool toLinear, bool toPolar);
 
 private:
-    bool mFromPolar;
-    bool mToLinear;
-    bool mToPolar;
+    bool m_fromPolar;
+    bool m_toLinear;
+    bool m_toPolar;
 };
 
 #define KELVANE_LINEAR_HUE_CONVERTER(name, fromPolar, toLinear, toPolar)                           \

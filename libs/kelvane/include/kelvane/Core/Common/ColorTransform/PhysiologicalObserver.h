@@ -14,7 +14,7 @@ struct WavelengthGrid {
 };
 
 /// The colour-matching functions of the CIE 2006 physiological observer
-/// (CIE 170-1) for the descriptor's `mObserverAge` and `mObserverFieldSize`
+/// (CIE 170-1) for the descriptor's `m_observerAge` and `m_observerFieldSize`
 /// (clamped to 1 to 10 degrees): 79 x 3, rows 390 to 780 nm at 5 nm. Always true.
 KELVANE_EXPORT bool computePhysiologicalObserver(
     const ColorSpaceStruct& observer, cMatrixDC& result);

@@ -12,7 +12,7 @@ namespace kelvane {
 /// Thread safety: immutable after construction.
 /// Throws: the shape checks of `cMatrixDC` when the matrices do not fit.
 
-/// L, a, b (whatever `mSpectralToLab` gives) followed by k residual values.
+/// L, a, b (whatever `m_spectralToLab` gives) followed by k residual values.
 class KELVANE_EXPORT cColorSpaceLabPQR final : public cColorSpace {
 public:
     explicit cColorSpaceLabPQR(const ColorSpaceStructLabPQR& descriptor);
@@ -20,7 +20,7 @@ public:
     void fromSpectrum(const double* in, double* out) const override;
 
 private:
-    ColorSpaceStructLabPQR mDescriptor;
+    ColorSpaceStructLabPQR m_descriptor;
 };
 
 /// Six values mapped linearly to and from the spectrum.
@@ -31,7 +31,7 @@ public:
     void fromSpectrum(const double* in, double* out) const override;
 
 private:
-    ColorSpaceStructLabLab mDescriptor;
+    ColorSpaceStructLabLab m_descriptor;
 };
 
 /// The two matrices of the principal-component space: first the projection,
@@ -60,7 +60,7 @@ public:
     void fromComponents(const double* in, double* out) const override;
 
 private:
-    MatrixPair mMatrices;
+    MatrixPair m_matrices;
 };
 
 } // namespace kelvane

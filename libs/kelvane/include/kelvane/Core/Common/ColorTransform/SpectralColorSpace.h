@@ -13,7 +13,7 @@ namespace kelvane {
 /// spectral descriptor D1 to connection XYZ under its illuminant and
 /// observer, and resampling between D1's grid and a second descriptor D2's.
 ///
-/// D1's `mSpectralMethod` selects the weighting: 1 resamples each spectrum
+/// D1's `m_spectralMethod` selects the weighting: 1 resamples each spectrum
 /// to 1 nm (PCHIP) and weights there; 4 (5) distributes the 1 nm weights
 /// onto 10 or 5 nm data by the transpose of Sprague (Lagrange) interpolation
 /// and falls back to 1 for other steps; 2 and 3 would take the ASTM E308
@@ -30,7 +30,7 @@ public:
     cColorSpaceSpectral(const ColorSpaceStruct& d1, const ColorSpaceStruct& d2);
     ~cColorSpaceSpectral() override;
 
-    /// `mInputCount` values to X, Y, Z; writes nothing for a sampling
+    /// `m_inputCount` values to X, Y, Z; writes nothing for a sampling
     /// without extent.
     void toXYZ(const double* in, double* out) const override;
     /// D1's grid to D2's (PCHIP; copies on equal grids).
@@ -38,8 +38,8 @@ public:
     /// D2's grid to D1's.
     void fromSpectrum(const double* in, double* out) const override;
 
-    int mode() const { return mMode; }
-    int computeCount() const { return mComputeCount; }
+    int mode() const { return m_mode; }
+    int computeCount() const { return m_computeCount; }
 
 private:
     struct Weights {
@@ -54,23 +54,23 @@ private:
         const double* in, double* out) const;
     double weigh(const Weights& w, const double* samples) const;
 
-    int mComputeCount = 0;
-    int mInputCount = 0;
-    double mInputStep = 0.0;
-    double mStart = 0.0;
-    double mEnd = 0.0;
-    double mComputeStep = 0.0;
-    Weights mWeights[3];
-    double mNorm[3] = { 0.0, 0.0, 0.0 };
-    std::vector<double> mInputWavelengths;
-    std::vector<double> mComputeWavelengths;
-    bool mEmissive = false;
-    std::vector<double> mFirstGrid;
-    std::vector<double> mSecondGrid;
-    SpectralDefinition mIlluminant;
-    int mMode = 0;
-    bool mSameGrid = false;
-    bool mNoResampling = false;
+    int m_computeCount = 0;
+    int m_inputCount = 0;
+    double m_inputStep = 0.0;
+    double m_start = 0.0;
+    double m_end = 0.0;
+    double m_computeStep = 0.0;
+    Weights m_weights[3];
+    double m_norm[3] = { 0.0, 0.0, 0.0 };
+    std::vector<double> m_inputWavelengths;
+    std::vector<double> m_computeWavelengths;
+    bool m_emissive = false;
+    std::vector<double> m_firstGrid;
+    std::vector<double> m_secondGrid;
+    SpectralDefinition m_illuminant;
+    int m_mode = 0;
+    bool m_sameGrid = false;
+    bool m_noResampling = false;
 };
 
 /// The ASTM E308 weighting tables for the descriptor, when built-in tables

@@ -10,32 +10,32 @@ namespace kelvane {
 /// sees them, with the illuminant's white point (Y = 1). A plain value:
 /// copying copies the tabulated values.
 ///
-/// Kinds (`mKind`): 0 none, 1 CIE daylight by correlated colour temperature,
+/// Kinds (`m_kind`): 0 none, 1 CIE daylight by correlated colour temperature,
 /// 2 Planckian radiator, 3 CIE A, 5 CIE C, 6 equal energy, 7 to 18 the CIE
 /// fluorescent illuminants F1 to F12 (6 + n for Fn), 19 a table given by the
-/// caller. Observers (`mObserver`): 0 CIE 1931 2 degree, 1 CIE 1964 10
-/// degree, 2 the physiological observer of `mObserverAge` and
-/// `mObserverFieldSize`.
+/// caller. Observers (`m_observer`): 0 CIE 1931 2 degree, 1 CIE 1964 10
+/// degree, 2 the physiological observer of `m_observerAge` and
+/// `m_observerFieldSize`.
 ///
 /// Every change of the illuminant through `setIlluminant` or `setTable`
 /// recomputes the white point (`computeWhite`): the tabulated CIE white for
 /// the standard illuminants and the 2 and 10 degree observers, otherwise the
 /// white integrated over the values, whose correlated colour temperature
-/// then becomes `mTemperature`.
+/// then becomes `m_temperature`.
 ///
 /// Thread safety: none (a value owned by one thread at a time).
 struct KELVANE_EXPORT SpectralDefinition {
-    int mKind = 0;
-    double mTemperature = 0.0; ///< kelvin
-    double mStart = 0.0; ///< nm
-    double mEnd = 0.0; ///< nm
-    double mStep = 0.0; ///< nm
-    int mCount = 0; ///< number of tabulated values
-    std::vector<double> mValues; ///< `mCount` values, or none
-    double mWhitePoint[3] = { 1.0, 1.0, 1.0 };
-    int mObserver = 0;
-    double mObserverAge = 32.0; ///< years
-    double mObserverFieldSize = 2.0; ///< degrees
+    int m_kind = 0;
+    double m_temperature = 0.0; ///< kelvin
+    double m_start = 0.0; ///< nm
+    double m_end = 0.0; ///< nm
+    double m_step = 0.0; ///< nm
+    int m_count = 0; ///< number of tabulated values
+    std::vector<double> m_values; ///< `m_count` values, or none
+    double m_whitePoint[3] = { 1.0, 1.0, 1.0 };
+    int m_observer = 0;
+    double m_observerAge = 32.0; ///< years
+    double m_observerFieldSize = 2.0; ///< degrees
 
     /// Same observer, age, field size, kind, temperature, range, step and
     /// count and, when both hold values, the same values (exact comparison).
@@ -68,7 +68,7 @@ struct KELVANE_EXPORT SpectralDefinition {
     /// table's finer structure. Kind 0 gives 100 everywhere.
     void resampleTo(double* out, double first, double step, int count) const;
     /// For a 10 or 5 nm table and a 1 nm target starting a whole number of
-    /// table steps from `mStart`: Sprague (Lagrange of order 3)
+    /// table steps from `m_start`: Sprague (Lagrange of order 3)
     /// interpolation; any other start writes nothing. Other steps: `resampleTo`.
     void resampleSprague(double* out, double first, double step, int count) const;
     void resampleLagrange(double* out, double first, double step, int count) const;

@@ -33,7 +33,7 @@ public:
     bool setType(int code) override;
     void copyFrom(const ColorSpaceStructUVOnOff& other);
 
-    SpectralDefinition getMeasurementIlluminant() const { return mMeasurementIlluminant; }
+    SpectralDefinition getMeasurementIlluminant() const { return m_measurementIlluminant; }
     /// 1.0 without a table; else the factor of wavelength wlNum (of the first
     /// sampling, on which the fluorescent part lies) in row stepNum.
     double getCorrectionFactor(int wlNum, int stepNum) const;
@@ -41,18 +41,18 @@ public:
     /// M, the bands of the UV-on sampling.
     int getNumberOfUVOnBands() const;
 
-    bool mUseDifference = true;
-    SpectralDefinition mMeasurementIlluminant;
+    bool m_useDifference = true;
+    SpectralDefinition m_measurementIlluminant;
     double UVOnspectStart = 0.0;
     double UVOnspectEnd = 0.0;
     double UVOnspectStep = 0.0;
-    std::unique_ptr<double[]> mCorrectionFactors; ///< rows x N
-    std::unique_ptr<double[]> mCorrectionSteps; ///< rows
-    int mNumberOfCorectionFactorSteps = 0;
-    double mExcitationStart = 0.0;
-    double mExcitationEnd = 0.0;
-    double mExcitationStep = 0.0;
-    std::unique_ptr<double[]> mExcitation;
+    std::unique_ptr<double[]> m_correctionFactors; ///< rows x N
+    std::unique_ptr<double[]> m_correctionSteps; ///< rows
+    int m_numberOfCorectionFactorSteps = 0;
+    double m_excitationStart = 0.0;
+    double m_excitationEnd = 0.0;
+    double m_excitationStep = 0.0;
+    std::unique_ptr<double[]> m_excitation;
 
     int getNumberOfExcitationValues() const;
 };
@@ -70,24 +70,24 @@ public:
     ~cColorSpaceUVOnOff() override;
     void toSpectrum(const double* in, double* out) const override;
     void toXYZ(const double* in, double* out) const override;
-    double uvRatio() const { return mUVRatio; }
+    double uvRatio() const { return m_uvRatio; }
 
 private:
     void fluorescentPart(const double* in, double* f) const;
 
-    ColorSpaceStructUVOnOff mDescriptor;
-    double mUVRatio = 1.0;
-    std::unique_ptr<cColorSpaceSpectral> mSpectral;
-    std::unique_ptr<cColorSpaceSpectral> mEqualEnergy;
-    int mN = 0;
-    int mM = 0;
-    std::vector<double> mFactors; ///< rows x N
-    std::vector<double> mSteps;
-    std::vector<double> mViewing;
-    std::vector<double> mMeasuring;
-    std::vector<double> mWavelengths;
-    std::vector<double> mUVOnWavelengths;
-    bool mSameSampling = false;
+    ColorSpaceStructUVOnOff m_descriptor;
+    double m_uvRatio = 1.0;
+    std::unique_ptr<cColorSpaceSpectral> m_spectral;
+    std::unique_ptr<cColorSpaceSpectral> m_equalEnergy;
+    int m_n = 0;
+    int m_m = 0;
+    std::vector<double> m_factors; ///< rows x N
+    std::vector<double> m_steps;
+    std::vector<double> m_viewing;
+    std::vector<double> m_measuring;
+    std::vector<double> m_wavelengths;
+    std::vector<double> m_uvOnWavelengths;
+    bool m_sameSampling = false;
 };
 
 /// Y, x, y relative to the descriptor's white chromaticity (black gives the

@@ -24,12 +24,13 @@ using RadialFace = std::array<RadialPoint, 3>;
 /// negative. A flat tetrahedron (whose matrix does not invert) is unusable:
 /// it contains no point and gives no weights.
 ///
-/// Vertices in the wrong orientation are reported as the failed check
+/// Vertices in the wrong orientation fail the check
 /// "(volume(avg,mFace0) >=0) && (volume(avg,mFace1) >=0) && (volume(avg,mFace2)
-/// >=0) && (volume(avg,mFace3) >=0)" (through the check hook, without
-/// throwing); such a tetrahedron contains no point of its interior.
+/// >=0) && (volume(avg,mFace3) >=0)": the constructor reports it to the check
+/// hook and throws `CheckFailure` with that text.
 ///
-/// Thread safety: immutable after construction. Throws: `std::bad_alloc`.
+/// Thread safety: immutable after construction. Throws: `CheckFailure`,
+/// `std::bad_alloc`.
 class KELVANE_EXPORT cRadialTetrahedron {
 public:
     cRadialTetrahedron(const double* p0, const double* p1, const double* p2, const double* p3,
@@ -46,20 +47,20 @@ public:
     /// The four barycentric weights of p; false, weights untouched, for an
     /// unusable tetrahedron.
     bool weights(const RadialPoint& p, double out[4]) const;
-    bool isUsable() const { return mUsable; }
-    int itemIndex(int k) const { return mItems[static_cast<size_t>(k)]; }
-    const RadialPoint& vertex(int k) const { return mVertices[static_cast<size_t>(k)]; }
+    bool isUsable() const { return m_usable; }
+    int itemIndex(int k) const { return m_items[static_cast<size_t>(k)]; }
+    const RadialPoint& vertex(int k) const { return m_vertices[static_cast<size_t>(k)]; }
 
-    RadialFace mFace0;
-    RadialFace mFace1;
-    RadialFace mFace2;
-    RadialFace mFace3;
+    RadialFace m_face0;
+    RadialFace m_face1;
+    RadialFace m_face2;
+    RadialFace m_face3;
 
 private:
-    std::array<RadialPoint, 4> mVertices;
-    std::array<int, 4> mItems;
-    cMatrixDC mBarycentric;
-    bool mUsable = false;
+    std::array<RadialPoint, 4> m_vertices;
+    std::array<int, 4> m_items;
+    cMatrixDC m_barycentric;
+    bool m_usable = false;
 };
 
 /// A grid cell cut into tetrahedra: six for a hexahedral cell, three for a
@@ -67,10 +68,10 @@ private:
 /// bounding box of its corners.
 /// Ownership: owns its tetrahedra. Thread safety: immutable once made.
 struct KELVANE_EXPORT cRadialCell {
-    double mMax[3] = { 0.0, 0.0, 0.0 };
-    double mMin[3] = { 0.0, 0.0, 0.0 };
-    std::array<std::unique_ptr<cRadialTetrahedron>, 6> mTetrahedra;
-    int mCount = 0;
+    double m_max[3] = { 0.0, 0.0, 0.0 };
+    double m_min[3] = { 0.0, 0.0, 0.0 };
+    std::array<std::unique_ptr<cRadialTetrahedron>, 6> m_tetrahedra;
+    int m_count = 0;
 
     /// Whether p lies inside the bounding box (bounds included).
     bool boxContains(const RadialPoint& p) const;

@@ -64,8 +64,12 @@ public:
 /// The bytes of the XYZ Profile: version 4.2, class "spac", XYZ to XYZ,
 /// platform "MSFT", flags 0x00020000, "desc" "XYZ Profile" and a copyright
 /// (en, US), "wtpt" stored as 63189, 65535, 54060, and identity "A2B0"
-/// ("mAB ") and "B2A0" ("mBA ") tags of 2 x 2 x 2 points.
-/// Throws: std::runtime_error "XYZ Profile could not be written"; std::bad_alloc.
+/// ("mAB ") and "B2A0" ("mBA ") tags. Their A curves and 2 x 2 x 2 grid are
+/// together the identity and are left out, and the B curves are parametric:
+/// Little CMS then passes XYZ through in floating point, where a grid or a
+/// tabulated curve would round it to 16 bits.
+/// Throws: `kelvane::Unavailable` (a std::runtime_error) "XYZ Profile could not be written";
+/// std::bad_alloc.
 KELVANE_EXPORT std::vector<unsigned char> writeXYZProfile();
 
 } // namespace kelvane

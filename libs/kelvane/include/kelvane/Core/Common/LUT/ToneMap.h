@@ -56,9 +56,9 @@ public:
 ///
 /// Ownership: owns its two curves. Thread safety: immutable after
 /// construction; `apply` may run on several threads.
-/// Throws: std::invalid_argument "Invalid tone-map settings" when a setting is
-/// not finite, `knee` < 0, `scale` <= 0, `shape` <= 0, or the curve's value at
-/// the knee is 1 or more (no headroom left); std::bad_alloc.
+/// Throws: `kelvane::InvalidArgument` (a std::invalid_argument) "Invalid tone-map settings" when a
+/// setting is not finite, `knee` < 0, `scale` <= 0, `shape` <= 0, or the curve's value at the knee
+/// is 1 or more (no headroom left); std::bad_alloc.
 class KELVANE_EXPORT cToneMapHSV final : public cToneMapBase {
 public:
     static constexpr int curvePoints = 1024;

@@ -4,22 +4,22 @@
 
 namespace kelvane {
 
-/// A function object of `mNumInputs` values giving `mNumOutputs` values; the
+/// A function object of `m_numInputs` values giving `m_numOutputs` values; the
 /// basis of the least-squares fits. The base gives nothing.
 /// Thread safety: `evaluate` changes nothing, so one object may serve threads.
 class KELVANE_EXPORT CCalcFunction {
 public:
     CCalcFunction(int numInputs, int numOutputs);
     virtual ~CCalcFunction();
-    /// Writes `mNumOutputs` values for the `mNumInputs` values at `in`.
+    /// Writes `m_numOutputs` values for the `m_numInputs` values at `in`.
     virtual void evaluate(const double* in, double* out) const;
 
-    int mNumInputs;
-    int mNumOutputs;
+    int m_numInputs;
+    int m_numOutputs;
 };
 
-/// The monomials of total degree 1 to `mOrder` of its inputs (and 1 first,
-/// with `mConstantTerm`), per degree in lexicographic order of non-decreasing
+/// The monomials of total degree 1 to `m_order` of its inputs (and 1 first,
+/// with `m_constantTerm`), per degree in lexicographic order of non-decreasing
 /// variable indices: (x, y) of order 3 give x, y, x², xy, y², x³, x²y, xy², y³.
 class KELVANE_EXPORT CPolynomialFunction : public CCalcFunction {
 public:
@@ -29,8 +29,8 @@ public:
     /// The number of terms for the inputs, the order and the constant term.
     int countTerms() const;
 
-    int mOrder;
-    bool mConstantTerm;
+    int m_order;
+    bool m_constantTerm;
 };
 
 } // namespace kelvane

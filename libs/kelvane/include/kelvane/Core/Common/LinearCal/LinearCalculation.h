@@ -26,28 +26,28 @@ public:
     CLinearCalculation& operator=(const CLinearCalculation&) = delete;
 
     /// Fits from `count` samples (inputs with the basis's input count as
-    /// stride, outputs with `mOutputStride`). 0, or a failed resize's status.
+    /// stride, outputs with `m_outputStride`). 0, or a failed resize's status.
     virtual int fit(int count, const double* inputs, const double* outputs);
-    /// Writes the fitted value of each sample to outputs (stride `mOutputStride`).
+    /// Writes the fitted value of each sample to outputs (stride `m_outputStride`).
     virtual void evaluate(int count, const double* inputs, double* outputs);
 
-    const cMatrixDC& coefficients() const { return mCoefficients; }
+    const cMatrixDC& coefficients() const { return m_coefficients; }
     /// The coefficients become the terms x 1 vector read from `source`.
     /// Returns the resize's status.
     int setCoefficients(const double* source);
 
-    int mStatus = 0;
-    int mOutputStride;
-    int mInputStride;
+    int m_status = 0;
+    int m_outputStride;
+    int m_inputStride;
 
 private:
-    const CCalcFunction* mBasis;
-    std::unique_ptr<double[]> mTerms;
-    cMatrixDC mDesign;
-    cMatrixDC mDesignTransposed;
-    cMatrixDC mNormal;
-    cMatrixDC mMoment;
-    cMatrixDC mCoefficients;
+    const CCalcFunction* m_basis;
+    std::unique_ptr<double[]> m_terms;
+    cMatrixDC m_design;
+    cMatrixDC m_designTransposed;
+    cMatrixDC m_normal;
+    cMatrixDC m_moment;
+    cMatrixDC m_coefficients;
 };
 
 /// Two outputs fitted over one basis, interleaved (output k of sample s at
@@ -76,13 +76,13 @@ public:
     /// Copies output `index`'s coefficients (terms doubles, term order).
     virtual int getCoefficients(int index, double* destination) const;
     virtual int setCoefficients(int index, const double* source);
-    const CLinearCalculation& output(int k) const { return *mOutputs[k]; }
+    const CLinearCalculation& output(int k) const { return *m_outputs[k]; }
 
-    int mNumOutputs = 2;
-    int mNumInputs;
+    int m_numOutputs = 2;
+    int m_numInputs;
 
 private:
-    std::unique_ptr<CLinearCalculation> mOutputs[2];
+    std::unique_ptr<CLinearCalculation> m_outputs[2];
 };
 
 } // namespace kelvane

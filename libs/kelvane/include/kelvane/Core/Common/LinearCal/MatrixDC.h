@@ -56,18 +56,18 @@ public:
     // --- addressing and queries ---------------------------------------------
     /// The position of element (r, c).
     int index(int r, int c) const;
-    int numberOfRows() const { return mNumItems; }
-    int numberOfColumns() const { return mItemSize; }
+    int numberOfRows() const { return m_numItems; }
+    int numberOfColumns() const { return m_itemSize; }
     bool sameSize(const cMatrixDC& inmatrix1) const
     {
-        return mNumItems == inmatrix1.mNumItems && mItemSize == inmatrix1.mItemSize;
+        return m_numItems == inmatrix1.m_numItems && m_itemSize == inmatrix1.m_itemSize;
     }
     /// Removes the colour space for null, keeps an equal one, else holds a clone.
     void setColorSpace(const DescriptionStruct* colorSpace);
     /// The LU pivot rows (or the source rows after `reorderRows`); null when none.
-    const int* rowIndex() const { return mRowIndex.get(); }
+    const int* rowIndex() const { return m_rowIndex.get(); }
     /// The LU row scales; null when none.
-    const double* rowScale() const { return mRowScale.get(); }
+    const double* rowScale() const { return m_rowScale.get(); }
 
     // --- generators ---------------------------------------------------------
     void identity(int n);
@@ -137,15 +137,17 @@ public:
     void luSolve(double* values) const;
     /// The Moore-Penrose pseudo-inverse (columns x rows) through the thin
     /// singular value decomposition; every positive singular value is
-    /// inverted. Empty when the decomposition does not converge.
+    /// inverted. A wide matrix is decomposed as its transpose (pinv(A) =
+    /// pinv(A^T)^T), which keeps the work to the smaller side. Empty when the
+    /// decomposition does not converge.
     cMatrixDC pseudoInverse() const;
 
 private:
     void dropWorkArrays();
     void copyWorkArraysOf(const cMatrixDC& other);
 
-    std::unique_ptr<int[]> mRowIndex;
-    std::unique_ptr<double[]> mRowScale;
+    std::unique_ptr<int[]> m_rowIndex;
+    std::unique_ptr<double[]> m_rowScale;
 };
 
 } // namespace kelvane

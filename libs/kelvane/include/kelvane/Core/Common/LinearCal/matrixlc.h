@@ -31,10 +31,10 @@ public:
     cMatrixLC& operator=(const cMatrixLC& other);
     ~cMatrixLC();
 
-    int rows() const { return mRow; }
-    int columns() const { return mColumn; }
+    int rows() const { return m_row; }
+    int columns() const { return m_column; }
     int index(int r, int c) const;
-    double element(int r, int c) const { return mValues[index(r, c)]; }
+    double element(int r, int c) const { return m_values[index(r, c)]; }
     void setElement(int row, int column, double value);
     /// The same shape answers 0 at once. Storage too small for the new
     /// shape is replaced (elements are not kept); more rows than before drop
@@ -51,17 +51,17 @@ public:
     int invert();
 
     /// The pivot rows and row scales of the last factorisation; null before one.
-    const int* rowIndex() const { return mRowIndex.get(); }
-    const double* rowScale() const { return mRowScale.get(); }
+    const int* rowIndex() const { return m_rowIndex.get(); }
+    const double* rowScale() const { return m_rowScale.get(); }
 
 private:
-    int mRow = 3;
-    int mColumn = 3;
-    /// Elements the storage holds, at least mRow * mColumn.
-    long long mCapacity = 9;
-    std::unique_ptr<double[]> mValues;
-    std::unique_ptr<int[]> mRowIndex;
-    std::unique_ptr<double[]> mRowScale;
+    int m_row = 3;
+    int m_column = 3;
+    /// Elements the storage holds, at least m_row * m_column.
+    long long m_capacity = 9;
+    std::unique_ptr<double[]> m_values;
+    std::unique_ptr<int[]> m_rowIndex;
+    std::unique_ptr<double[]> m_rowScale;
 };
 
 } // namespace kelvane

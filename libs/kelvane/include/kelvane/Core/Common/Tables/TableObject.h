@@ -1,6 +1,7 @@
 #pragma once
 
 #include <kelvane/Core/Common/ColorTransform/DescriptionStruct.h>
+#include <kelvane/Core/Common/Tables/TableCodes.h>
 #include <kelvane/Export.h>
 
 #include <memory>

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <kelvane/Core/Common/Tables/TableCodes.h>
 #include <kelvane/Export.h>
 
 #include <memory>
