@@ -16,39 +16,39 @@ template <typename T>
 LevenbergMarquardtNS<T>::LevenbergMarquardtNS(NonlinearCostFunction<T>* function,
     int parameterCount, std::int64_t valueCount, IterationCallback<T>* iterationCallback,
     LeastSquaresForm residualForm)
-    : costFunction(function)
-    , numParameters(parameterCount)
-    , valuesPerResidual(valueCount)
-    , callback(iterationCallback)
-    , leastSquaresForm(residualForm)
+    : m_costFunction(function)
+    , m_numParameters(parameterCount)
+    , m_valuesPerResidual(valueCount)
+    , m_callback(iterationCallback)
+    , m_leastSquaresForm(residualForm)
 {
 }
 
 template <typename T> Eigen::Index LevenbergMarquardtNS<T>::values() const
 {
-    return static_cast<Eigen::Index>(costFunction->getNumResiduals() * valuesPerResidual);
+    return static_cast<Eigen::Index>(m_costFunction->getNumResiduals() * m_valuesPerResidual);
 }
 
 template <typename T> int LevenbergMarquardtNS<T>::operator()(const Vector& x, Vector& out) const
 {
-    costFunction->setParameters(x.data());
-    costFunction->evaluateResiduals(out.data(), static_cast<int>(valuesPerResidual));
+    m_costFunction->setParameters(x.data());
+    m_costFunction->evaluateResiduals(out.data(), static_cast<int>(m_valuesPerResidual));
     // The L2 form is the value itself: skip m indirect calls per evaluation.
-    if (leastSquaresForm != &NormL<2>::leastSquaresForm<T>)
+    if (m_leastSquaresForm != &NormL<2>::leastSquaresForm<T>)
         for (Eigen::Index i = 0; i < out.size(); ++i)
-            out[i] = leastSquaresForm(out[i]);
+            out[i] = m_leastSquaresForm(out[i]);
     return 0;
 }
 
 template <typename T> int LevenbergMarquardtNS<T>::df(const Vector& x, Jacobian& jacobian)
 {
-    if (callback) {
-        callback->onIteration(iterationCounter, T(-1), x.data());
-        ++iterationCounter;
+    if (m_callback) {
+        m_callback->onIteration(m_iterationCounter, T(-1), x.data());
+        ++m_iterationCounter;
     }
     // Forward differences as Eigen's NumericalDiff forms them; f(x) is evaluated afresh
     // because the cost function may hold a rejected trial point.
-    const T eps = std::sqrt(std::max(finiteDifferenceEpsilon, std::numeric_limits<T>::epsilon()));
+    const T eps = std::sqrt(std::max(m_finiteDifferenceEpsilon, std::numeric_limits<T>::epsilon()));
     const Eigen::Index m = values();
     Vector f0(m), f1(m);
     (*this)(x, f0);
@@ -62,7 +62,7 @@ template <typename T> int LevenbergMarquardtNS<T>::df(const Vector& x, Jacobian&
         probe[j] = x[j];
         jacobian.col(j) = (f1 - f0) / h;
     }
-    return 1 + numParameters;
+    return 1 + m_numParameters;
 }
 
 // --- minimizer -----------------------------------------------------------------------------
@@ -73,7 +73,7 @@ NonlinearMinimizerLevenbergMarquardt<T, Norm>::NonlinearMinimizerLevenbergMarqua
     IterationCallback<T>* iterationCallback)
     : LevenbergMarquardtNS<T>(function, parameterCount, valueCount, iterationCallback,
         &Norm::template leastSquaresForm<T>)
-    , auxFlag(auxiliaryFlag)
+    , m_auxFlag(auxiliaryFlag)
 {
 }
 
@@ -86,14 +86,14 @@ int NonlinearMinimizerLevenbergMarquardt<T, Norm>::minimize(
 
     int evaluations = 0;
     // A negative count would reach Eigen's resize before the engine's own input check.
-    if (this->numParameters > 0) {
+    if (this->m_numParameters > 0) {
         typename LevenbergMarquardtNS<T>::Vector x
             = Eigen::Map<const typename LevenbergMarquardtNS<T>::Vector>(
-                parameters, this->numParameters);
+                parameters, this->m_numParameters);
         Engine engine(static_cast<LevenbergMarquardtNS<T>&>(*this));
         engine.parameters.factor = T(100);
         engine.parameters.maxfev = static_cast<Eigen::Index>(
-            static_cast<std::int64_t>(this->numParameters + 1) * maxIterations);
+            static_cast<std::int64_t>(this->m_numParameters + 1) * maxIterations);
         engine.parameters.ftol = tolerance;
         engine.parameters.xtol = std::sqrt(std::numeric_limits<T>::epsilon());
         engine.parameters.gtol = T(0);
@@ -117,14 +117,15 @@ int NonlinearMinimizerLevenbergMarquardt<T, Norm>::minimize(
 template <typename T, typename Norm>
 T NonlinearMinimizerLevenbergMarquardt<T, Norm>::evaluateCost(const T* parameters, T* residualsOut)
 {
-    const std::int64_t count = this->costFunction->getNumResiduals() * this->valuesPerResidual;
+    const std::int64_t count = this->m_costFunction->getNumResiduals() * this->m_valuesPerResidual;
     std::vector<T> scratch;
     if (!residualsOut) {
         scratch.resize(static_cast<std::size_t>(std::max<std::int64_t>(count, 0)));
         residualsOut = scratch.data();
     }
-    this->costFunction->setParameters(parameters);
-    this->costFunction->evaluateResiduals(residualsOut, static_cast<int>(this->valuesPerResidual));
+    this->m_costFunction->setParameters(parameters);
+    this->m_costFunction->evaluateResiduals(
+        residualsOut, static_cast<int>(this->m_valuesPerResidual));
     return Norm::evaluate(residualsOut, count);
 }
 
@@ -132,7 +133,8 @@ template <typename T, typename Norm>
 T NonlinearMinimizerLevenbergMarquardt<T, Norm>::evaluateMeanCost(
     const T* parameters, T* residualsOut)
 {
-    const T count = static_cast<T>(this->costFunction->getNumResiduals() * this->valuesPerResidual);
+    const T count
+        = static_cast<T>(this->m_costFunction->getNumResiduals() * this->m_valuesPerResidual);
     return this->evaluateCost(parameters, residualsOut) / Norm::meanDivisor(count);
 }
 

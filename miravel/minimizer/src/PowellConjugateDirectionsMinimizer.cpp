@@ -31,9 +31,9 @@ template <typename T, typename Norm>
 PowellConjugateDirectionsMinimizer<T, Norm>::PowellConjugateDirectionsMinimizer(
     NonlinearCostFunction<T>* function, int parameterCount, int valueCount,
     IterationCallback<T>* iterationCallback)
-    : numParameters(parameterCount)
-    , costFunction(function)
-    , callback(iterationCallback)
+    : m_numParameters(parameterCount)
+    , m_costFunction(function)
+    , m_callback(iterationCallback)
 {
     if (!detail::isRealValued(*function, valueCount))
         throw std::invalid_argument("Powell minimizer expects real-valued functions");
@@ -42,7 +42,7 @@ PowellConjugateDirectionsMinimizer<T, Norm>::PowellConjugateDirectionsMinimizer(
 template <typename T, typename Norm>
 T PowellConjugateDirectionsMinimizer<T, Norm>::evaluateCost(const T* parameters, T* residualsOut)
 {
-    return detail::evaluateScalarCost<T, Norm>(*costFunction, parameters, residualsOut);
+    return detail::evaluateScalarCost<T, Norm>(*m_costFunction, parameters, residualsOut);
 }
 
 template <typename T, typename Norm>
@@ -205,11 +205,11 @@ int PowellConjugateDirectionsMinimizer<T, Norm>::minimize(
     T* parameters, T* finalCost, T* residualsOut, T tolerance, int maxIterations)
 {
     using C = PowellConstants<T>;
-    const Eigen::Index n = std::max(numParameters, 0);
+    const Eigen::Index n = std::max(m_numParameters, 0);
     const int brentLimit = std::max(5, maxIterations / 5);
     std::vector<Vector> directions(n, Vector::Zero(n));
     for (Eigen::Index i = 0; i < n; ++i)
-        directions[i][i] = stepSize;
+        directions[i][i] = m_stepSize;
     Vector p = Eigen::Map<const Vector>(parameters, n);
     Vector p0 = p;
     T f = this->evaluateCost(p.data(), nullptr);
@@ -225,8 +225,8 @@ int PowellConjugateDirectionsMinimizer<T, Norm>::minimize(
     };
     auto lineSearch = [&](const Vector& direction) {
         lineMinimize(p, direction, f, brentLimit);
-        if (callback)
-            callback->onIteration(counter, f, p.data());
+        if (m_callback)
+            m_callback->onIteration(counter, f, p.data());
         ++counter;
     };
 

@@ -34,13 +34,13 @@ public:
     }
 
 private:
-    int numParameters;
-    NonlinearCostFunction<T>* costFunction;
-    IterationCallback<T>* callback;
-    std::vector<T> initialSteps;
-    T expansion = 2.0;
-    T reflection = 1.0;
-    T contraction = 0.5;
+    int m_numParameters;
+    NonlinearCostFunction<T>* m_costFunction;
+    IterationCallback<T>* m_callback;
+    std::vector<T> m_initialSteps;
+    T m_expansion = 2.0;
+    T m_reflection = 1.0;
+    T m_contraction = 0.5;
 };
 
 template <int k> struct NormL;

@@ -25,7 +25,7 @@ public:
 
     /// Number of residual values m.
     Eigen::Index values() const;
-    Eigen::Index inputs() const { return numParameters; }
+    Eigen::Index inputs() const { return m_numParameters; }
     /// Residuals at x, each in least-squares form. Always succeeds (returns 0).
     int operator()(const Vector& x, Vector& out) const;
     /// Forward-difference Jacobian at x, with f(x) evaluated afresh; returns the number of
@@ -33,13 +33,13 @@ public:
     int df(const Vector& x, Jacobian& jacobian);
 
 protected:
-    NonlinearCostFunction<T>* costFunction;
-    int numParameters;
-    std::int64_t valuesPerResidual;
-    IterationCallback<T>* callback;
-    int iterationCounter = 0;
-    T finiteDifferenceEpsilon = 0;
-    LeastSquaresForm leastSquaresForm;
+    NonlinearCostFunction<T>* m_costFunction;
+    int m_numParameters;
+    std::int64_t m_valuesPerResidual;
+    IterationCallback<T>* m_callback;
+    int m_iterationCounter = 0;
+    T m_finiteDifferenceEpsilon = 0;
+    LeastSquaresForm m_leastSquaresForm;
 };
 
 /// Levenberg-Marquardt minimizer (MINPACK's lmder as Eigen implements it, driven step by step)
@@ -59,16 +59,16 @@ public:
 
     int minimize(
         T* parameters, T* finalCost, T* residualsOut, T tolerance, int maxIterations) override;
-    void setTolerance(T value) override { this->finiteDifferenceEpsilon = value * value; }
+    void setTolerance(T value) override { this->m_finiteDifferenceEpsilon = value * value; }
     void setInitialStepSize(T, T) override { }
     T evaluateCost(const T* parameters, T* residualsOut) override;
     T evaluateMeanCost(const T* parameters, T* residualsOut) override;
 
     /// The number the next iteration callback receives.
-    int iterationCount() const { return this->iterationCounter; }
+    int iterationCount() const { return this->m_iterationCounter; }
 
 private:
-    bool auxFlag;
+    bool m_auxFlag;
 };
 
 template <int k> struct NormL;

@@ -29,7 +29,7 @@ public:
     int minimize(
         T* parameters, T* finalCost, T* residualsOut, T tolerance, int maxIterations) override;
     void setTolerance(T) override { }
-    void setInitialStepSize(T, T initialStepSize) override { stepSize = 5 * initialStepSize; }
+    void setInitialStepSize(T, T initialStepSize) override { m_stepSize = 5 * initialStepSize; }
     T evaluateCost(const T* parameters, T* residualsOut) override;
     T evaluateMeanCost(const T* parameters, T* residualsOut) override
     {
@@ -46,10 +46,10 @@ private:
         const Vector& point, const Vector& direction, const Bracket& bracket, int limit, T& xmin);
     void lineMinimize(Vector& point, const Vector& direction, T& cost, int brentLimit);
 
-    int numParameters;
-    NonlinearCostFunction<T>* costFunction;
-    IterationCallback<T>* callback;
-    T stepSize = T(0.1);
+    int m_numParameters;
+    NonlinearCostFunction<T>* m_costFunction;
+    IterationCallback<T>* m_callback;
+    T m_stepSize = T(0.1);
 };
 
 template <int k> struct NormL;

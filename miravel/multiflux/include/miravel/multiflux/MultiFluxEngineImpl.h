@@ -50,26 +50,26 @@ private:
     void buildSystemMatrix(const Eigen::MatrixXd& boundary, double thickness);
     void emitObservation(const Observation& observation, double thickness, double* out);
 
-    std::shared_ptr<const Channels> channels;
-    double refractiveIndex;
-    std::vector<LayerSetup> setups;
-    std::vector<SetupCache> setupCache;
-    std::shared_ptr<const PhaseFunction> phaseFunction;
-    Eigen::MatrixXd phaseMatrix;
-    Eigen::EigenSolver<Eigen::MatrixXd> eigenSolver;
-    Eigen::MatrixXd eigenvectors;
-    Eigen::VectorXd eigenvalues;
-    Eigen::ColPivHouseholderQR<Eigen::MatrixXd> qr;
+    std::shared_ptr<const Channels> m_channels;
+    double m_refractiveIndex;
+    std::vector<LayerSetup> m_setups;
+    std::vector<SetupCache> m_setupCache;
+    std::shared_ptr<const PhaseFunction> m_phaseFunction;
+    Eigen::MatrixXd m_phaseMatrix;
+    Eigen::EigenSolver<Eigen::MatrixXd> m_eigenSolver;
+    Eigen::MatrixXd m_eigenvectors;
+    Eigen::VectorXd m_eigenvalues;
+    Eigen::ColPivHouseholderQR<Eigen::MatrixXd> m_qr;
 
     // Working storage of compute(), kept to avoid allocating per call.
-    Eigen::MatrixXd transferMatrix;
-    Eigen::MatrixXd systemMatrix;
-    Eigen::VectorXd coefficients;
-    std::vector<Eigen::Index> steepModes;
-    SlowPlane slowPlane;
-    Eigen::MatrixXd pickupVectors;
-    Eigen::VectorXd pickupValues;
-    Eigen::VectorXd pickupCoefficients;
+    Eigen::MatrixXd m_transferMatrix;
+    Eigen::MatrixXd m_systemMatrix;
+    Eigen::VectorXd m_coefficients;
+    std::vector<Eigen::Index> m_steepModes;
+    SlowPlane m_slowPlane;
+    Eigen::MatrixXd m_pickupVectors;
+    Eigen::VectorXd m_pickupValues;
+    Eigen::VectorXd m_pickupCoefficients;
 };
 
 } // namespace MIRAVEL::multiflux

@@ -15,7 +15,7 @@ namespace MIRAVEL::multiflux {
 class Pickup {
 public:
     explicit Pickup(std::shared_ptr<const Channels> channelLayout)
-        : channels(std::move(channelLayout))
+        : m_channels(std::move(channelLayout))
     {
     }
     virtual ~Pickup() = default;
@@ -25,7 +25,7 @@ public:
         const Eigen::VectorXd& coefficients, double thickness, double* out) const = 0;
 
 protected:
-    std::shared_ptr<const Channels> channels;
+    std::shared_ptr<const Channels> m_channels;
 };
 
 /// Reports the upward fluxes at the top (most grazing band first) and, with
@@ -40,8 +40,8 @@ public:
         const Eigen::VectorXd& coefficients, double thickness, double* out) const override;
 
 private:
-    std::vector<unsigned> selection;
-    bool includeTransmission;
+    std::vector<unsigned> m_selection;
+    bool m_includeTransmission;
 };
 
 } // namespace MIRAVEL::multiflux

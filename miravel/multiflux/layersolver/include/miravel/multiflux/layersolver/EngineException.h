@@ -20,13 +20,13 @@ public:
     EngineException(std::int32_t errorKind, const std::string& message, std::string argument1,
         std::string argument2);
 
-    std::int32_t GetKind() const noexcept { return kind; }
+    std::int32_t GetKind() const noexcept { return m_kind; }
     /// The placeholder values, "%1" first.
-    const std::vector<std::string>& GetArguments() const noexcept { return arguments; }
+    const std::vector<std::string>& GetArguments() const noexcept { return m_arguments; }
 
 private:
-    std::int32_t kind;
-    std::vector<std::string> arguments;
+    std::int32_t m_kind;
+    std::vector<std::string> m_arguments;
 };
 
 /// A number as it appears in an exception argument: up to 15 significant digits, "nan", "inf".
