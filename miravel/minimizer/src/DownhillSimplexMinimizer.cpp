@@ -51,11 +51,12 @@ CDownhillSimplexT<T, Norm>::CDownhillSimplexT(NonlinearCostFunction<T>* function
     , m_costFunction(function)
     , m_callback(iterationCallback)
 {
-    if (!detail::isRealValued(*function, valueCount))
-        throw std::invalid_argument("Downhill-simplex expects real-valued functions");
+    m_scalarValues.resize(detail::checkRealValued(
+        *function, valueCount, "Downhill-simplex expects real-valued functions"));
     // The ranking needs two vertices: one parameter at least.
     if (parameterCount < 1)
-        throw std::invalid_argument("Downhill-simplex needs at least one parameter");
+        throw numerics::NumericsErrorOf<std::invalid_argument>(
+            "Downhill-simplex needs at least one parameter");
     m_initialSteps.assign(static_cast<std::size_t>(parameterCount), T(0.1));
 }
 
@@ -68,7 +69,8 @@ void CDownhillSimplexT<T, Norm>::setInitialStepSize(T, T stepSize)
 template <typename T, typename Norm>
 T CDownhillSimplexT<T, Norm>::evaluateCost(const T* parameters, T* residualsOut)
 {
-    return detail::evaluateScalarCost<T, Norm>(*m_costFunction, parameters, residualsOut);
+    return detail::evaluateScalarCost<T, Norm>(
+        *m_costFunction, m_scalarValues, parameters, residualsOut);
 }
 
 template <typename T, typename Norm>
@@ -122,8 +124,16 @@ int CDownhillSimplexT<T, Norm>::minimize(
         }
         if (m_callback)
             m_callback->onIteration(iteration, y[lo], &simplex.vertices[lo][0]);
-        if (tolerance > relativeSpread(y[hi], y[lo]) || this->costThreshold > y[lo]
-            || iteration >= maxIterations) {
+        const bool converged = tolerance > relativeSpread(y[hi], y[lo]);
+        const bool belowThreshold = this->costThreshold > y[lo];
+        if (converged || belowThreshold || iteration >= maxIterations) {
+            if (converged)
+                this->setSummary(MinimizationStatus::Converged, "cost spread below the tolerance");
+            else if (belowThreshold)
+                this->setSummary(
+                    MinimizationStatus::CostBelowThreshold, "cost below the threshold");
+            else
+                this->setSummary(MinimizationStatus::IterationLimit, "iteration limit reached");
             std::copy(simplex.vertices[lo].begin(), simplex.vertices[lo].end(), parameters);
             if (finalCost)
                 *finalCost = y[lo];

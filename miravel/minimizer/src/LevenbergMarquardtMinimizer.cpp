@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace MIRAVEL::minimizer {
@@ -77,16 +79,67 @@ NonlinearMinimizerLevenbergMarquardt<T, Norm>::NonlinearMinimizerLevenbergMarqua
 {
 }
 
+namespace {
+
+namespace Status = Eigen::LevenbergMarquardtSpace;
+
+/// Why the engine would refuse these settings, or empty when it accepts them. Asked before
+/// the engine runs: a residual count below 0 would reach Eigen's resize, which asserts.
+std::string refusedInput(
+    int numParameters, std::int64_t numValues, double tolerance, int maxIterations)
+{
+    if (numParameters <= 0)
+        return "no parameters to move (" + std::to_string(numParameters) + ")";
+    if (numValues < numParameters)
+        return "fewer residual values (" + std::to_string(numValues) + ") than parameters ("
+            + std::to_string(numParameters) + ")";
+    if (maxIterations <= 0)
+        return "no iterations allowed (" + std::to_string(maxIterations) + ")";
+    if (tolerance < 0)
+        return "a tolerance below 0";
+    return {};
+}
+
+/// The engine's end as a status of the minimizer interface, with the test that ended it.
+std::pair<MinimizationStatus, std::string> describe(Status::Status status)
+{
+    switch (status) {
+    case Status::RelativeReductionTooSmall:
+        return { MinimizationStatus::Converged, "relative reduction of the cost below ftol" };
+    case Status::RelativeErrorTooSmall:
+        return { MinimizationStatus::Converged, "relative change of the parameters below xtol" };
+    case Status::RelativeErrorAndReductionTooSmall:
+        return { MinimizationStatus::Converged,
+            "relative reduction of the cost and change of the parameters below their tolerances" };
+    case Status::CosinusTooSmall:
+        return { MinimizationStatus::Converged, "residuals orthogonal to the Jacobian" };
+    case Status::TooManyFunctionEvaluation:
+        return { MinimizationStatus::IterationLimit, "evaluation budget used up" };
+    case Status::FtolTooSmall:
+    case Status::XtolTooSmall:
+    case Status::GtolTooSmall:
+        return { MinimizationStatus::NoProgress,
+            "no further reduction possible at the working precision" };
+    default:
+        return { MinimizationStatus::InvalidInput, "refused by the engine" };
+    }
+}
+
+} // namespace
+
 template <typename T, typename Norm>
 int NonlinearMinimizerLevenbergMarquardt<T, Norm>::minimize(
     T* parameters, T* finalCost, T* residualsOut, T tolerance, int maxIterations)
 {
     using Engine = Eigen::LevenbergMarquardt<LevenbergMarquardtNS<T>, T>;
-    namespace Status = Eigen::LevenbergMarquardtSpace;
 
     int evaluations = 0;
-    // A negative count would reach Eigen's resize before the engine's own input check.
-    if (this->m_numParameters > 0) {
+    const std::string refusal = refusedInput(this->m_numParameters,
+        this->m_costFunction->getNumResiduals() * this->m_valuesPerResidual,
+        static_cast<double>(tolerance), maxIterations);
+    if (!refusal.empty()) {
+        this->setSummary(MinimizationStatus::InvalidInput, "refused: " + refusal);
+    } else {
         typename LevenbergMarquardtNS<T>::Vector x
             = Eigen::Map<const typename LevenbergMarquardtNS<T>::Vector>(
                 parameters, this->m_numParameters);
@@ -108,6 +161,8 @@ int NonlinearMinimizerLevenbergMarquardt<T, Norm>::minimize(
         }
         std::copy(x.data(), x.data() + x.size(), parameters);
         evaluations = static_cast<int>(engine.nfev);
+        auto [ending, message] = describe(status);
+        this->setSummary(ending, std::move(message));
     }
     if (finalCost)
         *finalCost = this->evaluateCost(parameters, residualsOut);

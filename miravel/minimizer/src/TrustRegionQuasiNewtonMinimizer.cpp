@@ -172,29 +172,42 @@ int TrustRegionQuasiNewtonMinimizer<T, Norm>::minimize(
     Vector step(n), trial(n), trialGradient(n), gradientChange(n);
     DoglegWorkspace workspace;
     int iteration = 0;
+    this->setSummary(MinimizationStatus::IterationLimit, "iteration limit reached");
     while (iteration < maxIterations) {
         const T gradientSquared = gradient.dot(gradient);
         if (m_callback)
             m_callback->onIteration(iteration, cost, x.data());
         // Without parameters there is nothing to step; this also keeps the finiteness test
         // below from reading an element that does not exist.
-        if (gradientSquared < toleranceSquared || n == 0)
+        if (n == 0) {
+            this->setSummary(MinimizationStatus::InvalidInput, "refused: no parameters to move");
             break;
-        if (this->costThreshold > cost)
+        }
+        if (gradientSquared < toleranceSquared) {
+            this->setSummary(MinimizationStatus::Converged, "gradient below the tolerance");
             break;
+        }
+        if (this->costThreshold > cost) {
+            this->setSummary(MinimizationStatus::CostBelowThreshold, "cost below the threshold");
+            break;
+        }
         if (iteration == 0)
             steepestDescentStep(gradient, radius, step);
         else
             doglegStep(gradient, gradientSquared, hessian, inverseHessian, radius, workspace, step);
-        if (step.norm() < tolerance)
+        if (step.norm() < tolerance) {
+            this->setSummary(MinimizationStatus::Converged, "step below the tolerance");
             break;
+        }
         T curvature = quadraticForm(step, hessian);
         if (curvature < T(0)) {
             inverseHessian = identity;
             hessian = inverseHessian;
             steepestDescentStep(gradient, radius, step);
-            if (step.norm() < tolerance)
+            if (step.norm() < tolerance) {
+                this->setSummary(MinimizationStatus::Converged, "step below the tolerance");
                 break;
+            }
             curvature = step.dot(step);
         }
 
@@ -215,13 +228,18 @@ int TrustRegionQuasiNewtonMinimizer<T, Norm>::minimize(
         const Matrix t2 = gradientChange * gradientChange.transpose();
         hessian = hessian - t1 / curvature + rho * t2;
 
-        if ((!std::isfinite(inverseHessian(0, 0)) || !std::isfinite(hessian(0, 0))))
+        if ((!std::isfinite(inverseHessian(0, 0)) || !std::isfinite(hessian(0, 0)))) {
+            this->setSummary(MinimizationStatus::NoProgress, "Hessian approximation not finite");
             break;
+        }
 
         const T actual = cost - trialCost;
         const T predicted = -gradient.dot(step) - T(0.5) * curvature;
-        if (predicted < tolerance && actual < tolerance)
+        if (predicted < tolerance && actual < tolerance) {
+            this->setSummary(MinimizationStatus::Converged,
+                "predicted and actual reduction below the tolerance");
             break;
+        }
         const T ratio = actual / predicted;
         if (ratio > T(0.001)) {
             x = trial;

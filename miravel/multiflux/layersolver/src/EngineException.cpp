@@ -6,7 +6,7 @@
 namespace MIRAVEL::multiflux::layersolver {
 
 EngineException::EngineException(std::int32_t errorKind, const std::string& message)
-    : std::runtime_error(message)
+    : numerics::NumericsErrorOf<std::runtime_error>(message)
     , m_kind(errorKind)
 {
 }

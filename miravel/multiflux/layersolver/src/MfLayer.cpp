@@ -21,7 +21,7 @@ constexpr double highestSpreadIndex = 40.0;
 void requireEntries(std::span<const double> coefficients, std::size_t needed)
 {
     if (coefficients.size() < needed) {
-        throw EngineException(2, "Coefficient list has %1 entries, fewer than %2",
+        throw EngineException(SizeOrSetupKind, "Coefficient list has %1 entries, fewer than %2",
             std::to_string(coefficients.size()), std::to_string(needed));
     }
 }
@@ -34,12 +34,13 @@ void requireFlakeSet(
     const std::size_t components = count > 0 ? static_cast<std::size_t>(count) : 0;
     requireEntries(coefficients, 3 + components);
     if (spreadIndices.size() < components) {
-        throw EngineException(2, "Spread index list has %1 entries, fewer than %2",
+        throw EngineException(SizeOrSetupKind, "Spread index list has %1 entries, fewer than %2",
             std::to_string(spreadIndices.size()), std::to_string(components));
     }
     for (std::size_t k = 0; k < components; ++k) {
         if (!(spreadIndices[k] >= 0.0)) {
-            throw EngineException(2, "Flake spread index %1 is outside the range 0 to %2",
+            throw EngineException(SizeOrSetupKind,
+                "Flake spread index %1 is outside the range 0 to %2",
                 formatArgument(spreadIndices[k]), formatArgument(highestSpreadIndex));
         }
     }
@@ -83,14 +84,14 @@ MfLayer::MfLayer(std::int32_t layerMode, double layerRefractiveIndex)
 void MfLayer::requireGeometryLayer() const
 {
     if (m_flakeLayer) {
-        throw EngineException(2, "Layer is not a geometry layer");
+        throw EngineException(SizeOrSetupKind, "Layer is not a geometry layer");
     }
 }
 
 void MfLayer::requireFlakeLayer() const
 {
     if (!m_flakeLayer) {
-        throw EngineException(2, "Layer is not a flake layer");
+        throw EngineException(SizeOrSetupKind, "Layer is not a flake layer");
     }
 }
 

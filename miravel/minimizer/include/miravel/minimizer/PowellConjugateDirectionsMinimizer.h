@@ -6,14 +6,16 @@
 
 #include <Eigen/Core>
 
+#include <vector>
+
 namespace MIRAVEL::minimizer {
 
 /// Powell's conjugate-directions minimizer of a real-valued cost function (at most one residual
 /// value): sweeps of line minimisations (bracketing with golden magnification, then Brent's
 /// method), replacing the direction of largest decrease by the sweep's net displacement.
 ///
-/// Throws std::invalid_argument("Powell minimizer expects real-valued functions") when
-/// valuesPerResidual x getNumResiduals() exceeds 1. minimize() returns the number of line
+/// Throws NumericsErrorOf<std::invalid_argument>("Powell minimizer expects real-valued functions")
+/// when valuesPerResidual x getNumResiduals() exceeds 1. minimize() returns the number of line
 /// minimisations (bounded by maxIterations) and writes the final cost to finalCost and to
 /// residualsOut[0]; the tolerance is relative to the cost. setInitialStepSize(_, s) sets the
 /// initial direction length to 5 s (default 0.1); setTolerance has no effect.
@@ -49,6 +51,8 @@ private:
     int m_numParameters;
     NonlinearCostFunction<T>* m_costFunction;
     IterationCallback<T>* m_callback;
+    /// Room for what the cost function writes when asked for its values.
+    std::vector<T> m_scalarValues;
     T m_stepSize = T(0.1);
 };
 
