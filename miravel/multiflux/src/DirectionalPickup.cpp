@@ -1,8 +1,11 @@
 #include <miravel/multiflux/Pickup.h>
+#include <miravel/numerics/NumericsError.h>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <stdexcept>
+#include <string>
 
 namespace MIRAVEL::multiflux {
 
@@ -12,6 +15,13 @@ DirectionalPickup::DirectionalPickup(std::shared_ptr<const Channels> channelLayo
     , m_selection(std::move(selectedChannels))
     , m_includeTransmission(reportTransmission)
 {
+    // compute() reads the selected rows of the eigenvector matrix unchecked.
+    const std::size_t count = m_channels->channels.size();
+    for (const unsigned channel : m_selection)
+        if (channel >= count)
+            throw numerics::NumericsErrorOf<std::out_of_range>("DirectionalPickup: channel "
+                + std::to_string(channel) + " is outside the channels 0 to "
+                + std::to_string(count - 1));
 }
 
 unsigned DirectionalPickup::getNumOutputs() const

@@ -1,10 +1,15 @@
 #include <miravel/multiflux/MultiFluxEngineImpl.h>
+#include <miravel/numerics/NumericsError.h>
+
+#include "EngineDecompositions.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <complex>
 #include <numbers>
+#include <stdexcept>
+#include <string>
 
 namespace MIRAVEL::multiflux {
 
@@ -46,9 +51,8 @@ MultiFluxEngineImpl::MultiFluxEngineImpl(std::shared_ptr<const Channels> channel
     : m_channels(std::move(channelLayout))
     , m_refractiveIndex(layerRefractiveIndex)
     , m_setups(layerSetups)
-    , m_eigenSolver(static_cast<Eigen::Index>(m_channels->channels.size()))
-    , m_qr(static_cast<Eigen::Index>(m_channels->channels.size()),
-          static_cast<Eigen::Index>(m_channels->channels.size()))
+    , m_decompositions(std::make_unique<EngineDecompositions>(
+          static_cast<Eigen::Index>(m_channels->channels.size())))
 {
     m_setupCache.resize(m_setups.size());
     for (std::size_t s = 0; s < m_setups.size(); ++s) {
@@ -58,6 +62,8 @@ MultiFluxEngineImpl::MultiFluxEngineImpl(std::shared_ptr<const Channels> channel
     }
     setPhaseFunction(std::move(initialPhaseFunction));
 }
+
+MultiFluxEngineImpl::~MultiFluxEngineImpl() = default;
 
 unsigned MultiFluxEngineImpl::getNumOutputs() const
 {
@@ -112,7 +118,7 @@ void MultiFluxEngineImpl::buildTransferMatrix(double absorption, double scatteri
 void MultiFluxEngineImpl::findSlowPlane(double thickness)
 {
     m_slowPlane.active = false;
-    const auto& values = m_eigenSolver.eigenvalues();
+    const auto& values = m_decompositions->eigenSolver.eigenvalues();
     const Eigen::Index n = values.size();
     if (n < 3)
         return;
@@ -148,7 +154,7 @@ void MultiFluxEngineImpl::findSlowPlane(double thickness)
     const double product = (first * second).real();
     Eigen::MatrixXd polynomial = m_transferMatrix * m_transferMatrix - sum * m_transferMatrix;
     polynomial.diagonal().array() += product;
-    const Eigen::JacobiSVD<Eigen::MatrixXd> svd(polynomial, Eigen::ComputeFullV);
+    const EngineDecompositions::SquareSvd svd(polynomial, Eigen::ComputeFullV);
     m_slowPlane.basis = svd.matrixV().rightCols<2>();
     const Eigen::Matrix2d restricted
         = m_slowPlane.basis.transpose() * m_transferMatrix * m_slowPlane.basis;
@@ -215,9 +221,34 @@ void MultiFluxEngineImpl::emitObservation(
         m_pickupValues, m_pickupVectors, m_pickupCoefficients, thickness, out);
 }
 
+void MultiFluxEngineImpl::reportDecomposition()
+{
+    const Eigen::EigenSolver<Eigen::MatrixXd>& solver = m_decompositions->eigenSolver;
+    if (solver.info() != Eigen::Success) {
+        setLastComputation(ComputationStatus::NoConvergence,
+            "eigen-decomposition of the transfer matrix did not converge");
+        return;
+    }
+    const Eigen::Index complex = (solver.eigenvalues().imag().array() != 0.0).count();
+    if (complex > 0)
+        setLastComputation(ComputationStatus::ComplexEigenvalues,
+            std::to_string(complex) + " complex eigenvalues, taken by their real parts");
+    else
+        setLastComputation(ComputationStatus::Success, "every eigenvalue real");
+}
+
 void MultiFluxEngineImpl::compute(
     double absorption, double scattering, double thickness, double* out)
 {
+    // A NaN does not stop the solvers: it came out as NaN, or for absorption and scattering
+    // as plausible numbers, so it is refused before anything is computed.
+    const std::pair<const char*, double> inputs[] = { { "absorption", absorption },
+        { "scattering", scattering }, { "thickness", thickness } };
+    for (const auto& [name, value] : inputs)
+        if (std::isnan(value))
+            throw numerics::NumericsErrorOf<std::invalid_argument>(
+                std::string("Multi-flux engine: the ") + name + " is not a number");
+
     if (thickness == 0) {
         // No medium: the decomposition of M would leave the flux of the bands that both
         // surfaces reflect completely undetermined (the system is singular there) and the
@@ -226,21 +257,23 @@ void MultiFluxEngineImpl::compute(
         m_eigenvalues = Eigen::VectorXd::Zero(n);
         m_eigenvectors = Eigen::MatrixXd::Identity(n, n);
         m_slowPlane.active = false;
+        setLastComputation(ComputationStatus::Success, "no medium: thickness 0");
     } else {
         buildTransferMatrix(absorption, scattering);
-        m_eigenSolver.compute(m_transferMatrix, true);
-        m_eigenvalues = m_eigenSolver.eigenvalues().real();
-        m_eigenvectors = m_eigenSolver.eigenvectors().real();
+        m_decompositions->eigenSolver.compute(m_transferMatrix, true);
+        reportDecomposition();
+        m_eigenvalues = m_decompositions->eigenSolver.eigenvalues().real();
+        m_eigenvectors = m_decompositions->eigenSolver.eigenvectors().real();
         findSlowPlane(thickness);
     }
 
     std::size_t position = 0;
     for (std::size_t s = 0; s < m_setups.size(); ++s) {
         buildSystemMatrix(m_setupCache[s].boundaryMatrix, thickness);
-        m_qr.compute(m_systemMatrix);
+        m_decompositions->qr.compute(m_systemMatrix);
         const std::vector<Observation>& observations = m_setups[s].observations;
         for (std::size_t o = 0; o < observations.size(); ++o) {
-            m_coefficients = m_qr.solve(m_setupCache[s].incidentFluxes[o]);
+            m_coefficients = m_decompositions->qr.solve(m_setupCache[s].incidentFluxes[o]);
             for (Eigen::Index k : m_steepModes)
                 m_coefficients[k] /= std::exp(thickness * m_eigenvalues[k]); // inf gives 0
             emitObservation(observations[o], thickness, out + position);

@@ -30,7 +30,8 @@ protected:
 
 /// Reports the upward fluxes at the top (most grazing band first) and, with
 /// reportTransmission, the downward fluxes at the bottom (normal band first). A non-empty
-/// selectedChannels instead reports the top fluxes of the selected interior channels, in order.
+/// selectedChannels instead reports the top fluxes of the selected interior channels, in order;
+/// a channel outside the layout throws NumericsErrorOf<std::out_of_range>.
 class DirectionalPickup : public Pickup {
 public:
     explicit DirectionalPickup(std::shared_ptr<const Channels> channelLayout,
