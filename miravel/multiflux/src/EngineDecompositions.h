@@ -1,31 +1,39 @@
 #pragma once
 
-#include <Eigen/Dense>
+#include <Eigen/Core>
+
+#include <memory>
 
 namespace MIRAVEL::multiflux {
 
 /// The decompositions of the engine: the transfer matrix's eigen-system, the column-pivoting
-/// QR of the boundary-value system and the SVD that finds the slow modes' plane.
-struct EngineDecompositions {
-    /// The slow plane's polynomial is square: no QR preconditioner needed.
-    using SquareSvd = Eigen::JacobiSVD<Eigen::MatrixXd, Eigen::NoQRPreconditioner>;
+/// QR of the boundary-value system and the SVD that finds the slow modes' plane. Their code
+/// is instantiated in one source; the engine only calls these functions.
+class EngineDecompositions {
+public:
+    explicit EngineDecompositions(Eigen::Index n);
+    ~EngineDecompositions();
+    EngineDecompositions(const EngineDecompositions&) = delete;
+    EngineDecompositions& operator=(const EngineDecompositions&) = delete;
 
-    explicit EngineDecompositions(Eigen::Index n)
-        : eigenSolver(n)
-        , qr(n, n)
-    {
-    }
+    /// Eigenvalues and eigenvectors of `transfer`; false when the solver did not converge (its
+    /// partial results are kept).
+    bool decompose(const Eigen::MatrixXd& transfer);
+    const Eigen::VectorXcd& eigenvalues() const;
+    /// The real parts of the eigenvectors, column k for eigenvalue k.
+    Eigen::MatrixXd realEigenvectors() const;
 
-    Eigen::EigenSolver<Eigen::MatrixXd> eigenSolver;
-    Eigen::ColPivHouseholderQR<Eigen::MatrixXd> qr;
+    void factorSystem(const Eigen::MatrixXd& system);
+    /// The column-pivoting QR's basic solution of the system last factored.
+    void solveSystem(const Eigen::VectorXd& rightHandSide, Eigen::VectorXd& solution) const;
+
+    /// The right singular vectors of the two smallest singular values of a square matrix.
+    static Eigen::Matrix<double, Eigen::Dynamic, 2> smallestRightSingularPair(
+        const Eigen::MatrixXd& square);
+
+private:
+    struct Solvers;
+    std::unique_ptr<Solvers> m_solvers;
 };
 
 } // namespace MIRAVEL::multiflux
-
-// Instantiated once, in EngineDecompositions.cpp: every other source of the engine only calls
-// them.
-extern template class Eigen::EigenSolver<Eigen::MatrixXd>;
-extern template class Eigen::RealSchur<Eigen::MatrixXd>;
-extern template class Eigen::HessenbergDecomposition<Eigen::MatrixXd>;
-extern template class Eigen::ColPivHouseholderQR<Eigen::MatrixXd>;
-extern template class Eigen::JacobiSVD<Eigen::MatrixXd, Eigen::NoQRPreconditioner>;

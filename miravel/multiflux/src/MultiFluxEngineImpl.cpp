@@ -118,7 +118,7 @@ void MultiFluxEngineImpl::buildTransferMatrix(double absorption, double scatteri
 void MultiFluxEngineImpl::findSlowPlane(double thickness)
 {
     m_slowPlane.active = false;
-    const auto& values = m_decompositions->eigenSolver.eigenvalues();
+    const Eigen::VectorXcd& values = m_decompositions->eigenvalues();
     const Eigen::Index n = values.size();
     if (n < 3)
         return;
@@ -154,8 +154,7 @@ void MultiFluxEngineImpl::findSlowPlane(double thickness)
     const double product = (first * second).real();
     Eigen::MatrixXd polynomial = m_transferMatrix * m_transferMatrix - sum * m_transferMatrix;
     polynomial.diagonal().array() += product;
-    const EngineDecompositions::SquareSvd svd(polynomial, Eigen::ComputeFullV);
-    m_slowPlane.basis = svd.matrixV().rightCols<2>();
+    m_slowPlane.basis = EngineDecompositions::smallestRightSingularPair(polynomial);
     const Eigen::Matrix2d restricted
         = m_slowPlane.basis.transpose() * m_transferMatrix * m_slowPlane.basis;
     m_slowPlane.propagator = exponential2x2(restricted * thickness);
@@ -221,15 +220,14 @@ void MultiFluxEngineImpl::emitObservation(
         m_pickupValues, m_pickupVectors, m_pickupCoefficients, thickness, out);
 }
 
-void MultiFluxEngineImpl::reportDecomposition()
+void MultiFluxEngineImpl::reportDecomposition(bool converged)
 {
-    const Eigen::EigenSolver<Eigen::MatrixXd>& solver = m_decompositions->eigenSolver;
-    if (solver.info() != Eigen::Success) {
+    if (!converged) {
         setLastComputation(ComputationStatus::NoConvergence,
             "eigen-decomposition of the transfer matrix did not converge");
         return;
     }
-    const Eigen::Index complex = (solver.eigenvalues().imag().array() != 0.0).count();
+    const Eigen::Index complex = (m_decompositions->eigenvalues().imag().array() != 0.0).count();
     if (complex > 0)
         setLastComputation(ComputationStatus::ComplexEigenvalues,
             std::to_string(complex) + " complex eigenvalues, taken by their real parts");
@@ -260,20 +258,19 @@ void MultiFluxEngineImpl::compute(
         setLastComputation(ComputationStatus::Success, "no medium: thickness 0");
     } else {
         buildTransferMatrix(absorption, scattering);
-        m_decompositions->eigenSolver.compute(m_transferMatrix, true);
-        reportDecomposition();
-        m_eigenvalues = m_decompositions->eigenSolver.eigenvalues().real();
-        m_eigenvectors = m_decompositions->eigenSolver.eigenvectors().real();
+        reportDecomposition(m_decompositions->decompose(m_transferMatrix));
+        m_eigenvalues = m_decompositions->eigenvalues().real();
+        m_eigenvectors = m_decompositions->realEigenvectors();
         findSlowPlane(thickness);
     }
 
     std::size_t position = 0;
     for (std::size_t s = 0; s < m_setups.size(); ++s) {
         buildSystemMatrix(m_setupCache[s].boundaryMatrix, thickness);
-        m_decompositions->qr.compute(m_systemMatrix);
+        m_decompositions->factorSystem(m_systemMatrix);
         const std::vector<Observation>& observations = m_setups[s].observations;
         for (std::size_t o = 0; o < observations.size(); ++o) {
-            m_coefficients = m_decompositions->qr.solve(m_setupCache[s].incidentFluxes[o]);
+            m_decompositions->solveSystem(m_setupCache[s].incidentFluxes[o], m_coefficients);
             for (Eigen::Index k : m_steepModes)
                 m_coefficients[k] /= std::exp(thickness * m_eigenvalues[k]); // inf gives 0
             emitObservation(observations[o], thickness, out + position);

@@ -9,7 +9,7 @@
 
 namespace MIRAVEL::multiflux {
 
-struct EngineDecompositions;
+class EngineDecompositions;
 
 /// The multi-flux engine: solves dF/dz = M F exactly by eigen-decomposition of the transfer
 /// matrix M, with the boundary conditions at depth 0 and t.
@@ -52,7 +52,7 @@ private:
 
     Eigen::MatrixXd buildBoundaryMatrix(const LayerSetup& setup) const;
     void buildTransferMatrix(double absorption, double scattering);
-    void reportDecomposition();
+    void reportDecomposition(bool converged);
     void findSlowPlane(double thickness);
     void buildSystemMatrix(const Eigen::MatrixXd& boundary, double thickness);
     void emitObservation(const Observation& observation, double thickness, double* out);
