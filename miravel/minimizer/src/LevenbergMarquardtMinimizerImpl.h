@@ -1,3 +1,8 @@
+#pragma once
+
+// The Levenberg-Marquardt minimizer's definitions, included by one source per precision: each
+// precision instantiates Eigen's engine and its QR in a unit of its own, so the two compile
+// side by side and neither holds both in memory.
 #include <miravel/minimizer/LevenbergMarquardtMinimizer.h>
 #include <miravel/minimizer/Norm.h>
 
@@ -79,13 +84,13 @@ NonlinearMinimizerLevenbergMarquardt<T, Norm>::NonlinearMinimizerLevenbergMarqua
 {
 }
 
-namespace {
+namespace detail {
 
 namespace Status = Eigen::LevenbergMarquardtSpace;
 
 /// Why the engine would refuse these settings, or empty when it accepts them. Asked before
 /// the engine runs: a residual count below 0 would reach Eigen's resize, which asserts.
-std::string refusedInput(
+inline std::string refusedInput(
     int numParameters, std::int64_t numValues, double tolerance, int maxIterations)
 {
     if (numParameters <= 0)
@@ -101,7 +106,7 @@ std::string refusedInput(
 }
 
 /// The engine's end as a status of the minimizer interface, with the test that ended it.
-std::pair<MinimizationStatus, std::string> describe(Status::Status status)
+inline std::pair<MinimizationStatus, std::string> describe(Status::Status status)
 {
     switch (status) {
     case Status::RelativeReductionTooSmall:
@@ -125,7 +130,7 @@ std::pair<MinimizationStatus, std::string> describe(Status::Status status)
     }
 }
 
-} // namespace
+} // namespace detail
 
 template <typename T, typename Norm>
 int NonlinearMinimizerLevenbergMarquardt<T, Norm>::minimize(
@@ -134,7 +139,7 @@ int NonlinearMinimizerLevenbergMarquardt<T, Norm>::minimize(
     using Engine = Eigen::LevenbergMarquardt<LevenbergMarquardtNS<T>, T>;
 
     int evaluations = 0;
-    const std::string refusal = refusedInput(this->m_numParameters,
+    const std::string refusal = detail::refusedInput(this->m_numParameters,
         this->m_costFunction->getNumResiduals() * this->m_valuesPerResidual,
         static_cast<double>(tolerance), maxIterations);
     if (!refusal.empty()) {
@@ -153,15 +158,15 @@ int NonlinearMinimizerLevenbergMarquardt<T, Norm>::minimize(
         engine.parameters.epsfcn = T(0);
         engine.useExternalScaling = false;
 
-        Status::Status status = engine.minimizeInit(x);
-        if (status != Status::ImproperInputParameters) {
+        detail::Status::Status status = engine.minimizeInit(x);
+        if (status != detail::Status::ImproperInputParameters) {
             do
                 status = engine.minimizeOneStep(x);
-            while (status == Status::Running);
+            while (status == detail::Status::Running);
         }
         std::copy(x.data(), x.data() + x.size(), parameters);
         evaluations = static_cast<int>(engine.nfev);
-        auto [ending, message] = describe(status);
+        auto [ending, message] = detail::describe(status);
         this->setSummary(ending, std::move(message));
     }
     if (finalCost)
@@ -192,12 +197,5 @@ T NonlinearMinimizerLevenbergMarquardt<T, Norm>::evaluateMeanCost(
         = static_cast<T>(this->m_costFunction->getNumResiduals() * this->m_valuesPerResidual);
     return this->evaluateCost(parameters, residualsOut) / Norm::meanDivisor(count);
 }
-
-template class LevenbergMarquardtNS<float>;
-template class LevenbergMarquardtNS<double>;
-template class NonlinearMinimizerLevenbergMarquardt<float, NormL<1>>;
-template class NonlinearMinimizerLevenbergMarquardt<float, NormL<2>>;
-template class NonlinearMinimizerLevenbergMarquardt<double, NormL<1>>;
-template class NonlinearMinimizerLevenbergMarquardt<double, NormL<2>>;
 
 } // namespace MIRAVEL::minimizer
