@@ -12,7 +12,8 @@ namespace MIRAVEL::minimizer {
 /// value), keeping a running vertex sum and ranking the vertices anew in every iteration.
 ///
 /// Throws NumericsErrorOf<std::invalid_argument>("Downhill-simplex expects real-valued functions")
-/// when valuesPerResidual x getNumResiduals() exceeds 1, and
+/// when valuesPerResidual x getNumResiduals() exceeds 1 or the residual count is negative (the
+/// message then goes on with the count), and
 /// NumericsErrorOf<std::invalid_argument>("Downhill-simplex needs at least one parameter") when
 /// numParameters < 1. minimize() returns the number of completed iterations and writes the best
 /// cost to finalCost and to residualsOut[0]; the tolerance is relative to the cost spread.

@@ -46,10 +46,11 @@ protected:
 /// of the L1 or L2 cost; an L1 cost reaches the engine as residuals sqrt|r|.
 ///
 /// minimize() returns the number of cost-function evaluations (1 + n per Jacobian); input the
-/// engine refuses (n <= 0, fewer residual values than parameters, maxIterations <= 0, negative
-/// tolerance) leaves the parameters unchanged and returns 0. setTolerance(v) sets the
-/// finite-difference epsilon to v * v; setInitialStepSize has no effect.
-/// Ownership: borrows the cost function and callback. Thread safety: one thread at a time.
+/// engine refuses (n <= 0, fewer residual values than parameters, a negative count included,
+/// maxIterations <= 0, negative tolerance) leaves the parameters unchanged and returns 0;
+/// summary() then says InvalidInput and why, otherwise which test ended the engine. setTolerance(v)
+/// sets the finite-difference epsilon to v * v; setInitialStepSize has no effect. Ownership:
+/// borrows the cost function and callback. Thread safety: one thread at a time.
 template <typename T, typename Norm>
 class NonlinearMinimizerLevenbergMarquardt : public NonlinearMinimizer<T>,
                                              private LevenbergMarquardtNS<T> {

@@ -15,7 +15,8 @@ namespace MIRAVEL::minimizer {
 /// method), replacing the direction of largest decrease by the sweep's net displacement.
 ///
 /// Throws NumericsErrorOf<std::invalid_argument>("Powell minimizer expects real-valued functions")
-/// when valuesPerResidual x getNumResiduals() exceeds 1. minimize() returns the number of line
+/// when valuesPerResidual x getNumResiduals() exceeds 1 or the residual count is negative (the
+/// message then goes on with the count). minimize() returns the number of line
 /// minimisations (bounded by maxIterations) and writes the final cost to finalCost and to
 /// residualsOut[0]; the tolerance is relative to the cost. setInitialStepSize(_, s) sets the
 /// initial direction length to 5 s (default 0.1); setTolerance has no effect.
