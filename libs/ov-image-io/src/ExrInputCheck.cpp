@@ -356,29 +356,14 @@ std::uint64_t storedChunks(BoundedReader& in, std::uint64_t needed, bool tiled)
     return count;
 }
 
-/// Every chunk of the window must be in the file before its image is
-/// allocated: a window larger than the data asks for chunks that are not
-/// there. Checked for single-part flat files of one level, whose chunks
-/// are laid out alike; `in` is at the offset table.
-void checkChunksStored(
-    BoundedReader& in, const HeaderSizes& header, bool tiled, std::uint64_t chunks)
-{
-    const bool tiles = tiled || header.tileSize.has_value();
-    if (chunks == 0 || header.type.rfind("deep", 0) == 0 || (tiles && header.levelMode != 0))
-        return;
-    const std::uint64_t stored = storedChunks(in, chunks, tiles);
-    if (stored < chunks)
-        throw ImageFileReadError("OpenEXR image needs " + std::to_string(chunks)
-            + " chunks, but its data holds " + std::to_string(stored));
-}
-
 } // namespace
 
-void checkExrInputSizes(Imf::IStream& stream, std::uint64_t streamSize)
+ExrChunkLayout checkExrInputSizes(Imf::IStream& stream, std::uint64_t streamSize)
 {
+    ExrChunkLayout layout;
     BoundedReader in(stream, streamSize);
     if (in.remaining() < 8)
-        return;
+        return layout;
     const std::int32_t magic = in.int32();
     const std::int32_t version = in.int32();
     if (magic == exrMagic) {
@@ -394,11 +379,35 @@ void checkExrInputSizes(Imf::IStream& stream, std::uint64_t streamSize)
         std::uint64_t chunkTotal = 0;
         for (const HeaderSizes& header : headers)
             checkPixelSizes(header, tiled, available, chunkTotal);
-        if (!multiPart && headers.size() == 1)
-            checkChunksStored(in, headers.front(), tiled, chunkTotal);
+        // Chunks are laid out alike only in single-part flat files of one level.
+        if (!multiPart && headers.size() == 1) {
+            const HeaderSizes& header = headers.front();
+            layout.tiled = tiled || header.tileSize.has_value();
+            if (header.type.rfind("deep", 0) != 0 && !(layout.tiled && header.levelMode != 0)) {
+                layout.tableOffset = stream.tellg();
+                layout.chunks = chunkTotal;
+            }
+        }
     }
     stream.clear();
     stream.seekg(0);
+    return layout;
+}
+
+void checkExrChunksStored(
+    Imf::IStream& stream, std::uint64_t streamSize, const ExrChunkLayout& layout)
+{
+    if (layout.chunks == 0)
+        return;
+    const std::uint64_t position = stream.tellg();
+    stream.seekg(layout.tableOffset);
+    BoundedReader in(stream, streamSize);
+    const std::uint64_t stored = storedChunks(in, layout.chunks, layout.tiled);
+    stream.clear();
+    stream.seekg(position);
+    if (stored < layout.chunks)
+        throw ImageFileReadError("OpenEXR image needs " + std::to_string(layout.chunks)
+            + " chunks, but its data holds " + std::to_string(stored));
 }
 
 } // namespace ov::detail

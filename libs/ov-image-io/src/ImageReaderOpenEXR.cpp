@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <exception>
 #include <fstream>
+#include <functional>
 #include <locale>
 #include <stdexcept>
 
@@ -142,7 +143,15 @@ bool ImageReaderOpenEXR::readMemory(const std::uint8_t* data, std::size_t size)
 bool ImageReaderOpenEXR::readStream(
     Imf::IStream& stream, std::uint64_t size, const std::string& sourceName)
 {
-    detail::checkExrInputSizes(stream, size);
+    const detail::ExrChunkLayout layout = detail::checkExrInputSizes(stream, size);
+    // Cleared on every way out, so a later readInput call of a derived reader on an input of
+    // its own runs no stale check.
+    struct ClearOnExit {
+        std::function<void()>& check;
+        ~ClearOnExit() { check = nullptr; }
+    } clearOnExit { m_checkChunksStored };
+    m_checkChunksStored
+        = [&stream, size, layout] { detail::checkExrChunksStored(stream, size, layout); };
     // The library's exceptions stop here, wrapped in the image file family
     // with the source and the part being read; the original stays nested.
     const char* part = "header";
@@ -223,6 +232,9 @@ std::unique_ptr<ImageBase> ImageReaderOpenEXR::readInput(Imf::InputFile& input)
             toChromaticity(value.blue) };
         m_whitePoint = toChromaticity(value.white);
     }
+
+    if (m_checkChunksStored)
+        m_checkChunksStored();
 
     Imf::PixelType type = commonPixelType(header.channels());
     if (m_forcedType)

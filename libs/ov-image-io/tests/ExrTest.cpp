@@ -405,6 +405,40 @@ TEST(ExrReader, TruncatedDataThrowsAndKeepsTheEarlierImage)
     expectSameSamples(reader.releaseImage().get(), image);
 }
 
+// The header is complete and only the last chunk is cut: the read fails, but only after the
+// header's channel names and chromaticities have replaced those of the file read before.
+TEST(ExrReader, FileCutInItsLastChunkStillReplacesTheHeaderFacts)
+{
+    const Imf::Chromaticities earlier(
+        { 0.64f, 0.33f }, { 0.3f, 0.6f }, { 0.15f, 0.06f }, { 0.3127f, 0.329f });
+    const Imf::Chromaticities cut(
+        { 0.7f, 0.3f }, { 0.2f, 0.7f }, { 0.1f, 0.05f }, { 0.32f, 0.33f });
+    const auto withChromaticities = [](const Imf::Chromaticities& value) {
+        return [value](Imf::Header& header) {
+            header.insert("chromaticities", Imf::ChromaticitiesAttribute(value));
+        };
+    };
+    ImageReaderOpenEXR reader;
+    const Bytes first = test::writeExrFile(
+        { { "Y", Imf::FLOAT } }, Imath::Box2i({ 0, 0 }, { 1, 1 }), withChromaticities(earlier));
+    ASSERT_TRUE(reader.readMemory(first.data(), first.size()));
+
+    Bytes bytes
+        = test::writeExrFile({ { "B", Imf::FLOAT }, { "G", Imf::FLOAT }, { "R", Imf::FLOAT } },
+            Imath::Box2i({ 0, 0 }, { 3, 3 }), withChromaticities(cut));
+    bytes.resize(bytes.size() - 4);
+    EXPECT_THROW(reader.readMemory(bytes.data(), bytes.size()), ImageFileReadError);
+
+    EXPECT_EQ(reader.getChannelNames(), (std::vector<std::string> { "R", "G", "B" }));
+    ASSERT_TRUE(reader.getPrimaries());
+    EXPECT_EQ((*reader.getPrimaries())[0], (ImageReader::Chromaticity { 0.7f, 0.3f }));
+    EXPECT_EQ(reader.getWhitePoint(), (ImageReader::Chromaticity { 0.32f, 0.33f }));
+    // The image is replaced only by a read that succeeds.
+    const auto image = reader.releaseImage();
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->getWidth(), 2u);
+}
+
 /// Overwrites the value of the first attribute `name` of an OpenEXR file.
 void patchAttribute(Bytes& bytes, const std::string& name, const std::string& type,
     const std::vector<std::int32_t>& values, bool patchSize = false)

@@ -1,7 +1,9 @@
+#include <ov/options/OptionError.h>
 #include <ov/options/StringExpressionOption.h>
 
 #include <algorithm>
 #include <stdexcept>
+#include <string>
 #include <unordered_set>
 
 namespace ov::options {
@@ -72,10 +74,28 @@ std::wstring StringExpressionOption::getStringAsVariable(const std::wstring& nam
     return m_opening + name + m_closing;
 }
 
+namespace {
+
+/// Appends `count` characters of `source` from `position`, refusing a result longer than
+/// StringExpressionOption::maxEvaluatedLength before it is allocated.
+void appendBounded(
+    std::wstring& result, const std::wstring& source, std::size_t position, std::size_t count)
+{
+    count = std::min(count, source.size() - position);
+    if (count > StringExpressionOption::maxEvaluatedLength - result.size())
+        throw OptionErrorOf<std::length_error>("evaluated expression longer than "
+            + std::to_string(StringExpressionOption::maxEvaluatedLength) + " characters");
+    result.append(source, position, count);
+}
+
+} // namespace
+
 // One variable after another replaces its occurrences in the whole current
 // result, values inserted for earlier variables included. Each variable is one
 // pass that copies the result into a new text, so a step costs the length of
-// the result, not that times the number of occurrences.
+// the result, not that times the number of occurrences. Values that name later
+// variables several times double the result with every variable: the length
+// is bounded, so such a text is refused instead of asking for gigabytes.
 std::wstring StringExpressionOption::evaluateWithVariableValues(
     const std::wstring& text, const VariableValues& values) const
 {
@@ -92,10 +112,11 @@ std::wstring StringExpressionOption::evaluateWithVariableValues(
         replaced.clear();
         std::size_t copied = 0;
         for (; found != std::wstring::npos; found = result.find(variable, copied)) {
-            replaced.append(result, copied, found - copied).append(value);
+            appendBounded(replaced, result, copied, found - copied);
+            appendBounded(replaced, value, 0, value.size());
             copied = found + variable.size();
         }
-        replaced.append(result, copied, std::wstring::npos);
+        appendBounded(replaced, result, copied, result.size() - copied);
         result.swap(replaced);
     }
     return result;

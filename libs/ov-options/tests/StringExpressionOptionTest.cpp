@@ -1,10 +1,12 @@
 #include "TestOptions.h"
 
+#include <ov/options/OptionError.h>
 #include <ov/options/StringExpressionOption.h>
 
 #include <gtest/gtest.h>
 
 #include <random>
+#include <stdexcept>
 #include <string>
 
 namespace ov::options {
@@ -131,6 +133,34 @@ TEST(StringExpressionOption, ValuesThatDoubleWithEveryVariable)
             = i + 1 < count ? variable(i + 1) + variable(i + 1) : L"x";
     }
     EXPECT_EQ(option.evaluateWithVariableValues(text, values), expected);
+}
+
+// 200 variables that each name the next twice would ask for 2^199 characters: the result is
+// refused as soon as it outgrows the stated maximum, before more is allocated.
+TEST(StringExpressionOption, ResultsBeyondTheMaximumLengthAreRefused)
+{
+    TestOption<StringExpressionOption> option(L"G", L"N");
+    auto variable = [&](int i) { return option.getStringAsVariable(L"v" + std::to_wstring(i)); };
+    for (const int count : { 30, 200 }) {
+        std::wstring text;
+        StringExpressionOption::VariableValues values;
+        for (int i = 0; i < count; ++i) {
+            text += variable(i);
+            values[L"v" + std::to_wstring(i)]
+                = i + 1 < count ? variable(i + 1) + variable(i + 1) : L"x";
+        }
+        try {
+            option.evaluateWithVariableValues(text, values);
+            ADD_FAILURE() << count << " doubling variables evaluated";
+        } catch (const std::length_error& error) {
+            EXPECT_STREQ(error.what(), "evaluated expression longer than 16777216 characters");
+            EXPECT_NE(dynamic_cast<const OptionError*>(&error), nullptr);
+        }
+    }
+    // Exactly the maximum is still evaluated.
+    const std::wstring longest(StringExpressionOption::maxEvaluatedLength - 3, L'y');
+    EXPECT_EQ(option.evaluateWithVariableValues(L"$a$", { { L"a", longest + L"abc" } }).size(),
+        StringExpressionOption::maxEvaluatedLength);
 }
 
 TEST(StringExpressionOption, Delimiters)

@@ -1,4 +1,5 @@
 #include <miravel/minimizer/BoundTransforms.h>
+#include <miravel/numerics/NumericsError.h>
 
 #include <algorithm>
 #include <cmath>
@@ -80,7 +81,7 @@ float sineToUnbounded(float x, float lo, float hi)
 void requireBothBounds(float lo, float hi)
 {
     if (!finiteLow(lo) || !finiteHigh(hi))
-        throw std::runtime_error("Not implemented!");
+        throw numerics::NumericsErrorOf<std::runtime_error>("Not implemented!");
 }
 
 } // namespace

@@ -47,41 +47,43 @@ template <typename T> T relativeSpread(T worst, T best)
 template <typename T, typename Norm>
 CDownhillSimplexT<T, Norm>::CDownhillSimplexT(NonlinearCostFunction<T>* function,
     int parameterCount, int valueCount, IterationCallback<T>* iterationCallback)
-    : numParameters(parameterCount)
-    , costFunction(function)
-    , callback(iterationCallback)
+    : m_numParameters(parameterCount)
+    , m_costFunction(function)
+    , m_callback(iterationCallback)
 {
-    if (!detail::isRealValued(*function, valueCount))
-        throw std::invalid_argument("Downhill-simplex expects real-valued functions");
+    m_scalarValues.resize(detail::checkRealValued(
+        *function, valueCount, "Downhill-simplex expects real-valued functions"));
     // The ranking needs two vertices: one parameter at least.
     if (parameterCount < 1)
-        throw std::invalid_argument("Downhill-simplex needs at least one parameter");
-    initialSteps.assign(static_cast<std::size_t>(parameterCount), T(0.1));
+        throw numerics::NumericsErrorOf<std::invalid_argument>(
+            "Downhill-simplex needs at least one parameter");
+    m_initialSteps.assign(static_cast<std::size_t>(parameterCount), T(0.1));
 }
 
 template <typename T, typename Norm>
 void CDownhillSimplexT<T, Norm>::setInitialStepSize(T, T stepSize)
 {
-    std::fill(initialSteps.begin(), initialSteps.end(), stepSize);
+    std::fill(m_initialSteps.begin(), m_initialSteps.end(), stepSize);
 }
 
 template <typename T, typename Norm>
 T CDownhillSimplexT<T, Norm>::evaluateCost(const T* parameters, T* residualsOut)
 {
-    return detail::evaluateScalarCost<T, Norm>(*costFunction, parameters, residualsOut);
+    return detail::evaluateScalarCost<T, Norm>(
+        *m_costFunction, m_scalarValues, parameters, residualsOut);
 }
 
 template <typename T, typename Norm>
 int CDownhillSimplexT<T, Norm>::minimize(
     T* parameters, T* finalCost, T* residualsOut, T tolerance, int maxIterations)
 {
-    const int n = numParameters;
+    const int n = m_numParameters;
     Simplex<T> simplex;
     simplex.vertices.assign(n + 1, Point<T>(n));
     std::copy(parameters, parameters + n, simplex.vertices[0].begin());
     for (int j = 1; j <= n; ++j) {
         simplex.vertices[j] = simplex.vertices[0];
-        simplex.vertices[j][j - 1] += initialSteps[j - 1];
+        simplex.vertices[j][j - 1] += m_initialSteps[j - 1];
     }
     simplex.costs.resize(n + 1);
     for (int j = 0; j <= n; ++j)
@@ -120,10 +122,18 @@ int CDownhillSimplexT<T, Norm>::minimize(
                 nh = i;
             }
         }
-        if (callback)
-            callback->onIteration(iteration, y[lo], &simplex.vertices[lo][0]);
-        if (tolerance > relativeSpread(y[hi], y[lo]) || this->costThreshold > y[lo]
-            || iteration >= maxIterations) {
+        if (m_callback)
+            m_callback->onIteration(iteration, y[lo], &simplex.vertices[lo][0]);
+        const bool converged = tolerance > relativeSpread(y[hi], y[lo]);
+        const bool belowThreshold = this->costThreshold > y[lo];
+        if (converged || belowThreshold || iteration >= maxIterations) {
+            if (converged)
+                this->setSummary(MinimizationStatus::Converged, "cost spread below the tolerance");
+            else if (belowThreshold)
+                this->setSummary(
+                    MinimizationStatus::CostBelowThreshold, "cost below the threshold");
+            else
+                this->setSummary(MinimizationStatus::IterationLimit, "iteration limit reached");
             std::copy(simplex.vertices[lo].begin(), simplex.vertices[lo].end(), parameters);
             if (finalCost)
                 *finalCost = y[lo];
@@ -132,12 +142,12 @@ int CDownhillSimplexT<T, Norm>::minimize(
             return iteration;
         }
 
-        T trialCost = trialStep(hi, -reflection);
+        T trialCost = trialStep(hi, -m_reflection);
         if (trialCost <= y[lo]) {
-            trialStep(hi, expansion);
+            trialStep(hi, m_expansion);
         } else if (trialCost >= y[nh]) {
             const T saved = y[hi];
-            trialCost = trialStep(hi, contraction);
+            trialCost = trialStep(hi, m_contraction);
             if (trialCost >= saved) {
                 const Point<T> halfBest = simplex.vertices[lo] * T(0.5);
                 for (int k = 0; k <= n; ++k) {

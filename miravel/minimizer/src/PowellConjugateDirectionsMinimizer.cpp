@@ -31,18 +31,19 @@ template <typename T, typename Norm>
 PowellConjugateDirectionsMinimizer<T, Norm>::PowellConjugateDirectionsMinimizer(
     NonlinearCostFunction<T>* function, int parameterCount, int valueCount,
     IterationCallback<T>* iterationCallback)
-    : numParameters(parameterCount)
-    , costFunction(function)
-    , callback(iterationCallback)
+    : m_numParameters(parameterCount)
+    , m_costFunction(function)
+    , m_callback(iterationCallback)
 {
-    if (!detail::isRealValued(*function, valueCount))
-        throw std::invalid_argument("Powell minimizer expects real-valued functions");
+    m_scalarValues.resize(detail::checkRealValued(
+        *function, valueCount, "Powell minimizer expects real-valued functions"));
 }
 
 template <typename T, typename Norm>
 T PowellConjugateDirectionsMinimizer<T, Norm>::evaluateCost(const T* parameters, T* residualsOut)
 {
-    return detail::evaluateScalarCost<T, Norm>(*costFunction, parameters, residualsOut);
+    return detail::evaluateScalarCost<T, Norm>(
+        *m_costFunction, m_scalarValues, parameters, residualsOut);
 }
 
 template <typename T, typename Norm>
@@ -205,11 +206,11 @@ int PowellConjugateDirectionsMinimizer<T, Norm>::minimize(
     T* parameters, T* finalCost, T* residualsOut, T tolerance, int maxIterations)
 {
     using C = PowellConstants<T>;
-    const Eigen::Index n = std::max(numParameters, 0);
+    const Eigen::Index n = std::max(m_numParameters, 0);
     const int brentLimit = std::max(5, maxIterations / 5);
     std::vector<Vector> directions(n, Vector::Zero(n));
     for (Eigen::Index i = 0; i < n; ++i)
-        directions[i][i] = stepSize;
+        directions[i][i] = m_stepSize;
     Vector p = Eigen::Map<const Vector>(parameters, n);
     Vector p0 = p;
     T f = this->evaluateCost(p.data(), nullptr);
@@ -225,13 +226,18 @@ int PowellConjugateDirectionsMinimizer<T, Norm>::minimize(
     };
     auto lineSearch = [&](const Vector& direction) {
         lineMinimize(p, direction, f, brentLimit);
-        if (callback)
-            callback->onIteration(counter, f, p.data());
+        if (m_callback)
+            m_callback->onIteration(counter, f, p.data());
         ++counter;
     };
 
-    if (maxIterations <= 0)
+    auto finishAs = [&](MinimizationStatus status, const char* message) {
+        this->setSummary(status, message);
         return finish();
+    };
+    constexpr auto limitReached = "iteration limit reached";
+    if (maxIterations <= 0)
+        return finishAs(MinimizationStatus::IterationLimit, limitReached);
     for (;;) {
         const T fp = f;
         T largestDecrease = 0;
@@ -240,16 +246,18 @@ int PowellConjugateDirectionsMinimizer<T, Norm>::minimize(
             const T before = f;
             lineSearch(directions[i]);
             if (counter >= maxIterations)
-                return finish();
+                return finishAs(MinimizationStatus::IterationLimit, limitReached);
             if (before - f > largestDecrease) {
                 largestDecrease = before - f;
                 largestIndex = i;
             }
         }
-        if (largestIndex < 0
-            || tolerance * (std::abs(fp) + std::abs(f)) + C::tiny >= T(2) * (fp - f)
-            || this->costThreshold > f)
-            return finish();
+        if (largestIndex < 0)
+            return finishAs(MinimizationStatus::NoProgress, "no direction decreases the cost");
+        if (tolerance * (std::abs(fp) + std::abs(f)) + C::tiny >= T(2) * (fp - f))
+            return finishAs(MinimizationStatus::Converged, "sweep decrease below the tolerance");
+        if (this->costThreshold > f)
+            return finishAs(MinimizationStatus::CostBelowThreshold, "cost below the threshold");
 
         const Vector extrapolated = T(2) * p - p0;
         const Vector newDirection = p - p0;
@@ -264,7 +272,7 @@ int PowellConjugateDirectionsMinimizer<T, Norm>::minimize(
                 directions[largestIndex] = directions[n - 1];
                 directions[n - 1] = newDirection;
                 if (counter >= maxIterations)
-                    return finish();
+                    return finishAs(MinimizationStatus::IterationLimit, limitReached);
             }
         }
     }

@@ -14,34 +14,34 @@ template <typename T, typename Norm>
 TrustRegionQuasiNewtonMinimizer<T, Norm>::TrustRegionQuasiNewtonMinimizer(
     NonlinearCostFunction<T>* function, int parameterCount, int valueCount,
     IterationCallback<T>* iterationCallback)
-    : numParameters(parameterCount)
-    , valuesPerResidual(valueCount)
-    , callback(iterationCallback)
-    , costFunction(function)
+    : m_numParameters(parameterCount)
+    , m_valuesPerResidual(valueCount)
+    , m_callback(iterationCallback)
+    , m_costFunction(function)
 {
-    residualWork.resize(std::max(valueCount, 0));
+    m_residualWork.resize(std::max(valueCount, 0));
     const std::int64_t jacobianSize = static_cast<std::int64_t>(parameterCount) * valueCount;
-    jacobianWork.resize(parameterCount > 0 && valueCount > 0 ? jacobianSize : 0);
+    m_jacobianWork.resize(parameterCount > 0 && valueCount > 0 ? jacobianSize : 0);
 }
 
 template <typename T, typename Norm>
 void TrustRegionQuasiNewtonMinimizer<T, Norm>::setInitialStepSize(T trustRadius, T stepSize)
 {
-    initialRadius = trustRadius;
-    maxRadius = stepSize;
+    m_initialRadius = trustRadius;
+    m_maxRadius = stepSize;
 }
 
 template <typename T, typename Norm>
 T TrustRegionQuasiNewtonMinimizer<T, Norm>::evaluateCost(const T* parameters, T* residualsOut)
 {
     const std::int64_t count
-        = costFunction->getNumResiduals() * static_cast<std::int64_t>(valuesPerResidual);
-    costFunction->setParameters(parameters);
+        = m_costFunction->getNumResiduals() * static_cast<std::int64_t>(m_valuesPerResidual);
+    m_costFunction->setParameters(parameters);
     if (!residualsOut) {
-        residualBuffer.resize(std::max<std::int64_t>(count, 0));
-        residualsOut = residualBuffer.data();
+        m_residualBuffer.resize(std::max<std::int64_t>(count, 0));
+        residualsOut = m_residualBuffer.data();
     }
-    costFunction->evaluateResiduals(residualsOut, valuesPerResidual);
+    m_costFunction->evaluateResiduals(residualsOut, m_valuesPerResidual);
     return Norm::evaluate(residualsOut, count);
 }
 
@@ -49,7 +49,7 @@ template <typename T, typename Norm>
 T TrustRegionQuasiNewtonMinimizer<T, Norm>::evaluateMeanCost(const T* parameters, T* residualsOut)
 {
     const T count = static_cast<T>(
-        costFunction->getNumResiduals() * static_cast<std::int64_t>(valuesPerResidual));
+        m_costFunction->getNumResiduals() * static_cast<std::int64_t>(m_valuesPerResidual));
     return this->evaluateCost(parameters, residualsOut) / Norm::meanDivisor(count);
 }
 
@@ -58,24 +58,24 @@ void TrustRegionQuasiNewtonMinimizer<T, Norm>::computeGradient(
     const Vector& x, T cost, Vector& gradient)
 {
     gradient.setZero(x.size());
-    if (costFunction->hasJacobian()) {
+    if (m_costFunction->hasJacobian()) {
         // Gradient of the sum of squared residuals, whichever norm is minimised.
-        const std::int64_t residuals = costFunction->getNumResiduals();
-        costFunction->setParameters(x.data());
+        const std::int64_t residuals = m_costFunction->getNumResiduals();
+        m_costFunction->setParameters(x.data());
         for (std::int64_t i = 0; i < residuals; ++i) {
-            costFunction->evaluateResidual(i, residualWork.data());
-            costFunction->evaluateJacobian(i, jacobianWork.data());
-            for (int j = 0; j < numParameters; ++j)
-                for (int l = 0; l < valuesPerResidual; ++l)
-                    gradient[j] += (residualWork[l] + residualWork[l])
-                        * jacobianWork[static_cast<Eigen::Index>(j) * valuesPerResidual + l];
+            m_costFunction->evaluateResidual(i, m_residualWork.data());
+            m_costFunction->evaluateJacobian(i, m_jacobianWork.data());
+            for (int j = 0; j < m_numParameters; ++j)
+                for (int l = 0; l < m_valuesPerResidual; ++l)
+                    gradient[j] += (m_residualWork[l] + m_residualWork[l])
+                        * m_jacobianWork[static_cast<Eigen::Index>(j) * m_valuesPerResidual + l];
         }
         return;
     }
     Vector probe = x;
     for (Eigen::Index i = 0; i < x.size(); ++i) {
         // Grow the step until it changes the parameter at all (large values swallow 1e-5).
-        T h = finiteDifferenceStep;
+        T h = m_finiteDifferenceStep;
         if (h == T(0))
             h = std::numeric_limits<T>::min(); // doubling 0 would never end
         T delta;
@@ -150,20 +150,20 @@ void TrustRegionQuasiNewtonMinimizer<T, Norm>::doglegStep(const Vector& gradient
 template <typename T, typename Norm>
 void TrustRegionQuasiNewtonMinimizer<T, Norm>::computeResiduals(const Vector& x, T* residualsOut)
 {
-    costFunction->setParameters(x.data());
-    costFunction->evaluateResiduals(residualsOut, valuesPerResidual);
+    m_costFunction->setParameters(x.data());
+    m_costFunction->evaluateResiduals(residualsOut, m_valuesPerResidual);
 }
 
 template <typename T, typename Norm>
 int TrustRegionQuasiNewtonMinimizer<T, Norm>::minimize(
     T* parameters, T* finalCost, T* residualsOut, T tolerance, int maxIterations)
 {
-    const Eigen::Index n = std::max(numParameters, 0);
+    const Eigen::Index n = std::max(m_numParameters, 0);
     const T toleranceSquared = tolerance * tolerance;
     Matrix inverseHessian = Matrix::Identity(n, n);
     Matrix hessian = inverseHessian;
     const Matrix identity = hessian;
-    T radius = initialRadius;
+    T radius = m_initialRadius;
     Vector x = Eigen::Map<const Vector>(parameters, n);
     T cost = this->evaluateCost(x.data(), nullptr);
     Vector gradient;
@@ -172,29 +172,42 @@ int TrustRegionQuasiNewtonMinimizer<T, Norm>::minimize(
     Vector step(n), trial(n), trialGradient(n), gradientChange(n);
     DoglegWorkspace workspace;
     int iteration = 0;
+    this->setSummary(MinimizationStatus::IterationLimit, "iteration limit reached");
     while (iteration < maxIterations) {
         const T gradientSquared = gradient.dot(gradient);
-        if (callback)
-            callback->onIteration(iteration, cost, x.data());
+        if (m_callback)
+            m_callback->onIteration(iteration, cost, x.data());
         // Without parameters there is nothing to step; this also keeps the finiteness test
         // below from reading an element that does not exist.
-        if (gradientSquared < toleranceSquared || n == 0)
+        if (n == 0) {
+            this->setSummary(MinimizationStatus::InvalidInput, "refused: no parameters to move");
             break;
-        if (this->costThreshold > cost)
+        }
+        if (gradientSquared < toleranceSquared) {
+            this->setSummary(MinimizationStatus::Converged, "gradient below the tolerance");
             break;
+        }
+        if (this->costThreshold > cost) {
+            this->setSummary(MinimizationStatus::CostBelowThreshold, "cost below the threshold");
+            break;
+        }
         if (iteration == 0)
             steepestDescentStep(gradient, radius, step);
         else
             doglegStep(gradient, gradientSquared, hessian, inverseHessian, radius, workspace, step);
-        if (step.norm() < tolerance)
+        if (step.norm() < tolerance) {
+            this->setSummary(MinimizationStatus::Converged, "step below the tolerance");
             break;
+        }
         T curvature = quadraticForm(step, hessian);
         if (curvature < T(0)) {
             inverseHessian = identity;
             hessian = inverseHessian;
             steepestDescentStep(gradient, radius, step);
-            if (step.norm() < tolerance)
+            if (step.norm() < tolerance) {
+                this->setSummary(MinimizationStatus::Converged, "step below the tolerance");
                 break;
+            }
             curvature = step.dot(step);
         }
 
@@ -215,13 +228,18 @@ int TrustRegionQuasiNewtonMinimizer<T, Norm>::minimize(
         const Matrix t2 = gradientChange * gradientChange.transpose();
         hessian = hessian - t1 / curvature + rho * t2;
 
-        if ((!std::isfinite(inverseHessian(0, 0)) || !std::isfinite(hessian(0, 0))))
+        if ((!std::isfinite(inverseHessian(0, 0)) || !std::isfinite(hessian(0, 0)))) {
+            this->setSummary(MinimizationStatus::NoProgress, "Hessian approximation not finite");
             break;
+        }
 
         const T actual = cost - trialCost;
         const T predicted = -gradient.dot(step) - T(0.5) * curvature;
-        if (predicted < tolerance && actual < tolerance)
+        if (predicted < tolerance && actual < tolerance) {
+            this->setSummary(MinimizationStatus::Converged,
+                "predicted and actual reduction below the tolerance");
             break;
+        }
         const T ratio = actual / predicted;
         if (ratio > T(0.001)) {
             x = trial;
@@ -232,7 +250,7 @@ int TrustRegionQuasiNewtonMinimizer<T, Norm>::minimize(
         if (ratio < T(0.25))
             radius = T(0.25) * stepLength;
         else if (ratio > T(0.75) && stepLength >= T(0.9999) * radius)
-            radius = std::min(T(2) * radius, maxRadius);
+            radius = std::min(T(2) * radius, m_maxRadius);
         ++iteration;
     }
 

@@ -72,7 +72,7 @@ TEST(LevenbergMarquardt, JacobianStepsFollowTheEpsilon)
     });
     struct Functor : LevenbergMarquardtNS<float> {
         using LevenbergMarquardtNS<float>::LevenbergMarquardtNS;
-        void setEpsilon(float value) { finiteDifferenceEpsilon = value; }
+        void setEpsilon(float value) { m_finiteDifferenceEpsilon = value; }
     };
     Functor functor(&costFunction, 2, 1, nullptr, &NormL<2>::leastSquaresForm<float>);
     LevenbergMarquardtNS<float>::Vector x(2);

@@ -4,15 +4,15 @@ namespace MIRAVEL::multiflux {
 
 DirectionalIllumination::DirectionalIllumination(std::shared_ptr<const Channels> channelLayout)
     : Illumination(std::move(channelLayout))
-    , incidentFlux(Eigen::VectorXd::Zero(static_cast<Eigen::Index>(channels->channels.size())))
+    , m_incidentFlux(Eigen::VectorXd::Zero(static_cast<Eigen::Index>(m_channels->channels.size())))
 {
 }
 
 void DirectionalIllumination::setDirection(double theta)
 {
-    const unsigned k = channels->findExteriorChannel(theta);
-    incidentFlux.setZero();
-    incidentFlux[k] = 1.0 - channels->channels[k].reflectance;
+    const unsigned k = m_channels->findExteriorChannel(theta);
+    m_incidentFlux.setZero();
+    m_incidentFlux[k] = 1.0 - m_channels->channels[k].reflectance;
 }
 
 } // namespace MIRAVEL::multiflux

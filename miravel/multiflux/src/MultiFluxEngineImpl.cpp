@@ -1,10 +1,15 @@
 #include <miravel/multiflux/MultiFluxEngineImpl.h>
+#include <miravel/numerics/NumericsError.h>
+
+#include "EngineDecompositions.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <complex>
 #include <numbers>
+#include <stdexcept>
+#include <string>
 
 namespace MIRAVEL::multiflux {
 
@@ -43,26 +48,27 @@ Eigen::Matrix2d exponential2x2(const Eigen::Matrix2d& a)
 MultiFluxEngineImpl::MultiFluxEngineImpl(std::shared_ptr<const Channels> channelLayout,
     double layerRefractiveIndex, std::shared_ptr<const PhaseFunction> initialPhaseFunction,
     const std::vector<LayerSetup>& layerSetups)
-    : channels(std::move(channelLayout))
-    , refractiveIndex(layerRefractiveIndex)
-    , setups(layerSetups)
-    , eigenSolver(static_cast<Eigen::Index>(channels->channels.size()))
-    , qr(static_cast<Eigen::Index>(channels->channels.size()),
-          static_cast<Eigen::Index>(channels->channels.size()))
+    : m_channels(std::move(channelLayout))
+    , m_refractiveIndex(layerRefractiveIndex)
+    , m_setups(layerSetups)
+    , m_decompositions(std::make_unique<EngineDecompositions>(
+          static_cast<Eigen::Index>(m_channels->channels.size())))
 {
-    setupCache.resize(setups.size());
-    for (std::size_t s = 0; s < setups.size(); ++s) {
-        setupCache[s].boundaryMatrix = buildBoundaryMatrix(setups[s]);
-        for (const Observation& observation : setups[s].observations)
-            setupCache[s].incidentFluxes.push_back(observation.illumination->flux());
+    m_setupCache.resize(m_setups.size());
+    for (std::size_t s = 0; s < m_setups.size(); ++s) {
+        m_setupCache[s].boundaryMatrix = buildBoundaryMatrix(m_setups[s]);
+        for (const Observation& observation : m_setups[s].observations)
+            m_setupCache[s].incidentFluxes.push_back(observation.illumination->flux());
     }
     setPhaseFunction(std::move(initialPhaseFunction));
 }
 
+MultiFluxEngineImpl::~MultiFluxEngineImpl() = default;
+
 unsigned MultiFluxEngineImpl::getNumOutputs() const
 {
     unsigned count = 0;
-    for (const LayerSetup& setup : setups)
+    for (const LayerSetup& setup : m_setups)
         for (const Observation& observation : setup.observations)
             count += observation.pickup->getNumOutputs();
     return count;
@@ -70,18 +76,18 @@ unsigned MultiFluxEngineImpl::getNumOutputs() const
 
 void MultiFluxEngineImpl::setPhaseFunction(std::shared_ptr<const PhaseFunction> newPhaseFunction)
 {
-    phaseFunction = std::move(newPhaseFunction);
-    const auto n = static_cast<Eigen::Index>(channels->channels.size());
-    phaseMatrix.resize(n, n);
+    m_phaseFunction = std::move(newPhaseFunction);
+    const auto n = static_cast<Eigen::Index>(m_channels->channels.size());
+    m_phaseMatrix.resize(n, n);
     for (Eigen::Index i = 0; i < n; ++i)
         for (Eigen::Index j = 0; j < n; ++j)
-            phaseMatrix(i, j) = phaseFunction->value(
-                *channels, static_cast<unsigned>(i), static_cast<unsigned>(j));
+            m_phaseMatrix(i, j) = m_phaseFunction->value(
+                *m_channels, static_cast<unsigned>(i), static_cast<unsigned>(j));
 }
 
 Eigen::MatrixXd MultiFluxEngineImpl::buildBoundaryMatrix(const LayerSetup& setup) const
 {
-    const auto n = static_cast<Eigen::Index>(channels->channels.size());
+    const auto n = static_cast<Eigen::Index>(m_channels->channels.size());
     const Eigen::Index half = n / 2;
     const Eigen::MatrixXd& top = setup.top->matrix();
     const Eigen::MatrixXd& bottom = setup.bottom->matrix();
@@ -98,21 +104,21 @@ Eigen::MatrixXd MultiFluxEngineImpl::buildBoundaryMatrix(const LayerSetup& setup
 
 void MultiFluxEngineImpl::buildTransferMatrix(double absorption, double scattering)
 {
-    const Eigen::Index n = phaseMatrix.rows();
-    transferMatrix = phaseMatrix * scattering;
-    transferMatrix.diagonal() = phaseMatrix.diagonal() * absorption;
+    const Eigen::Index n = m_phaseMatrix.rows();
+    m_transferMatrix = m_phaseMatrix * scattering;
+    m_transferMatrix.diagonal() = m_phaseMatrix.diagonal() * absorption;
     // Scattering moves flux between channels without loss: every column keeps only the
     // absorption on its diagonal.
     for (Eigen::Index j = 0; j < n; ++j)
-        transferMatrix(j, j) -= transferMatrix.col(j).sum() - transferMatrix(j, j);
+        m_transferMatrix(j, j) -= m_transferMatrix.col(j).sum() - m_transferMatrix(j, j);
     // Upward channels advance towards smaller depth.
-    transferMatrix.bottomRows(n - n / 2) *= -1.0;
+    m_transferMatrix.bottomRows(n - n / 2) *= -1.0;
 }
 
 void MultiFluxEngineImpl::findSlowPlane(double thickness)
 {
-    slowPlane.active = false;
-    const auto& values = eigenSolver.eigenvalues();
+    m_slowPlane.active = false;
+    const Eigen::VectorXcd& values = m_decompositions->eigenvalues();
     const Eigen::Index n = values.size();
     if (n < 3)
         return;
@@ -146,45 +152,44 @@ void MultiFluxEngineImpl::findSlowPlane(double thickness)
     const std::complex<double> first = values[slowest[0]], second = values[slowest[1]];
     const double sum = (first + second).real();
     const double product = (first * second).real();
-    Eigen::MatrixXd polynomial = transferMatrix * transferMatrix - sum * transferMatrix;
+    Eigen::MatrixXd polynomial = m_transferMatrix * m_transferMatrix - sum * m_transferMatrix;
     polynomial.diagonal().array() += product;
-    const Eigen::JacobiSVD<Eigen::MatrixXd> svd(polynomial, Eigen::ComputeFullV);
-    slowPlane.basis = svd.matrixV().rightCols<2>();
+    m_slowPlane.basis = EngineDecompositions::smallestRightSingularPair(polynomial);
     const Eigen::Matrix2d restricted
-        = slowPlane.basis.transpose() * transferMatrix * slowPlane.basis;
-    slowPlane.propagator = exponential2x2(restricted * thickness);
-    slowPlane.first = slowest[0];
-    slowPlane.second = slowest[1];
-    slowPlane.active = true;
+        = m_slowPlane.basis.transpose() * m_transferMatrix * m_slowPlane.basis;
+    m_slowPlane.propagator = exponential2x2(restricted * thickness);
+    m_slowPlane.first = slowest[0];
+    m_slowPlane.second = slowest[1];
+    m_slowPlane.active = true;
 }
 
 void MultiFluxEngineImpl::buildSystemMatrix(const Eigen::MatrixXd& boundary, double thickness)
 {
-    const Eigen::Index n = eigenvectors.rows();
+    const Eigen::Index n = m_eigenvectors.rows();
     const Eigen::Index half = n / 2;
-    systemMatrix = eigenvectors;
-    systemMatrix.noalias() -= boundary * eigenvectors;
-    steepModes.clear();
+    m_systemMatrix = m_eigenvectors;
+    m_systemMatrix.noalias() -= boundary * m_eigenvectors;
+    m_steepModes.clear();
     for (Eigen::Index k = 0; k < n; ++k) {
-        if (slowPlane.active && (k == slowPlane.first || k == slowPlane.second))
+        if (m_slowPlane.active && (k == m_slowPlane.first || k == m_slowPlane.second))
             continue;
-        const double r = thickness * eigenvalues[k];
+        const double r = thickness * m_eigenvalues[k];
         if (r > steepExponent) {
             // Referenced to the bottom: factor 1 there, below e^-30 (taken as 0) at the top.
-            steepModes.push_back(k);
-            systemMatrix.col(k).head(half).setZero();
+            m_steepModes.push_back(k);
+            m_systemMatrix.col(k).head(half).setZero();
         } else {
-            systemMatrix.col(k).tail(n - half) *= std::exp(r);
+            m_systemMatrix.col(k).tail(n - half) *= std::exp(r);
         }
     }
-    if (slowPlane.active) {
+    if (m_slowPlane.active) {
         const Eigen::Matrix<double, Eigen::Dynamic, 2> atTop
-            = slowPlane.basis - boundary * slowPlane.basis;
-        const Eigen::Matrix<double, Eigen::Dynamic, 2> atBottom = atTop * slowPlane.propagator;
+            = m_slowPlane.basis - boundary * m_slowPlane.basis;
+        const Eigen::Matrix<double, Eigen::Dynamic, 2> atBottom = atTop * m_slowPlane.propagator;
         for (int c = 0; c < 2; ++c) {
-            const Eigen::Index k = c == 0 ? slowPlane.first : slowPlane.second;
-            systemMatrix.col(k).head(half) = atTop.col(c).head(half);
-            systemMatrix.col(k).tail(n - half) = atBottom.col(c).tail(n - half);
+            const Eigen::Index k = c == 0 ? m_slowPlane.first : m_slowPlane.second;
+            m_systemMatrix.col(k).head(half) = atTop.col(c).head(half);
+            m_systemMatrix.col(k).tail(n - half) = atBottom.col(c).tail(n - half);
         }
     }
 }
@@ -192,56 +197,82 @@ void MultiFluxEngineImpl::buildSystemMatrix(const Eigen::MatrixXd& boundary, dou
 void MultiFluxEngineImpl::emitObservation(
     const Observation& observation, double thickness, double* out)
 {
-    if (!slowPlane.active) {
-        observation.pickup->compute(eigenvalues, eigenvectors, coefficients, thickness, out);
+    if (!m_slowPlane.active) {
+        observation.pickup->compute(m_eigenvalues, m_eigenvectors, m_coefficients, thickness, out);
         return;
     }
     // The plane's flux is U exp(A z) c, not a sum of exponentials. Pickups read the flux at
     // the two surfaces only; there two modes reproduce it exactly: 2 F0 - Ft with rate 0 and
     // Ft - F0 with rate ln 2 / t, each with coefficient 1.
-    const Eigen::Vector2d c(coefficients[slowPlane.first], coefficients[slowPlane.second]);
-    const Eigen::VectorXd atTop = slowPlane.basis * c;
-    const Eigen::VectorXd atBottom = slowPlane.basis * (slowPlane.propagator * c);
-    pickupVectors = eigenvectors;
-    pickupValues = eigenvalues;
-    pickupCoefficients = coefficients;
-    pickupVectors.col(slowPlane.first) = 2 * atTop - atBottom;
-    pickupValues[slowPlane.first] = 0;
-    pickupCoefficients[slowPlane.first] = 1;
-    pickupVectors.col(slowPlane.second) = atBottom - atTop;
-    pickupValues[slowPlane.second] = thickness > 0 ? std::numbers::ln2 / thickness : 0.0;
-    pickupCoefficients[slowPlane.second] = 1;
-    observation.pickup->compute(pickupValues, pickupVectors, pickupCoefficients, thickness, out);
+    const Eigen::Vector2d c(m_coefficients[m_slowPlane.first], m_coefficients[m_slowPlane.second]);
+    const Eigen::VectorXd atTop = m_slowPlane.basis * c;
+    const Eigen::VectorXd atBottom = m_slowPlane.basis * (m_slowPlane.propagator * c);
+    m_pickupVectors = m_eigenvectors;
+    m_pickupValues = m_eigenvalues;
+    m_pickupCoefficients = m_coefficients;
+    m_pickupVectors.col(m_slowPlane.first) = 2 * atTop - atBottom;
+    m_pickupValues[m_slowPlane.first] = 0;
+    m_pickupCoefficients[m_slowPlane.first] = 1;
+    m_pickupVectors.col(m_slowPlane.second) = atBottom - atTop;
+    m_pickupValues[m_slowPlane.second] = thickness > 0 ? std::numbers::ln2 / thickness : 0.0;
+    m_pickupCoefficients[m_slowPlane.second] = 1;
+    observation.pickup->compute(
+        m_pickupValues, m_pickupVectors, m_pickupCoefficients, thickness, out);
+}
+
+void MultiFluxEngineImpl::reportDecomposition(bool converged)
+{
+    if (!converged) {
+        setLastComputation(ComputationStatus::NoConvergence,
+            "eigen-decomposition of the transfer matrix did not converge");
+        return;
+    }
+    const Eigen::Index complex = (m_decompositions->eigenvalues().imag().array() != 0.0).count();
+    if (complex > 0)
+        setLastComputation(ComputationStatus::ComplexEigenvalues,
+            std::to_string(complex) + " complex eigenvalues, taken by their real parts");
+    else
+        setLastComputation(ComputationStatus::Success, "every eigenvalue real");
 }
 
 void MultiFluxEngineImpl::compute(
     double absorption, double scattering, double thickness, double* out)
 {
+    // A NaN does not stop the solvers: it came out as NaN, or for absorption and scattering
+    // as plausible numbers, so it is refused before anything is computed.
+    const std::pair<const char*, double> inputs[] = { { "absorption", absorption },
+        { "scattering", scattering }, { "thickness", thickness } };
+    for (const auto& [name, value] : inputs)
+        if (std::isnan(value))
+            throw numerics::NumericsErrorOf<std::invalid_argument>(
+                std::string("Multi-flux engine: the ") + name + " is not a number");
+
     if (thickness == 0) {
         // No medium: the decomposition of M would leave the flux of the bands that both
         // surfaces reflect completely undetermined (the system is singular there) and the
         // solver's basic solution would invent flux in them; without a medium they carry none.
-        const Eigen::Index n = phaseMatrix.rows();
-        eigenvalues = Eigen::VectorXd::Zero(n);
-        eigenvectors = Eigen::MatrixXd::Identity(n, n);
-        slowPlane.active = false;
+        const Eigen::Index n = m_phaseMatrix.rows();
+        m_eigenvalues = Eigen::VectorXd::Zero(n);
+        m_eigenvectors = Eigen::MatrixXd::Identity(n, n);
+        m_slowPlane.active = false;
+        setLastComputation(ComputationStatus::Success, "no medium: thickness 0");
     } else {
         buildTransferMatrix(absorption, scattering);
-        eigenSolver.compute(transferMatrix, true);
-        eigenvalues = eigenSolver.eigenvalues().real();
-        eigenvectors = eigenSolver.eigenvectors().real();
+        reportDecomposition(m_decompositions->decompose(m_transferMatrix));
+        m_eigenvalues = m_decompositions->eigenvalues().real();
+        m_eigenvectors = m_decompositions->realEigenvectors();
         findSlowPlane(thickness);
     }
 
     std::size_t position = 0;
-    for (std::size_t s = 0; s < setups.size(); ++s) {
-        buildSystemMatrix(setupCache[s].boundaryMatrix, thickness);
-        qr.compute(systemMatrix);
-        const std::vector<Observation>& observations = setups[s].observations;
+    for (std::size_t s = 0; s < m_setups.size(); ++s) {
+        buildSystemMatrix(m_setupCache[s].boundaryMatrix, thickness);
+        m_decompositions->factorSystem(m_systemMatrix);
+        const std::vector<Observation>& observations = m_setups[s].observations;
         for (std::size_t o = 0; o < observations.size(); ++o) {
-            coefficients = qr.solve(setupCache[s].incidentFluxes[o]);
-            for (Eigen::Index k : steepModes)
-                coefficients[k] /= std::exp(thickness * eigenvalues[k]); // inf gives 0
+            m_decompositions->solveSystem(m_setupCache[s].incidentFluxes[o], m_coefficients);
+            for (Eigen::Index k : m_steepModes)
+                m_coefficients[k] /= std::exp(thickness * m_eigenvalues[k]); // inf gives 0
             emitObservation(observations[o], thickness, out + position);
             position += observations[o].pickup->getNumOutputs();
         }

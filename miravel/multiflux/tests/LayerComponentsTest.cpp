@@ -2,9 +2,12 @@
 #include <miravel/multiflux/Illumination.h>
 #include <miravel/multiflux/Pickup.h>
 
+#include <miravel/numerics/NumericsError.h>
+
 #include <gtest/gtest.h>
 
 #include <numbers>
+#include <stdexcept>
 
 namespace MIRAVEL::multiflux {
 namespace {
@@ -83,6 +86,25 @@ TEST_F(LayerComponents, PickupReadsTopAndBottomFluxes)
     x[0] = 0;
     full.compute(lambda, v, x, 2.0, out);
     EXPECT_EQ(out[13], 0.0);
+}
+
+// compute() reads the eigenvector rows of the selected channels unchecked: a channel past the
+// last (25) is refused when the pickup is made.
+TEST_F(LayerComponents, PickupRefusesChannelsOutsideTheLayout)
+{
+    EXPECT_NO_THROW(DirectionalPickup(channels, { 0, 25 }));
+    for (const unsigned channel : { 26u, 1000u }) {
+        try {
+            DirectionalPickup(channels, { 3, channel });
+            ADD_FAILURE() << "channel " << channel << " accepted";
+        } catch (const std::out_of_range& error) {
+            EXPECT_STREQ(error.what(),
+                ("DirectionalPickup: channel " + std::to_string(channel)
+                    + " is outside the channels 0 to 25")
+                    .c_str());
+            EXPECT_NE(dynamic_cast<const numerics::NumericsError*>(&error), nullptr);
+        }
+    }
 }
 
 } // namespace

@@ -1,9 +1,14 @@
 #include "AddingDoublingReference.h"
 #include "DecoderSetup.h"
 
+#include <miravel/numerics/NumericsError.h>
+
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <stdexcept>
 #include <vector>
 
 namespace MIRAVEL::multiflux {
@@ -159,6 +164,43 @@ TEST(MultiFluxEngine, LaterAimingDoesNotChangeABuiltEngine)
     std::static_pointer_cast<DirectionalIllumination>(illumination)->setDirection(1.0);
     engine->compute(0.3, 1.0, 1.0, after.data());
     EXPECT_EQ(before, after);
+}
+
+// A NaN gave NaN outputs for the thickness and plausible ones (0.117) for absorption or
+// scattering; each is refused before anything is written.
+TEST(MultiFluxEngine, RefusesNotANumber)
+{
+    const auto engine = DecoderSetup::make(1.5, 0.0).engine();
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        double a, b, t;
+        const char* name;
+    };
+    for (const Case& c : { Case { nan, 2.0, 1.0, "absorption" },
+             Case { 0.5, nan, 1.0, "scattering" }, Case { 0.5, 2.0, nan, "thickness" } }) {
+        std::vector<double> out(engine->getNumOutputs(), -1.0);
+        try {
+            engine->compute(c.a, c.b, c.t, out.data());
+            ADD_FAILURE() << c.name << " NaN accepted";
+        } catch (const std::invalid_argument& error) {
+            EXPECT_THAT(error.what(), ::testing::HasSubstr(c.name));
+            EXPECT_NE(dynamic_cast<const numerics::NumericsError*>(&error), nullptr);
+        }
+        EXPECT_EQ(out, std::vector<double>(out.size(), -1.0)) << c.name;
+    }
+}
+
+TEST(MultiFluxEngine, ReportsHowTheDecompositionEnded)
+{
+    const auto engine = DecoderSetup::make(1.5, 0.0).engine();
+    EXPECT_EQ(engine->lastComputation().status, ComputationStatus::NotRun);
+    std::vector<double> out(engine->getNumOutputs());
+    engine->compute(0.5, 2.0, 1.0, out.data());
+    EXPECT_EQ(engine->lastComputation().status, ComputationStatus::Success)
+        << engine->lastComputation().message;
+    engine->compute(0.5, 2.0, 0.0, out.data());
+    EXPECT_EQ(engine->lastComputation().status, ComputationStatus::Success);
+    EXPECT_EQ(engine->lastComputation().message, "no medium: thickness 0");
 }
 
 } // namespace

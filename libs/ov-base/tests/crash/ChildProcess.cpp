@@ -79,10 +79,23 @@ bool ChildProcess::hasEnded() const
 
 ChildResult ChildProcess::wait(std::chrono::milliseconds timeout)
 {
+    return collect(timeout);
+}
+
+ChildResult ChildProcess::waitUntilEnded()
+{
+    return collect(std::nullopt);
+}
+
+ChildResult ChildProcess::collect(std::optional<std::chrono::milliseconds> timeout)
+{
     ChildResult result;
     m_waited = true;
-    const auto deadline = Clock::now() + timeout;
+    const auto deadline = Clock::now() + timeout.value_or(std::chrono::milliseconds(0));
+    // -1 (no deadline) is poll's infinite wait.
     const auto remainingMs = [&] {
+        if (!timeout)
+            return -1;
         return static_cast<int>(std::max<long long>(0,
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now())
                 .count()));
@@ -90,7 +103,7 @@ ChildResult ChildProcess::wait(std::chrono::milliseconds timeout)
 
     // The output closes when the child and everything it started are gone.
     bool open = true;
-    while (open && remainingMs() > 0) {
+    while (open && remainingMs() != 0) {
         pollfd entry { m_output, POLLIN, 0 };
         const int ready = ::poll(&entry, 1, remainingMs());
         if (ready < 0 && errno == EINTR)
@@ -109,7 +122,12 @@ ChildResult ChildProcess::wait(std::chrono::milliseconds timeout)
 
     int status = 0;
     pid_t done = 0;
-    while ((done = ::waitpid(m_pid, &status, WNOHANG)) == 0 && remainingMs() > 0)
+    if (!timeout) {
+        do
+            done = ::waitpid(m_pid, &status, 0);
+        while (done < 0 && errno == EINTR);
+    }
+    while (done == 0 && (done = ::waitpid(m_pid, &status, WNOHANG)) == 0 && remainingMs() > 0)
         ::usleep(5000);
     if (done == 0) {
         result.timedOut = true;
@@ -136,6 +154,12 @@ ChildResult runInChild(const std::function<void()>& body, const Environment& env
 {
     ChildProcess child(body, environment);
     return child.wait(timeout);
+}
+
+ChildResult runInChildUntilItEnds(const std::function<void()>& body, const Environment& environment)
+{
+    ChildProcess child(body, environment);
+    return child.waitUntilEnded();
 }
 
 } // namespace ov::crash::testing

@@ -42,8 +42,15 @@ public:
     /// Collects the output until the child ends; kills its whole process
     /// group when it outlives `timeout`.
     ChildResult wait(std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
+    /// Collects the output until the child ends, however long that takes:
+    /// for children whose end is the event under test, so a loaded machine
+    /// cannot fail them (the test runner's own time-out still ends a hang).
+    ChildResult waitUntilEnded();
 
 private:
+    /// No deadline when `timeout` is empty.
+    ChildResult collect(std::optional<std::chrono::milliseconds> timeout);
+
     pid_t m_pid = -1;
     int m_output = -1;
     bool m_waited = false;
@@ -52,5 +59,9 @@ private:
 /// Runs `body` in a child and waits for it.
 ChildResult runInChild(const std::function<void()>& body, const Environment& environment = {},
     std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
+
+/// Runs `body` in a child and waits until it ends, without a deadline.
+ChildResult runInChildUntilItEnds(
+    const std::function<void()>& body, const Environment& environment = {});
 
 } // namespace ov::crash::testing

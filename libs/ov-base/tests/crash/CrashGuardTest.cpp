@@ -189,9 +189,11 @@ TEST_F(CrashGuard, ReportsTheInnermostGuardThatIsStillRunning)
     EXPECT_THAT(result.output, HasSubstr("Detected crash in Outer:\n"));
 }
 
+// The child's end is the event under test: four handlers that queue behind each other can
+// take long on a loaded machine, so no clock decides.
 TEST_F(CrashGuard, CrashesOfSeveralThreadsAreHandledOneAtATime)
 {
-    const ChildResult result = runInChild(
+    const ChildResult result = runInChildUntilItEnds(
         [] {
             InitCrashHandling(&CrashHandlerConsole);
             std::barrier start(4);

@@ -107,7 +107,7 @@ MfMatrix AddAnglesForOneLayer(const MfMatrix& externalAngles, double n, double s
     // last angle outside [0, 90) (a negative index) leaves nothing that could end at 90.
     const double tens = std::floor(angles.back() / 10.0);
     if (!(tens >= 0.0 && tens < 9.0)) {
-        throw EngineException(2, "AddAnglesForOneLayer not initialized properly");
+        throw EngineException(SizeOrSetupKind, "AddAnglesForOneLayer not initialized properly");
     }
     const auto f = static_cast<std::uint64_t>(tens);
     const std::uint64_t count = 9 - f;
@@ -119,7 +119,7 @@ MfMatrix AddAnglesForOneLayer(const MfMatrix& externalAngles, double n, double s
         angles.push_back(appended);
     }
     if (angles.back() != 90.0) {
-        throw EngineException(2, "AddAnglesForOneLayer not initialized properly");
+        throw EngineException(SizeOrSetupKind, "AddAnglesForOneLayer not initialized properly");
     }
     MfMatrix result(1, angles.size());
     for (std::size_t k = 0; k < angles.size(); ++k) {

@@ -12,13 +12,13 @@ namespace MIRAVEL::multiflux::layersolver {
 template <> MfMatrixList MfMatrix::Eigensolver() const
 {
     if (m_rows != m_cols) {
-        throw EngineException(2, "Eigensolver: Matrix not square");
+        throw EngineException(SizeOrSetupKind, "Eigensolver: Matrix not square");
     }
     // Balancing never ends on an infinite row or column sum, and a NaN spreads through every
     // result: refuse both before anything runs.
     for (const double element : m_data) {
         if (!std::isfinite(element)) {
-            throw EngineException(1, "Eigensolver: Matrix not finite");
+            throw EngineException(EigenDecompositionKind, "Eigensolver: Matrix not finite");
         }
     }
     const auto n = static_cast<std::int32_t>(m_rows);
@@ -31,8 +31,8 @@ template <> MfMatrixList MfMatrix::Eigensolver() const
     SquareArray z(n);
     std::vector<double> wr(m_rows, 0.0);
     const std::int32_t code = RealEigenDecomposition(n, a, z, wr);
-    if (code != 0) {
-        throw EngineException(1, "Eigensolver: Error " + std::to_string(code));
+    if (code != EigenSuccess) {
+        throw EngineException(EigenDecompositionKind, "Eigensolver: Error " + std::to_string(code));
     }
     MfMatrix vectors(m_rows, m_rows);
     MfMatrix values(m_rows, 1);

@@ -6,8 +6,8 @@
 namespace MIRAVEL::multiflux::layersolver {
 
 EngineException::EngineException(std::int32_t errorKind, const std::string& message)
-    : std::runtime_error(message)
-    , kind(errorKind)
+    : numerics::NumericsErrorOf<std::runtime_error>(message)
+    , m_kind(errorKind)
 {
 }
 
@@ -15,14 +15,14 @@ EngineException::EngineException(
     std::int32_t errorKind, const std::string& message, std::string argument1)
     : EngineException(errorKind, message)
 {
-    arguments.push_back(std::move(argument1));
+    m_arguments.push_back(std::move(argument1));
 }
 
 EngineException::EngineException(std::int32_t errorKind, const std::string& message,
     std::string argument1, std::string argument2)
     : EngineException(errorKind, message, std::move(argument1))
 {
-    arguments.push_back(std::move(argument2));
+    m_arguments.push_back(std::move(argument2));
 }
 
 std::string formatArgument(double value)

@@ -57,7 +57,7 @@ double NumericalIntegration(double a, double b, double n, const double* params, 
             params[5], params[6] };
         return simpson(a, b, n, [&p](double x) { return FlakeOrientationIntegrand(x, p); });
     }
-    throw EngineException(3, "Numerical integration: Unknown integrand");
+    throw EngineException(UnknownIntegrandKind, "Numerical integration: Unknown integrand");
 }
 
 double FresnelIntegrand(double n1, double n2, double theta)

@@ -17,8 +17,8 @@ namespace {
 void requireUsableIndex(double n)
 {
     if (!(std::isfinite(n) && n > 0.0)) {
-        throw EngineException(
-            2, "Refractive index %1 is not a positive finite number", formatArgument(n));
+        throw EngineException(SizeOrSetupKind,
+            "Refractive index %1 is not a positive finite number", formatArgument(n));
     }
 }
 

@@ -17,8 +17,8 @@ constexpr double inversePi = 0.3183098861837907;
 
 [[noreturn]] void refuseChannel(double value, std::size_t externalCount)
 {
-    throw EngineException(2, "Channel index %1 is outside the range 1 to %2", formatArgument(value),
-        std::to_string(externalCount));
+    throw EngineException(SizeOrSetupKind, "Channel index %1 is outside the range 1 to %2",
+        formatArgument(value), std::to_string(externalCount));
 }
 
 // Indices above the external channels are lowered to the last one, which is valid.
@@ -43,7 +43,7 @@ std::size_t lowerChannelLists(MfMatrix& incidence, MfMatrix& detection, std::siz
 {
     const std::size_t n = incidence.cols();
     if (detection.cols() < n) {
-        throw EngineException(2, "Detection list has %1 entries, fewer than %2",
+        throw EngineException(SizeOrSetupKind, "Detection list has %1 entries, fewer than %2",
             std::to_string(detection.cols()), std::to_string(n));
     }
     for (std::size_t e = 0; e < n; ++e) {

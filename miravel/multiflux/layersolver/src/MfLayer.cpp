@@ -21,7 +21,7 @@ constexpr double highestSpreadIndex = 40.0;
 void requireEntries(std::span<const double> coefficients, std::size_t needed)
 {
     if (coefficients.size() < needed) {
-        throw EngineException(2, "Coefficient list has %1 entries, fewer than %2",
+        throw EngineException(SizeOrSetupKind, "Coefficient list has %1 entries, fewer than %2",
             std::to_string(coefficients.size()), std::to_string(needed));
     }
 }
@@ -34,12 +34,13 @@ void requireFlakeSet(
     const std::size_t components = count > 0 ? static_cast<std::size_t>(count) : 0;
     requireEntries(coefficients, 3 + components);
     if (spreadIndices.size() < components) {
-        throw EngineException(2, "Spread index list has %1 entries, fewer than %2",
+        throw EngineException(SizeOrSetupKind, "Spread index list has %1 entries, fewer than %2",
             std::to_string(spreadIndices.size()), std::to_string(components));
     }
     for (std::size_t k = 0; k < components; ++k) {
         if (!(spreadIndices[k] >= 0.0)) {
-            throw EngineException(2, "Flake spread index %1 is outside the range 0 to %2",
+            throw EngineException(SizeOrSetupKind,
+                "Flake spread index %1 is outside the range 0 to %2",
                 formatArgument(spreadIndices[k]), formatArgument(highestSpreadIndex));
         }
     }
@@ -55,42 +56,42 @@ MfMatrix scalar(double value)
 } // namespace
 
 MfLayer::MfLayer(std::int32_t layerMode, double layerRefractiveIndex, double layerReflectanceOffset)
-    : mode(layerMode)
-    , refractiveIndex(layerRefractiveIndex)
-    , reflectanceOffset(layerReflectanceOffset)
-    , geometryVariant(layerMode == 1 ? GeometryVariant::Incidence45Detection0
-                                     : GeometryVariant::Incidence0Detection45)
+    : m_mode(layerMode)
+    , m_refractiveIndex(layerRefractiveIndex)
+    , m_reflectanceOffset(layerReflectanceOffset)
+    , m_geometryVariant(layerMode == 1 ? GeometryVariant::Incidence45Detection0
+                                       : GeometryVariant::Incidence0Detection45)
 {
-    SetupGeometryLayer(layerRefractiveIndex, scalar(layerReflectanceOffset), geometryVariant,
-        channelData, geometryData);
+    SetupGeometryLayer(layerRefractiveIndex, scalar(layerReflectanceOffset), m_geometryVariant,
+        m_channelData, m_geometryData);
 }
 
 MfLayer::MfLayer(std::int32_t layerMode, double layerRefractiveIndex)
-    : flakeLayer(true)
-    , mode(layerMode)
-    , refractiveIndex(layerRefractiveIndex)
+    : m_flakeLayer(true)
+    , m_mode(layerMode)
+    , m_refractiveIndex(layerRefractiveIndex)
 {
-    SetupFlakeLayer(layerRefractiveIndex, channelData, geometryData, flakePhases, gridData);
-    solidAngles = channelData[0];
-    signedCosines = channelData[1];
-    fresnelReflectances = channelData[3];
-    isotropicScattering = channelData[4];
-    lambertReference = geometryData[0];
-    incidenceChannels = geometryData[1];
-    detectionChannels = geometryData[3];
+    SetupFlakeLayer(layerRefractiveIndex, m_channelData, m_geometryData, m_flakePhases, m_gridData);
+    m_solidAngles = m_channelData[0];
+    m_signedCosines = m_channelData[1];
+    m_fresnelReflectances = m_channelData[3];
+    m_isotropicScattering = m_channelData[4];
+    m_lambertReference = m_geometryData[0];
+    m_incidenceChannels = m_geometryData[1];
+    m_detectionChannels = m_geometryData[3];
 }
 
 void MfLayer::requireGeometryLayer() const
 {
-    if (flakeLayer) {
-        throw EngineException(2, "Layer is not a geometry layer");
+    if (m_flakeLayer) {
+        throw EngineException(SizeOrSetupKind, "Layer is not a geometry layer");
     }
 }
 
 void MfLayer::requireFlakeLayer() const
 {
-    if (!flakeLayer) {
-        throw EngineException(2, "Layer is not a flake layer");
+    if (!m_flakeLayer) {
+        throw EngineException(SizeOrSetupKind, "Layer is not a flake layer");
     }
 }
 
@@ -98,33 +99,33 @@ void MfLayer::requireFlakeLayer() const
 // the geometry counts as part of what is held, so results do not depend on the call before.
 void MfLayer::rederive(double n, GeometryVariant variant)
 {
-    if (n == refractiveIndex && variant == geometryVariant) {
+    if (n == m_refractiveIndex && variant == m_geometryVariant) {
         return;
     }
     MfMatrixList channels;
     MfMatrixList geometry;
-    SetupGeometryLayer(n, scalar(reflectanceOffset), variant, channels, geometry);
-    refractiveIndex = n;
-    geometryVariant = variant;
-    channelData = std::move(channels);
-    geometryData = std::move(geometry);
+    SetupGeometryLayer(n, scalar(m_reflectanceOffset), variant, channels, geometry);
+    m_refractiveIndex = n;
+    m_geometryVariant = variant;
+    m_channelData = std::move(channels);
+    m_geometryData = std::move(geometry);
 }
 
 double MfLayer::evaluateGeometry(std::span<const double> coefficients) const
 {
     requireGeometryLayer();
     requireEntries(coefficients, 3);
-    const MfMatrix& omega = channelData[0];
-    const MfMatrix& mu = channelData[1];
-    const MfMatrix& fresnel = channelData[2];
+    const MfMatrix& omega = m_channelData[0];
+    const MfMatrix& mu = m_channelData[1];
+    const MfMatrix& fresnel = m_channelData[2];
     const double rho = coefficients[0];
-    const MfMatrix substrate = mode >= 2
+    const MfMatrix substrate = m_mode >= 2
         ? InterfaceBackedSubstrateMatrix(rho, 0.0, omega, mu, fresnel)
         : SubstrateMatrix(rho, 0.0, omega, mu);
     const MfMatrix boundary = BoundaryBlockMatrix(fresnel.cols(), fresnel, substrate);
-    const MeasurementChannels channels(geometryData);
-    return SolveGeometryReflectance(coefficients[1], coefficients[2], mu, fresnel, channelData[3],
-        boundary, geometryData, channels.incidence, channels.detection, geometryData[3](0, 0));
+    const MeasurementChannels channels(m_geometryData);
+    return SolveGeometryReflectance(coefficients[1], coefficients[2], mu, fresnel, m_channelData[3],
+        boundary, m_geometryData, channels.incidence, channels.detection, m_geometryData[3](0, 0));
 }
 
 double MfLayer::evaluateGeometryAt(std::span<const double> coefficients, double n)
@@ -138,16 +139,16 @@ double MfLayer::evaluateGeometryAt(std::span<const double> coefficients, double 
 MfMatrix MfLayer::flakeFluxMatrix(std::span<const double> coefficients,
     std::span<const double> spreadIndices, std::int32_t count) const
 {
-    const std::size_t N = signedCosines.cols();
+    const std::size_t N = m_signedCosines.cols();
     double loss = std::max(coefficients[1], 1e-9) + coefficients[2];
     for (std::int32_t k = 0; k < count; ++k) {
         loss += coefficients[3 + k];
     }
     MfMatrix losses(1, N);
-    losses.ScalarDivide(-loss, signedCosines);
+    losses.ScalarDivide(-loss, m_signedCosines);
     MfMatrix F(N, N);
     F.Diag(losses);
-    MfMatrix isotropic = isotropicScattering;
+    MfMatrix isotropic = m_isotropicScattering;
     isotropic.Scale(coefficients[2]);
     F = F + isotropic;
     for (std::int32_t k = 0; k < count; ++k) {
@@ -158,9 +159,9 @@ MfMatrix MfLayer::flakeFluxMatrix(std::span<const double> coefficients,
         const double loWeight = lo < hi ? hi - index : 1.0;
         const double hiWeight = lo < hi ? index - lo : 0.0;
         if (weight > 0.0) {
-            MfMatrix loPart = flakePhases[lo];
+            MfMatrix loPart = m_flakePhases[lo];
             loPart.Scale(loWeight);
-            MfMatrix hiPart = flakePhases[hi];
+            MfMatrix hiPart = m_flakePhases[hi];
             hiPart.Scale(hiWeight);
             MfMatrix phase = loPart + hiPart;
             phase.Scale(weight);
@@ -175,12 +176,13 @@ MfMatrix& MfLayer::evaluateFlakeGeometries(MfMatrix& result, std::span<const dou
 {
     requireFlakeLayer();
     requireFlakeSet(coefficients, spreadIndices, componentCount);
-    const MfMatrix substrate = SubstrateMatrix(coefficients[0], 0.0, solidAngles, signedCosines);
+    const MfMatrix substrate
+        = SubstrateMatrix(coefficients[0], 0.0, m_solidAngles, m_signedCosines);
     const MfMatrix boundary
-        = BoundaryBlockMatrix(fresnelReflectances.cols(), fresnelReflectances, substrate);
+        = BoundaryBlockMatrix(m_fresnelReflectances.cols(), m_fresnelReflectances, substrate);
     const MfMatrix F = flakeFluxMatrix(coefficients, spreadIndices, componentCount);
-    result = SolveFlakeReflectances(
-        fresnelReflectances, F, boundary, lambertReference, incidenceChannels, detectionChannels);
+    result = SolveFlakeReflectances(m_fresnelReflectances, F, boundary, m_lambertReference,
+        m_incidenceChannels, m_detectionChannels);
     return result;
 }
 
@@ -193,13 +195,13 @@ MfMatrix& MfLayer::evaluateFlakeGeometriesTwoSets(MfMatrix& result, double lower
     requireFlakeSet(lowerCoefficients, lowerSpreadIndices, lowerCount);
     requireFlakeSet(upperCoefficients, upperSpreadIndices, upperCount);
     const MfMatrix substrate
-        = SubstrateMatrix(lowerCoefficients[0], 0.0, solidAngles, signedCosines);
+        = SubstrateMatrix(lowerCoefficients[0], 0.0, m_solidAngles, m_signedCosines);
     const MfMatrix boundary
-        = BoundaryBlockMatrix(fresnelReflectances.cols(), fresnelReflectances, substrate);
+        = BoundaryBlockMatrix(m_fresnelReflectances.cols(), m_fresnelReflectances, substrate);
     const MfMatrix lowerF = flakeFluxMatrix(lowerCoefficients, lowerSpreadIndices, lowerCount);
     const MfMatrix upperF = flakeFluxMatrix(upperCoefficients, upperSpreadIndices, upperCount);
-    result = SolveTwoMatrixReflectances(lowerThickness, upperThickness, fresnelReflectances, lowerF,
-        upperF, boundary, lambertReference, incidenceChannels, detectionChannels);
+    result = SolveTwoMatrixReflectances(lowerThickness, upperThickness, m_fresnelReflectances,
+        lowerF, upperF, boundary, m_lambertReference, m_incidenceChannels, m_detectionChannels);
     return result;
 }
 
@@ -217,7 +219,7 @@ double MfLayer::reflectanceOverSubstrate(double n, double substrateReflectance, 
         upperK.ScalarMultiply(factor, K1);
         MfMatrix upperS(1, 1);
         upperS.ScalarMultiply(factor, S1);
-        return SolveTwoPairGrid(upperK, upperS, K2, S2, 1.0, channelData, geometryData);
+        return SolveTwoPairGrid(upperK, upperS, K2, S2, 1.0, m_channelData, m_geometryData);
     };
     double X[4];
     if (h != 0.0) {
@@ -227,12 +229,14 @@ double MfLayer::reflectanceOverSubstrate(double n, double substrateReflectance, 
             X[m] = (plus[m](0, 0) + minus[m](0, 0)) / 2.0;
         }
     } else {
-        const MfMatrixList once = SolveTwoPairGrid(K1, S1, K2, S2, 1.0, channelData, geometryData);
+        const MfMatrixList once
+            = SolveTwoPairGrid(K1, S1, K2, S2, 1.0, m_channelData, m_geometryData);
         for (std::size_t m = 0; m < 4; ++m) {
             X[m] = once[m](0, 0);
         }
     }
-    const MfMatrixList Y = SolveOnePairGrid(scalar(e), scalar(f), 1.0, channelData, geometryData);
+    const MfMatrixList Y
+        = SolveOnePairGrid(scalar(e), scalar(f), 1.0, m_channelData, m_geometryData);
     const double w = 1.0 - l;
     double t[4];
     for (std::size_t m = 0; m < 4; ++m) {
@@ -247,9 +251,9 @@ std::vector<double>& MfLayer::evaluateWithSubstrateVariants(
     requireGeometryLayer();
     requireEntries(coefficients, 3);
     rederive(n, GeometryVariant::Incidence0Detection45);
-    const MfMatrix& omega = channelData[0];
-    const MfMatrix& mu = channelData[1];
-    const MfMatrix& fresnel = channelData[2];
+    const MfMatrix& omega = m_channelData[0];
+    const MfMatrix& mu = m_channelData[1];
+    const MfMatrix& fresnel = m_channelData[2];
     const std::uint64_t N = fresnel.cols();
     const double noSpecular = 0.0;
     const double black = 0.0;
@@ -258,7 +262,8 @@ std::vector<double>& MfLayer::evaluateWithSubstrateVariants(
     const MfMatrix overBlack = BoundaryBlockMatrix(
         N, fresnel, InterfaceBackedSubstrateMatrix(black, noSpecular, omega, mu, fresnel));
     result = SolveReflectanceTransmittance(coefficients[1], coefficients[2], mu, fresnel,
-        channelData[3], over, overBlack, geometryData, MeasurementChannels(geometryData).incidence);
+        m_channelData[3], over, overBlack, m_geometryData,
+        MeasurementChannels(m_geometryData).incidence);
     return result;
 }
 

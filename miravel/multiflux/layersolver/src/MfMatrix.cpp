@@ -15,7 +15,7 @@ namespace {
 void require(bool condition, const char* message)
 {
     if (!condition) {
-        throw EngineException(2, message);
+        throw EngineException(SizeOrSetupKind, message);
     }
 }
 
@@ -175,7 +175,7 @@ template <typename T> BasicMfMatrix<T>& BasicMfMatrix<T>::Linspace(T start, T en
     require(m_rows == 1, "Number of rows must be equal 1 - Linspace");
     if (m_cols != n) {
         throw EngineException(
-            2, "Number of columns must be equal %1 - Linspace", std::to_string(n));
+            SizeOrSetupKind, "Number of columns must be equal %1 - Linspace", std::to_string(n));
     }
     // n = 1 divides by zero on purpose: the single element is then not a number.
     const T step = (end - start) / T(n - 1);

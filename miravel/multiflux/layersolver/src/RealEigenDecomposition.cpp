@@ -14,6 +14,7 @@ namespace MIRAVEL::multiflux::layersolver {
 namespace {
 
 constexpr double epsilon = 2.220446049250313e-16; // 2^-52
+constexpr std::int32_t maxQrIterations = 30; // per eigenvalue
 
 void swapRows(SquareArray& a, std::int32_t i, std::int32_t k, std::int32_t c1, std::int32_t c2)
 {
@@ -35,7 +36,7 @@ std::int32_t RealEigenDecomposition(
     std::int32_t n, SquareArray& a, SquareArray& z, std::vector<double>& wr)
 {
     if (n < 2) {
-        return 1;
+        return EigenOrderBelowTwo;
     }
     std::vector<double> scale(static_cast<std::size_t>(n), 0.0);
     std::int32_t low = 0;
@@ -48,12 +49,12 @@ std::int32_t RealEigenDecomposition(
     ReduceToHessenberg(n, low, high, a, pivots);
     AccumulateHessenbergTransforms(n, low, high, a, pivots, z);
     const std::int32_t code = HessenbergQrIteration(n, low, high, a, wr, z);
-    if (code != 0) {
-        return 400 + code;
+    if (code != EigenSuccess) {
+        return EigenNoConvergence + code;
     }
     UnbalanceEigenvectors(n, low, high, scale, z);
     NormalizeEigenvectors(n, z);
-    return 0;
+    return EigenSuccess;
 }
 
 std::int32_t BalanceMatrix(std::int32_t n, SquareArray& a, std::vector<double>& scale,
@@ -216,6 +217,196 @@ std::int32_t AccumulateHessenbergTransforms(std::int32_t n, std::int32_t low, st
     return 0;
 }
 
+namespace {
+
+/// The shift of a Francis step: x and y the trailing diagonal entries, w the product of the
+/// trailing off-diagonal pair (or their exceptional stand-ins).
+struct FrancisShift {
+    double x;
+    double y;
+    double w;
+};
+
+/// The first Householder vector of a Francis step, scaled so |p| + |q| + |r| = 1.
+struct Reflector {
+    double p;
+    double q;
+    double r;
+};
+
+/// The lowest l in [low, en] below which the subdiagonal element counts as zero.
+std::int32_t findSmallSubdiagonal(const SquareArray& a, std::int32_t low, std::int32_t en)
+{
+    std::int32_t l = en;
+    while (l > low
+        && !(epsilon * (std::fabs(a[l - 1][l - 1]) + std::fabs(a[l][l]))
+            >= std::fabs(a[l][l - 1]))) {
+        --l;
+    }
+    return l;
+}
+
+/// A 2 x 2 block at rows na = en - 1 and en: both roots taken as real, also for a complex
+/// pair, and the block rotated to upper triangular form (rows, columns and z).
+void splitOffTwoRoots(std::int32_t n, std::int32_t low, std::int32_t high, std::int32_t en,
+    double t, const FrancisShift& shift, SquareArray& a, std::vector<double>& wr, SquareArray& z)
+{
+    const std::int32_t na = en - 1;
+    double x = shift.x;
+    const double y = shift.y;
+    const double w = shift.w;
+    double p = (y - x) * 0.5;
+    double q = p * p + w;
+    double zz = std::sqrt(std::fabs(q));
+    x = x + t;
+    a[en][en] = x;
+    a[na][na] = y + t;
+    zz = p < 0.0 ? p - zz : p + zz;
+    wr[na] = x + zz;
+    // Equal shifted diagonals with a zero off-diagonal product leave zz = 0: the block is then
+    // a double root.
+    wr[en] = zz != 0.0 ? x - w / zz : wr[na];
+    x = a[en][na];
+    const double r = std::sqrt(zz * zz + x * x);
+    p = x / r;
+    q = zz / r;
+    for (std::int32_t j = na; j < n; ++j) {
+        const double v = a[na][j];
+        a[na][j] = q * v + p * a[en][j];
+        a[en][j] = q * a[en][j] - p * v;
+    }
+    for (std::int32_t i = 0; i <= en; ++i) {
+        const double v = a[i][na];
+        a[i][na] = q * v + p * a[i][en];
+        a[i][en] = q * a[i][en] - p * v;
+    }
+    for (std::int32_t i = low; i <= high; ++i) {
+        const double v = z[i][na];
+        z[i][na] = q * v + p * z[i][en];
+        z[i][en] = q * z[i][en] - p * v;
+    }
+}
+
+/// After 10 and 20 iterations without convergence, a shift from the magnitudes of the last
+/// subdiagonal elements; the shift so far goes into t and off the diagonal of rows low..en.
+FrancisShift exceptionalShift(
+    std::int32_t low, std::int32_t en, double x, double& t, SquareArray& a)
+{
+    const std::int32_t na = en - 1;
+    t += x;
+    for (std::int32_t i = low; i <= en; ++i) {
+        a[i][i] -= x;
+    }
+    const double s = std::fabs(a[en][na]) + std::fabs(a[na][en - 2]);
+    const double shifted = 0.75 * s;
+    return { shifted, shifted, -0.4375 * s * s };
+}
+
+/// The row m in [l, en - 2] where the step starts (two consecutive small subdiagonal
+/// elements, or l), with the step's first reflector there.
+std::int32_t findFrancisStart(const SquareArray& a, std::int32_t l, std::int32_t en,
+    const FrancisShift& shift, Reflector& reflector)
+{
+    double p = 0.0, q = 0.0, r = 0.0, s = 0.0, zz = 0.0;
+    std::int32_t m = en - 2;
+    for (; m >= l; --m) {
+        zz = a[m][m];
+        r = shift.x - zz;
+        s = shift.y - zz;
+        p = (r * s - shift.w) / a[m + 1][m] + a[m][m + 1];
+        q = a[m + 1][m + 1] - zz - r - s;
+        r = a[m + 2][m + 1];
+        s = std::fabs(p) + std::fabs(q) + std::fabs(r);
+        p /= s;
+        q /= s;
+        r /= s;
+        if (m == l) {
+            break;
+        }
+        if (std::fabs(a[m][m - 1]) * (std::fabs(q) + std::fabs(r)) <= epsilon * std::fabs(p)
+                * (std::fabs(a[m - 1][m - 1]) + std::fabs(zz) + std::fabs(a[m + 1][m + 1]))) {
+            break;
+        }
+    }
+    reflector = { p, q, r };
+    return m;
+}
+
+/// The double QR step on rows l..en and columns m..en, chasing the bulge down with 3 x 3
+/// Householder reflections (2 x 2 at the last row), applied to the whole matrix and to z.
+void performFrancisStep(std::int32_t n, std::int32_t low, std::int32_t high, std::int32_t l,
+    std::int32_t m, std::int32_t en, const Reflector& start, SquareArray& a, SquareArray& z)
+{
+    for (std::int32_t i = m + 2; i <= en; ++i) {
+        a[i][i - 2] = 0.0;
+    }
+    for (std::int32_t i = m + 3; i <= en; ++i) {
+        a[i][i - 3] = 0.0;
+    }
+    const std::int32_t na = en - 1;
+    double p = start.p, q = start.q, r = start.r, x = 0.0;
+    for (std::int32_t k = m; k <= na; ++k) {
+        const bool last = k == na;
+        if (k != m) {
+            p = a[k][k - 1];
+            q = a[k + 1][k - 1];
+            r = last ? 0.0 : a[k + 2][k - 1];
+            x = std::fabs(p) + std::fabs(q) + std::fabs(r);
+            if (x == 0.0) {
+                continue;
+            }
+            p /= x;
+            q /= x;
+            r /= x;
+        }
+        double s = std::sqrt(p * p + q * q + r * r);
+        if (p < 0.0) {
+            s = -s;
+        }
+        if (k != m) {
+            a[k][k - 1] = -s * x;
+        } else if (l != m) {
+            a[k][k - 1] = -a[k][k - 1];
+        }
+        p += s;
+        x = p / s;
+        const double y = q / s;
+        const double u = r / s;
+        q /= p;
+        r /= p;
+        for (std::int32_t j = k; j < n; ++j) {
+            double g = a[k][j] + q * a[k + 1][j];
+            if (!last) {
+                g += r * a[k + 2][j];
+                a[k + 2][j] -= g * u;
+            }
+            a[k + 1][j] -= g * y;
+            a[k][j] -= g * x;
+        }
+        const std::int32_t lastRow = std::min(en, k + 3);
+        for (std::int32_t i = 0; i <= lastRow; ++i) {
+            double g = x * a[i][k] + y * a[i][k + 1];
+            if (!last) {
+                g += u * a[i][k + 2];
+                a[i][k + 2] -= g * r;
+            }
+            a[i][k + 1] -= g * q;
+            a[i][k] -= g;
+        }
+        for (std::int32_t i = low; i <= high; ++i) {
+            double g = x * z[i][k] + y * z[i][k + 1];
+            if (!last) {
+                g += u * z[i][k + 2];
+                z[i][k + 2] -= g * r;
+            }
+            z[i][k + 1] -= g * q;
+            z[i][k] -= g;
+        }
+    }
+}
+
+} // namespace
+
 std::int32_t HessenbergQrIteration(std::int32_t n, std::int32_t low, std::int32_t high,
     SquareArray& a, std::vector<double>& wr, SquareArray& z)
 {
@@ -225,171 +416,40 @@ std::int32_t HessenbergQrIteration(std::int32_t n, std::int32_t low, std::int32_
         }
     }
     std::int32_t en = high;
-    double t = 0.0;
-    double p = 0.0, q = 0.0, r = 0.0, s = 0.0, w = 0.0, x = 0.0, y = 0.0, zz = 0.0;
-
+    double t = 0.0; // the sum of the exceptional shifts
     while (en >= low) {
         std::int32_t its = 0;
         const std::int32_t na = en - 1;
         for (;;) {
-            // Look for a single small subdiagonal element.
-            std::int32_t l = en;
-            while (l > low
-                && !(epsilon * (std::fabs(a[l - 1][l - 1]) + std::fabs(a[l][l]))
-                    >= std::fabs(a[l][l - 1]))) {
-                --l;
-            }
-            x = a[en][en];
+            const std::int32_t l = findSmallSubdiagonal(a, low, en);
+            FrancisShift shift { a[en][en], 0.0, 0.0 };
             if (l == en) {
-                a[en][en] = x + t;
-                wr[en] = x + t;
+                a[en][en] = shift.x + t;
+                wr[en] = shift.x + t;
                 en -= 1;
                 break;
             }
-            y = a[na][na];
-            w = a[en][na] * a[na][en];
+            shift.y = a[na][na];
+            shift.w = a[en][na] * a[na][en];
             if (l == na) {
-                // A 2 x 2 block: both roots taken as real, also for a complex pair.
-                p = (y - x) * 0.5;
-                q = p * p + w;
-                zz = std::sqrt(std::fabs(q));
-                x = x + t;
-                a[en][en] = x;
-                a[na][na] = y + t;
-                zz = p < 0.0 ? p - zz : p + zz;
-                wr[na] = x + zz;
-                // Equal shifted diagonals with a zero off-diagonal product leave zz = 0: the
-                // block is then a double root.
-                wr[en] = zz != 0.0 ? x - w / zz : wr[na];
-                x = a[en][na];
-                r = std::sqrt(zz * zz + x * x);
-                p = x / r;
-                q = zz / r;
-                for (std::int32_t j = na; j < n; ++j) {
-                    const double v = a[na][j];
-                    a[na][j] = q * v + p * a[en][j];
-                    a[en][j] = q * a[en][j] - p * v;
-                }
-                for (std::int32_t i = 0; i <= en; ++i) {
-                    const double v = a[i][na];
-                    a[i][na] = q * v + p * a[i][en];
-                    a[i][en] = q * a[i][en] - p * v;
-                }
-                for (std::int32_t i = low; i <= high; ++i) {
-                    const double v = z[i][na];
-                    z[i][na] = q * v + p * z[i][en];
-                    z[i][en] = q * z[i][en] - p * v;
-                }
+                splitOffTwoRoots(n, low, high, en, t, shift, a, wr, z);
                 en -= 2;
                 break;
             }
-            if (its == 30) {
+            if (its == maxQrIterations) {
                 return en;
             }
             if (its == 10 || its == 20) {
-                // Exceptional shift.
-                t += x;
-                for (std::int32_t i = low; i <= en; ++i) {
-                    a[i][i] -= x;
-                }
-                s = std::fabs(a[en][na]) + std::fabs(a[na][en - 2]);
-                x = 0.75 * s;
-                y = x;
-                w = -0.4375 * s * s;
+                shift = exceptionalShift(low, en, shift.x, t, a);
             }
             ++its;
-
-            // Look for two consecutive small subdiagonal elements.
-            std::int32_t m = en - 2;
-            for (; m >= l; --m) {
-                zz = a[m][m];
-                r = x - zz;
-                s = y - zz;
-                p = (r * s - w) / a[m + 1][m] + a[m][m + 1];
-                q = a[m + 1][m + 1] - zz - r - s;
-                r = a[m + 2][m + 1];
-                s = std::fabs(p) + std::fabs(q) + std::fabs(r);
-                p /= s;
-                q /= s;
-                r /= s;
-                if (m == l) {
-                    break;
-                }
-                if (std::fabs(a[m][m - 1]) * (std::fabs(q) + std::fabs(r)) <= epsilon * std::fabs(p)
-                        * (std::fabs(a[m - 1][m - 1]) + std::fabs(zz)
-                            + std::fabs(a[m + 1][m + 1]))) {
-                    break;
-                }
-            }
-            for (std::int32_t i = m + 2; i <= en; ++i) {
-                a[i][i - 2] = 0.0;
-            }
-            for (std::int32_t i = m + 3; i <= en; ++i) {
-                a[i][i - 3] = 0.0;
-            }
-
-            // Double QR step on rows l..en and columns m..en.
-            for (std::int32_t k = m; k <= na; ++k) {
-                const bool last = k == na;
-                if (k != m) {
-                    p = a[k][k - 1];
-                    q = a[k + 1][k - 1];
-                    r = last ? 0.0 : a[k + 2][k - 1];
-                    x = std::fabs(p) + std::fabs(q) + std::fabs(r);
-                    if (x == 0.0) {
-                        continue;
-                    }
-                    p /= x;
-                    q /= x;
-                    r /= x;
-                }
-                s = std::sqrt(p * p + q * q + r * r);
-                if (p < 0.0) {
-                    s = -s;
-                }
-                if (k != m) {
-                    a[k][k - 1] = -s * x;
-                } else if (l != m) {
-                    a[k][k - 1] = -a[k][k - 1];
-                }
-                p += s;
-                x = p / s;
-                y = q / s;
-                const double u = r / s;
-                q /= p;
-                r /= p;
-                for (std::int32_t j = k; j < n; ++j) {
-                    double g = a[k][j] + q * a[k + 1][j];
-                    if (!last) {
-                        g += r * a[k + 2][j];
-                        a[k + 2][j] -= g * u;
-                    }
-                    a[k + 1][j] -= g * y;
-                    a[k][j] -= g * x;
-                }
-                const std::int32_t lastRow = std::min(en, k + 3);
-                for (std::int32_t i = 0; i <= lastRow; ++i) {
-                    double g = x * a[i][k] + y * a[i][k + 1];
-                    if (!last) {
-                        g += u * a[i][k + 2];
-                        a[i][k + 2] -= g * r;
-                    }
-                    a[i][k + 1] -= g * q;
-                    a[i][k] -= g;
-                }
-                for (std::int32_t i = low; i <= high; ++i) {
-                    double g = x * z[i][k] + y * z[i][k + 1];
-                    if (!last) {
-                        g += u * z[i][k + 2];
-                        z[i][k + 2] -= g * r;
-                    }
-                    z[i][k + 1] -= g * q;
-                    z[i][k] -= g;
-                }
-            }
+            Reflector reflector {};
+            const std::int32_t m = findFrancisStart(a, l, en, shift, reflector);
+            performFrancisStep(n, low, high, l, m, en, reflector, a, z);
         }
     }
-    return BackSubstituteEigenvectors(n, low, high, a, wr, z) != 0 ? 99 : 0;
+    return BackSubstituteEigenvectors(n, low, high, a, wr, z) != 0 ? BackSubstitutionFailed
+                                                                   : EigenSuccess;
 }
 
 std::int32_t BackSubstituteEigenvectors(std::int32_t n, std::int32_t low, std::int32_t high,

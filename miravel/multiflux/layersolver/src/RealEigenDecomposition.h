@@ -25,8 +25,20 @@ private:
     std::vector<double> m_values;
 };
 
-/// Eigen error codes: 0 success, 1 order below 2, 400 + en no convergence at position en,
-/// 499 a zero quasi-triangular matrix.
+/// The eigen error codes of RealEigenDecomposition: the numbers are part of the messages
+/// callers see ("Eigensolver: Error 401").
+enum EigenErrorCode : std::int32_t {
+    EigenSuccess = 0,
+    EigenOrderBelowTwo = 1,
+    /// Plus the position en whose QR iteration did not converge; plus BackSubstitutionFailed
+    /// (499) for a zero quasi-triangular matrix.
+    EigenNoConvergence = 400,
+};
+/// What HessenbergQrIteration returns when BackSubstituteEigenvectors finds a zero norm.
+constexpr std::int32_t BackSubstitutionFailed = 99;
+
+/// An EigenErrorCode: success, order below 2, 400 + en no convergence at position en, 499 a
+/// zero quasi-triangular matrix.
 std::int32_t RealEigenDecomposition(
     std::int32_t n, SquareArray& a, SquareArray& z, std::vector<double>& wr);
 
@@ -36,7 +48,8 @@ std::int32_t ReduceToHessenberg(std::int32_t n, std::int32_t low, std::int32_t h
     std::vector<std::int32_t>& pivots);
 std::int32_t AccumulateHessenbergTransforms(std::int32_t n, std::int32_t low, std::int32_t high,
     const SquareArray& a, const std::vector<std::int32_t>& pivots, SquareArray& z);
-/// 0, the position en that did not converge in 30 iterations, or 99 for a zero matrix.
+/// EigenSuccess, the position en that did not converge in 30 iterations, or
+/// BackSubstitutionFailed for a zero matrix.
 std::int32_t HessenbergQrIteration(std::int32_t n, std::int32_t low, std::int32_t high,
     SquareArray& a, std::vector<double>& wr, SquareArray& z);
 std::int32_t BackSubstituteEigenvectors(std::int32_t n, std::int32_t low, std::int32_t high,

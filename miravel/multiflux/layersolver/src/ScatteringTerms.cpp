@@ -104,7 +104,7 @@ MfMatrixList FlakePhaseMatrices(const MfMatrix& solidAngles, const MfMatrix& sig
     const std::size_t L = spreads.cols();
     MfMatrixList result(L, MfMatrix(N, N));
     if (phasefunctionType != 0) {
-        throw EngineException(0, "PhasefunctionType unknown");
+        throw EngineException(UnknownPhaseFunctionKind, "PhasefunctionType unknown");
     }
     MfMatrix inverseCosines = signedCosines;
     inverseCosines.Abs();

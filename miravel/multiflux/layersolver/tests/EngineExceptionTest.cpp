@@ -1,8 +1,10 @@
 #include <miravel/multiflux/layersolver/EngineException.h>
+#include <miravel/multiflux/layersolver/MfMatrix.h>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <type_traits>
 
 namespace MIRAVEL::multiflux::layersolver::test {
 namespace {
@@ -24,6 +26,22 @@ TEST(EngineException, CarriesKindMessageAndArgumentsSeparately)
         throw EngineException(1, "Eigensolver: Error 1");
     } catch (const std::exception& caught) {
         EXPECT_STREQ("Eigensolver: Error 1", caught.what());
+    }
+}
+
+// One catch takes every refusal of the numerics, while the documented standard type stays
+// the first base.
+TEST(EngineException, BelongsToTheNumericsErrorFamily)
+{
+    static_assert(std::is_base_of_v<std::runtime_error, EngineException>);
+    try {
+        MfMatrix(3, 2).Eigensolver();
+        FAIL() << "a 3 x 2 matrix has no eigen-decomposition";
+    } catch (const numerics::NumericsError& error) {
+        EXPECT_STREQ("Eigensolver: Matrix not square", error.what());
+        const auto* engineError = dynamic_cast<const EngineException*>(&error);
+        ASSERT_NE(engineError, nullptr);
+        EXPECT_EQ(engineError->GetKind(), SizeOrSetupKind);
     }
 }
 

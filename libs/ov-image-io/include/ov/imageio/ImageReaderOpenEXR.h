@@ -5,6 +5,7 @@
 
 #include <ImfForward.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -69,6 +70,9 @@ private:
     std::optional<Primaries> m_primaries;
     std::optional<Chromaticity> m_whitePoint;
     std::unique_ptr<ImageBase> m_image;
+    /// Set while a stream is read: refuses, before the pixels are allocated, a file that
+    /// stores fewer chunks than its window needs. Run after the header has been taken.
+    std::function<void()> m_checkChunksStored;
 };
 
 } // namespace ov

@@ -19,6 +19,8 @@ namespace ov::options {
 class OV_OPTIONS_EXPORT StringExpressionOption : public StringOption {
 public:
     using VariableValues = std::map<std::wstring, std::wstring>;
+    /// The longest evaluated text, in characters (64 MiB of wide characters).
+    static constexpr std::size_t maxEvaluatedLength = std::size_t { 1 } << 24;
 
     StringExpressionOption();
 
@@ -39,7 +41,10 @@ public:
     /// The text with every variable replaced by its value (the empty text for
     /// names the map lacks), one variable after another in order of first
     /// use, so a value may name a variable that is replaced later. Each
-    /// variable costs one pass over the current result.
+    /// variable costs one pass over the current result. A result longer than
+    /// maxEvaluatedLength throws OptionErrorOf<std::length_error> before it
+    /// is allocated (values that name later variables twice double it with
+    /// every variable).
     std::wstring evaluateWithVariableValues(
         const std::wstring& text, const VariableValues& values) const;
     std::wstring evaluateWithVariableValues(const VariableValues& values) const;

@@ -6,8 +6,8 @@ namespace MIRAVEL::minimizer {
 /// infinite) and the unbounded variable a minimizer searches. Modes: 0 free, 1 clamp,
 /// 2 mirror, 3 sine / square root, 4 quadratic, 5 periodic; other modes act as 1.
 ///
-/// Throws std::runtime_error("Not implemented!") for mode 4 with an infinite bound.
-/// Pure functions; safe from any thread.
+/// Throws NumericsErrorOf<std::runtime_error>("Not implemented!") for mode 4 with an infinite
+/// bound. Pure functions; safe from any thread.
 float boundedToUnbounded(float x, float lo, float hi, int mode);
 float unboundedToBounded(float u, float lo, float hi, int mode);
 

@@ -11,9 +11,10 @@ namespace MIRAVEL::minimizer {
 /// Nelder-Mead downhill-simplex minimizer of a real-valued cost function (at most one residual
 /// value), keeping a running vertex sum and ranking the vertices anew in every iteration.
 ///
-/// Throws std::invalid_argument("Downhill-simplex expects real-valued functions") when
-/// valuesPerResidual x getNumResiduals() exceeds 1, and
-/// std::invalid_argument("Downhill-simplex needs at least one parameter") when
+/// Throws NumericsErrorOf<std::invalid_argument>("Downhill-simplex expects real-valued functions")
+/// when valuesPerResidual x getNumResiduals() exceeds 1 or the residual count is negative (the
+/// message then goes on with the count), and
+/// NumericsErrorOf<std::invalid_argument>("Downhill-simplex needs at least one parameter") when
 /// numParameters < 1. minimize() returns the number of completed iterations and writes the best
 /// cost to finalCost and to residualsOut[0]; the tolerance is relative to the cost spread.
 /// setInitialStepSize(_, s) sets every initial step (default 0.1); setTolerance has no effect.
@@ -34,13 +35,15 @@ public:
     }
 
 private:
-    int numParameters;
-    NonlinearCostFunction<T>* costFunction;
-    IterationCallback<T>* callback;
-    std::vector<T> initialSteps;
-    T expansion = 2.0;
-    T reflection = 1.0;
-    T contraction = 0.5;
+    int m_numParameters;
+    NonlinearCostFunction<T>* m_costFunction;
+    IterationCallback<T>* m_callback;
+    /// Room for what the cost function writes when asked for its values.
+    std::vector<T> m_scalarValues;
+    std::vector<T> m_initialSteps;
+    T m_expansion = 2.0;
+    T m_reflection = 1.0;
+    T m_contraction = 0.5;
 };
 
 template <int k> struct NormL;

@@ -25,7 +25,7 @@ public:
 
     /// Number of residual values m.
     Eigen::Index values() const;
-    Eigen::Index inputs() const { return numParameters; }
+    Eigen::Index inputs() const { return m_numParameters; }
     /// Residuals at x, each in least-squares form. Always succeeds (returns 0).
     int operator()(const Vector& x, Vector& out) const;
     /// Forward-difference Jacobian at x, with f(x) evaluated afresh; returns the number of
@@ -33,23 +33,24 @@ public:
     int df(const Vector& x, Jacobian& jacobian);
 
 protected:
-    NonlinearCostFunction<T>* costFunction;
-    int numParameters;
-    std::int64_t valuesPerResidual;
-    IterationCallback<T>* callback;
-    int iterationCounter = 0;
-    T finiteDifferenceEpsilon = 0;
-    LeastSquaresForm leastSquaresForm;
+    NonlinearCostFunction<T>* m_costFunction;
+    int m_numParameters;
+    std::int64_t m_valuesPerResidual;
+    IterationCallback<T>* m_callback;
+    int m_iterationCounter = 0;
+    T m_finiteDifferenceEpsilon = 0;
+    LeastSquaresForm m_leastSquaresForm;
 };
 
 /// Levenberg-Marquardt minimizer (MINPACK's lmder as Eigen implements it, driven step by step)
 /// of the L1 or L2 cost; an L1 cost reaches the engine as residuals sqrt|r|.
 ///
 /// minimize() returns the number of cost-function evaluations (1 + n per Jacobian); input the
-/// engine refuses (n <= 0, fewer residual values than parameters, maxIterations <= 0, negative
-/// tolerance) leaves the parameters unchanged and returns 0. setTolerance(v) sets the
-/// finite-difference epsilon to v * v; setInitialStepSize has no effect.
-/// Ownership: borrows the cost function and callback. Thread safety: one thread at a time.
+/// engine refuses (n <= 0, fewer residual values than parameters, a negative count included,
+/// maxIterations <= 0, negative tolerance) leaves the parameters unchanged and returns 0;
+/// summary() then says InvalidInput and why, otherwise which test ended the engine. setTolerance(v)
+/// sets the finite-difference epsilon to v * v; setInitialStepSize has no effect. Ownership:
+/// borrows the cost function and callback. Thread safety: one thread at a time.
 template <typename T, typename Norm>
 class NonlinearMinimizerLevenbergMarquardt : public NonlinearMinimizer<T>,
                                              private LevenbergMarquardtNS<T> {
@@ -59,16 +60,16 @@ public:
 
     int minimize(
         T* parameters, T* finalCost, T* residualsOut, T tolerance, int maxIterations) override;
-    void setTolerance(T value) override { this->finiteDifferenceEpsilon = value * value; }
+    void setTolerance(T value) override { this->m_finiteDifferenceEpsilon = value * value; }
     void setInitialStepSize(T, T) override { }
     T evaluateCost(const T* parameters, T* residualsOut) override;
     T evaluateMeanCost(const T* parameters, T* residualsOut) override;
 
     /// The number the next iteration callback receives.
-    int iterationCount() const { return this->iterationCounter; }
+    int iterationCount() const { return this->m_iterationCounter; }
 
 private:
-    bool auxFlag;
+    bool m_auxFlag;
 };
 
 template <int k> struct NormL;

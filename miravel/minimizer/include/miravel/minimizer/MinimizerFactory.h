@@ -20,10 +20,11 @@ enum MinimizerKind : int {
 
 /// Builds the minimizer of `kind` for the L`norm` cost (norm 1 or 2), borrowing
 /// `costFunction` and `callback` (which may be null). Returns null for any other norm or kind.
-/// Throws std::invalid_argument from kinds 3 and 4 for a cost function with more than one
-/// residual value ("Downhill-simplex expects real-valued functions", "Powell minimizer expects
-/// real-valued functions"). Both precisions behave identically; the precision follows from the
-/// cost function alone, so a null callback needs no cast.
+/// Throws NumericsErrorOf<std::invalid_argument> from kinds 3 and 4 for a cost function with
+/// more than one residual value or a negative residual count ("Downhill-simplex expects real-valued
+/// functions", "Powell minimizer expects real-valued functions"). Both precisions behave
+/// identically; the precision follows from the cost function alone, so a null callback needs no
+/// cast.
 template <typename T>
 std::unique_ptr<NonlinearMinimizer<T>> createMinimizer(int norm,
     NonlinearCostFunction<T>* costFunction, int numParameters, int valuesPerResidual, bool auxFlag,

@@ -6,14 +6,17 @@
 
 #include <Eigen/Core>
 
+#include <vector>
+
 namespace MIRAVEL::minimizer {
 
 /// Powell's conjugate-directions minimizer of a real-valued cost function (at most one residual
 /// value): sweeps of line minimisations (bracketing with golden magnification, then Brent's
 /// method), replacing the direction of largest decrease by the sweep's net displacement.
 ///
-/// Throws std::invalid_argument("Powell minimizer expects real-valued functions") when
-/// valuesPerResidual x getNumResiduals() exceeds 1. minimize() returns the number of line
+/// Throws NumericsErrorOf<std::invalid_argument>("Powell minimizer expects real-valued functions")
+/// when valuesPerResidual x getNumResiduals() exceeds 1 or the residual count is negative (the
+/// message then goes on with the count). minimize() returns the number of line
 /// minimisations (bounded by maxIterations) and writes the final cost to finalCost and to
 /// residualsOut[0]; the tolerance is relative to the cost. setInitialStepSize(_, s) sets the
 /// initial direction length to 5 s (default 0.1); setTolerance has no effect.
@@ -29,7 +32,7 @@ public:
     int minimize(
         T* parameters, T* finalCost, T* residualsOut, T tolerance, int maxIterations) override;
     void setTolerance(T) override { }
-    void setInitialStepSize(T, T initialStepSize) override { stepSize = 5 * initialStepSize; }
+    void setInitialStepSize(T, T initialStepSize) override { m_stepSize = 5 * initialStepSize; }
     T evaluateCost(const T* parameters, T* residualsOut) override;
     T evaluateMeanCost(const T* parameters, T* residualsOut) override
     {
@@ -46,10 +49,12 @@ private:
         const Vector& point, const Vector& direction, const Bracket& bracket, int limit, T& xmin);
     void lineMinimize(Vector& point, const Vector& direction, T& cost, int brentLimit);
 
-    int numParameters;
-    NonlinearCostFunction<T>* costFunction;
-    IterationCallback<T>* callback;
-    T stepSize = T(0.1);
+    int m_numParameters;
+    NonlinearCostFunction<T>* m_costFunction;
+    IterationCallback<T>* m_callback;
+    /// Room for what the cost function writes when asked for its values.
+    std::vector<T> m_scalarValues;
+    T m_stepSize = T(0.1);
 };
 
 template <int k> struct NormL;

@@ -28,7 +28,7 @@ public:
 
     int minimize(
         T* parameters, T* finalCost, T* residualsOut, T tolerance, int maxIterations) override;
-    void setTolerance(T value) override { finiteDifferenceStep = value; }
+    void setTolerance(T value) override { m_finiteDifferenceStep = value; }
     void setInitialStepSize(T initialRadius, T stepSize) override;
     T evaluateCost(const T* parameters, T* residualsOut) override;
     T evaluateMeanCost(const T* parameters, T* residualsOut) override;
@@ -47,16 +47,16 @@ private:
     static T quadraticForm(const Vector& v, const Matrix& m);
     void computeResiduals(const Vector& x, T* residualsOut);
 
-    int numParameters;
-    int valuesPerResidual;
-    T initialRadius = T(0.05);
-    T maxRadius = T(1.0);
-    IterationCallback<T>* callback;
-    NonlinearCostFunction<T>* costFunction;
-    T finiteDifferenceStep = T(1e-5);
-    Vector residualWork;
-    Vector jacobianWork;
-    Vector residualBuffer;
+    int m_numParameters;
+    int m_valuesPerResidual;
+    T m_initialRadius = T(0.05);
+    T m_maxRadius = T(1.0);
+    IterationCallback<T>* m_callback;
+    NonlinearCostFunction<T>* m_costFunction;
+    T m_finiteDifferenceStep = T(1e-5);
+    Vector m_residualWork;
+    Vector m_jacobianWork;
+    Vector m_residualBuffer;
 };
 
 template <int k> struct NormL;

@@ -13,14 +13,14 @@ namespace MIRAVEL::multiflux {
 class BoundaryCondition {
 public:
     explicit BoundaryCondition(std::shared_ptr<const Channels> channelLayout)
-        : channels(std::move(channelLayout))
+        : m_channels(std::move(channelLayout))
     {
     }
     virtual ~BoundaryCondition() = default;
     virtual const Eigen::MatrixXd& matrix() const = 0;
 
 protected:
-    std::shared_ptr<const Channels> channels;
+    std::shared_ptr<const Channels> m_channels;
 };
 
 /// A smooth interface: each band reflects into its mirror with the band's effective Fresnel
@@ -28,10 +28,10 @@ protected:
 class SmoothFresnelBoundary : public BoundaryCondition {
 public:
     explicit SmoothFresnelBoundary(std::shared_ptr<const Channels> channelLayout);
-    const Eigen::MatrixXd& matrix() const override { return reflectionMatrix; }
+    const Eigen::MatrixXd& matrix() const override { return m_reflectionMatrix; }
 
 private:
-    Eigen::MatrixXd reflectionMatrix;
+    Eigen::MatrixXd m_reflectionMatrix;
 };
 
 } // namespace MIRAVEL::multiflux

@@ -13,14 +13,14 @@ namespace MIRAVEL::multiflux {
 class Illumination {
 public:
     explicit Illumination(std::shared_ptr<const Channels> channelLayout)
-        : channels(std::move(channelLayout))
+        : m_channels(std::move(channelLayout))
     {
     }
     virtual ~Illumination() = default;
     virtual const Eigen::VectorXd& flux() const = 0;
 
 protected:
-    std::shared_ptr<const Channels> channels;
+    std::shared_ptr<const Channels> m_channels;
 };
 
 /// Unit flux arriving from outside in one exterior band, transmitted through the smooth top
@@ -29,12 +29,12 @@ protected:
 class DirectionalIllumination : public Illumination {
 public:
     explicit DirectionalIllumination(std::shared_ptr<const Channels> channelLayout);
-    const Eigen::VectorXd& flux() const override { return incidentFlux; }
+    const Eigen::VectorXd& flux() const override { return m_incidentFlux; }
     /// theta: polar angle outside the layer, radians.
     void setDirection(double theta);
 
 private:
-    Eigen::VectorXd incidentFlux;
+    Eigen::VectorXd m_incidentFlux;
 };
 
 } // namespace MIRAVEL::multiflux

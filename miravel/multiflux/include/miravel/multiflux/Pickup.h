@@ -15,7 +15,7 @@ namespace MIRAVEL::multiflux {
 class Pickup {
 public:
     explicit Pickup(std::shared_ptr<const Channels> channelLayout)
-        : channels(std::move(channelLayout))
+        : m_channels(std::move(channelLayout))
     {
     }
     virtual ~Pickup() = default;
@@ -25,12 +25,13 @@ public:
         const Eigen::VectorXd& coefficients, double thickness, double* out) const = 0;
 
 protected:
-    std::shared_ptr<const Channels> channels;
+    std::shared_ptr<const Channels> m_channels;
 };
 
 /// Reports the upward fluxes at the top (most grazing band first) and, with
 /// reportTransmission, the downward fluxes at the bottom (normal band first). A non-empty
-/// selectedChannels instead reports the top fluxes of the selected interior channels, in order.
+/// selectedChannels instead reports the top fluxes of the selected interior channels, in order;
+/// a channel outside the layout throws NumericsErrorOf<std::out_of_range>.
 class DirectionalPickup : public Pickup {
 public:
     explicit DirectionalPickup(std::shared_ptr<const Channels> channelLayout,
@@ -40,8 +41,8 @@ public:
         const Eigen::VectorXd& coefficients, double thickness, double* out) const override;
 
 private:
-    std::vector<unsigned> selection;
-    bool includeTransmission;
+    std::vector<unsigned> m_selection;
+    bool m_includeTransmission;
 };
 
 } // namespace MIRAVEL::multiflux

@@ -64,15 +64,15 @@ public:
     std::vector<double>& evaluateWithSubstrateVariants(
         std::vector<double>& result, std::span<const double> coefficients, double n);
 
-    std::int32_t getMode() const noexcept { return mode; }
-    double getRefractiveIndex() const noexcept { return refractiveIndex; }
-    bool isFlakeLayer() const noexcept { return flakeLayer; }
+    std::int32_t getMode() const noexcept { return m_mode; }
+    double getRefractiveIndex() const noexcept { return m_refractiveIndex; }
+    bool isFlakeLayer() const noexcept { return m_flakeLayer; }
     /// The geometry a geometry layer's data was derived for.
-    GeometryVariant getGeometryVariant() const noexcept { return geometryVariant; }
-    const MfMatrixList& getChannelData() const noexcept { return channelData; }
-    const MfMatrixList& getGeometryData() const noexcept { return geometryData; }
-    const MfMatrixList& getFlakePhases() const noexcept { return flakePhases; }
-    const MfMatrixList& getGridData() const noexcept { return gridData; }
+    GeometryVariant getGeometryVariant() const noexcept { return m_geometryVariant; }
+    const MfMatrixList& getChannelData() const noexcept { return m_channelData; }
+    const MfMatrixList& getGeometryData() const noexcept { return m_geometryData; }
+    const MfMatrixList& getFlakePhases() const noexcept { return m_flakePhases; }
+    const MfMatrixList& getGridData() const noexcept { return m_gridData; }
 
 private:
     void requireGeometryLayer() const;
@@ -81,24 +81,24 @@ private:
     MfMatrix flakeFluxMatrix(std::span<const double> coefficients,
         std::span<const double> spreadIndices, std::int32_t count) const;
 
-    bool flakeLayer = false;
-    std::int32_t mode = 0;
-    double refractiveIndex = 0.0;
-    double reflectanceOffset = 0.0;
-    GeometryVariant geometryVariant = GeometryVariant::Incidence0Detection45;
-    MfMatrixList channelData;
-    MfMatrixList geometryData;
-    MfMatrixList gridData;
+    bool m_flakeLayer = false;
+    std::int32_t m_mode = 0;
+    double m_refractiveIndex = 0.0;
+    double m_reflectanceOffset = 0.0;
+    GeometryVariant m_geometryVariant = GeometryVariant::Incidence0Detection45;
+    MfMatrixList m_channelData;
+    MfMatrixList m_geometryData;
+    MfMatrixList m_gridData;
     // Flake layer: the evaluation's own copies of the list entries it reads. The list solvers
     // may lower the two channel lists in place.
-    MfMatrix solidAngles;
-    MfMatrix signedCosines;
-    MfMatrix fresnelReflectances;
-    MfMatrix isotropicScattering;
-    MfMatrix lambertReference;
-    MfMatrix incidenceChannels;
-    MfMatrix detectionChannels;
-    MfMatrixList flakePhases;
+    MfMatrix m_solidAngles;
+    MfMatrix m_signedCosines;
+    MfMatrix m_fresnelReflectances;
+    MfMatrix m_isotropicScattering;
+    MfMatrix m_lambertReference;
+    MfMatrix m_incidenceChannels;
+    MfMatrix m_detectionChannels;
+    MfMatrixList m_flakePhases;
 };
 
 } // namespace MIRAVEL::multiflux::layersolver
