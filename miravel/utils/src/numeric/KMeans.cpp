@@ -1,6 +1,6 @@
 #include <miravel/utils/KMeans.h>
 
-#include "numeric/GuardedParallelFor.h"
+#include <miravel/utils/GuardedParallelFor.h>
 #include "numeric/RandomDraw.h"
 
 #include <omp.h>

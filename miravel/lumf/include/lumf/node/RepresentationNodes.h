@@ -4,7 +4,7 @@
 #include <lumf/LumfVersion.h>
 #include <lumf/RepresentationClass.h>
 #include <lumf/node/LumfRegularNode.h>
-#include <miravel/decode/ModelVariants.h>
+#include <lumf/ModelVariants.h>
 
 #include <array>
 #include <cstddef>

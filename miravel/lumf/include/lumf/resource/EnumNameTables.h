@@ -1,7 +1,7 @@
 #pragma once
 
 #include <lumf/RepresentationClass.h>
-#include <miravel/decode/ModelVariants.h>
+#include <lumf/ModelVariants.h>
 #include <ov/base/SmartEnum.h>
 
 #include <cstdint>

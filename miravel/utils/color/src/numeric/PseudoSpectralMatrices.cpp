@@ -1,6 +1,6 @@
 #include <miravel/utils/PseudoSpectralMatrices.h>
 
-#include "numeric/GuardedParallelFor.h"
+#include <miravel/utils/GuardedParallelFor.h>
 #include "numeric/PseudoSpectralFit.h"
 
 #include <miravel/minimizer/MinimizerFactory.h>
