@@ -85,10 +85,8 @@ template <class Node> void expectRegisteredAsItself(const char* className)
 #define LUMF_EXPECT_ROW_ENUMERATION_OF(Class)
 #define LUMF_EXPECT_ROW_ENUMERATION_OF_REGULAR(Class)
 
-TEST(NodeRegistry, EveryListedClassIsRegisteredUnderItsOwnKey)
-{
-    LUMF_NODE_CLASS_LIST(LUMF_EXPECT_ROW)
-}
+TEST(NodeRegistry,
+    EveryListedClassIsRegisteredUnderItsOwnKey) { LUMF_NODE_CLASS_LIST(LUMF_EXPECT_ROW) }
 
 TEST(NodeRegistry, KindsOverAllKeys)
 {

@@ -67,7 +67,8 @@ template <class E, class B> const std::string& LumfEnumerationNode<E, B>::getTyp
 #define LUMF_INSTANTIATE_ENUMERATION_OF(Class, Element)                                            \
     template class LumfEnumerationNode<Element, LumfBaseNode>;
 #define LUMF_INSTANTIATE_NAMED_COLLECTION(Class, Element) LUMF_INSTANTIATE_COLLECTION_OF(, Element)
-#define LUMF_INSTANTIATE_NAMED_ENUMERATION(Class, Element) LUMF_INSTANTIATE_ENUMERATION_OF(, Element)
+#define LUMF_INSTANTIATE_NAMED_ENUMERATION(Class, Element)                                         \
+    LUMF_INSTANTIATE_ENUMERATION_OF(, Element)
 #define LUMF_INSTANTIATE_ENUMERATION_OF_REGULAR(Class, Element)                                    \
     template class LumfEnumerationNode<Element, LumfRegularNode>;
 

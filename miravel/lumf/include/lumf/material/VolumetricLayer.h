@@ -13,7 +13,7 @@ namespace lumf {
 namespace resource {
 class LumfRepresentationItem;
 class LumfResourceItem;
-}
+} // namespace resource
 
 /// The optical parameters of a homogeneous volume under a clear coat,
 /// together with what the coat contributes to the light entering it.

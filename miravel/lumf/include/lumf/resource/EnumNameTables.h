@@ -1,7 +1,7 @@
 #pragma once
 
-#include <lumf/RepresentationClass.h>
 #include <lumf/ModelVariants.h>
+#include <lumf/RepresentationClass.h>
 #include <ov/base/SmartEnum.h>
 
 #include <cstdint>
