@@ -1,8 +1,9 @@
 #include <lumf/NodeRegistry.h>
 
+#include <lumf/node/NodeClassList.h>
 #include <lumf/node/NodeClasses.h>
 
-#include <miravel/decode/RegisterDecoderFactory.h>
+#include <lumf/RegisterDecoderFactory.h>
 
 #include <gtest/gtest.h>
 
@@ -55,6 +56,37 @@ TEST(NodeRegistry, MakesOneFreshNodeOfItsOwnClassForEachOfTheKeys)
     // No class is registered twice, under an alias key.
     EXPECT_EQ(classes.size(), registry.size());
 }
+
+// Every class the node class list names under its own key makes a node of
+// exactly that class, so a row the registry dropped, or a key two classes
+// share, shows here by name.
+template <class Node> void expectRegisteredAsItself(const char* className)
+{
+    SCOPED_TRACE(className);
+    const auto node = create(Node::staticTypeKey());
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(std::type_index(typeid(*node)), std::type_index(typeid(Node)));
+}
+
+#define LUMF_EXPECT_ROW(kind, Class, Element) LUMF_EXPECT_ROW_##kind(Class)
+#define LUMF_EXPECT_ROW_OWN_KEY(Class) expectRegisteredAsItself<lumf::Class>(#Class);
+#define LUMF_EXPECT_ROW_PLAIN(Class) LUMF_EXPECT_ROW_OWN_KEY(Class)
+#define LUMF_EXPECT_ROW_WITH_COMPOSITES(Class)                                                     \
+    LUMF_EXPECT_ROW_OWN_KEY(Class)                                                                 \
+    expectRegisteredAsItself<lumf::LumfEnumerationNode<lumf::Class, LumfBaseNode>>(#Class "s");    \
+    expectRegisteredAsItself<lumf::LumfCollectionNode<lumf::Class, LumfBaseNode>>(#Class "s");
+#define LUMF_EXPECT_ROW_WITH_COLLECTION(Class)                                                     \
+    LUMF_EXPECT_ROW_OWN_KEY(Class)                                                                 \
+    expectRegisteredAsItself<lumf::LumfCollectionNode<lumf::Class, LumfBaseNode>>(#Class "s");
+#define LUMF_EXPECT_ROW_NAMED_COLLECTION(Class) LUMF_EXPECT_ROW_OWN_KEY(Class)
+#define LUMF_EXPECT_ROW_NAMED_ENUMERATION(Class) LUMF_EXPECT_ROW_OWN_KEY(Class)
+#define LUMF_EXPECT_ROW_ABSTRACT(Class)
+#define LUMF_EXPECT_ROW_COLLECTION_OF(Class)
+#define LUMF_EXPECT_ROW_ENUMERATION_OF(Class)
+#define LUMF_EXPECT_ROW_ENUMERATION_OF_REGULAR(Class)
+
+TEST(NodeRegistry,
+    EveryListedClassIsRegisteredUnderItsOwnKey) { LUMF_NODE_CLASS_LIST(LUMF_EXPECT_ROW) }
 
 TEST(NodeRegistry, KindsOverAllKeys)
 {

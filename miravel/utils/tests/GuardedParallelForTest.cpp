@@ -1,4 +1,4 @@
-#include "numeric/GuardedParallelFor.h"
+#include <miravel/utils/GuardedParallelFor.h>
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,6 @@
 #include <lumf/resource/LumfRepresentationItem.h>
 #include <lumf/resource/LumfResourceItem.h>
 
-#include <miravel/brdf/CoatingLayer.h>
-#include <miravel/decode/LayeredRepresentation.h>
-
 #include <ov/base/StringConversion.h>
 
 #include <ov/color/Wavelengths.h>
@@ -26,25 +23,6 @@ VolumetricLayerParameters::VolumetricLayerParameters()
 
 namespace {
 
-/// Takes what the coat contributes; returns its IOR.
-double readCoat(VolumetricLayerParameters& parameters, const MIRAVEL::brdf::CoatingLayer& coat)
-{
-    if (coat.getTransmissionModel() == TransmissionVariantBase::GGX) {
-        parameters.transmissionLobeTexture = coat.getTransmissionLobeTexture(true);
-        parameters.specularLobeTexture = coat.getSpecularLobeTexture(true);
-    }
-    parameters.specularModel = coat.getSpecularModel();
-    parameters.specularVariant = coat.getSpecularVariant();
-    parameters.transmissionModel = coat.getTransmissionModel();
-    parameters.transmissionVariant = coat.getTransmissionVariant();
-    parameters.fresnelVariant = coat.getFresnelVariant();
-    if (coat.hasNonUniformResource())
-        parameters.normalTexture = coat.getNormalTexture(true);
-    if (auto colorTexture = coat.getTransmissionColorTexture(false))
-        parameters.transmissionColorTexture = std::move(colorTexture);
-    return coat.getMaxColorValue();
-}
-
 resource::ResourcePtr computeVolumeResource(
     const resource::LumfRepresentationItem& volume, int semantic)
 {
@@ -54,17 +32,9 @@ resource::ResourcePtr computeVolumeResource(
 
 } // namespace
 
-void readVolumetricParameters(
-    VolumetricLayerParameters& parameters, const MIRAVEL::decode::LayeredRepresentation& layered)
+void readVolumeParameters(VolumetricLayerParameters& parameters,
+    const resource::LumfRepresentationItem* volume, const std::optional<double>& coatIor)
 {
-    parameters.transmissionLobeTexture = nullptr;
-    parameters.specularLobeTexture = nullptr;
-
-    std::optional<double> coatIor;
-    if (const auto coat = layered.coatingLayer())
-        coatIor = readCoat(parameters, *coat);
-
-    const auto volume = layered.volumetricItem();
     if (!volume)
         throw std::runtime_error(
             "Could not find volumetric node inside of clear coat filter node!");

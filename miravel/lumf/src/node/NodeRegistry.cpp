@@ -2,7 +2,7 @@
 
 #include <lumf/node/NodeClasses.h>
 
-#include <miravel/decode/RegisterDecoderFactory.h>
+#include <lumf/RegisterDecoderFactory.h>
 
 #include <array>
 #include <stdexcept>
@@ -89,115 +89,25 @@ namespace {
 [[maybe_unused]] const NodeRegistry& registryBuiltAtStartUp = getNodeRegistry();
 } // namespace
 
-// Every node class, in the order of the format's registration table: each
-// plain key followed by its enumeration and collection, where registered.
-// Naming every class here, rather than in registrars spread over sources,
-// keeps the linker from dropping any.
+// One registration per row of the node class list, in its order (that of
+// the format's registration table). Naming every class here, rather than in
+// registrars spread over sources, keeps the linker from dropping any.
+#define LUMF_REGISTER(kind, Class, Element) LUMF_REGISTER_##kind(Class, Element)
+#define LUMF_REGISTER_PLAIN(Class, Element) add<Class>(types);
+#define LUMF_REGISTER_ABSTRACT(Class, Element)
+#define LUMF_REGISTER_WITH_COMPOSITES(Class, Element) addWithComposites<Class>(types);
+#define LUMF_REGISTER_WITH_COLLECTION(Class, Element) add<Class, Collection<Class>>(types);
+#define LUMF_REGISTER_COLLECTION_OF(Class, Element) add<Collection<Element>>(types);
+#define LUMF_REGISTER_ENUMERATION_OF(Class, Element) add<Enumeration<Element>>(types);
+#define LUMF_REGISTER_NAMED_COLLECTION(Class, Element) add<Class>(types);
+#define LUMF_REGISTER_NAMED_ENUMERATION(Class, Element) add<Class>(types);
+#define LUMF_REGISTER_ENUMERATION_OF_REGULAR(Class, Element)                                       \
+    add<LumfEnumerationNode<Element, LumfRegularNode>>(types);
+
 NodeRegistry registerNodeTypes()
 {
     NodeRegistry types;
-    addWithComposites<LumfRegularNode>(types);
-    addWithComposites<LumfMetaDataNode>(types);
-    addWithComposites<LumfFileInfoNode>(types);
-    addWithComposites<LumfProcessingInfoNode>(types);
-    addWithComposites<LumfRepresentationInfoNode>(types);
-    addWithComposites<LumfResourceLookupOperatorNode>(types);
-    addWithComposites<LumfArithmeticResourceOperatorNode>(types);
-    addWithComposites<LumfChunkLookupOperatorNode>(types);
-    add<LumfResourceCollectionNode>(types);
-    add<LumfResourceEnumerationNode>(types);
-    add<LumfMipMapNode, Collection<LumfMipMapNode>>(types);
-    addWithComposites<LumfTrichromaticColorNode>(types);
-    addWithComposites<LumfSpectrumNode>(types);
-    addWithComposites<LumfDataNode>(types);
-    addWithComposites<LumfJp2kCompressedDataNode>(types);
-    addWithComposites<LumfPcaCompressedDataNode>(types);
-    addWithComposites<LumfImageNode>(types);
-    addWithComposites<LumfUniformNode>(types);
-    addWithComposites<LumfRepresentationLookupNode>(types);
-    addWithComposites<LumfChunkedDataNode>(types);
-    addWithComposites<LumfDfmfNode>(types);
-    addWithComposites<LumfDpvfNode>(types);
-    addWithComposites<LumfBdiNode>(types);
-    addWithComposites<LumfSummationOperatorNode>(types);
-    addWithComposites<LumfSvbrdfNode>(types);
-    addWithComposites<LumfCarpaintNode>(types);
-    addWithComposites<LumfMultiplicationOperatorNode>(types);
-    addWithComposites<LumfSubtractionOperatorNode>(types);
-    addWithComposites<LumfDivisionOperatorNode>(types);
-    addWithComposites<LumfLayeringOperatorNode>(types);
-    addWithComposites<LumfLayeredNode>(types);
-    addWithComposites<LumfLambertDiffuseModelNode>(types);
-    addWithComposites<LumfGGXSpecularModelNode>(types);
-    addWithComposites<LumfCookTorranceSpecularModelNode>(types);
-    addWithComposites<LumfWardSpecularModelNode>(types);
-    addWithComposites<LumfPhongSpecularModelNode>(types);
-    addWithComposites<LumfBlinnPhongSpecularModelNode>(types);
-    addWithComposites<LumfGaussianSpecularModelNode>(types);
-    addWithComposites<LumfDiffuseCompensationModelNode>(types);
-    addWithComposites<LumfSpecularCompensationModelNode>(types);
-    addWithComposites<LumfSheenCompensationModelNode>(types);
-    addWithComposites<LumfCharlieSheenModelNode>(types);
-    addWithComposites<LumfVolumetricRepresentationNode>(types);
-    addWithComposites<LumfNonRefractiveDiracTransmissionModelNode>(types);
-    addWithComposites<LumfRefractiveDiracTransmissionModelNode>(types);
-    addWithComposites<LumfGGXTransmissionModelNode>(types);
-    add<LumfMeasurementNode>(types);
-    add<LumfReflectanceSampleNode>(types);
-    add<LumfTransmittanceSampleNode>(types);
-    add<LumfAuxiliaryDataNode>(types);
-    add<LumfHelixDeviceSpecNode>(types);
-    add<LumfSingleAngleDeviceSpecNode>(types);
-    add<LumfMultiAngleDeviceSpecNode>(types);
-    add<LumfSphereGeometryDeviceSpecNode>(types);
-    add<LumfMeasurementGeometryNode>(types);
-    add<LumfDirectionalLightNode>(types);
-    add<LumfAnnularLightNode>(types);
-    add<LumfSphereGeometryNode>(types);
-    add<LumfOrthographicViewNode>(types);
-    add<LumfDiscApertureNode>(types);
-    add<LumfRectangularApertureNode>(types);
-    addWithComposites<LumfMiravelEditNode>(types);
-    add<LumfCameraNode, LumfCameraEnumerationNode>(types);
-    add<LumfLEDNode, LumfLEDEnumerationNode>(types);
-    add<LumfLinearLightNode, LumfLinearLightEnumerationNode>(types);
-    add<LumfProjectorNode, LumfProjectorEnumerationNode>(types);
-    add<LumfPerspectiveProjectionNode, LumfPerspectiveProjectionEnumerationNode>(types);
-    addWithComposites<LumfResponseCurveNode>(types);
-    addWithComposites<LumfTurnTableNode>(types);
-    addWithComposites<LumfRoiNode>(types);
-    addWithComposites<LumfFactorizedSamplerNode>(types);
-    addWithComposites<LumfWardSamplerNode>(types);
-    addWithComposites<LumfHemisphereLUTNode>(types);
-    addWithComposites<LumfSpectralSpecNode>(types);
-    addWithComposites<LumfSparseMatrixNode>(types);
-    addWithComposites<LumfSparseRepresentationNode>(types);
-    addWithComposites<LumfSparseChannelNode>(types);
-    addWithComposites<LumfTabulatedBrdfNode>(types);
-    addWithComposites<LumfCarpaintFlakesNode>(types);
-    addWithComposites<LumfFlakesBtfNode>(types);
-    addWithComposites<LumfClearCoatFilterNode>(types);
-    addWithComposites<LumfDisplacementFilterNode>(types);
-    addWithComposites<LumfTransparencyFilterNode>(types);
-    addWithComposites<LumfMaterialNode>(types);
-    addWithComposites<LumfColorSpecNode>(types);
-    addWithComposites<LumfSpectrumArrayNode>(types);
-    add<LumfPresetNode, LumfPresetCollectionNode>(types);
-    // Composites over element-only keys, and the two kept back above.
-    add<Collection<LumfRepresentationNode>>(types);
-    add<Enumeration<LumfRepresentationNode>>(types);
-    add<Collection<LumfResourceOperatorNode>>(types);
-    add<Enumeration<LumfResourceOperatorNode>>(types);
-    add<Collection<LumfDeviceSpecNode>>(types);
-    add<Enumeration<LumfDeviceSpecNode>>(types);
-    add<Collection<LumfMeasurementGeometryNode>>(types);
-    add<Enumeration<LumfMeasurementNode>>(types);
-    add<Enumeration<LumfMeasurementSampleNode>>(types);
-    add<LumfMiravelToolCollectionNode>(types);
-    add<Enumeration<LumfMiravelToolNode>>(types);
-
-    add<LumfPreviewImageParametersNode, Collection<LumfPreviewImageParametersNode>>(types);
-    add<LumfEnumerationNode<LumfRegularNode, LumfRegularNode>>(types);
+    LUMF_NODE_CLASS_LIST(LUMF_REGISTER)
     return types;
 }
 

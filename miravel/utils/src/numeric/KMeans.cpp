@@ -1,7 +1,7 @@
 #include <miravel/utils/KMeans.h>
 
-#include "numeric/GuardedParallelFor.h"
 #include "numeric/RandomDraw.h"
+#include <miravel/utils/GuardedParallelFor.h>
 
 #include <omp.h>
 

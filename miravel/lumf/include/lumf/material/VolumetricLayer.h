@@ -1,23 +1,19 @@
 #pragma once
 
+#include <lumf/ModelVariants.h>
 #include <lumf/resource/Resource.h>
 #include <lumf/resource/UniformColor.h>
-
-#include <miravel/decode/ModelVariants.h>
 
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-namespace MIRAVEL::decode {
-class LayeredRepresentation;
-}
-
 namespace lumf {
 namespace resource {
+class LumfRepresentationItem;
 class LumfResourceItem;
-}
+} // namespace resource
 
 /// The optical parameters of a homogeneous volume under a clear coat,
 /// together with what the coat contributes to the light entering it.
@@ -46,14 +42,17 @@ struct VolumetricLayerParameters {
     TexturePtr transmissionColorTexture;
 };
 
-/// Fills `parameters` from a clear coat over a volume: the coat's IOR,
-/// models and textures, the volume's phase function, colours and IOR.
-/// Throws std::runtime_error "Could not find volumetric node inside of clear
-/// coat filter node!", "Cannot read g parameter from volume node",
-/// "Resource item is not a color!" or "Clear coat IOR and volume IOR must
-/// be identical!"; fields set before the failure keep their new values.
-void readVolumetricParameters(
-    VolumetricLayerParameters& parameters, const MIRAVEL::decode::LayeredRepresentation& layered);
+/// Fills the volume's part of `parameters` from the volumetric item under a
+/// clear coat: its phase function, colours and IOR, the IOR combined with
+/// `coatIor` (what the coat, when there is one, gave). The reader of a whole
+/// layered item (`readVolumetricParameters`, with the decoders) takes the
+/// coat's part first. Throws std::runtime_error "Could not find volumetric
+/// node inside of clear coat filter node!" for a null `volume`, "Cannot read
+/// g parameter from volume node", "Resource item is not a color!" or "Clear
+/// coat IOR and volume IOR must be identical!"; fields set before the
+/// failure keep their new values.
+void readVolumeParameters(VolumetricLayerParameters& parameters,
+    const resource::LumfRepresentationItem* volume, const std::optional<double>& coatIor);
 
 /// The colour of a colour resource item: that of its resource, or, without
 /// one, the semantic's default (`makeSemanticDefaultColor`). Throws

@@ -2,9 +2,9 @@
 
 #include <lumf/ImageOrigin.h>
 #include <lumf/LumfVersion.h>
+#include <lumf/ModelVariants.h>
 #include <lumf/RepresentationClass.h>
 #include <lumf/node/LumfRegularNode.h>
-#include <miravel/decode/ModelVariants.h>
 
 #include <array>
 #include <cstddef>

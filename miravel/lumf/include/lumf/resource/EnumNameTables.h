@@ -1,7 +1,7 @@
 #pragma once
 
+#include <lumf/ModelVariants.h>
 #include <lumf/RepresentationClass.h>
-#include <miravel/decode/ModelVariants.h>
 #include <ov/base/SmartEnum.h>
 
 #include <cstdint>

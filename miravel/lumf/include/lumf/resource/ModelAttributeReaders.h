@@ -1,7 +1,7 @@
 #pragma once
 
+#include <lumf/ModelVariants.h>
 #include <lumf/node/NodeClassesFwd.h>
-#include <miravel/decode/ModelVariants.h>
 
 // Readers of the enumerated string datasets of model nodes. Each reads one
 // string dataset as a wide string: a non-empty text gives the table's entry

@@ -1,3 +1,5 @@
+#include <miravel/decode/VolumetricParameters.h>
+
 #include <lumf/material/VolumetricLayer.h>
 #include <lumf/node/ResourceSemantics.h>
 #include <lumf/resource/LumfRepresentationItem.h>

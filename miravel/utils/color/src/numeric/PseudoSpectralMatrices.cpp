@@ -1,7 +1,7 @@
 #include <miravel/utils/PseudoSpectralMatrices.h>
 
-#include "numeric/GuardedParallelFor.h"
 #include "numeric/PseudoSpectralFit.h"
+#include <miravel/utils/GuardedParallelFor.h>
 
 #include <miravel/minimizer/MinimizerFactory.h>
 

@@ -1,5 +1,8 @@
 #pragma once
 
+// The decoders' registry insertion, kept with the material file: its
+// node-type registry, below the decoders, inserts through it too.
+
 #include <map>
 #include <string>
 

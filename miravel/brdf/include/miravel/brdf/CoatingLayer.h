@@ -4,7 +4,7 @@
 #include <lumf/resource/LumfRepresentationItem.h>
 #include <lumf/resource/Resource.h>
 
-#include <miravel/decode/ModelVariants.h>
+#include <lumf/ModelVariants.h>
 
 #include <memory>
 

@@ -1,0 +1,46 @@
+#include <miravel/decode/VolumetricParameters.h>
+
+#include <miravel/brdf/CoatingLayer.h>
+#include <miravel/decode/LayeredRepresentation.h>
+
+#include <optional>
+
+namespace lumf {
+
+namespace {
+
+/// Takes what the coat contributes; returns its IOR.
+double readCoat(VolumetricLayerParameters& parameters, const MIRAVEL::brdf::CoatingLayer& coat)
+{
+    if (coat.getTransmissionModel() == TransmissionVariantBase::GGX) {
+        parameters.transmissionLobeTexture = coat.getTransmissionLobeTexture(true);
+        parameters.specularLobeTexture = coat.getSpecularLobeTexture(true);
+    }
+    parameters.specularModel = coat.getSpecularModel();
+    parameters.specularVariant = coat.getSpecularVariant();
+    parameters.transmissionModel = coat.getTransmissionModel();
+    parameters.transmissionVariant = coat.getTransmissionVariant();
+    parameters.fresnelVariant = coat.getFresnelVariant();
+    if (coat.hasNonUniformResource())
+        parameters.normalTexture = coat.getNormalTexture(true);
+    if (auto colorTexture = coat.getTransmissionColorTexture(false))
+        parameters.transmissionColorTexture = std::move(colorTexture);
+    return coat.getMaxColorValue();
+}
+
+} // namespace
+
+void readVolumetricParameters(
+    VolumetricLayerParameters& parameters, const MIRAVEL::decode::LayeredRepresentation& layered)
+{
+    parameters.transmissionLobeTexture = nullptr;
+    parameters.specularLobeTexture = nullptr;
+
+    std::optional<double> coatIor;
+    if (const auto coat = layered.coatingLayer())
+        coatIor = readCoat(parameters, *coat);
+
+    readVolumeParameters(parameters, layered.volumetricItem().get(), coatIor);
+}
+
+} // namespace lumf
