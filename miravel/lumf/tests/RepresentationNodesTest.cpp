@@ -152,6 +152,13 @@ TEST(Representation, FeatureCodesAndDefaultDescriptions)
         EXPECT_EQ(representation->getFeatureCode(), c.code);
         EXPECT_EQ(lumf::getRepresentationDescription(*representation), c.description);
     }
+    // An SVBRDF names the lobe of its first specular operand.
+    LumfRepresentationNode* svbrdf = f.add("com.orvane.Svbrdf");
+    addOperand(*svbrdf, 0, "com.orvane.LambertDiffuseModel");
+    EXPECT_EQ(lumf::getRepresentationDescription(*svbrdf), L"SVBRDF");
+    addOperand(*svbrdf, 1, "com.orvane.GGXSpecularModel");
+    addOperand(*svbrdf, 2, "com.orvane.WardSpecularModel");
+    EXPECT_EQ(lumf::getRepresentationDescription(*svbrdf), L"SVBRDF [GGX]");
     // A stored description wins, also when empty.
     LumfRepresentationNode* described = f.add("com.orvane.Dfmf");
     described->writeStringData("RepresentationDescription", L"");

@@ -48,6 +48,11 @@ public:
     /// HDF5 copies the image; the caller keeps its buffer.
     LumfFile(const char* data, std::size_t size, bool lazy);
     ~LumfFile();
+    /// Closes the file (the destructor does the same). A created file is
+    /// written beside its path and moved over it only here, after a complete
+    /// write; false, logged, when the file could not be written or closed,
+    /// any previous file at the path then kept unchanged.
+    bool close();
     LumfFile(const LumfFile&) = delete;
     LumfFile& operator=(const LumfFile&) = delete;
 
@@ -149,6 +154,8 @@ private:
     void detach(CacheMap::iterator entry);
 
     boost::filesystem::path m_path;
+    /// The file a creation writes, moved over m_path by `close`.
+    boost::filesystem::path m_stagingPath;
     std::unique_ptr<LumfBaseNode, RootDeleter> m_root;
     bool m_lazy = false;
     bool m_readOnly = false;

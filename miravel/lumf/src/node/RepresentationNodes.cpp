@@ -4,6 +4,7 @@
 
 #include <lumf/LumfFile.h>
 #include <lumf/NodeVersions.h>
+#include <lumf/node/CarPaintOperands.h>
 #include <lumf/node/MaterialNodes.h>
 #include <lumf/node/RepresentationQueries.h>
 #include <lumf/node/ResourceNodes.h>
@@ -217,6 +218,14 @@ bool LumfRepresentationNode::supportsSpectralRendering() const
         return true;
     return std::all_of(resources.begin(), resources.end(),
         [](const LumfResourceNode* resource) { return resource->isSpectralConvertible(false); });
+}
+
+std::wstring LumfSvbrdfNode::getDefaultDescription() const
+{
+    std::wstring description = LumfRepresentationNode::getDefaultDescription();
+    if (const auto* specular = findFirstOperand<LumfSpecularModelNode>(*this))
+        description += L" [" + specular->getSpecularVariant().wstring() + L"]";
+    return description;
 }
 
 std::wstring LumfChunkedDataNode::getDefaultDescription() const

@@ -277,6 +277,7 @@ class LumfSvbrdfNode final : public LumfSummationOperatorNode {
     LUMF_NODE_TYPE_KEY()
     LUMF_FEATURE_CODE(1)
     LUMF_DEFAULT_REPRESENTATION_CLASS(SVBRDF)
+    std::wstring getDefaultDescription() const override;
 };
 
 /// Key "com.orvane.Carpaint".
