@@ -207,6 +207,11 @@ TEST(LumfFile, ATextLongerThanTheFileIsNotRead)
     lumf::StoredString type;
     EXPECT_FALSE(lumf::LumfBaseNode::readStringAttribute(node->getGroupId(), "lumf.type", type));
     EXPECT_EQ(type.text, "");
+    const lumf::LumfBaseNode* texts = file.getNodeByPath("n");
+    ASSERT_NE(texts, nullptr);
+    std::vector<std::string> names { "kept" };
+    EXPECT_FALSE(texts->readStringListData("Names", names));
+    EXPECT_EQ(names, std::vector<std::string> { "kept" });
 }
 
 TEST(LumfFile, AnUnversionedEmptyFileOpensWritableAndIsStamped)

@@ -50,27 +50,57 @@ bool registerStoredForm()
         >= 0;
 }
 
+/// The bytes of one stored string: a 32-bit length, then the address of
+/// its heap collection and the index of the text in it.
+std::size_t storedFormSize(hid_t object)
+{
+    const Handle file(H5Iget_file_id(object), H5Fclose);
+    const Handle creation(file ? H5Fget_create_plist(file.get()) : -1, H5Pclose);
+    std::size_t addressSize = 0;
+    if (!creation || H5Pget_sizes(creation.get(), &addressSize, nullptr) < 0)
+        return 0;
+    return 4 + addressSize + 4;
+}
+
+/// The stored form of the strings, read by `read` into a buffer of opaque
+/// elements, checked to declare at most the file's size in all.
+template <class Read> bool lengthsFit(hid_t object, std::uint64_t count, Read read)
+{
+    static const bool registered = registerStoredForm();
+    QuietErrors quiet;
+    const std::size_t elementSize = storedFormSize(object);
+    const Handle file(H5Iget_file_id(object), H5Fclose);
+    hsize_t fileSize = 0;
+    if (!registered || elementSize == 0 || !file || H5Fget_filesize(file.get(), &fileSize) < 0)
+        return false;
+    const Handle form(H5Tcreate(H5T_OPAQUE, elementSize), H5Tclose);
+    if (!form || H5Tset_tag(form.get(), storedFormTag) < 0)
+        return false;
+    std::vector<unsigned char> stored(count * elementSize, 0);
+    if (!read(form.get(), stored.data()))
+        return false;
+    std::uint64_t total = 0;
+    for (std::uint64_t index = 0; index < count; ++index) {
+        const unsigned char* length = stored.data() + index * elementSize;
+        total += std::uint64_t(length[0]) | std::uint64_t(length[1]) << 8
+            | std::uint64_t(length[2]) << 16 | std::uint64_t(length[3]) << 24;
+    }
+    return total <= fileSize;
+}
+
 } // namespace
 
 bool storedStringLengthFits(hid_t attribute)
 {
-    static const bool registered = registerStoredForm();
-    QuietErrors quiet;
-    // The stored form: a 32-bit little-endian length, then the heap address.
-    const hsize_t storedSize = H5Aget_storage_size(attribute);
-    if (!registered || storedSize < 4 || storedSize > 64)
-        return false;
-    const Handle form(H5Tcreate(H5T_OPAQUE, storedSize), H5Tclose);
-    if (!form || H5Tset_tag(form.get(), storedFormTag) < 0)
-        return false;
-    std::vector<unsigned char> stored(storedSize, 0);
-    if (H5Aread(attribute, form.get(), stored.data()) < 0)
-        return false;
-    const std::uint64_t length = std::uint64_t(stored[0]) | std::uint64_t(stored[1]) << 8
-        | std::uint64_t(stored[2]) << 16 | std::uint64_t(stored[3]) << 24;
-    const Handle file(H5Iget_file_id(attribute), H5Fclose);
-    hsize_t fileSize = 0;
-    return file && H5Fget_filesize(file.get(), &fileSize) >= 0 && length <= fileSize;
+    return lengthsFit(attribute, 1,
+        [attribute](hid_t form, void* buffer) { return H5Aread(attribute, form, buffer) >= 0; });
+}
+
+bool storedStringLengthsFit(hid_t dataset, std::uint64_t count)
+{
+    return lengthsFit(dataset, count, [dataset](hid_t form, void* buffer) {
+        return H5Dread(dataset, form, H5S_ALL, H5S_ALL, H5P_DEFAULT, buffer) >= 0;
+    });
 }
 
 } // namespace lumf::hdf5
