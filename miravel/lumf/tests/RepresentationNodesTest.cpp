@@ -227,6 +227,12 @@ TEST(Representation, SizesComeFromTheNearestRepresentationInfo)
     EXPECT_EQ(diffuse->getHeightMM(), 0.0f); // never below 0
     EXPECT_EQ(diffuse->getWidthPixel(), 640);
     EXPECT_EQ(diffuse->getHeightPixel(), 0);
+    // Sizes kept from an earlier question follow every later write.
+    const std::int32_t narrower = 320;
+    info->writeData("WidthPixel", &narrower, H5T_NATIVE_INT32, sizeof(narrower), 0, nullptr);
+    EXPECT_EQ(diffuse->getWidthPixel(), 320);
+    ASSERT_TRUE(info->removeData("WidthPixel"));
+    EXPECT_EQ(diffuse->getWidthPixel(), 0);
 }
 
 TEST(Representation, ResourceOperatorCollectionAcceptsTheOlderName)

@@ -66,6 +66,11 @@ public:
     hid_t getFileId() const noexcept { return m_fileId; }
     hid_t getDatasetCreationPlist() const noexcept { return m_datasetCreationPlist; }
     hid_t getGroupCreationPlist() const noexcept { return m_groupCreationPlist; }
+    /// Counts the writes made through the nodes (each writer that is not
+    /// refused counts once), so that values kept from the file can tell when
+    /// they must be read again.
+    std::uint64_t getChangeCount() const noexcept { return m_changeCount; }
+    void countChange() noexcept { ++m_changeCount; }
 
     /// Shuffle and deflate at `level` (1 to 9) for datasets created later, or
     /// none for 0 and below. Above 9: logged "Compression level must be <= 9."
@@ -165,6 +170,7 @@ private:
     CacheMap m_colorSpecCache;
     bool m_holdsLock = false;
     std::thread::id m_lockHolder;
+    std::uint64_t m_changeCount = 0;
 };
 
 /// Throws std::runtime_error "Error when performing operation: <step>: <result>"
