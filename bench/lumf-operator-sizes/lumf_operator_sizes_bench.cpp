@@ -4,7 +4,9 @@
 // image in the material's resources. Reported per call, and as a ratio
 // against one H5Lexists on the same open file (the cheapest question the
 // file answers). Build Release to read the numbers; the target is tens of
-// microseconds per call.
+// microseconds per call. A representation keeps its sizes until the file
+// is written, so the first answer on a freshly opened file, which reads
+// every resource, is reported on its own line.
 #include <lumf/LumfFile.h>
 #include <lumf/node/CollectionNodes.h>
 #include <lumf/node/MaterialNodes.h>
@@ -17,6 +19,8 @@
 
 #include <hdf5.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -114,6 +118,20 @@ int main()
         operators.size(), calls);
     std::printf("  per call %9.2f us   H5Lexists %9.3f us   ratio %9.1f\n", ours / calls * 1e6,
         peer / calls * 1e6, ours / peer);
+
+    // The first answer of a freshly opened file, best of several openings.
+    double first = 1e30;
+    for (int opening = 0; opening < 20; ++opening) {
+        lumf::LumfFile fresh(path.string(), false, true, false);
+        auto* representation = dynamic_cast<lumf::LumfRepresentationNode*>(
+            fresh.getNodeByPath("/com.orvane.Materials/material/com.orvane.Representations/0"));
+        const auto start = std::chrono::steady_clock::now();
+        g_sink = g_sink + representation->getWidthPixel();
+        first = std::min(
+            first, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::printf(
+        "  first call %7.2f us   ratio to H5Lexists %9.1f\n", first * 1e6, first / (peer / calls));
 
     std::filesystem::remove_all(scratch);
     return 0;

@@ -3,10 +3,20 @@
 
 #include <lumf/LumfFile.h>
 #include <lumf/node/LumfBaseNode.h>
+#include <lumf/node/StoredString.h>
 
 #include <hdf5.h>
 
 #include <gtest/gtest.h>
+
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 using lumf::LumfFile;
 using lumf::LumfVersion;
@@ -16,6 +26,68 @@ using lumf::test::dumpedVersion;
 using lumf::test::LogCapture;
 using MIRAVEL::utils::test::ScratchFolder;
 using Severity = base::logging::Severity;
+
+namespace {
+
+/// A file system of 1 MiB of its own, mounted on a scratch folder for one
+/// test; mounting needs root, so `mounted` tells whether the test can run.
+class SmallFileSystem {
+public:
+    SmallFileSystem()
+        : m_mounted(::geteuid() == 0
+            && ::mount("tmpfs", m_scratch.path().c_str(), "tmpfs", 0, "size=1m") == 0)
+    {
+    }
+    ~SmallFileSystem()
+    {
+        if (m_mounted)
+            ::umount2(m_scratch.path().c_str(), MNT_DETACH);
+    }
+    SmallFileSystem(const SmallFileSystem&) = delete;
+    SmallFileSystem& operator=(const SmallFileSystem&) = delete;
+
+    bool mounted() const { return m_mounted; }
+    std::filesystem::path operator/(const std::string& name) const { return m_scratch / name; }
+    bool remountReadOnly() const
+    {
+        return ::mount(nullptr, m_scratch.path().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr)
+            == 0;
+    }
+    std::vector<std::string> names() const
+    {
+        std::vector<std::string> result;
+        for (const auto& entry : std::filesystem::directory_iterator(m_scratch.path()))
+            result.push_back(entry.path().filename().string());
+        return result;
+    }
+
+private:
+    ScratchFolder m_scratch;
+    bool m_mounted;
+};
+
+/// Writes a small material file with one group at `path`.
+void writeSmallFile(const std::filesystem::path& path)
+{
+    LumfFile file(path.string(), true, false, false);
+    ASSERT_TRUE(file.isOpen());
+    ASSERT_NE(file.getRootNode()->createChild("kept", "com.orvane.Regular", false), nullptr);
+    ASSERT_TRUE(file.close());
+}
+
+/// Values that deflate cannot shrink much.
+std::vector<float> noise(std::size_t count)
+{
+    std::vector<float> values(count);
+    std::uint32_t state = 12345;
+    for (float& value : values) {
+        state = state * 1664525u + 1013904223u;
+        value = static_cast<float>(state) / 4294967296.0f;
+    }
+    return values;
+}
+
+} // namespace
 
 TEST(LumfFile, ANewWritableFileIsOpenAndStamped100)
 {
@@ -68,6 +140,9 @@ TEST(LumfFile, OpeningChecksTheFileAndItsVersion)
             L"Unversioned Lumf files are not supported anymore!" },
         { "unversioned-content.lumf", false, false, Severity::error,
             L"Unversioned Lumf files are not supported anymore!" },
+        // 64 integers would overrun the one the version is read into.
+        { "version-64-integers.lumf", true, false, Severity::error,
+            L"Unversioned Lumf files are not supported anymore!" },
         { "truncated.lumf", true, false, Severity::error, L"File could not be opened" },
         { "zero-length.lumf", false, false, Severity::error, L"File could not be opened" },
         { "text.lumf", true, false, Severity::error, L"File could not be opened" },
@@ -90,9 +165,11 @@ TEST(LumfFile, OpeningChecksTheFileAndItsVersion)
                 continue;
             ++explaining;
             EXPECT_EQ(line.severity, c.severity);
-            // Refusals carry the file before the reason.
-            const std::wstring expected
-                = c.opens ? c.line : L"Lumf file \"" + path.wstring() + L"\": " + c.line;
+            // Refusals carry the file before the reason, and the object
+            // and file after it.
+            const std::wstring expected = c.opens ? c.line
+                                                  : L"Lumf file \"" + path.wstring() + L"\": "
+                    + c.line + L" (object \"/\" in file \"" + path.wstring() + L"\")";
             EXPECT_EQ(line.text, expected);
         }
         EXPECT_EQ(explaining, c.line.empty() ? 0 : 1);
@@ -100,6 +177,41 @@ TEST(LumfFile, OpeningChecksTheFileAndItsVersion)
             EXPECT_EQ(lumf::test::fileBytes(path), before);
         }
     }
+}
+
+TEST(LumfFile, DataStoredOutsideTheFileIsNotRead)
+{
+    for (const char* fixture : { "outside-data.lumf", "virtual-data.lumf" }) {
+        SCOPED_TRACE(fixture);
+        LumfFile file(coreFixture(fixture).string(), false, true, false);
+        ASSERT_TRUE(file.isOpen());
+        const lumf::LumfBaseNode* node = file.getNodeByPath("node");
+        ASSERT_NE(node, nullptr);
+        float values[4] = {};
+        EXPECT_TRUE(node->readFloatData("Own", values, 4));
+        EXPECT_EQ(values[3], 3.0f);
+        for (const char* name : { "External", "Virtual" }) {
+            float outside[4] = {};
+            EXPECT_FALSE(node->readFloatData(name, outside, 4)) << name;
+            EXPECT_EQ(node->getDataSize(name), 0u) << name;
+        }
+    }
+}
+
+TEST(LumfFile, ATextLongerThanTheFileIsNotRead)
+{
+    LumfFile file(coreFixture("string-length-bomb.lumf").string(), false, true, false);
+    ASSERT_TRUE(file.isOpen());
+    const lumf::LumfBaseNode* node = file.getNodeByPath("m");
+    ASSERT_NE(node, nullptr);
+    lumf::StoredString type;
+    EXPECT_FALSE(lumf::LumfBaseNode::readStringAttribute(node->getGroupId(), "lumf.type", type));
+    EXPECT_EQ(type.text, "");
+    const lumf::LumfBaseNode* texts = file.getNodeByPath("n");
+    ASSERT_NE(texts, nullptr);
+    std::vector<std::string> names { "kept" };
+    EXPECT_FALSE(texts->readStringListData("Names", names));
+    EXPECT_EQ(names, std::vector<std::string> { "kept" });
 }
 
 TEST(LumfFile, AnUnversionedEmptyFileOpensWritableAndIsStamped)
@@ -281,4 +393,88 @@ TEST(LumfFile, CheckHdf5ResultNamesTheStep)
     } catch (const std::runtime_error& error) {
         EXPECT_STREQ(error.what(), "Error when performing operation: Set HDF5 memory buffer: -1");
     }
+}
+
+TEST(LumfFileSave, ASaveThatDoesNotFitKeepsThePreviousFile)
+{
+    SmallFileSystem disk;
+    if (!disk.mounted())
+        GTEST_SKIP() << "mounting a small file system needs root";
+    const auto path = disk / "m.lumf";
+    writeSmallFile(path);
+    const std::string before = lumf::test::fileBytes(path);
+    LogCapture log;
+    {
+        LumfFile file(path.string(), true, false, false);
+        ASSERT_TRUE(file.isOpen());
+        lumf::LumfBaseNode* node
+            = file.getRootNode()->createChild("big", "com.orvane.Regular", false);
+        ASSERT_NE(node, nullptr);
+        // 2 MiB into a file system of 1 MiB.
+        const std::vector<float> values = noise(std::size_t(1) << 19);
+        const std::uint64_t count = values.size();
+        node->writeData("Data", values.data(), H5T_NATIVE_FLOAT, sizeof(float), 1, &count);
+        EXPECT_FALSE(file.close());
+        EXPECT_FALSE(file.isOpen());
+    }
+    EXPECT_EQ(lumf::test::fileBytes(path), before);
+    EXPECT_EQ(disk.names(), std::vector<std::string> { "m.lumf" });
+    EXPECT_EQ(log.texts(Severity::error),
+        std::vector<std::wstring> { L"Lumf file \"" + path.wstring()
+            + L"\": File could not be written completely; a previous file was kept." });
+    LumfFile again(path.string(), false, true, false);
+    ASSERT_TRUE(again.isOpen());
+    EXPECT_NE(again.getNodeByPath("kept"), nullptr);
+}
+
+TEST(LumfFileSave, AFolderThatRefusesWritingKeepsThePreviousFile)
+{
+    SmallFileSystem disk;
+    ScratchFolder scratch;
+    const bool asRoot = ::geteuid() == 0;
+    if (asRoot && !disk.mounted())
+        GTEST_SKIP() << "a read-only folder needs a file system of its own under root";
+    const auto folder = asRoot ? disk / "" : scratch / "";
+    const auto path = folder / "m.lumf";
+    writeSmallFile(path);
+    const std::string before = lumf::test::fileBytes(path);
+    if (asRoot)
+        ASSERT_TRUE(disk.remountReadOnly());
+    else
+        std::filesystem::permissions(
+            folder, std::filesystem::perms::owner_write, std::filesystem::perm_options::remove);
+    LogCapture log;
+    {
+        LumfFile file(path.string(), true, false, false);
+        EXPECT_FALSE(file.isOpen());
+    }
+    if (!asRoot)
+        std::filesystem::permissions(
+            folder, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+    EXPECT_EQ(lumf::test::fileBytes(path), before);
+    EXPECT_EQ(log.texts(Severity::error),
+        std::vector<std::wstring> { L"Lumf file \"" + path.wstring()
+            + L"\": File could not be opened (object \"/\" in file \"" + path.wstring() + L"\")" });
+}
+
+TEST(LumfFileSave, ACreatedFileAppearsOnlyWhenClosed)
+{
+    ScratchFolder scratch;
+    const auto path = copyFixture(scratch, "tree.lumf");
+    const std::string before = lumf::test::fileBytes(path);
+    LumfFile file(path.string(), true, false, false);
+    ASSERT_TRUE(file.isOpen());
+    ASSERT_NE(file.getRootNode()->createChild("new", "com.orvane.Regular", false), nullptr);
+    EXPECT_EQ(lumf::test::fileBytes(path), before);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(scratch.path()),
+                  std::filesystem::directory_iterator()),
+        2);
+    ASSERT_TRUE(file.close());
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(scratch.path()),
+                  std::filesystem::directory_iterator()),
+        1);
+    LumfFile again(path.string(), false, true, false);
+    ASSERT_TRUE(again.isOpen());
+    EXPECT_NE(again.getNodeByPath("new"), nullptr);
+    EXPECT_EQ(again.getNodeByPath("a"), nullptr);
 }

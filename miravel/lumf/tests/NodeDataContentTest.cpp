@@ -2,6 +2,8 @@
 
 #include "NodeDataTestSupport.h"
 
+#include <lumf/MaterialFileError.h>
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -100,8 +102,14 @@ TEST(NodeData, LinkQueriesOnABrokenGroupThrow)
     try {
         orphan.hasDataset("x");
         FAIL() << "no exception";
-    } catch (const std::runtime_error& error) {
-        EXPECT_STREQ(error.what(), "HDF5 call failed");
+    } catch (const lumf::MaterialFileError& error) {
+        // The prescribed text first, then the call, the object and HDF5's
+        // own account.
+        const std::string text = error.what();
+        EXPECT_EQ(text.rfind("HDF5 call failed: H5Lexists (object \"?/x\" in file \"?\"): ", 0), 0u)
+            << text;
+        EXPECT_NE(text.find("H5Lexists: "), std::string::npos) << text;
+        EXPECT_NE(dynamic_cast<const std::runtime_error*>(&error), nullptr);
     }
     EXPECT_THROW(orphan.getNumDatasets(), std::runtime_error);
     EXPECT_FALSE(orphan.hasDataset(""));

@@ -206,15 +206,22 @@ TEST(NodeData, EveryWriterLeavesAReadOnlyFileUnchanged)
         { "writeWStringListData",
             [&] { EXPECT_FALSE(node.writeWStringListData("list", { L"u" })); } },
         { "removeData", [&] { EXPECT_FALSE(node.removeData("data")); } },
-        // The data type is not set once the data write was refused.
-        { "writeHalfData", [&] { EXPECT_FALSE(node.writeHalfData("data", halves, 1, &four)); } },
-        { "writeBooleanData",
-            [&] { EXPECT_FALSE(node.writeBooleanData("data", bytes, 1, &four)); } },
     };
     for (const auto& [name, write] : writers) {
         LumfWarnings warnings;
         write();
         EXPECT_EQ(warnings.texts(), std::vector<std::wstring> { refused }) << name;
+    }
+    // Writers made of a data write and a data-type step report both refusals.
+    const std::pair<const char*, std::function<void()>> twoStepWriters[] = {
+        { "writeHalfData", [&] { EXPECT_FALSE(node.writeHalfData("data", halves, 1, &four)); } },
+        { "writeBooleanData",
+            [&] { EXPECT_FALSE(node.writeBooleanData("data", bytes, 1, &four)); } },
+    };
+    for (const auto& [name, write] : twoStepWriters) {
+        LumfWarnings warnings;
+        write();
+        EXPECT_EQ(warnings.texts(), (std::vector<std::wstring> { refused, refused })) << name;
     }
     {
         LumfWarnings warnings;

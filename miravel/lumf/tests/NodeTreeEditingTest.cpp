@@ -93,6 +93,10 @@ TEST(NodeTreeEditing, AddChildLinksOneNodeUnderASecondParent)
         EXPECT_EQ(shared->getParent(), b);
         EXPECT_EQ(b->addChild(shared, true), shared); // itself: no change
         EXPECT_EQ(shared->getReferenceCount(), 2);
+        // Without overwrite the name is taken, even by the node itself.
+        EXPECT_EQ(b->addChild(shared, false), nullptr);
+        EXPECT_EQ(b->getChild("shared"), shared);
+        EXPECT_EQ(shared->getReferenceCount(), 2);
         EXPECT_EQ(a->addChild(b, false), b);
         LumfBaseNode* clash = b->createChild("a", regular, false);
         EXPECT_EQ(root->addChild(clash, false), nullptr); // name taken

@@ -39,11 +39,18 @@ float chunkValue(int channel, int chunk)
 
 /// Gives `representation` a chunk lookup operator "Chunks" whose channel c
 /// has chunkCounts[c] chunks, each at a PCA-compressed data node of the
-/// material's resources.
-void addFactorChunks(LumfChunkedDataNode& representation, const std::vector<int>& chunkCounts)
+/// material's resources, or of its collection `folder` when one is named.
+void addFactorChunks(LumfChunkedDataNode& representation, const std::vector<int>& chunkCounts,
+    const std::string& folder = "")
 {
-    auto* resources = lumf::getMaterialResourcesNodeCreating(representation, true);
+    lumf::LumfBaseNode* resources = lumf::getMaterialResourcesNodeCreating(representation, true);
     ASSERT_NE(resources, nullptr);
+    const std::string prefix = folder.empty() ? "" : folder + "/";
+    if (!folder.empty()) {
+        resources = resources->createChild(
+            folder, lumf::LumfResourceCollectionNode::staticTypeKey(), false);
+        ASSERT_NE(resources, nullptr);
+    }
     auto* chunks = lumf::getChunkLookupOperator(representation, true);
     ASSERT_NE(chunks, nullptr);
     std::vector<std::pair<std::int32_t, std::int32_t>> pairs;
@@ -60,7 +67,7 @@ void addFactorChunks(LumfChunkedDataNode& representation, const std::vector<int>
             data->writeData("MatrixU", u.data(), H5T_NATIVE_FLOAT, sizeof(float), 2, uShape);
             data->writeData("MatrixSxV", sxv.data(), H5T_NATIVE_FLOAT, sizeof(float), 2, sxvShape);
             pairs.emplace_back(channel, chunk);
-            locations.push_back(name);
+            locations.push_back(prefix + name);
         }
     lumf::test::writeChannelChunkPairs(*chunks, pairs);
     chunks->writeStringListData("ResourceLocations", locations);
@@ -259,6 +266,24 @@ TEST(PcaFactorReaders, PerViewRecordsAreChannelPlusChunkTimesChannels)
     expectChunk(out[7], 1, 2);
     expectChunk(out[11], 2, 3);
     expectChunk(out[0], 0, 0);
+}
+
+TEST(PcaFactorReaders, ChunksInANestedCollectionAreFound)
+{
+    DirectionTablesFixture f(true);
+    LumfChunkedDataNode* dfmf = f.representation("btf", 0);
+    LumfChunkedDataNode* dpvf = f.representation("btf", 1);
+    ASSERT_NE(dfmf, nullptr);
+    ASSERT_NE(dpvf, nullptr);
+    addFactorChunks(*dfmf, { 1, 1 }, "PCA");
+    addFactorChunks(*dpvf, { 2 }, "PerView");
+    std::vector<PcaFactorMatrices> out;
+    ASSERT_TRUE(lumf::readFullMatrixFactors(*dfmf, out));
+    ASSERT_EQ(out.size(), 2u);
+    expectChunk(out[1], 1, 0);
+    ASSERT_TRUE(lumf::readPerViewFactors(2, *dpvf, out));
+    ASSERT_EQ(out.size(), 2u);
+    expectChunk(out[1], 0, 1);
 }
 
 TEST(PcaFactorReaders, MoreChunksThanViewsIsRefusedBeforeWriting)

@@ -152,6 +152,13 @@ TEST(Representation, FeatureCodesAndDefaultDescriptions)
         EXPECT_EQ(representation->getFeatureCode(), c.code);
         EXPECT_EQ(lumf::getRepresentationDescription(*representation), c.description);
     }
+    // An SVBRDF names the lobe of its first specular operand.
+    LumfRepresentationNode* svbrdf = f.add("com.orvane.Svbrdf");
+    addOperand(*svbrdf, 0, "com.orvane.LambertDiffuseModel");
+    EXPECT_EQ(lumf::getRepresentationDescription(*svbrdf), L"SVBRDF");
+    addOperand(*svbrdf, 1, "com.orvane.GGXSpecularModel");
+    addOperand(*svbrdf, 2, "com.orvane.WardSpecularModel");
+    EXPECT_EQ(lumf::getRepresentationDescription(*svbrdf), L"SVBRDF [GGX]");
     // A stored description wins, also when empty.
     LumfRepresentationNode* described = f.add("com.orvane.Dfmf");
     described->writeStringData("RepresentationDescription", L"");
@@ -220,6 +227,12 @@ TEST(Representation, SizesComeFromTheNearestRepresentationInfo)
     EXPECT_EQ(diffuse->getHeightMM(), 0.0f); // never below 0
     EXPECT_EQ(diffuse->getWidthPixel(), 640);
     EXPECT_EQ(diffuse->getHeightPixel(), 0);
+    // Sizes kept from an earlier question follow every later write.
+    const std::int32_t narrower = 320;
+    info->writeData("WidthPixel", &narrower, H5T_NATIVE_INT32, sizeof(narrower), 0, nullptr);
+    EXPECT_EQ(diffuse->getWidthPixel(), 320);
+    ASSERT_TRUE(info->removeData("WidthPixel"));
+    EXPECT_EQ(diffuse->getWidthPixel(), 0);
 }
 
 TEST(Representation, ResourceOperatorCollectionAcceptsTheOlderName)

@@ -48,6 +48,11 @@ public:
     /// HDF5 copies the image; the caller keeps its buffer.
     LumfFile(const char* data, std::size_t size, bool lazy);
     ~LumfFile();
+    /// Closes the file (the destructor does the same). A created file is
+    /// written beside its path and moved over it only here, after a complete
+    /// write; false, logged, when the file could not be written or closed,
+    /// any previous file at the path then kept unchanged.
+    bool close();
     LumfFile(const LumfFile&) = delete;
     LumfFile& operator=(const LumfFile&) = delete;
 
@@ -61,6 +66,11 @@ public:
     hid_t getFileId() const noexcept { return m_fileId; }
     hid_t getDatasetCreationPlist() const noexcept { return m_datasetCreationPlist; }
     hid_t getGroupCreationPlist() const noexcept { return m_groupCreationPlist; }
+    /// Counts the writes made through the nodes (each writer that is not
+    /// refused counts once), so that values kept from the file can tell when
+    /// they must be read again.
+    std::uint64_t getChangeCount() const noexcept { return m_changeCount; }
+    void countChange() noexcept { ++m_changeCount; }
 
     /// Shuffle and deflate at `level` (1 to 9) for datasets created later, or
     /// none for 0 and below. Above 9: logged "Compression level must be <= 9."
@@ -149,6 +159,8 @@ private:
     void detach(CacheMap::iterator entry);
 
     boost::filesystem::path m_path;
+    /// The file a creation writes, moved over m_path by `close`.
+    boost::filesystem::path m_stagingPath;
     std::unique_ptr<LumfBaseNode, RootDeleter> m_root;
     bool m_lazy = false;
     bool m_readOnly = false;
@@ -158,6 +170,7 @@ private:
     CacheMap m_colorSpecCache;
     bool m_holdsLock = false;
     std::thread::id m_lockHolder;
+    std::uint64_t m_changeCount = 0;
 };
 
 /// Throws std::runtime_error "Error when performing operation: <step>: <result>"

@@ -2,9 +2,11 @@
 
 #include <lumf/FileLockTable.h>
 #include <lumf/LumfLogger.h>
+#include <lumf/MaterialFileError.h>
 #include <lumf/NodeNames.h>
 #include <lumf/node/LumfRegularNode.h>
 
+#include "StagingFile.h"
 #include "node/GroupLinks.h"
 #include "node/NodeTreeReader.h"
 
@@ -14,6 +16,8 @@
 
 #include <filesystem>
 #include <stdexcept>
+
+#include <unistd.h>
 
 namespace lumf {
 
@@ -55,6 +59,30 @@ std::string narrow(const std::wstring& text)
     return result;
 }
 
+/// Where an error of the file at `path` lies: its root, in that file;
+/// nothing for a file image in memory, which has no name.
+std::string describeRoot(const boost::filesystem::path& path)
+{
+    return path.empty() ? std::string() : hdf5::describeObject("/", path.string());
+}
+
+/// Closes the file, writing what HDF5 still holds; false when that fails.
+/// A file whose data cannot be written (a full disk) gives its space back
+/// first, so that HDF5 can finish closing it instead of failing again when
+/// the library shuts down.
+bool closeHdf5File(hid_t fileId, bool writable)
+{
+    hdf5::QuietErrors quiet;
+    if ((!writable || H5Fflush(fileId, H5F_SCOPE_LOCAL) >= 0) && H5Fclose(fileId) >= 0)
+        return true;
+    int* descriptor = nullptr;
+    if (H5Fget_vfd_handle(fileId, H5P_DEFAULT, reinterpret_cast<void**>(&descriptor)) >= 0
+        && descriptor && ::ftruncate(*descriptor, 0) == 0)
+        H5Fflush(fileId, H5F_SCOPE_LOCAL);
+    H5Fclose(fileId);
+    return false;
+}
+
 hid_t openRootGroup(hid_t fileId)
 {
     hdf5::QuietErrors quiet;
@@ -86,6 +114,13 @@ LumfFile::LumfFile(const boost::filesystem::path& path, bool create, bool readOn
         [&] { openFromPath(path, create); }, L"Lumf file" + quotedName(path, true) + L": ");
     if (!opened) {
         m_root.reset();
+        // A creation that failed halfway is no save.
+        if (!m_stagingPath.empty()) {
+            closeHdf5File(m_fileId, false);
+            m_fileId = 0;
+            detail::discardStagingFile(std::filesystem::path(m_stagingPath.native()));
+            m_stagingPath.clear();
+        }
         FileLockTable::instance().unlock(path, readOnly, m_lockHolder);
         m_holdsLock = false;
     }
@@ -105,18 +140,40 @@ LumfFile::LumfFile(const char* data, std::size_t size, bool lazy)
 LumfFile::~LumfFile()
 {
     MIRAVEL_LOG(getLogger(), Severity::info) << L"Closing Lumf file" << quotedName(m_path, false);
-    for (auto entry = m_colorSpecCache.begin(); entry != m_colorSpecCache.end(); ++entry)
-        detach(entry);
-    m_colorSpecCache.clear();
-    m_root.reset();
-    if (m_fileId > 0)
-        H5Fclose(m_fileId);
-    if (m_holdsLock)
-        FileLockTable::instance().unlock(m_path, m_readOnly, m_lockHolder);
+    close();
     if (m_datasetCreationPlist > 0)
         H5Pclose(m_datasetCreationPlist);
     if (m_groupCreationPlist > 0)
         H5Pclose(m_groupCreationPlist);
+}
+
+bool LumfFile::close()
+{
+    for (auto entry = m_colorSpecCache.begin(); entry != m_colorSpecCache.end(); ++entry)
+        detach(entry);
+    m_colorSpecCache.clear();
+    m_root.reset();
+    bool written = true;
+    if (m_fileId > 0)
+        written = closeHdf5File(m_fileId, !m_readOnly);
+    m_fileId = 0;
+    if (!m_stagingPath.empty()) {
+        const std::filesystem::path staging(m_stagingPath.native());
+        if (written)
+            written = detail::commitStagingFile(staging, std::filesystem::path(m_path.native()));
+        else
+            detail::discardStagingFile(staging);
+        m_stagingPath.clear();
+    }
+    if (!written) {
+        MIRAVEL_LOG(getLogger(), Severity::error)
+            << L"Lumf file" << quotedName(m_path, true)
+            << L": File could not be written completely; a previous file was kept.";
+    }
+    if (m_holdsLock)
+        FileLockTable::instance().unlock(m_path, m_readOnly, m_lockHolder);
+    m_holdsLock = false;
+    return written;
 }
 
 void LumfFile::createPropertyLists()
@@ -140,9 +197,15 @@ void LumfFile::openFromPath(const boost::filesystem::path& path, bool create)
         hdf5::QuietErrors quiet;
         if (isNew) {
             if (m_readOnly)
-                throw std::runtime_error("Tried to create new read-only file.");
-            m_fileId = H5Fcreate(
-                path.c_str(), exists ? H5F_ACC_TRUNC : H5F_ACC_EXCL, H5P_DEFAULT, access.get());
+                throw lumf::MaterialFileErrorOf<std::runtime_error>(
+                    "Tried to create new read-only file.");
+            // Written beside the path, which keeps any previous file until
+            // the write is complete.
+            m_stagingPath
+                = detail::createStagingFile(std::filesystem::path(path.native())).native();
+            if (!m_stagingPath.empty())
+                m_fileId
+                    = H5Fcreate(m_stagingPath.c_str(), H5F_ACC_TRUNC, H5P_DEFAULT, access.get());
         } else if (H5Fis_hdf5(path.c_str()) > 0) {
             // Asked first because a writable opening turns an empty file into
             // a new HDF5 file instead of refusing it.
@@ -150,8 +213,12 @@ void LumfFile::openFromPath(const boost::filesystem::path& path, bool create)
                 = H5Fopen(path.c_str(), m_readOnly ? H5F_ACC_RDONLY : H5F_ACC_RDWR, access.get());
         }
     }
-    if (m_fileId < 1)
-        throw std::runtime_error("File could not be opened");
+    if (m_fileId < 1) {
+        detail::discardStagingFile(std::filesystem::path(m_stagingPath.native()));
+        m_stagingPath.clear();
+        throw lumf::MaterialFileErrorOf<std::runtime_error>(
+            "File could not be opened" + describeRoot(path));
+    }
     m_path = path;
     makeRoot("root (" + makeValidNodeName(path.stem().wstring()) + ")");
     if (!m_readOnly)
@@ -183,7 +250,7 @@ void LumfFile::openFromMemory(const char* data, std::size_t size)
         m_fileId = H5Fopen(name.c_str(), H5F_ACC_RDONLY, access.get());
     }
     if (m_fileId < 1)
-        throw std::runtime_error("File could not be opened");
+        throw lumf::MaterialFileErrorOf<std::runtime_error>("File could not be opened");
     makeRoot("root");
     checkVersionAndRead();
 }
@@ -195,7 +262,8 @@ void LumfFile::makeRoot(const std::string& name)
     // The root owns its group from here on, whatever the checks decide.
     m_root->setGroupId(openRootGroup(m_fileId));
     if (m_root->getGroupId() <= 0)
-        throw std::runtime_error("File could not be opened");
+        throw lumf::MaterialFileErrorOf<std::runtime_error>(
+            "File could not be opened" + describeRoot(m_path));
 }
 
 void LumfFile::checkVersionAndRead()
@@ -205,12 +273,15 @@ void LumfFile::checkVersionAndRead()
     const LumfVersion current = getCurrentVersion();
     if (!(version > LumfVersion { 0, 0, 0 })) {
         if (m_readOnly || detail::countLinks(rootGroupId) > 0)
-            throw std::runtime_error("Unversioned Lumf files are not supported anymore!");
+            throw lumf::MaterialFileErrorOf<std::runtime_error>(
+                "Unversioned Lumf files are not supported anymore!" + describeRoot(m_path));
         setVersion({ 1, 0, 0 });
     } else if (version > current) {
-        throw std::runtime_error(narrow(L"File has unsupported Lumf version "
-            + version.toString(true) + L"! (The highest fully-supported Lumf version is "
-            + current.toString(true) + L")"));
+        throw lumf::MaterialFileErrorOf<std::runtime_error>(
+            narrow(L"File has unsupported Lumf version " + version.toString(true)
+                + L"! (The highest fully-supported Lumf version is " + current.toString(true)
+                + L")")
+            + describeRoot(m_path));
     } else if (version.major < 1) {
         if (isVersionUnsupported())
             MIRAVEL_LOG(getLogger(), Severity::error)
@@ -244,7 +315,8 @@ void LumfFile::buildNodeTree(
 void checkHdf5Result(const char* step, std::int64_t result)
 {
     if (result < 0)
-        throw std::runtime_error(std::string("Error when performing operation: ") + step + ": "
+        throw lumf::MaterialFileErrorOf<std::runtime_error>(
+            std::string("Error when performing operation: ") + step + ": "
             + std::to_string(result));
 }
 

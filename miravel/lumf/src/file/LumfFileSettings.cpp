@@ -25,7 +25,7 @@ int readRootInt(hid_t fileId, const char* name)
     const hdf5::Handle attribute(
         H5Aopen_by_name(fileId, "/", name, H5P_DEFAULT, H5P_DEFAULT), H5Aclose);
     int value = 0;
-    if (!attribute || H5Aread(attribute.get(), H5T_NATIVE_INT, &value) < 0)
+    if (!attribute || !hdf5::readSingleIntAttribute(attribute.get(), H5T_NATIVE_INT, &value))
         return 0;
     return value;
 }

@@ -1,5 +1,7 @@
 #include "Hdf5Support.h"
 
+#include <lumf/MaterialFileError.h>
+
 #include <stdexcept>
 
 namespace lumf::hdf5 {
@@ -25,10 +27,79 @@ hid_t safeLinkAccess()
     return list;
 }
 
-void checkCall(long long result)
+bool readSingleIntAttribute(hid_t attribute, hid_t memoryType, void* value)
 {
-    if (result < 0)
-        throw std::runtime_error("HDF5 call failed");
+    QuietErrors quiet;
+    const Handle stored(H5Aget_type(attribute), H5Tclose);
+    const Handle space(H5Aget_space(attribute), H5Sclose);
+    if (!stored || !space || H5Tget_class(stored.get()) != H5T_INTEGER)
+        return false;
+    const H5S_class_t shape = H5Sget_simple_extent_type(space.get());
+    const bool single = shape == H5S_SCALAR
+        || (shape == H5S_SIMPLE && H5Sget_simple_extent_ndims(space.get()) == 1
+            && H5Sget_simple_extent_npoints(space.get()) == 1);
+    return single && H5Aread(attribute, memoryType, value) >= 0;
+}
+
+namespace {
+
+herr_t appendError(unsigned, const H5E_error2_t* error, void* data)
+{
+    auto& text = *static_cast<std::string*>(data);
+    text += text.empty() ? "" : "; ";
+    text += std::string(error->func_name ? error->func_name : "?") + ": "
+        + (error->desc ? error->desc : "");
+    return 0;
+}
+
+/// The error stack of the calling thread, innermost error first. Read
+/// before any other call, since every HDF5 call begins by clearing it.
+std::string errorStackText()
+{
+    std::string text;
+    H5Ewalk2(H5E_DEFAULT, H5E_WALK_DOWNWARD, &appendError, &text);
+    return text;
+}
+
+/// A name an HDF5 query writes: asked for its length, then for the text.
+template <class Query> std::string queriedName(Query query)
+{
+    const ssize_t length = query(nullptr, 0);
+    if (length <= 0)
+        return "?";
+    std::string text(std::size_t(length) + 1, '\0');
+    if (query(text.data(), text.size()) < 0)
+        return "?";
+    text.resize(std::size_t(length));
+    return text;
+}
+
+} // namespace
+
+std::string describeObject(const std::string& objectPath, const std::string& file)
+{
+    return " (object \"" + objectPath + "\" in file \"" + file + "\")";
+}
+
+std::string describeObject(hid_t object, const std::string& name)
+{
+    QuietErrors quiet;
+    std::string path = queriedName(
+        [object](char* text, std::size_t size) { return H5Iget_name(object, text, size); });
+    if (!name.empty())
+        path += (path.empty() || path.back() != '/' ? "/" : "") + name;
+    const std::string file = queriedName(
+        [object](char* text, std::size_t size) { return H5Fget_name(object, text, size); });
+    return describeObject(path, file);
+}
+
+void checkCall(long long result, const char* call, hid_t object, const std::string& name)
+{
+    if (result >= 0)
+        return;
+    const std::string stack = errorStackText();
+    throw lumf::MaterialFileErrorOf<std::runtime_error>("HDF5 call failed: " + std::string(call)
+        + describeObject(object, name) + (stack.empty() ? "" : ": " + stack));
 }
 
 H5_index_t chooseLinkIndex(hid_t group, bool creationOrder)

@@ -2,6 +2,7 @@
 
 #include <hdf5.h>
 
+#include <string>
 #include <utility>
 
 // The HDF5 basics the whole material-file layer shares.
@@ -73,8 +74,24 @@ private:
 /// closed (HDF5 frees it when the library shuts down).
 hid_t safeLinkAccess();
 
-/// Throws std::runtime_error "HDF5 call failed" for a negative result.
-void checkCall(long long result);
+/// Reads an attribute that holds exactly one integer into `value`, of the
+/// integer memory type `memoryType`. Another type class, rank or element
+/// count is refused before reading (false), since it would not fit `value`.
+bool readSingleIntAttribute(hid_t attribute, hid_t memoryType, void* value);
+
+/// For a negative result, throws MaterialFileErrorOf<std::runtime_error>
+/// "HDF5 call failed" followed by the call's name, the object it was made
+/// on (`object`, with the link `name` below it when given) with its file,
+/// and HDF5's error stack.
+void checkCall(long long result, const char* call, hid_t object, const std::string& name = {});
+
+/// " (object \"<path>\" in file \"<file>\")" for the HDF5 object `object`
+/// and the link `name` below it when given; "?" for what cannot be told.
+std::string describeObject(hid_t object, const std::string& name = {});
+
+/// " (object \"<objectPath>\" in file \"<file>\")", the form every
+/// material-file error names its place with.
+std::string describeObject(const std::string& objectPath, const std::string& file);
 
 /// The creation-order index when `creationOrder` asks for it and the group
 /// tracks and indexes link creation order; the name index otherwise.

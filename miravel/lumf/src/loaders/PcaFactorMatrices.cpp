@@ -30,10 +30,10 @@ LumfPcaCompressedDataNode* findChunkData(LumfBaseNode& resources, const std::str
     splitNodePath(location, components);
     if (components.empty())
         return dynamic_cast<LumfPcaCompressedDataNode*>(&resources);
-    const std::string last = components.back();
-    components.pop_back();
-    LumfBaseNode* parent = navigateResourcePath(resources, components);
-    return parent ? dynamic_cast<LumfPcaCompressedDataNode*>(parent->getChild(last)) : nullptr;
+    // The walk stops at the holder of the last component by itself.
+    LumfBaseNode* holder = navigateResourcePath(resources, components);
+    return holder ? dynamic_cast<LumfPcaCompressedDataNode*>(holder->getChild(components.back()))
+                  : nullptr;
 }
 
 bool readFactors(const LumfPcaCompressedDataNode& data, PcaFactorMatrices& record)

@@ -1,5 +1,7 @@
 #include <lumf/material/VolumetricLayer.h>
 
+#include <lumf/MaterialFileError.h>
+
 #include <lumf/node/ResourceSemantics.h>
 #include <lumf/resource/LumfRepresentationItem.h>
 #include <lumf/resource/LumfResourceItem.h>
@@ -36,13 +38,14 @@ void readVolumeParameters(VolumetricLayerParameters& parameters,
     const resource::LumfRepresentationItem* volume, const std::optional<double>& coatIor)
 {
     if (!volume)
-        throw std::runtime_error(
+        throw lumf::MaterialFileErrorOf<std::runtime_error>(
             "Could not find volumetric node inside of clear coat filter node!");
 
     const auto phaseG = computeVolumeResource(*volume, VolumetricPhaseFuncG);
     const std::vector<float> gValues = phaseG ? firstTexelValues(*phaseG) : std::vector<float>();
     if (gValues.empty())
-        throw std::runtime_error("Cannot read g parameter from volume node");
+        throw lumf::MaterialFileErrorOf<std::runtime_error>(
+            "Cannot read g parameter from volume node");
     parameters.g = gValues.front();
 
     parameters.phaseFunction
@@ -57,7 +60,7 @@ void readVolumeParameters(VolumetricLayerParameters& parameters,
 resource::UniformColor colorFromResourceItem(const resource::LumfResourceItem* item)
 {
     if (!item || item->getParameterType() != RepresentationParameterTypeBase::Color)
-        throw std::runtime_error("Resource item is not a color!");
+        throw lumf::MaterialFileErrorOf<std::runtime_error>("Resource item is not a color!");
     if (const auto itemResource = item->computeResource())
         return resource::UniformColor(*itemResource);
     return makeSemanticDefaultColor(
@@ -74,7 +77,8 @@ double combineCoatAndVolumeIor(
         return volumeValue;
     // Written as "not below" so that a NaN on either side counts as a mismatch.
     if (!(std::abs(*coatIor - volumeValue) < iorTolerance))
-        throw std::runtime_error("Clear coat IOR and volume IOR must be identical!");
+        throw lumf::MaterialFileErrorOf<std::runtime_error>(
+            "Clear coat IOR and volume IOR must be identical!");
     return *coatIor;
 }
 

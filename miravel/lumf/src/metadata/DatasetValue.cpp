@@ -1,5 +1,7 @@
 #include <lumf/metadata/DatasetValue.h>
 
+#include <lumf/MaterialFileError.h>
+
 #include <lumf/metadata/MetaDataHelpers.h>
 #include <lumf/node/LumfBaseNode.h>
 
@@ -194,10 +196,10 @@ bool readDatasetValue(DocProperty& property, const LumfBaseNode* node, const std
         else if (!limit || count < *limit)
             readArrayValue(property.value, *node, name, kind, shape, count);
     } catch (const std::runtime_error& error) {
-        throw std::runtime_error(
+        throw lumf::MaterialFileErrorOf<std::runtime_error>(
             "Error converting property " + node->getName() + "." + name + ": " + error.what());
     } catch (...) {
-        throw std::runtime_error(
+        throw lumf::MaterialFileErrorOf<std::runtime_error>(
             "Unknown error while converting property " + node->getName() + "." + name + ".");
     }
     return true;

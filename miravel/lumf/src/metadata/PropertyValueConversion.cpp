@@ -1,5 +1,7 @@
 #include <lumf/metadata/PropertyValueConversion.h>
 
+#include <lumf/MaterialFileError.h>
+
 #include <lumf/LumfLogger.h>
 #include <lumf/metadata/PropertyValueParsing.h>
 #include <lumf/metadata/PropertyValueText.h>
@@ -18,7 +20,7 @@ namespace {
 
 [[noreturn]] void throwNotSupported()
 {
-    throw std::runtime_error("type not supported for conversion");
+    throw lumf::MaterialFileErrorOf<std::runtime_error>("type not supported for conversion");
 }
 
 void warn(const std::wstring& text, const std::wstring& displayName)

@@ -11,25 +11,57 @@ H5O_type_t hardLinkTarget(hid_t group, const std::string& name)
         return H5O_TYPE_UNKNOWN;
     QuietErrors quiet;
     const htri_t exists = H5Lexists(group, name.c_str(), hdf5::safeLinkAccess());
-    hdf5::checkCall(exists);
+    hdf5::checkCall(exists, "H5Lexists", group, name);
     if (!exists)
         return H5O_TYPE_UNKNOWN;
     H5L_info_t link {};
-    hdf5::checkCall(H5Lget_info(group, name.c_str(), &link, hdf5::safeLinkAccess()));
+    hdf5::checkCall(H5Lget_info(group, name.c_str(), &link, hdf5::safeLinkAccess()), "H5Lget_info",
+        group, name);
     if (link.type != H5L_TYPE_HARD)
         return H5O_TYPE_UNKNOWN;
     H5O_info_t object {};
     hdf5::checkCall(
-        H5Oget_info_by_name2(group, name.c_str(), &object, H5O_INFO_BASIC, hdf5::safeLinkAccess()));
+        H5Oget_info_by_name2(group, name.c_str(), &object, H5O_INFO_BASIC, hdf5::safeLinkAccess()),
+        "H5Oget_info_by_name2", group, name);
     return object.type;
 }
+
+namespace {
+
+bool keepsDataInFile(hid_t dataset)
+{
+    const Handle creation(H5Dget_create_plist(dataset), H5Pclose);
+    return creation && H5Pget_layout(creation.get()) != H5D_VIRTUAL
+        && H5Pget_external_count(creation.get()) == 0;
+}
+
+bool isNumberClass(H5T_class_t typeClass)
+{
+    return typeClass == H5T_INTEGER || typeClass == H5T_FLOAT;
+}
+
+} // namespace
 
 Handle openDataset(hid_t group, const std::string& name)
 {
     if (hardLinkTarget(group, name) != H5O_TYPE_DATASET)
         return Handle();
     QuietErrors quiet;
-    return Handle(H5Oopen(group, name.c_str(), hdf5::safeLinkAccess()), H5Dclose);
+    Handle dataset(H5Oopen(group, name.c_str(), hdf5::safeLinkAccess()), H5Dclose);
+    if (!dataset || !keepsDataInFile(dataset.get()))
+        return Handle();
+    return dataset;
+}
+
+bool storedTypeFits(hid_t stored, hid_t memory)
+{
+    const H5T_class_t storedClass = H5Tget_class(stored);
+    const H5T_class_t memoryClass = H5Tget_class(memory);
+    if (storedClass == H5T_NO_CLASS || memoryClass == H5T_NO_CLASS)
+        return false;
+    if (isNumberClass(memoryClass))
+        return isNumberClass(storedClass);
+    return storedClass == memoryClass;
 }
 
 std::uint64_t elementCount(hid_t dataset)

@@ -17,9 +17,16 @@ using hdf5::QuietErrors;
 /// Throws "HDF5 call failed" when the link or object cannot be inspected.
 H5O_type_t hardLinkTarget(hid_t group, const std::string& name);
 
-/// Opens the dataset `name` of `group` when a hard link leads to one;
-/// an empty handle otherwise.
+/// Opens the dataset `name` of `group` when a hard link leads to one whose
+/// data lies in the file itself; an empty handle otherwise. Data kept in
+/// other files (external storage, virtual layout) is refused as external
+/// links are, so that opening a material file never reads another file.
 Handle openDataset(hid_t group, const std::string& name);
+
+/// True when data of the stored type `stored` can be converted into a
+/// buffer of `memory`: numbers into numbers, other classes only into their
+/// own class.
+bool storedTypeFits(hid_t stored, hid_t memory);
 
 /// The number of elements in the dataset's dataspace (a scalar: 1, null: 0).
 std::uint64_t elementCount(hid_t dataset);

@@ -56,14 +56,14 @@ void visitChildGroups(hid_t group, H5_index_t index, UnreadableLinks unreadable,
     }
     if (walk.error)
         std::rethrow_exception(walk.error);
-    hdf5::checkCall(result);
+    hdf5::checkCall(result, "H5Literate", group);
 }
 
 hsize_t countLinks(hid_t group)
 {
     hdf5::QuietErrors quiet;
     H5G_info_t info {};
-    hdf5::checkCall(H5Gget_info(group, &info));
+    hdf5::checkCall(H5Gget_info(group, &info), "H5Gget_info", group);
     return info.nlinks;
 }
 

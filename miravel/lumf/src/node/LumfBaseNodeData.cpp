@@ -85,6 +85,9 @@ bool LumfBaseNode::readData(
     if (!dataset || detail::elementCount(dataset.get()) != count)
         return false;
     detail::QuietErrors quiet;
+    const detail::Handle stored(H5Dget_type(dataset.get()), H5Tclose);
+    if (!stored || !detail::storedTypeFits(stored.get(), memoryType))
+        return false;
     return H5Dread(dataset.get(), memoryType, H5S_ALL, H5S_ALL, H5P_DEFAULT, buffer) >= 0;
 }
 
@@ -152,6 +155,9 @@ bool LumfBaseNode::readDataHyperslab(const std::string& name, void* buffer, hid_
 {
     const detail::Handle dataset = detail::openDataset(m_groupId, name);
     if (!dataset)
+        return false;
+    const detail::Handle stored(H5Dget_type(dataset.get()), H5Tclose);
+    if (!stored || !detail::storedTypeFits(stored.get(), memoryType))
         return false;
     const detail::Handle fileSpace(H5Dget_space(dataset.get()), H5Sclose);
     const int rank = fileSpace ? H5Sget_simple_extent_ndims(fileSpace.get()) : 0;

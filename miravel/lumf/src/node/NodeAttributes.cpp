@@ -1,7 +1,10 @@
 #include <lumf/node/LumfBaseNode.h>
 
+#include <lumf/MaterialFileError.h>
+
 #include "DatasetAccess.h"
 #include "ReadOnlyRefusal.h"
+#include "hdf5/StoredStringLength.h"
 
 #include <stdexcept>
 
@@ -58,6 +61,9 @@ bool LumfBaseNode::readStringAttribute(hid_t object, const std::string& name, St
     const detail::Handle stored(H5Aget_type(attribute.get()), H5Tclose);
     if (!stored || H5Tget_class(stored.get()) != H5T_STRING
         || H5Tis_variable_str(stored.get()) <= 0)
+        return false;
+    // HDF5 would allocate and clear the stored length before reading.
+    if (!hdf5::storedStringLengthFits(attribute.get()))
         return false;
     const bool utf8 = H5Tget_cset(stored.get()) == H5T_CSET_UTF8;
     const detail::Handle memory = detail::variableStringType(utf8);
@@ -170,7 +176,7 @@ std::int32_t LumfBaseNode::getDataFlags(const std::string& name) const
     const detail::Handle attribute = openSingleValueAttribute(dataset.get(), flagsAttribute);
     std::int32_t flags = 0;
     detail::QuietErrors quiet;
-    if (!attribute || H5Aread(attribute.get(), H5T_NATIVE_INT32, &flags) < 0)
+    if (!attribute || !hdf5::readSingleIntAttribute(attribute.get(), H5T_NATIVE_INT32, &flags))
         return 0;
     return flags;
 }
@@ -219,7 +225,7 @@ int LumfBaseNode::getDataKind(const std::string& name, bool allowHalf, bool* isU
         return 4;
     default:
         dataset = detail::Handle();
-        throw std::runtime_error("Unknown scalar type");
+        throw lumf::MaterialFileErrorOf<std::runtime_error>("Unknown scalar type");
     }
 }
 

@@ -37,7 +37,8 @@ void visitDatasets(hid_t group, bool creationOrder, DatasetLinks& links)
     const H5_index_t index = hdf5::chooseLinkIndex(group, creationOrder);
     detail::QuietErrors quiet;
     hsize_t position = 0;
-    hdf5::checkCall(H5Literate(group, index, H5_ITER_INC, &position, visitDatasetLink, &links));
+    hdf5::checkCall(H5Literate(group, index, H5_ITER_INC, &position, visitDatasetLink, &links),
+        "H5Literate", group);
 }
 
 } // namespace

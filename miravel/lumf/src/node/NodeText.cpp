@@ -3,6 +3,7 @@
 #include "DatasetAccess.h"
 #include "DatasetLayout.h"
 #include "ReadOnlyRefusal.h"
+#include "hdf5/StoredStringLength.h"
 
 #include <algorithm>
 #include <ctime>
@@ -33,7 +34,8 @@ bool isUtf8Type(hid_t type)
 bool readVariableStrings(hid_t dataset, hid_t stored, std::vector<std::string>& texts)
 {
     const std::uint64_t count = detail::elementCount(dataset);
-    if (count == 0 || !detail::fitsStoredSize(dataset, count * sizeof(char*)))
+    if (count == 0 || !detail::fitsStoredSize(dataset, count * sizeof(char*))
+        || !hdf5::storedStringLengthsFit(dataset, count))
         return false;
     const detail::Handle memory = detail::variableStringType(isUtf8Type(stored));
     std::vector<char*> pointers(count, nullptr);

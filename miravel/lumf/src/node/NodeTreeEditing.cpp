@@ -1,5 +1,7 @@
 #include <lumf/node/LumfBaseNode.h>
 
+#include <lumf/MaterialFileError.h>
+
 #include <lumf/LumfFile.h>
 #include <lumf/NodeRegistry.h>
 #include <lumf/node/NodeHelpers.h>
@@ -51,16 +53,16 @@ LumfBaseNode* LumfBaseNode::addChild(LumfBaseNode* node, bool overwrite)
         return nullptr;
     const std::string name = node->getName();
     if (hasChildNamed(name)) {
+        if (!overwrite)
+            return nullptr;
         // Replacing a node by itself would delete it before linking it.
         if (m_children->find(name) == node)
             return node;
-        if (!overwrite)
-            return nullptr;
         removeChild(name);
     }
     hdf5::QuietErrors quiet;
-    if (H5Olink(node->getGroupId(), m_groupId, name.c_str(), H5P_DEFAULT, H5P_DEFAULT) < 0)
-        throw std::runtime_error("HDF5 call failed");
+    hdf5::checkCall(H5Olink(node->getGroupId(), m_groupId, name.c_str(), H5P_DEFAULT, H5P_DEFAULT),
+        "H5Olink", m_groupId, name);
     NodeTreeReader::link(*this, name, node);
     return node;
 }

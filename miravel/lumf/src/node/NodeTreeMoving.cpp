@@ -1,6 +1,7 @@
 #include <lumf/node/LumfBaseNode.h>
 #include <lumf/node/NodeTreeEditing.h>
 
+#include <lumf/LumfFile.h>
 #include <lumf/LumfLogger.h>
 #include <lumf/NodeNames.h>
 
@@ -62,6 +63,10 @@ LumfBaseNode* LumfBaseNode::moveChild(const std::string& childName, LumfBaseNode
         MIRAVEL_LOG(getLogger(), Severity::warning) << L"Target file is read-only. Nothing moved.";
         return nullptr;
     }
+    // A move changes both files, and is written without the node writers.
+    for (LumfFile* file : { m_file, target->getFile() })
+        if (file)
+            file->countChange();
     LumfBaseNode* child = getChild(childName);
     if (!child) {
         MIRAVEL_LOG(getLogger(), Severity::warning)

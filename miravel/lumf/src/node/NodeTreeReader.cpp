@@ -1,5 +1,7 @@
 #include "NodeTreeReader.h"
 
+#include <lumf/MaterialFileError.h>
+
 #include "GroupLinks.h"
 #include "NodeChildren.h"
 #include "NodeKinds.h"
@@ -127,8 +129,9 @@ void NodeTreeReader::readChildren(
         status = H5Gget_info(groupId, &info);
     }
     if (status < 0)
-        throw std::runtime_error("Cannot read group info for " + node->getPath() + ", status code "
-            + std::to_string(status));
+        throw lumf::MaterialFileErrorOf<std::runtime_error>("Cannot read group info for "
+            + node->getPath() + ", status code " + std::to_string(status)
+            + hdf5::describeObject(groupId));
     if (info.nlinks == 0)
         return;
     struct Link {

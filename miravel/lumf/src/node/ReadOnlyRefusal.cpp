@@ -1,5 +1,6 @@
 #include "ReadOnlyRefusal.h"
 
+#include <lumf/LumfFile.h>
 #include <lumf/LumfLogger.h>
 #include <lumf/node/LumfBaseNode.h>
 
@@ -7,8 +8,12 @@ namespace lumf::detail {
 
 bool refusedAsReadOnly(const LumfBaseNode& node)
 {
-    if (!node.isFileReadOnly())
+    if (!node.isFileReadOnly()) {
+        // Every writer asks first, so this is where a write is counted.
+        if (LumfFile* file = node.getFile())
+            file->countChange();
         return false;
+    }
     MIRAVEL_LOG(getLogger(), base::logging::Severity::warning)
         << L"File is read-only. No data written or removed.";
     return true;

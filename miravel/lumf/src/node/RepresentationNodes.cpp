@@ -4,6 +4,7 @@
 
 #include <lumf/LumfFile.h>
 #include <lumf/NodeVersions.h>
+#include <lumf/node/CarPaintOperands.h>
 #include <lumf/node/MaterialNodes.h>
 #include <lumf/node/RepresentationQueries.h>
 #include <lumf/node/ResourceNodes.h>
@@ -111,15 +112,10 @@ float sizeMM(const LumfRepresentationNode& node, float (LumfResourceNode::*side)
     return size;
 }
 
-/// One side in pixels: the largest over the resources and the representation info.
-int sizePixel(const LumfRepresentationNode& node,
-    std::uint32_t (LumfResourceNode::*side)(std::uint32_t, bool) const, const char* infoName)
+/// One side in pixels: the largest side of the resources, `size`, or the
+/// representation info's, when that is larger.
+int sizePixel(const LumfRepresentationNode& node, std::uint32_t size, const char* infoName)
 {
-    std::vector<LumfResourceNode*> resources;
-    collectRepresentationResources(node, resources);
-    std::uint32_t size = 0;
-    for (const LumfResourceNode* resource : resources)
-        size = std::max(size, (resource->*side)(0, true));
     // Sizes are answered as int: a stored size beyond its range is clipped.
     auto result = static_cast<int>(
         std::min<std::uint32_t>(size, static_cast<std::uint32_t>(std::numeric_limits<int>::max())));
@@ -172,12 +168,32 @@ float LumfRepresentationNode::getHeightMM() const
 
 int LumfRepresentationNode::getWidthPixel() const
 {
-    return sizePixel(*this, &LumfResourceNode::getWidthPixel, "WidthPixel");
+    return pixelSizes().width;
 }
 
 int LumfRepresentationNode::getHeightPixel() const
 {
-    return sizePixel(*this, &LumfResourceNode::getHeightPixel, "HeightPixel");
+    return pixelSizes().height;
+}
+
+const LumfRepresentationNode::PixelSizes& LumfRepresentationNode::pixelSizes() const
+{
+    const LumfFile* file = getFile();
+    const std::uint64_t changeCount = file ? file->getChangeCount() : 0;
+    if (file && m_pixelSizes && m_pixelSizes->file == file
+        && m_pixelSizes->changeCount == changeCount)
+        return *m_pixelSizes;
+    std::vector<LumfResourceNode*> resources;
+    collectRepresentationResources(*this, resources);
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    for (const LumfResourceNode* resource : resources) {
+        width = std::max(width, resource->getWidthPixel(0, true));
+        height = std::max(height, resource->getHeightPixel(0, true));
+    }
+    m_pixelSizes = PixelSizes { file, changeCount, sizePixel(*this, width, "WidthPixel"),
+        sizePixel(*this, height, "HeightPixel") };
+    return *m_pixelSizes;
 }
 
 bool LumfRepresentationNode::isSpatiallyVarying() const
@@ -217,6 +233,14 @@ bool LumfRepresentationNode::supportsSpectralRendering() const
         return true;
     return std::all_of(resources.begin(), resources.end(),
         [](const LumfResourceNode* resource) { return resource->isSpectralConvertible(false); });
+}
+
+std::wstring LumfSvbrdfNode::getDefaultDescription() const
+{
+    std::wstring description = LumfRepresentationNode::getDefaultDescription();
+    if (const auto* specular = findFirstOperand<LumfSpecularModelNode>(*this))
+        description += L" [" + specular->getSpecularVariant().wstring() + L"]";
+    return description;
 }
 
 std::wstring LumfChunkedDataNode::getDefaultDescription() const

@@ -2,6 +2,8 @@
 // writing with reuse of nodes that already hold the colour specification.
 
 #include <lumf/LumfFile.h>
+
+#include <lumf/MaterialFileError.h>
 #include <lumf/NodeVersions.h>
 #include <lumf/node/CollectionNodes.h>
 #include <lumf/node/ColorSpecNodes.h>
@@ -9,6 +11,7 @@
 #include <lumf/resource/ColorSpec.h>
 
 #include "ColorSpecLog.h"
+#include "metadata/StoredSizeGuard.h"
 
 #include <ov/color/ColorTransform.h>
 
@@ -29,11 +32,22 @@ std::string specNameOf(const std::string& nodeName)
     return nodeName.substr(0, nodeName.find('_'));
 }
 
+/// The stored wavelength list; false when it is missing, empty or declares
+/// more values than the file stores (checked before a buffer is sized).
+bool readWavelengths(const LumfBaseNode& node, std::vector<float>& wavelengths)
+{
+    const std::uint64_t count = node.getDataSize("Wavelengths");
+    if (node.getDataRank("Wavelengths") != 1 || count == 0
+        || !lumf::detail::storedDataCanFill(node, "Wavelengths", count, sizeof(float)))
+        return false;
+    wavelengths.assign(count, 0.0f);
+    return node.readFloatData("Wavelengths", wavelengths.data(), wavelengths.size());
+}
+
 ColorSpecPtr readSpectral(const LumfBaseNode& node, const std::string& specName)
 {
-    std::vector<float> wavelengths(node.getDataSize("Wavelengths"));
-    if (node.getDataRank("Wavelengths") != 1 || wavelengths.empty()
-        || !node.readFloatData("Wavelengths", wavelengths.data(), wavelengths.size())) {
+    std::vector<float> wavelengths;
+    if (!readWavelengths(node, wavelengths)) {
         detail::logWarning("Invalid spectral color spec '" + node.getName()
             + "' encountered in Lumf file: Missing wavelengths specification.");
         wavelengths.clear();
@@ -220,11 +234,13 @@ ov::ColorMatrix ColorSpec::trichromaticMatrix(const ColorSpec& source, const Col
 {
     const auto* trichromatic = dynamic_cast<const NonSpectralColorSpec*>(&target);
     if (!trichromatic || trichromatic->getNumChannels() != 3)
-        throw std::runtime_error("Only trichromatic color spaces supported");
+        throw lumf::MaterialFileErrorOf<std::runtime_error>(
+            "Only trichromatic color spaces supported");
     ov::ColorMatrix matrix;
     const ov::ColorTransformPtr transform = source.makeTransformTo(target, 1, true);
     if (!transform || !transform->getTrichromaticMatrix(matrix))
-        throw std::runtime_error("Cannot derive trichromatic color space matrix");
+        throw lumf::MaterialFileErrorOf<std::runtime_error>(
+            "Cannot derive trichromatic color space matrix");
     return matrix;
 }
 

@@ -1,5 +1,7 @@
 #include <lumf/resource/Illuminants.h>
 
+#include <lumf/MaterialFileError.h>
+
 #include <ov/color/SpectrumMaps.h>
 #include <ov/color/SpectrumResampler.h>
 
@@ -47,7 +49,8 @@ const IlluminantRow* findRow(const Illuminant& illuminant)
 
 [[noreturn]] void throwUnknown(const Illuminant& illuminant)
 {
-    throw std::runtime_error("Unknown illuminant " + illuminant.string());
+    throw lumf::MaterialFileErrorOf<std::runtime_error>(
+        "Unknown illuminant " + illuminant.string());
 }
 
 } // namespace

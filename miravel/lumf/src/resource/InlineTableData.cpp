@@ -1,5 +1,7 @@
 #include "InlineTableData.h"
 
+#include <lumf/MaterialFileError.h>
+
 #include <lumf/node/LumfBaseNode.h>
 #include <lumf/node/RepresentationNodes.h>
 
@@ -21,7 +23,7 @@ const std::string dataName = "Data";
 
 [[noreturn]] void throwInvalidSize()
 {
-    throw std::runtime_error("Invalid size parameters");
+    throw lumf::MaterialFileErrorOf<std::runtime_error>("Invalid size parameters");
 }
 
 /// The extents of "Data" when it has at least `minimumRank` of them and

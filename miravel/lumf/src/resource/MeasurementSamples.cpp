@@ -1,5 +1,7 @@
 #include <lumf/resource/MeasurementSamples.h>
 
+#include <lumf/MaterialFileError.h>
+
 #include <lumf/resource/Resource.h>
 #include <lumf/resource/UniformColor.h>
 
@@ -28,7 +30,7 @@ void requireImageFits(const ov::Image<float>& image, const ov::measurement::Imag
     if (image.getWidth() != geometry.getColumns() || image.getHeight() != geometry.getRows()
         || image.getDepth() != 1
         || image.getChannels() != ov::measurement::getNumberOfChannels(specification))
-        throw std::runtime_error("invalid measurement sample value");
+        throw lumf::MaterialFileErrorOf<std::runtime_error>("invalid measurement sample value");
 }
 
 /// Reflectance and transmittance samples differ only in their class.
@@ -48,7 +50,7 @@ std::shared_ptr<SampleClass> makeColorSample(
         return std::make_shared<SampleClass>(Eigen::RowVectorXf(color.values.transpose()),
             std::move(specification), ov::measurement::SpotGeometryPtr(std::move(spot)));
     }
-    throw std::runtime_error("unsupported sample geometry type");
+    throw lumf::MaterialFileErrorOf<std::runtime_error>("unsupported sample geometry type");
 }
 
 } // namespace
@@ -57,13 +59,15 @@ std::shared_ptr<ov::measurement::GlossSample> makeGlossSample(
     const Resource& resource, const ov::measurement::GlossGeometry& geometry)
 {
     if (resource.isTexture)
-        throw std::runtime_error("spatial variation in gloss measurement samples is not supported");
+        throw lumf::MaterialFileErrorOf<std::runtime_error>(
+            "spatial variation in gloss measurement samples is not supported");
     if (resource.getNumChannels() != 1)
-        throw std::runtime_error("gloss measurements must be a single integral value");
+        throw lumf::MaterialFileErrorOf<std::runtime_error>(
+            "gloss measurements must be a single integral value");
     const ColorSpecification specification = sampleColorSpecificationOfResource(resource);
     const auto* response = std::get_if<2>(&specification);
     if (!response)
-        throw std::runtime_error(
+        throw lumf::MaterialFileErrorOf<std::runtime_error>(
             "gloss measurements must have a system response as color specification");
     ov::measurement::GlossGeometryPtr shared(
         std::static_pointer_cast<const ov::measurement::GlossGeometry>(

@@ -1,5 +1,7 @@
 #include <lumf/resource/MeasurementSamples.h>
 
+#include <lumf/MaterialFileError.h>
+
 #include <lumf/resource/CanonicalSpectralProjectionSpec.h>
 #include <lumf/resource/Resource.h>
 
@@ -21,7 +23,7 @@ constexpr unsigned kWavelengthMatching = 1;
 
 [[noreturn]] void throwUnsupportedSpec()
 {
-    throw std::runtime_error("unsupported sample color spec");
+    throw lumf::MaterialFileErrorOf<std::runtime_error>("unsupported sample color spec");
 }
 
 /// The single weighted response of a non-spectral specification, if it has

@@ -1,5 +1,7 @@
 #include <lumf/resource/MeasurementSamples.h>
 
+#include <lumf/MaterialFileError.h>
+
 #include <lumf/resource/PreviewImage.h>
 #include <lumf/resource/Resource.h>
 
@@ -34,7 +36,7 @@ ov::Image<float> imageFromResource(const Resource& resource)
     const FloatTexture* converted = resource.toTexture(&texture, ImageOrigin(ImageOrigin::TOP_LEFT),
         0, false, std::nullopt, std::nullopt, ColorSpecPtr(), false);
     if (!converted)
-        throw std::runtime_error("invalid measurement sample value");
+        throw lumf::MaterialFileErrorOf<std::runtime_error>("invalid measurement sample value");
     if (converted == &texture)
         return texture;
     // The resource's own level, which must stay with it.

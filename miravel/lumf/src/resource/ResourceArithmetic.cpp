@@ -1,5 +1,7 @@
 #include <lumf/resource/Resource.h>
 
+#include <lumf/MaterialFileError.h>
+
 #include "ResourceSupport.h"
 
 #include <ov/color/Wavelengths.h>
@@ -66,9 +68,9 @@ void checkCombinable(const FloatTexture& a, bool aIsTexture, const FloatTexture&
         else
             target.channels = a.getChannels();
         if (!(target == b.getDimensions()))
-            throw std::runtime_error("Texture sizes do not match!");
+            throw lumf::MaterialFileErrorOf<std::runtime_error>("Texture sizes do not match!");
     } else if (b.getChannels() != a.getChannels()) {
-        throw std::runtime_error("Number of channels does not match!");
+        throw lumf::MaterialFileErrorOf<std::runtime_error>("Number of channels does not match!");
     }
 }
 

@@ -1,5 +1,7 @@
 #include <lumf/resource/Resource.h>
 
+#include <lumf/MaterialFileError.h>
+
 #include "ColorSpecLog.h"
 
 #include <lumf/NodePaths.h>
@@ -87,6 +89,18 @@ ov::SpectrumArray collectReferenceSpectra(
     return spectra;
 }
 
+/// True when the data's channels are as many as the spectral spec's
+/// wavelengths; logged otherwise.
+bool matchesWavelengths(std::uint64_t channels, const ColorSpec& spectralSpec)
+{
+    if (channels == spectralSpec.getNumChannels())
+        return true;
+    detail::logWarning("Resource (" + std::to_string(channels)
+        + " channels) does not match the wavelengths of its spectral color spec ("
+        + std::to_string(spectralSpec.getNumChannels()) + " wavelengths)");
+    return false;
+}
+
 } // namespace
 
 Resource::Resource(const LumfResourceLookupOperatorNode* node, bool merge, bool convertSpectral)
@@ -94,7 +108,7 @@ Resource::Resource(const LumfResourceLookupOperatorNode* node, bool merge, bool 
     if (initFromNode(node, merge, convertSpectral))
         return;
     const int semantic = node ? getResourceSemantic(*node) : UnknownResourceSemantic;
-    throw std::runtime_error("Initialization of resource \""
+    throw lumf::MaterialFileErrorOf<std::runtime_error>("Initialization of resource \""
         + getDefaultResourceLocation(semantic, std::string()) + "\" failed.");
 }
 
@@ -147,6 +161,11 @@ bool Resource::initFromNode(
         std::vector<std::uint64_t> order;
         std::vector<std::uint64_t> extents;
         if (resource->readTexturesWithLayout(*levels, order, extents) && !levels->empty()) {
+            // A wavelength list names each channel: spectra of another length
+            // cannot be converted.
+            if (spectralTransform
+                && !matchesWavelengths(levels->front().getChannels(), *spectralSpec))
+                return false;
             if (resource->isSpatiallyVarying())
                 isTexture = true;
             widthMM = std::max(widthMM, static_cast<double>(resource->getWidthMM(0.0F, false)));
@@ -207,6 +226,10 @@ bool Resource::initFromNode(
             + std::to_string(colorSpec->getNumChannels()) + " channels), assuming sRGB,E instead");
         setColorSpec(ColorSpec::sRGB_E());
     }
+    // A wavelength list of another length describes some other data.
+    if (spectralSpec && colorSpec == spectralSpec && !components.empty()
+        && !matchesWavelengths(getNumChannels(), *spectralSpec))
+        return false;
     return !components.empty();
 }
 
@@ -253,7 +276,8 @@ ResourcePtr Resource::fromOperatorNode(
 {
     ResourcePtr resource = createFromOperatorNode(operatorNode, merge, convertSpectral);
     if (!resource)
-        throw std::runtime_error("Invalid resource from resource operator node");
+        throw lumf::MaterialFileErrorOf<std::runtime_error>(
+            "Invalid resource from resource operator node");
     return resource;
 }
 
@@ -296,7 +320,8 @@ ResourcePtr Resource::makeDefaultResource(
     if (resource->parameterType == RepresentationParameterType::Color) {
         const ColorSpecPtr used = spec ? spec : ColorSpec::sRGB_E();
         if (used->getNumChannels() != channels)
-            throw std::runtime_error("Mismatching number of color channels!");
+            throw lumf::MaterialFileErrorOf<std::runtime_error>(
+                "Mismatching number of color channels!");
         resource->setColorSpec(used);
     }
     return resource;

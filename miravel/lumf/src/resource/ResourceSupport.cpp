@@ -1,5 +1,7 @@
 #include "ResourceSupport.h"
 
+#include <lumf/MaterialFileError.h>
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -73,7 +75,7 @@ template <typename Visit> void withOperation(ElementOperation operation, Visit v
 void combineTextures(FloatTexture& dst, const FloatTexture& src, ElementOperation operation)
 {
     if (!(dst.getDimensions() == src.getDimensions()))
-        throw std::runtime_error("Texture sizes do not match!");
+        throw lumf::MaterialFileErrorOf<std::runtime_error>("Texture sizes do not match!");
     withOperation(operation, [&](auto op) {
         float* to = dst.getData();
         const float* from = src.getData();

@@ -1,5 +1,7 @@
 #include <lumf/resource/SpectralReconstructionSpec.h>
 
+#include <lumf/MaterialFileError.h>
+
 #include "SpectralData.h"
 
 #include <lumf/resource/SpectralSolver.h>
@@ -93,7 +95,7 @@ ov::MatrixColorTransformPtr deriveTransformToXYZ(const CanonicalSpectralProjecti
     const MatrixXdR fitted = computeMatrixToXYZ(
         responses.wavelengths, response, exampleSet.values.cast<double>(), trainingKind);
     if (fitted.rows() != 3 || fitted.cols() != 3)
-        throw std::runtime_error("Wrong color matrix size");
+        throw lumf::MaterialFileErrorOf<std::runtime_error>("Wrong color matrix size");
 
     ov::RowMajorMatrixXf toXYZ = (fitted * (matrixElementMean / fitted.mean())).cast<float>();
     const ov::VectorXf& normalization = canonical.illuminantNormalization;

@@ -1,5 +1,7 @@
 #include "InlineTableData.h"
+
 #include "RepresentationReadingSupport.h"
+#include <lumf/MaterialFileError.h>
 
 #include <lumf/LumfLogger.h>
 #include <lumf/node/LumfBaseNode.h>
@@ -43,7 +45,7 @@ PatchLookupTable readPatchLookupTable(const LumfBaseNode& node)
         return table;
     const std::uint64_t count = checkedExtentProduct({ extents[0], extents[1] });
     if (count != node.getDataSize(name))
-        throw std::runtime_error("Invalid size parameters");
+        throw lumf::MaterialFileErrorOf<std::runtime_error>("Invalid size parameters");
     table.rows = extents[0];
     table.columns = extents[1];
     table.entries.assign(count, 0);
@@ -82,7 +84,7 @@ std::size_t countComponents(const LumfResourceItem* item)
 std::int32_t toIntParameter(std::uint64_t extent)
 {
     if (extent > std::uint64_t(std::numeric_limits<std::int32_t>::max()))
-        throw std::runtime_error("Invalid size parameters");
+        throw lumf::MaterialFileErrorOf<std::runtime_error>("Invalid size parameters");
     return std::int32_t(extent);
 }
 

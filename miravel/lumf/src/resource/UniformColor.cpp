@@ -1,5 +1,7 @@
 #include <lumf/resource/UniformColor.h>
 
+#include <lumf/MaterialFileError.h>
+
 #include <lumf/resource/Resource.h>
 
 #include <stdexcept>
@@ -11,7 +13,8 @@ namespace {
 ov::VectorXf checkedValues(const std::vector<float>& channelValues, const ColorSpecPtr& spec)
 {
     if (!spec || spec->getNumChannels() != channelValues.size())
-        throw std::runtime_error("Color spec and channel count do not match");
+        throw lumf::MaterialFileErrorOf<std::runtime_error>(
+            "Color spec and channel count do not match");
     return Eigen::Map<const ov::VectorXf>(
         channelValues.data(), static_cast<Eigen::Index>(channelValues.size()));
 }
@@ -20,15 +23,16 @@ std::vector<float> valuesOfUniformResource(const Resource& resource)
 {
     const ColorSpecPtr& spec = resource.getColorSpec();
     if (!spec)
-        throw std::runtime_error(
+        throw lumf::MaterialFileErrorOf<std::runtime_error>(
             "Resource without color spec cannot be loaded into UniformColor object");
     const std::uint64_t channels = resource.getDimensions(0).channels;
     if (channels != spec->getNumChannels())
-        throw std::runtime_error("Color spec and channel count do not match in resource");
+        throw lumf::MaterialFileErrorOf<std::runtime_error>(
+            "Color spec and channel count do not match in resource");
     std::vector<float> values(static_cast<std::size_t>(channels));
     if (channels > 0) {
         if (resource.isTexture)
-            throw std::runtime_error(
+            throw lumf::MaterialFileErrorOf<std::runtime_error>(
                 "Non uniform resource cannot be loaded into UniformColor object");
         resource.getValues(values.data(), values.size(), 0.0f, 0.0f,
             ImageOrigin(ImageOrigin::TOP_LEFT), 0, false, true, 0);

@@ -137,6 +137,54 @@ TEST(ResourceFromNodes, ColorSpecOfAnotherChannelCountGivesWayToSRGB)
                                      L"channels), assuming sRGB,E instead" }));
 }
 
+TEST(ResourceFromNodes, WavelengthListOfAnotherLengthThanTheChannelsIsRefused)
+{
+    OperatorTestFile file;
+    file.addData("A", { 2, 2, 8 });
+    auto& op = file.addOperator(file.addRepresentation(lambert), "Color", { "A" });
+    std::vector<float> wavelengths;
+    for (int i = 0; i < 9; ++i)
+        wavelengths.push_back(400.0F + 30.0F * static_cast<float>(i));
+    const ColorSpecPtr nine = ColorSpec::fromSpectralWavelengthList(wavelengths, "nine");
+    LumfColorSpecNode* specNode
+        = nine->writeToFile(&file.file(), ColorSpec::requiredVersionForSpectral());
+    ASSERT_NE(specNode, nullptr);
+    setLocatedColorSpec(op, specNode, ResourceLocation(ResourceLocation::Default));
+    for (const bool convertSpectral : { false, true }) {
+        LumfLogCapture log;
+        EXPECT_FALSE(Resource::createFromOperatorNode(&op, false, convertSpectral))
+            << convertSpectral;
+    }
+}
+
+TEST(ResourceFromNodes, DeclaredWavelengthCountBeyondTheStoredDataIsNotAllocated)
+{
+    OperatorTestFile file;
+    const ColorSpecPtr three = ColorSpec::fromSpectralWavelengthList({ 450, 550, 650 }, "three");
+    LumfColorSpecNode* specNode
+        = three->writeToFile(&file.file(), ColorSpec::requiredVersionForSpectral());
+    ASSERT_NE(specNode, nullptr);
+    ASSERT_TRUE(specNode->removeData("Wavelengths"));
+    // 2^31 wavelengths declared in chunks that were never written.
+    const hsize_t declared = hsize_t(1) << 31;
+    const hsize_t chunk = 1024;
+    const hid_t space = H5Screate_simple(1, &declared, nullptr);
+    const hid_t creation = H5Pcreate(H5P_DATASET_CREATE);
+    H5Pset_chunk(creation, 1, &chunk);
+    const hid_t dataset = H5Dcreate2(specNode->getGroupId(), "Wavelengths", H5T_NATIVE_FLOAT, space,
+        H5P_DEFAULT, creation, H5P_DEFAULT);
+    ASSERT_GE(dataset, 0);
+    H5Dclose(dataset);
+    H5Pclose(creation);
+    H5Sclose(space);
+    const std::string specPath = specNode->getPath();
+    file.reopen(true);
+    LumfLogCapture log;
+    const ColorSpecPtr read = ColorSpec::fromNode(file.file().getNodeByPath(specPath), false);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->getNumChannels(), 0u);
+}
+
 TEST(ResourceFromNodes, UniformDataBecomesATextureOfTenMillimetres)
 {
     OperatorTestFile file;

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,18 @@ class LumfRepresentationNode : public LumfRegularNode {
     std::uint64_t getNumLights() const;
     std::uint64_t getNumViews() const;
     // --- end lights and views ---
+
+private:
+    /// Both sizes in pixels, kept while the file has not been written since
+    /// (`LumfFile::getChangeCount`), since finding them reads every resource.
+    struct PixelSizes {
+        const LumfFile* file = nullptr;
+        std::uint64_t changeCount = 0;
+        int width = 0;
+        int height = 0;
+    };
+    const PixelSizes& pixelSizes() const;
+    mutable std::optional<PixelSizes> m_pixelSizes;
 };
 
 /// `getFeatureCode` answering the constant `code`.
@@ -277,6 +290,7 @@ class LumfSvbrdfNode final : public LumfSummationOperatorNode {
     LUMF_NODE_TYPE_KEY()
     LUMF_FEATURE_CODE(1)
     LUMF_DEFAULT_REPRESENTATION_CLASS(SVBRDF)
+    std::wstring getDefaultDescription() const override;
 };
 
 /// Key "com.orvane.Carpaint".

@@ -1,0 +1,7 @@
+#include <lumf/MaterialFileError.h>
+
+namespace lumf {
+
+MaterialFileError::~MaterialFileError() = default;
+
+} // namespace lumf
