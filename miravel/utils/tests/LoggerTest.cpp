@@ -59,3 +59,15 @@ TEST(Logger, QuotedPaths)
     EXPECT_EQ(quotedPathForLog("paint.lumf", false), L" \"paint.lumf\"");
     EXPECT_EQ(quotedPathForLog(""), L" \"\"");
 }
+
+TEST(Logger, QuotedPathsTakeUtf8NamesWhateverTheLocale)
+{
+    // The process keeps the "C" locale, in which a locale-dependent
+    // conversion refuses every byte above 0x7F.
+    EXPECT_EQ(quotedPathForLog("/d/Gr\xC3\xB6\xC3\x9F"
+                               "e.lumf"),
+        L" \"Gr\u00F6\u00DFe.lumf\"");
+    EXPECT_EQ(quotedPathForLog("/d\xC3\xA9/x.lumf", true), L" \"/d\u00E9/x.lumf\"");
+    // A name that is not UTF-8 is still shown, byte by byte.
+    EXPECT_EQ(quotedPathForLog("/d/\xE9.lumf"), L" \"\u00E9.lumf\"");
+}
