@@ -44,6 +44,13 @@ bool TemporaryFileBeside::commit() noexcept
         ::unlink(m_temporary.c_str());
         return false;
     }
+    // The rename itself is only durable once the folder is synced.
+    const std::filesystem::path folder = m_temporary.parent_path();
+    const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd >= 0) {
+        ::fsync(folderFd);
+        ::close(folderFd);
+    }
     return true;
 }
 
