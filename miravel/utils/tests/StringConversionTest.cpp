@@ -36,6 +36,24 @@ TEST(StringConversion, EncodingCodes)
     EXPECT_EQ(ov::from_latin1("\x80\xe4"), L"\u20ac\u00e4");
 }
 
+TEST(StringConversion, NarrowingGivesNothingTheWideningRefuses)
+{
+    // UTF-8 cannot hold a lone low surrogate: its three-byte imitation would
+    // be refused when read back.
+    const std::wstring lone = { L'a', wchar_t(0xDC00) };
+    for (int code : { 0, 5 }) {
+        SCOPED_TRACE(code);
+        try {
+            ov::from_wstring(lone, code);
+            FAIL() << "no exception";
+        } catch (const std::range_error& error) {
+            EXPECT_STREQ(error.what(), "bad conversion");
+        }
+    }
+    for (int code : { 2, 3, 4 })
+        EXPECT_EQ(ov::from_wstring(lone, code), "") << code;
+}
+
 TEST(StringConversion, Windows1252)
 {
     std::string out = "stale";
