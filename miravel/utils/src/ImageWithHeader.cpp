@@ -1,4 +1,5 @@
 #include <miravel/utils/ImageWithHeader.h>
+#include <miravel/utils/UtilsError.h>
 
 #include <ImfBoxAttribute.h>
 #include <ImfChannelListAttribute.h>
@@ -237,7 +238,7 @@ bool ImageWithHeaderWriterOpenEXR::writeOutput(Imf::OStream& stream, Imf::Header
     if (names.empty())
         names = getDefaultChannelNames(channels, !header.noColorGroup);
     else if (names.size() != channels)
-        throw std::runtime_error("number of channels and names not identical");
+        throw UtilsErrorOf<std::runtime_error>("number of channels and names not identical");
 
     if (header.displayWindowSize[0] > 0)
         fileHeader.displayWindow()
@@ -297,7 +298,8 @@ bool writeImageWithHeader(const std::filesystem::path& path, const ov::ImageBase
     const ImageHeader& header, bool compress)
 {
     if (image.getDepth() > 1)
-        throw std::runtime_error("Saving 3D textures using OpenEXR is not supported yet");
+        throw UtilsErrorOf<std::runtime_error>(
+            "Saving 3D textures using OpenEXR is not supported yet");
     ImageWithHeaderWriterOpenEXR writer;
     writer.setCompression(compress ? ov::ImageWriterOpenEXR::Compression::ZIP
                                    : ov::ImageWriterOpenEXR::Compression::None);

@@ -1,4 +1,5 @@
 #include <miravel/utils/TextureFiles.h>
+#include <miravel/utils/UtilsError.h>
 
 #include "BitmapFileSave.h"
 #include "PictureSizeCheck.h"
@@ -291,7 +292,7 @@ FREE_IMAGE_FORMAT formatForSaving(const std::filesystem::path& path)
 void checkChannelCount(std::size_t channels)
 {
     if (channels != 1 && channels != 3 && channels != 4)
-        throw std::runtime_error("unsupported channel count for FreeImage");
+        throw UtilsErrorOf<std::runtime_error>("unsupported channel count for FreeImage");
 }
 
 bool isPnm(FREE_IMAGE_FORMAT format)
