@@ -15,6 +15,7 @@
 #include <ImfStringAttribute.h>
 #include <ImfVecAttribute.h>
 
+#include <cmath>
 #include <iostream>
 #include <locale>
 #include <sstream>
@@ -122,8 +123,12 @@ void readAttributes(const Imf::Header& header, ImageHeader& out)
         const Imf::Attribute& attribute = it.attribute();
         if (const auto* density = as<Imf::FloatAttribute>(attribute);
             density && equalsIgnoringCase(name, "xDensity")) {
+            // A density of 0 (or a pixel aspect ratio of 0) would give
+            // an infinite pixel; such a file states no pixel size.
             const float width = 25.4f / density->value();
-            out.pixelSizeMM = ImageHeader::XY { width, width / header.pixelAspectRatio() };
+            const float height = width / header.pixelAspectRatio();
+            if (std::isfinite(width) && std::isfinite(height) && width > 0.0f && height > 0.0f)
+                out.pixelSizeMM = ImageHeader::XY { width, height };
         } else if (const auto* neutral = as<Imf::V2fAttribute>(attribute);
                    neutral && equalsIgnoringCase(name, "adoptedNeutral")) {
             out.adoptedNeutral = ImageHeader::XY { neutral->value().x, neutral->value().y };
