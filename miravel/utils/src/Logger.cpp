@@ -4,21 +4,17 @@
 
 #include <boost/log/keywords/channel.hpp>
 
-namespace base::logging {
+namespace MIRAVEL::utils {
 
 Logger& getGlobalLogger()
 {
     struct Holder {
-        Logger logger { boost::log::keywords::channel = Channel() };
-        Holder() { getCore(); }
+        Logger logger { boost::log::keywords::channel = ::base::logging::Channel() };
+        Holder() { ::base::logging::getCore(); }
     };
     static Holder holder;
     return holder.logger;
 }
-
-} // namespace base::logging
-
-namespace MIRAVEL::utils {
 
 std::wstring quotedPathForLog(const std::filesystem::path& path, bool full) noexcept
 {

@@ -32,8 +32,7 @@ TEST(Logger, StatementsFromSeveralThreadsPrintAndFormatNothing)
     for (int t = 0; t < 4; ++t)
         threads.emplace_back([&formatted] {
             for (int i = 0; i < 1000; ++i)
-                MIRAVEL_LOG(
-                    base::logging::getGlobalLogger(), base::logging::Severity::value_type(i % 6))
+                MIRAVEL_LOG(getGlobalLogger(), base::logging::Severity::value_type(i % 6))
                     << L"statement " << Probe { &formatted }
                     << quotedPathForLog("/data/paint.lumf");
         });
@@ -47,8 +46,8 @@ TEST(Logger, StatementsFromSeveralThreadsPrintAndFormatNothing)
 
 TEST(Logger, TheGlobalLoggerHasNoChannel)
 {
-    EXPECT_FALSE(base::logging::getGlobalLogger().channel().isSet());
-    EXPECT_EQ(&base::logging::getGlobalLogger(), &base::logging::getGlobalLogger());
+    EXPECT_FALSE(getGlobalLogger().channel().isSet());
+    EXPECT_EQ(&getGlobalLogger(), &getGlobalLogger());
 }
 
 TEST(Logger, QuotedPaths)
