@@ -72,7 +72,7 @@ void exrReading()
 void switchedOffLogging()
 {
     constexpr int statements = 10'000'000;
-    auto& logger = base::logging::getGlobalLogger();
+    auto& logger = MIRAVEL::utils::getGlobalLogger();
     const double ours = ov::bench::bestSeconds(3, [&] {
         for (int i = 0; i < statements; ++i)
             MIRAVEL_LOG(logger, base::logging::Severity::info) << L"statement " << i;

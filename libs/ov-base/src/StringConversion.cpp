@@ -42,6 +42,15 @@ bool isValidWideCharacter(wchar_t c)
     return !isHighSurrogate(value) && value <= lastCodePoint;
 }
 
+// UTF-8 has no form for a surrogate of either kind (the decoder refuses
+// one), so encoding refuses lone low surrogates too: what it writes always
+// reads back.
+bool isUtf8Encodable(wchar_t c)
+{
+    const auto value = static_cast<char32_t>(c);
+    return isValidWideCharacter(c) && !isLowSurrogate(value);
+}
+
 char32_t checkedCodePoint(wchar_t c)
 {
     if (!isValidWideCharacter(c))
@@ -224,8 +233,11 @@ std::string wstring_to_utf8(const wchar_t* text, std::size_t length)
     std::string result;
     result.reserve(length);
     char encoded[4];
-    for (std::size_t i = 0; i < length; ++i)
-        result.append(encoded, utf8::encodeSequence(checkedCodePoint(text[i]), encoded));
+    for (std::size_t i = 0; i < length; ++i) {
+        if (!isUtf8Encodable(text[i]))
+            throwBadConversion();
+        result.append(encoded, utf8::encodeSequence(static_cast<char32_t>(text[i]), encoded));
+    }
     return result;
 }
 
@@ -236,7 +248,7 @@ std::wstring current_locale_to_wstring(const std::string& text)
 
 std::string wstring_to_current_locale(const std::wstring& text)
 {
-    if (std::all_of(text.begin(), text.end(), isValidWideCharacter))
+    if (std::all_of(text.begin(), text.end(), isUtf8Encodable))
         return wstring_to_utf8(text);
 
     // Callers use this for logs and messages, where a readable approximation

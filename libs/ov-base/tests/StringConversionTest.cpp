@@ -1,3 +1,4 @@
+#include <ov/base/PathText.h>
 #include <ov/base/StringConversion.h>
 
 #include <gtest/gtest.h>
@@ -68,6 +69,24 @@ TEST(StringConversion, MalformedTextIsABadConversion)
     expectBadConversion([&] { ov::to_wstring(u32High); }, "UTF-32 high surrogate");
     expectBadConversion([&] { ov::to_wstring(u32TooLarge); }, "UTF-32 above U+10FFFF");
     expectBadConversion([&] { ov::wstring_to_utf8(wideHigh); }, "wide high surrogate to UTF-8");
+}
+
+TEST(StringConversion, Utf8EncodingRefusesWhatUtf8DecodingRefuses)
+{
+    // A lone low surrogate would be written as the bytes ED B0 80, which no
+    // decoder takes back.
+    const std::wstring lowSurrogates[] = {
+        { L'a', wchar_t(0xDC00) },
+        { wchar_t(0xDFFF) },
+    };
+    for (const std::wstring& text : lowSurrogates) {
+        expectBadConversion([&] { ov::wstring_to_utf8(text); }, "wide low surrogate to UTF-8");
+        EXPECT_FALSE(ov::wstring_to_path(text).has_value());
+    }
+    EXPECT_EQ(ov::wstring_to_current_locale({ L'a', wchar_t(0xDC00), L'b' }), "a?b");
+    // Every text it does encode decodes to itself.
+    const std::wstring text = L"a\u00E9\uD7FF\uE000\uFFFD" + grinning;
+    EXPECT_EQ(ov::utf8_to_wstring(ov::wstring_to_utf8(text)), text);
 }
 
 TEST(StringConversion, StoredTextFormsKeepLoneSurrogatesOfEitherKind)

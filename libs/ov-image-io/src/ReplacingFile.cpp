@@ -50,6 +50,19 @@ std::filesystem::path resolveTarget(const std::filesystem::path& target)
     return target;
 }
 
+/// Makes a rename in the folder durable. The file itself is already in
+/// place, so a failure here is not reported.
+void syncFolderOf(const std::filesystem::path& target)
+{
+    const std::filesystem::path folder
+        = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+    const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor >= 0) {
+        ::fsync(descriptor);
+        ::close(descriptor);
+    }
+}
+
 } // namespace
 
 ReplacingFile::ReplacingFile(const std::filesystem::path& target, std::size_t bufferBytes)
@@ -105,7 +118,11 @@ void ReplacingFile::commit()
     };
     if (!m_file)
         fail(EBADF);
-    const bool written = std::fflush(m_file) == 0 && !std::ferror(m_file);
+    errno = 0;
+    // Synced before the rename: otherwise a crash could leave the new name
+    // on data that never reached the disk.
+    const bool written
+        = std::fflush(m_file) == 0 && !std::ferror(m_file) && ::fsync(::fileno(m_file)) == 0;
     const int writeError = errno;
     const bool closed = std::fclose(m_file) == 0;
     const int closeError = errno;
@@ -117,6 +134,7 @@ void ReplacingFile::commit()
     if (::rename(m_temporary.c_str(), m_target.c_str()) != 0)
         fail(errno);
     m_temporary.clear();
+    syncFolderOf(m_target);
 }
 
 } // namespace ov::detail

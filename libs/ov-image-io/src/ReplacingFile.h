@@ -31,8 +31,9 @@ public:
     bool write(const void* data, std::size_t count);
     /// True while no write has failed.
     bool good() const;
-    /// Flushes and closes the file and moves it over the target. Throws
-    /// std::runtime_error naming the target when any of that fails.
+    /// Flushes, syncs and closes the file, moves it over the target and syncs
+    /// the folder. Throws std::runtime_error naming the target when any of
+    /// that but the folder's sync fails.
     void commit();
 
 private:

@@ -10,9 +10,36 @@
 
 #include <csignal>
 #include <functional>
+#include <mutex>
 #include <random>
+#include <set>
+#include <utility>
 
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace {
+
+std::mutex syncedMutex;
+std::set<std::pair<dev_t, ino_t>> syncedFiles;
+
+} // namespace
+
+// Records what the process syncs, so the tests can see that a write makes
+// its data and its rename durable before it reports success.
+extern "C" int fsync(int fd)
+{
+    struct stat status { };
+    if (::fstat(fd, &status) == 0) {
+        const std::lock_guard lock(syncedMutex);
+        syncedFiles.emplace(status.st_dev, status.st_ino);
+    }
+    return static_cast<int>(::syscall(SYS_fsync, fd));
+}
 
 namespace ov {
 namespace {
@@ -163,6 +190,93 @@ TEST(WriterSafety, WritingThroughASymbolicLinkReplacesItsTarget)
     ASSERT_TRUE(ImageWriterBPR().writeImage(noiseImage(), folder / "link.bpr", ImageFormat::Bpr));
     EXPECT_TRUE(std::filesystem::is_symlink(folder / "link.bpr"));
     EXPECT_GT(std::filesystem::file_size(folder / "real.bpr"), 4096u);
+}
+
+TEST(WriterSafety, ASuccessfulWriteSyncsTheFileAndItsFolder)
+{
+    const Image<std::uint16_t> image = noiseImage();
+    for (const WriterCase& c : writerCases()) {
+        test::TemporaryFolder folder;
+        {
+            const std::lock_guard lock(syncedMutex);
+            syncedFiles.clear();
+        }
+        const auto path = folder / c.fileName;
+        ASSERT_EQ(outcome(c.write, image, path), "true") << c.name;
+        struct stat file { };
+        struct stat parent { };
+        ASSERT_EQ(::stat(path.c_str(), &file), 0);
+        ASSERT_EQ(::stat(folder.path().c_str(), &parent), 0);
+        const std::lock_guard lock(syncedMutex);
+        EXPECT_EQ(syncedFiles.count({ file.st_dev, file.st_ino }), 1u) << c.name;
+        EXPECT_EQ(syncedFiles.count({ parent.st_dev, parent.st_ino }), 1u) << c.name;
+    }
+}
+
+/// A 1 MiB file system of its own, to fill or make read-only. Needs root
+/// (and the right to mount): skipped otherwise.
+class SmallFileSystem : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "mounting a small file system needs root";
+        m_folder = m_scratch / "small";
+        std::filesystem::create_directories(m_folder);
+        if (::mount("tmpfs", m_folder.c_str(), "tmpfs", 0, "size=1m,mode=0755") != 0)
+            GTEST_SKIP() << "cannot mount a tmpfs here";
+        m_mounted = true;
+    }
+    void TearDown() override
+    {
+        if (m_mounted)
+            ::umount2(m_folder.c_str(), MNT_DETACH);
+    }
+
+    /// Fills the file system but for about `bytes`.
+    void fillLeaving(std::uintmax_t bytes)
+    {
+        struct statvfs status { };
+        ASSERT_EQ(::statvfs(m_folder.c_str(), &status), 0);
+        const std::uintmax_t free = std::uintmax_t { status.f_bavail } * status.f_frsize;
+        ASSERT_GT(free, bytes);
+        test::writeFileBytes(m_folder / "filler", Bytes(free - bytes, 'x'));
+    }
+
+    test::TemporaryFolder m_scratch;
+    std::filesystem::path m_folder;
+    bool m_mounted = false;
+};
+
+TEST_F(SmallFileSystem, AWriteThatRunsOutOfSpaceKeepsTheOldFile)
+{
+    Image<std::uint16_t> large(256, 256, 1, 3); // 384 KiB of noise
+    std::mt19937 random(9);
+    for (std::uint64_t i = 0; i < large.getElementCount(); ++i)
+        large.getData()[i] = static_cast<std::uint16_t>(random());
+    const Bytes old { 'o', 'l', 'd' };
+    for (const WriterCase& c : writerCases()) {
+        const auto path = m_folder / c.fileName;
+        test::writeFileBytes(path, old);
+        fillLeaving(64 * 1024);
+        EXPECT_EQ(outcome(c.write, large, path), c.failure) << c.name;
+        EXPECT_EQ(test::readFileBytes(path), old) << c.name;
+        EXPECT_EQ(filesIn(m_folder), 2u) << c.name << ": a temporary file was left";
+        std::filesystem::remove(m_folder / "filler");
+        std::filesystem::remove(path);
+    }
+}
+
+TEST_F(SmallFileSystem, AWriteIntoAReadOnlyFolderKeepsTheOldFile)
+{
+    const Bytes old { 'o', 'l', 'd' };
+    for (const WriterCase& c : writerCases())
+        test::writeFileBytes(m_folder / c.fileName, old);
+    ASSERT_EQ(::mount("tmpfs", m_folder.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr), 0);
+    for (const WriterCase& c : writerCases()) {
+        EXPECT_EQ(outcome(c.write, noiseImage(), m_folder / c.fileName), c.failure) << c.name;
+        EXPECT_EQ(test::readFileBytes(m_folder / c.fileName), old) << c.name;
+    }
 }
 
 } // namespace

@@ -61,7 +61,7 @@ void DecoderHandle::attachSamplerIfMissing()
 {
     if (m_isSvbrdf || m_decoder->sampler())
         return;
-    MIRAVEL_LOG(base::logging::getGlobalLogger(), base::logging::Severity::info)
+    MIRAVEL_LOG(MIRAVEL::utils::getGlobalLogger(), base::logging::Severity::info)
         << L"Compute BrdfSampler on the fly...\n";
 
     auto* carPaint = dynamic_cast<CarPaintDecoder*>(m_decoder.get());

@@ -1,4 +1,5 @@
 #include <miravel/utils/ErrorList.h>
+#include <miravel/utils/UtilsError.h>
 
 #include <algorithm>
 #include <stdexcept>
@@ -17,7 +18,7 @@ void throwWithItemList(std::vector<std::string> items, const char* message)
         text += item;
         first = false;
     }
-    throw std::runtime_error(text);
+    throw UtilsErrorOf<std::runtime_error>(text);
 }
 
 Imath::half quantile(float x, const Imath::half* values, std::size_t n, std::size_t stride)

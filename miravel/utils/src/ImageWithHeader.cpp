@@ -1,4 +1,5 @@
 #include <miravel/utils/ImageWithHeader.h>
+#include <miravel/utils/UtilsError.h>
 
 #include <ImfBoxAttribute.h>
 #include <ImfChannelListAttribute.h>
@@ -14,6 +15,7 @@
 #include <ImfStringAttribute.h>
 #include <ImfVecAttribute.h>
 
+#include <cmath>
 #include <iostream>
 #include <locale>
 #include <sstream>
@@ -121,8 +123,12 @@ void readAttributes(const Imf::Header& header, ImageHeader& out)
         const Imf::Attribute& attribute = it.attribute();
         if (const auto* density = as<Imf::FloatAttribute>(attribute);
             density && equalsIgnoringCase(name, "xDensity")) {
+            // A density of 0 (or a pixel aspect ratio of 0) would give
+            // an infinite pixel; such a file states no pixel size.
             const float width = 25.4f / density->value();
-            out.pixelSizeMM = ImageHeader::XY { width, width / header.pixelAspectRatio() };
+            const float height = width / header.pixelAspectRatio();
+            if (std::isfinite(width) && std::isfinite(height) && width > 0.0f && height > 0.0f)
+                out.pixelSizeMM = ImageHeader::XY { width, height };
         } else if (const auto* neutral = as<Imf::V2fAttribute>(attribute);
                    neutral && equalsIgnoringCase(name, "adoptedNeutral")) {
             out.adoptedNeutral = ImageHeader::XY { neutral->value().x, neutral->value().y };
@@ -237,7 +243,7 @@ bool ImageWithHeaderWriterOpenEXR::writeOutput(Imf::OStream& stream, Imf::Header
     if (names.empty())
         names = getDefaultChannelNames(channels, !header.noColorGroup);
     else if (names.size() != channels)
-        throw std::runtime_error("number of channels and names not identical");
+        throw UtilsErrorOf<std::runtime_error>("number of channels and names not identical");
 
     if (header.displayWindowSize[0] > 0)
         fileHeader.displayWindow()
@@ -297,7 +303,8 @@ bool writeImageWithHeader(const std::filesystem::path& path, const ov::ImageBase
     const ImageHeader& header, bool compress)
 {
     if (image.getDepth() > 1)
-        throw std::runtime_error("Saving 3D textures using OpenEXR is not supported yet");
+        throw UtilsErrorOf<std::runtime_error>(
+            "Saving 3D textures using OpenEXR is not supported yet");
     ImageWithHeaderWriterOpenEXR writer;
     writer.setCompression(compress ? ov::ImageWriterOpenEXR::Compression::ZIP
                                    : ov::ImageWriterOpenEXR::Compression::None);

@@ -1,27 +1,27 @@
 #include <miravel/utils/Logger.h>
 
+#include <ov/base/PathText.h>
+
 #include <boost/log/keywords/channel.hpp>
 
-namespace base::logging {
+namespace MIRAVEL::utils {
 
 Logger& getGlobalLogger()
 {
     struct Holder {
-        Logger logger { boost::log::keywords::channel = Channel() };
-        Holder() { getCore(); }
+        Logger logger { boost::log::keywords::channel = ::base::logging::Channel() };
+        Holder() { ::base::logging::getCore(); }
     };
     static Holder holder;
     return holder.logger;
 }
 
-} // namespace base::logging
-
-namespace MIRAVEL::utils {
-
 std::wstring quotedPathForLog(const std::filesystem::path& path, bool full) noexcept
 {
     try {
-        return L" \"" + (full ? path : path.filename()).wstring() + L"\"";
+        // path::wstring() converts with the process locale ("C" unless the
+        // program sets one), which refuses every non-ASCII name.
+        return L" \"" + ov::path_to_wstring(full ? path : path.filename()) + L"\"";
     } catch (...) {
         return {};
     }

@@ -1,5 +1,7 @@
 #include <miravel/utils/Paths.h>
 
+#include <ov/base/PathText.h>
+
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -37,6 +39,14 @@ std::vector<std::string> splitAt(const std::string& text, char separator)
     }
 }
 
+/// A tag names one folder level or one part of a file name: a tag with a
+/// separator or a dot element would lead out of the page's folder.
+bool isPlainTag(const std::string& tag)
+{
+    return tag != "." && tag != ".." && tag.find('/') == std::string::npos
+        && tag.find('\0') == std::string::npos;
+}
+
 bool existsQuietly(const std::filesystem::path& path)
 {
     std::error_code ignored;
@@ -52,7 +62,7 @@ bool isSamePathIgnoringCase(const std::filesystem::path& a, const std::filesyste
     if (left.size() != right.size())
         return false;
     for (std::size_t i = 0; i < left.size(); ++i)
-        if (!equalIgnoringCase(left[i].wstring(), right[i].wstring()))
+        if (!equalIgnoringCase(ov::path_to_wstring(left[i]), ov::path_to_wstring(right[i])))
             return false;
     return true;
 }
@@ -98,6 +108,8 @@ std::filesystem::path findLocalizedFile(
     const std::filesystem::path& path, const std::string& language, const std::string& separator)
 {
     const std::vector<std::string> tags = splitAt(language, '_');
+    if (!std::all_of(tags.begin(), tags.end(), isPlainTag))
+        return path;
     const std::filesystem::path folder = path.parent_path();
     for (std::size_t k = tags.size(); k >= 1; --k) {
         std::string stem = path.stem().string();

@@ -6,7 +6,7 @@
 
 #include <stdexcept>
 
-namespace ov {
+namespace MIRAVEL::utils {
 
 namespace {
 
@@ -15,7 +15,7 @@ namespace {
 std::wstring utf8OrEmpty(const std::string& text)
 {
     try {
-        return utf8_to_wstring(text);
+        return ov::utf8_to_wstring(text);
     } catch (const std::range_error&) {
         return {};
     }
@@ -24,7 +24,7 @@ std::wstring utf8OrEmpty(const std::string& text)
 std::string utf8OrEmpty(const std::wstring& text)
 {
     try {
-        return wstring_to_utf8(text);
+        return ov::wstring_to_utf8(text);
     } catch (const std::range_error&) {
         return {};
     }
@@ -39,9 +39,9 @@ std::wstring to_wstring(const std::string& text, int code)
     switch (code) {
     case Encoding::utf8:
     case Encoding::fileSystem:
-        return utf8_to_wstring(text);
+        return ov::utf8_to_wstring(text);
     case Encoding::currentLocale:
-        return current_locale_to_wstring(text);
+        return ov::current_locale_to_wstring(text);
     case Encoding::ansiCodePage:
     case Encoding::consoleOutput:
     case Encoding::consoleInput:
@@ -60,42 +60,23 @@ std::string from_wstring(const std::wstring& text, int code)
     switch (code) {
     case Encoding::utf8:
     case Encoding::fileSystem:
-        return wstring_to_utf8(text);
+        return ov::wstring_to_utf8(text);
     case Encoding::currentLocale:
-        return wstring_to_current_locale(text);
+        return ov::wstring_to_current_locale(text);
     case Encoding::ansiCodePage:
     case Encoding::consoleOutput:
     case Encoding::consoleInput:
         return utf8OrEmpty(text);
     case Encoding::plainAscii:
-        return to_plain_ascii(text);
+        return ov::to_plain_ascii_string(text, '?');
     default:
         return {};
     }
 }
 
-std::string to_plain_ascii(const std::wstring& text)
-{
-    return to_plain_ascii_string(text, '?');
-}
-
-std::string to_latin1_strict(const std::wstring& text)
-{
-    return wstring_to_latin1_strict(text);
-}
-
-std::wstring from_latin1(const std::string& text)
-{
-    return latin1_to_wstring(text);
-}
-
-} // namespace ov
-
-namespace MIRAVEL::utils {
-
 std::string wstringToNarrowAscii(std::wstring text)
 {
-    return ov::to_plain_ascii(text);
+    return ov::to_plain_ascii_string(text, '?');
 }
 
 bool toWindows1252(const std::wstring& text, std::string& out, bool latin1Only)

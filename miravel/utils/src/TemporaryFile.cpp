@@ -1,5 +1,7 @@
 #include "TemporaryFile.h"
 
+#include <miravel/utils/UtilsError.h>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,7 +20,8 @@ TemporaryFileBeside::TemporaryFileBeside(const std::filesystem::path& target)
     std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
     const int fd = ::mkstemp(pattern.data());
     if (fd < 0)
-        throw std::runtime_error("Cannot create a temporary file beside " + target.string());
+        throw UtilsErrorOf<std::runtime_error>(
+            "Cannot create a temporary file beside " + target.string());
     // The file keeps the permissions an ordinary new file would get, or
     // those of the file it replaces.
     struct stat existing { };
@@ -43,6 +46,13 @@ bool TemporaryFileBeside::commit() noexcept
     if (!synced || ::rename(m_temporary.c_str(), m_target.c_str()) != 0) {
         ::unlink(m_temporary.c_str());
         return false;
+    }
+    // The rename itself is only durable once the folder is synced.
+    const std::filesystem::path folder = m_temporary.parent_path();
+    const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd >= 0) {
+        ::fsync(folderFd);
+        ::close(folderFd);
     }
     return true;
 }

@@ -1,6 +1,8 @@
 #include <miravel/utils/TextureFiles.h>
+#include <miravel/utils/UtilsError.h>
 
-#include "TemporaryFile.h"
+#include "BitmapFileSave.h"
+#include "PictureSizeCheck.h"
 
 #include <FreeImage.h>
 
@@ -265,7 +267,7 @@ bool loadInto(
     Texture<T> loaded;
     bool success = false;
     const FREE_IMAGE_FORMAT format = formatForLoading(path);
-    if (format != FIF_UNKNOWN) {
+    if (format != FIF_UNKNOWN && isDeclaredPictureSizeSafe(format, path)) {
         if (Bitmap bitmap { FreeImage_Load(format, path.c_str(), 0) }) {
             success = convertBitmap(bitmap.get(), loaded, dropAlpha);
             if (!success)
@@ -290,21 +292,7 @@ FREE_IMAGE_FORMAT formatForSaving(const std::filesystem::path& path)
 void checkChannelCount(std::size_t channels)
 {
     if (channels != 1 && channels != 3 && channels != 4)
-        throw std::runtime_error("unsupported channel count for FreeImage");
-}
-
-bool saveBitmap(
-    FREE_IMAGE_FORMAT format, FIBITMAP* bitmap, const std::filesystem::path& path, int flags)
-{
-    std::optional<TemporaryFileBeside> temporary;
-    try {
-        temporary.emplace(path);
-    } catch (const std::runtime_error&) {
-        return false; // a folder we cannot write to is a failed save
-    }
-    if (!FreeImage_Save(format, bitmap, temporary->path().c_str(), flags))
-        return false;
-    return temporary->commit();
+        throw UtilsErrorOf<std::runtime_error>("unsupported channel count for FreeImage");
 }
 
 bool isPnm(FREE_IMAGE_FORMAT format)
@@ -417,7 +405,8 @@ bool saveTextureWithFreeImage(const std::filesystem::path& path, const unsigned 
                 line[FI_RGBA_ALPHA] = in[3];
         }
     }
-    return saveBitmap(format, bitmap.get(), path, format == FIF_JPEG ? JPEG_QUALITYSUPERB : 0);
+    return saveBitmapReplacing(
+        format, bitmap.get(), path, format == FIF_JPEG ? JPEG_QUALITYSUPERB : 0);
 }
 
 bool saveFloatTextureWithFreeImage(const std::filesystem::path& path, const Texture<float>& texture,
@@ -513,7 +502,7 @@ bool saveFloatTextureWithFreeImage(const std::filesystem::path& path, const floa
         flags |= TIFF_NONE;
     if (format == FIF_JPEG)
         flags |= JPEG_QUALITYSUPERB;
-    return saveBitmap(format, bitmap.get(), path, flags);
+    return saveBitmapReplacing(format, bitmap.get(), path, flags);
 }
 
 } // namespace MIRAVEL::utils

@@ -1,5 +1,9 @@
 #include <miravel/utils/Xml.h>
 
+#include "BoundedXmlParser.h"
+
+#include <miravel/utils/UtilsError.h>
+
 #include <Libraries/Basics/XmlString.h>
 
 #include <ov/base/StringConversion.h>
@@ -78,8 +82,7 @@ struct XmlDocWrapperClass::Record {
     xercesc::DOMDocument* document = nullptr;
     EmptyEntityResolver resolver;
     xercesc::SecurityManager securityManager;
-    xercesc::XercesDOMParser parser { nullptr, xercesc::XMLPlatformUtils::fgMemoryManager,
-        nullptr };
+    xml::BoundedXmlParser parser;
 
     ~Record()
     {
@@ -115,7 +118,7 @@ void xmlInitialize()
         try {
             xercesc::XMLPlatformUtils::Initialize();
         } catch (const xercesc::XMLException& error) {
-            throw std::runtime_error(
+            throw utils::UtilsErrorOf<std::runtime_error>(
                 "Error during Xerces initialization: " + narrowMessage(error.getMessage()));
         }
         return true;
@@ -134,7 +137,8 @@ std::shared_ptr<XmlDocWrapperClass> xmlParseBuffer(
     xmlInitialize();
     auto wrapper = std::make_shared<XmlDocWrapperClass>();
     XmlDocWrapperClass::Record& record = wrapper->record();
-    xercesc::XercesDOMParser& parser = record.parser;
+    xml::BoundedXmlParser& parser = record.parser;
+    parser.startDocumentOf(length);
     parser.setValidationScheme(xercesc::XercesDOMParser::Val_Always);
     parser.setDoNamespaces(true);
     parser.setXMLEntityResolver(&record.resolver);
@@ -149,18 +153,25 @@ std::shared_ptr<XmlDocWrapperClass> xmlParseBuffer(
         source.setEncoding(toXMLString(ov::utf8_to_wstring(encoding)).c_str());
     try {
         parser.parse(source);
+    } catch (const xml::XmlLimitExceeded& error) {
+        parser.setErrorHandler(nullptr);
+        throw utils::UtilsErrorOf<std::runtime_error>(
+            std::string("Error parsing XML: ") + error.what());
     } catch (const xercesc::XMLException& error) {
         parser.setErrorHandler(nullptr);
-        throw std::runtime_error("Error parsing XML: " + narrowMessage(error.getMessage()));
+        throw utils::UtilsErrorOf<std::runtime_error>(
+            "Error parsing XML: " + narrowMessage(error.getMessage()));
     } catch (const xercesc::DOMException& error) {
         parser.setErrorHandler(nullptr);
-        throw std::runtime_error("Error parsing XML: " + narrowMessage(error.getMessage()));
+        throw utils::UtilsErrorOf<std::runtime_error>(
+            "Error parsing XML: " + narrowMessage(error.getMessage()));
     } catch (const xercesc::SAXException& error) {
         parser.setErrorHandler(nullptr);
-        throw std::runtime_error("Error parsing XML: " + narrowMessage(error.getMessage()));
+        throw utils::UtilsErrorOf<std::runtime_error>(
+            "Error parsing XML: " + narrowMessage(error.getMessage()));
     } catch (...) {
         parser.setErrorHandler(nullptr);
-        throw std::runtime_error("Uncaught exception in parse");
+        throw utils::UtilsErrorOf<std::runtime_error>("Uncaught exception in parse");
     }
     parser.setErrorHandler(nullptr);
     return wrapper;
@@ -262,18 +273,21 @@ void xmlSerializeNode(const xercesc::DOMNode* node, xercesc::XMLFormatTarget* ta
     } release { serializer, output };
     try {
         xercesc::DOMConfiguration* configuration = serializer->getDomConfig();
-        if (prettyPrint
+        // Past that depth the indentation alone would outgrow the document.
+        if (prettyPrint && xml::elementDepth(node) <= xml::maximumElementDepth
             && configuration->canSetParameter(xercesc::XMLUni::fgDOMWRTFormatPrettyPrint, true))
             configuration->setParameter(xercesc::XMLUni::fgDOMWRTFormatPrettyPrint, true);
         const auto encodingName = toXMLString(ov::utf8_to_wstring(encoding));
         output->setEncoding(encodingName.c_str());
         output->setByteStream(target);
         if (!serializer->write(node, output))
-            throw std::runtime_error("Unknown error in xmlSerializeNode");
+            throw utils::UtilsErrorOf<std::runtime_error>("Unknown error in xmlSerializeNode");
     } catch (const xercesc::XMLException& error) {
-        throw std::runtime_error("Error in xmlSerializeNode: " + narrowMessage(error.getMessage()));
+        throw utils::UtilsErrorOf<std::runtime_error>(
+            "Error in xmlSerializeNode: " + narrowMessage(error.getMessage()));
     } catch (const xercesc::DOMException& error) {
-        throw std::runtime_error("Error in xmlSerializeNode: " + narrowMessage(error.getMessage()));
+        throw utils::UtilsErrorOf<std::runtime_error>(
+            "Error in xmlSerializeNode: " + narrowMessage(error.getMessage()));
     }
 }
 

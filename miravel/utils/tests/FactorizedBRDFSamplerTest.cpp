@@ -42,6 +42,25 @@ TEST(Density1D, HoldsAtMost128Bins)
     EXPECT_EQ(density.count, 128);
 }
 
+TEST(Density1D, RefusesANegativeCountAndTakesNoneAsDegenerate)
+{
+    const float values[1] = { 1.0f };
+    Density1D density;
+    density.build(values, 1);
+    try {
+        density.build(values, -1);
+        FAIL() << "no exception";
+    } catch (const std::invalid_argument& error) {
+        EXPECT_STREQ(error.what(), "Negative value count (Density1D)");
+    }
+    EXPECT_EQ(density.count, 1);
+    EXPECT_EQ(density.funcInt, 1.0f);
+    density.build(values, 0);
+    EXPECT_EQ(density.count, 1);
+    EXPECT_EQ(density.funcInt, 0.0f);
+    EXPECT_EQ(density.invFuncInt, 0.0f);
+}
+
 TEST(FactorizedBRDFSampler, BuildsOneComponentPerFactorPair)
 {
     // 4 theta_h x 2 phi_h half-vector cells, 2 x 3 outgoing cells; the

@@ -3,12 +3,16 @@
 #include "TestTools.h"
 
 #include <ImfChannelList.h>
+#include <ImfFloatAttribute.h>
 #include <ImfFrameBuffer.h>
 #include <ImfHeader.h>
+#include <ImfInputFile.h>
 #include <ImfOutputFile.h>
 #include <ImfStringAttribute.h>
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 using namespace MIRAVEL::utils;
 using MIRAVEL::utils::test::capture;
@@ -158,6 +162,28 @@ TEST(ImageWithHeader, TypedAttributesDensityAndChromaticitiesRoundTrip)
     ASSERT_TRUE(read.adoptedNeutral);
     EXPECT_EQ(*read.adoptedNeutral, (ImageHeader::XY { 0.31f, 0.32f }));
     EXPECT_EQ(std::get<std::string>(read.attributes.at("channels").value), "\"B\" \"G\" \"R\" ");
+}
+
+TEST(ImageWithHeader, DensitiesGivingNoFinitePixelSizeStateNone)
+{
+    ScratchFolder scratch;
+    const float densities[] = { 0.0f, -0.0f, -25.4f, std::numeric_limits<float>::infinity(),
+        std::numeric_limits<float>::quiet_NaN(), 1e-40f };
+    for (const float density : densities) {
+        SCOPED_TRACE(density);
+        ImageHeader header;
+        header.attributes["xDensity"] = { density, 0 };
+        const auto path = scratch / "density.exr";
+        ASSERT_TRUE(writeImageWithHeader(path, ramp(2, 2, 3), header, true));
+        ASSERT_TRUE(Imf::InputFile(path.c_str())
+                        .header()
+                        .findTypedAttribute<Imf::FloatAttribute>("xDensity"));
+        ov::Image<float> image;
+        ImageHeader read;
+        ASSERT_TRUE(readImageWithHeader(path, image, &read));
+        EXPECT_FALSE(read.pixelSizeMM.has_value());
+        EXPECT_EQ(read.attributes.count("xDensity"), 0u);
+    }
 }
 
 TEST(ImageWithHeader, NamesDifferingInCaseShareOneEntry)

@@ -1,4 +1,5 @@
 #include <miravel/utils/KMeans.h>
+#include <miravel/utils/UtilsError.h>
 
 #include "numeric/RandomDraw.h"
 
@@ -172,4 +173,45 @@ TEST(KMeans, DepthTwoThrowsBeforeTouchingTheOutputs)
     EXPECT_EQ(labels.getWidth(), 3u);
     EXPECT_EQ(labels(1, 1, 0, 0), 42);
     EXPECT_EQ(centres, std::vector<float> { 7.0f });
+}
+
+TEST(KMeans, ArgumentsOutsideItsLimitsAreRefusedBeforeTouchingTheOutputs)
+{
+    Texture<float> features(4, 4, 1, 2);
+    const struct Case {
+        const char* name;
+        Texture<float> features;
+        int k;
+        std::size_t iterations;
+        const char* message;
+    } cases[] = {
+        { "k = 0", features, 0, 10, "kmeans needs at least one cluster" },
+        { "k = -1", features, -1, 10, "kmeans needs at least one cluster" },
+        { "no iterations", features, 2, 0, "kmeans needs at least one iteration" },
+        { "empty texture", Texture<float>(), 2, 10, "kmeans needs at least one texel" },
+        { "no columns", Texture<float>(0, 4, 1, 2), 2, 10, "kmeans needs at least one texel" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Texture<int> labels(3, 3, 1, 1);
+        labels(1, 1, 0, 0) = 42;
+        std::vector<float> centres { 7.0f };
+        try {
+            kmeans(c.features, labels, centres, c.k, c.iterations, 2, 100, nullptr);
+            ADD_FAILURE() << "no exception";
+        } catch (const UtilsErrorOf<std::invalid_argument>& error) {
+            EXPECT_STREQ(error.what(), c.message);
+        }
+        EXPECT_EQ(labels.getWidth(), 3u);
+        EXPECT_EQ(labels(1, 1, 0, 0), 42);
+        EXPECT_EQ(centres, std::vector<float> { 7.0f });
+    }
+    Texture<double> points(4, 4, 1, 1);
+    Texture<int> labels;
+    std::vector<double> centres;
+    std::mt19937 engine;
+    EXPECT_THROW(kmeansRun(points, labels, centres, 0, 10, engine, nullptr), UtilsError);
+    EXPECT_THROW(kmeansRun(points, labels, centres, 1, 0, engine, nullptr), UtilsError);
+    EXPECT_THROW(kmeansRun(Texture<double>(), labels, centres, 1, 10, engine, nullptr),
+        std::invalid_argument);
 }

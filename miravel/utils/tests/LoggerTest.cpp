@@ -32,8 +32,7 @@ TEST(Logger, StatementsFromSeveralThreadsPrintAndFormatNothing)
     for (int t = 0; t < 4; ++t)
         threads.emplace_back([&formatted] {
             for (int i = 0; i < 1000; ++i)
-                MIRAVEL_LOG(
-                    base::logging::getGlobalLogger(), base::logging::Severity::value_type(i % 6))
+                MIRAVEL_LOG(getGlobalLogger(), base::logging::Severity::value_type(i % 6))
                     << L"statement " << Probe { &formatted }
                     << quotedPathForLog("/data/paint.lumf");
         });
@@ -47,8 +46,8 @@ TEST(Logger, StatementsFromSeveralThreadsPrintAndFormatNothing)
 
 TEST(Logger, TheGlobalLoggerHasNoChannel)
 {
-    EXPECT_FALSE(base::logging::getGlobalLogger().channel().isSet());
-    EXPECT_EQ(&base::logging::getGlobalLogger(), &base::logging::getGlobalLogger());
+    EXPECT_FALSE(getGlobalLogger().channel().isSet());
+    EXPECT_EQ(&getGlobalLogger(), &getGlobalLogger());
 }
 
 TEST(Logger, QuotedPaths)
@@ -58,4 +57,16 @@ TEST(Logger, QuotedPaths)
     EXPECT_EQ(quotedPathForLog("paint.lumf", true), L" \"paint.lumf\"");
     EXPECT_EQ(quotedPathForLog("paint.lumf", false), L" \"paint.lumf\"");
     EXPECT_EQ(quotedPathForLog(""), L" \"\"");
+}
+
+TEST(Logger, QuotedPathsTakeUtf8NamesWhateverTheLocale)
+{
+    // The process keeps the "C" locale, in which a locale-dependent
+    // conversion refuses every byte above 0x7F.
+    EXPECT_EQ(quotedPathForLog("/d/Gr\xC3\xB6\xC3\x9F"
+                               "e.lumf"),
+        L" \"Gr\u00F6\u00DFe.lumf\"");
+    EXPECT_EQ(quotedPathForLog("/d\xC3\xA9/x.lumf", true), L" \"/d\u00E9/x.lumf\"");
+    // A name that is not UTF-8 is still shown, byte by byte.
+    EXPECT_EQ(quotedPathForLog("/d/\xE9.lumf"), L" \"\u00E9.lumf\"");
 }

@@ -17,6 +17,15 @@ TEST(Paths, CaseInsensitiveComparison)
     EXPECT_TRUE(isSamePathIgnoringCase("/Data/a", "/data/A"));
     EXPECT_FALSE(isSamePathIgnoringCase("/Data", "/Data/a"));
     EXPECT_FALSE(isSamePathIgnoringCase("/Data/b", "/Data/a"));
+    // UTF-8 names compare whatever the process locale.
+    EXPECT_TRUE(isSamePathIgnoringCase("/d/Gr\xC3\xB6\xC3\x9F"
+                                       "e",
+        "/d/Gr\xC3\xB6\xC3\x9F"
+        "e"));
+    EXPECT_FALSE(isSamePathIgnoringCase("/d/Gr\xC3\xB6\xC3\x9F"
+                                        "e",
+        "/d/Gr\xC3\xA4\xC3\x9F"
+        "e"));
 }
 
 TEST(Paths, HiddenAndSystemFiles)
@@ -56,6 +65,21 @@ TEST(Paths, LocalizedVariants)
     EXPECT_EQ(findLocalizedFile(page, "de_DE", "_"), scratch / "All-Licenses_de.htm");
     std::ofstream(scratch / "All-Licenses_de_DE.htm");
     EXPECT_EQ(findLocalizedFile(page, "de_DE", "_"), scratch / "All-Licenses_de_DE.htm");
+}
+
+TEST(Paths, LocalizedVariantsStayInTheFolderOfThePage)
+{
+    ScratchFolder scratch;
+    std::filesystem::create_directories(scratch / "docs");
+    const auto page = scratch / "docs" / "All-Licenses.htm";
+    // Files an escaping language tag would reach.
+    std::filesystem::create_directories(scratch / "other");
+    std::ofstream(scratch / "other" / "All-Licenses.htm");
+    std::ofstream(scratch / "All-Licenses.htm");
+    const std::string tags[]
+        = { (scratch / "other").string(), "..", "../other", "de_..", "de/../.." };
+    for (const std::string& tag : tags)
+        EXPECT_EQ(findLocalizedFile(page, tag, "_"), page) << tag;
 }
 
 TEST(Paths, Signatures)

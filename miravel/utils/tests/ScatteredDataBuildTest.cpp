@@ -179,6 +179,7 @@ TEST(ScatteredDataInterpolatorBuild, MatchesScipyInsideTheHullAndSpansHullEdgesO
 
     ScatteredDataInterpolator table;
     table.resolution = 64;
+    table.interpolationToZero = false;
     table.build(points, nullptr);
     const std::vector<Sample> centres = cellCentres(table);
     ASSERT_EQ(centres.size(), table.cells.size());

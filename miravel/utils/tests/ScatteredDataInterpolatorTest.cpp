@@ -72,6 +72,15 @@ IndexSet runQhullProgram(const std::string& command, const std::vector<double>& 
 
 } // namespace
 
+TEST(ScatteredDataInterpolator, ANewTableHasTheDecodersResolutionAndFadesToZero)
+{
+    const ScatteredDataInterpolator table;
+    EXPECT_EQ(table.resolution, 512);
+    EXPECT_TRUE(table.interpolationToZero);
+    EXPECT_EQ(table.interpolationType, 0);
+    EXPECT_TRUE(table.cells.empty() && table.rows.empty() && table.samples.empty());
+}
+
 TEST(ScatteredDataTriangulation, MatchesTheQhullPrograms)
 {
     const ScatteredDataTriangulation triangulation({ 0, 0, 1, 0.1, 0.9, 1, -0.1, 0.8 });

@@ -1,5 +1,7 @@
 #include <miravel/utils/StringConversion.h>
 
+#include <ov/base/StringConversion.h>
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -10,30 +12,48 @@ TEST(StringConversion, EncodingCodes)
 {
     const std::string utf8 = "a\xc3\xa4\xf0\x9f\x98\x80";
     const std::wstring wide = L"a\u00e4\U0001F600";
-    EXPECT_EQ(ov::to_wstring(utf8, 0), wide);
-    EXPECT_EQ(ov::to_wstring(utf8, 0).size(), 3u);
-    EXPECT_EQ(ov::from_wstring(wide, 0), utf8);
+    EXPECT_EQ(to_wstring(utf8, 0), wide);
+    EXPECT_EQ(to_wstring(utf8, 0).size(), 3u);
+    EXPECT_EQ(from_wstring(wide, 0), utf8);
     for (int code : { 2, 3, 4 }) {
         SCOPED_TRACE(code);
-        EXPECT_EQ(ov::to_wstring(utf8, code), wide);
-        EXPECT_EQ(ov::from_wstring(wide, code), utf8);
-        EXPECT_EQ(ov::to_wstring("\xff\xfe", code), L"");
+        EXPECT_EQ(to_wstring(utf8, code), wide);
+        EXPECT_EQ(from_wstring(wide, code), utf8);
+        EXPECT_EQ(to_wstring("\xff\xfe", code), L"");
     }
-    EXPECT_EQ(ov::to_wstring("abc", 6), L"abc");
-    EXPECT_EQ(ov::from_wstring(wide, 6), "a??");
+    EXPECT_EQ(to_wstring("abc", 6), L"abc");
+    EXPECT_EQ(from_wstring(wide, 6), "a??");
     for (int code : { 7, -1 }) {
-        EXPECT_EQ(ov::to_wstring("abc", code), L"");
-        EXPECT_EQ(ov::from_wstring(L"abc", code), "");
+        EXPECT_EQ(to_wstring("abc", code), L"");
+        EXPECT_EQ(from_wstring(L"abc", code), "");
     }
-    EXPECT_EQ(ov::to_wstring("", 0), L"");
+    EXPECT_EQ(to_wstring("", 0), L"");
     try {
-        ov::to_wstring("\xc3", 0);
+        to_wstring("\xc3", 0);
         FAIL() << "no exception";
     } catch (const std::range_error& error) {
         EXPECT_STREQ(error.what(), "bad conversion");
     }
     EXPECT_EQ(wstringToNarrowAscii(L"x\u00e4"), "x?");
-    EXPECT_EQ(ov::from_latin1("\x80\xe4"), L"\u20ac\u00e4");
+    EXPECT_EQ(ov::latin1_to_wstring("\x80\xe4"), L"\u20ac\u00e4");
+}
+
+TEST(StringConversion, NarrowingGivesNothingTheWideningRefuses)
+{
+    // UTF-8 cannot hold a lone low surrogate: its three-byte imitation would
+    // be refused when read back.
+    const std::wstring lone = { L'a', wchar_t(0xDC00) };
+    for (int code : { 0, 5 }) {
+        SCOPED_TRACE(code);
+        try {
+            from_wstring(lone, code);
+            FAIL() << "no exception";
+        } catch (const std::range_error& error) {
+            EXPECT_STREQ(error.what(), "bad conversion");
+        }
+    }
+    for (int code : { 2, 3, 4 })
+        EXPECT_EQ(from_wstring(lone, code), "") << code;
 }
 
 TEST(StringConversion, Windows1252)

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <string>
+
+#include <xercesc/dom/DOM.hpp>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -117,4 +120,66 @@ TEST(Xml, EntityExpansionBombsAreRefused)
     }
     bomb += "]><r>&e9;</r>";
     EXPECT_EQ(parseError(bomb).rfind("Error parsing XML: ", 0), 0u);
+}
+
+namespace {
+
+/// A document whose one entity of `entityBytes` characters is referenced
+/// `references` times, in the text or in an attribute value.
+std::string repeatedEntity(std::size_t entityBytes, int references, bool inAttribute)
+{
+    std::string document = "<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY e \""
+        + std::string(entityBytes, 'x') + "\">]>";
+    std::string uses;
+    for (int i = 0; i < references; ++i)
+        uses += "&e;";
+    return document + (inAttribute ? "<r a=\"" + uses + "\"/>" : "<r>" + uses + "</r>");
+}
+
+std::string nested(int depth)
+{
+    std::string document;
+    for (int i = 0; i < depth; ++i)
+        document += "<e>";
+    for (int i = 0; i < depth; ++i)
+        document += "</e>";
+    return document;
+}
+
+} // namespace
+
+TEST(Xml, LargeEntitiesAreRefusedByTheCharactersTheyExpandTo)
+{
+    for (bool inAttribute : { false, true }) {
+        SCOPED_TRACE(inAttribute ? "attribute" : "text");
+        // 60 KB referenced 900 times: 54 million characters from 60 KB.
+        const std::string bomb = repeatedEntity(60000, 900, inAttribute);
+        ASSERT_LT(bomb.size(), 70000u);
+        const std::string error = parseError(bomb);
+        EXPECT_EQ(error.rfind("Error parsing XML: ", 0), 0u) << error;
+        // Expanding to a few hundred kilobytes is fine.
+        EXPECT_EQ(parseError(repeatedEntity(1000, 300, inAttribute)), "no exception");
+    }
+}
+
+TEST(Xml, NestingIsBoundedWhenParsingAndPrettyPrinting)
+{
+    EXPECT_EQ(parseError(nested(1000)), "no exception");
+    const std::string error = parseError(nested(14000));
+    EXPECT_EQ(error.rfind("Error parsing XML: ", 0), 0u) << error;
+
+    // A document built in memory may nest deeper; it is then written without
+    // indentation, which would otherwise grow with the square of the depth.
+    const auto document = xmlParseString("<r/>");
+    xercesc::DOMDocument* dom = xmlGetRootElement(document)->getOwnerDocument();
+    xercesc::DOMElement* parent = xmlGetRootElement(document);
+    static const XMLCh name[] = { u'e', 0 };
+    for (int i = 0; i < 14000; ++i)
+        parent = static_cast<xercesc::DOMElement*>(parent->appendChild(dom->createElement(name)));
+    const std::string text = xmlSerializeDocument(document);
+    EXPECT_LT(text.size(), 200000u);
+    EXPECT_EQ(text.find("<e>\n"), std::string::npos);
+    // Shallow documents stay pretty.
+    EXPECT_NE(
+        xmlSerializeDocument(xmlParseString(nested(3))).find("\n    <e/>"), std::string::npos);
 }

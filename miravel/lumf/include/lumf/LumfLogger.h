@@ -8,6 +8,6 @@ namespace lumf {
 /// of the core utilities' logger. Built on first use (which makes sure the
 /// logging core exists, switched off unless a caller turns it on) and shared
 /// by all threads.
-base::logging::Logger& getLogger();
+MIRAVEL::utils::Logger& getLogger();
 
 } // namespace lumf

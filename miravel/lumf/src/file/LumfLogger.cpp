@@ -4,7 +4,7 @@
 
 namespace lumf {
 
-base::logging::Logger& getLogger()
+MIRAVEL::utils::Logger& getLogger()
 {
     return resource::detail::lumfChannelLogger();
 }

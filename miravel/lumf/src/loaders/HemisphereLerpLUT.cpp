@@ -36,7 +36,7 @@ bool requireTrichromaticTarget(const resource::ColorSpec& target)
 {
     if (!target.isSpectral() && target.getNumChannels() == 3)
         return true;
-    MIRAVEL_LOG(base::logging::getGlobalLogger(), Severity::error)
+    MIRAVEL_LOG(MIRAVEL::utils::getGlobalLogger(), Severity::error)
         << L"Only trichromatic target color space supported in this decoder";
     return false;
 }
@@ -121,7 +121,7 @@ void buildHemisphereInterpolator(const LumfRepresentationNode& representation,
     const std::vector<float>* phi = angleColumn(table, "Phi");
     // Points need both angles: a missing, empty or short column would be read past.
     if (!theta || !phi || theta->empty() || theta->size() != phi->size()) {
-        MIRAVEL_LOG(base::logging::getGlobalLogger(), Severity::error)
+        MIRAVEL_LOG(MIRAVEL::utils::getGlobalLogger(), Severity::error)
             << L"Hemisphere table \"" << tableName.c_str()
             << L"\" rejected: \"Theta\" and \"Phi\" must hold one value per direction";
         return;
@@ -140,7 +140,7 @@ bool loadHemisphereLerpLUT(decoding::HemisphereLerpLUTData& data,
 {
     if (!requireTrichromaticTarget(target))
         return false;
-    auto& logger = base::logging::getGlobalLogger();
+    auto& logger = MIRAVEL::utils::getGlobalLogger();
     MIRAVEL_LOG(logger, Severity::info) << L"load HemisphereLerpLUT view";
     auto* collection = LumfMaterialNode::getHemisphereLUTCollection(representation, true);
     loadInterpolator(collection, "ViewHemisphere", "Views", false, representation,

@@ -61,7 +61,7 @@ bool readChunkFactors(LumfChunkedDataNode& representation, bool perView, std::ui
 {
     const unsigned channels = representation.getNumChannels();
     if (channels == 0) {
-        MIRAVEL_LOG(base::logging::getGlobalLogger(), base::logging::Severity::error)
+        MIRAVEL_LOG(MIRAVEL::utils::getGlobalLogger(), base::logging::Severity::error)
             << (perView ? L"LumfDpvfNode corrupt" : L"LumfDfmfNode corrupt");
         return false;
     }

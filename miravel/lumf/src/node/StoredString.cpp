@@ -1,6 +1,6 @@
 #include <lumf/node/StoredString.h>
 
-#include <miravel/utils/StringConversion.h>
+#include <ov/base/StringConversion.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -108,23 +108,23 @@ std::string toUtf8(const std::wstring& wide)
 StoredString StoredString::fromWString(const std::wstring& wide)
 {
     if (allLatin1(wide))
-        return { ov::to_latin1_strict(wide), false };
+        return { ov::wstring_to_latin1_strict(wide), false };
     return { toUtf8(wide), true };
 }
 
 std::wstring StoredString::toWString() const
 {
-    return isUtf8 ? decodeUtf8(text) : ov::from_latin1(text);
+    return isUtf8 ? decodeUtf8(text) : ov::latin1_to_wstring(text);
 }
 
 std::string StoredString::toLatin1() const
 {
-    return isUtf8 ? ov::to_latin1_strict(decodeUtf8(text)) : text;
+    return isUtf8 ? ov::wstring_to_latin1_strict(decodeUtf8(text)) : text;
 }
 
 std::string StoredString::toAscii() const
 {
-    return isUtf8 ? ov::to_plain_ascii(decodeUtf8(text)) : text;
+    return isUtf8 ? ov::to_plain_ascii_string(decodeUtf8(text), '?') : text;
 }
 
 StoredStringList StoredStringList::fromWStrings(const std::vector<std::wstring>& wide)
@@ -133,7 +133,7 @@ StoredStringList StoredStringList::fromWStrings(const std::vector<std::wstring>&
     list.isUtf8 = !std::all_of(wide.begin(), wide.end(), allLatin1);
     list.texts.reserve(wide.size());
     for (const std::wstring& element : wide)
-        list.texts.push_back(list.isUtf8 ? toUtf8(element) : ov::to_latin1_strict(element));
+        list.texts.push_back(list.isUtf8 ? toUtf8(element) : ov::wstring_to_latin1_strict(element));
     return list;
 }
 

@@ -10,10 +10,10 @@
 
 namespace lumf::resource::detail {
 
-base::logging::Logger& lumfChannelLogger()
+MIRAVEL::utils::Logger& lumfChannelLogger()
 {
     struct Holder {
-        base::logging::Logger logger { boost::log::keywords::channel
+        MIRAVEL::utils::Logger logger { boost::log::keywords::channel
             = base::logging::Channel(base::logging::Channel::Lumf) };
         Holder() { base::logging::getCore(); }
     };

@@ -10,7 +10,7 @@ namespace lumf::resource::detail {
 /// so that the colour specifications can log without linking that layer;
 /// `lumf::getLogger` hands out the same object. Created on first use;
 /// thread-safe.
-base::logging::Logger& lumfChannelLogger();
+MIRAVEL::utils::Logger& lumfChannelLogger();
 
 /// Logs a warning of the colour specifications on the "Lumf" channel; the
 /// message is UTF-8 (bytes that are not are shown as Latin-1). Costs one flag

@@ -1,4 +1,5 @@
 #include <miravel/utils/ColorMetaData.h>
+#include <miravel/utils/UtilsError.h>
 
 #include <lumf/resource/CanonicalSpectralProjectionSpec.h>
 #include <lumf/resource/ColorSpec.h>
@@ -34,7 +35,7 @@ std::vector<float> readNumbers(const std::string& line)
     while (in >> value)
         numbers.push_back(value);
     if (!in.eof())
-        throw std::runtime_error("Meta data interpretation error: can't read floats");
+        throw UtilsErrorOf<std::runtime_error>("Meta data interpretation error: can't read floats");
     return numbers;
 }
 
@@ -92,8 +93,9 @@ ov::SpectrumArray parseSpectralAttribute(const std::string& text)
     // No wavelengths would make every value count a mismatch (and the count
     // of spectra a division by zero).
     if (wavelengths.empty() || values.size() % wavelengths.size() != 0)
-        throw std::runtime_error("Meta data interpretation error: wavelengths and spectral entries "
-                                 "do not match in size");
+        throw UtilsErrorOf<std::runtime_error>(
+            "Meta data interpretation error: wavelengths and spectral entries "
+            "do not match in size");
     const auto n = static_cast<Eigen::Index>(wavelengths.size());
     const auto m = static_cast<Eigen::Index>(values.size() / wavelengths.size());
     ov::SpectrumArray array;
@@ -105,7 +107,7 @@ ov::SpectrumArray parseSpectralAttribute(const std::string& text)
 ov::ColorMatrix normalizedColorMatrix(const MatrixXdR& fitted)
 {
     if (fitted.rows() != 3 || fitted.cols() != 3)
-        throw std::runtime_error("Wrong color matrix size");
+        throw UtilsErrorOf<std::runtime_error>("Wrong color matrix size");
     const double scale = 0.333333 / (fitted.sum() / 9.0);
     ov::ColorMatrix matrix;
     for (int i = 0; i < 3; ++i)
@@ -167,7 +169,7 @@ ov::ColorMatrix ColorMetaData::getMatrixCameraToXYZ(int dataType) const
                     response, resampledRows(spectra, wavelengths)),
                 resampledRows(materialSpectra, wavelengths), 1);
         else
-            throw std::runtime_error("Unsupported data type in getMatrixCameraToXYZ");
+            throw UtilsErrorOf<std::runtime_error>("Unsupported data type in getMatrixCameraToXYZ");
         return normalizedColorMatrix(fitted);
     }
     if (hasCameraToXYZ)
@@ -197,7 +199,7 @@ MatrixXdR ColorMetaData::getSystemResponse(const ov::VectorXf& wavelengths, int 
     if (dataType == 0)
         return lumf::resource::weightRowsByMeanSpectrum(
             response, resampledRows(spectra, wavelengths));
-    throw std::runtime_error("Unsupported data type in getSystemResponse");
+    throw UtilsErrorOf<std::runtime_error>("Unsupported data type in getSystemResponse");
 }
 
 MatrixXdR ColorMetaData::getSpectralTransform(const ov::VectorXf& wavelengths, int dataType) const
@@ -247,7 +249,7 @@ boost::shared_ptr<const lumf::resource::ColorSpec> ColorMetaData::getColorSpace(
     }
 
     if (dataType != 0 && dataType != 1)
-        throw std::runtime_error("Unsupported data type in getColorSpace");
+        throw UtilsErrorOf<std::runtime_error>("Unsupported data type in getColorSpace");
     // Reflectances are seen under the light, so the material projection
     // weights the responses by the mean light spectrum.
     const ov::Spectrum light = dataType == 0 ? meanSpectrum(spectra) : ov::Spectrum {};

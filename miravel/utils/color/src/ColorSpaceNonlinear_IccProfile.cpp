@@ -1,4 +1,5 @@
 #include <miravel/utils/ColorSpaceNonlinear_IccProfile.h>
+#include <miravel/utils/UtilsError.h>
 
 #include <kelvane/KelvaneC.h>
 #include <ov/color/ChromaticAdaptation.h>
@@ -55,7 +56,7 @@ ColorSpaceNonlinear_IccProfile::ColorSpaceNonlinear_IccProfile(const void* profi
         lut.reset(createLUTObject(
             1, data, sizes, boxes.settings, boxes.toneMap, intents, interpolations, compensation));
     if (!lut)
-        throw std::runtime_error("LUT object creation failed for given ICC profile");
+        throw UtilsErrorOf<std::runtime_error>("LUT object creation failed for given ICC profile");
 }
 
 ColorSpaceNonlinear_IccProfile::~ColorSpaceNonlinear_IccProfile() = default;

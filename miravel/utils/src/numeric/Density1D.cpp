@@ -1,4 +1,5 @@
 #include <miravel/utils/FactorizedBRDFSampler.h>
+#include <miravel/utils/UtilsError.h>
 
 #include <algorithm>
 #include <stdexcept>
@@ -8,7 +9,9 @@ namespace MIRAVEL::utils {
 void Density1D::build(const float* values, int n)
 {
     if (n > Capacity)
-        throw std::runtime_error("Static data assumption violated (Density1D)");
+        throw UtilsErrorOf<std::runtime_error>("Static data assumption violated (Density1D)");
+    if (n < 0)
+        throw UtilsErrorOf<std::invalid_argument>("Negative value count (Density1D)");
     count = n;
     std::copy_n(values, n, func);
     computeCdf();

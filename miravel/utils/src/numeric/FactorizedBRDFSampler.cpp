@@ -1,4 +1,5 @@
 #include <miravel/utils/FactorizedBRDFSampler.h>
+#include <miravel/utils/UtilsError.h>
 
 #include <cmath>
 #include <stdexcept>
@@ -12,7 +13,7 @@ void requireFactorShapes(int nThetaOut, int nPhiOut, int nThetaHalf, int nPhiHal
     const FloatTable& g, const FloatTable& f)
 {
     auto fail = [](const std::string& what) {
-        throw std::runtime_error("Factorized BRDF sampler: " + what);
+        throw UtilsErrorOf<std::runtime_error>("Factorized BRDF sampler: " + what);
     };
     if (nThetaOut < 1 || nPhiOut < 1 || nThetaHalf < 1 || nPhiHalf < 1)
         fail("resolution below 1");

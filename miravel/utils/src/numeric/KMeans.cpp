@@ -1,4 +1,5 @@
 #include <miravel/utils/KMeans.h>
+#include <miravel/utils/UtilsError.h>
 
 #include "numeric/RandomDraw.h"
 #include <miravel/utils/GuardedParallelFor.h>
@@ -178,11 +179,24 @@ void relabelFullSize(
     }
 }
 
+/// The limits every run needs: a centre to draw, a step to take, a texel to
+/// draw it from.
+void checkClusteringArguments(const Texture<double>& points, long long k, std::size_t maxIterations)
+{
+    if (k < 1)
+        throw UtilsErrorOf<std::invalid_argument>("kmeans needs at least one cluster");
+    if (maxIterations < 1)
+        throw UtilsErrorOf<std::invalid_argument>("kmeans needs at least one iteration");
+    if (points.getElementCount() == 0)
+        throw UtilsErrorOf<std::invalid_argument>("kmeans needs at least one texel");
+}
+
 } // namespace
 
 double kmeansRun(const Texture<double>& points, Texture<int>& labels, std::vector<double>& centres,
     unsigned k, std::size_t maxIterations, std::mt19937& engine, ProgressListener* progress)
 {
+    checkClusteringArguments(points, k, maxIterations);
     const std::size_t d = points.getChannels();
     labels.resize({ points.getWidth(), points.getHeight(), 1, 1 });
     centres.assign(std::size_t(k) * d, 0.0);
@@ -228,7 +242,8 @@ double kmeans(const Texture<double>& features, Texture<int>& labels, std::vector
     ProgressListener* progress)
 {
     if (features.getDepth() > 1)
-        throw std::runtime_error("kmeans does not support 3D textures yet");
+        throw UtilsErrorOf<std::runtime_error>("kmeans does not support 3D textures yet");
+    checkClusteringArguments(features, k, maxIterations);
     std::mt19937 engine(5489u);
     const double total = 10.0 * double(restarts) + 2.0;
     const std::size_t d = features.getChannels();
@@ -285,7 +300,9 @@ float kmeans(const Texture<float>& features, Texture<int>& labels, std::vector<f
     ProgressListener* progress)
 {
     if (features.getDepth() > 1)
-        throw std::runtime_error("kmeans does not support 3D textures yet");
+        throw UtilsErrorOf<std::runtime_error>("kmeans does not support 3D textures yet");
+    if (k < 1)
+        throw UtilsErrorOf<std::invalid_argument>("kmeans needs at least one cluster");
     Texture<double> wide(
         features.getWidth(), features.getHeight(), features.getDepth(), features.getChannels());
     std::copy_n(features.getData(), features.getElementCount(), wide.getData());

@@ -1,4 +1,5 @@
 #include <miravel/utils/ParabolicMap.h>
+#include <miravel/utils/UtilsError.h>
 
 #include <algorithm>
 #include <cmath>
@@ -44,7 +45,7 @@ void convertPointRepresentation(
     const std::vector<Sample>& points, int from, std::vector<Sample>& out, int to)
 {
     if (!isRepresentation(from) || !isRepresentation(to))
-        throw std::invalid_argument("Invalid point representation");
+        throw UtilsErrorOf<std::invalid_argument>("Invalid point representation");
     std::vector<Sample> converted;
     converted.reserve(points.size());
     for (const Sample& point : points) {

@@ -1,4 +1,5 @@
 #include <miravel/utils/ScatteredDataInterpolator.h>
+#include <miravel/utils/UtilsError.h>
 
 extern "C" {
 #include <libqhull_r/qhull_ra.h>
@@ -55,10 +56,10 @@ void ScatteredDataTriangulation::delaunaySimplices(int dim, std::vector<std::int
 {
     const std::size_t n = points.size() / std::size_t(dim);
     if (std::size_t(dim) + 1 >= n)
-        throw std::invalid_argument("invalid point set");
+        throw UtilsErrorOf<std::invalid_argument>("invalid point set");
     QhullRun run(points, dim, dim <= 3 ? "qhull d Qt Qbb Qc Pp" : "qhull d Qt Qbb Qc Qx Pp");
     if (run.failed())
-        throw std::runtime_error("qhull failed");
+        throw UtilsErrorOf<std::runtime_error>("qhull failed");
     qhT* qh = run.qh();
     qh_triangulate(qh);
 
@@ -69,7 +70,7 @@ void ScatteredDataTriangulation::delaunaySimplices(int dim, std::vector<std::int
         if (facet->upperdelaunay)
             continue;
         if (!facet->simplicial)
-            throw std::runtime_error("non-simplicial facet");
+            throw UtilsErrorOf<std::runtime_error>("non-simplicial facet");
         ++count;
     }
     const std::size_t corners = std::size_t(dim) + 1;
@@ -94,10 +95,10 @@ void ScatteredDataTriangulation::convexHullFacets(int dim, std::vector<std::int3
 {
     const std::size_t n = points.size() / std::size_t(dim);
     if (std::size_t(dim) >= n)
-        throw std::invalid_argument("invalid point set");
+        throw UtilsErrorOf<std::invalid_argument>("invalid point set");
     QhullRun run(points, dim, "qhull QJ Qci Tc");
     if (run.failed())
-        throw std::runtime_error("qhull failed");
+        throw UtilsErrorOf<std::runtime_error>("qhull failed");
     qhT* qh = run.qh();
 
     const auto corners = std::size_t(dim);
@@ -106,7 +107,7 @@ void ScatteredDataTriangulation::convexHullFacets(int dim, std::vector<std::int3
     FORALLfacets
     {
         if (!facet->simplicial)
-            throw std::runtime_error("non-simplicial facet");
+            throw UtilsErrorOf<std::runtime_error>("non-simplicial facet");
     }
     std::size_t slot = 0;
     FORALLfacets

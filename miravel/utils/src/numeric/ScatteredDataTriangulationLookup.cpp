@@ -1,5 +1,6 @@
 #include <miravel/utils/ParabolicMap.h>
 #include <miravel/utils/ScatteredDataInterpolator.h>
+#include <miravel/utils/UtilsError.h>
 
 #include <algorithm>
 #include <cmath>
@@ -190,7 +191,7 @@ const ScatteredDataTriangulation::HullArc& ScatteredDataTriangulation::arcAround
             azimuth = turned;
             return arc;
         }
-    throw std::runtime_error("Lowinterp not completely filled");
+    throw UtilsErrorOf<std::runtime_error>("Lowinterp not completely filled");
 }
 
 float ScatteredDataTriangulation::fadeFactor(const HullArc& arc, const Sample& point) const

@@ -13,7 +13,7 @@ namespace ov {
 OV_BASE_EXPORT std::wstring path_to_wstring(const std::filesystem::path& path);
 
 /// The path named by a wide text; none for a text that cannot be encoded as
-/// UTF-8 (a high surrogate, a value above U+10FFFF).
+/// UTF-8 (a surrogate, a value above U+10FFFF).
 OV_BASE_EXPORT std::optional<std::filesystem::path> wstring_to_path(const std::wstring& text);
 
 } // namespace ov

@@ -52,7 +52,9 @@ OV_BASE_EXPORT std::wstring to_wstring(const char32_t* text, std::size_t length)
 OV_BASE_EXPORT std::wstring utf8_to_wstring(const std::string& text);
 OV_BASE_EXPORT std::wstring utf8_to_wstring(const char* text, std::size_t length);
 
-/// UTF-8 encoding. Throws `std::range_error` for an invalid wide string.
+/// UTF-8 encoding. Throws `std::range_error` for an invalid wide string: a
+/// surrogate of either kind (which UTF-8 cannot hold, so utf8_to_wstring
+/// would refuse it) or a value above U+10FFFF.
 OV_BASE_EXPORT std::string wstring_to_utf8(const std::wstring& text);
 OV_BASE_EXPORT std::string wstring_to_utf8(const wchar_t* text, std::size_t length);
 

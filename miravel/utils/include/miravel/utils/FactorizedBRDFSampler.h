@@ -12,7 +12,8 @@ namespace MIRAVEL::utils {
 /// A piecewise-constant density over at most 128 bins on [0, 1]; a plain
 /// value type. build() throws std::runtime_error
 /// "Static data assumption violated (Density1D)" for more than 128 values
-/// and then leaves the density unchanged.
+/// and std::invalid_argument "Negative value count (Density1D)" for fewer
+/// than 0, and then leaves the density unchanged.
 struct Density1D {
     static constexpr int Capacity = 128;
 

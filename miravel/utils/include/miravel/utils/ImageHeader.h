@@ -42,7 +42,8 @@ struct ImageHeader {
     /// non-colour default channel names.
     bool noColorGroup = false;
     std::map<std::string, HeaderAttribute, CaseInsensitiveLess> attributes;
-    /// Width and height of one pixel in millimetres.
+    /// Width and height of one pixel in millimetres; absent when the file
+    /// states none, or a density giving no finite positive size.
     std::optional<XY> pixelSizeMM;
     struct Chromaticities {
         XY red { 0.64f, 0.33f };

@@ -21,7 +21,10 @@ namespace MIRAVEL::utils {
 ///
 /// Throws std::runtime_error "kmeans does not support 3D textures yet" for a
 /// depth above 1 (before writing anything) and "Cluster Assignment: <texts>"
-/// when the assignment fails. Needs k >= 1, maxIterations >= 1 and a texel.
+/// when the assignment fails, and std::invalid_argument "kmeans needs at
+/// least one cluster" (k < 1), "... one iteration" (maxIterations 0) or
+/// "... one texel" (an empty texture) before writing anything; all of them
+/// UtilsError.
 /// The assignment runs on OpenMP threads; the listener is called on the
 /// calling thread only.
 double kmeans(const Texture<double>& features, Texture<int>& labels, std::vector<double>& centres,
@@ -34,7 +37,8 @@ float kmeans(const Texture<float>& features, Texture<int>& labels, std::vector<f
     ProgressListener* progress);
 
 /// One clustering run from centres drawn from `engine`; labels become the
-/// points' size with one channel. Returns the run's error.
+/// points' size with one channel. Returns the run's error. Refuses the
+/// arguments kmeans refuses, with the same errors.
 double kmeansRun(const Texture<double>& points, Texture<int>& labels, std::vector<double>& centres,
     unsigned k, std::size_t maxIterations, std::mt19937& engine, ProgressListener* progress);
 

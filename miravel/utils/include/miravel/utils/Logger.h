@@ -8,19 +8,22 @@
 #include <filesystem>
 #include <string>
 
-namespace base::logging {
+namespace MIRAVEL::utils {
 
-/// Thread-safe wide-character logger with a severity and a channel attribute.
-using Logger = boost::log::sources::wseverity_channel_logger_mt<Severity, Channel>;
+/// Thread-safe wide-character logger with a severity and a channel attribute
+/// (the severities and channels of Libraries/Basics/Logging.h).
+using Logger = boost::log::sources::wseverity_channel_logger_mt<::base::logging::Severity,
+    ::base::logging::Channel>;
 
 /// The process-wide logger without a channel value. Its construction
 /// switches the logging core off (getCore), so statements through it cost a
 /// check of the core's "enabled" flag. Thread-safe.
 Logger& getGlobalLogger();
 
-} // namespace base::logging
+} // namespace MIRAVEL::utils
 
-/// A diagnostic statement: MIRAVEL_LOG(logger, base::logging::Severity::info)
+/// A diagnostic statement: MIRAVEL_LOG(MIRAVEL::utils::getGlobalLogger(),
+/// base::logging::Severity::info)
 /// << "text". While logging is switched off (always, in this program) it
 /// neither takes a lock nor evaluates the streamed expressions.
 #define MIRAVEL_LOG(logger, severityValue)                                                         \

@@ -27,6 +27,8 @@ std::vector<std::filesystem::path> splitPath(const std::filesystem::path& path);
 
 /// The language variant of a file: for de_DE and separator "_", tries
 /// name_de_DE.ext, name_de.ext, de/DE/name.ext, de/name.ext; else `path`.
+/// A language code with a tag that could leave the folder of `path` (".",
+/// "..", a "/") gives `path`.
 std::filesystem::path findLocalizedFile(
     const std::filesystem::path& path, const std::string& language, const std::string& separator);
 

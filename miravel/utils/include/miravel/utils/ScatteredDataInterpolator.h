@@ -38,9 +38,9 @@ public:
 
     std::vector<Cell> cells;
     std::int32_t interpolationType = 0;
-    std::int32_t resolution = 0;
+    std::int32_t resolution = 512;
     std::vector<Row> rows;
-    bool interpolationToZero = false;
+    bool interpolationToZero = true;
     std::vector<Sample> samples;
 
     /// The dataset arrays: three indices and three weights per cell, and the

@@ -2,7 +2,10 @@
 
 #include <string>
 
-namespace ov {
+// The Latin-1, plain-ASCII and UTF-8 conversions themselves are ov-base's
+// (ov/base/StringConversion.h); these add the program's encoding codes.
+
+namespace MIRAVEL::utils {
 
 /// Encoding codes of the narrow/wide conversions.
 namespace Encoding {
@@ -22,18 +25,7 @@ std::wstring to_wstring(const std::string& text, int code);
 /// code gives an empty result. Code 6 turns every non-ASCII character into "?".
 std::string from_wstring(const std::wstring& text, int code);
 
-/// ASCII, "?" for every other character.
-std::string to_plain_ascii(const std::wstring& text);
-/// Latin-1, "?" for every other character.
-std::string to_latin1_strict(const std::wstring& text);
-/// Latin-1 with 0x80-0x9F read as Windows-1252.
-std::wstring from_latin1(const std::string& text);
-
-} // namespace ov
-
-namespace MIRAVEL::utils {
-
-/// The same as ov::to_plain_ascii.
+/// ASCII, "?" for every other character (ov::to_plain_ascii_string).
 std::string wstringToNarrowAscii(std::wstring text);
 
 /// Strict Windows-1252: false (out unusable) for a character the code page

@@ -18,7 +18,9 @@ using Resolution = std::pair<std::uint32_t, std::uint32_t>;
 /// Texture row 0 is the top row of the picture; textures have depth 1 after
 /// loading. Loading returns false (never throws) for unknown or unreadable
 /// files and pixel layouts the texture kind cannot hold, and leaves the
-/// texture empty then. `resolution`, when given, receives the picture's dots
+/// texture empty then. So does a picture whose header declares more than
+/// 2^28 pixels, or more than its file's bytes can encode, before anything
+/// is decoded. `resolution`, when given, receives the picture's dots
 /// per metre (EXIF resolution in preference, when it is sound).
 /// @{
 bool loadTextureWithFreeImage(const std::filesystem::path& path, Texture<unsigned char>& texture,

@@ -42,9 +42,11 @@ using XmlKeyValueMap = std::map<std::wstring, std::wstring, CaseInsensitiveWLess
 void xmlInitialize();
 
 /// Parses a document held in memory. External entities and DTDs are never
-/// fetched (they read as empty) and entity expansion is limited. Throws
-/// std::runtime_error "Error parsing XML: <message>" for malformed documents
-/// and "Uncaught exception in parse" for anything else.
+/// fetched (they read as empty) and entity expansion is limited (to 1000
+/// expansions, and to 2^22 characters beyond the document's size); elements
+/// may nest 1000 deep. Throws std::runtime_error "Error parsing XML:
+/// <message>" for malformed documents and documents past those limits, and
+/// "Uncaught exception in parse" for anything else.
 std::shared_ptr<XmlDocWrapperClass> xmlParseString(const std::string& text);
 /// `encoding` (may be null) overrides the document's own declaration.
 std::shared_ptr<XmlDocWrapperClass> xmlParseBuffer(
@@ -70,7 +72,8 @@ std::wstring xmlGetText(const xercesc::DOMElement* element, bool trim);
 XmlKeyValueMap xmlGetKeyValueMap(const xercesc::DOMElement* element, const std::wstring& childTag,
     const std::wstring& keyAttribute, const std::wstring& valueAttribute);
 
-/// Writes `node` to `target` in `encoding`. Throws std::runtime_error
+/// Writes `node` to `target` in `encoding`; pretty-printed only when its
+/// elements nest at most 1000 deep. Throws std::runtime_error
 /// "Unknown error in xmlSerializeNode" or "Error in xmlSerializeNode: <message>".
 void xmlSerializeNode(const xercesc::DOMNode* node, xercesc::XMLFormatTarget* target,
     const std::string& encoding, bool prettyPrint);

@@ -1,0 +1,110 @@
+#include "BitmapFileSave.h"
+
+#include "TemporaryFile.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <system_error>
+
+#include <unistd.h>
+
+namespace MIRAVEL::utils {
+
+namespace {
+
+/// The file an encoder writes through FreeImage's handle interface, which
+/// remembers a failed write: the encoders ignore what their writes return,
+/// so a full disk would otherwise pass for a complete file.
+struct WrittenFile {
+    std::FILE* stream = nullptr;
+    bool failed = false;
+    long end = 0; ///< the furthest byte written
+};
+
+WrittenFile& fileOf(fi_handle handle)
+{
+    return *static_cast<WrittenFile*>(handle);
+}
+
+unsigned DLL_CALLCONV readBytes(void* buffer, unsigned size, unsigned count, fi_handle handle)
+{
+    return static_cast<unsigned>(std::fread(buffer, size, count, fileOf(handle).stream));
+}
+
+unsigned DLL_CALLCONV writeBytes(void* buffer, unsigned size, unsigned count, fi_handle handle)
+{
+    WrittenFile& file = fileOf(handle);
+    const std::size_t written = std::fwrite(buffer, size, count, file.stream);
+    if (written != count)
+        file.failed = true;
+    file.end = std::max(file.end, std::ftell(file.stream));
+    return static_cast<unsigned>(written);
+}
+
+int DLL_CALLCONV seekTo(fi_handle handle, long offset, int origin)
+{
+    return std::fseek(fileOf(handle).stream, offset, origin);
+}
+
+long DLL_CALLCONV position(fi_handle handle)
+{
+    return std::ftell(fileOf(handle).stream);
+}
+
+/// Encodes into the open temporary file, then flushes, syncs and closes it.
+bool encodeAndClose(FREE_IMAGE_FORMAT format, FIBITMAP* bitmap, WrittenFile& file, int flags)
+{
+    FreeImageIO io { readBytes, writeBytes, seekTo, position };
+    const bool encoded = FreeImage_SaveToHandle(format, bitmap, &io, &file, flags) != 0;
+    const bool flushed = std::fflush(file.stream) == 0 && !std::ferror(file.stream);
+    const bool synced = flushed && ::fsync(::fileno(file.stream)) == 0;
+    const bool closed = std::fclose(file.stream) == 0;
+    file.stream = nullptr;
+    return encoded && !file.failed && synced && closed;
+}
+
+struct BitmapDeleter {
+    void operator()(FIBITMAP* bitmap) const { FreeImage_Unload(bitmap); }
+};
+
+/// The file holds what was written, and its header describes the bitmap.
+bool readsBack(FREE_IMAGE_FORMAT format, FIBITMAP* bitmap, const std::filesystem::path& path,
+    std::uintmax_t writtenBytes)
+{
+    std::error_code error;
+    if (std::filesystem::file_size(path, error) != writtenBytes || error)
+        return false;
+    // Some formats have no signature to recognise, or no header-only load;
+    // their size is all that can be checked.
+    if (FreeImage_GetFileType(path.c_str(), 0) != format || !FreeImage_FIFSupportsNoPixels(format))
+        return true;
+    const std::unique_ptr<FIBITMAP, BitmapDeleter> header { FreeImage_Load(
+        format, path.c_str(), FIF_LOAD_NOPIXELS) };
+    return header && FreeImage_GetWidth(header.get()) == FreeImage_GetWidth(bitmap)
+        && FreeImage_GetHeight(header.get()) == FreeImage_GetHeight(bitmap);
+}
+
+} // namespace
+
+bool saveBitmapReplacing(
+    FREE_IMAGE_FORMAT format, FIBITMAP* bitmap, const std::filesystem::path& path, int flags)
+{
+    std::optional<TemporaryFileBeside> temporary;
+    try {
+        temporary.emplace(path);
+    } catch (const std::exception&) {
+        return false; // a folder we cannot write to is a failed save
+    }
+    WrittenFile file;
+    file.stream = std::fopen(temporary->path().c_str(), "w+b");
+    if (!file.stream || !encodeAndClose(format, bitmap, file, flags))
+        return false;
+    if (!readsBack(format, bitmap, temporary->path(), static_cast<std::uintmax_t>(file.end)))
+        return false;
+    return temporary->commit();
+}
+
+} // namespace MIRAVEL::utils
