@@ -3,6 +3,7 @@
 
 #include <lumf/LumfFile.h>
 #include <lumf/node/LumfBaseNode.h>
+#include <lumf/resource/ColorSpecCacheEntry.h>
 
 #include <hdf5.h>
 

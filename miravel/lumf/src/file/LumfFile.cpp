@@ -1,16 +1,17 @@
 #include <lumf/LumfFile.h>
 
 #include <lumf/FileLockTable.h>
-#include <lumf/LumfLogger.h>
 #include <lumf/NodeNames.h>
 #include <lumf/node/LumfRegularNode.h>
 
+#include <miravel/utils/Logger.h>
+
+#include "ColorSpecCache.h"
 #include "node/GroupLinks.h"
 #include "node/NodeTreeReader.h"
+#include "resource/LumfLog.h"
 
 #include <hdf5.h>
-
-#include <boost/filesystem/operations.hpp>
 
 #include <filesystem>
 #include <stdexcept>
@@ -19,11 +20,9 @@ namespace lumf {
 
 namespace {
 
-using base::logging::Severity;
-
-std::wstring quotedName(const boost::filesystem::path& path, bool full)
+std::wstring quotedName(const std::filesystem::path& path, bool full)
 {
-    return MIRAVEL::utils::quotedPathForLog(std::filesystem::path(path.native()), full);
+    return MIRAVEL::utils::quotedPathForLog(path, full);
 }
 
 /// Exception texts are ASCII; each byte stands for itself.
@@ -41,7 +40,7 @@ template <typename Open> bool openLoggingFailure(Open&& open, const std::wstring
         open();
         return true;
     } catch (const std::exception& error) {
-        MIRAVEL_LOG(getLogger(), Severity::error) << prefix << widen(error.what());
+        LUMF_LOG(error) << prefix << widen(error.what());
     } catch (...) {
     }
     return false;
@@ -68,13 +67,12 @@ void LumfFile::RootDeleter::operator()(LumfBaseNode* node) const
     delete node;
 }
 
-LumfFile::LumfFile(const boost::filesystem::path& path, bool create, bool readOnly, bool lazy)
+LumfFile::LumfFile(const std::filesystem::path& path, bool create, bool readOnly, bool lazy)
 {
-    MIRAVEL_LOG(getLogger(), Severity::info) << L"Opening Lumf file" << quotedName(path, false);
+    LUMF_LOG(info) << L"Opening Lumf file" << quotedName(path, false);
     if (!FileLockTable::instance().lock(path, readOnly)) {
-        MIRAVEL_LOG(getLogger(), Severity::error)
-            << L"Lumf file" << quotedName(path, true)
-            << L": File is already open in this thread in a conflicting mode.";
+        LUMF_LOG(error) << L"Lumf file" << quotedName(path, true)
+                        << L": File is already open in this thread in a conflicting mode.";
         return;
     }
     m_holdsLock = true;
@@ -104,10 +102,10 @@ LumfFile::LumfFile(const char* data, std::size_t size, bool lazy)
 
 LumfFile::~LumfFile()
 {
-    MIRAVEL_LOG(getLogger(), Severity::info) << L"Closing Lumf file" << quotedName(m_path, false);
-    for (auto entry = m_colorSpecCache.begin(); entry != m_colorSpecCache.end(); ++entry)
+    LUMF_LOG(info) << L"Closing Lumf file" << quotedName(m_path, false);
+    for (const auto& [key, entry] : m_colorSpecCache->entries)
         detach(entry);
-    m_colorSpecCache.clear();
+    m_colorSpecCache->entries.clear();
     m_root.reset();
     if (m_fileId > 0)
         H5Fclose(m_fileId);
@@ -127,14 +125,14 @@ void LumfFile::createPropertyLists()
     H5Pset_link_creation_order(m_groupCreationPlist, H5P_CRT_ORDER_TRACKED | H5P_CRT_ORDER_INDEXED);
 }
 
-void LumfFile::openFromPath(const boost::filesystem::path& path, bool create)
+void LumfFile::openFromPath(const std::filesystem::path& path, bool create)
 {
     const hdf5::Handle access(H5Pcreate(H5P_FILE_ACCESS), H5Pclose);
     H5Pset_libver_bounds(access.get(), H5F_LIBVER_V18, H5F_LIBVER_V18);
     H5Pset_fclose_degree(access.get(), H5F_CLOSE_STRONG);
-    boost::system::error_code statusError;
+    std::error_code statusError;
     const bool exists
-        = boost::filesystem::exists(boost::filesystem::status(path, statusError)) && !statusError;
+        = std::filesystem::exists(std::filesystem::status(path, statusError)) && !statusError;
     const bool isNew = !exists || create;
     {
         hdf5::QuietErrors quiet;
@@ -213,13 +211,11 @@ void LumfFile::checkVersionAndRead()
             + current.toString(true) + L")"));
     } else if (version.major < 1) {
         if (isVersionUnsupported())
-            MIRAVEL_LOG(getLogger(), Severity::error)
-                << L"File has unsupported Lumf version " << version.toString(false)
-                << L"! (The current Lumf version is " << current.major << L".x)";
+            LUMF_LOG(error) << L"File has unsupported Lumf version " << version.toString(false)
+                            << L"! (The current Lumf version is " << current.major << L".x)";
         else
-            MIRAVEL_LOG(getLogger(), Severity::warning)
-                << L"File has deprecated Lumf version " << version.toString(false)
-                << L" (The current Lumf version is " << current.major << L".x)";
+            LUMF_LOG(warning) << L"File has deprecated Lumf version " << version.toString(false)
+                              << L" (The current Lumf version is " << current.major << L".x)";
     }
     VisitedGroups visited;
     buildNodeTree(this, rootGroupId, m_root.get(), visited);

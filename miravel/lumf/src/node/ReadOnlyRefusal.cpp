@@ -1,6 +1,6 @@
 #include "ReadOnlyRefusal.h"
+#include "resource/LumfLog.h"
 
-#include <lumf/LumfLogger.h>
 #include <lumf/node/LumfBaseNode.h>
 
 namespace lumf::detail {
@@ -9,8 +9,7 @@ bool refusedAsReadOnly(const LumfBaseNode& node)
 {
     if (!node.isFileReadOnly())
         return false;
-    MIRAVEL_LOG(getLogger(), base::logging::Severity::warning)
-        << L"File is read-only. No data written or removed.";
+    LUMF_LOG(warning) << L"File is read-only. No data written or removed.";
     return true;
 }
 

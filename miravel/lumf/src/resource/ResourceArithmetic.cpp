@@ -1,6 +1,10 @@
 #include <lumf/resource/Resource.h>
 
+#include <lumf/resource/SpectralColorSpec.h>
+
 #include "ResourceSupport.h"
+
+#include <miravel/utils/Texture.h>
 
 #include <ov/color/Wavelengths.h>
 

@@ -1,5 +1,7 @@
 #include "ResourceSupport.h"
 
+#include <miravel/utils/Texture.h>
+
 #include <algorithm>
 #include <stdexcept>
 

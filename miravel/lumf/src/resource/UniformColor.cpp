@@ -1,6 +1,7 @@
 #include <lumf/resource/UniformColor.h>
 
 #include <lumf/resource/Resource.h>
+#include <lumf/resource/SpectralColorSpec.h>
 
 #include <stdexcept>
 

@@ -4,6 +4,7 @@
 #include <lumf/resource/UniformResources.h>
 
 #include <miravel/brdf/CoatingLayer.h>
+#include <miravel/utils/Texture.h>
 
 #include <gtest/gtest.h>
 
