@@ -145,6 +145,22 @@ TEST(LumfFile, RootNamesEscapeTheStem)
     }
 }
 
+// Paths are UTF-8 whatever the process locale is; decoding them through the
+// "C" locale would refuse the file.
+TEST(LumfFile, NonAsciiPathsOpenAndNameTheirFile)
+{
+    ScratchFolder scratch;
+    const std::filesystem::path path = scratch / "\xC3\xA9t\xC3\xA9.lumf";
+    {
+        LumfFile file(path, false, false, false);
+        ASSERT_TRUE(file.isOpen());
+        EXPECT_EQ(file.getRootNode()->getName(), "root (<U+00E9>t<U+00E9>)");
+        const std::wstring filePath = file.getRootNode()->getFilePath();
+        EXPECT_TRUE(filePath.ends_with(L"/\u00E9t\u00E9.lumf")) << filePath;
+    }
+    EXPECT_TRUE(LumfFile(path, false, true, false).isOpen());
+}
+
 TEST(LumfFile, MemoryImagesOpenReadOnlyWithoutAPath)
 {
     const std::string image = lumf::test::fileBytes(coreFixture("tree.lumf"));

@@ -1,5 +1,7 @@
 #include <lumf/FileLockTable.h>
 
+#include <ov/base/PathText.h>
+
 #include <condition_variable>
 #include <system_error>
 
@@ -38,7 +40,7 @@ std::wstring FileLockTable::makeKey(const std::filesystem::path& path)
     std::filesystem::path canonical = std::filesystem::weakly_canonical(key, error);
     if (!error)
         key = std::move(canonical);
-    return key.make_preferred().wstring();
+    return ov::path_to_wstring(key.make_preferred());
 }
 
 bool FileLockTable::lock(const std::filesystem::path& path, bool readOnly)

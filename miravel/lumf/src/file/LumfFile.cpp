@@ -6,6 +6,8 @@
 
 #include <miravel/utils/Logger.h>
 
+#include <ov/base/PathText.h>
+
 #include "ColorSpecCache.h"
 #include "node/GroupLinks.h"
 #include "node/NodeTreeReader.h"
@@ -151,7 +153,7 @@ void LumfFile::openFromPath(const std::filesystem::path& path, bool create)
     if (m_fileId < 1)
         throw std::runtime_error("File could not be opened");
     m_path = path;
-    makeRoot("root (" + makeValidNodeName(path.stem().wstring()) + ")");
+    makeRoot("root (" + makeValidNodeName(ov::path_to_wstring(path.stem())) + ")");
     if (!m_readOnly)
         setCompressionLevel(1);
     if (isNew) {
