@@ -22,6 +22,8 @@
 #include <lumf/resource/RepresentationItemType.h>
 #include <lumf/resource/Resource.h>
 
+#include <miravel/utils/Texture.h>
+
 #include <BenchTiming.h>
 
 #include <boost/make_shared.hpp>

@@ -12,6 +12,8 @@
 
 #include <miravel/utils/Texture.h>
 
+#include <hdf5.h>
+
 #include <BenchTiming.h>
 #include <PythonPeer.h>
 

@@ -19,6 +19,8 @@
 
 #include <lumf/resource/Resource.h>
 
+#include <miravel/utils/Texture.h>
+
 #include <ov/color/ColorTransform.h>
 
 #include <boost/make_shared.hpp>

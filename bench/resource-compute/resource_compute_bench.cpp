@@ -13,6 +13,8 @@
 #include <lumf/resource/LumfResourceItem.h>
 #include <lumf/resource/UniformResources.h>
 
+#include <miravel/utils/Texture.h>
+
 #include <Eigen/Core>
 
 #include <boost/make_shared.hpp>

@@ -1,5 +1,7 @@
 #include <ov/measurement/ColorSpecification.h>
 
+#include <ov/color/EigenTypes.h>
+
 namespace ov::measurement {
 
 std::size_t getNumberOfChannels(const ColorSpecification& specification)

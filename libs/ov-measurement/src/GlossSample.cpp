@@ -1,5 +1,6 @@
 #include <ov/measurement/GlossSample.h>
 
+#include <ov/color/EigenTypes.h>
 #include <ov/measurement/GlossGeometry.h>
 #include <ov/measurement/SampleConversion.h>
 

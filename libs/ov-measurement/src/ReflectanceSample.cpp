@@ -2,6 +2,7 @@
 
 #include "PixelConversion.h"
 
+#include <ov/color/EigenTypes.h>
 #include <ov/measurement/ImageGeometry.h>
 #include <ov/measurement/SampleConversion.h>
 #include <ov/measurement/SpotGeometry.h>

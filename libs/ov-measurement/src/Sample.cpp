@@ -43,7 +43,7 @@ std::size_t wholePixelOffset(double offset)
 
 Sample::Sample(GeometryPtr geometry, ColorSpecification specification, ov::Image<float> value)
     : m_geometry(std::move(geometry))
-    , m_colorSpecification(std::move(specification))
+    , m_colorSpecification(std::make_shared<const ColorSpecification>(std::move(specification)))
     , m_value(std::move(value))
 {
 }
@@ -91,6 +91,11 @@ ov::Image<float> Sample::getPreview() const
     return m_value;
 }
 
+const ColorSpecification& Sample::getColorSpecification() const
+{
+    return *m_colorSpecification;
+}
+
 Eigen::RowVectorXf Sample::getValue(std::size_t row, std::size_t column) const
 {
     if (row >= getRows() || column >= getColumns())
@@ -112,38 +117,38 @@ std::size_t Sample::getColumns() const
 
 std::optional<ov::VectorXf> Sample::getWavelengths() const
 {
-    if (const auto* wavelengths = std::get_if<0>(&m_colorSpecification))
+    if (const auto* wavelengths = std::get_if<0>(m_colorSpecification.get()))
         return *wavelengths;
     return std::nullopt;
 }
 
 std::optional<ov::MatrixT<float, 3, 3>> Sample::getConversionToXYZ() const
 {
-    if (const auto* matrix = std::get_if<1>(&m_colorSpecification))
+    if (const auto* matrix = std::get_if<1>(m_colorSpecification.get()))
         return *matrix;
     return std::nullopt;
 }
 
 std::optional<ov::Spectrum> Sample::getSystemResponse() const
 {
-    if (const auto* response = std::get_if<2>(&m_colorSpecification))
+    if (const auto* response = std::get_if<2>(m_colorSpecification.get()))
         return *response;
     return std::nullopt;
 }
 
 bool Sample::isSpectral() const
 {
-    return m_colorSpecification.index() == 0;
+    return m_colorSpecification->index() == 0;
 }
 
 bool Sample::isTrichromatic() const
 {
-    return m_colorSpecification.index() == 1;
+    return m_colorSpecification->index() == 1;
 }
 
 bool Sample::isIntegral() const
 {
-    return m_colorSpecification.index() == 2;
+    return m_colorSpecification->index() == 2;
 }
 
 bool Sample::isSpatial() const

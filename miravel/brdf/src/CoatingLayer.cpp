@@ -3,6 +3,8 @@
 #include <lumf/ImageOrigin.h>
 #include <lumf/node/ResourceSemantics.h>
 
+#include <miravel/utils/Texture.h>
+
 #include <algorithm>
 #include <optional>
 

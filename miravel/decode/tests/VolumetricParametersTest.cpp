@@ -8,6 +8,7 @@
 
 #include <miravel/brdf/CoatingLayer.h>
 #include <miravel/decode/LayeredRepresentation.h>
+#include <miravel/utils/Texture.h>
 
 #include <gtest/gtest.h>
 

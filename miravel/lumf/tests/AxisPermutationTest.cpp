@@ -2,6 +2,8 @@
 
 #include "ResourceDataTestSupport.h"
 
+#include <hdf5.h>
+
 #include <gtest/gtest.h>
 
 #include <numeric>

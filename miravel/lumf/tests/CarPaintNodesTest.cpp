@@ -5,6 +5,8 @@
 #include <lumf/node/CarPaintOperands.h>
 #include <lumf/node/RepresentationNodes.h>
 
+#include <hdf5.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdint>

@@ -3,6 +3,7 @@
 
 #include <lumf/node/ColorSpecNodes.h>
 #include <lumf/node/ResourceNodes.h>
+#include <lumf/resource/ColorSpecCacheEntry.h>
 
 #include <boost/make_shared.hpp>
 

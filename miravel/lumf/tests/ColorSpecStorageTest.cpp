@@ -3,6 +3,8 @@
 
 #include <lumf/node/ColorSpecNodes.h>
 #include <lumf/resource/ColorSpec.h>
+#include <lumf/resource/SpectralColorSpec.h>
+#include <lumf/resource/SpectralReconstructionSpec.h>
 
 #include <H5Tpublic.h>
 

@@ -1,8 +1,12 @@
 #include <lumf/resource/ColorSpec.h>
 
+#include <lumf/resource/SpectralColorSpec.h>
+#include <lumf/resource/SpectralReconstructionSpec.h>
+
 #include "ColorTransformTestTools.h"
 
 #include <ov/color/ColorTransform.h>
+#include <ov/color/SpectrumArray.h>
 #include <ov/color/StridedRange.h>
 
 #include <boost/make_shared.hpp>

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 
@@ -34,7 +35,7 @@ public:
     }
 
 private:
-    boost::filesystem::path path() const { return (m_folder / "node.lumf").string(); }
+    std::filesystem::path path() const { return m_folder / "node.lumf"; }
 
     MIRAVEL::utils::test::ScratchFolder m_folder;
     std::unique_ptr<lumf::LumfFile> m_file;

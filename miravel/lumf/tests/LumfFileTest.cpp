@@ -4,6 +4,7 @@
 #include <lumf/LumfFile.h>
 #include <lumf/node/LumfBaseNode.h>
 #include <lumf/node/StoredString.h>
+#include <lumf/resource/ColorSpecCacheEntry.h>
 
 #include <hdf5.h>
 
@@ -254,6 +255,22 @@ TEST(LumfFile, RootNamesEscapeTheStem)
         ASSERT_TRUE(file.isOpen()) << name;
         EXPECT_EQ(file.getRootNode()->getName(), root);
     }
+}
+
+// Paths are UTF-8 whatever the process locale is; decoding them through the
+// "C" locale would refuse the file.
+TEST(LumfFile, NonAsciiPathsOpenAndNameTheirFile)
+{
+    ScratchFolder scratch;
+    const std::filesystem::path path = scratch / "\xC3\xA9t\xC3\xA9.lumf";
+    {
+        LumfFile file(path, false, false, false);
+        ASSERT_TRUE(file.isOpen());
+        EXPECT_EQ(file.getRootNode()->getName(), "root (<U+00E9>t<U+00E9>)");
+        const std::wstring filePath = file.getRootNode()->getFilePath();
+        EXPECT_TRUE(filePath.ends_with(L"/\u00E9t\u00E9.lumf")) << filePath;
+    }
+    EXPECT_TRUE(LumfFile(path, false, true, false).isOpen());
 }
 
 TEST(LumfFile, MemoryImagesOpenReadOnlyWithoutAPath)

@@ -1,9 +1,14 @@
 #include "ColorSpecTestSupport.h"
 #include "MaterialTestSupport.h"
 
+#include <ov/color/SpectrumArray.h>
+
 #include <lumf/node/ColorSpecNodes.h>
 #include <lumf/node/MaterialNodes.h>
 #include <lumf/resource/ColorSpec.h>
+#include <lumf/resource/SpectralColorSpec.h>
+#include <lumf/resource/SpectralProjectionSpec.h>
+#include <lumf/resource/SpectralReconstructionSpec.h>
 
 #include <boost/pointer_cast.hpp>
 

@@ -6,6 +6,8 @@
 
 #include <miravel/utils/Texture.h>
 
+#include <hdf5.h>
+
 #include <gtest/gtest.h>
 
 #include <array>

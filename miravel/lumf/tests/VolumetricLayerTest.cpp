@@ -2,6 +2,8 @@
 #include <lumf/node/ResourceSemantics.h>
 #include <lumf/resource/UniformResources.h>
 
+#include <miravel/utils/Texture.h>
+
 #include <gtest/gtest.h>
 
 #include <boost/make_shared.hpp>

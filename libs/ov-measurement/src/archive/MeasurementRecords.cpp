@@ -43,7 +43,7 @@ template <> struct Record<Sample> {
         out.writeRecord(version, [&] {
             out << sample.m_geometry;
             out.writeHeldByValue(sample.m_value);
-            out << sample.m_colorSpecification << sample.m_name;
+            out << *sample.m_colorSpecification << sample.m_name;
         });
     }
 
@@ -55,7 +55,10 @@ template <> struct Record<Sample> {
                     "Breaking change prevents deserialization of Sampel version 2 or below.");
             in >> sample.m_geometry;
             in.readHeldByValue(sample.m_value);
-            in >> sample.m_colorSpecification >> sample.m_name;
+            ColorSpecification specification;
+            in >> specification >> sample.m_name;
+            sample.m_colorSpecification
+                = std::make_shared<const ColorSpecification>(std::move(specification));
         });
         requireConsistentValue(sample);
     }
@@ -71,7 +74,7 @@ template <> struct Record<Sample> {
                 + sizeText(value.getWidth(), value.getHeight())
                 + " pixels does not match its geometry of "
                 + sizeText(geometry.getColumns(), geometry.getRows()) + " pixels.");
-        const std::size_t channels = getNumberOfChannels(sample.m_colorSpecification);
+        const std::size_t channels = getNumberOfChannels(*sample.m_colorSpecification);
         if (value.getChannels() != channels || value.getDepth() != 1)
             throw ArchiveErrorOf<std::invalid_argument>("Sample image of depth "
                 + std::to_string(value.getDepth()) + " with " + std::to_string(value.getChannels())

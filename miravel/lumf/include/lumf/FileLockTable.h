@@ -1,7 +1,6 @@
 #pragma once
 
-#include <boost/filesystem/path.hpp>
-
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -28,14 +27,14 @@ public:
     /// Waits until the file may be read (`readOnly`) or written by the
     /// calling thread. False, without waiting and without any change, when
     /// the calling thread holds the file in a conflicting mode.
-    bool lock(const boost::filesystem::path& path, bool readOnly);
+    bool lock(const std::filesystem::path& path, bool readOnly);
     /// Gives up a lock taken by `holder` (the thread that called `lock`, which
     /// need not be the calling one). Nothing happens for an unknown path.
-    void unlock(const boost::filesystem::path& path, bool readOnly,
+    void unlock(const std::filesystem::path& path, bool readOnly,
         std::thread::id holder = std::this_thread::get_id());
 
     /// The table key of a path.
-    static std::wstring makeKey(const boost::filesystem::path& path);
+    static std::wstring makeKey(const std::filesystem::path& path);
 
     FileLockTable() = default;
     FileLockTable(const FileLockTable&) = delete;

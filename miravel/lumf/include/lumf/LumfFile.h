@@ -2,22 +2,24 @@
 
 #include <lumf/LumfVersion.h>
 #include <lumf/node/NodeClassesFwd.h>
-#include <lumf/resource/ColorSpecCacheEntry.h>
 
 #include <H5Ipublic.h>
 
-#include <boost/enable_shared_from_this.hpp>
-#include <boost/filesystem/path.hpp>
-#include <boost/shared_ptr.hpp>
-
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
 #include <thread>
 
+namespace boost {
+template <class T> class shared_ptr;
+} // namespace boost
+
 namespace lumf {
+
+class ColorSpecCacheEntry;
 
 /// One open material file: an HDF5 file on disk or a read-only file image in
 /// memory, with the node tree of its groups and a cache of colour
@@ -43,7 +45,7 @@ public:
     /// Opens `path`, or creates it when it does not exist or `create` is set
     /// (refused for `readOnly`). Files above the current version, and
     /// unversioned files that are read-only or not empty, do not open.
-    LumfFile(const boost::filesystem::path& path, bool create, bool readOnly, bool lazy);
+    LumfFile(const std::filesystem::path& path, bool create, bool readOnly, bool lazy);
     /// Opens a complete HDF5 file image, read-only, without a path or a lock.
     /// HDF5 copies the image; the caller keeps its buffer.
     LumfFile(const char* data, std::size_t size, bool lazy);
@@ -61,7 +63,7 @@ public:
     bool isEmpty() const;
     bool isReadOnly() const noexcept { return m_readOnly; }
     bool isLazy() const noexcept { return m_lazy; }
-    const boost::filesystem::path& getPath() const noexcept { return m_path; }
+    const std::filesystem::path& getPath() const noexcept { return m_path; }
     LumfBaseNode* getRootNode() const noexcept { return m_root.get(); }
     hid_t getFileId() const noexcept { return m_fileId; }
     hid_t getDatasetCreationPlist() const noexcept { return m_datasetCreationPlist; }
@@ -147,27 +149,34 @@ private:
     struct RootDeleter {
         void operator()(LumfBaseNode* node) const;
     };
-    using CacheMap = std::map<std::string, boost::shared_ptr<ColorSpecCacheEntry>>;
+    /// The cached entries by key (file/ColorSpecCache.h), apart so that the
+    /// file's users do not compile the shared pointers.
+    struct ColorSpecCache;
+    struct ColorSpecCacheDeleter {
+        void operator()(ColorSpecCache* cache) const;
+    };
+    using ColorSpecCachePtr = std::unique_ptr<ColorSpecCache, ColorSpecCacheDeleter>;
+    static ColorSpecCachePtr makeColorSpecCache();
 
     void createPropertyLists();
-    void openFromPath(const boost::filesystem::path& path, bool create);
+    void openFromPath(const std::filesystem::path& path, bool create);
     void openFromMemory(const char* data, std::size_t size);
     /// The version rules of opening an existing file and the tree reading.
     void checkVersionAndRead();
     /// A root node of that name holding the root group.
     void makeRoot(const std::string& name);
-    void detach(CacheMap::iterator entry);
+    void detach(const boost::shared_ptr<ColorSpecCacheEntry>& entry);
 
-    boost::filesystem::path m_path;
+    std::filesystem::path m_path;
     /// The file a creation writes, moved over m_path by `close`.
-    boost::filesystem::path m_stagingPath;
+    std::filesystem::path m_stagingPath;
     std::unique_ptr<LumfBaseNode, RootDeleter> m_root;
     bool m_lazy = false;
     bool m_readOnly = false;
     hid_t m_fileId = 0;
     hid_t m_datasetCreationPlist = -1;
     hid_t m_groupCreationPlist = -1;
-    CacheMap m_colorSpecCache;
+    ColorSpecCachePtr m_colorSpecCache = makeColorSpecCache();
     bool m_holdsLock = false;
     std::thread::id m_lockHolder;
     std::uint64_t m_changeCount = 0;

@@ -1,10 +1,20 @@
-#include <lumf/LumfFile.h>
+#include "ColorSpecCache.h"
 
 namespace lumf {
 
-void LumfFile::detach(CacheMap::iterator entry)
+LumfFile::ColorSpecCachePtr LumfFile::makeColorSpecCache()
 {
-    ColorSpecCacheEntry* cached = entry->second.get();
+    return ColorSpecCachePtr(new ColorSpecCache);
+}
+
+void LumfFile::ColorSpecCacheDeleter::operator()(ColorSpecCache* cache) const
+{
+    delete cache;
+}
+
+void LumfFile::detach(const boost::shared_ptr<ColorSpecCacheEntry>& entry)
+{
+    ColorSpecCacheEntry* cached = entry.get();
     if (cached && cached->m_file == this) {
         cached->m_file = nullptr;
         cached->m_cacheKey.clear();
@@ -14,15 +24,15 @@ void LumfFile::detach(CacheMap::iterator entry)
 boost::shared_ptr<LumfFile::ColorSpecCacheEntry> LumfFile::getCachedColorSpec(
     const std::string& key) const
 {
-    const auto found = m_colorSpecCache.find(key);
-    return found == m_colorSpecCache.end() ? nullptr : found->second;
+    const auto found = m_colorSpecCache->entries.find(key);
+    return found == m_colorSpecCache->entries.end() ? nullptr : found->second;
 }
 
 void LumfFile::cacheColorSpec(
     const std::string& key, const boost::shared_ptr<ColorSpecCacheEntry>& entry)
 {
     removeCachedColorSpec(key);
-    m_colorSpecCache.emplace(key, entry);
+    m_colorSpecCache->entries.emplace(key, entry);
     if (entry) {
         entry->m_file = this;
         entry->m_cacheKey = key;
@@ -31,11 +41,11 @@ void LumfFile::cacheColorSpec(
 
 void LumfFile::removeCachedColorSpec(const std::string& key)
 {
-    const auto found = m_colorSpecCache.find(key);
-    if (found == m_colorSpecCache.end())
+    const auto found = m_colorSpecCache->entries.find(key);
+    if (found == m_colorSpecCache->entries.end())
         return;
-    detach(found);
-    m_colorSpecCache.erase(found);
+    detach(found->second);
+    m_colorSpecCache->entries.erase(found);
 }
 
 } // namespace lumf

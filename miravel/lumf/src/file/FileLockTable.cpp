@@ -1,8 +1,9 @@
 #include <lumf/FileLockTable.h>
 
-#include <boost/filesystem/operations.hpp>
+#include <ov/base/PathText.h>
 
 #include <condition_variable>
+#include <system_error>
 
 namespace lumf {
 
@@ -30,19 +31,19 @@ FileLockTable& FileLockTable::instance()
     return table;
 }
 
-std::wstring FileLockTable::makeKey(const boost::filesystem::path& path)
+std::wstring FileLockTable::makeKey(const std::filesystem::path& path)
 {
-    boost::system::error_code error;
-    boost::filesystem::path key = boost::filesystem::system_complete(path, error);
+    std::error_code error;
+    std::filesystem::path key = std::filesystem::absolute(path, error);
     if (error)
         key = path;
-    boost::filesystem::path canonical = boost::filesystem::weakly_canonical(key, error);
+    std::filesystem::path canonical = std::filesystem::weakly_canonical(key, error);
     if (!error)
         key = std::move(canonical);
-    return key.make_preferred().wstring();
+    return ov::path_to_wstring(key.make_preferred());
 }
 
-bool FileLockTable::lock(const boost::filesystem::path& path, bool readOnly)
+bool FileLockTable::lock(const std::filesystem::path& path, bool readOnly)
 {
     const std::wstring key = makeKey(path);
     const std::thread::id self = std::this_thread::get_id();
@@ -82,8 +83,7 @@ bool FileLockTable::lock(const boost::filesystem::path& path, bool readOnly)
     return true;
 }
 
-void FileLockTable::unlock(
-    const boost::filesystem::path& path, bool readOnly, std::thread::id holder)
+void FileLockTable::unlock(const std::filesystem::path& path, bool readOnly, std::thread::id holder)
 {
     const std::wstring key = makeKey(path);
     std::shared_ptr<FileLock> fileLock;

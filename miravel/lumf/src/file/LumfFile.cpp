@@ -1,18 +1,21 @@
 #include <lumf/LumfFile.h>
 
 #include <lumf/FileLockTable.h>
-#include <lumf/LumfLogger.h>
 #include <lumf/MaterialFileError.h>
 #include <lumf/NodeNames.h>
 #include <lumf/node/LumfRegularNode.h>
 
+#include <miravel/utils/Logger.h>
+
+#include <ov/base/PathText.h>
+
+#include "ColorSpecCache.h"
 #include "StagingFile.h"
 #include "node/GroupLinks.h"
 #include "node/NodeTreeReader.h"
+#include "resource/LumfLog.h"
 
 #include <hdf5.h>
-
-#include <boost/filesystem/operations.hpp>
 
 #include <filesystem>
 #include <stdexcept>
@@ -23,11 +26,9 @@ namespace lumf {
 
 namespace {
 
-using base::logging::Severity;
-
-std::wstring quotedName(const boost::filesystem::path& path, bool full)
+std::wstring quotedName(const std::filesystem::path& path, bool full)
 {
-    return MIRAVEL::utils::quotedPathForLog(std::filesystem::path(path.native()), full);
+    return MIRAVEL::utils::quotedPathForLog(path, full);
 }
 
 /// Exception texts are ASCII; each byte stands for itself.
@@ -45,7 +46,7 @@ template <typename Open> bool openLoggingFailure(Open&& open, const std::wstring
         open();
         return true;
     } catch (const std::exception& error) {
-        MIRAVEL_LOG(getLogger(), Severity::error) << prefix << widen(error.what());
+        LUMF_LOG(error) << prefix << widen(error.what());
     } catch (...) {
     }
     return false;
@@ -61,7 +62,7 @@ std::string narrow(const std::wstring& text)
 
 /// Where an error of the file at `path` lies: its root, in that file;
 /// nothing for a file image in memory, which has no name.
-std::string describeRoot(const boost::filesystem::path& path)
+std::string describeRoot(const std::filesystem::path& path)
 {
     return path.empty() ? std::string() : hdf5::describeObject("/", path.string());
 }
@@ -96,13 +97,12 @@ void LumfFile::RootDeleter::operator()(LumfBaseNode* node) const
     delete node;
 }
 
-LumfFile::LumfFile(const boost::filesystem::path& path, bool create, bool readOnly, bool lazy)
+LumfFile::LumfFile(const std::filesystem::path& path, bool create, bool readOnly, bool lazy)
 {
-    MIRAVEL_LOG(getLogger(), Severity::info) << L"Opening Lumf file" << quotedName(path, false);
+    LUMF_LOG(info) << L"Opening Lumf file" << quotedName(path, false);
     if (!FileLockTable::instance().lock(path, readOnly)) {
-        MIRAVEL_LOG(getLogger(), Severity::error)
-            << L"Lumf file" << quotedName(path, true)
-            << L": File is already open in this thread in a conflicting mode.";
+        LUMF_LOG(error) << L"Lumf file" << quotedName(path, true)
+                        << L": File is already open in this thread in a conflicting mode.";
         return;
     }
     m_holdsLock = true;
@@ -118,7 +118,7 @@ LumfFile::LumfFile(const boost::filesystem::path& path, bool create, bool readOn
         if (!m_stagingPath.empty()) {
             closeHdf5File(m_fileId, false);
             m_fileId = 0;
-            detail::discardStagingFile(std::filesystem::path(m_stagingPath.native()));
+            detail::discardStagingFile(m_stagingPath);
             m_stagingPath.clear();
         }
         FileLockTable::instance().unlock(path, readOnly, m_lockHolder);
@@ -139,7 +139,7 @@ LumfFile::LumfFile(const char* data, std::size_t size, bool lazy)
 
 LumfFile::~LumfFile()
 {
-    MIRAVEL_LOG(getLogger(), Severity::info) << L"Closing Lumf file" << quotedName(m_path, false);
+    LUMF_LOG(info) << L"Closing Lumf file" << quotedName(m_path, false);
     close();
     if (m_datasetCreationPlist > 0)
         H5Pclose(m_datasetCreationPlist);
@@ -149,25 +149,24 @@ LumfFile::~LumfFile()
 
 bool LumfFile::close()
 {
-    for (auto entry = m_colorSpecCache.begin(); entry != m_colorSpecCache.end(); ++entry)
+    for (const auto& [key, entry] : m_colorSpecCache->entries)
         detach(entry);
-    m_colorSpecCache.clear();
+    m_colorSpecCache->entries.clear();
     m_root.reset();
     bool written = true;
     if (m_fileId > 0)
         written = closeHdf5File(m_fileId, !m_readOnly);
     m_fileId = 0;
     if (!m_stagingPath.empty()) {
-        const std::filesystem::path staging(m_stagingPath.native());
+        const std::filesystem::path staging = m_stagingPath;
         if (written)
-            written = detail::commitStagingFile(staging, std::filesystem::path(m_path.native()));
+            written = detail::commitStagingFile(staging, m_path);
         else
             detail::discardStagingFile(staging);
         m_stagingPath.clear();
     }
     if (!written) {
-        MIRAVEL_LOG(getLogger(), Severity::error)
-            << L"Lumf file" << quotedName(m_path, true)
+        LUMF_LOG(error) << L"Lumf file" << quotedName(m_path, true)
             << L": File could not be written completely; a previous file was kept.";
     }
     if (m_holdsLock)
@@ -184,14 +183,14 @@ void LumfFile::createPropertyLists()
     H5Pset_link_creation_order(m_groupCreationPlist, H5P_CRT_ORDER_TRACKED | H5P_CRT_ORDER_INDEXED);
 }
 
-void LumfFile::openFromPath(const boost::filesystem::path& path, bool create)
+void LumfFile::openFromPath(const std::filesystem::path& path, bool create)
 {
     const hdf5::Handle access(H5Pcreate(H5P_FILE_ACCESS), H5Pclose);
     H5Pset_libver_bounds(access.get(), H5F_LIBVER_V18, H5F_LIBVER_V18);
     H5Pset_fclose_degree(access.get(), H5F_CLOSE_STRONG);
-    boost::system::error_code statusError;
+    std::error_code statusError;
     const bool exists
-        = boost::filesystem::exists(boost::filesystem::status(path, statusError)) && !statusError;
+        = std::filesystem::exists(std::filesystem::status(path, statusError)) && !statusError;
     const bool isNew = !exists || create;
     {
         hdf5::QuietErrors quiet;
@@ -202,7 +201,7 @@ void LumfFile::openFromPath(const boost::filesystem::path& path, bool create)
             // Written beside the path, which keeps any previous file until
             // the write is complete.
             m_stagingPath
-                = detail::createStagingFile(std::filesystem::path(path.native())).native();
+                = detail::createStagingFile(path);
             if (!m_stagingPath.empty())
                 m_fileId
                     = H5Fcreate(m_stagingPath.c_str(), H5F_ACC_TRUNC, H5P_DEFAULT, access.get());
@@ -214,13 +213,13 @@ void LumfFile::openFromPath(const boost::filesystem::path& path, bool create)
         }
     }
     if (m_fileId < 1) {
-        detail::discardStagingFile(std::filesystem::path(m_stagingPath.native()));
+        detail::discardStagingFile(m_stagingPath);
         m_stagingPath.clear();
         throw lumf::MaterialFileErrorOf<std::runtime_error>(
             "File could not be opened" + describeRoot(path));
     }
     m_path = path;
-    makeRoot("root (" + makeValidNodeName(path.stem().wstring()) + ")");
+    makeRoot("root (" + makeValidNodeName(ov::path_to_wstring(path.stem())) + ")");
     if (!m_readOnly)
         setCompressionLevel(1);
     if (isNew) {
@@ -284,13 +283,11 @@ void LumfFile::checkVersionAndRead()
             + describeRoot(m_path));
     } else if (version.major < 1) {
         if (isVersionUnsupported())
-            MIRAVEL_LOG(getLogger(), Severity::error)
-                << L"File has unsupported Lumf version " << version.toString(false)
-                << L"! (The current Lumf version is " << current.major << L".x)";
+            LUMF_LOG(error) << L"File has unsupported Lumf version " << version.toString(false)
+                            << L"! (The current Lumf version is " << current.major << L".x)";
         else
-            MIRAVEL_LOG(getLogger(), Severity::warning)
-                << L"File has deprecated Lumf version " << version.toString(false)
-                << L" (The current Lumf version is " << current.major << L".x)";
+            LUMF_LOG(warning) << L"File has deprecated Lumf version " << version.toString(false)
+                              << L" (The current Lumf version is " << current.major << L".x)";
     }
     VisitedGroups visited;
     buildNodeTree(this, rootGroupId, m_root.get(), visited);

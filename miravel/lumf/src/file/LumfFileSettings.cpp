@@ -1,9 +1,9 @@
 #include <lumf/LumfFile.h>
 
-#include <lumf/LumfLogger.h>
 #include <lumf/node/LumfBaseNode.h>
 
 #include "node/GroupLinks.h"
+#include "resource/LumfLog.h"
 
 #include <hdf5.h>
 
@@ -71,8 +71,7 @@ bool LumfFile::setCompressionLevel(int level)
     if (level == getCompressionLevel())
         return true;
     if (level >= 10) {
-        MIRAVEL_LOG(getLogger(), base::logging::Severity::warning)
-            << L"Compression level must be <= 9.";
+        LUMF_LOG(warning) << L"Compression level must be <= 9.";
         return false;
     }
     hdf5::QuietErrors quiet;

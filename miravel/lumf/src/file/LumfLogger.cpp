@@ -1,6 +1,6 @@
 #include <lumf/LumfLogger.h>
 
-#include "../resource/ColorSpecLog.h"
+#include "../resource/LumfChannelLogger.h"
 
 namespace lumf {
 

@@ -11,6 +11,8 @@
 #include <lumf/node/ResourceNodes.h>
 #include <lumf/node/ResourceOperatorNodes.h>
 
+#include <hdf5.h>
+
 #include <array>
 #include <cstdint>
 #include <type_traits>

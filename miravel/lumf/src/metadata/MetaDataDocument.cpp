@@ -1,7 +1,8 @@
 #include <lumf/metadata/MetaDataDocument.h>
 
+#include "resource/LumfLog.h"
+
 #include <lumf/LumfFile.h>
-#include <lumf/LumfLogger.h>
 #include <lumf/NodeNames.h>
 #include <lumf/metadata/DatasetValue.h>
 #include <lumf/metadata/PropertyValueConversion.h>
@@ -285,9 +286,8 @@ void LumfDocument::load(const LumfBaseNode* node, const DocNodeFilter* filter, b
     }
     if (!node)
         return;
-    MIRAVEL_LOG(getLogger(), base::logging::Severity::info)
-        << L"Load LumfDocument from LumfNode " << widenBytes(node->getName()) << L"(:"
-        << widenBytes(node->getTypeKey()) << L")";
+    LUMF_LOG(info) << L"Load LumfDocument from LumfNode " << widenBytes(node->getName()) << L"(:"
+                   << widenBytes(node->getTypeKey()) << L")";
     path = node->getPath();
     filePath = node->getFilePath();
     root = new LumfDocEntry(this, node->getName(), node->getTypeKey());

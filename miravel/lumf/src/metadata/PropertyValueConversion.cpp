@@ -2,12 +2,12 @@
 
 #include <lumf/MaterialFileError.h>
 
-#include <lumf/LumfLogger.h>
 #include <lumf/metadata/PropertyValueParsing.h>
 #include <lumf/metadata/PropertyValueText.h>
 
 #include "../node/IntTruncation.h"
 #include "Overloaded.h"
+#include "resource/LumfLog.h"
 
 #include <cmath>
 #include <limits>
@@ -25,7 +25,7 @@ namespace {
 
 void warn(const std::wstring& text, const std::wstring& displayName)
 {
-    MIRAVEL_LOG(getLogger(), base::logging::Severity::warning) << text << displayName << L")";
+    LUMF_LOG(warning) << text << displayName << L")";
 }
 
 /// Reads a text by the decimal rule, warning when it is no number.

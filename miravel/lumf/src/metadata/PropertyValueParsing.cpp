@@ -1,6 +1,6 @@
 #include <lumf/metadata/PropertyValueParsing.h>
 
-#include <lumf/LumfLogger.h>
+#include "resource/LumfLog.h"
 
 #include <ov/base/StringConversion.h>
 
@@ -80,8 +80,8 @@ LumfPropertyValue parseUntypedValue(const std::wstring& text)
     boost::posix_time::ptime instant(boost::posix_time::not_a_date_time);
     if (parseDateTime(text, instant)) {
         std::wstring iso = boost::posix_time::to_iso_extended_wstring(instant);
-        MIRAVEL_LOG(getLogger(), base::logging::Severity::info)
-            << L"recognized " << text << L" as date and converted to iso standard " << iso;
+        LUMF_LOG(info) << L"recognized " << text << L" as date and converted to iso standard "
+                       << iso;
         return iso;
     }
     return text;

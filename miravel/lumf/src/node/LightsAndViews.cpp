@@ -1,6 +1,7 @@
 #include <lumf/node/LightsAndViews.h>
 
-#include <lumf/LumfLogger.h>
+#include "resource/LumfLog.h"
+
 #include <lumf/node/DataTable.h>
 #include <lumf/node/MaterialNodes.h>
 #include <lumf/node/RepresentationQueries.h>
@@ -75,9 +76,8 @@ bool findAngles(const DataTable& table, std::size_t rows, const std::vector<floa
     phi = findColumn<float>(table, "Phi");
     if (theta && phi && theta->size() >= rows && phi->size() >= rows)
         return true;
-    MIRAVEL_LOG(getLogger(), base::logging::Severity::warning)
-        << L"Table \"" << tableName << L"\" rejected: \"Theta\" or \"Phi\" has fewer rows than "
-        << rows;
+    LUMF_LOG(warning) << L"Table \"" << tableName
+                      << L"\" rejected: \"Theta\" or \"Phi\" has fewer rows than " << rows;
     return false;
 }
 

@@ -2,13 +2,13 @@
 #include <lumf/node/NodeTreeEditing.h>
 
 #include <lumf/LumfFile.h>
-#include <lumf/LumfLogger.h>
 #include <lumf/NodeNames.h>
 
 #include <ov/base/StringConversion.h>
 
 #include "NodeChildren.h"
 #include "hdf5/Hdf5Support.h"
+#include "resource/LumfLog.h"
 
 #include <string>
 #include <vector>
@@ -16,8 +16,6 @@
 namespace lumf {
 
 namespace {
-
-using base::logging::Severity;
 
 /// Why an enumeration refuses a target name; empty when it accepts it.
 /// Throws std::out_of_range for an index name beyond 64 bits.
@@ -60,7 +58,7 @@ LumfBaseNode* LumfBaseNode::moveChild(const std::string& childName, LumfBaseNode
     if (!target)
         return nullptr;
     if (target->isFileReadOnly()) {
-        MIRAVEL_LOG(getLogger(), Severity::warning) << L"Target file is read-only. Nothing moved.";
+        LUMF_LOG(warning) << L"Target file is read-only. Nothing moved.";
         return nullptr;
     }
     // A move changes both files, and is written without the node writers.
@@ -69,9 +67,8 @@ LumfBaseNode* LumfBaseNode::moveChild(const std::string& childName, LumfBaseNode
             file->countChange();
     LumfBaseNode* child = getChild(childName);
     if (!child) {
-        MIRAVEL_LOG(getLogger(), Severity::warning)
-            << L"No child with name '" << ov::latin1_to_wstring(childName)
-            << L"' found! Nothing moved.";
+        LUMF_LOG(warning) << L"No child with name '" << ov::latin1_to_wstring(childName)
+                          << L"' found! Nothing moved.";
         return nullptr;
     }
     std::string newName = targetName.empty() ? childName : targetName;
@@ -82,7 +79,7 @@ LumfBaseNode* LumfBaseNode::moveChild(const std::string& childName, LumfBaseNode
         } else if (const std::wstring refusal
                    = refusedIndexName(targetName, numChildren, allowAnyIndex);
                    !refusal.empty()) {
-            MIRAVEL_LOG(getLogger(), Severity::warning) << refusal;
+            LUMF_LOG(warning) << refusal;
             return nullptr;
         }
     }
@@ -90,7 +87,7 @@ LumfBaseNode* LumfBaseNode::moveChild(const std::string& childName, LumfBaseNode
     // would be cut off from the root: refuse both before the overwrite below
     // removes anything.
     if (target->getFile() != m_file || child->isAncestorOf(target)) {
-        MIRAVEL_LOG(getLogger(), Severity::error) << L"Moving failed!";
+        LUMF_LOG(error) << L"Moving failed!";
         return nullptr;
     }
     if (target->hasChildNamed(newName)) {
@@ -102,7 +99,7 @@ LumfBaseNode* LumfBaseNode::moveChild(const std::string& childName, LumfBaseNode
         // parent, and the child with it, under our feet.
         if (const LumfBaseNode* replaced = target->getChild(newName);
             replaced && replaced->isAncestorOf(this)) {
-            MIRAVEL_LOG(getLogger(), Severity::error) << L"Moving failed!";
+            LUMF_LOG(error) << L"Moving failed!";
             return nullptr;
         }
         target->removeChild(newName);
@@ -112,7 +109,7 @@ LumfBaseNode* LumfBaseNode::moveChild(const std::string& childName, LumfBaseNode
         if (H5Lmove(m_groupId, childName.c_str(), target->m_groupId, newName.c_str(), H5P_DEFAULT,
                 H5P_DEFAULT)
             < 0) {
-            MIRAVEL_LOG(getLogger(), Severity::error) << L"Moving failed!";
+            LUMF_LOG(error) << L"Moving failed!";
             return nullptr;
         }
     }

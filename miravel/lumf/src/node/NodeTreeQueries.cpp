@@ -9,6 +9,8 @@
 #include "NodeKinds.h"
 #include "NodeTreeReader.h"
 
+#include <ov/base/PathText.h>
+
 #include <functional>
 
 namespace lumf {
@@ -130,7 +132,7 @@ bool LumfBaseNode::isAncestorOf(const LumfBaseNode* node) const
 
 std::wstring LumfBaseNode::getFilePath() const
 {
-    return m_file ? m_file->getPath().wstring() : std::wstring();
+    return m_file ? ov::path_to_wstring(m_file->getPath()) : std::wstring();
 }
 
 void LumfBaseNode::collectChunkLookupOperators(

@@ -1,4 +1,5 @@
 #include "NodeTreeReader.h"
+#include "resource/LumfLog.h"
 
 #include <lumf/MaterialFileError.h>
 
@@ -7,7 +8,6 @@
 #include "NodeKinds.h"
 
 #include <lumf/LumfFile.h>
-#include <lumf/LumfLogger.h>
 #include <lumf/NodeRegistry.h>
 #include <lumf/node/NodeHelpers.h>
 #include <lumf/node/StoredString.h>
@@ -56,14 +56,12 @@ bool isEnclosingGroup(hid_t group, const LumfBaseNode& node)
 
 void logCycle()
 {
-    MIRAVEL_LOG(getLogger(), base::logging::Severity::warning)
-        << L"Link to an enclosing group skipped.";
+    LUMF_LOG(warning) << L"Link to an enclosing group skipped.";
 }
 
 void logMultipleLinks()
 {
-    MIRAVEL_LOG(getLogger(), base::logging::Severity::warning)
-        << L"Multiple-linked node found. Parent pointer will be invalid.\n";
+    LUMF_LOG(warning) << L"Multiple-linked node found. Parent pointer will be invalid.\n";
 }
 
 } // namespace

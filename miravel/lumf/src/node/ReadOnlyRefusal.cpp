@@ -1,7 +1,7 @@
 #include "ReadOnlyRefusal.h"
+#include "resource/LumfLog.h"
 
 #include <lumf/LumfFile.h>
-#include <lumf/LumfLogger.h>
 #include <lumf/node/LumfBaseNode.h>
 
 namespace lumf::detail {
@@ -14,8 +14,7 @@ bool refusedAsReadOnly(const LumfBaseNode& node)
             file->countChange();
         return false;
     }
-    MIRAVEL_LOG(getLogger(), base::logging::Severity::warning)
-        << L"File is read-only. No data written or removed.";
+    LUMF_LOG(warning) << L"File is read-only. No data written or removed.";
     return true;
 }
 

@@ -7,6 +7,8 @@
 #include "ResourceInheritance.h"
 #include "ResourceLegacy.h"
 
+#include <hdf5.h>
+
 #include <algorithm>
 
 // Sizes, texture origin, parameter type and layout of the resource nodes:

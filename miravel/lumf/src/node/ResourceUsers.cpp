@@ -13,6 +13,8 @@
 
 #include "ResourceLegacy.h"
 
+#include <hdf5.h>
+
 #include <algorithm>
 
 // Who uses a resource (representations, lookup operators) and the places

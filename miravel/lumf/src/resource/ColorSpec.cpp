@@ -1,5 +1,8 @@
 #include <lumf/resource/ColorSpec.h>
 
+#include <lumf/resource/SpectralColorSpec.h>
+#include <lumf/resource/SpectralProjectionSpec.h>
+
 #include <ov/color/ColorSpace.h>
 
 #include <boost/make_shared.hpp>

@@ -1,6 +1,6 @@
 #include "ColorSpecLog.h"
 
-#include <miravel/utils/Logger.h>
+#include "LumfChannelLogger.h"
 
 #include <ov/base/StringConversion.h>
 

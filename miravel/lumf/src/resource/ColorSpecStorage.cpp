@@ -9,11 +9,15 @@
 #include <lumf/node/ColorSpecNodes.h>
 #include <lumf/resource/ColorMatrices.h>
 #include <lumf/resource/ColorSpec.h>
+#include <lumf/resource/SpectralColorSpec.h>
+#include <lumf/resource/SpectralProjectionSpec.h>
+#include <lumf/resource/SpectralReconstructionSpec.h>
 
 #include "ColorSpecLog.h"
 #include "metadata/StoredSizeGuard.h"
 
 #include <ov/color/ColorTransform.h>
+#include <ov/color/SpectrumArray.h>
 
 #include <H5Tpublic.h>
 

@@ -1,6 +1,7 @@
 #include <lumf/resource/DisplayConversion.h>
 
-#include <lumf/LumfLogger.h>
+#include "LumfLog.h"
+
 #include <lumf/resource/Illuminants.h>
 #include <lumf/resource/SpectralProjectionSpec.h>
 #include <lumf/resource/TrichromaticSpace.h>
@@ -24,7 +25,7 @@ constexpr int kTrainingSetKind = 1;
 
 void logFallback()
 {
-    MIRAVEL_LOG(getLogger(), base::logging::Severity::warning)
+    LUMF_LOG(warning)
         << L"transform to ColorSpaceNonlinear: invalid/unsupported source color spec; falling "
            L"back to sRGB,E assumption (if applicable)";
 }
@@ -35,8 +36,7 @@ void logFailure(const std::exception& error)
     std::wstring wide;
     for (const char c : text)
         wide.push_back(static_cast<wchar_t>(static_cast<unsigned char>(c)));
-    MIRAVEL_LOG(getLogger(), base::logging::Severity::error)
-        << L"transform to ColorSpaceNonlinear: " << wide;
+    LUMF_LOG(error) << L"transform to ColorSpaceNonlinear: " << wide;
 }
 
 ov::ColorTransformPtr transformToProjection(

@@ -5,6 +5,8 @@
 #include <lumf/node/LumfBaseNode.h>
 #include <lumf/node/RepresentationNodes.h>
 
+#include <miravel/utils/Texture.h>
+
 #include <Imath/half.h>
 #include <boost/make_shared.hpp>
 

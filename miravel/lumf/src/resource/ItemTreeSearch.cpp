@@ -1,5 +1,6 @@
-#include <lumf/LumfLogger.h>
 #include <lumf/resource/LumfRepresentationItem.h>
+
+#include "LumfLog.h"
 
 #include <cstddef>
 #include <vector>
@@ -42,8 +43,7 @@ LumfRepresentationItem* LumfRepresentationItem::findDescendant(LumfItem* item, i
     std::vector<LumfRepresentationItem*> found;
     collectItemsOfTypeBelow(*item, type, 2, found);
     if (found.size() > 1) {
-        MIRAVEL_LOG(getLogger(), base::logging::Severity::warning)
-            << L"Found multiple nodes unexpectedly";
+        LUMF_LOG(warning) << L"Found multiple nodes unexpectedly";
         return nullptr;
     }
     return found.empty() ? nullptr : found.front();

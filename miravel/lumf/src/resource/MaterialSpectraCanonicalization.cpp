@@ -4,6 +4,7 @@
 #include <lumf/node/ColorSpecNodes.h>
 #include <lumf/node/MaterialStructure.h>
 #include <lumf/resource/ColorSpec.h>
+#include <lumf/resource/SpectralColorSpec.h>
 #include <lumf/resource/SpectrumNodeReading.h>
 
 namespace lumf::resource {

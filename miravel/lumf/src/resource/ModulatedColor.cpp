@@ -3,6 +3,8 @@
 #include <lumf/node/ResourceOperatorNodes.h>
 #include <lumf/resource/LumfRepresentationItem.h>
 
+#include <miravel/utils/Texture.h>
+
 #include <boost/make_shared.hpp>
 
 #include <algorithm>

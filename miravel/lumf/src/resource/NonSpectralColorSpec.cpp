@@ -1,8 +1,13 @@
 #include <lumf/resource/ColorSpec.h>
 
+#include <lumf/resource/SpectralColorSpec.h>
+#include <lumf/resource/SpectralProjectionSpec.h>
+#include <lumf/resource/SpectralReconstructionSpec.h>
+
 #include <ov/color/ColorTransform.h>
 #include <ov/color/GenericMatrixColorTransform.h>
 #include <ov/color/IdentityColorTransform.h>
+#include <ov/color/SpectrumArray.h>
 #include <ov/color/SpectrumResampler.h>
 #include <ov/color/Wavelengths.h>
 

@@ -1,6 +1,7 @@
 #include <lumf/resource/PreviewImage.h>
 
-#include <lumf/LumfLogger.h>
+#include "LumfLog.h"
+
 #include <lumf/resource/CopyImageChannels.h>
 #include <lumf/resource/DisplayConversion.h>
 #include <lumf/resource/SpectralProjectionSpec.h>
@@ -57,8 +58,7 @@ ov::StridedOpenRange<float*> openRange(ov::Image<float>& image)
 
 void logUnsupportedTransformation()
 {
-    MIRAVEL_LOG(getLogger(), base::logging::Severity::error)
-        << L"Invalid/unsupported color space transformation";
+    LUMF_LOG(error) << L"Invalid/unsupported color space transformation";
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <lumf/node/RepresentationQueries.h>
 #include <lumf/node/ResourceNodes.h>
 #include <lumf/resource/CopyImageChannels.h>
+#include <lumf/resource/SpectralColorSpec.h>
 
 #include <cstdint>
 #include <vector>

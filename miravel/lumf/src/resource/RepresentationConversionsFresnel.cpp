@@ -1,6 +1,7 @@
 #include <lumf/resource/LumfRepresentationItem.h>
 
-#include <lumf/LumfLogger.h>
+#include "LumfLog.h"
+
 #include <lumf/node/ResourceSemantics.h>
 #include <lumf/resource/EnumNameTables.h>
 #include <lumf/resource/RepresentationConversions.h>
@@ -57,12 +58,11 @@ bool multiplyInto(Resource& product, const Resource& factor)
     try {
         if (product.applyOperator(factor, ResourceOperatorType(ResourceOperatorType::Mul)))
             return true;
-        MIRAVEL_LOG(getLogger(), base::logging::Severity::warning)
+        LUMF_LOG(warning)
             << L"Fresnel factor cannot be folded into the colour: sizes, channels or levels "
                L"do not match";
     } catch (const std::exception& error) {
-        MIRAVEL_LOG(getLogger(), base::logging::Severity::warning)
-            << L"Fresnel factor cannot be folded into the colour: " << error.what();
+        LUMF_LOG(warning) << L"Fresnel factor cannot be folded into the colour: " << error.what();
     }
     return false;
 }

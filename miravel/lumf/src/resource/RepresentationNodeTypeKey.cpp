@@ -1,7 +1,8 @@
-#include <lumf/LumfLogger.h>
 #include <lumf/resource/EnumNameTables.h>
 #include <lumf/resource/LumfRepresentationItem.h>
 #include <lumf/resource/RepresentationItemType.h>
+
+#include "LumfLog.h"
 
 #include <array>
 #include <string_view>
@@ -53,8 +54,7 @@ std::string_view specularTypeName(const std::wstring& model)
     case SpecularVariantBase::Gaussian:
         return "GaussianSpecularModel";
     case SpecularVariantBase::Gaussian2:
-        MIRAVEL_LOG(getLogger(), base::logging::Severity::error)
-            << L"Gaussian2 model not intended for storage in Lumf file";
+        LUMF_LOG(error) << L"Gaussian2 model not intended for storage in Lumf file";
         return {};
     default:
         return {};

@@ -1,7 +1,11 @@
 #include <lumf/resource/Resource.h>
 
+#include <lumf/resource/SpectralColorSpec.h>
+
 #include "ColorSpecLog.h"
 #include "ResourceSupport.h"
+
+#include <miravel/utils/Texture.h>
 
 #include <ov/color/ColorTransform.h>
 

@@ -1,8 +1,11 @@
 #include <lumf/resource/Resource.h>
 
 #include <lumf/MaterialFileError.h>
+#include <lumf/resource/SpectralColorSpec.h>
 
 #include "ResourceSupport.h"
+
+#include <miravel/utils/Texture.h>
 
 #include <ov/color/Wavelengths.h>
 

@@ -1,6 +1,7 @@
 #include <lumf/resource/LumfResourceItem.h>
 
-#include <lumf/LumfLogger.h>
+#include "LumfLog.h"
+
 #include <lumf/resource/UniformResources.h>
 
 #include <boost/functional/hash.hpp>
@@ -16,9 +17,8 @@ namespace {
 
 void logRefusedCombination(const ResourceOperatorType& kind, const char* reason)
 {
-    MIRAVEL_LOG(getLogger(), base::logging::Severity::warning)
-        << L"resource operator \"" << kind.wstring() << L"\" cannot combine its operands: "
-        << reason;
+    LUMF_LOG(warning) << L"resource operator \"" << kind.wstring()
+                      << L"\" cannot combine its operands: " << reason;
 }
 
 /// `result` combined in place with `operand`; false, with `result` as it

@@ -15,7 +15,11 @@
 #include <lumf/node/ResourceOperatorQueries.h>
 #include <lumf/node/ResourceSemantics.h>
 #include <lumf/resource/ResourceImages.h>
+#include <lumf/resource/SpectralColorSpec.h>
 
+#include <miravel/utils/Texture.h>
+
+#include <ov/color/Spectrum.h>
 #include <ov/color/SpectrumArray.h>
 #include <ov/color/SpectrumResampler.h>
 #include <ov/image/Image.h>

@@ -15,6 +15,8 @@
 
 #include "node/ResourceLegacy.h"
 
+#include <miravel/utils/Texture.h>
+
 #include <hdf5.h>
 
 #include <cstdint>

@@ -2,6 +2,8 @@
 
 #include "ResourceSupport.h"
 
+#include <miravel/utils/Texture.h>
+
 #include <ov/color/ColorTransform.h>
 
 #include <boost/container/small_vector.hpp>

@@ -1,6 +1,7 @@
 #include "ResourceSupport.h"
 
 #include <lumf/MaterialFileError.h>
+#include <miravel/utils/Texture.h>
 
 #include <algorithm>
 #include <stdexcept>

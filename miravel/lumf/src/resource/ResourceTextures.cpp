@@ -2,6 +2,8 @@
 #include <lumf/resource/Resource.h>
 #include <lumf/resource/ResourceImages.h>
 
+#include <miravel/utils/Texture.h>
+
 #include "ResourceSupport.h"
 
 #include <ov/color/ColorTransform.h>

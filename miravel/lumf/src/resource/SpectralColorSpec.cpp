@@ -1,4 +1,6 @@
-#include <lumf/resource/ColorSpec.h>
+#include <lumf/resource/SpectralColorSpec.h>
+
+#include <lumf/resource/SpectralProjectionSpec.h>
 
 #include <ov/color/ColorTransform.h>
 

@@ -13,6 +13,11 @@
 #include <cmath>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
+
+// The header spells the matrix type without Eigen's names.
+static_assert(std::is_same_v<lumf::resource::MatrixXdR,
+    Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>>);
 
 namespace lumf::resource {
 

@@ -1,6 +1,6 @@
+#include "LumfLog.h"
 #include "RepresentationReadingSupport.h"
 
-#include <lumf/LumfLogger.h>
 #include <lumf/NodePaths.h>
 #include <lumf/node/CollectionNodes.h>
 #include <lumf/node/MaterialNodes.h>
@@ -132,10 +132,9 @@ bool LumfRepresentationItem::readLayeredNode(const LumfLayeredNode* node, Resour
         const LumfRepresentationNode* destination = lookup ? lookup->resolve() : nullptr;
         const LumfMaterialNode* material = destination ? getOwningMaterial(*destination) : nullptr;
         if (!material) {
-            MIRAVEL_LOG(getLogger(), base::logging::Severity::warning)
-                << L"Layer " << operandIndex
-                << L" of a layered representation skipped: it names no "
-                << L"representation of a material.";
+            LUMF_LOG(warning) << L"Layer " << operandIndex
+                              << L" of a layered representation skipped: it names no "
+                              << L"representation of a material.";
             continue;
         }
         auto layer = std::make_unique<LumfRepresentationItem>(

@@ -1,9 +1,8 @@
 #include "InlineTableData.h"
-
+#include "LumfLog.h"
 #include "RepresentationReadingSupport.h"
 #include <lumf/MaterialFileError.h>
 
-#include <lumf/LumfLogger.h>
 #include <lumf/node/LumfBaseNode.h>
 #include <lumf/node/RepresentationNodes.h>
 #include <lumf/node/ResourceOperatorNodes.h>
@@ -66,9 +65,8 @@ void clampToComponents(std::vector<std::int32_t>& entries, std::size_t component
         }
     }
     if (replaced != 0) {
-        MIRAVEL_LOG(getLogger(), base::logging::Severity::warning)
-            << "PatchesLookupTable: " << replaced << " entries name no patch of the "
-            << componentCount << " stored; they read as empty cells.";
+        LUMF_LOG(warning) << "PatchesLookupTable: " << replaced << " entries name no patch of the "
+                          << componentCount << " stored; they read as empty cells.";
     }
 }
 

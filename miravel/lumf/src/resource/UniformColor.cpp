@@ -3,6 +3,7 @@
 #include <lumf/MaterialFileError.h>
 
 #include <lumf/resource/Resource.h>
+#include <lumf/resource/SpectralColorSpec.h>
 
 #include <stdexcept>
 

@@ -2,6 +2,8 @@
 
 #include <lumf/resource/SpectralSolver.h>
 
+#include <ov/color/EigenTypes.h>
+
 #include <cstddef>
 #include <memory>
 #include <mutex>

@@ -3,6 +3,8 @@
 #include "../ResourceTestFile.h"
 #include "ResourceTestSupport.h"
 
+#include <miravel/utils/Texture.h>
+
 #include <lumf/LumfFile.h>
 #include <lumf/LumfVersion.h>
 #include <lumf/RepresentationClass.h>

@@ -3,6 +3,9 @@
 #include <lumf/resource/CanonicalSpectralProjectionSpec.h>
 #include <lumf/resource/PreviewImage.h>
 #include <lumf/resource/Resource.h>
+#include <lumf/resource/SpectralColorSpec.h>
+#include <lumf/resource/SpectralProjectionSpec.h>
+#include <lumf/resource/SpectralReconstructionSpec.h>
 
 #include "../ColorTransformTestTools.h"
 #include "ResourceTestSupport.h"

@@ -1,6 +1,8 @@
 #include "../LumfLogCapture.h"
 #include "../ResourceOperatorTestSupport.h"
 
+#include <miravel/utils/Texture.h>
+
 #include <lumf/node/HalfConversion.h>
 #include <lumf/node/RepresentationNodes.h>
 #include <lumf/node/ResourceSemantics.h>

@@ -6,6 +6,10 @@
 #include <lumf/resource/RepresentationConversions.h>
 #include <lumf/resource/RepresentationItemType.h>
 
+#include <miravel/utils/Texture.h>
+
+#include <ov/color/EigenTypes.h>
+
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 

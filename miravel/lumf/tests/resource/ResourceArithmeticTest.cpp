@@ -3,6 +3,10 @@
 #include <lumf/resource/Resource.h>
 #include <lumf/resource/ResourceImages.h>
 
+#include <miravel/utils/Texture.h>
+
+#include <ov/color/EigenTypes.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>

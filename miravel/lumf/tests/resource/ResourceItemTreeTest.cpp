@@ -3,6 +3,10 @@
 #include <lumf/node/ResourceSemantics.h>
 #include <lumf/resource/LumfResourceItem.h>
 
+#include <miravel/utils/Texture.h>
+
+#include <ov/color/EigenTypes.h>
+
 #include <boost/make_shared.hpp>
 
 #include <gtest/gtest.h>

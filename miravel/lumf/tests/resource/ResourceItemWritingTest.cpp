@@ -1,6 +1,8 @@
 #include "../MaterialTestSupport.h"
 #include "ResourceTestSupport.h"
 
+#include <miravel/utils/Texture.h>
+
 #include <lumf/LumfFile.h>
 #include <lumf/NodeNames.h>
 #include <lumf/node/CollectionNodes.h>

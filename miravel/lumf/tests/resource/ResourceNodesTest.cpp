@@ -2,6 +2,8 @@
 #include "../OperatorTestFile.h"
 #include "../ResourceOperatorTestSupport.h"
 
+#include <miravel/utils/Texture.h>
+
 #include <lumf/node/ColorSpecNodes.h>
 #include <lumf/node/ResourceLocations.h>
 #include <lumf/node/ResourceOperatorEditing.h>

@@ -1,7 +1,10 @@
 #include "../LogCapture.h"
 #include "ResourceTestSupport.h"
 
+#include <miravel/utils/Texture.h>
+
 #include <lumf/resource/Resource.h>
+#include <lumf/resource/SpectralColorSpec.h>
 
 #include <ov/color/ColorTransform.h>
 

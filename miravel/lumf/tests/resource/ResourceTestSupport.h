@@ -2,6 +2,8 @@
 
 #include <lumf/resource/Resource.h>
 
+#include <miravel/utils/Texture.h>
+
 #include <cstdint>
 #include <functional>
 #include <vector>

@@ -3,6 +3,8 @@
 #include <lumf/resource/Resource.h>
 #include <lumf/resource/ResourceImages.h>
 
+#include <miravel/utils/Texture.h>
+
 #include <ov/color/ColorTransform.h>
 
 #include <gtest/gtest.h>

@@ -1,5 +1,7 @@
 #include <lumf/resource/UniformResources.h>
 
+#include <miravel/utils/Texture.h>
+
 #include <gtest/gtest.h>
 
 #include <boost/make_shared.hpp>

@@ -2,6 +2,7 @@
 
 #include <lumf/resource/CanonicalSpectralProjectionSpec.h>
 #include <lumf/resource/ColorSpec.h>
+#include <lumf/resource/SpectralColorSpec.h>
 #include <lumf/resource/SpectralProjectionSpec.h>
 #include <lumf/resource/SpectralReconstructionSpec.h>
 

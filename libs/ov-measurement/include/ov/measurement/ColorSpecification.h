@@ -1,6 +1,6 @@
 #pragma once
 
-#include <ov/color/EigenTypes.h>
+#include <ov/color/EigenFwd.h>
 #include <ov/color/MatrixT.h>
 #include <ov/color/Spectrum.h>
 #include <ov/measurement/Export.h>
@@ -15,6 +15,8 @@ namespace ov::measurement {
 /// - 1: trichromatic, three channels and the matrix that turns them into
 ///   CIE XYZ;
 /// - 2: integral, one channel integrated against the system response.
+/// Declaring it needs no Eigen; code that builds, copies or reads one
+/// includes <ov/color/EigenTypes.h>.
 using ColorSpecification = std::variant<ov::VectorXf, ov::MatrixT<float, 3, 3>, ov::Spectrum>;
 
 /// The number of channels the specification implies. Throws

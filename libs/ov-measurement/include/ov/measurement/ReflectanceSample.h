@@ -25,7 +25,7 @@ public:
     /// The value image as reflectance factors, under each pixel's source.
     ov::Image<float> getValueAsReflectanceFactor() const;
     /// One pixel as reflectance factors; range-checked as getValue.
-    Eigen::RowVectorXf getValueAsReflectanceFactor(std::size_t row, std::size_t column) const;
+    ov::RowVectorXf getValueAsReflectanceFactor(std::size_t row, std::size_t column) const;
 
     /// Reflectance factors under the geometry's one (or first) emitter, even
     /// where the emitter varies from pixel to pixel.

@@ -9,6 +9,7 @@
 #include <ov/options/OptionsFwd.h>
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,8 +30,8 @@ namespace ov::measurement {
 /// (r * columns + c) * channels + k. The constructors trust their callers to
 /// pass values, specifications and geometries that fit together.
 ///
-/// The geometry and the auxiliary options are shared with copies; image,
-/// specification and name are copied. Samples are built by one thread and
+/// The geometry, the auxiliary options and the specification (never changed
+/// once set) are shared with copies; image and name are copied. Samples are built by one thread and
 /// then shared read-only as pointers to const.
 class OV_MEASUREMENT_EXPORT Sample {
 public:
@@ -39,8 +40,8 @@ public:
     /// An image sample; the image is taken over, not copied.
     Sample(ov::Image<float> value, ColorSpecification specification, ImageGeometryPtr geometry);
     /// A spot sample with one channel per element of the row.
-    Sample(const Eigen::RowVectorXf& value, ColorSpecification specification,
-        SpotGeometryPtr geometry);
+    Sample(
+        const ov::RowVectorXf& value, ColorSpecification specification, SpotGeometryPtr geometry);
     /// A trichromatic spot sample.
     Sample(const ov::MatrixT<float, 3, 1>& value, const ov::MatrixT<float, 3, 3>& conversionToXYZ,
         SpotGeometryPtr geometry);
@@ -66,12 +67,12 @@ public:
 
     const Geometry& getGeometry() const { return *m_geometry; }
     const GeometryPtr& getSharedGeometryPtr() const { return m_geometry; }
-    const ColorSpecification& getColorSpecification() const { return m_colorSpecification; }
+    const ColorSpecification& getColorSpecification() const;
 
     const ov::Image<float>& getValue() const { return m_value; }
     /// The channels of one pixel. Throws std::out_of_range
     /// "no value for (row, column)" outside the image.
-    Eigen::RowVectorXf getValue(std::size_t row, std::size_t column) const;
+    ov::RowVectorXf getValue(std::size_t row, std::size_t column) const;
     std::size_t getRows() const;
     std::size_t getColumns() const;
 
@@ -111,7 +112,9 @@ private:
     Sample(GeometryPtr geometry, ColorSpecification specification, ov::Image<float> value);
 
     GeometryPtr m_geometry;
-    ColorSpecification m_colorSpecification;
+    // Never changed once set, so copies share it; held by pointer so that
+    // this header needs no Eigen.
+    std::shared_ptr<const ColorSpecification> m_colorSpecification;
     ov::Image<float> m_value;
     std::optional<std::wstring> m_name;
     AuxiliaryDataList m_auxiliaryData;

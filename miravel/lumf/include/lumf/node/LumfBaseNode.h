@@ -1,7 +1,6 @@
 #pragma once
 
 #include <H5Ipublic.h>
-#include <H5Tpublic.h>
 
 // attributes and datasets
 #include <lumf/node/DataTable.h>

@@ -3,13 +3,10 @@
 #include <lumf/LumfVersion.h>
 #include <lumf/node/NodeClassesFwd.h>
 #include <lumf/resource/ColorSpecCacheEntry.h>
-#include <lumf/resource/SpectralProjectionSpec.h>
-#include <lumf/resource/SpectralReconstructionSpec.h>
 #include <lumf/resource/TrichromaticSpace.h>
 
 #include <ov/color/ColorFwd.h>
-#include <ov/color/EigenTypes.h>
-#include <ov/color/SpectrumArray.h>
+#include <ov/color/EigenFwd.h>
 
 #include <boost/shared_ptr.hpp>
 
@@ -20,6 +17,10 @@ namespace lumf::resource {
 
 class ColorSpec;
 class NonSpectralColorSpec;
+class SpectralProjectionSpec;
+class SpectralReconstructionSpec;
+using SpectralProjectionSpecPtr = boost::shared_ptr<const SpectralProjectionSpec>;
+using SpectralReconstructionSpecPtr = boost::shared_ptr<const SpectralReconstructionSpec>;
 using ColorSpecPtr = boost::shared_ptr<const ColorSpec>;
 using NonSpectralColorSpecPtr = boost::shared_ptr<const NonSpectralColorSpec>;
 
@@ -121,37 +122,6 @@ public:
 
 protected:
     ColorSpecPtr self() const;
-};
-
-/// Channel values are spectral samples, one per wavelength.
-class SpectralColorSpec final : public ColorSpec {
-public:
-    ov::VectorXf wavelengths;
-
-    SpectralColorSpec(std::string specName, const ov::VectorXf& wavelengthList);
-    SpectralColorSpec(std::string specName, const std::vector<float>& wavelengthList);
-
-    bool isValid() const override;
-    bool isCanonical(bool strict) const override;
-    bool isSpectral() const override;
-    bool mayYieldNegativeValues() const override;
-    std::size_t getNumChannels() const override;
-    bool isSupportedByVersion(const LumfVersion& version, std::wstring* reason) const override;
-    bool getMinimumVersion(LumfVersion& version) const override;
-    ColorSpecPtr canonicalize(
-        const ov::SpectrumArray& examples, int trainingSetKind, bool force) const override;
-    ov::ColorTransformPtr makeTransformToProjection(
-        const SpectralProjectionSpec& target, unsigned mode) const override;
-    ov::ColorTransformPtr makeTransformTo(
-        const ColorSpec& target, unsigned mode, bool canonicalizeIfNeeded) const override;
-    ov::ColorTransformPtr makeTransformFromSpectral(
-        const ov::VectorXf& wavelengthList, unsigned mode) const override;
-    ov::ColorTransformPtr makeTransformToSpectral(
-        const ov::VectorXf& wavelengthList) const override;
-    bool isIdentical(const ColorSpec& other) const override;
-    bool describesSame(const ColorSpec& other) const override;
-    bool isEquivalent(const ColorSpec& other) const override;
-    bool writeToNode(LumfBaseNode* colorSpecNode) const;
 };
 
 /// Channel values are coordinates of the colour space of `projection`;

@@ -7,8 +7,6 @@
 #include <lumf/node/NodeClassesFwd.h>
 #include <lumf/resource/ColorSpec.h>
 
-#include <miravel/utils/Texture.h>
-
 #include <ov/color/ColorFwd.h>
 #include <ov/image/ImageDimensions.h>
 
@@ -23,6 +21,10 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+namespace MIRAVEL::utils {
+template <typename T> class Texture;
+} // namespace MIRAVEL::utils
 
 namespace lumf::resource {
 

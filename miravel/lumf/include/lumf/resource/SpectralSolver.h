@@ -1,13 +1,14 @@
 #pragma once
 
-#include <ov/color/EigenTypes.h>
-
-#include <Eigen/Core>
+#include <ov/color/EigenFwd.h>
 
 namespace lumf::resource {
 
 /// Dense row-major double matrix; a set of spectra has one row per spectrum.
-using MatrixXdR = Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>;
+/// Eigen::Matrix<double, Dynamic, Dynamic, RowMajor> spelled with Eigen's
+/// values, so declaring the solver needs no Eigen; callers that compute with
+/// the results include <Eigen/Core>.
+using MatrixXdR = Eigen::Matrix<double, -1, -1, 1, -1, -1>;
 
 /// Built-in training sets by kind: 0 none, 1 the 24 reflectances of the
 /// colour target, 2 CIE D65, D50, A, 3 D65, D50, A, FL4, FL12, 4 and 5 the

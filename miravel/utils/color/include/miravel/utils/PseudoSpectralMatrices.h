@@ -4,6 +4,8 @@
 
 #include <miravel/minimizer/NonlinearCostFunction.h>
 
+#include <Eigen/Core>
+
 #include <cstdint>
 #include <vector>
 
