@@ -5,6 +5,8 @@
 #include <lumf/resource/LumfResourceItem.h>
 #include <lumf/resource/UniformResources.h>
 
+#include <miravel/utils/Texture.h>
+
 #include <gtest/gtest.h>
 
 #include <memory>

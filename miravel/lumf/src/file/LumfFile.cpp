@@ -167,7 +167,7 @@ bool LumfFile::close()
     }
     if (!written) {
         LUMF_LOG(error) << L"Lumf file" << quotedName(m_path, true)
-            << L": File could not be written completely; a previous file was kept.";
+                        << L": File could not be written completely; a previous file was kept.";
     }
     if (m_holdsLock)
         FileLockTable::instance().unlock(m_path, m_readOnly, m_lockHolder);
@@ -200,8 +200,7 @@ void LumfFile::openFromPath(const std::filesystem::path& path, bool create)
                     "Tried to create new read-only file.");
             // Written beside the path, which keeps any previous file until
             // the write is complete.
-            m_stagingPath
-                = detail::createStagingFile(path);
+            m_stagingPath = detail::createStagingFile(path);
             if (!m_stagingPath.empty())
                 m_fileId
                     = H5Fcreate(m_stagingPath.c_str(), H5F_ACC_TRUNC, H5P_DEFAULT, access.get());

@@ -8,6 +8,6 @@ namespace lumf::resource::detail {
 /// so that the colour specifications can log without linking that layer;
 /// `lumf::getLogger` hands out the same object. Created on first use;
 /// thread-safe.
-base::logging::Logger& lumfChannelLogger();
+MIRAVEL::utils::Logger& lumfChannelLogger();
 
 } // namespace lumf::resource::detail
