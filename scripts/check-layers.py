@@ -34,10 +34,12 @@ LAYERS = [
     ("basics", ["Libraries/Basics"]),
     ("utils", ["miravel/utils"]),
     ("material file", ["miravel/lumf"]),
-    # The colour work of the core utilities (colour metadata, display colour
-    # spaces) builds on the colour specifications and the minimizers, so it
-    # stands with the numerics, above the material file.
-    ("numerics", ["miravel/minimizer", "miravel/multiflux", "miravel/utils/color"]),
+    # What the numerics share (their errors) stands with them. The colour work
+    # of the core utilities (colour metadata, display colour spaces) builds on
+    # the colour specifications and the minimizers, so it stands with the
+    # numerics too, above the material file.
+    ("numerics", ["miravel/numerics", "miravel/minimizer", "miravel/multiflux",
+                  "miravel/utils/color"]),
     ("brdf, fitting", ["miravel/brdf", "miravel/fitting"]),
     ("decode, legacy, tinctra", ["miravel/decode", "miravel/legacy", "miravel/tinctra"]),
     ("mview", ["miravel/mview"]),
