@@ -45,7 +45,10 @@ cmake -S . -B "$build" -G Ninja \
   -DOV_REFERENCE_DATA_DIR="$cache/psychtoolbox"
 cmake --build "$build" -j"$(nproc)"
 
-python3 scripts/check-layers.py "$build"
+# The order of the library layers; a failure is reported after the tests, so
+# one run shows both.
+layers_status=0
+python3 scripts/check-layers.py "$build" || layers_status=$?
 
 # Leaks fail the tests. The suppressions name third-party libraries only.
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
@@ -53,3 +56,7 @@ export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$here/scripts/lsan-suppression
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 cd "$build"
 ctest --output-on-failure -j"$(nproc)" --timeout 900
+if [ "$layers_status" -ne 0 ]; then
+  echo "test.sh: the tests passed, but the library layers are out of order (see above)" >&2
+  exit "$layers_status"
+fi
