@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is needed, checks the formatting, configures, builds (warnings
-# as errors) and runs every test, then compiles the libraries once more at -O2
-# for the warnings only the optimiser finds.
-# Usage: ./test.sh            (sanitizer build in build-ci/, -O2 build in build-ci-O2/)
+# as errors), checks the order of the library layers and runs every test with
+# leak detection on.
+# Usage: ./test.sh            (sanitizer build in build-ci/)
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 cd "$here"
@@ -23,34 +23,40 @@ display_number=99
 while [ -e "/tmp/.X${display_number}-lock" ] || [ -e "/tmp/.X11-unix/X${display_number}" ]; do
   display_number=$((display_number + 1))
 done
-Xvfb ":${display_number}" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+# -noreset: by default the server resets when its last client leaves, and a
+# connection made during the reset fails; tests of one executable run back to
+# back, each opening the display after the previous one closed it.
+Xvfb ":${display_number}" -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
 xvfb_pid=$!
 trap 'kill "$xvfb_pid" 2>/dev/null || true' EXIT
 unset DISPLAY
 
 build="${OV_BUILD_DIR:-build-ci}"
+# One build. At -O1 the sanitizer build runs the tests faster than at -O0,
+# and the optimiser's data-flow analysis is on, which warnings such as
+# -Wmaybe-uninitialized need: a second, optimised build only for warnings
+# is no longer worth its compile time.
 cmake -S . -B "$build" -G Ninja \
   -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g" \
+  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
   -DOV_SANITIZE=ON \
   -DOV_WERROR=ON \
   -DOV_TEST_DISPLAY=":${display_number}" \
   -DOV_REFERENCE_DATA_DIR="$cache/psychtoolbox"
 cmake --build "$build" -j"$(nproc)"
 
-# Some warnings only come with the optimiser's analysis: compile the
-# libraries once more at -O2, warnings as errors, without tests or debug
-# information (nothing of this build is run).
-cmake -S . -B "$build-O2" -G Ninja \
-  -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_CXX_FLAGS_RELEASE="-O2 -g0" \
-  -DOV_WERROR=ON \
-  -DOV_BUILD_TESTS=OFF \
-  -DOV_BUILD_BENCH=OFF \
-  -DOV_REFERENCE_DATA_DIR="$cache/psychtoolbox"
-cmake --build "$build-O2" -j"$(nproc)"
+# The order of the library layers; a failure is reported after the tests, so
+# one run shows both.
+layers_status=0
+python3 scripts/check-layers.py "$build" || layers_status=$?
 
-export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=0}"
+# Leaks fail the tests. The suppressions name third-party libraries only.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
+export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$here/scripts/lsan-suppressions.txt:print_suppressions=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 cd "$build"
-ctest --output-on-failure -j"$(nproc)" --timeout 600
+ctest --output-on-failure -j"$(nproc)" --timeout 900
+if [ "$layers_status" -ne 0 ]; then
+  echo "test.sh: the tests passed, but the library layers are out of order (see above)" >&2
+  exit "$layers_status"
+fi

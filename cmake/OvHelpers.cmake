@@ -10,6 +10,11 @@ set(OV_EXPORT_SET OvLibrariesTargets)
 set(OV_PACKAGE_NAME OvLibraries)
 set(OV_PACKAGE_DESTINATION "${CMAKE_INSTALL_LIBDIR}/cmake/${OV_PACKAGE_NAME}")
 
+# ov-color and Kelvane compile in CIE tables made from the same reference
+# files: one generator writes both (python3 with numpy and scipy).
+set(OV_CIE_TABLES_GENERATOR "${CMAKE_CURRENT_LIST_DIR}/../scripts/generate_cie_tables.py")
+cmake_path(NORMAL_PATH OV_CIE_TABLES_GENERATOR)
+
 add_library(ov_warnings INTERFACE)
 target_compile_options(ov_warnings INTERFACE
   -Wall -Wextra -Wnon-virtual-dtor -Wshadow -Woverloaded-virtual)
@@ -82,16 +87,21 @@ function(ov_add_library name)
   ov_add_header_check(${name})
 endfunction()
 
-# ov_add_header_check(<library>)
-# Compiles each public header of the library on its own, in a generated
-# one-line translation unit, so a header that leans on what its includer
-# happened to include first fails the build. Built with the tests.
+# ov_add_header_check(<library> [<more libraries sharing the folder>...])
+# Compiles each public header of the folder's include/ on its own, in a
+# generated one-line translation unit, so a header that leans on what its
+# includer happened to include first fails the build. The check links the
+# libraries given (all of them, where several share one include folder).
+# Built with the tests.
 function(ov_add_header_check library)
   if(NOT OV_BUILD_TESTS)
     return()
   endif()
   file(GLOB_RECURSE headers CONFIGURE_DEPENDS
     RELATIVE "${CMAKE_CURRENT_SOURCE_DIR}/include" "${CMAKE_CURRENT_SOURCE_DIR}/include/*.h")
+  if(NOT headers)
+    return()
+  endif()
   set(units "")
   foreach(header ${headers})
     string(MAKE_C_IDENTIFIER "${header}" unit)
@@ -100,9 +110,19 @@ function(ov_add_header_check library)
     list(APPEND units "${unit}")
   endforeach()
   add_library(${library}-header-check OBJECT ${units})
-  target_link_libraries(${library}-header-check PRIVATE ${library} ov_warnings)
+  target_link_libraries(${library}-header-check PRIVATE ${library} ${ARGN} ov_warnings)
   # Only the compile matters: no debug information to write.
   target_compile_options(${library}-header-check PRIVATE -g0)
+endfunction()
+
+# The program libraries of one folder share its include/ (the colour
+# specifications and the rest of the material-file layer, say): one header
+# check per folder, made once the folder's CMakeLists.txt is read, linking
+# every program library declared there.
+function(_ov_add_program_header_check)
+  get_property(libraries DIRECTORY PROPERTY OV_PROGRAM_LIBRARIES)
+  list(REVERSE libraries)
+  ov_add_header_check(${libraries})
 endfunction()
 
 # ov_install_package()
@@ -128,6 +148,8 @@ endfunction()
 # public headers under include/ and private ones in src/. OBJECT builds an
 # object library instead, for code that registers itself at static
 # initialisation: a static archive would let the linker drop those units.
+# With the tests, its public headers are compiled on their own as those of
+# the ov- libraries are (_ov_add_program_header_check).
 function(ov_add_program_library name)
   cmake_parse_arguments(ARG "OBJECT" "" "SOURCES" ${ARGN})
   if(ARG_OBJECT)
@@ -139,24 +161,44 @@ function(ov_add_program_library name)
     "$<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}/include>")
   target_include_directories(${name} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/src")
   target_link_libraries(${name} PRIVATE ov_warnings PUBLIC ov_sanitizers)
+
+  get_property(libraries DIRECTORY PROPERTY OV_PROGRAM_LIBRARIES)
+  if(NOT libraries)
+    cmake_language(DEFER CALL _ov_add_program_header_check)
+  endif()
+  set_property(DIRECTORY APPEND PROPERTY OV_PROGRAM_LIBRARIES ${name})
 endfunction()
 
 # ov_add_tests(<library> SOURCES <files...> [LINK <libs...>] [LABELS <labels...>]
-#              [DISPLAY | ENVIRONMENT <VAR=value>] [INTERNALS])
+#              [DISPLAY] [ENVIRONMENT <VAR=value>...] [SHARDS <count>] [INTERNALS])
 # One GoogleTest executable per call, named <library>-tests unless NAME is
 # given. DISPLAY marks tests that need an X server: they get OV_TEST_DISPLAY
 # as DISPLAY and the label "display"; the others run without a DISPLAY.
-# ENVIRONMENT sets one variable for the tests of this executable only (one:
-# test discovery flattens lists).
+# ENVIRONMENT sets variables for the tests of this executable only.
 # The tests link the shared library as a user does, so they reach its
 # exported API only. INTERNALS is for tests of the private helpers in src/,
 # which the shared library hides: they get a static copy of the library's
 # objects instead (and must then not link a library that links this one).
+#
+# The executable is registered as a few ctest entries (shards), each running
+# its share of the test cases through GoogleTest's own sharding
+# (GTEST_TOTAL_SHARDS / GTEST_SHARD_INDEX), not one entry per test case:
+# starting a sanitizer executable costs far more than most of its tests, so a
+# few processes keep the cores busy at a fraction of the cost. SHARDS gives
+# their number; by default it grows with the executable, one shard per
+# OV_TEST_SOURCES_PER_SHARD test sources (counted once the folder's
+# CMakeLists.txt is read, so sources added later count too), at most
+# OV_TEST_MAX_SHARDS. The output of a failed shard names each failed test
+# ("[  FAILED  ] Suite.Case") and, after a crash, the last "[ RUN      ]" line
+# names the test that died. Tests whose names start with DISABLED_ stay off.
+set(OV_TEST_SOURCES_PER_SHARD 12 CACHE STRING "Test sources per ctest entry of a test executable")
+set(OV_TEST_MAX_SHARDS 8 CACHE STRING "Most ctest entries of one test executable")
 function(ov_add_tests library)
   if(NOT OV_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "DISPLAY;INTERNALS" "NAME;ENVIRONMENT" "SOURCES;LINK;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "DISPLAY;INTERNALS" "NAME;SHARDS" "SOURCES;LINK;LABELS;ENVIRONMENT"
+    ${ARGN})
   set(exe ${library}-tests)
   if(ARG_NAME)
     set(exe ${ARG_NAME})
@@ -174,26 +216,56 @@ function(ov_add_tests library)
     "${CMAKE_CURRENT_SOURCE_DIR}/src" "${CMAKE_CURRENT_SOURCE_DIR}/tests")
   target_link_libraries(${exe} PRIVATE ${ARG_LINK}
     GTest::gtest GTest::gtest_main GTest::gmock ov_warnings ov_sanitizers)
-  # gtest_discover_tests flattens list-valued properties, so each test gets
-  # one label joined from its parts ("ov-base-display"); ctest -L matches by
-  # regular expression, so -L ov-base and -L display both find it.
-  set(label_parts ${library} ${ARG_LABELS})
-  set(properties "")
+
+  set(labels ${library} ${ARG_LABELS})
+  set(environment ${ARG_ENVIRONMENT})
   if(ARG_DISPLAY)
-    list(APPEND label_parts display)
-    list(APPEND properties ENVIRONMENT "DISPLAY=${OV_TEST_DISPLAY}")
+    list(APPEND labels display)
+    list(APPEND environment "DISPLAY=${OV_TEST_DISPLAY}")
   endif()
-  if(ARG_ENVIRONMENT)
-    if(ARG_DISPLAY)
-      message(FATAL_ERROR "ov_add_tests: DISPLAY and ENVIRONMENT together are not supported")
+  if(ARG_SHARDS AND NOT ARG_SHARDS MATCHES "^[1-9][0-9]*$")
+    message(FATAL_ERROR "ov_add_tests(${library}): SHARDS must be a positive count, not '${ARG_SHARDS}'")
+  endif()
+  set_target_properties(${exe} PROPERTIES
+    OV_TEST_LABELS "${labels}"
+    OV_TEST_ENVIRONMENT "${environment}"
+    OV_TEST_SHARDS "${ARG_SHARDS}")
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL _ov_register_test_shards [[${exe}]])")
+endfunction()
+
+# Registers the shards of a test executable of ov_add_tests.
+function(_ov_register_test_shards exe)
+  get_target_property(labels ${exe} OV_TEST_LABELS)
+  get_target_property(environment ${exe} OV_TEST_ENVIRONMENT)
+  get_target_property(shards ${exe} OV_TEST_SHARDS)
+  if(NOT shards)
+    get_target_property(sources ${exe} SOURCES)
+    list(FILTER sources INCLUDE REGEX "\\.(cpp|cc)$")
+    list(LENGTH sources count)
+    math(EXPR shards "(${count} + ${OV_TEST_SOURCES_PER_SHARD} - 1) / ${OV_TEST_SOURCES_PER_SHARD}")
+    if(shards LESS 1)
+      set(shards 1)
+    elseif(shards GREATER OV_TEST_MAX_SHARDS)
+      set(shards ${OV_TEST_MAX_SHARDS})
     endif()
-    list(APPEND properties ENVIRONMENT "${ARG_ENVIRONMENT}")
   endif()
-  list(JOIN label_parts "-" label)
-  gtest_discover_tests(${exe}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${label}" ${properties})
+  math(EXPR last "${shards} - 1")
+  foreach(index RANGE ${last})
+    if(shards EQUAL 1)
+      set(test ${exe})
+    else()
+      math(EXPR number "${index} + 1")
+      set(test "${exe}-${number}-of-${shards}")
+    endif()
+    add_test(NAME ${test} COMMAND ${exe})
+    set(test_environment GTEST_TOTAL_SHARDS=${shards} GTEST_SHARD_INDEX=${index} ${environment})
+    set_tests_properties(${test} PROPERTIES
+      LABELS "${labels}"
+      # ctest starts the most expensive entries first; the shards of a large
+      # executable are the long ones, so they should not be left for last.
+      COST ${shards}
+      ENVIRONMENT "${test_environment}")
+  endforeach()
 endfunction()
 
 # ov_add_bench(<name> SOURCES <files...> LINK <libs...>)
@@ -202,4 +274,37 @@ function(ov_add_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LINK" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LINK} ov_warnings ov_sanitizers)
+endfunction()
+
+# ov_write_target_folders(<file>)
+# Writes, for every target of the project, its folder and the include
+# folders set on the target itself (not those it inherits from what it
+# links), one line per target: name, source folder, binary folder and the
+# include folders, separated by tabs. scripts/check-layers.py reads it to place
+# each target in the order of the layers and to find a target that borrows
+# another's include folder instead of linking it.
+function(ov_write_target_folders file)
+  set(lines "")
+  set(folders "${PROJECT_SOURCE_DIR}")
+  while(folders)
+    list(POP_FRONT folders folder)
+    get_property(subfolders DIRECTORY "${folder}" PROPERTY SUBDIRECTORIES)
+    list(APPEND folders ${subfolders})
+    get_property(targets DIRECTORY "${folder}" PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target ${targets})
+      get_target_property(source_dir ${target} SOURCE_DIR)
+      get_target_property(binary_dir ${target} BINARY_DIR)
+      get_target_property(includes ${target} INCLUDE_DIRECTORIES)
+      get_target_property(interface_includes ${target} INTERFACE_INCLUDE_DIRECTORIES)
+      set(all_includes "")
+      foreach(list_name includes interface_includes)
+        if(${list_name})
+          list(APPEND all_includes ${${list_name}})
+        endif()
+      endforeach()
+      list(JOIN all_includes "|" all_includes)
+      string(APPEND lines "${target}\t${source_dir}\t${binary_dir}\t${all_includes}\n")
+    endforeach()
+  endwhile()
+  file(WRITE "${file}" "${lines}")
 endfunction()

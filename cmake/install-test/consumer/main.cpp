@@ -1,6 +1,7 @@
-// Calls into each installed ov- library once, through its public headers, and
-// derives from one of its polymorphic classes, so its exports, its
-// run-time type information and its headers' dependencies are all needed.
+// Calls into each installed ov- library once, through its public headers (Kelvane
+// through its C interface, from KelvaneCall.c), and derives from one of their
+// polymorphic classes, so its exports, its run-time type information and its
+// headers' dependencies are all needed.
 #include <ov/base/StringConversion.h>
 #include <ov/color/NamedColorimetry.h>
 #include <ov/image/ImageDimensions.h>
@@ -9,10 +10,13 @@
 #include <ov/options/BoolOption.h>
 #include <ov/serialization/MemoryStreams.h>
 
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
+
+extern "C" double consumerDeltaE(void);
 
 namespace {
 
@@ -72,6 +76,9 @@ int main()
     const ov::measurement::StandardIllumination daylight(std::wstring(L"M1_Daylight"));
     check(daylight == ov::measurement::StandardIlluminationBase::M1_Daylight,
         "ov-measurement enumeration");
+
+    // CIE 1976 difference of L*a*b* (50, 0, 0) and (53, 4, 0): a 3-4-5 triangle.
+    check(std::fabs(consumerDeltaE() - 5.0) < 1e-12, "Kelvane C interface");
 
     if (failures == 0)
         std::puts("every installed ov- library found, linked and called");

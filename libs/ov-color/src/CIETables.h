@@ -1,7 +1,7 @@
 #pragma once
 
 // The standard tables of the colour library. Their values are produced at
-// build time by tools/generate_cie_tables.cpp from Debian's data packages and
+// build time by scripts/generate_cie_tables.py from Debian's data packages and
 // compiled into the library; this header is the contract between the two.
 
 #include <array>

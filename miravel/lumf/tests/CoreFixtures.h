@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <string>
 
 namespace lumf::test {
@@ -33,6 +33,32 @@ inline std::string fileBytes(const std::filesystem::path& path)
     return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
 }
 
+/// The value of the 32-bit integer attribute `name` in `h5dump -A` output,
+/// empty when the attribute is missing or of another type. Plain text
+/// search: GCC 12 warns falsely (maybe-uninitialized) inside std::regex at
+/// -O1 with the sanitizers.
+inline std::string dumpedIntegerAttribute(const std::string& dump, const std::string& name)
+{
+    const auto begin = dump.find("ATTRIBUTE \"" + name + "\"");
+    if (begin == std::string::npos)
+        return {};
+    // The attribute's block up to its first closing brace, the one of DATA.
+    const std::string block = dump.substr(begin, dump.find('}', begin) - begin);
+    const auto type = block.find("H5T_STD_I32LE");
+    const auto data = block.find("DATA {");
+    if (type == std::string::npos || data == std::string::npos || data < type)
+        return {};
+    const auto at = block.find_first_not_of(" \t\r\n", data + 6);
+    if (at == std::string::npos || block.compare(at, 5, "(0): ") != 0)
+        return {};
+    const auto sign = at + 5;
+    const auto digits = block.compare(sign, 1, "-") == 0 ? sign + 1 : sign;
+    const auto end = std::min(block.find_first_not_of("0123456789", digits), block.size());
+    if (end == digits)
+        return {};
+    return block.substr(sign, end - sign);
+}
+
 /// The three root attributes "lumf.version.*" as `h5dump -A` prints them,
 /// "?" for each one missing.
 inline std::string dumpedVersion(
@@ -42,11 +68,8 @@ inline std::string dumpedVersion(
         "h5dump -A " + MIRAVEL::utils::test::quoted(file), scratch.path());
     std::string version;
     for (const char* part : { "major", "minor", "revision" }) {
-        const std::regex pattern(std::string("ATTRIBUTE \"lumf\\.version\\.") + part
-            + "\"[^}]*H5T_STD_I32LE[^}]*DATA \\{\\s*\\(0\\): (-?[0-9]+)");
-        std::smatch match;
-        version += (version.empty() ? "" : ".")
-            + (std::regex_search(dump, match, pattern) ? match[1].str() : "?");
+        const std::string value = dumpedIntegerAttribute(dump, std::string("lumf.version.") + part);
+        version += (version.empty() ? "" : ".") + (value.empty() ? "?" : value);
     }
     return version;
 }

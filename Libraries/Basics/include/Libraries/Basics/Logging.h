@@ -1,6 +1,6 @@
 #pragma once
 
-#include <ov/measurement/SmartEnum.h>
+#include <ov/base/SmartEnum.h>
 
 #include <boost/log/core/core.hpp>
 #include <boost/shared_ptr.hpp>

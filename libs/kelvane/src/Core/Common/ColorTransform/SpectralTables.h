@@ -1,7 +1,7 @@
 #pragma once
 // The standard spectral tables of the colour core, generated at build time
 // from colord-data and psychtoolbox reference files
-// (tools/generate_spectral_tables.py).
+// (scripts/generate_cie_tables.py, shared with ov-color).
 
 namespace kelvane::tables {
 
