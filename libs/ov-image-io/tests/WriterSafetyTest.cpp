@@ -6,6 +6,8 @@
 
 #include "TestBytes.h"
 
+#include <SmallFileSystem.h>
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -15,10 +17,8 @@
 #include <set>
 #include <utility>
 
-#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -213,40 +213,7 @@ TEST(WriterSafety, ASuccessfulWriteSyncsTheFileAndItsFolder)
     }
 }
 
-/// A 1 MiB file system of its own, to fill or make read-only. Needs root
-/// (and the right to mount): skipped otherwise.
-class SmallFileSystem : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        if (::geteuid() != 0)
-            GTEST_SKIP() << "mounting a small file system needs root";
-        m_folder = m_scratch / "small";
-        std::filesystem::create_directories(m_folder);
-        if (::mount("tmpfs", m_folder.c_str(), "tmpfs", 0, "size=1m,mode=0755") != 0)
-            GTEST_SKIP() << "cannot mount a tmpfs here";
-        m_mounted = true;
-    }
-    void TearDown() override
-    {
-        if (m_mounted)
-            ::umount2(m_folder.c_str(), MNT_DETACH);
-    }
-
-    /// Fills the file system but for about `bytes`.
-    void fillLeaving(std::uintmax_t bytes)
-    {
-        struct statvfs status { };
-        ASSERT_EQ(::statvfs(m_folder.c_str(), &status), 0);
-        const std::uintmax_t free = std::uintmax_t { status.f_bavail } * status.f_frsize;
-        ASSERT_GT(free, bytes);
-        test::writeFileBytes(m_folder / "filler", Bytes(free - bytes, 'x'));
-    }
-
-    test::TemporaryFolder m_scratch;
-    std::filesystem::path m_folder;
-    bool m_mounted = false;
-};
+using SmallFileSystem = ov::testing::SmallFileSystemTest;
 
 TEST_F(SmallFileSystem, AWriteThatRunsOutOfSpaceKeepsTheOldFile)
 {
@@ -256,13 +223,13 @@ TEST_F(SmallFileSystem, AWriteThatRunsOutOfSpaceKeepsTheOldFile)
         large.getData()[i] = static_cast<std::uint16_t>(random());
     const Bytes old { 'o', 'l', 'd' };
     for (const WriterCase& c : writerCases()) {
-        const auto path = m_folder / c.fileName;
+        const auto path = m_disk.folder() / c.fileName;
         test::writeFileBytes(path, old);
-        fillLeaving(64 * 1024);
+        ASSERT_TRUE(m_disk.fillLeaving(64 * 1024));
         EXPECT_EQ(outcome(c.write, large, path), c.failure) << c.name;
         EXPECT_EQ(test::readFileBytes(path), old) << c.name;
-        EXPECT_EQ(filesIn(m_folder), 2u) << c.name << ": a temporary file was left";
-        std::filesystem::remove(m_folder / "filler");
+        EXPECT_EQ(filesIn(m_disk.folder()), 2u) << c.name << ": a temporary file was left";
+        std::filesystem::remove(m_disk.folder() / "filler");
         std::filesystem::remove(path);
     }
 }
@@ -271,11 +238,12 @@ TEST_F(SmallFileSystem, AWriteIntoAReadOnlyFolderKeepsTheOldFile)
 {
     const Bytes old { 'o', 'l', 'd' };
     for (const WriterCase& c : writerCases())
-        test::writeFileBytes(m_folder / c.fileName, old);
-    ASSERT_EQ(::mount("tmpfs", m_folder.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr), 0);
+        test::writeFileBytes(m_disk.folder() / c.fileName, old);
+    ASSERT_TRUE(m_disk.remountReadOnly());
     for (const WriterCase& c : writerCases()) {
-        EXPECT_EQ(outcome(c.write, noiseImage(), m_folder / c.fileName), c.failure) << c.name;
-        EXPECT_EQ(test::readFileBytes(m_folder / c.fileName), old) << c.name;
+        EXPECT_EQ(outcome(c.write, noiseImage(), m_disk.folder() / c.fileName), c.failure)
+            << c.name;
+        EXPECT_EQ(test::readFileBytes(m_disk.folder() / c.fileName), old) << c.name;
     }
 }
 

@@ -8,9 +8,10 @@
 
 #include <hdf5.h>
 
+#include <SmallFileSystem.h>
+
 #include <gtest/gtest.h>
 
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,42 +31,7 @@ using Severity = base::logging::Severity;
 
 namespace {
 
-/// A file system of 1 MiB of its own, mounted on a scratch folder for one
-/// test; mounting needs root, so `mounted` tells whether the test can run.
-class SmallFileSystem {
-public:
-    SmallFileSystem()
-        : m_mounted(::geteuid() == 0
-            && ::mount("tmpfs", m_scratch.path().c_str(), "tmpfs", 0, "size=1m") == 0)
-    {
-    }
-    ~SmallFileSystem()
-    {
-        if (m_mounted)
-            ::umount2(m_scratch.path().c_str(), MNT_DETACH);
-    }
-    SmallFileSystem(const SmallFileSystem&) = delete;
-    SmallFileSystem& operator=(const SmallFileSystem&) = delete;
-
-    bool mounted() const { return m_mounted; }
-    std::filesystem::path operator/(const std::string& name) const { return m_scratch / name; }
-    bool remountReadOnly() const
-    {
-        return ::mount(nullptr, m_scratch.path().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr)
-            == 0;
-    }
-    std::vector<std::string> names() const
-    {
-        std::vector<std::string> result;
-        for (const auto& entry : std::filesystem::directory_iterator(m_scratch.path()))
-            result.push_back(entry.path().filename().string());
-        return result;
-    }
-
-private:
-    ScratchFolder m_scratch;
-    bool m_mounted;
-};
+using ov::testing::SmallFileSystem;
 
 /// Writes a small material file with one group at `path`.
 void writeSmallFile(const std::filesystem::path& path)

@@ -2,13 +2,13 @@
 
 #include "TestTools.h"
 
+#include <SmallFileSystem.h>
+
 #include <gtest/gtest.h>
 #include <zlib.h>
 
 #include <fcntl.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -176,45 +176,7 @@ TEST(TextureFileSafety, PicturesDeclaringMorePixelsThanTheyHoldAreRefusedBeforeD
 
 namespace {
 
-/// A 1 MiB file system of its own, so that a test can fill it or make it
-/// read-only. Needs root (and the right to mount): skipped otherwise.
-class SmallFileSystem : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        if (::geteuid() != 0)
-            GTEST_SKIP() << "mounting a small file system needs root";
-        m_folder = m_scratch / "small";
-        std::filesystem::create_directories(m_folder);
-        if (::mount("tmpfs", m_folder.c_str(), "tmpfs", 0, "size=1m,mode=0755") != 0)
-            GTEST_SKIP() << "cannot mount a tmpfs here";
-        m_mounted = true;
-    }
-    void TearDown() override
-    {
-        if (m_mounted)
-            ::umount2(m_folder.c_str(), MNT_DETACH);
-    }
-
-    /// Leaves about `bytes` free.
-    void fillLeaving(std::uintmax_t bytes)
-    {
-        struct statvfs status { };
-        ASSERT_EQ(::statvfs(m_folder.c_str(), &status), 0);
-        const std::uintmax_t free = std::uintmax_t { status.f_bavail } * status.f_frsize;
-        ASSERT_GT(free, bytes);
-        writeFile(m_folder / "filler", Bytes(free - bytes, 'x'));
-    }
-
-    void makeReadOnly()
-    {
-        ASSERT_EQ(::mount("tmpfs", m_folder.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr), 0);
-    }
-
-    ScratchFolder m_scratch;
-    std::filesystem::path m_folder;
-    bool m_mounted = false;
-};
+using SmallFileSystem = ov::testing::SmallFileSystemTest;
 
 /// Pixels that do not compress, so a picture of them needs its full size.
 Texture<float> noise(std::size_t width, std::size_t height)
@@ -257,14 +219,14 @@ TEST_F(SmallFileSystem, ASaveThatRunsOutOfSpaceKeepsTheOldFile)
 {
     for (const SaveCase& c : saveCases) {
         SCOPED_TRACE(c.name);
-        const auto path = m_folder / c.name;
+        const auto path = m_disk.folder() / c.name;
         ASSERT_TRUE(c.save(path, noise(8, 8)));
         const Bytes before = readFile(path);
-        fillLeaving(64 * 1024);
+        ASSERT_TRUE(m_disk.fillLeaving(64 * 1024));
         EXPECT_FALSE(c.save(path, noise(200, 200)));
         EXPECT_EQ(readFile(path), before);
-        EXPECT_EQ(entryCount(m_folder), 2u); // the picture and the filler
-        std::filesystem::remove(m_folder / "filler");
+        EXPECT_EQ(entryCount(m_disk.folder()), 2u); // the picture and the filler
+        std::filesystem::remove(m_disk.folder() / "filler");
         std::filesystem::remove(path);
     }
 }
@@ -272,16 +234,16 @@ TEST_F(SmallFileSystem, ASaveThatRunsOutOfSpaceKeepsTheOldFile)
 TEST_F(SmallFileSystem, ASaveIntoAReadOnlyFolderKeepsTheOldFile)
 {
     for (const SaveCase& c : saveCases)
-        ASSERT_TRUE(c.save(m_folder / c.name, noise(8, 8)));
-    const Bytes before[]
-        = { readFile(m_folder / saveCases[0].name), readFile(m_folder / saveCases[1].name) };
-    makeReadOnly();
+        ASSERT_TRUE(c.save(m_disk.folder() / c.name, noise(8, 8)));
+    const Bytes before[] = { readFile(m_disk.folder() / saveCases[0].name),
+        readFile(m_disk.folder() / saveCases[1].name) };
+    ASSERT_TRUE(m_disk.remountReadOnly());
     for (std::size_t i = 0; i < std::size(saveCases); ++i) {
         SCOPED_TRACE(saveCases[i].name);
-        EXPECT_FALSE(saveCases[i].save(m_folder / saveCases[i].name, noise(16, 16)));
-        EXPECT_EQ(readFile(m_folder / saveCases[i].name), before[i]);
+        EXPECT_FALSE(saveCases[i].save(m_disk.folder() / saveCases[i].name, noise(16, 16)));
+        EXPECT_EQ(readFile(m_disk.folder() / saveCases[i].name), before[i]);
     }
-    EXPECT_EQ(entryCount(m_folder), std::size(saveCases));
+    EXPECT_EQ(entryCount(m_disk.folder()), std::size(saveCases));
 }
 
 TEST(TextureFileSafety, ASaveSyncsTheFileAndItsFolderBeforeAnsweringTrue)
