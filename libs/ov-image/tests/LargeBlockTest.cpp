@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <new>
@@ -55,7 +55,8 @@ TEST(LargeBlock, AlignmentFollowsTheSizeAndEveryByteIsUsable)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.bytes));
-        const ov::LargeArray<std::uint8_t> block = ov::makeLargeArrayForOverwrite<std::uint8_t>(c.bytes);
+        const ov::LargeArray<std::uint8_t> block
+            = ov::makeLargeArrayForOverwrite<std::uint8_t>(c.bytes);
         ASSERT_NE(block, nullptr);
         EXPECT_TRUE(isAligned(block.get(), c.alignment));
         fillAndCheck(block.get(), c.bytes);
@@ -67,8 +68,8 @@ TEST(LargeBlock, SizesBeyondMemoryThrowBadAlloc)
     EXPECT_THROW(ov::allocateLargeBlock(static_cast<std::size_t>(-1)), std::bad_alloc);
     EXPECT_THROW(ov::allocateLargeBlock(static_cast<std::size_t>(-1) - largeBlockAlignment / 2),
         std::bad_alloc);
-    EXPECT_THROW(ov::makeLargeArrayForOverwrite<double>(static_cast<std::size_t>(-1) / 4),
-        std::bad_alloc);
+    EXPECT_THROW(
+        ov::makeLargeArrayForOverwrite<double>(static_cast<std::size_t>(-1) / 4), std::bad_alloc);
 }
 
 TEST(LargeBlock, OwnershipMovesWithTheArray)

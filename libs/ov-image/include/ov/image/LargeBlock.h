@@ -38,8 +38,8 @@ template <typename T> using LargeArray = std::unique_ptr<T[], LargeBlockDeleter>
 /// std::bad_alloc when the byte count overflows or memory runs out.
 template <typename T> LargeArray<T> makeLargeArrayForOverwrite(std::size_t count)
 {
-    static_assert(std::is_trivially_default_constructible_v<T>
-        && std::is_trivially_destructible_v<T>);
+    static_assert(
+        std::is_trivially_default_constructible_v<T> && std::is_trivially_destructible_v<T>);
     if (count > static_cast<std::size_t>(-1) / sizeof(T))
         throw std::bad_alloc();
     return LargeArray<T>(static_cast<T*>(allocateLargeBlock(count * sizeof(T))));
