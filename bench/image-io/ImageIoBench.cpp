@@ -3,11 +3,12 @@
 // 4096 x 2048 RGB half image against the same, and PNG reading through the
 // stb reader against stb_image's own stbi_load of the same file, and prints
 // the ratios.
-// Usage: image-io-bench [folder for the temporary files]
+// Usage: image-io-bench [folder for the temporary files [bpr: BPR only]]
 
 #include "BenchTiming.h"
 
 #include <ov/image/Image.h>
+#include <ov/image/LargeBlock.h>
 #include <ov/imageio/ImageReaderBPR.h>
 #include <ov/imageio/ImageReaderOpenEXR.h>
 #include <ov/imageio/ImageReaderStb.h>
@@ -62,6 +63,16 @@ void rawReplacingWrite(const std::filesystem::path& path, const void* data, std:
 void rawRead(const std::filesystem::path& path, std::size_t size)
 {
     const auto data = std::make_unique_for_overwrite<std::uint8_t[]>(size);
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file || std::fread(data.get(), 1, size, file) != size || std::fclose(file) != 0)
+        throw std::runtime_error("raw read failed");
+}
+
+/// rawRead into storage of the kind images get (LargeBlock.h): the part of
+/// a read that is the file's and the memory's, not the format's.
+void rawReadIntoLargeBlock(const std::filesystem::path& path, std::size_t size)
+{
+    const auto data = ov::makeLargeArrayForOverwrite<std::uint8_t>(size);
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file || std::fread(data.get(), 1, size, file) != size || std::fclose(file) != 0)
         throw std::runtime_error("raw read failed");
@@ -123,6 +134,13 @@ void benchmarkBpr(const std::filesystem::path& folder, int significantBits)
             reader.readFile(path);
             read = reader.releaseImage();
         });
+    const auto [rawLargeReadTime, largeReadTime]
+        = bestOfAlternating([&] { rawReadIntoLargeBlock(rawPath, bytes); },
+            [&] {
+                ov::ImageReaderBPR reader;
+                reader.readFile(path);
+                read = reader.releaseImage();
+            });
     std::filesystem::remove(rawPath);
     const auto* readBack = dynamic_cast<const ov::Image<std::uint16_t>*>(read.get());
     if (!readBack || !std::equal(samples, samples + image.getElementCount(), readBack->getData()))
@@ -136,6 +154,8 @@ void benchmarkBpr(const std::filesystem::path& folder, int significantBits)
     std::printf("  (against a raw write renamed into place as the writer does:)\n");
     report("write", replacingWrite, rawReplacingTime, bytes);
     report("read", readTime, rawReadTime, bytes);
+    std::printf("  (the raw read into storage of the kind images get:)\n");
+    report("read", largeReadTime, rawLargeReadTime, bytes);
     std::filesystem::remove(path);
 }
 
@@ -220,6 +240,8 @@ int main(int argc, char** argv)
                     "(PNG: / stbi_load time of the same file)\n\n");
         for (const int bits : { 16, 12, 10 })
             benchmarkBpr(folder, bits);
+        if (argc > 2 && std::string(argv[2]) == "bpr")
+            return 0;
         benchmarkExr(folder, ov::ImageWriterOpenEXR::Compression::ZIP, "ZIP");
         benchmarkExr(folder, ov::ImageWriterOpenEXR::Compression::None, "no compression");
         benchmarkPng(folder);

@@ -1,8 +1,9 @@
 // Times Kelvane's LUT objects against Little CMS on one thread and reports
 // the ratios (Kelvane time / Little CMS time):
-//  - createLUTObject with 64 points per axis, against Little CMS
-//    transforming the same 262,144 float triples from Adobe RGB (1998) into
-//    the display;
+//  - createLUTObject with 64 points per axis, against Little CMS doing the
+//    same work: the 262,144 grid points decoded from Adobe RGB (1998) to XYZ,
+//    adapted by the display profile's "chad" tag, and transformed from XYZ
+//    into the display;
 //  - the ICC display colour space's encode (8-bit) over 8 M pixels,
 //    against a precalculated Little CMS transform from float XYZ to 8-bit
 //    display values of the same pixels.
@@ -16,6 +17,8 @@
 
 #include <lcms2.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -58,7 +61,7 @@ double timeCreateLUTObject(const std::vector<unsigned char>& display)
     const int intents[1] = { 1 };
     const int interpolations[1] = { 0 };
     const unsigned char compensation[1] = { 0 };
-    return ov::bench::bestSeconds(kRepetitions, [&] {
+    return ov::bench::bestSeconds(1, [&] {
         KVLUTObjectSettingsHandle settings = createLUTObjectSettings(2, 0, grid);
         KVLUTObjectHandle lut = createLUTObject(
             1, data, sizes, settings, nullptr, intents, interpolations, compensation);
@@ -69,26 +72,51 @@ double timeCreateLUTObject(const std::vector<unsigned char>& display)
     });
 }
 
+/// The work of createLUTObject done with Little CMS: every grid point taken
+/// as 8-bit-scaled Adobe RGB (1998), decoded (gamma 563/256, matrix to XYZ
+/// relative to D65, white Y = 1), adapted to the PCS white by the display
+/// profile's "chad" tag, then through a transform from XYZ to the display,
+/// into a float table. The transform is made inside the timing, as ours
+/// builds its chain inside.
 double timeLittleCMSGrid(cmsHPROFILE display)
 {
-    cmsHPROFILE adobe
-        = rgbProfile({ { 0.64, 0.33, 1.0 }, { 0.21, 0.71, 1.0 }, { 0.15, 0.06, 1.0 } },
-            cmsBuildGamma(nullptr, 563.0 / 256.0));
-    const int points = kGrid * kGrid * kGrid;
-    std::vector<float> rgb(static_cast<std::size_t>(points) * 3);
-    for (int i = 0; i < points; ++i) {
-        rgb[3 * i] = static_cast<float>(i / (kGrid * kGrid)) / (kGrid - 1);
-        rgb[3 * i + 1] = static_cast<float>((i / kGrid) % kGrid) / (kGrid - 1);
-        rgb[3 * i + 2] = static_cast<float>(i % kGrid) / (kGrid - 1);
+    const auto* chad
+        = static_cast<const cmsCIEXYZ*>(cmsReadTag(display, cmsSigChromaticAdaptationTag));
+    if (!chad) {
+        std::fprintf(stderr, "the display profile has no chad tag\n");
+        return 0.0;
     }
-    std::vector<float> device(rgb.size());
-    const double seconds = ov::bench::bestSeconds(kRepetitions, [&] {
+    const double adapt[3][3] = { { chad[0].X, chad[0].Y, chad[0].Z },
+        { chad[1].X, chad[1].Y, chad[1].Z }, { chad[2].X, chad[2].Y, chad[2].Z } };
+    // Linear Adobe RGB (1998) to XYZ (D65): the inverse of the builder's matrix.
+    static constexpr double toXYZ[3][3] = { { 0.5767309, 0.1855540, 0.1881852 },
+        { 0.2973769, 0.6273491, 0.0752741 }, { 0.0270343, 0.0706872, 0.9911085 } };
+    cmsHPROFILE xyzProfile = cmsCreateXYZProfile();
+    const int points = kGrid * kGrid * kGrid;
+    std::vector<float> xyz(static_cast<std::size_t>(points) * 3);
+    std::vector<float> table(xyz.size());
+    const double seconds = ov::bench::bestSeconds(1, [&] {
+        for (int i = 0; i < points; ++i) {
+            const int index[3] = { i / (kGrid * kGrid), (i / kGrid) % kGrid, i % kGrid };
+            double linear[3];
+            for (int c = 0; c < 3; ++c) {
+                const double encoded = 255.0 * index[c] / (kGrid - 1);
+                linear[c] = std::pow(encoded / 255.0, 563.0 / 256.0);
+            }
+            double d65[3];
+            for (int r = 0; r < 3; ++r)
+                d65[r]
+                    = toXYZ[r][0] * linear[0] + toXYZ[r][1] * linear[1] + toXYZ[r][2] * linear[2];
+            for (int r = 0; r < 3; ++r)
+                xyz[3 * static_cast<std::size_t>(i) + r] = static_cast<float>(
+                    adapt[r][0] * d65[0] + adapt[r][1] * d65[1] + adapt[r][2] * d65[2]);
+        }
         cmsHTRANSFORM transform = cmsCreateTransform(
-            adobe, TYPE_RGB_FLT, display, TYPE_RGB_FLT, INTENT_RELATIVE_COLORIMETRIC, 0);
-        cmsDoTransform(transform, rgb.data(), device.data(), static_cast<cmsUInt32Number>(points));
+            xyzProfile, TYPE_XYZ_FLT, display, TYPE_RGB_FLT, INTENT_RELATIVE_COLORIMETRIC, 0);
+        cmsDoTransform(transform, xyz.data(), table.data(), static_cast<cmsUInt32Number>(points));
         cmsDeleteTransform(transform);
     });
-    cmsCloseProfile(adobe);
+    cmsCloseProfile(xyzProfile);
     return seconds;
 }
 
@@ -102,10 +130,15 @@ int main(int argc, char** argv)
         = cmsOpenProfileFromMem(display.data(), static_cast<cmsUInt32Number>(display.size()));
 
     // --- building a LUT object --------------------------------------------------
-    const double create = timeCreateLUTObject(display);
-    const double littleGrid = timeLittleCMSGrid(displayProfile);
+    // The two sides in turns, best of several: both meet the same load.
+    double create = 1e30;
+    double littleGrid = 1e30;
+    for (int i = 0; i < kRepetitions; ++i) {
+        create = std::min(create, timeCreateLUTObject(display));
+        littleGrid = std::min(littleGrid, timeLittleCMSGrid(displayProfile));
+    }
     std::printf("createLUTObject 64^3:          %9.4f s\n", create);
-    std::printf("Little CMS, 262144 triples:     %9.4f s\n", littleGrid);
+    std::printf("Little CMS, same 262144 points: %9.4f s\n", littleGrid);
     std::printf("ratio:                          %9.2f\n\n", create / littleGrid);
 
     // --- encoding 8 M pixels --------------------------------------------------

@@ -1,13 +1,15 @@
 // Times Kelvane's spectral-to-XYZ step over many random 36-band spectra
 // (380 to 730 nm at 10 nm, D50) and reports it as ratios to two floors: the
-// same (N x 36)(36 x 3) product by OpenBLAS's cblas_dgemm, and one plain read
-// of the data (the memory-bandwidth floor). The default weighting (method 4,
+// same (N x 36)(36 x 3) product by OpenBLAS's cblas_dgemm, and one
+// vectorised read of the data (the memory-bandwidth floor, ReadFloor.h).
+// The default weighting (method 4,
 // weights distributed onto the data's own samples) and method 1 (each
 // spectrum resampled to 1 nm by PCHIP first) are timed separately.
 //
 // Usage: kelvane-spectral-bench [spectra]   (default 4194304)
 
 #include <BenchTiming.h>
+#include <ReadFloor.h>
 
 #include <kelvane/Core/Common/ColorTransform/ColorSpaceStruct.h>
 #include <kelvane/Core/Common/ColorTransform/DescriptorPresets.h>
@@ -64,12 +66,8 @@ int main(int argc, char** argv)
     }
 
     volatile double sink = 0.0;
-    const double read = ov::bench::bestSeconds(5, [&] {
-        double sum = 0.0;
-        for (double v : spectra)
-            sum += v;
-        sink = sum;
-    });
+    const double read = ov::bench::bestSeconds(
+        5, [&] { sink = ov::bench::readFloor(spectra.data(), spectra.size()); });
     const double gemm = ov::bench::bestSeconds(5, [&] {
         cblas_dgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, static_cast<int>(count), 3, bands,
             1.0, spectra.data(), bands, weights.data(), 3, 0.0, xyz.data(), 3);

@@ -2,12 +2,12 @@
 // projection without example spectra (the basis over the colour target on
 // the responses' wavelengths, and the direct transform to XYZ on the 2 nm
 // grid), against the same two Wiener estimates written directly in Eigen:
-// one JacobiSVD and the dense products each,
-//   - on inputs prepared beforehand (the algebra alone), and
-//   - preparing its inputs each time with the colour library (resampling the
-//     responses, the colour target and the colour-matching functions).
-// Prints milliseconds and the ratios ours / peer. Run a release build by
-// hand on a quiet machine; this is not a test.
+// one JacobiSVD and the dense products each, on inputs prepared beforehand.
+// Both sides start from prepared inputs: derive keeps the resampled colour
+// target and colour-matching functions of a grid in its caches, so a peer
+// that resampled them on every run would do work ours no longer does. The
+// two sides run in turns, best of several. Prints milliseconds and the
+// ratio ours / peer. Run a release build by hand; this is not a test.
 
 #include "BenchTiming.h"
 
@@ -97,16 +97,15 @@ int main()
         ov::VectorXf {});
     const PeerInputs inputs = prepare(*d65);
 
-    const double ours = ov::bench::bestSeconds(repetitions, [&] {
-        const auto reconstruction = SpectralReconstructionSpec::derive(d65, {}, 1);
-        g_sink = reconstruction->basisSpectra.values(0, 0);
-    });
-    const double direct = ov::bench::bestSeconds(repetitions, [&] { peer(inputs); });
-    const double prepared = ov::bench::bestSeconds(repetitions, [&] { peer(prepare(*d65)); });
+    const auto [ours, direct] = ov::bench::bestOfAlternating(
+        repetitions,
+        [&] {
+            const auto reconstruction = SpectralReconstructionSpec::derive(d65, {}, 1);
+            g_sink = reconstruction->basisSpectra.values(0, 0);
+        },
+        [&] { peer(inputs); });
     std::printf("derive (D65, basis + XYZ transform): ours %.3f ms (target < 5 ms)\n", 1e3 * ours);
     std::printf("  vs Eigen on prepared inputs     peer %8.3f ms  ratio %6.2f  (target <= 1.5)\n",
         1e3 * direct, ours / direct);
-    std::printf("  vs Eigen preparing its inputs   peer %8.3f ms  ratio %6.2f  (target <= 1.5)\n",
-        1e3 * prepared, ours / prepared);
     return 0;
 }

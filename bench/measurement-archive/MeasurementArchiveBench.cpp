@@ -6,11 +6,13 @@
 // pages from the system for every image (the allocator's default for blocks
 // this large; page faults can dominate in virtual machines), and with the
 // heap keeping freed blocks for reuse, as in a program that reads one
-// measurement after another. The copy baseline allocates the same way.
+// measurement after another. The copy baseline allocates the same way, once
+// as one block and once as one block per image.
 // Usage: measurement-archive-bench
 
 #include "BenchTiming.h"
 
+#include <ov/image/LargeBlock.h>
 #include <ov/measurement/BidirectionalImageGeometry.h>
 #include <ov/measurement/Measurement.h>
 #include <ov/measurement/ReflectanceSample.h>
@@ -24,6 +26,7 @@
 #include <malloc.h>
 #include <memory>
 #include <stdexcept>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -114,7 +117,20 @@ int main()
             if (fresh[bytes / 2] != archive[bytes / 2])
                 throw std::runtime_error("copy failed");
         });
-        return std::pair { readTime, freshCopyTime };
+        // The same bytes into one block per image, of the kind images get
+        // (LargeBlock.h), all held at once as the measurement holds them:
+        // the copy a reader of eight images cannot do with less.
+        const double blockCopyTime = bestSeconds(repetitions, [&] {
+            const std::size_t part = bytes / sampleCount;
+            std::vector<ov::LargeArray<std::uint8_t>> blocks;
+            for (int k = 0; k < sampleCount; ++k) {
+                blocks.push_back(ov::makeLargeArrayForOverwrite<std::uint8_t>(part));
+                std::memcpy(blocks.back().get(), archive.data() + k * part, part);
+            }
+            if (blocks.back()[part / 2] != archive[(sampleCount - 1) * part + part / 2])
+                throw std::runtime_error("copy failed");
+        });
+        return std::tuple { readTime, freshCopyTime, blockCopyTime };
     };
     const auto endToEnd = [&](double readTime) {
         std::printf("  end to end %.2f GB/s (target at least 1 GB/s)\n",
@@ -122,15 +138,19 @@ int main()
     };
 
     std::printf("fresh pages for every image:\n");
-    const auto [coldRead, coldCopy] = readTimes();
+    const auto [coldRead, coldCopy, coldBlocks] = readTimes();
     report("read", coldRead, coldCopy, bytes);
+    std::printf("  (against memcpy into one block per image:)\n");
+    report("read", coldRead, coldBlocks, bytes);
     endToEnd(coldRead);
 
     std::printf("freed blocks reused by the heap:\n");
     mallopt(M_MMAP_THRESHOLD, 1 << 30);
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
-    const auto [warmRead, warmCopy] = readTimes();
+    const auto [warmRead, warmCopy, warmBlocks] = readTimes();
     report("read", warmRead, warmCopy, bytes);
+    std::printf("  (against memcpy into one block per image:)\n");
+    report("read", warmRead, warmBlocks, bytes);
     endToEnd(warmRead);
     return 0;
 }

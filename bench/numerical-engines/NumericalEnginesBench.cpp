@@ -1,8 +1,8 @@
 // Prints, single-threaded:
 //  - the multi-flux engine's compute() against the same decomposition, factorisation and 13
 //    solves done by LAPACK (dgeev, dgeqp3, dormqr + dtrtrs), and the decoder's 15 x 31 calls;
-//  - the Levenberg-Marquardt minimizer's own work per step (total minus cost function) on a
-//    4-lobe Gaussian fit, in double and float, against MINPACK's lmdif;
+//  - whole Levenberg-Marquardt solves of a 4-lobe Gaussian fit to the same tolerance, in
+//    double and float, against MINPACK's lmdif, with their evaluation counts;
 //  - evaluations until F is within 1e-8 of its minimum: simplex against nlopt's Nelder-Mead,
 //    Powell against nlopt's PRAXIS.
 #include <BenchTiming.h>
@@ -188,75 +188,125 @@ public:
     long steps = 0;
 };
 
-template <typename T> double costFunctionSeconds(const LobeData& data)
+/// One whole solve from the common start: its evaluations of the residuals (a Jacobian by
+/// forward differences counts its n + 1), its steps and the sum of squares it ends at.
+struct Solve {
+    long evaluations = 0;
+    long steps = 0;
+    double sumOfSquares = 0;
+};
+
+double sumOfSquares(const LobeData& data, const double* p)
 {
-    std::vector<T> p(data.start.begin(), data.start.end()), out(LobeData::samples);
-    return ov::bench::bestSeconds(100, [&] { data.residuals(p.data(), out.data()); });
+    std::vector<double> r(LobeData::samples);
+    data.residuals(p, r.data());
+    double sum = 0;
+    for (const double v : r)
+        sum += v * v;
+    return sum;
 }
 
-template <typename T> double overheadPerStep(const LobeData& data, const char* name)
-{
-    LobeCost<T> cost(data);
-    StepCounter<T> counter;
-    auto lm = minimizer::createMinimizer<T>(2, &cost, 12, 1, false, &counter, 1);
-    std::vector<T> p;
-    const double total = ov::bench::bestSeconds(15, [&] {
-        p.assign(data.start.begin(), data.start.end());
-        cost.evaluations = 0;
-        counter.steps = 0;
-        lm->minimize(p.data(), nullptr, nullptr, T(1e-8), 400);
-    });
-    const double perStep
-        = (total - cost.evaluations * costFunctionSeconds<T>(data)) / std::max(counter.steps, 1L);
-    std::printf("  %-6s %4ld steps %5ld evaluations, own work %8.1f us per step\n", name,
-        counter.steps, cost.evaluations, perStep * 1e6);
-    return perStep;
-}
+/// Our minimizer, run to the tolerance lmdif gets (ftol 1e-8, xtol sqrt(eps), gtol 0).
+template <typename T> class OurSolve {
+public:
+    explicit OurSolve(const LobeData& data)
+        : m_data(data)
+        , m_cost(data)
+        , m_minimizer(minimizer::createMinimizer<T>(2, &m_cost, 12, 1, false, &m_counter, 1))
+    {
+    }
+    void operator()()
+    {
+        m_p.assign(m_data.start.begin(), m_data.start.end());
+        m_cost.evaluations = 0;
+        m_counter.steps = 0;
+        m_minimizer->minimize(m_p.data(), nullptr, nullptr, T(1e-8), 400);
+    }
+    Solve result() const
+    {
+        const std::vector<double> p(m_p.begin(), m_p.end());
+        return { m_cost.evaluations, m_counter.steps, sumOfSquares(m_data, p.data()) };
+    }
 
-double lmdifOverheadPerStep(const LobeData& data)
-{
-    struct Context {
-        const LobeData* data;
-        long evaluations = 0, jacobianEvaluations = 0;
-    } context { &data };
-    auto function = [](void* p, int, int, const double* x, double* f, int flag) -> int {
-        auto* c = static_cast<Context*>(p);
-        ++c->evaluations;
+private:
+    const LobeData& m_data;
+    LobeCost<T> m_cost;
+    StepCounter<T> m_counter;
+    std::unique_ptr<minimizer::NonlinearMinimizer<T>> m_minimizer;
+    std::vector<T> m_p;
+};
+
+class LmdifSolve {
+public:
+    explicit LmdifSolve(const LobeData& data)
+        : m_data(data)
+    {
+    }
+    void operator()()
+    {
+        m_x = m_data.start;
+        m_evaluations = m_jacobians = 0;
+        const int m = LobeData::samples, n = 12;
+        int nfev = 0;
+        lmdif(&LmdifSolve::residuals, this, m, n, m_x.data(), m_fvec.data(), 1e-8,
+            std::sqrt(std::numeric_limits<double>::epsilon()), 0.0, (n + 1) * 400, 0.0,
+            m_diag.data(), 1, 100.0, 0, &nfev, m_fjac.data(), m, m_ipvt.data(), m_qtf.data(),
+            m_wa1.data(), m_wa2.data(), m_wa3.data(), m_wa4.data());
+    }
+    Solve result() const
+    {
+        return { m_evaluations, std::max(m_jacobians / 12, 1L), sumOfSquares(m_data, m_x.data()) };
+    }
+
+private:
+    static int residuals(void* self, int, int, const double* x, double* f, int flag)
+    {
+        auto* solve = static_cast<LmdifSolve*>(self);
+        ++solve->m_evaluations;
         if (flag == 2)
-            ++c->jacobianEvaluations;
-        c->data->residuals(x, f);
+            ++solve->m_jacobians;
+        solve->m_data.residuals(x, f);
         return 0;
-    };
-    const int m = LobeData::samples, n = 12;
-    std::vector<double> x, fvec(m), fjac(std::size_t(m) * n), diag(n), qtf(n), wa1(n), wa2(n),
-        wa3(n), wa4(m);
-    std::vector<int> ipvt(n);
-    int nfev = 0;
-    const double total = ov::bench::bestSeconds(15, [&] {
-        x = data.start;
-        context.evaluations = context.jacobianEvaluations = 0;
-        lmdif(function, &context, m, n, x.data(), fvec.data(), 1e-8,
-            std::sqrt(std::numeric_limits<double>::epsilon()), 0.0, (n + 1) * 400, 0.0, diag.data(),
-            1, 100.0, 0, &nfev, fjac.data(), m, ipvt.data(), qtf.data(), wa1.data(), wa2.data(),
-            wa3.data(), wa4.data());
-    });
-    const long steps = std::max(context.jacobianEvaluations / n, 1L);
-    const double perStep
-        = (total - context.evaluations * costFunctionSeconds<double>(data)) / steps;
-    std::printf("  lmdif  %4ld steps %5ld evaluations, own work %8.1f us per step\n", steps,
-        context.evaluations, perStep * 1e6);
-    return perStep;
+    }
+
+    const LobeData& m_data;
+    std::vector<double> m_x, m_fvec = std::vector<double>(LobeData::samples),
+                             m_fjac = std::vector<double>(std::size_t(LobeData::samples) * 12),
+                             m_diag = std::vector<double>(12), m_qtf = std::vector<double>(12),
+                             m_wa1 = std::vector<double>(12), m_wa2 = std::vector<double>(12),
+                             m_wa3 = std::vector<double>(12),
+                             m_wa4 = std::vector<double>(LobeData::samples);
+    std::vector<int> m_ipvt = std::vector<int>(12);
+    long m_evaluations = 0, m_jacobians = 0;
+};
+
+void printSolve(const char* name, double seconds, const Solve& solve)
+{
+    std::printf("  %-6s %8.2f ms per solve, %4ld steps, %5ld evaluations (%6.1f us each "
+                "solve time), sum of squares %.9g\n",
+        name, seconds * 1e3, solve.steps, solve.evaluations,
+        seconds * 1e6 / static_cast<double>(std::max(solve.evaluations, 1L)), solve.sumOfSquares);
 }
 
+/// Whole solves to the same tolerance, ours and lmdif in turns (best of several), so the
+/// time of the cost function is in both and nothing is subtracted.
 void benchLevenbergMarquardt()
 {
     const LobeData data;
-    std::printf("Levenberg-Marquardt, 4 Gaussian lobes, m = 10000, n = 12:\n");
-    const double ours = overheadPerStep<double>(data, "double");
-    const double oursFloat = overheadPerStep<float>(data, "float");
-    const double peer = lmdifOverheadPerStep(data);
-    std::printf("  ratio to lmdif: double %.2f, float %.2f (target <= 1.5)\n", ours / peer,
-        oursFloat / peer);
+    std::printf("Levenberg-Marquardt, 4 Gaussian lobes, m = 10000, n = 12, whole solves to "
+                "ftol 1e-8:\n");
+    OurSolve<double> ours(data);
+    OurSolve<float> oursFloat(data);
+    LmdifSolve peer(data);
+    const int repetitions = 9;
+    const auto [oursTime, peerTime] = ov::bench::bestOfAlternating(repetitions, ours, peer);
+    const auto [floatTime, peerTime2] = ov::bench::bestOfAlternating(repetitions, oursFloat, peer);
+    const double peerBest = std::min(peerTime, peerTime2);
+    printSolve("double", oursTime, ours.result());
+    printSolve("float", floatTime, oursFloat.result());
+    printSolve("lmdif", peerBest, peer.result());
+    std::printf("  ratio to lmdif (whole solve): double %.2f, float %.2f (target <= 1.5)\n",
+        oursTime / peerBest, floatTime / peerBest);
 }
 
 // --- evaluations of the derivative-free minimizers ---------------------------------------

@@ -1,5 +1,5 @@
 // Core utilities against their plain peers, as ratios (ours / peer):
-//   box reduction 4096 x 2048 RGB float -> 1024 x 512   vs   one read of its bytes
+//   box reduction 4096 x 2048 RGB float -> 1024 x 512   vs   one vectorised read of its bytes
 //   readImageWithHeader of a 4096 x 2048 half EXR       vs   Imf::RgbaInputFile
 //   10^7 switched-off log statements                    vs   an empty loop with one atomic load
 #include <miravel/utils/ImageWithHeader.h>
@@ -7,6 +7,7 @@
 #include <miravel/utils/Texture.h>
 
 #include <BenchTiming.h>
+#include <ReadFloor.h>
 
 #include <ImfArray.h>
 #include <ImfRgbaFile.h>
@@ -14,7 +15,6 @@
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
-#include <numeric>
 #include <unistd.h>
 
 namespace {
@@ -33,10 +33,8 @@ void boxReduction()
         source.getData()[i] = static_cast<float>(i % 1000) * 0.001f;
     MIRAVEL::utils::Texture<float> target;
     const double ours = ov::bench::bestSeconds(5, [&] { source.downsampleBox(1024, 512, target); });
-    const double peer = ov::bench::bestSeconds(5, [&] {
-        g_sink
-            = std::accumulate(source.getData(), source.getData() + source.getElementCount(), 0.0f);
-    });
+    const double peer = ov::bench::bestSeconds(
+        5, [&] { g_sink = ov::bench::readFloor(source.getData(), source.getElementCount()); });
     report("box reduction 4096x2048 -> 1024x512", ours, peer);
 }
 

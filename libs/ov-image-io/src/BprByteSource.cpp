@@ -8,6 +8,12 @@
 #include <cstring>
 #include <stdexcept>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
 namespace ov {
 
 namespace {
@@ -52,23 +58,62 @@ void ImageReaderBPR::Reader::skip(std::uint64_t count, const std::string& label)
 namespace detail {
 
 BprFileReader::BprFileReader(const std::filesystem::path& path)
-    : m_stream(path, std::ios::binary | std::ios::in)
+    : m_descriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC))
 {
-    if (!m_stream.is_open())
+    struct stat status { };
+    if (m_descriptor < 0 || ::fstat(m_descriptor, &status) != 0 || S_ISDIR(status.st_mode)
+        || status.st_size < 0) {
+        if (m_descriptor >= 0)
+            ::close(m_descriptor);
         throw ImageFileReadError("Failed to open " + quotedPath(path) + " for reading");
-    m_stream.seekg(0, std::ios::end);
-    const std::streamoff end = m_stream.tellg();
-    m_stream.seekg(0, std::ios::beg);
-    if (end < 0 || !m_stream)
-        throw ImageFileReadError("Failed to open " + quotedPath(path) + " for reading");
-    m_size = static_cast<std::uint64_t>(end);
+    }
+    m_size = static_cast<std::uint64_t>(status.st_size);
+}
+
+BprFileReader::~BprFileReader()
+{
+    ::close(m_descriptor);
+}
+
+std::size_t BprFileReader::takeFromWindow(std::uint8_t* out, std::size_t count)
+{
+    if (m_position < m_windowStart || m_position >= m_windowStart + m_windowLength)
+        return 0;
+    const auto offset = static_cast<std::size_t>(m_position - m_windowStart);
+    const std::size_t taken = std::min(count, m_windowLength - offset);
+    std::memcpy(out, m_window + offset, taken);
+    m_position += taken;
+    return taken;
+}
+
+bool BprFileReader::readThrough(std::uint8_t* out, std::size_t count)
+{
+    iovec parts[2] = { { out, count }, { m_window, windowCapacity } };
+    ssize_t got = 0;
+    do
+        got = ::preadv(m_descriptor, parts, 2, static_cast<off_t>(m_position));
+    while (got < 0 && errno == EINTR);
+    if (got <= 0)
+        return false;
+    const auto delivered = static_cast<std::size_t>(got);
+    if (delivered > count) {
+        m_windowStart = m_position + count;
+        m_windowLength = delivered - count;
+    }
+    m_position += std::min(delivered, count);
+    return true;
 }
 
 std::size_t BprFileReader::read(void* buffer, std::size_t count)
 {
-    m_stream.read(static_cast<char*>(buffer), static_cast<std::streamsize>(count));
-    const auto delivered = static_cast<std::size_t>(m_stream.gcount());
-    m_position += delivered;
+    auto* out = static_cast<std::uint8_t*>(buffer);
+    std::size_t delivered = takeFromWindow(out, count);
+    while (delivered < count && m_position < m_size) {
+        const std::uint64_t before = m_position;
+        if (!readThrough(out + delivered, count - delivered))
+            break;
+        delivered += static_cast<std::size_t>(m_position - before);
+    }
     return delivered;
 }
 
@@ -84,9 +129,7 @@ std::uint64_t BprFileReader::position()
 
 void BprFileReader::seek(std::uint64_t position)
 {
-    m_stream.clear();
     m_position = std::min(position, m_size);
-    m_stream.seekg(static_cast<std::streamoff>(m_position), std::ios::beg);
 }
 
 BprMemoryReader::BprMemoryReader(const std::uint8_t* data, std::size_t size)

@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 namespace ov {
@@ -38,10 +37,18 @@ public:
 
 namespace detail {
 
+/// Reads a file by position. Small reads (a row's depth, a header field) go
+/// through a small window; the rest of a large request goes straight into
+/// the caller's buffer, with the next window's bytes in the same call, so a
+/// row costs one system call and no extra copy. Seeking only moves the
+/// position.
 class BprFileReader final : public ImageReaderBPR::Reader {
 public:
     /// Throws std::runtime_error "Failed to open ... for reading".
     explicit BprFileReader(const std::filesystem::path& path);
+    ~BprFileReader() override;
+    BprFileReader(const BprFileReader&) = delete;
+    BprFileReader& operator=(const BprFileReader&) = delete;
 
     std::size_t read(void* buffer, std::size_t count) override;
     std::uint64_t remaining() override;
@@ -49,9 +56,20 @@ public:
     void seek(std::uint64_t position) override;
 
 private:
-    std::ifstream m_stream;
+    static constexpr std::size_t windowCapacity = 4096;
+
+    /// Copies what the window holds at the position; returns the count.
+    std::size_t takeFromWindow(std::uint8_t* out, std::size_t count);
+    /// Reads `count` bytes at the position into `out` and the bytes after
+    /// them into the window; false at the end of the file or on an error.
+    bool readThrough(std::uint8_t* out, std::size_t count);
+
+    int m_descriptor = -1;
     std::uint64_t m_size = 0;
     std::uint64_t m_position = 0;
+    std::uint8_t m_window[windowCapacity];
+    std::uint64_t m_windowStart = 0;
+    std::size_t m_windowLength = 0;
 };
 
 class BprMemoryReader final : public ImageReaderBPR::Reader {

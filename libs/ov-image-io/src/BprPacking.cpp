@@ -30,6 +30,13 @@ void storeBigEndian32(std::uint8_t* p, std::uint32_t v)
     p[3] = static_cast<std::uint8_t>(v);
 }
 
+void storeBigEndian64(std::uint8_t* p, std::uint64_t v)
+{
+    if constexpr (std::endian::native == std::endian::little)
+        v = __builtin_bswap64(v);
+    std::memcpy(p, &v, sizeof v);
+}
+
 template <typename T> std::uint32_t chooseDepthOf(const T* samples, std::size_t count)
 {
     // The bitwise or of the samples has the largest one's highest bit; it
@@ -66,6 +73,13 @@ void packSamplesOf(const T* samples, std::size_t count, std::uint32_t depth, std
         break;
     case 10: {
         constexpr std::uint32_t mask = 0x3FF;
+        const auto at
+            = [samples, &i](std::size_t k) { return std::uint64_t { samples[i + k] & mask }; };
+        // Two groups (8 bytes) at a time, then group by group.
+        for (; i + 6 <= count; i += 6, out += 8)
+            storeBigEndian64(out,
+                (at(0) << 54) | (at(1) << 44) | (at(2) << 34) | (at(3) << 22) | (at(4) << 12)
+                    | (at(5) << 2));
         for (; i + 3 <= count; i += 3, out += 4)
             storeBigEndian32(out,
                 ((samples[i] & mask) << 22) | ((samples[i + 1] & mask) << 12)
@@ -78,6 +92,12 @@ void packSamplesOf(const T* samples, std::size_t count, std::uint32_t depth, std
     }
     case 12: {
         constexpr std::uint32_t mask = 0xFFF;
+        const auto at
+            = [samples, &i](std::size_t k) { return std::uint64_t { samples[i + k] & mask }; };
+        // Four samples (6 bytes) at a time while 8 bytes may be stored: the
+        // two bytes past the group are the next group's, written after.
+        for (; i + 6 <= count; i += 4, out += 6)
+            storeBigEndian64(out, (at(0) << 52) | (at(1) << 40) | (at(2) << 28) | (at(3) << 16));
         for (; i + 2 <= count; i += 2, out += 3)
             storeBigEndian24(out, ((samples[i] & mask) << 12) | (samples[i + 1] & mask));
         if (i < count)

@@ -5,8 +5,10 @@
 // are big-endian bit fields (most significant bit first); 16-bit samples are
 // little-endian. Packing and unpacking go a group of samples at a time.
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 
 namespace ov::bpr {
@@ -58,6 +60,15 @@ inline std::uint32_t loadBigEndian32(const std::uint8_t* p)
         | (std::uint32_t { p[2] } << 8) | p[3];
 }
 
+/// Eight bytes as one big-endian number: the wide paths take several
+/// groups of samples at a time from it.
+inline std::uint64_t loadBigEndian64(const std::uint8_t* p)
+{
+    std::uint64_t v = 0;
+    std::memcpy(&v, p, sizeof v);
+    return std::endian::native == std::endian::little ? __builtin_bswap64(v) : v;
+}
+
 } // namespace detail
 
 /// Unpacks `count` samples at `depth` (a packing depth) from `in`, which holds
@@ -78,6 +89,16 @@ void unpackSamples(const std::uint8_t* in, std::size_t count, std::uint32_t dept
             put(i, std::uint16_t { in[i] });
         break;
     case 10:
+        // Two groups (8 bytes) at a time, then group by group.
+        for (; i + 6 <= count; i += 6, in += 8) {
+            const std::uint64_t groups = loadBigEndian64(in);
+            put(i, static_cast<std::uint16_t>(groups >> 54));
+            put(i + 1, static_cast<std::uint16_t>((groups >> 44) & 0x3FF));
+            put(i + 2, static_cast<std::uint16_t>((groups >> 34) & 0x3FF));
+            put(i + 3, static_cast<std::uint16_t>((groups >> 22) & 0x3FF));
+            put(i + 4, static_cast<std::uint16_t>((groups >> 12) & 0x3FF));
+            put(i + 5, static_cast<std::uint16_t>((groups >> 2) & 0x3FF));
+        }
         for (; i + 3 <= count; i += 3, in += 4) {
             const std::uint32_t group = loadBigEndian32(in);
             put(i, static_cast<std::uint16_t>(group >> 22));
@@ -93,6 +114,14 @@ void unpackSamples(const std::uint8_t* in, std::size_t count, std::uint32_t dept
         }
         break;
     case 12:
+        // Four samples (6 bytes) at a time while 8 bytes can be loaded.
+        for (; i + 6 <= count; i += 4, in += 6) {
+            const std::uint64_t pairs = loadBigEndian64(in);
+            put(i, static_cast<std::uint16_t>(pairs >> 52));
+            put(i + 1, static_cast<std::uint16_t>((pairs >> 40) & 0xFFF));
+            put(i + 2, static_cast<std::uint16_t>((pairs >> 28) & 0xFFF));
+            put(i + 3, static_cast<std::uint16_t>((pairs >> 16) & 0xFFF));
+        }
         for (; i + 2 <= count; i += 2, in += 3) {
             const std::uint32_t pair = loadBigEndian24(in);
             put(i, static_cast<std::uint16_t>(pair >> 12));

@@ -8,8 +8,10 @@
 #include <ov/image/Image.h>
 
 #include <algorithm>
+#include <bit>
 #include <exception>
 #include <stdexcept>
+#include <type_traits>
 #include <vector>
 
 namespace ov {
@@ -71,7 +73,8 @@ template <> struct SampleConverter<float> {
 };
 
 /// Unpacks the runs of one image into its sample buffer, one run after the
-/// other, through one buffer sized for the longest run.
+/// other, through one buffer sized for the longest run. 16-bit runs of a
+/// 16-bit image are the samples themselves and go straight into the image.
 template <typename T> class PackedValueReader {
 public:
     PackedValueReader(ImageReaderBPR::Reader& source, T* output, std::size_t runLength,
@@ -79,7 +82,6 @@ public:
         : m_source(source)
         , m_output(output)
         , m_runLength(runLength)
-        , m_buffer(2 * runLength)
         , m_convert(convert)
     {
     }
@@ -87,10 +89,20 @@ public:
     void readValues(std::uint64_t depth, const std::string& label)
     {
         const std::uint64_t bytes = packedBytesOrThrow(m_runLength, depth, label);
-        m_source.readExactly(m_buffer.data(), static_cast<std::size_t>(bytes), label);
+        if constexpr (std::is_same_v<T,
+                          std::uint16_t> && std::endian::native == std::endian::little) {
+            if (depth == 16) {
+                m_source.readExactly(m_output, static_cast<std::size_t>(bytes), label);
+                m_output += m_runLength;
+                return;
+            }
+        }
+        if (!m_buffer) // a whole-image run is as large as the image: see LargeBlock.h
+            m_buffer = makeLargeArrayForOverwrite<std::uint8_t>(2 * m_runLength);
+        m_source.readExactly(m_buffer.get(), static_cast<std::size_t>(bytes), label);
         T* out = m_output;
         const SampleConverter<T> convert = m_convert;
-        bpr::unpackSamples(m_buffer.data(), m_runLength, static_cast<std::uint32_t>(depth),
+        bpr::unpackSamples(m_buffer.get(), m_runLength, static_cast<std::uint32_t>(depth),
             [out, convert](std::size_t i, std::uint16_t v) { out[i] = convert(v); });
         m_output += m_runLength;
     }
@@ -99,7 +111,7 @@ private:
     ImageReaderBPR::Reader& m_source;
     T* m_output;
     std::size_t m_runLength;
-    std::vector<std::uint8_t> m_buffer;
+    LargeArray<std::uint8_t> m_buffer;
     SampleConverter<T> m_convert;
 };
 

@@ -5,6 +5,7 @@
 
 #include <ov/image/Image.h>
 
+#include <bit>
 #include <cstdio>
 
 namespace ov {
@@ -23,9 +24,16 @@ template <typename T> void writeRows(const Image<T>& image, ImageWriterBPR::Writ
     const T* row = image.getData();
     for (std::uint64_t y = 0; y < image.getHeight(); ++y, row += rowSamples) {
         const std::uint32_t depth = bpr::chooseDepth(row, rowSamples);
+        const auto bytes = static_cast<std::size_t>(*bpr::packedByteCount(rowSamples, depth));
+        // 16-bit little-endian samples are their own packing.
+        if constexpr (sizeof(T) == 2 && std::endian::native == std::endian::little) {
+            if (depth == 16) {
+                sink.writeRow(y, depth, reinterpret_cast<const std::uint8_t*>(row), bytes);
+                continue;
+            }
+        }
         bpr::packSamples(row, rowSamples, depth, packed.data());
-        sink.writeRow(y, depth, packed.data(),
-            static_cast<std::size_t>(*bpr::packedByteCount(rowSamples, depth)));
+        sink.writeRow(y, depth, packed.data(), bytes);
     }
 }
 

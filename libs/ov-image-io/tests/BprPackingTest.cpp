@@ -115,5 +115,52 @@ TEST(BprPacking, EveryDepthRoundTripsRunsOfAnyLength)
     }
 }
 
+/// The layout written bit by bit: each group (three 10-bit or two 12-bit
+/// samples, or the run's last partial group) most significant bit first,
+/// padded with zero bits to a whole byte.
+Bytes referenceLayout(const std::vector<std::uint16_t>& samples, std::uint32_t depth)
+{
+    const std::size_t perGroup = depth == 10 ? 3 : 2;
+    Bytes out;
+    std::uint32_t bits = 0;
+    int bitCount = 0;
+    const auto flush = [&] {
+        while (bitCount % 8 != 0) {
+            bits <<= 1;
+            ++bitCount;
+        }
+        for (int shift = bitCount - 8; shift >= 0; shift -= 8)
+            out.push_back(static_cast<std::uint8_t>(bits >> shift));
+        bits = 0;
+        bitCount = 0;
+    };
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        bits = (bits << depth) | samples[i];
+        bitCount += static_cast<int>(depth);
+        if ((i + 1) % perGroup == 0 || i + 1 == samples.size())
+            flush();
+    }
+    return out;
+}
+
+// Long runs go through the wide paths of packing and unpacking, short ones and
+// their tails through the narrow ones: all give the same layout.
+TEST(BprPacking, RunsOfAnyLengthHaveTheBitByBitLayout)
+{
+    std::mt19937 random(11);
+    for (const std::uint32_t depth : { 10u, 12u }) {
+        std::uniform_int_distribution<int> value(0, (1 << depth) - 1);
+        for (std::size_t count = 0; count < 70; ++count) {
+            std::vector<std::uint16_t> samples(count);
+            for (auto& s : samples)
+                s = static_cast<std::uint16_t>(value(random));
+            const Bytes expected = referenceLayout(samples, depth);
+            EXPECT_EQ(pack(samples, depth), expected) << count << " samples at depth " << depth;
+            EXPECT_EQ(unpack(expected, count, depth), samples)
+                << count << " samples at depth " << depth;
+        }
+    }
+}
+
 } // namespace
 } // namespace ov::bpr

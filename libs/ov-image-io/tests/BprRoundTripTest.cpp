@@ -246,6 +246,71 @@ TEST(BprFiles, WriteAndReadThroughAPath)
         1);
 }
 
+/// The file reader reads small fields through a window of a few kilobytes
+/// and long rows straight into the image: rows longer than the window, of
+/// every depth, read back from a file as from memory, and a file cut inside
+/// a row fails as the same bytes in memory do.
+TEST(BprFiles, RowsLongerThanTheReadWindowReadBackAsFromMemory)
+{
+    constexpr std::uint64_t width = 1501; // odd: 10- and 12-bit rows end in a partial group
+    const std::uint16_t rowMaxima[] = { 0, 200, 1000, 4000, 65535, 60000, 3000, 0 };
+    constexpr std::uint64_t height = std::size(rowMaxima);
+    Image<std::uint16_t> image(width, height, 1, 3);
+    for (std::uint64_t y = 0; y < height; ++y)
+        for (std::uint64_t i = 0; i < width * 3; ++i)
+            image.getData()[y * width * 3 + i]
+                = static_cast<std::uint16_t>((i * 7919 + y) % (rowMaxima[y] + 1u));
+    test::TemporaryFolder folder;
+    const auto path = folder / "rows.bpr";
+    ASSERT_TRUE(ImageWriterBPR().writeImage(image, path, ImageFormat::Bpr));
+    const Bytes bytes = test::readFileBytes(path);
+    ASSERT_EQ(bytes, writeToBytes(image));
+
+    const std::vector<std::uint16_t> expected(
+        image.getData(), image.getData() + image.getElementCount());
+    for (const bool normalised : { false, true }) {
+        SCOPED_TRACE(normalised ? "as float" : "as 16 bits");
+        ImageReaderBPR fromFile;
+        ImageReaderBPR fromMemory;
+        fromFile.setForceReadingAsNormRangeFloat(normalised);
+        fromMemory.setForceReadingAsNormRangeFloat(normalised);
+        ASSERT_TRUE(fromFile.readFile(path));
+        ASSERT_TRUE(fromMemory.readMemory(bytes.data(), bytes.size()));
+        const auto fileImage = fromFile.releaseImage();
+        const auto memoryImage = fromMemory.releaseImage();
+        if (normalised) {
+            const auto* a = dynamic_cast<const Image<float>*>(fileImage.get());
+            const auto* b = dynamic_cast<const Image<float>*>(memoryImage.get());
+            ASSERT_TRUE(a && b);
+            EXPECT_TRUE(
+                std::equal(a->getData(), a->getData() + a->getElementCount(), b->getData()));
+        } else {
+            EXPECT_EQ(samplesOf<std::uint16_t>(fileImage.get()), expected);
+        }
+    }
+
+    for (const std::size_t cut : { bytes.size() - 1, bytes.size() / 2, std::size_t { 4100 } }) {
+        SCOPED_TRACE(cut);
+        const auto cutPath = folder / "cut.bpr";
+        test::writeFileBytes(
+            cutPath, Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut)));
+        std::string fileError;
+        std::string memoryError;
+        try {
+            ImageReaderBPR().readFile(cutPath);
+        } catch (const std::exception& e) {
+            fileError = e.what();
+        }
+        try {
+            ImageReaderBPR().readMemory(bytes.data(), cut);
+        } catch (const std::exception& e) {
+            memoryError = e.what();
+        }
+        EXPECT_FALSE(fileError.empty());
+        EXPECT_EQ(fileError, memoryError);
+    }
+}
+
 TEST(BprFiles, UnwritableTargetThrowsAndLeavesNothing)
 {
     test::TemporaryFolder folder;

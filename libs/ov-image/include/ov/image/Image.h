@@ -2,6 +2,7 @@
 
 #include <ov/image/ImageBase.h>
 #include <ov/image/ImageDimensions.h>
+#include <ov/image/LargeBlock.h>
 
 #include <Imath/half.h>
 
@@ -96,7 +97,7 @@ public:
         clear();
         if (elementCount == 0)
             return;
-        m_pixels = std::make_unique_for_overwrite<T[]>(static_cast<std::size_t>(elementCount));
+        m_pixels = makeLargeArrayForOverwrite<T>(static_cast<std::size_t>(elementCount));
         m_dimensions = dimensions;
     }
 
@@ -133,7 +134,8 @@ public:
     }
 
 private:
-    std::unique_ptr<T[]> m_pixels;
+    // Large images are read straight into their storage: see LargeBlock.h.
+    LargeArray<T> m_pixels;
 };
 
 template <typename T> void swap(Image<T>& a, Image<T>& b) noexcept
