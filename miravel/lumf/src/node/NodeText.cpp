@@ -3,6 +3,7 @@
 #include "DatasetAccess.h"
 #include "DatasetLayout.h"
 #include "ReadOnlyRefusal.h"
+#include "TextTraits.h"
 #include "hdf5/StoredStringLength.h"
 
 #include <algorithm>
@@ -90,6 +91,37 @@ bool parseUtcTimestamp(const std::string& text, std::int64_t& seconds)
     return true;
 }
 
+/// The single text of dataset `name` as a `Text`; false, with `text`
+/// untouched, when none can be read.
+template <typename Text>
+bool readText(const LumfBaseNode& node, const std::string& name, Text& text)
+{
+    StoredString value;
+    if (!node.readStoredStringData(name, value))
+        return false;
+    text = detail::TextTraits<Text>::fromStored(value);
+    return true;
+}
+
+template <typename Text>
+Text readTextOr(const LumfBaseNode& node, const std::string& name, const Text& fallback)
+{
+    Text text;
+    return readText(node, name, text) ? text : fallback;
+}
+
+/// The text list of dataset `name` as `Text`s; false, with `texts`
+/// untouched, when none can be read.
+template <typename Text>
+bool readTextList(const LumfBaseNode& node, const std::string& name, std::vector<Text>& texts)
+{
+    StoredStringList list;
+    if (!node.readStoredStringListData(name, list))
+        return false;
+    texts = detail::TextTraits<Text>::fromStored(std::move(list));
+    return true;
+}
+
 } // namespace
 
 bool LumfBaseNode::readStoredStringData(const std::string& name, StoredString& value) const
@@ -134,53 +166,35 @@ bool LumfBaseNode::readStoredStringListData(const std::string& name, StoredStrin
 
 bool LumfBaseNode::tryReadStringData(const std::string& name, std::string& text) const
 {
-    StoredString value;
-    if (!readStoredStringData(name, value))
-        return false;
-    text = value.toLatin1();
-    return true;
+    return readText(*this, name, text);
 }
 
 bool LumfBaseNode::tryReadWStringData(const std::string& name, std::wstring& text) const
 {
-    StoredString value;
-    if (!readStoredStringData(name, value))
-        return false;
-    text = value.toWString();
-    return true;
+    return readText(*this, name, text);
 }
 
 std::string LumfBaseNode::readStringData(const std::string& name, const std::string& fallback) const
 {
-    std::string text;
-    return tryReadStringData(name, text) ? text : fallback;
+    return readTextOr(*this, name, fallback);
 }
 
 std::wstring LumfBaseNode::readWStringData(
     const std::string& name, const std::wstring& fallback) const
 {
-    std::wstring text;
-    return tryReadWStringData(name, text) ? text : fallback;
+    return readTextOr(*this, name, fallback);
 }
 
 bool LumfBaseNode::readStringListData(
     const std::string& name, std::vector<std::string>& texts) const
 {
-    StoredStringList list;
-    if (!readStoredStringListData(name, list))
-        return false;
-    texts = std::move(list.texts);
-    return true;
+    return readTextList(*this, name, texts);
 }
 
 bool LumfBaseNode::readWStringListData(
     const std::string& name, std::vector<std::wstring>& texts) const
 {
-    StoredStringList list;
-    if (!readStoredStringListData(name, list))
-        return false;
-    texts = list.toWStrings();
-    return true;
+    return readTextList(*this, name, texts);
 }
 
 bool LumfBaseNode::readTimestamp(const std::string& name, Timestamp& instant) const
@@ -222,12 +236,12 @@ bool LumfBaseNode::writeStoredStringData(const std::string& name, const StoredSt
 
 bool LumfBaseNode::writeStringData(const std::string& name, const std::wstring& text)
 {
-    return writeStoredStringData(name, StoredString::fromWString(text));
+    return writeStoredStringData(name, detail::TextTraits<std::wstring>::toStored(text));
 }
 
 bool LumfBaseNode::writeNarrowStringData(const std::string& name, const std::string& text)
 {
-    return writeStoredStringData(name, StoredString { text, false });
+    return writeStoredStringData(name, detail::TextTraits<std::string>::toStored(text));
 }
 
 bool LumfBaseNode::writeStoredStringListData(const std::string& name, const StoredStringList& list)
@@ -255,13 +269,13 @@ bool LumfBaseNode::writeStoredStringListData(const std::string& name, const Stor
 bool LumfBaseNode::writeStringListData(
     const std::string& name, const std::vector<std::string>& texts)
 {
-    return writeStoredStringListData(name, StoredStringList { texts, false });
+    return writeStoredStringListData(name, detail::TextTraits<std::string>::toStored(texts));
 }
 
 bool LumfBaseNode::writeWStringListData(
     const std::string& name, const std::vector<std::wstring>& texts)
 {
-    return writeStoredStringListData(name, StoredStringList::fromWStrings(texts));
+    return writeStoredStringListData(name, detail::TextTraits<std::wstring>::toStored(texts));
 }
 
 void LumfBaseNode::writeLink(const std::string& name, const std::string& path)
