@@ -58,11 +58,6 @@ inline float widenHalf(std::uint16_t bits)
     return float(value);
 }
 
-struct FloatData;
-struct IntData;
-struct HalfData;
-struct BooleanData;
-
 /// Each kind names: `Value`, its element in memory and in the file;
 /// `elementSize`, the stored bytes of one element (a stated constant, not
 /// the compiler's size); `marker`, the special data type a writer sets, or
@@ -70,6 +65,8 @@ struct BooleanData;
 /// `Source` and `convert`, the kind a reader takes when the dataset's
 /// marker says the other storage, and how one of its elements becomes a
 /// `Value`.
+
+struct HalfData;
 
 /// 32-bit floats; "half" data is widened exactly.
 struct FloatData {
