@@ -2,9 +2,6 @@
 
 #include <lumf/node/DataType.h>
 
-#include "IntTruncation.h"
-
-#include <Imath/half.h>
 #include <hdf5.h>
 
 #include <cstddef>
@@ -51,20 +48,13 @@ template <> struct NativeType<std::uint64_t> {
     static hid_t id() { return H5T_NATIVE_UINT64; }
 };
 
-inline float widenHalf(std::uint16_t bits)
-{
-    Imath::half value;
-    value.setBits(bits);
-    return float(value);
-}
-
 /// Each kind names: `Value`, its element in memory and in the file;
 /// `elementSize`, the stored bytes of one element (a stated constant, not
 /// the compiler's size); `marker`, the special data type a writer sets, or
 /// no type; `storedAsHalf`, whether its data carries the "half" marker;
 /// `Source` and `convert`, the kind a reader takes when the dataset's
 /// marker says the other storage, and how one of its elements becomes a
-/// `Value`.
+/// `Value` (defined beside the generic reader, TypedData.cpp).
 
 struct HalfData;
 
@@ -75,7 +65,7 @@ struct FloatData {
     static constexpr bool storedAsHalf = false;
     static DataType marker() { return {}; }
     using Source = HalfData;
-    static Value convert(std::uint16_t bits) { return widenHalf(bits); }
+    static Value convert(std::uint16_t bits);
 };
 
 /// 32-bit signed integers; "half" data is widened and truncated toward zero.
@@ -85,7 +75,7 @@ struct IntData {
     static constexpr bool storedAsHalf = false;
     static DataType marker() { return {}; }
     using Source = HalfData;
-    static Value convert(std::uint16_t bits) { return truncateToInt(widenHalf(bits)); }
+    static Value convert(std::uint16_t bits);
 };
 
 /// IEEE half bit patterns as unsigned 16-bit integers, marked "half"; other
@@ -96,7 +86,7 @@ struct HalfData {
     static constexpr bool storedAsHalf = true;
     static DataType marker() { return DataType(DataType::half); }
     using Source = FloatData;
-    static Value convert(float value) { return Imath::half(value).bits(); }
+    static Value convert(float value);
 };
 
 /// Bytes 0 or 1, marked "boolean"; read with `readData` only.

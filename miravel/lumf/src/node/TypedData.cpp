@@ -2,11 +2,41 @@
 
 #include <lumf/node/LumfBaseNode.h>
 
+#include "IntTruncation.h"
+
+#include <Imath/half.h>
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
 namespace lumf::detail {
+
+namespace {
+
+float widenHalf(std::uint16_t bits)
+{
+    Imath::half value;
+    value.setBits(bits);
+    return float(value);
+}
+
+} // namespace
+
+float FloatData::convert(std::uint16_t bits)
+{
+    return widenHalf(bits);
+}
+
+std::int32_t IntData::convert(std::uint16_t bits)
+{
+    return truncateToInt(widenHalf(bits));
+}
+
+std::uint16_t HalfData::convert(float value)
+{
+    return Imath::half(value).bits();
+}
 
 template <typename Kind>
 bool readTyped(const LumfBaseNode& node, const std::string& name, typename Kind::Value* buffer,
