@@ -78,6 +78,29 @@ bool readFixedString(hid_t dataset, hid_t stored, std::string& text)
     return true;
 }
 
+/// Reads a string dataset of `group`: a variable-length one of at least
+/// one element (exactly one when `single`), or a fixed-length one of
+/// exactly one. `list` is left untouched when nothing was read.
+bool readStringDataset(hid_t group, const std::string& name, bool single, StoredStringList& list)
+{
+    const detail::Handle dataset = detail::openDataset(group, name);
+    if (!dataset || (single && detail::elementCount(dataset.get()) != 1))
+        return false;
+    const detail::Handle stored = storedStringType(dataset.get());
+    if (!stored)
+        return false;
+    std::vector<std::string> texts;
+    const bool read = H5Tis_variable_str(stored.get()) > 0
+        ? readVariableStrings(dataset.get(), stored.get(), texts)
+        : detail::elementCount(dataset.get()) == 1
+            && readFixedString(dataset.get(), stored.get(), texts.emplace_back());
+    if (!read)
+        return false;
+    list.texts = std::move(texts);
+    list.isUtf8 = isUtf8Type(stored.get());
+    return true;
+}
+
 /// Whole seconds since 1970 of "%Y-%m-%dT%H:%M:%SZ" read as UTC.
 bool parseUtcTimestamp(const std::string& text, std::int64_t& seconds)
 {
@@ -126,42 +149,17 @@ bool readTextList(const LumfBaseNode& node, const std::string& name, std::vector
 
 bool LumfBaseNode::readStoredStringData(const std::string& name, StoredString& value) const
 {
-    const detail::Handle dataset = detail::openDataset(m_groupId, name);
-    if (!dataset || detail::elementCount(dataset.get()) != 1)
+    StoredStringList list;
+    if (!readStringDataset(m_groupId, name, true, list))
         return false;
-    const detail::Handle stored = storedStringType(dataset.get());
-    if (!stored)
-        return false;
-    std::vector<std::string> texts;
-    const bool read = H5Tis_variable_str(stored.get()) > 0
-        ? readVariableStrings(dataset.get(), stored.get(), texts)
-        : readFixedString(dataset.get(), stored.get(), texts.emplace_back());
-    if (!read)
-        return false;
-    value.text = std::move(texts.front());
-    value.isUtf8 = isUtf8Type(stored.get());
+    value.text = std::move(list.texts.front());
+    value.isUtf8 = list.isUtf8;
     return true;
 }
 
 bool LumfBaseNode::readStoredStringListData(const std::string& name, StoredStringList& list) const
 {
-    const detail::Handle dataset = detail::openDataset(m_groupId, name);
-    if (!dataset)
-        return false;
-    const detail::Handle stored = storedStringType(dataset.get());
-    if (!stored)
-        return false;
-    std::vector<std::string> texts;
-    if (H5Tis_variable_str(stored.get()) > 0) {
-        if (!readVariableStrings(dataset.get(), stored.get(), texts))
-            return false;
-    } else if (detail::elementCount(dataset.get()) != 1
-        || !readFixedString(dataset.get(), stored.get(), texts.emplace_back())) {
-        return false;
-    }
-    list.texts = std::move(texts);
-    list.isUtf8 = isUtf8Type(stored.get());
-    return true;
+    return readStringDataset(m_groupId, name, false, list);
 }
 
 bool LumfBaseNode::tryReadStringData(const std::string& name, std::string& text) const
