@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 
@@ -204,6 +205,70 @@ TEST(NodeData, CompoundDatasetsReadAsColumns)
     EXPECT_FALSE(fixture.node().readDataset("mixed", table));
     ASSERT_EQ(table.size(), 1u);
     EXPECT_EQ(*table.at("count").as<std::int16_t>(), std::vector<std::int16_t> { 7 });
+}
+
+TEST(NodeData, CompoundNumberMembersGiveColumnsOfTheirOwnClassWidthAndSign)
+{
+    // Members of one width differ only in class or sign; each must land in
+    // its own element type.
+    struct Row {
+        float f32;
+        double f64;
+        std::int8_t i8;
+        std::int16_t i16;
+        std::int32_t i32;
+        std::int64_t i64;
+        std::uint8_t u8;
+        std::uint16_t u16;
+        std::uint32_t u32;
+        std::uint64_t u64;
+    };
+    const Row row { 1.5f, -2.5, -8, -16, -32, -64, 8, 16, 32, 64 };
+    const struct {
+        const char* name;
+        std::size_t offset;
+        hid_t type;
+    } members[] = { { "f32", offsetof(Row, f32), H5T_NATIVE_FLOAT },
+        { "f64", offsetof(Row, f64), H5T_NATIVE_DOUBLE },
+        { "i8", offsetof(Row, i8), H5T_NATIVE_INT8 },
+        { "i16", offsetof(Row, i16), H5T_NATIVE_INT16 },
+        { "i32", offsetof(Row, i32), H5T_NATIVE_INT32 },
+        { "i64", offsetof(Row, i64), H5T_NATIVE_INT64 },
+        { "u8", offsetof(Row, u8), H5T_NATIVE_UINT8 },
+        { "u16", offsetof(Row, u16), H5T_NATIVE_UINT16 },
+        { "u32", offsetof(Row, u32), H5T_NATIVE_UINT32 },
+        { "u64", offsetof(Row, u64), H5T_NATIVE_UINT64 } };
+    ScratchNodeFile scratch;
+    const hid_t type = H5Tcreate(H5T_COMPOUND, sizeof(Row));
+    for (const auto& member : members)
+        ASSERT_GE(H5Tinsert(type, member.name, member.offset, member.type), 0);
+    const hsize_t one = 1;
+    const hid_t space = H5Screate_simple(1, &one, nullptr);
+    const hid_t dataset = H5Dcreate2(
+        scratch.node().getGroupId(), "numbers", type, space, H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT);
+    EXPECT_GE(H5Dwrite(dataset, type, H5S_ALL, H5S_ALL, H5P_DEFAULT, &row), 0);
+    H5Dclose(dataset);
+    H5Sclose(space);
+    H5Tclose(type);
+
+    lumf::DataTable table;
+    ASSERT_TRUE(scratch.node().readDataset("numbers", table));
+    ASSERT_EQ(table.size(), std::size(members));
+    const auto column = [&table]<typename T>(const char* name, T value) {
+        const std::vector<T>* values = table.at(name).as<T>();
+        ASSERT_NE(values, nullptr) << name;
+        EXPECT_EQ(*values, std::vector<T> { value }) << name;
+    };
+    column("f32", row.f32);
+    column("f64", row.f64);
+    column("i8", row.i8);
+    column("i16", row.i16);
+    column("i32", row.i32);
+    column("i64", row.i64);
+    column("u8", row.u8);
+    column("u16", row.u16);
+    column("u32", row.u32);
+    column("u64", row.u64);
 }
 
 TEST(NodeData, CountsThatTheStoredBytesCannotBackAllocateNothing)

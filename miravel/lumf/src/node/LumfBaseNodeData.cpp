@@ -1,24 +1,13 @@
 #include <lumf/node/LumfBaseNode.h>
 
 #include "DatasetAccess.h"
-#include "IntTruncation.h"
+#include "TypedData.h"
 
-#include <Imath/half.h>
-
-#include <cmath>
-#include <cstring>
-#include <limits>
+#include <algorithm>
 
 namespace lumf {
 
 namespace {
-
-float widenHalf(std::uint16_t bits)
-{
-    Imath::half value;
-    value.setBits(bits);
-    return float(value);
-}
 
 /// The extents of a dataset; a scalar holding a value gives {1}, an empty
 /// dataspace nothing.
@@ -38,12 +27,18 @@ std::vector<hsize_t> extentsOf(hid_t dataset)
     return extents;
 }
 
+/// The extents of the dataset `name` of `group`; nothing when it is absent.
+std::vector<hsize_t> extentsOf(hid_t group, const std::string& name)
+{
+    const detail::Handle dataset = detail::openDataset(group, name);
+    return dataset ? extentsOf(dataset.get()) : std::vector<hsize_t>();
+}
+
 } // namespace
 
 int LumfBaseNode::getDataRank(const std::string& name) const
 {
-    const detail::Handle dataset = detail::openDataset(m_groupId, name);
-    return dataset ? int(extentsOf(dataset.get()).size()) : 0;
+    return int(extentsOf(m_groupId, name).size());
 }
 
 std::uint64_t LumfBaseNode::getDataSize(const std::string& name) const
@@ -55,10 +50,7 @@ std::uint64_t LumfBaseNode::getDataSize(const std::string& name) const
 bool LumfBaseNode::getDataShape(const std::string& name, std::vector<std::uint64_t>& shape) const
 {
     shape.clear();
-    const detail::Handle dataset = detail::openDataset(m_groupId, name);
-    if (!dataset)
-        return false;
-    const std::vector<hsize_t> extents = extentsOf(dataset.get());
+    const std::vector<hsize_t> extents = extentsOf(m_groupId, name);
     shape.assign(extents.begin(), extents.end());
     return !shape.empty();
 }
@@ -68,10 +60,7 @@ bool LumfBaseNode::getDataDimensions(
 {
     if (rank <= 0)
         return false;
-    const detail::Handle dataset = detail::openDataset(m_groupId, name);
-    if (!dataset)
-        return false;
-    const std::vector<hsize_t> extents = extentsOf(dataset.get());
+    const std::vector<hsize_t> extents = extentsOf(m_groupId, name);
     if (int(extents.size()) != rank)
         return false;
     std::copy(extents.begin(), extents.end(), dimensions);
@@ -93,48 +82,19 @@ bool LumfBaseNode::readData(
 
 bool LumfBaseNode::readFloatData(const std::string& name, float* buffer, std::uint64_t count) const
 {
-    if (!(getDataType(name) == DataType::half))
-        return readData(name, buffer, count, H5T_NATIVE_FLOAT);
-    // The halves are read into the back half of the caller's buffer and
-    // widened front to back: float i ends before half i + 1 begins, so no
-    // half is overwritten before it is read and no second buffer is needed.
-    auto* bytes = reinterpret_cast<unsigned char*>(buffer);
-    unsigned char* halves = bytes + 2 * count;
-    if (!readData(name, halves, count, H5T_NATIVE_UINT16))
-        return false;
-    for (std::uint64_t i = 0; i < count; ++i) {
-        std::uint16_t bits;
-        std::memcpy(&bits, halves + 2 * i, sizeof bits);
-        const float value = widenHalf(bits);
-        std::memcpy(bytes + 4 * i, &value, sizeof value);
-    }
-    return true;
+    return detail::readTyped<detail::FloatData>(*this, name, buffer, count);
 }
 
 bool LumfBaseNode::readIntData(
     const std::string& name, std::int32_t* buffer, std::uint64_t count) const
 {
-    if (!(getDataType(name) == DataType::half))
-        return readData(name, buffer, count, H5T_NATIVE_INT32);
-    std::vector<std::uint16_t> halves(count);
-    if (!readData(name, halves.data(), count, H5T_NATIVE_UINT16))
-        return false;
-    for (std::uint64_t i = 0; i < count; ++i)
-        buffer[i] = detail::truncateToInt(widenHalf(halves[i]));
-    return true;
+    return detail::readTyped<detail::IntData>(*this, name, buffer, count);
 }
 
 bool LumfBaseNode::readHalfData(
     const std::string& name, std::uint16_t* buffer, std::uint64_t count) const
 {
-    if (getDataType(name) == DataType::half)
-        return readData(name, buffer, count, H5T_NATIVE_UINT16);
-    std::vector<float> values(count, 0.0f);
-    if (!readData(name, values.data(), count, H5T_NATIVE_FLOAT))
-        return false;
-    for (std::uint64_t i = 0; i < count; ++i)
-        buffer[i] = Imath::half(values[i]).bits();
-    return true;
+    return detail::readTyped<detail::HalfData>(*this, name, buffer, count);
 }
 
 bool LumfBaseNode::readIntVector(const std::string& name, std::vector<std::int32_t>& values) const

@@ -50,6 +50,26 @@ std::wstring readTextAttribute(hid_t object, const char* name)
                                                                   : std::wstring();
 }
 
+/// False on a read-only file (refusal logged); otherwise deletes the group's
+/// attribute `name`, so that a new one can take its place.
+bool clearedForNewAttribute(const LumfBaseNode& node, const std::string& name)
+{
+    if (detail::refusedAsReadOnly(node))
+        return false;
+    if (!name.empty())
+        deleteAttribute(node.getGroupId(), name.c_str());
+    return true;
+}
+
+/// The dataset whose markers are to change; empty on a read-only file
+/// (refusal logged) or when there is no such dataset.
+detail::Handle openDatasetToChange(const LumfBaseNode& node, const std::string& name)
+{
+    if (detail::refusedAsReadOnly(node))
+        return {};
+    return detail::openDataset(node.getGroupId(), name);
+}
+
 } // namespace
 
 bool LumfBaseNode::readStringAttribute(hid_t object, const std::string& name, StoredString& value)
@@ -95,19 +115,13 @@ bool LumfBaseNode::writeStringAttribute(
 
 bool LumfBaseNode::setStringAttribute(const std::string& name, const StoredString& value)
 {
-    if (detail::refusedAsReadOnly(*this))
-        return false;
-    if (!name.empty())
-        deleteAttribute(m_groupId, name.c_str());
-    return writeStringAttribute(m_groupId, name, value);
+    return clearedForNewAttribute(*this, name) && writeStringAttribute(m_groupId, name, value);
 }
 
 bool LumfBaseNode::writeScalarAttribute(const std::string& name, const void* value, hid_t type)
 {
-    if (detail::refusedAsReadOnly(*this))
+    if (!clearedForNewAttribute(*this, name))
         return false;
-    if (!name.empty())
-        deleteAttribute(m_groupId, name.c_str());
     detail::QuietErrors quiet;
     const detail::Handle space(H5Screate(H5S_SCALAR), H5Sclose);
     const detail::Handle attribute(
@@ -143,9 +157,7 @@ DataType LumfBaseNode::getDataType(const std::string& name) const
 
 bool LumfBaseNode::setDataType(const std::string& name, DataType type)
 {
-    if (detail::refusedAsReadOnly(*this))
-        return false;
-    const detail::Handle dataset = detail::openDataset(m_groupId, name);
+    const detail::Handle dataset = openDatasetToChange(*this, name);
     if (!dataset)
         return false;
     deleteAttribute(dataset.get(), dataTypeAttribute);
@@ -159,9 +171,7 @@ bool LumfBaseNode::setDataType(const std::string& name, DataType type)
 
 void LumfBaseNode::clearDataType(const std::string& name)
 {
-    if (detail::refusedAsReadOnly(*this))
-        return;
-    const detail::Handle dataset = detail::openDataset(m_groupId, name);
+    const detail::Handle dataset = openDatasetToChange(*this, name);
     if (!dataset)
         return;
     deleteAttribute(dataset.get(), dataTypeAttribute);
@@ -183,9 +193,7 @@ std::int32_t LumfBaseNode::getDataFlags(const std::string& name) const
 
 bool LumfBaseNode::setDataFlags(const std::string& name, std::int32_t flags)
 {
-    if (detail::refusedAsReadOnly(*this))
-        return false;
-    const detail::Handle dataset = detail::openDataset(m_groupId, name);
+    const detail::Handle dataset = openDatasetToChange(*this, name);
     if (!dataset)
         return false;
     detail::QuietErrors quiet;

@@ -5,6 +5,7 @@
 #include "DatasetAccess.h"
 #include "DatasetLayout.h"
 #include "ReadOnlyRefusal.h"
+#include "TypedData.h"
 
 namespace lumf {
 
@@ -67,19 +68,13 @@ bool LumfBaseNode::writeData(const std::string& name, const void* buffer, hid_t 
 bool LumfBaseNode::writeHalfData(
     const std::string& name, const std::uint16_t* halves, int rank, const std::uint64_t* dims)
 {
-    // Both steps run, so that a read-only file reports each refused one.
-    const bool written = writeData(name, halves, H5T_NATIVE_UINT16, 2, rank, dims);
-    const bool typed = setDataType(name, DataType(DataType::half));
-    return written && typed;
+    return detail::writeTyped<detail::HalfData>(*this, name, halves, rank, dims);
 }
 
 bool LumfBaseNode::writeBooleanData(
     const std::string& name, const std::uint8_t* values, int rank, const std::uint64_t* dims)
 {
-    // Both steps run, so that a read-only file reports each refused one.
-    const bool written = writeData(name, values, H5T_NATIVE_UINT8, 1, rank, dims);
-    const bool typed = setDataType(name, DataType(DataType::boolean));
-    return written && typed;
+    return detail::writeTyped<detail::BooleanData>(*this, name, values, rank, dims);
 }
 
 bool LumfBaseNode::removeData(const std::string& name)

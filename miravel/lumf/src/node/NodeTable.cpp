@@ -1,5 +1,6 @@
 #include <lumf/node/LumfBaseNode.h>
 
+#include "DataTraits.h"
 #include "DatasetAccess.h"
 
 #include <cstring>
@@ -66,14 +67,24 @@ bool collectMembers(hid_t stored, const std::set<std::string>& columns,
     return true;
 }
 
-template <typename T>
-DataColumn numberColumn(const std::vector<unsigned char>& rows, std::size_t rowSize,
-    std::size_t offset, std::size_t rowCount)
+/// The rows' values of the member at `offset` as a column of the first
+/// element type whose native type the member's type equals; false when none
+/// does.
+template <typename... Numbers>
+bool makeNumberColumn(hid_t type, const std::vector<unsigned char>& rows, std::size_t rowSize,
+    std::size_t offset, std::size_t rowCount, DataColumn& column)
 {
-    std::vector<T> values(rowCount);
-    for (std::size_t row = 0; row < rowCount; ++row)
-        std::memcpy(&values[row], rows.data() + row * rowSize + offset, sizeof(T));
-    return DataColumn { std::move(values) };
+    const auto take = [&](auto number) {
+        using T = decltype(number);
+        if (H5Tequal(type, detail::NativeType<T>::id()) <= 0)
+            return false;
+        std::vector<T> values(rowCount);
+        for (std::size_t row = 0; row < rowCount; ++row)
+            std::memcpy(&values[row], rows.data() + row * rowSize + offset, sizeof(T));
+        column = DataColumn { std::move(values) };
+        return true;
+    };
+    return (take(Numbers {}) || ...);
 }
 
 /// The column of one member, or false for a type that no column holds.
@@ -81,39 +92,20 @@ bool makeColumn(const Member& member, std::size_t width, const std::vector<unsig
     std::size_t rowSize, std::size_t rowCount, DataColumn& column)
 {
     const hid_t type = member.type.get();
-    const auto is = [type](hid_t native) { return H5Tequal(type, native) > 0; };
     const std::size_t at = member.offset;
-    if (is(H5T_NATIVE_FLOAT))
-        column = numberColumn<float>(rows, rowSize, at, rowCount);
-    else if (is(H5T_NATIVE_DOUBLE))
-        column = numberColumn<double>(rows, rowSize, at, rowCount);
-    else if (is(H5T_NATIVE_INT8))
-        column = numberColumn<std::int8_t>(rows, rowSize, at, rowCount);
-    else if (is(H5T_NATIVE_INT16))
-        column = numberColumn<std::int16_t>(rows, rowSize, at, rowCount);
-    else if (is(H5T_NATIVE_INT32))
-        column = numberColumn<std::int32_t>(rows, rowSize, at, rowCount);
-    else if (is(H5T_NATIVE_INT64))
-        column = numberColumn<std::int64_t>(rows, rowSize, at, rowCount);
-    else if (is(H5T_NATIVE_UINT8))
-        column = numberColumn<std::uint8_t>(rows, rowSize, at, rowCount);
-    else if (is(H5T_NATIVE_UINT16))
-        column = numberColumn<std::uint16_t>(rows, rowSize, at, rowCount);
-    else if (is(H5T_NATIVE_UINT32))
-        column = numberColumn<std::uint32_t>(rows, rowSize, at, rowCount);
-    else if (is(H5T_NATIVE_UINT64))
-        column = numberColumn<std::uint64_t>(rows, rowSize, at, rowCount);
-    else if (H5Tget_class(type) == H5T_STRING && H5Tis_variable_str(type) == 0
-        && H5Tget_strpad(type) != H5T_STR_SPACEPAD && H5Tget_size(type) == width) {
-        std::vector<std::string> texts(rowCount);
-        for (std::size_t row = 0; row < rowCount; ++row) {
-            const auto* bytes = reinterpret_cast<const char*>(rows.data() + row * rowSize + at);
-            texts[row].assign(bytes, strnlen(bytes, width));
-        }
-        column = DataColumn { std::move(texts) };
-    } else {
+    if (makeNumberColumn<float, double, std::int8_t, std::int16_t, std::int32_t, std::int64_t,
+            std::uint8_t, std::uint16_t, std::uint32_t, std::uint64_t>(
+            type, rows, rowSize, at, rowCount, column))
+        return true;
+    if (H5Tget_class(type) != H5T_STRING || H5Tis_variable_str(type) != 0
+        || H5Tget_strpad(type) == H5T_STR_SPACEPAD || H5Tget_size(type) != width)
         return false;
+    std::vector<std::string> texts(rowCount);
+    for (std::size_t row = 0; row < rowCount; ++row) {
+        const auto* bytes = reinterpret_cast<const char*>(rows.data() + row * rowSize + at);
+        texts[row].assign(bytes, strnlen(bytes, width));
     }
+    column = DataColumn { std::move(texts) };
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "DatasetAccess.h"
 #include "DatasetLayout.h"
 #include "ReadOnlyRefusal.h"
+#include "TextTraits.h"
 #include "hdf5/StoredStringLength.h"
 
 #include <algorithm>
@@ -77,6 +78,29 @@ bool readFixedString(hid_t dataset, hid_t stored, std::string& text)
     return true;
 }
 
+/// Reads a string dataset of `group`: a variable-length one of at least
+/// one element (exactly one when `single`), or a fixed-length one of
+/// exactly one. `list` is left untouched when nothing was read.
+bool readStringDataset(hid_t group, const std::string& name, bool single, StoredStringList& list)
+{
+    const detail::Handle dataset = detail::openDataset(group, name);
+    if (!dataset || (single && detail::elementCount(dataset.get()) != 1))
+        return false;
+    const detail::Handle stored = storedStringType(dataset.get());
+    if (!stored)
+        return false;
+    std::vector<std::string> texts;
+    const bool read = H5Tis_variable_str(stored.get()) > 0
+        ? readVariableStrings(dataset.get(), stored.get(), texts)
+        : detail::elementCount(dataset.get()) == 1
+            && readFixedString(dataset.get(), stored.get(), texts.emplace_back());
+    if (!read)
+        return false;
+    list.texts = std::move(texts);
+    list.isUtf8 = isUtf8Type(stored.get());
+    return true;
+}
+
 /// Whole seconds since 1970 of "%Y-%m-%dT%H:%M:%SZ" read as UTC.
 bool parseUtcTimestamp(const std::string& text, std::int64_t& seconds)
 {
@@ -90,97 +114,85 @@ bool parseUtcTimestamp(const std::string& text, std::int64_t& seconds)
     return true;
 }
 
+/// The single text of dataset `name` as a `Text`; false, with `text`
+/// untouched, when none can be read.
+template <typename Text>
+bool readText(const LumfBaseNode& node, const std::string& name, Text& text)
+{
+    StoredString value;
+    if (!node.readStoredStringData(name, value))
+        return false;
+    text = detail::TextTraits<Text>::fromStored(value);
+    return true;
+}
+
+template <typename Text>
+Text readTextOr(const LumfBaseNode& node, const std::string& name, const Text& fallback)
+{
+    Text text;
+    return readText(node, name, text) ? text : fallback;
+}
+
+/// The text list of dataset `name` as `Text`s; false, with `texts`
+/// untouched, when none can be read.
+template <typename Text>
+bool readTextList(const LumfBaseNode& node, const std::string& name, std::vector<Text>& texts)
+{
+    StoredStringList list;
+    if (!node.readStoredStringListData(name, list))
+        return false;
+    texts = detail::TextTraits<Text>::fromStored(std::move(list));
+    return true;
+}
+
 } // namespace
 
 bool LumfBaseNode::readStoredStringData(const std::string& name, StoredString& value) const
 {
-    const detail::Handle dataset = detail::openDataset(m_groupId, name);
-    if (!dataset || detail::elementCount(dataset.get()) != 1)
+    StoredStringList list;
+    if (!readStringDataset(m_groupId, name, true, list))
         return false;
-    const detail::Handle stored = storedStringType(dataset.get());
-    if (!stored)
-        return false;
-    std::vector<std::string> texts;
-    const bool read = H5Tis_variable_str(stored.get()) > 0
-        ? readVariableStrings(dataset.get(), stored.get(), texts)
-        : readFixedString(dataset.get(), stored.get(), texts.emplace_back());
-    if (!read)
-        return false;
-    value.text = std::move(texts.front());
-    value.isUtf8 = isUtf8Type(stored.get());
+    value.text = std::move(list.texts.front());
+    value.isUtf8 = list.isUtf8;
     return true;
 }
 
 bool LumfBaseNode::readStoredStringListData(const std::string& name, StoredStringList& list) const
 {
-    const detail::Handle dataset = detail::openDataset(m_groupId, name);
-    if (!dataset)
-        return false;
-    const detail::Handle stored = storedStringType(dataset.get());
-    if (!stored)
-        return false;
-    std::vector<std::string> texts;
-    if (H5Tis_variable_str(stored.get()) > 0) {
-        if (!readVariableStrings(dataset.get(), stored.get(), texts))
-            return false;
-    } else if (detail::elementCount(dataset.get()) != 1
-        || !readFixedString(dataset.get(), stored.get(), texts.emplace_back())) {
-        return false;
-    }
-    list.texts = std::move(texts);
-    list.isUtf8 = isUtf8Type(stored.get());
-    return true;
+    return readStringDataset(m_groupId, name, false, list);
 }
 
 bool LumfBaseNode::tryReadStringData(const std::string& name, std::string& text) const
 {
-    StoredString value;
-    if (!readStoredStringData(name, value))
-        return false;
-    text = value.toLatin1();
-    return true;
+    return readText(*this, name, text);
 }
 
 bool LumfBaseNode::tryReadWStringData(const std::string& name, std::wstring& text) const
 {
-    StoredString value;
-    if (!readStoredStringData(name, value))
-        return false;
-    text = value.toWString();
-    return true;
+    return readText(*this, name, text);
 }
 
 std::string LumfBaseNode::readStringData(const std::string& name, const std::string& fallback) const
 {
-    std::string text;
-    return tryReadStringData(name, text) ? text : fallback;
+    return readTextOr(*this, name, fallback);
 }
 
 std::wstring LumfBaseNode::readWStringData(
     const std::string& name, const std::wstring& fallback) const
 {
-    std::wstring text;
-    return tryReadWStringData(name, text) ? text : fallback;
+    return readTextOr(*this, name, fallback);
 }
 
 bool LumfBaseNode::readStringListData(
     const std::string& name, std::vector<std::string>& texts) const
 {
-    StoredStringList list;
-    if (!readStoredStringListData(name, list))
-        return false;
-    texts = std::move(list.texts);
-    return true;
+    return readTextList(*this, name, texts);
 }
 
 bool LumfBaseNode::readWStringListData(
     const std::string& name, std::vector<std::wstring>& texts) const
 {
-    StoredStringList list;
-    if (!readStoredStringListData(name, list))
-        return false;
-    texts = list.toWStrings();
-    return true;
+    return readTextList(*this, name, texts);
 }
 
 bool LumfBaseNode::readTimestamp(const std::string& name, Timestamp& instant) const
@@ -222,12 +234,12 @@ bool LumfBaseNode::writeStoredStringData(const std::string& name, const StoredSt
 
 bool LumfBaseNode::writeStringData(const std::string& name, const std::wstring& text)
 {
-    return writeStoredStringData(name, StoredString::fromWString(text));
+    return writeStoredStringData(name, detail::TextTraits<std::wstring>::toStored(text));
 }
 
 bool LumfBaseNode::writeNarrowStringData(const std::string& name, const std::string& text)
 {
-    return writeStoredStringData(name, StoredString { text, false });
+    return writeStoredStringData(name, detail::TextTraits<std::string>::toStored(text));
 }
 
 bool LumfBaseNode::writeStoredStringListData(const std::string& name, const StoredStringList& list)
@@ -255,13 +267,13 @@ bool LumfBaseNode::writeStoredStringListData(const std::string& name, const Stor
 bool LumfBaseNode::writeStringListData(
     const std::string& name, const std::vector<std::string>& texts)
 {
-    return writeStoredStringListData(name, StoredStringList { texts, false });
+    return writeStoredStringListData(name, detail::TextTraits<std::string>::toStored(texts));
 }
 
 bool LumfBaseNode::writeWStringListData(
     const std::string& name, const std::vector<std::wstring>& texts)
 {
-    return writeStoredStringListData(name, StoredStringList::fromWStrings(texts));
+    return writeStoredStringListData(name, detail::TextTraits<std::wstring>::toStored(texts));
 }
 
 void LumfBaseNode::writeLink(const std::string& name, const std::string& path)
