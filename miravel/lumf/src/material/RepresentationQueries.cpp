@@ -163,7 +163,11 @@ void LumfBaseNode::writeInt3Data(
 {
     const std::array<std::int32_t, 3> values { first, second, third };
     const std::uint64_t count = values.size();
-    if (writeData(name, values.data(), H5T_NATIVE_INT32, sizeof(std::int32_t), 1, &count))
+    const bool written
+        = writeData(name, values.data(), H5T_NATIVE_INT32, sizeof(std::int32_t), 1, &count);
+    // A read-only file refuses both steps, each with its warning; after any
+    // other failed write the old dataset keeps its data type.
+    if (written || isFileReadOnly())
         clearDataType(name);
 }
 
