@@ -185,17 +185,21 @@ MatrixXdR getTrainingSpectra(const ov::VectorXf& wavelengths, int kind)
 
 MatrixXdR pseudoInverse(const MatrixXdR& a, double tolerance, double& ratio)
 {
-    const Eigen::JacobiSVD<Eigen::MatrixXd> svd(a, Eigen::ComputeFullU | Eigen::ComputeFullV);
+    // Only the first min(rows, columns) singular vectors meet a non-zero
+    // singular value, so the thin factors give the same product; the
+    // divide-and-conquer method is several times faster than one-sided
+    // Jacobi from a few dozen rows up and hands small ones to Jacobi itself.
+    const Eigen::BDCSVD<Eigen::MatrixXd> svd(a, Eigen::ComputeThinU | Eigen::ComputeThinV);
     const Eigen::VectorXd& sigma = svd.singularValues();
     const double largest = sigma.size() ? sigma.cwiseAbs().maxCoeff() : 0.0;
     const double threshold
         = static_cast<double>(std::max(a.rows(), a.cols())) * tolerance * largest;
-    Eigen::MatrixXd inverted = Eigen::MatrixXd::Zero(a.cols(), a.rows());
+    Eigen::VectorXd inverted = Eigen::VectorXd::Zero(sigma.size());
     for (Eigen::Index i = 0; i < sigma.size(); ++i)
         if (sigma[i] > threshold)
-            inverted(i, i) = 1.0 / sigma[i];
+            inverted[i] = 1.0 / sigma[i];
     ratio = sigma.size() ? sigma[0] / sigma[sigma.size() - 1] : 0.0;
-    return svd.matrixV() * inverted * svd.matrixU().transpose();
+    return svd.matrixV() * inverted.asDiagonal() * svd.matrixU().transpose();
 }
 
 double wienerEstimate(
