@@ -1,11 +1,12 @@
 // Reading a data node into an image, as ratios (ours / peer):
 //   readTexture, layout V, U, "R,G,B"       vs   h5py read_direct into a float array
-//   the same                                vs   memcpy of the same bytes
 //   readTexture, deflated as the writer     vs   h5py read_direct of the same dataset
-//     stores it (shuffle, level 1)
+//     stores it (shuffle, level 1, one
+//     chunk covering the dataset)
 //   readTexture, layout U, V, "R,G,B"       vs   h5py read + numpy
 //                                                ascontiguousarray(a.transpose(1, 0, 2))
 //   permuteAxes alone                       vs   numpy ascontiguousarray(a.transpose(1, 0, 2))
+//   the plain readTexture                   vs   memcpy of the same bytes into fresh memory
 // The image is 4096 x 4096 x 3 floats (192 MiB), stored contiguous except
 // for the deflated node; every read goes into fresh memory, as a caller
 // loading a texture has (numpy asks for huge pages for its arrays). h5py is
@@ -23,11 +24,13 @@
 #include <PythonPeer.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <random>
 #include <string>
@@ -39,7 +42,8 @@ namespace {
 constexpr std::uint64_t side = 4096;
 constexpr std::uint64_t channels = 3;
 constexpr std::uint64_t count = side * side * channels;
-constexpr int repetitions = 5;
+constexpr int repetitions = 3;
+constexpr int rounds = 3;
 
 volatile float g_sink = 0;
 
@@ -124,14 +128,42 @@ int main()
         return 1;
     }
 
-    const double ours = timeReadTexture(*plain);
-    const double readDirect = ov::bench::h5pyBestSeconds(path, "",
-        "    with h5py.File(path, 'r') as f:\n"
-        "        out = np.empty((4096, 4096, 3), dtype=np.float32)\n"
-        "        f['/res/plain/Data'].read_direct(out)",
-        repetitions, scratch);
-    if (readDirect > 0)
-        report("readTexture V,U / h5py read_direct", ours, readDirect);
+    struct PeerRead {
+        const char* label;
+        const lumf::LumfResourceNode* node;
+        const char* h5pyBody;
+    };
+    const PeerRead peerReads[] = {
+        { "readTexture V,U / h5py read_direct", plain,
+            "    with h5py.File(path, 'r') as f:\n"
+            "        out = np.empty((4096, 4096, 3), dtype=np.float32)\n"
+            "        f['/res/plain/Data'].read_direct(out)" },
+        { "readTexture deflated / h5py read_direct", compressed,
+            "    with h5py.File(path, 'r') as f:\n"
+            "        out = np.empty((4096, 4096, 3), dtype=np.float32)\n"
+            "        f['/res/compressed/Data'].read_direct(out)" },
+        { "readTexture U,V / h5py read + numpy transpose", transposed,
+            "    with h5py.File(path, 'r') as f:\n"
+            "        a = f['/res/transposed/Data'][()]\n"
+            "    b = np.ascontiguousarray(a.transpose(1, 0, 2))" },
+    };
+    double plainSeconds = 0;
+    for (const PeerRead& read : peerReads) {
+        // Sides alternate, so that a change in the machine's load falls on both.
+        double ours = std::numeric_limits<double>::infinity();
+        double peer = std::numeric_limits<double>::infinity();
+        for (int round = 0; round < rounds; ++round) {
+            ours = std::min(ours, timeReadTexture(*read.node));
+            const double seconds
+                = ov::bench::h5pyBestSeconds(path, "", read.h5pyBody, repetitions, scratch);
+            if (seconds > 0)
+                peer = std::min(peer, seconds);
+        }
+        if (read.node == plain)
+            plainSeconds = ours;
+        if (std::isfinite(peer))
+            report(read.label, ours, peer);
+    }
     {
         std::vector<float> source(count, 1.0f);
         const double copy = ov::bench::bestSeconds(repetitions, [&] {
@@ -139,34 +171,8 @@ int main()
             std::memcpy(target.get(), source.data(), count * sizeof(float));
             g_sink = g_sink + target[count - 1];
         });
-        report("readTexture V,U / memcpy", ours, copy);
+        report("readTexture V,U / memcpy into fresh memory", plainSeconds, copy);
     }
-
-    // Alternating sides, so that a change in the machine's load falls on both.
-    double oursCompressed = timeReadTexture(*compressed);
-    double peerCompressed = -1;
-    for (int round = 0; round < 2; ++round) {
-        const double peer = ov::bench::h5pyBestSeconds(path, "",
-            "    with h5py.File(path, 'r') as f:\n"
-            "        out = np.empty((4096, 4096, 3), dtype=np.float32)\n"
-            "        f['/res/compressed/Data'].read_direct(out)",
-            repetitions, scratch);
-        if (peer > 0)
-            peerCompressed = peerCompressed > 0 ? std::min(peerCompressed, peer) : peer;
-        if (round == 0)
-            oursCompressed = std::min(oursCompressed, timeReadTexture(*compressed));
-    }
-    if (peerCompressed > 0)
-        report("readTexture deflated / h5py read_direct", oursCompressed, peerCompressed);
-
-    const double oursTransposed = timeReadTexture(*transposed);
-    const double numpyTransposed = ov::bench::h5pyBestSeconds(path, "",
-        "    with h5py.File(path, 'r') as f:\n"
-        "        a = f['/res/transposed/Data'][()]\n"
-        "    b = np.ascontiguousarray(a.transpose(1, 0, 2))",
-        repetitions, scratch);
-    if (numpyTransposed > 0)
-        report("readTexture U,V / h5py read + numpy transpose", oursTransposed, numpyTransposed);
 
     {
         std::vector<float> source(count, 1.0f), target(count);
