@@ -1,12 +1,18 @@
 // Reading a data node into an image, as ratios (ours / peer):
 //   readTexture, layout V, U, "R,G,B"       vs   h5py read_direct into a float array
-//   the same                                vs   memcpy of the same bytes
-//   readTexture, layout U, V, "R,G,B"       vs   h5py read + numpy ascontiguousarray(a.transpose(1,
-//   0, 2)) permuteAxes alone                       vs   numpy ascontiguousarray(a.transpose(1, 0,
-//   2)) alone
-// The image is 4096 x 4096 x 3 floats (192 MiB), stored contiguous. h5py is
+//   readTexture, deflated as the writer     vs   h5py read_direct of the same dataset
+//     stores it (shuffle, level 1, one
+//     chunk covering the dataset)
+//   readTexture, layout U, V, "R,G,B"       vs   h5py read + numpy
+//                                                ascontiguousarray(a.transpose(1, 0, 2))
+//   permuteAxes alone                       vs   numpy ascontiguousarray(a.transpose(1, 0, 2))
+//   the plain readTexture                   vs   memcpy of the same bytes into fresh memory
+// The image is 4096 x 4096 x 3 floats (192 MiB), stored contiguous except
+// for the deflated node; every read goes into fresh memory, as a caller
+// loading a texture has (numpy asks for huge pages for its arrays). h5py is
 // timed inside the interpreter (its start-up excluded). Build Release to read
-// the ratios; the target for the transposed read is within 2x.
+// the ratios; the targets are 1.2 for the plain and deflated reads and 2 for
+// the transposed one.
 #include <lumf/LumfFile.h>
 #include <lumf/node/ResourceNodes.h>
 
@@ -17,11 +23,14 @@
 #include <BenchTiming.h>
 #include <PythonPeer.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <random>
 #include <string>
@@ -33,7 +42,8 @@ namespace {
 constexpr std::uint64_t side = 4096;
 constexpr std::uint64_t channels = 3;
 constexpr std::uint64_t count = side * side * channels;
-constexpr int repetitions = 5;
+constexpr int repetitions = 3;
+constexpr int rounds = 3;
 
 volatile float g_sink = 0;
 
@@ -42,24 +52,36 @@ void report(const char* what, double ours, double peer)
     std::printf("%-58s ours %8.4f s  peer %8.4f s  ratio %6.2f\n", what, ours, peer, ours / peer);
 }
 
-/// Two data nodes holding the same values: "plain" laid out V, U, "R,G,B"
-/// and "transposed" laid out U, V, "R,G,B".
+struct StoredNode {
+    const char* name;
+    const wchar_t* firstAxis;
+    int compressionLevel;
+};
+
+/// Three data nodes holding the same values: "plain" laid out V, U, "R,G,B"
+/// and "transposed" laid out U, V, "R,G,B", both contiguous, and
+/// "compressed" laid out as "plain" at the level a new file writes with.
 bool writeFile(const std::filesystem::path& path)
 {
     std::vector<float> values(count);
     std::mt19937 random(24);
-    std::uniform_real_distribution<float> uniform(0.0f, 1.0f);
+    // Quantised levels, as an image decoded from 8 bits holds: noise over
+    // every mantissa bit would leave deflate nothing to find.
+    std::uniform_int_distribution<int> level(0, 255);
     for (float& value : values)
-        value = uniform(random);
+        value = float(level(random)) / 255.0f;
     lumf::LumfFile file(path.string(), true, false, false);
     if (!file.isOpen())
         return false;
+    const int defaultLevel = file.getCompressionLevel();
     lumf::LumfBaseNode* resources = file.getRootNode()->createChild(
         "res", lumf::LumfResourceCollectionNode::staticTypeKey(), true);
     const std::uint64_t shape[3] = { side, side, channels };
-    const std::pair<const char*, const wchar_t*> nodes[]
-        = { { "plain", L"V" }, { "transposed", L"U" } };
-    for (const auto& [name, first] : nodes) {
+    const StoredNode nodes[]
+        = { { "plain", L"V", 0 }, { "transposed", L"U", 0 }, { "compressed", L"V", defaultLevel } };
+    for (const auto& [name, first, compressionLevel] : nodes) {
+        if (!file.setCompressionLevel(compressionLevel))
+            return false;
         lumf::LumfBaseNode* node
             = resources->createChild(name, lumf::LumfDataNode::staticTypeKey(), true);
         if (!node || !node->writeData("Data", values.data(), H5T_NATIVE_FLOAT, 4, 3, shape))
@@ -99,19 +121,49 @@ int main()
         lumf::LumfBaseNode::resolvePath(file.getRootNode(), "/res/plain"));
     const auto* transposed = dynamic_cast<const lumf::LumfResourceNode*>(
         lumf::LumfBaseNode::resolvePath(file.getRootNode(), "/res/transposed"));
-    if (!plain || !transposed) {
+    const auto* compressed = dynamic_cast<const lumf::LumfResourceNode*>(
+        lumf::LumfBaseNode::resolvePath(file.getRootNode(), "/res/compressed"));
+    if (!plain || !transposed || !compressed) {
         std::fprintf(stderr, "the benchmark file does not hold its nodes\n");
         return 1;
     }
 
-    const double ours = timeReadTexture(*plain);
-    const double readDirect = ov::bench::h5pyBestSeconds(path, "",
-        "    with h5py.File(path, 'r') as f:\n"
-        "        out = np.empty((4096, 4096, 3), dtype=np.float32)\n"
-        "        f['/res/plain/Data'].read_direct(out)",
-        repetitions, scratch);
-    if (readDirect > 0)
-        report("readTexture V,U / h5py read_direct", ours, readDirect);
+    struct PeerRead {
+        const char* label;
+        const lumf::LumfResourceNode* node;
+        const char* h5pyBody;
+    };
+    const PeerRead peerReads[] = {
+        { "readTexture V,U / h5py read_direct", plain,
+            "    with h5py.File(path, 'r') as f:\n"
+            "        out = np.empty((4096, 4096, 3), dtype=np.float32)\n"
+            "        f['/res/plain/Data'].read_direct(out)" },
+        { "readTexture deflated / h5py read_direct", compressed,
+            "    with h5py.File(path, 'r') as f:\n"
+            "        out = np.empty((4096, 4096, 3), dtype=np.float32)\n"
+            "        f['/res/compressed/Data'].read_direct(out)" },
+        { "readTexture U,V / h5py read + numpy transpose", transposed,
+            "    with h5py.File(path, 'r') as f:\n"
+            "        a = f['/res/transposed/Data'][()]\n"
+            "    b = np.ascontiguousarray(a.transpose(1, 0, 2))" },
+    };
+    double plainSeconds = 0;
+    for (const PeerRead& read : peerReads) {
+        // Sides alternate, so that a change in the machine's load falls on both.
+        double ours = std::numeric_limits<double>::infinity();
+        double peer = std::numeric_limits<double>::infinity();
+        for (int round = 0; round < rounds; ++round) {
+            ours = std::min(ours, timeReadTexture(*read.node));
+            const double seconds
+                = ov::bench::h5pyBestSeconds(path, "", read.h5pyBody, repetitions, scratch);
+            if (seconds > 0)
+                peer = std::min(peer, seconds);
+        }
+        if (read.node == plain)
+            plainSeconds = ours;
+        if (std::isfinite(peer))
+            report(read.label, ours, peer);
+    }
     {
         std::vector<float> source(count, 1.0f);
         const double copy = ov::bench::bestSeconds(repetitions, [&] {
@@ -119,17 +171,8 @@ int main()
             std::memcpy(target.get(), source.data(), count * sizeof(float));
             g_sink = g_sink + target[count - 1];
         });
-        report("readTexture V,U / memcpy", ours, copy);
+        report("readTexture V,U / memcpy into fresh memory", plainSeconds, copy);
     }
-
-    const double oursTransposed = timeReadTexture(*transposed);
-    const double numpyTransposed = ov::bench::h5pyBestSeconds(path, "",
-        "    with h5py.File(path, 'r') as f:\n"
-        "        a = f['/res/transposed/Data'][()]\n"
-        "    b = np.ascontiguousarray(a.transpose(1, 0, 2))",
-        repetitions, scratch);
-    if (numpyTransposed > 0)
-        report("readTexture U,V / h5py read + numpy transpose", oursTransposed, numpyTransposed);
 
     {
         std::vector<float> source(count, 1.0f), target(count);

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <hdf5.h>
+
+#include <cstdint>
+#include <string>
 #include <vector>
 
 namespace lumf {
@@ -117,6 +121,54 @@ TEST(DataNodes, BadInputFailsBeforeResizing)
         EXPECT_FALSE(node->readTexture(image, 0, true));
         EXPECT_EQ(image.getDimensions(), (Dimensions { 1, 1, 1, 1 }));
         EXPECT_EQ(image.getData()[0], 7.0f);
+    }
+}
+
+// Textures of several MiB take the path that prepares fresh pages for the
+// read (whole 2 MiB blocks inside the pixels, none at the edges): every
+// pixel must still arrive, in both layouts, from a plain and a deflated
+// dataset, into an image that held other pixels before.
+TEST(DataNodes, LargeTexturesArriveWhole)
+{
+    constexpr std::uint64_t rows = 700, columns = 900, channels = 3;
+    std::vector<float> values(rows * columns * channels);
+    for (std::size_t i = 0; i < values.size(); ++i)
+        values[i] = float(i);
+    struct Case {
+        const char* name;
+        const wchar_t* firstAxis;
+        int compressionLevel;
+    };
+    for (const Case& c : { Case { "plainVU", L"V", 0 }, Case { "plainUV", L"U", 0 },
+             Case { "deflatedVU", L"V", 1 }, Case { "deflatedUV", L"U", 1 } }) {
+        SCOPED_TRACE(c.name);
+        ResourceFixture fixture("resources-v1.lumf", true);
+        ASSERT_TRUE(fixture.file().setCompressionLevel(c.compressionLevel));
+        LumfBaseNode* resources
+            = LumfBaseNode::resolvePath(fixture.file().getRootNode(), "/com.orvane.Resources");
+        ASSERT_NE(resources, nullptr);
+        LumfBaseNode* node = resources->createChild(c.name, LumfDataNode::staticTypeKey(), true);
+        ASSERT_NE(node, nullptr);
+        const std::uint64_t shape[3] = { rows, columns, channels };
+        ASSERT_TRUE(node->writeData("Data", values.data(), H5T_NATIVE_FLOAT, 4, 3, shape));
+        const bool transposed = std::wstring(c.firstAxis) == L"U";
+        ASSERT_TRUE(node->writeWStringListData(
+            "Layout", { c.firstAxis, transposed ? L"V" : L"U", L"R,G,B" }));
+
+        MIRAVEL::utils::Texture<float> image(Dimensions { 3, 2, 1, 1 });
+        ASSERT_TRUE(dynamic_cast<const LumfDataNode&>(*node).readTexture(image, 0, false));
+        const Dimensions expected = transposed ? Dimensions { rows, columns, 1, channels }
+                                               : Dimensions { columns, rows, 1, channels };
+        ASSERT_EQ(image.getDimensions(), expected);
+        std::uint64_t wrong = 0;
+        for (std::uint64_t y = 0; y < expected.height; ++y)
+            for (std::uint64_t x = 0; x < expected.width; ++x)
+                for (std::uint64_t ch = 0; ch < channels; ++ch) {
+                    const std::uint64_t row = transposed ? x : y;
+                    const std::uint64_t column = transposed ? y : x;
+                    wrong += image(x, y, 0, ch) != values[(row * columns + column) * channels + ch];
+                }
+        EXPECT_EQ(wrong, 0u);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <miravel/utils/Texture.h>
 
 #include "DatasetAccess.h"
+#include "HugePageAdvice.h"
 #include "metadata/CheckedProduct.h"
 
 #include <limits>
@@ -58,6 +59,16 @@ bool isIdentityPrefix(const std::vector<std::uint64_t>& order)
     return order[0] == 0 && order[1] == 1;
 }
 
+/// Storage for `dimensions` in `image`, advised before the read first
+/// touches it (a large texture read into fresh 4 KiB pages costs mostly page
+/// faults).
+float* prepareForRead(ov::Image<float>& image, const ov::ImageDimensions& dimensions)
+{
+    image.resizeForOverwrite(dimensions);
+    detail::adviseHugePages(image.getData(), image.getPixelByteSize());
+    return image.getData();
+}
+
 } // namespace
 
 bool LumfDataNode::readTexture(ov::Image<float>& image, int level, bool flattenExtraAxes) const
@@ -78,8 +89,7 @@ bool LumfDataNode::readTexture(ov::Image<float>& image, int level, bool flattenE
             return false;
     }
     if (shape.size() == 1) {
-        image.resizeForOverwrite({ 1, 1, 1, shape[0] });
-        return readFloatData(kData, image.getData(), shape[0]);
+        return readFloatData(kData, prepareForRead(image, { 1, 1, 1, shape[0] }), shape[0]);
     }
     std::vector<std::wstring> layout;
     if (getLayout(layout, false) && layout.size() != shape.size())
@@ -94,12 +104,13 @@ bool LumfDataNode::readTexture(ov::Image<float>& image, int level, bool flattenE
         = imageDimensions(shape, order, *count, flattenExtraAxes);
     if (!dimensions)
         return false;
-    image.resizeForOverwrite(*dimensions);
+    float* pixels = prepareForRead(image, *dimensions);
     if (isIdentityPrefix(order))
-        return readFloatData(kData, image.getData(), *count);
+        return readFloatData(kData, pixels, *count);
     const std::unique_ptr<float[]> stored = std::make_unique_for_overwrite<float[]>(*count);
+    detail::adviseHugePages(stored.get(), *count * sizeof(float));
     return readFloatData(kData, stored.get(), *count)
-        && permuteAxes(stored.get(), image.getData(), shape, order);
+        && permuteAxes(stored.get(), pixels, shape, order);
 }
 
 bool LumfResourceNode::readTexturesWithLayout(TextureList& textures,

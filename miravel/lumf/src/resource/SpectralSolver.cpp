@@ -156,6 +156,23 @@ MatrixXdR estimateSpectra(const ov::VectorXf& wavelengths, const MatrixXdR& proj
     return estimate;
 }
 
+/// The pseudo-inverse from the thin decomposition `svd` of `a` (see
+/// pseudoInverse).
+template <typename Svd>
+MatrixXdR pseudoInverseFrom(const Svd& svd, const MatrixXdR& a, double tolerance, double& ratio)
+{
+    const Eigen::VectorXd& sigma = svd.singularValues();
+    const double largest = sigma.size() ? sigma.cwiseAbs().maxCoeff() : 0.0;
+    const double threshold
+        = static_cast<double>(std::max(a.rows(), a.cols())) * tolerance * largest;
+    Eigen::VectorXd inverted = Eigen::VectorXd::Zero(sigma.size());
+    for (Eigen::Index i = 0; i < sigma.size(); ++i)
+        if (sigma[i] > threshold)
+            inverted[i] = 1.0 / sigma[i];
+    ratio = sigma.size() ? sigma[0] / sigma[sigma.size() - 1] : 0.0;
+    return svd.matrixV() * inverted.asDiagonal() * svd.matrixU().transpose();
+}
+
 } // namespace
 
 MatrixXdR getTrainingReflectances(const ov::VectorXf& wavelengths)
@@ -185,17 +202,17 @@ MatrixXdR getTrainingSpectra(const ov::VectorXf& wavelengths, int kind)
 
 MatrixXdR pseudoInverse(const MatrixXdR& a, double tolerance, double& ratio)
 {
-    const Eigen::JacobiSVD<Eigen::MatrixXd> svd(a, Eigen::ComputeFullU | Eigen::ComputeFullV);
-    const Eigen::VectorXd& sigma = svd.singularValues();
-    const double largest = sigma.size() ? sigma.cwiseAbs().maxCoeff() : 0.0;
-    const double threshold
-        = static_cast<double>(std::max(a.rows(), a.cols())) * tolerance * largest;
-    Eigen::MatrixXd inverted = Eigen::MatrixXd::Zero(a.cols(), a.rows());
-    for (Eigen::Index i = 0; i < sigma.size(); ++i)
-        if (sigma[i] > threshold)
-            inverted(i, i) = 1.0 / sigma[i];
-    ratio = sigma.size() ? sigma[0] / sigma[sigma.size() - 1] : 0.0;
-    return svd.matrixV() * inverted * svd.matrixU().transpose();
+    // Only the first min(rows, columns) singular vectors meet a non-zero
+    // singular value, so the thin factors give the same product. The
+    // divide-and-conquer method is several times faster than one-sided
+    // Jacobi from a few dozen rows up; below its own switch-over size it
+    // hands the work to Jacobi anyway, after copies that cost more than the
+    // decomposition of a 3 x 3 matrix.
+    constexpr Eigen::Index divideAndConquerFrom = 16;
+    constexpr unsigned thin = Eigen::ComputeThinU | Eigen::ComputeThinV;
+    if (std::min(a.rows(), a.cols()) < divideAndConquerFrom)
+        return pseudoInverseFrom(Eigen::JacobiSVD<Eigen::MatrixXd>(a, thin), a, tolerance, ratio);
+    return pseudoInverseFrom(Eigen::BDCSVD<Eigen::MatrixXd>(a, thin), a, tolerance, ratio);
 }
 
 double wienerEstimate(
