@@ -2,8 +2,9 @@
 
 #include <miravel/utils/Texture.h>
 
+#include <ov/image/LargeBlock.h>
+
 #include "DatasetAccess.h"
-#include "HugePageAdvice.h"
 #include "metadata/CheckedProduct.h"
 
 #include <limits>
@@ -59,13 +60,11 @@ bool isIdentityPrefix(const std::vector<std::uint64_t>& order)
     return order[0] == 0 && order[1] == 1;
 }
 
-/// Storage for `dimensions` in `image`, advised before the read first
-/// touches it (a large texture read into fresh 4 KiB pages costs mostly page
-/// faults).
+/// Storage for `dimensions` in `image`; large images live in huge-page
+/// blocks, so the read does not pay a fault for every fresh 4 KiB page.
 float* prepareForRead(ov::Image<float>& image, const ov::ImageDimensions& dimensions)
 {
     image.resizeForOverwrite(dimensions);
-    detail::adviseHugePages(image.getData(), image.getPixelByteSize());
     return image.getData();
 }
 
@@ -107,8 +106,7 @@ bool LumfDataNode::readTexture(ov::Image<float>& image, int level, bool flattenE
     float* pixels = prepareForRead(image, *dimensions);
     if (isIdentityPrefix(order))
         return readFloatData(kData, pixels, *count);
-    const std::unique_ptr<float[]> stored = std::make_unique_for_overwrite<float[]>(*count);
-    detail::adviseHugePages(stored.get(), *count * sizeof(float));
+    const ov::LargeArray<float> stored = ov::makeLargeArrayForOverwrite<float>(*count);
     return readFloatData(kData, stored.get(), *count)
         && permuteAxes(stored.get(), pixels, shape, order);
 }
