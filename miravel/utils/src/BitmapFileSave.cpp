@@ -1,12 +1,14 @@
 #include "BitmapFileSave.h"
 
 #include "TemporaryFile.h"
+#include "TextureFileFailure.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <system_error>
 
 #include <unistd.h>
@@ -95,16 +97,27 @@ bool saveBitmapReplacing(
     std::optional<TemporaryFileBeside> temporary;
     try {
         temporary.emplace(path);
-    } catch (const std::exception&) {
-        return false; // a folder we cannot write to is a failed save
+    } catch (const std::exception& error) {
+        // a folder we cannot write to is a failed save
+        detail::setTextureFileFailure(
+            std::string("temporary file beside the picture not created: ") + error.what());
+        return false;
     }
     WrittenFile file;
     file.stream = std::fopen(temporary->path().c_str(), "w+b");
-    if (!file.stream || !encodeAndClose(format, bitmap, file, flags))
+    if (!file.stream || !encodeAndClose(format, bitmap, file, flags)) {
+        detail::setTextureFileFailure("picture could not be encoded and written completely");
         return false;
-    if (!readsBack(format, bitmap, temporary->path(), static_cast<std::uintmax_t>(file.end)))
+    }
+    if (!readsBack(format, bitmap, temporary->path(), static_cast<std::uintmax_t>(file.end))) {
+        detail::setTextureFileFailure("written picture does not read back as written");
         return false;
-    return temporary->commit();
+    }
+    if (!temporary->commit()) {
+        detail::setTextureFileFailure("written picture could not replace the target");
+        return false;
+    }
+    return true;
 }
 
 } // namespace MIRAVEL::utils

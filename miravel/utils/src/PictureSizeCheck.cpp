@@ -1,6 +1,9 @@
 #include "PictureSizeCheck.h"
 
+#include "TextureFileFailure.h"
+
 #include <memory>
+#include <string>
 #include <system_error>
 
 namespace MIRAVEL::utils {
@@ -42,22 +45,40 @@ std::uint64_t largestPixelsPerByte(FREE_IMAGE_FORMAT format, unsigned bitsPerPix
 
 bool isDeclaredPictureSizeSafe(FREE_IMAGE_FORMAT format, const std::filesystem::path& path)
 {
-    if (!FreeImage_FIFSupportsNoPixels(format))
+    if (!FreeImage_FIFSupportsNoPixels(format)) {
+        const char* name = FreeImage_GetFormatFromFIF(format);
+        detail::setTextureFileFailure(
+            std::string("picture header cannot be read alone: format ") + (name ? name : "?"));
         return false;
+    }
     std::error_code error;
     const std::uintmax_t fileSize = std::filesystem::file_size(path, error);
-    if (error)
+    if (error) {
+        detail::setTextureFileFailure("picture file size unknown: " + error.message());
         return false;
+    }
     const std::unique_ptr<FIBITMAP, BitmapDeleter> header { FreeImage_Load(
         format, path.c_str(), FIF_LOAD_NOPIXELS) };
-    if (!header)
+    if (!header) {
+        detail::setTextureFileFailure("picture header could not be read");
         return false;
+    }
     const std::uint64_t pixels
         = std::uint64_t { FreeImage_GetWidth(header.get()) } * FreeImage_GetHeight(header.get());
-    if (pixels > largestPicturePixelCount)
+    if (pixels > largestPicturePixelCount) {
+        detail::setTextureFileFailure("picture pixel count: " + std::to_string(pixels)
+            + " (at most " + std::to_string(largestPicturePixelCount) + ")");
         return false;
+    }
     const std::uint64_t perByte = largestPixelsPerByte(format, FreeImage_GetBPP(header.get()));
-    return perByte == 0 || pixels <= std::uint64_t { fileSize } * perByte;
+    const std::uint64_t encodable = std::uint64_t { fileSize } * perByte;
+    if (perByte != 0 && pixels > encodable) {
+        detail::setTextureFileFailure("picture pixel count: " + std::to_string(pixels)
+            + " (at most " + std::to_string(encodable) + " for a file of "
+            + std::to_string(fileSize) + " bytes)");
+        return false;
+    }
+    return true;
 }
 
 } // namespace MIRAVEL::utils

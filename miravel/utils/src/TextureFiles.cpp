@@ -3,6 +3,7 @@
 
 #include "BitmapFileSave.h"
 #include "PictureSizeCheck.h"
+#include "TextureFileFailure.h"
 
 #include <FreeImage.h>
 
@@ -264,16 +265,25 @@ bool loadInto(
     const std::filesystem::path& path, Texture<T>& texture, bool dropAlpha, Resolution* resolution)
 {
     initialiseFreeImageOnce();
+    detail::clearTextureFileFailure();
     Texture<T> loaded;
     bool success = false;
     const FREE_IMAGE_FORMAT format = formatForLoading(path);
-    if (format != FIF_UNKNOWN && isDeclaredPictureSizeSafe(format, path)) {
+    if (format == FIF_UNKNOWN) {
+        detail::setTextureFileFailure("picture format unknown or not readable");
+    } else if (isDeclaredPictureSizeSafe(format, path)) {
         if (Bitmap bitmap { FreeImage_Load(format, path.c_str(), 0) }) {
             success = convertBitmap(bitmap.get(), loaded, dropAlpha);
-            if (!success)
+            if (!success) {
                 loaded.clear();
-            else if (resolution)
+                detail::setTextureFileFailure("pixel layout not supported for this texture: "
+                    + std::to_string(FreeImage_GetBPP(bitmap.get())) + " bits per pixel, type "
+                    + std::to_string(FreeImage_GetImageType(bitmap.get())));
+            } else if (resolution) {
                 *resolution = readResolution(bitmap.get());
+            }
+        } else {
+            detail::setTextureFileFailure("picture could not be decoded");
         }
     }
     texture.swap(loaded);
@@ -299,6 +309,23 @@ bool isPnm(FREE_IMAGE_FORMAT format)
 {
     return format == FIF_PBM || format == FIF_PBMRAW || format == FIF_PGM || format == FIF_PGMRAW
         || format == FIF_PPM || format == FIF_PPMRAW;
+}
+
+bool refuseUnwritableFormat(const std::filesystem::path& path)
+{
+    detail::setTextureFileFailure("file name extension names no writable picture format: \""
+        + path.extension().string() + "\"");
+    return false;
+}
+
+bool refuseUnfilledBitmap(bool hasData, std::size_t width, std::size_t rows)
+{
+    if (!hasData)
+        detail::setTextureFileFailure("no pixel data");
+    else
+        detail::setTextureFileFailure("picture buffer not allocated: " + std::to_string(width)
+            + " x " + std::to_string(rows) + " pixels");
+    return false;
 }
 
 template <typename Stored> Stored toStored(float value);
@@ -381,15 +408,16 @@ bool saveTextureWithFreeImage(
 bool saveTextureWithFreeImage(const std::filesystem::path& path, const unsigned char* data,
     std::size_t width, std::size_t height, std::size_t depth, std::size_t channels)
 {
+    detail::clearTextureFileFailure();
     const FREE_IMAGE_FORMAT format = formatForSaving(path);
     if (format == FIF_UNKNOWN)
-        return false;
+        return refuseUnwritableFormat(path);
     checkChannelCount(channels);
     const std::size_t rows = height * depth;
     Bitmap bitmap { FreeImage_AllocateT(FIT_BITMAP, static_cast<int>(width), static_cast<int>(rows),
         static_cast<int>(8 * channels), 0, 0, 0) };
     if (!bitmap || !data)
-        return false;
+        return refuseUnfilledBitmap(data != nullptr, width, rows);
     for (std::size_t i = 0; i < rows; ++i) {
         BYTE* line = FreeImage_GetScanLine(bitmap.get(), static_cast<int>(rows - 1 - i));
         const unsigned char* in = data + i * width * channels;
@@ -421,9 +449,10 @@ bool saveFloatTextureWithFreeImage(const std::filesystem::path& path, const floa
     std::size_t width, std::size_t height, std::size_t depth, std::size_t channels, bool force8Bit,
     bool pnmAscii, const Resolution* resolution, bool uncompressedTiff)
 {
+    detail::clearTextureFileFailure();
     const FREE_IMAGE_FORMAT format = formatForSaving(path);
     if (format == FIF_UNKNOWN)
-        return false;
+        return refuseUnwritableFormat(path);
     checkChannelCount(channels);
     const int c = static_cast<int>(channels);
     auto exportable = [format](FREE_IMAGE_TYPE type) {
@@ -446,8 +475,11 @@ bool saveFloatTextureWithFreeImage(const std::filesystem::path& path, const floa
         kind = Kind::Words;
     else if (bytesPossible)
         kind = Kind::Bytes;
-    else
+    else {
+        detail::setTextureFileFailure(
+            "picture format takes no pixels of " + std::to_string(channels) + " channels");
         return false;
+    }
 
     FREE_IMAGE_TYPE type = FIT_BITMAP;
     std::size_t written = 3;
@@ -479,7 +511,7 @@ bool saveFloatTextureWithFreeImage(const std::filesystem::path& path, const floa
     Bitmap bitmap { FreeImage_AllocateT(type, static_cast<int>(width), static_cast<int>(rows),
         static_cast<int>(bitsPerChannel * written), 0, 0, 0) };
     if (!bitmap || !data)
-        return false;
+        return refuseUnfilledBitmap(data != nullptr, width, rows);
     switch (kind) {
     case Kind::Bytes:
         fillBitmap<BYTE>(bitmap.get(), data, width, rows, channels, written);

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <mutex>
 #include <random>
@@ -171,6 +172,67 @@ TEST(TextureFileSafety, PicturesDeclaringMorePixelsThanTheyHoldAreRefusedBeforeD
         Texture<float> loaded(1, 1, 1, 1);
         EXPECT_EQ(loadTextureWithFreeImage(scratch / c.name, loaded, false), c.loads);
         EXPECT_EQ(loaded.getElementCount() != 0, c.loads);
+    }
+}
+
+TEST(TextureFileSafety, ARefusedLoadOrSaveTellsWhyUntilTheNextSuccess)
+{
+    ScratchFolder scratch;
+    writeFile(scratch / "huge.png", zeroBitPng(25000, 25000));
+    writeFile(scratch / "runs.bmp", rleBmp(10000, 10000, { 0, 1 }));
+    writeFile(scratch / "bits.png", zeroBitPng(64, 64));
+    writeFile(scratch / "notes.png", "no picture in here");
+    const Texture<float> pixels(2, 2, 1, 3);
+    struct Case {
+        const char* name;
+        std::function<bool()> call;
+        const char* reason;
+    };
+    const Case cases[] = {
+        { "more pixels than any picture may have",
+            [&] {
+                Texture<float> texture;
+                return loadTextureWithFreeImage(scratch / "huge.png", texture, false);
+            },
+            "picture pixel count: 625000000 (at most 268435456)" },
+        { "more pixels than the file can encode",
+            [&] {
+                Texture<float> texture;
+                return loadTextureWithFreeImage(scratch / "runs.bmp", texture, false);
+            },
+            "picture pixel count: 100000000 (at most " },
+        { "one bit per pixel into bytes",
+            [&] {
+                Texture<unsigned char> texture;
+                return loadTextureWithFreeImage(scratch / "bits.png", texture);
+            },
+            "pixel layout not supported for this texture: 1 bits per pixel" },
+        { "no picture",
+            [&] {
+                Texture<Imath::half> texture;
+                return loadTextureWithFreeImage(scratch / "notes.png", texture, false);
+            },
+            "picture header could not be read" },
+        { "unknown extension",
+            [&] { return saveFloatTextureWithFreeImage(scratch / "picture.unknown", pixels); },
+            "file name extension names no writable picture format: \".unknown\"" },
+        { "missing folder",
+            [&] { return saveFloatTextureWithFreeImage(scratch / "none" / "a.png", pixels); },
+            "temporary file beside the picture not created: " },
+        { "no pixel data",
+            [&] { return saveTextureWithFreeImage(scratch / "a.png", nullptr, 2, 2, 1, 3); },
+            "no pixel data" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(saveFloatTextureWithFreeImage(scratch / "fine.png", pixels));
+        EXPECT_EQ(getLastTextureFileFailure(), "");
+        EXPECT_FALSE(c.call());
+        EXPECT_EQ(getLastTextureFileFailure().rfind(c.reason, 0), 0u)
+            << getLastTextureFileFailure();
+        Texture<float> loaded;
+        ASSERT_TRUE(loadTextureWithFreeImage(scratch / "fine.png", loaded, false));
+        EXPECT_EQ(getLastTextureFileFailure(), "");
     }
 }
 

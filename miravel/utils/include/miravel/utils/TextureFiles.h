@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <utility>
 
 namespace MIRAVEL::utils {
@@ -53,5 +54,10 @@ bool saveFloatTextureWithFreeImage(const std::filesystem::path& path, const floa
     bool force8Bit = false, bool pnmAscii = false, const Resolution* resolution = nullptr,
     bool uncompressedTiff = false);
 /// @}
+
+/// Why the last load or save above on this thread returned false, as "what:
+/// value found (limit)" where a limit refused it; empty after one that
+/// succeeded. The functions keep their results; this only tells the cause.
+std::string getLastTextureFileFailure();
 
 } // namespace MIRAVEL::utils
