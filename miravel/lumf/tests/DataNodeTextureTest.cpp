@@ -1,3 +1,4 @@
+#include <lumf/LastFailure.h>
 #include <lumf/node/ResourceNodes.h>
 
 #include <miravel/utils/Texture.h>
@@ -121,6 +122,37 @@ TEST(DataNodes, BadInputFailsBeforeResizing)
         EXPECT_FALSE(node->readTexture(image, 0, true));
         EXPECT_EQ(image.getDimensions(), (Dimensions { 1, 1, 1, 1 }));
         EXPECT_EQ(image.getData()[0], 7.0f);
+    }
+}
+
+// A refused read says what was refused, the value found and the limit; the
+// next read that succeeds clears the reason.
+TEST(DataNodes, ARefusedReadTellsWhy)
+{
+    ResourceFixture fixture;
+    const struct {
+        const char* name;
+        int level;
+        const char* reason;
+    } cases[] = {
+        { "uv", 1, "texture level: 1 (a data node holds level 0)" },
+        { "rank5", 0, "texture data rank: 5 (at most 4 unless extra axes are flattened)" },
+        { "shortLayout", 0, "texture layout axes: 2 (the data has 3)" },
+        { "longLayout", 0, "texture layout axes: 4 (the data has 3)" },
+        { "zeroExtent", 0, "texture element count: 0 (1 to 4611686018427387903)" },
+        { "zeroVector", 0, "texture element count: 0 (1 to 4611686018427387903)" },
+    };
+    const LumfDataNode* fine = fixture.get<LumfDataNode>("vu");
+    ASSERT_NE(fine, nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LumfDataNode* node = fixture.get<LumfDataNode>(c.name);
+        ASSERT_NE(node, nullptr);
+        MIRAVEL::utils::Texture<float> image;
+        EXPECT_FALSE(node->readTexture(image, c.level, false));
+        EXPECT_EQ(lumf::getLastFailure().rfind(c.reason, 0), 0u) << lumf::getLastFailure();
+        ASSERT_TRUE(fine->readTexture(image, 0, false));
+        EXPECT_EQ(lumf::getLastFailure(), "");
     }
 }
 

@@ -2,6 +2,7 @@
 #include "LogCapture.h"
 
 #include <lumf/FileLockTable.h>
+#include <lumf/LastFailure.h>
 #include <lumf/LumfFile.h>
 
 #include <gtest/gtest.h>
@@ -106,6 +107,11 @@ TEST(FileLocks, AConflictingOpeningOnTheHoldingThreadFailsAtOnce)
             {
                 LumfFile second(path.string(), false, c.secondReadOnly, false);
                 EXPECT_EQ(second.isOpen(), c.secondOpens);
+                EXPECT_EQ(lumf::getLastFailure(),
+                    c.secondOpens ? ""
+                                  : "File is already open in this thread in a conflicting mode. "
+                                    "(object \"/\" in file \""
+                            + path.string() + "\")");
             }
             EXPECT_LT(std::chrono::steady_clock::now() - start, 30s);
             const auto errors = log.texts(base::logging::Severity::error);

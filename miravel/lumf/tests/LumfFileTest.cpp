@@ -1,6 +1,7 @@
 #include "CoreFixtures.h"
 #include "LogCapture.h"
 
+#include <lumf/LastFailure.h>
 #include <lumf/LumfFile.h>
 #include <lumf/node/LumfBaseNode.h>
 #include <lumf/node/StoredString.h>
@@ -124,6 +125,11 @@ TEST(LumfFile, OpeningChecksTheFileAndItsVersion)
             LumfFile file(path.string(), false, c.readOnly, false);
             EXPECT_EQ(file.isOpen(), c.opens);
             EXPECT_EQ(file.getRootNode() != nullptr, c.opens);
+            // The caller can read the refusal too; an opening that succeeds,
+            // even with a logged complaint, leaves none from the case before.
+            const std::string reason = lumf::getLastFailure();
+            EXPECT_EQ(std::wstring(reason.begin(), reason.end()),
+                c.opens ? L"" : c.line + L" (object \"/\" in file \"" + path.wstring() + L"\")");
         }
         int explaining = 0;
         for (const auto& line : log.lines()) {
@@ -265,6 +271,9 @@ TEST(LumfFile, MemoryImagesOpenReadOnlyWithoutAPath)
         LumfFile file(bytes->data(), bytes->size(), false);
         EXPECT_FALSE(file.isOpen());
         EXPECT_EQ(log.texts(Severity::error), std::vector<std::wstring> { line });
+        const std::string reason = lumf::getLastFailure();
+        EXPECT_EQ(
+            L"In memory Lumf file failed: " + std::wstring(reason.begin(), reason.end()), line);
     }
 }
 

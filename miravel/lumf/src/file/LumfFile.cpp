@@ -10,6 +10,7 @@
 #include <ov/base/PathText.h>
 
 #include "ColorSpecCache.h"
+#include "LastFailureText.h"
 #include "StagingFile.h"
 #include "node/GroupLinks.h"
 #include "node/NodeTreeReader.h"
@@ -39,15 +40,19 @@ std::wstring widen(const std::string& text)
 
 /// Runs `open`; an exception is no failure of ours but of the file: it is
 /// logged as one error line after `prefix` (texts of other exceptions are
-/// unknown and not logged) and the result is false.
+/// unknown and not logged), kept for getLastFailure, and the result is false.
+/// A success leaves no reason behind, not even one of a read inside it.
 template <typename Open> bool openLoggingFailure(Open&& open, const std::wstring& prefix)
 {
     try {
         open();
+        detail::clearLastFailure();
         return true;
     } catch (const std::exception& error) {
         LUMF_LOG(error) << prefix << widen(error.what());
+        detail::setLastFailure(error.what());
     } catch (...) {
+        detail::setLastFailure("an exception of unknown type");
     }
     return false;
 }
@@ -100,9 +105,12 @@ void LumfFile::RootDeleter::operator()(LumfBaseNode* node) const
 LumfFile::LumfFile(const std::filesystem::path& path, bool create, bool readOnly, bool lazy)
 {
     LUMF_LOG(info) << L"Opening Lumf file" << quotedName(path, false);
+    detail::clearLastFailure();
     if (!FileLockTable::instance().lock(path, readOnly)) {
         LUMF_LOG(error) << L"Lumf file" << quotedName(path, true)
                         << L": File is already open in this thread in a conflicting mode.";
+        detail::setLastFailure(
+            "File is already open in this thread in a conflicting mode." + describeRoot(path));
         return;
     }
     m_holdsLock = true;
@@ -130,6 +138,7 @@ LumfFile::LumfFile(const char* data, std::size_t size, bool lazy)
     : m_lazy(lazy)
     , m_readOnly(true)
 {
+    detail::clearLastFailure();
     createPropertyLists();
     const bool opened
         = openLoggingFailure([&] { openFromMemory(data, size); }, L"In memory Lumf file failed: ");

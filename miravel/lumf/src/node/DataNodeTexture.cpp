@@ -5,11 +5,14 @@
 #include <ov/image/LargeBlock.h>
 
 #include "DatasetAccess.h"
+#include "file/LastFailureText.h"
 #include "metadata/CheckedProduct.h"
 
 #include <limits>
 #include <memory>
 #include <optional>
+#include <string>
+#include <utility>
 
 // Reading a data node's values into an image: the layout names which stored
 // axes are rows and columns; the others become depth and channels.
@@ -55,6 +58,18 @@ bool isPermutation(const std::vector<std::uint64_t>& order, std::size_t rank)
     return true;
 }
 
+/// False, after keeping `reason` for getLastFailure.
+bool refuse(std::string reason)
+{
+    detail::setLastFailure(std::move(reason));
+    return false;
+}
+
+std::string numberText(std::uint64_t value)
+{
+    return std::to_string(value);
+}
+
 bool isIdentityPrefix(const std::vector<std::uint64_t>& order)
 {
     return order[0] == 0 && order[1] == 1;
@@ -72,27 +87,35 @@ float* prepareForRead(ov::Image<float>& image, const ov::ImageDimensions& dimens
 
 bool LumfDataNode::readTexture(ov::Image<float>& image, int level, bool flattenExtraAxes) const
 {
+    detail::clearLastFailure();
     if (level > 0)
-        return false;
+        return refuse("texture level: " + std::to_string(level) + " (a data node holds level 0)");
     std::vector<std::uint64_t> shape;
     if (!getDataShape(kData, shape) || shape.empty())
-        return false;
+        return refuse("texture data: no readable \"Data\" dataset of rank 1 or more");
     // Everything that could make the image's size wrong, or too large for the
     // stored data to fill, is refused before the image is touched.
+    constexpr std::uint64_t largestCount = std::numeric_limits<std::uint64_t>::max() / 4;
     const std::optional<std::uint64_t> count = detail::checkedProduct(shape);
-    if (!count || *count == 0 || *count > std::numeric_limits<std::uint64_t>::max() / 4)
-        return false;
+    if (!count || *count == 0 || *count > largestCount)
+        return refuse("texture element count: " + (count ? numberText(*count) : "over 2^64")
+            + " (1 to " + numberText(largestCount) + ")");
     {
         const detail::Handle dataset = detail::openDataset(getGroupId(), kData);
-        if (!dataset || !detail::fitsStoredSize(dataset.get(), *count * sizeof(float)))
-            return false;
+        if (!dataset)
+            return refuse("texture data: \"Data\" dataset could not be opened");
+        if (!detail::fitsStoredSize(dataset.get(), *count * sizeof(float)))
+            return refuse("texture element count: " + numberText(*count)
+                + " (more than the stored bytes of \"Data\" can hold)");
     }
     if (shape.size() == 1) {
-        return readFloatData(kData, prepareForRead(image, { 1, 1, 1, shape[0] }), shape[0]);
+        return readFloatData(kData, prepareForRead(image, { 1, 1, 1, shape[0] }), shape[0])
+            || refuse("texture data: \"Data\" could not be read as floats");
     }
     std::vector<std::wstring> layout;
     if (getLayout(layout, false) && layout.size() != shape.size())
-        return false;
+        return refuse("texture layout axes: " + numberText(layout.size()) + " (the data has "
+            + numberText(shape.size()) + ")");
     std::vector<std::uint64_t> order;
     if (!getAxisOrder(order) || !isPermutation(order, shape.size())) {
         order.resize(shape.size());
@@ -102,13 +125,17 @@ bool LumfDataNode::readTexture(ov::Image<float>& image, int level, bool flattenE
     const std::optional<ov::ImageDimensions> dimensions
         = imageDimensions(shape, order, *count, flattenExtraAxes);
     if (!dimensions)
-        return false;
+        return refuse("texture data rank: " + numberText(shape.size())
+            + " (at most 4 unless extra axes are flattened)");
     float* pixels = prepareForRead(image, *dimensions);
     if (isIdentityPrefix(order))
-        return readFloatData(kData, pixels, *count);
+        return readFloatData(kData, pixels, *count)
+            || refuse("texture data: \"Data\" could not be read as floats");
     const ov::LargeArray<float> stored = ov::makeLargeArrayForOverwrite<float>(*count);
-    return readFloatData(kData, stored.get(), *count)
-        && permuteAxes(stored.get(), pixels, shape, order);
+    if (!readFloatData(kData, stored.get(), *count))
+        return refuse("texture data: \"Data\" could not be read as floats");
+    return permuteAxes(stored.get(), pixels, shape, order)
+        || refuse("texture axes: stored axes could not be reordered");
 }
 
 bool LumfResourceNode::readTexturesWithLayout(TextureList& textures,
