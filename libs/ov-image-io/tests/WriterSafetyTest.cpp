@@ -7,39 +7,17 @@
 #include "TestBytes.h"
 
 #include <SmallFileSystem.h>
+#include <SyncRecorder.h>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <functional>
-#include <mutex>
 #include <random>
-#include <set>
 #include <utility>
 
 #include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
-
-namespace {
-
-std::mutex syncedMutex;
-std::set<std::pair<dev_t, ino_t>> syncedFiles;
-
-} // namespace
-
-// Records what the process syncs, so the tests can see that a write makes
-// its data and its rename durable before it reports success.
-extern "C" int fsync(int fd)
-{
-    struct stat status { };
-    if (::fstat(fd, &status) == 0) {
-        const std::lock_guard lock(syncedMutex);
-        syncedFiles.emplace(status.st_dev, status.st_ino);
-    }
-    return static_cast<int>(::syscall(SYS_fsync, fd));
-}
 
 namespace ov {
 namespace {
@@ -197,19 +175,11 @@ TEST(WriterSafety, ASuccessfulWriteSyncsTheFileAndItsFolder)
     const Image<std::uint16_t> image = noiseImage();
     for (const WriterCase& c : writerCases()) {
         test::TemporaryFolder folder;
-        {
-            const std::lock_guard lock(syncedMutex);
-            syncedFiles.clear();
-        }
+        ov::testing::forgetSyncedFiles();
         const auto path = folder / c.fileName;
         ASSERT_EQ(outcome(c.write, image, path), "true") << c.name;
-        struct stat file { };
-        struct stat parent { };
-        ASSERT_EQ(::stat(path.c_str(), &file), 0);
-        ASSERT_EQ(::stat(folder.path().c_str(), &parent), 0);
-        const std::lock_guard lock(syncedMutex);
-        EXPECT_EQ(syncedFiles.count({ file.st_dev, file.st_ino }), 1u) << c.name;
-        EXPECT_EQ(syncedFiles.count({ parent.st_dev, parent.st_ino }), 1u) << c.name;
+        EXPECT_TRUE(ov::testing::wasSynced(path)) << c.name;
+        EXPECT_TRUE(ov::testing::wasSynced(folder.path())) << c.name;
     }
 }
 

@@ -3,47 +3,25 @@
 #include "TestTools.h"
 
 #include <SmallFileSystem.h>
+#include <SyncRecorder.h>
 
 #include <gtest/gtest.h>
 #include <zlib.h>
 
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <mutex>
 #include <random>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 using namespace MIRAVEL::utils;
 using MIRAVEL::utils::test::ScratchFolder;
-
-namespace {
-
-std::mutex syncedMutex;
-std::set<std::pair<dev_t, ino_t>> syncedFiles;
-
-} // namespace
-
-// Records what the process syncs, so the tests can see that a save makes
-// its data and its rename durable before answering true.
-extern "C" int fsync(int fd)
-{
-    struct stat status { };
-    if (::fstat(fd, &status) == 0) {
-        const std::lock_guard lock(syncedMutex);
-        syncedFiles.emplace(status.st_dev, status.st_ino);
-    }
-    return static_cast<int>(::syscall(SYS_fsync, fd));
-}
 
 namespace {
 
@@ -313,18 +291,10 @@ TEST(TextureFileSafety, ASaveSyncsTheFileAndItsFolderBeforeAnsweringTrue)
     ScratchFolder scratch;
     for (const SaveCase& c : saveCases) {
         SCOPED_TRACE(c.name);
-        {
-            const std::lock_guard lock(syncedMutex);
-            syncedFiles.clear();
-        }
+        ov::testing::forgetSyncedFiles();
         const auto path = scratch / c.name;
         ASSERT_TRUE(c.save(path, noise(4, 4)));
-        struct stat file { };
-        struct stat folder { };
-        ASSERT_EQ(::stat(path.c_str(), &file), 0);
-        ASSERT_EQ(::stat(scratch.path().c_str(), &folder), 0);
-        const std::lock_guard lock(syncedMutex);
-        EXPECT_EQ(syncedFiles.count({ file.st_dev, file.st_ino }), 1u);
-        EXPECT_EQ(syncedFiles.count({ folder.st_dev, folder.st_ino }), 1u);
+        EXPECT_TRUE(ov::testing::wasSynced(path));
+        EXPECT_TRUE(ov::testing::wasSynced(scratch.path()));
     }
 }
