@@ -216,6 +216,7 @@ function(ov_add_tests library)
     "${CMAKE_CURRENT_SOURCE_DIR}/src" "${CMAKE_CURRENT_SOURCE_DIR}/tests")
   target_link_libraries(${exe} PRIVATE ${ARG_LINK}
     GTest::gtest GTest::gtest_main GTest::gmock ov_warnings ov_sanitizers)
+  target_compile_options(${exe} PRIVATE ${OV_TEST_COMPILE_OPTIONS})
 
   set(labels ${library} ${ARG_LABELS})
   set(environment ${ARG_ENVIRONMENT})
@@ -274,6 +275,7 @@ function(ov_add_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LINK" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LINK} ov_warnings ov_sanitizers)
+  target_compile_options(${name} PRIVATE ${OV_TEST_COMPILE_OPTIONS})
 endfunction()
 
 # ov_write_target_folders(<file>)
