@@ -1,7 +1,7 @@
 #include "BitmapFileSave.h"
 
-#include "TemporaryFile.h"
 #include "TextureFileFailure.h"
+#include <miravel/utils/TemporaryFile.h>
 
 #include <algorithm>
 #include <cstdio>

@@ -1,6 +1,6 @@
 #include <miravel/utils/SystemInfo.h>
 
-#include "TemporaryFile.h"
+#include <miravel/utils/TemporaryFile.h>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>

@@ -1,4 +1,4 @@
-#include "TemporaryFile.h"
+#include <miravel/utils/TemporaryFile.h>
 
 #include <miravel/utils/UtilsError.h>
 
@@ -6,11 +6,27 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <system_error>
 
 namespace MIRAVEL::utils {
+
+namespace {
+
+/// The mode a newly created file gets: 0666 without the process's umask,
+/// read without changing it (setting the umask to ask is not thread-safe).
+mode_t newFileMode()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("Umask:", 0) == 0)
+            return 0666 & ~mode_t(std::stoul(line.substr(6), nullptr, 8));
+    return 0644;
+}
+
+} // namespace
 
 TemporaryFileBeside::TemporaryFileBeside(const std::filesystem::path& target)
     : m_target(target)
@@ -18,15 +34,21 @@ TemporaryFileBeside::TemporaryFileBeside(const std::filesystem::path& target)
     const std::filesystem::path folder
         = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
     std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkstemp(pattern.data());
+    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0)
         throw UtilsErrorOf<std::runtime_error>(
             "Cannot create a temporary file beside " + target.string());
-    // The file keeps the permissions an ordinary new file would get, or
-    // those of the file it replaces.
+    // The file keeps the permissions of the file it replaces, or those an
+    // ordinary new file would get.
     struct stat existing { };
-    ::fchmod(fd, ::stat(target.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0644);
-    ::close(fd);
+    const mode_t mode
+        = ::stat(target.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : newFileMode();
+    const bool ready = ::fchmod(fd, mode) == 0;
+    if (::close(fd) != 0 || !ready) {
+        ::unlink(pattern.c_str());
+        throw UtilsErrorOf<std::runtime_error>(
+            "Cannot create a temporary file beside " + target.string());
+    }
     m_temporary = pattern;
 }
 

@@ -17,6 +17,10 @@ namespace boost {
 template <class T> class shared_ptr;
 } // namespace boost
 
+namespace MIRAVEL::utils {
+class TemporaryFileBeside;
+}
+
 namespace lumf {
 
 class ColorSpecCacheEntry;
@@ -169,7 +173,7 @@ private:
 
     std::filesystem::path m_path;
     /// The file a creation writes, moved over m_path by `close`.
-    std::filesystem::path m_stagingPath;
+    std::unique_ptr<MIRAVEL::utils::TemporaryFileBeside> m_staging;
     std::unique_ptr<LumfBaseNode, RootDeleter> m_root;
     bool m_lazy = false;
     bool m_readOnly = false;

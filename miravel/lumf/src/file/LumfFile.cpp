@@ -6,12 +6,14 @@
 #include <lumf/node/LumfRegularNode.h>
 
 #include <miravel/utils/Logger.h>
+#include <miravel/utils/TemporaryFile.h>
+
+#include <ov/base/Error.h>
 
 #include <ov/base/PathText.h>
 
 #include "ColorSpecCache.h"
 #include "LastFailureText.h"
-#include "StagingFile.h"
 #include "node/GroupLinks.h"
 #include "node/NodeTreeReader.h"
 #include "resource/LumfLog.h"
@@ -123,11 +125,10 @@ LumfFile::LumfFile(const std::filesystem::path& path, bool create, bool readOnly
     if (!opened) {
         m_root.reset();
         // A creation that failed halfway is no save.
-        if (!m_stagingPath.empty()) {
+        if (m_staging) {
             closeHdf5File(m_fileId, false);
             m_fileId = 0;
-            detail::discardStagingFile(m_stagingPath);
-            m_stagingPath.clear();
+            m_staging.reset();
         }
         FileLockTable::instance().unlock(path, readOnly, m_lockHolder);
         m_holdsLock = false;
@@ -166,13 +167,11 @@ bool LumfFile::close()
     if (m_fileId > 0)
         written = closeHdf5File(m_fileId, !m_readOnly);
     m_fileId = 0;
-    if (!m_stagingPath.empty()) {
-        const std::filesystem::path staging = m_stagingPath;
+    if (m_staging) {
+        // Removed with the object unless committed.
         if (written)
-            written = detail::commitStagingFile(staging, m_path);
-        else
-            detail::discardStagingFile(staging);
-        m_stagingPath.clear();
+            written = m_staging->commit();
+        m_staging.reset();
     }
     if (!written) {
         LUMF_LOG(error) << L"Lumf file" << quotedName(m_path, true)
@@ -209,10 +208,13 @@ void LumfFile::openFromPath(const std::filesystem::path& path, bool create)
                     "Tried to create new read-only file.");
             // Written beside the path, which keeps any previous file until
             // the write is complete.
-            m_stagingPath = detail::createStagingFile(path);
-            if (!m_stagingPath.empty())
-                m_fileId
-                    = H5Fcreate(m_stagingPath.c_str(), H5F_ACC_TRUNC, H5P_DEFAULT, access.get());
+            try {
+                m_staging = std::make_unique<MIRAVEL::utils::TemporaryFileBeside>(path);
+                m_fileId = H5Fcreate(
+                    m_staging->path().c_str(), H5F_ACC_TRUNC, H5P_DEFAULT, access.get());
+            } catch (const ov::Error&) {
+                // A folder that refuses the temporary file cannot be opened.
+            }
         } else if (H5Fis_hdf5(path.c_str()) > 0) {
             // Asked first because a writable opening turns an empty file into
             // a new HDF5 file instead of refusing it.
@@ -221,8 +223,7 @@ void LumfFile::openFromPath(const std::filesystem::path& path, bool create)
         }
     }
     if (m_fileId < 1) {
-        detail::discardStagingFile(m_stagingPath);
-        m_stagingPath.clear();
+        m_staging.reset();
         throw lumf::MaterialFileErrorOf<std::runtime_error>(
             "File could not be opened" + describeRoot(path));
     }
