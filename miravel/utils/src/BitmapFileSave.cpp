@@ -11,8 +11,6 @@
 #include <string>
 #include <system_error>
 
-#include <unistd.h>
-
 namespace MIRAVEL::utils {
 
 namespace {
@@ -56,16 +54,16 @@ long DLL_CALLCONV position(fi_handle handle)
     return std::ftell(fileOf(handle).stream);
 }
 
-/// Encodes into the open temporary file, then flushes, syncs and closes it.
+/// Encodes into the open temporary file, then flushes and closes it (the
+/// commit syncs it to the disk before the rename).
 bool encodeAndClose(FREE_IMAGE_FORMAT format, FIBITMAP* bitmap, WrittenFile& file, int flags)
 {
     FreeImageIO io { readBytes, writeBytes, seekTo, position };
     const bool encoded = FreeImage_SaveToHandle(format, bitmap, &io, &file, flags) != 0;
     const bool flushed = std::fflush(file.stream) == 0 && !std::ferror(file.stream);
-    const bool synced = flushed && ::fsync(::fileno(file.stream)) == 0;
     const bool closed = std::fclose(file.stream) == 0;
     file.stream = nullptr;
-    return encoded && !file.failed && synced && closed;
+    return encoded && !file.failed && flushed && closed;
 }
 
 struct BitmapDeleter {
