@@ -50,12 +50,11 @@ bool registerStoredForm()
         >= 0;
 }
 
-/// The bytes of one stored string: a 32-bit length, then the address of
-/// its heap collection and the index of the text in it.
-std::size_t storedFormSize(hid_t object)
+/// The bytes of one stored string in `file`: a 32-bit length, then the
+/// address of its heap collection and the index of the text in it.
+std::size_t storedFormSize(hid_t file)
 {
-    const Handle file(H5Iget_file_id(object), H5Fclose);
-    const Handle creation(file ? H5Fget_create_plist(file.get()) : -1, H5Pclose);
+    const Handle creation(H5Fget_create_plist(file), H5Pclose);
     std::size_t addressSize = 0;
     if (!creation || H5Pget_sizes(creation.get(), &addressSize, nullptr) < 0)
         return 0;
@@ -68,10 +67,12 @@ template <class Read> bool lengthsFit(hid_t object, std::uint64_t count, Read re
 {
     static const bool registered = registerStoredForm();
     QuietErrors quiet;
-    const std::size_t elementSize = storedFormSize(object);
     const Handle file(H5Iget_file_id(object), H5Fclose);
+    if (!registered || !file)
+        return false;
+    const std::size_t elementSize = storedFormSize(file.get());
     hsize_t fileSize = 0;
-    if (!registered || elementSize == 0 || !file || H5Fget_filesize(file.get(), &fileSize) < 0)
+    if (elementSize == 0 || H5Fget_filesize(file.get(), &fileSize) < 0)
         return false;
     const Handle form(H5Tcreate(H5T_OPAQUE, elementSize), H5Tclose);
     if (!form || H5Tset_tag(form.get(), storedFormTag) < 0)
