@@ -40,8 +40,27 @@ public:
     std::int32_t interpolationType = 0;
     std::int32_t resolution = 512;
     std::vector<Row> rows;
+    /// What every grid position without a stored cell answers.
+    Cell outsideCell {};
     bool interpolationToZero = true;
     std::vector<Sample> samples;
+
+    /// The cell of the grid position holding the parabolic point (u, v):
+    /// `outsideCell` outside the grid, in a row without a stored line, in a
+    /// column the row does not store, or where the row names a cell that
+    /// `cells` does not hold (tables read from files are not trusted).
+    const Cell& cellAt(float u, float v) const;
+
+    /// The dense tables of the resolution x resolution grid, three values
+    /// per grid position, row by row: the indices truncated to 8 bits and
+    /// the weights. Without rows, indices 0 and weights 1/3 everywhere;
+    /// otherwise zeros except where `cellAt` finds a stored cell.
+    void toDenseTables(std::vector<std::uint8_t>& indices, std::vector<float>& weights) const;
+    /// The same with the indices as floats. Throws
+    /// UtilsErrorOf<std::runtime_error> "Conversion from direction index to
+    /// Scalar failed: <index> <> <back> (<float>)" for an index that a float
+    /// does not hold exactly.
+    void toFloatTables(std::vector<float>& indices, std::vector<float>& weights) const;
 
     /// The dataset arrays: three indices and three weights per cell, and the
     /// three fields per row (only when there are cells).
