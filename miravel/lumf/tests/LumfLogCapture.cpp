@@ -11,11 +11,16 @@ namespace {
 
 struct Backend final
     : boost::log::sinks::basic_sink_backend<boost::log::sinks::synchronized_feeding> {
+    explicit Backend(base::logging::Channel wanted)
+        : channel(wanted)
+    {
+    }
+    base::logging::Channel channel;
     std::vector<std::wstring> lines;
     void consume(const boost::log::record_view& record)
     {
-        const auto channel = boost::log::extract<base::logging::Channel>("Channel", record);
-        if (!channel || *channel != base::logging::Channel(base::logging::Channel::Lumf))
+        const auto found = boost::log::extract<base::logging::Channel>("Channel", record);
+        if ((found ? *found : base::logging::Channel()) != channel)
             return;
         if (const auto message = boost::log::extract<std::wstring>("Message", record))
             lines.push_back(*message);
@@ -28,10 +33,10 @@ struct LumfLogCapture::Sink {
     boost::shared_ptr<boost::log::sinks::synchronous_sink<Backend>> sink;
 };
 
-LumfLogCapture::LumfLogCapture()
+LumfLogCapture::LumfLogCapture(base::logging::Channel channel)
     : m_sink(std::make_unique<Sink>(
         Sink { boost::make_shared<boost::log::sinks::synchronous_sink<Backend>>(
-            boost::make_shared<Backend>()) }))
+            boost::make_shared<Backend>(channel)) }))
 {
     base::logging::getCore()->add_sink(m_sink->sink);
     base::logging::getCore()->set_logging_enabled(true);

@@ -1,5 +1,7 @@
 #include <lumf/loaders/HemisphereLerpLUT.h>
 
+#include <lumf/decoding/TrichromaticTarget.h>
+
 #include <lumf/loaders/ChunkLookup.h>
 #include <lumf/loaders/HemisphereLutNodeIo.h>
 #include <lumf/node/ChunkedRepresentations.h>
@@ -30,16 +32,6 @@ namespace {
 
 using MIRAVEL::utils::ScatteredDataInterpolator;
 using Severity = base::logging::Severity;
-
-/// Decoders write into three-channel non-spectral spaces only.
-bool requireTrichromaticTarget(const resource::ColorSpec& target)
-{
-    if (!target.isSpectral() && target.getNumChannels() == 3)
-        return true;
-    MIRAVEL_LOG(MIRAVEL::utils::getGlobalLogger(), Severity::error)
-        << L"Only trichromatic target color space supported in this decoder";
-    return false;
-}
 
 /// The stored data's decorrelated encoding when it carries no colour spec
 /// of its own.
@@ -138,7 +130,7 @@ bool loadHemisphereLerpLUT(decoding::HemisphereLerpLUTData& data,
     LumfChunkedDataNode& representation, const resource::ColorSpec& target,
     const ImageOrigin& origin, MIRAVEL::utils::ProgressListener* progress)
 {
-    if (!requireTrichromaticTarget(target))
+    if (!requireTrichromaticTargetSpec(&target))
         return false;
     auto& logger = MIRAVEL::utils::getGlobalLogger();
     MIRAVEL_LOG(logger, Severity::info) << L"load HemisphereLerpLUT view";

@@ -14,15 +14,6 @@ namespace lumf::decoding {
 /// matrix, and the vertical flip. A plain value filled by
 /// `lumf::loadHemisphereLerpLUT`.
 struct HemisphereLerpLUTData {
-    HemisphereLerpLUTData()
-    {
-        for (auto* interpolator : { &viewInterpolator, &lightInterpolator }) {
-            interpolator->resolution = 512;
-            interpolator->interpolationToZero = true;
-            interpolator->interpolationType = 0;
-        }
-    }
-
     std::uint64_t numViews = 0;
     std::uint64_t numLights = 0;
     MIRAVEL::utils::ScatteredDataInterpolator viewInterpolator;
