@@ -115,6 +115,8 @@ std::unique_ptr<TextureDecoderInterface> createTextureDecoderWithFallback(
     const TextureDecoderRegistry& registry, lumf::LumfRepresentationNode* node,
     CPUDecoderInterface* cpuDecoder, int shaderTarget, ov::ProgressListener* progress)
 {
+    if (!cpuDecoder)
+        return nullptr;
     auto decoder = checkedDecoderForNode(registry, node);
     if (!decoder)
         return nullptr;

@@ -322,6 +322,8 @@ TEST_F(DecoderCreation, TheFallbackLoadTakesTheCpuDecodersTargetAndOrigin)
     MockTextureDecoder::nextOutcome = LoadOutcome::fail;
     EXPECT_FALSE(createTextureDecoderWithFallback(
         texture, fixture.representation(current), &cpu, ID_IOS, nullptr));
+    EXPECT_FALSE(createTextureDecoderWithFallback(
+        texture, fixture.representation(current), nullptr, ID_IOS, nullptr));
 }
 
 TEST_F(DecoderCreation, NullItemsGetNoDecoder)

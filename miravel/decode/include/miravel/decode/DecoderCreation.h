@@ -44,8 +44,9 @@ std::unique_ptr<TextureDecoderInterface> createTextureDecoder(lumf::LumfRepresen
     const ColorSpecPtr& targetSpec, const lumf::ImageOrigin& origin, int shaderTarget,
     ov::ProgressListener* progress);
 
-/// Tries `loadFromCpuDecoder` with the loaded, non-null `cpuDecoder`, then
-/// `loadFromRepresentationNode` with its target specification and origin.
+/// Tries `loadFromCpuDecoder` with the loaded `cpuDecoder`, then
+/// `loadFromRepresentationNode` with its target specification and origin;
+/// null without a CPU decoder.
 std::unique_ptr<TextureDecoderInterface> createTextureDecoderWithFallback(
     const TextureDecoderRegistry& registry, lumf::LumfRepresentationNode* node,
     CPUDecoderInterface* cpuDecoder, int shaderTarget, ov::ProgressListener* progress);
