@@ -208,7 +208,7 @@ TEST(Svd, PseudoInverseAgreesWithNumpy)
             EXPECT_NEAR(inverse.data()[p], expected[p], 1e-12) << "position " << p;
         ++compared;
     }
-    EXPECT_GE(compared, 2);
+    EXPECT_GE(compared, 5);
 }
 
 } // namespace
