@@ -120,9 +120,14 @@ std::vector<double> factorPanel(double* a, int m, int n, int first, int width)
     for (int q = 0; q < width; ++q) {
         const int j = first + q;
         // The norm of the column below the diagonal, scaled against overflow.
+        // A NaN must win, not be passed over: otherwise a column of zeros
+        // and NaN would be taken as done, and the NaN never reach R.
         double largest = 0.0;
-        for (int r = j + 1; r < m; ++r)
-            largest = std::max(largest, std::fabs(at(r, j)));
+        for (int r = j + 1; r < m; ++r) {
+            const double magnitude = std::fabs(at(r, j));
+            if (!(magnitude <= largest))
+                largest = magnitude;
+        }
         if (largest == 0.0)
             continue; // Already zero below the diagonal: H = I.
         double sum = 0.0;
