@@ -1,11 +1,17 @@
 #include "StreamingCopy.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #include <xmmintrin.h>
+#endif
+
+#if defined(__linux__)
+#include <sys/mman.h>
 #endif
 
 namespace ov::serialization {
@@ -58,6 +64,39 @@ void streamBytes(unsigned char* to, const unsigned char* from, std::size_t byteC
     std::memcpy(to, from, left);
 }
 
+/// Stretches of the destination judged together: the unit of huge pages.
+constexpr std::uintptr_t stretchBytes = std::uintptr_t { 2 } << 20;
+
+/// Streams into the stretches of the destination whose memory is already in
+/// use and copies plainly into those that are not. A fresh page is zeroed by
+/// the system when it is first touched, which leaves it in the cache: plain
+/// stores then land there, where streamed ones would push the zeros out to
+/// memory first.
+void copyByResidence(unsigned char* to, const unsigned char* from, std::size_t byteCount)
+{
+#if defined(__linux__)
+    const auto first = reinterpret_cast<std::uintptr_t>(to);
+    const std::uintptr_t pageStart = first & ~std::uintptr_t { pageBytes - 1 };
+    const std::size_t span = first + byteCount - pageStart;
+    std::vector<unsigned char> resident((span + pageBytes - 1) / pageBytes);
+    if (::mincore(reinterpret_cast<void*>(pageStart), span, resident.data()) == 0) {
+        std::size_t done = 0;
+        while (done < byteCount) {
+            const std::uintptr_t at = first + done;
+            const std::size_t length = std::min<std::size_t>(
+                byteCount - done, ((at + stretchBytes) & ~(stretchBytes - 1)) - at);
+            if (resident[(at - pageStart) / pageBytes] & 1)
+                streamBytes(to + done, from + done, length);
+            else
+                std::memcpy(to + done, from + done, length);
+            done += length;
+        }
+        return;
+    }
+#endif
+    streamBytes(to, from, byteCount);
+}
+
 } // namespace
 #endif
 
@@ -65,7 +104,7 @@ void copyBytes(void* destination, const void* source, std::size_t byteCount)
 {
 #if defined(__SSE2__)
     if (byteCount >= streamingCopyThreshold) {
-        streamBytes(static_cast<unsigned char*>(destination),
+        copyByResidence(static_cast<unsigned char*>(destination),
             static_cast<const unsigned char*>(source), byteCount);
         return;
     }

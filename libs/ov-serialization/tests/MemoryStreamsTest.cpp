@@ -6,8 +6,11 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 #include <vector>
+
+#include <sys/mman.h>
 
 namespace {
 
@@ -45,6 +48,29 @@ TEST(MemoryStreams, LargeReadsDeliverEveryByteWhateverTheAlignment)
             EXPECT_TRUE(std::equal(
                 destination.begin() + to + length, destination.end(), guard.begin() + to + length));
         }
+}
+
+TEST(MemoryStreams, LargeReadsIntoMemoryPartlyNeverTouchedDeliverEveryByte)
+{
+    // Pages already in use and pages never touched take different copies;
+    // one read across both, starting and ending inside a 2 MB stretch.
+    const std::size_t mapped = std::size_t { 12 } << 20;
+    void* block
+        = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(block, MAP_FAILED);
+    auto* destination = static_cast<std::uint8_t*>(block);
+    std::memset(destination, 0xA5, std::size_t { 3 } << 20);
+    const std::size_t at = 12345;
+    const std::size_t length = (std::size_t { 7 } << 20) + 999;
+    const std::vector<std::uint8_t> source = patternOf(length);
+    Unarchiver::Source read = readingFrom(source);
+    read(destination + at, length);
+    EXPECT_TRUE(std::equal(source.begin(), source.end(), destination + at));
+    EXPECT_TRUE(
+        std::all_of(destination, destination + at, [](std::uint8_t b) { return b == 0xA5; }));
+    EXPECT_TRUE(std::all_of(
+        destination + at + length, destination + mapped, [](std::uint8_t b) { return b == 0; }));
+    ::munmap(block, mapped);
 }
 
 TEST(MemoryStreams, AReadPastTheEndDeliversNothing)
