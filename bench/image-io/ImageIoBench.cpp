@@ -23,6 +23,9 @@
 #include <stdexcept>
 #include <string>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 // stb_image itself, as the baseline of the PNG read.
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
@@ -49,13 +52,20 @@ void rawWrite(const std::filesystem::path& path, const void* data, std::size_t s
         throw std::runtime_error("raw write failed");
 }
 
-/// rawWrite to a temporary file that is then renamed over `path`: the way
-/// every writer of the library puts a file in place.
+/// rawWrite to a temporary file that is synced, closed and renamed over
+/// `path`, and then the folder synced: the way every writer of the library
+/// puts a file in place.
 void rawReplacingWrite(const std::filesystem::path& path, const void* data, std::size_t size)
 {
     const auto temporary = path.string() + ".new";
-    rawWrite(temporary, data, size);
+    std::FILE* file = std::fopen(temporary.c_str(), "wb");
+    if (!file || std::fwrite(data, 1, size, file) != size || std::fflush(file) != 0
+        || ::fsync(::fileno(file)) != 0 || std::fclose(file) != 0)
+        throw std::runtime_error("raw write failed");
     std::filesystem::rename(temporary, path);
+    const int folder = ::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY);
+    if (folder < 0 || ::fsync(folder) != 0 || ::close(folder) != 0)
+        throw std::runtime_error("folder sync failed");
 }
 
 /// Reads into fresh memory, as a reader must: like the formats, the raw
@@ -151,7 +161,7 @@ void benchmarkBpr(const std::filesystem::path& folder, int significantBits)
         significantBits, static_cast<double>(bytes) / 1e6,
         static_cast<double>(std::filesystem::file_size(path)) / 1e6);
     report("write", write, rawWriteTime, bytes);
-    std::printf("  (against a raw write renamed into place as the writer does:)\n");
+    std::printf("  (against a raw write synced and renamed into place as the writer does:)\n");
     report("write", replacingWrite, rawReplacingTime, bytes);
     report("read", readTime, rawReadTime, bytes);
     std::printf("  (the raw read into storage of the kind images get:)\n");

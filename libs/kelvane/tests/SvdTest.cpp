@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -208,7 +209,28 @@ TEST(Svd, PseudoInverseAgreesWithNumpy)
             EXPECT_NEAR(inverse.data()[p], expected[p], 1e-12) << "position " << p;
         ++compared;
     }
-    EXPECT_GE(compared, 2);
+    EXPECT_GE(compared, 5);
+}
+
+TEST(Svd, NotFiniteEntriesGiveNoPseudoInverse)
+{
+    // The decomposition does not converge on them, whether it works on the
+    // matrix itself or, for a tall one, on the R of its QR factorisation.
+    // The bad value sits in a column that is zero otherwise, which the
+    // factorisation would pass over if it did not look at every value.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double infinity = std::numeric_limits<double>::infinity();
+    for (const int rows : { 15, 40 })
+        for (const double bad : { nan, infinity }) {
+            SCOPED_TRACE(testing::Message() << rows << " x 10 with " << bad);
+            std::vector<double> values(rows * 10);
+            for (int i = 0; i < rows * 10; ++i)
+                values[i] = i % 10 == 0 ? 0.0 : std::sin(0.7 * i + 1.0);
+            values[(rows - 1) * 10] = bad;
+            cMatrixDC a;
+            a.resizeAndCopy(rows, 10, values.data());
+            EXPECT_EQ(a.pseudoInverse().numberOfRows(), 0);
+        }
 }
 
 } // namespace

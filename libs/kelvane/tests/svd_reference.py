@@ -43,6 +43,11 @@ def main():
         # Pseudo-inverses of wide matrices, up to the 3 x 176 of a spectral fit.
         write_case(out, "widePinv", rng.normal(0.0, 2.0, (3, 6)), True)
         write_case(out, "spectralPinv", rng.uniform(0.0, 1.0, (3, 176)), True)
+        # Tall pseudo-inverses go through a QR reduction in blocks of 16
+        # reflectors: one partial block, and several with a partial last one.
+        write_case(out, "tallPinv", rng.normal(0.0, 2.0, (40, 10)), True)
+        write_case(out, "blockedTallPinv", rng.uniform(0.0, 1.0, (100, 40)), True)
+        write_case(out, "fitTallPinv", rng.uniform(0.0, 1.0, (176, 24)), True)
 
 
 if __name__ == "__main__":

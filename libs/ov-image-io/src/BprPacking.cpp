@@ -1,5 +1,7 @@
 #include "BprPacking.h"
 
+#include "BprVectorPacking.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -73,6 +75,8 @@ void packSamplesOf(const T* samples, std::size_t count, std::uint32_t depth, std
         break;
     case 10: {
         constexpr std::uint32_t mask = 0x3FF;
+        if constexpr (sizeof(T) == 2)
+            i = detail::packTenBitBlocks(samples, count, out);
         const auto at
             = [samples, &i](std::size_t k) { return std::uint64_t { samples[i + k] & mask }; };
         // Two groups (8 bytes) at a time, then group by group.
@@ -92,6 +96,8 @@ void packSamplesOf(const T* samples, std::size_t count, std::uint32_t depth, std
     }
     case 12: {
         constexpr std::uint32_t mask = 0xFFF;
+        if constexpr (sizeof(T) == 2)
+            i = detail::packTwelveBitBlocks(samples, count, out);
         const auto at
             = [samples, &i](std::size_t k) { return std::uint64_t { samples[i + k] & mask }; };
         // Four samples (6 bytes) at a time while 8 bytes may be stored: the

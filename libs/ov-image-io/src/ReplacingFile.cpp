@@ -18,6 +18,9 @@ namespace ov::detail {
 
 namespace {
 
+/// Bytes written between two starts of write-back.
+constexpr std::size_t writeBackStep = std::size_t { 8 } << 20;
+
 /// The process umask, read without changing it (umask() itself would, for
 /// a moment, in every thread).
 mode_t currentUmask()
@@ -102,7 +105,29 @@ ReplacingFile::~ReplacingFile()
 
 bool ReplacingFile::write(const void* data, std::size_t count)
 {
-    return m_file && std::fwrite(data, 1, count, m_file) == count;
+    if (!m_file || std::fwrite(data, 1, count, m_file) != count)
+        return false;
+    m_writtenSinceWriteBack += count;
+    if (m_writtenSinceWriteBack >= writeBackStep)
+        startWriteBack();
+    return true;
+}
+
+void ReplacingFile::startWriteBack()
+{
+    m_writtenSinceWriteBack = 0;
+#ifdef SYNC_FILE_RANGE_WRITE
+    // Only a head start for the disk while the caller encodes the next part:
+    // a failure here shows in the stream or in the sync of commit().
+    if (std::fflush(m_file) != 0)
+        return;
+    const off_t end = ::ftello(m_file);
+    if (end > m_writeBackFrom) {
+        ::sync_file_range(
+            ::fileno(m_file), m_writeBackFrom, end - m_writeBackFrom, SYNC_FILE_RANGE_WRITE);
+        m_writeBackFrom = end;
+    }
+#endif
 }
 
 bool ReplacingFile::good() const

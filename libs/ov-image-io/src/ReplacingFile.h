@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <memory>
 
+#include <sys/types.h>
+
 namespace ov::detail {
 
 /// A file written beside its target under an unpredictable name (created
@@ -27,7 +29,9 @@ public:
     bool isOpen() const { return m_file != nullptr; }
     /// The buffered output stream of the temporary file (null unless open).
     std::FILE* stream() { return m_file; }
-    /// Appends `count` bytes; false on failure.
+    /// Appends `count` bytes; false on failure. Every few megabytes the
+    /// system is asked to start writing what it holds to the disk, so the
+    /// sync in commit() finds most of it done.
     bool write(const void* data, std::size_t count);
     /// True while no write has failed.
     bool good() const;
@@ -37,10 +41,16 @@ public:
     void commit();
 
 private:
+    void startWriteBack();
+
     std::filesystem::path m_target;
     std::filesystem::path m_temporary;
     std::unique_ptr<char[]> m_buffer; // the stream's buffer: outlives it
     std::FILE* m_file = nullptr;
+    /// Where the next range handed to write-back starts.
+    off_t m_writeBackFrom = 0;
+    /// Bytes written since write-back was last started.
+    std::size_t m_writtenSinceWriteBack = 0;
 };
 
 } // namespace ov::detail

@@ -2,6 +2,8 @@
 
 #include <ov/serialization/Exceptions.h>
 
+#include "StreamingCopy.h"
+
 #include <cstddef>
 #include <cstring>
 #include <memory>
@@ -30,7 +32,7 @@ Unarchiver::Source readingFrom(std::span<const std::uint8_t> bytes)
                 + " bytes requested, " + std::to_string(left) + " left.");
         if (byteCount == 0)
             return;
-        std::memcpy(destination, bytes.data() + *position, byteCount);
+        copyBytes(destination, bytes.data() + *position, byteCount);
         *position += byteCount;
     };
 }

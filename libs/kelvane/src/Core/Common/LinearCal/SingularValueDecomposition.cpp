@@ -7,6 +7,7 @@
 #include <kelvane/Core/Common/LinearCal/MathEngine.h>
 #include <kelvane/Core/Common/LinearCal/MatrixDC.h>
 
+#include "Core/Common/LinearCal/HouseholderQr.h"
 #include "Core/Common/LinearCal/SharedMathEngine.h"
 
 #include <algorithm>
@@ -20,6 +21,12 @@ namespace {
 
 /// A shift sweep more than this many times on one value means no convergence.
 constexpr int lastPass = 29;
+
+/// Pseudo-inverses of matrices this many times taller than wide, and this
+/// wide at least, reduce the matrix to its square R first: the
+/// decomposition's rotations then run over n rows instead of m.
+constexpr int tallRatio = 2;
+constexpr int tallMinimumColumns = 8;
 
 /// |x| with the sign of y; y = 0 counts as positive.
 double withSignOf(double x, double y)
@@ -60,8 +67,11 @@ private:
     std::vector<double> m_values;
 };
 
-/// Rotates columns i and j of a matrix of `rows` rows by (c, s).
-void rotateColumns(Dense& m, int rows, int j, int i, double c, double s)
+/// Rotates columns i and j of a matrix of `rows` rows by (c, s). Processors
+/// with AVX2 take a copy built for it, without fused multiply-adds: the
+/// same roundings, twice the width.
+__attribute__((target_clones("avx2", "default"))) void rotateColumns(
+    Dense& m, int rows, int j, int i, double c, double s)
 {
     for (int r = 0; r < rows; ++r) {
         const double y = m(r, j);
@@ -83,13 +93,26 @@ struct Decomposition {
     double anorm = 0.0;
 
     explicit Decomposition(const cMatrixDC& A)
-        : m(A.numberOfRows())
-        , n(A.numberOfColumns())
-        , a(m, n, A.data())
+        : Decomposition(A.numberOfRows(), A.numberOfColumns(), A.data())
+    {
+    }
+    Decomposition(int rows, int columns, const double* rowMajor)
+        : m(rows)
+        , n(columns)
+        , a(m, n, rowMajor)
         , w(n, 0.0)
         , v(n, n)
         , rv1(n, 0.0)
     {
+    }
+
+    /// All four steps; false when a value did not converge.
+    bool run()
+    {
+        bidiagonalise();
+        accumulateRight();
+        accumulateLeft();
+        return diagonalise();
     }
 
     void bidiagonalise();
@@ -332,15 +355,48 @@ std::vector<int> descendingOrder(const std::vector<double>& w)
     return std::vector<int>(indices.data(), indices.data() + n);
 }
 
+/// pinv(A) of a matrix at least `tallRatio` times taller than wide, through
+/// A = Q R: the decomposition R = U W V^T works on n x n only, and
+/// pinv(A) = V W^+ U^T Q^T. Empty when the decomposition fails.
+cMatrixDC tallPseudoInverse(const cMatrixDC& A)
+{
+    const int m = A.numberOfRows();
+    const int n = A.numberOfColumns();
+    const qr::HouseholderQr factors(A.data(), m, n);
+    Decomposition d(n, n, factors.upperTriangle().data());
+    if (!d.run())
+        return cMatrixDC();
+    // c = [U W^+ V^T; 0] (m x n, row-major), then Q c = pinv(A)^T.
+    std::vector<double> c(static_cast<std::size_t>(m) * n, 0.0);
+    for (int i = 0; i < n; ++i) {
+        // Every positive singular value is inverted; the others stay out.
+        if (!(d.w[i] > 0.0))
+            continue;
+        const double inverse = 1.0 / d.w[i];
+        const double* vColumn = &d.v(0, i);
+        for (int r = 0; r < n; ++r) {
+            const double factor = d.a(r, i) * inverse;
+            double* row = &c[static_cast<std::size_t>(r) * n];
+            for (int col = 0; col < n; ++col)
+                row[col] += factor * vColumn[col];
+        }
+    }
+    factors.applyQ(c.data(), n);
+    cMatrixDC result;
+    result.resize(n, m);
+    double* out = result.data();
+    for (int r = 0; r < m; ++r)
+        for (int col = 0; col < n; ++col)
+            out[static_cast<std::size_t>(col) * m + r] = c[static_cast<std::size_t>(r) * n + col];
+    return result;
+}
+
 } // namespace
 
 bool cMathEngine::svd(const cMatrixDC& A, cMatrixDC& U, cMatrixDC& W, cMatrixDC& V, bool thin) const
 {
     Decomposition d(A);
-    d.bidiagonalise();
-    d.accumulateRight();
-    d.accumulateLeft();
-    if (!d.diagonalise())
+    if (!d.run())
         return false;
 
     const int m = d.m;
@@ -372,6 +428,8 @@ cMatrixDC cMatrixDC::pseudoInverse() const
         return inverseOfTranspose.numberOfRows() == 0 ? cMatrixDC()
                                                       : inverseOfTranspose.transposed();
     }
+    if (m_numItems >= tallRatio * m_itemSize && m_itemSize >= tallMinimumColumns)
+        return tallPseudoInverse(*this);
     cMatrixDC U;
     cMatrixDC W;
     cMatrixDC V;

@@ -138,8 +138,10 @@ public:
     /// The Moore-Penrose pseudo-inverse (columns x rows) through the thin
     /// singular value decomposition; every positive singular value is
     /// inverted. A wide matrix is decomposed as its transpose (pinv(A) =
-    /// pinv(A^T)^T), which keeps the work to the smaller side. Empty when the
-    /// decomposition does not converge.
+    /// pinv(A^T)^T), which keeps the work to the smaller side; a matrix at
+    /// least twice as tall as wide (and 8 or more columns) is reduced to the
+    /// R of its QR factorisation first, and only R is decomposed. Empty when
+    /// the decomposition does not converge.
     cMatrixDC pseudoInverse() const;
 
 private:
