@@ -24,10 +24,11 @@ public:
     const char* what() const noexcept override { return m_narrowMessage.c_str(); }
     const std::wstring& message() const noexcept { return m_message; }
     const std::wstring& details() const noexcept { return m_details; }
+    /// Sets the message and its Latin-1 form; the composing constructors
+    /// call it last.
+    void setMessage(const std::wstring& message);
 
 protected:
-    /// Sets the message and its Latin-1 form; constructors call it last.
-    void setMessage(const std::wstring& message);
     void setDetails(const std::wstring& details) { m_details = details; }
 
 private:
