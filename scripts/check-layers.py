@@ -31,7 +31,10 @@ LAYERS = [
     ("ov libraries", ["libs/ov-image-io"]),
     ("ov libraries", ["libs/ov-measurement"]),
     ("ov libraries", ["libs/kelvane"]),
-    ("basics", ["Libraries/Basics"]),
+    # Only the lowest part of the application basics stands below the core
+    # utilities; the rest of Libraries/Basics links them and stands with the
+    # application.
+    ("basics", ["Libraries/Basics/Core"]),
     ("utils", ["miravel/utils"]),
     ("material file", ["miravel/lumf"]),
     # What the numerics share (their errors) stands with them. The colour work

@@ -1,4 +1,4 @@
-#include "BitmapFileSave.h"
+#include <miravel/utils/BitmapFileSave.h>
 
 #include "TextureFileFailure.h"
 #include <miravel/utils/TemporaryFile.h>
@@ -116,6 +116,15 @@ bool saveBitmapReplacing(
         return false;
     }
     return true;
+}
+
+void initialiseFreeImage()
+{
+    static const bool initialised = [] {
+        FreeImage_Initialise(FALSE);
+        return true;
+    }();
+    (void)initialised;
 }
 
 } // namespace MIRAVEL::utils

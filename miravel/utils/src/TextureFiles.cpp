@@ -1,7 +1,7 @@
+#include <miravel/utils/BitmapFileSave.h>
 #include <miravel/utils/TextureFiles.h>
 #include <miravel/utils/UtilsError.h>
 
-#include "BitmapFileSave.h"
 #include "PictureSizeCheck.h"
 #include "TextureFileFailure.h"
 
@@ -19,15 +19,6 @@
 namespace MIRAVEL::utils {
 
 namespace {
-
-void initialiseFreeImageOnce()
-{
-    static const bool initialised = [] {
-        FreeImage_Initialise(FALSE);
-        return true;
-    }();
-    (void)initialised;
-}
 
 struct BitmapDeleter {
     void operator()(FIBITMAP* bitmap) const { FreeImage_Unload(bitmap); }
@@ -264,7 +255,7 @@ template <typename T>
 bool loadInto(
     const std::filesystem::path& path, Texture<T>& texture, bool dropAlpha, Resolution* resolution)
 {
-    initialiseFreeImageOnce();
+    initialiseFreeImage();
     detail::clearTextureFileFailure();
     Texture<T> loaded;
     bool success = false;
@@ -292,7 +283,7 @@ bool loadInto(
 
 FREE_IMAGE_FORMAT formatForSaving(const std::filesystem::path& path)
 {
-    initialiseFreeImageOnce();
+    initialiseFreeImage();
     const FREE_IMAGE_FORMAT format = FreeImage_GetFIFFromFilename(path.c_str());
     if (format == FIF_UNKNOWN || !FreeImage_FIFSupportsWriting(format))
         return FIF_UNKNOWN;

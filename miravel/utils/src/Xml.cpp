@@ -131,7 +131,7 @@ std::shared_ptr<XmlDocWrapperClass> xmlParseString(const std::string& text)
     return xmlParseBuffer(text.data(), text.size(), nullptr);
 }
 
-std::shared_ptr<XmlDocWrapperClass> xmlParseBuffer(
+std::shared_ptr<XmlDocWrapperClass> xmlParseBufferUntranslated(
     const char* data, std::size_t length, const char* encoding)
 {
     xmlInitialize();
@@ -145,36 +145,47 @@ std::shared_ptr<XmlDocWrapperClass> xmlParseBuffer(
     parser.setDisableDefaultEntityResolution(true);
     record.securityManager.setEntityExpansionLimit(maximumEntityExpansions);
     parser.setSecurityManager(&record.securityManager);
-    auto errorHandler = std::make_unique<xercesc::HandlerBase>();
-    parser.setErrorHandler(errorHandler.get());
+    // The handler lives on this frame only: the parser must not keep it.
+    struct InstalledHandler {
+        xml::BoundedXmlParser& parser;
+        xercesc::HandlerBase handler;
+        explicit InstalledHandler(xml::BoundedXmlParser& p)
+            : parser(p)
+        {
+            parser.setErrorHandler(&handler);
+        }
+        ~InstalledHandler() { parser.setErrorHandler(nullptr); }
+    } installed(parser);
     xercesc::MemBufInputSource source(
         reinterpret_cast<const XMLByte*>(data), length, "bufid", false);
     if (encoding)
         source.setEncoding(toXMLString(ov::utf8_to_wstring(encoding)).c_str());
+    parser.parse(source);
+    return wrapper;
+}
+
+std::shared_ptr<XmlDocWrapperClass> xmlParseBuffer(
+    const char* data, std::size_t length, const char* encoding)
+{
     try {
-        parser.parse(source);
+        return xmlParseBufferUntranslated(data, length, encoding);
     } catch (const xml::XmlLimitExceeded& error) {
-        parser.setErrorHandler(nullptr);
         throw utils::UtilsErrorOf<std::runtime_error>(
             std::string("Error parsing XML: ") + error.what());
     } catch (const xercesc::XMLException& error) {
-        parser.setErrorHandler(nullptr);
         throw utils::UtilsErrorOf<std::runtime_error>(
             "Error parsing XML: " + narrowMessage(error.getMessage()));
     } catch (const xercesc::DOMException& error) {
-        parser.setErrorHandler(nullptr);
         throw utils::UtilsErrorOf<std::runtime_error>(
             "Error parsing XML: " + narrowMessage(error.getMessage()));
     } catch (const xercesc::SAXException& error) {
-        parser.setErrorHandler(nullptr);
         throw utils::UtilsErrorOf<std::runtime_error>(
             "Error parsing XML: " + narrowMessage(error.getMessage()));
+    } catch (const utils::UtilsError&) {
+        throw;
     } catch (...) {
-        parser.setErrorHandler(nullptr);
         throw utils::UtilsErrorOf<std::runtime_error>("Uncaught exception in parse");
     }
-    parser.setErrorHandler(nullptr);
-    return wrapper;
 }
 
 xercesc::DOMElement* xmlGetRootElement(const std::shared_ptr<XmlDocWrapperClass>& document)

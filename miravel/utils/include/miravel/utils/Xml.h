@@ -52,6 +52,14 @@ std::shared_ptr<XmlDocWrapperClass> xmlParseString(const std::string& text);
 std::shared_ptr<XmlDocWrapperClass> xmlParseBuffer(
     const char* data, std::size_t length, const char* encoding);
 
+/// The parse of xmlParseBuffer, with its limits, but the XML library's own
+/// exceptions (xercesc::XMLException, DOMException, SAXParseException with
+/// its line and column, SAXException) pass unchanged, for callers with
+/// error texts of their own; a document past the limits throws
+/// std::runtime_error.
+std::shared_ptr<XmlDocWrapperClass> xmlParseBufferUntranslated(
+    const char* data, std::size_t length, const char* encoding);
+
 xercesc::DOMElement* xmlGetRootElement(const std::shared_ptr<XmlDocWrapperClass>& document);
 std::wstring xmlGetTagName(const xercesc::DOMElement* element);
 bool xmlHasAttribute(const xercesc::DOMElement* element, const std::wstring& name);

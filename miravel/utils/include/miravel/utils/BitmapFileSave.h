@@ -6,6 +6,10 @@
 
 namespace MIRAVEL::utils {
 
+/// Initialises the picture library once per process (thread-safe); every
+/// user calls it before its first picture-library call.
+void initialiseFreeImage();
+
 /// Saves the bitmap to a temporary file beside `path` and renames it over
 /// `path` only once the file is completely written: every write of the
 /// encoder succeeded, the file is flushed, synced and closed, has the size

@@ -1,0 +1,99 @@
+#include <Libraries/Basics/DataPaths.h>
+
+#include <miravel/utils/Paths.h>
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QString>
+#include <QVariant>
+
+#include <system_error>
+
+namespace Libraries::Basics {
+
+namespace {
+
+std::filesystem::path toPath(const QString& text)
+{
+    return std::filesystem::path(text.toStdString());
+}
+
+std::filesystem::path executableFolder()
+{
+    // QCoreApplication::applicationDirPath needs an application object; the
+    // kernel's link names the executable without one.
+    std::error_code error;
+    const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::filesystem::path() : executable.parent_path();
+}
+
+std::filesystem::path dataRoot()
+{
+    if (const QCoreApplication* application = QCoreApplication::instance()) {
+        const QVariant property = application->property("DataRootPath");
+        if (property.isValid() && property.canConvert<QString>())
+            return toPath(property.toString());
+        return toPath(QCoreApplication::applicationDirPath());
+    }
+    return executableFolder();
+}
+
+bool pathExists(const std::filesystem::path& path)
+{
+    std::error_code error;
+    return std::filesystem::exists(path, error) && !error;
+}
+
+} // namespace
+
+std::filesystem::path getDataRootPath()
+{
+    return MIRAVEL::utils::absoluteNormalizedPath(dataRoot());
+}
+
+std::filesystem::path getDataPath(const std::filesystem::path& relative)
+{
+    // Callers name some data files with Windows separators ("Data\Profiles").
+    std::string text = relative.string();
+    for (char& c : text) {
+        if (c == '\\')
+            c = '/';
+    }
+    return getDataRootPath() / std::filesystem::path(text);
+}
+
+std::filesystem::path getUserDataPath(const std::filesystem::path& relative)
+{
+    return toPath(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation))
+        / relative;
+}
+
+std::wstring getDocumentsPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).toStdWString();
+}
+
+bool isWritablePath(const std::filesystem::path& path)
+{
+    if (path.empty())
+        return false;
+    std::filesystem::path existing = path;
+    while (!pathExists(existing)) {
+        const std::filesystem::path parent = existing.parent_path();
+        if (parent.empty() || parent == existing)
+            return false;
+        existing = parent;
+    }
+    return QFileInfo(QString::fromStdString(existing.generic_string())).isWritable();
+}
+
+std::filesystem::path getWritablePathOrDocuments(const std::filesystem::path& path)
+{
+    if (isWritablePath(path))
+        return path;
+    const std::filesystem::path documents = toPath(QString::fromStdWString(getDocumentsPath()));
+    return path.empty() ? documents : documents / path.filename();
+}
+
+} // namespace Libraries::Basics
