@@ -195,8 +195,8 @@ void main()
     float chroma = clamp(floor((odd ? u : v) + 0.5), 4.0, 1019.0);
     float Ch = floor(chroma / 4.0);
     float Cl = chroma - 4.0 * Ch;
-    float packed = clamp(8.0 * Ll + 2.0 * Cl, 1.0, 254.0);
-    vec3 result = odd ? vec3(Ch, Lh, packed) : vec3(packed, Lh, Ch);
+    float mixed = clamp(8.0 * Ll + 2.0 * Cl, 1.0, 254.0);
+    vec3 result = odd ? vec3(Ch, Lh, mixed) : vec3(mixed, Lh, Ch);
     FragColor = vec4(result / 255.0, 1.0);
 }
 )";
