@@ -8,13 +8,13 @@
 
 namespace MIRAVEL::mview {
 
-void setMatrix3UniformFromProperty(int location, const lumf::decoding::v1_9::detail::UniformValue& value,
-    const std::string& glslType, const std::string& name)
+void setMatrix3UniformFromProperty(int location,
+    const lumf::decoding::v1_9::detail::UniformValue& value, const std::string& glslType,
+    const std::string& name)
 {
     const auto* floats = boost::get<std::vector<float>>(&value);
     if (!floats) {
-        const std::string heldType
-            = ov::demangle(value.type());
+        const std::string heldType = ov::demangle(value.type());
         std::cerr << "error: Type mismatch for uniform \"" << name << "\": Got property of type '"
                   << heldType << "' in property map, but uniform is declared as " << glslType
                   << " in GLSL program." << std::endl;

@@ -11,7 +11,8 @@ namespace MIRAVEL::mview {
 /// transposed). Any other property is reported on the standard error stream
 /// ("error: Type mismatch ..." or "error: Size mismatch ...", naming the
 /// uniform and `glslType`) and leaves the uniform unchanged.
-void setMatrix3UniformFromProperty(int location, const lumf::decoding::v1_9::detail::UniformValue& value,
-    const std::string& glslType, const std::string& name);
+void setMatrix3UniformFromProperty(int location,
+    const lumf::decoding::v1_9::detail::UniformValue& value, const std::string& glslType,
+    const std::string& name);
 
 } // namespace MIRAVEL::mview
