@@ -3,6 +3,7 @@
 #include <ov/base/Demangle.h>
 
 #include <GL/glew.h>
+#include <boost/variant/get.hpp>
 
 #include <iostream>
 
