@@ -5,6 +5,8 @@
 #include <lumf/resource/Illuminants.h>
 #include <lumf/resource/PreviewImage.h>
 
+#include "PassThroughEncoding.h"
+
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -19,38 +21,6 @@ using Texture = PreviewImage::Texture;
 namespace {
 
 const Illuminant d65(Illuminant::D65);
-
-/// Hands the preview's channels through unchanged, so a test sees the
-/// conversion into the pixmap alone.
-class PassThroughEncoding final : public ColorSpaceNonlinear {
-public:
-    PassThroughEncoding()
-        : ColorSpaceNonlinear(0, whitePointOfIlluminant(d65))
-    {
-    }
-    void encode(ov::StridedRange<const float*> input, ov::StridedOpenRange<float*> output,
-        const ov::ColorTransformPtr&, const ov::ColorMatrix*,
-        const std::optional<ov::Chromaticity>&) const override
-    {
-        const std::size_t count = input.size();
-        for (std::size_t i = 0; i < count; ++i) {
-            for (std::size_t c = 0; c < 3; ++c)
-                output.begin[i * output.stride + c] = input.begin[i * input.stride + c];
-        }
-    }
-    void encode(ov::StridedRange<const float*>, ov::StridedOpenRange<std::uint16_t*>,
-        const ov::ColorTransformPtr&, const ov::ColorMatrix*,
-        const std::optional<ov::Chromaticity>&) const override
-    {
-        ADD_FAILURE() << "16-bit encoding not expected";
-    }
-    void encode(ov::StridedRange<const float*>, ov::StridedOpenRange<std::uint8_t*>,
-        const ov::ColorTransformPtr&, const ov::ColorMatrix*,
-        const std::optional<ov::Chromaticity>&) const override
-    {
-        ADD_FAILURE() << "8-bit encoding not expected";
-    }
-};
 
 ThumbnailPtr grey(std::size_t width, std::size_t height, PreviewImage::SizeMM size,
     ColorSpecPtr spec = ColorSpec::sRGB_E(), std::vector<float> values = {})
@@ -68,7 +38,8 @@ class ThumbnailPixmaps : public ::testing::Test {
 protected:
     const Thumbnail::EncodingPtr m_sRGB
         = std::make_shared<ColorSpaceNonlinear_sRGB>(false, 0, whitePointOfIlluminant(d65));
-    const Thumbnail::EncodingPtr m_passThrough = std::make_shared<PassThroughEncoding>();
+    const Thumbnail::EncodingPtr m_passThrough
+        = std::make_shared<Libraries::Materials::test::PassThroughEncoding>();
 };
 
 TEST_F(ThumbnailPixmaps, SizesFollowThePhysicalAspectRatio)

@@ -61,22 +61,9 @@ int toByte(float value)
     return static_cast<int>(clamped * 255.0f + 0.5f);
 }
 
-/// Packs rows through scanLine: one pass, no per-pixel calls into Qt.
 QPixmap toPixmap(const Texture& texture)
 {
-    const int width = static_cast<int>(texture.getWidth());
-    const int height = static_cast<int>(texture.getHeight());
-    const auto channels = static_cast<std::size_t>(texture.getChannels());
-    QImage image(width, height, QImage::Format_ARGB32);
-    const float* samples = texture.getData();
-    for (int y = 0; y < height; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < width; ++x, samples += channels) {
-            const int alpha = channels == 4 ? toByte(samples[3]) : 255;
-            line[x] = qRgba(toByte(samples[0]), toByte(samples[1]), toByte(samples[2]), alpha);
-        }
-    }
-    return QPixmap::fromImage(image);
+    return QPixmap::fromImage(toArgb32Image(texture));
 }
 
 Texture resized(const Texture& texture, const QSize& size)
@@ -90,6 +77,23 @@ Texture resized(const Texture& texture, const QSize& size)
 }
 
 } // namespace
+
+QImage toArgb32Image(const Texture& texture)
+{
+    const int width = static_cast<int>(texture.getWidth());
+    const int height = static_cast<int>(texture.getHeight());
+    const auto channels = static_cast<std::size_t>(texture.getChannels());
+    QImage image(width, height, QImage::Format_ARGB32);
+    const float* samples = texture.getData();
+    for (int y = 0; y < height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x, samples += channels) {
+            const int alpha = channels == 4 ? toByte(samples[3]) : 255;
+            line[x] = qRgba(toByte(samples[0]), toByte(samples[1]), toByte(samples[2]), alpha);
+        }
+    }
+    return image;
+}
 
 Thumbnail::Thumbnail(PreviewImagePtr image)
     : m_image(std::move(image))

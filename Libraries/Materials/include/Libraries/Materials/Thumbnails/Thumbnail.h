@@ -4,6 +4,7 @@
 
 #include <lumf/resource/ColorSpecEnumerations.h>
 
+#include <QImage>
 #include <QPixmap>
 #include <QSize>
 
@@ -14,6 +15,9 @@ namespace lumf::resource {
 class ColorSpaceNonlinear;
 class PreviewImage;
 } // namespace lumf::resource
+namespace MIRAVEL::utils {
+template <typename T> class Texture;
+}
 
 namespace Libraries::Materials::Thumbnails {
 
@@ -55,5 +59,10 @@ private:
 };
 
 using ThumbnailPtr = std::shared_ptr<Thumbnail>;
+
+/// Display values of 3 or 4 channels (rows top first) as an ARGB32 picture:
+/// each value clamped to [0, 1], times 255, plus 0.5, truncated; alpha 255
+/// without a fourth channel. One pass over the rows through scanLine.
+QImage toArgb32Image(const MIRAVEL::utils::Texture<float>& texture);
 
 } // namespace Libraries::Materials::Thumbnails
