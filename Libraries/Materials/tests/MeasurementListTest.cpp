@@ -166,4 +166,9 @@ TEST(MeasurementList, SampleTextsAndColours)
     ASSERT_TRUE(colour.canConvert<QColor>()) << colour.toString().toStdString();
     EXPECT_EQ(colour.value<QColor>(), QColor(255, 128, 0, 255));
     EXPECT_EQ(sphereSample->getColor(nullptr, 0, 0).toString(), "-");
+
+    // A spot sample previews as one swatch filling the requested square.
+    const QPixmap preview = sphereSample->getPreviewPixmap(encoding, 40);
+    EXPECT_EQ(preview.size(), QSize(40, 40));
+    EXPECT_EQ(preview.toImage().pixel(20, 20), qRgba(255, 128, 0, 255));
 }

@@ -1,5 +1,7 @@
 #include <Libraries/Materials/MeasurementLists/MeasurementSample.h>
 
+#include <Libraries/Materials/Thumbnails/CombinedThumbnails.h>
+
 #include <lumf/resource/ColorSpaceNonlinear.h>
 #include <lumf/resource/DisplayConversion.h>
 #include <lumf/resource/MeasurementSamples.h>
@@ -164,6 +166,15 @@ QVariant MeasurementSample::getColor(
         // A sample whose values or colour specification cannot be read.
         return none;
     }
+}
+
+QPixmap MeasurementSample::getPreviewPixmap(const EncodingPtr& target, int edge) const
+{
+    const Thumbnails::ThumbnailPtr thumbnail = Thumbnails::createSamplesThumbnail({ m_sample });
+    if (!thumbnail)
+        return {};
+    return thumbnail->toPixmap(
+        QSize(edge, edge), target, lumf::resource::Illuminant(lumf::resource::Illuminant::D65));
 }
 
 } // namespace Libraries::Materials::MeasurementLists

@@ -3,6 +3,7 @@
 #include <Libraries/Control/Base/Controller.h>
 
 #include <QObject>
+#include <QPixmap>
 #include <QString>
 #include <QVariant>
 
@@ -44,6 +45,9 @@ public:
     /// The QColor of the value at (row, column) in sRGB under D65 through
     /// `target`; the text "-" when it cannot be converted (gloss samples).
     QVariant getColor(const EncodingPtr& target, std::size_t row, std::size_t column) const;
+    /// The sample's preview at edge x edge (fitted to its physical aspect
+    /// ratio) through `target` under D65; null when it has none.
+    QPixmap getPreviewPixmap(const EncodingPtr& target, int edge) const;
 
     const SamplePtr& getSample() const noexcept { return m_sample; }
     std::uint64_t getIndex() const noexcept { return m_index; }
