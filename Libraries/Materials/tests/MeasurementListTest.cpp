@@ -13,7 +13,9 @@
 #include <ov/measurement/geometry/DiscAperture.h>
 
 #include <QColor>
+
 #include <QSignalSpy>
+#include <chrono>
 
 #include <gtest/gtest.h>
 
@@ -96,6 +98,10 @@ TEST(MeasurementList, SupportedAndUnsupportedMeasurementsAndTheirTexts)
     EXPECT_EQ(first->getInstrumentText(), "Maker M1");
     EXPECT_TRUE(first->getUnsupportedText().isEmpty());
     EXPECT_NE(first->getDateText(), "-");
+    auto dated = supported(L"dated", instrument(L"", L""));
+    dated->setDateTime(std::chrono::time_point_cast<M::metadata::DateTime::duration>(
+        std::chrono::sys_days(std::chrono::year(2024) / 1 / 31) + std::chrono::hours(9)));
+    EXPECT_EQ(Measurement(dated, 0).getDateText(), "1/31/24 9:00 AM");
     EXPECT_EQ(first->getSampleCount(), 2u);
     EXPECT_EQ(first->createSample(2), nullptr);
 
