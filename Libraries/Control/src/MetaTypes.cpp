@@ -4,8 +4,12 @@ namespace Libraries::Control {
 
 void registerMetaTypes()
 {
-    static const int registered = qRegisterMetaType<Messages::ErrorMessagePtr>(
-        "Libraries::Control::Messages::ErrorMessagePtr");
+    static const bool registered = [] {
+        qRegisterMetaType<Messages::ErrorMessagePtr>(
+            "Libraries::Control::Messages::ErrorMessagePtr");
+        qRegisterMetaType<Base::ControllerPtr>("Libraries::Control::Base::ControllerPtr");
+        return true;
+    }();
     (void)registered;
 }
 
