@@ -90,7 +90,8 @@ public:
     virtual void initFresnelParameters(T* fresnel, int mode) const;
     virtual void setInitialFresnelValue(T value);
     virtual void updateFresnelBounds(T value);
-    virtual T getSpecularColorUpperBound() const;
+    /// The largest scale of the specular colour for Fresnel parameter `f0`.
+    virtual T getSpecularColorUpperBound(T f0) const;
     /// Writes lobeParameterFromSharpness(sharpness) into every lobe parameter.
     virtual void initSpecularLobeParameters(T* lobe, T sharpness, T anisotropyRatio) const;
     virtual void initSpecularLobeParameters(T* lobe) const = 0;
@@ -129,7 +130,7 @@ public:
     virtual void snapToIsotropic(T* lobe, T* rotation) const;
     virtual T specularRegularizationWeight(const T* lobe, int boundRow) const;
     virtual T specularBoundPenalty(const T* variables, const T* minimum) const;
-    virtual T fresnelBoundPenalty(T variable) const;
+    virtual T fresnelBoundPenalty(const T* variables) const;
 
     // --- prepared evaluation for one fixed geometry -------------------------------------------
     /// Bytes of the plain cache.
