@@ -1,9 +1,12 @@
 #pragma once
 
+#include <miravel/brdf/LobeParameterMath.h>
 #include <miravel/brdf/MicrofacetBasedBrdfModel.h>
 #include <miravel/brdf/PendingLobeOperations.h>
 
+#include <cmath>
 #include <type_traits>
+#include <utility>
 
 // The GGX (Trowbridge-Reitz) models: separable or height-correlated Smith
 // masking, one width per lobe or two, normalised and coloured Fresnel
@@ -47,7 +50,128 @@ public:
     bool hasColoredFresnel() const override { return ColoredFresnel != 0; }
     bool isFresnelNormalized() const override { return NormalizedFresnel != 0; }
 
-    MIRAVEL_BRDF_PENDING_LOBE_OPERATIONS(T)
+    // --- lobe parameters: per lobe alpha or (alpha_x, alpha_y), and with
+    // several lobes the lobe's weight after its widths.
+    T getLobeWidth(const T* lobe) const override
+    {
+        const auto [x, y] = weightedWidths(lobe);
+        return (x + y) * T(0.5) * lobemath::sqrt2;
+    }
+    std::pair<T, T> getAnisotropicLobeWidths(const T* lobe) const override
+    {
+        if constexpr (Isotropic)
+            return LambertBasedBrdfModel<T>::getAnisotropicLobeWidths(lobe);
+        const auto [x, y] = weightedWidths(lobe);
+        return { x * lobemath::sqrt2, y * lobemath::sqrt2 };
+    }
+    T lobeParameterFromWidth(T width) const override { return width * lobemath::inverseSqrt2; }
+    /// One lobe: the widths for sharpness t, their mean kept with ratio r.
+    /// Several: lobe i at sharpness t / 2^i, weights 2^-i normalised to sum 1.
+    void initSpecularLobeParameters(T* out, T t, T ratio) const override
+    {
+        T weightSum = T(0);
+        for (int i = 0; i < Lobes; ++i)
+            weightSum += std::ldexp(T(1), -i);
+        for (int i = 0; i < Lobes; ++i) {
+            const T scale = std::ldexp(T(1), -i);
+            const T width = lobeParameterFromSharpness(t * scale);
+            T* entries = out + i * entriesPerLobe;
+            if constexpr (Isotropic) {
+                entries[0] = width;
+            } else {
+                const T mean = T(2) * width / (ratio + T(1));
+                entries[0] = mean;
+                entries[1] = mean * ratio;
+            }
+            if constexpr (Lobes > 1)
+                entries[widthsPerLobe] = scale / weightSum;
+        }
+    }
+    void initSpecularLobeParameters(T* out) const override
+    {
+        initSpecularLobeParameters(out, T(0.5), T(1));
+    }
+    /// Always within the bounds of row 0.
+    void scaleSpecularLobeParameters(T* lobe, T factor, int) const override
+    {
+        for (int i = 0; i < Lobes; ++i)
+            for (int w = 0; w < widthsPerLobe; ++w) {
+                T& width = lobe[i * entriesPerLobe + w];
+                width = lobemath::scaledWidth(
+                    width, factor, lobemath::widthLowerBounds[0], lobemath::widthUpperBounds[0]);
+            }
+    }
+    T lobeParameterFromSharpness(T t) const override
+    {
+        return lobemath::parameterAtSharpness(
+            t, lobemath::widthUpperBounds[0], lobemath::widthLowerBounds[0]);
+    }
+    T sharpnessFromLobeParameter(T parameter) const override
+    {
+        return lobemath::sharpnessOfParameter(
+            parameter, lobemath::widthUpperBounds[0], lobemath::widthLowerBounds[0]);
+    }
+    T getNormalizedUpperBound(int boundRow) const override
+    {
+        return sharpnessFromLobeParameter(lobemath::widthLowerBounds[boundRow]);
+    }
+    T getNormalizedLowerBound(int boundRow) const override
+    {
+        return sharpnessFromLobeParameter(lobemath::widthUpperBounds[boundRow]);
+    }
+    /// Several lobes: pairs within 5 % are averaged; when all are, the
+    /// rotation becomes 0, else lobe 0 decides one swap for every lobe.
+    void snapToIsotropic(T* lobe, T* rotation) const override
+    {
+        if constexpr (!Isotropic) {
+            if (!lobe)
+                return;
+            if constexpr (Lobes == 1) {
+                lobemath::snapWidthPair(lobe[0], lobe[1], rotation);
+            } else {
+                int anisotropic = 0;
+                for (int i = 0; i < Lobes; ++i) {
+                    T* pair = lobe + i * entriesPerLobe;
+                    if (lobemath::isNearlyIsotropic(pair[0], pair[1]))
+                        pair[0] = pair[1] = (pair[0] + pair[1]) * T(0.5);
+                    else
+                        ++anisotropic;
+                }
+                if (anisotropic == 0) {
+                    *rotation = T(0);
+                } else if (lobe[0] > lobe[1]) {
+                    lobemath::rotateQuarter(rotation);
+                    for (int i = 0; i < Lobes; ++i)
+                        std::swap(lobe[i * entriesPerLobe], lobe[i * entriesPerLobe + 1]);
+                }
+            }
+        } else {
+            (void)lobe;
+            (void)rotation;
+        }
+    }
+
+    MIRAVEL_BRDF_PENDING_LOBE_EVALUATION(T)
+    MIRAVEL_BRDF_PENDING_BOUNDED_RESTORE(T)
+
+private:
+    static constexpr int widthsPerLobe = Isotropic ? 1 : 2;
+    static constexpr int entriesPerLobe = Lobes == 1 ? widthsPerLobe : widthsPerLobe + 1;
+
+    /// The weighted sums of the first and the second widths over the lobes
+    /// (the one width twice when isotropic; weight 1 for one lobe).
+    std::pair<T, T> weightedWidths(const T* lobe) const
+    {
+        T x = T(0);
+        T y = T(0);
+        for (int i = 0; i < Lobes; ++i) {
+            const T* entries = lobe + i * entriesPerLobe;
+            const T weight = Lobes == 1 ? T(1) : entries[widthsPerLobe];
+            x += weight * entries[0];
+            y += weight * entries[widthsPerLobe - 1];
+        }
+        return { x, y };
+    }
 };
 
 /// The GGX class; the instances with an energy-preservation form serve as

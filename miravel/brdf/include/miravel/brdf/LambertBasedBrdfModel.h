@@ -95,7 +95,9 @@ public:
     /// Writes lobeParameterFromSharpness(sharpness) into every lobe parameter.
     virtual void initSpecularLobeParameters(T* lobe, T sharpness, T anisotropyRatio) const;
     virtual void initSpecularLobeParameters(T* lobe) const = 0;
-    virtual void scaleSpecularLobeParameters(T* lobe, T factor) const = 0;
+    /// Divides the widths by `factor`, clamped to the bounds of `boundRow`
+    /// where the family honours the row.
+    virtual void scaleSpecularLobeParameters(T* lobe, T factor, int boundRow) const = 0;
     virtual T lobeParameterFromSharpness(T sharpness) const = 0;
     virtual T sharpnessFromLobeParameter(T parameter) const = 0;
     virtual T getNormalizedUpperBound(int boundRow) const = 0;
