@@ -1,5 +1,6 @@
 #pragma once
 
+#include <miravel/brdf/GGXTerms.h>
 #include <miravel/brdf/LobeParameterMath.h>
 #include <miravel/brdf/MicrofacetBasedBrdfModel.h>
 #include <miravel/brdf/PendingLobeOperations.h>
@@ -151,7 +152,91 @@ public:
         }
     }
 
-    MIRAVEL_BRDF_PENDING_LOBE_EVALUATION(T)
+    // --- evaluation: D G / (4 c_v), the cosine-weighted lobe without
+    // Fresnel; D carries its own normalisation.
+    T getSpecularNormalization(const T*) const override { return T(1); }
+    T evaluateSpecularUnnormalized(const T* normal, T rotation, const T* lobe, const T* light,
+        const T* view, T cosLight) const override
+    {
+        const ggx::Vector n = ggx::load(normal);
+        const ggx::Vector l = ggx::load(light);
+        const ggx::Vector v = ggx::load(view);
+        const T cosView = ggx::dot(n, v);
+        if (cosView < ggx::horizon)
+            return T(0);
+        const ggx::Vector h = ggx::halfVector(l, v);
+        const T cosHalf = ggx::dot(n, h);
+        if (cosHalf < ggx::horizon || ggx::dot(h, v) < T(0))
+            return T(0);
+        T sum = T(0);
+        if constexpr (Isotropic) {
+            for (int i = 0; i < Lobes; ++i) {
+                const T* entries = lobe + i * entriesPerLobe;
+                const T weight = Lobes == 1 ? T(1) : entries[widthsPerLobe];
+                const T a2 = entries[0] * entries[0];
+                if (weight <= T(0) || a2 <= ggx::floatMin)
+                    continue;
+                sum += weight * ggx::isotropicDistributionShape(cosHalf, a2) / a2
+                    * ggx::geometry<Geometry>(cosView, cosLight, a2, a2);
+            }
+        } else {
+            const ggx::TangentFrame frame = ggx::buildTangentFrame(n, rotation);
+            const T cosLightRaw = ggx::dot(n, l);
+            for (int i = 0; i < Lobes; ++i) {
+                const T* entries = lobe + i * entriesPerLobe;
+                const T weight = Lobes == 1 ? T(1) : entries[widthsPerLobe];
+                const T ax = entries[0];
+                const T ay = entries[1];
+                if (weight <= T(0) || ax * ay <= ggx::floatMin)
+                    continue;
+                const T a2View = ggx::projectedAlpha2(v, cosView, frame, ax, ay);
+                const T a2Light = ggx::projectedAlpha2(l, cosLightRaw, frame, ax, ay);
+                sum += weight * ggx::anisotropicDistributionShape(h, n, frame, ax, ay) / (ax * ay)
+                    * ggx::geometry<Geometry>(cosView, cosLight, a2View, a2Light);
+            }
+        }
+        return T(0.25) / cosView * ggx::invPi * sum;
+    }
+    /// G / (4 l_z v_z) in the local frame; several lobes add their weighted G.
+    T geometryTerm(
+        T rotation, const T* lobe, const T* light, const T* view, const T*) const override
+    {
+        const ggx::TangentFrame frame = ggx::localTangentFrame(rotation);
+        const ggx::Vector l = ggx::load(light);
+        const ggx::Vector v = ggx::load(view);
+        T sum = T(0);
+        for (int i = 0; i < Lobes; ++i) {
+            const T* entries = lobe + i * entriesPerLobe;
+            const T weight = Lobes == 1 ? T(1) : entries[widthsPerLobe];
+            const T ax = entries[0];
+            const T ay = entries[widthsPerLobe - 1];
+            const T a2View = Isotropic ? ax * ax : ggx::projectedAlpha2(v, v.z, frame, ax, ay);
+            const T a2Light = Isotropic ? ax * ax : ggx::projectedAlpha2(l, l.z, frame, ax, ay);
+            sum += weight * ggx::geometry<Geometry>(v.z, l.z, a2View, a2Light);
+        }
+        return T(0.25) / (l.z * v.z) * sum;
+    }
+    /// The grazing weight for the lobe's effective roughness along `direction`.
+    T grazingTerm(T rotation, const T* lobe, const T* direction) const override
+    {
+        const ggx::Vector d = ggx::load(direction);
+        if (d.z >= T(1))
+            return T(0);
+        const auto [ax, ay] = weightedWidths(lobe);
+        T roughness = ax;
+        if constexpr (!Isotropic) {
+            const ggx::TangentFrame frame = ggx::localTangentFrame(rotation);
+            const T dt = ggx::dot(d, frame.t);
+            const T db = ggx::dot(d, frame.b);
+            roughness = std::sqrt(
+                std::max((db * db * ay * ay + dt * dt * ax * ax) / (T(1) - d.z * d.z), T(0)));
+        } else {
+            (void)rotation;
+            (void)ay;
+        }
+        return ggx::grazingWeight(d.z, roughness);
+    }
+
     MIRAVEL_BRDF_PENDING_BOUNDED_RESTORE(T)
 
 private:
