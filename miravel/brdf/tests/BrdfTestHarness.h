@@ -1,5 +1,6 @@
 #pragma once
 
+#include <miravel/brdf/BrdfModelEvaluation.h>
 #include <miravel/brdf/BrdfModelInfo.h>
 #include <miravel/brdf/LambertBasedBrdfModel.h>
 
@@ -27,6 +28,10 @@ struct Material {
     float diffuse = 0.0f;
     float specular = 1.0f;
     float rotation = 0.0f;
+    /// With sheen parameters the pair goes through evaluateBrdfModel with
+    /// this sheen colour.
+    std::vector<float> sheen {};
+    float sheenColor = 1.0f;
 };
 
 inline constexpr float pi = 3.14159265358979f;

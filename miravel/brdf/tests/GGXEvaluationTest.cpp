@@ -165,12 +165,52 @@ const FactoryCase factoryCases[] = {
     { "four anisotropic lobes", L"Schlick1994Normalized", L"", true, 4, L"" },
 };
 
+/// The energy-preserving classes, reciprocal too.
+const FactoryCase energyCases[] = {
+    { "tables, coloured, height-correlated", L"Schlick1994Colored", L"Ross2005", false, 1,
+        L"TabulatedAlbedos" },
+    { "fits, normalised pair", L"Schlick1994Normalized", L"", true, 1, L"Dassault2019" },
+    { "Kulla-Conty, coloured pair", L"Schlick1994Colored", L"Ross2005", true, 1,
+        L"KullaConty2017" },
+    { "Kulla-Conty, separable", L"Schlick1994", L"", false, 1, L"KullaConty2017" },
+};
+
 TEST(GGXEvaluation, ReciprocalForEveryClassGroup)
 {
-    for (const FactoryCase& c : factoryCases) {
+    const auto check = [](const FactoryCase& c) {
         SCOPED_TRACE(c.what);
         const auto model = makeModel(c);
-        test::expectReciprocal(*model, materialFor(*model), 10000);
+        Material material = materialFor(*model);
+        material.fresnel = { 0.3f };
+        test::expectReciprocal(*model, material, 10000);
+    };
+    for (const FactoryCase& c : factoryCases)
+        check(c);
+    for (const FactoryCase& c : energyCases)
+        check(c);
+}
+
+TEST(GGXEvaluation, SheenThroughTheChannelEvaluationIsReciprocal)
+{
+    for (const bool energy : { false, true }) {
+        SCOPED_TRACE(energy);
+        BrdfModelInfo info;
+        info.modelKind = decode::SpecularVariant(SpecularVariantBase::GGX);
+        info.fresnel = true;
+        info.hasSheenModel = true;
+        info.sheenModel = decode::SheenVariant(SheenVariantBase::Charlie);
+        info.sheenVariant = decode::SheenBrdfModelVariant(SheenBrdfModelVariantBase::Estevez2017);
+        info.fresnelVariant = decode::FresnelVariant(
+            energy ? FresnelVariantBase::Schlick1994Colored : FresnelVariantBase::Schlick1994);
+        info.variant = decode::BrdfModelVariant(
+            energy ? BrdfModelVariantBase::Ross2005 : BrdfModelVariantBase::Lewis1993);
+        info.energyPreserving = energy;
+        const auto model = info.createModel();
+        Material material = materialFor(*model);
+        material.fresnel = { 0.1f };
+        material.sheen = { 0.4f };
+        material.sheenColor = 0.8f;
+        test::expectReciprocal(*model, material, 10000);
     }
 }
 
@@ -193,6 +233,21 @@ TEST(GGXEvaluation, DirectionalAlbedoStaysWithinOne)
                 EXPECT_LE(albedo, 1.005) << "alpha " << alpha << ", view " << degrees;
             }
         }
+    }
+}
+
+TEST(GGXEvaluation, LambertPartIntegratesToTheDiffuseColour)
+{
+    for (const FactoryCase& c : factoryCases) {
+        SCOPED_TRACE(c.what);
+        const auto model = makeModel(c);
+        // Coloured Fresnel keeps S(c, 0) = (1 - c)^5 of a black specular colour.
+        if (model->hasColoredFresnel())
+            continue;
+        Material material = materialFor(*model);
+        material.specular = 0.0f;
+        material.diffuse = 0.6f;
+        EXPECT_NEAR(test::directionalAlbedo(*model, material, 0.7f, 64, 16), 0.6, 1e-4);
     }
 }
 

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <miravel/brdf/FresnelTerms.h>
 #include <miravel/brdf/LobeParameterMath.h>
 #include <miravel/brdf/MicrofacetBasedBrdfModel.h>
 #include <miravel/brdf/PendingLobeOperations.h>
 
+#include <algorithm>
+#include <stdexcept>
 #include <utility>
 
 // Cook-Torrance: a Beckmann distribution with the Cook-Torrance geometry
@@ -24,6 +27,22 @@ public:
     }
     int getNumSpecularLobeParameters() const override { return 2 - Isotropic; }
     bool isAnisotropic() const override { return Isotropic == 0; }
+
+    /// The value is not used: the full term of the relative index, or Schlick
+    /// (clamped to [0, 1], divided by F0 when normalised); the parameter is
+    /// 1 without a Fresnel array.
+    T applyFresnel(T cosine, T, const T* fresnel) const override
+    {
+        if (this->hasColoredFresnel())
+            throw std::runtime_error("Generic Fresnel term does not support colored Fresnel yet!");
+        const T parameter = fresnel ? fresnel[0] : T(1);
+        if constexpr (Fresnel::dielectric) {
+            return fresnelterm::dielectric(cosine, parameter);
+        } else {
+            const T term = std::clamp(fresnelterm::schlick(cosine, parameter), T(0), T(1));
+            return Fresnel::normalized ? fresnelterm::normalizedByF0(term, parameter) : term;
+        }
+    }
 
     // --- lobe parameters: the roughness m, or m_x and m_y.
     T getLobeWidth(const T* lobe) const override

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <miravel/brdf/CharlieSheen.h>
+#include <miravel/brdf/EnergyCompensation.h>
+#include <miravel/brdf/FresnelTerms.h>
 #include <miravel/brdf/GGXTerms.h>
 #include <miravel/brdf/LobeParameterMath.h>
 #include <miravel/brdf/MicrofacetBasedBrdfModel.h>
@@ -152,6 +155,48 @@ public:
         }
     }
 
+    /// The factor on the diffuse term of the energy-preservation form; the
+    /// sum of the lobe weights for several lobes, else 1.
+    T energyCompensationFactor(
+        T cosLight, T cosView, const T* lobe, const T* fresnel) const override
+    {
+        if constexpr (EnergyPreservation::kind == EnergyCompensation::none) {
+            (void)cosLight;
+            (void)cosView;
+            (void)fresnel;
+            T weights = T(1);
+            if constexpr (Lobes > 1) {
+                weights = T(0);
+                for (int i = 0; i < Lobes; ++i)
+                    weights += lobe[i * entriesPerLobe + widthsPerLobe];
+            }
+            return weights;
+        } else {
+            return energy::diffuseFactor(
+                EnergyPreservation::kind, cosLight, cosView, roughness(lobe), fresnel[0]);
+        }
+    }
+    T energyCompensationTerm(
+        T cosLight, T cosView, const T* lobe, const T* fresnel, T averageScale) const override
+    {
+        if constexpr (EnergyPreservation::kind == EnergyCompensation::none) {
+            (void)cosLight;
+            (void)cosView;
+            (void)lobe;
+            (void)fresnel;
+            (void)averageScale;
+            return T(0);
+        } else {
+            return energy::multipleScattering(EnergyPreservation::kind, cosLight, cosView,
+                roughness(lobe), fresnel[0], averageScale);
+        }
+    }
+    T applyFresnel(T cosine, T value, const T* fresnel) const override
+    {
+        return fresnelterm::defaultTerm(
+            cosine, value, fresnel[0], ColoredFresnel != 0, NormalizedFresnel != 0);
+    }
+
     // --- evaluation: D G / (4 c_v), the cosine-weighted lobe without
     // Fresnel; D carries its own normalisation.
     T getSpecularNormalization(const T*) const override { return T(1); }
@@ -243,6 +288,10 @@ private:
     static constexpr int widthsPerLobe = Isotropic ? 1 : 2;
     static constexpr int entriesPerLobe = Lobes == 1 ? widthsPerLobe : widthsPerLobe + 1;
 
+    /// The roughness the energy-preservation forms read: alpha, or
+    /// sqrt(alpha_x alpha_y).
+    static T roughness(const T* lobe) { return Isotropic ? lobe[0] : std::sqrt(lobe[0] * lobe[1]); }
+
     /// The weighted sums of the first and the second widths over the lobes
     /// (the one width twice when isotropic; weight 1 for one lobe).
     std::pair<T, T> weightedWidths(const T* lobe) const
@@ -296,6 +345,55 @@ class CharlieSheenBrdfModel : public SheenBrdfModel<T, Distribution, Geometry, I
 
 public:
     using Base::Base;
+
+    /// The Charlie lobe for the sheen roughness (sheen parameter 0).
+    T evaluateSheen(T& albedo, const T* normal, const T* light, const T* view, T cosLight,
+        const T* sheen) const override
+    {
+        return sheen::evaluate(
+            albedo, normal, light, view, cosLight, this->getSheenLobeParameters(sheen)[0]);
+    }
+    T getSheenScale(const T* color, int channels, T albedo) const override
+    {
+        return sheen::scale(color, channels, albedo);
+    }
+
+    // --- the sheen roughness in [0.07, 1]; the optimiser works on 0.1 / s.
+    T getSheenLobeParameterMin() const override { return sheen::minRoughness; }
+    T getSheenLobeParameterMax() const override { return sheen::maxRoughness; }
+    void initSheenLobeParameters(T* parameters, T start) const override
+    {
+        this->getSheenLobeParameters(parameters)[0]
+            = std::clamp(start, getSheenLobeParameterMin(), getSheenLobeParameterMax());
+    }
+    void initSheenLobeParameters(T* parameters) const override
+    {
+        this->getSheenLobeParameters(parameters)[0] = sheen::startRoughness;
+    }
+    /// Nothing for a null block.
+    void prepareSheenLobeParametersForBoundedOptimization(
+        const T* parameters, T* variables) const override
+    {
+        if (parameters)
+            variables[0] = sheen::toVariable(this->getSheenLobeParameters(parameters)[0],
+                getSheenLobeParameterMin(), getSheenLobeParameterMax());
+    }
+    void restoreSheenLobeParametersFromBoundedOptimization(
+        const T* variables, T* parameters) const override
+    {
+        this->getSheenLobeParameters(parameters)[0] = sheen::fromVariable(
+            variables[0], getSheenLobeParameterMin(), getSheenLobeParameterMax());
+    }
+    T sheenRegularizationWeight(const T* parameters) const override
+    {
+        return sheen::regularizationWeight(this->getSheenLobeParameters(parameters)[0],
+            getSheenLobeParameterMin(), getSheenLobeParameterMax());
+    }
+    T sheenBoundPenalty(const T* variables, const T* minimum) const override
+    {
+        return sheen::boundPenalty(
+            variables[0], minimum, getSheenLobeParameterMin(), getSheenLobeParameterMax());
+    }
 };
 
 /// The GGX class over the Trowbridge-Reitz distribution, shorter.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <miravel/brdf/FresnelTerms.h>
 #include <miravel/brdf/LobeParameterMath.h>
 #include <miravel/brdf/MicrofacetBasedBrdfModel.h>
 #include <miravel/brdf/PendingLobeOperations.h>
@@ -29,6 +30,11 @@ public:
     bool isAnisotropic() const override { return Form > 0; }
     bool hasFresnel() const override { return Fresnel != 0; }
     bool isFresnelNormalized() const override { return NormalizedFresnel != 0; }
+
+    T applyFresnel(T cosine, T value, const T* fresnel) const override
+    {
+        return fresnelterm::defaultTerm(cosine, value, fresnel[0], false, NormalizedFresnel != 0);
+    }
 
     // --- lobe parameters: alpha; alpha_x, alpha_y; or alpha_x, the cross
     // term and alpha_y.
