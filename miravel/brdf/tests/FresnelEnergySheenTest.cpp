@@ -176,6 +176,25 @@ TEST(EnergyCompensation, FittedPolicyLiesBetweenSingleScatteringAndOne)
         }
 }
 
+TEST(EnergyCompensation, FittedPoliciesKeepWhiteDiffuseWithinOne)
+{
+    const EPGGXBrdfModel<float, 1, EnergyPreservationDSPBR10> fits;
+    const EPGGXBrdfModel<float, 0, EnergyPreservationKullaConty1> kullaConty;
+    for (const Model* model :
+        { static_cast<const Model*>(&fits), static_cast<const Model*>(&kullaConty) })
+        for (const float f0 : { 0.04f, 0.5f })
+            for (const float alpha : { 0.1f, 0.5f, 1.0f })
+                for (const float view : { 10.0f, 60.0f, 80.0f }) {
+                    Material material;
+                    material.lobe.assign(std::size_t(model->getNumSpecularLobeParameters()), alpha);
+                    material.fresnel = { f0 };
+                    material.diffuse = 1.0f;
+                    EXPECT_LE(
+                        test::directionalAlbedo(*model, material, view * degree, 256, 128), 1.0)
+                        << "F0 " << f0 << ", alpha " << alpha << ", view " << view;
+                }
+}
+
 TEST(CharlieSheen, LobeAndScale)
 {
     const CharlieSheenGGXBrdfModelSmithFSchlick<float, 1, 0> model;
