@@ -98,4 +98,36 @@ inline double directionalAlbedo(const LambertBasedBrdfModel<float>& model, const
     return sum * 2.0 * pi / (double(cosineSteps) * double(azimuthSteps));
 }
 
+/// The same integral in polar coordinates around the mirror direction of the
+/// view, with polar angles crowded towards it (theta' = pi u^2), so that
+/// narrow lobes are resolved; lights below the horizon count 0.
+inline double mirrorCentredAlbedo(const LambertBasedBrdfModel<float>& model,
+    const Material& material, float viewTheta, int polarSteps = 256, int azimuthSteps = 256)
+{
+    const std::vector<float> v = direction(viewTheta, 0.0f);
+    const float r[3] = { -v[0], -v[1], v[2] };
+    // An orthonormal frame (a, b, r) around the mirror direction.
+    const float a[3] = { r[2], 0.0f, -r[0] };
+    const float b[3]
+        = { r[1] * a[2] - r[2] * a[1], r[2] * a[0] - r[0] * a[2], r[0] * a[1] - r[1] * a[0] };
+    double sum = 0.0;
+    for (int i = 0; i < polarSteps; ++i) {
+        const double u = (i + 0.5) / polarSteps;
+        const double theta = pi * u * u;
+        const double weight = std::sin(theta) * 2.0 * pi * u / polarSteps; // dtheta / du
+        for (int j = 0; j < azimuthSteps; ++j) {
+            const double phi = (j + 0.5) / azimuthSteps * 2.0 * pi;
+            const double st = std::sin(theta) * std::cos(phi);
+            const double sb = std::sin(theta) * std::sin(phi);
+            const double c = std::cos(theta);
+            const float l[3] = { float(st * a[0] + sb * b[0] + c * r[0]),
+                float(st * a[1] + sb * b[1] + c * r[1]), float(st * a[2] + sb * b[2] + c * r[2]) };
+            if (l[2] <= 0.0f)
+                continue;
+            sum += weight * evaluatePair(model, material, l, v.data());
+        }
+    }
+    return sum * 2.0 * pi / azimuthSteps;
+}
+
 } // namespace MIRAVEL::brdf::test

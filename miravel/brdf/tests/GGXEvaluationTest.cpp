@@ -219,7 +219,7 @@ TEST(GGXEvaluation, DirectionalAlbedoStaysWithinOne)
     for (const FactoryCase& c : factoryCases) {
         SCOPED_TRACE(c.what);
         const auto model = makeModel(c);
-        for (const float alpha : { 0.2f, 0.5f, 1.0f }) {
+        for (const float alpha : { 0.05f, 0.2f, 0.5f, 1.0f }) {
             Material material;
             material.lobe.assign(std::size_t(model->getNumSpecularLobeParameters()), alpha);
             if (c.lobes > 1) // the lobes' weights
@@ -228,8 +228,8 @@ TEST(GGXEvaluation, DirectionalAlbedoStaysWithinOne)
                         .lobe[std::size_t((c.anisotropic ? 3 : 2) * i + (c.anisotropic ? 2 : 1))]
                         = 1.0f / float(c.lobes);
             for (const float degrees : { 0.0f, 30.0f, 60.0f, 80.0f }) {
-                const double albedo
-                    = test::directionalAlbedo(*model, material, degrees * test::pi / 180, 128, 128);
+                const double albedo = test::mirrorCentredAlbedo(
+                    *model, material, degrees * test::pi / 180, 128, 64);
                 EXPECT_LE(albedo, 1.005) << "alpha " << alpha << ", view " << degrees;
             }
         }
@@ -270,6 +270,9 @@ TEST(GGXEvaluation, PublishedAlbedosAtSixtyDegrees)
         const Material material { { c.alpha } };
         EXPECT_NEAR(test::directionalAlbedo(*c.model, material, test::pi / 3, 512, 256), c.albedo,
             0.005 * c.albedo);
+        EXPECT_NEAR(test::mirrorCentredAlbedo(*c.model, material, test::pi / 3, 256, 128), c.albedo,
+            0.005 * c.albedo)
+            << "the quadrature around the mirror direction";
     }
 }
 
