@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <memory>
+#include <random>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -234,6 +235,38 @@ TEST(GGXEvaluation, DirectionalAlbedoStaysWithinOne)
             }
         }
     }
+}
+
+TEST(GGXEvaluation, OnePassAnisotropicLeafMatchesTheComposition)
+{
+    using Leaf = GGXBrdfModelSmithFSchlickNormalizedAnisotropic<float, 0>;
+    using Composed = GGXBrdfModel<float, MicrofacetTrowbridgeReitz<float>, GeometrySmithGGX<float>,
+        0, 1, 0, EnergyPreservationGGXNone<float>, 1>;
+    const Leaf leaf;
+    const Composed composed;
+    Material material { { 0.15f, 0.45f } };
+    material.rotation = 0.8f;
+    material.diffuse = 0.3f;
+    material.specular = 0.7f;
+    material.fresnel = { 0.05f };
+    std::mt19937 random(3);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    for (int i = 0; i < 2000; ++i) {
+        const std::vector<float> l = test::direction(unit(random) * 1.7f, unit(random) * 6.3f);
+        const std::vector<float> v = test::direction(unit(random) * 1.6f, unit(random) * 6.3f);
+        const float expected = test::evaluatePair(composed, material, l.data(), v.data());
+        EXPECT_NEAR(test::evaluatePair(leaf, material, l.data(), v.data()), expected,
+            1e-5f * std::max(1.0f, std::abs(expected)))
+            << i;
+        EXPECT_NEAR(specular(leaf, material.lobe, l, v, material.rotation),
+            specular(composed, material.lobe, l, v, material.rotation), 1e-5f)
+            << i;
+    }
+    material.fresnel = { 0.0f };
+    const std::vector<float> l = test::direction(0.4f, 0.2f);
+    const std::vector<float> v = test::direction(0.5f, 2.2f);
+    EXPECT_TRUE(std::isfinite(test::evaluatePair(leaf, material, l.data(), v.data())))
+        << "F0 = 0 stays finite";
 }
 
 TEST(GGXEvaluation, LambertPartIntegratesToTheDiffuseColour)

@@ -8,7 +8,9 @@
 #include <miravel/brdf/MicrofacetBasedBrdfModel.h>
 #include <miravel/brdf/PendingLobeOperations.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <type_traits>
 #include <utility>
 
@@ -436,6 +438,67 @@ class GGXBrdfModelSmithFSchlickNormalizedAnisotropic
 
 public:
     using Base::Base;
+
+    // One pass over the terms the generic composition computes for this
+    // class: the same values, without its virtual calls.
+
+    /// V D_u / (alpha_x alpha_y pi) c_l, V the separable visibility.
+    T evaluateSpecular(const T* normal, T rotation, const T* lobe, const T* light, const T* view,
+        T cosLight) const override
+    {
+        const Pair pair = terms(normal, rotation, lobe, light, view, cosLight);
+        return pair.valid ? pair.lobe : T(0);
+    }
+    /// Per pair: the specular colour times the normalised Schlick term W / F0
+    /// (W clamped to [0, 1]) times the lobe, plus the Lambert term.
+    void evaluate(const T* normal, T rotation, T diffuse, T specular, const T* lobe,
+        const T* fresnel, const T* lights, const T* views, T* out, std::size_t count) const override
+    {
+        const T f0 = fresnel[0];
+        for (std::size_t i = 0; i < count; ++i) {
+            const T* l = lights + 3 * i;
+            const T cosLight = std::max(ggx::dot(ggx::load(normal), ggx::load(l)), T(0));
+            const Pair pair = terms(normal, rotation, lobe, l, views + 3 * i, cosLight);
+            T value = T(0);
+            if (pair.valid) {
+                const T w = std::clamp(fresnelterm::schlick(pair.cosHalfView, f0), T(0), T(1));
+                value = fresnelterm::normalizedByF0(w, f0) * pair.lobe;
+            }
+            out[i] = specular * value + diffuse * cosLight * ggx::invPi;
+        }
+    }
+
+private:
+    struct Pair {
+        bool valid;
+        T lobe;
+        T cosHalfView;
+    };
+    Pair terms(
+        const T* normal, T rotation, const T* lobe, const T* light, const T* view, T cosLight) const
+    {
+        const ggx::Vector n = ggx::load(normal);
+        const ggx::Vector l = ggx::load(light);
+        const ggx::Vector v = ggx::load(view);
+        const T cosView = ggx::dot(n, v);
+        const ggx::Vector h = ggx::halfVector(l, v);
+        const T cosHalfView = ggx::dot(h, v);
+        if (cosView < ggx::horizon || ggx::dot(n, h) < ggx::horizon || cosHalfView < T(0))
+            return { false, T(0), T(0) };
+        const T ax = lobe[0];
+        const T ay = lobe[1];
+        if (ax * ay <= ggx::floatMin)
+            return { true, T(0), cosHalfView };
+        const ggx::TangentFrame frame = ggx::buildTangentFrame(n, rotation);
+        const auto spread = [&](const ggx::Vector& d, T cosine) {
+            const T dt = ggx::dot(d, frame.t);
+            const T db = ggx::dot(d, frame.b);
+            return cosine + std::sqrt(ax * ax * dt * dt + ay * ay * db * db + cosine * cosine);
+        };
+        const T visibility = T(1) / (spread(l, cosLight) * spread(v, cosView));
+        const T shape = ggx::anisotropicDistributionShape(h, n, frame, ax, ay);
+        return { true, visibility * shape / (ax * ay) * ggx::invPi * cosLight, cosHalfView };
+    }
 };
 
 template <typename T, int I, int C>
