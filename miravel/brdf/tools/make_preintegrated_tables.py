@@ -9,7 +9,7 @@ compensation and of the Charlie sheen lobe. Run on demand from miravel/brdf:
 Grids (entry i of an axis of n entries sits at i / (n - 1)):
 - T_dir [sqrt r][mu], 32 x 32: the directional albedo of the height-correlated
   GGX lobe without Fresnel (F = 1) at view cosine mu, alpha = r = (sqrt r)^2.
-- T_avg [sqrt r], 32: the list of the specification, as given.
+- T_avg [sqrt r], 32: the published list, as given.
 - E_spec [F0][sqrt r][mu], 16 x 16 x 16: the same lobe with Schlick Fresnel.
 - A_spec [F0][sqrt r], 16 x 16: 2 * integral of E_spec(mu) mu dmu (64-point
   Gauss-Legendre in mu).
