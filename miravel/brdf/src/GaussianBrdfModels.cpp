@@ -2,9 +2,15 @@
 
 #include <lumf/node/ResourceSemantics.h>
 
+#include <stdexcept>
 #include <utility>
 
 namespace MIRAVEL::brdf {
+
+void throwNotImplemented()
+{
+    throw std::runtime_error("Not implemented");
+}
 
 template <typename T>
 Gaussian2BrdfModelWrapper<T>::Gaussian2BrdfModelWrapper(
@@ -125,9 +131,10 @@ template <typename T> void Gaussian2BrdfModelWrapper<T>::initSpecularLobeParamet
     m_model->initSpecularLobeParameters(lobe);
 }
 template <typename T>
-void Gaussian2BrdfModelWrapper<T>::scaleSpecularLobeParameters(T* lobe, T factor) const
+void Gaussian2BrdfModelWrapper<T>::scaleSpecularLobeParameters(
+    T* lobe, T factor, int boundRow) const
 {
-    m_model->scaleSpecularLobeParameters(lobe, factor);
+    m_model->scaleSpecularLobeParameters(lobe, factor, boundRow);
 }
 template <typename T> T Gaussian2BrdfModelWrapper<T>::lobeParameterFromSharpness(T sharpness) const
 {

@@ -196,7 +196,7 @@ template <typename T> void LambertBasedBrdfModel<T>::updateFresnelBounds(T)
 {
 }
 
-template <typename T> T LambertBasedBrdfModel<T>::getSpecularColorUpperBound() const
+template <typename T> T LambertBasedBrdfModel<T>::getSpecularColorUpperBound(T) const
 {
     if (!hasFresnel() || isFresnelNormalized())
         return T(1);
@@ -292,7 +292,7 @@ template <typename T> T LambertBasedBrdfModel<T>::specularBoundPenalty(const T*,
 {
     return T(0);
 }
-template <typename T> T LambertBasedBrdfModel<T>::fresnelBoundPenalty(T) const
+template <typename T> T LambertBasedBrdfModel<T>::fresnelBoundPenalty(const T*) const
 {
     return T(0);
 }

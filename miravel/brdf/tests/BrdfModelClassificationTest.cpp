@@ -256,10 +256,11 @@ TEST(BrdfModelClassification, EveryConcreteClassAnswersAsTheFamilyTableSays)
         EXPECT_EQ(model->getNumChannels(lumf::DiffuseColor), 3);
         EXPECT_EQ(model->getNumChannels(lumf::SpecularAmount), 1);
         EXPECT_EQ(model->getNumChannels(lumf::UnknownResourceSemantic), 0);
-        // Without a Fresnel term, or with a normalised one, the specular
-        // colour stays within 1.
-        EXPECT_EQ(
-            model->getSpecularColorUpperBound() == 1.0f, !leaf.fresnel || leaf.normalizedFresnel);
+        // GGX and Ward scale the specular colour up to 1; the others only
+        // without a Fresnel term or with a normalised one.
+        const bool freeScale = (leaf.kind == Kind::CookTorrance || leaf.kind == Kind::Gaussian2)
+            && leaf.fresnel && !leaf.normalizedFresnel;
+        EXPECT_EQ(model->getSpecularColorUpperBound(0.04f) == 1.0f, !freeScale);
     }
 }
 

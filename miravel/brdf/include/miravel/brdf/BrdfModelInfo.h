@@ -3,6 +3,7 @@
 #include <lumf/ModelVariants.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace lumf {
@@ -14,6 +15,8 @@ class LumfRepresentationItem;
 } // namespace lumf
 
 namespace MIRAVEL::brdf {
+
+template <typename T> class LambertBasedBrdfModel;
 
 /// One analytic model as a material file states it: names, flags, counts,
 /// and for a Gaussian-lobe model the angles of its lobes. The factory's input
@@ -39,6 +42,17 @@ struct BrdfModelInfo {
     /// Gaussian-lobe model (originalModelKind set).
     bool operator==(const BrdfModelInfo& other) const;
     bool operator!=(const BrdfModelInfo& other) const { return !(*this == other); }
+
+    /// The model the description selects: a Gaussian-lobe model for
+    /// "Gaussian", a Gaussian2 wrapper around the analytic model of
+    /// originalModelKind for "Gaussian2" (a parameter count other than 4
+    /// anisotropic, 2 isotropic is logged as an error, the wrapper made all
+    /// the same), else createAnalyticModel. Throws what that throws.
+    std::unique_ptr<LambertBasedBrdfModel<float>> createModel() const;
+    /// The one analytic class that the kind (modelKind or originalModelKind),
+    /// the variant and the switches select. Throws std::runtime_error naming
+    /// the problem for every other combination; nothing is made then.
+    std::unique_ptr<LambertBasedBrdfModel<float>> createAnalyticModel() const;
 
     decode::SpecularVariant modelKind;
     decode::BrdfModelVariant variant;

@@ -1,7 +1,13 @@
 #pragma once
 
+#include <miravel/brdf/FresnelTerms.h>
+#include <miravel/brdf/LobeParameterMath.h>
 #include <miravel/brdf/MicrofacetBasedBrdfModel.h>
 #include <miravel/brdf/PendingLobeOperations.h>
+
+#include <algorithm>
+#include <stdexcept>
+#include <utility>
 
 // Cook-Torrance: a Beckmann distribution with the Cook-Torrance geometry
 // term and a full, Schlick or normalised Schlick Fresnel term; one roughness
@@ -22,7 +28,92 @@ public:
     int getNumSpecularLobeParameters() const override { return 2 - Isotropic; }
     bool isAnisotropic() const override { return Isotropic == 0; }
 
-    MIRAVEL_BRDF_PENDING_LOBE_OPERATIONS(T)
+    /// The value is not used: the full term of the relative index, or Schlick
+    /// (clamped to [0, 1], divided by F0 when normalised); the parameter is
+    /// 1 without a Fresnel array.
+    T applyFresnel(T cosine, T, const T* fresnel) const override
+    {
+        if (this->hasColoredFresnel())
+            throw std::runtime_error("Generic Fresnel term does not support colored Fresnel yet!");
+        const T parameter = fresnel ? fresnel[0] : T(1);
+        if constexpr (Fresnel::dielectric) {
+            return fresnelterm::dielectric(cosine, parameter);
+        } else {
+            const T term = std::clamp(fresnelterm::schlick(cosine, parameter), T(0), T(1));
+            return Fresnel::normalized ? fresnelterm::normalizedByF0(term, parameter) : term;
+        }
+    }
+
+    // --- lobe parameters: the roughness m, or m_x and m_y.
+    T getLobeWidth(const T* lobe) const override
+    {
+        const T mean = Isotropic ? lobe[0] : (lobe[0] + lobe[1]) * T(0.5);
+        return lobemath::roughnessWidth(mean);
+    }
+    std::pair<T, T> getAnisotropicLobeWidths(const T* lobe) const override
+    {
+        if constexpr (Isotropic)
+            return LambertBasedBrdfModel<T>::getAnisotropicLobeWidths(lobe);
+        else
+            return { lobemath::roughnessWidth(lobe[0]), lobemath::roughnessWidth(lobe[1]) };
+    }
+    T lobeParameterFromWidth(T width) const override { return lobemath::roughnessFromWidth(width); }
+    /// 0.65 - 0.6 t (t not clamped), the mean of the pair with ratio r.
+    void initSpecularLobeParameters(T* out, T t, T ratio) const override
+    {
+        const T roughness = T(0.65) - T(0.6) * t;
+        if constexpr (Isotropic) {
+            out[0] = roughness;
+        } else {
+            const T mean = roughness * T(2) / (ratio + T(1));
+            out[0] = mean;
+            out[1] = mean * ratio;
+        }
+    }
+    void initSpecularLobeParameters(T* out) const override
+    {
+        initSpecularLobeParameters(out, T(0.5), T(1));
+    }
+    void scaleSpecularLobeParameters(T* lobe, T factor, int) const override
+    {
+        for (int i = 0; i < 2 - Isotropic; ++i)
+            lobe[i] = lobemath::scaledWidth(
+                lobe[i], factor, lobemath::roughnessLowerBound, lobemath::roughnessUpperBound);
+    }
+    T lobeParameterFromSharpness(T t) const override
+    {
+        return lobemath::parameterAtSharpness(
+            t, lobemath::roughnessUpperBound, lobemath::roughnessLowerBound);
+    }
+    T sharpnessFromLobeParameter(T parameter) const override
+    {
+        return lobemath::sharpnessOfParameter(
+            parameter, lobemath::roughnessUpperBound, lobemath::roughnessLowerBound);
+    }
+    T getNormalizedUpperBound(int) const override
+    {
+        return sharpnessFromLobeParameter(lobemath::roughnessLowerBound);
+    }
+    T getNormalizedLowerBound(int) const override
+    {
+        return sharpnessFromLobeParameter(lobemath::roughnessUpperBound);
+    }
+    /// No averaging: only the smaller roughness first.
+    void snapToIsotropic(T* lobe, T* rotation) const override
+    {
+        if constexpr (!Isotropic) {
+            if (lobe && lobe[0] > lobe[1]) {
+                lobemath::rotateQuarter(rotation);
+                std::swap(lobe[0], lobe[1]);
+            }
+        } else {
+            (void)lobe;
+            (void)rotation;
+        }
+    }
+
+    MIRAVEL_BRDF_PENDING_LOBE_EVALUATION(T)
+    MIRAVEL_BRDF_PENDING_BOUNDED_RESTORE(T)
 };
 
 template <typename T, typename Fresnel, int One, int Isotropic>

@@ -3,6 +3,7 @@
 #include <miravel/brdf/LambertBasedBrdfModel.h>
 #include <miravel/brdf/PendingLobeOperations.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -12,6 +13,10 @@
 // stands for an analytic model by its fitted Gaussian lobes.
 
 namespace MIRAVEL::brdf {
+
+/// Throws std::runtime_error "Not implemented": what the Gaussian-lobe models
+/// answer for operations they have no formula for.
+[[noreturn]] void throwNotImplemented();
 
 template <typename T, int Isotropic> class GaussianBrdfModel : public LambertBasedBrdfModel<T> {
 public:
@@ -35,7 +40,32 @@ public:
     }
     bool isAnisotropic() const override { return Isotropic == 0; }
 
-    MIRAVEL_BRDF_PENDING_LOBE_OPERATIONS(T)
+    // --- lobe parameters: per theta angle and lobe the lobe's parameters,
+    // the width of lobe k at entry 2 + k * parameters per lobe. Only the
+    // widths are defined; the sharpness scale, bounds and scaling throw
+    // std::runtime_error "Not implemented".
+    T getLobeWidth(const T* lobe) const override
+    {
+        T widest = T(0);
+        for (std::int32_t k = 0; k < m_lobeCount; ++k)
+            widest = k == 0 ? lobe[2 + k * m_parametersPerLobe]
+                            : std::max(widest, lobe[2 + k * m_parametersPerLobe]);
+        return widest;
+    }
+    T lobeParameterFromWidth(T width) const override { return width; }
+    using LambertBasedBrdfModel<T>::initSpecularLobeParameters;
+    void initSpecularLobeParameters(T* out) const override
+    {
+        std::fill(out, out + getNumGaussianLobeParameters(), T(0));
+    }
+    void scaleSpecularLobeParameters(T*, T, int) const override { throwNotImplemented(); }
+    T lobeParameterFromSharpness(T) const override { throwNotImplemented(); }
+    T sharpnessFromLobeParameter(T) const override { throwNotImplemented(); }
+    T getNormalizedUpperBound(int) const override { throwNotImplemented(); }
+    T getNormalizedLowerBound(int) const override { throwNotImplemented(); }
+
+    MIRAVEL_BRDF_PENDING_LOBE_EVALUATION(T)
+    MIRAVEL_BRDF_PENDING_BOUNDED_RESTORE(T)
 
 private:
     std::int32_t m_lobeCount;
@@ -88,7 +118,7 @@ public:
     std::pair<T, T> getAnisotropicLobeWidths(const T* lobe) const override;
     using LambertBasedBrdfModel<T>::initSpecularLobeParameters;
     void initSpecularLobeParameters(T* lobe) const override;
-    void scaleSpecularLobeParameters(T* lobe, T factor) const override;
+    void scaleSpecularLobeParameters(T* lobe, T factor, int boundRow) const override;
     T lobeParameterFromSharpness(T sharpness) const override;
     T sharpnessFromLobeParameter(T parameter) const override;
     T getNormalizedUpperBound(int boundRow) const override;

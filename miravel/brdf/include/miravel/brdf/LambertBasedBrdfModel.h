@@ -90,11 +90,14 @@ public:
     virtual void initFresnelParameters(T* fresnel, int mode) const;
     virtual void setInitialFresnelValue(T value);
     virtual void updateFresnelBounds(T value);
-    virtual T getSpecularColorUpperBound() const;
+    /// The largest scale of the specular colour for Fresnel parameter `f0`.
+    virtual T getSpecularColorUpperBound(T f0) const;
     /// Writes lobeParameterFromSharpness(sharpness) into every lobe parameter.
     virtual void initSpecularLobeParameters(T* lobe, T sharpness, T anisotropyRatio) const;
     virtual void initSpecularLobeParameters(T* lobe) const = 0;
-    virtual void scaleSpecularLobeParameters(T* lobe, T factor) const = 0;
+    /// Divides the widths by `factor`, clamped to the bounds of `boundRow`
+    /// where the family honours the row.
+    virtual void scaleSpecularLobeParameters(T* lobe, T factor, int boundRow) const = 0;
     virtual T lobeParameterFromSharpness(T sharpness) const = 0;
     virtual T sharpnessFromLobeParameter(T parameter) const = 0;
     virtual T getNormalizedUpperBound(int boundRow) const = 0;
@@ -129,7 +132,7 @@ public:
     virtual void snapToIsotropic(T* lobe, T* rotation) const;
     virtual T specularRegularizationWeight(const T* lobe, int boundRow) const;
     virtual T specularBoundPenalty(const T* variables, const T* minimum) const;
-    virtual T fresnelBoundPenalty(T variable) const;
+    virtual T fresnelBoundPenalty(const T* variables) const;
 
     // --- prepared evaluation for one fixed geometry -------------------------------------------
     /// Bytes of the plain cache.

@@ -5,15 +5,23 @@
 
 namespace MIRAVEL::brdf {
 
-/// The Fresnel-parameter bounds of a microfacet model and their transformed
-/// forms; set by the constructors of the factory.
+/// The variable a bounded minimiser works on instead of the Fresnel
+/// parameter F: (1.0108784 / (F + 0.010878444))^(1/0.9) - 1. It falls as F
+/// rises; y(1) = 0.
+float fresnelVariable(float f0);
+/// The inverse: 1.0108784 / (y + 1)^0.9 - 0.010878444.
+float fresnelFromVariable(float variable);
+
+/// The admissible range of the Fresnel parameter and its forms as an
+/// optimiser variable: the variable bounds are the smaller and larger of
+/// y(f0Min) and y(f0Max), the unbounded ones their mode-2 transforms.
 template <typename T> struct FresnelBounds {
     T f0Min = T(0);
     T f0Max = T(1);
     T fresnelVariableMin = T(0);
-    T fresnelVariableMax = T(1);
+    T fresnelVariableMax = T(0);
     T fresnelUnboundedMin = T(0);
-    T fresnelUnboundedMax = T(1);
+    T fresnelUnboundedMax = T(0);
 };
 
 namespace detail {
@@ -28,20 +36,51 @@ struct InitialUserF0<NormalizedFresnelTerm<T, Term, A, N, C>> {
 } // namespace detail
 
 /// Abstract base of the Ward, Cook-Torrance and GGX classes: one Fresnel
-/// parameter and a Fresnel term, normalised as the Fresnel policy says.
+/// parameter in the range of its Fresnel policy, a Fresnel term normalised as
+/// the policy says, and the Fresnel side of a bounded fit. The Cook-Torrance
+/// bases (on a NormalizedFresnelTerm) keep the user's start value; the
+/// others can narrow their upper bound.
+///
+/// setInitialFresnelValue and updateFresnelBounds write the model: no other
+/// thread may use it meanwhile.
 template <typename T, typename Fresnel>
 class MicrofacetBasedBrdfModel : public LambertBasedBrdfModel<T> {
 public:
-    explicit MicrofacetBasedBrdfModel(const FresnelBounds<T>& bounds = {})
-        : m_fresnelBounds(bounds)
-    {
-    }
+    MicrofacetBasedBrdfModel();
 
     int getNumFresnelParameters() const override { return 1; }
     bool hasFresnel() const override { return true; }
     bool isFresnelNormalized() const override { return Fresnel::normalized; }
 
+    /// GGX and Ward: 0.9 f0Max below 1, else 1. Cook-Torrance: the term's
+    /// start value, or with mode 1 the user's start value when set; the
+    /// normalised Schlick form starts at 1 in mode 2.
+    void initFresnelParameters(T* fresnel, int mode) const override;
+    /// Cook-Torrance: stores `value` clamped into [f0Min, f0Max]; a clamp
+    /// prints "Warning: Initial user F0 value clamped to [lo,hi].\n" to
+    /// standard output. Nothing for the others.
+    void setInitialFresnelValue(T value) override;
+    /// GGX and Ward: f0Max := max(value, f0Min), at most 1, and the derived
+    /// bounds anew. Nothing for Cook-Torrance.
+    void updateFresnelBounds(T value) override;
+    /// GGX and Ward: 1. Cook-Torrance: 1 without Fresnel or when normalised,
+    /// else 1 / F0 (1 / f0Min for F0 <= 0).
+    T getSpecularColorUpperBound(T f0) const override;
+    void prepareFresnelParametersForBoundedOptimization(
+        const T* fresnel, T* variables) const override;
+    void restoreFresnelParametersForBoundedOptimization(
+        const T* variables, T* fresnel) const override;
+    /// The bound-violation penalty of the variable; Cook-Torrance floors it at 0.
+    T fresnelBoundPenalty(const T* variables) const override;
+
+    const FresnelBounds<T>& getFresnelBounds() const { return m_fresnelBounds; }
+    /// -1 while unset, and for the classes that keep no start value.
+    T getInitialUserF0() const;
+
 protected:
+    /// The variable bounds and their unbounded forms from f0Min and f0Max.
+    void recomputeFresnelBounds();
+
     FresnelBounds<T> m_fresnelBounds;
     [[no_unique_address]] detail::InitialUserF0<Fresnel> m_initialUserF0;
 };

@@ -1,7 +1,12 @@
 #pragma once
 
+#include <miravel/brdf/FresnelTerms.h>
+#include <miravel/brdf/LobeParameterMath.h>
 #include <miravel/brdf/MicrofacetBasedBrdfModel.h>
 #include <miravel/brdf/PendingLobeOperations.h>
+
+#include <cmath>
+#include <utility>
 
 // The four Ward variants. Form 0 is isotropic (one width), 1 anisotropic with
 // two widths, 2 anisotropic as a slope covariance with three parameters;
@@ -26,7 +31,105 @@ public:
     bool hasFresnel() const override { return Fresnel != 0; }
     bool isFresnelNormalized() const override { return NormalizedFresnel != 0; }
 
-    MIRAVEL_BRDF_PENDING_LOBE_OPERATIONS(T)
+    T applyFresnel(T cosine, T value, const T* fresnel) const override
+    {
+        return fresnelterm::defaultTerm(cosine, value, fresnel[0], false, NormalizedFresnel != 0);
+    }
+
+    // --- lobe parameters: alpha; alpha_x, alpha_y; or alpha_x, the cross
+    // term and alpha_y.
+    T getLobeWidth(const T* lobe) const override
+    {
+        if constexpr (Form == 0)
+            return lobe[0] * lobemath::sqrt2;
+        else
+            return (lobe[0] + lobe[secondWidth]) * T(0.5) * lobemath::sqrt2;
+    }
+    /// The anisotropic forms measure the mean width as an angle squared.
+    T getLobeWidthAt(const T* lobe) const override
+    {
+        if constexpr (Form == 0) {
+            return getLobeWidth(lobe);
+        } else {
+            const T mean = (lobe[0] + lobe[secondWidth]) * T(0.5);
+            const T theta = std::acos(std::sqrt(T(1) - mean));
+            return theta * theta;
+        }
+    }
+    std::pair<T, T> getAnisotropicLobeWidths(const T* lobe) const override
+    {
+        if constexpr (Form == 0)
+            return LambertBasedBrdfModel<T>::getAnisotropicLobeWidths(lobe);
+        else
+            return { lobe[0] * lobemath::sqrt2, lobe[secondWidth] * lobemath::sqrt2 };
+    }
+    T lobeParameterFromWidth(T width) const override { return width * lobemath::inverseSqrt2; }
+    void initSpecularLobeParameters(T* out, T t, T ratio) const override
+    {
+        const T width = lobeParameterFromSharpness(t);
+        if constexpr (Form == 0) {
+            out[0] = width;
+        } else {
+            const T mean = T(2) * width / (ratio + T(1));
+            out[0] = mean;
+            if constexpr (Form == 2)
+                out[1] = T(0);
+            out[secondWidth] = mean * ratio;
+        }
+    }
+    void initSpecularLobeParameters(T* out) const override
+    {
+        constexpr T defaultWidth = T(0.35);
+        out[0] = defaultWidth;
+        if constexpr (Form == 2)
+            out[1] = T(0);
+        if constexpr (Form > 0)
+            out[secondWidth] = defaultWidth;
+    }
+    /// Within the bounds of `boundRow`; the cross term stays.
+    void scaleSpecularLobeParameters(T* lobe, T factor, int boundRow) const override
+    {
+        const T lower = lobemath::widthLowerBounds[boundRow];
+        const T upper = lobemath::widthUpperBounds[boundRow];
+        lobe[0] = lobemath::scaledWidth(lobe[0], factor, lower, upper);
+        if constexpr (Form > 0)
+            lobe[secondWidth] = lobemath::scaledWidth(lobe[secondWidth], factor, lower, upper);
+    }
+    T lobeParameterFromSharpness(T t) const override
+    {
+        return lobemath::parameterAtSharpness(
+            t, lobemath::widthUpperBounds[0], lobemath::widthLowerBounds[0]);
+    }
+    T sharpnessFromLobeParameter(T parameter) const override
+    {
+        return lobemath::sharpnessOfParameter(
+            parameter, lobemath::widthUpperBounds[0], lobemath::widthLowerBounds[0]);
+    }
+    T getNormalizedUpperBound(int boundRow) const override
+    {
+        return sharpnessFromLobeParameter(lobemath::widthLowerBounds[boundRow]);
+    }
+    T getNormalizedLowerBound(int boundRow) const override
+    {
+        return sharpnessFromLobeParameter(lobemath::widthUpperBounds[boundRow]);
+    }
+    void snapToIsotropic(T* lobe, T* rotation) const override
+    {
+        if constexpr (Form > 0) {
+            if (lobe)
+                lobemath::snapWidthPair(lobe[0], lobe[secondWidth], rotation);
+        } else {
+            (void)lobe;
+            (void)rotation;
+        }
+    }
+
+    MIRAVEL_BRDF_PENDING_LOBE_EVALUATION(T)
+    MIRAVEL_BRDF_PENDING_BOUNDED_RESTORE(T)
+
+private:
+    /// The entry of the second width: after the cross term in form 2.
+    static constexpr int secondWidth = Form == 2 ? 2 : 1;
 };
 
 #define MIRAVEL_BRDF_WARD_LEAF(Leaf)                                                               \
