@@ -5,6 +5,8 @@
 
 #include <Eigen/Core>
 
+#include <map>
+#include <mutex>
 #include <sstream>
 
 namespace MIRAVEL::mview {
@@ -51,8 +53,38 @@ struct Symbol {
         symbolicMultiplyAssign(text, other.text);
         return *this;
     }
-    friend Symbol operator+(Symbol a, const Symbol& b) { return a += b; }
-    friend Symbol operator*(Symbol a, const Symbol& b) { return a *= b; }
+    // Zero and one operands give back an operand instead of a new text:
+    // most entries of the rotation matrices are zero.
+    friend Symbol operator+(const Symbol& a, const Symbol& b)
+    {
+        if (isSymbolicZero(b.text))
+            return a;
+        if (isSymbolicZero(a.text))
+            return b;
+        Symbol sum;
+        sum.text.reserve(a.text.size() + 1 + b.text.size());
+        sum.text = a.text;
+        sum.text += "+";
+        sum.text += b.text;
+        return sum;
+    }
+    friend Symbol operator*(const Symbol& a, const Symbol& b)
+    {
+        if (isSymbolicOne(b.text) || isSymbolicZero(a.text))
+            return a;
+        if (isSymbolicZero(b.text))
+            return Symbol();
+        if (isSymbolicOne(a.text))
+            return b;
+        Symbol product;
+        product.text.reserve(a.text.size() + b.text.size() + 5);
+        product.text = "(";
+        product.text += a.text;
+        product.text += ")*(";
+        product.text += b.text;
+        product.text += ")";
+        return product;
+    }
 };
 
 } // namespace
@@ -181,6 +213,18 @@ SymbolicMatrix SymbolicMatrix::operator*(const SymbolicMatrix& other) const
     return product;
 }
 
+SymbolicMatrix SymbolicMatrix::diagonalBlock(int start, int size) const
+{
+    SymbolicMatrix block(size, size);
+    block.m_storage->matrix = m_storage->matrix.block(start, start, size, size);
+    return block;
+}
+
+void SymbolicMatrix::setDiagonalBlock(int start, const SymbolicMatrix& block)
+{
+    m_storage->matrix.block(start, start, block.rows(), block.columns()) = block.m_storage->matrix;
+}
+
 void symbolicShZRotation(int bands, SymbolicMatrix& matrix, const std::string& suffix)
 {
     for (int row = 0; row < matrix.rows(); ++row)
@@ -200,25 +244,66 @@ void symbolicShZRotation(int bands, SymbolicMatrix& matrix, const std::string& s
     }
 }
 
+namespace {
+
+/// The printed quarter-turn matrices of one band count.
+struct QuarterTurns {
+    SymbolicMatrix plus90;
+    SymbolicMatrix minus90;
+};
+
+// The quadrature behind the matrices costs far more than the symbolic
+// products; it depends on the band count only, so every program build
+// after the first of a band count reuses it.
+const QuarterTurns& quarterTurnsOf(int bands)
+{
+    static std::mutex mutex;
+    static std::map<int, std::unique_ptr<QuarterTurns>> cache;
+    std::lock_guard<std::mutex> lock(mutex);
+    std::unique_ptr<QuarterTurns>& entry = cache[bands];
+    if (!entry) {
+        const int n = bands * bands;
+        const SphericalHarmonics<double> harmonics(bands, 256);
+        Eigen::MatrixXd plus90, minus90;
+        harmonics.buildRotationMatrix(plus90, harmonics.getRotationXPlus90());
+        harmonics.buildRotationMatrix(minus90, harmonics.getRotationXMinus90());
+        auto turns = std::make_unique<QuarterTurns>(
+            QuarterTurns { SymbolicMatrix(n, n), SymbolicMatrix(n, n) });
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j) {
+                turns->plus90(i, j) = formatShaderNumber(plus90(i, j));
+                turns->minus90(i, j) = formatShaderNumber(minus90(i, j));
+            }
+        entry = std::move(turns);
+    }
+    return *entry;
+}
+
+} // namespace
+
 std::string generateSHEvaluationFunction(
     int bands, const std::string& name, const std::string& type)
 {
     const int n = bands * bands;
-    const SphericalHarmonics<double> harmonics(bands, 256);
-    Eigen::MatrixXd plus90, minus90;
-    harmonics.buildRotationMatrix(plus90, harmonics.getRotationXPlus90());
-    harmonics.buildRotationMatrix(minus90, harmonics.getRotationXMinus90());
-    SymbolicMatrix A(n, n), B(n, n);
-    for (int i = 0; i < n; ++i)
-        for (int j = 0; j < n; ++j) {
-            A(i, j) = formatShaderNumber(plus90(i, j));
-            B(i, j) = formatShaderNumber(minus90(i, j));
-        }
+    const QuarterTurns& turns = quarterTurnsOf(bands);
+    const SymbolicMatrix& A = turns.plus90;
+    const SymbolicMatrix& B = turns.minus90;
     SymbolicMatrix Zx(n, n), Zy(n, n), Zz(n, n);
     symbolicShZRotation(bands, Zx, ".x");
     symbolicShZRotation(bands, Zy, ".y");
     symbolicShZRotation(bands, Zz, ".z");
-    const SymbolicMatrix R = Zz * (B * (Zy * (A * Zx)));
+    // Every factor keeps the bands apart (block diagonal, one block of
+    // 2l + 1 rows per band l), so the product is formed band by band.
+    SymbolicMatrix R(n, n);
+    for (int l = 0; l < bands; ++l) {
+        const int start = l * l;
+        const int size = 2 * l + 1;
+        R.setDiagonalBlock(start,
+            Zz.diagonalBlock(start, size)
+                * (B.diagonalBlock(start, size)
+                    * (Zy.diagonalBlock(start, size)
+                        * (A.diagonalBlock(start, size) * Zx.diagonalBlock(start, size)))));
+    }
 
     std::ostringstream out;
     out.imbue(std::locale::classic());

@@ -34,6 +34,10 @@ public:
     const std::string& operator()(int row, int column) const;
     /// The product this * other with the symbolic algebra.
     SymbolicMatrix operator*(const SymbolicMatrix& other) const;
+    /// The square block of `size` rows and columns from (start, start).
+    SymbolicMatrix diagonalBlock(int start, int size) const;
+    /// Writes `block` at (start, start).
+    void setDiagonalBlock(int start, const SymbolicMatrix& block);
 
 private:
     struct Storage;
