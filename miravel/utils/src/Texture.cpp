@@ -38,6 +38,19 @@ AxisTaps addressAxis(float coordinate, std::uint64_t size, bool wrap)
 
 } // namespace
 
+template <> bool Texture<float>::isUniform(float tolerance) const
+{
+    const float* pixels = getData();
+    if (!pixels)
+        return false;
+    const std::size_t channels = static_cast<std::size_t>(getChannels());
+    const std::size_t count = static_cast<std::size_t>(getElementCount());
+    for (std::size_t i = channels; i < count; ++i)
+        if (!(std::fabs(pixels[i] - pixels[i % channels]) <= tolerance))
+            return false;
+    return true;
+}
+
 template <> void Texture<float>::flipVertically()
 {
     if (this->isEmpty())
