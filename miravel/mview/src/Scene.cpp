@@ -38,6 +38,22 @@ bool Scene::usesOrderedColoredTransparency() const
     return m_orderedColoredTransparency;
 }
 
+void Scene::prePrepareGL(const RenderSettings&, utils::ProgressListener*, bool)
+{
+}
+
+void Scene::prepareGL(const RenderSettings&, utils::ProgressListener*, bool, bool)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    m_needsPreparation = false;
+}
+
+void Scene::releaseGL()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    m_needsPreparation = true;
+}
+
 void Scene::updateRenderLists()
 {
 }

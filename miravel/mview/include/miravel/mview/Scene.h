@@ -2,10 +2,15 @@
 
 #include <mutex>
 
+namespace MIRAVEL::utils {
+class ProgressListener;
+}
+
 namespace MIRAVEL::mview {
 
 class Camera;
 class GLTexture;
+struct RenderSettings;
 
 /// The scene a frame draws. So far what the frame calls: the multisample
 /// count, the render lists' transparency, the background and the passes
@@ -30,6 +35,17 @@ public:
     /// True when the render lists hold transparent entries.
     bool needsTransparencyPass() const;
     bool usesOrderedColoredTransparency() const;
+
+    /// Pre-prepares environment, lights, objects and materials; throws on
+    /// failure. `progress` may be null.
+    virtual void prePrepareGL(
+        const RenderSettings& settings, utils::ProgressListener* progress, bool preparationThread);
+    /// Builds the scene's GL objects in the current context; throws on
+    /// failure. Clears the need for preparation.
+    virtual void prepareGL(const RenderSettings& settings, utils::ProgressListener* progress,
+        bool preparationThread, bool force);
+    /// Deletes the scene's GL objects; the scene needs preparation again.
+    void releaseGL();
 
     /// Rebuilds the opaque and transparent render lists.
     virtual void updateRenderLists();
