@@ -1,6 +1,9 @@
+#include <miravel/mview/RenderSettings.h>
 #include <miravel/mview/Scene.h>
 
 #include <GL/glew.h>
+
+#include <ostream>
 
 namespace MIRAVEL::mview {
 
@@ -70,6 +73,72 @@ void Scene::drawObjects(const Camera&, int, const GLTexture*)
 
 void Scene::drawSelection(const Camera&)
 {
+}
+
+Scene::LightCounts Scene::getLightCounts() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    return m_lightCounts;
+}
+
+void Scene::getShaderDefines(const RenderSettings& settings, std::ostream& out) const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (settings.hasAmbient)
+        out << "#define HAS_AMBIENT\n";
+    if (settings.noPointLightAttenuation)
+        out << "#define NO_POINT_LIGHT_ATTENUATION\n";
+    if (settings.spectralCalc)
+        out << "#define SPECTRAL_CALC\n";
+    if (settings.environmentLighting && m_environmentCubeMap != 0)
+        out << "#define USE_CUBE_MAP\n";
+    if (settings.environmentLighting && settings.parallaxCorrectedEnvMaps)
+        out << "#define USE_PARALLAX_CORRECTED_ENVMAPS\n";
+    if (settings.shLevels > 0 && m_shChannels.size() == 3) {
+        out << "#define NUM_SH_LEVELS " << settings.shLevels << "\n";
+        out << "#define NUM_SH_COEFFS " << settings.shLevels * settings.shLevels << "\n";
+    }
+    if (settings.viewerNormalCorrection)
+        out << "#define VIEWER_NORMAL_CORRECTION\n";
+    if (settings.geometricNormalTest)
+        out << "#define GEOMETRIC_NORMAL_TEST\n";
+}
+
+std::set<Scene::ShadowMapKey> Scene::getShadowMapKeys() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    return m_shadowMaps;
+}
+
+std::vector<std::vector<float>> Scene::getSHChannels() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    return m_shChannels;
+}
+
+std::string Scene::getLightingCode() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    return m_lightingCode;
+}
+
+unsigned int Scene::getEnvironmentCubeMap() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    return m_environmentCubeMap;
+}
+
+Matrix3f Scene::getEnvironmentColorMatrix(const RenderSettings& settings) const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    return multiply(
+        m_lightColorMatrices[settings.environmentLighting ? 1 : 0], inverse(settings.colorMatrix));
+}
+
+Eigen::MatrixXd Scene::getPseudoSpectralLightMatrix(const RenderSettings& settings) const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    return m_pseudoSpectralLightMatrices[settings.environmentLighting ? 1 : 0];
 }
 
 } // namespace MIRAVEL::mview

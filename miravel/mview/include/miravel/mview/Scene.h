@@ -1,6 +1,17 @@
 #pragma once
 
+#include <miravel/mview/Matrix3.h>
+
+#include <Eigen/Core>
+
+#include <array>
+#include <cstdint>
+#include <iosfwd>
 #include <mutex>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace MIRAVEL::utils {
 class ProgressListener;
@@ -20,6 +31,10 @@ class Scene {
 public:
     /// Pass kinds of drawObjects.
     enum PassKind : int { Opaque = 1, Transparent = 2, TransparentDepth = 4 };
+    /// Light counts in the order point, spot, surfel, quad, directional.
+    using LightCounts = std::array<std::uint64_t, 5>;
+    /// A shadow map's light: kind (0 point .. 4 directional) and index.
+    using ShadowMapKey = std::pair<int, std::uint64_t>;
 
     Scene() = default;
     virtual ~Scene();
@@ -58,12 +73,41 @@ public:
     /// Outlines the selected entries.
     virtual void drawSelection(const Camera& camera);
 
+    /// The sizes of the typed light lists.
+    LightCounts getLightCounts() const;
+    /// The scene's lines of "#define" for generated fragment programs.
+    virtual void getShaderDefines(const RenderSettings& settings, std::ostream& out) const;
+    /// The lights that have shadow maps, ordered by kind and index.
+    std::set<ShadowMapKey> getShadowMapKeys() const;
+    /// The spherical-harmonics coefficients of the environment, one list
+    /// per colour channel (three when SH lighting is available).
+    std::vector<std::vector<float>> getSHChannels() const;
+    /// GLSL inserted into every generated fragment program.
+    std::string getLightingCode() const;
+    /// The GL name of the environment cube map, 0 for none.
+    unsigned int getEnvironmentCubeMap() const;
+    /// Light colours to render space: the stored light matrix for the
+    /// lighting chosen by the settings times the inverse of their colour
+    /// matrix.
+    Matrix3f getEnvironmentColorMatrix(const RenderSettings& settings) const;
+    /// The pseudo-spectral light matrix for the lighting the settings
+    /// choose; possibly empty.
+    Eigen::MatrixXd getPseudoSpectralLightMatrix(const RenderSettings& settings) const;
+
 protected:
     mutable std::recursive_mutex m_mutex;
     int m_numMultisamples = -1;
     bool m_needsPreparation = true;
     bool m_hasTransparentEntries = false;
     bool m_orderedColoredTransparency = false;
+    LightCounts m_lightCounts {};
+    std::set<ShadowMapKey> m_shadowMaps;
+    std::vector<std::vector<float>> m_shChannels;
+    std::string m_lightingCode;
+    unsigned int m_environmentCubeMap = 0;
+    /// Light-to-XYZ matrices of the point lights and of the environment.
+    std::array<Matrix3f, 2> m_lightColorMatrices { identityMatrix3f(), identityMatrix3f() };
+    std::array<Eigen::MatrixXd, 2> m_pseudoSpectralLightMatrices;
 };
 
 } // namespace MIRAVEL::mview
