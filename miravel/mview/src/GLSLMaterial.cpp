@@ -24,13 +24,14 @@ void GLSLMaterial::prepareGL(const RenderSettings& settings, Scene& scene)
     programRebuild = false;
 }
 
-void GLSLMaterial::activate(const SceneObject*, Scene&, const Camera&, int&)
+void GLSLMaterial::activate(
+    const SceneObject* object, Scene& scene, const Camera& camera, int& textureUnit)
 {
-    // The uniforms of an unprepared program are not set.
-    GLSLShaderProgram& program = getMainProgram();
-    if (program.getId() == 0)
+    setUniforms(object, scene, camera, textureUnit);
+    // The uniforms of a program that was never built are not set.
+    if (getVertexStage().getSource().empty())
         return;
-    program.use();
+    GLSLShaderProgram& program = getMainProgram();
     program.setUniform3f(program.getUniformLocation("v3_tweak_color"), tweakColor.data());
 }
 

@@ -3,6 +3,7 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <ostream>
 
 namespace MIRAVEL::mview {
@@ -78,7 +79,55 @@ void Scene::drawSelection(const Camera&)
 Scene::LightCounts Scene::getLightCounts() const
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    return m_lightCounts;
+    LightCounts counts {};
+    for (std::size_t kind = 0; kind < counts.size(); ++kind)
+        counts[kind] = m_lights[kind].size();
+    return counts;
+}
+
+Scene::LightSnapshot Scene::getLightSnapshot() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    LightSnapshot snapshot;
+    snapshot.lights = m_lights;
+    for (std::size_t kind = 0; kind < snapshot.counts.size(); ++kind)
+        snapshot.counts[kind] = m_lights[kind].size();
+    return snapshot;
+}
+
+void Scene::addLight(std::shared_ptr<const Light> light, bool)
+{
+    if (!light || light->kind < 0 || light->kind > 4)
+        return;
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    m_lights[static_cast<std::size_t>(light->kind)].push_back(std::move(light));
+}
+
+bool Scene::removeLight(const std::shared_ptr<const Light>& light)
+{
+    if (!light || light->kind < 0 || light->kind > 4)
+        return false;
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    auto& list = m_lights[static_cast<std::size_t>(light->kind)];
+    const auto found = std::find(list.begin(), list.end(), light);
+    if (found == list.end())
+        return false;
+    list.erase(found);
+    return true;
+}
+
+Vec3f Scene::getAmbientRadiance() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (m_ambientRadiance.size() != 3)
+        return {};
+    return { m_ambientRadiance[0], m_ambientRadiance[1], m_ambientRadiance[2] };
+}
+
+std::pair<Vec3f, Vec3f> Scene::getBoundingBox() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    return { m_boundingBoxMin, m_boundingBoxMax };
 }
 
 void Scene::getShaderDefines(const RenderSettings& settings, std::ostream& out) const

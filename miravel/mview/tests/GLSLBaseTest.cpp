@@ -42,7 +42,15 @@ vec3 lightSum()
 }
 )";
     }
-    void setLights(const LightCounts& counts) { m_lightCounts = counts; }
+    void setLights(const LightCounts& counts)
+    {
+        for (int kind = 0; kind < 5; ++kind)
+            for (std::uint64_t i = 0; i < counts[static_cast<std::size_t>(kind)]; ++i) {
+                auto light = std::make_shared<Light>();
+                light->kind = kind;
+                addLight(light);
+            }
+    }
     void setShadowMaps(std::set<ShadowMapKey> keys) { m_shadowMaps = std::move(keys); }
     void setSH(int levels)
     {

@@ -37,6 +37,16 @@ public:
     /// shadow maps and transparency and the material, relinking when a stage
     /// changed. `scene` must not be null.
     virtual void buildProgram(const RenderSettings& settings, Scene* scene, Material& material);
+    /// Makes the main program current and sets its uniforms for drawing
+    /// `object` (may be null): matrices, tessellation values, every light
+    /// (from one snapshot of the scene's lights), the colour matrices, the
+    /// environment and the SH coefficients. Textures take units from
+    /// `textureUnit` (in/out). Nothing at all before the first build.
+    virtual void setUniforms(
+        const SceneObject* object, Scene& scene, const Camera& camera, int& textureUnit);
+    /// The per-object values only, into `program` (a shadow-pass variant).
+    virtual void setObjectUniforms(
+        const SceneObject* object, Scene& scene, GLSLShaderProgram& program, int width, int height);
     /// Makes no program current.
     virtual void unbind();
     /// Drops every GL object; the sources stay.

@@ -29,6 +29,8 @@ public:
     virtual float getDisplacementOffset() const { return 0.0f; }
     /// Adds "#define DISPLACEMENT_MOD_NORMALS" to the displaced stages.
     virtual bool displacementModifiesNormals() const { return true; }
+    /// Texture coordinates to the material's texture space (row-major).
+    Matrix3f getTextureMatrix() const { return m_textureMatrix; }
     /// Material colours to render space (row vectors).
     virtual Matrix3f getColorTransform(const RenderSettings& settings, const Scene& scene) const;
 
@@ -45,6 +47,9 @@ public:
     std::array<float, 3> tweakColor { 1.0f, 1.0f, 1.0f };
     /// Set when the shader code must be regenerated; cleared by prepareGL.
     bool programRebuild = false;
+
+protected:
+    Matrix3f m_textureMatrix = identityMatrix3f();
 
 private:
     std::wstring m_name;

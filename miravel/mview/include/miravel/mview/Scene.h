@@ -1,5 +1,6 @@
 #pragma once
 
+#include <miravel/mview/Light.h>
 #include <miravel/mview/Matrix3.h>
 
 #include <Eigen/Core>
@@ -7,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -75,6 +77,23 @@ public:
 
     /// The sizes of the typed light lists.
     LightCounts getLightCounts() const;
+    /// The typed light lists, taken under one lock: counts and lights agree
+    /// even while another thread adds or removes lights.
+    struct LightSnapshot {
+        LightCounts counts {};
+        std::array<std::vector<std::shared_ptr<const Light>>, 5> lights;
+    };
+    LightSnapshot getLightSnapshot() const;
+    /// Adds the light to the list of its kind.
+    void addLight(std::shared_ptr<const Light> light, bool notify = true);
+    /// Removes the light from the list of its kind; false when absent.
+    bool removeLight(const std::shared_ptr<const Light>& light);
+    /// (0, 0, 0) unless exactly three values are stored.
+    Vec3f getAmbientRadiance() const;
+    /// The bounding box of the objects: minimum and maximum corners.
+    std::pair<Vec3f, Vec3f> getBoundingBox() const;
+    /// Where the environment was captured: the origin.
+    virtual Vec3f getEnvironmentPosition() const { return {}; }
     /// The scene's lines of "#define" for generated fragment programs.
     virtual void getShaderDefines(const RenderSettings& settings, std::ostream& out) const;
     /// The lights that have shadow maps, ordered by kind and index.
@@ -100,7 +119,10 @@ protected:
     bool m_needsPreparation = true;
     bool m_hasTransparentEntries = false;
     bool m_orderedColoredTransparency = false;
-    LightCounts m_lightCounts {};
+    std::array<std::vector<std::shared_ptr<const Light>>, 5> m_lights;
+    std::vector<float> m_ambientRadiance;
+    Vec3f m_boundingBoxMin {};
+    Vec3f m_boundingBoxMax {};
     std::set<ShadowMapKey> m_shadowMaps;
     std::vector<std::vector<float>> m_shChannels;
     std::string m_lightingCode;
