@@ -212,3 +212,19 @@ TEST(TextureUniformity, EveryChannelWithinTheToleranceOfTheFirstPixel)
     texture(1, 1, 0, 2) = std::numeric_limits<float>::quiet_NaN();
     EXPECT_FALSE(texture.isUniform(1.0f));
 }
+
+TEST(TextureBox, WholeBlockReductionsEqualTheFootprintLoop)
+{
+    // A source extent sends the reduction through the general footprint
+    // loop; without one, whole blocks take the block path.
+    for (const std::size_t channels : { 1u, 3u, 4u }) {
+        Texture<float> source(8, 6, 2, channels);
+        for (std::uint64_t i = 0; i < source.getElementCount(); ++i)
+            source.getData()[i] = static_cast<float>((i * 7919) % 1009) / 97.0f;
+        Texture<float> blocks, footprints;
+        source.downsampleBox(2, 3, blocks);
+        const std::size_t extent[2] = { 8, 6 };
+        source.downsampleBox(2, 3, footprints, nullptr, extent);
+        EXPECT_EQ(values(blocks), values(footprints)) << channels << " channels";
+    }
+}
