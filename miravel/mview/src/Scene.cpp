@@ -1,5 +1,9 @@
+#include <miravel/mview/Material.h>
 #include <miravel/mview/RenderSettings.h>
 #include <miravel/mview/Scene.h>
+#include <miravel/mview/SceneObject.h>
+#include <miravel/mview/SelectionRendering.h>
+#include <miravel/mview/TriangleMeshObject.h>
 
 #include <GL/glew.h>
 
@@ -42,19 +46,53 @@ bool Scene::usesOrderedColoredTransparency() const
     return m_orderedColoredTransparency;
 }
 
-void Scene::prePrepareGL(const RenderSettings&, utils::ProgressListener*, bool)
-{
-}
-
-void Scene::prepareGL(const RenderSettings&, utils::ProgressListener*, bool, bool)
+void Scene::addObject(std::shared_ptr<SceneObject> object)
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    m_objects.push_back(std::move(object));
+}
+
+std::shared_ptr<SelectionRendering> Scene::getSelectionRendering() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    return m_selection;
+}
+
+void Scene::prePrepareGL(const RenderSettings& settings, utils::ProgressListener*, bool)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    for (const auto& object : m_objects)
+        if (object->material)
+            object->material->prePrepareGL(settings, *this);
+    if (settings.silhouetteSelection)
+        m_selection = std::make_shared<SilhouetteAdjacencySelectionRendering>();
+    else
+        m_selection = std::make_shared<WireframeSelectionRendering>();
+}
+
+void Scene::prepareGL(const RenderSettings& settings, utils::ProgressListener*, bool, bool)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    for (const auto& object : m_objects)
+        if (object->material)
+            object->material->prepareGL(settings, *this);
+    if (m_selection && m_selection->getOutlineMaterial())
+        m_selection->getOutlineMaterial()->prepareGL(settings, *this);
     m_needsPreparation = false;
 }
 
 void Scene::releaseGL()
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    for (const auto& object : m_objects) {
+        if (object->material)
+            object->material->unprepareGL();
+        if (auto* mesh = dynamic_cast<TriangleMeshObject*>(object.get()))
+            mesh->releaseGL();
+    }
+    if (m_selection && m_selection->getOutlineMaterial())
+        m_selection->getOutlineMaterial()->unprepareGL();
+    m_selection.reset();
     m_needsPreparation = true;
 }
 
@@ -68,12 +106,55 @@ void Scene::drawBackground(const Camera&)
     glClear(GL_COLOR_BUFFER_BIT);
 }
 
-void Scene::drawObjects(const Camera&, int, const GLTexture*)
+void Scene::drawObjects(const Camera& camera, int passKind, const GLTexture*)
 {
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    // Every object here is opaque: the transparent passes draw nothing.
+    if (m_needsPreparation || !(passKind & Opaque))
+        return;
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    for (const auto& object : m_objects) {
+        if (!object->visible || !object->material)
+            continue;
+        int unit = 0;
+        object->material->activate(object.get(), *this, camera, unit);
+        object->drawGL(false);
+        object->material->deactivate();
+    }
 }
 
-void Scene::drawSelection(const Camera&)
+void Scene::drawSelection(const Camera& camera)
 {
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (m_needsPreparation || !m_selection)
+        return;
+    const bool silhouette
+        = dynamic_cast<SilhouetteAdjacencySelectionRendering*>(m_selection.get()) != nullptr;
+    m_selection->beginSelection();
+    for (const auto& object : m_objects) {
+        if (!object->visible || !object->selected)
+            continue;
+        // Each object gets its own mark.
+        glStencilMask(0xFF);
+        glClearStencil(0);
+        glClear(GL_STENCIL_BUFFER_BIT);
+        m_selection->prepareObject();
+        if (!silhouette && object->material) {
+            glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+            int unit = 0;
+            object->material->activate(object.get(), *this, camera, unit);
+            object->drawGL(false);
+            object->material->deactivate();
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        }
+        m_selection->markObject(*object, *this, camera);
+        m_selection->beginOutline();
+        m_selection->drawOutline(*object, *this, camera);
+        m_selection->endOutline();
+    }
+    m_selection->endSelection();
 }
 
 Scene::LightCounts Scene::getLightCounts() const

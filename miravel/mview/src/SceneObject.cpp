@@ -17,6 +17,10 @@ std::array<float, 16> SceneObject::getObjectTransform(const Scene&) const
     return transform;
 }
 
+void SceneObject::drawGL(bool)
+{
+}
+
 Matrix3f SceneObject::getTangentRotation() const
 {
     const float c = std::cos(-m_textureRotation);

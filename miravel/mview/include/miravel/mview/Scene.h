@@ -23,6 +23,8 @@ namespace MIRAVEL::mview {
 
 class Camera;
 class GLTexture;
+class SceneObject;
+class SelectionRendering;
 struct RenderSettings;
 
 /// The scene a frame draws. So far what the frame calls: the multisample
@@ -53,15 +55,23 @@ public:
     bool needsTransparencyPass() const;
     bool usesOrderedColoredTransparency() const;
 
-    /// Pre-prepares environment, lights, objects and materials; throws on
-    /// failure. `progress` may be null.
+    /// Adds an object (drawn with its material).
+    void addObject(std::shared_ptr<SceneObject> object);
+    /// The strategy of the selection outline, made by prePrepareGL.
+    std::shared_ptr<SelectionRendering> getSelectionRendering() const;
+
+    /// Pre-prepares environment, lights, objects and materials and makes
+    /// the selection rendering the settings choose; throws on failure.
+    /// `progress` may be null.
     virtual void prePrepareGL(
         const RenderSettings& settings, utils::ProgressListener* progress, bool preparationThread);
-    /// Builds the scene's GL objects in the current context; throws on
-    /// failure. Clears the need for preparation.
+    /// Builds the scene's GL objects in the current context (every
+    /// object's material, the outline material); throws on failure. Clears
+    /// the need for preparation.
     virtual void prepareGL(const RenderSettings& settings, utils::ProgressListener* progress,
         bool preparationThread, bool force);
-    /// Deletes the scene's GL objects; the scene needs preparation again.
+    /// Deletes the scene's GL objects (materials, meshes, the selection
+    /// rendering); the scene needs preparation again.
     void releaseGL();
 
     /// Rebuilds the opaque and transparent render lists.
@@ -119,6 +129,8 @@ protected:
     bool m_needsPreparation = true;
     bool m_hasTransparentEntries = false;
     bool m_orderedColoredTransparency = false;
+    std::vector<std::shared_ptr<SceneObject>> m_objects;
+    std::shared_ptr<SelectionRendering> m_selection;
     std::array<std::vector<std::shared_ptr<const Light>>, 5> m_lights;
     std::vector<float> m_ambientRadiance;
     Vec3f m_boundingBoxMin {};

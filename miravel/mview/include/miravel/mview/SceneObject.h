@@ -30,9 +30,13 @@ public:
     virtual float getDisplacementOffset() const { return m_displacementOffset; }
     /// When set, the program gets identity texture and tangent matrices.
     virtual unsigned char getTextureMappingFlag() const { return m_textureMappingFlag; }
+    /// Draws the object with the program in use; `noPatches` forbids
+    /// tessellation patches. Nothing here.
+    virtual void drawGL(bool noPatches);
 
     std::shared_ptr<Material> material;
     bool visible = true;
+    bool selected = false;
     std::array<float, 3> position {};
     Matrix3f rotation = identityMatrix3f();
     float scale = 1.0f;
