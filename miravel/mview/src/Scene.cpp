@@ -118,11 +118,32 @@ void Scene::drawObjects(const Camera& camera, int passKind, const GLTexture*)
     for (const auto& object : m_objects) {
         if (!object->visible || !object->material)
             continue;
+        if (object->isTwoSided())
+            glDisable(GL_CULL_FACE);
+        else
+            glEnable(GL_CULL_FACE);
         int unit = 0;
         object->material->activate(object.get(), *this, camera, unit);
         object->drawGL(false);
         object->material->deactivate();
     }
+}
+
+void Scene::addMaterial(std::shared_ptr<Material> material)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    m_materials.push_back(std::move(material));
+}
+
+void Scene::clear(bool)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    releaseGL();
+    m_objects.clear();
+    m_materials.clear();
+    for (auto& list : m_lights)
+        list.clear();
+    m_environmentCubeMap = 0;
 }
 
 void Scene::drawSelection(const Camera& camera)

@@ -21,6 +21,28 @@ void SceneObject::drawGL(bool)
 {
 }
 
+std::shared_ptr<SceneObject> SceneObject::clone() const
+{
+    auto copy = std::make_shared<SceneObject>();
+    copyPlacementTo(*copy);
+    return copy;
+}
+
+void SceneObject::copyPlacementTo(SceneObject& copy) const
+{
+    copy.visible = visible;
+    copy.position = position;
+    copy.rotation = rotation;
+    copy.scale = scale;
+    copy.m_textureTransform = m_textureTransform;
+    copy.m_textureRotation = m_textureRotation;
+    copy.m_worldScale = m_worldScale;
+    copy.m_textureScale = m_textureScale;
+    copy.m_displacementOffset = m_displacementOffset;
+    copy.m_textureMappingFlag = m_textureMappingFlag;
+    copy.m_twoSided = m_twoSided;
+}
+
 Matrix3f SceneObject::getTangentRotation() const
 {
     const float c = std::cos(-m_textureRotation);

@@ -16,6 +16,35 @@ TriangleMeshObject::TriangleMeshObject(
 {
 }
 
+std::shared_ptr<SceneObject> TriangleMeshObject::clone() const
+{
+    auto copy = std::make_shared<TriangleMeshObject>(m_positions, m_triangles);
+    copyPlacementTo(*copy);
+    return copy;
+}
+
+std::pair<std::array<float, 3>, std::array<float, 3>> TriangleMeshObject::getBoundingBox() const
+{
+    std::array<float, 3> low {}, high {};
+    for (std::size_t i = 0; i + 2 < m_positions.size(); i += 3)
+        for (std::size_t axis = 0; axis < 3; ++axis) {
+            const float value = m_positions[i + axis];
+            if (i == 0 || value < low[axis])
+                low[axis] = value;
+            if (i == 0 || value > high[axis])
+                high[axis] = value;
+        }
+    return { low, high };
+}
+
+void TriangleMeshObject::translateVertices(const std::array<float, 3>& offset)
+{
+    for (std::size_t i = 0; i + 2 < m_positions.size(); i += 3)
+        for (std::size_t axis = 0; axis < 3; ++axis)
+            m_positions[i + axis] += offset[axis];
+    m_buffersDirty = true;
+}
+
 std::vector<std::uint32_t> TriangleMeshObject::adjacencyIndices() const
 {
     // The vertex opposite each directed edge, found through the reversed

@@ -23,6 +23,7 @@ namespace MIRAVEL::mview {
 
 class Camera;
 class GLTexture;
+class Material;
 class SceneObject;
 class SelectionRendering;
 struct RenderSettings;
@@ -57,6 +58,9 @@ public:
 
     /// Adds an object (drawn with its material).
     void addObject(std::shared_ptr<SceneObject> object);
+    void addMaterial(std::shared_ptr<Material> material);
+    /// Releases the GL objects and removes every object, material and light.
+    void clear(bool keepEnvironment);
     /// The strategy of the selection outline, made by prePrepareGL.
     std::shared_ptr<SelectionRendering> getSelectionRendering() const;
 
@@ -130,6 +134,7 @@ protected:
     bool m_hasTransparentEntries = false;
     bool m_orderedColoredTransparency = false;
     std::vector<std::shared_ptr<SceneObject>> m_objects;
+    std::vector<std::shared_ptr<Material>> m_materials;
     std::shared_ptr<SelectionRendering> m_selection;
     std::array<std::vector<std::shared_ptr<const Light>>, 5> m_lights;
     std::vector<float> m_ambientRadiance;

@@ -33,6 +33,14 @@ public:
     /// Draws the object with the program in use; `noPatches` forbids
     /// tessellation patches. Nothing here.
     virtual void drawGL(bool noPatches);
+    /// A new object of the same class with the same geometry and placement
+    /// (not the material).
+    virtual std::shared_ptr<SceneObject> clone() const;
+
+    void setTextureScale(float textureScale) { m_textureScale = textureScale; }
+    /// Back faces are not culled for a two-sided object.
+    void setTwoSided(bool twoSided) { m_twoSided = twoSided; }
+    bool isTwoSided() const { return m_twoSided; }
 
     std::shared_ptr<Material> material;
     bool visible = true;
@@ -48,6 +56,10 @@ protected:
     float m_textureScale = 1.0f;
     float m_displacementOffset = 0.0f;
     unsigned char m_textureMappingFlag = 0;
+    bool m_twoSided = false;
+
+    /// Copies the placement and texture mapping into `copy`.
+    void copyPlacementTo(SceneObject& copy) const;
 };
 
 } // namespace MIRAVEL::mview

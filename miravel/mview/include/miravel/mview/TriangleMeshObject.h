@@ -4,7 +4,9 @@
 #include <miravel/mview/VertexArrayObject.h>
 #include <miravel/mview/VertexBufferObject.h>
 
+#include <array>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace MIRAVEL::mview {
@@ -24,6 +26,12 @@ public:
     void drawAdjacency();
     void releaseGL();
     void markForRebuild() { m_buffersDirty = true; }
+    std::shared_ptr<SceneObject> clone() const override;
+
+    /// The smallest and largest vertex coordinates.
+    std::pair<std::array<float, 3>, std::array<float, 3>> getBoundingBox() const;
+    /// Adds `offset` to every vertex position.
+    void translateVertices(const std::array<float, 3>& offset);
 
     const std::vector<float>& getPositions() const { return m_positions; }
     /// The adjacency indices, six per triangle.
