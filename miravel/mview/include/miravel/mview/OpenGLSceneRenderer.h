@@ -28,6 +28,9 @@ public:
     /// Copies the settings the scene is prepared and drawn with.
     void init(const RenderSettings& settings);
 
+    void renderCubeMap(Scene& scene, const std::array<float, 3>& centre, CubeMapTexture& cubeMap,
+        int width, int height, int channels,
+        const std::shared_ptr<utils::ProgressListener>& progress) override;
     void renderToImage(Scene& scene, const Camera& camera, float* buffer, int width, int height,
         int channels, const std::shared_ptr<utils::ProgressListener>& progress) override;
     /// "OpenGL".
