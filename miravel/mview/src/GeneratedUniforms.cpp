@@ -2,6 +2,7 @@
 #include <miravel/mview/GLSLBase.h>
 #include <miravel/mview/Material.h>
 #include <miravel/mview/SceneObject.h>
+#include <miravel/mview/ShadowMappingTechnique.h>
 
 #include <miravel/utils/Logger.h>
 
@@ -245,6 +246,10 @@ void GLSLBase::setUniforms(
         const Vec3f ambient = scene.getAmbientRadiance();
         program.setUniform3f(program.getUniformLocation("v_ambient_radiance"), ambient.data());
     }
+    if (settings.shadowsEnabled)
+        for (int kind = 0; kind < 5; ++kind)
+            if (const auto technique = scene.getShadowMappingTechnique(kind))
+                technique->setUniforms(scene.getShadowMapsOfKind(kind), program, textureUnit);
     program.setUniformMatrix3f(
         program.getUniformLocation("m33_mat_to_rspace"), m_materialToRenderSpace.data(), true);
     program.setUniformMatrix3f(

@@ -3,6 +3,7 @@
 #include <miravel/mview/Scene.h>
 #include <miravel/mview/SceneObject.h>
 #include <miravel/mview/SelectionRendering.h>
+#include <miravel/mview/ShadowMappingTechnique.h>
 #include <miravel/mview/TriangleMeshObject.h>
 
 #include <GL/glew.h>
@@ -259,6 +260,24 @@ std::set<Scene::ShadowMapKey> Scene::getShadowMapKeys() const
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     return m_shadowMaps;
+}
+
+std::vector<std::uint64_t> Scene::getShadowMapsOfKind(int kind) const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    std::vector<std::uint64_t> indices;
+    for (const ShadowMapKey& key : m_shadowMaps)
+        if (key.first == kind)
+            indices.push_back(key.second);
+    return indices;
+}
+
+std::shared_ptr<ShadowMappingTechnique> Scene::getShadowMappingTechnique(int kind) const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (kind < 0 || kind >= static_cast<int>(m_shadowTechniques.size()))
+        return nullptr;
+    return m_shadowTechniques[static_cast<std::size_t>(kind)];
 }
 
 std::vector<std::vector<float>> Scene::getSHChannels() const

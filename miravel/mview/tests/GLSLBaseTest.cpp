@@ -7,7 +7,10 @@
 
 #include <GL/glew.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
 
 namespace MIRAVEL::mview {
 namespace {

@@ -5,6 +5,7 @@
 #include <miravel/mview/GLSLMaterial.h>
 #include <miravel/mview/Scene.h>
 #include <miravel/mview/SceneObject.h>
+#include <miravel/mview/ShadowMappingTechnique.h>
 
 #include <GL/glew.h>
 

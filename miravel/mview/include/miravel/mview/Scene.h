@@ -26,6 +26,7 @@ class GLTexture;
 class Material;
 class SceneObject;
 class SelectionRendering;
+class ShadowMappingTechnique;
 struct RenderSettings;
 
 /// The scene a frame draws. So far what the frame calls: the multisample
@@ -112,6 +113,10 @@ public:
     virtual void getShaderDefines(const RenderSettings& settings, std::ostream& out) const;
     /// The lights that have shadow maps, ordered by kind and index.
     std::set<ShadowMapKey> getShadowMapKeys() const;
+    /// The light indices of the shadow maps of one kind, in order.
+    std::vector<std::uint64_t> getShadowMapsOfKind(int kind) const;
+    /// The shadow mapping of a light kind; null when the kind has none.
+    std::shared_ptr<ShadowMappingTechnique> getShadowMappingTechnique(int kind) const;
     /// The spherical-harmonics coefficients of the environment, one list
     /// per colour channel (three when SH lighting is available).
     std::vector<std::vector<float>> getSHChannels() const;
@@ -141,6 +146,7 @@ protected:
     Vec3f m_boundingBoxMin {};
     Vec3f m_boundingBoxMax {};
     std::set<ShadowMapKey> m_shadowMaps;
+    std::array<std::shared_ptr<ShadowMappingTechnique>, 5> m_shadowTechniques;
     std::vector<std::vector<float>> m_shChannels;
     std::string m_lightingCode;
     unsigned int m_environmentCubeMap = 0;
