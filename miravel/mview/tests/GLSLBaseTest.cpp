@@ -274,6 +274,50 @@ TEST_F(ProgramGenerator, DebugFilesAreNamedAfterMaterialLightsAndPasses)
         L"shader_a_b_c_PL1_DL1_SPL0_SFL0_QL0_SHL2_SM1_OIT.txt");
 }
 
+std::string fileText(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST_F(ProgramGenerator, DebugFilesAreWrittenThenReadUnchanged)
+{
+    // The debug files live in the working folder: a scratch one here.
+    const std::filesystem::path folder = test::pictureFolder() / "debug-shaders";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(folder);
+    struct Back {
+        std::filesystem::path path;
+        ~Back() { std::filesystem::current_path(path); }
+    } back { previous };
+
+    m_settings.debugShaderFiles = true;
+    const std::filesystem::path file
+        = m_material.debugShaderFileName(m_settings, &m_scene, m_material);
+    m_material.prepareGL(m_settings, m_scene);
+    ASSERT_TRUE(std::filesystem::exists(file));
+    EXPECT_EQ(fileText(file), fragmentSource());
+
+    // An edited file is used as it is and not written again.
+    const std::string edited = fragmentSource() + "// edited by hand\n";
+    std::ofstream(file, std::ios::binary) << edited;
+    m_material.programRebuild = true;
+    m_material.prepareGL(m_settings, m_scene);
+    EXPECT_EQ(fragmentSource(), edited);
+    EXPECT_EQ(fileText(file), edited);
+
+    // An empty file is generated again and written.
+    std::ofstream(file, std::ios::binary | std::ios::trunc).close();
+    m_material.programRebuild = true;
+    m_material.prepareGL(m_settings, m_scene);
+    EXPECT_EQ(fragmentSource().find("// edited by hand"), std::string::npos);
+    EXPECT_EQ(fileText(file), fragmentSource());
+}
+
 TEST_F(ProgramGenerator, AnUnpreparedMaterialSetsNoUniforms)
 {
     glUseProgram(0);

@@ -54,6 +54,11 @@ vec3 lightSum()
         m_boundingBoxMax = high;
     }
     void setCubeMap(unsigned int name) { m_environmentCubeMap = name; }
+    void setShadowTechnique(int kind, std::shared_ptr<ShadowMappingTechnique> technique)
+    {
+        m_shadowTechniques[static_cast<std::size_t>(kind)] = std::move(technique);
+    }
+    void setShadowMaps(std::set<ShadowMapKey> keys) { m_shadowMaps = std::move(keys); }
     void setSH(int levels)
     {
         m_shChannels.assign(3, std::vector<float>(static_cast<std::size_t>(levels * levels), 0.5f));
@@ -167,6 +172,44 @@ TEST_F(GeneratedUniforms, TheEnvironmentAndSHTakeTextureUnits)
     m_material.deactivate();
     glActiveTexture(GL_TEXTURE0);
     glDeleteTextures(1, &cubeMap);
+}
+
+/// Records what it is asked to set and takes one texture unit per map.
+class RecordingTechnique : public ShadowMappingTechnique {
+public:
+    void setUniforms(
+        const std::vector<std::uint64_t>& shadowMaps, GLSLShaderProgram&, int& textureUnit) override
+    {
+        maps = shadowMaps;
+        firstUnit = textureUnit;
+        textureUnit += static_cast<int>(shadowMaps.size());
+    }
+    std::vector<std::uint64_t> maps;
+    int firstUnit = -1;
+};
+
+TEST_F(GeneratedUniforms, ShadowTechniquesGetTheirKindsMapsAndUnits)
+{
+    m_scene.addLight(pointLight({ 1, 1, 1 }, 1.0f));
+    m_scene.addLight(pointLight({ 1, 1, 1 }, 1.0f));
+    auto directional = std::make_shared<Light>();
+    directional->kind = 4;
+    m_scene.addLight(directional);
+    m_scene.setShadowMaps({ { 0, 1 }, { 4, 0 } });
+    auto points = std::make_shared<RecordingTechnique>();
+    auto directionals = std::make_shared<RecordingTechnique>();
+    m_scene.setShadowTechnique(0, points);
+    m_scene.setShadowTechnique(4, directionals);
+    m_settings.shadowsEnabled = true;
+    m_material.prepareGL(m_settings, m_scene);
+    int unit = 2;
+    m_material.activate(nullptr, m_scene, m_camera, unit);
+    EXPECT_EQ(points->maps, (std::vector<std::uint64_t> { 1 }));
+    EXPECT_EQ(points->firstUnit, 2);
+    EXPECT_EQ(directionals->maps, (std::vector<std::uint64_t> { 0 }));
+    EXPECT_EQ(directionals->firstUnit, 3);
+    EXPECT_EQ(unit, 4);
+    m_material.deactivate();
 }
 
 // Counts and lights used to be fetched under separate locks: a light
