@@ -1,9 +1,11 @@
 #include <miravel/mview/DiffuseMaterial.h>
+#include <miravel/mview/EnvironmentPicture.h>
 #include <miravel/mview/OpenGLSceneRenderer.h>
 #include <miravel/mview/Scene.h>
 #include <miravel/mview/Thumbnails.h>
 #include <miravel/mview/TriangleMeshObject.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace MIRAVEL::mview {
@@ -36,6 +38,26 @@ ThumbnailScene::ThumbnailScene()
 std::shared_ptr<PointLight> makePointLight()
 {
     return std::make_shared<PointLight>();
+}
+
+ThumbnailScene ThumbnailScene::forEnvironment(
+    const std::shared_ptr<const EnvironmentPicture>& picture, const Matrix3f& colorMatrix)
+{
+    ThumbnailScene thumbnail;
+    thumbnail.scene->setEnvironmentMap(picture, L"");
+    Camera& camera = thumbnail.camera;
+    camera.position = { 0.0f, 0.0f, 1000.0f };
+    camera.viewDirection = { 0.0f, 0.0f, -1.0f };
+    camera.up = { 0.0f, 1.0f, 0.0f };
+    camera.right = { 1.0f, 0.0f, 0.0f };
+    camera.nearPlane = 1.0f;
+    camera.farPlane = 100000.0f;
+    camera.fieldOfViewX = 1.7453293f;
+    camera.fieldOfViewY = 1.7453293f;
+    thumbnail.settings.environmentLighting = true;
+    thumbnail.settings.numEnvironmentLights = 0;
+    thumbnail.settings.colorMatrix = colorMatrix;
+    return thumbnail;
 }
 
 ThumbnailScene ThumbnailScene::forObject(
@@ -125,6 +147,17 @@ RenderedImage renderThumbnail(ThumbnailScene& thumbnail, int width, int height, 
     } clearAtEnd { *thumbnail.scene };
     return renderSupersampledImage(
         renderer, *thumbnail.scene, thumbnail.camera, width, height, channels, kSupersampling);
+}
+
+RenderedImage renderEnvironmentThumbnail(const std::shared_ptr<const EnvironmentPicture>& picture,
+    int width, int height, const Matrix3f& colorMatrix, float* brightest)
+{
+    ThumbnailScene thumbnail = ThumbnailScene::forEnvironment(picture, colorMatrix);
+    if (brightest) {
+        const Vec3f color = thumbnail.scene->getBrightestLightColor(thumbnail.settings);
+        *brightest = std::max({ color[0], color[1], color[2] });
+    }
+    return renderThumbnail(thumbnail, width, height, 3);
 }
 
 RenderedImage renderObjectThumbnail(

@@ -1,5 +1,6 @@
 #include "HeadlessGL.h"
 
+#include <miravel/mview/EnvironmentPicture.h>
 #include <miravel/mview/OpenGLSceneRenderer.h>
 #include <miravel/mview/Scene.h>
 #include <miravel/mview/Thumbnails.h>
@@ -82,6 +83,39 @@ TEST_F(Thumbnails, TheSupersampledImageIsDrawnAtTheFactor)
     EXPECT_EQ(scene.width, 512);
     EXPECT_EQ(scene.height, 384);
     EXPECT_EQ(image.image.getWidth(), 128u);
+}
+
+TEST_F(Thumbnails, AnEnvironmentThumbnailShowsTheEnvironment)
+{
+    // Lower half of the sphere (z < 0, seen by the camera looking down -z)
+    // one colour, upper half another.
+    auto picture = std::make_shared<EnvironmentPicture>();
+    picture->image = utils::Texture<float>(64, 32, 1, 3);
+    for (std::uint64_t y = 0; y < 32; ++y)
+        for (std::uint64_t x = 0; x < 64; ++x)
+            for (std::uint64_t c = 0; c < 3; ++c)
+                picture->image(x, y, 0, c) = y < 16 ? 0.1f * (c + 1) : 0.2f * (c + 1);
+    float brightest = -1.0f;
+    // As a frame leaves it: the background must not be culled away.
+    glEnable(GL_CULL_FACE);
+    const RenderedImage thumbnail
+        = renderEnvironmentThumbnail(picture, 32, 24, identityMatrix3f(), &brightest);
+    glDisable(GL_CULL_FACE);
+    EXPECT_EQ(thumbnail.image.getDimensions(), (ov::ImageDimensions { 32, 24, 1, 3 }));
+    EXPECT_NEAR(brightest, 0.45f, 1e-5f);
+    // The view centre looks straight down -z, into the second colour.
+    ov::Image<float> expected(32, 24, 1, 3);
+    for (std::uint64_t i = 0; i < expected.getElementCount(); ++i)
+        expected.getData()[i] = 0.2f * static_cast<float>(i % 3 + 1);
+    ov::Image<float> centre(4, 4, 1, 3), expectedCentre(4, 4, 1, 3);
+    for (std::uint64_t y = 0; y < 4; ++y)
+        for (std::uint64_t x = 0; x < 4; ++x)
+            for (std::uint64_t c = 0; c < 3; ++c) {
+                centre(x, y, 0, c) = thumbnail.image(14 + x, 10 + y, 0, c);
+                expectedCentre(x, y, 0, c) = expected(x, y, 0, c);
+            }
+    EXPECT_TRUE(test::picturesMatch("thumbnail-environment-centre", centre, expectedCentre, 1e-4f));
+    test::writePicture("thumbnail-environment", thumbnail.image);
 }
 
 TEST(ThumbnailScenes, AMeshIsCentredAndTheCameraStandsBackBySize)

@@ -22,8 +22,12 @@ class ProgressListener;
 namespace MIRAVEL::mview {
 
 class Camera;
+class CubeMapTexture;
 class GLTexture;
 class Material;
+class SimpleShaderProgram;
+class ScreenAlignedQuad;
+struct EnvironmentPicture;
 class SceneObject;
 class SelectionRendering;
 class ShadowMappingTechnique;
@@ -42,7 +46,7 @@ public:
     /// A shadow map's light: kind (0 point .. 4 directional) and index.
     using ShadowMapKey = std::pair<int, std::uint64_t>;
 
-    Scene() = default;
+    Scene();
     virtual ~Scene();
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
@@ -56,6 +60,14 @@ public:
     /// True when the render lists hold transparent entries.
     bool needsTransparencyPass() const;
     bool usesOrderedColoredTransparency() const;
+
+    /// The environment picture drawn behind the scene and lighting it (null
+    /// for none); its cube map is made by the next prepareGL.
+    void setEnvironmentMap(
+        std::shared_ptr<const EnvironmentPicture> picture, const std::wstring& path);
+    /// The colour of the brightest directional light, or the environment's
+    /// mean colour when there is none (black without either).
+    Vec3f getBrightestLightColor(const RenderSettings& settings) const;
 
     /// Adds an object (drawn with its material).
     void addObject(std::shared_ptr<SceneObject> object);
@@ -133,6 +145,9 @@ public:
     Eigen::MatrixXd getPseudoSpectralLightMatrix(const RenderSettings& settings) const;
 
 protected:
+    /// The environment picture resampled into a GL cube map.
+    void makeEnvironmentCubeMap();
+
     mutable std::recursive_mutex m_mutex;
     int m_numMultisamples = -1;
     bool m_needsPreparation = true;
@@ -141,6 +156,12 @@ protected:
     std::vector<std::shared_ptr<SceneObject>> m_objects;
     std::vector<std::shared_ptr<Material>> m_materials;
     std::shared_ptr<SelectionRendering> m_selection;
+    std::shared_ptr<const EnvironmentPicture> m_environment;
+    std::unique_ptr<CubeMapTexture> m_environmentTexture;
+    std::unique_ptr<SimpleShaderProgram> m_backgroundProgram;
+    std::unique_ptr<ScreenAlignedQuad> m_backgroundQuad;
+    bool m_drawEnvironmentBackground = false;
+    Matrix3f m_backgroundColorMatrix = identityMatrix3f();
     std::array<std::vector<std::shared_ptr<const Light>>, 5> m_lights;
     std::vector<float> m_ambientRadiance;
     Vec3f m_boundingBoxMin {};

@@ -18,6 +18,7 @@ namespace MIRAVEL::mview {
 class OpenGLSceneRenderer;
 class Scene;
 class SceneObject;
+struct EnvironmentPicture;
 
 /// A rendered picture with its origin and colour specification.
 struct RenderedImage {
@@ -36,6 +37,10 @@ struct ThumbnailScene {
     static ThumbnailScene forObject(
         const std::shared_ptr<SceneObject>& object, const Matrix3f& colorMatrix);
 
+    /// The environment seen from inside, lighting with it.
+    static ThumbnailScene forEnvironment(
+        const std::shared_ptr<const EnvironmentPicture>& picture, const Matrix3f& colorMatrix);
+
     Camera camera;
     std::shared_ptr<Scene> scene;
     RenderSettings settings;
@@ -53,6 +58,11 @@ RenderedImage renderSupersampledImage(OpenGLSceneRenderer& renderer, Scene& scen
 /// The thumbnail of `thumbnail` through a renderer of its own, 4 times
 /// supersampled; the thumbnail's scene is cleared afterwards.
 RenderedImage renderThumbnail(ThumbnailScene& thumbnail, int width, int height, int channels);
+
+/// An environment thumbnail of width x height with 3 channels; with
+/// `brightest`, the largest component of the scene's brightest light colour.
+RenderedImage renderEnvironmentThumbnail(const std::shared_ptr<const EnvironmentPicture>& picture,
+    int width, int height, const Matrix3f& colorMatrix, float* brightest = nullptr);
 
 /// An object thumbnail of width x height with 4 channels; the caller's
 /// object is not changed.
