@@ -60,7 +60,8 @@ TEST(ColorSpecNodes, TheTypeFollowsTheVersionUntilSpecsCarryATypeName)
         ColorSpecFile scratch;
         LumfBaseNode& spec = scratch.spec();
         if (c.version)
-            spec.writeInt3Data("Version", c.version->major, c.version->minor, c.version->revision);
+            spec.writeVersionData(
+                "Version", c.version->major, c.version->minor, c.version->revision);
         if (c.wavelengths)
             writeFloats(spec, "Wavelengths", { 400, 500, 600 });
         if (c.type)

@@ -150,7 +150,7 @@ TEST(Material, RepresentationVersionOfAGroupOfAnotherClass)
         = material->getRepresentationsNode(false)->createChild("1", "com.orvane.Regular", false);
     ASSERT_NE(other, nullptr);
     EXPECT_EQ(lumf::getRepresentationVersion(*material, 1), (LumfVersion { -1, -1, -1 }));
-    other->writeInt3Data("Version", 1, 2, 0);
+    other->writeVersionData("Version", 1, 2, 0);
     EXPECT_EQ(lumf::getRepresentationVersion(*material, 1), (LumfVersion { 1, 2, 0 }));
     EXPECT_EQ(lumf::getMinimumRepresentationVersion(*material), (LumfVersion { 1, 2, 0 }));
     EXPECT_EQ(lumf::getRepresentation(*material, 1), nullptr);

@@ -217,7 +217,7 @@ TEST(NodeData, EveryWriterLeavesAReadOnlyFileUnchanged)
         { "writeHalfData", [&] { EXPECT_FALSE(node.writeHalfData("data", halves, 1, &four)); } },
         { "writeBooleanData",
             [&] { EXPECT_FALSE(node.writeBooleanData("data", bytes, 1, &four)); } },
-        { "writeInt3Data", [&] { node.writeInt3Data("data", 1, 2, 3); } },
+        { "writeVersionData", [&] { node.writeVersionData("data", 1, 2, 3); } },
     };
     for (const auto& [name, write] : twoStepWriters) {
         LumfWarnings warnings;

@@ -362,8 +362,13 @@ bool GLTexture::readImage(ov::Image<float>& image, int level, int target)
     if (m_id == 0)
         return false;
     const GLenum readTarget = target < 0 ? m_target : static_cast<GLenum>(target);
+    // A cube face is read through its own target but bound as the cube map.
+    const GLenum bindTarget = readTarget >= GL_TEXTURE_CUBE_MAP_POSITIVE_X
+            && readTarget <= GL_TEXTURE_CUBE_MAP_NEGATIVE_Z
+        ? GL_TEXTURE_CUBE_MAP
+        : readTarget;
     clearGLError("GLTexture::readImage");
-    const GLint previous = currentBinding(readTarget);
+    const GLint previous = currentBinding(bindTarget);
     checkGLError("Get current texture binding");
     struct Restore {
         GLenum target;
@@ -374,9 +379,9 @@ bool GLTexture::readImage(ov::Image<float>& image, int level, int target)
             if (static_cast<GLuint>(previous) != id)
                 glBindTexture(target, static_cast<GLuint>(previous));
         }
-    } restore { readTarget, previous, m_id };
+    } restore { bindTarget, previous, m_id };
     if (static_cast<GLuint>(previous) != m_id) {
-        glBindTexture(readTarget, m_id);
+        glBindTexture(bindTarget, m_id);
         checkGLError("Bind texture");
     }
     GLint width = 0, height = 0, depth = 0, format = 0;

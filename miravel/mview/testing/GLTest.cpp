@@ -69,6 +69,11 @@ std::filesystem::path pictureFolder()
     return folder;
 }
 
+void writePicture(const std::string& name, const ov::Image<float>& picture)
+{
+    ov::writeImage(picture, pictureFolder() / (name + ".exr"), ov::ImageFormat::Exr);
+}
+
 ::testing::AssertionResult picturesMatch(const std::string& name, const ov::Image<float>& actual,
     const ov::Image<float>& expected, float tolerance)
 {

@@ -67,6 +67,9 @@ std::filesystem::path pictureFolder();
 ::testing::AssertionResult picturesMatch(const std::string& name, const ov::Image<float>& actual,
     const ov::Image<float>& expected, float tolerance);
 
+/// Writes `picture` as "<name>.exr" into pictureFolder(), for a look.
+void writePicture(const std::string& name, const ov::Image<float>& picture);
+
 /// The colour attachment 0 of the bound read framebuffer, `width` x
 /// `height` RGBA floats, rows bottom-up as GL gives them.
 ov::Image<float> readFramebuffer(int width, int height);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace MIRAVEL::utils {
@@ -38,17 +39,37 @@ AxisTaps addressAxis(float coordinate, std::uint64_t size, bool wrap)
 
 } // namespace
 
+template <> bool Texture<float>::isUniform(float tolerance) const
+{
+    const float* pixels = getData();
+    if (!pixels)
+        return false;
+    const std::size_t channels = static_cast<std::size_t>(getChannels());
+    const std::size_t count = static_cast<std::size_t>(getElementCount());
+    for (std::size_t i = channels; i < count; ++i)
+        if (!(std::fabs(pixels[i] - pixels[i % channels]) <= tolerance))
+            return false;
+    return true;
+}
+
 template <> void Texture<float>::flipVertically()
 {
     if (this->isEmpty())
         return;
     const std::size_t rowLength = getWidth() * getChannels();
+    const std::size_t rowBytes = rowLength * sizeof(float);
     float* data = getData();
+    // Whole rows through a spare row: three block copies per pair.
+    std::vector<float> spare(rowLength);
     for (std::uint64_t layer = 0; layer < getDepth(); ++layer) {
         float* layerData = data + layer * getHeight() * rowLength;
-        for (std::uint64_t j = 0; j < getHeight() / 2; ++j)
-            std::swap_ranges(layerData + j * rowLength, layerData + (j + 1) * rowLength,
-                layerData + (getHeight() - 1 - j) * rowLength);
+        for (std::uint64_t j = 0; j < getHeight() / 2; ++j) {
+            float* top = layerData + j * rowLength;
+            float* bottom = layerData + (getHeight() - 1 - j) * rowLength;
+            std::memcpy(spare.data(), top, rowBytes);
+            std::memcpy(top, bottom, rowBytes);
+            std::memcpy(bottom, spare.data(), rowBytes);
+        }
     }
 }
 
@@ -96,6 +117,52 @@ float overlap(std::int64_t texel, const Span& span)
 
 } // namespace
 
+namespace {
+
+// Every target texel covers whole source texels: the same sums as the
+// general footprint loop (rows outer, columns inner, weight 1, divided by
+// the block's area), a row of blocks at a time.
+void downsampleWholeBlocks(const Texture<float>& source, Texture<float>& target)
+{
+    const std::size_t channels = source.getChannels();
+    const std::size_t width = target.getWidth();
+    const std::size_t height = target.getHeight();
+    const std::size_t blockWidth = source.getWidth() / width;
+    const std::size_t blockHeight = source.getHeight() / height;
+    const float area = static_cast<float>(blockWidth * blockHeight);
+    const std::size_t rowLength = width * channels;
+    std::vector<float> sums(rowLength);
+    for (std::size_t layer = 0; layer < source.getDepth(); ++layer) {
+        for (std::size_t y = 0; y < height; ++y) {
+            std::fill(sums.begin(), sums.end(), 0.0f);
+            for (std::size_t sy = y * blockHeight; sy < (y + 1) * blockHeight; ++sy) {
+                const float* row = &source(0, sy, layer, 0);
+                float* sum = sums.data();
+                const float* texel = row;
+                for (std::size_t x = 0; x < width; ++x, sum += channels) {
+                    for (std::size_t sx = 0; sx < blockWidth; ++sx, texel += channels) {
+                        if (channels == 4) {
+                            // The common RGBA case, unrolled.
+                            sum[0] += texel[0];
+                            sum[1] += texel[1];
+                            sum[2] += texel[2];
+                            sum[3] += texel[3];
+                        } else {
+                            for (std::size_t c = 0; c < channels; ++c)
+                                sum[c] += texel[c];
+                        }
+                    }
+                }
+            }
+            float* out = &target(0, y, layer, 0);
+            for (std::size_t i = 0; i < rowLength; ++i)
+                out[i] = sums[i] / area;
+        }
+    }
+}
+
+} // namespace
+
 template <>
 void Texture<float>::downsampleBox(std::size_t newWidth, std::size_t newHeight,
     Texture<float>& target, const Texture<float>* weights, const std::size_t* sourceExtent) const
@@ -112,6 +179,10 @@ void Texture<float>::downsampleBox(std::size_t newWidth, std::size_t newHeight,
     target.resize({ newWidth, newHeight, getDepth(), channels });
     if (target.isEmpty())
         return;
+    if (!weights && !sourceExtent && sourceWidth % newWidth == 0 && sourceHeight % newHeight == 0) {
+        downsampleWholeBlocks(*this, target);
+        return;
+    }
     const auto width = static_cast<std::int32_t>(getWidth());
     const auto height = static_cast<std::int32_t>(getHeight());
     const float area = static_cast<float>(sourceHeight * sourceWidth)

@@ -78,3 +78,11 @@ TEST(Progress, HandlesWithoutListenerSwallowEverything)
     EXPECT_GE(root.getThreadCount().threads, 1);
     EXPECT_EQ(root.getThreadCount().hint, -5);
 }
+
+TEST(Progress, ASubRangeMapsItsProgressOntoTheParent)
+{
+    RecordingListener root;
+    ProxyProgress<> quarter(&root, 0.25, 0.5);
+    quarter.setProgress(0.5);
+    EXPECT_EQ(root.progress, (std::vector<double> { 0.375 }));
+}

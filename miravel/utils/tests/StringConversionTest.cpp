@@ -1,3 +1,4 @@
+#include <miravel/utils/PrefixedText.h>
 #include <miravel/utils/StringConversion.h>
 
 #include <ov/base/StringConversion.h>
@@ -68,4 +69,11 @@ TEST(StringConversion, Windows1252)
     EXPECT_EQ(out, "\x81");
     EXPECT_FALSE(toWindows1252(L"\u0100", out, false));
     EXPECT_FALSE(toWindows1252(L"\u0100", out, true));
+}
+
+TEST(PrefixedText, TheBytesWidenedBeforeTheText)
+{
+    EXPECT_EQ(MIRAVEL::utils::prefixedText("Reading material ", L"Gl\u00e4nzend"),
+        L"Reading material Gl\u00e4nzend");
+    EXPECT_EQ(MIRAVEL::utils::prefixedText("\xe9", L""), std::wstring(1, L'\u00e9'));
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <limits>
 #include <vector>
 
 using MIRAVEL::utils::resampleImageBilinear;
@@ -194,4 +195,36 @@ TEST(TextureValueCast, NormalisesUnsignedRangesAndRefusesUnknownCastTypes)
     flags.getData()[0] = true;
     EXPECT_EQ(flags.convertToFloat(1).getData()[0], 1.0f);
     EXPECT_THROW(bytes.convertToFloat(2), std::invalid_argument);
+}
+
+TEST(TextureUniformity, EveryChannelWithinTheToleranceOfTheFirstPixel)
+{
+    EXPECT_FALSE(Texture<float>().isUniform(1.0f));
+    EXPECT_TRUE(Texture<float>(1, 1, 1, 3).isUniform(0.0f));
+
+    Texture<float> texture(2, 2, 1, 3);
+    for (std::uint64_t i = 0; i < texture.getElementCount(); ++i)
+        texture.getData()[i] = 0.5f + 0.125f * static_cast<float>(i % 3);
+    EXPECT_TRUE(texture.isUniform(0.0f));
+    texture(1, 1, 0, 2) += 0.01f;
+    EXPECT_TRUE(texture.isUniform(0.01f));
+    EXPECT_FALSE(texture.isUniform(0.0f));
+    texture(1, 1, 0, 2) = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_FALSE(texture.isUniform(1.0f));
+}
+
+TEST(TextureBox, WholeBlockReductionsEqualTheFootprintLoop)
+{
+    // A source extent sends the reduction through the general footprint
+    // loop; without one, whole blocks take the block path.
+    for (const std::size_t channels : { 1u, 3u, 4u }) {
+        Texture<float> source(8, 6, 2, channels);
+        for (std::uint64_t i = 0; i < source.getElementCount(); ++i)
+            source.getData()[i] = static_cast<float>((i * 7919) % 1009) / 97.0f;
+        Texture<float> blocks, footprints;
+        source.downsampleBox(2, 3, blocks);
+        const std::size_t extent[2] = { 8, 6 };
+        source.downsampleBox(2, 3, footprints, nullptr, extent);
+        EXPECT_EQ(values(blocks), values(footprints)) << channels << " channels";
+    }
 }

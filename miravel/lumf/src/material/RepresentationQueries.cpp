@@ -158,7 +158,7 @@ LumfRepresentationNode* LumfBaseNode::findEnclosingRepresentationNode() const
     return findEnclosingRepresentation(this);
 }
 
-void LumfBaseNode::writeInt3Data(
+void LumfBaseNode::writeVersionData(
     const char* name, std::int32_t first, std::int32_t second, std::int32_t third)
 {
     const std::array<std::int32_t, 3> values { first, second, third };

@@ -56,7 +56,7 @@ bool setNodeVersion(LumfBaseNode& node, const LumfVersion& version)
     if (version == storedAsAbsence)
         node.removeData(versionDatasetName);
     else
-        node.writeInt3Data(versionDatasetName, version.major, version.minor, version.revision);
+        node.writeVersionData(versionDatasetName, version.major, version.minor, version.revision);
     return getNodeVersion(node) == version;
 }
 

@@ -130,7 +130,7 @@ void LumfRepresentationNode::setVersion(const LumfVersion& version, bool propaga
 {
     const std::string name = getVersionDatasetName();
     if (version != noVersion)
-        writeInt3Data(name.c_str(), version.major, version.minor, version.revision);
+        writeVersionData(name.c_str(), version.major, version.minor, version.revision);
     else
         removeData(name);
     if (propagate) {

@@ -318,7 +318,7 @@ public:
     /// Writes three native 32-bit ints as a one-dimensional dataset (replacing
     /// one of that name) without a special data type; refused and logged on a
     /// read-only file.
-    void writeInt3Data(
+    void writeVersionData(
         const char* name, std::int32_t first, std::int32_t second, std::int32_t third);
 
     // --- resource colour specification ------------------------------------------------

@@ -13,6 +13,14 @@ public:
     Camera(const Camera&) = default;
     Camera& operator=(const Camera&) = default;
 
+    /// 4 x 4 row-major perspective projection of the mono eye (0) from the
+    /// vertical field of view, the viewport's aspect ratio and the planes;
+    /// another eye throws std::runtime_error "Stereo camera currently not
+    /// implemented".
+    virtual std::array<float, 16> getEyeProjectionMatrix(int eye) const;
+    /// 4 x 4 row-major world-to-eye matrix of the mono eye.
+    virtual std::array<float, 16> getEyeViewMatrix(int eye) const;
+
     int getViewportWidth() const { return m_viewportWidth; }
     int getViewportHeight() const { return m_viewportHeight; }
     void setViewport(int width, int height)

@@ -56,6 +56,11 @@ public:
     void unbind();
 
     unsigned int getId() const { return m_id; }
+    GLSLShader* getVertexShader() const { return m_vertex; }
+    GLSLShader* getFragmentShader() const { return m_fragment; }
+    GLSLShader* getTessControlShader() const { return m_tessControl; }
+    GLSLShader* getTessEvaluationShader() const { return m_tessEvaluation; }
+    GLSLShader* getGeometryShader() const { return m_geometry; }
     const std::vector<ActiveVariable>& getActiveUniforms() const { return m_activeUniforms; }
     const std::vector<ActiveVariable>& getActiveAttributes() const { return m_activeAttributes; }
 

@@ -28,6 +28,11 @@ public:
     /// Turns every layer upside down in place.
     void flipVertically();
 
+    /// True when every pixel equals the first within `tolerance` in every
+    /// channel (exactly with 0, so a NaN makes it false); false without
+    /// pixels.
+    bool isUniform(float tolerance) const;
+
     /// Writes min(channels, channelLimit) values of the bilinear blend at
     /// (x, y) of `layer` to `out`; texel centres lie at integer coordinates.
     /// Each axis wraps around or clamps to the edge. `layer` must be below
@@ -47,6 +52,7 @@ public:
 };
 
 template <> void Texture<float>::flipVertically();
+template <> bool Texture<float>::isUniform(float tolerance) const;
 template <>
 void Texture<float>::sampleBilinear(float x, float y, float* out, bool wrapX, bool wrapY,
     std::size_t channelLimit, std::size_t layer) const;

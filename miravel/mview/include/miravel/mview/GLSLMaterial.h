@@ -1,0 +1,35 @@
+#pragma once
+
+#include <miravel/mview/GLSLBase.h>
+#include <miravel/mview/Material.h>
+
+namespace MIRAVEL::mview {
+
+/// The base of the renderer materials that draw with a generated program:
+/// preparing builds the program, activating sets its uniforms and the tweak
+/// colour, deactivating and unpreparing forward to the GLSL side. Concrete
+/// materials supply the shader code and the colour transform.
+class GLSLMaterial : public Material, public GLSLBase {
+public:
+    GLSLMaterial() = default;
+    ~GLSLMaterial() override;
+
+    /// True when the main program has a tessellation-evaluation stage.
+    bool usesTessellation() const;
+    bool usesGeometryShader() const;
+
+    void prePrepareGL(const RenderSettings& settings, Scene& scene) override;
+    /// buildProgram, then clears the rebuild flag (kept set when it throws).
+    void prepareGL(const RenderSettings& settings, Scene& scene) override;
+    /// The program's uniforms, then "v3_tweak_color"; nothing before the
+    /// first preparation.
+    void activate(
+        const SceneObject* object, Scene& scene, const Camera& camera, int& textureUnit) override;
+    void deactivate() override;
+    void unprepareGL() override;
+
+    Matrix3f getColorTransform(const RenderSettings& settings, Scene* scene) override;
+    using Material::getColorTransform;
+};
+
+} // namespace MIRAVEL::mview

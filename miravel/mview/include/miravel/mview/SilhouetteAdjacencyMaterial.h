@@ -1,0 +1,30 @@
+#pragma once
+
+#include <miravel/mview/GLSLMaterial.h>
+
+#include <array>
+
+namespace MIRAVEL::mview {
+
+/// Draws the silhouette edges of a mesh drawn as triangles with adjacency as
+/// screen-space bands of constant width in one colour: a geometry stage
+/// keeps the edges between a front- and a back-facing triangle.
+class SilhouetteAdjacencyMaterial final : public GLSLMaterial {
+public:
+    SilhouetteAdjacencyMaterial();
+
+    void prepareGL(const RenderSettings& settings, Scene& scene) override;
+    void activate(
+        const SceneObject* object, Scene& scene, const Camera& camera, int& textureUnit) override;
+
+    std::string getVertexShaderSource(const RenderSettings& settings, Scene* scene) override;
+    std::string getFragmentShaderSource(const RenderSettings& settings, Scene* scene) override;
+    std::string getGeometryShaderSource(const RenderSettings& settings, Scene* scene) override;
+
+    /// "v_silhouette_color".
+    std::array<float, 4> silhouetteColor { 1.0f, 1.0f, 0.0f, 1.0f };
+    /// "f_silhouette_half_width".
+    float silhouetteHalfWidth = 2.3f;
+};
+
+} // namespace MIRAVEL::mview

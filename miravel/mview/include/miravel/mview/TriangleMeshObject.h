@@ -1,0 +1,53 @@
+#pragma once
+
+#include <miravel/mview/SceneObject.h>
+#include <miravel/mview/VertexArrayObject.h>
+#include <miravel/mview/VertexBufferObject.h>
+
+#include <array>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace MIRAVEL::mview {
+
+/// A scene object made of triangles: vertex positions and three indices per
+/// triangle. Its GPU buffers are made on the first draw (and again after
+/// `markForRebuild`), on the GL thread; `releaseGL` deletes them.
+class TriangleMeshObject : public SceneObject {
+public:
+    TriangleMeshObject(std::vector<float> positions, std::vector<std::uint32_t> triangles);
+
+    /// Triangles, or patches of three vertices when the material
+    /// tessellates and `noPatches` is false.
+    void drawGL(bool noPatches) override;
+    /// Triangles with adjacency: six indices per triangle (the neighbour
+    /// across an edge without one repeats the edge's far vertex).
+    void drawAdjacency();
+    void releaseGL();
+    void markForRebuild() { m_buffersDirty = true; }
+    std::shared_ptr<SceneObject> clone() const override;
+
+    /// The smallest and largest vertex coordinates.
+    std::pair<std::array<float, 3>, std::array<float, 3>> getBoundingBox() const;
+    /// Adds `offset` to every vertex position.
+    void translateVertices(const std::array<float, 3>& offset);
+
+    const std::vector<float>& getPositions() const { return m_positions; }
+    /// The adjacency indices, six per triangle.
+    std::vector<std::uint32_t> adjacencyIndices() const;
+
+private:
+    void uploadBuffers();
+
+    std::vector<float> m_positions;
+    std::vector<std::uint32_t> m_triangles;
+    bool m_buffersDirty = true;
+    VertexArrayObject m_vertexArray;
+    VertexBufferObject m_positionBuffer { 0x8892 }; // GL_ARRAY_BUFFER
+    VertexBufferObject m_indexBuffer { 0x8893 }; // GL_ELEMENT_ARRAY_BUFFER
+    VertexBufferObject m_adjacencyBuffer { 0x8893 };
+    std::int64_t m_adjacencyCount = 0;
+};
+
+} // namespace MIRAVEL::mview

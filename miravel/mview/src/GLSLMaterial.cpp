@@ -1,0 +1,53 @@
+#include <miravel/mview/GLSLMaterial.h>
+
+namespace MIRAVEL::mview {
+
+GLSLMaterial::~GLSLMaterial() = default;
+
+bool GLSLMaterial::usesTessellation() const
+{
+    return getMainProgram().getTessEvaluationShader() != nullptr;
+}
+
+bool GLSLMaterial::usesGeometryShader() const
+{
+    return getMainProgram().getGeometryShader() != nullptr;
+}
+
+void GLSLMaterial::prePrepareGL(const RenderSettings&, Scene&)
+{
+}
+
+void GLSLMaterial::prepareGL(const RenderSettings& settings, Scene& scene)
+{
+    buildProgram(settings, &scene, *this);
+    programRebuild = false;
+}
+
+void GLSLMaterial::activate(
+    const SceneObject* object, Scene& scene, const Camera& camera, int& textureUnit)
+{
+    setUniforms(object, scene, camera, textureUnit);
+    // The uniforms of a program that was never built are not set.
+    if (getVertexStage().getSource().empty())
+        return;
+    GLSLShaderProgram& program = getMainProgram();
+    program.setUniform3f(program.getUniformLocation("v3_tweak_color"), tweakColor.data());
+}
+
+void GLSLMaterial::deactivate()
+{
+    unbind();
+}
+
+void GLSLMaterial::unprepareGL()
+{
+    releaseGL();
+}
+
+Matrix3f GLSLMaterial::getColorTransform(const RenderSettings& settings, Scene* scene)
+{
+    return scene ? Material::getColorTransform(settings, *scene) : identityMatrix3f();
+}
+
+} // namespace MIRAVEL::mview

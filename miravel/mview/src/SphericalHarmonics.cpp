@@ -1,0 +1,160 @@
+#include <miravel/mview/SphericalHarmonics.h>
+
+#include <miravel/utils/ParseInteger.h>
+
+#include <Eigen/Geometry>
+
+#include <algorithm>
+#include <cmath>
+#include <iomanip>
+#include <locale>
+#include <optional>
+#include <sstream>
+
+namespace MIRAVEL::mview {
+
+namespace {
+
+template <typename T> constexpr T kPi = static_cast<T>(3.14159265358979323846);
+
+template <typename T> void anglesOf(const Eigen::Matrix<T, 3, 1>& v, T& theta, T& phi)
+{
+    theta = std::acos(std::clamp(v.z(), T(-1), T(1)));
+    phi = std::atan2(v.y(), v.x());
+    if (phi < 0)
+        phi += 2 * kPi<T>;
+}
+
+} // namespace
+
+template <typename T>
+SphericalHarmonics<T>::SphericalHarmonics(int levels, int rotationSamples)
+    : m_levels(levels)
+    , m_numCoefficients(levels * levels)
+    , m_factorials(static_cast<std::size_t>(2 * levels + 1), T(1))
+{
+    for (std::size_t i = 1; i < m_factorials.size(); ++i)
+        m_factorials[i] = m_factorials[i - 1] * static_cast<T>(i);
+    if (rotationSamples <= 0 || levels < 2)
+        return;
+
+    using Vector = Eigen::Matrix<T, 3, 1>;
+    using Rotation = Eigen::Matrix<T, 3, 3>;
+    // -90 degrees about x: (x, y, z) -> (x, z, -y); +90: (x, -z, y).
+    const Rotation minus90 = Eigen::AngleAxis<T>(kPi<T> / 2, -Vector::UnitX()).toRotationMatrix();
+    const Rotation plus90 = Eigen::AngleAxis<T>(kPi<T> / 2, Vector::UnitX()).toRotationMatrix();
+
+    std::size_t packed = 0;
+    for (int l = 1; l < levels; ++l)
+        packed += static_cast<std::size_t>((2 * l + 1) * (2 * l + 1));
+    std::vector<double> minusSums(packed, 0.0), plusSums(packed, 0.0);
+
+    const int n = rotationSamples;
+    const T cell = (2 * kPi<T> / n) * (kPi<T> / n);
+    std::vector<T> here(static_cast<std::size_t>(m_numCoefficients));
+    std::vector<T> minusRotated(here.size()), plusRotated(here.size());
+    for (int a = 0; a < n; ++a) {
+        const T theta = (a + T(0.5)) * kPi<T> / n;
+        const T weight = std::sin(theta) * cell;
+        for (int b = 0; b < n; ++b) {
+            const T phi = (b + T(0.5)) * 2 * kPi<T> / n;
+            const Vector omega(
+                std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi), std::cos(theta));
+            T thetaMinus, phiMinus, thetaPlus, phiPlus;
+            anglesOf<T>(minus90 * omega, thetaMinus, phiMinus);
+            anglesOf<T>(plus90 * omega, thetaPlus, phiPlus);
+            // Every basis value once per direction; the band sums reuse them.
+            for (int l = 1; l < levels; ++l)
+                for (int m = -l; m <= l; ++m) {
+                    const std::size_t index = static_cast<std::size_t>(l * l + l + m);
+                    here[index] = basis(l, m, theta, phi);
+                    minusRotated[index] = basis(l, m, thetaMinus, phiMinus);
+                    plusRotated[index] = basis(l, m, thetaPlus, phiPlus);
+                }
+            std::size_t entry = 0;
+            for (int l = 1; l < levels; ++l)
+                for (int k = -l; k <= l; ++k)
+                    for (int i = -l; i <= l; ++i, ++entry) {
+                        const T y = here[static_cast<std::size_t>(l * l + l + k)] * weight;
+                        minusSums[entry]
+                            += y * minusRotated[static_cast<std::size_t>(l * l + l + i)];
+                        plusSums[entry] += y * plusRotated[static_cast<std::size_t>(l * l + l + i)];
+                    }
+        }
+    }
+    m_rotationXMinus90.assign(minusSums.begin(), minusSums.end());
+    m_rotationXPlus90.assign(plusSums.begin(), plusSums.end());
+}
+
+template <typename T> T SphericalHarmonics<T>::normalisation(int l, int m) const
+{
+    return std::sqrt((2 * l + 1) / (4 * kPi<T>)*m_factorials[static_cast<std::size_t>(l - m)]
+        / m_factorials[static_cast<std::size_t>(l + m)]);
+}
+
+template <typename T> T SphericalHarmonics<T>::legendre(int l, int m, T x) const
+{
+    if (l < m)
+        return 0;
+    T pmm = 1;
+    const T root = std::sqrt((1 - x) * (1 + x));
+    for (int i = 1; i <= m; ++i)
+        pmm *= -(2 * i - 1) * root;
+    if (l == m)
+        return pmm;
+    T pmm1 = x * (2 * m + 1) * pmm;
+    for (int ll = m + 2; ll <= l; ++ll) {
+        const T next = ((2 * ll - 1) * x * pmm1 - (ll + m - 1) * pmm) / (ll - m);
+        pmm = pmm1;
+        pmm1 = next;
+    }
+    return pmm1;
+}
+
+template <typename T> T SphericalHarmonics<T>::basis(int l, int m, T theta, T phi) const
+{
+    const T x = std::cos(theta);
+    if (m == 0)
+        return normalisation(l, 0) * legendre(l, 0, x);
+    const T sqrt2 = std::sqrt(T(2));
+    if (m > 0)
+        return sqrt2 * normalisation(l, m) * std::cos(m * phi) * legendre(l, m, x);
+    return sqrt2 * normalisation(l, -m) * std::sin(-m * phi) * legendre(l, -m, x);
+}
+
+template <typename T>
+void SphericalHarmonics<T>::buildRotationMatrix(
+    Eigen::Matrix<T, Eigen::Dynamic, Eigen::Dynamic>& out, const std::vector<T>& packedBands) const
+{
+    out.setZero(m_numCoefficients, m_numCoefficients);
+    out(0, 0) = 1;
+    std::size_t entry = 0;
+    for (int l = 1; l < m_levels; ++l) {
+        const int centre = l * l + l;
+        for (int k = -l; k <= l; ++k)
+            for (int i = -l; i <= l; ++i, ++entry)
+                if (entry < packedBands.size())
+                    out(centre + i, centre + k) = packedBands[entry];
+    }
+}
+
+template class SphericalHarmonics<double>;
+
+std::string formatShaderNumber(double value)
+{
+    std::ostringstream out;
+    out.imbue(std::locale::classic());
+    out << std::fixed << std::setprecision(4) << value;
+    std::string text = out.str();
+    const std::size_t point = text.find('.');
+    if (point != std::string::npos) {
+        const std::optional<int> fraction = MIRAVEL::utils::parseInteger(text.substr(point + 1));
+        if (!fraction || *fraction == 0)
+            text.erase(point);
+    }
+    if (text == "-0")
+        text = "0";
+    return text;
+}
+
+} // namespace MIRAVEL::mview
