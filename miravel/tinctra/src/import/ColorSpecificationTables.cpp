@@ -35,7 +35,8 @@ void warn(const std::wstring& text)
     MIRAVEL_LOG(logger(), ::base::logging::Severity::warning) << text;
 }
 
-std::wstring textOr(bool present, const std::wstring& (v3::Device::*get)() const, const v3::Device& device)
+std::wstring textOr(
+    bool present, const std::wstring& (v3::Device::*get)() const, const v3::Device& device)
 {
     return present ? (device.*get)() : std::wstring();
 }
@@ -94,7 +95,8 @@ std::shared_ptr<ov::measurement::FixedGeometryDeviceDescription> createGenericIn
 
 ColorSpecificationTables::ColorSpecificationTables(const v3::Tinctra& document)
 {
-    if (!document.isset_Resources() || !document.get_Resources().isset_ColorSpecificationCollection())
+    if (!document.isset_Resources()
+        || !document.get_Resources().isset_ColorSpecificationCollection())
         return;
     const auto& collection = document.get_Resources().get_ColorSpecificationCollection();
     for (std::size_t i = 0; i < collection.size_ColorSpecification(); ++i)
@@ -128,8 +130,8 @@ void ColorSpecificationTables::addColorSpecification(const v3::ColorSpecificatio
         instrument->setCalibrationStandard(spec.get_CalibrationStandard());
     storeInstrument(id, instrument);
 
-    const auto aperture
-        = resolveAperture(*instrument, spec.isset_Aperture() ? spec.get_Aperture() : std::wstring());
+    const auto aperture = resolveAperture(
+        *instrument, spec.isset_Aperture() ? spec.get_Aperture() : std::wstring());
     if (!aperture) {
         warn(L"Failed to identify the aperture for color specification " + quoted(id));
         return;
@@ -233,8 +235,9 @@ ov::Spectrum ColorSpecificationTables::spectrumFor(
         throw std::runtime_error("wavelength range of color specification \""
             + ov::wstring_to_latin1_strict(id) + "\" gives " + std::to_string(wavelengths.size())
             + " wavelengths for " + std::to_string(values.size()) + " values");
-    return ov::Spectrum { std::vector<float>(wavelengths.data(), wavelengths.data() + wavelengths.size()),
-        values };
+    return ov::Spectrum {
+        std::vector<float>(wavelengths.data(), wavelengths.data() + wavelengths.size()), values
+    };
 }
 
 } // namespace MIRAVEL::tinctra

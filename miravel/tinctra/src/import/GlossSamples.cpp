@@ -26,7 +26,8 @@ bool isSet(const ov::measurement::Illumination& illumination)
 }
 
 template <typename T>
-std::shared_ptr<const T> firstOfKind(const ov::measurement::FixedGeometryDeviceDescription& instrument)
+std::shared_ptr<const T> firstOfKind(
+    const ov::measurement::FixedGeometryDeviceDescription& instrument)
 {
     for (const auto& geometry : instrument.getGeometries())
         if (auto typed = std::dynamic_pointer_cast<const T>(geometry.get()))
@@ -108,18 +109,17 @@ ov::measurement::SamplePtr readGlossSample(const v3::GlossType& gloss,
     const auto angle = gloss.isset_Method() ? leadingNumber(gloss.get_Method()) : std::nullopt;
     if (!angle)
         throw std::runtime_error("gloss value does not have geometry information");
-    const auto geometry = ov::measurement::GlossGeometry::fromGlossAngle(
-        angle->first, aperture, L"", illumination);
+    const auto geometry
+        = ov::measurement::GlossGeometry::fromGlossAngle(angle->first, aperture, L"", illumination);
     const ov::measurement::GeometryPtr canonical
         = instrument.emplaceGeometry(ov::measurement::GeometryPtr(geometry.get()));
     auto held = ov::measurement::sharedGeometryCast<ov::measurement::GlossGeometry>(*canonical);
     if (!held)
         throw std::runtime_error("gloss value does not have geometry information");
-    return ov::measurement::SamplePtr(
-        ov::measurement::GlossSample::fromGlossValue(static_cast<float>(gloss.get_Gloss()),
-            ov::measurement::GlossGeometryPtr(std::move(held)),
-            ov::measurement::getASTM_D523SystemResponse())
-            .get());
+    return ov::measurement::SamplePtr(ov::measurement::GlossSample::fromGlossValue(
+        static_cast<float>(gloss.get_Gloss()), ov::measurement::GlossGeometryPtr(std::move(held)),
+        ov::measurement::getASTM_D523SystemResponse())
+                                          .get());
 }
 
 } // namespace MIRAVEL::tinctra

@@ -35,9 +35,8 @@ std::shared_ptr<ov::measurement::DeviceDescription> sphereInstrument(const wchar
 
 } // namespace
 
-std::shared_ptr<ov::measurement::DeviceDescription> identifyInstrument(
-    const std::wstring& model, const std::wstring& serialNumber,
-    std::optional<std::size_t> countHint)
+std::shared_ptr<ov::measurement::DeviceDescription> identifyInstrument(const std::wstring& model,
+    const std::wstring& serialNumber, std::optional<std::size_t> countHint)
 {
     if (model.empty() || model == L"N/A") {
         if (countHint == 19u)
@@ -54,8 +53,8 @@ std::shared_ptr<ov::measurement::DeviceDescription> identifyInstrument(
     if (const auto type = ov::measurement::LyraDeviceDescription::guessInstrumentType(model))
         return std::make_shared<ov::measurement::LyraDeviceDescription>(*type, serialNumber);
     if (contains(model, L".*Polluxx.*"))
-        return sphereInstrument(L"Orvane", model, serialNumber,
-            { { L"SAV", 4.0 }, { L"MAV", 8.0 }, { L"LAV", 14.0 } });
+        return sphereInstrument(
+            L"Orvane", model, serialNumber, { { L"SAV", 4.0 }, { L"MAV", 8.0 }, { L"LAV", 14.0 } });
     if (contains(model, L".*SF600.*"))
         return sphereInstrument(L"Datacolor", model, serialNumber,
             { { L"XUSAV", 2.5 }, { L"USAV", 2.5 }, { L"SAV", 5.0 }, { L"MAV", 16.0 },

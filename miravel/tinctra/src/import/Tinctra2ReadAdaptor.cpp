@@ -64,8 +64,8 @@ const v2::ColorAndDeviceType& Tinctra2ReadAdaptor::entryAt(std::size_t index) co
 {
     if (index >= m_entries.size())
         throw std::out_of_range("invalid measurement index");
-    return std::visit(
-        [](const auto* entry) -> const v2::ColorAndDeviceType& { return *entry; }, m_entries[index]);
+    return std::visit([](const auto* entry) -> const v2::ColorAndDeviceType& { return *entry; },
+        m_entries[index]);
 }
 
 std::wstring Tinctra2ReadAdaptor::measurementName(std::size_t index) const
@@ -80,8 +80,8 @@ std::shared_ptr<ov::measurement::AnyMeasurement> Tinctra2ReadAdaptor::readMeasur
     try {
         return readColor(entry.get_Color(), entry.get_Device());
     } catch (...) {
-        return std::make_shared<ov::measurement::UnsupportedMeasurement>(measurementName(index),
-            ov::not_null<std::exception_ptr>(std::current_exception()));
+        return std::make_shared<ov::measurement::UnsupportedMeasurement>(
+            measurementName(index), ov::not_null<std::exception_ptr>(std::current_exception()));
     }
 }
 
@@ -116,12 +116,14 @@ std::shared_ptr<ov::measurement::Measurement> Tinctra2ReadAdaptor::readColor(
 }
 
 std::shared_ptr<ov::measurement::FixedGeometryDeviceDescription>
-Tinctra2ReadAdaptor::instrumentOfDevice(const v2::DeviceType& device, std::size_t colorSpaceCount) const
+Tinctra2ReadAdaptor::instrumentOfDevice(
+    const v2::DeviceType& device, std::size_t colorSpaceCount) const
 {
     const std::wstring& manufacturer = device.get_Manufacturer();
     const std::wstring& model = device.get_Model();
     const std::wstring& serialNumber = device.get_SerialNumber();
-    if (auto identified = std::dynamic_pointer_cast<ov::measurement::FixedGeometryDeviceDescription>(
+    if (auto identified
+        = std::dynamic_pointer_cast<ov::measurement::FixedGeometryDeviceDescription>(
             identifyInstrument(model, serialNumber, colorSpaceCount)))
         return identified;
     if (colorSpaceCount == 0)
@@ -134,7 +136,8 @@ Tinctra2ReadAdaptor::instrumentOfDevice(const v2::DeviceType& device, std::size_
 }
 
 ov::measurement::geometry::AperturePtr Tinctra2ReadAdaptor::apertureOfDevice(
-    const v2::DeviceType& device, const ov::measurement::FixedGeometryDeviceDescription& instrument) const
+    const v2::DeviceType& device,
+    const ov::measurement::FixedGeometryDeviceDescription& instrument) const
 {
     const v2::DeviceSettingsType& settings = device.get_DeviceSettings();
     if (settings.isset_Aperture())

@@ -44,7 +44,8 @@ public:
         const v2::ColorSpaceSpecificationSpectrumSpectralType& specification,
         const ov::measurement::geometry::AperturePtr& aperture) const;
     std::shared_ptr<ov::measurement::Sample> sampleOfColorSpace(
-        const v2::ColorSpaceSpectralType& space, const ov::measurement::SpotGeometryPtr& geometry) const;
+        const v2::ColorSpaceSpectralType& space,
+        const ov::measurement::SpotGeometryPtr& geometry) const;
     static ov::Spectrum spectrumOfColorSpace(const v2::ColorSpaceSpectralType& space);
 
 private:

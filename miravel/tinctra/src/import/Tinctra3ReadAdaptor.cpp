@@ -88,8 +88,8 @@ std::shared_ptr<ov::measurement::Measurement> Tinctra3ReadAdaptor::readObject(
             if (values[i]->choice < values[selected]->choice)
                 selected = i;
         MIRAVEL_LOG(logger(), ::base::logging::Severity::debug)
-            << L"found " << values.size() << L" alternative values for color spec \""
-            << key.first << L"\" and name "
+            << L"found " << values.size() << L" alternative values for color spec \"" << key.first
+            << L"\" and name "
             << (key.second ? L"\"" + *key.second + L"\"" : std::wstring(L"[unnamed]"))
             << L".Selecting value " << (selected + 1);
         measurement->addSample(readColorValue(*values[selected]));

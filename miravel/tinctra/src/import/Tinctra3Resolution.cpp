@@ -83,7 +83,8 @@ std::shared_ptr<const ov::measurement::geometry::DiscAperture> apertureFromText(
     if (!number) {
         if (!text.empty()) {
             MIRAVEL_LOG(logger(), ::base::logging::Severity::debug)
-                << L"Cannot interpret \"" << ov::latin1_to_wstring(ov::wstring_to_latin1_strict(text))
+                << L"Cannot interpret \""
+                << ov::latin1_to_wstring(ov::wstring_to_latin1_strict(text))
                 << L"\" as aperture diameter";
         }
         return nullptr;
@@ -126,7 +127,8 @@ std::shared_ptr<ov::measurement::Geometry> createSphereGeometry(
             : SphereDeviceDescription::createT0(aperture, unset).get();
         break;
     default:
-        MIRAVEL_LOG(logger(), ::base::logging::Severity::warning) << L"unknown sphere geometry type.";
+        MIRAVEL_LOG(logger(), ::base::logging::Severity::warning)
+            << L"unknown sphere geometry type.";
         return nullptr;
     }
     return std::const_pointer_cast<ov::measurement::Geometry>(made);
@@ -176,7 +178,8 @@ ov::measurement::Illumination deviceIllumination(const v3::Device& device)
     if (device.isset_DeviceIllumination()) {
         const int kind = device.getenum_DeviceIllumination();
         if (kind >= 1 && kind <= 8)
-            return StandardIllumination(static_cast<StandardIlluminationBase::value_type>(kind - 1));
+            return StandardIllumination(
+                static_cast<StandardIlluminationBase::value_type>(kind - 1));
     }
     if (device.isset_DevicePolarization() && device.get_DevicePolarization())
         return StandardIllumination(StandardIlluminationBase::M3_Polarized);

@@ -71,7 +71,8 @@ ov::measurement::metadata::DateTime toTimePoint(const xmlbind::c_datetime& dateT
     const auto nanoseconds = static_cast<std::int64_t>(static_cast<double>(fraction) * 1e9);
     const std::int64_t ticks = (static_cast<std::int64_t>(t0) + localOffset) * 10'000'000
         + nanoseconds / 100 + static_cast<std::int64_t>(dateTime.tz_offset_minutes) * 600'000'000;
-    return ov::measurement::metadata::DateTime(ov::measurement::metadata::DateTime::duration(ticks));
+    return ov::measurement::metadata::DateTime(
+        ov::measurement::metadata::DateTime::duration(ticks));
 }
 
 } // namespace MIRAVEL::tinctra

@@ -1,9 +1,9 @@
 #include <lumf/measurement/InstrumentNodeReader.h>
 
+#include <lumf/NodeVersions.h>
 #include <lumf/node/CollectionNodes.h>
 #include <lumf/node/DeviceSpecNodes.h>
 #include <lumf/node/MeasurementNodes.h>
-#include <lumf/NodeVersions.h>
 
 #include <ov/measurement/Geometry.h>
 #include <ov/measurement/MultiAngleDeviceDescription.h>
@@ -20,7 +20,8 @@ namespace {
 
 void checkDeviceSpecVersion(const LumfDeviceSpecNode& node, const LumfVersion& maximum)
 {
-    const LumfVersion version = readVersion(node, versionDatasetName).value_or(LumfVersion { -1, -1, -1 });
+    const LumfVersion version
+        = readVersion(node, versionDatasetName).value_or(LumfVersion { -1, -1, -1 });
     if (maximum < version)
         throw std::runtime_error("unsupported device spec version");
 }
@@ -109,7 +110,8 @@ void InstrumentNodeReader::readDeviceGeometries(ov::measurement::DeviceDescripti
     if (read.preview)
         description.setPreviewGeometry(read.preview);
     else if (previewNode)
-        description.setPreviewGeometry(InstrumentNodeReader(m_maximumVersion).readGeometry(*previewNode));
+        description.setPreviewGeometry(
+            InstrumentNodeReader(m_maximumVersion).readGeometry(*previewNode));
 }
 
 } // namespace lumf

@@ -1,9 +1,9 @@
 #include <lumf/measurement/InstrumentNodeReader.h>
 
+#include <lumf/NodeVersions.h>
 #include <lumf/node/CollectionNodes.h>
 #include <lumf/node/DeviceSpecNodes.h>
 #include <lumf/node/MeasurementNodes.h>
-#include <lumf/NodeVersions.h>
 #include <lumf/resource/SpectrumNodeReading.h>
 
 #include <ov/base/NotNull.h>
@@ -39,7 +39,8 @@ using ov::measurement::geometry::Direction;
 
 bool isAbove(const LumfBaseNode& node, const LumfVersion& maximum)
 {
-    const LumfVersion version = readVersion(node, versionDatasetName).value_or(LumfVersion { -1, -1, -1 });
+    const LumfVersion version
+        = readVersion(node, versionDatasetName).value_or(LumfVersion { -1, -1, -1 });
     return maximum < version;
 }
 
@@ -123,9 +124,9 @@ std::shared_ptr<Geometry> InstrumentNodeReader::createGeometry()
 {
     std::wstring standardText;
     const bool hasStandard = m_node->tryReadWStringData("StandardGeometry", standardText);
-    const ov::measurement::StandardGeometry standard
-        = hasStandard ? ov::measurement::StandardGeometry(standardText)
-                      : ov::measurement::StandardGeometry();
+    const ov::measurement::StandardGeometry standard = hasStandard
+        ? ov::measurement::StandardGeometry(standardText)
+        : ov::measurement::StandardGeometry();
     if (standard.isSet() && standard == ov::measurement::StandardGeometryBase::ASTM_D523_Gloss)
         return readGlossGeometry();
     return readGeneralGeometry();
@@ -134,8 +135,8 @@ std::shared_ptr<Geometry> InstrumentNodeReader::createGeometry()
 std::shared_ptr<Geometry> InstrumentNodeReader::readGlossGeometry()
 {
     const auto& node = static_cast<const LumfMeasurementGeometryNode&>(*m_node);
-    const auto aperture = readAperture(
-        dynamic_cast<const LumfMeasurementApertureNode*>(node.getChild("Aperture")));
+    const auto aperture
+        = readAperture(dynamic_cast<const LumfMeasurementApertureNode*>(node.getChild("Aperture")));
     const auto* pickup = dynamic_cast<const LumfOrthographicViewNode*>(node.getChild("Pickup"));
     const auto* emitter = dynamic_cast<const LumfDirectionalLightNode*>(node.getChild("Emitter"));
     if (!pickup || !emitter)
@@ -159,8 +160,8 @@ std::shared_ptr<Geometry> InstrumentNodeReader::readGeneralGeometry()
 {
     const auto& node = static_cast<const LumfMeasurementGeometryNode&>(*m_node);
     const GeometryImageSize imageSize { readCount(node, "Columns"), readCount(node, "Rows") };
-    const AperturePtr aperture(readAperture(
-        dynamic_cast<const LumfMeasurementApertureNode*>(node.getChild("Aperture"))));
+    const AperturePtr aperture(
+        readAperture(dynamic_cast<const LumfMeasurementApertureNode*>(node.getChild("Aperture"))));
     const auto* pickup = dynamic_cast<const LumfOrthographicViewNode*>(node.getChild("Pickup"));
     if (!pickup)
         fail("unsupported pickup geometry");
@@ -242,8 +243,8 @@ std::shared_ptr<Geometry> readAnnularGeometry(const LumfBaseNode& pickup,
         lightAngle = 0.0;
     const double viewAngle = std::fmod(std::acos(view[2]) * 180.0 / 3.141592653589793, 360.0);
     if (isImage(imageSize))
-        return ov::measurement::AnnularImageGeometry::fromAngles(pixels(imageSize),
-            imageSizeMM(aperture), lightAngle, viewAngle, L"", unsetIllumination)
+        return ov::measurement::AnnularImageGeometry::fromAngles(
+            pixels(imageSize), imageSizeMM(aperture), lightAngle, viewAngle, L"", unsetIllumination)
             .get();
     return ov::measurement::AnnularSpotGeometry::fromAngles(
         lightAngle, viewAngle, aperture, L"", unsetIllumination)

@@ -1,9 +1,9 @@
 #include <lumf/measurement/MeasurementNodeReader.h>
 
+#include <lumf/NodeVersions.h>
 #include <lumf/node/CollectionNodes.h>
 #include <lumf/node/DeviceSpecNodes.h>
 #include <lumf/node/MeasurementNodes.h>
-#include <lumf/NodeVersions.h>
 #include <lumf/resource/ColorSpec.h>
 
 #include <ov/measurement/DeviceDescription.h>

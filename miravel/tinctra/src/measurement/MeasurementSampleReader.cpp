@@ -65,8 +65,8 @@ std::shared_ptr<ov::measurement::Sample> MeasurementSampleReader::createSample(
         throw std::runtime_error("invalid measurement sample value");
     const resource::ResourcePtr read = resource::Resource::fromOperatorNode(value, false, false);
     if (dynamic_cast<const LumfReflectanceSampleNode*>(&node)) {
-        if (const auto gloss = ov::measurement::sharedGeometryCast<ov::measurement::GlossGeometry>(
-                *geometry))
+        if (const auto gloss
+            = ov::measurement::sharedGeometryCast<ov::measurement::GlossGeometry>(*geometry))
             return resource::makeGlossSample(*read, *gloss);
         return resource::makeReflectanceSample(*read, geometry);
     }

@@ -25,8 +25,8 @@ struct BadContent { };
 /// Parses `reader`'s content and hands the root element to `fill`, which
 /// throws BadContent for bad content. The root must be "Tinctra" with the
 /// attribute Version = `version`.
-elmx_error unmarshalDocument(
-    const c_xml_reader& reader, const wchar_t* version, void (*fill)(const Element&, void*), void* target);
+elmx_error unmarshalDocument(const c_xml_reader& reader, const wchar_t* version,
+    void (*fill)(const Element&, void*), void* target);
 
 bool hasTag(const Element& element, std::u16string_view name);
 /// Child elements in document order.

@@ -26,8 +26,8 @@ struct Unmarshaller {
         if (const Element* choice = firstChild(from, u"GeometryChoice"))
             read(*choice, to.m_geometryChoice);
         if (auto spectrum = childText(from, u"Spectrum"))
-            to.m_spectrum = toKind(*spectrum,
-                { { L"Reflectance", 1 }, { L"Transmittance", 2 }, { L"Emissive", 3 } });
+            to.m_spectrum = toKind(
+                *spectrum, { { L"Reflectance", 1 }, { L"Transmittance", 2 }, { L"Emissive", 3 } });
         if (auto filter = childText(from, u"DeviceFilter"))
             to.m_deviceFilter = toKind(*filter, deviceFilterKinds);
         if (const Element* polarization = firstChild(from, u"DevicePolarization"))

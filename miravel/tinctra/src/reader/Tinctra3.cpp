@@ -74,8 +74,8 @@ struct Unmarshaller {
         if (auto illumination = childText(from, u"DeviceIllumination"))
             to.m_illumination = toKind(*illumination,
                 { { L"Unknown", 0 }, { L"M0_Incandescent", 1 }, { L"M1_Daylight", 2 },
-                    { L"M2_UVExcluded", 3 }, { L"M3_Polarized", 4 }, { L"Flash", 5 },
-                    { L"LED", 6 }, { L"Ambient", 7 }, { L"Custom", 8 } });
+                    { L"M2_UVExcluded", 3 }, { L"M3_Polarized", 4 }, { L"Flash", 5 }, { L"LED", 6 },
+                    { L"Ambient", 7 }, { L"Custom", 8 } });
         if (auto polarization = childText(from, u"DevicePolarization"))
             to.m_polarization = toBoolean(*polarization);
     }
@@ -102,7 +102,8 @@ struct Unmarshaller {
                 inner_MultiAngleType angles;
                 for (const Element* angle : children(*entry, u"BRDFAngle")) {
                     BRDFAngle read;
-                    read.m_illuminationAngle = toDouble(requiredAttribute(*angle, u"IlluminationAngle"));
+                    read.m_illuminationAngle
+                        = toDouble(requiredAttribute(*angle, u"IlluminationAngle"));
                     read.m_aspecular = toDouble(requiredAttribute(*angle, u"Aspecular"));
                     read.m_azimuth = toDouble(attribute(*angle, u"Azimuth").value_or(L"0"));
                     read.m_notation = attribute(*angle, u"Notation").value_or(L"");
@@ -154,7 +155,8 @@ struct Unmarshaller {
             }
             document.m_resources->m_objects = std::move(collection);
         }
-        if (const Element* specifications = firstChild(*resources, u"ColorSpecificationCollection")) {
+        if (const Element* specifications
+            = firstChild(*resources, u"ColorSpecificationCollection")) {
             ColorSpecificationCollection collection;
             for (const Element* specification : children(*specifications, u"ColorSpecification")) {
                 collection.m_specifications.emplace_back();

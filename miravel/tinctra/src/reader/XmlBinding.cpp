@@ -52,7 +52,8 @@ std::wstring widen(std::u16string_view text)
         const char32_t unit = text[i];
         if (unit >= 0xD800 && unit < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00
             && text[i + 1] < 0xE000) {
-            wide.push_back(static_cast<wchar_t>(0x10000 + ((unit - 0xD800) << 10) + (text[i + 1] - 0xDC00)));
+            wide.push_back(
+                static_cast<wchar_t>(0x10000 + ((unit - 0xD800) << 10) + (text[i + 1] - 0xDC00)));
             ++i;
         } else {
             wide.push_back(static_cast<wchar_t>(unit));
@@ -73,8 +74,7 @@ std::string trimmedAscii(const std::wstring& text)
     return ov::to_plain_ascii_string(text.substr(first, last - first), '?');
 }
 
-template <typename T>
-T parseWhole(const std::string& text)
+template <typename T> T parseWhole(const std::string& text)
 {
     T value {};
     const char* begin = text.data();
@@ -101,7 +101,8 @@ elmx_error unmarshalDocument(const c_xml_reader& reader, const wchar_t* version,
         return ELMX_BAD_XML;
     }
     const Element* root = document ? document->document()->getDocumentElement() : nullptr;
-    if (!root || !hasTag(*root, u"Tinctra") || attribute(*root, u"Version") != std::wstring(version))
+    if (!root || !hasTag(*root, u"Tinctra")
+        || attribute(*root, u"Version") != std::wstring(version))
         return ELMX_WRONG_DOCUMENT;
     try {
         fill(*root, target);
@@ -237,7 +238,8 @@ c_datetime toDateTime(const std::wstring& text)
         || plain[13] != ':' || plain[16] != ':')
         throw BadContent {};
     const auto field = [&plain](std::size_t at, std::size_t length, int lowest, int highest) {
-        return static_cast<std::int32_t>(toInteger(ov::latin1_to_wstring(plain.substr(at, length)), lowest, highest));
+        return static_cast<std::int32_t>(
+            toInteger(ov::latin1_to_wstring(plain.substr(at, length)), lowest, highest));
     };
     c_datetime result;
     result.year = field(0, 4, 0, 9999);
@@ -272,9 +274,8 @@ int toKind(const std::wstring& text, KindTable table)
     throw BadContent {};
 }
 
-const KindTable deviceFilterKinds = { { L"None", 0 }, { L"Incandescent", 1 },
-    { L"UVExcluded", 2 }, { L"Daylight", 3 }, { L"Polarizing", 4 }, { L"Custom", 5 },
-    { L"Unknown", 6 } };
+const KindTable deviceFilterKinds = { { L"None", 0 }, { L"Incandescent", 1 }, { L"UVExcluded", 2 },
+    { L"Daylight", 3 }, { L"Polarizing", 4 }, { L"Custom", 5 }, { L"Unknown", 6 } };
 
 } // namespace detail
 

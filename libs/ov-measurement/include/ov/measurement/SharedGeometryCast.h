@@ -15,8 +15,7 @@ OV_MEASUREMENT_EXPORT std::shared_ptr<const Geometry> sharedGeometryOf(const Geo
 
 /// `sharedGeometryOf` cast to T, sharing ownership; empty when the geometry
 /// is not a T. Throws as `sharedGeometryOf`.
-template <typename T>
-std::shared_ptr<const T> sharedGeometryCast(const Geometry& geometry)
+template <typename T> std::shared_ptr<const T> sharedGeometryCast(const Geometry& geometry)
 {
     return std::dynamic_pointer_cast<const T>(sharedGeometryOf(geometry));
 }

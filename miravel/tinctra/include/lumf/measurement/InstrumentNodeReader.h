@@ -23,13 +23,15 @@ namespace lumf {
 
 /// Descriptions already built during one read, by the device-spec node's
 /// full path; weak, so a description lives as long as what holds it.
-using InstrumentCache = std::map<std::string, std::weak_ptr<const ov::measurement::DeviceDescription>>;
+using InstrumentCache
+    = std::map<std::string, std::weak_ptr<const ov::measurement::DeviceDescription>>;
 
 /// The description of `deviceSpec` from the cache while it lives, else a new
 /// one, remembered. Throws "unsupported device spec version" above
 /// `maximumVersion`, and whatever reading the node throws.
 std::shared_ptr<const ov::measurement::DeviceDescription> getCachedInstrument(
-    InstrumentCache& cache, const LumfDeviceSpecNode& deviceSpec, const LumfVersion& maximumVersion);
+    InstrumentCache& cache, const LumfDeviceSpecNode& deviceSpec,
+    const LumfVersion& maximumVersion);
 
 /// The sphere kinds of a sphere emitter's "Geometry" text; another text
 /// joins the dictionary as value 3.
@@ -96,7 +98,8 @@ SphereGeometryKind readSphereGeometryKind(
 
 /// A rank-1 dataset into `values` (resized to its length); false when it is
 /// absent, empty or of another rank, or cannot be read.
-bool readDoubleArray(const LumfBaseNode& node, const std::string& name, std::vector<double>& values);
+bool readDoubleArray(
+    const LumfBaseNode& node, const std::string& name, std::vector<double>& values);
 /// Exactly `count` values, "half" data widened; false otherwise.
 bool readDoubles(
     const LumfBaseNode& node, const std::string& name, double* values, std::uint64_t count);

@@ -19,9 +19,8 @@ namespace MIRAVEL::tinctra {
 /// empty model or exactly "N/A" lets `countHint` (colour spaces of a
 /// version-2 measurement) decide: 19 an Altair98, 22 or 44 an Altair98 with
 /// its unofficial geometries.
-std::shared_ptr<ov::measurement::DeviceDescription> identifyInstrument(
-    const std::wstring& model, const std::wstring& serialNumber,
-    std::optional<std::size_t> countHint);
+std::shared_ptr<ov::measurement::DeviceDescription> identifyInstrument(const std::wstring& model,
+    const std::wstring& serialNumber, std::optional<std::size_t> countHint);
 
 /// An aperture a sphere instrument measures with: its name and diameter.
 struct SphereAperture {
