@@ -1,5 +1,6 @@
 #include "ResourceTestFile.h"
 
+#include <lumf/node/LocationResources.h>
 #include <lumf/node/MaterialNodes.h>
 #include <lumf/node/PreviewImageEnumeration.h>
 #include <lumf/node/ResourceWriters.h>
@@ -92,33 +93,35 @@ TEST(ResourceCollections, MipMapByPathInAScope)
 {
     ResourceTestFile file;
     LumfResourceCollectionNode& scope = file.resources();
-    EXPECT_EQ(getOrCreateMipMapByPath(&scope, "", true), nullptr);
+    EXPECT_EQ(getOrCreateResource<LumfMipMapNode>(&scope, "", true), nullptr);
     auto* mipMap = file.add<LumfMipMapNode>("Color", LumfMipMapNode::staticTypeKey());
-    EXPECT_EQ(getOrCreateMipMapByPath(mipMap, "", false), mipMap);
-    EXPECT_EQ(getOrCreateMipMapByPath(nullptr, "Color", true), nullptr);
+    EXPECT_EQ(getOrCreateResource<LumfMipMapNode>(mipMap, "", false), mipMap);
+    EXPECT_EQ(getOrCreateResource<LumfMipMapNode>(nullptr, "Color", true), nullptr);
 
-    EXPECT_EQ(getOrCreateMipMapByPath(&scope, "Group/Levels", false), nullptr);
+    EXPECT_EQ(getOrCreateResource<LumfMipMapNode>(&scope, "Group/Levels", false), nullptr);
     EXPECT_EQ(scope.getChild("Group"), nullptr);
-    LumfMipMapNode* made = getOrCreateMipMapByPath(&scope, "Group/Levels", true);
+    LumfMipMapNode* made = getOrCreateResource<LumfMipMapNode>(&scope, "Group/Levels", true);
     ASSERT_TRUE(made);
     EXPECT_EQ(made->getResourcePath(), "Group/Levels");
     EXPECT_EQ(scope.getChild("Group")->getTypeKey(), LumfResourceCollectionNode::staticTypeKey());
-    EXPECT_EQ(getOrCreateMipMapByPath(&scope, "Group/./Levels", false), made);
-    EXPECT_EQ(getOrCreateMipMapByPath(&scope, "Group/Levels/.", true), made);
-    EXPECT_EQ(getOrCreateMipMapByPath(&scope, "Group/Levels/..", true), nullptr);
-    EXPECT_EQ(getOrCreateMipMapByPath(&scope, "Group/Other/../Levels", false), nullptr);
+    EXPECT_EQ(getOrCreateResource<LumfMipMapNode>(&scope, "Group/./Levels", false), made);
+    EXPECT_EQ(getOrCreateResource<LumfMipMapNode>(&scope, "Group/Levels/.", true), made);
+    EXPECT_EQ(getOrCreateResource<LumfMipMapNode>(&scope, "Group/Levels/..", true), nullptr);
+    EXPECT_EQ(getOrCreateResource<LumfMipMapNode>(&scope, "Group/Other/../Levels", false), nullptr);
     EXPECT_EQ(scope.getChild("Group")->getChild("."), nullptr);
 
     // A resource of another class under the name is replaced on request only.
     ASSERT_TRUE(file.add("Data", LumfDataNode::staticTypeKey()));
-    EXPECT_EQ(getOrCreateMipMapByPath(&scope, "Data", false), nullptr);
-    LumfMipMapNode* replaced = getOrCreateMipMapByPath(&scope, "Data", true);
+    EXPECT_EQ(getOrCreateResource<LumfMipMapNode>(&scope, "Data", false), nullptr);
+    LumfMipMapNode* replaced = getOrCreateResource<LumfMipMapNode>(&scope, "Data", true);
     ASSERT_TRUE(replaced);
     EXPECT_EQ(scope.getChild("Data"), replaced);
 
     file.reopen(true);
-    EXPECT_EQ(getOrCreateMipMapByPath(file.file().findResourcesNode(), "Other", true), nullptr);
-    EXPECT_TRUE(getOrCreateMipMapByPath(file.file().findResourcesNode(), "Group/Levels", true));
+    EXPECT_EQ(getOrCreateResource<LumfMipMapNode>(file.file().findResourcesNode(), "Other", true),
+        nullptr);
+    EXPECT_TRUE(
+        getOrCreateResource<LumfMipMapNode>(file.file().findResourcesNode(), "Group/Levels", true));
 }
 
 TEST(ResourceCollections, PreviewImageEnumerationOfRepresentationInfo)

@@ -78,6 +78,27 @@ struct IntData {
     static Value convert(std::uint16_t bits);
 };
 
+/// Unsigned 16-bit integers; "half" data is widened and truncated toward
+/// zero (negative values give 0).
+struct UInt16Data {
+    using Value = std::uint16_t;
+    static constexpr std::size_t elementSize = 2;
+    static constexpr bool storedAsHalf = false;
+    static DataType marker() { return {}; }
+    using Source = HalfData;
+    static Value convert(std::uint16_t bits);
+};
+
+/// Unsigned 32-bit integers; "half" data as for UInt16Data.
+struct UIntData {
+    using Value = std::uint32_t;
+    static constexpr std::size_t elementSize = 4;
+    static constexpr bool storedAsHalf = false;
+    static DataType marker() { return {}; }
+    using Source = HalfData;
+    static Value convert(std::uint16_t bits);
+};
+
 /// IEEE half bit patterns as unsigned 16-bit integers, marked "half"; other
 /// data is read as floats and narrowed to the nearest half (ties to even).
 struct HalfData {

@@ -25,7 +25,32 @@ void collectMatching(const LumfBaseNode& node, std::vector<Node*>& out, bool sto
     }
 }
 
+/// The first node of class Node in the same walk; null when there is none.
+template <class Node> Node* findFirstMatching(const LumfBaseNode& node)
+{
+    for (const std::string& name : node.getChildNames()) {
+        LumfBaseNode* child = node.getChild(name);
+        if (!child)
+            continue;
+        if (auto* match = dynamic_cast<Node*>(child))
+            return match;
+        if (Node* below = findFirstMatching<Node>(*child))
+            return below;
+    }
+    return nullptr;
+}
+
 } // namespace
+
+LumfDiffuseModelNode* findDiffuseModelNode(const LumfBaseNode& node)
+{
+    return findFirstMatching<LumfDiffuseModelNode>(node);
+}
+
+LumfSpecularModelNode* findSpecularModelNode(const LumfBaseNode& node)
+{
+    return findFirstMatching<LumfSpecularModelNode>(node);
+}
 
 void collectDescendantNodes(
     const LumfBaseNode& node, std::vector<LumfClearCoatFilterNode*>& out, bool stopAtMatch)

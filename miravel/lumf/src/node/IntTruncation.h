@@ -20,4 +20,16 @@ inline std::int32_t truncateToInt(float value)
     return static_cast<std::int32_t>(value);
 }
 
+/// Truncates toward zero into [0, Max]; NaN and negative values give 0,
+/// values beyond Max give Max.
+template <typename Unsigned> Unsigned truncateToUnsigned(float value)
+{
+    constexpr Unsigned largest = std::numeric_limits<Unsigned>::max();
+    if (std::isnan(value) || value < 1.0f)
+        return 0;
+    if (double(value) >= double(largest))
+        return largest;
+    return static_cast<Unsigned>(value);
+}
+
 } // namespace lumf::detail

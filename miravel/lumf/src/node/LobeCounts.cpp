@@ -51,18 +51,6 @@ LumfResourceOperatorNode* getLobesResourceOperator(const LumfRepresentationNode&
         : nullptr;
 }
 
-LumfResourceLookupOperatorNode* getLobesLookupNode(LumfBaseNode& node, bool create)
-{
-    auto* operators = getResourceCollection(node, create);
-    if (!operators)
-        return nullptr;
-    LumfBaseNode* existing = operators->getChild(lobesOperatorName());
-    if (existing || !create)
-        return dynamic_cast<LumfResourceLookupOperatorNode*>(existing);
-    return createTypedChild<LumfResourceLookupOperatorNode>(
-        *operators, lobesOperatorName(), LumfResourceLookupOperatorNode::staticTypeKey(), false);
-}
-
 int getNumLobes(const LumfRepresentationNode& representation)
 {
     const RepresentationClass representationClass = getRepresentationClass(representation, true);

@@ -91,6 +91,12 @@ bool LumfBaseNode::readIntData(
     return detail::readTyped<detail::IntData>(*this, name, buffer, count);
 }
 
+bool LumfBaseNode::readUInt16Data(
+    const std::string& name, std::uint16_t* buffer, std::uint64_t count) const
+{
+    return detail::readTyped<detail::UInt16Data>(*this, name, buffer, count);
+}
+
 bool LumfBaseNode::readHalfData(
     const std::string& name, std::uint16_t* buffer, std::uint64_t count) const
 {

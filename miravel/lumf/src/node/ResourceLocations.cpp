@@ -139,6 +139,18 @@ LumfResourceNode* findResourceAtLocation(const LumfBaseNode& op, std::size_t ind
     return detail::resolveResourceLocation(op, getResourceLocation(op, index));
 }
 
+LumfDataNode* findDataResourceAt(const LumfBaseNode& op, std::size_t index)
+{
+    const std::string location = getResourceLocation(op, index);
+    return location.empty() ? nullptr : findDataResource(op, location);
+}
+
+LumfUniformNode* findUniformResourceAt(const LumfBaseNode& op, std::size_t index)
+{
+    const std::string location = getResourceLocation(op, index);
+    return location.empty() ? nullptr : findUniformNodeByPath(op, location);
+}
+
 std::size_t getNumOperands(const LumfBaseNode& op)
 {
     const auto* operands = dynamic_cast<const Operands*>(op.getChild(operandsName));

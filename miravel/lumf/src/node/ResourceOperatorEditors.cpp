@@ -1,6 +1,7 @@
 #include <lumf/node/ResourceOperatorEditing.h>
 
 #include <lumf/NodeNames.h>
+#include <lumf/node/LocationResources.h>
 #include <lumf/node/MaterialNodes.h>
 #include <lumf/node/ResourceLocations.h>
 #include <lumf/node/ResourceNodes.h>
@@ -143,8 +144,8 @@ bool writeLocatedImages(LumfResourceOperatorNode& op,
         return false;
     const auto writeAt
         = [&](std::size_t index, const std::vector<MIRAVEL::utils::Texture<float>>& images) {
-              LumfMipMapNode* target
-                  = getOrCreateMipMapByPath(scope, getResourceLocation(op, index), true);
+              LumfMipMapNode* target = getOrCreateResource<LumfMipMapNode>(
+                  scope, getResourceLocation(op, index), true);
               return target && target->writeImagesWithLayout(images, order, extents, false);
           };
     if (count == 1)

@@ -242,29 +242,4 @@ bool LumfResourceNode::writeUniform(const std::vector<float>& values)
     return written;
 }
 
-LumfMipMapNode* getOrCreateMipMapByPath(LumfBaseNode* scope, const std::string& path, bool create)
-{
-    if (!scope)
-        return nullptr;
-    std::vector<std::string> components;
-    splitNodePath(path, components);
-    if (components.empty())
-        return dynamic_cast<LumfMipMapNode*>(scope);
-    LumfBaseNode* holder = navigateOrCreateResourcePath(*scope, components, create);
-    if (!holder)
-        return nullptr;
-    const std::string& last = components.back();
-    // "." and ".." name nodes that exist already: nothing is made under such
-    // a name.
-    if (last == ".")
-        return dynamic_cast<LumfMipMapNode*>(holder);
-    if (last == "..")
-        return dynamic_cast<LumfMipMapNode*>(holder->getParent());
-    if (auto* existing = dynamic_cast<LumfMipMapNode*>(holder->getChild(last)))
-        return existing;
-    return create
-        ? createTypedChild<LumfMipMapNode>(*holder, last, LumfMipMapNode::staticTypeKey(), true)
-        : nullptr;
-}
-
 } // namespace lumf

@@ -33,6 +33,16 @@ std::int32_t IntData::convert(std::uint16_t bits)
     return truncateToInt(widenHalf(bits));
 }
 
+std::uint16_t UInt16Data::convert(std::uint16_t bits)
+{
+    return truncateToUnsigned<std::uint16_t>(widenHalf(bits));
+}
+
+std::uint32_t UIntData::convert(std::uint16_t bits)
+{
+    return truncateToUnsigned<std::uint32_t>(widenHalf(bits));
+}
+
 std::uint16_t HalfData::convert(float value)
 {
     return Imath::half(value).bits();
@@ -85,6 +95,10 @@ template bool readTyped<FloatData>(
     const LumfBaseNode&, const std::string&, FloatData::Value*, std::uint64_t);
 template bool readTyped<IntData>(
     const LumfBaseNode&, const std::string&, IntData::Value*, std::uint64_t);
+template bool readTyped<UInt16Data>(
+    const LumfBaseNode&, const std::string&, UInt16Data::Value*, std::uint64_t);
+template bool readTyped<UIntData>(
+    const LumfBaseNode&, const std::string&, UIntData::Value*, std::uint64_t);
 template bool readTyped<HalfData>(
     const LumfBaseNode&, const std::string&, HalfData::Value*, std::uint64_t);
 

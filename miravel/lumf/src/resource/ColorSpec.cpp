@@ -24,6 +24,14 @@ ColorSpec::ColorSpec(std::string specName)
 {
 }
 
+ov::ColorTransformPtr ColorSpec::transformTo(
+    ColorSpecPtr target, unsigned mode, bool canonicalizeIfNeeded) const
+{
+    if (!target)
+        return {};
+    return makeTransformTo(*target, mode, canonicalizeIfNeeded);
+}
+
 ColorSpecPtr ColorSpec::self() const
 {
     // shared_from_this gives the cache entry; the object is this colour specification.

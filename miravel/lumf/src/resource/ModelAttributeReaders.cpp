@@ -11,6 +11,12 @@ MIRAVEL::decode::FresnelVariant readFresnelVariantDataset(
     return readNameAttribute(node, "FresnelVariant", defaultValue);
 }
 
+MIRAVEL::decode::BrdfModelVariant readBrdfModelDataset(
+    const LumfBaseNode& node, const MIRAVEL::decode::BrdfModelVariant& defaultValue)
+{
+    return readNameAttribute(node, "BrdfModel", defaultValue);
+}
+
 MIRAVEL::decode::SpecularVariant readOriginalSpecularModel(
     const LumfBaseNode& node, const MIRAVEL::decode::SpecularVariant& defaultValue)
 {

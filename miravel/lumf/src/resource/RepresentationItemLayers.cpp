@@ -117,10 +117,10 @@ int getLayerIndex(const LumfItem* item)
     return -1;
 }
 
-int getLayerSelector(const LumfResourceItem* item)
+int getLayerSelector(const LumfItem* item)
 {
     const LumfRepresentationItem* root
-        = getEnclosingRootRepresentation(const_cast<LumfResourceItem*>(item));
+        = getEnclosingRootRepresentation(const_cast<LumfItem*>(item));
     if (!root)
         return noLayerSelector;
     for (const int selector : root->getLayerSelectors())

@@ -53,6 +53,13 @@ float LumfRepresentationItem::getFloatParameter(const std::string& name, float d
     return value ? *value : defaultValue;
 }
 
+std::vector<float> LumfRepresentationItem::getFloatArrayParameter(
+    const std::string& name, std::vector<float> defaultValue) const
+{
+    const auto* value = findParameter<std::vector<float>>(getParameters(), name);
+    return value ? *value : defaultValue;
+}
+
 std::vector<std::int32_t> LumfRepresentationItem::getIntVectorParameter(
     const std::string& name, std::vector<std::int32_t> defaultValue) const
 {

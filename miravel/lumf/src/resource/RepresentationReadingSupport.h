@@ -1,5 +1,6 @@
 #pragma once
 
+#include <lumf/node/ScalarDatasets.h>
 #include <lumf/resource/LumfRepresentationItem.h>
 #include <lumf/resource/ResourceItemWriting.h>
 
@@ -22,12 +23,8 @@ namespace lumf::resource {
 LumfResourceItem* readResource(
     LumfRepresentationItem& item, const LumfBaseNode& node, int key, ResourceCache& cache);
 
-/// A dataset holding exactly one element read as that type; `defaultValue`
-/// when it is missing or holds another number of elements.
-bool readBoolDataset(const LumfBaseNode& node, const std::string& name, bool defaultValue);
-std::int32_t readIntDataset(
-    const LumfBaseNode& node, const std::string& name, std::int32_t defaultValue);
-float readFloatDataset(const LumfBaseNode& node, const std::string& name, float defaultValue);
+// The one-element readers (`readBoolDataset` and its kin) come with the
+// node layer (ScalarDatasets.h).
 
 /// Sets the wide-string parameter `name` of `item` to the entry's name, the
 /// empty string for an unset entry.

@@ -274,11 +274,15 @@ void Resource::updateColorTransform(const TransformKey& key, const ColorSpecPtr&
     cachedTransform = std::move(transform);
 }
 
-ResourcePtr makeResource(int textureFlag, const RepresentationParameterType& type)
+ResourcePtr makeResource(int textureFlag, const RepresentationParameterType& type,
+    std::pair<double, double> sizeMM, const ImageOrigin& origin)
 {
     auto resource = boost::make_shared<Resource>();
     resource->isTexture = textureFlag == 1;
     resource->parameterType = type;
+    resource->widthMM = sizeMM.first;
+    resource->heightMM = sizeMM.second;
+    resource->textureOrigin = origin;
     return resource;
 }
 

@@ -13,6 +13,11 @@
 
 namespace lumf {
 
+/// The first diffuse model node in the walk; null when there is none.
+LumfDiffuseModelNode* findDiffuseModelNode(const LumfBaseNode& node);
+/// The first specular model node in the walk; null when there is none.
+LumfSpecularModelNode* findSpecularModelNode(const LumfBaseNode& node);
+
 void collectDescendantNodes(
     const LumfBaseNode& node, std::vector<LumfClearCoatFilterNode*>& out, bool stopAtMatch);
 void collectDescendantNodes(

@@ -248,6 +248,8 @@ public:
     bool readFloatData(const std::string& name, float* buffer, std::uint64_t count) const;
     /// "half" data is widened and truncated toward zero.
     bool readIntData(const std::string& name, std::int32_t* buffer, std::uint64_t count) const;
+    /// "half" data is widened and truncated toward zero (negative values give 0).
+    bool readUInt16Data(const std::string& name, std::uint16_t* buffer, std::uint64_t count) const;
     /// Half bit patterns: "half" data as stored, other data narrowed to the
     /// nearest half (ties to even).
     bool readHalfData(const std::string& name, std::uint16_t* buffer, std::uint64_t count) const;

@@ -37,6 +37,11 @@ bool readResourceLocations(const LumfBaseNode& op, std::vector<std::string>& loc
 /// The resource that entry `index` of the location list resolves to; null
 /// for an empty or unresolvable entry or an index past the end.
 LumfResourceNode* findResourceAtLocation(const LumfBaseNode& op, std::size_t index);
+/// The data resource (data, image or compressed data) that entry `index`
+/// names (findDataResource); null as above or for another class.
+LumfDataNode* findDataResourceAt(const LumfBaseNode& op, std::size_t index);
+/// The uniform resource that entry `index` names (findUniformNodeByPath).
+LumfUniformNode* findUniformResourceAt(const LumfBaseNode& op, std::size_t index);
 
 /// The number of children of the operand enumeration "Operands"; 0 without it.
 std::size_t getNumOperands(const LumfBaseNode& op);

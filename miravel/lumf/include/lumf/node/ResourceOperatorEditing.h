@@ -109,10 +109,18 @@ bool writeLocatedImages(LumfResourceOperatorNode& op,
 
 /// The child "Lobes" of the representation's resource-operator collection.
 LumfResourceOperatorNode* getLobesResourceOperator(const LumfRepresentationNode& representation);
-/// The child "Lobes" of the node's resource-operator collection when it is a
-/// resource lookup operator; with `create` the collection and a missing
-/// "Lobes" are made. Null otherwise and on a read-only file.
+/// The child of the node's resource-operator collection named by the key of
+/// `semantic` when it is a resource lookup operator; with `create` the
+/// collection and a missing child are made (a child of another class is
+/// kept). Null otherwise, for a semantic without key and on a read-only file.
+LumfResourceLookupOperatorNode* getSemanticLookupNode(
+    LumfBaseNode& node, int semantic, bool create);
+/// "Lobes" (getSemanticLookupNode).
 LumfResourceLookupOperatorNode* getLobesLookupNode(LumfBaseNode& node, bool create);
+/// "Data" of the flakes of a car paint (getSemanticLookupNode).
+LumfResourceLookupOperatorNode* getFlakeDataLookupNode(LumfBaseNode& node, bool create);
+/// "Color" (getSemanticLookupNode).
+LumfResourceLookupOperatorNode* getColorLookupNode(LumfBaseNode& node, bool create);
 /// Car paints: the locations of the "Lobes" lookup operator, or the most of
 /// any lookup operator below an arithmetic one (0 without). Other classes:
 /// the representation's "NumLobes", 1 when it cannot be read.

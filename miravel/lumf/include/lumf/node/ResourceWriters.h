@@ -24,10 +24,7 @@ namespace lumf {
 void buildMipLevels(
     const ov::Image<float>& image, std::vector<MIRAVEL::utils::Texture<float>>& out);
 
-/// The mip map at the resource path `path` below `scope` (the scope itself for
-/// a path without components); with `create` the path's collections and a
-/// missing or other-class last node are made, the latter as a new mip map.
-/// Null when not found, not made, or on a read-only file.
-LumfMipMapNode* getOrCreateMipMapByPath(LumfBaseNode* scope, const std::string& path, bool create);
+// The mip map at a resource path, made on demand, is
+// getOrCreateResource<LumfMipMapNode> (LocationResources.h).
 
 } // namespace lumf

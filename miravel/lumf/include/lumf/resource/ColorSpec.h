@@ -60,6 +60,9 @@ public:
         const SpectralProjectionSpec& target, unsigned mode) const = 0;
     virtual ov::ColorTransformPtr makeTransformTo(
         const ColorSpec& target, unsigned mode, bool canonicalizeIfNeeded) const = 0;
+    /// makeTransformTo into `target`; empty for a null target.
+    ov::ColorTransformPtr transformTo(
+        ColorSpecPtr target, unsigned mode, bool canonicalizeIfNeeded) const;
     /// Spectra at `wavelengths` to this colour specification's channel values.
     virtual ov::ColorTransformPtr makeTransformFromSpectral(
         const ov::VectorXf& wavelengths, unsigned mode) const = 0;

@@ -175,6 +175,9 @@ public:
     std::string getNarrowStringParameter(const std::string& name) const;
     void setStringParameter(const std::string& name, const std::string& value);
     float getFloatParameter(const std::string& name, float defaultValue) const;
+    /// A copy of the float list `name`; `defaultValue` when absent.
+    std::vector<float> getFloatArrayParameter(
+        const std::string& name, std::vector<float> defaultValue) const;
     std::vector<std::int32_t> getIntVectorParameter(
         const std::string& name, std::vector<std::int32_t> defaultValue) const;
     void setIntVectorParameter(const std::string& name, const std::vector<std::int32_t>& value);
@@ -325,7 +328,9 @@ bool isVersionInSupportedRange(const LumfVersion& version);
 LumfRepresentationItem* getRootRepresentation(LumfItem* item);
 LumfRepresentationItem* getEnclosingRootRepresentation(LumfItem* item);
 int getLayerIndex(const LumfItem* item);
-int getLayerSelector(const LumfResourceItem* item);
+/// The selector (0 top, 1 lower) of the layer of the enclosing root
+/// representation that is `item` or holds it; 3 on no layer.
+int getLayerSelector(const LumfItem* item);
 /// Resource items of the subtree by (layer index, semantic key); the item
 /// met last in the walk wins.
 std::map<std::pair<int, int>, LumfResourceItem*> collectResourcesByLayer(

@@ -18,6 +18,11 @@ namespace lumf::resource {
 MIRAVEL::decode::FresnelVariant readFresnelVariantDataset(
     const LumfBaseNode& node, const MIRAVEL::decode::FresnelVariant& defaultValue = {});
 
+/// "BrdfModel" among the BRDF model variants; absent: `defaultValue` (unset
+/// by default).
+MIRAVEL::decode::BrdfModelVariant readBrdfModelDataset(
+    const LumfBaseNode& node, const MIRAVEL::decode::BrdfModelVariant& defaultValue = {});
+
 /// "OriginalSpecularModel" among the specular model kinds; absent:
 /// `defaultValue` when set, else Ward.
 MIRAVEL::decode::SpecularVariant readOriginalSpecularModel(

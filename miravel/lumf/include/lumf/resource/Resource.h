@@ -288,8 +288,10 @@ private:
     mutable ov::ColorTransformPtr cachedTransform;
 };
 
-/// A new resource without data: a texture when `textureFlag` is 1.
-ResourcePtr makeResource(int textureFlag, const RepresentationParameterType& type);
+/// A new resource without data: a texture when `textureFlag` is 1, of
+/// `sizeMM` (width, height) and with `origin` as its texture origin.
+ResourcePtr makeResource(int textureFlag, const RepresentationParameterType& type,
+    std::pair<double, double> sizeMM = { 0.0, 0.0 }, const ImageOrigin& origin = {});
 
 /// @name Over lists of resources (empty entries skipped; 0 for none)
 /// @{

@@ -1,0 +1,108 @@
+#include <miravel/brdf/BrdfModelEvaluation.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace MIRAVEL::brdf {
+
+namespace {
+
+constexpr float invPi = 0.31830987f;
+
+float dot3(const float* a, const float* b)
+{
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+
+/// The cosine between the view and the normalised half vector; a zero half
+/// vector stays zero.
+float halfViewCosine(const float* light, const float* view)
+{
+    float half[3] = { light[0] + view[0], light[1] + view[1], light[2] + view[2] };
+    const float length = std::sqrt(dot3(half, half));
+    if (length != 0.0f)
+        for (float& c : half)
+            c /= length;
+    return std::max(0.0f, dot3(half, view));
+}
+
+} // namespace
+
+void computeSpecularReflectance(const LambertBasedBrdfModel<float>& model, float* out, int channels,
+    float cosine, const float* specular, const float* fresnel)
+{
+    if (!model.hasFresnel()) {
+        std::copy(specular, specular + channels, out);
+        return;
+    }
+    if (model.hasColoredFresnel()) {
+        for (int c = 0; c < channels; ++c)
+            out[c] = model.applyFresnel(cosine, specular[c], fresnel);
+        return;
+    }
+    const float factor = model.applyFresnel(cosine, 1.0f, fresnel);
+    for (int c = 0; c < channels; ++c)
+        out[c] = factor * specular[c];
+}
+
+float computeDiffuseEnergyFactor(const LambertBasedBrdfModel<float>& model, float cosLight,
+    float cosView, const float* specular, int channels, const float* lobe, const float* fresnel)
+{
+    if (!model.hasColoredFresnel())
+        return model.energyCompensationFactor(cosLight, cosView, lobe, fresnel);
+    const float largest = channels > 0 ? *std::max_element(specular, specular + channels) : 0.0f;
+    const float f0 = largest * fresnel[0];
+    return model.energyCompensationFactor(cosLight, cosView, lobe, &f0);
+}
+
+void evaluateBrdfModel(const LambertBasedBrdfModel<float>& model, float* out, int channels,
+    const float* normal, float rotation, const float* diffuse, const float* specular,
+    const float* lobe, const float* fresnel, const float* light, const float* view,
+    float specularAmount, const float* sheenColor, const float* sheen)
+{
+    const float cosLight = std::max(0.0f, dot3(normal, light));
+    const float cosView = std::max(0.0f, dot3(normal, view));
+    const float diffuseWeight = cosLight * invPi;
+    const float lobeValue = model.evaluateSpecular(normal, rotation, lobe, light, view, cosLight);
+
+    if (!model.hasFresnel()) {
+        for (int c = 0; c < channels; ++c)
+            out[c] = diffuse[c] * diffuseWeight + lobeValue * specular[c];
+    } else {
+        // The Fresnel-weighted colour goes through `out` to spare a buffer.
+        computeSpecularReflectance(
+            model, out, channels, halfViewCosine(light, view), specular, fresnel);
+        if (!model.hasEnergyPreservation()) {
+            for (int c = 0; c < channels; ++c)
+                out[c] = diffuse[c] * diffuseWeight + lobeValue * out[c];
+        } else {
+            const float a = specularAmount;
+            const float diffuseFactor = computeDiffuseEnergyFactor(model, cosLight, cosView,
+                                            specular, channels, lobe, fresnel)
+                    * a
+                + (1.0f - a);
+            const bool colored = model.hasColoredFresnel();
+            const float sharedTerm = colored
+                ? 0.0f
+                : model.energyCompensationTerm(cosLight, cosView, lobe, fresnel, a);
+            for (int c = 0; c < channels; ++c) {
+                float term = sharedTerm;
+                if (colored) {
+                    const float f0 = fresnel[0] * specular[c];
+                    term = model.energyCompensationTerm(cosLight, cosView, lobe, &f0, a);
+                }
+                out[c] = diffuse[c] * diffuseFactor * diffuseWeight + lobeValue * a * out[c] + term;
+            }
+        }
+    }
+
+    if (model.hasSheen() && sheenColor && sheen) {
+        float albedo = 0.0f;
+        const float sheenValue = model.evaluateSheen(albedo, normal, light, view, cosLight, sheen);
+        const float scale = model.getSheenScale(sheenColor, channels, albedo);
+        for (int c = 0; c < channels; ++c)
+            out[c] = out[c] * scale + sheenValue * sheenColor[c];
+    }
+}
+
+} // namespace MIRAVEL::brdf

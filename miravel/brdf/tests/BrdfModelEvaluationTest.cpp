@@ -1,0 +1,235 @@
+#include <miravel/brdf/BrdfModelEvaluation.h>
+#include <miravel/brdf/PendingLobeOperations.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+// The per-channel composition of diffuse, specular, Fresnel, energy
+// compensation and sheen, on a model whose terms are fixed numbers.
+
+namespace MIRAVEL::brdf {
+namespace {
+
+constexpr float invPi = 0.31830987f;
+
+/// A model whose lobe, compensation and sheen are constants, with a Schlick
+/// Fresnel term whose F0 is the value times the first Fresnel parameter. It records the F0 that
+/// energyCompensationFactor was given.
+class FixedTermsModel final : public LambertBasedBrdfModel<float> {
+public:
+    static constexpr float lobe = 0.25f;
+    static constexpr float diffuseFactor = 0.9f;
+    static constexpr float termPerF0 = 0.05f;
+    static constexpr float sheenValue = 0.125f;
+    static constexpr float sheenAlbedo = 0.4f;
+
+    bool fresnel = false;
+    bool coloredFresnel = false;
+    bool energyPreservation = false;
+    bool sheen = false;
+    mutable float factorF0 = -1.0f;
+
+    static float schlick(float cosine, float f0)
+    {
+        return f0 + (1.0f - f0) * std::pow(1.0f - cosine, 5.0f);
+    }
+
+    SpecularVariant getModelKind() const override
+    {
+        return SpecularVariant(SpecularVariantBase::GGX);
+    }
+    int getNumSpecularLobeParameters() const override { return 1; }
+    bool hasFresnel() const override { return fresnel; }
+    bool hasColoredFresnel() const override { return coloredFresnel; }
+    bool hasEnergyPreservation() const override { return energyPreservation; }
+    bool hasSheen() const override { return sheen; }
+
+    float evaluateSpecular(
+        const float*, float, const float*, const float*, const float*, float) const override
+    {
+        return lobe;
+    }
+    float applyFresnel(float cosine, float value, const float* parameters) const override
+    {
+        // Nonlinear in the value, so that one factor per channel and one
+        // term per channel differ.
+        return schlick(cosine, value * parameters[0]);
+    }
+    float energyCompensationFactor(float, float, const float*, const float* f0) const override
+    {
+        factorF0 = f0[0];
+        return diffuseFactor;
+    }
+    float energyCompensationTerm(
+        float, float, const float*, const float* f0, float amount) const override
+    {
+        return termPerF0 * f0[0] * amount;
+    }
+    float evaluateSheen(
+        float& albedo, const float*, const float*, const float*, float, const float*) const override
+    {
+        albedo = sheenAlbedo;
+        return sheenValue;
+    }
+    float getSheenScale(const float* color, int channels, float albedo) const override
+    {
+        return 1.0f - *std::max_element(color, color + channels) * albedo;
+    }
+
+    MIRAVEL_BRDF_PENDING_LOBE_OPERATIONS(float)
+};
+
+// Light and view mirrored about the normal: cosines 0.8 at the normal and
+// 0.8 between the view and the half vector (the normal itself).
+const float normal[3] = { 0.0f, 0.0f, 1.0f };
+const float light[3] = { 0.0f, 0.6f, 0.8f };
+const float view[3] = { 0.0f, -0.6f, 0.8f };
+constexpr float cosine = 0.8f;
+const float diffuse[3] = { 0.5f, 0.25f, 0.125f };
+const float specular[3] = { 0.2f, 0.6f, 1.0f };
+const float fresnelParameters[1] = { 0.04f };
+const float lobeParameters[1] = { 0.3f };
+const float sheenColor[3] = { 0.5f, 0.1f, 0.25f };
+const float sheenParameters[1] = { 0.7f };
+
+std::vector<float> evaluate(const FixedTermsModel& model, float amount,
+    const float* sheenColorArgument = nullptr, const float* sheenArgument = nullptr)
+{
+    std::vector<float> out(3, -1.0f);
+    evaluateBrdfModel(model, out.data(), 3, normal, 0.0f, diffuse, specular, lobeParameters,
+        fresnelParameters, light, view, amount, sheenColorArgument, sheenArgument);
+    return out;
+}
+
+TEST(BrdfModelEvaluation, ComposesDiffuseSpecularFresnelAndCompensation)
+{
+    const float w = cosine * invPi;
+    const float f = FixedTermsModel::schlick(cosine, 0.04f);
+    const float s = FixedTermsModel::lobe;
+    const float e = FixedTermsModel::diffuseFactor;
+
+    struct Case {
+        const char* what;
+        bool fresnel, colored, energy;
+        float amount;
+        /// The value of channel c.
+        std::function<float(int c, float amount)> expected;
+    };
+    const Case cases[] = {
+        { "no Fresnel: the specular colour as it is", false, false, false, 1.0f,
+            [=](int c, float) { return diffuse[c] * w + s * specular[c]; } },
+        { "one Fresnel factor on every channel", true, false, false, 1.0f,
+            [=](int c, float) { return diffuse[c] * w + s * f * specular[c]; } },
+        // Coloured Fresnel: the channel's colour is the term's F0.
+        { "a Fresnel term per channel", true, true, false, 1.0f,
+            [=](int c, float) {
+                return diffuse[c] * w + s * FixedTermsModel::schlick(cosine, 0.04f * specular[c]);
+            } },
+        { "compensation, w = 1", true, false, true, 1.0f,
+            [=](int c, float a) {
+                return diffuse[c] * (e * a + 1.0f - a) * w + s * a * f * specular[c]
+                    + FixedTermsModel::termPerF0 * 0.04f * a;
+            } },
+        { "compensation, w = 0.5", true, false, true, 0.5f,
+            [=](int c, float a) {
+                return diffuse[c] * (e * a + 1.0f - a) * w + s * a * f * specular[c]
+                    + FixedTermsModel::termPerF0 * 0.04f * a;
+            } },
+        { "coloured compensation, w = 0.5: one term per channel's F0", true, true, true, 0.5f,
+            [=](int c, float a) {
+                return diffuse[c] * (e * a + 1.0f - a) * w
+                    + s * a * FixedTermsModel::schlick(cosine, 0.04f * specular[c])
+                    + FixedTermsModel::termPerF0 * 0.04f * specular[c] * a;
+            } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FixedTermsModel model;
+        model.fresnel = c.fresnel;
+        model.coloredFresnel = c.colored;
+        model.energyPreservation = c.energy;
+        const std::vector<float> out = evaluate(model, c.amount);
+        for (int channel = 0; channel < 3; ++channel)
+            EXPECT_NEAR(out[channel], c.expected(channel, c.amount), 1e-6f) << channel;
+        if (c.energy) {
+            EXPECT_FLOAT_EQ(model.factorF0, c.colored ? 1.0f * 0.04f : 0.04f)
+                << "coloured: F0 times the largest colour value";
+        }
+    }
+}
+
+TEST(BrdfModelEvaluation, SheenOnlyWithBothSheenArguments)
+{
+    FixedTermsModel model;
+    model.fresnel = true;
+    const std::vector<float> plain = evaluate(model, 1.0f);
+    EXPECT_EQ(evaluate(model, 1.0f, sheenColor, sheenParameters), plain)
+        << "a model without sheen ignores the arguments";
+
+    model.sheen = true;
+    EXPECT_EQ(evaluate(model, 1.0f, sheenColor, nullptr), plain);
+    EXPECT_EQ(evaluate(model, 1.0f, nullptr, sheenParameters), plain);
+    const std::vector<float> withSheen = evaluate(model, 1.0f, sheenColor, sheenParameters);
+    const float scale = 1.0f - 0.5f * FixedTermsModel::sheenAlbedo;
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(
+            withSheen[c], plain[c] * scale + FixedTermsModel::sheenValue * sheenColor[c], 1e-6f);
+}
+
+TEST(BrdfModelEvaluation, SpecularReflectanceAndDiffuseFactorHelpers)
+{
+    FixedTermsModel model;
+    float out[3];
+    computeSpecularReflectance(model, out, 3, 0.5f, specular, fresnelParameters);
+    EXPECT_EQ(std::vector<float>(out, out + 3), std::vector<float>(specular, specular + 3));
+
+    model.fresnel = true;
+    const float f = FixedTermsModel::schlick(0.5f, 0.04f);
+    computeSpecularReflectance(model, out, 3, 0.5f, specular, fresnelParameters);
+    for (int c = 0; c < 3; ++c)
+        EXPECT_FLOAT_EQ(out[c], f * specular[c]);
+    model.coloredFresnel = true;
+    computeSpecularReflectance(model, out, 3, 0.5f, specular, fresnelParameters);
+    for (int c = 0; c < 3; ++c)
+        EXPECT_FLOAT_EQ(out[c], FixedTermsModel::schlick(0.5f, 0.04f * specular[c]));
+
+    EXPECT_FLOAT_EQ(computeDiffuseEnergyFactor(
+                        model, 0.5f, 0.5f, specular, 3, lobeParameters, fresnelParameters),
+        FixedTermsModel::diffuseFactor);
+    EXPECT_FLOAT_EQ(model.factorF0, 0.04f);
+    computeDiffuseEnergyFactor(model, 0.5f, 0.5f, specular, 0, lobeParameters, fresnelParameters);
+    EXPECT_EQ(model.factorF0, 0.0f) << "no channels: F0 0";
+}
+
+TEST(BrdfModelEvaluation, RootEvaluatePathsUseOneChannelAndScale)
+{
+    FixedTermsModel model;
+    model.fresnel = true;
+    model.energyPreservation = true;
+    const float lights[6] = { 0.0f, 0.6f, 0.8f, 0.0f, 0.6f, 0.8f };
+    const float views[6] = { 0.0f, -0.6f, 0.8f, 0.0f, -0.6f, 0.8f };
+    float values[2] = {};
+    model.evaluate(normal, 0.0f, diffuse[0], specular[0], lobeParameters, fresnelParameters, lights,
+        views, values, 2);
+    float expected = 0.0f;
+    evaluateBrdfModel(model, &expected, 1, normal, 0.0f, diffuse, specular, lobeParameters,
+        fresnelParameters, light, view, 1.0f, nullptr, nullptr);
+    EXPECT_FLOAT_EQ(values[0], expected);
+    EXPECT_FLOAT_EQ(values[1], expected);
+
+    std::vector<float> data(std::size_t(model.getEvaluationDataSize()) / sizeof(float));
+    model.prepareEvaluationData(normal, 0.0f, 2.0f, light, view, data.data());
+    float result = 0.0f;
+    EXPECT_FLOAT_EQ(model.evaluatePrepared(result, diffuse[0], specular[0], lobeParameters,
+                        fresnelParameters, data.data()),
+        2.0f * expected);
+    EXPECT_FLOAT_EQ(result, 2.0f * expected);
+}
+
+} // namespace
+} // namespace MIRAVEL::brdf
