@@ -111,6 +111,14 @@ TEST_F(Tinctra3Reading, SpecificationsWithTheSameDeviceShareOneInstrument)
         EXPECT_STREQ(error.what(), "No geometry for \"strange\"");
     }
     EXPECT_THROW(tables.spectrumFor(L"strange", { 1.0f }), std::runtime_error);
+    // One value spans no range: no wavelength for it, so no spectrum.
+    try {
+        tables.spectrumFor(L"other", { 0.5f });
+        FAIL() << "no exception";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(),
+            "wavelength range of color specification \"other\" gives 0 wavelengths for 1 values");
+    }
     const ov::Spectrum one = tables.spectrumFor(L"other", std::vector<float>(31, 0.5f));
     EXPECT_EQ(one.wavelengths.size(), 31u);
     EXPECT_EQ(one.wavelengths.back(), 700.0f);

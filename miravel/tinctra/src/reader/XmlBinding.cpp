@@ -8,6 +8,7 @@
 #include <xercesc/dom/DOMDocument.hpp>
 #include <xercesc/dom/DOMNode.hpp>
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cwctype>
@@ -62,6 +63,25 @@ std::wstring widen(std::u16string_view text)
     return wide;
 }
 
+void appendText(const xercesc::DOMNode& node, std::wstring& out)
+{
+    for (const xercesc::DOMNode* child = node.getFirstChild(); child;
+         child = child->getNextSibling()) {
+        switch (child->getNodeType()) {
+        case xercesc::DOMNode::TEXT_NODE:
+        case xercesc::DOMNode::CDATA_SECTION_NODE:
+            out += widen(view(child->getNodeValue()));
+            break;
+        case xercesc::DOMNode::ELEMENT_NODE:
+        case xercesc::DOMNode::ENTITY_REFERENCE_NODE:
+            appendText(*child, out);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
 /// The text without blanks at either end, as plain ASCII for number parsing.
 std::string trimmedAscii(const std::wstring& text)
 {
@@ -85,6 +105,26 @@ template <typename T> T parseWhole(const std::string& text)
     if (error != std::errc() || stop != end || begin == end)
         throw BadContent {};
     return value;
+}
+
+/// The first element from `node` on among its siblings. Walking node types
+/// spares the element-sibling calls' type casts, which dominate large files.
+const Element* elementFrom(const xercesc::DOMNode* node)
+{
+    for (; node; node = node->getNextSibling())
+        if (node->getNodeType() == xercesc::DOMNode::ELEMENT_NODE)
+            return static_cast<const Element*>(node);
+    return nullptr;
+}
+
+const Element* firstElement(const Element& element)
+{
+    return elementFrom(element.getFirstChild());
+}
+
+const Element* nextElement(const Element& element)
+{
+    return elementFrom(element.getNextSibling());
 }
 
 } // namespace
@@ -124,8 +164,7 @@ bool hasTag(const Element& element, std::u16string_view name)
 std::vector<const Element*> childElements(const Element& element)
 {
     std::vector<const Element*> found;
-    for (const Element* child = element.getFirstElementChild(); child;
-         child = child->getNextElementSibling())
+    for (const Element* child = firstElement(element); child; child = nextElement(*child))
         found.push_back(child);
     return found;
 }
@@ -133,8 +172,7 @@ std::vector<const Element*> childElements(const Element& element)
 std::vector<const Element*> children(const Element& element, std::u16string_view name)
 {
     std::vector<const Element*> found;
-    for (const Element* child = element.getFirstElementChild(); child;
-         child = child->getNextElementSibling())
+    for (const Element* child = firstElement(element); child; child = nextElement(*child))
         if (hasTag(*child, name))
             found.push_back(child);
     return found;
@@ -142,8 +180,7 @@ std::vector<const Element*> children(const Element& element, std::u16string_view
 
 const Element* firstChild(const Element& element, std::u16string_view name)
 {
-    for (const Element* child = element.getFirstElementChild(); child;
-         child = child->getNextElementSibling())
+    for (const Element* child = firstElement(element); child; child = nextElement(*child))
         if (hasTag(*child, name))
             return child;
     return nullptr;
@@ -159,7 +196,11 @@ const Element& requiredChild(const Element& element, std::u16string_view name)
 
 std::wstring text(const Element& element)
 {
-    return widen(view(element.getTextContent()));
+    // Gathered from the text nodes directly: the DOM's own text content
+    // allocates a copy in the document for every call.
+    std::wstring gathered;
+    appendText(element, gathered);
+    return gathered;
 }
 
 std::optional<std::wstring> attribute(const Element& element, std::u16string_view name)
@@ -215,19 +256,29 @@ bool toBoolean(const std::wstring& text)
 
 std::vector<double> toDoubles(const std::wstring& text)
 {
+    // One conversion of the whole list: value lists are the bulk of a file.
+    const std::string plain = ov::to_plain_ascii_string(text, '?');
     std::vector<double> values;
-    std::size_t position = 0;
-    while (position < text.size()) {
-        while (position < text.size() && std::iswspace(static_cast<wint_t>(text[position])))
+    const char* position = plain.data();
+    const char* const end = position + plain.size();
+    const auto isBlank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+    while (true) {
+        while (position != end && isBlank(*position))
             ++position;
-        std::size_t end = position;
-        while (end < text.size() && !std::iswspace(static_cast<wint_t>(text[end])))
-            ++end;
-        if (end > position)
-            values.push_back(toDouble(text.substr(position, end - position)));
-        position = end;
+        if (position == end)
+            return values;
+        const char* stop = position;
+        while (stop != end && !isBlank(*stop))
+            ++stop;
+        if (*position == '+')
+            ++position;
+        double value = 0.0;
+        const auto [parsed, error] = std::from_chars(position, stop, value);
+        if (error != std::errc() || parsed != stop || position == stop || !std::isfinite(value))
+            throw BadContent {};
+        values.push_back(value);
+        position = stop;
     }
-    return values;
 }
 
 c_datetime toDateTime(const std::wstring& text)
