@@ -1,4 +1,5 @@
 #include <Libraries/View/Application/LanguageSetting.h>
+#include <Libraries/View/Helpers/DesktopHelper.h>
 #include <Libraries/View/Helpers/GridBuilders.h>
 #include <Libraries/View/Helpers/GridUtilities.h>
 #include <Libraries/View/Helpers/TextConversions.h>
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QDesktopServices>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLocale>
@@ -24,6 +26,7 @@
 #include <QScreen>
 #include <QSettings>
 #include <QTest>
+#include <QUrl>
 
 #include <filesystem>
 
@@ -205,4 +208,29 @@ TEST(WindowHelpersTest, CentredGeometryFitsTheAvailableArea)
             static_cast<int>(available.height() * 0.85)));
 }
 
+/// Stands in for the desktop: records the address it is asked to open.
+class UrlRecorder : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+
+public slots:
+    void open(const QUrl& url) { opened << url; }
+};
+
+TEST(DesktopHelperTest, HandsTheFileToTheDesktopAsALocalFile)
+{
+    UrlRecorder recorder;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &recorder, "open");
+    // "#" and "%" are URL syntax in a text address, but plain characters of
+    // a Linux file name.
+    DesktopHelper::openFile(nullptr, boost::filesystem::path("/docs/guide #2 100%.pdf"));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    ASSERT_EQ(recorder.opened.size(), 1);
+    EXPECT_TRUE(recorder.opened.front().isLocalFile());
+    EXPECT_EQ(recorder.opened.front().toLocalFile(), QStringLiteral("/docs/guide #2 100%.pdf"));
+}
+
 } // namespace
+
+#include "HelpersTest.moc"

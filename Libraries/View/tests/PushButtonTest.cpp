@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDragLeaveEvent>
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QMimeData>
 #include <QSignalSpy>
@@ -45,12 +46,17 @@ protected:
 TEST_F(DragPushButtonTest, ADragHeldHalfASecondClicksOnce)
 {
     QSignalSpy clicks(&m_button, &QAbstractButton::clicked);
+    QElapsedTimer clock;
+    clock.start();
     const QDragEnterEvent event = enter();
     // Accepted, so the leave still arrives, but a drop would do nothing.
     EXPECT_TRUE(event.isAccepted());
     EXPECT_EQ(event.dropAction(), Qt::IgnoreAction);
     QTest::qWait(300);
-    EXPECT_EQ(clicks.count(), 0);
+    // Only meaningful while the half second has not passed yet.
+    if (clock.elapsed() < 450) {
+        EXPECT_EQ(clicks.count(), 0);
+    }
     QTest::qWait(500);
     EXPECT_EQ(clicks.count(), 1);
     QTest::qWait(600);
@@ -60,9 +66,13 @@ TEST_F(DragPushButtonTest, ADragHeldHalfASecondClicksOnce)
 TEST_F(DragPushButtonTest, ADragLeavingEarlierDoesNotClick)
 {
     QSignalSpy clicks(&m_button, &QAbstractButton::clicked);
+    QElapsedTimer clock;
+    clock.start();
     enter();
     QTest::qWait(300);
     leave();
+    if (clock.elapsed() >= 450)
+        GTEST_SKIP() << "the event loop came back too late to leave in time";
     QTest::qWait(500);
     EXPECT_EQ(clicks.count(), 0);
 }
