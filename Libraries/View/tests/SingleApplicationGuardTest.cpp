@@ -39,10 +39,15 @@ protected:
 
     ~SingleApplicationGuardTest() override
     {
+        // Asked to quit, a first instance gives up its marker; a killed one
+        // would leave the segment behind.
         for (auto& process : m_processes)
             if (process->state() != QProcess::NotRunning) {
-                process->kill();
-                process->waitForFinished(5000);
+                command(*process, "quit");
+                if (!process->waitForFinished(5000)) {
+                    process->kill();
+                    process->waitForFinished(5000);
+                }
             }
     }
 
@@ -167,6 +172,31 @@ TEST_F(SingleApplicationGuardTest, FaultyMessagesGiveANullPath)
     ASSERT_TRUE(late.waitForBytesWritten(5000));
     late.disconnectFromServer();
     EXPECT_EQ(readLine(first), "Message header not found in \"###/tmp/c.lumf\"");
+    EXPECT_EQ(readLine(first), "received:<null>");
+}
+
+TEST_F(SingleApplicationGuardTest, OnlyTheFirstPieceIsReadAndSilentClientsGiveNull)
+{
+    QProcess& first = startPrimary();
+    command(first, "release");
+    EXPECT_EQ(readLine(first), "released");
+
+    QLocalSocket split;
+    split.connectToServer(serverPath());
+    ASSERT_TRUE(split.waitForConnected(5000));
+    split.write("##");
+    ASSERT_TRUE(split.waitForBytesWritten(5000));
+    EXPECT_EQ(readLine(first), "Message header not found in \"##\"");
+    split.write("##/tmp/late.lumf");
+    split.waitForBytesWritten(5000);
+    split.disconnectFromServer();
+    EXPECT_EQ(readLine(first), "received:<null>");
+
+    QLocalSocket silent;
+    silent.connectToServer(serverPath());
+    ASSERT_TRUE(silent.waitForConnected(5000));
+    silent.disconnectFromServer();
+    EXPECT_TRUE(readLine(first).startsWith("Error while waiting for data from remote instance ("));
     EXPECT_EQ(readLine(first), "received:<null>");
 }
 

@@ -31,8 +31,9 @@ using namespace Libraries::Basics::Exceptions;
 QString classNameOf(const std::exception& exception)
 {
     const std::string name = ov::demangle(typeid(exception));
-    const std::size_t colon = name.rfind(':');
-    return QString::fromStdString(colon == std::string::npos ? name : name.substr(colon + 1));
+    const std::size_t separator = name.rfind("::");
+    return QString::fromStdString(
+        separator == std::string::npos ? name : name.substr(separator + 2));
 }
 
 } // namespace
