@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <system_error>
@@ -108,6 +109,15 @@ TEST(Exceptions, FamilyCodesDetailsAndCopies)
     EXPECT_EQ(FilesystemException(FileNotReadable, "/r").code(), 5);
     EXPECT_EQ(InternalException(L"d").details(), L"d");
     EXPECT_EQ(FilesystemException(FileNotFound, "/x").systemError(), nullptr);
+    // The error's code is kept, so the user interface can tell its meaning.
+    const std::filesystem::filesystem_error busy(
+        "remove", "/d", std::error_code(EBUSY, std::generic_category()));
+    EXPECT_EQ(FilesystemException(SystemErrorOnly, &busy).systemError()->code,
+        std::errc::device_or_resource_busy);
+    const boost::filesystem::filesystem_error denied(
+        "open", "/e", boost::system::error_code(EACCES, boost::system::system_category()));
+    EXPECT_EQ(FilesystemException(FileNotReadable, &denied).systemError()->code,
+        std::errc::permission_denied);
 
     const ExceptionList list({ std::make_exception_ptr(InternalException(L"1")),
         std::make_exception_ptr(InternalException(L"2")),

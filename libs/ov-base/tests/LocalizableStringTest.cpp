@@ -1,3 +1,4 @@
+#include <ov/base/LocalizableException.h>
 #include <ov/base/LocalizableString.h>
 
 #include <boost/format/exceptions.hpp>
@@ -165,4 +166,19 @@ TEST_F(LocalizableStringTest, TranslatorAndConversionErrorsReachTheCaller)
     EXPECT_THROW(
         ov::LocalizableString("ov::Test", "text").translated(throwingTranslator), std::logic_error);
     EXPECT_THROW(ov::LocalizableString("ov::Test", "bad \xC3"), std::range_error);
+}
+
+TEST_F(LocalizableStringTest, ExceptionsCarryTheirTextForTranslationWhereShown)
+{
+    const ov::LocalizableException exception(
+        ov::LocalizableString("ov::Licence", "%1% (%2%)") % 5 % "x");
+    const ov::LocalizableException copy = exception;
+    EXPECT_EQ(std::string(copy.what()), "5 (x)");
+    EXPECT_EQ(&copy.text(), &exception.text());
+    EXPECT_EQ(translate(copy.text()), u"5 [x]");
+    try {
+        throw copy;
+    } catch (const std::exception& caught) {
+        EXPECT_EQ(std::string(caught.what()), "5 (x)");
+    }
 }

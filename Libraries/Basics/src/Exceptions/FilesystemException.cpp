@@ -24,12 +24,28 @@ std::wstring genericText(const boost::filesystem::path& path)
     return genericText(std::filesystem::path(path.string()));
 }
 
+std::error_code standardCode(const std::error_code& code)
+{
+    return code;
+}
+
+// Boost's generic and system categories carry errno values, as the standard
+// ones do; only those two are mapped.
+std::error_code standardCode(const boost::system::error_code& code)
+{
+    if (code.category() == boost::system::generic_category())
+        return { code.value(), std::generic_category() };
+    if (code.category() == boost::system::system_category())
+        return { code.value(), std::system_category() };
+    return {};
+}
+
 template <typename Error> std::shared_ptr<const SystemError> copyOf(const Error* error)
 {
     if (!error)
         return {};
     return std::make_shared<const SystemError>(SystemError { utf8ToWString(error->code().message()),
-        genericText(error->path1()), genericText(error->path2()) });
+        genericText(error->path1()), genericText(error->path2()), standardCode(error->code()) });
 }
 
 const wchar_t* codeText(FilesystemExceptionCode code)

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <system_error>
 
 namespace boost::filesystem {
 class filesystem_error;
@@ -36,6 +37,8 @@ struct SystemError {
     std::wstring message; ///< the error code's message
     std::wstring path1; ///< generic form; empty when the error named none
     std::wstring path2;
+    /// The error's code, so a reader can pick a text by its meaning.
+    std::error_code code {};
 };
 
 /// A file-system operation failed: the code's text filled with the path
