@@ -31,7 +31,8 @@ std::vector<std::filesystem::path> getDefinitionFolders()
 {
     std::vector<std::filesystem::path> roots;
     roots.emplace_back(Basics::getDataPath("Data/Lumf").generic_string());
-    for (const auto location : { QStandardPaths::AppDataLocation, QStandardPaths::AppLocalDataLocation }) {
+    for (const auto location :
+        { QStandardPaths::AppDataLocation, QStandardPaths::AppLocalDataLocation }) {
         const QString folder = QStandardPaths::writableLocation(location);
         if (!folder.isEmpty())
             roots.emplace_back(folder.toStdString());

@@ -11,7 +11,8 @@ namespace Libraries::Materials::MetaData {
 
 namespace {
 
-std::wstring attribute(const LumfMetaDataDefinitionsReader::Element* element, const std::wstring& name)
+std::wstring attribute(
+    const LumfMetaDataDefinitionsReader::Element* element, const std::wstring& name)
 {
     return MIRAVEL::xmlGetAttribute(element, name, {});
 }
@@ -26,7 +27,8 @@ std::vector<LumfMetaDataDefinitionsReader::Element*> childrenNamed(
 
 } // namespace
 
-void LumfMetaDataDefinitionsReader::readDependencies(const Element* element, LumfMetaDataDefinitions& set)
+void LumfMetaDataDefinitionsReader::readDependencies(
+    const Element* element, LumfMetaDataDefinitions& set)
 {
     for (const Element* child : childrenNamed(element, L"Dependency")) {
         auto dependency = readDependency(child);
@@ -41,7 +43,8 @@ void LumfMetaDataDefinitionsReader::readDependencies(const Element* element, Lum
     }
 }
 
-std::shared_ptr<LumfDependencyDefinition> LumfMetaDataDefinitionsReader::readDependency(const Element* element)
+std::shared_ptr<LumfDependencyDefinition> LumfMetaDataDefinitionsReader::readDependency(
+    const Element* element)
 {
     const std::wstring sourceId = attribute(element, L"SourceID");
     const auto found = m_definitionsById.find(sourceId);
@@ -54,7 +57,8 @@ std::shared_ptr<LumfDependencyDefinition> LumfMetaDataDefinitionsReader::readDep
     }
     const bool isBoolean = source->getDataType() == DataType::Boolean;
     if (!isBoolean && source->getDataType() != DataType::Enumeration) {
-        addFormatError(L"Dependencies for data type " + std::to_wstring(source->getDataType()) + L" not supported");
+        addFormatError(L"Dependencies for data type " + std::to_wstring(source->getDataType())
+            + L" not supported");
         return nullptr;
     }
     std::shared_ptr<LumfBoolDependency> booleanDependency;
@@ -64,7 +68,8 @@ std::shared_ptr<LumfDependencyDefinition> LumfMetaDataDefinitionsReader::readDep
         dependency = booleanDependency = std::make_shared<LumfBoolDependency>(source);
     else
         dependency = enumerationDependency = std::make_shared<LumfEnumerationDependency>(source);
-    dependency->setApplyDefaultValues(readBoolAttribute(element, L"ApplyDefaultValues", false).value_or(false));
+    dependency->setApplyDefaultValues(
+        readBoolAttribute(element, L"ApplyDefaultValues", false).value_or(false));
 
     std::set<std::wstring, Utf16Less> dependentIds;
     for (const Element* sourceValue : childrenNamed(element, L"SourceValue")) {
@@ -75,22 +80,27 @@ std::shared_ptr<LumfDependencyDefinition> LumfMetaDataDefinitionsReader::readDep
                 continue;
             }
             if (booleanDependency->getDependentsByValue().count(*value) != 0) {
-                addFormatError(L"Duplicate source value found for dependency \"" + sourceId + L"\"");
+                addFormatError(
+                    L"Duplicate source value found for dependency \"" + sourceId + L"\"");
                 continue;
             }
-            booleanDependency->addSourceValue(
-                *value, readSourceValueDependents(sourceValue, attribute(sourceValue, L"LumfValue"), dependentIds));
+            booleanDependency->addSourceValue(*value,
+                readSourceValueDependents(
+                    sourceValue, attribute(sourceValue, L"LumfValue"), dependentIds));
         } else {
             const std::wstring value = attribute(sourceValue, L"LumfValue");
             if (!isEnumerationValue(*source, value)) {
-                addFormatError(L"Unknown source value \"" + value + L"\" found for dependency \"" + sourceId + L"\"");
+                addFormatError(L"Unknown source value \"" + value + L"\" found for dependency \""
+                    + sourceId + L"\"");
                 continue;
             }
             if (enumerationDependency->getDependentsByValue().count(value) != 0) {
-                addFormatError(L"Duplicate source value \"" + value + L"\" found for dependency \"" + sourceId + L"\"");
+                addFormatError(L"Duplicate source value \"" + value + L"\" found for dependency \""
+                    + sourceId + L"\"");
                 continue;
             }
-            enumerationDependency->addSourceValue(value, readSourceValueDependents(sourceValue, value, dependentIds));
+            enumerationDependency->addSourceValue(
+                value, readSourceValueDependents(sourceValue, value, dependentIds));
         }
     }
 
@@ -113,8 +123,8 @@ std::shared_ptr<LumfDependencyDefinition> LumfMetaDataDefinitionsReader::readDep
     return dependency;
 }
 
-DependentsListPtr LumfMetaDataDefinitionsReader::readSourceValueDependents(
-    const Element* element, const std::wstring& sourceValueText, std::set<std::wstring, Utf16Less>& dependentIds)
+DependentsListPtr LumfMetaDataDefinitionsReader::readSourceValueDependents(const Element* element,
+    const std::wstring& sourceValueText, std::set<std::wstring, Utf16Less>& dependentIds)
 {
     auto list = std::make_shared<DependentsList>();
     std::set<std::wstring, Utf16Less> propertyIds;
@@ -125,13 +135,13 @@ DependentsListPtr LumfMetaDataDefinitionsReader::readSourceValueDependents(
             ? nullptr
             : std::dynamic_pointer_cast<LumfPropertyDefinition>(found->second);
         if (!base) {
-            addFormatError(L"Dependency base property ID \"" + id + L"\" for source value \"" + sourceValueText
-                + L"\" not found");
+            addFormatError(L"Dependency base property ID \"" + id + L"\" for source value \""
+                + sourceValueText + L"\" not found");
             continue;
         }
         if (propertyIds.count(id) != 0) {
-            addFormatError(L"Duplicate dependency property ID \"" + id + L"\" found for source value \""
-                + sourceValueText + L"\"");
+            addFormatError(L"Duplicate dependency property ID \"" + id
+                + L"\" found for source value \"" + sourceValueText + L"\"");
             continue;
         }
         auto variant = readOverride(child, *base);
@@ -153,13 +163,13 @@ DependentsListPtr LumfMetaDataDefinitionsReader::readSourceValueDependents(
             && std::dynamic_pointer_cast<LumfGroupDefinition>(found->second)
             && !std::dynamic_pointer_cast<LumfListItemDefinition>(found->second);
         if (!isGroup) {
-            addFormatError(L"Dependency base group ID \"" + id + L"\" for source value \"" + sourceValueText
-                + L"\" not found");
+            addFormatError(L"Dependency base group ID \"" + id + L"\" for source value \""
+                + sourceValueText + L"\" not found");
             continue;
         }
         if (!groupIds.insert(id).second) {
-            addFormatError(L"Duplicate dependency group ID \"" + id + L"\" found for source value \""
-                + sourceValueText + L"\"");
+            addFormatError(L"Duplicate dependency group ID \"" + id
+                + L"\" found for source value \"" + sourceValueText + L"\"");
             continue;
         }
         auto variant = std::make_shared<LumfGroupDefinition>();
@@ -176,12 +186,14 @@ DependentsListPtr LumfMetaDataDefinitionsReader::readSourceValueDependents(
 LumfPropertyDefinitionPtr LumfMetaDataDefinitionsReader::readOverride(
     const Element* element, const LumfPropertyDefinition& base)
 {
-    const LumfDataType type = base.getDataType() == DataType::Structure ? DataType::String : base.getDataType();
+    const LumfDataType type
+        = base.getDataType() == DataType::Structure ? DataType::String : base.getDataType();
     LumfPropertyDefinitionPtr variant;
     switch (type) {
     case DataType::DateTime: {
         auto dateTime = std::make_shared<LumfDateTimeDefinition>();
-        dateTime->setUseCurrentAsDefault(readBoolAttribute(element, L"UseCurrentAsDefault", false).value_or(false));
+        dateTime->setUseCurrentAsDefault(
+            readBoolAttribute(element, L"UseCurrentAsDefault", false).value_or(false));
         variant = dateTime;
         break;
     }
@@ -209,8 +221,8 @@ LumfPropertyDefinitionPtr LumfMetaDataDefinitionsReader::readOverride(
         readEnumerationValues(element, *enumeration);
         const auto defaultValue = readTextAttribute(element, L"DefaultValue");
         if (defaultValue && !enumeration->hasLumfValue(*defaultValue)) {
-            addFormatError(L"Unknown default value \"" + *defaultValue + L"\" found for dependency property ID \""
-                + base.getId() + L"\"");
+            addFormatError(L"Unknown default value \"" + *defaultValue
+                + L"\" found for dependency property ID \"" + base.getId() + L"\"");
             return nullptr;
         }
         enumeration->setDefaultValue(defaultValue);

@@ -89,7 +89,10 @@ std::string LumfPropertyDefinition::getLumfPropertyUtf8() const
 
 // --- typed levels -------------------------------------------------------------
 
-LumfBaseDefinitionPtr LumfStringDefinition::clone() const { return cloneOf(*this); }
+LumfBaseDefinitionPtr LumfStringDefinition::clone() const
+{
+    return cloneOf(*this);
+}
 
 void LumfStringDefinition::copyAttributes(const LumfBaseDefinition& other)
 {
@@ -115,9 +118,15 @@ PropertyTree::LumfPropertyValue LumfStringDefinition::getDefaultValue() const
     return lumf::LumfPropertyValue(*m_defaultValue);
 }
 
-LumfBaseDefinitionPtr LumfDateTimeDefinition::clone() const { return cloneOf(*this); }
+LumfBaseDefinitionPtr LumfDateTimeDefinition::clone() const
+{
+    return cloneOf(*this);
+}
 
-LumfBaseDefinitionPtr LumfBoolDefinition::clone() const { return cloneOf(*this); }
+LumfBaseDefinitionPtr LumfBoolDefinition::clone() const
+{
+    return cloneOf(*this);
+}
 
 void LumfBoolDefinition::copyAttributes(const LumfBaseDefinition& other)
 {
@@ -143,7 +152,10 @@ PropertyTree::LumfPropertyValue LumfBoolDefinition::getDefaultValue() const
     return lumf::LumfPropertyValue(*m_defaultValue);
 }
 
-LumfBaseDefinitionPtr LumfIntDefinition::clone() const { return cloneOf(*this); }
+LumfBaseDefinitionPtr LumfIntDefinition::clone() const
+{
+    return cloneOf(*this);
+}
 
 void LumfIntDefinition::copyAttributes(const LumfBaseDefinition& other)
 {
@@ -169,7 +181,10 @@ PropertyTree::LumfPropertyValue LumfIntDefinition::getDefaultValue() const
     return lumf::LumfPropertyValue(*m_defaultValue);
 }
 
-LumfBaseDefinitionPtr LumfFloatDefinition::clone() const { return cloneOf(*this); }
+LumfBaseDefinitionPtr LumfFloatDefinition::clone() const
+{
+    return cloneOf(*this);
+}
 
 void LumfFloatDefinition::copyAttributes(const LumfBaseDefinition& other)
 {
@@ -197,7 +212,10 @@ PropertyTree::LumfPropertyValue LumfFloatDefinition::getDefaultValue() const
 
 LumfEnumerationValue::~LumfEnumerationValue() = default;
 
-LumfBaseDefinitionPtr LumfEnumerationDefinition::clone() const { return cloneOf(*this); }
+LumfBaseDefinitionPtr LumfEnumerationDefinition::clone() const
+{
+    return cloneOf(*this);
+}
 
 void LumfEnumerationDefinition::copyAttributes(const LumfBaseDefinition& other)
 {
@@ -228,15 +246,23 @@ PropertyTree::LumfPropertyValue LumfEnumerationDefinition::getDefaultValue() con
 
 bool LumfEnumerationDefinition::hasLumfValue(const std::wstring& lumfValue) const
 {
-    return std::any_of(m_values.begin(), m_values.end(),
-        [&lumfValue](const LumfEnumerationValuePtr& value) { return value->getLumfValue() == lumfValue; });
+    return std::any_of(
+        m_values.begin(), m_values.end(), [&lumfValue](const LumfEnumerationValuePtr& value) {
+            return value->getLumfValue() == lumfValue;
+        });
 }
 
-LumfBaseDefinitionPtr LumfStructureDefinition::clone() const { return cloneOf(*this); }
+LumfBaseDefinitionPtr LumfStructureDefinition::clone() const
+{
+    return cloneOf(*this);
+}
 
 // --- groups and lists ---------------------------------------------------------
 
-LumfBaseDefinitionPtr LumfGroupDefinition::clone() const { return cloneOf(*this); }
+LumfBaseDefinitionPtr LumfGroupDefinition::clone() const
+{
+    return cloneOf(*this);
+}
 
 void LumfGroupDefinition::removeProperties(const std::set<LumfPropertyDefinitionPtr>& remove)
 {
@@ -252,9 +278,15 @@ void LumfGroupDefinition::setLumfNode(const NodePath& path)
     m_lumfNode = std::make_shared<const NodePath>(path);
 }
 
-LumfBaseDefinitionPtr LumfListItemDefinition::clone() const { return cloneOf(*this); }
+LumfBaseDefinitionPtr LumfListItemDefinition::clone() const
+{
+    return cloneOf(*this);
+}
 
-LumfBaseDefinitionPtr LumfListDefinition::clone() const { return cloneOf(*this); }
+LumfBaseDefinitionPtr LumfListDefinition::clone() const
+{
+    return cloneOf(*this);
+}
 
 void LumfListDefinition::setLumfNode(const NodePath& path)
 {

@@ -41,13 +41,17 @@ bool LumfKeyedDependency<Key, Less>::setDependents(
     return true;
 }
 
-template <typename Key, typename Less> bool LumfKeyedDependency<Key, Less>::hasDependent(const std::wstring& id) const
+template <typename Key, typename Less>
+bool LumfKeyedDependency<Key, Less>::hasDependent(const std::wstring& id) const
 {
-    return std::any_of(m_dependentsByValue.begin(), m_dependentsByValue.end(), [&id](const auto& entry) {
-        return entry.second
-            && std::any_of(entry.second->begin(), entry.second->end(),
-                [&id](const LumfBaseDefinitionPtr& definition) { return definition->getId() == id; });
-    });
+    return std::any_of(
+        m_dependentsByValue.begin(), m_dependentsByValue.end(), [&id](const auto& entry) {
+            return entry.second
+                && std::any_of(entry.second->begin(), entry.second->end(),
+                    [&id](const LumfBaseDefinitionPtr& definition) {
+                        return definition->getId() == id;
+                    });
+        });
 }
 
 template <typename Key, typename Less> void LumfKeyedDependency<Key, Less>::clear()
@@ -56,7 +60,8 @@ template <typename Key, typename Less> void LumfKeyedDependency<Key, Less>::clea
     m_defaultDependents.reset();
 }
 
-template <typename Key, typename Less> bool LumfKeyedDependency<Key, Less>::insert(const Key& key, DependentsListPtr list)
+template <typename Key, typename Less>
+bool LumfKeyedDependency<Key, Less>::insert(const Key& key, DependentsListPtr list)
 {
     return m_dependentsByValue.emplace(key, std::move(list)).second;
 }
@@ -72,8 +77,9 @@ LumfDependencyDefinitionPtr LumfBoolDependency::clone() const
 void LumfBoolDependency::addSourceValue(bool value, DependentsListPtr list)
 {
     if (!insert(value, std::move(list))) {
-        throw Basics::Exceptions::FileFormatException(
-            {}, L"Duplicate source value found in dependency \"" + getSourceProperty()->getId() + L"\"");
+        throw Basics::Exceptions::FileFormatException({},
+            L"Duplicate source value found in dependency \"" + getSourceProperty()->getId()
+                + L"\"");
     }
 }
 

@@ -26,14 +26,21 @@ namespace {
 
 const std::wstring rootElementName = L"LumfMetaDataDefinitions";
 
-std::wstring wide(const std::filesystem::path& path) { return Basics::utf8ToWString(path.string()); }
+std::wstring wide(const std::filesystem::path& path)
+{
+    return Basics::utf8ToWString(path.string());
+}
 
-std::wstring attribute(const LumfMetaDataDefinitionsReader::Element* element, const std::wstring& name)
+std::wstring attribute(
+    const LumfMetaDataDefinitionsReader::Element* element, const std::wstring& name)
 {
     return MIRAVEL::xmlGetAttribute(element, name, {});
 }
 
-bool isTextOrStructure(LumfDataType type) { return type == DataType::DateTime || type == DataType::Structure; }
+bool isTextOrStructure(LumfDataType type)
+{
+    return type == DataType::DateTime || type == DataType::Structure;
+}
 
 LumfPropertyDefinitionPtr makeDefinition(LumfDataType type)
 {
@@ -94,11 +101,13 @@ LumfMetaDataDefinitionSetsPtr LumfMetaDataDefinitionsReader::readFolders(
     return result;
 }
 
-LumfMetaDataDefinitionSetsPtr LumfMetaDataDefinitionsReader::readFolder(const std::filesystem::path& folder)
+LumfMetaDataDefinitionSetsPtr LumfMetaDataDefinitionsReader::readFolder(
+    const std::filesystem::path& folder)
 {
     auto result = std::make_shared<LumfMetaDataDefinitionSets>();
     if (folder.empty() || !std::filesystem::exists(folder)) {
-        addError(std::make_exception_ptr(FilesystemException(FilesystemExceptionCode::FolderNotFound, folder)));
+        addError(std::make_exception_ptr(
+            FilesystemException(FilesystemExceptionCode::FolderNotFound, folder)));
         return result;
     }
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
@@ -113,7 +122,8 @@ LumfMetaDataDefinitionSetsPtr LumfMetaDataDefinitionsReader::readFolder(const st
     return result;
 }
 
-LumfMetaDataDefinitionsPtr LumfMetaDataDefinitionsReader::readFile(const std::filesystem::path& path)
+LumfMetaDataDefinitionsPtr LumfMetaDataDefinitionsReader::readFile(
+    const std::filesystem::path& path)
 {
     m_currentPath = path.lexically_normal().make_preferred();
     std::ifstream stream(path, std::ios::in | std::ios::binary);
@@ -126,10 +136,12 @@ LumfMetaDataDefinitionsPtr LumfMetaDataDefinitionsReader::readFile(const std::fi
     return set;
 }
 
-std::shared_ptr<MIRAVEL::XmlDocWrapperClass> LumfMetaDataDefinitionsReader::readDocument(std::istream& stream)
+std::shared_ptr<MIRAVEL::XmlDocWrapperClass> LumfMetaDataDefinitionsReader::readDocument(
+    std::istream& stream)
 {
     if (stream.bad()) {
-        addError(std::make_exception_ptr(FilesystemException(FilesystemExceptionCode::FileNotReadable, m_currentPath)));
+        addError(std::make_exception_ptr(
+            FilesystemException(FilesystemExceptionCode::FileNotReadable, m_currentPath)));
         return nullptr;
     }
     try {
@@ -148,11 +160,13 @@ LumfMetaDataDefinitionsPtr LumfMetaDataDefinitionsReader::readDefinitions(
 {
     const Element* root = MIRAVEL::xmlGetRootElement(document);
     if (!root) {
-        addError(std::make_exception_ptr(FilesystemException(FilesystemExceptionCode::FileNotReadable, m_currentPath)));
+        addError(std::make_exception_ptr(
+            FilesystemException(FilesystemExceptionCode::FileNotReadable, m_currentPath)));
         return nullptr;
     }
     if (MIRAVEL::xmlGetTagName(root) != rootElementName || !MIRAVEL::xmlHasAttribute(root, L"ID")
-        || !MIRAVEL::xmlHasAttribute(root, L"DisplayName") || !MIRAVEL::xmlHasAttribute(root, L"LumfNode")) {
+        || !MIRAVEL::xmlHasAttribute(root, L"DisplayName")
+        || !MIRAVEL::xmlHasAttribute(root, L"LumfNode")) {
         addFormatError({});
         return nullptr;
     }
@@ -184,8 +198,8 @@ void LumfMetaDataDefinitionsReader::addDefinitionSet(
     if (list.add(set))
         return;
     addError(std::make_exception_ptr(FileFormatException(set->getSourcePath(),
-        L"A definition set with identifier \"" + set->getId() + L"\" or Lumf root node specification \""
-            + Basics::utf8ToWString(set->getLumfNode())
+        L"A definition set with identifier \"" + set->getId()
+            + L"\" or Lumf root node specification \"" + Basics::utf8ToWString(set->getLumfNode())
             + L"\" already exists. This definition set is ignored; please specify a unique "
               L"'Identifier' and 'LumfNode' for this definition set.")));
 }
@@ -276,7 +290,8 @@ LumfListDefinitionPtr LumfMetaDataDefinitionsReader::readList(
     }
     if (!unsupported.empty()) {
         addFormatError(L"List \"" + id
-            + L"\": lists only support String, Boolean, Integer, Decimal and Enumeration properties");
+            + L"\": lists only support String, Boolean, Integer, Decimal and Enumeration "
+              L"properties");
         item->removeProperties(unsupported);
     }
     if (item->getProperties().empty())
@@ -320,7 +335,8 @@ void LumfMetaDataDefinitionsReader::readTypedAttributes(
         text->setMinLength(readIntAttribute(element, L"MinLength", std::nullopt));
         text->setMaxLength(readIntAttribute(element, L"MaxLength", std::nullopt));
     } else if (auto* dateTime = dynamic_cast<LumfDateTimeDefinition*>(&definition)) {
-        dateTime->setUseCurrentAsDefault(readBoolAttribute(element, L"UseCurrentAsDefault", false).value_or(false));
+        dateTime->setUseCurrentAsDefault(
+            readBoolAttribute(element, L"UseCurrentAsDefault", false).value_or(false));
     } else if (auto* boolean = dynamic_cast<LumfBoolDefinition*>(&definition)) {
         boolean->setDefaultValue(readBoolAttribute(element, L"DefaultValue", std::nullopt));
         boolean->setTrueText(readTextAttribute(element, L"TrueText").value_or(L"True"));
@@ -340,8 +356,8 @@ void LumfMetaDataDefinitionsReader::readTypedAttributes(
         readEnumerationValues(element, *enumeration);
         const auto defaultValue = readTextAttribute(element, L"DefaultValue");
         if (defaultValue && !enumeration->hasLumfValue(*defaultValue)) {
-            addFormatError(L"Unknown default value \"" + *defaultValue + L"\" found for property ID \""
-                + enumeration->getId() + L"\"");
+            addFormatError(L"Unknown default value \"" + *defaultValue
+                + L"\" found for property ID \"" + enumeration->getId() + L"\"");
         } else {
             enumeration->setDefaultValue(defaultValue);
         }
@@ -354,7 +370,8 @@ void LumfMetaDataDefinitionsReader::readEnumerationValues(
     std::vector<Element*> values;
     MIRAVEL::xmlGetChildElements(element, L"Value", values);
     for (const Element* value : values) {
-        auto entry = std::make_shared<LumfEnumerationValue>(attribute(value, L"DisplayName"), attribute(value, L"LumfValue"));
+        auto entry = std::make_shared<LumfEnumerationValue>(
+            attribute(value, L"DisplayName"), attribute(value, L"LumfValue"));
         registerEnumerationValue(definition, entry->getLumfValue());
         definition.addValue(std::move(entry));
     }
@@ -399,13 +416,15 @@ LumfPropertyDefinitionPtr LumfMetaDataDefinitionsReader::readStructure(
             || MIRAVEL::xmlHasAttribute(memberElement, L"Searchable");
         if (carriesFlags) {
             addFormatError(L"Structure \"" + id
-                + L"\": the attributes Required, Editable, Visible and Searchable must not be specified "
+                + L"\": the attributes Required, Editable, Visible and Searchable must not be "
+                  L"specified "
                   L"in each property, but in the structure itself");
             continue;
         }
         if (statesApproval && MIRAVEL::xmlHasAttribute(memberElement, L"GlowboxApproval")) {
             addFormatError(L"Structure \"" + id
-                + L"\": the attributes GlowboxApproval must not be specified in property when specified "
+                + L"\": the attributes GlowboxApproval must not be specified in property when "
+                  L"specified "
                   L"in the structure itself");
             continue;
         }
@@ -414,8 +433,10 @@ LumfPropertyDefinitionPtr LumfMetaDataDefinitionsReader::readStructure(
 
     if (const auto& unitId = structure->getUnitId()) {
         const auto& all = structure->getMembers();
-        const bool found = std::any_of(all.begin(), all.end(),
-            [&unitId](const LumfPropertyDefinitionPtr& member) { return member->getId() == *unitId; });
+        const bool found = std::any_of(
+            all.begin(), all.end(), [&unitId](const LumfPropertyDefinitionPtr& member) {
+                return member->getId() == *unitId;
+            });
         if (!found) {
             m_definitionsById.erase(id);
             addFormatError(L"Unit ID \"" + *unitId + L"\" not found in structure \"" + id + L"\"");
@@ -460,7 +481,8 @@ void LumfMetaDataDefinitionsReader::resolveLinkedProperties()
     m_pendingLinks.clear();
 }
 
-void LumfMetaDataDefinitionsReader::readDedicatedProperties(const Element* root, LumfMetaDataDefinitions& set)
+void LumfMetaDataDefinitionsReader::readDedicatedProperties(
+    const Element* root, LumfMetaDataDefinitions& set)
 {
     const Element* dedicated = MIRAVEL::xmlGetFirstChildElement(root, L"DedicatedProperties");
     if (!dedicated)
@@ -479,7 +501,8 @@ void LumfMetaDataDefinitionsReader::readDedicatedProperties(const Element* root,
             ? nullptr
             : std::dynamic_pointer_cast<LumfPropertyDefinition>(found->second);
         if (!property) {
-            addFormatError(L"Property ID \"" + id + L"\" for dedicated property \"" + name + L"\" not found");
+            addFormatError(
+                L"Property ID \"" + id + L"\" for dedicated property \"" + name + L"\" not found");
             continue;
         }
         if (property->getDataType() != *expectedType) {
@@ -488,13 +511,18 @@ void LumfMetaDataDefinitionsReader::readDedicatedProperties(const Element* root,
         }
         set.addDedicatedProperty(identifier, property);
     }
-    if (const Element* subMaterials = MIRAVEL::xmlGetFirstChildElement(dedicated, L"SubMaterialsList")) {
+    if (const Element* subMaterials
+        = MIRAVEL::xmlGetFirstChildElement(dedicated, L"SubMaterialsList")) {
         const std::wstring id = attribute(subMaterials, L"ID");
         const auto found = m_definitionsById.find(id);
-        if (found != m_definitionsById.end() && std::dynamic_pointer_cast<LumfListDefinition>(found->second)) {
-            set.addDedicatedProperty(lumf::MetaDataProperty(lumf::EMetaDataPropertyBase::SubMaterialsList), found->second);
+        if (found != m_definitionsById.end()
+            && std::dynamic_pointer_cast<LumfListDefinition>(found->second)) {
+            set.addDedicatedProperty(
+                lumf::MetaDataProperty(lumf::EMetaDataPropertyBase::SubMaterialsList),
+                found->second);
         } else {
-            addFormatError(L"Property ID \"" + id + L"\" for dedicated list property \"SubMaterialsList\" not found");
+            addFormatError(L"Property ID \"" + id
+                + L"\" for dedicated list property \"SubMaterialsList\" not found");
         }
     }
 }
@@ -528,8 +556,8 @@ std::optional<bool> LumfMetaDataDefinitionsReader::readBoolAttribute(
     return defaultValue;
 }
 
-std::optional<std::int32_t> LumfMetaDataDefinitionsReader::readIntAttribute(
-    const Element* element, const std::wstring& name, const std::optional<std::int32_t>& defaultValue)
+std::optional<std::int32_t> LumfMetaDataDefinitionsReader::readIntAttribute(const Element* element,
+    const std::wstring& name, const std::optional<std::int32_t>& defaultValue)
 {
     if (!MIRAVEL::xmlHasAttribute(element, name))
         return defaultValue;
@@ -588,7 +616,8 @@ void LumfMetaDataDefinitionsReader::reportInvalidAttribute(
     std::wstring where = MIRAVEL::xmlGetTagName(element);
     if (MIRAVEL::xmlHasAttribute(element, L"ID"))
         where += L" ID = " + attribute(element, L"ID");
-    addFormatError(L"Attribute \"" + name + L"\" of <" + where + L"> has an invalid value \"" + value + L"\"");
+    addFormatError(
+        L"Attribute \"" + name + L"\" of <" + where + L"> has an invalid value \"" + value + L"\"");
 }
 
 } // namespace Libraries::Materials::MetaData

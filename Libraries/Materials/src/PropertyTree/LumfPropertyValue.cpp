@@ -52,12 +52,14 @@ struct SameContent {
                 && std::memcmp(a.data(), b.data(), a.size() * sizeof(std::int32_t)) == 0;
         } else if constexpr (std::is_same_v<T, lumf::ShapedFloatArray>) {
             return a.size() == b.size() && sameFloats(a.data(), b.data(), a.size());
-        } else if constexpr (std::is_same_v<T, lumf::FloatArray2D>
-            || std::is_same_v<T, lumf::FloatArray3D>) {
+        } else if constexpr (std::is_same_v<T,
+                                 lumf::FloatArray2D> || std::is_same_v<T, lumf::FloatArray3D>) {
             return sameArrays(a, b);
-        } else if constexpr (std::is_same_v<T, ov::MatrixT<float, 3, 3>>
-            || std::is_same_v<T, ov::MatrixT<float, 3, 1>>) {
-            return sameFloats(a.data(), b.data(), std::is_same_v<T, ov::MatrixT<float, 3, 1>> ? 3 : 9);
+        } else if constexpr (std::is_same_v<T,
+                                 ov::MatrixT<float, 3,
+                                     3>> || std::is_same_v<T, ov::MatrixT<float, 3, 1>>) {
+            return sameFloats(
+                a.data(), b.data(), std::is_same_v<T, ov::MatrixT<float, 3, 1>> ? 3 : 9);
         } else if constexpr (std::is_same_v<T, ov::MatrixT<std::int32_t, 2, 1>>) {
             return a[0] == b[0] && a[1] == b[1];
         } else {

@@ -112,7 +112,10 @@ public:
     bool isSearchable() const noexcept { return m_searchable; }
     void setSearchable(bool searchable) { m_searchable = searchable; }
     const LumfPropertyDefinitionPtr& getLinkedProperty() const noexcept { return m_linkedProperty; }
-    void setLinkedProperty(LumfPropertyDefinitionPtr linked) { m_linkedProperty = std::move(linked); }
+    void setLinkedProperty(LumfPropertyDefinitionPtr linked)
+    {
+        m_linkedProperty = std::move(linked);
+    }
 
 protected:
     explicit LumfPropertyDefinition(LumfDataType dataType)
@@ -365,7 +368,10 @@ public:
     LumfListItemDefinition(const LumfListItemDefinition&) = default;
     LumfBaseDefinitionPtr clone() const override;
 
-    const LumfPropertyDefinitionPtr& getDefaultProperty() const noexcept { return m_defaultProperty; }
+    const LumfPropertyDefinitionPtr& getDefaultProperty() const noexcept
+    {
+        return m_defaultProperty;
+    }
     void setDefaultProperty(LumfPropertyDefinitionPtr property)
     {
         m_defaultProperty = std::move(property);

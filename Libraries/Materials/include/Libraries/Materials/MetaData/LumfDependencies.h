@@ -57,12 +57,16 @@ private:
 };
 
 /// The part both kinds share, over the key type of their source values.
-template <typename Key, typename Less = std::less<Key>> class LumfKeyedDependency : public LumfDependencyDefinition {
+template <typename Key, typename Less = std::less<Key>>
+class LumfKeyedDependency : public LumfDependencyDefinition {
 public:
     std::vector<lumf::LumfPropertyValue> getSourceValues() const override;
     DependentsListPtr getDependents(const PropertyTree::LumfPropertyValue& value) const override;
     bool setDependents(const lumf::LumfPropertyValue& value, DependentsListPtr list) override;
-    void setDefaultDependents(DependentsListPtr list) override { m_defaultDependents = std::move(list); }
+    void setDefaultDependents(DependentsListPtr list) override
+    {
+        m_defaultDependents = std::move(list);
+    }
     bool hasDependent(const std::wstring& id) const override;
     void clear() override;
 

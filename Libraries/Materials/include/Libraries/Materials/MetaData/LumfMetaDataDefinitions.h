@@ -22,7 +22,8 @@ using LumfMetaDataDefinitionSetsPtr = std::shared_ptr<LumfMetaDataDefinitionSets
 /// changed; readable from any thread.
 class LumfMetaDataDefinitions {
 public:
-    using Dependencies = std::map<std::wstring, std::shared_ptr<LumfDependencyDefinition>, Utf16Less>;
+    using Dependencies
+        = std::map<std::wstring, std::shared_ptr<LumfDependencyDefinition>, Utf16Less>;
     using DedicatedProperties = std::map<lumf::MetaDataProperty, LumfBaseDefinitionPtr>;
 
     /// Empty texts, XmlEncoding "utf-8" and an empty root group "Root".
@@ -57,12 +58,14 @@ public:
 
     /// Throws FileFormatException (empty path) "More than one dependencies
     /// defined for source value "<id>"" when the id has one; nothing changes.
-    void addDependency(const std::wstring& sourceId, std::shared_ptr<LumfDependencyDefinition> dependency);
+    void addDependency(
+        const std::wstring& sourceId, std::shared_ptr<LumfDependencyDefinition> dependency);
     /// Null when the id (compared exactly) has none.
     LumfDependencyDefinition* getDependency(const std::wstring& sourceId) const;
     /// Null adds nothing. Throws FileFormatException (empty path) "More than
     /// one dedicated property defined for enum <name>" when bound already.
-    void addDedicatedProperty(const lumf::MetaDataProperty& identifier, LumfBaseDefinitionPtr definition);
+    void addDedicatedProperty(
+        const lumf::MetaDataProperty& identifier, LumfBaseDefinitionPtr definition);
     /// Null when nothing is bound or the binding is no property (the list of
     /// SubMaterialsList).
     LumfPropertyDefinitionPtr getDedicatedProperty(const lumf::MetaDataProperty& identifier) const;

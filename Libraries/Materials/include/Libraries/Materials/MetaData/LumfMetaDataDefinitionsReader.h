@@ -57,7 +57,8 @@ private:
     using DefinitionMap = std::map<std::wstring, LumfBaseDefinitionPtr, Utf16Less>;
 
     std::shared_ptr<MIRAVEL::XmlDocWrapperClass> readDocument(std::istream& stream);
-    LumfMetaDataDefinitionsPtr readDefinitions(const std::shared_ptr<MIRAVEL::XmlDocWrapperClass>& document);
+    LumfMetaDataDefinitionsPtr readDefinitions(
+        const std::shared_ptr<MIRAVEL::XmlDocWrapperClass>& document);
     void addDefinitionSet(const LumfMetaDataDefinitionsPtr& set, LumfMetaDataDefinitionSets& list);
     void addError(std::exception_ptr error) { m_errors.push_back(std::move(error)); }
     void addFormatError(const std::wstring& detail);
@@ -81,9 +82,10 @@ private:
     // --- dependencies ---
     void readDependencies(const Element* element, LumfMetaDataDefinitions& set);
     std::shared_ptr<LumfDependencyDefinition> readDependency(const Element* element);
-    DependentsListPtr readSourceValueDependents(
-        const Element* element, const std::wstring& sourceValueText, std::set<std::wstring, Utf16Less>& dependentIds);
-    LumfPropertyDefinitionPtr readOverride(const Element* element, const LumfPropertyDefinition& base);
+    DependentsListPtr readSourceValueDependents(const Element* element,
+        const std::wstring& sourceValueText, std::set<std::wstring, Utf16Less>& dependentIds);
+    LumfPropertyDefinitionPtr readOverride(
+        const Element* element, const LumfPropertyDefinition& base);
 
     // --- attributes ---
     std::optional<bool> readBoolAttribute(
@@ -93,9 +95,11 @@ private:
     std::optional<float> readDecimalAttribute(
         const Element* element, const std::wstring& name, const std::optional<float>& defaultValue);
     std::optional<std::wstring> readTextAttribute(const Element* element, const std::wstring& name);
-    NodePath readNodePath(const Element* element, const std::wstring& name, const NodePath& defaultPath);
+    NodePath readNodePath(
+        const Element* element, const std::wstring& name, const NodePath& defaultPath);
     std::optional<LumfDataType> readDataType(const Element* element);
-    void reportInvalidAttribute(const Element* element, const std::wstring& name, const std::wstring& value);
+    void reportInvalidAttribute(
+        const Element* element, const std::wstring& name, const std::wstring& value);
 
     std::filesystem::path m_currentPath;
     DefinitionMap m_definitionsById;
