@@ -1,7 +1,5 @@
-// The process-wide loading of the definitions. A QCoreApplication of its own
-// gives the data root (its property "DataRootPath") and the application
-// data folder (in Qt's test mode, under a name of this process), so the
-// folders searched are the test's own.
+// The process-wide loading of the definitions, from the test's own folders
+// (QtCoreApplicationEnvironment.cpp).
 
 #include "DefinitionFiles.h"
 
@@ -16,8 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <atomic>
 #include <thread>
 
@@ -25,32 +21,6 @@ using namespace Libraries::Materials::MetaData;
 using Libraries::Basics::Exceptions::ExceptionList;
 
 namespace {
-
-class QtCoreEnvironment final : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        QStandardPaths::setTestModeEnabled(true);
-        m_application = std::make_unique<QCoreApplication>(m_argc, m_argv);
-        QCoreApplication::setOrganizationName("materials-tests");
-        QCoreApplication::setApplicationName(QString("definitions-%1").arg(getpid()));
-    }
-    void TearDown() override
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(
-            QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString(), ignored);
-        m_application.reset();
-    }
-
-private:
-    int m_argc = 1;
-    char m_name[32] = "materials-definitions-tests";
-    char* m_argv[2] = { m_name, nullptr };
-    std::unique_ptr<QCoreApplication> m_application;
-};
-
-const auto* const registered = ::testing::AddGlobalTestEnvironment(new QtCoreEnvironment);
 
 /// Fresh data and application data folders, and nothing loaded.
 class DefinitionsLoader : public ::testing::Test {
@@ -68,10 +38,13 @@ protected:
         std::filesystem::remove_all(m_appData);
     }
 
-    std::filesystem::path dataFolder() const { return m_dataRoot.path() / "Data" / "Lumf" / "Definitions"; }
+    std::filesystem::path dataFolder() const
+    {
+        return m_dataRoot.path() / "Data" / "Lumf" / "Definitions";
+    }
     std::filesystem::path appDataFolder() const { return m_appData / "Definitions"; }
-    void write(const std::filesystem::path& folder, const std::string& name, const std::string& rootAttributes,
-        const std::string& body = "")
+    void write(const std::filesystem::path& folder, const std::string& name,
+        const std::string& rootAttributes, const std::string& body = "")
     {
         std::filesystem::create_directories(folder);
         definition_files::write(folder / name, definition_files::document(body, rootAttributes));
@@ -103,7 +76,8 @@ TEST_F(DefinitionsLoader, FirstRequestThrowsTheErrorsLaterOnesReturnTheSameSets)
 {
     write(dataFolder(), "a.xml", R"(ID="A" DisplayName="A" LumfNode="NA")");
     write(appDataFolder(), "a.xml", R"(ID="A" DisplayName="Other" LumfNode="NX")");
-    write(appDataFolder(), "b.xml", R"(ID="B" DisplayName="B" LumfNode="NB")", R"(<Properties><Group Visible="x"/></Properties>)");
+    write(appDataFolder(), "b.xml", R"(ID="B" DisplayName="B" LumfNode="NB")",
+        R"(<Properties><Group Visible="x"/></Properties>)");
 
     LumfMetaDataDefinitionSetsPtr first;
     try {
@@ -120,7 +94,8 @@ TEST_F(DefinitionsLoader, FirstRequestThrowsTheErrorsLaterOnesReturnTheSameSets)
                     + R"(|A definition set with identifier "A" or Lumf root node specification "NX" already exists. )"
                       R"(This definition set is ignored; please specify a unique 'Identifier' and 'LumfNode' for this )"
                       R"(definition set.)",
-                (appDataFolder() / "b.xml").string() + R"(|Attribute "Visible" of <Group> has an invalid value "x")",
+                (appDataFolder() / "b.xml").string()
+                    + R"(|Attribute "Visible" of <Group> has an invalid value "x")",
             }));
     }
     const auto sets = LumfMetaDataDefinitions::getInstance();
@@ -139,7 +114,8 @@ TEST_F(DefinitionsLoader, WithoutAnyFolderTheCollectionIsEmpty)
 
 TEST_F(DefinitionsLoader, ConcurrentFirstRequestsReadTheFilesOnce)
 {
-    write(dataFolder(), "bad.xml", R"(ID="A" DisplayName="A" LumfNode="NA")", R"(<Properties><Group Visible="x"/></Properties>)");
+    write(dataFolder(), "bad.xml", R"(ID="A" DisplayName="A" LumfNode="NA")",
+        R"(<Properties><Group Visible="x"/></Properties>)");
     std::atomic<int> thrown { 0 };
     std::vector<LumfMetaDataDefinitionSetsPtr> results(8);
     std::vector<std::thread> threads;
