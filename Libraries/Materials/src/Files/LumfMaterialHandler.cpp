@@ -8,11 +8,13 @@
 #include <Libraries/Basics/TextConversion.h>
 
 #include <lumf/LumfFile.h>
+#include <lumf/measurement/MeasurementNodeReader.h>
 #include <lumf/metadata/MetaDataDocument.h>
 #include <lumf/node/CollectionNodes.h>
 #include <lumf/node/LayerReferences.h>
 #include <lumf/node/MaterialNodes.h>
 #include <lumf/node/MaterialStructure.h>
+#include <lumf/node/MeasurementNodes.h>
 #include <lumf/node/RepresentationNodes.h>
 #include <lumf/resource/RepresentationDescription.h>
 
@@ -274,6 +276,34 @@ std::shared_ptr<lumf::LumfDocument> LumfMaterialHandler::createDocument() const
     return document;
 }
 
+std::vector<std::shared_ptr<ov::measurement::AnyMeasurement>>
+LumfMaterialHandler::getMeasurements() const
+{
+    const auto* measurements = m_materialNode ? m_materialNode->getMeasurementsNode() : nullptr;
+    if (!measurements)
+        return {};
+    lumf::MeasurementNodeReader reader(lumf::MeasurementNodeReader::supportedVersion());
+    return reader.readMeasurements(*measurements);
+}
+
+std::vector<MeasurementSummary> LumfMaterialHandler::readMeasurementSummaries() const
+{
+    std::vector<MeasurementSummary> summaries;
+    const auto* measurements = m_materialNode ? m_materialNode->getMeasurementsNode() : nullptr;
+    if (!measurements)
+        return summaries;
+    const std::uint64_t count = measurements->getNumChildren();
+    for (std::uint64_t i = 0; i < count; ++i) {
+        const auto* node = dynamic_cast<const lumf::LumfMeasurementNode*>(
+            measurements->getChild(std::to_string(i)));
+        if (!node)
+            continue;
+        const lumf::MeasurementInfo info(*node);
+        summaries.push_back({ info.name, info.version, info.instrument });
+    }
+    return summaries;
+}
+
 // --- descriptors ---------------------------------------------------------------------------
 
 MaterialDescriptorPtr LumfMaterialHandler::makeDescriptorOfClass(
@@ -345,6 +375,7 @@ void LumfMaterialHandler::fillDescriptor(SingleMaterialDescriptor& descriptor) c
     origin->setLastWriteTime(getLastWriteTime());
     descriptor.setOrigin(origin);
     descriptor.setRepresentationIndex(m_materialNode ? findRepresentationIndex() : -1);
+    descriptor.setMeasurementSummaries(readMeasurementSummaries());
 }
 
 MaterialDescriptorPtr LumfMaterialHandler::createDescriptor()

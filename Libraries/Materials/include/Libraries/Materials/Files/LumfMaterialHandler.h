@@ -4,6 +4,8 @@
 
 #include <lumf/LumfVersion.h>
 
+#include <ov/measurement/MeasurementFwd.h>
+
 #include <boost/date_time/posix_time/ptime.hpp>
 
 #include <cstdint>
@@ -82,6 +84,11 @@ public:
     /// Null without a selected material; an empty document when its metadata
     /// gives no root entry.
     std::shared_ptr<lumf::LumfDocument> createDocument() const;
+    /// Every child "0", "1", ... of the material's measurements, read by the
+    /// material-file measurement reader; empty without a material or
+    /// measurements. A child that is missing or no measurement throws
+    /// std::out_of_range.
+    std::vector<std::shared_ptr<ov::measurement::AnyMeasurement>> getMeasurements() const;
 
     // --- descriptors ---
     /// Null unless a material and a representation are selected.
@@ -104,6 +111,7 @@ private:
     void fillDescriptor(Descriptor::SingleMaterialDescriptor& descriptor) const;
     std::optional<bool> readApproval() const;
     std::int32_t findRepresentationIndex() const;
+    std::vector<Descriptor::MeasurementSummary> readMeasurementSummaries() const;
     bool acceptAnyNode(const lumf::LumfBaseNode* node) const;
 
     std::shared_ptr<lumf::LumfFile> m_file;
