@@ -27,5 +27,6 @@ using DeviceDescriptionPtr = ov::not_null<std::shared_ptr<const DeviceDescriptio
 using SamplePtr = ov::not_null<std::shared_ptr<const Sample>>;
 using SampleList = std::vector<SamplePtr>;
 using MeasurementPtr = ov::not_null<std::shared_ptr<const Measurement>>;
+using MeasurementList = std::vector<MeasurementPtr>;
 
 } // namespace ov::measurement
