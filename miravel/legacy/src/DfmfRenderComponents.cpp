@@ -1,6 +1,8 @@
 #include <miravel/legacy/DfmfReader.h>
 #include <miravel/legacy/ImageSize.h>
 
+#include "GlEnums.h"
+
 #include <miravel/legacy/LegacyShaderCode.h>
 #include <miravel/utils/UsableComponents.h>
 
@@ -11,12 +13,6 @@
 namespace MIRAVEL::legacy::btfdecode {
 
 namespace {
-// OpenGL enumerants, spelled out so that the decoders need no GL header.
-constexpr int glNearest = 0x2600;
-constexpr int glLinear = 0x2601;
-constexpr int glLinearMipmapLinear = 0x2703;
-constexpr int glRepeat = 0x2901;
-constexpr int glClampToEdge = 0x812F;
 
 constexpr int normalMapIndex = 8;
 
@@ -149,10 +145,10 @@ void dfmf::getTexture(
             throw std::runtime_error("SGLIB_DFMF_TEXID_NORMAL_MAP not supported");
         return;
     }
-    texture.minFilter = glLinear;
-    texture.magFilter = glLinear;
+    texture.minFilter = gl::linear;
+    texture.magFilter = gl::linear;
     texture.isArray = false;
-    texture.wrapS = texture.wrapT = texture.wrapR = glClampToEdge;
+    texture.wrapS = texture.wrapT = texture.wrapR = gl::clampToEdge;
     texture.halfImages.assign(1, {});
     texture.byteImages.clear();
     utils::Texture<Imath::half>& image = texture.halfImages.front();
@@ -168,8 +164,8 @@ void dfmf::getTexture(
         angularTexture(index, backEnd, image);
     } else if (index < 6) {
         spatialTexture(index - 3, image);
-        texture.minFilter = glLinearMipmapLinear;
-        texture.wrapS = texture.wrapT = glRepeat;
+        texture.minFilter = gl::linearMipmapLinear;
+        texture.wrapS = texture.wrapT = gl::repeat;
         texture.isArray = index == 3 || image.getDepth() > 1;
     } else {
         const utils::Texture<unsigned char>& map = metadata.synthMap;
@@ -177,8 +173,8 @@ void dfmf::getTexture(
         const std::uint64_t channels = map.getChannels();
         for (std::uint64_t i = 0; i < map.getWidth() * map.getHeight(); ++i)
             image.getData()[i] = Imath::half(float(map.getData()[i * channels]));
-        texture.minFilter = texture.magFilter = glNearest;
-        texture.wrapS = texture.wrapT = glRepeat;
+        texture.minFilter = texture.magFilter = gl::nearest;
+        texture.wrapS = texture.wrapT = gl::repeat;
     }
 }
 

@@ -18,4 +18,7 @@ const std::string& legacyBtfMain();
 /// tile synthesis map.
 const std::string& dfmfShaderBody(bool synthMap);
 
+/// The body of the per-view factorised decoder.
+const std::string& pvfShaderBody();
+
 } // namespace MIRAVEL::legacy::btfdecode
