@@ -19,6 +19,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -103,7 +104,8 @@ float dotProductKernel(const dfmf& reader, std::uint64_t evaluations)
         = { reader.renderComponentsY, reader.renderComponentsU, reader.renderComponentsV };
     float total = 0.0f;
     for (std::uint64_t e = 0; e < evaluations; ++e) {
-        const std::uint64_t texel = (e * 2654435761u) % texels;
+        // As the table: 128 surface positions, one after the other.
+        const std::uint64_t texel = (e / (evaluations / 128) * 2654435761u) % texels;
         float sum = 0.0f;
         for (std::uint64_t vertex = 0; vertex < 9; ++vertex) {
             const std::uint64_t pair = (e + vertex * 17) % pairs;
@@ -146,7 +148,6 @@ int main()
 
     writeDfmf(large, 1024, 900, 36);
     const auto fileSize = std::filesystem::file_size(large);
-    std::vector<char> bytes(fileSize);
     const auto [loadSeconds, freadSeconds] = ov::bench::bestOfAlternating(
         3,
         [&] {
@@ -155,16 +156,23 @@ int main()
                 std::fprintf(stderr, "cannot load %s\n", large.c_str());
         },
         [&] {
+            // Fresh memory as the decoder gets it.
+            const std::unique_ptr<char[]> bytes(new char[fileSize]);
             std::FILE* file = std::fopen(large.c_str(), "rb");
             if (file) {
-                const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), file);
+                const std::size_t got = std::fread(bytes.get(), 1, fileSize, file);
                 std::fclose(file);
                 sink = sink + float(got & 1u);
             }
         });
+    const double tableSetUp = ov::bench::bestSeconds(3, [&] {
+        DecoderT<dfmf> tiny;
+        tiny.load(small.wstring(), 0, nullptr);
+    });
     std::printf("loading a DFMF of %.0f MB: %.3f s; fread: %.3f s; speed relative to fread %.0f %% "
                 "(target >= 50 %%)\n",
         double(fileSize) / 1e6, loadSeconds, freadSeconds, 100.0 * freadSeconds / loadSeconds);
+    std::printf("  of which the direction tables and a small file: %.3f s\n", tableSetUp);
     std::filesystem::remove(small);
     std::filesystem::remove(large);
     return 0;

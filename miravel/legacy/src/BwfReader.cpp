@@ -1,6 +1,7 @@
 #include <miravel/legacy/BwfReader.h>
 
 #include <miravel/legacy/BinaryInput.h>
+#include <miravel/utils/Logger.h>
 
 #include <algorithm>
 #include <istream>
@@ -41,6 +42,8 @@ void bwf::read(std::istream& stream, const std::wstring& path, unsigned /*option
     const std::uint64_t texels = std::uint64_t(header.width) * header.height;
     const std::uint64_t pairs = std::uint64_t(header.views.size()) * header.lights.size();
     const std::uint64_t blockCount = std::uint64_t(spatialClusters) * angularClusters;
+    MIRAVEL_LOG(MIRAVEL::utils::getGlobalLogger(), base::logging::Severity::info)
+        << L"Load blocks per band...";
     for (int band = 0; band < 3; ++band) {
         std::vector<std::uint32_t> clusters = readIndices(stream, texels);
         std::vector<std::uint32_t> rows = readIndices(stream, texels);
@@ -53,6 +56,8 @@ void bwf::read(std::istream& stream, const std::wstring& path, unsigned /*option
             block.read(stream, kept);
         bandComponents[band]
             = blockCount == 0 ? 0 : static_cast<std::uint32_t>(bands[band].front().components);
+        MIRAVEL_LOG(MIRAVEL::utils::getGlobalLogger(), base::logging::Severity::info)
+            << L"Band " << band << L" has " << bandComponents[band] << L" components";
         if (band == 0) {
             texelCluster = std::move(clusters);
             texelRow = std::move(rows);
@@ -66,6 +71,8 @@ void bwf::read(std::istream& stream, const std::wstring& path, unsigned /*option
             progress->setProgress(0.3 * (band + 1));
     }
     checkIndices();
+    MIRAVEL_LOG(MIRAVEL::utils::getGlobalLogger(), base::logging::Severity::info)
+        << L"Prepare Lerp-tables...";
     buildTables(nullptr, nullptr);
     if (progress)
         progress->setProgress(1.0);

@@ -1,6 +1,7 @@
 #include <miravel/legacy/DfmfReader.h>
 
 #include <miravel/legacy/BinaryInput.h>
+#include <miravel/utils/Logger.h>
 
 #include <ov/base/ProgressListener.h>
 
@@ -51,6 +52,11 @@ void dfmf::read(std::istream& stream, const std::wstring& path, unsigned /*optio
     renderComponentsY = std::min(renderComponentsY, qualityY[quality]);
     renderComponentsU = std::min(renderComponentsU, qualityUV[quality]);
     renderComponentsV = std::min(renderComponentsV, qualityUV[quality]);
+    MIRAVEL_LOG(MIRAVEL::utils::getGlobalLogger(), base::logging::Severity::info)
+        << L"Render components " << renderComponentsY << L", " << renderComponentsU << L", "
+        << renderComponentsV;
+    MIRAVEL_LOG(MIRAVEL::utils::getGlobalLogger(), base::logging::Severity::info)
+        << L"Prepare Lerp-tables...";
     buildTables(nullptr, nullptr);
     if (progress)
         progress->setProgress(1.0);

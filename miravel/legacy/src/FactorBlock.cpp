@@ -38,7 +38,7 @@ Imath::half toHalf(const unsigned char* scalar, std::uint8_t size)
 
 /// rows x K stored scalars, keeping the first `kept` of every row.
 void readMatrix(std::istream& stream, std::uint64_t rows, std::uint64_t stored, std::uint64_t kept,
-    std::uint8_t size, std::vector<Imath::half>& out, const char* what)
+    std::uint8_t size, HalfVector& out, const char* what)
 {
     requireBytes(stream, rows, stored * size, what);
     out.resize(static_cast<std::size_t>(rows * kept));

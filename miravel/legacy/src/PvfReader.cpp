@@ -1,6 +1,7 @@
 #include <miravel/legacy/PvfReader.h>
 
 #include <miravel/legacy/BinaryInput.h>
+#include <miravel/utils/Logger.h>
 
 #include <algorithm>
 #include <istream>
@@ -27,6 +28,8 @@ void pvf::read(std::istream& stream, const std::wstring& path, unsigned /*option
         throw std::runtime_error("No measured views");
     const std::uint64_t kept = keptComponents(stored, componentFraction);
     const std::uint64_t texels = std::uint64_t(header.width) * header.height;
+    MIRAVEL_LOG(MIRAVEL::utils::getGlobalLogger(), base::logging::Severity::info)
+        << L"Load per-view factors per band...";
     std::uint32_t* counts[3] = { &renderComponentsY, &renderComponentsU, &renderComponentsV };
     for (int band = 0; band < 3; ++band) {
         common::requireBytes(stream, header.views.size(), 13, "factor blocks");
@@ -42,11 +45,18 @@ void pvf::read(std::istream& stream, const std::wstring& path, unsigned /*option
         if (progress)
             progress->setProgress((band + 1) / 3.0 * 0.8);
     }
+    MIRAVEL_LOG(MIRAVEL::utils::getGlobalLogger(), base::logging::Severity::info)
+        << L"Parse Xml...";
     parseXml(path);
     const int quality = std::clamp(metadata.renderQuality, 0, 2);
     renderComponentsY = std::min(renderComponentsY, qualityY[quality]);
     renderComponentsU = std::min(renderComponentsU, qualityUV[quality]);
     renderComponentsV = std::min(renderComponentsV, qualityUV[quality]);
+    MIRAVEL_LOG(MIRAVEL::utils::getGlobalLogger(), base::logging::Severity::info)
+        << L"Render components " << renderComponentsY << L", " << renderComponentsU << L", "
+        << renderComponentsV;
+    MIRAVEL_LOG(MIRAVEL::utils::getGlobalLogger(), base::logging::Severity::info)
+        << L"Prepare Lerp-tables...";
     viewTable.interpolationToZero = false;
     buildDirectionLut(viewTable, header.views, nullptr);
     if (progress)

@@ -6,6 +6,9 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
+#include <new>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -15,6 +18,26 @@ class ProgressListener;
 
 namespace MIRAVEL::legacy::btfdecode {
 
+/// Leaves new elements default-initialised: factor matrices are read over
+/// at once, so zero-filling hundreds of megabytes first would be wasted.
+template <typename T> struct DefaultInitAllocator : std::allocator<T> {
+    template <typename U> struct rebind {
+        using other = DefaultInitAllocator<U>;
+    };
+    using std::allocator<T>::allocator;
+    template <typename U>
+    void construct(U* place) noexcept(std::is_nothrow_default_constructible_v<U>)
+    {
+        ::new (static_cast<void*>(place)) U;
+    }
+    template <typename U, typename... Args> void construct(U* place, Args&&... args)
+    {
+        ::new (static_cast<void*>(place)) U(std::forward<Args>(args)...);
+    }
+};
+
+using HalfVector = std::vector<Imath::half, DefaultInitAllocator<Imath::half>>;
+
 /// Two matrices sharing `components` columns: a value is the dot product of
 /// a row of `a` with a row of `b`. Stored as half floats whatever the file
 /// holds. A value.
@@ -22,8 +45,8 @@ struct FactorBlock {
     std::uint64_t rowsA = 0;
     std::uint64_t rowsB = 0;
     std::uint64_t components = 0;
-    std::vector<Imath::half> a; ///< rowsA x components, row-major
-    std::vector<Imath::half> b; ///< rowsB x components, row-major
+    HalfVector a; ///< rowsA x components, row-major
+    HalfVector b; ///< rowsB x components, row-major
 
     /// Reads one stored block keeping max(min(requested, K), 1) of its K
     /// components per row. Throws std::runtime_error "Scalarsize doesnt't
