@@ -4,7 +4,7 @@
 //    36 + 4 + 4 half-to-float products. Target: at most 2 times the kernel.
 // 2. Loading a DFMF of about 200 MB against fread of the whole file into
 //    memory. Target: at least half the speed of fread.
-// Prints seconds and ratios.
+// Prints seconds and ratios. The argument "load" runs the second part only.
 #include <miravel/legacy/AverageBrdfTable.h>
 #include <miravel/legacy/DecoderT.h>
 #include <miravel/legacy/DfmfReader.h>
@@ -117,10 +117,45 @@ float dotProductKernel(const dfmf& reader, std::uint64_t evaluations)
     return total;
 }
 
+/// Cells of the 16 x 16 x 32 x 16 half-vector table whose light lies above
+/// the horizon: only these are evaluated.
+std::uint64_t cellsAboveTheHorizon()
+{
+    constexpr float pi = 3.14159265358979323846f;
+    std::uint64_t count = 0;
+    for (int j = 0; j < 16; ++j)
+        for (int l = 0; l < 16; ++l) {
+            const float thetaOut = (float(j) + 0.5f) / 16.0f * (pi / 2.0f);
+            const float phiOut = (float(l) + 0.5f) / 16.0f * 2.0f * pi;
+            const float view[3] = { std::sin(thetaOut) * std::cos(phiOut),
+                std::sin(thetaOut) * std::sin(phiOut), std::cos(thetaOut) };
+            for (int p = 0; p < 16; ++p)
+                for (int q = 0; q < 32; ++q) {
+                    float phi = (float(p) + 0.5f) / 16.0f * 2.0f * pi + phiOut;
+                    if (phi > 2.0f * pi)
+                        phi -= 2.0f * pi;
+                    const float theta = std::acos((float(q) + 0.5f) / 32.0f);
+                    float h[3] = { std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi),
+                        std::cos(theta) };
+                    float c = h[0] * view[0] + h[1] * view[1] + h[2] * view[2];
+                    if (c < 0.0f) {
+                        for (float& x : h)
+                            x = -x;
+                        c = -c;
+                    }
+                    if (2.0f * c * h[2] - view[2] > 0.0f)
+                        ++count;
+                }
+        }
+    return count;
+}
+
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    // "load" runs the second comparison only.
+    const bool loadOnly = argc > 1 && std::string(argv[1]) == "load";
     const std::filesystem::path folder = std::filesystem::temp_directory_path();
     const std::filesystem::path small = folder / "legacy-bench-small.dfmf";
     const std::filesystem::path large = folder / "legacy-bench-large.dfmf";
@@ -132,19 +167,21 @@ int main()
         return 1;
     }
     MIRAVEL::utils::FloatTable table;
-    const std::uint64_t evaluations = 128ull * 16 * 16 * 32 * 16;
     volatile float sink = 0.0f;
-    const auto [tableSeconds, kernelSeconds] = ov::bench::bestOfAlternating(
-        1,
-        [&] {
-            table = MIRAVEL::utils::FloatTable();
-            MIRAVEL::legacy::btfdecode::computeAverageBrdfTable(
-                decoder, table, 16, 16, 32, 16, true);
-        },
-        [&] { sink = sink + dotProductKernel(decoder.reader(), evaluations); });
-    std::printf("average BRDF table, Yc = 36: %.3f s; dot-product kernel: %.3f s; ratio %.2f "
-                "(target <= 2)\n",
-        tableSeconds, kernelSeconds, tableSeconds / kernelSeconds);
+    if (!loadOnly) {
+        const std::uint64_t evaluations = 128 * cellsAboveTheHorizon();
+        const auto [tableSeconds, kernelSeconds] = ov::bench::bestOfAlternating(
+            1,
+            [&] {
+                table = MIRAVEL::utils::FloatTable();
+                MIRAVEL::legacy::btfdecode::computeAverageBrdfTable(
+                    decoder, table, 16, 16, 32, 16, true);
+            },
+            [&] { sink = sink + dotProductKernel(decoder.reader(), evaluations); });
+        std::printf("average BRDF table, Yc = 36: %.3f s; dot-product kernel: %.3f s; ratio %.2f "
+                    "(target <= 2)\n",
+            tableSeconds, kernelSeconds, tableSeconds / kernelSeconds);
+    }
 
     writeDfmf(large, 1024, 900, 36);
     const auto fileSize = std::filesystem::file_size(large);

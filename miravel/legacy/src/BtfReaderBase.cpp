@@ -46,8 +46,9 @@ std::uint64_t BtfReaderBase::keptComponents(std::uint32_t stored, double fractio
 void BtfReaderBase::texelAt(const float* position, std::uint32_t columns, std::uint32_t rows,
     std::uint32_t& x, std::uint32_t& y)
 {
-    const float u = position[0];
-    const float v = -position[1];
+    // A position that is no finite number addresses texel (0, 0).
+    const float u = std::isfinite(position[0]) ? position[0] : 0.0f;
+    const float v = std::isfinite(position[1]) ? -position[1] : 0.0f;
     x = static_cast<std::uint32_t>(
         static_cast<std::uint64_t>((u - std::floor(u)) * float(columns) + 0.5f) % columns);
     y = static_cast<std::uint32_t>(

@@ -95,8 +95,15 @@ void dfmf::updateRenderSize()
         return;
     }
     checkSynthMap();
-    renderWidth = static_cast<std::uint32_t>(metadata.synthMap.getWidth()) * metadata.tileWidth;
-    renderHeight = static_cast<std::uint32_t>(metadata.synthMap.getHeight()) * metadata.tileHeight;
+    const std::uint64_t width = metadata.synthMap.getWidth() * std::uint64_t(metadata.tileWidth);
+    const std::uint64_t height = metadata.synthMap.getHeight() * std::uint64_t(metadata.tileHeight);
+    constexpr std::uint64_t largest = 0xffffffffu;
+    if (width > largest)
+        throwIndexOutOfRange("rendered width", width, largest);
+    if (height > largest)
+        throwIndexOutOfRange("rendered height", height, largest);
+    renderWidth = static_cast<std::uint32_t>(width);
+    renderHeight = static_cast<std::uint32_t>(height);
     header.width = metadata.tileWidth * metadata.numTilesX;
     header.height = metadata.tileHeight * metadata.numTilesY;
 }

@@ -117,6 +117,13 @@ void lookupDirection(const DirectionTable& table, float first, float second, int
         u = std::cos(second) * scale * 0.5f + 0.5f;
         v = std::sin(second) * scale * 0.5f + 0.5f;
     }
+    // A direction at or below the horizon maps far out or to no number at
+    // all; the table's grid is not to be addressed with such a point.
+    if (!(u >= -1.0f && u <= 2.0f && v >= -1.0f && v <= 2.0f)) {
+        indices[0] = indices[1] = indices[2] = 0;
+        weights[0] = weights[1] = weights[2] = 0.0f;
+        return;
+    }
     const utils::ScatteredDataInterpolator::Cell& cell = table.cellAt(u, v);
     for (int i = 0; i < 3; ++i) {
         indices[i] = cell.indices[i];

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace MIRAVEL::legacy::btfdecode {
 namespace {
 
@@ -59,6 +61,28 @@ TEST(ReaderEvaluation, PerBandModelsConvertThenClamp)
         for (int i = 0; i < 3; ++i)
             EXPECT_NEAR(colour[i], c.expected[i], 1e-6f) << "model " << c.model << " channel " << i;
     }
+}
+
+TEST(ReaderEvaluation, DegenerateDirectionsAndPositionsStayInsideTheTables)
+{
+    const dfmf reader = singleTexelDfmf(1, 0.5f, 0.0f, 0.0f);
+    float colour[3] = { 1.0f, 1.0f, 1.0f };
+    const float up[3] = { 0.0f, 0.0f, 1.0f };
+    const float down[3] = { 0.0f, 0.0f, -1.0f };
+    const float nowhere[2] = { std::nanf(""), INFINITY };
+    float point[2];
+    parabolicOfVector(down, point);
+    // The built tables would answer with no vertex; these in-memory ones
+    // have no cells, so the grid guard is what is checked here.
+    int indices[3];
+    float weights[3];
+    DirectionTable table;
+    table.cells.resize(1);
+    lookupDirection(table, point[0], point[1], indices, weights, 1);
+    EXPECT_EQ(weights[0] + weights[1] + weights[2], 0.0f);
+    parabolicOfVector(up, point);
+    reader.evaluate(colour, nullptr, point, point, nowhere, false, 1);
+    EXPECT_NEAR(colour[0], 0.5f, 1e-6f);
 }
 
 TEST(ReaderEvaluation, BwfKeepsNegativeBandsOfOtherModels)
