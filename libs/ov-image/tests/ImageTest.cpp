@@ -7,6 +7,7 @@
 #include <numeric>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 // Every member compiles for the element types in use, including the signed
 // and bool images the program names.
@@ -257,6 +258,31 @@ TEST(ImageDimensionsTest, SwapAndEqualityCoverAllFourCounts)
     EXPECT_NE(b, (ImageDimensions { 1, 9, 3, 4 }));
     EXPECT_NE(b, (ImageDimensions { 1, 2, 9, 4 }));
     EXPECT_NE(b, (ImageDimensions { 1, 2, 3, 9 }));
+}
+
+} // namespace
+
+namespace {
+
+TEST(ImageTexel, AddressesTheFirstChannelOfATexelInItsLayer)
+{
+    ov::Image<unsigned char> image(ov::ImageDimensions { 3, 2, 2, 3 });
+    for (std::uint64_t layer = 0; layer < 2; ++layer)
+        for (std::uint64_t y = 0; y < 2; ++y)
+            for (std::uint64_t x = 0; x < 3; ++x)
+                EXPECT_EQ(
+                    image.texel(x, y, layer), image.getData() + ((layer * 2 + y) * 3 + x) * 3);
+    image.texel(2, 1, 1)[2] = 7;
+    EXPECT_EQ(image(2, 1, 1, 2), 7);
+    EXPECT_EQ(std::as_const(image).texel(1, 0, 0), image.getData() + 3);
+}
+
+TEST(ImageTexel, OneLargeDimensionIsAllowed)
+{
+    ov::Image<unsigned char> image;
+    image.resize({ 70000, 1, 1, 1 });
+    EXPECT_EQ(image.getWidth(), 70000u);
+    EXPECT_EQ(*image.texel(69999, 0, 0), 0);
 }
 
 } // namespace

@@ -1,4 +1,6 @@
 #include <ov/measurement/GlossGeometry.h>
+#include <ov/measurement/SharedGeometryCast.h>
+#include <ov/measurement/SphereGeometry.h>
 #include <ov/measurement/geometry/DiscAperture.h>
 #include <ov/serialization/UnarchivingKey.h>
 
@@ -97,6 +99,35 @@ TEST(GlossGeometry, SameGeometryAndClone)
     const GlossGeometry blank(ov::serialization::UnarchivingKeyForTesting::make());
     EXPECT_EQ(blank.getLightDirection(), Direction {});
     EXPECT_EQ(blank.getApertureDiameter(), 0.0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(SharedGeometryCast, SharesOwnershipOfAGlossGeometryAndIsEmptyForOtherKinds)
+{
+    const auto gloss = glossAt60();
+    const Geometry& asGeometry = *gloss;
+    const std::shared_ptr<const GlossGeometry> cast = sharedGeometryCast<GlossGeometry>(asGeometry);
+    EXPECT_EQ(cast.get(), gloss.get().get());
+    const std::shared_ptr<const Geometry> owner = gloss.get();
+    EXPECT_FALSE(cast.owner_before(owner) || owner.owner_before(cast));
+    const auto sphere = SphereGeometry::createForTransmission(
+        0.0, ov::make_not_null_shared<geometry::DiscAperture>(2.0, L""), daylight);
+    EXPECT_EQ(sharedGeometryCast<GlossGeometry>(*sphere), nullptr);
+    EXPECT_NE(sharedGeometryCast<SpotGeometry>(*sphere), nullptr);
+}
+
+TEST(SharedGeometryCast, GeometryOwnedByNoSharedPointerIsRefusedWithItsName)
+{
+    const GlossGeometry onStack(*glossAt60(L"stack \u00e9\u20ac"));
+    try {
+        sharedGeometryCast<GlossGeometry>(onStack);
+        FAIL() << "no exception";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "trying to cast non-shared geometry stack \xe9?");
+    }
 }
 
 } // namespace

@@ -6,8 +6,11 @@
 
 #include <lumf/node/DescendantNodes.h>
 #include <lumf/node/LocationResources.h>
+#include <lumf/node/NodeTreeEditing.h>
 #include <lumf/node/ResourceLocations.h>
+#include <lumf/node/ResourceNodes.h>
 #include <lumf/node/ResourceOperatorEditing.h>
+#include <lumf/node/ResourceOperatorNodes.h>
 #include <lumf/node/ScalarDatasets.h>
 #include <lumf/resource/ColorSpec.h>
 #include <lumf/resource/LumfRepresentationItem.h>
@@ -313,6 +316,72 @@ TEST(ColorSpecTransforms, TransformToATargetSpec)
     ASSERT_TRUE(srgb->makeTransformTo(*resource::ColorSpec::XYZ_E(), 1, true)
                     ->getTrichromaticMatrix(fromMaker));
     EXPECT_EQ(fromTransform, fromMaker);
+}
+
+} // namespace
+} // namespace lumf
+
+namespace lumf {
+namespace {
+
+template <class T> std::string uniqueLocationTypeKey()
+{
+    LocationFile f("/Color/");
+    T* made = createLocationResource<T>(f.lookup(), 0, true, materialScope);
+    if (!made)
+        return "(none)";
+    EXPECT_EQ(made->getName(), "1_Color");
+    std::vector<std::string> locations;
+    EXPECT_TRUE(f.lookup().readStringListData("ResourceLocations", locations));
+    EXPECT_EQ(locations, std::vector<std::string> { "1_Color" });
+    return made->getTypeKey();
+}
+
+TEST(LocationResources, EveryResourceClassTakesTheFirstFreeNameAndStoresIt)
+{
+    EXPECT_EQ(uniqueLocationTypeKey<LumfMipMapNode>(), "com.orvane.MipMap");
+    EXPECT_EQ(uniqueLocationTypeKey<LumfUniformNode>(), "com.orvane.Uniform");
+    EXPECT_EQ(uniqueLocationTypeKey<LumfDataNode>(), "com.orvane.Data");
+}
+
+TEST(LocationResources, AUniformReplacesAMipMapOnlyWhenAskedToCreate)
+{
+    test::ResourceTestFile f;
+    f.add("Level", LumfMipMapNode::staticTypeKey());
+    EXPECT_EQ(getOrCreateResource<LumfUniformNode>(&f.resources(), "Level", false), nullptr);
+    LumfUniformNode* made = getOrCreateResource<LumfUniformNode>(&f.resources(), "/Level", true);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(f.resources().getChild("Level"), made);
+}
+
+TEST(ResourceChildren, AppendedDataNodesAreNamedByTheChildCount)
+{
+    test::ResourceTestFile f;
+    auto* levels = f.add("Levels", LumfMipMapNode::staticTypeKey());
+    ASSERT_NE(levels, nullptr);
+    for (const char* expected : { "0", "1", "2" }) {
+        LumfDataNode* appended = appendDataNode(*levels);
+        ASSERT_NE(appended, nullptr);
+        EXPECT_EQ(appended->getName(), expected);
+    }
+    // A gap makes the count name an existing child: nothing is replaced.
+    ASSERT_TRUE(levels->removeChild("0"));
+    EXPECT_EQ(appendDataNode(*levels), nullptr);
+}
+
+TEST(ResourceChildren, LookupOperatorChildrenReplaceOnlyWhenAsked)
+{
+    test::ResourceTestFile f;
+    auto* resource = f.add("Tex", LumfDataNode::staticTypeKey());
+    ASSERT_NE(resource, nullptr);
+    LumfResourceLookupOperatorNode* first
+        = resource->createResourceLookupOperatorNode("Lookup", false);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(resource->createResourceLookupOperatorNode("Lookup", false), nullptr);
+    LumfResourceLookupOperatorNode* second
+        = resource->createResourceLookupOperatorNode("Lookup", true);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(resource->getChild("Lookup"), second);
 }
 
 } // namespace

@@ -1,20 +1,30 @@
 #include "devices/HeldGeometryLookup.h"
 
 #include <ov/base/StringConversion.h>
+#include <ov/measurement/SharedGeometryCast.h>
 #include <ov/measurement/SphereGeometry.h>
 
 #include <stdexcept>
 #include <variant>
 
-namespace ov::measurement::detail {
+namespace ov::measurement {
 
-std::shared_ptr<const Geometry> requireSharedGeometry(const Geometry& geometry)
+std::shared_ptr<const Geometry> sharedGeometryOf(const Geometry& geometry)
 {
     std::shared_ptr<const Geometry> owned = geometry.weak_from_this().lock();
     if (!owned)
         throw std::runtime_error("trying to cast non-shared geometry "
             + ov::wstring_to_latin1_strict(geometry.getName()));
     return owned;
+}
+
+} // namespace ov::measurement
+
+namespace ov::measurement::detail {
+
+std::shared_ptr<const Geometry> requireSharedGeometry(const Geometry& geometry)
+{
+    return sharedGeometryOf(geometry);
 }
 
 bool hasStandardIllumination(const Geometry& geometry, const StandardIllumination& illumination)

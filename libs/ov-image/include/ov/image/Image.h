@@ -122,6 +122,15 @@ public:
     {
         return ((z * m_dimensions.height + y) * m_dimensions.width + x) * m_dimensions.channels + c;
     }
+    /// The first channel of texel (x, y) of layer `layer`; not range-checked.
+    T* texel(std::uint64_t x, std::uint64_t y, std::uint64_t layer) noexcept
+    {
+        return m_pixels.get() + getElementIndex(x, y, layer, 0);
+    }
+    const T* texel(std::uint64_t x, std::uint64_t y, std::uint64_t layer) const noexcept
+    {
+        return m_pixels.get() + getElementIndex(x, y, layer, 0);
+    }
     /// Element (x, y, z, c); not range-checked.
     T& operator()(std::uint64_t x, std::uint64_t y, std::uint64_t z, std::uint64_t c) noexcept
     {

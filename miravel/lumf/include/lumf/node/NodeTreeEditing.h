@@ -57,6 +57,11 @@ Node* createTypedChild(
     return dynamic_cast<Node*>(parent.createChild(name, typeKey, overwrite));
 }
 
+/// A new data child named by the decimal text of `node`'s child count, so
+/// that children "0", "1", ... stay dense; null when refused or the name is
+/// taken.
+LumfDataNode* appendDataNode(LumfBaseNode& node);
+
 /// The child `name` when it is of class Node. Otherwise, with `create`, a new
 /// child of that class replacing whatever had the name; else null. Null as
 /// well when the creation is refused (read-only file).

@@ -158,6 +158,10 @@ class LumfResourceNode : public LumfRegularNode {
     /// resolves to this node; once per such location.
     void getReferencingLookupOperators(std::vector<LumfResourceLookupOperatorNode*>& out) const;
     bool isSpectralConvertible(bool ignoreColorSpec) const;
+    /// A new lookup operator child `name` (`createTypedChild`; `replace`
+    /// removes a child of that name first); null when refused.
+    LumfResourceLookupOperatorNode* createResourceLookupOperatorNode(
+        const std::string& name, bool replace);
 
 protected:
     /// "Color" resources with a spectral applicable colour specification.
