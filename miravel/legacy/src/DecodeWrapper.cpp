@@ -12,12 +12,10 @@ void DecodeWrapper::computePreviewImage(
     const unsigned columns = width();
     const unsigned rows = height();
     image.resize(dimensionsOf(columns, rows, 1, 3));
-    float* pixels = image.getData();
     for (unsigned i = 0; i < rows; ++i)
         for (unsigned j = 0; j < columns; ++j) {
             const float position[2] = { float(j) / float(columns), float(i) / float(rows) };
-            evaluate(pixels + (std::size_t(i) * columns + j) * 3, nullptr, view, light, position,
-                false, 2);
+            evaluate(image.texel(j, i, 0), nullptr, view, light, position, false, 2);
         }
 }
 

@@ -124,9 +124,7 @@ void dfmf::storedTexel(std::uint32_t x, std::uint32_t y, std::uint32_t& sx, std:
     }
     const auto tw = std::uint32_t(metadata.tileWidth);
     const auto th = std::uint32_t(metadata.tileHeight);
-    const std::uint32_t tile
-        = metadata.synthMap
-              .getData()[std::uint64_t(y / th) * metadata.synthMap.getWidth() + x / tw];
+    const std::uint32_t tile = *metadata.synthMap.texel(x / tw, y / th, 0);
     sx = x % tw + tw * (tile % metadata.numTilesX);
     sy = y % th + th * (tile / metadata.numTilesX);
 }

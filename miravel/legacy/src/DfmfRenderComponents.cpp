@@ -43,7 +43,6 @@ void dfmf::angularTexture(int band, RenderBackEnd backEnd, utils::Texture<Imath:
     const FactorBlock& block = blocks[band];
     const std::uint64_t viewCount = header.views.size();
     const std::uint64_t lightCount = header.lights.size();
-    Imath::half* pixels = image.getData();
     for (std::uint32_t i = 0; i < n; ++i)
         for (std::uint32_t j = 0; j < n; ++j) {
             int il[3];
@@ -87,7 +86,7 @@ void dfmf::angularTexture(int band, RenderBackEnd backEnd, utils::Texture<Imath:
                             }
                             const std::uint64_t x = std::uint64_t(c) * n + k;
                             const std::uint64_t y = std::uint64_t(r) * n + q;
-                            Imath::half* pixel = pixels + ((layer * side + y) * side + x) * 4;
+                            Imath::half* pixel = image.texel(x, y, layer);
                             for (int ch = 0; ch < 4; ++ch)
                                 pixel[ch] = Imath::half(sum[ch] * lightFactor);
                         }
@@ -105,12 +104,11 @@ void dfmf::spatialTexture(int band, utils::Texture<Imath::half>& image) const
     const std::uint64_t h = header.height;
     if (!hasSynthMap()) {
         image.resize(dimensionsOf(w, h, layers, 4));
-        Imath::half* pixels = image.getData();
         for (std::uint64_t z = 0; z < layers; ++z)
             for (std::uint64_t y = 0; y < h; ++y)
                 for (std::uint64_t x = 0; x < w; ++x) {
                     const Imath::half* row = block.b.data() + (y * w + x) * block.components;
-                    Imath::half* pixel = pixels + ((z * h + y) * w + x) * 4;
+                    Imath::half* pixel = image.texel(x, y, z);
                     for (int ch = 0; ch < 4; ++ch)
                         pixel[ch] = row[4 * z + ch];
                 }
@@ -121,7 +119,6 @@ void dfmf::spatialTexture(int band, utils::Texture<Imath::half>& image) const
     const std::uint64_t tilesX = metadata.numTilesX;
     const std::uint64_t tiles = tilesX * metadata.numTilesY;
     image.resize(dimensionsOf(tw, th, layers * tiles, 4));
-    Imath::half* pixels = image.getData();
     for (std::uint64_t tile = 0; tile < tiles; ++tile) {
         const std::uint64_t x0 = tw * (tile % tilesX);
         const std::uint64_t y0 = th * (tile / tilesX);
@@ -130,7 +127,7 @@ void dfmf::spatialTexture(int band, utils::Texture<Imath::half>& image) const
                 for (std::uint64_t x = 0; x < tw; ++x) {
                     const Imath::half* row
                         = block.b.data() + ((y0 + y) * w + x0 + x) * block.components;
-                    Imath::half* pixel = pixels + (((tile * layers + z) * th + y) * tw + x) * 4;
+                    Imath::half* pixel = image.texel(x, y, tile * layers + z);
                     for (int ch = 0; ch < 4; ++ch)
                         pixel[ch] = row[4 * z + ch];
                 }
@@ -170,9 +167,9 @@ void dfmf::getTexture(
     } else {
         const utils::Texture<unsigned char>& map = metadata.synthMap;
         image.resize(dimensionsOf(map.getWidth(), map.getHeight(), 1, 1));
-        const std::uint64_t channels = map.getChannels();
-        for (std::uint64_t i = 0; i < map.getWidth() * map.getHeight(); ++i)
-            image.getData()[i] = Imath::half(float(map.getData()[i * channels]));
+        for (std::uint64_t y = 0; y < map.getHeight(); ++y)
+            for (std::uint64_t x = 0; x < map.getWidth(); ++x)
+                *image.texel(x, y, 0) = Imath::half(float(*map.texel(x, y, 0)));
         texture.minFilter = texture.magFilter = gl::nearest;
         texture.wrapS = texture.wrapT = gl::repeat;
     }

@@ -29,12 +29,16 @@ void pvf::viewWeightTexture(utils::Texture<Imath::half>& image) const
     std::vector<float> weights;
     viewTable.toFloatTables(indices, weights);
     image.resize(dimensionsOf(r, 2 * r, 1, 3));
-    Imath::half* pixels = image.getData();
     const float views = float(header.views.size());
-    for (std::uint64_t cell = 0; cell < r * r; ++cell)
-        for (int i = 0; i < 3; ++i) {
-            pixels[cell * 3 + i] = Imath::half((indices[cell * 3 + i] + 0.5f) / views);
-            pixels[(r * r + cell) * 3 + i] = Imath::half(weights[cell * 3 + i]);
+    for (std::uint64_t y = 0; y < r; ++y)
+        for (std::uint64_t x = 0; x < r; ++x) {
+            const std::uint64_t cell = (y * r + x) * 3;
+            Imath::half* index = image.texel(x, y, 0);
+            Imath::half* weight = image.texel(x, y + r, 0);
+            for (int i = 0; i < 3; ++i) {
+                index[i] = Imath::half((indices[cell + i] + 0.5f) / views);
+                weight[i] = Imath::half(weights[cell + i]);
+            }
         }
 }
 
@@ -45,7 +49,6 @@ void pvf::angularTexture(int band, RenderBackEnd backEnd, utils::Texture<Imath::
     const std::uint64_t groups = usable / 4;
     const std::uint64_t views = bands[band].size();
     image.resize(dimensionsOf(n, n, views * groups, 4));
-    Imath::half* pixels = image.getData();
     const std::uint64_t lightCount = header.lights.size();
     for (std::uint32_t i = 0; i < n; ++i)
         for (std::uint32_t j = 0; j < n; ++j) {
@@ -73,7 +76,7 @@ void pvf::angularTexture(int band, RenderBackEnd backEnd, utils::Texture<Imath::
                             sum[ch] += wl[b] * float(row[4 * g + ch]);
                     }
                     const std::uint64_t layer = v * groups + g;
-                    Imath::half* pixel = pixels + ((layer * n + i) * n + j) * 4;
+                    Imath::half* pixel = image.texel(j, i, layer);
                     for (int ch = 0; ch < 4; ++ch)
                         pixel[ch] = Imath::half(sum[ch] * factor);
                 }
@@ -88,16 +91,17 @@ void pvf::spatialTexture(int band, utils::Texture<Imath::half>& image) const
     const std::uint64_t w = header.width;
     const std::uint64_t h = header.height;
     image.resize(dimensionsOf(w, h, views * groups, 4));
-    Imath::half* pixels = image.getData();
     for (std::uint64_t v = 0; v < views; ++v) {
         const FactorBlock& block = bands[band][v];
         for (std::uint64_t g = 0; g < groups; ++g)
-            for (std::uint64_t texel = 0; texel < w * h; ++texel) {
-                const Imath::half* row = block.a.data() + texel * block.components + 4 * g;
-                Imath::half* pixel = pixels + ((v * groups + g) * w * h + texel) * 4;
-                for (int ch = 0; ch < 4; ++ch)
-                    pixel[ch] = row[ch];
-            }
+            for (std::uint64_t y = 0; y < h; ++y)
+                for (std::uint64_t x = 0; x < w; ++x) {
+                    const Imath::half* row
+                        = block.a.data() + (y * w + x) * block.components + 4 * g;
+                    Imath::half* pixel = image.texel(x, y, v * groups + g);
+                    for (int ch = 0; ch < 4; ++ch)
+                        pixel[ch] = row[ch];
+                }
     }
 }
 
