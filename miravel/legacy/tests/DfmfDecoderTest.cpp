@@ -145,6 +145,28 @@ TEST_F(DfmfDecoder, Yc36GivesThreeTilesOfAngularComponents)
     EXPECT_THROW(decoder->shaderCode(2), std::runtime_error);
 }
 
+TEST_F(DfmfDecoder, SixComponentsGiveOneTileAndOneLayer)
+{
+    const auto decoder = open(m_files.dfmf("yc6.dfmf", R"({"components":6,"width":2,"height":2})"));
+    ASSERT_TRUE(decoder);
+    DecodedTexture spatial;
+    UniformMap uniforms;
+    decoder->getTexture(3, 1, spatial, uniforms);
+    EXPECT_EQ(spatial.halfImages.at(0).getDepth(), 1u);
+    decoder->setUniforms(uniforms, 1);
+    EXPECT_EQ(std::get<int>(uniforms.at("i_num_comp_tiles_x")), 1);
+    EXPECT_EQ(std::get<int>(uniforms.at("i_num_components")), 6);
+
+    const auto few = open(m_files.dfmf("yc3.dfmf", R"({"components":3,"width":2,"height":2})"));
+    ASSERT_TRUE(few);
+    try {
+        few->getTexture(3, 1, spatial, uniforms);
+        ADD_FAILURE() << "no exception";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "Less than 4 components not allowed");
+    }
+}
+
 TEST_F(DfmfDecoder, AverageTableIsRepeatableAndPositive)
 {
     const auto decoder = open(m_files.dfmf("table.dfmf", R"({"width":3,"height":2})"));
