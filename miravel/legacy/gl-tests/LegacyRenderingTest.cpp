@@ -142,7 +142,6 @@ protected:
 
 TEST_F(LegacyRendering, ShaderPartsCompileWithOnePointLight)
 {
-    const std::string tiles = R"(\"tilewidth\"=\"2\")";
     const std::string synth
         = R"({"width":8,"height":4,"components":8,"xml":"<r><SynthMap width=\"2\" height=\"2\" )"
           R"(tilewidth=\"4\" tileheight=\"4\" numtilesX=\"2\" numtilesY=\"1\">0 1 1 0</SynthMap></r>"})";
@@ -161,13 +160,13 @@ TEST_F(LegacyRendering, ShaderPartsCompileWithOnePointLight)
     }
 }
 
-TEST_F(LegacyRendering, ConstantAngularDfmfMatchesTheProcessorEvaluation)
+/// Renders the decoder's surface, one pixel per texel, lit by one
+/// directional light and seen from a camera at infinity, and compares every
+/// pixel with the processor evaluation within 1 % of the brightest value.
+void expectRenderingAsEvaluated(DecodeWrapper& decoder, const std::string& pictureName)
 {
-    const int width = 8;
-    const int height = 4;
-    const auto decoder
-        = open("constant.dfmf", R"({"angular":"constant","width":8,"height":4,"components":16})");
-    ASSERT_TRUE(decoder);
+    const int width = int(decoder.width());
+    const int height = int(decoder.height());
     float view[3] = { 0.1f, 0.05f, 0.99f };
     float light[3] = { -0.1f, 0.1f, 0.98f };
     for (float* v : { view, light }) {
@@ -176,7 +175,7 @@ TEST_F(LegacyRendering, ConstantAngularDfmfMatchesTheProcessorEvaluation)
             v[i] /= length;
     }
 
-    DecoderProgram shading(*decoder, 0, 1);
+    DecoderProgram shading(decoder, 0, 1);
     mview::GLSLShaderProgram& program = shading.program();
     const float centre[4] = { view[0], view[1], view[2], 0.0f };
     program.setUniform4f(program.getUniformLocation("v4_center_of_proj"), centre);
@@ -200,24 +199,39 @@ TEST_F(LegacyRendering, ConstantAngularDfmfMatchesTheProcessorEvaluation)
     // Row r of the picture (bottom-up) shows texel row r, which the
     // processor reaches at v = -r / H.
     ov::Image<float> expected(rendered.getDimensions());
-    float* out = expected.getData();
     for (int r = 0; r < height; ++r)
         for (int j = 0; j < width; ++j) {
             const float position[2] = { float(j) / float(width), -float(r) / float(height) };
-            float colour[3];
-            decoder->evaluateDirections(colour, nullptr, view, light, position, false);
-            float* pixel = out + (std::size_t(r) * width + j) * 4;
-            for (int c = 0; c < 3; ++c)
-                pixel[c] = colour[c];
+            float* pixel = expected.texel(std::uint64_t(j), std::uint64_t(r), 0);
+            decoder.evaluateDirections(pixel, nullptr, view, light, position, false);
             pixel[3] = 1.0f;
         }
-    // Relative tolerance of 1 %: scale both pictures by the brightest value.
     float brightest = 0.0f;
     for (std::uint64_t i = 0; i < expected.getElementCount(); ++i)
-        brightest = std::max(brightest, out[i]);
+        brightest = std::max(brightest, expected.getData()[i]);
     ASSERT_GT(brightest, 0.0f);
-    EXPECT_TRUE(mview::test::picturesMatch(
-        "legacy-dfmf-constant-angular", rendered, expected, 0.01f * brightest));
+    EXPECT_TRUE(mview::test::picturesMatch(pictureName, rendered, expected, 0.01f * brightest));
+}
+
+TEST_F(LegacyRendering, ConstantAngularDfmfMatchesTheProcessorEvaluation)
+{
+    const auto decoder
+        = open("constant.dfmf", R"({"angular":"constant","width":8,"height":4,"components":16})");
+    ASSERT_TRUE(decoder);
+    expectRenderingAsEvaluated(*decoder, "legacy-dfmf-constant-angular");
+}
+
+TEST_F(LegacyRendering, SynthesisMapTilesRenderAsEvaluated)
+{
+    // Two stored 4 x 4 tiles side by side, laid out 2 x 2 by the map.
+    const auto decoder = open("synth-constant.dfmf",
+        R"({"angular":"constant","width":8,"height":4,"components":16,)"
+        R"("xml":"<r><SynthMap width=\"2\" height=\"2\" tilewidth=\"4\" tileheight=\"4\" )"
+        R"(numtilesX=\"2\" numtilesY=\"1\">1 0 0 1</SynthMap></r>"})");
+    ASSERT_TRUE(decoder);
+    ASSERT_EQ(decoder->width(), 8u);
+    ASSERT_EQ(decoder->height(), 8u);
+    expectRenderingAsEvaluated(*decoder, "legacy-dfmf-synthesis-map");
 }
 
 } // namespace
