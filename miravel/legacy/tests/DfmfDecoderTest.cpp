@@ -167,6 +167,23 @@ TEST_F(DfmfDecoder, SixComponentsGiveOneTileAndOneLayer)
     }
 }
 
+TEST_F(DfmfDecoder, NormalMapOnlyWithoutPerturbation)
+{
+    const auto plain = open(m_files.dfmf("flat.dfmf", R"({"width":2,"height":2})"));
+    ASSERT_TRUE(plain);
+    DecodedTexture texture;
+    texture.name = "untouched";
+    UniformMap uniforms;
+    plain->getTexture(8, 1, texture, uniforms);
+    EXPECT_EQ(texture.name, "untouched");
+    EXPECT_TRUE(texture.halfImages.empty());
+
+    const auto noisy = open(m_files.dfmf(
+        "noisy.dfmf", R"({"width":2,"height":2,"xml":"<r><pertubation size=\"1\"/></r>"})"));
+    ASSERT_TRUE(noisy);
+    EXPECT_THROW(noisy->getTexture(8, 1, texture, uniforms), std::runtime_error);
+}
+
 TEST_F(DfmfDecoder, AverageTableIsRepeatableAndPositive)
 {
     const auto decoder = open(m_files.dfmf("table.dfmf", R"({"width":3,"height":2})"));
