@@ -2,6 +2,7 @@
 
 #include <miravel/legacy/BinaryInput.h>
 #include <miravel/utils/Logger.h>
+#include <miravel/utils/Progress.h>
 
 #include <ov/base/ProgressListener.h>
 
@@ -57,7 +58,15 @@ void dfmf::read(std::istream& stream, const std::wstring& path, unsigned /*optio
         << renderComponentsV;
     MIRAVEL_LOG(MIRAVEL::utils::getGlobalLogger(), base::logging::Severity::info)
         << L"Prepare Lerp-tables...";
-    buildTables(nullptr, nullptr);
+    // The tables report through sub-ranges when the listener is the
+    // program's own kind, which the proxies need as their parent.
+    if (auto* parent = dynamic_cast<utils::ProgressListener*>(progress)) {
+        utils::SubProgressListenerProxy viewProgress(parent, 0.6, 0.8);
+        utils::SubProgressListenerProxy lightProgress(parent, 0.8, 1.0);
+        buildTables(&viewProgress, &lightProgress);
+    } else {
+        buildTables(nullptr, nullptr);
+    }
     if (progress)
         progress->setProgress(1.0);
 }

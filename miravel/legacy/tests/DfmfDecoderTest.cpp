@@ -1,4 +1,5 @@
 #include "LegacyFixtures.h"
+#include "RecordingListener.h"
 
 #include <miravel/legacy/AverageBrdfTable.h>
 #include <miravel/legacy/DecoderFactory.h>
@@ -48,6 +49,28 @@ TEST_F(DfmfDecoder, FactoryOpensAtTheFirstAttemptAndRefusesGarbage)
     std::ofstream(garbage, std::ios::binary) << std::string(4000, 'x');
     EXPECT_FALSE(createDecoder(counting, garbage.wstring(), 0, nullptr));
     EXPECT_EQ(attempts, int(legacyDecoderConstructors().size()));
+}
+
+TEST_F(DfmfDecoder, LoadingReportsItsStepsInOrder)
+{
+    test::RecordingListener listener;
+    const auto decoder = createDecoder(
+        m_files.dfmf("progress.dfmf", R"({"width":2,"height":2})").wstring(), 0, &listener);
+    ASSERT_TRUE(decoder);
+    ASSERT_GE(listener.progress.size(), 4u);
+    EXPECT_DOUBLE_EQ(listener.progress[0], 0.2);
+    EXPECT_DOUBLE_EQ(listener.progress[1], 0.4);
+    EXPECT_DOUBLE_EQ(listener.progress[2], 0.6);
+    EXPECT_DOUBLE_EQ(listener.progress.back(), 1.0);
+    // The direction tables report within the last two fifths.
+    EXPECT_GT(listener.progress.size(), 5u);
+    for (std::size_t i = 3; i < listener.progress.size(); ++i) {
+        EXPECT_GE(listener.progress[i], 0.6) << i;
+        EXPECT_LE(listener.progress[i], 1.0) << i;
+    }
+    ASSERT_GE(listener.actions.size(), 2u);
+    EXPECT_EQ(listener.actions[0], L"Loading matrices");
+    EXPECT_EQ(listener.actions[1], L"Parsing XML");
 }
 
 TEST_F(DfmfDecoder, RenderQualityLimitsTheComponents)
