@@ -45,7 +45,8 @@ LAYERS = [
                   "miravel/utils/color"]),
     ("brdf, fitting", ["miravel/brdf", "miravel/fitting"]),
     ("decode, legacy, tinctra", ["miravel/decode", "miravel/legacy", "miravel/tinctra"]),
-    ("mview", ["miravel/mview"]),
+    # The decoders' GPU tests render through the GL layer above them.
+    ("mview", ["miravel/mview", "miravel/legacy/gl-tests"]),
     ("application", ["Libraries", "ViewerLibrary", "Main", "Splash", "Viewer"]),
     ("benchmarks", ["bench"]),
 ]

@@ -1,12 +1,21 @@
 #include <miravel/legacy/DecoderFactory.h>
 
+#include <miravel/legacy/BwfReader.h>
+#include <miravel/legacy/DecoderT.h>
+#include <miravel/legacy/DfmfReader.h>
+#include <miravel/legacy/PvfReader.h>
+
 namespace MIRAVEL::legacy::btfdecode {
 
 const std::vector<DecoderConstructor>& legacyDecoderConstructors()
 {
     // Each reader adds its decoder here, keeping the probing order dfmf,
     // bwf, pvf, cpa, svbrdf: a file is read by the first format that takes it.
-    static const std::vector<DecoderConstructor> constructors;
+    static const std::vector<DecoderConstructor> constructors {
+        [] { return std::unique_ptr<DecodeWrapper>(new DecoderT<dfmf>()); },
+        [] { return std::unique_ptr<DecodeWrapper>(new DecoderT<bwf>()); },
+        [] { return std::unique_ptr<DecodeWrapper>(new DecoderT<pvf>()); },
+    };
     return constructors;
 }
 

@@ -1,4 +1,5 @@
 #include "FakeDecoders.h"
+#include "RecordingListener.h"
 
 #include <miravel/legacy/DecoderHandle.h>
 
@@ -12,22 +13,10 @@
 
 using namespace MIRAVEL::legacy::btfdecode;
 using namespace MIRAVEL::legacy::btfdecode::test;
+using MIRAVEL::legacy::test::RecordingListener;
 using MIRAVEL::utils::FactorizedBRDFSampler;
 
 namespace {
-
-/// Records the progress that reaches it.
-class RecordingListener final : public MIRAVEL::utils::ProgressListener {
-public:
-    void log(const std::wstring&) override { }
-    bool wasCanceled() override { return false; }
-    void setProgress(double fraction) override { progress.push_back(fraction); }
-    using MIRAVEL::utils::ProgressListener::setActionText;
-    void setActionText(const std::wstring&) override { }
-    MIRAVEL::utils::ThreadCount getThreadCount() override { return { 1, 0 }; }
-
-    std::vector<double> progress;
-};
 
 template <typename Decoder> std::unique_ptr<DecoderHandle> handleFor(Decoder*& decoder)
 {

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace MIRAVEL::legacy::btfdecode::test {
@@ -24,6 +25,26 @@ public:
             progress->setProgress(1.0);
         return loads;
     }
+    unsigned height() const override { return 0; }
+    unsigned width() const override { return 0; }
+    void renderComponents(int counts[3]) const override { counts[0] = counts[1] = counts[2] = 0; }
+    const std::string& xmlText() const override { return xml; }
+    void setXml(std::string text) override { xml = std::move(text); }
+    void evaluate(float* colourOut, float* alphaOut, const float*, const float*, const float*, bool,
+        int) const override
+    {
+        colourOut[0] = colourOut[1] = colourOut[2] = grey;
+        if (alphaOut)
+            *alphaOut = 1.0f;
+    }
+    const DecodeWrapper::Directions& viewDirections() const override { return directions; }
+    const DecodeWrapper::Directions& lightDirections() const override { return directions; }
+    void reserved() override { }
+    float sampleDirection(const float*, const float*, const float*, float*) const override
+    {
+        return 0.0f;
+    }
+    float pdf(const float*, const float*, const float*) const override { return 0.0f; }
     float widthMM() const override { return 12.5f; }
     float heightMM() const override { return 7.25f; }
     common::XmlMetaData& metaData() override { return metadata; }
@@ -61,6 +82,8 @@ public:
     }
 
     common::XmlMetaData metadata;
+    std::string xml;
+    DecodeWrapper::Directions directions;
     bool loads = true;
     std::wstring loadedPath;
     unsigned loadOptions = 99;

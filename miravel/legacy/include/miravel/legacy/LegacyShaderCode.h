@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+
+namespace MIRAVEL::legacy::btfdecode {
+
+/// The GLSL prelude every legacy decoder's desktop code starts with:
+/// mathematical helpers, parabolic maps, frames, Fresnel terms, the YUV
+/// conversions, the colour-space uniforms and the fragment inputs.
+const std::string& legacyShaderPrelude();
+
+/// The main part shared by the factorised and SVBRDF decoders: defines
+/// shade_btf() over the lights of the program, given the body's viewdata,
+/// precalcViewData and btf.
+const std::string& legacyBtfMain();
+
+/// The two bodies of the factorised per-band decoder, without and with a
+/// tile synthesis map.
+const std::string& dfmfShaderBody(bool synthMap);
+
+/// The body of the per-view factorised decoder.
+const std::string& pvfShaderBody();
+
+} // namespace MIRAVEL::legacy::btfdecode
