@@ -240,7 +240,7 @@ template <typename T> void LambertBasedBrdfModel<T>::initSheenLobeParameters(T*,
 
 template <typename T>
 void LambertBasedBrdfModel<T>::prepareSpecularParametersForBoundedOptimization(
-    const T* lobe, const T* fresnel, T* variables) const
+    const T* lobe, const T* fresnel, T* variables, int) const
 {
     const int lobeCount = getNumSpecularLobeParameters();
     for (int i = 0; i < lobeCount; ++i)
@@ -251,7 +251,8 @@ void LambertBasedBrdfModel<T>::prepareSpecularParametersForBoundedOptimization(
             variables[lobeCount + i] = fresnel[i];
 }
 template <typename T>
-void LambertBasedBrdfModel<T>::restoreSpecularParametersFromBoundedOptimization(const T*, T*) const
+void LambertBasedBrdfModel<T>::restoreSpecularParametersFromBoundedOptimization(
+    const T*, T*, int) const
 {
     throwMissingImplementation("restoreSpecularParametersFromBoundedOptimization");
 }
@@ -288,7 +289,8 @@ template <typename T> T LambertBasedBrdfModel<T>::specularRegularizationWeight(c
 {
     return T(1);
 }
-template <typename T> T LambertBasedBrdfModel<T>::specularBoundPenalty(const T*, const T*) const
+template <typename T>
+T LambertBasedBrdfModel<T>::specularBoundPenalty(const T*, int, const T*) const
 {
     return T(0);
 }
