@@ -105,8 +105,10 @@ float evaluateLobes(std::int32_t lobeCount, std::int32_t parametersPerLobe, cons
     const float* second = lobe;
     float w = 0.0f;
     if (angleCount > 1) {
-        const float theta = std::clamp(
-            std::acos(std::clamp(dot(n, v), -1.0f, 1.0f)), angles[0], angles[angleCount - 1]);
+        // Not std::clamp: an unordered list may have its last angle first.
+        const float theta
+            = std::min(std::max(std::acos(std::clamp(dot(n, v), -1.0f, 1.0f)), angles[0]),
+                angles[angleCount - 1]);
         std::size_t i = 1;
         while (i < angleCount && !(angles[i - 1] <= theta && theta <= angles[i]))
             ++i;
