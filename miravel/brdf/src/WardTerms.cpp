@@ -44,17 +44,21 @@ InverseSlopes inverseSlopes(int form, const float* lobe, float phi)
 {
     const float c = std::cos(phi);
     const float s = std::sin(phi);
+    return inverseSlopesRotated(form, lobe, c * c, s * s, s * c);
+}
+
+InverseSlopes inverseSlopesRotated(int form, const float* lobe, float c2, float s2, float sc)
+{
     if (form == 1) {
         const float ix = 1.0f / (lobe[0] * lobe[0]);
         const float iy = 1.0f / (lobe[1] * lobe[1]);
-        return { c * c * ix + s * s * iy, s * c * (iy - ix), s * s * ix + c * c * iy,
-            lobe[0] * lobe[1] };
+        return { c2 * ix + s2 * iy, sc * (iy - ix), s2 * ix + c2 * iy, lobe[0] * lobe[1] };
     }
     const Covariance k = covarianceOf(lobe);
-    const float e = -2.0f * k.b * s * c;
-    const float nxx = k.a * s * s + e + k.c * c * c;
-    const float nxy = s * c * (k.a - k.c) + (c * c - s * s) * (-k.b);
-    const float nyy = k.a * c * c - e + k.c * s * s;
+    const float e = -2.0f * k.b * sc;
+    const float nxx = k.a * s2 + e + k.c * c2;
+    const float nxy = sc * (k.a - k.c) + (c2 - s2) * (-k.b);
+    const float nyy = k.a * c2 - e + k.c * s2;
     const float det = k.a * k.c - k.b * k.b;
     return { nxx / det, nxy / det, nyy / det, std::sqrt(det) };
 }

@@ -7,6 +7,7 @@
 #include <miravel/brdf/GGXTerms.h>
 #include <miravel/brdf/LobeParameterMath.h>
 #include <miravel/brdf/MicrofacetBasedBrdfModel.h>
+#include <miravel/brdf/PreparedEvaluation.h>
 
 #include <algorithm>
 #include <cmath>
@@ -338,7 +339,29 @@ public:
         return sum + weightPenalties / T(Lobes);
     }
 
+    // --- the component path of the prepared evaluation: the GGX layouts.
+    int getComponentEvaluationDataSize() const override
+    {
+        return (Isotropic ? prepared::ggxIsotropicFloats : prepared::ggxAnisotropicFloats)
+            * int(sizeof(float));
+    }
+    void prepareComponentEvaluationData(
+        const T* normal, T rotation, T scale, const T* light, const T* view, T* data) const override
+    {
+        prepared::prepareGgx(preparedForm(), true, normal, rotation, scale, light, view, data);
+    }
+    void evaluatePreparedComponents(T* result, const T* lobe, const T* data) const override
+    {
+        prepared::ggxComponents(preparedForm(), lobe, data, result);
+    }
+
 protected:
+    static constexpr prepared::GgxForm preparedForm()
+    {
+        return { Isotropic == 0, std::is_same_v<Geometry, GeometrySmithGGXHeightCorrelated<T>>,
+            Lobes };
+    }
+
     void writeLobeVariables(const T* lobe, T* variables, int boundRow) const override
     {
         for (int i = 0; i < Lobes; ++i) {
@@ -493,6 +516,22 @@ class GGXBrdfModelSmithFSchlickNormalizedIsotropic
 
 public:
     using Base::Base;
+
+    // The plain path of the prepared evaluation uses the GGX layout too.
+    int getEvaluationDataSize() const override { return this->getComponentEvaluationDataSize(); }
+    void prepareEvaluationData(
+        const T* normal, T rotation, T scale, const T* light, const T* view, T* data) const override
+    {
+        prepared::prepareGgx(
+            Base::preparedForm(), false, normal, rotation, scale, light, view, data);
+    }
+    T evaluatePrepared(T& result, T diffuse, T specular, const T* lobe, const T* fresnel,
+        const T* data) const override
+    {
+        result = prepared::ggxNormalizedPrepared(
+            Base::preparedForm(), diffuse, specular, lobe, fresnel[0], data);
+        return result;
+    }
 };
 
 template <typename T, int Unused>
@@ -503,6 +542,22 @@ class GGXBrdfModelSmithFSchlickNormalizedAnisotropic
 
 public:
     using Base::Base;
+
+    // The plain path of the prepared evaluation uses the GGX layout too.
+    int getEvaluationDataSize() const override { return this->getComponentEvaluationDataSize(); }
+    void prepareEvaluationData(
+        const T* normal, T rotation, T scale, const T* light, const T* view, T* data) const override
+    {
+        prepared::prepareGgx(
+            Base::preparedForm(), false, normal, rotation, scale, light, view, data);
+    }
+    T evaluatePrepared(T& result, T diffuse, T specular, const T* lobe, const T* fresnel,
+        const T* data) const override
+    {
+        result = prepared::ggxNormalizedPrepared(
+            Base::preparedForm(), diffuse, specular, lobe, fresnel[0], data);
+        return result;
+    }
 
     // One pass over the terms the generic composition computes for this
     // class: the same values, without its virtual calls.

@@ -4,6 +4,7 @@
 #include <miravel/brdf/FresnelTerms.h>
 #include <miravel/brdf/LobeParameterMath.h>
 #include <miravel/brdf/MicrofacetBasedBrdfModel.h>
+#include <miravel/brdf/PreparedEvaluation.h>
 #include <miravel/brdf/WardTerms.h>
 #include <miravel/legacy/common/WardLobes.h>
 
@@ -175,6 +176,54 @@ public:
         } else {
             return T(0.25) / (std::max(std::max(v[2], T(0.000001)), l[2]) * l[2]);
         }
+    }
+
+    // --- prepared evaluation: the Ward layouts, the variant's factor cached.
+    int getEvaluationDataSize() const override
+    {
+        return (Form == 0 ? prepared::wardIsotropicFloats : prepared::wardAnisotropicFloats)
+            * int(sizeof(float));
+    }
+    void prepareEvaluationData(
+        const T* normal, T rotation, T scale, const T* light, const T* view, T* data) const override
+    {
+        const T cosLight
+            = std::max(normal[0] * light[0] + normal[1] * light[1] + normal[2] * light[2], T(0));
+        prepared::prepareWard(Form, factor(normal, light, view, cosLight), normal, rotation, scale,
+            light, view, data);
+    }
+    T evaluatePrepared(T& result, T diffuse, T specular, const T* lobe, const T* fresnel,
+        const T* data) const override
+    {
+        T reflectance = specular;
+        if constexpr (Fresnel != 0)
+            reflectance *= applyFresnel(prepared::wardCosHalfView(Form, data), T(1), fresnel);
+        else
+            (void)fresnel;
+        result = reflectance * prepared::wardSpecular(Form, lobe, data)
+            + diffuse * prepared::wardDiffuse(Form, data);
+        return result;
+    }
+    int getComponentEvaluationDataSize() const override
+    {
+        return (Form == 0 ? prepared::wardIsotropicComponentFloats
+                          : prepared::wardAnisotropicComponentFloats)
+            * int(sizeof(float));
+    }
+    /// Facing away, (v.h)+ reads 0 in both forms, so the Schlick weight is 1.
+    void prepareComponentEvaluationData(
+        const T* normal, T rotation, T scale, const T* light, const T* view, T* data) const override
+    {
+        if constexpr (Form == 0)
+            data[3] = T(0);
+        prepareEvaluationData(normal, rotation, scale, light, view, data);
+        prepared::completeWardComponents(Form, Fresnel != 0, data);
+    }
+    void evaluatePreparedComponents(T* result, const T* lobe, const T* data) const override
+    {
+        result[0] = prepared::wardDiffuse(Form, data);
+        result[1] = prepared::wardSpecular(Form, lobe, data);
+        result[2] = prepared::wardSchlickWeight(Form, data);
     }
 
     // --- bounded optimisation: 0.1 / width; the cross term of form 2 is

@@ -24,6 +24,8 @@ struct InverseSlopes {
 };
 /// Form 1: [alpha_x, alpha_y]; form 2: [sigma_x, sigma_xy, sigma_y].
 InverseSlopes inverseSlopes(int form, const float* lobe, float phi);
+/// The same from cos^2 phi, sin^2 phi and sin phi cos phi.
+InverseSlopes inverseSlopesRotated(int form, const float* lobe, float c2, float s2, float sc);
 
 /// exp(-q) with q = m_xx x^2 + 2 m_xy x y + m_yy y^2 of the slopes (x, y) of
 /// H = l + v in the frame u = (n_z, 0, -n_x), w = n x u; 0 when n.H <= 0.
