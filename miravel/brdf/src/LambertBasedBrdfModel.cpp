@@ -1,6 +1,7 @@
 #include <miravel/brdf/LambertBasedBrdfModel.h>
 
 #include <miravel/brdf/BrdfModelEvaluation.h>
+#include <miravel/brdf/ParameterTextureConversion.h>
 
 #include <lumf/node/ResourceSemantics.h>
 
@@ -370,10 +371,12 @@ bool LambertBasedBrdfModel<T>::needsParameterConversion(int target, int semantic
 }
 
 template <typename T>
-bool LambertBasedBrdfModel<T>::convertParameterTexture(int, int, ov::Image<T>&, std::size_t,
-    std::size_t, std::size_t, const ov::Image<T>*, const ov::Image<T>*) const
+bool LambertBasedBrdfModel<T>::convertParameterTexture(int target, int semantic, ov::Image<T>& out,
+    std::size_t width, std::size_t height, std::size_t depth, const ov::Image<T>* source,
+    const ov::Image<T>*) const
 {
-    return false;
+    return conversion::convertWidthTexture(
+        isAnisotropic(), target, semantic, out, width, height, depth, source);
 }
 
 template class LambertBasedBrdfModel<float>;

@@ -4,6 +4,7 @@
 #include <miravel/brdf/FresnelTerms.h>
 #include <miravel/brdf/LobeParameterMath.h>
 #include <miravel/brdf/MicrofacetBasedBrdfModel.h>
+#include <miravel/brdf/ParameterTextureConversion.h>
 #include <miravel/brdf/PreparedEvaluation.h>
 #include <miravel/brdf/WardTerms.h>
 #include <miravel/legacy/common/WardLobes.h>
@@ -176,6 +177,27 @@ public:
         } else {
             return T(0.25) / (std::max(std::max(v[2], T(0.000001)), l[2]) * l[2]);
         }
+    }
+
+    // --- parameter textures: the covariance form converts its own, for
+    // every target.
+    bool needsParameterConversion(int target, int semantic) const override
+    {
+        if constexpr (Form == 2)
+            return conversion::isWidthOrRotation(semantic);
+        else
+            return LambertBasedBrdfModel<T>::needsParameterConversion(target, semantic);
+    }
+    bool convertParameterTexture(int target, int semantic, ov::Image<T>& out, std::size_t width,
+        std::size_t height, std::size_t depth, const ov::Image<T>* source,
+        const ov::Image<T>* lobeSource) const override
+    {
+        if constexpr (Form == 2)
+            if (conversion::isWidthOrRotation(semantic))
+                return conversion::convertCovarianceTexture(
+                    target, semantic, out, width, height, depth, source, lobeSource);
+        return LambertBasedBrdfModel<T>::convertParameterTexture(
+            target, semantic, out, width, height, depth, source, lobeSource);
     }
 
     // --- prepared evaluation: the Ward layouts, the variant's factor cached.
