@@ -35,7 +35,8 @@ LAYERS = [
     # utilities; the rest of Libraries/Basics links them and stands with the
     # application.
     ("basics", ["Libraries/Basics/Core"]),
-    ("utils", ["miravel/utils"]),
+    # The dependency-free legacy code that the BRDF family shares.
+    ("utils", ["miravel/utils", "miravel/legacy/common"]),
     ("material file", ["miravel/lumf"]),
     # What the numerics share (their errors) stands with them. The colour work
     # of the core utilities (colour metadata, display colour spaces) builds on

@@ -1,6 +1,7 @@
 #include <miravel/brdf/LambertBasedBrdfModel.h>
 
 #include <miravel/brdf/BrdfModelEvaluation.h>
+#include <miravel/brdf/ParameterTextureConversion.h>
 
 #include <lumf/node/ResourceSemantics.h>
 
@@ -240,7 +241,7 @@ template <typename T> void LambertBasedBrdfModel<T>::initSheenLobeParameters(T*,
 
 template <typename T>
 void LambertBasedBrdfModel<T>::prepareSpecularParametersForBoundedOptimization(
-    const T* lobe, const T* fresnel, T* variables) const
+    const T* lobe, const T* fresnel, T* variables, int) const
 {
     const int lobeCount = getNumSpecularLobeParameters();
     for (int i = 0; i < lobeCount; ++i)
@@ -251,7 +252,8 @@ void LambertBasedBrdfModel<T>::prepareSpecularParametersForBoundedOptimization(
             variables[lobeCount + i] = fresnel[i];
 }
 template <typename T>
-void LambertBasedBrdfModel<T>::restoreSpecularParametersFromBoundedOptimization(const T*, T*) const
+void LambertBasedBrdfModel<T>::restoreSpecularParametersFromBoundedOptimization(
+    const T*, T*, int) const
 {
     throwMissingImplementation("restoreSpecularParametersFromBoundedOptimization");
 }
@@ -288,7 +290,8 @@ template <typename T> T LambertBasedBrdfModel<T>::specularRegularizationWeight(c
 {
     return T(1);
 }
-template <typename T> T LambertBasedBrdfModel<T>::specularBoundPenalty(const T*, const T*) const
+template <typename T>
+T LambertBasedBrdfModel<T>::specularBoundPenalty(const T*, int, const T*) const
 {
     return T(0);
 }
@@ -368,10 +371,12 @@ bool LambertBasedBrdfModel<T>::needsParameterConversion(int target, int semantic
 }
 
 template <typename T>
-bool LambertBasedBrdfModel<T>::convertParameterTexture(int, int, ov::Image<T>&, std::size_t,
-    std::size_t, std::size_t, const ov::Image<T>*, const ov::Image<T>*) const
+bool LambertBasedBrdfModel<T>::convertParameterTexture(int target, int semantic, ov::Image<T>& out,
+    std::size_t width, std::size_t height, std::size_t depth, const ov::Image<T>* source,
+    const ov::Image<T>*) const
 {
-    return false;
+    return conversion::convertWidthTexture(
+        isAnisotropic(), target, semantic, out, width, height, depth, source);
 }
 
 template class LambertBasedBrdfModel<float>;

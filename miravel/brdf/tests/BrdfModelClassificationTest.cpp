@@ -316,8 +316,10 @@ TEST(BrdfModelClassification, UnsupportedOperationsNameThemselves)
     };
     expectMissing([&] { model.initSheenLobeParameters(&sheen); }, "initSheenLobeParameters");
     expectMissing([&] { model.initSheenLobeParameters(&sheen, 0.5f); }, "initSheenLobeParameters");
+    // The Phong family restores through restoreParametersFromBoundedOptimization.
+    const Phong75BrdfModel<float> phong;
     expectMissing(
-        [&] { model.restoreSpecularParametersFromBoundedOptimization(variables, &sheen); },
+        [&] { phong.restoreSpecularParametersFromBoundedOptimization(variables, &sheen, 0); },
         "restoreSpecularParametersFromBoundedOptimization");
     expectMissing(
         [&] { model.prepareSheenLobeParametersForBoundedOptimization(&sheen, variables); },

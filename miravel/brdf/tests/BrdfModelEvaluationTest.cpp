@@ -1,5 +1,4 @@
 #include <miravel/brdf/BrdfModelEvaluation.h>
-#include <miravel/brdf/PendingLobeOperations.h>
 
 #include <gtest/gtest.h>
 
@@ -81,7 +80,25 @@ public:
         return 1.0f - *std::max_element(color, color + channels) * albedo;
     }
 
-    MIRAVEL_BRDF_PENDING_LOBE_OPERATIONS(float)
+    // The composition reads none of these.
+    float getSpecularNormalization(const float*) const override { return 1.0f; }
+    float evaluateSpecularUnnormalized(
+        const float*, float, const float*, const float*, const float*, float) const override
+    {
+        return 0.0f;
+    }
+    void restoreParametersFromBoundedOptimization(const float*, float*, float*, int) const override
+    {
+    }
+    float getLobeWidth(const float*) const override { return 0.0f; }
+    float lobeParameterFromWidth(float) const override { return 0.0f; }
+    using LambertBasedBrdfModel<float>::initSpecularLobeParameters;
+    void initSpecularLobeParameters(float*) const override { }
+    void scaleSpecularLobeParameters(float*, float, int) const override { }
+    float lobeParameterFromSharpness(float) const override { return 0.0f; }
+    float sharpnessFromLobeParameter(float) const override { return 0.0f; }
+    float getNormalizedUpperBound(int) const override { return 1.0f; }
+    float getNormalizedLowerBound(int) const override { return 0.0f; }
 };
 
 // Light and view mirrored about the normal: cosines 0.8 at the normal and

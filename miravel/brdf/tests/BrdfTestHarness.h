@@ -54,12 +54,12 @@ inline float evaluatePair(const LambertBasedBrdfModel<float>& model, const Mater
 }
 
 /// out(l, v) / c_l = out(v, l) / c_v within `tolerance`, relative, for
-/// random pairs whose cosines are at least 0.05.
+/// random pairs whose cosines are at least `minCosine`.
 inline void expectReciprocal(const LambertBasedBrdfModel<float>& model, const Material& material,
-    int pairs, float tolerance = 1e-4f)
+    int pairs, float tolerance = 1e-4f, float minCosine = 0.05f)
 {
     std::mt19937 random(7);
-    std::uniform_real_distribution<float> cosine(0.05f, 1.0f);
+    std::uniform_real_distribution<float> cosine(minCosine, 1.0f);
     std::uniform_real_distribution<float> azimuth(0.0f, 2.0f * pi);
     int failures = 0;
     for (int i = 0; i < pairs && failures < 5; ++i) {

@@ -1,9 +1,9 @@
 #pragma once
 
+#include <miravel/brdf/BoundedLobeParameters.h>
 #include <miravel/brdf/FresnelTerms.h>
 #include <miravel/brdf/LobeParameterMath.h>
 #include <miravel/brdf/MicrofacetBasedBrdfModel.h>
-#include <miravel/brdf/PendingLobeOperations.h>
 
 #include <algorithm>
 #include <stdexcept>
@@ -14,6 +14,13 @@
 // (isotropic) or two.
 
 namespace MIRAVEL::brdf {
+
+namespace cooktorrance {
+/// G D / (pi c_v) with the Cook-Torrance G clamped to [0, 1] and the
+/// Beckmann D without its 1/pi; 0 for a view or half vector within half a
+/// degree of the horizon.
+float isotropicLobe(const float* n, float m, const float* l, const float* v, float cosLight);
+} // namespace cooktorrance
 
 template <typename T, int One, typename Distribution, typename Fresnel, typename Geometry,
     int Isotropic>
@@ -112,8 +119,42 @@ public:
         }
     }
 
-    MIRAVEL_BRDF_PENDING_LOBE_EVALUATION(T)
-    MIRAVEL_BRDF_PENDING_BOUNDED_RESTORE(T)
+    // --- evaluation: the lobe without Fresnel, already normalised.
+    T getSpecularNormalization(const T*) const override { return T(1); }
+    T evaluateSpecularUnnormalized(
+        const T* normal, T, const T* lobe, const T* light, const T* view, T cosLight) const override
+    {
+        if constexpr (!Isotropic) {
+            (void)normal;
+            (void)lobe;
+            (void)light;
+            (void)view;
+            (void)cosLight;
+            throw std::runtime_error("Anisotropic CookTorrance not implemented yet!");
+        } else {
+            return cooktorrance::isotropicLobe(normal, lobe[0], light, view, cosLight);
+        }
+    }
+    T evaluateSpecular(const T* normal, T rotation, const T* lobe, const T* light, const T* view,
+        T cosLight) const override
+    {
+        return evaluateSpecularUnnormalized(normal, rotation, lobe, light, view, cosLight);
+    }
+
+    // --- bounded optimisation: 0.1 / m, whatever the row.
+    void restoreSpecularParametersFromBoundedOptimization(
+        const T* variables, T* lobe, int) const override
+    {
+        for (int i = 0; i < 2 - Isotropic; ++i)
+            lobe[i] = bounded::roughnessFromVariable(variables[i]);
+    }
+
+protected:
+    void writeLobeVariables(const T* lobe, T* variables, int) const override
+    {
+        for (int i = 0; i < 2 - Isotropic; ++i)
+            variables[i] = bounded::roughnessToVariable(lobe[i]);
+    }
 };
 
 template <typename T, typename Fresnel, int One, int Isotropic>

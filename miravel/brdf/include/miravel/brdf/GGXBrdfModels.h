@@ -1,12 +1,13 @@
 #pragma once
 
+#include <miravel/brdf/BoundedLobeParameters.h>
 #include <miravel/brdf/CharlieSheen.h>
 #include <miravel/brdf/EnergyCompensation.h>
 #include <miravel/brdf/FresnelTerms.h>
 #include <miravel/brdf/GGXTerms.h>
 #include <miravel/brdf/LobeParameterMath.h>
 #include <miravel/brdf/MicrofacetBasedBrdfModel.h>
-#include <miravel/brdf/PendingLobeOperations.h>
+#include <miravel/brdf/PreparedEvaluation.h>
 
 #include <algorithm>
 #include <cmath>
@@ -284,9 +285,96 @@ public:
         return ggx::grazingWeight(d.z, roughness);
     }
 
-    MIRAVEL_BRDF_PENDING_BOUNDED_RESTORE(T)
+    // --- bounded optimisation: 0.1 / width per width, the weights of
+    // several lobes as they are and normalised to sum 1 on the way back.
+    void restoreSpecularParametersFromBoundedOptimization(
+        const T* variables, T* lobe, int boundRow) const override
+    {
+        T weightSum = T(0);
+        for (int i = 0; i < Lobes; ++i) {
+            const int at = i * entriesPerLobe;
+            for (int w = 0; w < widthsPerLobe; ++w)
+                lobe[at + w] = bounded::widthFromVariable(variables[at + w], boundRow);
+            if constexpr (Lobes > 1) {
+                lobe[at + widthsPerLobe]
+                    = bounded::weightFromVariable(variables[at + widthsPerLobe]);
+                weightSum += lobe[at + widthsPerLobe];
+            }
+        }
+        // All weights 0 stay 0: there is no share to normalise.
+        if (Lobes > 1 && weightSum > T(0))
+            for (int i = 0; i < Lobes; ++i)
+                lobe[i * entriesPerLobe + widthsPerLobe] /= weightSum;
+    }
+    T specularRegularizationWeight(const T* lobe, int boundRow) const override
+    {
+        T sum = T(0);
+        for (int i = 0; i < Lobes; ++i) {
+            const T* entries = lobe + i * entriesPerLobe;
+            const T weight = Lobes == 1 ? T(1) : entries[widthsPerLobe];
+            const T r = Isotropic
+                ? bounded::singleWidthWeight(entries[0], boundRow, regularizationThreshold)
+                : bounded::widthPairWeight(
+                    entries[0], entries[widthsPerLobe - 1], boundRow, regularizationThreshold);
+            sum += weight * r;
+        }
+        return T(1) + sum;
+    }
+    T specularBoundPenalty(const T* variables, int boundRow, const T* minimum) const override
+    {
+        T sum = T(0);
+        T weightPenalties = T(0);
+        for (int i = 0; i < Lobes; ++i) {
+            const T* entries = variables + i * entriesPerLobe;
+            T p = bounded::widthPenalty(entries[0], boundRow, minimum);
+            if constexpr (!Isotropic)
+                p = std::max(p, bounded::widthPenalty(entries[1], boundRow, minimum));
+            if constexpr (Lobes == 1) {
+                sum += p;
+            } else {
+                sum += entries[widthsPerLobe] * p;
+                weightPenalties += bounded::weightPenalty(entries[widthsPerLobe]);
+            }
+        }
+        return sum + weightPenalties / T(Lobes);
+    }
+
+    // --- the component path of the prepared evaluation: the GGX layouts.
+    int getComponentEvaluationDataSize() const override
+    {
+        return (Isotropic ? prepared::ggxIsotropicFloats : prepared::ggxAnisotropicFloats)
+            * int(sizeof(float));
+    }
+    void prepareComponentEvaluationData(
+        const T* normal, T rotation, T scale, const T* light, const T* view, T* data) const override
+    {
+        prepared::prepareGgx(preparedForm(), true, normal, rotation, scale, light, view, data);
+    }
+    void evaluatePreparedComponents(T* result, const T* lobe, const T* data) const override
+    {
+        prepared::ggxComponents(preparedForm(), lobe, data, result);
+    }
+
+protected:
+    static constexpr prepared::GgxForm preparedForm()
+    {
+        return { Isotropic == 0, std::is_same_v<Geometry, GeometrySmithGGXHeightCorrelated<T>>,
+            Lobes };
+    }
+
+    void writeLobeVariables(const T* lobe, T* variables, int boundRow) const override
+    {
+        for (int i = 0; i < Lobes; ++i) {
+            const int at = i * entriesPerLobe;
+            for (int w = 0; w < widthsPerLobe; ++w)
+                variables[at + w] = bounded::widthToVariable(lobe[at + w], boundRow);
+            if constexpr (Lobes > 1)
+                variables[at + widthsPerLobe] = bounded::weightToVariable(lobe[at + widthsPerLobe]);
+        }
+    }
 
 private:
+    static constexpr T regularizationThreshold = T(0.4);
     static constexpr int widthsPerLobe = Isotropic ? 1 : 2;
     static constexpr int entriesPerLobe = Lobes == 1 ? widthsPerLobe : widthsPerLobe + 1;
 
@@ -428,6 +516,22 @@ class GGXBrdfModelSmithFSchlickNormalizedIsotropic
 
 public:
     using Base::Base;
+
+    // The plain path of the prepared evaluation uses the GGX layout too.
+    int getEvaluationDataSize() const override { return this->getComponentEvaluationDataSize(); }
+    void prepareEvaluationData(
+        const T* normal, T rotation, T scale, const T* light, const T* view, T* data) const override
+    {
+        prepared::prepareGgx(
+            Base::preparedForm(), false, normal, rotation, scale, light, view, data);
+    }
+    T evaluatePrepared(T& result, T diffuse, T specular, const T* lobe, const T* fresnel,
+        const T* data) const override
+    {
+        result = prepared::ggxNormalizedPrepared(
+            Base::preparedForm(), diffuse, specular, lobe, fresnel[0], data);
+        return result;
+    }
 };
 
 template <typename T, int Unused>
@@ -438,6 +542,22 @@ class GGXBrdfModelSmithFSchlickNormalizedAnisotropic
 
 public:
     using Base::Base;
+
+    // The plain path of the prepared evaluation uses the GGX layout too.
+    int getEvaluationDataSize() const override { return this->getComponentEvaluationDataSize(); }
+    void prepareEvaluationData(
+        const T* normal, T rotation, T scale, const T* light, const T* view, T* data) const override
+    {
+        prepared::prepareGgx(
+            Base::preparedForm(), false, normal, rotation, scale, light, view, data);
+    }
+    T evaluatePrepared(T& result, T diffuse, T specular, const T* lobe, const T* fresnel,
+        const T* data) const override
+    {
+        result = prepared::ggxNormalizedPrepared(
+            Base::preparedForm(), diffuse, specular, lobe, fresnel[0], data);
+        return result;
+    }
 
     // One pass over the terms the generic composition computes for this
     // class: the same values, without its virtual calls.

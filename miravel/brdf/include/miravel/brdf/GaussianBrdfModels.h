@@ -1,7 +1,6 @@
 #pragma once
 
 #include <miravel/brdf/LambertBasedBrdfModel.h>
-#include <miravel/brdf/PendingLobeOperations.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -17,6 +16,15 @@ namespace MIRAVEL::brdf {
 /// Throws std::runtime_error "Not implemented": what the Gaussian-lobe models
 /// answer for operations they have no formula for.
 [[noreturn]] void throwNotImplemented();
+
+namespace gaussian {
+/// The lobe sum of a Gaussian model with `lobeCount` lobes of
+/// `parametersPerLobe` floats (x, y, sigma, A first) per tabulated view angle;
+/// 0 without lobes or angles, or for a view outside an unordered angle list.
+float evaluateLobes(std::int32_t lobeCount, std::int32_t parametersPerLobe, const float* angles,
+    std::size_t angleCount, const float* normal, float rotation, const float* lobe,
+    const float* light, const float* view);
+} // namespace gaussian
 
 template <typename T, int Isotropic> class GaussianBrdfModel : public LambertBasedBrdfModel<T> {
 public:
@@ -64,8 +72,22 @@ public:
     T getNormalizedUpperBound(int) const override { throwNotImplemented(); }
     T getNormalizedLowerBound(int) const override { throwNotImplemented(); }
 
-    MIRAVEL_BRDF_PENDING_LOBE_EVALUATION(T)
-    MIRAVEL_BRDF_PENDING_BOUNDED_RESTORE(T)
+    T getSpecularNormalization(const T*) const override { return T(1); }
+    /// The sum of the Gaussian lobes around the view's mirror direction, the
+    /// lobes blended between the two tabulated view angles around the view;
+    /// `cosLight` is not read.
+    T evaluateSpecularUnnormalized(
+        const T* normal, T rotation, const T* lobe, const T* light, const T* view, T) const override
+    {
+        return gaussian::evaluateLobes(m_lobeCount, m_parametersPerLobe, m_thetaAngles.data(),
+            m_thetaAngles.size(), normal, rotation, lobe, light, view);
+    }
+    /// The variables are the entries themselves; `fresnel` is not read.
+    void restoreParametersFromBoundedOptimization(
+        const T* variables, T* lobe, T*, int) const override
+    {
+        std::copy(variables, variables + getNumGaussianLobeParameters(), lobe);
+    }
 
 private:
     std::int32_t m_lobeCount;
@@ -129,7 +151,7 @@ public:
     void restoreFresnelParametersForBoundedOptimization(
         const T* variables, T* fresnel) const override;
     void restoreParametersFromBoundedOptimization(
-        const T* variables, T* lobe, T* fresnel) const override;
+        const T* variables, T* lobe, T* fresnel, int boundRow) const override;
 
 private:
     std::shared_ptr<LambertBasedBrdfModel<T>> m_model;

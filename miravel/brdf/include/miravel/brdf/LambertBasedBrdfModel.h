@@ -110,13 +110,17 @@ public:
     virtual void initSheenLobeParameters(T* sheen, T start) const;
 
     // --- bounded optimisation ------------------------------------------------------------------
-    /// `fresnel` may be null.
+    /// The lobe variables, then the Fresnel variables. `fresnel` may be
+    /// null; the GGX, Ward and Cook-Torrance forms accept a null `lobe` too.
+    /// `boundRow` is the row of the lobe-parameter bounds.
     virtual void prepareSpecularParametersForBoundedOptimization(
-        const T* lobe, const T* fresnel, T* variables) const;
+        const T* lobe, const T* fresnel, T* variables, int boundRow) const;
     virtual void restoreSpecularParametersFromBoundedOptimization(
-        const T* variables, T* lobe) const;
+        const T* variables, T* lobe, int boundRow) const;
+    /// `lobe` and `fresnel` may be null where the family's prepare form
+    /// accepts it.
     virtual void restoreParametersFromBoundedOptimization(
-        const T* variables, T* lobe, T* fresnel) const = 0;
+        const T* variables, T* lobe, T* fresnel, int boundRow) const = 0;
     virtual void prepareFresnelParametersForBoundedOptimization(
         const T* fresnel, T* variables) const;
     virtual void restoreFresnelParametersForBoundedOptimization(
@@ -131,7 +135,8 @@ public:
     /// `lobe` may be null.
     virtual void snapToIsotropic(T* lobe, T* rotation) const;
     virtual T specularRegularizationWeight(const T* lobe, int boundRow) const;
-    virtual T specularBoundPenalty(const T* variables, const T* minimum) const;
+    /// `minimum` (the smallest admissible lobe parameter) may be null.
+    virtual T specularBoundPenalty(const T* variables, int boundRow, const T* minimum) const;
     virtual T fresnelBoundPenalty(const T* variables) const;
 
     // --- prepared evaluation for one fixed geometry -------------------------------------------

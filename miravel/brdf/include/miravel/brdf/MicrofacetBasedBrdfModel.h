@@ -73,11 +73,38 @@ public:
     /// The bound-violation penalty of the variable; Cook-Torrance floors it at 0.
     T fresnelBoundPenalty(const T* variables) const override;
 
+    /// The family's lobe variables when `lobe` is given, then the Fresnel
+    /// variable when `fresnel` is given, directly after them or first.
+    void prepareSpecularParametersForBoundedOptimization(
+        const T* lobe, const T* fresnel, T* variables, int boundRow) const override
+    {
+        if (lobe) {
+            writeLobeVariables(lobe, variables, boundRow);
+            variables += this->getNumSpecularLobeParameters();
+        }
+        if (fresnel)
+            this->prepareFresnelParametersForBoundedOptimization(fresnel, variables);
+    }
+    /// The same layout back; either output may be null.
+    void restoreParametersFromBoundedOptimization(
+        const T* variables, T* lobe, T* fresnel, int boundRow) const override
+    {
+        if (lobe) {
+            this->restoreSpecularParametersFromBoundedOptimization(variables, lobe, boundRow);
+            variables += this->getNumSpecularLobeParameters();
+        }
+        if (fresnel)
+            this->restoreFresnelParametersForBoundedOptimization(variables, fresnel);
+    }
+
     const FresnelBounds<T>& getFresnelBounds() const { return m_fresnelBounds; }
     /// -1 while unset, and for the classes that keep no start value.
     T getInitialUserF0() const;
 
 protected:
+    /// One variable per lobe parameter, in entry order.
+    virtual void writeLobeVariables(const T* lobe, T* variables, int boundRow) const = 0;
+
     /// The variable bounds and their unbounded forms from f0Min and f0Max.
     void recomputeFresnelBounds();
 
