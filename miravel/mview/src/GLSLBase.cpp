@@ -4,6 +4,7 @@
 #include <miravel/mview/SymbolicMatrix.h>
 
 #include <miravel/utils/Logger.h>
+#include <miravel/utils/PseudoSpectralMatrices.h>
 #include <miravel/utils/TemporaryFile.h>
 
 #include <GL/glew.h>
@@ -218,7 +219,7 @@ void GLSLBase::buildProgram(const RenderSettings& settings, Scene* scene, Materi
 
     bool changed = false;
     const auto regenerate = [&](const GLSLShader& shader) {
-        return shader.getSource().empty() || rebuild || material.programRebuild;
+        return shader.getSource().empty() || rebuild || material.needsPreparation;
     };
     const bool displaced = settings.displacementEnabled && material.hasDisplacement();
     const bool tessellated = displaced && version >= 4.0;
@@ -364,8 +365,27 @@ void GLSLBase::buildProgram(const RenderSettings& settings, Scene* scene, Materi
     // a scene with pseudo-spectral data does not make every build a rebuild.
     if (rebuild)
         m_lastPseudoSpectralLights = scene->getPseudoSpectralLightMatrix(settings);
+    if (rebuild && settings.spectralCalc)
+        computePseudoSpectralMatrices(settings, *scene);
     m_materialToRenderSpace = getColorTransform(settings, scene);
     m_lightToRenderSpace = scene->getEnvironmentColorMatrix(settings);
+}
+
+void GLSLBase::computePseudoSpectralMatrices(const RenderSettings& settings, Scene& scene)
+{
+    const Scene::SpectralBasis basis = scene.getSpectralBasis();
+    // A scene without a spectral basis has nothing to fit to; the shader
+    // then gets no matrices rather than a failed build.
+    if (basis.wavelengths.size() == 0 || basis.observer.rows() != 3) {
+        m_pseudoSpectralMatrices.clear();
+        return;
+    }
+    const utils::MatrixXdR lightMatrix = scene.getPseudoSpectralLightMatrix(settings);
+    const utils::MatrixXdR lightTable = scene.getPseudoSpectralLightTable(settings);
+    std::vector<utils::MatrixXdR> fitted;
+    utils::computePseudoSpectralMatrices(basis.wavelengths, getSystemResponse(settings, &scene),
+        getResampledSpectra(&scene), lightMatrix, lightTable, basis.observer, fitted);
+    m_pseudoSpectralMatrices.assign(fitted.begin(), fitted.end());
 }
 
 } // namespace MIRAVEL::mview

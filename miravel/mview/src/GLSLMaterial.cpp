@@ -21,7 +21,7 @@ void GLSLMaterial::prePrepareGL(const RenderSettings&, Scene&)
 void GLSLMaterial::prepareGL(const RenderSettings& settings, Scene& scene)
 {
     buildProgram(settings, &scene, *this);
-    programRebuild = false;
+    needsPreparation = false;
 }
 
 void GLSLMaterial::activate(
@@ -32,7 +32,7 @@ void GLSLMaterial::activate(
     if (getVertexStage().getSource().empty())
         return;
     GLSLShaderProgram& program = getMainProgram();
-    program.setUniform3f(program.getUniformLocation("v3_tweak_color"), tweakColor.data());
+    program.setUniform3f(program.getUniformLocation("v3_tweak_color"), colorScale.data());
 }
 
 void GLSLMaterial::deactivate()
@@ -45,9 +45,26 @@ void GLSLMaterial::unprepareGL()
     releaseGL();
 }
 
-Matrix3f GLSLMaterial::getColorTransform(const RenderSettings& settings, Scene* scene)
+Matrix3f GLSLMaterial::getColorTransform(const RenderSettings& settings, Scene*)
 {
-    return scene ? Material::getColorTransform(settings, *scene) : identityMatrix3f();
+    return Material::getColorTransform(settings);
+}
+
+Material::MatrixXfR GLSLMaterial::getSpectralTransform(const RenderSettings&, Scene* scene)
+{
+    return scene ? Material::getSpectralTransform(scene->getSpectralBasis().wavelengths)
+                 : MatrixXfR();
+}
+
+Material::MatrixXdR GLSLMaterial::getSystemResponse(const RenderSettings&, Scene* scene)
+{
+    return scene ? Material::getSystemResponse(scene->getSpectralBasis().wavelengths) : MatrixXdR();
+}
+
+Material::MatrixXdR GLSLMaterial::getResampledSpectra(Scene* scene)
+{
+    return scene ? Material::getResampledSpectra(scene->getSpectralBasis().wavelengths)
+                 : MatrixXdR();
 }
 
 } // namespace MIRAVEL::mview

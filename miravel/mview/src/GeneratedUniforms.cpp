@@ -104,7 +104,7 @@ TextureMatrices textureMatricesOf(const SceneObject* object)
     TextureMatrices matrices;
     if (object && object->material && !object->getTextureMappingFlag()) {
         matrices.texture
-            = multiply(object->material->getTextureMatrix(), object->getTextureTransform());
+            = multiply(object->material->getTextureTransform(), object->getTextureTransform());
         matrices.tangent = object->getTangentRotation();
     }
     return matrices;
@@ -118,7 +118,7 @@ float toWorldMillimetres(const SceneObject* object)
 float displacementOffsetOf(const SceneObject* object)
 {
     if (object && object->material && object->material->hasDisplacement())
-        return object->getDisplacementOffset() + object->material->getDisplacementOffset();
+        return object->getDisplacementOffset() + object->material->getDisplacementScale();
     return 0.0f;
 }
 
@@ -250,6 +250,15 @@ void GLSLBase::setUniforms(
         for (int kind = 0; kind < 5; ++kind)
             if (const auto technique = scene.getShadowMappingTechnique(kind))
                 technique->setUniforms(scene.getShadowMapsOfKind(kind), program, textureUnit);
+    if (settings.spectralCalc) {
+        const char* const names[3] = { "Mspec_X", "Mspec_Y", "Mspec_Z" };
+        for (std::size_t k = 0; k < 3 && k < m_pseudoSpectralMatrices.size(); ++k) {
+            // Column-major storage with the transpose flag: the shader gets
+            // each matrix transposed.
+            const Eigen::Matrix3f matrix = m_pseudoSpectralMatrices[k].cast<float>();
+            program.setUniformMatrix3f(program.getUniformLocation(names[k]), matrix.data(), true);
+        }
+    }
     program.setUniformMatrix3f(
         program.getUniformLocation("m33_mat_to_rspace"), m_materialToRenderSpace.data(), true);
     program.setUniformMatrix3f(

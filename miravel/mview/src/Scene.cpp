@@ -456,4 +456,16 @@ Eigen::MatrixXd Scene::getPseudoSpectralLightMatrix(const RenderSettings& settin
     return m_pseudoSpectralLightMatrices[settings.environmentLighting ? 1 : 0];
 }
 
+Eigen::MatrixXd Scene::getPseudoSpectralLightTable(const RenderSettings& settings) const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    return m_pseudoSpectralLightTables[settings.environmentLighting ? 1 : 0];
+}
+
+Scene::SpectralBasis Scene::getSpectralBasis() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    return m_spectralBasis;
+}
+
 } // namespace MIRAVEL::mview

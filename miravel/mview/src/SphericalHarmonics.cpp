@@ -2,7 +2,11 @@
 
 #include <miravel/utils/ParseInteger.h>
 
+#include <ov/base/Error.h>
+#include <ov/image/Image.h>
+
 #include <Eigen/Geometry>
+#include <Eigen/SVD>
 
 #include <algorithm>
 #include <cmath>
@@ -10,6 +14,7 @@
 #include <locale>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
 
 namespace MIRAVEL::mview {
 
@@ -138,6 +143,83 @@ void SphericalHarmonics<T>::buildRotationMatrix(
     }
 }
 
+template <>
+void SphericalHarmonics<float>::projectLatLong(
+    std::vector<float>& coefficients, const ov::Image<float>& picture, int channel) const
+{
+    if (picture.getElementCount() == 0)
+        throw ov::ErrorOf<std::runtime_error>(
+            "Empty image given to SphericalHarmonics::projectLatLong");
+    const std::size_t count = static_cast<std::size_t>(m_numCoefficients);
+    std::vector<double> sums(count, 0.0);
+    std::vector<float> values(count);
+    const std::uint64_t width = picture.getWidth();
+    const std::uint64_t height = picture.getHeight();
+    const float cell = (2 * kPi<float> / float(width)) * (kPi<float> / float(height));
+    for (std::uint64_t r = 0; r < height; ++r) {
+        const float theta = (float(r) + 0.5f) * kPi<float> / float(height);
+        const float weight = cell * std::sin(theta);
+        for (std::uint64_t c = 0; c < width; ++c) {
+            const float value
+                = picture.getData()[picture.getElementIndex(c, r, 0, std::uint64_t(channel))];
+            if (!std::isfinite(value))
+                continue;
+            const float phi = (float(c) + 0.5f) * 2 * kPi<float> / float(width);
+            for (int l = 0; l < m_levels; ++l)
+                for (int m = -l; m <= l; ++m)
+                    values[std::size_t(l * l + l + m)] = basis(l, m, theta, phi);
+            for (std::size_t k = 0; k < count; ++k)
+                sums[k] += double(values[k]) * double(weight) * double(value);
+        }
+    }
+    coefficients.assign(sums.begin(), sums.end());
+}
+
+template <>
+void SphericalHarmonics<float>::fitSamples(std::vector<float>& coefficients,
+    const std::vector<std::array<float, 3>>& directions, const std::vector<float>& values) const
+{
+    const Eigen::Index samples = Eigen::Index(std::min(directions.size(), values.size()));
+    Eigen::MatrixXf system(samples, m_numCoefficients);
+    Eigen::VectorXf targets(samples);
+    for (Eigen::Index s = 0; s < samples; ++s) {
+        const std::array<float, 3>& d = directions[std::size_t(s)];
+        float theta = 0, phi = 0;
+        anglesOf<float>(Eigen::Vector3f(d[0], d[1], d[2]), theta, phi);
+        for (int l = 0; l < m_levels; ++l)
+            for (int m = -l; m <= l; ++m)
+                system(s, l * l + l + m) = basis(l, m, theta, phi);
+        targets(s) = values[std::size_t(s)];
+    }
+    const Eigen::VectorXf solution
+        = system.jacobiSvd(Eigen::ComputeThinU | Eigen::ComputeThinV).solve(targets);
+    coefficients.assign(solution.data(), solution.data() + solution.size());
+}
+
+template <>
+void SphericalHarmonics<float>::evaluateLatLong(
+    const std::vector<float>& coefficients, ov::Image<float>& picture, int channel) const
+{
+    const std::uint64_t width = picture.getWidth();
+    const std::uint64_t height = picture.getHeight();
+    const std::size_t count = std::min(coefficients.size(), std::size_t(m_numCoefficients));
+    for (std::uint64_t r = 0; r < height; ++r) {
+        const float theta = ((float(r) + 0.5f) / float(height)) * kPi<float>;
+        for (std::uint64_t c = 0; c < width; ++c) {
+            const float phi = 2 * (((float(c) + 0.5f) / float(width)) * kPi<float>);
+            float sum = 0;
+            for (int l = 0; l < m_levels; ++l)
+                for (int m = -l; m <= l; ++m) {
+                    const std::size_t k = std::size_t(l * l + l + m);
+                    if (k < count)
+                        sum += coefficients[k] * basis(l, m, theta, phi);
+                }
+            picture.getData()[picture.getElementIndex(c, r, 0, std::uint64_t(channel))] = sum;
+        }
+    }
+}
+
+template class SphericalHarmonics<float>;
 template class SphericalHarmonics<double>;
 
 std::string formatShaderNumber(double value)

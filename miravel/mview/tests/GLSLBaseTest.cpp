@@ -5,7 +5,11 @@
 #include <miravel/mview/GLSLMaterial.h>
 #include <miravel/mview/Scene.h>
 
+#include <lumf/resource/SpectralSolver.h>
+
 #include <GL/glew.h>
+
+#include <cmath>
 
 #include <filesystem>
 #include <fstream>
@@ -60,6 +64,27 @@ vec3 lightSum()
         m_shChannels.assign(3, std::vector<float>(static_cast<std::size_t>(levels * levels)));
     }
     void setTransparency(bool transparent) { m_hasTransparentEntries = transparent; }
+    /// 380-730 nm in 10 nm steps with the CIE 1931 observer, and smooth
+    /// light responses and one light spectrum for the lighting `environment`
+    /// selects.
+    void setSpectralData(bool environment)
+    {
+        const int n = 36;
+        m_spectralBasis.wavelengths.resize(n);
+        for (int i = 0; i < n; ++i)
+            m_spectralBasis.wavelengths(i) = 380.0f + 10.0f * float(i);
+        m_spectralBasis.observer
+            = lumf::resource::getNormalizedCIEXYZ_1931(m_spectralBasis.wavelengths);
+        Eigen::MatrixXd lights(3, n), table(1, n);
+        for (int i = 0; i < n; ++i) {
+            const double w = 380.0 + 10.0 * i;
+            for (int c = 0; c < 3; ++c)
+                lights(c, i) = std::exp(-std::pow((w - 460.0 - 100.0 * c) / 50.0, 2));
+            table(0, i) = 0.5 + (w - 380.0) / 700.0;
+        }
+        m_pseudoSpectralLightMatrices[environment ? 1 : 0] = lights;
+        m_pseudoSpectralLightTables[environment ? 1 : 0] = table;
+    }
 };
 
 class TestMaterial : public GLSLMaterial {
@@ -195,11 +220,11 @@ TEST_F(ProgramGenerator, UnchangedInputsNeitherRegenerateNorRelink)
 TEST_F(ProgramGenerator, TheRebuildFlagRelinksOnceAndIsCleared)
 {
     m_material.prepareGL(m_settings, m_scene);
-    m_material.programRebuild = true;
+    m_material.needsPreparation = true;
     test::GLCallCounter calls;
     m_material.prepareGL(m_settings, m_scene);
     EXPECT_EQ(calls.count("glLinkProgram"), 1);
-    EXPECT_FALSE(m_material.programRebuild);
+    EXPECT_FALSE(m_material.needsPreparation);
 }
 
 TEST_F(ProgramGenerator, ProgramsOfEveryKindCompileAndLink)
@@ -305,14 +330,14 @@ TEST_F(ProgramGenerator, DebugFilesAreWrittenThenReadUnchanged)
     // An edited file is used as it is and not written again.
     const std::string edited = fragmentSource() + "// edited by hand\n";
     std::ofstream(file, std::ios::binary) << edited;
-    m_material.programRebuild = true;
+    m_material.needsPreparation = true;
     m_material.prepareGL(m_settings, m_scene);
     EXPECT_EQ(fragmentSource(), edited);
     EXPECT_EQ(fileText(file), edited);
 
     // An empty file is generated again and written.
     std::ofstream(file, std::ios::binary | std::ios::trunc).close();
-    m_material.programRebuild = true;
+    m_material.needsPreparation = true;
     m_material.prepareGL(m_settings, m_scene);
     EXPECT_EQ(fragmentSource().find("// edited by hand"), std::string::npos);
     EXPECT_EQ(fileText(file), fragmentSource());
@@ -334,6 +359,39 @@ TEST(ShadingLanguageVersions, TheLeadingNumber)
     EXPECT_DOUBLE_EQ(shadingLanguageVersion(" +3.30"), 3.3);
     EXPECT_DOUBLE_EQ(shadingLanguageVersion("unknown"), 0.0);
     EXPECT_DOUBLE_EQ(shadingLanguageVersion(nullptr), 0.0);
+}
+
+TEST_F(ProgramGenerator, PseudoSpectralMatricesAreFittedOnRebuildsOnly)
+{
+    m_scene.setSpectralData(false);
+    m_material.prepareGL(m_settings, m_scene);
+    EXPECT_TRUE(m_material.getPseudoSpectralMatrices().empty());
+
+    m_settings.spectralCalc = true;
+    try {
+        m_material.prepareGL(m_settings, m_scene);
+    } catch (const std::runtime_error& error) {
+        if (std::string(error.what()).find("24-patch") != std::string::npos)
+            GTEST_SKIP() << error.what();
+        throw;
+    }
+    EXPECT_NE(fragmentSource().find("#define SPECTRAL_CALC\n"), std::string::npos);
+    const std::vector<Eigen::Matrix3d> fitted = m_material.getPseudoSpectralMatrices();
+    ASSERT_EQ(fitted.size(), 3u);
+    double sum = 0;
+    for (const Eigen::Matrix3d& matrix : fitted) {
+        EXPECT_TRUE(matrix.allFinite());
+        sum += matrix.sum();
+    }
+    // The fits are scaled so that the mean element is 1/9 over all three.
+    EXPECT_NEAR(sum / 3.0, 1.0, 1e-9);
+
+    // Unchanged inputs: no rebuild, so no new fit either (the light data
+    // recorded with the rebuild matches).
+    test::GLCallCounter calls;
+    m_material.prepareGL(m_settings, m_scene);
+    EXPECT_EQ(calls.count("glLinkProgram"), 0);
+    EXPECT_EQ(m_material.getPseudoSpectralMatrices().size(), 3u);
 }
 
 } // namespace

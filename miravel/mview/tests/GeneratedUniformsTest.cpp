@@ -44,6 +44,9 @@ vec3 lightSum()
 #ifdef NUM_SH_LEVELS
     sum += env_SH_coeffs[NUM_SH_COEFFS - 1];
 #endif
+#ifdef SPECTRAL_CALC
+    sum += Mspec_X[0] + Mspec_Y[1] + Mspec_Z[2];
+#endif
     return sum;
 }
 )";
@@ -67,6 +70,10 @@ vec3 lightSum()
 
 class UniformMaterial : public GLSLMaterial {
 public:
+    void setPseudoSpectralMatrices(std::vector<Eigen::Matrix3d> matrices)
+    {
+        m_pseudoSpectralMatrices = std::move(matrices);
+    }
     std::string getVertexShaderSource(const RenderSettings&, Scene*) override
     {
         return "in vec3 in_vertex;\nuniform mat4 m44_mvp;\ncentroid out vec3 v_pos_world;\n"
@@ -237,6 +244,29 @@ TEST_F(GeneratedUniforms, LightsRemovedMeanwhileAreNeverReadOutOfRange)
     }
     stop = true;
     churn.join();
+    m_material.deactivate();
+}
+
+TEST_F(GeneratedUniforms, PseudoSpectralMatricesReachTheShaderTransposed)
+{
+    m_settings.spectralCalc = true;
+    m_material.prepareGL(m_settings, m_scene);
+    std::vector<Eigen::Matrix3d> matrices(3);
+    for (int k = 0; k < 3; ++k)
+        for (int i = 0; i < 9; ++i)
+            matrices[std::size_t(k)](i / 3, i % 3) = 10.0 * k + i;
+    m_material.setPseudoSpectralMatrices(matrices);
+    int unit = 0;
+    m_material.activate(nullptr, m_scene, m_camera, unit);
+    // The shader's matrix is the transpose, so its column-major read-back
+    // lists the fitted matrix row by row.
+    const char* const names[3] = { "Mspec_X", "Mspec_Y", "Mspec_Z" };
+    for (int k = 0; k < 3; ++k) {
+        std::vector<float> expected;
+        for (int i = 0; i < 9; ++i)
+            expected.push_back(float(10 * k + i));
+        EXPECT_EQ(uniformValues(names[k], 9), expected) << names[k];
+    }
     m_material.deactivate();
 }
 

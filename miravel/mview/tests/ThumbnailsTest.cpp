@@ -2,6 +2,7 @@
 
 #include <miravel/mview/EnvironmentPicture.h>
 #include <miravel/mview/OpenGLSceneRenderer.h>
+#include <miravel/mview/RenderSettings.h>
 #include <miravel/mview/Scene.h>
 #include <miravel/mview/Thumbnails.h>
 #include <miravel/mview/TriangleMeshObject.h>
@@ -53,6 +54,14 @@ TEST_F(Thumbnails, AnObjectThumbnailIsRenderedFourTimesLargerAndShrunk)
     const float distance = 10.0f * size;
     const float halfHeight = distance * std::tan(0.20943952f / 2.0f);
     const float halfWidth = halfHeight * 128.0f / 96.0f;
+    // The material's colour reaches the identity colour matrix through its
+    // sRGB (equal-energy white) camera-to-XYZ matrix, for row vectors.
+    const float diffuse[3] = { 0.63f, 0.5f, 0.48f };
+    const Matrix3f toXYZ = RenderSettings().colorMatrix;
+    float albedo[3] = {};
+    for (int c = 0; c < 3; ++c)
+        for (int i = 0; i < 3; ++i)
+            albedo[c] += diffuse[i] * toXYZ[std::size_t(3 * i + c)];
     ov::Image<float> expected = thumbnail.image;
     for (int y = 0; y < 96; ++y)
         for (int x = 0; x < 128; ++x) {
@@ -66,7 +75,6 @@ TEST_F(Thumbnails, AnObjectThumbnailIsRenderedFourTimesLargerAndShrunk)
                 continue;
             const float cx = (left + right) / 2, cy = (top + bottom) / 2;
             const float cosine = distance / std::sqrt(cx * cx + cy * cy + distance * distance);
-            const float albedo[3] = { 0.63f, 0.5f, 0.48f };
             for (int c = 0; c < 3; ++c)
                 expected(x, y, 0, c) = inside ? albedo[c] / 3.14159265f * 4.0f * cosine : 0.0f;
             expected(x, y, 0, 3) = inside ? 1.0f : 0.0f;

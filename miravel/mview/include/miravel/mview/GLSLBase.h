@@ -61,6 +61,14 @@ public:
     virtual std::string getGeometryShaderSource(const RenderSettings& settings, Scene* scene);
     virtual std::string getShadowFragmentShaderSource(const RenderSettings& settings, Scene* scene);
     virtual Matrix3f getColorTransform(const RenderSettings& settings, Scene* scene) = 0;
+    /// The material's spectral data for the scene's spectral basis, which
+    /// pseudo-spectral rendering fits its matrices to.
+    virtual Eigen::Matrix<float, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>
+    getSpectralTransform(const RenderSettings& settings, Scene* scene) = 0;
+    virtual Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>
+    getSystemResponse(const RenderSettings& settings, Scene* scene) = 0;
+    virtual Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>
+    getResampledSpectra(Scene* scene) = 0;
 
     GLSLShaderProgram& getMainProgram() { return m_program; }
     const GLSLShaderProgram& getMainProgram() const { return m_program; }
@@ -71,6 +79,12 @@ public:
     const GLSLShader& getShadowFragmentStage() const { return m_shadowFragmentShader; }
     const Matrix3f& getMaterialToRenderSpace() const { return m_materialToRenderSpace; }
     const Matrix3f& getLightToRenderSpace() const { return m_lightToRenderSpace; }
+    /// The pseudo-spectral matrices for X, Y and Z of the last rebuild with
+    /// pseudo-spectral rendering; empty before.
+    const std::vector<Eigen::Matrix3d>& getPseudoSpectralMatrices() const
+    {
+        return m_pseudoSpectralMatrices;
+    }
 
     /// "shader_<name>_PL.._DL.._SPL.._SFL.._QL.._SHL.._SM..[_OIT].txt".
     std::wstring debugShaderFileName(
@@ -87,6 +101,9 @@ protected:
     bool needsRebuild(
         const RenderSettings& settings, const Scene::LightCounts& counts, Scene* scene) const;
     std::string shadowBlock(const Scene::LightCounts& counts, Scene& scene);
+    /// Fits the matrices for X, Y and Z to the material's system response
+    /// and spectra and the scene's pseudo-spectral lights.
+    void computePseudoSpectralMatrices(const RenderSettings& settings, Scene& scene);
 
     GLSLShader m_vertexShader { 0x8B31 }; // GL_VERTEX_SHADER
     GLSLShader m_fragmentShader { 0x8B30 }; // GL_FRAGMENT_SHADER
@@ -102,6 +119,7 @@ protected:
     Scene::LightCounts m_lastLightCounts {};
     Eigen::MatrixXd m_lastPseudoSpectralLights;
     std::vector<Scene::ShadowMapKey> m_shadowList;
+    std::vector<Eigen::Matrix3d> m_pseudoSpectralMatrices;
     UniformHandle m_centerOfProjection { "v4_center_of_proj", -1, false };
     UniformHandle m_objectTransform { "m44_obj_transform", -1, false };
     UniformHandle m_modelViewProjection { "m44_mvp", -1, true };

@@ -28,8 +28,16 @@ public:
     void deactivate() override;
     void unprepareGL() override;
 
+    /// The colour queries of the generator answer with the material's, at
+    /// the scene's spectral wavelengths.
     Matrix3f getColorTransform(const RenderSettings& settings, Scene* scene) override;
+    MatrixXfR getSpectralTransform(const RenderSettings& settings, Scene* scene) override;
+    MatrixXdR getSystemResponse(const RenderSettings& settings, Scene* scene) override;
+    MatrixXdR getResampledSpectra(Scene* scene) override;
     using Material::getColorTransform;
+    using Material::getResampledSpectra;
+    using Material::getSpectralTransform;
+    using Material::getSystemResponse;
 };
 
 } // namespace MIRAVEL::mview

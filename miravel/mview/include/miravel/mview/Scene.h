@@ -3,6 +3,8 @@
 #include <miravel/mview/Light.h>
 #include <miravel/mview/Matrix3.h>
 
+#include <ov/color/EigenFwd.h>
+
 #include <Eigen/Core>
 
 #include <array>
@@ -143,6 +145,15 @@ public:
     /// The pseudo-spectral light matrix for the lighting the settings
     /// choose; possibly empty.
     Eigen::MatrixXd getPseudoSpectralLightMatrix(const RenderSettings& settings) const;
+    /// The light spectra (one per row) behind that matrix; possibly empty.
+    Eigen::MatrixXd getPseudoSpectralLightTable(const RenderSettings& settings) const;
+    /// The spectral basis of pseudo-spectral rendering: the wavelengths and
+    /// the observer's three colour-matching functions over them (3 x n).
+    struct SpectralBasis {
+        ov::VectorXf wavelengths;
+        Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor> observer;
+    };
+    SpectralBasis getSpectralBasis() const;
 
 protected:
     /// The environment picture resampled into a GL cube map.
@@ -174,6 +185,8 @@ protected:
     /// Light-to-XYZ matrices of the point lights and of the environment.
     std::array<Matrix3f, 2> m_lightColorMatrices { identityMatrix3f(), identityMatrix3f() };
     std::array<Eigen::MatrixXd, 2> m_pseudoSpectralLightMatrices;
+    std::array<Eigen::MatrixXd, 2> m_pseudoSpectralLightTables;
+    SpectralBasis m_spectralBasis;
 };
 
 } // namespace MIRAVEL::mview

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <ov/image/ImageFwd.h>
+
 #include <Eigen/Core>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -11,8 +14,10 @@ namespace MIRAVEL::mview {
 /// l * l + l + m), with the Condon-Shortley phase and orthonormal
 /// normalisation. On request the per-band matrices that rotate coefficient
 /// vectors by -90 and +90 degrees about the x axis, integrated over
-/// samples x samples midpoint directions. So far the double instance with
-/// its rotation matrices, which the shader generator prints. A value type.
+/// samples x samples midpoint directions. The double instance serves the
+/// shader generator (rotation matrices); the float instance projects
+/// lat-long pictures and direction samples and evaluates back, in single
+/// precision with double accumulators. A value type.
 template <typename T> class SphericalHarmonics {
 public:
     /// `rotationSamples` > 0 also computes both rotation lists.
@@ -27,6 +32,22 @@ public:
     /// The L^2 x L^2 block-diagonal matrix of one packed rotation list.
     void buildRotationMatrix(Eigen::Matrix<T, Eigen::Dynamic, Eigen::Dynamic>& out,
         const std::vector<T>& packedBands) const;
+
+    /// Float instance: the L^2 coefficients of one channel of a lat-long
+    /// picture (row 0 at the +z pole); NaN and infinite pixels are skipped.
+    /// Throws ov::ErrorOf<std::runtime_error> "Empty image given to
+    /// SphericalHarmonics::projectLatLong" for a picture without pixels.
+    void projectLatLong(
+        std::vector<float>& coefficients, const ov::Image<float>& picture, int channel) const;
+    /// Float instance: the least-squares coefficients of values at unit
+    /// directions (minimum norm when underdetermined).
+    void fitSamples(std::vector<float>& coefficients,
+        const std::vector<std::array<float, 3>>& directions,
+        const std::vector<float>& values) const;
+    /// Float instance: writes the function into one channel of `picture`,
+    /// keeping its size and the other channels.
+    void evaluateLatLong(
+        const std::vector<float>& coefficients, ov::Image<float>& picture, int channel) const;
 
     /// Per band l >= 1, (2l+1)^2 values with k outer and i inner: the
     /// rotation mapping (x, y, z) to (x, z, -y), and to (x, -z, y).
@@ -44,6 +65,17 @@ private:
     std::vector<T> m_rotationXPlus90;
 };
 
+template <>
+void SphericalHarmonics<float>::projectLatLong(
+    std::vector<float>& coefficients, const ov::Image<float>& picture, int channel) const;
+template <>
+void SphericalHarmonics<float>::fitSamples(std::vector<float>& coefficients,
+    const std::vector<std::array<float, 3>>& directions, const std::vector<float>& values) const;
+template <>
+void SphericalHarmonics<float>::evaluateLatLong(
+    const std::vector<float>& coefficients, ov::Image<float>& picture, int channel) const;
+
+extern template class SphericalHarmonics<float>;
 extern template class SphericalHarmonics<double>;
 
 /// A matrix entry as generated shader code writes it: "%.4f", cut at the
