@@ -3,7 +3,12 @@
 #include <miravel/mview/Matrix3.h>
 
 #include <array>
+#include <memory>
 #include <string>
+
+namespace lumf::resource {
+class PreviewImage;
+}
 
 namespace MIRAVEL::mview {
 
@@ -42,6 +47,12 @@ public:
         const SceneObject* object, Scene& scene, const Camera& camera, int& textureUnit);
     virtual void deactivate();
     virtual void unprepareGL();
+
+    /// A preview picture of `widthPixel` x `heightPixel` showing
+    /// `widthMm` x `heightMm` of the surface; null when the material cannot
+    /// make one (the base cannot).
+    virtual std::shared_ptr<lumf::resource::PreviewImage> computePreviewImage(
+        int widthPixel, int heightPixel, double widthMm, double heightMm);
 
     /// Multiplies the material colour in the shader ("v3_tweak_color").
     std::array<float, 3> tweakColor { 1.0f, 1.0f, 1.0f };
