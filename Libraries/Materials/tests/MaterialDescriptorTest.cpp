@@ -1,7 +1,15 @@
 #include <Libraries/Materials/Descriptor/MaterialDescriptor.h>
 
+#include <lumf/LumfFile.h>
+#include <lumf/node/CollectionNodes.h>
+#include <lumf/node/MaterialNodes.h>
+#include <lumf/node/RepresentationNodes.h>
 #include <lumf/resource/ColorSpec.h>
 #include <lumf/resource/PreviewImage.h>
+
+#include <miravel/mview/Material.h>
+
+#include <TestTools.h>
 
 #include <gtest/gtest.h>
 
@@ -11,11 +19,6 @@ using namespace Libraries::Materials::Descriptor;
 using Libraries::Materials::Thumbnails::EThumbnailType;
 using Libraries::Materials::Thumbnails::Thumbnail;
 using Libraries::Materials::Thumbnails::ThumbnailPtr;
-
-namespace MIRAVEL::mview {
-/// Only ever held by pointer here.
-class Material { };
-} // namespace MIRAVEL::mview
 
 namespace {
 
@@ -172,6 +175,44 @@ TEST(MaterialDescriptor, RepresentationIndexOutsideTheDescriptionsIsZero)
     EXPECT_FALSE(descriptor.getSelectedRepresentationDescription());
     descriptor.touch();
     EXPECT_GT(descriptor.getLastUseTime(), 0);
+}
+
+TEST(MaterialDescriptor, RepresentationIndexSelectsAmongTheFilesDescriptions)
+{
+    MIRAVEL::utils::test::ScratchFolder scratch;
+    lumf::LumfFile file(scratch / "representations.lumf", true, false, false);
+    ASSERT_TRUE(file.isOpen());
+    auto* material = dynamic_cast<lumf::LumfMaterialNode*>(file.getMaterialsNode(true)->createChild(
+        "M", lumf::LumfMaterialNode::staticTypeKey(), false));
+    ASSERT_TRUE(material);
+    auto* representations = material->getRepresentationsNode(true);
+    for (int index = 0; index < 3; ++index) {
+        lumf::LumfBaseNode* representation = representations->createChild(
+            std::to_string(index), lumf::LumfVolumetricRepresentationNode::staticTypeKey(), false);
+        ASSERT_TRUE(representation);
+        ASSERT_TRUE(representation->writeStringData(
+            "RepresentationDescription", L"R" + std::to_wstring(index)));
+    }
+
+    SingleMaterialDescriptor descriptor;
+    descriptor.setMaterialDescription(lumf::resource::MaterialDescription(*material, 1));
+    ASSERT_EQ(descriptor.getRepresentationDescriptions().size(), 3u);
+    EXPECT_EQ(descriptor.getMaterialName(), "M");
+
+    const struct {
+        int index;
+        int stored;
+    } cases[] = { { 2, 2 }, { 1, 1 }, { 3, 0 }, { -1, 0 }, { 0, 0 } };
+    for (const auto& [index, stored] : cases) {
+        descriptor.setRepresentationIndex(2); // something else first
+        descriptor.setRepresentationIndex(index);
+        EXPECT_EQ(descriptor.getRepresentationIndex(), stored) << index;
+        const auto selected = descriptor.getSelectedRepresentationDescription();
+        ASSERT_TRUE(selected) << index;
+        EXPECT_EQ(selected->getDescription(), L"R" + std::to_wstring(stored)) << index;
+    }
+    const auto copy = std::dynamic_pointer_cast<SingleMaterialDescriptor>(descriptor.clone());
+    EXPECT_EQ(copy->getSelectedRepresentationDescription()->getDescription(), L"R0");
 }
 
 TEST(MaterialDescriptor, PointersAreMetaTypesUnderTheirNames)

@@ -144,4 +144,10 @@ void Material::unprepareGL()
 {
 }
 
+std::shared_ptr<lumf::resource::PreviewImage> Material::computePreviewImage(
+    int, int, double, double)
+{
+    return nullptr;
+}
+
 } // namespace MIRAVEL::mview

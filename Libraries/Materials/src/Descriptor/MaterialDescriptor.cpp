@@ -205,7 +205,7 @@ SingleMaterialDescriptor::getSelectedRepresentationDescription() const
 std::map<std::wstring, int> SingleMaterialDescriptor::getInstrumentCounts() const
 {
     std::map<std::wstring, int> counts;
-    for (const MeasurementSummary& summary : m_measurementSummaries)
+    for (const lumf::MeasurementInfo& summary : m_measurementSummaries)
         ++counts[summary.instrument];
     return counts;
 }

@@ -286,9 +286,9 @@ LumfMaterialHandler::getMeasurements() const
     return reader.readMeasurements(*measurements);
 }
 
-std::vector<MeasurementSummary> LumfMaterialHandler::readMeasurementSummaries() const
+std::vector<lumf::MeasurementInfo> LumfMaterialHandler::readMeasurementSummaries() const
 {
-    std::vector<MeasurementSummary> summaries;
+    std::vector<lumf::MeasurementInfo> summaries;
     const auto* measurements = m_materialNode ? m_materialNode->getMeasurementsNode() : nullptr;
     if (!measurements)
         return summaries;
@@ -298,8 +298,7 @@ std::vector<MeasurementSummary> LumfMaterialHandler::readMeasurementSummaries() 
             measurements->getChild(std::to_string(i)));
         if (!node)
             continue;
-        const lumf::MeasurementInfo info(*node);
-        summaries.push_back({ info.name, info.version, info.instrument });
+        summaries.emplace_back(*node);
     }
     return summaries;
 }

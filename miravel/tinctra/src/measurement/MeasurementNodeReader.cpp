@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 namespace lumf {
 
@@ -87,6 +88,14 @@ std::shared_ptr<const ov::measurement::DeviceDescription> MeasurementNodeReader:
     if (!deviceSpec)
         throw std::runtime_error("invalid instrument node link");
     return getCachedInstrument(*m_instruments, *deviceSpec, m_maximumVersion);
+}
+
+MeasurementInfo::MeasurementInfo(
+    std::wstring measurementName, const LumfVersion& nodeVersion, std::wstring instrumentText)
+    : name(std::move(measurementName))
+    , version(nodeVersion)
+    , instrument(std::move(instrumentText))
+{
 }
 
 MeasurementInfo::MeasurementInfo(const LumfMeasurementNode& measurement)

@@ -7,9 +7,14 @@
 #include <Eigen/Core>
 
 #include <array>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
+
+namespace lumf::resource {
+class PreviewImage;
+}
 
 namespace MIRAVEL::mview {
 
@@ -119,6 +124,13 @@ public:
 
     /// Marks the scene's default material.
     bool isDefault = false;
+
+    /// A preview picture of `widthPixel` x `heightPixel` showing
+    /// `widthMm` x `heightMm` of the surface; null when the material cannot
+    /// make one (the base cannot).
+    virtual std::shared_ptr<lumf::resource::PreviewImage> computePreviewImage(
+        int widthPixel, int heightPixel, double widthMm, double heightMm);
+
     /// Multiplies the material colour in the shader ("v3_tweak_color").
     std::array<float, 3> colorScale { 1.0f, 1.0f, 1.0f };
     /// Set when the material must be prepared again (and its shader code

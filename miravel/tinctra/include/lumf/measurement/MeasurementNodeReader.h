@@ -67,6 +67,8 @@ private:
 /// What a material's measurement list shows without loading the samples.
 struct MeasurementInfo {
     explicit MeasurementInfo(const LumfMeasurementNode& measurement);
+    MeasurementInfo(
+        std::wstring measurementName, const LumfVersion& nodeVersion, std::wstring instrumentText);
     const std::wstring& getInstrument() const { return instrument; }
 
     std::wstring name;

@@ -3,7 +3,7 @@
 #include <Libraries/Materials/Descriptor/MaterialOrigin.h>
 #include <Libraries/Materials/Thumbnails/Thumbnail.h>
 
-#include <lumf/LumfVersion.h>
+#include <lumf/measurement/MeasurementNodeReader.h>
 #include <lumf/resource/RepresentationDescription.h>
 
 #include <ov/base/NotNull.h>
@@ -38,14 +38,6 @@ using ThumbnailMap = std::map<Thumbnails::EThumbnailType, ThumbnailListPtr>;
 struct MaterialSyncParameters {
     std::wstring text;
     std::int64_t value = 0;
-};
-
-/// One measurement of a material as the lists show it.
-struct MeasurementSummary {
-    std::wstring name;
-    lumf::LumfVersion version { -1, -1, -1 };
-    /// "<manufacturer> <model>" (one blank only when both are given).
-    std::wstring instrument;
 };
 
 /// The light-weight record of one listed item: its name, origin and
@@ -180,11 +172,11 @@ public:
     void setRepresentationIndex(std::int32_t index);
     std::optional<lumf::resource::RootRepresentationDescription>
     getSelectedRepresentationDescription() const;
-    const std::vector<MeasurementSummary>& getMeasurementSummaries() const noexcept
+    const std::vector<lumf::MeasurementInfo>& getMeasurementSummaries() const noexcept
     {
         return m_measurementSummaries;
     }
-    void setMeasurementSummaries(const std::vector<MeasurementSummary>& summaries)
+    void setMeasurementSummaries(const std::vector<lumf::MeasurementInfo>& summaries)
     {
         m_measurementSummaries = summaries;
     }
@@ -215,7 +207,7 @@ private:
     std::shared_ptr<lumf::LumfDocument> m_document;
     std::string m_materialName;
     Representations m_representations;
-    std::vector<MeasurementSummary> m_measurementSummaries;
+    std::vector<lumf::MeasurementInfo> m_measurementSummaries;
     std::int32_t m_representationIndex = 0;
     std::shared_ptr<MIRAVEL::mview::Material> m_materialData;
     std::optional<bool> m_approved;

@@ -111,7 +111,7 @@ private:
     void fillDescriptor(Descriptor::SingleMaterialDescriptor& descriptor) const;
     std::optional<bool> readApproval() const;
     std::int32_t findRepresentationIndex() const;
-    std::vector<Descriptor::MeasurementSummary> readMeasurementSummaries() const;
+    std::vector<lumf::MeasurementInfo> readMeasurementSummaries() const;
     bool acceptAnyNode(const lumf::LumfBaseNode* node) const;
 
     std::shared_ptr<lumf::LumfFile> m_file;
