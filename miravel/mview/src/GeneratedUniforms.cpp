@@ -172,8 +172,7 @@ void GLSLBase::setUniforms(
     // thread meanwhile cannot be read beyond the end of its list.
     const Scene::LightSnapshot snapshot = scene.getLightSnapshot();
     const float sizeScale = 0.35f * settings.lightSizeScale;
-    const auto size
-        = [sizeScale](const Light& light) { return std::sqrt(light.extent) * sizeScale; };
+    const auto size = [sizeScale](const Light& light) { return std::sqrt(light.area) * sizeScale; };
     const auto color = [](const Light& light) {
         const std::optional<Vec3f> value = trichromaticColor(light);
         return value ? *value : blackWithMessage();
@@ -236,10 +235,10 @@ void GLSLBase::setUniforms(
 
     const Lights& directionals = snapshot.lights[4];
     upload.vectors("v_dirlight_dirs",
-        collect<Vec3f>(directionals, 0, [](const Light& l) { return normalised(l.position); }));
+        collect<Vec3f>(directionals, 0, [](const Light& l) { return normalised(l.direction); }));
     upload.vectors("v_dirlight_irradiances", collect<Vec3f>(directionals, 0, color));
     upload.floats("f_dirlight_solid_angles",
-        collect<float>(directionals, 0, [](const Light& l) { return l.extent; }));
+        collect<float>(directionals, 0, [](const Light& l) { return l.area; }));
     upload.floats("f_dirlight_sizes", collect<float>(directionals, 0, size));
 
     if (settings.hasAmbient) {

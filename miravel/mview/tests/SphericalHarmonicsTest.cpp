@@ -20,13 +20,14 @@ constexpr double kPi = 3.14159265358979323846;
 ov::Image<float> latLong(int width, int height, int channels,
     const std::function<float(double x, double y, double z)>& f)
 {
-    ov::Image<float> picture(std::uint64_t(width), std::uint64_t(height), 1, std::uint64_t(channels));
+    ov::Image<float> picture(
+        std::uint64_t(width), std::uint64_t(height), 1, std::uint64_t(channels));
     for (int r = 0; r < height; ++r)
         for (int c = 0; c < width; ++c) {
             const double theta = (r + 0.5) * kPi / height;
             const double phi = (c + 0.5) * 2 * kPi / width;
-            picture(std::uint64_t(c), std::uint64_t(r), 0, 0) = f(std::sin(theta) * std::cos(phi),
-                std::sin(theta) * std::sin(phi), std::cos(theta));
+            picture(std::uint64_t(c), std::uint64_t(r), 0, 0) = f(
+                std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi), std::cos(theta));
         }
     return picture;
 }
@@ -35,8 +36,8 @@ TEST(SphericalHarmonicsFloat, ConstantProjectsOntoTheFirstCoefficientOnly)
 {
     const SphericalHarmonics<float> one(1, 0);
     std::vector<float> coefficients;
-    one.projectLatLong(coefficients, latLong(64, 32, 1, [](double, double, double) { return 2.0f; }),
-        0);
+    one.projectLatLong(
+        coefficients, latLong(64, 32, 1, [](double, double, double) { return 2.0f; }), 0);
     ASSERT_EQ(coefficients.size(), 1u);
     // Within the midpoint rule's error over 32 rows.
     EXPECT_NEAR(coefficients[0], 2.0 * std::sqrt(4 * kPi), 4e-3);
@@ -72,9 +73,8 @@ TEST(SphericalHarmonicsFloat, FirstBandFollowsTheIndexOrderAndTheCondonShortleyP
 TEST(SphericalHarmonicsFloat, NonFinitePixelsAreSkipped)
 {
     const SphericalHarmonics<float> harmonics(3, 0);
-    ov::Image<float> clean = latLong(32, 16, 2, [](double x, double, double z) {
-        return float(1.0 + x + z * z);
-    });
+    ov::Image<float> clean
+        = latLong(32, 16, 2, [](double x, double, double z) { return float(1.0 + x + z * z); });
     ov::Image<float> spoiled = clean;
     clean(3, 4, 0, 0) = 0.0f;
     clean(20, 9, 0, 0) = 0.0f;
