@@ -26,9 +26,11 @@ std::wstring decodeUtf8(const std::string& text)
     result.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
         const unsigned char lead = static_cast<unsigned char>(text[i]);
-        const int length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3
-            : (lead >> 3) == 30                                                  ? 4
-                                                                                 : 0;
+        const int length = lead < 0x80 ? 1
+            : (lead >> 5) == 6         ? 2
+            : (lead >> 4) == 14        ? 3
+            : (lead >> 3) == 30        ? 4
+                                       : 0;
         bool valid = length > 0 && i + std::size_t(length) <= text.size();
         char32_t code = length == 1 ? lead : lead & (0x7F >> length);
         for (int k = 1; valid && k < length; ++k) {

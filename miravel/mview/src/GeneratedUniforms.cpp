@@ -139,7 +139,7 @@ void GLSLBase::setUniforms(
     program.setUniformMatrix4f(
         program.getUniformLocation(m_objectTransform.name), objectTransform.data(), false);
     const std::array<float, 16> mvp
-        = multiply4(camera.getEyeProjectionMatrix(0), camera.getEyeViewMatrix(0));
+        = multiply4(camera.getProjectionMatrix(false, 0), camera.getViewMatrix(false, 0));
     program.setUniformMatrix4f(program.getUniformLocation(m_modelViewProjection.name), mvp.data(),
         m_modelViewProjection.transpose);
     const float centre[4] = { camera.position[0], camera.position[1], camera.position[2], 1.0f };

@@ -41,8 +41,8 @@ void registerMaterialClasses()
     // The other built-in classes add their keys here as they land, in the
     // order BTF, LUMF, Carpaint, Dielectric, DiffuseEmitter, Diffuse,
     // TranspBTF, QuadDropShadow, BoothWall.
-    MaterialClassRegistry::instance().registerClass("Diffuse", L"Diffuse",
-        typeid(DiffuseMaterial), [] { return new DiffuseMaterial(); });
+    MaterialClassRegistry::instance().registerClass(
+        "Diffuse", L"Diffuse", typeid(DiffuseMaterial), [] { return new DiffuseMaterial(); });
 }
 
 } // namespace MIRAVEL::mview

@@ -148,14 +148,14 @@ void Scene::drawBackground(const Camera& camera)
     m_backgroundProgram->use();
     GLSLShaderProgram& program = m_backgroundProgram->program();
     program.setTexture("cubeMap", GL_TEXTURE_CUBE_MAP, GL_TEXTURE0, m_environmentCubeMap, 0);
-    const float tanY = std::tan(camera.fieldOfViewY * 0.5f);
+    const float tanY = std::tan(camera.verticalFov * 0.5f);
     const float aspect = camera.getViewportHeight() > 0
         ? static_cast<float>(camera.getViewportWidth())
             / static_cast<float>(camera.getViewportHeight())
         : 1.0f;
     const float tanHalf[2] = { tanY * aspect, tanY };
-    program.setUniform3f(program.getUniformLocation("v_right"), camera.right.data());
-    program.setUniform3f(program.getUniformLocation("v_up"), camera.up.data());
+    program.setUniform3f(program.getUniformLocation("v_right"), camera.rightVector.data());
+    program.setUniform3f(program.getUniformLocation("v_up"), camera.upVector.data());
     program.setUniform3f(program.getUniformLocation("v_dir"), camera.viewDirection.data());
     program.setUniform2f(program.getUniformLocation("v2_tan_half"), tanHalf);
     program.setUniformMatrix3f(

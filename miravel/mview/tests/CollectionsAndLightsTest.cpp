@@ -113,8 +113,8 @@ TEST(Lights, IrradianceOfPointAndDirectionalLights)
             EXPECT_NEAR(channel, entry.expected, 1e-7);
     }
     EXPECT_NEAR(point.irradiance(origin, up, true)[0], 0.2111456, 1e-7);
-    EXPECT_EQ(point.irradiance(origin, { 0.0f, 0.0f, -1.0f }, true),
-        (std::array<double, 3> { 0, 0, 0 }));
+    EXPECT_EQ(
+        point.irradiance(origin, { 0.0f, 0.0f, -1.0f }, true), (std::array<double, 3> { 0, 0, 0 }));
     point.color = { 1.0f, 1.0f, 1.0f, 1.0f };
     EXPECT_EQ(point.irradiance(origin, up, true), (std::array<double, 3> { 0, 0, 0 }));
 
@@ -124,8 +124,8 @@ TEST(Lights, IrradianceOfPointAndDirectionalLights)
     const std::array<double, 3> lit = sun.irradiance(origin, up, false);
     EXPECT_NEAR(lit[0], 1.6, 1e-6);
     EXPECT_NEAR(lit[2], 0.4, 1e-6);
-    EXPECT_EQ(sun.irradiance(origin, { 0.0f, 0.0f, -1.0f }, false),
-        (std::array<double, 3> { 0, 0, 0 }));
+    EXPECT_EQ(
+        sun.irradiance(origin, { 0.0f, 0.0f, -1.0f }, false), (std::array<double, 3> { 0, 0, 0 }));
 }
 
 TEST(Lights, ClonesKeepTheirClassAndFields)

@@ -22,7 +22,10 @@ public:
 class CountingListener : public MaterialListener {
 public:
     void materialChanged(Material&) override { ++changes; }
-    void nameChanged(Material&, const std::wstring& oldName) override { oldNames.push_back(oldName); }
+    void nameChanged(Material&, const std::wstring& oldName) override
+    {
+        oldNames.push_back(oldName);
+    }
     void physicalSizeChanged(Material&) override { ++sizeChanges; }
     int changes = 0;
     int sizeChanges = 0;
@@ -139,7 +142,8 @@ TEST(MaterialClasses, KeysMatchWithoutRegardToCase)
     // of a key wins.
     registry.registerClass("ZOË", L"Zoë", typeid(PlainMaterial), [] { return new PlainMaterial; });
     EXPECT_NE(dynamic_cast<PlainMaterial*>(registry.create("zoë").get()), nullptr);
-    registry.registerClass("diffuse", L"Plain", typeid(PlainMaterial), [] { return new PlainMaterial; });
+    registry.registerClass(
+        "diffuse", L"Plain", typeid(PlainMaterial), [] { return new PlainMaterial; });
     EXPECT_NE(dynamic_cast<PlainMaterial*>(registry.create("Diffuse").get()), nullptr);
     registry.clear();
 }
