@@ -1,10 +1,10 @@
 #include <miravel/mview/GLError.h>
 #include <miravel/mview/GLSLMaterial.h>
+#include <miravel/mview/SimpleTriMesh.h>
 #include <miravel/mview/TriangleMeshObject.h>
 
 #include <GL/glew.h>
 
-#include <map>
 #include <utility>
 
 namespace MIRAVEL::mview {
@@ -47,27 +47,14 @@ void TriangleMeshObject::translateVertices(const std::array<float, 3>& offset)
 
 std::vector<std::uint32_t> TriangleMeshObject::adjacencyIndices() const
 {
-    // The vertex opposite each directed edge, found through the reversed
-    // edge of the neighbouring triangle.
-    std::map<std::pair<std::uint32_t, std::uint32_t>, std::uint32_t> opposite;
-    const std::size_t count = m_triangles.size() / 3;
-    for (std::size_t t = 0; t < count; ++t)
-        for (std::size_t e = 0; e < 3; ++e)
-            opposite[{ m_triangles[3 * t + e], m_triangles[3 * t + (e + 1) % 3] }]
-                = m_triangles[3 * t + (e + 2) % 3];
-    std::vector<std::uint32_t> indices;
-    indices.reserve(count * 6);
-    for (std::size_t t = 0; t < count; ++t) {
-        for (std::size_t e = 0; e < 3; ++e) {
-            const std::uint32_t a = m_triangles[3 * t + e];
-            const std::uint32_t b = m_triangles[3 * t + (e + 1) % 3];
-            const auto found = opposite.find({ b, a });
-            indices.push_back(a);
-            indices.push_back(
-                found != opposite.end() ? found->second : m_triangles[3 * t + (e + 2) % 3]);
-        }
-    }
-    return indices;
+    SimpleTriMesh<float> mesh;
+    mesh.positions.resize(m_positions.size() / 3);
+    mesh.positionTriangles.resize(m_triangles.size() / 3);
+    for (std::size_t t = 0; t < mesh.positionTriangles.size(); ++t)
+        mesh.positionTriangles[t]
+            = { m_triangles[3 * t], m_triangles[3 * t + 1], m_triangles[3 * t + 2] };
+    mesh.computeAdjacency();
+    return std::move(mesh.adjacency);
 }
 
 void TriangleMeshObject::uploadBuffers()

@@ -62,8 +62,8 @@ TEST(Cameras, LookAtScreenKeepsTheWholeRectangleInView)
     EXPECT_EQ(camera.nearDistance, 1.0f);
     EXPECT_FALSE(camera.useScreen);
 
-    camera.lookAtScreen(
-        { 0.0f, 0.0f, 0.0f }, { 2.0f, 0.0f, 0.0f }, { 0.0f, 1.0f, 0.0f }, 5.0f, 100000.0f, 100, 100);
+    camera.lookAtScreen({ 0.0f, 0.0f, 0.0f }, { 2.0f, 0.0f, 0.0f }, { 0.0f, 1.0f, 0.0f }, 5.0f,
+        100000.0f, 100, 100);
     EXPECT_NEAR(camera.nearDistance, 4.995f, 1e-5f);
 
     // A narrow view clamps the focal length; the film shrinks instead.
