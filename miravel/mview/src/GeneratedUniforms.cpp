@@ -102,17 +102,17 @@ struct TextureMatrices {
 TextureMatrices textureMatricesOf(const SceneObject* object)
 {
     TextureMatrices matrices;
-    if (object && object->material && !object->getTextureMappingFlag()) {
+    if (object && object->material && !object->getUseMaterialTextureTransform()) {
         matrices.texture
             = multiply(object->material->getTextureTransform(), object->getTextureTransform());
-        matrices.tangent = object->getTangentRotation();
+        matrices.tangent = object->getTextureRotation();
     }
     return matrices;
 }
 
 float toWorldMillimetres(const SceneObject* object)
 {
-    return object ? object->getWorldScale() / object->getTextureScale() : 1.0f;
+    return object ? object->getScale() / object->getTextureScale() : 1.0f;
 }
 
 float displacementOffsetOf(const SceneObject* object)

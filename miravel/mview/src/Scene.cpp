@@ -264,7 +264,7 @@ void Scene::drawObjects(const Camera& camera, int passKind, const GLTexture*)
     for (const auto& object : m_objects) {
         if (!object->visible || !object->material)
             continue;
-        if (object->isTwoSided())
+        if (object->isDoubleSided())
             glDisable(GL_CULL_FACE);
         else
             glEnable(GL_CULL_FACE);

@@ -140,7 +140,7 @@ void SilhouetteAdjacencySelectionRendering::drawOutline(
         return;
     int unit = 0;
     m_material->activate(&object, scene, camera, unit);
-    mesh->drawAdjacency();
+    mesh->drawGLAdjacency();
     m_material->deactivate();
     checkGLError("Silhouette adjacency pass");
 }

@@ -65,11 +65,11 @@ ThumbnailScene ThumbnailScene::forObject(
 {
     ThumbnailScene thumbnail;
     std::shared_ptr<SceneObject> copy = object->clone();
-    copy->scale = 1.0f;
+    copy->setScale(1.0f);
     copy->setTextureScale(1.0f);
-    copy->setTwoSided(true);
-    copy->position = { 0.0f, 0.0f, 0.0f };
-    copy->rotation = identityMatrix3f();
+    copy->setDoubleSided(true);
+    copy->setPosition({ 0.0f, 0.0f, 0.0f });
+    copy->setRotation(identityMatrix3f());
     copy->visible = true;
     thumbnail.scene->addObject(copy);
 

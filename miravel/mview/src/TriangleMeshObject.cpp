@@ -9,6 +9,28 @@
 
 namespace MIRAVEL::mview {
 
+namespace detail {
+
+bool registerTriMeshClass()
+{
+    static const bool registered = [] {
+        SceneObjectClassRegistry::instance().registerClass("TriMesh", L"Triangle Mesh",
+            typeid(TriangleMeshObject), [] { return new TriangleMeshObject(); });
+        return true;
+    }();
+    return registered;
+}
+
+} // namespace detail
+
+namespace {
+
+// At program start; the registry refers to the function above, so this
+// file is linked wherever the registry is.
+[[maybe_unused]] const bool kTriMeshRegistered = detail::registerTriMeshClass();
+
+} // namespace
+
 TriangleMeshObject::TriangleMeshObject(
     std::vector<float> positions, std::vector<std::uint32_t> triangles)
     : m_positions(std::move(positions))
@@ -19,7 +41,7 @@ TriangleMeshObject::TriangleMeshObject(
 std::shared_ptr<SceneObject> TriangleMeshObject::clone() const
 {
     auto copy = std::make_shared<TriangleMeshObject>(m_positions, m_triangles);
-    copyPlacementTo(*copy);
+    copyPropertiesTo(*copy);
     return copy;
 }
 
@@ -98,13 +120,13 @@ void TriangleMeshObject::drawGL(bool noPatches)
     m_vertexArray.unbind();
 }
 
-void TriangleMeshObject::drawAdjacency()
+void TriangleMeshObject::drawGLAdjacency()
 {
     if (m_buffersDirty)
         uploadBuffers();
     m_vertexArray.bind();
     m_adjacencyBuffer.bind();
-    clearGLError("TriangleMeshObject::drawAdjacency");
+    clearGLError("TriangleMeshObject::drawGLAdjacency");
     glDrawElements(
         GL_TRIANGLES_ADJACENCY, static_cast<GLsizei>(m_adjacencyCount), GL_UNSIGNED_INT, nullptr);
     checkGLError("Draw indexed triangle adjacencies");

@@ -30,8 +30,7 @@ TEST(SimpleTriMesh, AdjacencyNamesTheFarVertexAcrossEachEdge)
     testing::internal::CaptureStdout();
     pair.computeAdjacency();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    EXPECT_EQ(pair.adjacency,
-        (std::vector<std::uint32_t> { 0, 2, 1, 3, 2, 1, 2, 0, 1, 2, 3, 1 }));
+    EXPECT_EQ(pair.adjacency, (std::vector<std::uint32_t> { 0, 2, 1, 3, 2, 1, 2, 0, 1, 2, 3, 1 }));
 }
 
 TEST(SimpleTriMesh, NonManifoldEdgesWarnOnceEachAndKeepTheFirstTriangle)
@@ -55,8 +54,8 @@ TEST(SimpleTriMesh, ACubeBecomesTwentyFourVerticesInFirstUseOrder)
     Mesh cube;
     for (int i = 0; i < 8; ++i)
         cube.positions.push_back({ float(i & 1), float((i >> 1) & 1), float((i >> 2) & 1) });
-    cube.normals = { { -1, 0, 0 }, { 1, 0, 0 }, { 0, -1, 0 }, { 0, 1, 0 }, { 0, 0, -1 },
-        { 0, 0, 1 } };
+    cube.normals
+        = { { -1, 0, 0 }, { 1, 0, 0 }, { 0, -1, 0 }, { 0, 1, 0 }, { 0, 0, -1 }, { 0, 0, 1 } };
     cube.texCoords = { { 0, 0 }, { 1, 0 }, { 1, 1 }, { 0, 1 } };
     const std::array<std::array<std::uint32_t, 4>, 6> faces { { { 0, 4, 6, 2 }, { 1, 3, 7, 5 },
         { 0, 1, 5, 4 }, { 2, 6, 7, 3 }, { 0, 2, 3, 1 }, { 4, 5, 7, 6 } } };
@@ -122,8 +121,8 @@ TEST(SimpleTriMesh, IndexChecksAndThePlanarTextureFallback)
 TEST(SimpleTriMesh, NormalsTangentsAndDegenerateTriangles)
 {
     Mesh mesh;
-    mesh.positions = { { 0, 0, 0 }, { 1, 0, 0 }, { 0, 1, 0 }, { 2, 0, 0 }, { 3, 0, 0 },
-        { 4, 0, 0 } };
+    mesh.positions
+        = { { 0, 0, 0 }, { 1, 0, 0 }, { 0, 1, 0 }, { 2, 0, 0 }, { 3, 0, 0 }, { 4, 0, 0 } };
     // A counter-clockwise triangle in the x-y plane and one on a line.
     mesh.positionTriangles = { { 0, 1, 2 }, { 3, 4, 5 } };
     mesh.computeSmoothNormals();

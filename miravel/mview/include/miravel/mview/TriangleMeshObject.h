@@ -16,6 +16,8 @@ namespace MIRAVEL::mview {
 /// `markForRebuild`), on the GL thread; `releaseGL` deletes them.
 class TriangleMeshObject : public SceneObject {
 public:
+    /// An empty mesh (the class registry's "TriMesh").
+    TriangleMeshObject() = default;
     TriangleMeshObject(std::vector<float> positions, std::vector<std::uint32_t> triangles);
 
     /// Triangles, or patches of three vertices when the material
@@ -23,7 +25,7 @@ public:
     void drawGL(bool noPatches) override;
     /// Triangles with adjacency: six indices per triangle (the neighbour
     /// across an edge without one repeats the edge's far vertex).
-    void drawAdjacency();
+    void drawGLAdjacency();
     void releaseGL();
     void markForRebuild() { m_buffersDirty = true; }
     std::shared_ptr<SceneObject> clone() const override;
