@@ -1,7 +1,10 @@
 #include <miravel/mview/Light.h>
 #include <miravel/mview/Material.h>
 #include <miravel/mview/MaterialCollection.h>
+#include <miravel/mview/SceneHelpers.h>
 #include <miravel/mview/SceneObjectCollection.h>
+
+#include <ov/image/Image.h>
 
 #include <gtest/gtest.h>
 
@@ -153,6 +156,43 @@ TEST(Lights, Normalized3KeepsTheZeroVector)
     const Vec3f unit = normalized3({ 3.0f, 0.0f, 4.0f });
     EXPECT_FLOAT_EQ(unit[0], 0.6f);
     EXPECT_FLOAT_EQ(unit[2], 0.8f);
+}
+
+TEST(SceneHelpers, CircleTablesCloseTheCircleInEitherDirection)
+{
+    const struct {
+        int n;
+        std::vector<float> sines;
+        std::vector<float> cosines;
+    } cases[] = {
+        { 4, { 0, 1, 0, -1, 0 }, { 1, 0, -1, 0, 1 } },
+        { -4, { 0, -1, 0, 1, 0 }, { 1, 0, -1, 0, 1 } },
+        { 0, { 0 }, { 1 } },
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.n);
+        const auto [sines, cosines] = makeCircleTable(entry.n);
+        ASSERT_EQ(sines.size(), entry.sines.size());
+        ASSERT_EQ(cosines.size(), entry.cosines.size());
+        for (std::size_t i = 0; i < sines.size(); ++i) {
+            EXPECT_NEAR(sines[i], entry.sines[i], 1e-6f) << i;
+            EXPECT_NEAR(cosines[i], entry.cosines[i], 1e-6f) << i;
+        }
+    }
+}
+
+TEST(SceneHelpers, ChannelSumsAndThePreparationError)
+{
+    ov::Image<float> picture(2, 2, 1, 3);
+    for (std::uint64_t i = 0; i < picture.getElementCount(); ++i)
+        picture.getData()[i] = float(i);
+    EXPECT_EQ(sumChannels(picture), (std::vector<float> { 18, 22, 26 }));
+    EXPECT_TRUE(sumChannels(ov::Image<float>()).empty());
+
+    const PreparedWithErrors error("Some scene objects cannot be rendered");
+    const PreparedWithErrors copy(error);
+    EXPECT_STREQ(copy.what(), "Some scene objects cannot be rendered");
+    EXPECT_NE(dynamic_cast<const std::runtime_error*>(&copy), nullptr);
 }
 
 } // namespace
