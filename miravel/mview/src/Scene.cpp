@@ -83,9 +83,11 @@ void Scene::prePrepareGL(const RenderSettings& settings, utils::ProgressListener
 void Scene::prepareGL(const RenderSettings& settings, utils::ProgressListener*, bool, bool)
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    for (const auto& object : m_objects)
+    for (const auto& object : m_objects) {
         if (object->material)
             object->material->prepareGL(settings, *this);
+        object->prepareGL(settings, *this);
+    }
     if (m_selection && m_selection->getOutlineMaterial())
         m_selection->getOutlineMaterial()->prepareGL(settings, *this);
     const bool hasPicture = m_environment && !m_environment->image.isEmpty();
@@ -103,8 +105,7 @@ void Scene::releaseGL()
     for (const auto& object : m_objects) {
         if (object->material)
             object->material->unprepareGL();
-        if (auto* mesh = dynamic_cast<TriangleMeshObject*>(object.get()))
-            mesh->releaseGL();
+        object->releaseGL();
     }
     if (m_selection && m_selection->getOutlineMaterial())
         m_selection->getOutlineMaterial()->unprepareGL();

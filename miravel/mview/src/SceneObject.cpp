@@ -86,6 +86,20 @@ void SceneObject::setDisplacementOffset(float offset)
     notifyChanged();
 }
 
+void SceneObject::prePrepareGL(const RenderSettings&, Scene&)
+{
+}
+
+void SceneObject::prepareGL(const RenderSettings&, Scene&)
+{
+    prepared = true;
+}
+
+void SceneObject::releaseGL()
+{
+    prepared = false;
+}
+
 void SceneObject::drawGL(bool)
 {
 }

@@ -64,7 +64,7 @@ void TriangleMeshObject::translateVertices(const std::array<float, 3>& offset)
     for (std::size_t i = 0; i + 2 < m_positions.size(); i += 3)
         for (std::size_t axis = 0; axis < 3; ++axis)
             m_positions[i + axis] += offset[axis];
-    m_buffersDirty = true;
+    m_needsUpload = true;
 }
 
 std::vector<std::uint32_t> TriangleMeshObject::adjacencyIndices() const
@@ -79,9 +79,16 @@ std::vector<std::uint32_t> TriangleMeshObject::adjacencyIndices() const
     return std::move(mesh.adjacency);
 }
 
+void TriangleMeshObject::prepareGL(const RenderSettings& settings, Scene& scene)
+{
+    SceneObject::prepareGL(settings, scene);
+    if (m_needsUpload || m_positionBuffer.getId() == 0)
+        uploadBuffers();
+}
+
 void TriangleMeshObject::uploadBuffers()
 {
-    releaseGL();
+    releaseBuffers();
     m_positionBuffer.create();
     m_positionBuffer.upload(static_cast<std::int64_t>(m_positions.size() * sizeof(float)),
         m_positions.data(), GL_STATIC_DRAW);
@@ -100,12 +107,12 @@ void TriangleMeshObject::uploadBuffers()
         adjacency.data(), GL_STATIC_DRAW);
     m_vertexArray.unbind();
     m_adjacencyCount = static_cast<std::int64_t>(adjacency.size());
-    m_buffersDirty = false;
+    m_needsUpload = false;
 }
 
 void TriangleMeshObject::drawGL(bool noPatches)
 {
-    if (m_buffersDirty)
+    if (m_needsUpload)
         uploadBuffers();
     const auto* glslMaterial = dynamic_cast<const GLSLMaterial*>(material.get());
     const bool patches = !noPatches && glslMaterial && glslMaterial->usesTessellation();
@@ -122,7 +129,7 @@ void TriangleMeshObject::drawGL(bool noPatches)
 
 void TriangleMeshObject::drawGLAdjacency()
 {
-    if (m_buffersDirty)
+    if (m_needsUpload)
         uploadBuffers();
     m_vertexArray.bind();
     m_adjacencyBuffer.bind();
@@ -135,11 +142,17 @@ void TriangleMeshObject::drawGLAdjacency()
 
 void TriangleMeshObject::releaseGL()
 {
+    releaseBuffers();
+    SceneObject::releaseGL();
+}
+
+void TriangleMeshObject::releaseBuffers()
+{
     m_vertexArray.release();
     m_positionBuffer.release();
     m_indexBuffer.release();
     m_adjacencyBuffer.release();
-    m_buffersDirty = true;
+    m_needsUpload = true;
 }
 
 } // namespace MIRAVEL::mview

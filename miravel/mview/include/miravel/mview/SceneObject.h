@@ -16,6 +16,7 @@ class GLTexture;
 class Material;
 class Scene;
 class SceneObject;
+struct RenderSettings;
 
 /// Observer of a scene object; never registered by the renderer itself.
 class SceneObjectListener {
@@ -68,6 +69,11 @@ public:
     virtual float getDisplacementOffset() const { return m_displacementOffset; }
     virtual void setDisplacementOffset(float offset);
 
+    virtual void prePrepareGL(const RenderSettings& settings, Scene& scene);
+    /// Marks the object prepared; subclasses then build their GL objects.
+    virtual void prepareGL(const RenderSettings& settings, Scene& scene);
+    /// Clears the prepared state; subclasses first free their GL objects.
+    virtual void releaseGL();
     /// Draws the object with the program in use; `noPatches` forbids
     /// tessellation patches. Nothing here.
     virtual void drawGL(bool noPatches);

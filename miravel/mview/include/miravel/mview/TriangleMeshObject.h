@@ -26,8 +26,14 @@ public:
     /// Triangles with adjacency: six indices per triangle (the neighbour
     /// across an edge without one repeats the edge's far vertex).
     void drawGLAdjacency();
-    void releaseGL();
-    void markForRebuild() { m_buffersDirty = true; }
+    /// Builds the buffers once; again only after markForRebuild or
+    /// releaseGL.
+    void prepareGL(const RenderSettings& settings, Scene& scene) override;
+    void releaseGL() override;
+    void markForRebuild() { m_needsUpload = true; }
+    /// The GL names of the vertex and index buffers (0 before they exist).
+    unsigned int getVertexBufferId() const { return m_positionBuffer.getId(); }
+    unsigned int getIndexBufferId() const { return m_indexBuffer.getId(); }
     std::shared_ptr<SceneObject> clone() const override;
 
     /// The smallest and largest vertex coordinates.
@@ -41,10 +47,11 @@ public:
 
 private:
     void uploadBuffers();
+    void releaseBuffers();
 
     std::vector<float> m_positions;
     std::vector<std::uint32_t> m_triangles;
-    bool m_buffersDirty = true;
+    bool m_needsUpload = true;
     VertexArrayObject m_vertexArray;
     VertexBufferObject m_positionBuffer { 0x8892 }; // GL_ARRAY_BUFFER
     VertexBufferObject m_indexBuffer { 0x8893 }; // GL_ELEMENT_ARRAY_BUFFER

@@ -1,0 +1,63 @@
+#include "HeadlessGL.h"
+
+#include <miravel/mview/RenderSettings.h>
+#include <miravel/mview/Scene.h>
+#include <miravel/mview/TriangleMeshObject.h>
+
+#include <GL/glew.h>
+
+namespace MIRAVEL::mview {
+namespace {
+
+class MeshObjects : public test::GLTest {
+protected:
+    std::shared_ptr<TriangleMeshObject> triangle()
+    {
+        return std::make_shared<TriangleMeshObject>(
+            std::vector<float> { 0, 0, 0, 1, 0, 0, 0, 1, 0 }, std::vector<std::uint32_t> { 0, 1, 2 });
+    }
+    RenderSettings m_settings;
+    Scene m_scene;
+};
+
+TEST_F(MeshObjects, PreparingTwiceKeepsTheBuffersAndAClonePreparesItsOwn)
+{
+    const auto mesh = triangle();
+    EXPECT_FALSE(mesh->prepared);
+    mesh->prepareGL(m_settings, m_scene);
+    EXPECT_TRUE(mesh->prepared);
+    const unsigned int vertices = mesh->getVertexBufferId();
+    const unsigned int indices = mesh->getIndexBufferId();
+    ASSERT_NE(vertices, 0u);
+    ASSERT_NE(indices, 0u);
+    mesh->prepareGL(m_settings, m_scene);
+    EXPECT_EQ(mesh->getVertexBufferId(), vertices);
+    EXPECT_EQ(mesh->getIndexBufferId(), indices);
+
+    const auto copy = std::dynamic_pointer_cast<TriangleMeshObject>(mesh->clone());
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->getVertexBufferId(), 0u);
+    EXPECT_FALSE(copy->prepared);
+    copy->prepareGL(m_settings, m_scene);
+    EXPECT_NE(copy->getVertexBufferId(), 0u);
+    EXPECT_NE(copy->getVertexBufferId(), vertices);
+    EXPECT_TRUE(glIsBuffer(vertices));
+
+    // A changed mesh is uploaded again at the next preparation.
+    mesh->markForRebuild();
+    mesh->prepareGL(m_settings, m_scene);
+    std::int32_t size = 0;
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh->getIndexBufferId());
+    glGetBufferParameteriv(GL_ELEMENT_ARRAY_BUFFER, GL_BUFFER_SIZE, &size);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    EXPECT_EQ(size, 3 * 4);
+
+    mesh->releaseGL();
+    copy->releaseGL();
+    EXPECT_FALSE(mesh->prepared);
+    EXPECT_EQ(mesh->getVertexBufferId(), 0u);
+    EXPECT_FALSE(glIsBuffer(vertices));
+}
+
+} // namespace
+} // namespace MIRAVEL::mview
