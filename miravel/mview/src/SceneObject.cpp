@@ -104,7 +104,7 @@ void SceneObject::drawGL(bool)
 {
 }
 
-void SceneObject::drawGLSorted(const Scene&, bool)
+void SceneObject::drawGLSorted(const Scene&, const Camera&, bool)
 {
     drawGL(false);
 }

@@ -1,3 +1,4 @@
+#include <miravel/mview/Camera.h>
 #include <miravel/mview/GLError.h>
 #include <miravel/mview/GLSLMaterial.h>
 #include <miravel/mview/SimpleTriMesh.h>
@@ -5,6 +6,7 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <utility>
 
 namespace MIRAVEL::mview {
@@ -125,6 +127,56 @@ void TriangleMeshObject::drawGL(bool noPatches)
         GL_UNSIGNED_INT, nullptr);
     checkGLError("Draw indexed triangles");
     m_vertexArray.unbind();
+}
+
+void TriangleMeshObject::drawGLSorted(const Scene& scene, const Camera& camera, bool ascending)
+{
+    const std::array<float, 16> model = getObjectTransform(scene); // column by column
+    const CameraMatrix projection = camera.getProjectionMatrix(false, 0); // row by row
+    const CameraMatrix view = camera.getViewMatrix(false, 0);
+    std::array<float, 16> clip {}; // P * V * M, row by row
+    for (std::size_t r = 0; r < 4; ++r)
+        for (std::size_t c = 0; c < 4; ++c)
+            for (std::size_t k = 0; k < 4; ++k) {
+                float pv = 0.0f;
+                for (std::size_t j = 0; j < 4; ++j)
+                    pv += projection[4 * r + j] * view[4 * j + k];
+                clip[4 * r + c] += pv * model[4 * c + k];
+            }
+    const std::size_t count = m_triangles.size() / 3;
+    std::vector<std::pair<float, std::size_t>> depths(count);
+    for (std::size_t t = 0; t < count; ++t) {
+        std::array<float, 4> centroid { 0.0f, 0.0f, 0.0f, 1.0f };
+        for (std::size_t corner = 0; corner < 3; ++corner)
+            for (std::size_t axis = 0; axis < 3; ++axis)
+                centroid[axis] += m_positions[3 * m_triangles[3 * t + corner] + axis] / 3.0f;
+        float z = 0.0f, w = 0.0f;
+        for (std::size_t k = 0; k < 4; ++k) {
+            z += clip[8 + k] * centroid[k];
+            w += clip[12 + k] * centroid[k];
+        }
+        depths[t] = { w > 0.0f ? z / w : -3.4028235e38f, t };
+    }
+    if (ascending)
+        std::sort(depths.begin(), depths.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+    else
+        std::sort(depths.begin(), depths.end(),
+            [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<std::uint32_t> sorted(m_triangles.size());
+    for (std::size_t t = 0; t < count; ++t)
+        std::copy_n(&m_triangles[3 * depths[t].second], 3, &sorted[3 * t]);
+    m_triangles.swap(sorted);
+    if (m_needsUpload || m_indexBuffer.getId() == 0)
+        uploadBuffers();
+    else {
+        // The element buffer binding belongs to the vertex array.
+        m_vertexArray.bind();
+        m_indexBuffer.upload(static_cast<std::int64_t>(m_triangles.size() * sizeof(std::uint32_t)),
+            m_triangles.data(), GL_STATIC_DRAW);
+        m_vertexArray.unbind();
+    }
+    drawGL(false);
 }
 
 void TriangleMeshObject::drawGLAdjacency()

@@ -12,6 +12,7 @@
 
 namespace MIRAVEL::mview {
 
+class Camera;
 class GLTexture;
 class Material;
 class Scene;
@@ -77,8 +78,9 @@ public:
     /// Draws the object with the program in use; `noPatches` forbids
     /// tessellation patches. Nothing here.
     virtual void drawGL(bool noPatches);
-    /// Draws back to front (or front to back); the base draws unsorted.
-    virtual void drawGLSorted(const Scene& scene, bool ascending);
+    /// Draws with the triangles sorted by depth in `camera`'s view; the
+    /// base draws unsorted.
+    virtual void drawGLSorted(const Scene& scene, const Camera& camera, bool ascending);
 
     /// Object to world, stored column by column (as GL takes it): the upper
     /// 3 x 3 block scale * rotation, the last column (position, 1).

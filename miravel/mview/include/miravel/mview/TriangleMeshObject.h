@@ -23,6 +23,12 @@ public:
     /// Triangles, or patches of three vertices when the material
     /// tessellates and `noPatches` is false.
     void drawGL(bool noPatches) override;
+    /// Sorts the triangles by the depth of their centroids after
+    /// projection (ascending or descending), keeps that order, rewrites the
+    /// index buffer and draws.
+    void drawGLSorted(const Scene& scene, const Camera& camera, bool ascending) override;
+    /// The triangles' vertex indices in their current order.
+    const std::vector<std::uint32_t>& getTriangles() const { return m_triangles; }
     /// Triangles with adjacency: six indices per triangle (the neighbour
     /// across an edge without one repeats the edge's far vertex).
     void drawGLAdjacency();
