@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <limits>
 #include <stdexcept>
-#include <unordered_map>
+#include <utility>
 
 namespace MIRAVEL::mview {
 
@@ -37,11 +37,75 @@ template <typename T> void add(Vec3<T>& a, const Vec3<T>& b)
     a[0] += b[0], a[1] += b[1], a[2] += b[2];
 }
 
-// Both directions of an edge, or a corner's index triple, as one hash key.
+// An open-addressing table (linear probing, power-of-two size) for the
+// one-pass lookups of the conversion and the adjacency: several times
+// faster than a node-based map on a million triangles.
+template <typename Key, typename Hash> class FlatTable {
+public:
+    explicit FlatTable(std::size_t expected)
+    {
+        std::size_t size = 16;
+        while (size < expected * 2)
+            size *= 2;
+        m_mask = size - 1;
+        m_keys.resize(size);
+        m_values.resize(size);
+        m_used.assign(size, 0);
+    }
+    /// The value stored for the key, after storing `value` when the key was
+    /// new; `added` tells which.
+    std::uint32_t& insert(const Key& key, std::uint32_t value, bool& added)
+    {
+        if (2 * (m_count + 1) > m_keys.size())
+            grow();
+        std::size_t slot = Hash()(key) & m_mask;
+        while (m_used[slot]) {
+            if (m_keys[slot] == key) {
+                added = false;
+                return m_values[slot];
+            }
+            slot = (slot + 1) & m_mask;
+        }
+        m_used[slot] = 1;
+        m_keys[slot] = key;
+        m_values[slot] = value;
+        ++m_count;
+        added = true;
+        return m_values[slot];
+    }
+    const std::uint32_t* find(const Key& key) const
+    {
+        std::size_t slot = Hash()(key) & m_mask;
+        while (m_used[slot]) {
+            if (m_keys[slot] == key)
+                return &m_values[slot];
+            slot = (slot + 1) & m_mask;
+        }
+        return nullptr;
+    }
+
+private:
+    void grow()
+    {
+        FlatTable larger(m_keys.size());
+        bool added = false;
+        for (std::size_t i = 0; i < m_keys.size(); ++i)
+            if (m_used[i])
+                larger.insert(m_keys[i], m_values[i], added);
+        *this = std::move(larger);
+    }
+
+    std::vector<Key> m_keys;
+    std::vector<std::uint32_t> m_values;
+    std::vector<unsigned char> m_used;
+    std::size_t m_mask = 0;
+    std::size_t m_count = 0;
+};
+
 struct EdgeHash {
     std::size_t operator()(std::uint64_t key) const noexcept
     {
-        return std::size_t(key * 0x9E3779B97F4A7C15ull >> 17);
+        return std::size_t((key * 0x9E3779B97F4A7C15ull) >> 20);
     }
 };
 std::uint64_t edgeKey(std::uint32_t a, std::uint32_t b)
@@ -54,7 +118,7 @@ struct TripleHash {
         std::uint64_t h = key[0];
         h = h * 0x9E3779B97F4A7C15ull + key[1];
         h = h * 0x9E3779B97F4A7C15ull + key[2];
-        return std::size_t(h ^ (h >> 29));
+        return std::size_t((h * 0x9E3779B97F4A7C15ull) >> 20);
     }
 };
 
@@ -206,8 +270,11 @@ std::array<typename SimpleTriMesh<T>::Vec2, 3> SimpleTriMesh<T>::texCoordsOfTria
 template <typename T> void SimpleTriMesh<T>::makeSingleIndexMesh(SimpleTriMesh& out) const
 {
     out = SimpleTriMesh();
-    std::unordered_map<std::array<std::uint32_t, 3>, std::uint32_t, TripleHash> vertices;
-    vertices.reserve(positions.size() + positionTriangles.size());
+    FlatTable<std::array<std::uint32_t, 3>, TripleHash> vertices(positions.size());
+    out.positions.reserve(positions.size());
+    out.normals.reserve(normals.size());
+    out.tangents.reserve(tangents.size());
+    out.texCoords.reserve(positions.size());
     std::vector<Triangle> triangles(positionTriangles.size());
     const bool withNormals = normalTriangles.size() == positionTriangles.size();
     const bool withTexCoords = texCoordTriangles.size() == positionTriangles.size();
@@ -216,8 +283,9 @@ template <typename T> void SimpleTriMesh<T>::makeSingleIndexMesh(SimpleTriMesh& 
             const std::uint32_t p = positionTriangles[k][c];
             const std::uint32_t n = withNormals ? normalTriangles[k][c] : kAbsent;
             const std::uint32_t t = withTexCoords ? texCoordTriangles[k][c] : kAbsent;
-            const auto [entry, added]
-                = vertices.try_emplace({ p, n, t }, std::uint32_t(out.positions.size()));
+            bool added = false;
+            const std::uint32_t vertex
+                = vertices.insert({ p, n, t }, std::uint32_t(out.positions.size()), added);
             if (added) {
                 out.positions.push_back(positions[p]);
                 if (n < normals.size())
@@ -227,7 +295,7 @@ template <typename T> void SimpleTriMesh<T>::makeSingleIndexMesh(SimpleTriMesh& 
                 if (t < texCoords.size())
                     out.texCoords.push_back(texCoords[t]);
             }
-            triangles[k][c] = entry->second;
+            triangles[k][c] = vertex;
         }
     out.positionTriangles = triangles;
     out.normalTriangles = triangles;
@@ -239,22 +307,22 @@ template <typename T> void SimpleTriMesh<T>::makeSingleIndexMesh(SimpleTriMesh& 
 
 template <typename T> void SimpleTriMesh<T>::computeAdjacency()
 {
-    std::unordered_map<std::uint64_t, std::uint32_t, EdgeHash> third;
-    third.reserve(positions.size() + positionTriangles.size());
+    FlatTable<std::uint64_t, EdgeHash> third(positions.size() + positionTriangles.size());
     for (const Triangle& t : positionTriangles)
         for (std::size_t e = 0; e < 3; ++e) {
-            const auto [entry, added]
-                = third.try_emplace(edgeKey(t[e], t[(e + 1) % 3]), t[(e + 2) % 3]);
-            if (!added && entry->second != t[(e + 2) % 3])
+            bool added = false;
+            const std::uint32_t stored
+                = third.insert(edgeKey(t[e], t[(e + 1) % 3]), t[(e + 2) % 3], added);
+            if (!added && stored != t[(e + 2) % 3])
                 std::fputs("Warning: Encountered non-manifold edge in triangle mesh!\n", stdout);
         }
     adjacency.resize(positionTriangles.size() * 6);
     std::uint32_t* out = adjacency.data();
     for (const Triangle& t : positionTriangles)
         for (std::size_t e = 0; e < 3; ++e) {
-            const auto found = third.find(edgeKey(t[(e + 1) % 3], t[e]));
+            const std::uint32_t* found = third.find(edgeKey(t[(e + 1) % 3], t[e]));
             *out++ = t[e];
-            *out++ = found != third.end() ? found->second : t[(e + 2) % 3];
+            *out++ = found ? *found : t[(e + 2) % 3];
         }
 }
 

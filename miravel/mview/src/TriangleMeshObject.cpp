@@ -143,30 +143,7 @@ void TriangleMeshObject::drawGLSorted(const Scene& scene, const Camera& camera, 
                     pv += projection[4 * r + j] * view[4 * j + k];
                 clip[4 * r + c] += pv * model[4 * c + k];
             }
-    const std::size_t count = m_triangles.size() / 3;
-    std::vector<std::pair<float, std::size_t>> depths(count);
-    for (std::size_t t = 0; t < count; ++t) {
-        std::array<float, 4> centroid { 0.0f, 0.0f, 0.0f, 1.0f };
-        for (std::size_t corner = 0; corner < 3; ++corner)
-            for (std::size_t axis = 0; axis < 3; ++axis)
-                centroid[axis] += m_positions[3 * m_triangles[3 * t + corner] + axis] / 3.0f;
-        float z = 0.0f, w = 0.0f;
-        for (std::size_t k = 0; k < 4; ++k) {
-            z += clip[8 + k] * centroid[k];
-            w += clip[12 + k] * centroid[k];
-        }
-        depths[t] = { w > 0.0f ? z / w : -3.4028235e38f, t };
-    }
-    if (ascending)
-        std::sort(depths.begin(), depths.end(),
-            [](const auto& a, const auto& b) { return a.first < b.first; });
-    else
-        std::sort(depths.begin(), depths.end(),
-            [](const auto& a, const auto& b) { return a.first > b.first; });
-    std::vector<std::uint32_t> sorted(m_triangles.size());
-    for (std::size_t t = 0; t < count; ++t)
-        std::copy_n(&m_triangles[3 * depths[t].second], 3, &sorted[3 * t]);
-    m_triangles.swap(sorted);
+    sortTrianglesByDepth(m_positions, m_triangles, clip, ascending);
     if (m_needsUpload || m_indexBuffer.getId() == 0)
         uploadBuffers();
     else {
@@ -177,6 +154,34 @@ void TriangleMeshObject::drawGLSorted(const Scene& scene, const Camera& camera, 
         m_vertexArray.unbind();
     }
     drawGL(false);
+}
+
+void sortTrianglesByDepth(const std::vector<float>& positions,
+    std::vector<std::uint32_t>& triangles, const std::array<float, 16>& clip, bool ascending)
+{
+    const std::size_t count = triangles.size() / 3;
+    std::vector<std::pair<float, std::uint32_t>> depths(count);
+    for (std::size_t t = 0; t < count; ++t) {
+        std::array<float, 3> centroid {};
+        for (std::size_t corner = 0; corner < 3; ++corner)
+            for (std::size_t axis = 0; axis < 3; ++axis)
+                centroid[axis] += positions[3 * triangles[3 * t + corner] + axis] / 3.0f;
+        const float z
+            = clip[8] * centroid[0] + clip[9] * centroid[1] + clip[10] * centroid[2] + clip[11];
+        const float w
+            = clip[12] * centroid[0] + clip[13] * centroid[1] + clip[14] * centroid[2] + clip[15];
+        depths[t] = { w > 0.0f ? z / w : -3.4028235e38f, std::uint32_t(t) };
+    }
+    if (ascending)
+        std::sort(depths.begin(), depths.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+    else
+        std::sort(depths.begin(), depths.end(),
+            [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<std::uint32_t> sorted(triangles.size());
+    for (std::size_t t = 0; t < count; ++t)
+        std::copy_n(&triangles[3 * std::size_t(depths[t].second)], 3, &sorted[3 * t]);
+    triangles.swap(sorted);
 }
 
 void TriangleMeshObject::drawGLAdjacency()

@@ -65,4 +65,11 @@ private:
     std::int64_t m_adjacencyCount = 0;
 };
 
+/// The CPU part of depth-sorted drawing: orders the triangles (three
+/// vertex indices each) by the projected depth z/w of their centroids under
+/// `clip` (row-major, object to clip space); a centroid behind the eye
+/// (w <= 0) counts as the smallest depth.
+void sortTrianglesByDepth(const std::vector<float>& positions,
+    std::vector<std::uint32_t>& triangles, const std::array<float, 16>& clip, bool ascending);
+
 } // namespace MIRAVEL::mview
