@@ -102,17 +102,17 @@ struct TextureMatrices {
 TextureMatrices textureMatricesOf(const SceneObject* object)
 {
     TextureMatrices matrices;
-    if (object && object->material && !object->getTextureMappingFlag()) {
+    if (object && object->material && !object->getUseMaterialTextureTransform()) {
         matrices.texture
             = multiply(object->material->getTextureTransform(), object->getTextureTransform());
-        matrices.tangent = object->getTangentRotation();
+        matrices.tangent = object->getTextureRotation();
     }
     return matrices;
 }
 
 float toWorldMillimetres(const SceneObject* object)
 {
-    return object ? object->getWorldScale() / object->getTextureScale() : 1.0f;
+    return object ? object->getScale() / object->getTextureScale() : 1.0f;
 }
 
 float displacementOffsetOf(const SceneObject* object)
@@ -139,7 +139,7 @@ void GLSLBase::setUniforms(
     program.setUniformMatrix4f(
         program.getUniformLocation(m_objectTransform.name), objectTransform.data(), false);
     const std::array<float, 16> mvp
-        = multiply4(camera.getEyeProjectionMatrix(0), camera.getEyeViewMatrix(0));
+        = multiply4(camera.getProjectionMatrix(false, 0), camera.getViewMatrix(false, 0));
     program.setUniformMatrix4f(program.getUniformLocation(m_modelViewProjection.name), mvp.data(),
         m_modelViewProjection.transpose);
     const float centre[4] = { camera.position[0], camera.position[1], camera.position[2], 1.0f };
@@ -172,8 +172,7 @@ void GLSLBase::setUniforms(
     // thread meanwhile cannot be read beyond the end of its list.
     const Scene::LightSnapshot snapshot = scene.getLightSnapshot();
     const float sizeScale = 0.35f * settings.lightSizeScale;
-    const auto size
-        = [sizeScale](const Light& light) { return std::sqrt(light.extent) * sizeScale; };
+    const auto size = [sizeScale](const Light& light) { return std::sqrt(light.area) * sizeScale; };
     const auto color = [](const Light& light) {
         const std::optional<Vec3f> value = trichromaticColor(light);
         return value ? *value : blackWithMessage();
@@ -236,10 +235,10 @@ void GLSLBase::setUniforms(
 
     const Lights& directionals = snapshot.lights[4];
     upload.vectors("v_dirlight_dirs",
-        collect<Vec3f>(directionals, 0, [](const Light& l) { return normalised(l.position); }));
+        collect<Vec3f>(directionals, 0, [](const Light& l) { return normalised(l.direction); }));
     upload.vectors("v_dirlight_irradiances", collect<Vec3f>(directionals, 0, color));
     upload.floats("f_dirlight_solid_angles",
-        collect<float>(directionals, 0, [](const Light& l) { return l.extent; }));
+        collect<float>(directionals, 0, [](const Light& l) { return l.area; }));
     upload.floats("f_dirlight_sizes", collect<float>(directionals, 0, size));
 
     if (settings.hasAmbient) {

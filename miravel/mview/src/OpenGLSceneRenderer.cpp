@@ -232,10 +232,10 @@ void OpenGLSceneRenderer::renderCubeMap(Scene& scene, const std::array<float, 3>
     const auto [low, high] = scene.getBoundingBox();
     const float diagonal = std::sqrt((high[0] - low[0]) * (high[0] - low[0])
         + (high[1] - low[1]) * (high[1] - low[1]) + (high[2] - low[2]) * (high[2] - low[2]));
-    camera.farPlane = diagonal;
-    camera.nearPlane = diagonal / 1000.0f;
-    camera.fieldOfViewX = 1.5707964f;
-    camera.fieldOfViewY = 1.5707964f;
+    camera.farDistance = diagonal;
+    camera.nearDistance = diagonal / 1000.0f;
+    camera.horizontalFov = 1.5707964f;
+    camera.verticalFov = 1.5707964f;
     static const std::array<std::array<float, 3>, 6> directions { { { 1, 0, 0 }, { -1, 0, 0 },
         { 0, 1, 0 }, { 0, -1, 0 }, { 0, 0, 1 }, { 0, 0, -1 } } };
     static const std::array<std::array<float, 3>, 6> ups { { { 0, -1, 0 }, { 0, -1, 0 },
@@ -248,7 +248,7 @@ void OpenGLSceneRenderer::renderCubeMap(Scene& scene, const std::array<float, 3>
         const auto& d = directions[static_cast<std::size_t>(face)];
         const auto& u = ups[static_cast<std::size_t>(face)];
         camera.viewDirection = d;
-        camera.up = u;
+        camera.upVector = u;
         std::array<float, 3> right { d[1] * u[2] - d[2] * u[1], d[2] * u[0] - d[0] * u[2],
             d[0] * u[1] - d[1] * u[0] };
         const float length
@@ -256,7 +256,7 @@ void OpenGLSceneRenderer::renderCubeMap(Scene& scene, const std::array<float, 3>
         if (length != 0.0f)
             for (float& component : right)
                 component /= length;
-        camera.right = right;
+        camera.rightVector = right;
 
         framebuffer.attachColorTexture(
             cubeMap.getId(), GL_TEXTURE_CUBE_MAP_POSITIVE_X + static_cast<GLenum>(face), 0, 0);

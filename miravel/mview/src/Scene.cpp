@@ -83,9 +83,11 @@ void Scene::prePrepareGL(const RenderSettings& settings, utils::ProgressListener
 void Scene::prepareGL(const RenderSettings& settings, utils::ProgressListener*, bool, bool)
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    for (const auto& object : m_objects)
+    for (const auto& object : m_objects) {
         if (object->material)
             object->material->prepareGL(settings, *this);
+        object->prepareGL(settings, *this);
+    }
     if (m_selection && m_selection->getOutlineMaterial())
         m_selection->getOutlineMaterial()->prepareGL(settings, *this);
     const bool hasPicture = m_environment && !m_environment->image.isEmpty();
@@ -103,8 +105,7 @@ void Scene::releaseGL()
     for (const auto& object : m_objects) {
         if (object->material)
             object->material->unprepareGL();
-        if (auto* mesh = dynamic_cast<TriangleMeshObject*>(object.get()))
-            mesh->releaseGL();
+        object->releaseGL();
     }
     if (m_selection && m_selection->getOutlineMaterial())
         m_selection->getOutlineMaterial()->unprepareGL();
@@ -148,14 +149,14 @@ void Scene::drawBackground(const Camera& camera)
     m_backgroundProgram->use();
     GLSLShaderProgram& program = m_backgroundProgram->program();
     program.setTexture("cubeMap", GL_TEXTURE_CUBE_MAP, GL_TEXTURE0, m_environmentCubeMap, 0);
-    const float tanY = std::tan(camera.fieldOfViewY * 0.5f);
+    const float tanY = std::tan(camera.verticalFov * 0.5f);
     const float aspect = camera.getViewportHeight() > 0
         ? static_cast<float>(camera.getViewportWidth())
             / static_cast<float>(camera.getViewportHeight())
         : 1.0f;
     const float tanHalf[2] = { tanY * aspect, tanY };
-    program.setUniform3f(program.getUniformLocation("v_right"), camera.right.data());
-    program.setUniform3f(program.getUniformLocation("v_up"), camera.up.data());
+    program.setUniform3f(program.getUniformLocation("v_right"), camera.rightVector.data());
+    program.setUniform3f(program.getUniformLocation("v_up"), camera.upVector.data());
     program.setUniform3f(program.getUniformLocation("v_dir"), camera.viewDirection.data());
     program.setUniform2f(program.getUniformLocation("v2_tan_half"), tanHalf);
     program.setUniformMatrix3f(
@@ -264,7 +265,7 @@ void Scene::drawObjects(const Camera& camera, int passKind, const GLTexture*)
     for (const auto& object : m_objects) {
         if (!object->visible || !object->material)
             continue;
-        if (object->isTwoSided())
+        if (object->isDoubleSided())
             glDisable(GL_CULL_FACE);
         else
             glEnable(GL_CULL_FACE);

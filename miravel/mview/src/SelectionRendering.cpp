@@ -56,7 +56,7 @@ void SelectionRendering::drawSelected(SceneObject& object, Scene& scene, const C
         m_solidProgram.use();
         GLSLShaderProgram& program = m_solidProgram.program();
         const std::array<float, 16> mvp
-            = product(camera.getEyeProjectionMatrix(0), camera.getEyeViewMatrix(0));
+            = product(camera.getProjectionMatrix(false, 0), camera.getViewMatrix(false, 0));
         program.setUniformMatrix4f(program.getUniformLocation("m44_mvp"), mvp.data(), true);
         const std::array<float, 16> transform = object.getObjectTransform(scene);
         program.setUniformMatrix4f(
@@ -140,7 +140,7 @@ void SilhouetteAdjacencySelectionRendering::drawOutline(
         return;
     int unit = 0;
     m_material->activate(&object, scene, camera, unit);
-    mesh->drawAdjacency();
+    mesh->drawGLAdjacency();
     m_material->deactivate();
     checkGLError("Silhouette adjacency pass");
 }

@@ -48,12 +48,12 @@ ThumbnailScene ThumbnailScene::forEnvironment(
     Camera& camera = thumbnail.camera;
     camera.position = { 0.0f, 0.0f, 1000.0f };
     camera.viewDirection = { 0.0f, 0.0f, -1.0f };
-    camera.up = { 0.0f, 1.0f, 0.0f };
-    camera.right = { 1.0f, 0.0f, 0.0f };
-    camera.nearPlane = 1.0f;
-    camera.farPlane = 100000.0f;
-    camera.fieldOfViewX = 1.7453293f;
-    camera.fieldOfViewY = 1.7453293f;
+    camera.upVector = { 0.0f, 1.0f, 0.0f };
+    camera.rightVector = { 1.0f, 0.0f, 0.0f };
+    camera.nearDistance = 1.0f;
+    camera.farDistance = 100000.0f;
+    camera.horizontalFov = 1.7453293f;
+    camera.verticalFov = 1.7453293f;
     thumbnail.settings.environmentLighting = true;
     thumbnail.settings.numEnvironmentLights = 0;
     thumbnail.settings.colorMatrix = colorMatrix;
@@ -65,11 +65,11 @@ ThumbnailScene ThumbnailScene::forObject(
 {
     ThumbnailScene thumbnail;
     std::shared_ptr<SceneObject> copy = object->clone();
-    copy->scale = 1.0f;
+    copy->setScale(1.0f);
     copy->setTextureScale(1.0f);
-    copy->setTwoSided(true);
-    copy->position = { 0.0f, 0.0f, 0.0f };
-    copy->rotation = identityMatrix3f();
+    copy->setDoubleSided(true);
+    copy->setPosition({ 0.0f, 0.0f, 0.0f });
+    copy->setRotation(identityMatrix3f());
     copy->visible = true;
     thumbnail.scene->addObject(copy);
 
@@ -104,12 +104,12 @@ ThumbnailScene ThumbnailScene::forObject(
     Camera& camera = thumbnail.camera;
     camera.position = { 0.0f, 0.0f, 10.0f * size };
     camera.viewDirection = { 0.0f, 0.0f, -1.0f };
-    camera.up = { 0.0f, 1.0f, 0.0f };
-    camera.right = { 1.0f, 0.0f, 0.0f };
-    camera.nearPlane = 1.0f;
-    camera.farPlane = 1000.0f * size;
-    camera.fieldOfViewX = 0.20943952f;
-    camera.fieldOfViewY = 0.20943952f;
+    camera.upVector = { 0.0f, 1.0f, 0.0f };
+    camera.rightVector = { 1.0f, 0.0f, 0.0f };
+    camera.nearDistance = 1.0f;
+    camera.farDistance = 1000.0f * size;
+    camera.horizontalFov = 0.20943952f;
+    camera.verticalFov = 0.20943952f;
     thumbnail.settings.environmentLighting = false;
     thumbnail.settings.numEnvironmentLights = 0;
     thumbnail.settings.colorMatrix = colorMatrix;

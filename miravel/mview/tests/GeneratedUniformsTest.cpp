@@ -108,7 +108,7 @@ protected:
     {
         auto light = std::make_shared<PointLight>();
         light->color = std::move(color);
-        light->extent = area;
+        light->area = area;
         return light;
     }
 

@@ -39,7 +39,12 @@ protected:
     {
         test::GLTest::SetUp();
         m_camera.position = { 0.0f, 0.0f, 2.0f };
-        m_camera.fieldOfViewY = 1.5707964f;
+        m_camera.viewDirection = { 0.0f, 0.0f, -1.0f };
+        m_camera.upVector = { 0.0f, 1.0f, 0.0f };
+        m_camera.rightVector = { 1.0f, 0.0f, 0.0f };
+        m_camera.nearDistance = 0.1f;
+        m_camera.farDistance = 100.0f;
+        m_camera.verticalFov = 1.5707964f;
         m_camera.setViewport(kSize, kSize);
         // A square of side 1 in the middle of the view, facing the camera.
         m_quad = std::make_shared<TriangleMeshObject>(

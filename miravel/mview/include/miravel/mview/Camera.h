@@ -4,44 +4,109 @@
 
 namespace MIRAVEL::mview {
 
-/// A perspective camera with its viewport. So far the fields the frame
-/// reads; a plain copyable value.
-class Camera {
+using CameraVector = std::array<float, 3>;
+/// Row-major: element (r, c) at 4r + c; acts on column vectors.
+using CameraMatrix = std::array<float, 16>;
+
+/// A ray through a pixel.
+struct CameraRay {
+    CameraVector origin {};
+    CameraVector direction {};
+};
+
+/// The eye and its orientation: unit view direction, up and right vectors.
+class CameraBase {
 public:
-    Camera() = default;
-    virtual ~Camera() = default;
-    Camera(const Camera&) = default;
-    Camera& operator=(const Camera&) = default;
+    virtual ~CameraBase() = 0;
 
-    /// 4 x 4 row-major perspective projection of the mono eye (0) from the
-    /// vertical field of view, the viewport's aspect ratio and the planes;
-    /// another eye throws std::runtime_error "Stereo camera currently not
-    /// implemented".
-    virtual std::array<float, 16> getEyeProjectionMatrix(int eye) const;
-    /// 4 x 4 row-major world-to-eye matrix of the mono eye.
-    virtual std::array<float, 16> getEyeViewMatrix(int eye) const;
+    /// (position, 1).
+    virtual std::array<float, 4> getPosition() const = 0;
+    /// `stereo` throws std::runtime_error "Stereo camera currently not
+    /// implemented"; the integer is unused (callers pass 0).
+    virtual CameraMatrix getProjectionMatrix(bool stereo, int unused) const = 0;
+    /// Rows right, up and -viewDirection, with -R * position in the last
+    /// column; stereo throws as above.
+    virtual CameraMatrix getViewMatrix(bool stereo, int unused) const;
+    /// The ray through pixel (x, y), y growing downwards.
+    virtual CameraRay getRay(float x, float y) const = 0;
+    /// The point at parameter t along the line of sight through (x, y).
+    virtual CameraVector unproject(float x, float y, float t) const = 0;
 
-    int getViewportWidth() const { return m_viewportWidth; }
-    int getViewportHeight() const { return m_viewportHeight; }
+    CameraVector position {};
+    CameraVector viewDirection {};
+    CameraVector upVector {};
+    CameraVector rightVector {};
+};
+
+/// A symmetric perspective from the vertical field of view and the
+/// viewport's aspect ratio. Every field starts at 0.
+class PerspectiveCamera : public CameraBase {
+public:
+    std::array<float, 4> getPosition() const override;
+    CameraMatrix getProjectionMatrix(bool stereo, int unused) const override;
+    CameraRay getRay(float x, float y) const override;
+    CameraVector unproject(float x, float y, float t) const override;
+    /// Places the camera at `distance` in front of the rectangle (normal
+    /// right x up) with both fields of view wide enough for all of it;
+    /// returns the vertical field of view.
+    virtual float lookAtScreen(const CameraVector& center, const CameraVector& rightExtent,
+        const CameraVector& upExtent, float distance, float farDistance, int width, int height);
+    /// lookAtScreen of the box's front face (maximum z), looking along -z.
+    float lookAtBox(const std::array<CameraVector, 2>& box, float distance, float farDistance,
+        int width, int height);
+
+    int getViewportWidth() const { return viewportWidth; }
+    int getViewportHeight() const { return viewportHeight; }
     void setViewport(int width, int height)
     {
-        m_viewportWidth = width;
-        m_viewportHeight = height;
+        viewportWidth = width;
+        viewportHeight = height;
     }
 
-    std::array<float, 3> position {};
-    std::array<float, 3> viewDirection { 0, 0, -1 };
-    std::array<float, 3> up { 0, 1, 0 };
-    std::array<float, 3> right { 1, 0, 0 };
-    float nearPlane = 0.1f;
-    float farPlane = 100.0f;
-    /// Horizontal and vertical field of view, radians.
-    float fieldOfViewX = 1.0f;
-    float fieldOfViewY = 1.0f;
+    float nearDistance = 0.0f;
+    float farDistance = 0.0f;
+    int viewportWidth = 0;
+    int viewportHeight = 0;
+    /// Full angles, radians.
+    float horizontalFov = 0.0f;
+    float verticalFov = 0.0f;
+};
 
-private:
-    int m_viewportWidth = 1;
-    int m_viewportHeight = 1;
+/// Photographic metadata of a camera; all 0 by default.
+struct CameraMetaData {
+    CameraMetaData() = default;
+    /// Film and focal length from the angles as Camera::lookAtScreen
+    /// derives them, with the standard eye distance and screen width.
+    CameraMetaData(float horizontalFov, float verticalFov, const CameraVector& focusPoint);
+
+    float interOcularDistance = 0.0f;
+    float physicalScreenWidth = 0.0f;
+    /// Millimetres.
+    float filmWidth = 0.0f;
+    float filmHeight = 0.0f;
+    float focalLength = 0.0f;
+    CameraVector focusPoint {};
+    /// Project through the screen rectangle (off-axis).
+    bool useScreen = false;
+    CameraVector screenLowerLeft {};
+    CameraVector screenLowerRight {};
+    CameraVector screenUpperLeft {};
+};
+
+/// The renderer's camera: a perspective with photographic metadata; with
+/// `useScreen` the generalised perspective projection through the screen
+/// rectangle, grown along its up direction to the viewport's aspect. A
+/// plain value, computed afresh on every call.
+class Camera : public PerspectiveCamera, public CameraMetaData {
+public:
+    CameraMatrix getProjectionMatrix(bool stereo, int unused) const override;
+    /// The identity with `useScreen` (the projection holds the view).
+    CameraMatrix getViewMatrix(bool stereo, int unused) const override;
+    /// Also sets the focus point and derives film size and focal length
+    /// (24 mm film height, focal length within [15, 300] mm).
+    float lookAtScreen(const CameraVector& center, const CameraVector& rightExtent,
+        const CameraVector& upExtent, float distance, float farDistance, int width,
+        int height) override;
 };
 
 } // namespace MIRAVEL::mview

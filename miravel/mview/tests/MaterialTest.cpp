@@ -1,0 +1,152 @@
+#include <miravel/mview/DiffuseMaterial.h>
+#include <miravel/mview/Material.h>
+#include <miravel/mview/MaterialClassRegistry.h>
+#include <miravel/mview/RenderSettings.h>
+#include <miravel/mview/SilhouetteAdjacencyMaterial.h>
+
+#include <lumf/resource/TrichromaticSpace.h>
+
+#include <gtest/gtest.h>
+
+namespace MIRAVEL::mview {
+namespace {
+
+/// The material base with nothing of its own.
+class PlainMaterial : public Material {
+public:
+    bool bottomUp = false;
+    bool isPreviewBottomUp() const override { return bottomUp; }
+};
+
+/// Counts what the base tells its listeners.
+class CountingListener : public MaterialListener {
+public:
+    void materialChanged(Material&) override { ++changes; }
+    void nameChanged(Material&, const std::wstring& oldName) override
+    {
+        oldNames.push_back(oldName);
+    }
+    void physicalSizeChanged(Material&) override { ++sizeChanges; }
+    int changes = 0;
+    int sizeChanges = 0;
+    std::vector<std::wstring> oldNames;
+};
+
+TEST(MaterialBase, ANewMaterialIsTenCentimetresSquareInSRGBWithEqualEnergyWhite)
+{
+    const PlainMaterial material;
+    EXPECT_EQ(material.getPhysicalSize(), (std::array<float, 2> { 100.0f, 100.0f }));
+    EXPECT_EQ(material.getTextureOffset(), (std::array<float, 2> { 0.0f, 0.0f }));
+    const auto& space = lumf::resource::TrichromaticSpace::sRGB_EqualEnergy();
+    for (std::size_t i = 0; i < 9; ++i)
+        EXPECT_EQ(material.getCameraToXYZ()[i], space.rgbToXyz.data()[i]) << "element " << i;
+    EXPECT_FALSE(material.isDefault);
+    EXPECT_FALSE(material.needsPreparation);
+    EXPECT_EQ(material.colorScale, (std::array<float, 3> { 1.0f, 1.0f, 1.0f }));
+}
+
+TEST(MaterialBase, TextureTransformScalesAndOffsetsMillimetres)
+{
+    PlainMaterial material;
+    material.setPhysicalSize({ 100.0f, 50.0f });
+    material.setTextureOffset({ 10.0f, 5.0f });
+    const Matrix3f transform = material.getTextureTransform();
+    EXPECT_FLOAT_EQ(transform[0], 0.01f);
+    EXPECT_FLOAT_EQ(transform[4], -0.02f);
+    EXPECT_FLOAT_EQ(transform[2], 0.1f);
+    EXPECT_FLOAT_EQ(transform[5], 0.1f);
+    EXPECT_EQ(transform[8], 1.0f);
+    material.bottomUp = true;
+    EXPECT_FLOAT_EQ(material.getTextureTransform()[4], 0.02f);
+}
+
+TEST(MaterialBase, ColourTransformDividesOutTheRenderColourMatrix)
+{
+    PlainMaterial material;
+    RenderSettings settings;
+    // The default render colour matrix is the material's own: identity.
+    const Matrix3f same = material.getColorTransform(settings);
+    for (std::size_t i = 0; i < 9; ++i)
+        EXPECT_NEAR(same[i], identityMatrix3f()[i], 1e-6f) << "element " << i;
+    // A render space of twice the values halves the transform.
+    for (float& value : settings.colorMatrix)
+        value *= 2.0f;
+    const Matrix3f half = material.getColorTransform(settings);
+    for (std::size_t i = 0; i < 9; ++i)
+        EXPECT_NEAR(half[i], identityMatrix3f()[i] / 2.0f, 1e-6f) << "element " << i;
+    settings.colorMatrix = {};
+    EXPECT_EQ(material.getColorTransform(settings), Matrix3f {});
+}
+
+TEST(MaterialBase, SpectralCachesKeepTheirFirstAnswer)
+{
+    PlainMaterial material;
+    ov::VectorXf first(3), second(5);
+    first << 450.0f, 550.0f, 650.0f;
+    second << 400.0f, 450.0f, 500.0f, 550.0f, 600.0f;
+    const Material::MatrixXdR response = material.getSystemResponse(first);
+    EXPECT_EQ(response.cols(), 3);
+    EXPECT_EQ(material.getSystemResponse(second), response);
+    const Material::MatrixXfR transform = material.getSpectralTransform(first);
+    EXPECT_EQ(material.getSpectralTransform(second), transform);
+
+    // New metadata empties the caches.
+    material.setColorMetaData(utils::ColorMetaData(), Material::Emission);
+    EXPECT_EQ(material.getColorDataType(), Material::Emission);
+    EXPECT_EQ(material.getSystemResponse(second).cols(), 5);
+}
+
+TEST(MaterialBase, NamesNotifyOnChangeOnlyAndClonesDropListeners)
+{
+    PlainMaterial material;
+    CountingListener listener;
+    material.addListener(&listener);
+    material.setName(L"Metal");
+    material.setName(L"Metal");
+    EXPECT_EQ(listener.oldNames, std::vector<std::wstring> { L"" });
+    material.notifyChanged();
+    material.notifyPhysicalSizeChanged();
+    EXPECT_EQ(listener.changes, 1);
+    EXPECT_EQ(listener.sizeChanges, 1);
+
+    material.isDefault = true;
+    material.needsPreparation = true;
+    material.colorScale = { 0.5f, 1.0f, 2.0f };
+    material.setPhysicalSize({ 20.0f, 30.0f });
+    PlainMaterial copy;
+    copy.needsPreparation = true;
+    material.copyPropertiesTo(copy);
+    EXPECT_EQ(copy.getName(), L"Metal");
+    EXPECT_TRUE(copy.isDefault);
+    EXPECT_FALSE(copy.needsPreparation);
+    EXPECT_EQ(copy.colorScale, material.colorScale);
+    EXPECT_EQ(copy.getPhysicalSize(), material.getPhysicalSize());
+    EXPECT_TRUE(copy.getListeners().empty());
+    EXPECT_TRUE(copy.getTextures().empty());
+}
+
+TEST(MaterialClasses, KeysMatchWithoutRegardToCase)
+{
+    MaterialClassRegistry& registry = MaterialClassRegistry::instance();
+    registry.clear();
+    registerMaterialClasses();
+    for (const char* key : { "Diffuse", "diffuse", "DIFFUSE" }) {
+        const std::shared_ptr<Material> material = registry.create(key);
+        EXPECT_NE(dynamic_cast<DiffuseMaterial*>(material.get()), nullptr) << key;
+    }
+    EXPECT_EQ(registry.create("Diffuser"), nullptr);
+    EXPECT_EQ(registry.nameOf(DiffuseMaterial()), "Diffuse");
+    EXPECT_EQ(registry.nameOf(SilhouetteAdjacencyMaterial()), "");
+
+    // Beyond ASCII: folded by the wide ctype of C.UTF-8; the newest entry
+    // of a key wins.
+    registry.registerClass("ZOË", L"Zoë", typeid(PlainMaterial), [] { return new PlainMaterial; });
+    EXPECT_NE(dynamic_cast<PlainMaterial*>(registry.create("zoë").get()), nullptr);
+    registry.registerClass(
+        "diffuse", L"Plain", typeid(PlainMaterial), [] { return new PlainMaterial; });
+    EXPECT_NE(dynamic_cast<PlainMaterial*>(registry.create("Diffuse").get()), nullptr);
+    registry.clear();
+}
+
+} // namespace
+} // namespace MIRAVEL::mview
