@@ -79,8 +79,7 @@ int main()
                 const auto& p = mesh.positionTriangles[k];
                 for (std::size_t c = 0; c < 3; ++c) {
                     corners.try_emplace({ p[c], p[c], p[c] }, std::uint32_t(corners.size()));
-                    edges.try_emplace(
-                        (std::uint64_t(p[c]) << 32) | p[(c + 1) % 3], p[(c + 2) % 3]);
+                    edges.try_emplace((std::uint64_t(p[c]) << 32) | p[(c + 1) % 3], p[(c + 2) % 3]);
                 }
             }
             sink += corners.size() + edges.size();
