@@ -1,3 +1,4 @@
+#include <miravel/carpaint/CarPaintBrdf.h>
 #include <miravel/carpaint/CarPaintColorTable.h>
 #include <miravel/carpaint/HalfDifferenceFrame.h>
 
@@ -210,6 +211,15 @@ void CarPaintColorTable::evaluateSampled(float* out, const float* view, const fl
     if (sum > 1e-12 && sum < 1.0)
         for (std::int32_t c = 0; c < m_channels; ++c)
             out[c] = float(out[c] / sum);
+}
+
+void evaluateColorTable(float* out, float scale, const CarPaintBrdf& brdf,
+    const CarPaintColorTable& table, const float* view, const float* light)
+{
+    const float value = brdf.evaluate(view, light);
+    table.evaluate(out, view, light);
+    for (std::int32_t c = 0; c < table.m_channels; ++c)
+        out[c] *= value * scale;
 }
 
 void CarPaintColorTable::toHalfTexture(utils::Texture<Imath::half>& texture, bool flip) const

@@ -8,6 +8,8 @@
 
 namespace MIRAVEL::carpaint {
 
+struct CarPaintBrdf;
+
 /// The colour by which the first car-paint generation multiplies its scalar
 /// BRDF, depending on view and light. Tabulated: values on a regular grid of
 /// (theta_h, theta_d, phi_d), theta both ends included, phi periodic.
@@ -54,5 +56,9 @@ public:
     utils::ScatteredDataInterpolator m_viewInterpolator;
     utils::ScatteredDataInterpolator m_lightInterpolator;
 };
+
+/// The car-paint BRDF times `scale` times the table's colour, per channel.
+void evaluateColorTable(float* out, float scale, const CarPaintBrdf& brdf,
+    const CarPaintColorTable& table, const float* view, const float* light);
 
 } // namespace MIRAVEL::carpaint
