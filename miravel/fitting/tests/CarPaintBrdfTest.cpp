@@ -54,6 +54,30 @@ TEST(CarPaintBrdf, ModelOneIsCompressedByEtaSquared)
     EXPECT_NEAR(oneLobe(1).evaluate(view.data(), light.data()), value / 2.25f, 1e-6f * value);
 }
 
+// value(v, l) / l.z = value(l, v) / v.z: the binder lobes and both
+// transmissions are symmetric.
+TEST(CarPaintBrdf, ModelsZeroAndOneAreReciprocal)
+{
+    CarPaintBrdf brdf = oneLobe(0);
+    brdf.diffuse = 0.3f;
+    brdf.lobeCount = 2;
+    brdf.lobes[1] = { 0.5f, 0.35f, 0.1f };
+    for (const std::uint32_t model : { 0u, 1u }) {
+        brdf.model = model;
+        for (int i = 0; i < 200; ++i) {
+            const float tv = 0.05f + 1.45f * float(i % 20) / 20.0f;
+            const float tl = 0.1f + 1.4f * float((i * 7) % 20) / 20.0f;
+            const float v[3] = { std::sin(tv), 0.0f, std::cos(tv) };
+            const float l[3] = { std::sin(tl) * std::cos(0.3f * float(i)),
+                std::sin(tl) * std::sin(0.3f * float(i)), std::cos(tl) };
+            const float forward = brdf.evaluate(v, l) / l[2];
+            const float backward = brdf.evaluate(l, v) / v[2];
+            EXPECT_NEAR(forward, backward, 1e-4f * std::max(forward, backward))
+                << model << " " << i;
+        }
+    }
+}
+
 // More than five lobes are never read past the five slots.
 TEST(CarPaintBrdf, LobeCountIsBoundedByTheSlots)
 {
