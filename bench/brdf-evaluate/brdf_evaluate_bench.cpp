@@ -1,6 +1,7 @@
 // Times `evaluate` of factory-made GGX models over random direction pairs
 // (isotropic separable, height-correlated, anisotropic, Kulla-Conty energy
-// preservation; Charlie sheen through evaluateBrdfModel) and prints the
+// preservation; Charlie sheen through evaluateBrdfModel), and of the Ward,
+// Cook-Torrance and Phong families, and prints the
 // evaluations per second of each, and for the isotropic separable model the
 // ratio to a plain scalar loop of the same closed form (Lambert + GGX D G
 // Schlick), built with the same flags (target: at most 1.5).
@@ -11,6 +12,11 @@
 
 #include <miravel/brdf/BrdfModelEvaluation.h>
 #include <miravel/brdf/BrdfModelInfo.h>
+#include <miravel/brdf/CookTorranceBrdfModels.h>
+#include <miravel/brdf/PhongBrdfModels.h>
+#include <miravel/brdf/WardBrdfModels.h>
+
+#include <functional>
 
 #include <cmath>
 #include <cstdio>
@@ -125,6 +131,36 @@ int main(int argc, char** argv)
         });
         if (separableSeconds == 0.0)
             separableSeconds = seconds;
+        std::printf("%-22s %12.0f evaluations/s\n", c.name, double(count) / seconds);
+    }
+
+    // The other families, made directly: the factory has no further choice
+    // for them that changes their evaluation.
+    struct FamilyCase {
+        const char* name;
+        std::function<std::unique_ptr<Model>()> make;
+        std::vector<float> lobe;
+    };
+    using namespace MIRAVEL::brdf;
+    const FamilyCase families[] = {
+        { "Ward92", [] { return std::make_unique<Ward92BrdfModel<float, 0, 1, 0>>(); }, { 0.3f } },
+        { "WardBalanced10 pair",
+            [] { return std::make_unique<WardBalanced10BrdfModel<float, 1, 1, 0>>(); },
+            { 0.2f, 0.4f } },
+        { "Cook-Torrance",
+            [] { return std::make_unique<CookTorranceBrdfModelFSchlick<float, 1, 1>>(); },
+            { 0.3f } },
+        { "Blinn-Phong", [] { return std::make_unique<BlinnPhongNormalizedBrdfModel<float>>(); },
+            { 5.0f } },
+        { "Phong", [] { return std::make_unique<PhongCosineLobe93BrdfModel<float>>(); }, { 5.0f } },
+    };
+    for (const FamilyCase& c : families) {
+        const std::unique_ptr<Model> model = c.make();
+        const double seconds = ov::bench::bestSeconds(5, [&] {
+            model->evaluate(normal, 0.3f, diffuse, specular, c.lobe.data(), fresnel,
+                pairs.lights.data(), pairs.views.data(), out.data(), count);
+            sink = out[count / 2];
+        });
         std::printf("%-22s %12.0f evaluations/s\n", c.name, double(count) / seconds);
     }
 

@@ -1,3 +1,4 @@
+#include <miravel/brdf/ClearCoatModels.h>
 #include <miravel/brdf/CoatingLayer.h>
 
 #include <lumf/ImageOrigin.h>
@@ -7,6 +8,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <stdexcept>
 
 namespace MIRAVEL::brdf {
 
@@ -57,7 +59,7 @@ const decode::FresnelVariant& CoatingLayer::getFresnelVariant() const
     return description.fresnelVariant;
 }
 
-float CoatingLayer::getMaxColorValue() const
+float CoatingLayer::getMeanIor() const
 {
     if (const auto ior = findResource(lumf::ClearCoatIOR))
         return ior->getMeanValue();
@@ -115,6 +117,51 @@ CoatingLayer::TexturePtr CoatingLayer::textureOf(int semantic, bool allowDefault
         = static_cast<std::uint64_t>(std::max(1, lumf::getResourceSemanticChannelCount(semantic)));
     lumf::convertResourceImageForSemantic(semantic, coatIsLayer, *texture, 1, 1, 1, channels);
     return texture;
+}
+
+std::shared_ptr<ClearCoatReflectionModel> CoatingLayer::createReflectionModel(
+    const decode::SpecularVariant& model, const decode::BrdfModelVariant& variant,
+    const decode::FresnelVariant& fresnel)
+{
+    const bool simpleFresnel = fresnel.isSet() && fresnel == FresnelVariantBase::SimpleFresnel;
+    if (model.isSet()) {
+        if (model == SpecularVariantBase::GGX && variant.isSet()
+            && variant == BrdfModelVariantBase::Ross2005 && simpleFresnel)
+            return std::make_shared<RoughClearCoatReflectionLumf18>();
+    } else if (!variant.isSet() && (!fresnel.isSet() || simpleFresnel)) {
+        return std::make_shared<SmoothClearCoat>();
+    }
+    throw std::runtime_error("Invalid reflection model specification for coating layer");
+}
+
+std::shared_ptr<ClearCoatTransmissionModel> CoatingLayer::createTransmissionModel(
+    const decode::TransmissionVariant& model, const decode::ClearcoatRefractionVariant& variant)
+{
+    const auto variantIs = [&](ClearcoatRefractionVariantBase::value_type value) {
+        return variant.isSet() && !variant.isSetButUnknown() && variant == value;
+    };
+    if (model.isSet() && !model.isSetButUnknown()) {
+        switch (model.value()) {
+        case TransmissionVariantBase::RefractiveDirac:
+            if (variantIs(ClearcoatRefractionVariantBase::NoSolidAngleCompression))
+                return std::make_shared<RefractiveCCTModel>();
+            return std::make_shared<RefractiveCCTModelLumf18>();
+        case TransmissionVariantBase::NonRefractiveDirac:
+            if (variantIs(ClearcoatRefractionVariantBase::DSPBR2020x))
+                return std::make_shared<SimpleNonRefractiveCCTModel>();
+            return std::make_shared<NonRefractiveCCTModel>();
+        case TransmissionVariantBase::GGX:
+            throw std::runtime_error("GGX transmission not supported");
+        }
+    }
+    throw std::runtime_error("Invalid transmission model specification for coating layer");
+}
+
+std::shared_ptr<ClearCoatTransmissionModel> CoatingLayer::transmissionModel() const
+{
+    if (!item)
+        return nullptr;
+    return createTransmissionModel(description.transmissionModel, description.transmissionVariant);
 }
 
 std::shared_ptr<CoatingLayer> makeCoatingLayer()

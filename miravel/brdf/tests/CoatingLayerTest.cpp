@@ -25,7 +25,7 @@ TEST(CoatingLayers, DefaultLayerHasNoModelsAndDefaultValues)
     EXPECT_FALSE(layer->getSpecularModel().isSet());
     EXPECT_FALSE(layer->getSpecularVariant().isSet());
     EXPECT_FALSE(layer->getFresnelVariant().isSet());
-    EXPECT_FLOAT_EQ(layer->getMaxColorValue(), getResourceSemanticDefault(ClearCoatIOR, false));
+    EXPECT_FLOAT_EQ(layer->getMeanIor(), getResourceSemanticDefault(ClearCoatIOR, false));
     EXPECT_FALSE(layer->hasNonUniformResource());
 
     EXPECT_FALSE(layer->getTransmissionLobeTexture(false));
@@ -43,7 +43,7 @@ TEST(CoatingLayers, ValuesComeFromTheCoatItem)
     coat->setResourceItem(TransmissionLobes, LumfResourceItem::create(lobes));
     auto layer = MIRAVEL::brdf::makeCoatingLayer();
     layer->setItem(coat);
-    EXPECT_FLOAT_EQ(layer->getMaxColorValue(), 1.6f);
+    EXPECT_FLOAT_EQ(layer->getMeanIor(), 1.6f);
     const auto texture = layer->getTransmissionLobeTexture(false);
     ASSERT_TRUE(texture);
     ASSERT_EQ(texture->getElementCount(), 2u);

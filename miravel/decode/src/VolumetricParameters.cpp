@@ -25,7 +25,7 @@ double readCoat(VolumetricLayerParameters& parameters, const MIRAVEL::brdf::Coat
         parameters.normalTexture = coat.getNormalTexture(true);
     if (auto colorTexture = coat.getTransmissionColorTexture(false))
         parameters.transmissionColorTexture = std::move(colorTexture);
-    return coat.getMaxColorValue();
+    return coat.getMeanIor();
 }
 
 } // namespace

@@ -9,7 +9,7 @@
 #include <set>
 #include <stdexcept>
 
-using MIRAVEL::utils::detail::guardedParallelFor;
+using MIRAVEL::utils::guardedParallelFor;
 
 TEST(GuardedParallelFor, EveryWorkerThreadHasItsOwnAlternateSignalStack)
 {

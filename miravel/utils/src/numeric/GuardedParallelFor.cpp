@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace MIRAVEL::utils::detail {
+namespace MIRAVEL::utils {
 
 void guardedParallelFor(std::int64_t count, const char* name, int chunk,
     const std::function<void(std::int64_t index, int thread)>& body)
@@ -50,4 +50,4 @@ void guardedParallelFor(std::int64_t count, const char* name, int chunk,
         throwWithItemList(std::move(messages), name);
 }
 
-} // namespace MIRAVEL::utils::detail
+} // namespace MIRAVEL::utils

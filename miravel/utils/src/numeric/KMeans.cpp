@@ -70,7 +70,7 @@ void assignClusters(const Texture<double>& points, Texture<int>& labels,
     const std::size_t d = points.getChannels();
     std::vector<ClusterSums> perThread(static_cast<std::size_t>(omp_get_max_threads()),
         ClusterSums { std::vector<double>(k, 0.0), std::vector<std::uint64_t>(k, 0) });
-    detail::guardedParallelFor(std::int64_t(points.getHeight()), "Cluster Assignment", 0,
+    guardedParallelFor(std::int64_t(points.getHeight()), "Cluster Assignment", 0,
         [&](std::int64_t row, int thread) {
             ClusterSums& sums = perThread[std::size_t(thread)];
             const auto y = Index(row);

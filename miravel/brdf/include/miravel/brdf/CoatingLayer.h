@@ -10,6 +10,9 @@
 
 namespace MIRAVEL::brdf {
 
+class ClearCoatReflectionModel;
+class ClearCoatTransmissionModel;
+
 /// A layer over the base of a layered material.
 class BSDFLayer {
 public:
@@ -53,7 +56,24 @@ public:
     const decode::FresnelVariant& getFresnelVariant() const;
 
     /// The coat's IOR: the value of its IOR resource, else the default IOR.
-    float getMaxColorValue() const;
+    float getMeanIor() const;
+
+    /// The coat's reflection model: the rough GGX coat for a set specular
+    /// model (GGX, "Ross2005", "SimpleFresnel"), else the smooth coat (no
+    /// variant, Fresnel unset or "SimpleFresnel"). Throws std::runtime_error
+    /// "Invalid reflection model specification for coating layer" otherwise.
+    static std::shared_ptr<ClearCoatReflectionModel> createReflectionModel(
+        const decode::SpecularVariant& model, const decode::BrdfModelVariant& variant,
+        const decode::FresnelVariant& fresnel);
+    /// The coat's transmission model. Throws std::runtime_error "GGX
+    /// transmission not supported" for GGX, and "Invalid transmission model
+    /// specification for coating layer" for an unset or unknown model.
+    static std::shared_ptr<ClearCoatTransmissionModel> createTransmissionModel(
+        const decode::TransmissionVariant& model,
+        const decode::ClearcoatRefractionVariant& variant);
+    /// The transmission model of this layer's description; null without an
+    /// item.
+    std::shared_ptr<ClearCoatTransmissionModel> transmissionModel() const;
 
     /// @name Textures of the coat's resources
     /// Level 0 with row 0 at the top; null without the resource unless

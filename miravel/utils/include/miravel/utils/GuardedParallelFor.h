@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <functional>
 
-namespace MIRAVEL::utils::detail {
+namespace MIRAVEL::utils {
 
 /// Runs body(i, thread) for i in [0, count) on OpenMP threads (static
 /// schedule, `chunk` iterations per chunk, 0 for one block per thread), each iteration under the
@@ -14,4 +14,4 @@ namespace MIRAVEL::utils::detail {
 void guardedParallelFor(std::int64_t count, const char* name, int chunk,
     const std::function<void(std::int64_t index, int thread)>& body);
 
-} // namespace MIRAVEL::utils::detail
+} // namespace MIRAVEL::utils
