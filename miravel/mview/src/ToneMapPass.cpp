@@ -142,7 +142,7 @@ void ToneMapPass::buildProgram(int samples)
     if (m_parameters.mode == 6)
         options.displayModelDefines = displayModelDefines();
 
-    m_vertexShader.setSource(toneMapVertexSource());
+    m_vertexShader.setSource(toneMapVertexSource(options));
     m_fragmentShader.setSource(toneMapFragmentSource(options));
     m_program.setVertexShader(&m_vertexShader);
     m_program.setFragmentShader(&m_fragmentShader);

@@ -4,10 +4,7 @@
 
 namespace MIRAVEL::mview {
 
-/// The tone-mapping pass's vertex source.
-std::string toneMapVertexSource();
-
-/// What the fragment source of the tone-mapping pass depends on.
+/// What the sources of the tone-mapping pass depend on.
 struct ToneMapProgramOptions {
     int mode = 1;
     int samples = 0;
@@ -18,6 +15,10 @@ struct ToneMapProgramOptions {
     /// Mode 6: the defines of the display model, each line ended.
     std::string displayModelDefines;
 };
+
+/// The full-screen triangle; it also hands the fragments the uniforms that
+/// the fragment source of the same options reads, as flat varyings.
+std::string toneMapVertexSource(const ToneMapProgramOptions& options);
 
 /// "#version 330", the sampling and verification defines, the common part
 /// and the part of the mode.

@@ -60,13 +60,13 @@ protected:
         return m_stage.getColorTexture(0);
     }
 
-    ov::Image<float> toneMap(unsigned int stage, int samples)
+    ov::Image<float> toneMap(unsigned int stage, int samples, bool warningsEnabled = true)
     {
         if (m_target.getId() == 0)
             m_target.create({ kSize, kSize }, GL_RGBA32F, false, false, 0, { 0 });
         m_target.bind(GL_FRAMEBUFFER);
         glViewport(0, 0, kSize, kSize);
-        m_pass.render(stage, samples, identityMatrix3f(), true);
+        m_pass.render(stage, samples, identityMatrix3f(), warningsEnabled);
         m_pass.drawQuad();
         m_pass.finish();
         ov::Image<float> pixels = test::readFramebuffer(kSize, kSize);
@@ -140,19 +140,48 @@ TEST_F(ToneMapping, OutOfGamutPixelsBlinkRedThenWhite)
     const unsigned int stage = makeStage({ 2.0f, 0.25f, 0.25f, 1.0f }, 0);
     const struct {
         std::int64_t milliseconds;
+        bool warningsEnabled;
         std::array<float, 4> colour;
     } phases[] = {
-        { 0, { 1.0f, 0.5f, 0.5f, 1.0f } },
-        { 300, { 1.0f, 0.5f, 0.5f, 1.0f } },
-        { 600, { 1.0f, 0.0f, 0.0f, 1.0f } },
-        { 900, { 1.0f, 1.0f, 1.0f, 1.0f } },
-        { 1200, { 1.0f, 0.5f, 0.5f, 1.0f } },
+        { 0, true, { 1.0f, 0.5f, 0.5f, 1.0f } },
+        { 300, true, { 1.0f, 0.5f, 0.5f, 1.0f } },
+        { 600, true, { 1.0f, 0.0f, 0.0f, 1.0f } },
+        { 900, true, { 1.0f, 1.0f, 1.0f, 1.0f } },
+        { 1200, true, { 1.0f, 0.5f, 0.5f, 1.0f } },
+        // Warnings turned off by the frame: the red and white phases show
+        // the colour itself.
+        { 600, false, { 1.0f, 0.5f, 0.5f, 1.0f } },
+        { 900, false, { 1.0f, 0.5f, 0.5f, 1.0f } },
     };
     for (const auto& phase : phases) {
         now = phase.milliseconds;
-        EXPECT_TRUE(test::picturesMatch("tonemap-blink-" + std::to_string(phase.milliseconds),
-            toneMap(stage, 0), uniform(phase.colour), 1e-5f));
+        EXPECT_TRUE(test::picturesMatch("tonemap-blink-" + std::to_string(phase.milliseconds)
+                + (phase.warningsEnabled ? "" : "-off"),
+            toneMap(stage, 0, phase.warningsEnabled), uniform(phase.colour), 1e-5f));
     }
+}
+
+TEST_F(ToneMapping, PhotoreceptorResponseOfAnSRGBStage)
+{
+    ToneMappingParameters parameters;
+    parameters.mode = 3;
+    parameters.scale = 0.5f;
+    parameters.curveM = 0.7f;
+    parameters.curveC = 0.25f;
+    parameters.whiteBalance = sRGBForRowVectors();
+    m_pass.setParameters(parameters);
+    const std::array<float, 3> input { 0.2f, 0.05f, 0.6f };
+    // p = 10 scale input; I = C p + (1 - C) (sum of p); out = (p / (p + I^M))^1.3.
+    std::array<float, 4> expected { 0.0f, 0.0f, 0.0f, 1.0f };
+    const float sum = 5.0f * (input[0] + input[1] + input[2]);
+    for (int c = 0; c < 3; ++c) {
+        const float p = 5.0f * input[c];
+        const float I = 0.25f * p + 0.75f * sum;
+        expected[c] = std::pow(p / (p + std::pow(I, 0.7f)), 1.3f);
+    }
+    const ov::Image<float> pixels
+        = toneMap(makeStage({ input[0], input[1], input[2], 1.0f }, 4), 4);
+    EXPECT_TRUE(test::picturesMatch("tonemap-photoreceptor", pixels, uniform(expected), 1e-5f));
 }
 
 TEST_F(ToneMapping, EveryModeCompilesSingleAndMultisampled)
