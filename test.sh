@@ -60,7 +60,20 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$here/scripts/lsan-suppressions.txt:print_suppressions=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 cd "$build"
-ctest --output-on-failure -j"$(nproc)" --timeout 900
+# The leak checker of GCC 12's sanitizers now and then crashes in its own
+# tracer at exit ("Tracer caught signal 11"), seen only in the GL test
+# programs (the driver's threads are alive then), after every test of the
+# program passed. Only then, and only once, are the failed test programs run
+# again; a failed test or any other error fails at once.
+if ! ctest --output-on-failure -j"$(nproc)" --timeout 900 2>&1 | tee ctest-output.log; then
+  if grep -q "Tracer caught signal" ctest-output.log \
+      && ! grep -q "^\[  FAILED  \]" ctest-output.log; then
+    echo "test.sh: the leak checker's tracer crashed; running the failed test programs again" >&2
+    ctest --output-on-failure --rerun-failed --timeout 900
+  else
+    exit 1
+  fi
+fi
 if [ "$layers_status" -ne 0 ]; then
   echo "test.sh: the tests passed, but the library layers are out of order (see above)" >&2
   exit "$layers_status"
