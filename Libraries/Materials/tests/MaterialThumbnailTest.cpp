@@ -20,8 +20,8 @@ public:
         int widthPixel, int heightPixel, double widthMm, double heightMm) override
     {
         asked = { widthPixel, heightPixel, widthMm, heightMm };
-        lumf::resource::PreviewImage::Texture pixels(static_cast<std::size_t>(widthPixel),
-            static_cast<std::size_t>(heightPixel), 1, 3);
+        lumf::resource::PreviewImage::Texture pixels(
+            static_cast<std::size_t>(widthPixel), static_cast<std::size_t>(heightPixel), 1, 3);
         made = lumf::resource::makePreviewImage(std::move(pixels),
             { static_cast<float>(widthMm), static_cast<float>(heightMm) },
             lumf::ImageOrigin(lumf::ImageOrigin::TOP_LEFT), lumf::resource::ColorSpec::sRGB_E());
