@@ -16,6 +16,7 @@
 #include <QFont>
 #include <QImage>
 #include <QPainter>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <cmath>
@@ -203,4 +204,34 @@ TEST(MaterialListView, RequestedRowsJoinTheSelectionAndReachTheList)
     view.setThumbnailSize(100, 100, true);
     EXPECT_EQ(delegate->getThumbnailSize(), QSize(100, 100));
     EXPECT_EQ(view.sizeHint().height(), 0);
+}
+
+TEST(MaterialListView, ClicksOnTheSelectionReselectAndDoubleClicksNameTheEntry)
+{
+    MaterialList list;
+    for (int i = 0; i < 3; ++i)
+        list.addMaterial(plain(L"m" + std::to_wstring(i)), false, false);
+    MaterialListView view(&list);
+    view.resize(800, 600);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    QSignalSpy reselected(&view, &MaterialListView::materialsReselected);
+    const MaterialListEntry* doubleClicked = nullptr;
+    QObject::connect(&view, &MaterialListView::materialDoubleClicked,
+        [&](const MaterialListEntry* entry) { doubleClicked = entry; });
+
+    const QPoint tile = view.visualRect(view.model()->index(1, 0)).center();
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, tile);
+    EXPECT_EQ(reselected.count(), 0) << "the selection changed";
+    ASSERT_EQ(list.getSelectedMaterials().size(), 1u);
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, tile);
+    EXPECT_EQ(reselected.count(), 1);
+    const QPoint empty(view.viewport()->width() - 2, view.viewport()->height() - 2);
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, empty);
+    EXPECT_EQ(reselected.count(), 1) << "a click on empty space clears the selection";
+    EXPECT_TRUE(list.getSelectedMaterials().empty());
+
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, tile);
+    QTest::mouseDClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, tile);
+    EXPECT_EQ(doubleClicked, list.getMaterials()[1].get());
 }

@@ -191,8 +191,11 @@ void MaterialListView::mousePressEvent(QMouseEvent* event)
     m_pressPosition
         = event->pos() + QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value());
     const QModelIndexList before = selectionModel()->selectedIndexes();
+    // Qt clears the selection of a press on empty space only at the release,
+    // so such a press must not count as choosing the same tiles again.
+    const bool onTile = indexAt(event->pos()).isValid();
     QListView::mousePressEvent(event);
-    if (!before.isEmpty() && selectionModel()->selectedIndexes() == before)
+    if (onTile && !before.isEmpty() && selectionModel()->selectedIndexes() == before)
         emit materialsReselected();
 }
 
