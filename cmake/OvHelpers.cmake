@@ -191,13 +191,16 @@ endfunction()
 # OV_TEST_MAX_SHARDS. The output of a failed shard names each failed test
 # ("[  FAILED  ] Suite.Case") and, after a crash, the last "[ RUN      ]" line
 # names the test that died. Tests whose names start with DISABLED_ stay off.
+# RESOURCE_LOCK names a resource outside the process (such as a property of
+# the test display) that the shards must not use at the same time as other
+# tests naming it.
 set(OV_TEST_SOURCES_PER_SHARD 12 CACHE STRING "Test sources per ctest entry of a test executable")
 set(OV_TEST_MAX_SHARDS 8 CACHE STRING "Most ctest entries of one test executable")
 function(ov_add_tests library)
   if(NOT OV_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "DISPLAY;INTERNALS" "NAME;SHARDS" "SOURCES;LINK;LABELS;ENVIRONMENT"
+  cmake_parse_arguments(ARG "DISPLAY;INTERNALS" "NAME;SHARDS;RESOURCE_LOCK" "SOURCES;LINK;LABELS;ENVIRONMENT"
     ${ARGN})
   set(exe ${library}-tests)
   if(ARG_NAME)
@@ -230,7 +233,8 @@ function(ov_add_tests library)
   set_target_properties(${exe} PROPERTIES
     OV_TEST_LABELS "${labels}"
     OV_TEST_ENVIRONMENT "${environment}"
-    OV_TEST_SHARDS "${ARG_SHARDS}")
+    OV_TEST_SHARDS "${ARG_SHARDS}"
+    OV_TEST_RESOURCE_LOCK "${ARG_RESOURCE_LOCK}")
   cmake_language(EVAL CODE "cmake_language(DEFER CALL _ov_register_test_shards [[${exe}]])")
 endfunction()
 
@@ -266,6 +270,10 @@ function(_ov_register_test_shards exe)
       # executable are the long ones, so they should not be left for last.
       COST ${shards}
       ENVIRONMENT "${test_environment}")
+    get_target_property(lock ${exe} OV_TEST_RESOURCE_LOCK)
+    if(lock)
+      set_tests_properties(${test} PROPERTIES RESOURCE_LOCK "${lock}")
+    endif()
   endforeach()
 endfunction()
 

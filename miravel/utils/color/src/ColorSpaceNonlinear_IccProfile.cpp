@@ -88,6 +88,8 @@ void ColorSpaceNonlinear_IccProfile::encodeBlocks(ov::StridedRange<const float*>
             * ov::getChromaticAdaptationMatrix(
                 *sourceWhite, whitePoint, static_cast<ov::ChromaticAdaptation>(adaptationMethod))
                   .transposed();
+    if (factor != 1.0f)
+        M *= factor;
 
     input.requireStride(transform ? transform->getNumberOfInputChannels() : 1);
     output.requireStride(3);

@@ -142,6 +142,24 @@ TEST_F(IccProfileEncoding, BlocksOf42AndTheLUTsOutput)
     }
 }
 
+TEST_F(IccProfileEncoding, TheColorScaleMultipliesTheInputAheadOfTheLUT)
+{
+    ColorSpaceNonlinear_IccProfile scaled(
+        profile->data(), profile->size(), 1, false, 0, 0.0, 0.0, 0.0, kD65);
+    scaled.setColorScale(1.8221188f);
+    EXPECT_EQ(scaled.getInputScale(), 1.8221188f);
+    const std::vector<float> in = pixels();
+    std::vector<float> out(300);
+    scaled.encode({ in.data(), 3, in.data() + in.size() }, { out.data(), 3 }, nullptr, nullptr, {});
+
+    std::vector<double> xyz(in.begin(), in.end());
+    for (double& value : xyz)
+        value *= static_cast<double>(1.8221188f);
+    const std::vector<double> expected = ReferenceLUT(*profile).apply(xyz);
+    for (std::size_t i = 0; i < out.size(); ++i)
+        ASSERT_FLOAT_EQ(out[i], static_cast<float>(expected[i])) << i;
+}
+
 TEST_F(IccProfileEncoding, IntegerOutputsClampAndRound)
 {
     const std::vector<float> in = pixels();

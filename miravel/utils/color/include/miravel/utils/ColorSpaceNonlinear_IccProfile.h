@@ -33,6 +33,9 @@ public:
     ~ColorSpaceNonlinear_IccProfile() override;
 
     float getInputScale() const override;
+    /// Multiplies the XYZ input ahead of the LUT object (1 leaves it). Set
+    /// once, before the encoding is shared: encoders read it unlocked.
+    void setColorScale(float scale) noexcept { factor = scale; }
     void encode(ov::StridedRange<const float*> input, ov::StridedOpenRange<float*> output,
         const ov::ColorTransformPtr& transform, const ov::ColorMatrix* matrix,
         const std::optional<ov::Chromaticity>& sourceWhite) const override;
