@@ -39,6 +39,9 @@ LumfPropertyGroup* LumfPropertyTreeAdapter::groupOf(const QModelIndex& parent) c
 {
     if (!parent.isValid())
         return m_tree->getRoot().get();
+    // Children hang under column 0 only, as item views expect.
+    if (parent.column() != 0)
+        return nullptr;
     return dynamic_cast<LumfPropertyGroup*>(entryOf(parent));
 }
 
@@ -93,6 +96,9 @@ QVariant LumfPropertyTreeAdapter::data(const QModelIndex& index, int role) const
 
 Qt::ItemFlags LumfPropertyTreeAdapter::flags(const QModelIndex& index) const
 {
+    // The root has no row of its own; item-model users expect no flags for it.
+    if (!index.isValid())
+        return Qt::NoItemFlags;
     const auto* item = dynamic_cast<const LumfPropertyItem*>(entryOf(index));
     if (m_editable && index.column() == 1 && item && item->getDefinition() && item->hasDocument()
         && item->getDefinition()->getEditable() != false
