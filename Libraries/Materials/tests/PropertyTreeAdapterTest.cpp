@@ -1,4 +1,9 @@
+#include "DefinitionFiles.h"
 #include "PropertyPanelFixture.h"
+
+#include <Libraries/Materials/MetaData/LumfMetaDataDefinitionsReader.h>
+
+#include <TestTools.h>
 
 #include <Libraries/Materials/MetaData/LumfDependencies.h>
 #include <Libraries/Materials/PropertyTree/LumfPropertyTree.h>
@@ -165,32 +170,63 @@ TEST(PropertyTreeAdapter, DefaultsAreAskedForOnce)
 }
 
 /// Hand-written definition files may make a property depend on itself or
-/// close a cycle; loading values must not recurse without end.
+/// close a cycle; the reader takes them, and showing a material must not
+/// recurse without end.
 TEST(PropertyTreeAdapter, CyclicDependenciesLoad)
 {
     const struct {
         const char* name;
-        std::vector<std::pair<std::wstring, std::wstring>> edges;
+        std::string dependencies;
     } cases[] = {
-        { "self-dependency", { { L"A", L"A" } } },
-        { "A -> B -> A", { { L"A", L"B" }, { L"B", L"A" } } },
+        { "self-dependency", R"(
+    <Dependency SourceID="A">
+      <SourceValue LumfValue="True"><Property ID="A" Visible="true"/></SourceValue>
+    </Dependency>)" },
+        { "A -> B -> A", R"(
+    <Dependency SourceID="A">
+      <SourceValue LumfValue="True"><Property ID="B" Visible="true"/></SourceValue>
+    </Dependency>
+    <Dependency SourceID="B">
+      <SourceValue LumfValue="True"><Property ID="A" Visible="true"/></SourceValue>
+      <SourceValue LumfValue="False"><Property ID="A" Visible="true"/></SourceValue>
+    </Dependency>)" },
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.name);
-        auto definitions = std::make_shared<LumfMetaDataDefinitions>();
-        for (const wchar_t* id : { L"A", L"B" })
-            definitions->getRootGroup()->addProperty(boolProperty(id));
-        for (const auto& [source, target] : testCase.edges)
-            addDependency(definitions, source, { boolProperty(target) }, false);
+        MIRAVEL::utils::test::ScratchFolder scratch;
+        const std::filesystem::path path = scratch / "cycle.xml";
+        definition_files::write(path, definition_files::document(R"(
+  <Properties>
+    <Group ID="G" LumfNode="Meta/General">
+      <Property ID="A" LumfProperty="A" DataType="Boolean" TrueText="Yes" FalseText="No"/>
+      <Property ID="B" LumfProperty="B" DataType="Boolean" TrueText="Yes" FalseText="No"/>
+    </Group>
+  </Properties>
+  <Dependencies>)" + testCase.dependencies + R"(
+  </Dependencies>)"));
+        LumfMetaDataDefinitionsReader reader;
+        const LumfMetaDataDefinitionsPtr definitions = reader.readFile(path);
+        ASSERT_TRUE(definitions);
+        EXPECT_TRUE(reader.getErrors().empty());
+        ASSERT_NE(definitions->getDependency(L"A"), nullptr);
+
+        // Both values stored where the definitions look for them.
         auto document = std::make_shared<lumf::LumfDocument>("M", "com.orvane.Material");
-        child(child(document->root, "Meta"), "General")->setValue(L"A", true, 3, false);
+        lumf::LumfDocEntry* node = document->root;
+        const LumfGroupDefinitionPtr& group = definitions->getRootGroup()->getGroups().at(0);
+        for (const std::string& name : *group->getProperties().at(0)->getLumfNode())
+            node = child(node, name.c_str());
+        node->setValue(L"A", true, 3, false);
+        node->setValue(L"B", false, 3, false);
 
         LumfPropertyTree tree;
         LumfPropertyTreeAdapter adapter(nullptr, &tree, true);
         tree.setMetaDataDefinitions(definitions);
         tree.setDocument(document);
-        auto* item = dynamic_cast<LumfPropertyItem*>(entryAt(adapter.index(0, 1)));
+        const QModelIndex source = adapter.index(0, 1, adapter.index(0, 0));
+        auto* item = dynamic_cast<LumfPropertyItem*>(entryAt(source));
+        ASSERT_NE(item, nullptr);
         EXPECT_EQ(getConverter(item)->valueText(item), L"Yes");
-        adapter.setData(adapter.index(0, 1), QVariant(), Qt::EditRole);
+        adapter.setData(source, QVariant(), Qt::EditRole);
     }
 }
