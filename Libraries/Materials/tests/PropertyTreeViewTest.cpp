@@ -1,12 +1,17 @@
+#include "DefinitionFiles.h"
 #include "PropertyPanelFixture.h"
 
 #include "../../View/tests/ViewTestTools.h"
 
+#include <Libraries/Materials/Files/LumfMaterialHandler.h>
+#include <Libraries/Materials/MetaData/DefinitionFolders.h>
 #include <Libraries/Materials/PropertyTree/LumfPropertyTree.h>
 #include <Libraries/Materials/PropertyTreeView/LumfPropertyConverter.h>
 #include <Libraries/Materials/PropertyTreeView/LumfPropertyTreeItemDelegate.h>
 #include <Libraries/Materials/PropertyTreeView/LumfPropertyTreeView.h>
 #include <Libraries/View/Widgets/TreeViewEditorWidget.h>
+
+#include <TestTools.h>
 
 #include <gtest/gtest.h>
 
@@ -161,4 +166,45 @@ TEST_F(PropertyPanelTest, StandAloneEnumerationEditorOpensItsPopup)
     converter->setEditorData(inner, item);
     EXPECT_EQ(inner->currentIndex(), 1);
     EXPECT_FALSE(inner->view()->isVisible());
+}
+
+/// A material file's document as the material handler's descriptor holds
+/// it, shown through the loaded definitions (the file stores the approval
+/// as an integer).
+TEST_F(PropertyPanelTest, FixtureMaterialDocumentIsShown)
+{
+    MIRAVEL::utils::test::ScratchFolder dataRoot;
+    qApp->setProperty("DataRootPath", QString::fromStdString(dataRoot.path().string()));
+    const auto folder = dataRoot.path() / "Data" / "Lumf" / "Definitions";
+    std::filesystem::create_directories(folder);
+    definition_files::write(folder / "Approval.xml",
+        definition_files::document(R"(<Properties>
+  <Group ID="G" DisplayName="Approval">
+    <Property ID="Ok" DisplayName="Approved" DataType="Integer" LumfNode="Approval"
+      LumfProperty="Approved"/>
+  </Group>
+</Properties>)",
+            R"(ID="Approval" DisplayName="D" LumfNode="Approval")"));
+    resetLoadedDefinitionsForTesting();
+
+    Libraries::Materials::Files::LumfMaterialHandler handler(
+        std::filesystem::path(MATERIALS_HANDLER_FIXTURES) / "order.lumf", true, true);
+    const auto descriptor
+        = std::dynamic_pointer_cast<Libraries::Materials::Descriptor::SingleMaterialDescriptor>(
+            handler.createMaterialDescriptor("a"));
+    ASSERT_TRUE(descriptor && descriptor->getDocument());
+    const auto sets = LumfMetaDataDefinitions::getInstance();
+    ASSERT_EQ(sets->size(), 1u);
+
+    m_view = std::make_unique<LumfPropertyTreeView>(&m_tree, false);
+    m_tree.setMetaDataDefinitions((*sets)[0]);
+    m_tree.setDocument(descriptor->getDocument());
+    ASSERT_EQ(m_view->model()->rowCount(), 1);
+    EXPECT_TRUE(m_view->isExpanded(general()));
+    QStyleOptionViewItem option;
+    option.initFrom(m_view.get());
+    EXPECT_EQ(
+        m_view->getDelegate()->indexText(option, inGeneral(0, 0)), QStringLiteral("Approved:"));
+    EXPECT_EQ(m_view->getDelegate()->indexText(option, inGeneral(0, 1)), QStringLiteral("1"));
+    resetLoadedDefinitionsForTesting();
 }
