@@ -101,6 +101,8 @@ TEST_F(PropertyPanelTest, ReadOnlyPanelAsTheMaterialsViewShowsIt)
     EXPECT_EQ(delegate->indexText(option, inGeneral(4, 1)), QStringLiteral("Width  12.50 mm"));
     EXPECT_EQ(delegate->indexText(option, model->index(2, 0)), QStringLiteral("Top:"));
     EXPECT_EQ(delegate->indexText(option, model->index(2, 1)), QStringLiteral("0.25"));
+    EXPECT_EQ(delegate->sizeHint(option, general()).height(),
+        QStyledItemDelegate().sizeHint(option, general()).height() + 6);
     const QFontMetrics metrics(option.font);
     EXPECT_EQ(delegate->sizeHint(option, inGeneral(0, 0)).width(),
         QStyledItemDelegate().sizeHint(option, inGeneral(0, 0)).width()
