@@ -23,6 +23,12 @@ void preOrder(const MonitoringTreeNodePtr& node, std::vector<MonitoringTreeNodeP
 
 MonitoringTreeNodePtr findChild(const MonitoringTreeNode& node, const std::filesystem::path& name)
 {
+    // The exact spelling first: report paths are made from node paths, so
+    // this is the common case and skips the locale-aware comparison.
+    for (const auto& child : node.children) {
+        if (child->name == name)
+            return child;
+    }
     for (const auto& child : node.children) {
         if (isSamePathIgnoringCase(child->name, name))
             return child;
@@ -251,7 +257,11 @@ std::vector<FileSystemMonitoringReportPtr> MonitoringTree::assignSubscribers(
     for (auto& report : reports) {
         SubscriberSet subscribers;
         MonitoringTreeNodePtr current = m_root;
-        for (const auto& component : MIRAVEL::utils::splitPath(report->path)) {
+        // Report paths are watched node paths joined with names, already
+        // normalised: their elements are split without asking the file system.
+        for (const auto& component : report->path.lexically_normal()) {
+            if (component.empty())
+                continue;
             current = findChild(*current, component);
             if (!current)
                 break;
