@@ -31,7 +31,7 @@ constexpr int fileCount = 10000;
 
 double cpuSeconds(clockid_t clock)
 {
-    timespec now{};
+    timespec now {};
     clock_gettime(clock, &now);
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
@@ -49,7 +49,8 @@ std::filesystem::path makeTree(const char* name)
 void createFiles(const std::filesystem::path& root)
 {
     for (int i = 0; i < fileCount; ++i) {
-        const auto path = root / std::to_string(i % folderCount) / ("m" + std::to_string(i) + ".lumf");
+        const auto path
+            = root / std::to_string(i % folderCount) / ("m" + std::to_string(i) + ".lumf");
         const int fd = ::open(path.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
         if (fd >= 0)
             ::close(fd);
@@ -66,13 +67,13 @@ double bareLoop(int& overflows)
     inotify_add_watch(fd, root.c_str(), mask);
     for (int i = 0; i < folderCount; ++i)
         inotify_add_watch(fd, (root / std::to_string(i)).c_str(), mask);
-    std::atomic<int> created{0};
+    std::atomic<int> created { 0 };
     double seconds = 0.0;
     std::thread reader([&] {
         const double start = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
         alignas(inotify_event) char buffer[16384];
         while (created < fileCount) {
-            pollfd descriptor{fd, POLLIN, 0};
+            pollfd descriptor { fd, POLLIN, 0 };
             if (::poll(&descriptor, 1, 1000) <= 0)
                 break;
             ssize_t length;
@@ -101,10 +102,10 @@ double monitor(int& reports, int& overflows)
 {
     const auto root = makeTree("monitor");
     const auto instance = DataMonitor::getInstance();
-    std::atomic<int> added{0};
-    std::atomic<int> delivered{0};
-    std::atomic<bool> haveClock{false};
-    clockid_t threadClock{};
+    std::atomic<int> added { 0 };
+    std::atomic<int> delivered { 0 };
+    std::atomic<bool> haveClock { false };
+    clockid_t threadClock {};
     instance->fileOrDirectoryChanged().connect([&](const FileSystemMonitoringReportPtr& report) {
         if (!haveClock) {
             pthread_getcpuclockid(pthread_self(), &threadClock);
