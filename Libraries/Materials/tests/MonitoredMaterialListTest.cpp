@@ -169,3 +169,37 @@ TEST_F(MonitoredListFixture, aRenamedLayeredMaterialMatchesItsMultiLayeredTwin)
 
 } // namespace
 } // namespace Libraries::Materials::MaterialLists
+
+namespace Libraries::Materials::MaterialLists {
+namespace {
+
+TEST(MonitorableMaterialDescriptor, theMonitorPassesOnACopyOfTheSameKind)
+{
+    const auto original = test::catalogOf("/t/c.lumf");
+    Monitoring::Descriptor::MonitorableDescriptorPtr received;
+    boost::signals2::scoped_connection connection
+        = Monitoring::DataMonitor::getInstance()->descriptorChanged().connect(
+            [&](const Monitoring::Descriptor::MonitorableDescriptorPtr& copy) { received = copy; });
+    Monitoring::DataMonitor::getInstance()->notifyDescriptorChanged(*original);
+
+    const auto copy = std::dynamic_pointer_cast<Descriptor::MaterialCatalogDescriptor>(received);
+    ASSERT_TRUE(copy);
+    EXPECT_NE(copy, original);
+    EXPECT_TRUE(copy->equals(original.get()));
+}
+
+TEST(MonitoredMaterialListMetaTypes, areRegisteredUnderTheirNames)
+{
+    Control::MonitoringControl control;
+    MonitoredMaterialList list(&control, false);
+    for (const char* name : { "Libraries::Monitoring::FileSystemMonitoringReportPtr",
+             "Libraries::Materials::Control::NavigationRequestPtr",
+             "Libraries::Materials::Control::NavigationStatusPtr",
+             "Libraries::Materials::Control::ReloadStatusPtr",
+             "Libraries::Materials::Descriptor::MaterialDescriptorListPtr",
+             "Libraries::Materials::Descriptor::MaterialDescriptorPtr" })
+        EXPECT_NE(QMetaType::type(name), QMetaType::UnknownType) << name;
+}
+
+} // namespace
+} // namespace Libraries::Materials::MaterialLists
