@@ -2,6 +2,8 @@
 
 #include <Libraries/Monitoring/MonitoringTree.h>
 
+#include <boost/date_time/posix_time/posix_time_types.hpp>
+
 #include <poll.h>
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -30,10 +32,10 @@ bool isWithin(const std::filesystem::path& relative, const std::filesystem::path
     return true;
 }
 
-void add(std::vector<FileSystemMonitoringReportPtr>& reports, const std::filesystem::path& path,
-    int kind)
+void add(std::vector<FileSystemMonitoringReportPtr>& reports,
+    const boost::posix_time::ptime& readAt, const std::filesystem::path& path, int kind)
 {
-    reports.push_back(std::make_shared<FileSystemMonitoringReport>(path, kind));
+    reports.push_back(std::make_shared<FileSystemMonitoringReport>(path, kind, readAt));
 }
 
 } // namespace
@@ -84,7 +86,7 @@ bool InotifyWatches::addFolder(const MonitoringTreeNode& node,
              folder, std::filesystem::directory_options::skip_permission_denied, error);
          !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
         if (contentsAdded)
-            add(*contentsAdded, it->path(), FileSystemMonitoringReport::Added);
+            add(*contentsAdded, m_readAt, it->path(), FileSystemMonitoringReport::Added);
         std::error_code typeError;
         if (it->is_directory(typeError) && !it->is_symlink(typeError))
             addFolder(node, relative / it->path().filename(), contentsAdded);
@@ -113,6 +115,9 @@ std::optional<std::vector<FileSystemMonitoringReportPtr>> InotifyWatches::read(i
         throw std::system_error(errno, std::generic_category(), "poll on inotify");
     if (ready <= 0)
         return std::nullopt;
+    // One time for everything read at once: what one read returns was read
+    // at one moment.
+    m_readAt = boost::posix_time::microsec_clock::local_time();
     std::vector<FileSystemMonitoringReportPtr> reports = translate(readEvents());
     if (reports.empty())
         return std::nullopt;
@@ -145,7 +150,7 @@ void InotifyWatches::reportOverflow(std::vector<FileSystemMonitoringReportPtr>& 
     std::set<const MonitoringTreeNode*> nodes;
     for (const auto& [wd, watch] : m_watches) {
         if (nodes.insert(watch.node).second)
-            add(reports, watch.node->path, FileSystemMonitoringReport::Modified);
+            add(reports, m_readAt, watch.node->path, FileSystemMonitoringReport::Modified);
     }
 }
 
@@ -181,16 +186,16 @@ std::vector<FileSystemMonitoringReportPtr> InotifyWatches::translate(
         const bool direct = watch.relative.empty();
         const bool isFolder = (event.mask & IN_ISDIR) != 0;
         const auto folderModified = [&](const MonitoringTreeNode* node) {
-            add(reports, node->path, FileSystemMonitoringReport::Modified);
+            add(reports, m_readAt, node->path, FileSystemMonitoringReport::Modified);
         };
         if (event.mask & IN_CREATE) {
-            add(reports, path, FileSystemMonitoringReport::Added);
+            add(reports, m_readAt, path, FileSystemMonitoringReport::Added);
             if (direct)
                 folderModified(watch.node);
             if (isFolder)
                 addFolder(*watch.node, relative, &reports);
         } else if (event.mask & IN_DELETE) {
-            add(reports, path, FileSystemMonitoringReport::Removed);
+            add(reports, m_readAt, path, FileSystemMonitoringReport::Removed);
             if (direct)
                 folderModified(watch.node);
         } else if (event.mask & IN_MOVED_FROM) {
@@ -202,7 +207,7 @@ std::vector<FileSystemMonitoringReportPtr> InotifyWatches::translate(
                 [&](const MoveOut& out) { return out.cookie == event.cookie; });
             if (partner != movedOut.end()) {
                 auto renamed = std::make_shared<FileSystemMonitoringReport>(
-                    partner->path, FileSystemMonitoringReport::Renamed);
+                    partner->path, FileSystemMonitoringReport::Renamed, m_readAt);
                 renamed->newPath = path;
                 reports.push_back(renamed);
                 if (direct)
@@ -213,21 +218,21 @@ std::vector<FileSystemMonitoringReportPtr> InotifyWatches::translate(
                 if (isFolder)
                     addFolder(*watch.node, relative, nullptr);
             } else {
-                add(reports, path, FileSystemMonitoringReport::Added);
+                add(reports, m_readAt, path, FileSystemMonitoringReport::Added);
                 if (direct)
                     folderModified(watch.node);
                 if (isFolder)
                     addFolder(*watch.node, relative, &reports);
             }
         } else {
-            add(reports, path, FileSystemMonitoringReport::Modified);
+            add(reports, m_readAt, path, FileSystemMonitoringReport::Modified);
         }
     }
     // A move out of every watched folder has no partner: the item is gone.
     for (const MoveOut& out : movedOut) {
-        add(reports, out.path, FileSystemMonitoringReport::Removed);
+        add(reports, m_readAt, out.path, FileSystemMonitoringReport::Removed);
         if (out.direct)
-            add(reports, out.node->path, FileSystemMonitoringReport::Modified);
+            add(reports, m_readAt, out.node->path, FileSystemMonitoringReport::Modified);
     }
     return reports;
 }

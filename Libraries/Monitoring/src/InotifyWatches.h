@@ -55,6 +55,7 @@ private:
     int m_fd = -1;
     std::map<int, Watch> m_watches;
     int m_overflowCount = 0;
+    boost::posix_time::ptime m_readAt;
 };
 
 } // namespace Libraries::Monitoring

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <thread>
+#include <unordered_map>
 
 namespace Libraries::Monitoring {
 
@@ -253,19 +254,39 @@ std::optional<std::vector<FileSystemMonitoringReportPtr>> MonitoringTree::wait(i
 std::vector<FileSystemMonitoringReportPtr> MonitoringTree::assignSubscribers(
     std::vector<FileSystemMonitoringReportPtr> reports) const
 {
-    std::vector<FileSystemMonitoringReportPtr> kept;
-    for (auto& report : reports) {
+    // Reports of one read mostly share their folder: the walk down to it is
+    // done once per folder.
+    struct FolderWalk {
+        MonitoringTreeNodePtr node; // where the walk ended; null when it stopped early
         SubscriberSet subscribers;
-        MonitoringTreeNodePtr current = m_root;
+    };
+    std::unordered_map<std::string, FolderWalk> walks;
+    const auto walk = [this](const std::filesystem::path& folder) {
+        FolderWalk result { m_root, {} };
         // Report paths are watched node paths joined with names, already
         // normalised: their elements are split without asking the file system.
-        for (const auto& component : report->path.lexically_normal()) {
+        for (const auto& component : folder.lexically_normal()) {
             if (component.empty())
                 continue;
-            current = findChild(*current, component);
-            if (!current)
+            result.node = findChild(*result.node, component);
+            if (!result.node)
                 break;
-            subscribers.insert(current->subscribers.begin(), current->subscribers.end());
+            result.subscribers.insert(
+                result.node->subscribers.begin(), result.node->subscribers.end());
+        }
+        return result;
+    };
+    std::vector<FileSystemMonitoringReportPtr> kept;
+    for (auto& report : reports) {
+        const std::filesystem::path folder = report->path.parent_path();
+        auto found = walks.find(folder.native());
+        if (found == walks.end())
+            found = walks.emplace(folder.native(), walk(folder)).first;
+        SubscriberSet subscribers = found->second.subscribers;
+        const auto name = report->path.filename();
+        if (found->second.node && !name.empty()) {
+            if (const auto last = findChild(*found->second.node, name))
+                subscribers.insert(last->subscribers.begin(), last->subscribers.end());
         }
         if (subscribers.empty())
             continue;
