@@ -2,6 +2,7 @@
 
 #include <Libraries/Materials/Descriptor/MaterialOrigin.h>
 #include <Libraries/Materials/Thumbnails/Thumbnail.h>
+#include <Libraries/Monitoring/Descriptor/MonitorableDescriptor.h>
 
 #include <lumf/measurement/MeasurementNodeReader.h>
 #include <lumf/resource/RepresentationDescription.h>
@@ -45,7 +46,7 @@ struct MaterialSyncParameters {
 /// (a job that changes one works on its clone). Two descriptors stand for
 /// the same item when their type codes are equal and their origins are the
 /// same origin. No locks.
-class MaterialDescriptor {
+class MaterialDescriptor : public Libraries::Monitoring::Descriptor::MonitorableDescriptor {
 public:
     enum TypeCode : std::int32_t {
         SingleMaterial = 0,
@@ -60,6 +61,11 @@ public:
 
     virtual ~MaterialDescriptor();
     virtual MaterialDescriptorPtr clone() const = 0;
+    /// The monitor's copy: `clone`.
+    Monitoring::Descriptor::MonitorableDescriptorPtr cloneMonitorable() const final
+    {
+        return clone();
+    }
     /// Same type code, both origins set and the same origin.
     virtual bool equals(const MaterialDescriptor* other) const;
     virtual bool isInMultiMaterialFile() const { return false; }

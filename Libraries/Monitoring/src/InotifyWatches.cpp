@@ -1,0 +1,240 @@
+#include "InotifyWatches.h"
+
+#include <Libraries/Monitoring/MonitoringTree.h>
+
+#include <boost/date_time/posix_time/posix_time_types.hpp>
+
+#include <poll.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <set>
+#include <system_error>
+
+namespace Libraries::Monitoring {
+
+namespace {
+
+constexpr std::uint32_t watchMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_MODIFY
+    | IN_CLOSE_WRITE | IN_ATTRIB | IN_ONLYDIR | IN_DONT_FOLLOW;
+
+bool isWithin(const std::filesystem::path& relative, const std::filesystem::path& folder)
+{
+    auto r = relative.begin();
+    for (const auto& element : folder) {
+        if (r == relative.end() || *r != element)
+            return false;
+        ++r;
+    }
+    return true;
+}
+
+void add(std::vector<FileSystemMonitoringReportPtr>& reports,
+    const boost::posix_time::ptime& readAt, const std::filesystem::path& path, int kind)
+{
+    reports.push_back(std::make_shared<FileSystemMonitoringReport>(path, kind, readAt));
+}
+
+} // namespace
+
+InotifyWatches::InotifyWatches()
+    : m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+{
+    if (m_fd < 0)
+        throw std::system_error(errno, std::generic_category(), "inotify_init1");
+}
+
+InotifyWatches::~InotifyWatches()
+{
+    ::close(m_fd);
+}
+
+bool InotifyWatches::watch(MonitoringTreeNode& node)
+{
+    node.hasWatch = addFolder(node, {}, nullptr);
+    return node.hasWatch;
+}
+
+void InotifyWatches::unwatch(const MonitoringTreeNode& node)
+{
+    for (auto it = m_watches.begin(); it != m_watches.end();) {
+        if (it->second.node == &node) {
+            inotify_rm_watch(m_fd, it->first);
+            it = m_watches.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+bool InotifyWatches::addFolder(const MonitoringTreeNode& node,
+    const std::filesystem::path& relative,
+    std::vector<FileSystemMonitoringReportPtr>* contentsAdded)
+{
+    const std::filesystem::path folder = relative.empty() ? node.path : node.path / relative;
+    const int wd = inotify_add_watch(m_fd, folder.c_str(), watchMask);
+    if (wd < 0)
+        return false;
+    m_watches[wd] = Watch { &node, relative };
+    // The watch exists only from now on: what a new folder received before
+    // is found by listing it, so a burst into fresh folders is not lost.
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(
+             folder, std::filesystem::directory_options::skip_permission_denied, error);
+         !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+        if (contentsAdded)
+            add(*contentsAdded, m_readAt, it->path(), FileSystemMonitoringReport::Added);
+        std::error_code typeError;
+        if (it->is_directory(typeError) && !it->is_symlink(typeError))
+            addFolder(node, relative / it->path().filename(), contentsAdded);
+    }
+    return true;
+}
+
+void InotifyWatches::removeFolder(
+    const MonitoringTreeNode& node, const std::filesystem::path& relative)
+{
+    for (auto it = m_watches.begin(); it != m_watches.end();) {
+        if (it->second.node == &node && isWithin(it->second.relative, relative)) {
+            inotify_rm_watch(m_fd, it->first);
+            it = m_watches.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+std::optional<std::vector<FileSystemMonitoringReportPtr>> InotifyWatches::read(int milliseconds)
+{
+    pollfd descriptor { m_fd, POLLIN, 0 };
+    const int ready = ::poll(&descriptor, 1, milliseconds);
+    if (ready < 0 && errno != EINTR)
+        throw std::system_error(errno, std::generic_category(), "poll on inotify");
+    if (ready <= 0)
+        return std::nullopt;
+    // One time for everything read at once: what one read returns was read
+    // at one moment.
+    m_readAt = boost::posix_time::microsec_clock::local_time();
+    std::vector<FileSystemMonitoringReportPtr> reports = translate(readEvents());
+    if (reports.empty())
+        return std::nullopt;
+    return reports;
+}
+
+std::vector<InotifyWatches::Event> InotifyWatches::readEvents()
+{
+    std::vector<Event> events;
+    alignas(inotify_event) char buffer[16384];
+    for (;;) {
+        const ssize_t length = ::read(m_fd, buffer, sizeof buffer);
+        if (length <= 0)
+            break;
+        for (ssize_t offset = 0; offset < length;) {
+            inotify_event raw;
+            std::memcpy(&raw, buffer + offset, sizeof raw);
+            const char* name = buffer + offset + sizeof raw;
+            events.push_back(Event { raw.wd, raw.mask, raw.cookie,
+                raw.len ? std::filesystem::path(std::string(name, ::strnlen(name, raw.len)))
+                        : std::filesystem::path() });
+            offset += static_cast<ssize_t>(sizeof raw + raw.len);
+        }
+    }
+    return events;
+}
+
+void InotifyWatches::reportOverflow(std::vector<FileSystemMonitoringReportPtr>& reports) const
+{
+    std::set<const MonitoringTreeNode*> nodes;
+    for (const auto& [wd, watch] : m_watches) {
+        if (nodes.insert(watch.node).second)
+            add(reports, m_readAt, watch.node->path, FileSystemMonitoringReport::Modified);
+    }
+}
+
+std::vector<FileSystemMonitoringReportPtr> InotifyWatches::translate(
+    const std::vector<Event>& events)
+{
+    struct MoveOut {
+        std::uint32_t cookie;
+        std::filesystem::path path;
+        const MonitoringTreeNode* node;
+        bool direct;
+    };
+    std::vector<FileSystemMonitoringReportPtr> reports;
+    std::vector<MoveOut> movedOut;
+    for (const Event& event : events) {
+        if (event.mask & IN_Q_OVERFLOW) {
+            ++m_overflowCount;
+            reportOverflow(reports);
+            continue;
+        }
+        const auto found = m_watches.find(event.wd);
+        if (found == m_watches.end())
+            continue;
+        if (event.mask & IN_IGNORED) {
+            m_watches.erase(found);
+            continue;
+        }
+        if (event.name.empty())
+            continue; // the watched folder itself; its parent's watch names it
+        const Watch watch = found->second;
+        const std::filesystem::path relative = watch.relative / event.name;
+        const std::filesystem::path path = watch.node->path / relative;
+        const bool direct = watch.relative.empty();
+        const bool isFolder = (event.mask & IN_ISDIR) != 0;
+        const auto folderModified = [&](const MonitoringTreeNode* node) {
+            add(reports, m_readAt, node->path, FileSystemMonitoringReport::Modified);
+        };
+        if (event.mask & IN_CREATE) {
+            add(reports, m_readAt, path, FileSystemMonitoringReport::Added);
+            if (direct)
+                folderModified(watch.node);
+            if (isFolder)
+                addFolder(*watch.node, relative, &reports);
+        } else if (event.mask & IN_DELETE) {
+            add(reports, m_readAt, path, FileSystemMonitoringReport::Removed);
+            if (direct)
+                folderModified(watch.node);
+        } else if (event.mask & IN_MOVED_FROM) {
+            movedOut.push_back(MoveOut { event.cookie, path, watch.node, direct });
+            if (isFolder)
+                removeFolder(*watch.node, relative);
+        } else if (event.mask & IN_MOVED_TO) {
+            const auto partner = std::find_if(movedOut.begin(), movedOut.end(),
+                [&](const MoveOut& out) { return out.cookie == event.cookie; });
+            if (partner != movedOut.end()) {
+                auto renamed = std::make_shared<FileSystemMonitoringReport>(
+                    partner->path, FileSystemMonitoringReport::Renamed, m_readAt);
+                renamed->newPath = path;
+                reports.push_back(renamed);
+                if (direct)
+                    folderModified(watch.node);
+                else if (partner->direct)
+                    folderModified(partner->node);
+                movedOut.erase(partner);
+                if (isFolder)
+                    addFolder(*watch.node, relative, nullptr);
+            } else {
+                add(reports, m_readAt, path, FileSystemMonitoringReport::Added);
+                if (direct)
+                    folderModified(watch.node);
+                if (isFolder)
+                    addFolder(*watch.node, relative, &reports);
+            }
+        } else {
+            add(reports, m_readAt, path, FileSystemMonitoringReport::Modified);
+        }
+    }
+    // A move out of every watched folder has no partner: the item is gone.
+    for (const MoveOut& out : movedOut) {
+        add(reports, m_readAt, out.path, FileSystemMonitoringReport::Removed);
+        if (out.direct)
+            add(reports, m_readAt, out.node->path, FileSystemMonitoringReport::Modified);
+    }
+    return reports;
+}
+
+} // namespace Libraries::Monitoring
