@@ -64,6 +64,31 @@ bool readChad(cmsHPROFILE profile, double chad[3][3])
     return true;
 }
 
+/// The grid points as 8-bit-scaled RGB, the first axis slowest: the values an
+/// identity-filled float table gives, computed once per axis value rather than
+/// written into the table and read back per point.
+void fillGridCoordinates(const int gridSize[3], cMatrixDC& rgb)
+{
+    std::array<std::vector<double>, 3> axes;
+    for (int axis = 0; axis < 3; ++axis) {
+        axes[axis].resize(static_cast<std::size_t>(gridSize[axis]));
+        for (int i = 0; i < gridSize[axis]; ++i) {
+            // Rounded through float as the float table stores it.
+            const auto stored = static_cast<float>(static_cast<double>(i) / (gridSize[axis] - 1));
+            axes[axis][static_cast<std::size_t>(i)] = static_cast<double>(stored) * 255.0;
+        }
+    }
+    int item = 0;
+    for (const double r : axes[0])
+        for (const double g : axes[1])
+            for (const double b : axes[2]) {
+                double* point = rgb.getItem(item++);
+                point[0] = r;
+                point[1] = g;
+                point[2] = b;
+            }
+}
+
 } // namespace
 
 cCreateProfileLUTObjectBase::~cCreateProfileLUTObjectBase() = default;
@@ -104,15 +129,10 @@ cCreateProfileLUTObject_Adobe::cCreateProfileLUTObject_Adobe(int profileCount,
 
     auto grid = std::make_unique<TableObject3D>(
         kOutputKindNormalised, kInputKindRGB, FloatType, 3, 3, gridSize);
-    grid->fillIdentity(nullptr);
     const int count = grid->getNumItems();
     cMatrixDC adobe;
     adobe.resize(count, 3);
-    for (int i = 0; i < count; ++i) {
-        grid->getItem(i, adobe.getItem(i));
-        for (int c = 0; c < 3; ++c)
-            adobe.at(i, c) *= 255.0;
-    }
+    fillGridCoordinates(gridSize, adobe);
     ColorSpaceStruct adobeSpace;
     adobe.setDescription(&initAdobeRGBDescriptor(adobeSpace));
     ColorSpaceStruct xyzSpace;
