@@ -64,29 +64,60 @@ bool readChad(cmsHPROFILE profile, double chad[3][3])
     return true;
 }
 
-/// The grid points as 8-bit-scaled RGB, the first axis slowest: the values an
-/// identity-filled float table gives, computed once per axis value rather than
-/// written into the table and read back per point.
-void fillGridCoordinates(const int gridSize[3], cMatrixDC& rgb)
+/// The 8-bit-scaled values of one axis of the grid: those an identity-filled
+/// float table holds, hence rounded through float.
+std::vector<double> axisValues(int size)
 {
-    std::array<std::vector<double>, 3> axes;
-    for (int axis = 0; axis < 3; ++axis) {
-        axes[axis].resize(static_cast<std::size_t>(gridSize[axis]));
-        for (int i = 0; i < gridSize[axis]; ++i) {
-            // Rounded through float as the float table stores it.
-            const auto stored = static_cast<float>(static_cast<double>(i) / (gridSize[axis] - 1));
-            axes[axis][static_cast<std::size_t>(i)] = static_cast<double>(stored) * 255.0;
+    std::vector<double> values(static_cast<std::size_t>(size));
+    for (int i = 0; i < size; ++i) {
+        const auto stored = static_cast<float>(static_cast<double>(i) / (size - 1));
+        values[static_cast<std::size_t>(i)] = static_cast<double>(stored) * 255.0;
+    }
+    return values;
+}
+
+/// The XYZ of every grid point of Adobe RGB (1998), the first axis slowest,
+/// item after item; false when the chain refuses.
+///
+/// Adobe RGB decodes each channel alone and then mixes the three linearly, and
+/// 0 decodes to 0: a point's XYZ is the sum of what its three axis values give
+/// with the other two channels at 0. So the chain (three powers a colour) runs
+/// once per axis value instead of once per point, and the sums add the same
+/// three products in the same order as the chain's matrix does.
+bool gridXYZ(const int gridSize[3], std::vector<double>& xyz)
+{
+    const int rows = gridSize[0] + gridSize[1] + gridSize[2];
+    cMatrixDC adobe;
+    adobe.resizeAndFill(rows, 3, 0.0);
+    int row = 0;
+    for (int axis = 0; axis < 3; ++axis)
+        for (const double value : axisValues(gridSize[axis]))
+            adobe.at(row++, axis) = value;
+    ColorSpaceStruct adobeSpace;
+    adobe.setDescription(&initAdobeRGBDescriptor(adobeSpace));
+    ColorSpaceStruct xyzSpace;
+    cMatrixDC alone;
+    alone.setDescription(&initXYZDescriptor(xyzSpace));
+    ColorTranslationChain chain;
+    if (chain.applyCollection(adobe, alone) != 0)
+        return false;
+
+    const int second = gridSize[0];
+    const int third = second + gridSize[1];
+    xyz.resize(static_cast<std::size_t>(gridSize[0]) * gridSize[1] * gridSize[2] * 3);
+    double* out = xyz.data();
+    for (int i0 = 0; i0 < gridSize[0]; ++i0) {
+        const double* red = alone.getItem(i0);
+        for (int i1 = 0; i1 < gridSize[1]; ++i1) {
+            const double* green = alone.getItem(second + i1);
+            for (int i2 = 0; i2 < gridSize[2]; ++i2) {
+                const double* blue = alone.getItem(third + i2);
+                for (int c = 0; c < 3; ++c)
+                    *out++ = red[c] + green[c] + blue[c];
+            }
         }
     }
-    int item = 0;
-    for (const double r : axes[0])
-        for (const double g : axes[1])
-            for (const double b : axes[2]) {
-                double* point = rgb.getItem(item++);
-                point[0] = r;
-                point[1] = g;
-                point[2] = b;
-            }
+    return true;
 }
 
 } // namespace
@@ -130,22 +161,14 @@ cCreateProfileLUTObject_Adobe::cCreateProfileLUTObject_Adobe(int profileCount,
     auto grid = std::make_unique<TableObject3D>(
         kOutputKindNormalised, kInputKindRGB, FloatType, 3, 3, gridSize);
     const int count = grid->getNumItems();
-    cMatrixDC adobe;
-    adobe.resize(count, 3);
-    fillGridCoordinates(gridSize, adobe);
-    ColorSpaceStruct adobeSpace;
-    adobe.setDescription(&initAdobeRGBDescriptor(adobeSpace));
-    ColorSpaceStruct xyzSpace;
-    cMatrixDC xyz;
-    xyz.setDescription(&initXYZDescriptor(xyzSpace));
-    ColorTranslationChain chain;
-    if (chain.applyCollection(adobe, xyz) != 0)
+    std::vector<double> xyz;
+    if (!gridXYZ(gridSize, xyz))
         return;
 
     // Adapted to the PCS white, tone-mapped, then all points through the CMM at once.
     std::vector<float> pcs(static_cast<std::size_t>(count) * 3);
     for (int i = 0; i < count; ++i) {
-        const double* v = xyz.getItem(i);
+        const double* v = &xyz[static_cast<std::size_t>(i) * 3];
         float* adapted = &pcs[static_cast<std::size_t>(i) * 3];
         for (int r = 0; r < 3; ++r)
             adapted[r]
