@@ -1,6 +1,8 @@
-// Times Kelvane's LUT objects against Little CMS on one thread and reports
-// the ratios (Kelvane time / Little CMS time):
-//  - createLUTObject with 64 points per axis, against Little CMS doing the
+// Times Kelvane's LUT objects against Little CMS and reports the ratios
+// (Kelvane time / Little CMS time, wall clock):
+//  - createLUTObject with 64 points per axis, without and with a screen's
+//    tone map (it splits a large grid over up to four threads), against
+//    Little CMS on one thread doing the
 //    same work: the 262,144 grid points decoded from Adobe RGB (1998) to XYZ,
 //    adapted by the display profile's "chad" tag, and transformed from XYZ
 //    into the display;

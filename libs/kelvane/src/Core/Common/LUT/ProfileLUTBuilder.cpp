@@ -1,5 +1,6 @@
 #include "Core/Common/LUT/ProfileLUTBuilder.h"
 
+#include "Core/Common/Assorted/WorkerSlices.h"
 #include "Core/Common/LUT/LcmsHandles.h"
 
 #include <kelvane/Core/Common/ColorTransform/ColorTranslationChain.h>
@@ -7,7 +8,9 @@
 #include <kelvane/Core/Common/LUT/ColorSpaceProfile.h>
 #include <kelvane/Core/Common/LUT/ToneMap.h>
 
+#include <algorithm>
 #include <array>
+#include <thread>
 #include <vector>
 
 namespace kelvane {
@@ -62,6 +65,16 @@ bool readChad(cmsHPROFILE profile, double chad[3][3])
         for (int c = 0; c < 3; ++c)
             chad[r][c] = tag[3 * r + c];
     return true;
+}
+
+/// Worker threads for a grid of `count` points: a display table's grid is worth
+/// a few, a small one not the start of a thread.
+int workersFor(int count)
+{
+    constexpr int kPointsPerWorker = 32768;
+    constexpr int kMostWorkers = 4;
+    const int available = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    return std::clamp(count / kPointsPerWorker, 1, std::min(kMostWorkers, available));
 }
 
 /// The 8-bit-scaled values of one axis of the grid: those an identity-filled
@@ -165,18 +178,27 @@ cCreateProfileLUTObject_Adobe::cCreateProfileLUTObject_Adobe(int profileCount,
     if (!gridXYZ(gridSize, xyz))
         return;
 
-    // Adapted to the PCS white, tone-mapped, then all points through the CMM at once.
+    // Adapted to the PCS white, tone-mapped, then through the CMM: the points
+    // are independent, the tone map is immutable and a transform without a
+    // cache may run on several threads, so slices of the grid run side by side.
     std::vector<float> pcs(static_cast<std::size_t>(count) * 3);
-    for (int i = 0; i < count; ++i) {
-        const double* v = &xyz[static_cast<std::size_t>(i) * 3];
-        float* adapted = &pcs[static_cast<std::size_t>(i) * 3];
-        for (int r = 0; r < 3; ++r)
-            adapted[r]
-                = static_cast<float>(chad[r][0] * v[0] + chad[r][1] * v[1] + chad[r][2] * v[2]);
-        toneMap.apply(adapted, adapted);
-    }
     std::vector<float> device(pcs.size());
-    cmsDoTransform(transform.get(), pcs.data(), device.data(), static_cast<cmsUInt32Number>(count));
+    runWorkerSlices(workersFor(count), [&](int worker, int workers) {
+        const int first = static_cast<int>(static_cast<long long>(count) * worker / workers);
+        const int end = static_cast<int>(static_cast<long long>(count) * (worker + 1) / workers);
+        for (int i = first; i < end; ++i) {
+            const double* v = &xyz[static_cast<std::size_t>(i) * 3];
+            float* adapted = &pcs[static_cast<std::size_t>(i) * 3];
+            for (int r = 0; r < 3; ++r)
+                adapted[r]
+                    = static_cast<float>(chad[r][0] * v[0] + chad[r][1] * v[1] + chad[r][2] * v[2]);
+            toneMap.apply(adapted, adapted);
+        }
+        if (end > first)
+            cmsDoTransform(transform.get(), &pcs[static_cast<std::size_t>(first) * 3],
+                &device[static_cast<std::size_t>(first) * 3],
+                static_cast<cmsUInt32Number>(end - first));
+    });
     for (int i = 0; i < count; ++i) {
         const float* d = &device[static_cast<std::size_t>(i) * 3];
         const double values[3] = { d[0], d[1], d[2] };
