@@ -1,6 +1,8 @@
-// Times Kelvane's LUT objects against Little CMS on one thread and reports
-// the ratios (Kelvane time / Little CMS time):
-//  - createLUTObject with 64 points per axis, against Little CMS doing the
+// Times Kelvane's LUT objects against Little CMS and reports the ratios
+// (Kelvane time / Little CMS time, wall clock):
+//  - createLUTObject with 64 points per axis, without and with a screen's
+//    tone map (it splits a large grid over up to four threads), against
+//    Little CMS on one thread doing the
 //    same work: the 262,144 grid points decoded from Adobe RGB (1998) to XYZ,
 //    adapted by the display profile's "chad" tag, and transformed from XYZ
 //    into the display;
@@ -53,7 +55,8 @@ std::vector<unsigned char> displayBytes()
     return bytes;
 }
 
-double timeCreateLUTObject(const std::vector<unsigned char>& display)
+double timeCreateLUTObject(
+    const std::vector<unsigned char>& display, KVToneMapSettingsHandle toneMap)
 {
     const int grid[3] = { kGrid, kGrid, kGrid };
     const void* data[1] = { display.data() };
@@ -64,7 +67,7 @@ double timeCreateLUTObject(const std::vector<unsigned char>& display)
     return ov::bench::bestSeconds(1, [&] {
         KVLUTObjectSettingsHandle settings = createLUTObjectSettings(2, 0, grid);
         KVLUTObjectHandle lut = createLUTObject(
-            1, data, sizes, settings, nullptr, intents, interpolations, compensation);
+            1, data, sizes, settings, toneMap, intents, interpolations, compensation);
         releaseLUTObjectSettings(settings);
         if (!lut)
             std::fprintf(stderr, "createLUTObject failed\n");
@@ -131,15 +134,22 @@ int main(int argc, char** argv)
 
     // --- building a LUT object --------------------------------------------------
     // The two sides in turns, best of several: both meet the same load.
+    // The tone map is the one a screen's display table carries.
+    KVToneMapSettingsHandle toneMap = KVCreateSimpleHSVToneMapSettings(0.3, 1.8, 0.4);
     double create = 1e30;
+    double createToneMapped = 1e30;
     double littleGrid = 1e30;
     for (int i = 0; i < kRepetitions; ++i) {
-        create = std::min(create, timeCreateLUTObject(display));
+        create = std::min(create, timeCreateLUTObject(display, nullptr));
+        createToneMapped = std::min(createToneMapped, timeCreateLUTObject(display, toneMap));
         littleGrid = std::min(littleGrid, timeLittleCMSGrid(displayProfile));
     }
+    KVReleaseToneMapSettings(toneMap);
     std::printf("createLUTObject 64^3:          %9.4f s\n", create);
+    std::printf("  with the HSV tone map:        %9.4f s\n", createToneMapped);
     std::printf("Little CMS, same 262144 points: %9.4f s\n", littleGrid);
-    std::printf("ratio:                          %9.2f\n\n", create / littleGrid);
+    std::printf("ratio:                          %9.2f\n", create / littleGrid);
+    std::printf("ratio with the tone map:        %9.2f\n\n", createToneMapped / littleGrid);
 
     // --- encoding 8 M pixels --------------------------------------------------
     std::mt19937 random(11);

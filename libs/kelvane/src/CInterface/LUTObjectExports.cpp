@@ -129,7 +129,7 @@ KVLUTObjectHandle createLUTObject(int profileCount, const void* const profileDat
             = makeToneMap(toneMapSettings ? toneMapSettings->object.get() : nullptr);
         if (!toneMap)
             return refuse(nullptr, "the tone-map settings make no tone curve");
-        const cCreateProfileLUTObject_Adobe builder(profileCount, profileData, profileSize,
+        cCreateProfileLUTObject_Adobe builder(profileCount, profileData, profileSize,
             settings->object->gridSize, *toneMap, renderingIntent, interpolation,
             blackPointCompensation);
         if (!builder.getTable())
@@ -137,8 +137,7 @@ KVLUTObjectHandle createLUTObject(int profileCount, const void* const profileDat
                 "no table could be built from the profiles (one readable RGB display profile "
                 "with a \"chad\" tag is needed)");
         auto object = std::make_unique<LUTObject>();
-        if (builder.getTable()->cloneAs(object->table, FloatType) != QVL_SUCCESS || !object->table)
-            return refuse(nullptr, "the table could not be copied");
+        object->table = builder.takeTable();
         object->matrix = builder.getMatrix();
         object->gamma = builder.getGamma();
         auto cell = std::make_unique<KVLUTObjectCell>();

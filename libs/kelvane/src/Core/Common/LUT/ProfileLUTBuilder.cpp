@@ -1,5 +1,6 @@
 #include "Core/Common/LUT/ProfileLUTBuilder.h"
 
+#include "Core/Common/Assorted/WorkerSlices.h"
 #include "Core/Common/LUT/LcmsHandles.h"
 
 #include <kelvane/Core/Common/ColorTransform/ColorTranslationChain.h>
@@ -7,7 +8,9 @@
 #include <kelvane/Core/Common/LUT/ColorSpaceProfile.h>
 #include <kelvane/Core/Common/LUT/ToneMap.h>
 
+#include <algorithm>
 #include <array>
+#include <thread>
 #include <vector>
 
 namespace kelvane {
@@ -64,6 +67,72 @@ bool readChad(cmsHPROFILE profile, double chad[3][3])
     return true;
 }
 
+/// Worker threads for a grid of `count` points: a display table's grid is worth
+/// a few, a small one not the start of a thread.
+int workersFor(int count)
+{
+    constexpr int kPointsPerWorker = 32768;
+    constexpr int kMostWorkers = 4;
+    const int available = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    return std::clamp(count / kPointsPerWorker, 1, std::min(kMostWorkers, available));
+}
+
+/// The 8-bit-scaled values of one axis of the grid: those an identity-filled
+/// float table holds, hence rounded through float.
+std::vector<double> axisValues(int size)
+{
+    std::vector<double> values(static_cast<std::size_t>(size));
+    for (int i = 0; i < size; ++i) {
+        const auto stored = static_cast<float>(static_cast<double>(i) / (size - 1));
+        values[static_cast<std::size_t>(i)] = static_cast<double>(stored) * 255.0;
+    }
+    return values;
+}
+
+/// The XYZ of every grid point of Adobe RGB (1998), the first axis slowest,
+/// item after item; false when the chain refuses.
+///
+/// Adobe RGB decodes each channel alone and then mixes the three linearly, and
+/// 0 decodes to 0: a point's XYZ is the sum of what its three axis values give
+/// with the other two channels at 0. So the chain (three powers a colour) runs
+/// once per axis value instead of once per point, and the sums add the same
+/// three products in the same order as the chain's matrix does.
+bool gridXYZ(const int gridSize[3], std::vector<double>& xyz)
+{
+    const int rows = gridSize[0] + gridSize[1] + gridSize[2];
+    cMatrixDC adobe;
+    adobe.resizeAndFill(rows, 3, 0.0);
+    int row = 0;
+    for (int axis = 0; axis < 3; ++axis)
+        for (const double value : axisValues(gridSize[axis]))
+            adobe.at(row++, axis) = value;
+    ColorSpaceStruct adobeSpace;
+    adobe.setDescription(&initAdobeRGBDescriptor(adobeSpace));
+    ColorSpaceStruct xyzSpace;
+    cMatrixDC alone;
+    alone.setDescription(&initXYZDescriptor(xyzSpace));
+    ColorTranslationChain chain;
+    if (chain.applyCollection(adobe, alone) != 0)
+        return false;
+
+    const int second = gridSize[0];
+    const int third = second + gridSize[1];
+    xyz.resize(static_cast<std::size_t>(gridSize[0]) * gridSize[1] * gridSize[2] * 3);
+    double* out = xyz.data();
+    for (int i0 = 0; i0 < gridSize[0]; ++i0) {
+        const double* red = alone.getItem(i0);
+        for (int i1 = 0; i1 < gridSize[1]; ++i1) {
+            const double* green = alone.getItem(second + i1);
+            for (int i2 = 0; i2 < gridSize[2]; ++i2) {
+                const double* blue = alone.getItem(third + i2);
+                for (int c = 0; c < 3; ++c)
+                    *out++ = red[c] + green[c] + blue[c];
+            }
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 cCreateProfileLUTObjectBase::~cCreateProfileLUTObjectBase() = default;
@@ -104,36 +173,32 @@ cCreateProfileLUTObject_Adobe::cCreateProfileLUTObject_Adobe(int profileCount,
 
     auto grid = std::make_unique<TableObject3D>(
         kOutputKindNormalised, kInputKindRGB, FloatType, 3, 3, gridSize);
-    grid->fillIdentity(nullptr);
     const int count = grid->getNumItems();
-    cMatrixDC adobe;
-    adobe.resize(count, 3);
-    for (int i = 0; i < count; ++i) {
-        grid->getItem(i, adobe.getItem(i));
-        for (int c = 0; c < 3; ++c)
-            adobe.at(i, c) *= 255.0;
-    }
-    ColorSpaceStruct adobeSpace;
-    adobe.setDescription(&initAdobeRGBDescriptor(adobeSpace));
-    ColorSpaceStruct xyzSpace;
-    cMatrixDC xyz;
-    xyz.setDescription(&initXYZDescriptor(xyzSpace));
-    ColorTranslationChain chain;
-    if (chain.applyCollection(adobe, xyz) != 0)
+    std::vector<double> xyz;
+    if (!gridXYZ(gridSize, xyz))
         return;
 
-    // Adapted to the PCS white, tone-mapped, then all points through the CMM at once.
+    // Adapted to the PCS white, tone-mapped, then through the CMM: the points
+    // are independent, the tone map is immutable and a transform without a
+    // cache may run on several threads, so slices of the grid run side by side.
     std::vector<float> pcs(static_cast<std::size_t>(count) * 3);
-    for (int i = 0; i < count; ++i) {
-        const double* v = xyz.getItem(i);
-        float* adapted = &pcs[static_cast<std::size_t>(i) * 3];
-        for (int r = 0; r < 3; ++r)
-            adapted[r]
-                = static_cast<float>(chad[r][0] * v[0] + chad[r][1] * v[1] + chad[r][2] * v[2]);
-        toneMap.apply(adapted, adapted);
-    }
     std::vector<float> device(pcs.size());
-    cmsDoTransform(transform.get(), pcs.data(), device.data(), static_cast<cmsUInt32Number>(count));
+    runWorkerSlices(workersFor(count), [&](int worker, int workers) {
+        const int first = static_cast<int>(static_cast<long long>(count) * worker / workers);
+        const int end = static_cast<int>(static_cast<long long>(count) * (worker + 1) / workers);
+        for (int i = first; i < end; ++i) {
+            const double* v = &xyz[static_cast<std::size_t>(i) * 3];
+            float* adapted = &pcs[static_cast<std::size_t>(i) * 3];
+            for (int r = 0; r < 3; ++r)
+                adapted[r]
+                    = static_cast<float>(chad[r][0] * v[0] + chad[r][1] * v[1] + chad[r][2] * v[2]);
+            toneMap.apply(adapted, adapted);
+        }
+        if (end > first)
+            cmsDoTransform(transform.get(), &pcs[static_cast<std::size_t>(first) * 3],
+                &device[static_cast<std::size_t>(first) * 3],
+                static_cast<cmsUInt32Number>(end - first));
+    });
     for (int i = 0; i < count; ++i) {
         const float* d = &device[static_cast<std::size_t>(i) * 3];
         const double values[3] = { d[0], d[1], d[2] };

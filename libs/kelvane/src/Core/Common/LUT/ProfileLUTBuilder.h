@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 namespace kelvane {
 
@@ -20,6 +21,9 @@ public:
 
     /// Null when nothing could be built.
     const TableObject3D* getTable() const { return table.get(); }
+    /// Hands the table over (a display table is megabytes: no copy); null
+    /// after, and when nothing was built.
+    std::unique_ptr<TableObject3D> takeTable() { return std::move(table); }
     cMatrixDC getMatrix() const { return matrix; }
     cMatrixDC getGamma() const { return gamma; }
 

@@ -242,9 +242,28 @@ void cToneMapHSV::normalise(int k)
 
 double cToneMapHSV::lookUp(double value) const
 {
-    double result = 0.0;
-    linearInterpolate(curveInput.data(), curveOutput.data(), nullptr, curvePoints, value, &result);
-    return result;
+    // The input curve is evenly spaced, so the interval is guessed from the
+    // value and corrected by a step at most: the same interval as bisection
+    // finds (the last one at and beyond the top, the first one below 0), in
+    // a fraction of the time a display table's 786,432 look-ups take.
+    const double* x = curveInput.data();
+    const double* y = curveOutput.data();
+    constexpr int last = curvePoints - 1;
+    int lo = 0;
+    if (value >= x[last]) {
+        lo = last - 1;
+    } else if (value >= x[0]) {
+        lo = std::min(static_cast<int>(value * (last / scale)), last - 1);
+        while (lo > 0 && value < x[lo])
+            --lo;
+        while (lo + 1 < last && value >= x[lo + 1])
+            ++lo;
+    }
+    const double width = x[lo + 1] - x[lo];
+    if (width == 0.0)
+        return 0.0;
+    const double t = (value - x[lo]) / width;
+    return (1.0 - t) * y[lo] + t * y[lo + 1];
 }
 
 void cToneMapHSV::apply(const float source[3], float destination[3]) const

@@ -1,13 +1,12 @@
 #include "GaussianFilter.h"
 
+#include "Core/Common/Assorted/WorkerSlices.h"
+
 #include <kelvane/Core/Common/Tables/TableObject.h>
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <new>
-#include <system_error>
-#include <thread>
 
 namespace kelvane::gaussianfilter {
 
@@ -214,24 +213,8 @@ void runTyped(
         scratch.push_back(
             Scratch<Real> { std::vector<Real>(static_cast<std::size_t>(dims) * kernel.width),
                 std::vector<Real>(channels), std::vector<Real>(channels) });
-    if (workers == 1) {
-        filterSlice(frame, 0, 1, scratch[0]);
-        return;
-    }
-    std::vector<std::thread> threads;
-    std::vector<int> notStarted;
-    for (int worker = 0; worker < workers; ++worker) {
-        try {
-            threads.emplace_back(
-                filterSlice<Real>, std::cref(frame), worker, workers, std::ref(scratch[worker]));
-        } catch (const std::system_error&) {
-            notStarted.push_back(worker);
-        }
-    }
-    for (int worker : notStarted)
-        filterSlice(frame, worker, workers, scratch[worker]);
-    for (std::thread& thread : threads)
-        thread.join();
+    runWorkerSlices(workers,
+        [&](int worker, int count) { filterSlice(frame, worker, count, scratch[worker]); });
 }
 
 } // namespace
