@@ -11,20 +11,16 @@ Vector3 reflect(Vector3 v, Vector3 n)
     return 2.0f * dot(v, n) * n - v;
 }
 
-namespace {
-
-float orderKey(float rx, float ry, const gaussian::GaussianLobeRecord& lobe)
+float lobeOffsetAlong(float rx, float ry, const gaussian::GaussianLobeRecord& lobe)
 {
     const float key = std::abs(rx) > 0.001f ? lobe.offsetX / rx : lobe.offsetY / ry;
     return std::clamp(key, -1.0f, 1.0f);
 }
 
-} // namespace
-
 bool lobeOrderLess(float rx, float ry, const gaussian::GaussianLobeRecord& a,
     const gaussian::GaussianLobeRecord& b)
 {
-    return orderKey(rx, ry, a) < orderKey(rx, ry, b);
+    return lobeOffsetAlong(rx, ry, a) < lobeOffsetAlong(rx, ry, b);
 }
 
 float castIntPlain(std::int32_t value)

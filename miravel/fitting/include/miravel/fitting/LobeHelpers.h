@@ -16,6 +16,11 @@ struct GaussianLobeRecord;
 /// 2 (v.n) n - v; n is taken as given (unit), nothing is normalised.
 Vector3 reflect(Vector3 v, Vector3 n);
 
+/// The coordinate of a lobe's offset along the direction (rx, ry): the x
+/// offset over rx while |rx| > 0.001, else the y offset over ry, clamped
+/// into [-1, 1].
+float lobeOffsetAlong(float rx, float ry, const gaussian::GaussianLobeRecord& lobe);
+
 /// Orders lobes by their offset along the reference direction (rx, ry): the
 /// x offset over rx while |rx| > 0.001, else the y offset over ry, clamped
 /// into [-1, 1].
