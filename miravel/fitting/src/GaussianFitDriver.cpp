@@ -1,6 +1,9 @@
+#include "FittingLoop.h"
 #include "LobeClustering.h"
+#include "LobeIntegralPasses.h"
 
 #include <miravel/brdf/BrdfModelInfo.h>
+#include <miravel/brdf/LambertBasedBrdfModel.h>
 #include <miravel/fitting/GaussianFitDriver.h>
 #include <miravel/utils/GuardedParallelFor.h>
 #include <miravel/utils/ProgressStepper.h>
@@ -22,22 +25,6 @@ constexpr int kmeansTexelLimit = 512;
     throw std::runtime_error("Input has no valid lobe resource!");
 }
 
-// What the loops of one call share: the cancel flag and the listener only
-// thread 0 talks to.
-struct LoopContext {
-    utils::Progress& progress;
-    std::atomic<bool> cancelled { false };
-
-    void report(int thread, double fraction)
-    {
-        if (thread != 0)
-            return;
-        progress.setProgress(fraction);
-        if (progress.wasCanceled())
-            cancelled.store(true);
-    }
-};
-
 struct LevelFit {
     const LobeModelPointer& model;
     const brdf::BrdfModelInfo& info;
@@ -47,7 +34,7 @@ struct LevelFit {
 };
 
 // One fit per texel, rows in parallel; the sum of the texels' errors.
-double fitPerTexel(const LevelFit& level, LoopContext& context)
+double fitPerTexel(const LevelFit& level, const FittingLoop& context)
 {
     const std::uint64_t width = level.lobes.getWidth();
     const std::uint64_t height = level.lobes.getHeight();
@@ -74,8 +61,8 @@ double fitPerTexel(const LevelFit& level, LoopContext& context)
 
 // One fit per cluster at its representative texel, copied to every texel of
 // the cluster; clusters without texels are skipped.
-double fitPerCluster(
-    const LevelFit& level, const LobeClusters& clusters, bool anisotropicPair, LoopContext& context)
+double fitPerCluster(const LevelFit& level, const LobeClusters& clusters, bool anisotropicPair,
+    const FittingLoop& context)
 {
     const std::vector<std::int64_t> representatives
         = clusterRepresentatives(level.lobes, clusters, anisotropicPair);
@@ -110,12 +97,28 @@ double fitPerCluster(
     return sum;
 }
 
+// The lobe's size at `level`, raised to the Fresnel texture's where the
+// integrals read it.
+std::pair<std::uint64_t, std::uint64_t> outputSize(
+    const LobeResourceSet& resources, std::uint64_t level, bool integrals)
+{
+    std::uint64_t width = resources.lobe->getWidth(level);
+    std::uint64_t height = resources.lobe->getHeight(level);
+    if (integrals && resources.fresnel && resources.fresnel->isTexture) {
+        width = std::max(width, resources.fresnel->getWidth(level));
+        height = std::max(height, resources.fresnel->getHeight(level));
+    }
+    return { width, height };
+}
+
 // The lobe texture of `level` at the output size, one layer deep.
 utils::Texture<float> lobeTextureAt(const lumf::resource::Resource& lobe, std::uint64_t level,
-    const lumf::resource::PhysicalSize& sizeMM)
+    std::pair<std::uint64_t, std::uint64_t> size, const lumf::resource::PhysicalSize& sizeMM)
 {
     utils::Texture<float> texture;
-    const ov::ImageDimensions dims = lobe.getDimensions(level);
+    ov::ImageDimensions dims = lobe.getDimensions(level);
+    dims.width = size.first;
+    dims.height = size.second;
     const utils::Texture<float>* converted
         = lobe.toTexture(&texture, lumf::ImageOrigin(), level, true, dims, sizeMM, nullptr, true);
     if (!converted || converted->getDepth() != 1)
@@ -135,8 +138,6 @@ float precomputeLobeTextures(const LobeModelPointer& model, const LobeResourceSe
 {
     if (!resources.lobe)
         throwNoLobe();
-    if (!info.integralThetaAngles.empty())
-        throw std::logic_error("The BRDF integral passes are not available yet");
     appliedPhysicalSizeMM
         = resources.lobe->isTexture ? physicalSizeMM : lumf::resource::PhysicalSize {};
     const std::uint64_t levels = resources.lobe->getNumLevels();
@@ -145,12 +146,23 @@ float precomputeLobeTextures(const LobeModelPointer& model, const LobeResourceSe
     std::vector<double> meanError(levels, 0.0);
     const std::size_t recordFloats
         = std::size_t(info.numGaussParams) * std::size_t(info.numGaussLobes);
+    const bool integrals = !info.integralThetaAngles.empty();
+    const auto fresnel = info.fresnelVariant.value();
+    const bool coloured = info.fresnelVariant.isSet()
+        && (fresnel == decode::FresnelVariant::Schlick1994Colored
+            || fresnel == decode::FresnelVariant::Schlick1994ColoredNoSeparateF0);
+    const bool normalizedFresnel = info.fresnelVariant.isSet()
+        && (fresnel == decode::FresnelVariant::Schlick1994Normalized
+            || fresnel == decode::FresnelVariant::Schlick1994ColoredNoSeparateF0);
+    const bool separable
+        = !(info.variant.isSet() && info.variant.value() == decode::BrdfModelVariant::Ross2005);
+    std::atomic<bool> cancelled { false };
 
     for (std::uint64_t l = 0; l < levels; ++l) {
         utils::ProxyProgress<> levelProgress(
             progress, double(l) / double(levels), double(l + 1) / double(levels));
-        const utils::Texture<float> lobes
-            = lobeTextureAt(*resources.lobe, l, appliedPhysicalSizeMM);
+        const utils::Texture<float> lobes = lobeTextureAt(
+            *resources.lobe, l, outputSize(resources, l, integrals), appliedPhysicalSizeMM);
         const bool anisotropicPair = info.anisotropic && lobes.getChannels() == 2;
         const std::uint64_t width = lobes.getWidth();
         const std::uint64_t height = lobes.getHeight();
@@ -159,34 +171,54 @@ float precomputeLobeTextures(const LobeModelPointer& model, const LobeResourceSe
 
         const std::int64_t texels = std::int64_t(width * height);
         const bool kmeans = fit && texels > kmeansTexelLimit;
-        const int clusteringSteps = kmeans ? 10 : 0;
+        const int clusteringSteps = kmeans ? 10 : (integrals ? 1 : 0);
         const int fittingSteps = fit && !kmeans ? int(std::max<std::int64_t>(1, texels / 48)) : 1;
-        utils::ProgressStepper stepper(levelProgress.listener(), clusteringSteps + fittingSteps);
+        const int integralSteps = integrals ? 5 : 0;
+        utils::ProgressStepper stepper(
+            levelProgress.listener(), clusteringSteps + fittingSteps + integralSteps);
 
         LobeClusters clusters;
-        if (kmeans) {
+        if (clusteringSteps > 0) {
             levelProgress.log(L"\t\tClustering\r");
-            const auto clusteringProgress = stepper.subProgress(clusteringSteps);
-            clusters = clusterByKMeans(lobes, clusteringProgress.get());
+            if (kmeans) {
+                const auto clusteringProgress = stepper.subProgress(clusteringSteps);
+                clusters = clusterByKMeans(lobes, clusteringProgress.get());
+            } else if (lobes.getChannels() == 1 && texels >= 2) {
+                clusters = clusterByWidthHistogram(lobes);
+            } else if (anisotropicPair) {
+                clusters = meanCluster(lobes);
+            }
             stepper.advanceBy(clusteringSteps);
             if (levelProgress.wasCanceled())
                 return 0.0f;
-        } else if (anisotropicPair) {
-            clusters = meanCluster(lobes);
         }
 
         levelProgress.log(
             fit ? L"\t\tFitting Gaussian lobes\r" : L"\t\tComputing Gaussian lobes\r");
         const auto fittingListener = stepper.subProgress(fittingSteps);
         utils::Progress fittingProgress(fittingListener.get());
-        LoopContext context { fittingProgress };
+        const FittingLoop context { fittingProgress, cancelled };
         const LevelFit level { model, info, fit, lobes, gaussian };
         const double sum = kmeans ? fitPerCluster(level, clusters, anisotropicPair, context)
                                   : fitPerTexel(level, context);
         meanError[l] = texels > 0 ? sum / double(texels) : 0.0;
         stepper.advanceBy(fittingSteps);
-        if (context.cancelled.load() || levelProgress.wasCanceled())
+        if (cancelled.load() || levelProgress.wasCanceled())
             return 0.0f;
+
+        if (integrals) {
+            levelProgress.log(L"\t\tComputing BRDF integrals\r");
+            const auto integralListener = stepper.subProgress(integralSteps);
+            utils::Progress integralProgress(integralListener.get());
+            const LobeIntegralInputs inputs { lobes, anisotropicPair, resources, l,
+                appliedPhysicalSizeMM, model->getNumFresnelParameters(), coloured,
+                normalizedFresnel, separable, info.integralThetaAngles };
+            precomputeLobeIntegrals(
+                inputs, clusters, integralOut[l], FittingLoop { integralProgress, cancelled });
+            stepper.advanceBy(integralSteps);
+            if (cancelled.load() || levelProgress.wasCanceled())
+                return 0.0f;
+        }
         if (progress)
             progress->setProgress(double(std::min(levels, l + 1)) / double(levels));
     }
