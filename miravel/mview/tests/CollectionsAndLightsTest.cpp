@@ -1,3 +1,5 @@
+#include "StubEvaluation.h"
+
 #include <miravel/mview/Light.h>
 #include <miravel/mview/Material.h>
 #include <miravel/mview/MaterialCollection.h>
@@ -13,7 +15,7 @@
 namespace MIRAVEL::mview {
 namespace {
 
-class NamedMaterial : public Material {
+class NamedMaterial : public test::StubEvaluation<Material> {
 public:
     explicit NamedMaterial(const std::wstring& name) { setName(name); }
 };
