@@ -59,8 +59,8 @@ void VertexArrayBinding::create()
         m_vertexArray.enableVertexAttribArray(attribute.location);
     m_vertices.bind();
     for (const Attribute& attribute : kAttributes) {
-        glVertexAttribPointer(attribute.location, attribute.components, GL_FLOAT, GL_FALSE,
-            kStride, reinterpret_cast<const void*>(attribute.offset));
+        glVertexAttribPointer(attribute.location, attribute.components, GL_FLOAT, GL_FALSE, kStride,
+            reinterpret_cast<const void*>(attribute.offset));
         checkGLError(attribute.failure);
     }
     m_elements.bind();
