@@ -29,11 +29,13 @@ constexpr std::wstring_view dataTextPrefix = L"data:application/octet-stream;bas
 /// Four u64 dimensions, then the physical width and height as f32.
 constexpr std::size_t recordHeaderSize = 4 * 8 + 2 * 4;
 
+// Written through resize and memcpy: GCC 12 at -O3 takes an insert of a
+// small array at the end for an overflow of the reserved block.
 template <typename T> void append(std::vector<std::uint8_t>& bytes, T value)
 {
-    std::uint8_t raw[sizeof(T)];
-    std::memcpy(raw, &value, sizeof(T));
-    bytes.insert(bytes.end(), raw, raw + sizeof(T));
+    const std::size_t at = bytes.size();
+    bytes.resize(at + sizeof(T));
+    std::memcpy(bytes.data() + at, &value, sizeof(T));
 }
 
 template <typename T> T take(const std::vector<std::uint8_t>& bytes, std::size_t offset)
@@ -55,8 +57,11 @@ std::vector<std::uint8_t> encodeRecord(
     append(bytes, dimensions.channels);
     append(bytes, size.width);
     append(bytes, size.height);
-    if (const std::uint8_t* pixels = image.getData())
-        bytes.insert(bytes.end(), pixels, pixels + image.getElementCount());
+    if (const std::uint8_t* pixels = image.getData()) {
+        const std::size_t at = bytes.size();
+        bytes.resize(at + image.getElementCount());
+        std::memcpy(bytes.data() + at, pixels, image.getElementCount());
+    }
     return bytes;
 }
 
