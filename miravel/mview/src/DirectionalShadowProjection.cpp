@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <sstream>
 
 namespace MIRAVEL::mview {
 namespace {
@@ -103,30 +102,6 @@ DirectionalShadowProjection directionalShadowProjection(
     const Matrix4 bias { 0.5, 0, 0, 0.5, 0, 0.5, 0, 0.5, 0, 0, 0.5, 0.5, 0, 0, 0, 1 };
     const Matrix4 mvp = multiply(projection, view);
     return { toFloat(mvp), toFloat(multiply(bias, mvp)) };
-}
-
-std::string directionalShadowShaderCode(std::size_t mapCount)
-{
-    if (mapCount == 0)
-        return "float determineShadowDir(int iShadowIndex, vec3 v3PosLight, vec3 vPosWorld, "
-               "vec3 vNormalWorld, float fDotNL, float fLightSize) { return 1.0; }\n";
-    std::ostringstream code;
-    code.imbue(std::locale::classic());
-    code << "uniform sampler2DShadow shadowMapsDir[" << mapCount << "];\n"
-         << "uniform mat4 m44MVPsShadowDir[" << mapCount << "];\n"
-         << "float determineShadowDir(int iShadowIndex, vec3 v3PosLight, vec3 vPosWorld, "
-            "vec3 vNormalWorld, float fDotNL, float fLightSize) {\n"
-         << "  float fBias = clamp(0.02 * tan(acos(fDotNL)), 0.002, 0.04);\n"
-         << "  const float PCFExtent = 8.0;\n"
-         << "  float q = float(textureSize(shadowMapsDir[iShadowIndex], 0).x) / PCFExtent;\n"
-         << "  vec3 p = (m44MVPsShadowDir[iShadowIndex] * vec4(vPosWorld, 1.0)).xyz;\n"
-         << "  float fSum = 0.0;\n"
-         << "  for (int i = 0; i < 8; ++i)\n"
-         << "    fSum += texture(shadowMapsDir[iShadowIndex], p + vec3(poissonDisk8[i] / q, "
-            "-fBias));\n"
-         << "  return min(1.0, fSum / 8.0);\n"
-         << "}\n";
-    return code.str();
 }
 
 } // namespace MIRAVEL::mview

@@ -4,7 +4,6 @@
 #include <miravel/mview/ShadowMap.h>
 
 #include <array>
-#include <string>
 
 namespace MIRAVEL::mview {
 
@@ -19,10 +18,5 @@ struct DirectionalShadowProjection {
 };
 DirectionalShadowProjection directionalShadowProjection(
     const std::array<Vec3f, 2>& box, const Vec3f& direction);
-
-/// The directional technique's GLSL: without maps the stub that returns
-/// 1.0, else the samplers and matrices of `mapCount` maps and the
-/// eight-tap percentage-closer function. Its name is "determineShadowDir".
-std::string directionalShadowShaderCode(std::size_t mapCount);
 
 } // namespace MIRAVEL::mview
