@@ -45,7 +45,7 @@ const CubeFaceAxes& cubeFaceAxes(int face)
         { { 0, -1, 0 }, { 0, 0, 1 }, { -1, 0, 0 } },
     };
     if (face < 0 || face > 5)
-        throw std::out_of_range("cube face out of range");
+        throw ov::ErrorOf<std::out_of_range>("Cube face out of range");
     return kFaces[face];
 }
 
