@@ -7,7 +7,7 @@
 #include <lumf/resource/ColorSpec.h>
 #include <lumf/resource/PreviewImage.h>
 
-#include <miravel/mview/Material.h>
+#include <miravel/mview/DiffuseMaterial.h>
 
 #include <TestTools.h>
 
@@ -110,14 +110,14 @@ TEST(MaterialDescriptor, EqualityComparesTypeOriginAndForSceneMaterialsTheRender
     sceneA.setOrigin(std::make_shared<SceneFileOrigin>());
     sceneB.setOrigin(std::make_shared<SceneFileOrigin>());
     EXPECT_TRUE(sceneA.equals(&sceneB));
-    sceneA.setMaterialData(std::make_shared<MIRAVEL::mview::Material>());
-    sceneB.setMaterialData(std::make_shared<MIRAVEL::mview::Material>());
+    sceneA.setMaterialData(std::make_shared<MIRAVEL::mview::DiffuseMaterial>());
+    sceneB.setMaterialData(std::make_shared<MIRAVEL::mview::DiffuseMaterial>());
     EXPECT_FALSE(sceneA.equals(&sceneB));
 
     MaterialSlotDescriptor slotA;
     MaterialSlotDescriptor slotB;
     EXPECT_TRUE(slotA.equals(&slotB)) << "no origins, both without a material";
-    slotA.setMaterial(std::make_shared<MIRAVEL::mview::Material>());
+    slotA.setMaterial(std::make_shared<MIRAVEL::mview::DiffuseMaterial>());
     EXPECT_FALSE(slotA.equals(&slotB));
 }
 

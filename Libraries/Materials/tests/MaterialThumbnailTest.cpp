@@ -3,10 +3,13 @@
 #include <lumf/resource/ColorSpec.h>
 #include <lumf/resource/PreviewImage.h>
 
+#include <miravel/mview/DiffuseMaterial.h>
 #include <miravel/mview/Material.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <stdexcept>
 #include <utility>
 
 using namespace Libraries::Materials::Thumbnails;
@@ -16,6 +19,15 @@ namespace {
 /// Renders a grey preview of the asked size and remembers what was asked.
 class GreyMaterial final : public MIRAVEL::mview::Material {
 public:
+    std::shared_ptr<MIRAVEL::mview::Material> clone() const override
+    {
+        throw std::logic_error("This test material is not cloned");
+    }
+    void evaluate(float* colorOut, float*, const std::array<float, 3>&, const std::array<float, 3>&,
+        const std::array<float, 2>&, int) const override
+    {
+        std::fill_n(colorOut, 3, 0.5f);
+    }
     std::shared_ptr<lumf::resource::PreviewImage> computePreviewImage(
         int widthPixel, int heightPixel, double widthMm, double heightMm) override
     {
@@ -57,5 +69,5 @@ TEST(MaterialThumbnail, WrapsTheMaterialsPreviewOf256PixelsOver50Millimetres)
 TEST(MaterialThumbnail, NoMaterialOrNoPreviewGivesNoThumbnail)
 {
     EXPECT_EQ(createThumbnail(nullptr), nullptr);
-    EXPECT_EQ(createThumbnail(std::make_shared<MIRAVEL::mview::Material>()), nullptr);
+    EXPECT_EQ(createThumbnail(std::make_shared<MIRAVEL::mview::DiffuseMaterial>()), nullptr);
 }

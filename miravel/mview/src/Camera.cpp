@@ -1,4 +1,5 @@
 #include <miravel/mview/Camera.h>
+#include <miravel/mview/Matrix3.h>
 
 #include <algorithm>
 #include <cmath>
@@ -37,11 +38,6 @@ CameraVector cross(const CameraVector& a, const CameraVector& b)
 float length(const CameraVector& a)
 {
     return std::sqrt(dot(a, a));
-}
-CameraVector normalize(const CameraVector& a)
-{
-    const float l = length(a);
-    return l == 0 ? a : CameraVector { a[0] / l, a[1] / l, a[2] / l };
 }
 
 CameraMatrix product(const CameraMatrix& a, const CameraMatrix& b)
@@ -107,18 +103,18 @@ CameraRay PerspectiveCamera::getRay(float x, float y) const
 {
     CameraRay ray;
     ray.origin = unproject(x, y, nearDistance);
-    ray.direction = normalize(unproject(x, y, 2.0f * nearDistance) - ray.origin);
+    ray.direction = normalized(unproject(x, y, 2.0f * nearDistance) - ray.origin);
     return ray;
 }
 
 float PerspectiveCamera::lookAtScreen(const CameraVector& center, const CameraVector& rightExtent,
     const CameraVector& upExtent, float distance, float far, int width, int height)
 {
-    const CameraVector normal = normalize(cross(rightExtent, upExtent));
+    const CameraVector normal = normalized(cross(rightExtent, upExtent));
     position = center + distance * normal;
     viewDirection = -1.0f * normal;
-    upVector = normalize(upExtent);
-    rightVector = normalize(rightExtent);
+    upVector = normalized(upExtent);
+    rightVector = normalized(rightExtent);
     farDistance = far;
     nearDistance = std::min(0.999f * distance, std::max(1.0f, 0.001f * far));
     setViewport(width, height);
@@ -165,15 +161,15 @@ CameraMatrix Camera::getProjectionMatrix(bool stereo, int unused) const
     const float a = aspectOf(viewportWidth, viewportHeight);
     const float w = length(screenLowerRight - screenLowerLeft);
     const float h = length(screenUpperLeft - screenLowerLeft);
-    const CameraVector u = normalize(screenUpperLeft - screenLowerLeft);
+    const CameraVector u = normalized(screenUpperLeft - screenLowerLeft);
     const float grow = (w / a - h) / 2.0f;
     const CameraVector pa = screenLowerLeft - grow * u;
     const CameraVector pb = screenLowerRight - grow * u;
     const CameraVector pc = screenUpperLeft + grow * u;
 
-    const CameraVector vr = normalize(pb - pa);
-    const CameraVector vu = normalize(pc - pa);
-    const CameraVector vn = normalize(cross(vr, vu));
+    const CameraVector vr = normalized(pb - pa);
+    const CameraVector vu = normalized(pc - pa);
+    const CameraVector vn = normalized(cross(vr, vu));
     const CameraVector va = pa - position, vb = pb - position, vc = pc - position;
     const float d = -dot(vn, va);
     const float n = nearDistance, F = farDistance;

@@ -7,6 +7,24 @@ std::shared_ptr<DiffuseMaterial> DiffuseMaterial::create()
     return std::make_shared<DiffuseMaterial>();
 }
 
+std::shared_ptr<Material> DiffuseMaterial::clone() const
+{
+    auto copy = std::make_shared<DiffuseMaterial>();
+    copyPropertiesTo(*copy);
+    copy->m_albedo = m_albedo;
+    return copy;
+}
+
+void DiffuseMaterial::evaluate(float* colorOut, float* alphaOut, const std::array<float, 3>&,
+    const std::array<float, 3>& lightDirection, const std::array<float, 2>&, int) const
+{
+    if (alphaOut)
+        *alphaOut = 1.0f;
+    const float cosine = lightDirection[2] < 0.0f ? 0.0f : lightDirection[2] / 3.1415927f;
+    for (std::size_t c = 0; c < m_albedo.size(); ++c)
+        colorOut[c] = cosine * m_albedo[c];
+}
+
 void DiffuseMaterial::activate(
     const SceneObject* object, Scene& scene, const Camera& camera, int& textureUnit)
 {

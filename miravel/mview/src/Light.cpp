@@ -1,4 +1,5 @@
 #include <miravel/mview/Light.h>
+#include <miravel/mview/Matrix3.h>
 
 #include <algorithm>
 #include <cmath>
@@ -57,10 +58,7 @@ std::array<double, 3> DirectionalLight::irradiance(const Vec3f&, const Vec3f& no
 
 Vec3f normalized3(const Vec3f& v)
 {
-    const float length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-    if (length == 0)
-        return v;
-    return { v[0] / length, v[1] / length, v[2] / length };
+    return normalized(v);
 }
 
 } // namespace MIRAVEL::mview

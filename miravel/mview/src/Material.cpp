@@ -1,10 +1,14 @@
 #include <miravel/mview/GLTexture.h>
 #include <miravel/mview/Material.h>
 #include <miravel/mview/RenderSettings.h>
+#include <miravel/mview/SphericalHarmonics.h>
 
 #include <lumf/resource/TrichromaticSpace.h>
 
 #include <ov/color/SpectrumResampler.h>
+#include <ov/image/Image.h>
+
+#include <cmath>
 
 namespace MIRAVEL::mview {
 
@@ -142,6 +146,35 @@ void Material::deactivate()
 }
 void Material::unprepareGL()
 {
+}
+
+boost::shared_ptr<const lumf::resource::ColorSpec> Material::getColorSpace() const
+{
+    return m_colorMetaData.getColorSpace(Reflectance, true, "custom");
+}
+
+void Material::projectToSphericalHarmonics(int bands, const std::array<float, 3>& viewDirection,
+    std::vector<std::vector<float>>& coefficients, int thetaSteps, int phiSteps, int channels) const
+{
+    constexpr float kPi = 3.1415927f;
+    ov::Image<float> picture(
+        std::uint64_t(phiSteps), std::uint64_t(thetaSteps), 1, std::uint64_t(channels));
+    for (int i = 0; i < thetaSteps; ++i) {
+        const float theta = (float(i) + 0.5f) / float(thetaSteps) * kPi;
+        if (std::cos(theta) < 0.0f)
+            continue; // the picture starts zero
+        for (int j = 0; j < phiSteps; ++j) {
+            const float phi = 2.0f * (float(j) + 0.5f) / float(phiSteps) * kPi;
+            const std::array<float, 3> light { std::sin(theta) * std::cos(phi),
+                std::sin(theta) * std::sin(phi), std::cos(theta) };
+            evaluate(&picture(std::uint64_t(j), std::uint64_t(i), 0, 0), nullptr, viewDirection,
+                light, { 0.0f, 0.0f }, 1);
+        }
+    }
+    const SphericalHarmonics<float> harmonics(bands, 0);
+    coefficients.resize(std::size_t(channels));
+    for (int k = 0; k < channels; ++k)
+        harmonics.projectLatLong(coefficients[std::size_t(k)], picture, k);
 }
 
 std::shared_ptr<lumf::resource::PreviewImage> Material::computePreviewImage(

@@ -62,4 +62,9 @@ bool OffscreenContext::threadHasCurrentContext()
     return QOpenGLContext::currentContext() != nullptr;
 }
 
+const void* OffscreenContext::currentContextIdentity()
+{
+    return QOpenGLContext::currentContext();
+}
+
 } // namespace MIRAVEL::mview

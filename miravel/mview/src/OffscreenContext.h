@@ -26,6 +26,9 @@ public:
 
     /// Whether a Qt context is current on the calling thread.
     static bool threadHasCurrentContext();
+    /// An identity of the context current on the calling thread (null for
+    /// none), for objects such as vertex arrays that contexts do not share.
+    static const void* currentContextIdentity();
 
 private:
     OffscreenContext() = default;

@@ -59,7 +59,7 @@ bool Scene::usesOrderedColoredTransparency() const
 void Scene::addObject(std::shared_ptr<SceneObject> object)
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    m_objects.push_back(std::move(object));
+    m_objects.add(object);
 }
 
 std::shared_ptr<SelectionRendering> Scene::getSelectionRendering() const
@@ -71,7 +71,7 @@ std::shared_ptr<SelectionRendering> Scene::getSelectionRendering() const
 void Scene::prePrepareGL(const RenderSettings& settings, utils::ProgressListener*, bool)
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    for (const auto& object : m_objects)
+    for (const auto& object : m_objects.getObjects())
         if (object->material)
             object->material->prePrepareGL(settings, *this);
     if (settings.silhouetteSelection)
@@ -83,7 +83,7 @@ void Scene::prePrepareGL(const RenderSettings& settings, utils::ProgressListener
 void Scene::prepareGL(const RenderSettings& settings, utils::ProgressListener*, bool, bool)
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    for (const auto& object : m_objects) {
+    for (const auto& object : m_objects.getObjects()) {
         if (object->material)
             object->material->prepareGL(settings, *this);
         object->prepareGL(settings, *this);
@@ -102,7 +102,7 @@ void Scene::prepareGL(const RenderSettings& settings, utils::ProgressListener*, 
 void Scene::releaseGL()
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    for (const auto& object : m_objects) {
+    for (const auto& object : m_objects.getObjects()) {
         if (object->material)
             object->material->unprepareGL();
         object->releaseGL();
@@ -262,7 +262,7 @@ void Scene::drawObjects(const Camera& camera, int passKind, const GLTexture*)
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glEnable(GL_CULL_FACE);
-    for (const auto& object : m_objects) {
+    for (const auto& object : m_objects.getObjects()) {
         if (!object->visible || !object->material)
             continue;
         if (object->isDoubleSided())
@@ -279,7 +279,8 @@ void Scene::drawObjects(const Camera& camera, int passKind, const GLTexture*)
 void Scene::addMaterial(std::shared_ptr<Material> material)
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    m_materials.push_back(std::move(material));
+    if (material)
+        m_materials.add(material);
 }
 
 void Scene::clear(bool)
@@ -301,7 +302,7 @@ void Scene::drawSelection(const Camera& camera)
     const bool silhouette
         = dynamic_cast<SilhouetteAdjacencySelectionRendering*>(m_selection.get()) != nullptr;
     m_selection->beginSelection();
-    for (const auto& object : m_objects) {
+    for (const auto& object : m_objects.getObjects()) {
         if (!object->visible || !object->selected)
             continue;
         // Each object gets its own mark.

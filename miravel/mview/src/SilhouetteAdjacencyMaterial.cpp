@@ -1,11 +1,24 @@
 #include <miravel/mview/GLError.h>
 #include <miravel/mview/SilhouetteAdjacencyMaterial.h>
 
+#include <stdexcept>
+
 namespace MIRAVEL::mview {
 
 SilhouetteAdjacencyMaterial::SilhouetteAdjacencyMaterial()
 {
     setName(L"__SilhouetteAdjacency__");
+}
+
+std::shared_ptr<Material> SilhouetteAdjacencyMaterial::clone() const
+{
+    return std::make_shared<SilhouetteAdjacencyMaterial>();
+}
+
+void SilhouetteAdjacencyMaterial::evaluate(float*, float*, const std::array<float, 3>&,
+    const std::array<float, 3>&, const std::array<float, 2>&, int) const
+{
+    throw std::runtime_error("CPU decoding not implemented for SilhouetteMaterial!");
 }
 
 void SilhouetteAdjacencyMaterial::prepareGL(const RenderSettings& settings, Scene& scene)

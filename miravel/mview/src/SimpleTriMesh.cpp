@@ -1,3 +1,4 @@
+#include <miravel/mview/Matrix3.h>
 #include <miravel/mview/SimpleTriMesh.h>
 
 #include <cmath>
@@ -19,18 +20,6 @@ template <typename T> Vec3<T> minus(const Vec3<T>& a, const Vec3<T>& b)
 template <typename T> Vec3<T> cross(const Vec3<T>& a, const Vec3<T>& b)
 {
     return { a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0] };
-}
-template <typename T> T length(const Vec3<T>& v)
-{
-    return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-}
-template <typename T> Vec3<T> normalize(const Vec3<T>& v)
-{
-    const T l = length(v);
-    if (l == 0)
-        return v;
-    const T inverse = T(1) / l;
-    return { v[0] * inverse, v[1] * inverse, v[2] * inverse };
 }
 template <typename T> void add(Vec3<T>& a, const Vec3<T>& b)
 {
@@ -169,7 +158,7 @@ template <typename T> void SimpleTriMesh<T>::computeFaceNormals()
     for (std::size_t k = 0; k < positionTriangles.size(); ++k) {
         const Triangle& t = positionTriangles[k];
         const Vec3& p0 = positions[t[0]];
-        faceNormals[k] = normalize(cross(minus(positions[t[1]], p0), minus(positions[t[2]], p0)));
+        faceNormals[k] = normalized(cross(minus(positions[t[1]], p0), minus(positions[t[2]], p0)));
     }
 }
 
@@ -181,7 +170,7 @@ template <typename T> void SimpleTriMesh<T>::computeSmoothNormals()
         for (std::uint32_t index : positionTriangles[k])
             add(normals[index], faceNormals[k]);
     for (Vec3& normal : normals)
-        normal = normalize(normal);
+        normal = normalized(normal);
     normalTriangles = positionTriangles;
 }
 
@@ -192,7 +181,7 @@ typename SimpleTriMesh<T>::Vec3 SimpleTriMesh<T>::computeFaceTangent(std::size_t
     const Vec3& p0 = positions[t[0]];
     const Vec3 e1 = minus(positions[t[1]], p0);
     const Vec3 e2 = minus(positions[t[2]], p0);
-    const Vec3 n = normalize(cross(e1, e2));
+    const Vec3 n = normalized(cross(e1, e2));
     const std::array<Vec2, 3> uv = texCoordsOfTriangle(k);
     const T du1 = uv[1][0] - uv[0][0], dv1 = uv[1][1] - uv[0][1];
     const T du2 = uv[2][0] - uv[0][0], dv2 = uv[2][1] - uv[0][1];
@@ -200,7 +189,7 @@ typename SimpleTriMesh<T>::Vec3 SimpleTriMesh<T>::computeFaceTangent(std::size_t
     if (std::fabs(det) < T(1.1920929e-7))
         return perpendicular(n);
     const T a = dv2 / det, b = dv1 / det;
-    return normalize(Vec3 { e1[0] * a - e2[0] * b, e1[1] * a - e2[1] * b, e1[2] * a - e2[2] * b });
+    return normalized(Vec3 { e1[0] * a - e2[0] * b, e1[1] * a - e2[1] * b, e1[2] * a - e2[2] * b });
 }
 
 template <typename T> void SimpleTriMesh<T>::computeNormalsAndTangents()
@@ -222,7 +211,7 @@ template <typename T> void SimpleTriMesh<T>::computeNormalsAndTangents()
     for (std::size_t k = 0; k < count; ++k) {
         const Triangle& t = positionTriangles[k];
         const Vec3& p0 = positions[t[0]];
-        faceNormals[k] = normalize(cross(minus(positions[t[1]], p0), minus(positions[t[2]], p0)));
+        faceNormals[k] = normalized(cross(minus(positions[t[1]], p0), minus(positions[t[2]], p0)));
         faceTangents[k] = computeFaceTangent(k);
         for (std::uint32_t index : t) {
             add(normals[index], faceNormals[k]);
@@ -231,12 +220,12 @@ template <typename T> void SimpleTriMesh<T>::computeNormalsAndTangents()
     }
     normalTriangles = positionTriangles;
     for (Vec3& normal : normals)
-        normal = normalize(normal);
+        normal = normalized(normal);
     for (const Triangle& t : positionTriangles)
         for (std::uint32_t i : t) {
             const Vec3& n = normals[i];
-            const Vec3 bitangent = normalize(cross(n, normalize(tangents[i])));
-            tangents[i] = normalize(cross(bitangent, n));
+            const Vec3 bitangent = normalized(cross(n, normalized(tangents[i])));
+            tangents[i] = normalized(cross(bitangent, n));
         }
 }
 

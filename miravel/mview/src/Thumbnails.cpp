@@ -81,7 +81,6 @@ ThumbnailScene ThumbnailScene::forObject(
 
     float size = 1.0f;
     if (auto* mesh = dynamic_cast<TriangleMeshObject*>(copy.get())) {
-        mesh->markForRebuild();
         auto [low, high] = mesh->getBoundingBox();
         const std::array<float, 3> centre { (low[0] + high[0]) / 2, (low[1] + high[1]) / 2,
             (low[2] + high[2]) / 2 };

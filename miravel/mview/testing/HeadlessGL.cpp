@@ -53,7 +53,7 @@ HeadlessGL* HeadlessGL::instance()
             qputenv("QT_QPA_PLATFORM", "xcb");
             state.application = std::make_unique<QApplication>(g_argc, g_argv);
         }
-        state.gl = create(state.failure);
+        state.gl = create(state.failure, nullptr);
     });
     return state.gl.get();
 }
@@ -64,7 +64,17 @@ std::string HeadlessGL::skipReason()
     return shared().failure;
 }
 
-std::unique_ptr<HeadlessGL> HeadlessGL::create(std::string& failure)
+std::unique_ptr<HeadlessGL> HeadlessGL::makeSharingContext() const
+{
+    std::string failure;
+    std::unique_ptr<HeadlessGL> second = create(failure, m_context.get());
+    if (second)
+        second->doneCurrent();
+    m_context->makeCurrent(m_surface.get());
+    return second;
+}
+
+std::unique_ptr<HeadlessGL> HeadlessGL::create(std::string& failure, QOpenGLContext* share)
 {
     QSurfaceFormat format;
     format.setVersion(4, 5);
@@ -79,6 +89,8 @@ std::unique_ptr<HeadlessGL> HeadlessGL::create(std::string& failure)
     gl->m_surface->create();
     gl->m_context = std::make_unique<QOpenGLContext>();
     gl->m_context->setFormat(format);
+    if (share)
+        gl->m_context->setShareContext(share);
     if (!gl->m_surface->isValid() || !gl->m_context->create()
         || !gl->m_context->makeCurrent(gl->m_surface.get())) {
         failure = "no OpenGL context on the display";
@@ -92,7 +104,11 @@ std::unique_ptr<HeadlessGL> HeadlessGL::create(std::string& failure)
         failure = text.str();
         return nullptr;
     }
-    if (!detail::initialiseGlew(failure))
+    if (share && !gl->m_context->areSharing(gl->m_context.get(), share)) {
+        failure = "the second OpenGL context does not share objects";
+        return nullptr;
+    }
+    if (!share && !detail::initialiseGlew(failure))
         return nullptr;
     return gl;
 }

@@ -32,6 +32,11 @@ public:
     void makeCurrent();
     void doneCurrent();
 
+    /// A second context on a surface of its own that shares buffers,
+    /// textures and programs with this one (not vertex arrays or
+    /// framebuffers); null when it cannot be made. Not made current.
+    std::unique_ptr<HeadlessGL> makeSharingContext() const;
+
     QOpenGLContext* context() const { return m_context.get(); }
     QOffscreenSurface* surface() const { return m_surface.get(); }
 
@@ -41,7 +46,7 @@ public:
 
 private:
     HeadlessGL() = default;
-    static std::unique_ptr<HeadlessGL> create(std::string& failure);
+    static std::unique_ptr<HeadlessGL> create(std::string& failure, QOpenGLContext* share);
 
     std::unique_ptr<QOffscreenSurface> m_surface;
     std::unique_ptr<QOpenGLContext> m_context;

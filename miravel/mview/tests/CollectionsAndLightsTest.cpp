@@ -1,7 +1,11 @@
+#include "StubEvaluation.h"
+
 #include <miravel/mview/Light.h>
 #include <miravel/mview/Material.h>
 #include <miravel/mview/MaterialCollection.h>
+#include <miravel/mview/Scene.h>
 #include <miravel/mview/SceneHelpers.h>
+#include <miravel/mview/SceneObject.h>
 #include <miravel/mview/SceneObjectCollection.h>
 
 #include <ov/image/Image.h>
@@ -13,7 +17,7 @@
 namespace MIRAVEL::mview {
 namespace {
 
-class NamedMaterial : public Material {
+class NamedMaterial : public test::StubEvaluation<Material> {
 public:
     explicit NamedMaterial(const std::wstring& name) { setName(name); }
 };
@@ -90,6 +94,33 @@ TEST(SceneObjectCollection, AddsWithoutCheckingAndRemovesEveryEntry)
     EXPECT_EQ(collection.getObjects().size(), 2u);
     collection.remove(object);
     EXPECT_TRUE(collection.getObjects().empty());
+}
+
+TEST(SceneCollections, TheSceneKeepsItsMaterialsAndObjectsInItsCollections)
+{
+    Scene scene;
+    RecordingListener listener;
+    scene.getMaterials().addListener(&listener);
+    const auto first = std::make_shared<NamedMaterial>(L"Metal");
+    const auto second = std::make_shared<NamedMaterial>(L"Metal");
+    scene.addMaterial(first);
+    scene.addMaterial(second);
+    scene.addMaterial(first);
+    scene.addMaterial(nullptr);
+    ASSERT_EQ(scene.getMaterials().getMaterials().size(), 2u);
+    EXPECT_EQ(second->getName(), L"Metal (1)");
+    EXPECT_EQ(listener.added.size(), 2u);
+    EXPECT_EQ(scene.getMaterials().findByName(L"metal (1)", false), second);
+
+    const auto object = std::make_shared<SceneObject>();
+    scene.addObject(object);
+    EXPECT_EQ(
+        scene.getObjects().getObjects(), (std::vector<std::shared_ptr<SceneObject>> { object }));
+
+    scene.clear(false);
+    EXPECT_TRUE(scene.getMaterials().getMaterials().empty());
+    EXPECT_TRUE(scene.getObjects().getObjects().empty());
+    EXPECT_EQ(listener.clears, 1);
 }
 
 TEST(Lights, IrradianceOfPointAndDirectionalLights)

@@ -1,5 +1,6 @@
 #include "GLCallCounter.h"
 #include "HeadlessGL.h"
+#include "StubEvaluation.h"
 
 #include <miravel/mview/Camera.h>
 #include <miravel/mview/GLSLMaterial.h>
@@ -87,7 +88,7 @@ vec3 lightSum()
     }
 };
 
-class TestMaterial : public GLSLMaterial {
+class TestMaterial : public test::StubEvaluation<GLSLMaterial> {
 public:
     explicit TestMaterial(bool displaced = false)
         : m_displaced(displaced)

@@ -1,5 +1,6 @@
 #include "HeadlessGL.h"
 #include "LogCapture.h"
+#include "StubEvaluation.h"
 
 #include <miravel/mview/Camera.h>
 #include <miravel/mview/GLSLMaterial.h>
@@ -68,7 +69,7 @@ vec3 lightSum()
     }
 };
 
-class UniformMaterial : public GLSLMaterial {
+class UniformMaterial : public test::StubEvaluation<GLSLMaterial> {
 public:
     void setPseudoSpectralMatrices(std::vector<Eigen::Matrix3d> matrices)
     {

@@ -1,18 +1,23 @@
+#include "StubEvaluation.h"
+
 #include <miravel/mview/DiffuseMaterial.h>
 #include <miravel/mview/Material.h>
 #include <miravel/mview/MaterialClassRegistry.h>
 #include <miravel/mview/RenderSettings.h>
 #include <miravel/mview/SilhouetteAdjacencyMaterial.h>
 
+#include <lumf/resource/ColorSpec.h>
 #include <lumf/resource/TrichromaticSpace.h>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace MIRAVEL::mview {
 namespace {
 
 /// The material base with nothing of its own.
-class PlainMaterial : public Material {
+class PlainMaterial : public test::StubEvaluation<Material> {
 public:
     bool bottomUp = false;
     bool isPreviewBottomUp() const override { return bottomUp; }
@@ -123,6 +128,116 @@ TEST(MaterialBase, NamesNotifyOnChangeOnlyAndClonesDropListeners)
     EXPECT_EQ(copy.getPhysicalSize(), material.getPhysicalSize());
     EXPECT_TRUE(copy.getListeners().empty());
     EXPECT_TRUE(copy.getTextures().empty());
+}
+
+/// Channel 0 is 1 and channel 1 the cosine of the light; remembers how it
+/// was asked.
+class HemisphereMaterial : public test::StubEvaluation<Material> {
+public:
+    void evaluate(float* colorOut, float* alphaOut, const std::array<float, 3>& viewDirection,
+        const std::array<float, 3>& lightDirection, const std::array<float, 2>& texCoord,
+        int flags) const override
+    {
+        colorOut[0] = 1.0f;
+        colorOut[1] = lightDirection[2];
+        EXPECT_EQ(alphaOut, nullptr);
+        EXPECT_EQ(viewDirection, (std::array<float, 3> { 0.6f, 0.0f, 0.8f }));
+        EXPECT_EQ(texCoord, (std::array<float, 2> { 0.0f, 0.0f }));
+        EXPECT_EQ(flags, 1);
+    }
+};
+
+TEST(MaterialBase, ProjectionOntoSphericalHarmonicsCoversTheUpperHemisphereOnly)
+{
+    const HemisphereMaterial material;
+    std::vector<std::vector<float>> coefficients;
+    material.projectToSphericalHarmonics(2, { 0.6f, 0.0f, 0.8f }, coefficients, 128, 256, 2);
+    ASSERT_EQ(coefficients.size(), 2u);
+    ASSERT_EQ(coefficients[0].size(), 4u);
+    const double pi = 3.141592653589793;
+    // Integrals of y00 = sqrt(1 / 4pi) and y10 = sqrt(3 / 4pi) cos(theta)
+    // over the upper hemisphere, against 1 and cos(theta). Over the whole
+    // sphere the first would be sqrt(4pi) and 0.
+    struct Case {
+        std::size_t channel, index;
+        double expected;
+    };
+    for (const Case& c : { Case { 0, 0, std::sqrt(pi) }, Case { 0, 2, std::sqrt(3.0 * pi) / 2.0 },
+             Case { 1, 0, std::sqrt(pi) / 2.0 }, Case { 1, 2, std::sqrt(pi / 3.0) },
+             Case { 0, 1, 0.0 }, Case { 0, 3, 0.0 }, Case { 1, 1, 0.0 }, Case { 1, 3, 0.0 } })
+        EXPECT_NEAR(coefficients[c.channel][c.index], c.expected, 1e-3)
+            << "channel " << c.channel << ", coefficient " << c.index;
+}
+
+TEST(MaterialBase, TheColourSpaceIsTheMetadatasForReflectance)
+{
+    PlainMaterial material;
+    const auto space = material.getColorSpace();
+    ASSERT_TRUE(space);
+    EXPECT_EQ(space->getNumChannels(), 3u);
+    EXPECT_EQ(space->name, utils::ColorMetaData().getColorSpace(0, true, "custom")->name);
+}
+
+TEST(DiffuseMaterials, EvaluationIsTheCosineOverPiTimesTheAlbedo)
+{
+    DiffuseMaterial material;
+    material.setAlbedo(0.2f, 0.4f, 0.8f);
+    struct Case {
+        float lightZ;
+        float factor;
+    };
+    for (const Case& c :
+        { Case { 0.5f, 0.5f / 3.1415927f }, Case { 0.0f, 0.0f }, Case { -0.1f, 0.0f } }) {
+        std::array<float, 3> colour { -1.0f, -1.0f, -1.0f };
+        float alpha = 0.0f;
+        material.evaluate(colour.data(), &alpha, { 0.0f, 0.0f, 1.0f },
+            { 0.0f, std::sqrt(1.0f - c.lightZ * c.lightZ), c.lightZ }, { 0.3f, 0.7f }, 0);
+        EXPECT_EQ(alpha, 1.0f) << c.lightZ;
+        EXPECT_EQ(
+            colour, (std::array<float, 3> { c.factor * 0.2f, c.factor * 0.4f, c.factor * 0.8f }))
+            << c.lightZ;
+    }
+    std::array<float, 3> colour {};
+    material.evaluate(colour.data(), nullptr, { 0, 0, 1 }, { 0, 0, 1 }, { 0, 0 }, 0);
+    EXPECT_FLOAT_EQ(colour[2], 0.8f / 3.1415927f);
+}
+
+TEST(DiffuseMaterials, ACloneKeepsTheAlbedoAndPropertiesButNoListeners)
+{
+    DiffuseMaterial material;
+    material.setName(L"Clay");
+    material.setAlbedo(0.1f, 0.2f, 0.3f);
+    material.setPhysicalSize({ 20.0f, 10.0f });
+    CountingListener listener;
+    material.addListener(&listener);
+    material.needsPreparation = true;
+    const std::shared_ptr<Material> copy = material.clone();
+    const auto* diffuse = dynamic_cast<const DiffuseMaterial*>(copy.get());
+    ASSERT_NE(diffuse, nullptr);
+    EXPECT_EQ(diffuse->getName(), L"Clay");
+    EXPECT_EQ(diffuse->getAlbedo(), (std::array<float, 3> { 0.1f, 0.2f, 0.3f }));
+    EXPECT_EQ(diffuse->getPhysicalSize(), (std::array<float, 2> { 20.0f, 10.0f }));
+    EXPECT_TRUE(diffuse->getListeners().empty());
+    EXPECT_FALSE(diffuse->needsPreparation);
+}
+
+TEST(SilhouetteMaterials, CloneMakesTheDefaultsAndEvaluationIsRefused)
+{
+    SilhouetteAdjacencyMaterial material;
+    material.silhouetteHalfWidth = 5.0f;
+    material.setName(L"Outline");
+    const std::shared_ptr<Material> copy = material.clone();
+    const auto* silhouette = dynamic_cast<const SilhouetteAdjacencyMaterial*>(copy.get());
+    ASSERT_NE(silhouette, nullptr);
+    EXPECT_EQ(silhouette->silhouetteHalfWidth, 2.3f);
+    EXPECT_EQ(silhouette->getName(), L"__SilhouetteAdjacency__");
+    std::array<float, 3> colour {};
+    try {
+        material.evaluate(colour.data(), nullptr, { 0, 0, 1 }, { 0, 0, 1 }, { 0, 0 }, 0);
+        ADD_FAILURE() << "evaluate did not throw";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "CPU decoding not implemented for SilhouetteMaterial!");
+    }
 }
 
 TEST(MaterialClasses, KeysMatchWithoutRegardToCase)

@@ -1,3 +1,5 @@
+#include "StubEvaluation.h"
+
 #include <miravel/mview/Material.h>
 #include <miravel/mview/Scene.h>
 #include <miravel/mview/SceneObject.h>
@@ -17,7 +19,7 @@ public:
     std::vector<std::string> events;
 };
 
-class SizedMaterial : public Material {
+class SizedMaterial : public test::StubEvaluation<Material> {
 public:
     SizedMaterial() { setPhysicalSize({ 50.0f, 25.0f }); }
 };

@@ -1,4 +1,5 @@
 #include "HeadlessGL.h"
+#include "StubEvaluation.h"
 
 #include <miravel/mview/Camera.h>
 #include <miravel/mview/Framebuffer.h>
@@ -16,7 +17,7 @@ namespace {
 constexpr int kSize = 32;
 
 /// Grey everywhere it is drawn.
-class FlatMaterial : public GLSLMaterial {
+class FlatMaterial : public test::StubEvaluation<GLSLMaterial> {
 public:
     std::string getVertexShaderSource(const RenderSettings&, Scene*) override
     {

@@ -136,7 +136,7 @@ TEST(ThumbnailScenes, AMeshIsCentredAndTheCameraStandsBackBySize)
     EXPECT_NEAR(thumbnail.camera.position[2], 10.0f * size, 1e-4f);
     EXPECT_NEAR(thumbnail.camera.farDistance, 1000.0f * size, 1e-2f);
     // The caller's object keeps its geometry.
-    EXPECT_EQ(object->getBoundingBox().first, (std::array<float, 3> { 10, 10, 10 }));
+    EXPECT_EQ(object->getBoundingBox()[0], (std::array<float, 3> { 10, 10, 10 }));
     EXPECT_EQ(thumbnail.scene->getLightCounts()[0], 2u);
 }
 

@@ -104,6 +104,18 @@ public:
         return *this;
     }
 
+    /// Scales a vector to Euclidean length 1 by multiplying each component
+    /// with 1 / length; a vector of length 0 stays as it is.
+    void normalize() requires(R == 1 || C == 1)
+    {
+        T squares {};
+        for (const T& v : m_data)
+            squares += v * v;
+        const T length = std::sqrt(squares);
+        if (length != T(0))
+            *this *= T(1) / length;
+    }
+
     friend constexpr MatrixT operator+(MatrixT a, const MatrixT& b) { return a += b; }
     friend constexpr MatrixT operator-(MatrixT a, const MatrixT& b) { return a -= b; }
     friend constexpr MatrixT operator-(MatrixT a) { return a *= T(-1); }

@@ -17,6 +17,13 @@ public:
     void setAlbedo(float red, float green, float blue) { m_albedo = { red, green, blue }; }
     const std::array<float, 3>& getAlbedo() const { return m_albedo; }
 
+    std::shared_ptr<Material> clone() const override;
+    /// Coverage 1; per channel lightDirection.z / pi times the albedo, zero
+    /// for light from below.
+    void evaluate(float* colorOut, float* alphaOut, const std::array<float, 3>& viewDirection,
+        const std::array<float, 3>& lightDirection, const std::array<float, 2>& texCoord,
+        int flags) const override;
+
     void activate(
         const SceneObject* object, Scene& scene, const Camera& camera, int& textureUnit) override;
     std::string getVertexShaderSource(const RenderSettings& settings, Scene* scene) override;

@@ -13,8 +13,9 @@
 #include <vector>
 
 namespace lumf::resource {
+class ColorSpec;
 class PreviewImage;
-}
+} // namespace lumf::resource
 
 namespace MIRAVEL::mview {
 
@@ -57,6 +58,9 @@ public:
     /// Stores the name and tells the listeners; the current name notifies
     /// nobody.
     void setName(const std::wstring& name);
+    /// A new material of the same class with the same properties (see
+    /// copyPropertiesTo), no listeners and no registered textures.
+    virtual std::shared_ptr<Material> clone() const = 0;
 
     /// Width and height in millimetres.
     virtual std::array<float, 2> getPhysicalSize() const { return m_physicalSize; }
@@ -97,6 +101,24 @@ public:
     /// The metadata's material spectra resampled to the wavelengths (one
     /// spectrum per row).
     virtual const MatrixXdR& getResampledSpectra(const ov::VectorXf& wavelengths);
+    /// The colour specification of the material's values: the metadata's
+    /// for reflectance, named "custom" when the metadata names none.
+    virtual boost::shared_ptr<const lumf::resource::ColorSpec> getColorSpace() const;
+
+    /// The CPU value: one value per channel of getColorSpace into
+    /// `colorOut`, the coverage into `alphaOut` unless null. Directions are
+    /// unit vectors in the tangent frame (+z along the normal); bit 0 of
+    /// `flags` asks for the spatially uniform answer where there is one.
+    virtual void evaluate(float* colorOut, float* alphaOut,
+        const std::array<float, 3>& viewDirection, const std::array<float, 3>& lightDirection,
+        const std::array<float, 2>& texCoord, int flags) const = 0;
+    /// Projects evaluate (flags 1, texture coordinate (0, 0)) for one view
+    /// direction over light directions onto `bands` bands of spherical
+    /// harmonics: `channels` lists of bands^2 coefficients. The lower
+    /// hemisphere counts as zero.
+    void projectToSphericalHarmonics(int bands, const std::array<float, 3>& viewDirection,
+        std::vector<std::vector<float>>& coefficients, int thetaSteps, int phiSteps,
+        int channels) const;
 
     /// Copies the base properties (name, default flag, size, offset,
     /// colour data with its caches, colour scale) into `target`, which ends

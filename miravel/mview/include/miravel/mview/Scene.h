@@ -1,7 +1,9 @@
 #pragma once
 
 #include <miravel/mview/Light.h>
+#include <miravel/mview/MaterialCollection.h>
 #include <miravel/mview/Matrix3.h>
+#include <miravel/mview/SceneObjectCollection.h>
 
 #include <ov/color/EigenFwd.h>
 
@@ -73,7 +75,14 @@ public:
 
     /// Adds an object (drawn with its material).
     void addObject(std::shared_ptr<SceneObject> object);
+    /// Adds the material under a name no other material of the scene has;
+    /// null and a material already held are ignored.
     void addMaterial(std::shared_ptr<Material> material);
+    /// The collections; change them under the scene's mutex only.
+    MaterialCollection& getMaterials() { return m_materials; }
+    const MaterialCollection& getMaterials() const { return m_materials; }
+    SceneObjectCollection& getObjects() { return m_objects; }
+    const SceneObjectCollection& getObjects() const { return m_objects; }
     /// Releases the GL objects and removes every object, material and light.
     void clear(bool keepEnvironment);
     /// The strategy of the selection outline, made by prePrepareGL.
@@ -164,8 +173,8 @@ protected:
     bool m_needsPreparation = true;
     bool m_hasTransparentEntries = false;
     bool m_orderedColoredTransparency = false;
-    std::vector<std::shared_ptr<SceneObject>> m_objects;
-    std::vector<std::shared_ptr<Material>> m_materials;
+    SceneObjectCollection m_objects;
+    MaterialCollection m_materials;
     std::shared_ptr<SelectionRendering> m_selection;
     std::shared_ptr<const EnvironmentPicture> m_environment;
     std::unique_ptr<CubeMapTexture> m_environmentTexture;

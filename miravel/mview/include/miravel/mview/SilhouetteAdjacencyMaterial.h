@@ -13,6 +13,13 @@ class SilhouetteAdjacencyMaterial final : public GLSLMaterial {
 public:
     SilhouetteAdjacencyMaterial();
 
+    /// A new one with the defaults: nothing is copied.
+    std::shared_ptr<Material> clone() const override;
+    /// Throws std::runtime_error: the material has no CPU evaluation.
+    void evaluate(float* colorOut, float* alphaOut, const std::array<float, 3>& viewDirection,
+        const std::array<float, 3>& lightDirection, const std::array<float, 2>& texCoord,
+        int flags) const override;
+
     void prepareGL(const RenderSettings& settings, Scene& scene) override;
     void activate(
         const SceneObject* object, Scene& scene, const Camera& camera, int& textureUnit) override;

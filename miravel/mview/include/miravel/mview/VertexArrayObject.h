@@ -18,6 +18,9 @@ public:
     void unbind();
     void enableVertexAttribArray(unsigned int index);
     void release() noexcept;
+    /// Drops the name without deleting it: for a vertex array of a context
+    /// that is not current, which only that context can delete.
+    void forget() noexcept { m_id = 0; }
     /// True when the name is non-zero and the current context knows it.
     bool isValid() const;
     unsigned int getId() const { return m_id; }
