@@ -161,5 +161,54 @@ TEST(SphericalHarmonicsFloat, FitRecoversTheCoefficientsOfItsSamples)
         EXPECT_TRUE(std::isfinite(value));
 }
 
+TEST(SphericalHarmonics, BasisAtOneDirectionMatchesTheStandardRealTables)
+{
+    // Standard real-SH tables with the Condon-Shortley phase at
+    // (x, y, z) = (0.48, 0.6, 0.64), in the index order l * l + l + m.
+    const double expected[] = { 0.282095, -0.293162, 0.312706, -0.234529, 0.314654, -0.419539,
+        0.072162, -0.335631, -0.070797 };
+    const double theta = std::acos(0.64);
+    const double phi = std::atan2(0.6, 0.48);
+    const SphericalHarmonics<double> exact(3, 0);
+    const SphericalHarmonics<float> single(3, 0);
+    int k = 0;
+    for (int l = 0; l < 3; ++l)
+        for (int m = -l; m <= l; ++m, ++k) {
+            EXPECT_NEAR(exact.basis(l, m, theta, phi), expected[k], 2e-6) << "double, index " << k;
+            EXPECT_NEAR(single.basis(l, m, float(theta), float(phi)), expected[k], 2e-6)
+                << "float, index " << k;
+        }
+}
+
+TEST(SphericalHarmonicsFloat, ConstantOneOverTwoBandsProjectsOntoTheMidpointSum)
+{
+    // The midpoint rule over 32 rows gives 3.54633 against the continuous
+    // sqrt(4 pi) = 3.544908; the first band cancels over whole rows and
+    // columns.
+    const SphericalHarmonics<float> harmonics(2, 0);
+    std::vector<float> coefficients;
+    harmonics.projectLatLong(
+        coefficients, latLong(64, 32, 1, [](double, double, double) { return 1.0f; }), 0);
+    ASSERT_EQ(coefficients.size(), 4u);
+    EXPECT_NEAR(coefficients[0], 3.54633, 1e-5);
+    for (std::size_t k = 1; k < 4; ++k)
+        EXPECT_NEAR(coefficients[k], 0.0, 1e-5) << "index " << k;
+}
+
+TEST(SphericalHarmonicsDouble, RotationByMinusNinetyDegreesAboutXTurnsZIntoY)
+{
+    // R maps (x, y, z) to (x, z, -y); the rotated function f(R^-1 w) of
+    // f = c z is c y, whose coefficient sits on y(1, -1) = -c y.
+    const SphericalHarmonics<double> harmonics(2, 128);
+    Eigen::MatrixXd rotation;
+    harmonics.buildRotationMatrix(rotation, harmonics.getRotationXMinus90());
+    ASSERT_EQ(rotation.rows(), 4);
+    ASSERT_EQ(rotation.cols(), 4);
+    const Eigen::Vector4d rotated = rotation * Eigen::Vector4d(0, 0, 2.0466, 0);
+    const Eigen::Vector4d expected(0, -2.0468, 0, 0);
+    for (int k = 0; k < 4; ++k)
+        EXPECT_NEAR(rotated[k], expected[k], 1e-3) << "index " << k;
+}
+
 } // namespace
 } // namespace MIRAVEL::mview

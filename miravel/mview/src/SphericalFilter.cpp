@@ -1,0 +1,250 @@
+#include <miravel/mview/SphericalFilter.h>
+
+#include <miravel/utils/GuardedParallelFor.h>
+#include <miravel/utils/Texture.h>
+
+#include <ov/base/Error.h>
+#include <ov/base/ProgressListener.h>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace MIRAVEL::mview {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+struct Vec3 {
+    double x, y, z;
+};
+
+Vec3 cross(const Vec3& a, const Vec3& b)
+{
+    return { a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x };
+}
+
+/// One axis of a bilinear lookup: the two texels and the weight of the second.
+struct Tap {
+    std::uint64_t i0, i1;
+    double f;
+};
+
+Tap tapAxis(double position, std::uint64_t size, bool wrap)
+{
+    const double floor = std::floor(position);
+    const auto n = static_cast<std::int64_t>(size);
+    auto i0 = static_cast<std::int64_t>(floor);
+    double f = position - floor;
+    if (wrap) {
+        i0 %= n;
+        if (i0 < 0)
+            i0 += n;
+        return { std::uint64_t(i0), std::uint64_t((i0 + 1) % n), f };
+    }
+    if (i0 < 0)
+        return { 0, 0, 0.0 };
+    if (i0 >= n)
+        return { std::uint64_t(n - 1), std::uint64_t(n - 1), 0.0 };
+    return { std::uint64_t(i0), std::uint64_t(std::min(n - 1, i0 + 1)), f };
+}
+
+/// Kernel shape: weight before the solid angle, largest angle, ring step and
+/// the factor on the normalised mean.
+class Kernel {
+public:
+    explicit Kernel(const SphericalKernelSettings& settings)
+        : m_settings(settings)
+    {
+        switch (settings.kind) {
+        case SphericalKernel::Diffuse:
+            m_maxAngle = kPi / 2, m_step = kPi / 180, m_scale = kPi;
+            break;
+        case SphericalKernel::GGX:
+            m_maxAngle = kPi / 2, m_step = kPi / 180, m_scale = 1;
+            break;
+        case SphericalKernel::Gaussian:
+            m_maxAngle = std::min(std::min(3 * settings.gauss.sigma, kPi / 2), kPi);
+            m_step = 0.2 * settings.gauss.sigma;
+            m_scale = 1;
+            break;
+        }
+    }
+
+    double weight(double angle, double cosAngle) const
+    {
+        switch (m_settings.kind) {
+        case SphericalKernel::Diffuse:
+            return std::max(cosAngle, 0.0);
+        case SphericalKernel::GGX: {
+            if (cosAngle <= 0)
+                return 0;
+            const double p = m_settings.ggxAlphaSquared;
+            const double half = std::cos((angle + kPi / 2) * 0.5);
+            const double x = half * half;
+            double d = 1;
+            if (x < 1) {
+                const double ratio = p / (x * p + 1 - x);
+                d = ratio * ratio;
+            }
+            const double g = cosAngle / (cosAngle + std::sqrt(cosAngle * cosAngle * (1 - p) + p));
+            return d * g;
+        }
+        case SphericalKernel::Gaussian: {
+            const double t = angle * m_settings.gauss.inverseSigma;
+            return std::exp(-0.5 * t * t) * m_settings.gauss.inverseNorm;
+        }
+        }
+        return 0;
+    }
+
+    double maxAngle() const { return m_maxAngle; }
+    double step() const { return m_step; }
+    double scale() const { return m_scale; }
+
+private:
+    SphericalKernelSettings m_settings;
+    double m_maxAngle = 0;
+    double m_step = 1;
+    double m_scale = 1;
+};
+
+/// Integrates the kernel around one output direction; `sums` and `value`
+/// hold one entry per channel.
+class KernelIntegrator {
+public:
+    KernelIntegrator(const Kernel& kernel, const LatLongPyramid& source)
+        : m_kernel(kernel)
+        , m_source(source)
+        , m_channels(source.front().getChannels())
+        , m_sums(m_channels)
+        , m_value(m_channels)
+    {
+    }
+
+    void integrate(double theta, double phi, float* out)
+    {
+        const Vec3 n { std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi),
+            std::cos(theta) };
+        Vec3 t;
+        if (std::fabs(n.x) > std::fabs(n.y)) {
+            const double length = std::sqrt(n.z * n.z + n.x * n.x);
+            t = { -n.z / length, 0, n.x / length };
+        } else {
+            const double length = std::sqrt(n.z * n.z + n.y * n.y);
+            t = { 0, n.z / length, -n.y / length };
+        }
+        const Vec3 b = cross(n, t);
+        std::fill(m_sums.begin(), m_sums.end(), 0.0);
+        double total = 0;
+        const double step = m_kernel.step();
+        const int rings = static_cast<int>(std::ceil(m_kernel.maxAngle() / step));
+        for (int k = 0; k < rings; ++k) {
+            const double ringAngle = (k + 0.1) * step;
+            const double sinRing = std::sin(ringAngle);
+            const double cosRing = std::cos(ringAngle);
+            const int samples = static_cast<int>(std::ceil(2 * kPi / (step / sinRing)));
+            if (samples <= 0)
+                continue;
+            const double deltaPhi = 2 * kPi / samples;
+            const double solidAngle = sinRing * step * deltaPhi;
+            const double weight = m_kernel.weight(ringAngle, cosRing) * solidAngle;
+            if (!std::isfinite(weight))
+                continue;
+            double samplePhi = 0;
+            for (int j = 0; j < samples; ++j, samplePhi += deltaPhi) {
+                const double c = std::cos(samplePhi) * sinRing;
+                const double s = std::sin(samplePhi) * sinRing;
+                const Vec3 d { c * t.x + s * b.x + cosRing * n.x, c * t.y + s * b.y + cosRing * n.y,
+                    c * t.z + s * b.z + cosRing * n.z };
+                accumulate(weight, d, step, deltaPhi);
+                total += weight;
+            }
+        }
+        for (std::size_t c = 0; c < m_channels; ++c)
+            out[c] = static_cast<float>(m_sums[c] * m_kernel.scale() / total);
+    }
+
+private:
+    void accumulate(double weight, const Vec3& d, double step, double deltaPhi)
+    {
+        const double delta = std::min(step, deltaPhi);
+        const auto& top = m_source.front();
+        const double texels = std::min(
+            delta / kPi * double(top.getHeight()), delta / (2 * kPi) * double(top.getWidth()));
+        const int last = static_cast<int>(m_source.size()) - 1;
+        const int level
+            = std::clamp(static_cast<int>(std::floor(std::log2(texels) + 0.5)), 0, last);
+        const auto& picture = m_source[std::size_t(level)];
+        const double theta = std::acos(std::clamp(d.z, -1.0, 1.0));
+        double phi = std::atan2(d.y, d.x);
+        if (phi < 0)
+            phi += 2 * kPi;
+        sampleLatLongBilinear(picture, double(picture.getWidth()) * phi / (2 * kPi) - 0.5,
+            double(picture.getHeight()) * theta / kPi - 0.5, true, false, m_value.data());
+        for (std::size_t c = 0; c < m_channels; ++c)
+            if (std::isfinite(m_value[c]))
+                m_sums[c] += double(m_value[c]) * weight;
+    }
+
+    const Kernel& m_kernel;
+    const LatLongPyramid& m_source;
+    std::size_t m_channels;
+    std::vector<double> m_sums;
+    std::vector<float> m_value;
+};
+
+} // namespace
+
+void sampleLatLongBilinear(
+    const utils::Texture<float>& picture, double x, double y, bool wrapX, bool wrapY, float* out)
+{
+    const Tap tx = tapAxis(x, picture.getWidth(), wrapX);
+    const Tap ty = tapAxis(y, picture.getHeight(), wrapY);
+    const float* v00 = picture.texel(tx.i0, ty.i0, 0);
+    const float* v10 = picture.texel(tx.i1, ty.i0, 0);
+    const float* v01 = picture.texel(tx.i0, ty.i1, 0);
+    const float* v11 = picture.texel(tx.i1, ty.i1, 0);
+    for (std::uint64_t c = 0; c < picture.getChannels(); ++c)
+        out[c] = static_cast<float>((v11[c] * tx.f + v01[c] * (1 - tx.f)) * ty.f
+            + (v00[c] * (1 - tx.f) + v10[c] * tx.f) * (1 - ty.f));
+}
+
+void buildLatLongPyramid(LatLongPyramid& pyramid, ov::ProgressListener* progress)
+{
+    if (pyramid.size() < 2 || pyramid[1].getElementCount() != 0)
+        return;
+    const std::size_t levels = pyramid.size();
+    for (std::size_t i = 1; i < levels; ++i) {
+        const auto& previous = pyramid[i - 1];
+        const std::uint64_t w = previous.getWidth();
+        const std::uint64_t h = previous.getHeight();
+        previous.downsampleBox(w > 3 ? w / 2 : 1, h > 3 ? h / 2 : 1, pyramid[i]);
+        if (progress)
+            progress->setProgress(double(i) / double(levels - 1));
+    }
+}
+
+void sphericalFilter(const SphericalKernelSettings& kernelSettings, const LatLongPyramid& source,
+    utils::Texture<float>& target, ov::ProgressListener* progress)
+{
+    if (source.empty() || target.getDepth() != 1 || source.front().getDepth() != 1)
+        throw ov::ErrorOf<std::runtime_error>("Spherical Filter: Not applicable to 3D images");
+    if (target.getChannels() != source.front().getChannels())
+        throw ov::ErrorOf<std::runtime_error>("Spherical Filter: Input and out #channels mismatch");
+    const Kernel kernel(kernelSettings);
+    const std::uint64_t width = target.getWidth();
+    const std::uint64_t height = target.getHeight();
+    utils::guardedParallelFor(
+        std::int64_t(height), "Filter Texture", 1, [&](std::int64_t row, int thread) {
+            KernelIntegrator integrator(kernel, source);
+            const double theta = kPi * (double(row) + 0.5) / double(height);
+            for (std::uint64_t column = 0; column < width; ++column)
+                integrator.integrate(theta, 2 * kPi * (double(column) + 0.5) / double(width),
+                    target.texel(column, std::uint64_t(row), 0));
+            if (thread == 0 && progress)
+                progress->setProgress(double(row + 1) / double(height));
+        });
+}
+
+} // namespace MIRAVEL::mview

@@ -1,0 +1,115 @@
+#include "HeadlessGL.h"
+
+#include <miravel/mview/DirectionalShadowProjection.h>
+#include <miravel/mview/GLSLShader.h>
+#include <miravel/mview/GLSLShaderProgram.h>
+#include <miravel/mview/ShadowShaderCode.h>
+
+#include <GL/glew.h>
+
+#include <cmath>
+#include <string>
+
+namespace MIRAVEL::mview {
+namespace {
+
+std::array<float, 3> transform(const ShadowMatrix& m, const Vec3f& p)
+{
+    std::array<float, 4> out {};
+    for (std::size_t r = 0; r < 4; ++r)
+        out[r] = m[4 * r] * p[0] + m[4 * r + 1] * p[1] + m[4 * r + 2] * p[2] + m[4 * r + 3];
+    return { out[0] / out[3], out[1] / out[3], out[2] / out[3] };
+}
+
+TEST(DirectionalShadowProjection, BoxCentreLandsMidMapAndEveryCornerInside)
+{
+    const std::array<Vec3f, 2> box { Vec3f { -1, -1, -1 }, Vec3f { 1, 1, 1 } };
+    const float r = 1 / std::sqrt(3.0f);
+    const struct {
+        const char* title;
+        Vec3f direction;
+    } cases[] = {
+        { "from +z", { 0, 0, 1 } },
+        { "from the diagonal", { r, r, r } },
+        { "from -x", { -1, 0, 0 } },
+        { "from below", { 0, -0.6f, -0.8f } },
+    };
+    for (const auto& test : cases) {
+        const DirectionalShadowProjection projection
+            = directionalShadowProjection(box, test.direction);
+        const auto centre = transform(projection.lightMatrix, { 0, 0, 0 });
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(centre[std::size_t(k)], 0.5f, 1e-5f) << test.title << ", axis " << k;
+        for (int corner = 0; corner < 8; ++corner) {
+            const Vec3f p { corner & 1 ? 1.0f : -1.0f, corner & 2 ? 1.0f : -1.0f,
+                corner & 4 ? 1.0f : -1.0f };
+            const auto q = transform(projection.lightMatrix, p);
+            for (int k = 0; k < 3; ++k) {
+                EXPECT_GT(q[std::size_t(k)], 0.0f) << test.title << ", corner " << corner;
+                EXPECT_LT(q[std::size_t(k)], 1.0f) << test.title << ", corner " << corner;
+            }
+        }
+        // Nearer the light means smaller depth.
+        const Vec3f towardsLight { test.direction[0] * 0.5f, test.direction[1] * 0.5f,
+            test.direction[2] * 0.5f };
+        EXPECT_LT(transform(projection.lightMatrix, towardsLight)[2], centre[2]) << test.title;
+    }
+}
+
+TEST(ShadowShaderCode, WithoutMapsEachKindIsItsStub)
+{
+    const char* const tail = "(int iShadowIndex, vec3 v3PosLight, vec3 vPosWorld, vec3 "
+                             "vNormalWorld, float fDotNL, float fLightSize) { return 1.0; }\n";
+    EXPECT_EQ(directionalShadowShaderCode(0), std::string("float determineShadowDir") + tail);
+    EXPECT_EQ(pointShadowShaderCode(0), std::string("float determineShadowPoint") + tail);
+    EXPECT_EQ(spotShadowShaderCode(0), std::string("float determineShadowSpot") + tail);
+}
+
+/// Stand-ins for the lighting code's constants and frame helpers.
+const char* const kLightingConstants
+    = "const vec2 poissonDisk8[8] = vec2[](vec2(0.1018862, -0.719519), "
+      "vec2(0.6735477, -0.254362), vec2(-0.6029179, -0.3709946), "
+      "vec2(0.01005336, 0.1346124), vec2(-0.8892189, 0.2655827), "
+      "vec2(0.4698464, 0.6250477), vec2(-0.156694, 0.6212106), "
+      "vec2(0.9676462, 0.2208032));\n"
+      "uniform float f_shadow_map_bias;\n"
+      "void ONB(vec3 n, out vec3 x, out vec3 y) { x = normalize(abs(n.x) > 0.9 ? cross(n, "
+      "vec3(0.0, 1.0, 0.0)) : cross(n, vec3(1.0, 0.0, 0.0))); y = cross(n, x); }\n"
+      "vec3 fromSystem(vec3 x, vec3 y, vec3 z, vec3 v) { return v.x * x + v.y * y + v.z * z; "
+      "}\n";
+
+using ShadowCodeCompiles = test::GLTest;
+
+TEST_F(ShadowCodeCompiles, EveryKindLinksWithAndWithoutMaps)
+{
+    const struct {
+        std::string (*code)(std::size_t);
+        const char* name;
+    } kinds[] = {
+        { directionalShadowShaderCode, kDirectionalShadowFunction },
+        { pointShadowShaderCode, kPointShadowFunction },
+        { spotShadowShaderCode, kSpotShadowFunction },
+    };
+    for (const auto& kind : kinds)
+        for (std::size_t maps : { std::size_t(0), std::size_t(1), std::size_t(3) }) {
+            GLSLShader vertex(GL_VERTEX_SHADER);
+            vertex.setSource("#version 400\nin vec3 in_vertex;\nout vec3 v_pos_world;\n"
+                             "void main() { v_pos_world = in_vertex; gl_Position = "
+                             "vec4(in_vertex, 1.0); }\n");
+            GLSLShader fragment(GL_FRAGMENT_SHADER);
+            fragment.setSource(std::string("#version 400\n") + kLightingConstants
+                + "in vec3 v_pos_world;\nout vec4 FragColor;\n" + kind.code(maps)
+                + "void main() { FragColor = vec4(" + kind.name
+                + "(0, vec3(0.0, 0.0, 2.0), v_pos_world, vec3(0.0, 0.0, 1.0), 0.5, 0.1)); }\n");
+            GLSLShaderProgram program;
+            program.setVertexShader(&vertex);
+            program.setFragmentShader(&fragment);
+            program.setAttributeNames({ "in_vertex" });
+            std::string log;
+            EXPECT_NO_THROW(program.link(log)) << kind.name << ", " << maps << " maps: " << log;
+            program.release();
+        }
+}
+
+} // namespace
+} // namespace MIRAVEL::mview
