@@ -284,8 +284,8 @@ void alignedLocalSys(vec3 n, vec3 a, out vec3 x, out vec3 y)
         x = normalize(a - dot(a, n) * n);
     y = cross(n, x);
 }
-vec3 toSystem(vec3 v, vec3 x, vec3 y, vec3 z) { return vec3(dot(v, x), dot(v, y), dot(v, z)); }
-vec3 fromSystem(vec3 v, vec3 x, vec3 y, vec3 z) { return v.x * x + v.y * y + v.z * z; }
+vec3 toSystem(vec3 x, vec3 y, vec3 z, vec3 v) { return vec3(dot(x, v), dot(y, v), dot(z, v)); }
+vec3 fromSystem(vec3 x, vec3 y, vec3 z, vec3 v) { return v.x * x + v.y * y + v.z * z; }
 float fresnel_s(float ci, float ct, float index1, float index2)
 {
     return sqr((index1 * ci - index2 * ct) / (index1 * ci + index2 * ct));

@@ -179,5 +179,47 @@ TEST_F(SceneLightingCode, QuadFactorFollowsLambertsPolygonFormulaAndClipsAtTheTa
     }
 }
 
+TEST_F(SceneLightingCode, FrameHelpersOfThePreludeTakeTheFrameFirstAsTheShadowLookupsDo)
+{
+    GLSLShader vertex(GL_VERTEX_SHADER);
+    vertex.setSource("#version 400\nin vec3 in_vertex;\nout vec3 texCoord;\n"
+                     "void main() { texCoord = in_vertex; gl_Position = vec4(in_vertex, 1.0); }\n");
+    GLSLShader fragment(GL_FRAGMENT_SHADER);
+    // A frame whose axes are the world's y, z and x: a frame-last reading
+    // of either helper gives another vector.
+    fragment.setSource(std::string("#version 400\n") + kCommonFragmentPrelude
+        + "void main() {\n"
+          "  vec3 x = vec3(0.0, 1.0, 0.0);\n  vec3 y = vec3(0.0, 0.0, 1.0);\n"
+          "  vec3 z = vec3(1.0, 0.0, 0.0);\n"
+          "  vec3 v = vec3(1.0, 2.0, 3.0);\n"
+          "  FragColor = int(gl_FragCoord.x) == 0 ? vec4(fromSystem(x, y, z, v), 1.0)\n"
+          "                                       : vec4(toSystem(x, y, z, v), 1.0);\n}\n");
+    GLSLShaderProgram program;
+    program.setVertexShader(&vertex);
+    program.setFragmentShader(&fragment);
+    program.setAttributeNames({ "in_vertex" });
+    Framebuffer target;
+    test::makeFloatTarget(target, 2, 1);
+    target.bind(GL_FRAMEBUFFER);
+    glViewport(0, 0, 2, 1);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    program.use();
+    {
+        ScreenAlignedQuad quad;
+        quad.drawGL();
+    }
+    program.unbind();
+    const ov::Image<float> pixels = test::readFramebuffer(2, 1);
+    target.unbind();
+    program.release();
+
+    const std::array<std::array<float, 3>, 2> expected { { { 3, 1, 2 }, { 2, 3, 1 } } };
+    for (std::uint64_t i = 0; i < 2; ++i)
+        for (std::uint64_t k = 0; k < 3; ++k)
+            EXPECT_FLOAT_EQ(pixels(i, 0, 0, k), expected[i][k])
+                << (i == 0 ? "fromSystem" : "toSystem") << ", channel " << k;
+}
+
 } // namespace
 } // namespace MIRAVEL::mview

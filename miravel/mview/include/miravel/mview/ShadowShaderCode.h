@@ -10,8 +10,8 @@ namespace MIRAVEL::mview {
 /// 1.0, else the kind's sampler and parameter arrays and the eight-tap
 /// percentage-closer function. The functions take (iShadowIndex,
 /// v3PosLight, vPosWorld, vNormalWorld, fDotNL, fLightSize) and read the
-/// lighting code's poissonDisk8, ONB(n, out x, out y), fromSystem(x, y, z,
-/// v) and f_shadow_map_bias.
+/// lighting code's poissonDisk8 and f_shadow_map_bias and the common
+/// prelude's ONB(n, out x, out y) and fromSystem(x, y, z, v).
 std::string directionalShadowShaderCode(std::size_t mapCount);
 std::string pointShadowShaderCode(std::size_t mapCount);
 std::string spotShadowShaderCode(std::size_t mapCount);
