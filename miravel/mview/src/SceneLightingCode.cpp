@@ -76,6 +76,12 @@ float hsSolidAngle(vec3 a, vec3 b, vec3 c)
 {
     return atan(dot(a, cross(b, c)), 1.0 + dot(a, b) + dot(a, c) + dot(b, c));
 }
+// Without attenuation every light is taken as a point.
+#ifdef NO_POINT_LIGHT_ATTENUATION
+#define LIGHT_SQR_RADIUS(r) 0.0
+#else
+#define LIGHT_SQR_RADIUS(r) (r)
+#endif
 // Radius 0 is a true point; a finite sphere gives its solid angle over its
 // projected area, which stays finite where the surface touches it.
 float pointAttenuation(float sqrDist, float sqrRadius)
@@ -220,11 +226,6 @@ vec3 dirLightIrradianceForGivenSurfel(
 )GLSL";
 
 const char* const kShadowWeightingCode = R"GLSL(
-#ifdef NO_POINT_LIGHT_ATTENUATION
-#define LIGHT_SQR_RADIUS(r) 0.0
-#else
-#define LIGHT_SQR_RADIUS(r) (r)
-#endif
 float getGlobalShadow(vec3 vWorldPos, vec3 vWorldNormal)
 {
 #ifndef USE_SHADOW_MAPPING
@@ -312,11 +313,6 @@ float getGlobalShadow(vec3 vWorldPos, vec3 vWorldNormal)
 )GLSL";
 
 const char* const kLightingCalculationsCode = R"GLSL(
-#ifdef NO_POINT_LIGHT_ATTENUATION
-#define EXTRACT_SQR_RADIUS(r) 0.0
-#else
-#define EXTRACT_SQR_RADIUS(r) (r)
-#endif
 #if NUM_POINT_LIGHTS > 0
 Light extractPointLightParams(int i, Surfel surfel)
 {
@@ -324,7 +320,7 @@ Light extractPointLightParams(int i, Surfel surfel)
     vec3 l;
     float d;
     vec3 unshadowed = pointLightIrradianceForLightDir(
-        i, v_pos_world, EXTRACT_SQR_RADIUS(f_ptlight_sqr_radii[i]), sqrDist, l, d);
+        i, v_pos_world, LIGHT_SQR_RADIUS(f_ptlight_sqr_radii[i]), sqrDist, l, d);
     vec3 shadowed = unshadowed;
 #ifdef LIGHTING_POINT_SHADOWS
     float nl = dot(surfel.normal, l);
@@ -347,7 +343,7 @@ Light extractSpotLightParams(int i, Surfel surfel)
     vec3 l;
     float d;
     vec3 unshadowed = spotLightIrradianceForLightDir(
-        i, v_pos_world, EXTRACT_SQR_RADIUS(f_splight_sqr_radii[i]), sqrDist, l, d);
+        i, v_pos_world, LIGHT_SQR_RADIUS(f_splight_sqr_radii[i]), sqrDist, l, d);
     vec3 shadowed = unshadowed;
 #ifdef LIGHTING_SPOT_SHADOWS
     float nl = dot(surfel.normal, l);
@@ -370,7 +366,7 @@ Light extractSurfelLightParams(int i, Surfel surfel)
     vec3 l;
     float d;
     vec3 unshadowed = surfelLightIrradianceForLightDir(
-        i, v_pos_world, EXTRACT_SQR_RADIUS(f_srflight_sqr_radii[i]), sqrDist, l, d);
+        i, v_pos_world, LIGHT_SQR_RADIUS(f_srflight_sqr_radii[i]), sqrDist, l, d);
     vec3 shadowed = unshadowed;
 #ifdef LIGHTING_POINT_SHADOWS
     float nl = dot(surfel.normal, l);

@@ -80,15 +80,19 @@ void main()
 
 TEST_F(SceneLightingCode, CompilesWithAMinimalMaterialForEachLightKindWithAndWithoutShadows)
 {
-    const LightCounts cases[] = {
-        { 0, 0, 0, 0, 1 },
-        { 1, 0, 0, 0, 0 },
-        { 0, 0, 0, 1, 0 },
-        { 0, 1, 1, 0, 0 },
+    const struct {
+        LightCounts counts;
+        const char* defines;
+    } cases[] = {
+        { { 0, 0, 0, 0, 1 }, "" },
+        { { 1, 0, 0, 0, 0 }, "" },
+        { { 0, 0, 0, 1, 0 }, "" },
+        { { 2, 1, 1, 1, 1 },
+            "#define NO_POINT_LIGHT_ATTENUATION\n#define HAS_AMBIENT\n#define CPA_LIGHT_SIZES\n" },
     };
-    for (const LightCounts& counts : cases)
+    for (const auto& [counts, defines] : cases)
         for (bool shadows : { false, true }) {
-            std::string text = "#version 400\n" + countDefines(counts);
+            std::string text = "#version 400\n" + countDefines(counts) + defines;
             if (shadows)
                 text += shadowDefines(counts);
             text += std::string(kCommonFragmentPrelude) + kLightingBasicsCode;
@@ -102,8 +106,8 @@ TEST_F(SceneLightingCode, CompilesWithAMinimalMaterialForEachLightKindWithAndWit
             std::string log;
             EXPECT_NE(shader.compile(log), 0u)
                 << "lights (" << counts.point << ", " << counts.spot << ", " << counts.surfel
-                << ", " << counts.quad << ", " << counts.directional << "), shadows " << shadows
-                << ": " << log;
+                << ", " << counts.quad << ", " << counts.directional << ") " << defines
+                << ", shadows " << shadows << ": " << log;
         }
 }
 
