@@ -158,5 +158,32 @@ TEST_F(CubeMapUpload, CubeLookupsMeetTheLatLongPictureAlongTheSameDirection)
     }
 }
 
+TEST_F(CubeMapUpload, WithoutHostPixelsThePyramidIsReadBackFromTheFaces)
+{
+    CubeMapTexture cube;
+    cube.setLatLong(latLong(64, 32));
+    cube.upload();
+    ASSERT_EQ(cube.getFaceEdge(), 24u);
+    cube.clear();
+
+    const auto pyramid = cube.createLatLongPyramid();
+    cube.releaseGL();
+    ASSERT_NE(pyramid, nullptr);
+    // a = 24 / 3 gives 64 x 32 again, with floor(log2(64)) levels.
+    ASSERT_EQ(pyramid->size(), 6u);
+    const Picture& back = (*pyramid)[0];
+    ASSERT_EQ(back.getWidth(), 64u);
+    ASSERT_EQ(back.getHeight(), 32u);
+    ASSERT_EQ(back.getChannels(), 3u);
+    // The half-texel shift of the resampling on 24-texel faces: about 0.06,
+    // twice that of the 48-texel faces above.
+    const Picture reference = latLong(64, 32);
+    for (std::uint64_t r = 0; r < 32; ++r)
+        for (std::uint64_t c = 0; c < 64; ++c)
+            for (std::uint64_t k = 0; k < 3; ++k)
+                ASSERT_NEAR(back(c, r, 0, k), reference(c, r, 0, k), 0.08)
+                    << c << ", " << r << ", channel " << k;
+}
+
 } // namespace
 } // namespace MIRAVEL::mview
