@@ -7,6 +7,7 @@
 #include <miravel/utils/Texture.h>
 
 #include <algorithm>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 
@@ -17,11 +18,110 @@ namespace {
 /// Whether a resource of `semantic` sits in a layer: decides its defaults.
 constexpr bool coatIsLayer = false;
 
+/// Item kinds of the summation-operator form of a coat.
+constexpr int specularModelKind = 4;
+constexpr int transmissionModelKind = 5;
+constexpr int summationOperatorKind = 11;
+
+bool isSimpleFresnel(const decode::FresnelVariant& fresnel)
+{
+    return fresnel.isSet() && fresnel == FresnelVariantBase::SimpleFresnel;
+}
+
 } // namespace
+
+bool CoatingDescription::isValid() const
+{
+    if (!transmissionModel.isSet())
+        return false;
+    const auto variantIs = [this](ClearcoatRefractionVariantBase::value_type value) {
+        return transmissionVariant.isSet() && transmissionVariant == value;
+    };
+    const bool variantUnset = !transmissionVariant.isSet();
+    switch (transmissionModel.value()) {
+    case TransmissionVariantBase::GGX:
+        if (!variantUnset || !specularModel.isSet())
+            return false;
+        break;
+    case TransmissionVariantBase::RefractiveDirac:
+        if (!variantUnset && !variantIs(ClearcoatRefractionVariantBase::NoSolidAngleCompression))
+            return false;
+        break;
+    case TransmissionVariantBase::NonRefractiveDirac:
+        if (!variantUnset && !variantIs(ClearcoatRefractionVariantBase::DSPBR2020x))
+            return false;
+        break;
+    default:
+        return false;
+    }
+    if (specularModel.isSet()) {
+        if (!(specularModel == SpecularVariantBase::GGX && specularVariant.isSet()
+                && specularVariant == BrdfModelVariantBase::Ross2005))
+            return false;
+    } else if (specularVariant.isSet()) {
+        return false;
+    }
+    return !fresnelVariant.isSet() || isSimpleFresnel(fresnelVariant);
+}
 
 CoatingLayer::CoatingLayer()
     : colorSpec(lumf::resource::ColorSpec::sRGB_E())
 {
+}
+
+bool CoatingLayer::initFromRepresentationItem(
+    const std::shared_ptr<lumf::resource::LumfRepresentationItem>& coatItem,
+    const lumf::resource::ColorSpecPtr& coatColorSpec)
+{
+    reset();
+    if (!coatItem || coatItem->getItemType() != summationOperatorKind
+        || coatItem->getNumSubItems() != 2)
+        return false;
+    const auto* specular = coatItem->findChild(specularModelKind);
+    const auto* transmission = coatItem->findChild(transmissionModelKind);
+    if (!specular || !transmission)
+        return false;
+    colorSpec = coatColorSpec;
+    description.transmissionModel
+        = decode::TransmissionVariant(transmission->getStringParameter("TransmissionModel"));
+    description.transmissionVariant = decode::ClearcoatRefractionVariant(
+        transmission->getStringParameter("TransmissionVariant"));
+    description.specularModel = decode::SpecularVariant(specular->getStringParameter("Model"));
+    description.specularVariant = decode::BrdfModelVariant(specular->getStringParameter("Variant"));
+    description.fresnelVariant
+        = decode::FresnelVariant(specular->getStringParameter("FresnelVariant"));
+    const decode::FresnelVariant transmissionFresnel(
+        transmission->getStringParameter("FresnelVariant"));
+    if (!description.isValid()
+        || (transmissionFresnel.isSet() && !isSimpleFresnel(transmissionFresnel)))
+        return false;
+    item = coatItem;
+    return true;
+}
+
+void CoatingLayer::reset()
+{
+    item.reset();
+    description = {};
+    const std::lock_guard lock(m_sizeMutex);
+    m_sizeMM.reset();
+    m_sizePixels.reset();
+}
+
+lumf::resource::SizeMM CoatingLayer::getSizeMM() const
+{
+    const std::lock_guard lock(m_sizeMutex);
+    if (!m_sizeMM)
+        m_sizeMM = item ? item->getMaxSizeMM() : lumf::resource::SizeMM { 0.0, 0.0 };
+    return *m_sizeMM;
+}
+
+lumf::resource::PixelExtent CoatingLayer::getSizePixels() const
+{
+    const std::lock_guard lock(m_sizeMutex);
+    if (!m_sizePixels)
+        m_sizePixels = item ? item->getMaxSizePixels() : lumf::resource::PixelExtent { 0, 0 };
+    return *m_sizePixels;
 }
 
 void CoatingLayer::setItem(const std::shared_ptr<lumf::resource::LumfRepresentationItem>& coatItem)
@@ -61,9 +161,31 @@ const decode::FresnelVariant& CoatingLayer::getFresnelVariant() const
 
 float CoatingLayer::getMeanIor() const
 {
-    if (const auto ior = findResource(lumf::ClearCoatIOR))
+    const auto* iorItem = getIorResourceItem();
+    if (const auto ior = iorItem ? iorItem->computeResource() : nullptr)
         return ior->getMeanValue();
     return lumf::getResourceSemanticDefault(lumf::ClearCoatIOR, coatIsLayer);
+}
+
+lumf::resource::LumfResourceItem* CoatingLayer::getIorResourceItem() const
+{
+    if (!item)
+        return nullptr;
+    if (const auto* transmission = item->findChild(transmissionModelKind))
+        if (auto* ior = transmission->findResource(lumf::TransmissionIOR, false))
+            return ior;
+    if (const auto* specular = item->findChild(specularModelKind))
+        if (auto* ior = specular->findResource(lumf::SpecularIOR, false))
+            return ior;
+    // A coat item read before the two-model form carries the IOR itself.
+    return item->findResource(lumf::ClearCoatIOR, true);
+}
+
+CoatingLayer::TexturePtr CoatingLayer::getIorTexture(bool allowDefault) const
+{
+    const auto* iorItem = getIorResourceItem();
+    return textureOf(
+        iorItem ? iorItem->computeResource() : nullptr, lumf::ClearCoatIOR, allowDefault);
 }
 
 CoatingLayer::TexturePtr CoatingLayer::getSpecularLobeTexture(bool allowDefault) const
@@ -103,8 +225,14 @@ lumf::resource::ResourcePtr CoatingLayer::findResource(int semantic) const
 
 CoatingLayer::TexturePtr CoatingLayer::textureOf(int semantic, bool allowDefault) const
 {
+    return textureOf(findResource(semantic), semantic, allowDefault);
+}
+
+CoatingLayer::TexturePtr CoatingLayer::textureOf(
+    const lumf::resource::ResourcePtr& resource, int semantic, bool allowDefault)
+{
     auto texture = std::make_shared<lumf::resource::FloatTexture>();
-    if (const auto resource = findResource(semantic)) {
+    if (resource) {
         const lumf::ImageOrigin topLeft(EImageOriginBase::TOP_LEFT);
         if (resource->toTexture(
                 texture.get(), topLeft, 0, true, std::nullopt, std::nullopt, nullptr, false))
