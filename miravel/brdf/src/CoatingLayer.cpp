@@ -2,7 +2,9 @@
 #include <miravel/brdf/CoatingLayer.h>
 
 #include <lumf/ImageOrigin.h>
+#include <lumf/LumfVersion.h>
 #include <lumf/node/ResourceSemantics.h>
+#include <lumf/resource/UniformResources.h>
 
 #include <miravel/utils/Texture.h>
 
@@ -21,6 +23,7 @@ constexpr bool coatIsLayer = false;
 /// Item kinds of the summation-operator form of a coat.
 constexpr int specularModelKind = 4;
 constexpr int transmissionModelKind = 5;
+constexpr int clearCoatFilterKind = 8;
 constexpr int summationOperatorKind = 11;
 
 bool isSimpleFresnel(const decode::FresnelVariant& fresnel)
@@ -74,6 +77,10 @@ bool CoatingLayer::initFromRepresentationItem(
     const lumf::resource::ColorSpecPtr& coatColorSpec)
 {
     reset();
+    if (coatItem && coatItem->getItemType() == clearCoatFilterKind) {
+        colorSpec = coatColorSpec;
+        return initFromClearCoatFilter(*coatItem);
+    }
     if (!coatItem || coatItem->getItemType() != summationOperatorKind
         || coatItem->getNumSubItems() != 2)
         return false;
@@ -96,6 +103,43 @@ bool CoatingLayer::initFromRepresentationItem(
         || (transmissionFresnel.isSet() && !isSimpleFresnel(transmissionFresnel)))
         return false;
     item = coatItem;
+    return true;
+}
+
+bool CoatingLayer::initFromClearCoatFilter(const lumf::resource::LumfRepresentationItem& filter)
+{
+    // The older single-item form becomes the two-model form every reader
+    // of the layer expects.
+    constexpr unsigned int twoModelCoatFeature = 0;
+    item = std::make_shared<lumf::resource::LumfRepresentationItem>(
+        summationOperatorKind, lumf::getMinimumVersionForFeature(twoModelCoatFeature));
+    item->setRepresentationClass(lumf::RepresentationClass(RepresentationClassBase::SVBSDF));
+    auto* transmission = item->addSubItem(
+        std::make_unique<lumf::resource::LumfRepresentationItem>(transmissionModelKind));
+    auto* specular = item->addSubItem(
+        std::make_unique<lumf::resource::LumfRepresentationItem>(specularModelKind));
+    description.transmissionModel
+        = decode::TransmissionVariant(filter.getStringParameter("TransmissionModel"));
+    description.transmissionVariant
+        = decode::ClearcoatRefractionVariant(filter.getStringParameter("TransmissionVariant"));
+    description.fresnelVariant = decode::FresnelVariant(FresnelVariantBase::SimpleFresnel);
+    if (!description.isValid())
+        return false;
+
+    const auto* normal = filter.findResource(lumf::ClearCoatNormal, false);
+    if (normal && normal->computeResource()) {
+        transmission->setResourceItem(lumf::TransmissionNormal, normal->clone(true));
+        specular->setResourceItem(lumf::SpecularNormal, normal->clone(true));
+    }
+    if (const auto* ior = filter.findResource(lumf::ClearCoatIOR, false))
+        transmission->setResourceItem(lumf::TransmissionIOR, ior->clone(true));
+    specular->setResourceItem(lumf::SpecularLobes,
+        lumf::resource::LumfResourceItem::create(
+            lumf::resource::makeUniformResource(0.0f, RepresentationParameterTypeBase::Lobe)));
+
+    writeTransmissionModelParameters(*transmission);
+    writeSpecularModelParameters(*specular);
+    item->getRequiredVersion();
     return true;
 }
 
@@ -190,6 +234,10 @@ CoatingLayer::TexturePtr CoatingLayer::getIorTexture(bool allowDefault) const
 
 CoatingLayer::TexturePtr CoatingLayer::getSpecularLobeTexture(bool allowDefault) const
 {
+    // A smooth coat keeps a placeholder lobe that no model reads.
+    if (!description.specularModel.isSet()
+        || !(description.specularModel == SpecularVariantBase::GGX))
+        return nullptr;
     return textureOf(lumf::SpecularLobes, allowDefault);
 }
 

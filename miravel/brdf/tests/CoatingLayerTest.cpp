@@ -1,5 +1,7 @@
+#include <miravel/brdf/ClearCoatModels.h>
 #include <miravel/brdf/CoatingLayer.h>
 
+#include <lumf/LumfVersion.h>
 #include <lumf/node/ResourceSemantics.h>
 #include <lumf/resource/LumfRepresentationItem.h>
 #include <lumf/resource/LumfResourceItem.h>
@@ -194,6 +196,87 @@ TEST(CoatingLayers, SizesAreCachedUntilReset)
     layer->reset();
     EXPECT_EQ(layer->getSizeMM(), (SizeMM { 0.0, 0.0 }));
     EXPECT_EQ(layer->getSizePixels(), (PixelExtent { 0, 0 }));
+}
+
+TEST(CoatingLayers, ClearCoatFilterBecomesTheTwoModelForm)
+{
+    auto filter = std::make_shared<LumfRepresentationItem>(8);
+    filter->setStringParameter("TransmissionModel", std::string("RefractiveDirac"));
+    filter->setResourceItem(ClearCoatIOR, LumfResourceItem::create(makeUniformResource(1.5f, 8)));
+    filter->setResourceItem(ClearCoatNormal,
+        LumfResourceItem::create(makeUniformResourceFromValues({ 0.0f, 0.1f, 0.995f }, 3)));
+    auto layer = MIRAVEL::brdf::makeCoatingLayer();
+    ASSERT_TRUE(layer->initFromRepresentationItem(filter, ColorSpec::sRGB_E()));
+
+    EXPECT_TRUE(layer->getTransmissionModel() == TransmissionVariantBase::RefractiveDirac);
+    EXPECT_FALSE(layer->getTransmissionVariant().isSet());
+    EXPECT_FALSE(layer->getSpecularModel().isSet());
+    EXPECT_FALSE(layer->getSpecularVariant().isSet());
+    EXPECT_TRUE(layer->getFresnelVariant() == FresnelVariantBase::SimpleFresnel);
+    EXPECT_FALSE(layer->getSpecularLobeTexture(false)); // the coat is smooth
+    EXPECT_TRUE(std::dynamic_pointer_cast<MIRAVEL::brdf::RefractiveCCTModelLumf18>(
+        layer->transmissionModel()));
+    EXPECT_FLOAT_EQ(layer->getMeanIor(), 1.5f);
+
+    const auto& coat = layer->getItem();
+    ASSERT_TRUE(coat);
+    ASSERT_NE(coat, filter);
+    EXPECT_EQ(coat->getItemType(), 11);
+    EXPECT_TRUE(coat->getRepresentationClass(false) == RepresentationClassBase::SVBSDF);
+    const auto* transmission = coat->findChild(5);
+    const auto* specular = coat->findChild(4);
+    ASSERT_TRUE(transmission && specular);
+    EXPECT_TRUE(transmission->hasResource(TransmissionNormal));
+    EXPECT_TRUE(transmission->hasResource(TransmissionIOR));
+    EXPECT_TRUE(specular->hasResource(SpecularNormal));
+    EXPECT_FALSE(specular->hasResource(SpecularIOR));
+    ASSERT_TRUE(specular->hasResource(SpecularLobes));
+    EXPECT_FLOAT_EQ(
+        specular->findResource(SpecularLobes, false)->computeResource()->getMeanValue(), 0.0f);
+
+    EXPECT_EQ(transmission->getNarrowStringParameter("TransmissionModel"), "RefractiveDirac");
+    EXPECT_EQ(transmission->getNarrowStringParameter("FresnelVariant"), "SimpleFresnel");
+    EXPECT_FALSE(transmission->hasParameter("GeometryTerm"));
+    EXPECT_EQ(specular->getNarrowStringParameter("Model"), "");
+    EXPECT_TRUE(specular->getParameterByName("Fresnel", false));
+    EXPECT_TRUE(specular->getParameterByName("Normalized", false));
+    EXPECT_FALSE(specular->getParameterByName("Anisotropic", true));
+    EXPECT_EQ(specular->getIntParameter("NumLobes", 0), 1);
+    const auto modelVersion = getMinimumVersionForFeature(20);
+    EXPECT_EQ(specular->getVersion(), modelVersion);
+    EXPECT_EQ(transmission->getVersion(), modelVersion);
+}
+
+TEST(CoatingLayers, ClearCoatFilterWithoutAValidTransmissionFails)
+{
+    auto filter = std::make_shared<LumfRepresentationItem>(8);
+    filter->setStringParameter("TransmissionModel", std::string("GGX"));
+    auto layer = MIRAVEL::brdf::makeCoatingLayer();
+    EXPECT_FALSE(layer->initFromRepresentationItem(filter, ColorSpec::sRGB_E()));
+}
+
+TEST(CoatingLayers, GgxTransmissionWritesItsGeometryTerm)
+{
+    const CoatItem coat("GGX", "GGX", "Ross2005");
+    coat.transmission->setStringParameter("GeometryTerm", std::string("Smith"));
+    auto layer = MIRAVEL::brdf::makeCoatingLayer();
+    ASSERT_TRUE(layer->initFromRepresentationItem(coat.top, ColorSpec::sRGB_E()));
+    layer->writeTransmissionModelParameters(*coat.transmission);
+    EXPECT_EQ(coat.transmission->getNarrowStringParameter("GeometryTerm"), "Ross2005");
+
+    const CoatItem smooth("RefractiveDirac", "", "");
+    smooth.transmission->setStringParameter("GeometryTerm", std::string("Ross2005"));
+    ASSERT_TRUE(layer->initFromRepresentationItem(smooth.top, ColorSpec::sRGB_E()));
+    layer->writeTransmissionModelParameters(*smooth.transmission);
+    EXPECT_FALSE(smooth.transmission->hasParameter("GeometryTerm"));
+
+    // Two lobes of two channels each make an anisotropic two-lobe model.
+    auto lobes = makeUniformResourceFromValues({ 0.1f, 0.2f }, 2);
+    lobes->components.push_back(lobes->components.front());
+    coat.specular->setResourceItem(SpecularLobes, LumfResourceItem::create(lobes));
+    layer->writeSpecularModelParameters(*coat.specular);
+    EXPECT_TRUE(coat.specular->getParameterByName("Anisotropic", false));
+    EXPECT_EQ(coat.specular->getIntParameter("NumLobes", 0), 2);
 }
 
 } // namespace

@@ -50,8 +50,9 @@ public:
     CoatingLayer();
 
     /// Takes a summation operator of a specular and a transmission model
-    /// item whose string parameters give a valid description; false for any
-    /// other item, leaving what was set before the failing test.
+    /// item whose string parameters give a valid description, or converts a
+    /// clear-coat filter into that form; false for any other item, leaving
+    /// what was set before the failing test.
     bool initFromRepresentationItem(
         const std::shared_ptr<lumf::resource::LumfRepresentationItem>& coatItem,
         const lumf::resource::ColorSpecPtr& coatColorSpec);
@@ -59,6 +60,15 @@ public:
     /// the colour spec.
     void reset();
     bool isCoating() const { return true; }
+
+    /// @name Parameter writers of the two model items
+    /// The description's names (unset as empty), the flags the models
+    /// imply and the version they need; equal values stay untouched.
+    /// @{
+    void writeTransmissionModelParameters(
+        lumf::resource::LumfRepresentationItem& transmission) const;
+    void writeSpecularModelParameters(lumf::resource::LumfRepresentationItem& specular) const;
+    /// @}
 
     /// @name Sizes, cached on first use (thread safe)
     /// The item's largest size, (0, 0) without an item.
@@ -117,6 +127,7 @@ public:
     bool hasNonUniformResource() const;
 
 private:
+    bool initFromClearCoatFilter(const lumf::resource::LumfRepresentationItem& filter);
     lumf::resource::ResourcePtr findResource(int semantic) const;
     TexturePtr textureOf(int semantic, bool allowDefault) const;
     static TexturePtr textureOf(
