@@ -213,16 +213,46 @@ float CoatingLayer::getMeanIor() const
 
 lumf::resource::LumfResourceItem* CoatingLayer::getIorResourceItem() const
 {
+    return findModelResourceItem(lumf::TransmissionIOR, lumf::SpecularIOR, lumf::ClearCoatIOR);
+}
+
+lumf::resource::LumfResourceItem* CoatingLayer::getNormalResourceItem() const
+{
+    return findModelResourceItem(
+        lumf::TransmissionNormal, lumf::SpecularNormal, lumf::ClearCoatNormal);
+}
+
+lumf::resource::LumfResourceItem* CoatingLayer::findModelResourceItem(
+    int transmissionKey, int specularKey, int coatKey) const
+{
     if (!item)
         return nullptr;
     if (const auto* transmission = item->findChild(transmissionModelKind))
-        if (auto* ior = transmission->findResource(lumf::TransmissionIOR, false))
-            return ior;
+        if (auto* resource = transmission->findResource(transmissionKey, false))
+            return resource;
     if (const auto* specular = item->findChild(specularModelKind))
-        if (auto* ior = specular->findResource(lumf::SpecularIOR, false))
-            return ior;
-    // A coat item read before the two-model form carries the IOR itself.
-    return item->findResource(lumf::ClearCoatIOR, true);
+        if (auto* resource = specular->findResource(specularKey, false))
+            return resource;
+    // A coat item read before the two-model form carries its resources itself.
+    return item->findResource(coatKey, true);
+}
+
+bool CoatingLayer::hasPerturbedNormal() const
+{
+    const auto* normalItem = getNormalResourceItem();
+    const auto texture = normalItem
+        ? textureOf(normalItem->computeResource(), lumf::ClearCoatNormal, false)
+        : nullptr;
+    if (!texture || texture->getElementCount() < 3)
+        return false;
+    const float* texels = texture->getData();
+    const std::size_t count = texture->getElementCount();
+    if (texels[0] != 0.0f || texels[1] != 0.0f || texels[2] != 1.0f)
+        return true;
+    for (std::size_t i = 3; i < count; ++i)
+        if (texels[i] != texels[i % 3])
+            return true;
+    return false;
 }
 
 CoatingLayer::TexturePtr CoatingLayer::getIorTexture(bool allowDefault) const

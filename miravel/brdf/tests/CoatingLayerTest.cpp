@@ -279,5 +279,28 @@ TEST(CoatingLayers, GgxTransmissionWritesItsGeometryTerm)
     EXPECT_EQ(coat.specular->getIntParameter("NumLobes", 0), 2);
 }
 
+TEST(CoatingLayers, OnlyAFlatUpNormalIsUnperturbed)
+{
+    struct Case {
+        std::vector<float> normal; // empty: no normal resource
+        bool perturbed;
+    };
+    const std::vector<Case> cases {
+        { {}, false },
+        { { 0.0f, 0.0f, 1.0f }, false },
+        { { 0.0f, 0.1f, 0.995f }, true },
+    };
+    for (const auto& c : cases) {
+        const CoatItem coat("RefractiveDirac", "", "");
+        if (!c.normal.empty())
+            coat.transmission->setResourceItem(TransmissionNormal,
+                LumfResourceItem::create(makeUniformResourceFromValues(c.normal, 3)));
+        auto layer = MIRAVEL::brdf::makeCoatingLayer();
+        ASSERT_TRUE(layer->initFromRepresentationItem(coat.top, ColorSpec::sRGB_E()));
+        EXPECT_EQ(layer->getNormalResourceItem() != nullptr, !c.normal.empty());
+        EXPECT_EQ(layer->hasPerturbedNormal(), c.perturbed) << c.normal.size();
+    }
+}
+
 } // namespace
 } // namespace lumf::resource

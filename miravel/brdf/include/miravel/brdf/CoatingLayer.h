@@ -122,12 +122,18 @@ public:
     /// The IOR resource: the transmission model's, else the specular
     /// model's, else the coat item's own; null when there is none.
     lumf::resource::LumfResourceItem* getIorResourceItem() const;
+    /// The normal resource, found in the same order as the IOR.
+    lumf::resource::LumfResourceItem* getNormalResourceItem() const;
+    /// False without a normal resource, or when every texel is (0, 0, 1).
+    bool hasPerturbedNormal() const;
 
     /// True when the coat's normal resource is more than one texel.
     bool hasNonUniformResource() const;
 
 private:
     bool initFromClearCoatFilter(const lumf::resource::LumfRepresentationItem& filter);
+    lumf::resource::LumfResourceItem* findModelResourceItem(
+        int transmissionKey, int specularKey, int coatKey) const;
     lumf::resource::ResourcePtr findResource(int semantic) const;
     TexturePtr textureOf(int semantic, bool allowDefault) const;
     static TexturePtr textureOf(
