@@ -2,11 +2,14 @@
 #include <miravel/brdf/CoatingLayer.h>
 
 #include <lumf/ImageOrigin.h>
+#include <lumf/LumfVersion.h>
 #include <lumf/node/ResourceSemantics.h>
+#include <lumf/resource/UniformResources.h>
 
 #include <miravel/utils/Texture.h>
 
 #include <algorithm>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 
@@ -17,11 +20,152 @@ namespace {
 /// Whether a resource of `semantic` sits in a layer: decides its defaults.
 constexpr bool coatIsLayer = false;
 
+/// Item kinds of the summation-operator form of a coat.
+constexpr int specularModelKind = 4;
+constexpr int transmissionModelKind = 5;
+constexpr int clearCoatFilterKind = 8;
+constexpr int summationOperatorKind = 11;
+
+bool isSimpleFresnel(const decode::FresnelVariant& fresnel)
+{
+    return fresnel.isSet() && fresnel == FresnelVariantBase::SimpleFresnel;
+}
+
 } // namespace
+
+bool CoatingDescription::isValid() const
+{
+    if (!transmissionModel.isSet())
+        return false;
+    const auto variantIs = [this](ClearcoatRefractionVariantBase::value_type value) {
+        return transmissionVariant.isSet() && transmissionVariant == value;
+    };
+    const bool variantUnset = !transmissionVariant.isSet();
+    switch (transmissionModel.value()) {
+    case TransmissionVariantBase::GGX:
+        if (!variantUnset || !specularModel.isSet())
+            return false;
+        break;
+    case TransmissionVariantBase::RefractiveDirac:
+        if (!variantUnset && !variantIs(ClearcoatRefractionVariantBase::NoSolidAngleCompression))
+            return false;
+        break;
+    case TransmissionVariantBase::NonRefractiveDirac:
+        if (!variantUnset && !variantIs(ClearcoatRefractionVariantBase::DSPBR2020x))
+            return false;
+        break;
+    default:
+        return false;
+    }
+    if (specularModel.isSet()) {
+        if (!(specularModel == SpecularVariantBase::GGX && specularVariant.isSet()
+                && specularVariant == BrdfModelVariantBase::Ross2005))
+            return false;
+    } else if (specularVariant.isSet()) {
+        return false;
+    }
+    return !fresnelVariant.isSet() || isSimpleFresnel(fresnelVariant);
+}
 
 CoatingLayer::CoatingLayer()
     : colorSpec(lumf::resource::ColorSpec::sRGB_E())
 {
+}
+
+bool CoatingLayer::initFromRepresentationItem(
+    const std::shared_ptr<lumf::resource::LumfRepresentationItem>& coatItem,
+    const lumf::resource::ColorSpecPtr& coatColorSpec)
+{
+    reset();
+    if (coatItem && coatItem->getItemType() == clearCoatFilterKind) {
+        colorSpec = coatColorSpec;
+        return initFromClearCoatFilter(*coatItem);
+    }
+    if (!coatItem || coatItem->getItemType() != summationOperatorKind
+        || coatItem->getNumSubItems() != 2)
+        return false;
+    const auto* specular = coatItem->findChild(specularModelKind);
+    const auto* transmission = coatItem->findChild(transmissionModelKind);
+    if (!specular || !transmission)
+        return false;
+    colorSpec = coatColorSpec;
+    description.transmissionModel
+        = decode::TransmissionVariant(transmission->getStringParameter("TransmissionModel"));
+    description.transmissionVariant = decode::ClearcoatRefractionVariant(
+        transmission->getStringParameter("TransmissionVariant"));
+    description.specularModel = decode::SpecularVariant(specular->getStringParameter("Model"));
+    description.specularVariant = decode::BrdfModelVariant(specular->getStringParameter("Variant"));
+    description.fresnelVariant
+        = decode::FresnelVariant(specular->getStringParameter("FresnelVariant"));
+    const decode::FresnelVariant transmissionFresnel(
+        transmission->getStringParameter("FresnelVariant"));
+    if (!description.isValid()
+        || (transmissionFresnel.isSet() && !isSimpleFresnel(transmissionFresnel)))
+        return false;
+    item = coatItem;
+    return true;
+}
+
+bool CoatingLayer::initFromClearCoatFilter(const lumf::resource::LumfRepresentationItem& filter)
+{
+    // The older single-item form becomes the two-model form every reader
+    // of the layer expects.
+    constexpr unsigned int twoModelCoatFeature = 0;
+    item = std::make_shared<lumf::resource::LumfRepresentationItem>(
+        summationOperatorKind, lumf::getMinimumVersionForFeature(twoModelCoatFeature));
+    item->setRepresentationClass(lumf::RepresentationClass(RepresentationClassBase::SVBSDF));
+    auto* transmission = item->addSubItem(
+        std::make_unique<lumf::resource::LumfRepresentationItem>(transmissionModelKind));
+    auto* specular = item->addSubItem(
+        std::make_unique<lumf::resource::LumfRepresentationItem>(specularModelKind));
+    description.transmissionModel
+        = decode::TransmissionVariant(filter.getStringParameter("TransmissionModel"));
+    description.transmissionVariant
+        = decode::ClearcoatRefractionVariant(filter.getStringParameter("TransmissionVariant"));
+    description.fresnelVariant = decode::FresnelVariant(FresnelVariantBase::SimpleFresnel);
+    if (!description.isValid())
+        return false;
+
+    const auto* normal = filter.findResource(lumf::ClearCoatNormal, false);
+    if (normal && normal->computeResource()) {
+        transmission->setResourceItem(lumf::TransmissionNormal, normal->clone(true));
+        specular->setResourceItem(lumf::SpecularNormal, normal->clone(true));
+    }
+    if (const auto* ior = filter.findResource(lumf::ClearCoatIOR, false))
+        transmission->setResourceItem(lumf::TransmissionIOR, ior->clone(true));
+    specular->setResourceItem(lumf::SpecularLobes,
+        lumf::resource::LumfResourceItem::create(
+            lumf::resource::makeUniformResource(0.0f, RepresentationParameterTypeBase::Lobe)));
+
+    writeTransmissionModelParameters(*transmission);
+    writeSpecularModelParameters(*specular);
+    item->getRequiredVersion();
+    return true;
+}
+
+void CoatingLayer::reset()
+{
+    item.reset();
+    description = {};
+    const std::lock_guard lock(m_sizeMutex);
+    m_sizeMM.reset();
+    m_sizePixels.reset();
+}
+
+lumf::resource::SizeMM CoatingLayer::getSizeMM() const
+{
+    const std::lock_guard lock(m_sizeMutex);
+    if (!m_sizeMM)
+        m_sizeMM = item ? item->getMaxSizeMM() : lumf::resource::SizeMM { 0.0, 0.0 };
+    return *m_sizeMM;
+}
+
+lumf::resource::PixelExtent CoatingLayer::getSizePixels() const
+{
+    const std::lock_guard lock(m_sizeMutex);
+    if (!m_sizePixels)
+        m_sizePixels = item ? item->getMaxSizePixels() : lumf::resource::PixelExtent { 0, 0 };
+    return *m_sizePixels;
 }
 
 void CoatingLayer::setItem(const std::shared_ptr<lumf::resource::LumfRepresentationItem>& coatItem)
@@ -61,13 +205,69 @@ const decode::FresnelVariant& CoatingLayer::getFresnelVariant() const
 
 float CoatingLayer::getMeanIor() const
 {
-    if (const auto ior = findResource(lumf::ClearCoatIOR))
+    const auto* iorItem = getIorResourceItem();
+    if (const auto ior = iorItem ? iorItem->computeResource() : nullptr)
         return ior->getMeanValue();
     return lumf::getResourceSemanticDefault(lumf::ClearCoatIOR, coatIsLayer);
 }
 
+lumf::resource::LumfResourceItem* CoatingLayer::getIorResourceItem() const
+{
+    return findModelResourceItem(lumf::TransmissionIOR, lumf::SpecularIOR, lumf::ClearCoatIOR);
+}
+
+lumf::resource::LumfResourceItem* CoatingLayer::getNormalResourceItem() const
+{
+    return findModelResourceItem(
+        lumf::TransmissionNormal, lumf::SpecularNormal, lumf::ClearCoatNormal);
+}
+
+lumf::resource::LumfResourceItem* CoatingLayer::findModelResourceItem(
+    int transmissionKey, int specularKey, int coatKey) const
+{
+    if (!item)
+        return nullptr;
+    if (const auto* transmission = item->findChild(transmissionModelKind))
+        if (auto* resource = transmission->findResource(transmissionKey, false))
+            return resource;
+    if (const auto* specular = item->findChild(specularModelKind))
+        if (auto* resource = specular->findResource(specularKey, false))
+            return resource;
+    // A coat item read before the two-model form carries its resources itself.
+    return item->findResource(coatKey, true);
+}
+
+bool CoatingLayer::hasPerturbedNormal() const
+{
+    const auto* normalItem = getNormalResourceItem();
+    const auto texture = normalItem
+        ? textureOf(normalItem->computeResource(), lumf::ClearCoatNormal, false)
+        : nullptr;
+    if (!texture || texture->getElementCount() < 3)
+        return false;
+    const float* texels = texture->getData();
+    const std::size_t count = texture->getElementCount();
+    if (texels[0] != 0.0f || texels[1] != 0.0f || texels[2] != 1.0f)
+        return true;
+    for (std::size_t i = 3; i < count; ++i)
+        if (texels[i] != texels[i % 3])
+            return true;
+    return false;
+}
+
+CoatingLayer::TexturePtr CoatingLayer::getIorTexture(bool allowDefault) const
+{
+    const auto* iorItem = getIorResourceItem();
+    return textureOf(
+        iorItem ? iorItem->computeResource() : nullptr, lumf::ClearCoatIOR, allowDefault);
+}
+
 CoatingLayer::TexturePtr CoatingLayer::getSpecularLobeTexture(bool allowDefault) const
 {
+    // A smooth coat keeps a placeholder lobe that no model reads.
+    if (!description.specularModel.isSet()
+        || !(description.specularModel == SpecularVariantBase::GGX))
+        return nullptr;
     return textureOf(lumf::SpecularLobes, allowDefault);
 }
 
@@ -103,8 +303,14 @@ lumf::resource::ResourcePtr CoatingLayer::findResource(int semantic) const
 
 CoatingLayer::TexturePtr CoatingLayer::textureOf(int semantic, bool allowDefault) const
 {
+    return textureOf(findResource(semantic), semantic, allowDefault);
+}
+
+CoatingLayer::TexturePtr CoatingLayer::textureOf(
+    const lumf::resource::ResourcePtr& resource, int semantic, bool allowDefault)
+{
     auto texture = std::make_shared<lumf::resource::FloatTexture>();
-    if (const auto resource = findResource(semantic)) {
+    if (resource) {
         const lumf::ImageOrigin topLeft(EImageOriginBase::TOP_LEFT);
         if (resource->toTexture(
                 texture.get(), topLeft, 0, true, std::nullopt, std::nullopt, nullptr, false))

@@ -7,6 +7,8 @@
 #include <lumf/ModelVariants.h>
 
 #include <memory>
+#include <mutex>
+#include <optional>
 
 namespace MIRAVEL::brdf {
 
@@ -27,6 +29,9 @@ struct CoatingDescription {
     decode::SpecularVariant specularModel;
     decode::BrdfModelVariant specularVariant;
     decode::FresnelVariant fresnelVariant;
+
+    /// Whether the five values name a coat the models can be made for.
+    bool isValid() const;
 };
 
 /// A clear coat over a base representation: the representation item that
@@ -43,6 +48,34 @@ public:
 
     /// Colour spec "sRGB,E", no item, every model unset.
     CoatingLayer();
+
+    /// Takes a summation operator of a specular and a transmission model
+    /// item whose string parameters give a valid description, or converts a
+    /// clear-coat filter into that form; false for any other item, leaving
+    /// what was set before the failing test.
+    bool initFromRepresentationItem(
+        const std::shared_ptr<lumf::resource::LumfRepresentationItem>& coatItem,
+        const lumf::resource::ColorSpecPtr& coatColorSpec);
+    /// Drops the item, unsets the description and forgets the sizes; keeps
+    /// the colour spec.
+    void reset();
+    bool isCoating() const { return true; }
+
+    /// @name Parameter writers of the two model items
+    /// The description's names (unset as empty), the flags the models
+    /// imply and the version they need; equal values stay untouched.
+    /// @{
+    void writeTransmissionModelParameters(
+        lumf::resource::LumfRepresentationItem& transmission) const;
+    void writeSpecularModelParameters(lumf::resource::LumfRepresentationItem& specular) const;
+    /// @}
+
+    /// @name Sizes, cached on first use (thread safe)
+    /// The item's largest size, (0, 0) without an item.
+    /// @{
+    lumf::resource::SizeMM getSizeMM() const;
+    lumf::resource::PixelExtent getSizePixels() const;
+    /// @}
 
     void setItem(const std::shared_ptr<lumf::resource::LumfRepresentationItem>& coatItem);
     const std::shared_ptr<lumf::resource::LumfRepresentationItem>& getItem() const { return item; }
@@ -83,18 +116,36 @@ public:
     TexturePtr getTransmissionLobeTexture(bool allowDefault) const;
     TexturePtr getTransmissionColorTexture(bool allowDefault) const;
     TexturePtr getNormalTexture(bool allowDefault) const;
+    TexturePtr getIorTexture(bool allowDefault) const;
     /// @}
+
+    /// The IOR resource: the transmission model's, else the specular
+    /// model's, else the coat item's own; null when there is none.
+    lumf::resource::LumfResourceItem* getIorResourceItem() const;
+    /// The normal resource, found in the same order as the IOR.
+    lumf::resource::LumfResourceItem* getNormalResourceItem() const;
+    /// False without a normal resource, or when every texel is (0, 0, 1).
+    bool hasPerturbedNormal() const;
 
     /// True when the coat's normal resource is more than one texel.
     bool hasNonUniformResource() const;
 
 private:
+    bool initFromClearCoatFilter(const lumf::resource::LumfRepresentationItem& filter);
+    lumf::resource::LumfResourceItem* findModelResourceItem(
+        int transmissionKey, int specularKey, int coatKey) const;
     lumf::resource::ResourcePtr findResource(int semantic) const;
     TexturePtr textureOf(int semantic, bool allowDefault) const;
+    static TexturePtr textureOf(
+        const lumf::resource::ResourcePtr& resource, int semantic, bool allowDefault);
 
     std::shared_ptr<lumf::resource::LumfRepresentationItem> item;
     CoatingDescription description;
     lumf::resource::ColorSpecPtr colorSpec;
+
+    mutable std::mutex m_sizeMutex;
+    mutable std::optional<lumf::resource::SizeMM> m_sizeMM;
+    mutable std::optional<lumf::resource::PixelExtent> m_sizePixels;
 };
 
 /// A new default coating layer.
