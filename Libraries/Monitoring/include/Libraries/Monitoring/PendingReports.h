@@ -36,18 +36,12 @@ private:
 
     static bool absorb(const Positions& candidates, const FileSystemMonitoringReport& report);
 
-    struct TextHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view text) const noexcept
-        {
-            return std::hash<std::string_view> {}(text);
-        }
-    };
-
     std::list<FileSystemMonitoringReportPtr> m_reports;
     /// The pending reports of each path, oldest first: only these can absorb.
     /// Keyed by a view of the oldest one's path, which a pending report keeps.
-    std::unordered_map<std::string_view, Positions, TextHash, std::equal_to<>> m_byPath;
+    /// The standard hash of views lets the table keep each key's hash, so a
+    /// lookup compares paths only on a match.
+    std::unordered_map<std::string_view, Positions> m_byPath;
 };
 
 } // namespace Libraries::Monitoring
