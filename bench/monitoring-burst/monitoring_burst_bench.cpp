@@ -49,8 +49,11 @@ std::filesystem::path makeTree(const char* name)
 void createFiles(const std::filesystem::path& root)
 {
     for (int i = 0; i < fileCount; ++i) {
-        const auto path
-            = root / std::to_string(i % folderCount) / ("m" + std::to_string(i) + ".lumf");
+        // Appended piecewise: GCC 12 at -O3 takes "m" + string for an overlapping copy.
+        std::string name = "m";
+        name += std::to_string(i);
+        name += ".lumf";
+        const auto path = root / std::to_string(i % folderCount) / name;
         const int fd = ::open(path.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
         if (fd >= 0)
             ::close(fd);

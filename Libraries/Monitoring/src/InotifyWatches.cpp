@@ -33,9 +33,26 @@ bool isWithin(const std::filesystem::path& relative, const std::filesystem::path
 }
 
 void add(std::vector<FileSystemMonitoringReportPtr>& reports,
-    const boost::posix_time::ptime& readAt, const std::filesystem::path& path, int kind)
+    const boost::posix_time::ptime& readAt, std::filesystem::path path, int kind)
 {
-    reports.push_back(std::make_shared<FileSystemMonitoringReport>(path, kind, readAt));
+    reports.push_back(std::make_shared<FileSystemMonitoringReport>(std::move(path), kind, readAt));
+}
+
+/// `folder / relative / name` as `operator/` would join them, without the
+/// intermediate paths and their component lists.
+std::filesystem::path joined(const std::filesystem::path& folder,
+    const std::filesystem::path& relative, const std::string& name)
+{
+    std::string text = folder.native();
+    text.reserve(text.size() + relative.native().size() + name.size() + 2);
+    for (const std::string* part : { &relative.native(), &name }) {
+        if (part->empty())
+            continue;
+        if (!text.empty() && text.back() != '/')
+            text += '/';
+        text += *part;
+    }
+    return std::filesystem::path(std::move(text));
 }
 
 } // namespace
@@ -137,8 +154,7 @@ std::vector<InotifyWatches::Event> InotifyWatches::readEvents()
             std::memcpy(&raw, buffer + offset, sizeof raw);
             const char* name = buffer + offset + sizeof raw;
             events.push_back(Event { raw.wd, raw.mask, raw.cookie,
-                raw.len ? std::filesystem::path(std::string(name, ::strnlen(name, raw.len)))
-                        : std::filesystem::path() });
+                raw.len ? std::string(name, ::strnlen(name, raw.len)) : std::string() });
             offset += static_cast<ssize_t>(sizeof raw + raw.len);
         }
     }
@@ -180,22 +196,25 @@ std::vector<FileSystemMonitoringReportPtr> InotifyWatches::translate(
         }
         if (event.name.empty())
             continue; // the watched folder itself; its parent's watch names it
-        const Watch watch = found->second;
-        const std::filesystem::path relative = watch.relative / event.name;
-        const std::filesystem::path path = watch.node->path / relative;
+        const Watch& watch = found->second;
         const bool direct = watch.relative.empty();
         const bool isFolder = (event.mask & IN_ISDIR) != 0;
+        // The full path is joined once as text; the path below the node is
+        // only needed for folders, whose watches are keyed by it.
+        std::filesystem::path path = joined(watch.node->path, watch.relative, event.name);
+        const std::filesystem::path relative
+            = isFolder ? watch.relative / event.name : std::filesystem::path();
         const auto folderModified = [&](const MonitoringTreeNode* node) {
             add(reports, m_readAt, node->path, FileSystemMonitoringReport::Modified);
         };
         if (event.mask & IN_CREATE) {
-            add(reports, m_readAt, path, FileSystemMonitoringReport::Added);
+            add(reports, m_readAt, std::move(path), FileSystemMonitoringReport::Added);
             if (direct)
                 folderModified(watch.node);
             if (isFolder)
                 addFolder(*watch.node, relative, &reports);
         } else if (event.mask & IN_DELETE) {
-            add(reports, m_readAt, path, FileSystemMonitoringReport::Removed);
+            add(reports, m_readAt, std::move(path), FileSystemMonitoringReport::Removed);
             if (direct)
                 folderModified(watch.node);
         } else if (event.mask & IN_MOVED_FROM) {
@@ -218,14 +237,14 @@ std::vector<FileSystemMonitoringReportPtr> InotifyWatches::translate(
                 if (isFolder)
                     addFolder(*watch.node, relative, nullptr);
             } else {
-                add(reports, m_readAt, path, FileSystemMonitoringReport::Added);
+                add(reports, m_readAt, std::move(path), FileSystemMonitoringReport::Added);
                 if (direct)
                     folderModified(watch.node);
                 if (isFolder)
                     addFolder(*watch.node, relative, &reports);
             }
         } else {
-            add(reports, m_readAt, path, FileSystemMonitoringReport::Modified);
+            add(reports, m_readAt, std::move(path), FileSystemMonitoringReport::Modified);
         }
     }
     // A move out of every watched folder has no partner: the item is gone.

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace Libraries::Monitoring {
@@ -42,7 +43,8 @@ private:
         int wd = -1;
         std::uint32_t mask = 0;
         std::uint32_t cookie = 0;
-        std::filesystem::path name;
+        /// Kept as text: most names only end up in one joined path.
+        std::string name;
     };
 
     bool addFolder(const MonitoringTreeNode& node, const std::filesystem::path& relative,

@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <string_view>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 
 namespace Libraries::Monitoring {
 
@@ -37,12 +39,49 @@ MonitoringTreeNodePtr findChild(const MonitoringTreeNode& node, const std::files
     return nullptr;
 }
 
+/// findChild for a name given as text: a report's last element is mostly a
+/// file below a leaf node, where no path needs to be made to find nothing.
+MonitoringTreeNodePtr findChild(const MonitoringTreeNode& node, std::string_view name)
+{
+    if (node.children.empty())
+        return nullptr;
+    for (const auto& child : node.children) {
+        if (child->name.native() == name)
+            return child;
+    }
+    return findChild(node, std::filesystem::path(name));
+}
+
+/// Splits a path as parent_path() and filename() do (on POSIX, with no root
+/// name), as views into its text, so a report makes no new paths.
+std::pair<std::string_view, std::string_view> splitLast(const std::filesystem::path& path)
+{
+    const std::string_view text = path.native();
+    const auto slash = text.rfind('/');
+    if (slash == std::string_view::npos)
+        return { {}, text };
+    // The separators before the name belong to neither part, except a
+    // root directory, which stays the folder.
+    auto end = text.find_last_not_of('/', slash);
+    end = end == std::string_view::npos ? 1 : end + 1;
+    return { text.substr(0, end), text.substr(slash + 1) };
+}
+
 bool holdsWatched(const MonitoringTreeNode& node)
 {
     if (node.watched)
         return true;
     return std::any_of(node.children.begin(), node.children.end(),
         [](const MonitoringTreeNodePtr& child) { return holdsWatched(*child); });
+}
+
+/// Asked before every wait: walks the nodes without collecting them.
+bool holdsWatch(const MonitoringTreeNode& node)
+{
+    if (node.hasWatch)
+        return true;
+    return std::any_of(node.children.begin(), node.children.end(),
+        [](const MonitoringTreeNodePtr& child) { return holdsWatch(*child); });
 }
 
 bool existingDirectory(const std::filesystem::path& path)
@@ -235,10 +274,7 @@ void MonitoringTree::applyWatches()
 
 std::optional<std::vector<FileSystemMonitoringReportPtr>> MonitoringTree::wait(int milliseconds)
 {
-    const auto all = nodes();
-    const bool anyWatch = std::any_of(
-        all.begin(), all.end(), [](const MonitoringTreeNodePtr& node) { return node->hasWatch; });
-    if (!anyWatch) {
+    if (!holdsWatch(*m_root)) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         return std::nullopt;
     }
@@ -260,7 +296,15 @@ std::vector<FileSystemMonitoringReportPtr> MonitoringTree::assignSubscribers(
         MonitoringTreeNodePtr node; // where the walk ended; null when it stopped early
         SubscriberSet subscribers;
     };
-    std::unordered_map<std::string, FolderWalk> walks;
+    // Looked up by the views of report paths, so a hit makes no string.
+    struct TextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const noexcept
+        {
+            return std::hash<std::string_view> {}(text);
+        }
+    };
+    std::unordered_map<std::string, FolderWalk, TextHash, std::equal_to<>> walks;
     const auto walk = [this](const std::filesystem::path& folder) {
         FolderWalk result { m_root, {} };
         // Report paths are watched node paths joined with names, already
@@ -277,13 +321,16 @@ std::vector<FileSystemMonitoringReportPtr> MonitoringTree::assignSubscribers(
         return result;
     };
     std::vector<FileSystemMonitoringReportPtr> kept;
+    kept.reserve(reports.size());
     for (auto& report : reports) {
-        const std::filesystem::path folder = report->path.parent_path();
-        auto found = walks.find(folder.native());
-        if (found == walks.end())
-            found = walks.emplace(folder.native(), walk(folder)).first;
+        const auto [folder, name] = splitLast(report->path);
+        auto found = walks.find(folder);
+        if (found == walks.end()) {
+            std::string folderText(folder);
+            FolderWalk walked = walk(std::filesystem::path(folderText));
+            found = walks.emplace(std::move(folderText), std::move(walked)).first;
+        }
         SubscriberSet subscribers = found->second.subscribers;
-        const auto name = report->path.filename();
         if (found->second.node && !name.empty()) {
             if (const auto last = findChild(*found->second.node, name))
                 subscribers.insert(last->subscribers.begin(), last->subscribers.end());

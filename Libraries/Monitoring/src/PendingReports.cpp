@@ -6,12 +6,8 @@ namespace Libraries::Monitoring {
 
 using Report = FileSystemMonitoringReport;
 
-bool PendingReports::absorb(const FileSystemMonitoringReport& report)
+bool PendingReports::absorb(const Positions& candidates, const FileSystemMonitoringReport& report)
 {
-    const auto found = m_byPath.find(report.path.native());
-    if (found == m_byPath.end())
-        return false;
-    const auto& candidates = found->second;
     for (auto it = candidates.rbegin(); it != candidates.rend(); ++it) {
         FileSystemMonitoringReport& pending = ***it;
         if (pending.subscribers != report.subscribers)
@@ -31,10 +27,13 @@ bool PendingReports::absorb(const FileSystemMonitoringReport& report)
 void PendingReports::merge(const std::vector<FileSystemMonitoringReportPtr>& reports)
 {
     for (const auto& report : reports) {
-        if (absorb(*report))
+        // One lookup per report: a new key views the report queued below,
+        // an existing one keeps viewing the oldest of its path.
+        const auto [found, isNew] = m_byPath.try_emplace(report->path.native());
+        if (!isNew && absorb(found->second, *report))
             continue;
         m_reports.push_back(report);
-        m_byPath[report->path.native()].push_back(std::prev(m_reports.end()));
+        found->second.push_back(std::prev(m_reports.end()));
     }
 }
 
@@ -44,10 +43,17 @@ void PendingReports::deliver(const boost::posix_time::ptime& now, const Deliver&
         const FileSystemMonitoringReportPtr oldest = m_reports.front();
         if ((now - oldest->created).total_microseconds() / 1000 < holdMilliseconds)
             return;
-        auto& samePath = m_byPath[oldest->path.native()];
+        const auto found = m_byPath.find(std::string_view(oldest->path.native()));
+        auto& samePath = found->second;
         samePath.erase(samePath.begin()); // the oldest of its path, too
-        if (samePath.empty())
-            m_byPath.erase(oldest->path.native());
+        if (samePath.empty()) {
+            m_byPath.erase(found);
+        } else {
+            // The key viewed the report that leaves: it moves to the next.
+            auto node = m_byPath.extract(found);
+            node.key() = (*node.mapped().front())->path.native();
+            m_byPath.insert(std::move(node));
+        }
         m_reports.pop_front();
         if (!oldest->subscribers.empty())
             deliver(oldest);

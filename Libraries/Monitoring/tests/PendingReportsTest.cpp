@@ -96,6 +96,26 @@ TEST(PendingReports, deliversOldestFirstOnceTwoHundredMillisecondsOld)
     EXPECT_EQ(pending.size(), 1u);
 }
 
+TEST(PendingReports, aPathStaysFoundAfterItsOldestReportLeaves)
+{
+    PendingReports pending;
+    pending.merge({ report("/t/f", Report::Removed, 0), report("/t/f", Report::Added, 100) });
+    std::vector<int> delivered;
+    const auto collect = [&](const FileSystemMonitoringReportPtr& r) {
+        delivered.push_back(r->kind);
+        r->path.clear(); // a receiver's copy: the pending one must not depend on it
+    };
+    pending.deliver(start + milliseconds(250), collect);
+    ASSERT_EQ(delivered, std::vector<int> { Report::Removed });
+
+    // The Added still pending for the path absorbs a Modified.
+    pending.merge({ report("/t/f", Report::Modified, 260) });
+    ASSERT_EQ(pending.size(), 1u);
+    pending.deliver(start + milliseconds(500), collect);
+    EXPECT_EQ(delivered, (std::vector<int> { Report::Removed, Report::Added }));
+    EXPECT_EQ(pending.size(), 0u);
+}
+
 TEST(PendingReports, reportsWithoutSubscribersAreDroppedUndelivered)
 {
     PendingReports pending;

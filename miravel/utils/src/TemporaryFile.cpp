@@ -33,7 +33,11 @@ TemporaryFileBeside::TemporaryFileBeside(const std::filesystem::path& target)
 {
     const std::filesystem::path folder
         = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
-    std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+    // Appended piecewise: GCC 12 at -O3 takes "." + string for an overlapping copy.
+    std::string name = ".";
+    name += target.filename().string();
+    name += ".XXXXXX";
+    std::string pattern = (folder / name).string();
     const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0)
         throw UtilsErrorOf<std::runtime_error>(

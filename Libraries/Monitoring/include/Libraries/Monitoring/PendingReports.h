@@ -2,9 +2,11 @@
 
 #include <Libraries/Monitoring/FileSystemMonitoringReport.h>
 
+#include <boost/container/small_vector.hpp>
+
 #include <functional>
 #include <list>
-#include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -28,12 +30,18 @@ public:
     const std::list<FileSystemMonitoringReportPtr>& reports() const noexcept { return m_reports; }
 
 private:
-    bool absorb(const FileSystemMonitoringReport& report);
+    using Position = std::list<FileSystemMonitoringReportPtr>::iterator;
+    /// Most paths have one pending report: that one needs no allocation.
+    using Positions = boost::container::small_vector<Position, 1>;
+
+    static bool absorb(const Positions& candidates, const FileSystemMonitoringReport& report);
 
     std::list<FileSystemMonitoringReportPtr> m_reports;
     /// The pending reports of each path, oldest first: only these can absorb.
-    std::unordered_map<std::string, std::vector<std::list<FileSystemMonitoringReportPtr>::iterator>>
-        m_byPath;
+    /// Keyed by a view of the oldest one's path, which a pending report keeps.
+    /// The standard hash of views lets the table keep each key's hash, so a
+    /// lookup compares paths only on a match.
+    std::unordered_map<std::string_view, Positions> m_byPath;
 };
 
 } // namespace Libraries::Monitoring
