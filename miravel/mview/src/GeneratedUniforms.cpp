@@ -248,7 +248,7 @@ void GLSLBase::setUniforms(
     if (settings.shadowsEnabled)
         for (int kind = 0; kind < 5; ++kind)
             if (const auto technique = scene.getShadowMappingTechnique(kind))
-                technique->setUniforms(scene.getShadowMapsOfKind(kind), program, textureUnit);
+                technique->setUniforms(scene.shadowMapsByType(kind), program, textureUnit);
     if (settings.spectralCalc) {
         const char* const names[3] = { "Mspec_X", "Mspec_Y", "Mspec_Z" };
         for (std::size_t k = 0; k < 3 && k < m_pseudoSpectralMatrices.size(); ++k) {

@@ -8,6 +8,7 @@
 #include <miravel/mview/SceneObject.h>
 #include <miravel/mview/ScreenAlignedQuad.h>
 #include <miravel/mview/SelectionRendering.h>
+#include <miravel/mview/ShadowMap.h>
 #include <miravel/mview/ShadowMappingTechnique.h>
 #include <miravel/mview/SimpleShaderProgram.h>
 #include <miravel/mview/TriangleMeshObject.h>
@@ -406,17 +407,20 @@ void Scene::getShaderDefines(const RenderSettings& settings, std::ostream& out) 
 std::set<Scene::ShadowMapKey> Scene::getShadowMapKeys() const
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    return m_shadowMaps;
+    std::set<ShadowMapKey> keys;
+    for (const auto& entry : m_shadowMaps)
+        keys.insert(keys.end(), entry.first);
+    return keys;
 }
 
-std::vector<std::uint64_t> Scene::getShadowMapsOfKind(int kind) const
+std::vector<ShadowMap*> Scene::shadowMapsByType(int kind) const
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    std::vector<std::uint64_t> indices;
-    for (const ShadowMapKey& key : m_shadowMaps)
+    std::vector<ShadowMap*> maps;
+    for (const auto& [key, map] : m_shadowMaps)
         if (key.first == kind)
-            indices.push_back(key.second);
-    return indices;
+            maps.push_back(map.get());
+    return maps;
 }
 
 std::shared_ptr<ShadowMappingTechnique> Scene::getShadowMappingTechnique(int kind) const

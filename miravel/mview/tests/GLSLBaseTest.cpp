@@ -5,6 +5,7 @@
 #include <miravel/mview/Camera.h>
 #include <miravel/mview/GLSLMaterial.h>
 #include <miravel/mview/Scene.h>
+#include <miravel/mview/ShadowMap.h>
 
 #include <lumf/resource/SpectralSolver.h>
 
@@ -59,7 +60,12 @@ vec3 lightSum()
                 addLight(light);
             }
     }
-    void setShadowMaps(std::set<ShadowMapKey> keys) { m_shadowMaps = std::move(keys); }
+    void setShadowMaps(const std::set<ShadowMapKey>& keys)
+    {
+        m_shadowMaps.clear();
+        for (const ShadowMapKey& key : keys)
+            m_shadowMaps[key] = std::make_shared<ShadowMap>();
+    }
     void setSH(int levels)
     {
         m_shChannels.assign(3, std::vector<float>(static_cast<std::size_t>(levels * levels)));

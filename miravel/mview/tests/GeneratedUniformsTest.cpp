@@ -6,6 +6,7 @@
 #include <miravel/mview/GLSLMaterial.h>
 #include <miravel/mview/Scene.h>
 #include <miravel/mview/SceneObject.h>
+#include <miravel/mview/ShadowMap.h>
 #include <miravel/mview/ShadowMappingTechnique.h>
 
 #include <GL/glew.h>
@@ -62,7 +63,12 @@ vec3 lightSum()
     {
         m_shadowTechniques[static_cast<std::size_t>(kind)] = std::move(technique);
     }
-    void setShadowMaps(std::set<ShadowMapKey> keys) { m_shadowMaps = std::move(keys); }
+    ShadowMap* addShadowMap(const ShadowMapKey& key)
+    {
+        auto& map = m_shadowMaps[key];
+        map = std::make_shared<ShadowMap>();
+        return map.get();
+    }
     void setSH(int levels)
     {
         m_shChannels.assign(3, std::vector<float>(static_cast<std::size_t>(levels * levels), 0.5f));
@@ -186,13 +192,13 @@ TEST_F(GeneratedUniforms, TheEnvironmentAndSHTakeTextureUnits)
 class RecordingTechnique : public ShadowMappingTechnique {
 public:
     void setUniforms(
-        const std::vector<std::uint64_t>& shadowMaps, GLSLShaderProgram&, int& textureUnit) override
+        const std::vector<ShadowMap*>& shadowMaps, GLSLShaderProgram&, int& textureUnit) override
     {
         maps = shadowMaps;
         firstUnit = textureUnit;
         textureUnit += static_cast<int>(shadowMaps.size());
     }
-    std::vector<std::uint64_t> maps;
+    std::vector<ShadowMap*> maps;
     int firstUnit = -1;
 };
 
@@ -203,7 +209,8 @@ TEST_F(GeneratedUniforms, ShadowTechniquesGetTheirKindsMapsAndUnits)
     auto directional = std::make_shared<Light>();
     directional->kind = 4;
     m_scene.addLight(directional);
-    m_scene.setShadowMaps({ { 0, 1 }, { 4, 0 } });
+    ShadowMap* const pointMap = m_scene.addShadowMap({ 0, 1 });
+    ShadowMap* const directionalMap = m_scene.addShadowMap({ 4, 0 });
     auto points = std::make_shared<RecordingTechnique>();
     auto directionals = std::make_shared<RecordingTechnique>();
     m_scene.setShadowTechnique(0, points);
@@ -212,9 +219,9 @@ TEST_F(GeneratedUniforms, ShadowTechniquesGetTheirKindsMapsAndUnits)
     m_material.prepareGL(m_settings, m_scene);
     int unit = 2;
     m_material.activate(nullptr, m_scene, m_camera, unit);
-    EXPECT_EQ(points->maps, (std::vector<std::uint64_t> { 1 }));
+    EXPECT_EQ(points->maps, (std::vector<ShadowMap*> { pointMap }));
     EXPECT_EQ(points->firstUnit, 2);
-    EXPECT_EQ(directionals->maps, (std::vector<std::uint64_t> { 0 }));
+    EXPECT_EQ(directionals->maps, (std::vector<ShadowMap*> { directionalMap }));
     EXPECT_EQ(directionals->firstUnit, 3);
     EXPECT_EQ(unit, 4);
     m_material.deactivate();

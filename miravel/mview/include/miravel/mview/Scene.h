@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <iosfwd>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -34,6 +35,7 @@ class ScreenAlignedQuad;
 struct EnvironmentPicture;
 class SceneObject;
 class SelectionRendering;
+class ShadowMap;
 class ShadowMappingTechnique;
 struct RenderSettings;
 
@@ -136,8 +138,9 @@ public:
     virtual void getShaderDefines(const RenderSettings& settings, std::ostream& out) const;
     /// The lights that have shadow maps, ordered by kind and index.
     std::set<ShadowMapKey> getShadowMapKeys() const;
-    /// The light indices of the shadow maps of one kind, in order.
-    std::vector<std::uint64_t> getShadowMapsOfKind(int kind) const;
+    /// The shadow maps of one kind in key order; a map's position is its
+    /// shadow index in the generated code. The scene keeps the maps alive.
+    std::vector<ShadowMap*> shadowMapsByType(int kind) const;
     /// The shadow mapping of a light kind; null when the kind has none.
     std::shared_ptr<ShadowMappingTechnique> getShadowMappingTechnique(int kind) const;
     /// The spherical-harmonics coefficients of the environment, one list
@@ -186,7 +189,7 @@ protected:
     std::vector<float> m_ambientRadiance;
     Vec3f m_boundingBoxMin {};
     Vec3f m_boundingBoxMax {};
-    std::set<ShadowMapKey> m_shadowMaps;
+    std::map<ShadowMapKey, std::shared_ptr<ShadowMap>> m_shadowMaps;
     std::array<std::shared_ptr<ShadowMappingTechnique>, 5> m_shadowTechniques;
     std::vector<std::vector<float>> m_shChannels;
     std::string m_lightingCode;

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <cstdint>
 #include <vector>
 
 namespace MIRAVEL::mview {
 
 class GLSLShaderProgram;
+class ShadowMap;
 
 /// The shadow mapping of one light kind. So far what the generated
 /// programs' uniforms call: setting the technique's shadow uniforms and
@@ -14,10 +14,10 @@ class ShadowMappingTechnique {
 public:
     virtual ~ShadowMappingTechnique() = default;
 
-    /// `shadowMaps`: the indices of the lights of this kind that have shadow
-    /// maps, in order. Textures take units from `textureUnit` (in/out).
+    /// `shadowMaps`: the scene's maps of this kind, in its order (owned by the
+    /// scene). Textures take units from `textureUnit` (in/out).
     virtual void setUniforms(
-        const std::vector<std::uint64_t>& shadowMaps, GLSLShaderProgram& program, int& textureUnit)
+        const std::vector<ShadowMap*>& shadowMaps, GLSLShaderProgram& program, int& textureUnit)
         = 0;
 };
 
