@@ -191,6 +191,11 @@ TEST_F(GeneratedUniforms, TheEnvironmentAndSHTakeTextureUnits)
 /// Records what it is asked to set and takes one texture unit per map.
 class RecordingTechnique : public ShadowMappingTechnique {
 public:
+    RecordingTechnique()
+        : ShadowMappingTechnique(1)
+    {
+    }
+    std::shared_ptr<ShadowMap> createTextures() override { return std::make_shared<ShadowMap>(); }
     void setUniforms(
         const std::vector<ShadowMap*>& shadowMaps, GLSLShaderProgram&, int& textureUnit) override
     {

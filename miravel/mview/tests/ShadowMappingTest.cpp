@@ -1,8 +1,10 @@
 #include "HeadlessGL.h"
 
+#include <miravel/mview/BasicDirLightShadowMapping.h>
 #include <miravel/mview/DirectionalShadowProjection.h>
 #include <miravel/mview/GLSLShader.h>
 #include <miravel/mview/GLSLShaderProgram.h>
+#include <miravel/mview/ShadowMap.h>
 #include <miravel/mview/ShadowShaderCode.h>
 
 #include <GL/glew.h>
@@ -109,6 +111,96 @@ TEST_F(ShadowCodeCompiles, EveryKindLinksWithAndWithoutMaps)
             EXPECT_NO_THROW(program.link(log)) << kind.name << ", " << maps << " maps: " << log;
             program.release();
         }
+}
+
+using DirectionalShadowMapping = test::GLTest;
+
+TEST_F(DirectionalShadowMapping, MapsAreComparingDepthTexturesOfTheMapSize)
+{
+    BasicDirLightShadowMapping technique(64);
+    const std::shared_ptr<ShadowMap> map = technique.createTextures();
+    ASSERT_NE(dynamic_cast<DirLightShadowMap*>(map.get()), nullptr);
+    ASSERT_NE(map->getTexture(), 0u);
+    glBindTexture(GL_TEXTURE_2D, map->getTexture());
+    GLint value = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &value);
+    EXPECT_EQ(value, 64);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &value);
+    EXPECT_EQ(value, 64);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &value);
+    EXPECT_EQ(value, GL_DEPTH_COMPONENT24);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, &value);
+    EXPECT_EQ(value, GL_COMPARE_REF_TO_TEXTURE);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, &value);
+    EXPECT_EQ(value, GL_LEQUAL);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &value);
+    EXPECT_EQ(value, GL_CLAMP_TO_EDGE);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &value);
+    EXPECT_EQ(value, GL_LINEAR);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// Each map's texture must land on its own unit from the counter on and its
+// matrix in the same slot, or a light is shadowed through another's map.
+TEST_F(DirectionalShadowMapping, UniformsBindEachMapAtItsSlotFromTheCounterOn)
+{
+    BasicDirLightShadowMapping technique(16);
+    const std::shared_ptr<ShadowMap> first = technique.createTextures();
+    const std::shared_ptr<ShadowMap> second = technique.createTextures();
+    for (std::size_t i = 0; i < 16; ++i) {
+        first->lightMatrix[i] = static_cast<float>(i);
+        second->lightMatrix[i] = static_cast<float>(100 + i);
+    }
+    GLSLShader vertex(GL_VERTEX_SHADER);
+    vertex.setSource("#version 400\nin vec3 in_vertex;\nvoid main() { gl_Position = "
+                     "vec4(in_vertex, 1.0); }\n");
+    GLSLShader fragment(GL_FRAGMENT_SHADER);
+    fragment.setSource(std::string("#version 400\n") + kLightingConstants + "out vec4 FragColor;\n"
+        + directionalShadowShaderCode(2)
+        + "void main() { FragColor = vec4(determineShadowDir(0, vec3(0.0), vec3(0.1), "
+          "vec3(0.0, 0.0, 1.0), 0.5, 0.0) + determineShadowDir(1, vec3(0.0), vec3(0.1), "
+          "vec3(0.0, 0.0, 1.0), 0.5, 0.0)); }\n");
+    GLSLShaderProgram program;
+    program.setVertexShader(&vertex);
+    program.setFragmentShader(&fragment);
+    program.setAttributeNames({ "in_vertex" });
+    std::string log;
+    ASSERT_NO_THROW(program.link(log)) << log;
+    program.use();
+    int unit = 3;
+    technique.setUniforms({ first.get(), second.get() }, program, unit);
+    EXPECT_EQ(unit, 5);
+    const GLuint id = static_cast<GLuint>(program.getId());
+    GLint sampler = -1;
+    glGetUniformiv(id, glGetUniformLocation(id, "shadowMapsDir[0]"), &sampler);
+    EXPECT_EQ(sampler, 3);
+    glGetUniformiv(id, glGetUniformLocation(id, "shadowMapsDir[1]"), &sampler);
+    EXPECT_EQ(sampler, 4);
+    GLint bound = 0;
+    glActiveTexture(GL_TEXTURE3);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    EXPECT_EQ(static_cast<GLuint>(bound), first->getTexture());
+    glActiveTexture(GL_TEXTURE4);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    EXPECT_EQ(static_cast<GLuint>(bound), second->getTexture());
+    // Read back column-major: element (r, c) of the row-major map matrix.
+    std::array<float, 16> matrix {};
+    glGetUniformfv(id, glGetUniformLocation(id, "m44MVPsShadowDir[1]"), matrix.data());
+    EXPECT_EQ(matrix[4 * 3 + 0], second->lightMatrix[3]);
+    EXPECT_EQ(matrix[1], second->lightMatrix[4]);
+    glGetUniformfv(id, glGetUniformLocation(id, "m44MVPsShadowDir[0]"), matrix.data());
+    EXPECT_EQ(matrix[4 * 2 + 1], first->lightMatrix[6]);
+    int unchanged = 7;
+    technique.setUniforms({}, program, unchanged);
+    EXPECT_EQ(unchanged, 7);
+    glActiveTexture(GL_TEXTURE3);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glActiveTexture(GL_TEXTURE4);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glActiveTexture(GL_TEXTURE0);
+    program.unbind();
+    program.release();
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace MIRAVEL::mview {
@@ -7,18 +9,32 @@ namespace MIRAVEL::mview {
 class GLSLShaderProgram;
 class ShadowMap;
 
-/// The shadow mapping of one light kind. So far what the generated
-/// programs' uniforms call: setting the technique's shadow uniforms and
-/// binding its shadow textures for the maps of its kind.
+/// The shadow mapping of one light kind: makes the maps of its lights and,
+/// for a material program, binds them and sets their uniforms.
 class ShadowMappingTechnique {
 public:
+    /// `mapSize`: edge of every map in texels.
+    explicit ShadowMappingTechnique(std::uint64_t mapSize)
+        : m_mapSize(mapSize)
+    {
+    }
     virtual ~ShadowMappingTechnique() = default;
+    ShadowMappingTechnique(const ShadowMappingTechnique&) = delete;
+    ShadowMappingTechnique& operator=(const ShadowMappingTechnique&) = delete;
+
+    std::uint64_t getMapSize() const { return m_mapSize; }
+
+    /// A new map of this kind with its depth texture (GL thread).
+    virtual std::shared_ptr<ShadowMap> createTextures() = 0;
 
     /// `shadowMaps`: the scene's maps of this kind, in its order (owned by the
     /// scene). Textures take units from `textureUnit` (in/out).
     virtual void setUniforms(
         const std::vector<ShadowMap*>& shadowMaps, GLSLShaderProgram& program, int& textureUnit)
         = 0;
+
+private:
+    std::uint64_t m_mapSize;
 };
 
 } // namespace MIRAVEL::mview
