@@ -48,8 +48,8 @@ void BasicDirLightShadowMapping::setUniforms(
         matrices.insert(matrices.end(), map->lightMatrix.begin(), map->lightMatrix.end());
     }
     program.setTextures("shadowMapsDir", GL_TEXTURE_2D,
-        GL_TEXTURE0 + static_cast<unsigned int>(textureUnit),
-        textures.data(), samplers.data(), count);
+        GL_TEXTURE0 + static_cast<unsigned int>(textureUnit), textures.data(), samplers.data(),
+        count);
     textureUnit += count;
     if (count > 0)
         program.setUniformMatrix4fArray(

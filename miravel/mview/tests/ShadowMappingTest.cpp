@@ -10,6 +10,8 @@
 #include <GL/glew.h>
 
 #include <cmath>
+#include <functional>
+#include <stdexcept>
 #include <string>
 
 namespace MIRAVEL::mview {
@@ -201,6 +203,88 @@ TEST_F(DirectionalShadowMapping, UniformsBindEachMapAtItsSlotFromTheCounterOn)
     glActiveTexture(GL_TEXTURE0);
     program.unbind();
     program.release();
+}
+
+/// Opens the shared pass to the test.
+class PassTechnique : public ShadowMappingTechnique {
+public:
+    using ShadowMappingTechnique::runShadowPass;
+    using ShadowMappingTechnique::ShadowMappingTechnique;
+    std::shared_ptr<ShadowMap> createTextures() override
+    {
+        return BasicDirLightShadowMapping(getMapSize()).createTextures();
+    }
+    void setUniforms(const std::vector<ShadowMap*>&, GLSLShaderProgram&, int&) override { }
+};
+
+using ShadowPass = test::GLTest;
+
+// The pass must draw into the map at its size and leave the caller's target
+// as it was, also when drawing fails; otherwise the frame after a shadow
+// update goes to the shadow framebuffer.
+TEST_F(ShadowPass, DrawsIntoTheMapAndRestoresTheCallersTargetEvenWhenDrawingThrows)
+{
+    PassTechnique technique(32);
+    const std::shared_ptr<ShadowMap> map = technique.createTextures();
+    GLint fixtureFramebuffer = 0;
+    std::array<GLint, 4> fixtureViewport {};
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &fixtureFramebuffer);
+    glGetIntegerv(GL_VIEWPORT, fixtureViewport.data());
+    GLuint callerFramebuffer = 0;
+    GLuint colour = 0;
+    glGenFramebuffers(1, &callerFramebuffer);
+    glGenRenderbuffers(1, &colour);
+    glBindRenderbuffer(GL_RENDERBUFFER, colour);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, 8, 8);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, callerFramebuffer);
+    glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
+    glDrawBuffer(GL_COLOR_ATTACHMENT0);
+    glDisable(GL_CULL_FACE);
+    const struct {
+        const char* title;
+        bool fails;
+    } cases[] = { { "drawing succeeds", false }, { "drawing throws", true } };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.title);
+        GLint insideFramebuffer = -1;
+        std::array<GLint, 4> insideViewport {};
+        GLint insideDrawBuffer = -1;
+        GLboolean insideCulling = GL_TRUE;
+        const auto draw = [&] {
+            glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &insideFramebuffer);
+            glGetIntegerv(GL_VIEWPORT, insideViewport.data());
+            glGetIntegerv(GL_DRAW_BUFFER, &insideDrawBuffer);
+            insideCulling = glIsEnabled(GL_CULL_FACE);
+            EXPECT_EQ(glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER),
+                static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+            if (test.fails)
+                throw std::runtime_error("draw failed");
+        };
+        if (test.fails)
+            EXPECT_THROW(technique.runShadowPass(*map, 1, 2, draw), std::runtime_error);
+        else
+            technique.runShadowPass(*map, 1, 2, draw);
+        EXPECT_NE(insideFramebuffer, static_cast<GLint>(callerFramebuffer));
+        EXPECT_NE(insideFramebuffer, 0);
+        EXPECT_EQ(insideViewport, (std::array<GLint, 4> { 0, 0, 32, 32 }));
+        EXPECT_EQ(insideDrawBuffer, GL_NONE);
+        EXPECT_EQ(insideCulling, GL_FALSE);
+        GLint framebuffer = -1;
+        GLint drawBuffer = -1;
+        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &framebuffer);
+        glGetIntegerv(GL_DRAW_BUFFER, &drawBuffer);
+        EXPECT_EQ(framebuffer, static_cast<GLint>(callerFramebuffer));
+        EXPECT_EQ(drawBuffer, GL_COLOR_ATTACHMENT0);
+        EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
+        EXPECT_FALSE(glIsEnabled(GL_POLYGON_OFFSET_FILL));
+        glDisable(GL_CULL_FACE);
+    }
+    EXPECT_THROW(technique.runShadowPass(*map, 1, 2, {}), std::bad_function_call);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(fixtureFramebuffer));
+    glDeleteFramebuffers(1, &callerFramebuffer);
+    glDeleteRenderbuffers(1, &colour);
+    glDisable(GL_CULL_FACE);
+    glViewport(fixtureViewport[0], fixtureViewport[1], fixtureViewport[2], fixtureViewport[3]);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -13,12 +14,10 @@ class ShadowMap;
 /// for a material program, binds them and sets their uniforms.
 class ShadowMappingTechnique {
 public:
-    /// `mapSize`: edge of every map in texels.
-    explicit ShadowMappingTechnique(std::uint64_t mapSize)
-        : m_mapSize(mapSize)
-    {
-    }
-    virtual ~ShadowMappingTechnique() = default;
+    /// `mapSize`: edge of every map in texels. Creates the framebuffer the
+    /// maps are rendered through (GL thread).
+    explicit ShadowMappingTechnique(std::uint64_t mapSize);
+    virtual ~ShadowMappingTechnique();
     ShadowMappingTechnique(const ShadowMappingTechnique&) = delete;
     ShadowMappingTechnique& operator=(const ShadowMappingTechnique&) = delete;
 
@@ -33,8 +32,16 @@ public:
         const std::vector<ShadowMap*>& shadowMaps, GLSLShaderProgram& program, int& textureUnit)
         = 0;
 
+protected:
+    /// Renders `draw` into the depth texture of `map` through the framebuffer
+    /// with the given polygon offset, then restores the caller's framebuffer
+    /// and draw buffer, also when `draw` throws (the exception passes on).
+    void runShadowPass(const ShadowMap& map, float offsetFactor, float offsetUnits,
+        const std::function<void()>& draw);
+
 private:
     std::uint64_t m_mapSize;
+    unsigned int m_framebuffer = 0;
 };
 
 } // namespace MIRAVEL::mview
