@@ -1,0 +1,77 @@
+#include <miravel/brdf/LayerTextureCache.h>
+
+#include <lumf/resource/LumfResourceItem.h>
+#include <lumf/resource/Resource.h>
+#include <lumf/resource/UniformResources.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using MIRAVEL::brdf::LayerTextureCache;
+using namespace lumf::resource;
+
+// Two components make the cache build a merged copy, so a second preparation
+// would show as a second object.
+ResourcePtr makeTwoComponentNormal()
+{
+    auto resource = makeUniformResourceFromValues({ 0.0f, 0.0f }, 3);
+    resource->addComponent(makeUniformResourceFromValues({ 1.0f }, 3)->components.front(), {}, {});
+    return resource;
+}
+
+} // namespace
+
+TEST(LayerTextureCaches, NothingToPrepareGivesNothing)
+{
+    LayerTextureCache cache;
+    EXPECT_FALSE(cache.get(nullptr));
+    const auto empty = LumfResourceItem::create(ResourcePtr());
+    EXPECT_FALSE(cache.get(empty.get()));
+}
+
+TEST(LayerTextureCaches, ItemsOfOneResourceShareOnePreparedResource)
+{
+    const auto resource = makeTwoComponentNormal();
+    const auto first = LumfResourceItem::create(resource);
+    const auto second = LumfResourceItem::create(resource);
+    LayerTextureCache cache;
+
+    const auto prepared = cache.get(first.get());
+    ASSERT_TRUE(prepared);
+    EXPECT_NE(prepared, resource); // the shared resource itself stays as it was
+    EXPECT_EQ(resource->components.size(), 2u);
+    EXPECT_EQ(prepared->components.size(), 1u);
+    EXPECT_EQ(prepared->getNumChannels(), 3u);
+    EXPECT_EQ(cache.get(second.get()), prepared);
+
+    const auto other = LumfResourceItem::create(makeTwoComponentNormal());
+    EXPECT_NE(cache.get(other.get()), prepared);
+
+    cache.clear();
+    const auto again = cache.get(second.get());
+    EXPECT_NE(again, prepared);
+    EXPECT_EQ(cache.get(first.get()), again);
+}
+
+TEST(LayerTextureCaches, ConcurrentLookupsPrepareOneResource)
+{
+    const auto item = LumfResourceItem::create(makeTwoComponentNormal());
+    LayerTextureCache cache;
+    std::array<LayerTextureCache::PreparedResource, 8> results;
+    std::vector<std::thread> threads;
+    for (auto& result : results) {
+        threads.emplace_back([&cache, &item, &result] { result = cache.get(item.get()); });
+    }
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    ASSERT_TRUE(results.front());
+    for (const auto& result : results) {
+        EXPECT_EQ(result, results.front());
+    }
+}
