@@ -3,6 +3,7 @@
 #include <lumf/resource/LumfResourceItem.h>
 #include <lumf/resource/Resource.h>
 #include <lumf/resource/UniformResources.h>
+#include <miravel/utils/Texture.h>
 
 #include <gtest/gtest.h>
 
@@ -74,4 +75,43 @@ TEST(LayerTextureCaches, ConcurrentLookupsPrepareOneResource)
     for (const auto& result : results) {
         EXPECT_EQ(result, results.front());
     }
+}
+
+TEST(LayerTextureCaches, UniformValuesAreExpandedOnlyWhenAsked)
+{
+    const auto resource = makeUniformResource(1.6f, 8);
+    const auto item = LumfResourceItem::create(resource);
+    LayerTextureCache cache;
+    EXPECT_EQ(cache.get(item.get()), resource);
+
+    cache.setTargetSettings({ std::nullopt, PixelSize { 4, 2 }, std::nullopt, nullptr });
+    EXPECT_EQ(cache.get(item.get()), resource); // uniform values are kept by default
+
+    cache.setDefaultSize(PhysicalSize { 0.0, 5.0 }); // no area: only the pixel size counts
+    const auto expanded = cache.get(item.get());
+    ASSERT_TRUE(expanded);
+    EXPECT_NE(expanded, resource);
+    EXPECT_TRUE(expanded->isTexture);
+    EXPECT_EQ(expanded->getDimensions(0), (ov::ImageDimensions { 4, 2, 1, 1 }));
+    EXPECT_DOUBLE_EQ(expanded->widthMM, 10.0); // neither a target nor a default size
+    EXPECT_EQ(expanded->textureOrigin, lumf::ImageOrigin(lumf::ImageOrigin::TOP_LEFT));
+    const auto& texels = (*expanded->components.front())[0];
+    for (std::size_t i = 0; i < texels.getElementCount(); ++i) {
+        EXPECT_FLOAT_EQ(texels.getData()[i], 1.6f);
+    }
+    EXPECT_EQ(cache.get(item.get()), expanded); // the expanded form fits the settings
+
+    // Settings are checked against the prepared form, which an expanded
+    // value already has: only clearing brings in a later default size.
+    cache.setDefaultSize(PhysicalSize { 20.0, 10.0 });
+    EXPECT_EQ(cache.get(item.get()), expanded);
+    cache.clear();
+    const auto resized = cache.get(item.get());
+    ASSERT_TRUE(resized);
+    EXPECT_DOUBLE_EQ(resized->widthMM, 20.0);
+    EXPECT_DOUBLE_EQ(resized->heightMM, 10.0);
+
+    cache.keepUniformValues(true);
+    cache.clear();
+    EXPECT_EQ(cache.get(item.get()), resource);
 }
