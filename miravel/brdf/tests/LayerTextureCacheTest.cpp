@@ -7,7 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <boost/make_shared.hpp>
+
+#include <algorithm>
 #include <array>
+#include <iterator>
 #include <thread>
 #include <vector>
 
@@ -114,4 +118,37 @@ TEST(LayerTextureCaches, UniformValuesAreExpandedOnlyWhenAsked)
     cache.keepUniformValues(true);
     cache.clear();
     EXPECT_EQ(cache.get(item.get()), resource);
+}
+
+TEST(LayerTextureCaches, TexturesFollowTheTargetOriginAndSize)
+{
+    FloatTexture texels(ov::Image<float>(2, 2, 1, 1));
+    const float rows[] = { 1.0f, 2.0f, 3.0f, 4.0f }; // top row first
+    std::copy(std::begin(rows), std::end(rows), texels.getData());
+    const auto resource = makeResource(
+        1, parameterTypeFromIndex(8), { 8.0, 4.0 }, lumf::ImageOrigin(lumf::ImageOrigin::TOP_LEFT));
+    resource->addComponent(boost::make_shared<LevelList>(LevelList { texels }), {}, {});
+    const auto item = LumfResourceItem::create(resource);
+    LayerTextureCache cache;
+    ASSERT_EQ(cache.get(item.get()), resource);
+
+    cache.setTargetSettings({ lumf::ImageOrigin(lumf::ImageOrigin::BOTTOM_LEFT), PixelSize { 2, 2 },
+        PhysicalSize { 8.0, 4.0 }, nullptr });
+    const auto mirrored = cache.get(item.get());
+    ASSERT_TRUE(mirrored);
+    ASSERT_NE(mirrored, resource);
+    EXPECT_EQ(mirrored->textureOrigin, lumf::ImageOrigin(lumf::ImageOrigin::BOTTOM_LEFT));
+    const float* values = (*mirrored->components.front())[0].getData();
+    EXPECT_EQ(
+        std::vector<float>(values, values + 4), (std::vector<float> { 3.0f, 4.0f, 1.0f, 2.0f }));
+    EXPECT_EQ((*resource->components.front())[0].getData()[0], 1.0f); // the source stays
+
+    cache.setTargetSettings({ lumf::ImageOrigin(lumf::ImageOrigin::BOTTOM_LEFT), PixelSize { 4, 2 },
+        PhysicalSize { 16.0, 4.0 }, nullptr });
+    const auto resized = cache.get(item.get());
+    ASSERT_TRUE(resized);
+    EXPECT_NE(resized, mirrored);
+    EXPECT_EQ(resized->getDimensions(0), (ov::ImageDimensions { 4, 2, 1, 1 }));
+    EXPECT_DOUBLE_EQ(resized->widthMM, 16.0);
+    EXPECT_EQ(cache.get(item.get()), resized);
 }
