@@ -150,6 +150,8 @@ void CoatingLayer::reset()
     const std::lock_guard lock(m_sizeMutex);
     m_sizeMM.reset();
     m_sizePixels.reset();
+    m_textureCache.clear();
+    m_textureCache.setTargetSettings({});
 }
 
 lumf::resource::SizeMM CoatingLayer::getSizeMM() const
@@ -171,6 +173,8 @@ lumf::resource::PixelExtent CoatingLayer::getSizePixels() const
 void CoatingLayer::setItem(const std::shared_ptr<lumf::resource::LumfRepresentationItem>& coatItem)
 {
     item = coatItem;
+    // Entries are keyed by item address: a freed item's address may come back.
+    m_textureCache.clear();
 }
 
 void CoatingLayer::setDescription(const CoatingDescription& coatDescription)
@@ -241,7 +245,7 @@ bool CoatingLayer::hasPerturbedNormal() const
 {
     const auto* normalItem = getNormalResourceItem();
     const auto texture = normalItem
-        ? textureOf(normalItem->computeResource(), lumf::ClearCoatNormal, false)
+        ? textureOf(m_textureCache.get(normalItem), lumf::ClearCoatNormal, false)
         : nullptr;
     if (!texture || texture->getElementCount() < 3)
         return false;
@@ -258,8 +262,7 @@ bool CoatingLayer::hasPerturbedNormal() const
 CoatingLayer::TexturePtr CoatingLayer::getIorTexture(bool allowDefault) const
 {
     const auto* iorItem = getIorResourceItem();
-    return textureOf(
-        iorItem ? iorItem->computeResource() : nullptr, lumf::ClearCoatIOR, allowDefault);
+    return textureOf(m_textureCache.get(iorItem), lumf::ClearCoatIOR, allowDefault);
 }
 
 CoatingLayer::TexturePtr CoatingLayer::getSpecularLobeTexture(bool allowDefault) const
@@ -298,7 +301,7 @@ bool CoatingLayer::hasNonUniformResource() const
 lumf::resource::ResourcePtr CoatingLayer::findResource(int semantic) const
 {
     const auto* resourceItem = item ? item->findResource(semantic, true) : nullptr;
-    return resourceItem ? resourceItem->computeResource() : nullptr;
+    return m_textureCache.get(resourceItem);
 }
 
 CoatingLayer::TexturePtr CoatingLayer::textureOf(int semantic, bool allowDefault) const

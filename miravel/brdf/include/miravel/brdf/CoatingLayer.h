@@ -3,6 +3,7 @@
 #include <lumf/resource/ColorSpec.h>
 #include <lumf/resource/LumfRepresentationItem.h>
 #include <lumf/resource/Resource.h>
+#include <miravel/brdf/LayerTextureCache.h>
 
 #include <lumf/ModelVariants.h>
 
@@ -146,6 +147,8 @@ private:
     mutable std::mutex m_sizeMutex;
     mutable std::optional<lumf::resource::SizeMM> m_sizeMM;
     mutable std::optional<lumf::resource::PixelExtent> m_sizePixels;
+    // Filled by the const getters, hence mutable; it locks for itself.
+    mutable LayerTextureCache m_textureCache;
 };
 
 /// A new default coating layer.
