@@ -170,6 +170,37 @@ lumf::resource::PixelExtent CoatingLayer::getSizePixels() const
     return *m_sizePixels;
 }
 
+void CoatingLayer::prepareTextures(int flags, const lumf::ImageOrigin& origin,
+    lumf::resource::PixelExtent pixelSize, lumf::resource::SizeMM& sizeMM,
+    const lumf::resource::ColorSpecPtr& targetColorSpec)
+{
+    TextureTargetSettings settings;
+    settings.colorSpec = targetColorSpec;
+    if (flags & 1)
+        settings.origin
+            = origin.isSet() ? origin : lumf::ImageOrigin(EImageOriginBase::BOTTOM_LEFT);
+    if (flags & 2) {
+        if (static_cast<std::uint64_t>(pixelSize.first) * pixelSize.second == 0 && item)
+            pixelSize = item->getMaxSizePixels();
+        settings.pixelSize = lumf::resource::PixelSize { pixelSize.first, pixelSize.second };
+    }
+    if (flags & 4) {
+        if (sizeMM.first * sizeMM.second == 0.0 && item)
+            sizeMM = item->getMaxSizeMM();
+        settings.sizeMM = lumf::resource::PhysicalSize { sizeMM.first, sizeMM.second };
+    }
+    {
+        const std::lock_guard lock(m_sizeMutex);
+        m_sizeMM.reset();
+        m_sizePixels.reset();
+    }
+    m_textureCache.setTargetSettings(settings);
+    if (flags & 8)
+        m_textureCache.setDefaultSize(std::nullopt);
+    else
+        m_textureCache.keepUniformValues(true);
+}
+
 void CoatingLayer::setItem(const std::shared_ptr<lumf::resource::LumfRepresentationItem>& coatItem)
 {
     item = coatItem;

@@ -75,6 +75,13 @@ public:
     /// The item's largest size, (0, 0) without an item.
     /// @{
     lumf::resource::SizeMM getSizeMM() const;
+    /// Sets the form the texture getters deliver. `flags`: 1 origin (unset
+    /// means bottom-left), 2 pixel size (no area: the item's largest), 4
+    /// physical size (no area: the item's largest, written back), 8 expand
+    /// uniform values. Must not overlap a getter.
+    void prepareTextures(int flags, const lumf::ImageOrigin& origin,
+        lumf::resource::PixelExtent pixelSize, lumf::resource::SizeMM& sizeMM,
+        const lumf::resource::ColorSpecPtr& targetColorSpec);
     lumf::resource::PixelExtent getSizePixels() const;
     /// @}
 
