@@ -157,16 +157,24 @@ void CoatingLayer::reset()
 lumf::resource::SizeMM CoatingLayer::getSizeMM() const
 {
     const std::lock_guard lock(m_sizeMutex);
-    if (!m_sizeMM)
-        m_sizeMM = item ? item->getMaxSizeMM() : lumf::resource::SizeMM { 0.0, 0.0 };
+    if (!m_sizeMM) {
+        const auto target = m_textureCache.getTargetSettings().sizeMM;
+        m_sizeMM = target ? lumf::resource::SizeMM { target->width, target->height }
+            : item        ? item->getMaxSizeMM()
+                          : lumf::resource::SizeMM { 0.0, 0.0 };
+    }
     return *m_sizeMM;
 }
 
 lumf::resource::PixelExtent CoatingLayer::getSizePixels() const
 {
     const std::lock_guard lock(m_sizeMutex);
-    if (!m_sizePixels)
-        m_sizePixels = item ? item->getMaxSizePixels() : lumf::resource::PixelExtent { 0, 0 };
+    if (!m_sizePixels) {
+        const auto target = m_textureCache.getTargetSettings().pixelSize;
+        m_sizePixels = target ? lumf::resource::PixelExtent { target->width, target->height }
+            : item            ? item->getMaxSizePixels()
+                              : lumf::resource::PixelExtent { 0, 0 };
+    }
     return *m_sizePixels;
 }
 

@@ -318,6 +318,8 @@ TEST(CoatingLayers, PreparedTexturesTakeTheTargetForm)
     ASSERT_TRUE(expanded);
     EXPECT_EQ(expanded->getElementCount(), 8u);
     EXPECT_FLOAT_EQ(expanded->getData()[7], 1.5f);
+    EXPECT_EQ(layer->getSizeMM(), (lumf::resource::SizeMM { 20.0, 10.0 }));
+    EXPECT_EQ(layer->getSizePixels(), (lumf::resource::PixelExtent { 4, 2 }));
 
     layer->prepareTextures(1, lumf::ImageOrigin(), { 4, 2 }, sizeMM, nullptr);
     layer->reset();
