@@ -150,27 +150,70 @@ void CoatingLayer::reset()
     const std::lock_guard lock(m_sizeMutex);
     m_sizeMM.reset();
     m_sizePixels.reset();
+    m_textureCache.clear();
+    m_textureCache.setTargetSettings({});
 }
 
 lumf::resource::SizeMM CoatingLayer::getSizeMM() const
 {
     const std::lock_guard lock(m_sizeMutex);
-    if (!m_sizeMM)
-        m_sizeMM = item ? item->getMaxSizeMM() : lumf::resource::SizeMM { 0.0, 0.0 };
+    if (!m_sizeMM) {
+        const auto target = m_textureCache.getTargetSettings().sizeMM;
+        m_sizeMM = target ? lumf::resource::SizeMM { target->width, target->height }
+            : item        ? item->getMaxSizeMM()
+                          : lumf::resource::SizeMM { 0.0, 0.0 };
+    }
     return *m_sizeMM;
 }
 
 lumf::resource::PixelExtent CoatingLayer::getSizePixels() const
 {
     const std::lock_guard lock(m_sizeMutex);
-    if (!m_sizePixels)
-        m_sizePixels = item ? item->getMaxSizePixels() : lumf::resource::PixelExtent { 0, 0 };
+    if (!m_sizePixels) {
+        const auto target = m_textureCache.getTargetSettings().pixelSize;
+        m_sizePixels = target ? lumf::resource::PixelExtent { target->width, target->height }
+            : item            ? item->getMaxSizePixels()
+                              : lumf::resource::PixelExtent { 0, 0 };
+    }
     return *m_sizePixels;
+}
+
+void CoatingLayer::prepareTextures(int flags, const lumf::ImageOrigin& origin,
+    lumf::resource::PixelExtent pixelSize, lumf::resource::SizeMM& sizeMM,
+    const lumf::resource::ColorSpecPtr& targetColorSpec)
+{
+    TextureTargetSettings settings;
+    settings.colorSpec = targetColorSpec;
+    if (flags & 1)
+        settings.origin
+            = origin.isSet() ? origin : lumf::ImageOrigin(EImageOriginBase::BOTTOM_LEFT);
+    if (flags & 2) {
+        if (static_cast<std::uint64_t>(pixelSize.first) * pixelSize.second == 0 && item)
+            pixelSize = item->getMaxSizePixels();
+        settings.pixelSize = lumf::resource::PixelSize { pixelSize.first, pixelSize.second };
+    }
+    if (flags & 4) {
+        if (sizeMM.first * sizeMM.second == 0.0 && item)
+            sizeMM = item->getMaxSizeMM();
+        settings.sizeMM = lumf::resource::PhysicalSize { sizeMM.first, sizeMM.second };
+    }
+    {
+        const std::lock_guard lock(m_sizeMutex);
+        m_sizeMM.reset();
+        m_sizePixels.reset();
+    }
+    m_textureCache.setTargetSettings(settings);
+    if (flags & 8)
+        m_textureCache.setDefaultSize(std::nullopt);
+    else
+        m_textureCache.keepUniformValues(true);
 }
 
 void CoatingLayer::setItem(const std::shared_ptr<lumf::resource::LumfRepresentationItem>& coatItem)
 {
     item = coatItem;
+    // Entries are keyed by item address: a freed item's address may come back.
+    m_textureCache.clear();
 }
 
 void CoatingLayer::setDescription(const CoatingDescription& coatDescription)
@@ -241,7 +284,7 @@ bool CoatingLayer::hasPerturbedNormal() const
 {
     const auto* normalItem = getNormalResourceItem();
     const auto texture = normalItem
-        ? textureOf(normalItem->computeResource(), lumf::ClearCoatNormal, false)
+        ? textureOf(m_textureCache.get(normalItem), lumf::ClearCoatNormal, false)
         : nullptr;
     if (!texture || texture->getElementCount() < 3)
         return false;
@@ -258,8 +301,7 @@ bool CoatingLayer::hasPerturbedNormal() const
 CoatingLayer::TexturePtr CoatingLayer::getIorTexture(bool allowDefault) const
 {
     const auto* iorItem = getIorResourceItem();
-    return textureOf(
-        iorItem ? iorItem->computeResource() : nullptr, lumf::ClearCoatIOR, allowDefault);
+    return textureOf(m_textureCache.get(iorItem), lumf::ClearCoatIOR, allowDefault);
 }
 
 CoatingLayer::TexturePtr CoatingLayer::getSpecularLobeTexture(bool allowDefault) const
@@ -298,7 +340,7 @@ bool CoatingLayer::hasNonUniformResource() const
 lumf::resource::ResourcePtr CoatingLayer::findResource(int semantic) const
 {
     const auto* resourceItem = item ? item->findResource(semantic, true) : nullptr;
-    return resourceItem ? resourceItem->computeResource() : nullptr;
+    return m_textureCache.get(resourceItem);
 }
 
 CoatingLayer::TexturePtr CoatingLayer::textureOf(int semantic, bool allowDefault) const

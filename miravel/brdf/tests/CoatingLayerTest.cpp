@@ -303,4 +303,28 @@ TEST(CoatingLayers, OnlyAFlatUpNormalIsUnperturbed)
 }
 
 } // namespace
+TEST(CoatingLayers, PreparedTexturesTakeTheTargetForm)
+{
+    const auto layer = MIRAVEL::brdf::makeCoatingLayer();
+    CoatItem coat("RefractiveDirac", "GGX", "Ross2005");
+    coat.transmission->setResourceItem(
+        TransmissionIOR, LumfResourceItem::create(makeUniformResource(1.5f, 8)));
+    ASSERT_TRUE(layer->initFromRepresentationItem(coat.top, ColorSpec::sRGB_E()));
+    EXPECT_EQ(layer->getIorTexture(false)->getElementCount(), 1u);
+
+    lumf::resource::SizeMM sizeMM { 20.0, 10.0 };
+    layer->prepareTextures(15, lumf::ImageOrigin(), { 4, 2 }, sizeMM, nullptr);
+    const auto expanded = layer->getIorTexture(false);
+    ASSERT_TRUE(expanded);
+    EXPECT_EQ(expanded->getElementCount(), 8u);
+    EXPECT_FLOAT_EQ(expanded->getData()[7], 1.5f);
+    EXPECT_EQ(layer->getSizeMM(), (lumf::resource::SizeMM { 20.0, 10.0 }));
+    EXPECT_EQ(layer->getSizePixels(), (lumf::resource::PixelExtent { 4, 2 }));
+
+    layer->prepareTextures(1, lumf::ImageOrigin(), { 4, 2 }, sizeMM, nullptr);
+    layer->reset();
+    ASSERT_TRUE(layer->initFromRepresentationItem(coat.top, ColorSpec::sRGB_E()));
+    EXPECT_EQ(layer->getIorTexture(false)->getElementCount(), 1u); // uniform kept again
+}
+
 } // namespace lumf::resource

@@ -3,6 +3,7 @@
 #include <lumf/resource/ColorSpec.h>
 #include <lumf/resource/LumfRepresentationItem.h>
 #include <lumf/resource/Resource.h>
+#include <miravel/brdf/LayerTextureCache.h>
 
 #include <lumf/ModelVariants.h>
 
@@ -74,6 +75,13 @@ public:
     /// The item's largest size, (0, 0) without an item.
     /// @{
     lumf::resource::SizeMM getSizeMM() const;
+    /// Sets the form the texture getters deliver. `flags`: 1 origin (unset
+    /// means bottom-left), 2 pixel size (no area: the item's largest), 4
+    /// physical size (no area: the item's largest, written back), 8 expand
+    /// uniform values. Must not overlap a getter.
+    void prepareTextures(int flags, const lumf::ImageOrigin& origin,
+        lumf::resource::PixelExtent pixelSize, lumf::resource::SizeMM& sizeMM,
+        const lumf::resource::ColorSpecPtr& targetColorSpec);
     lumf::resource::PixelExtent getSizePixels() const;
     /// @}
 
@@ -146,6 +154,8 @@ private:
     mutable std::mutex m_sizeMutex;
     mutable std::optional<lumf::resource::SizeMM> m_sizeMM;
     mutable std::optional<lumf::resource::PixelExtent> m_sizePixels;
+    // Filled by the const getters, hence mutable; it locks for itself.
+    mutable LayerTextureCache m_textureCache;
 };
 
 /// A new default coating layer.
