@@ -1,5 +1,7 @@
 #include <miravel/legacy/DfmfReader.h>
 
+#include "VertexPairBlend.h"
+
 #include <miravel/legacy/BinaryInput.h>
 #include <miravel/utils/Logger.h>
 #include <miravel/utils/Progress.h>
@@ -163,33 +165,12 @@ void dfmf::evaluate(float* colourOut, float* alphaOut, const float* view, const 
     const std::uint64_t lightCount = header.lights.size();
     const std::uint64_t counts[3] = { fast ? renderComponentsY / 2 : renderComponentsY,
         renderComponentsU, renderComponentsV };
-    float sum[3] = { 0.0f, 0.0f, 0.0f };
-    for (int a = 0; a < 3; ++a) {
-        if (iv[a] < 0 || std::uint64_t(iv[a]) >= viewCount)
-            continue;
-        float viewSum[3] = { 0.0f, 0.0f, 0.0f };
-        for (int b = 0; b < 3; ++b) {
-            if (il[b] < 0 || std::uint64_t(il[b]) >= lightCount)
-                continue;
-            const std::uint64_t pair = std::uint64_t(iv[a]) * lightCount + std::uint64_t(il[b]);
-            float yuv[3];
+    blendVertexPairs(iv, wv, viewCount, il, wl, lightCount, colourModel, colourOut,
+        [&](std::uint64_t viewIndex, std::uint64_t lightIndex, float yuv[3]) {
+            const std::uint64_t pair = viewIndex * lightCount + lightIndex;
             for (int band = 0; band < 3; ++band)
                 yuv[band] = blocks[band].dot(pair, texel, counts[band]);
-            if (colourModel == 3) {
-                const float y2 = yuv[0] * yuv[0];
-                yuv[0] = y2;
-                yuv[1] *= y2;
-                yuv[2] *= y2;
-            }
-            for (int band = 0; band < 3; ++band)
-                viewSum[band] += wl[b] * yuv[band];
-        }
-        for (int band = 0; band < 3; ++band)
-            sum[band] += wv[a] * viewSum[band];
-    }
-    yuvToRgb(sum, colourModel, colourOut);
-    for (int i = 0; i < 3; ++i)
-        colourOut[i] = std::max(colourOut[i], 0.0f);
+        });
 }
 
 } // namespace MIRAVEL::legacy::btfdecode

@@ -1,5 +1,7 @@
 #include <miravel/legacy/PvfReader.h>
 
+#include "VertexPairBlend.h"
+
 #include <miravel/legacy/BinaryInput.h>
 #include <miravel/utils/Logger.h>
 
@@ -93,35 +95,14 @@ void pvf::evaluate(float* colourOut, float* alphaOut, const float* view, const f
     parabolicVertices(view, light, kind, iv, wv, il, wl);
     const std::uint64_t lightCount = header.lights.size();
     const std::uint32_t counts[3] = { renderComponentsY, renderComponentsU, renderComponentsV };
-    float sum[3] = { 0.0f, 0.0f, 0.0f };
-    for (int a = 0; a < 3; ++a) {
-        if (iv[a] < 0 || std::uint64_t(iv[a]) >= bands[0].size())
-            continue;
-        float viewSum[3] = { 0.0f, 0.0f, 0.0f };
-        for (int b = 0; b < 3; ++b) {
-            if (il[b] < 0 || std::uint64_t(il[b]) >= lightCount)
-                continue;
-            float yuv[3];
+    blendVertexPairs(iv, wv, bands[0].size(), il, wl, lightCount, colourModel, colourOut,
+        [&](std::uint64_t viewIndex, std::uint64_t lightIndex, float yuv[3]) {
             for (int band = 0; band < 3; ++band) {
-                const FactorBlock& block = bands[band][std::size_t(iv[a])];
-                yuv[band] = block.dot(texel, std::uint64_t(il[b]),
-                    std::min<std::uint64_t>(counts[band], block.components));
+                const FactorBlock& block = bands[band][std::size_t(viewIndex)];
+                yuv[band] = block.dot(
+                    texel, lightIndex, std::min<std::uint64_t>(counts[band], block.components));
             }
-            if (colourModel == 3) {
-                const float y2 = yuv[0] * yuv[0];
-                yuv[0] = y2;
-                yuv[1] *= y2;
-                yuv[2] *= y2;
-            }
-            for (int band = 0; band < 3; ++band)
-                viewSum[band] += wl[b] * yuv[band];
-        }
-        for (int band = 0; band < 3; ++band)
-            sum[band] += wv[a] * viewSum[band];
-    }
-    yuvToRgb(sum, colourModel, colourOut);
-    for (int i = 0; i < 3; ++i)
-        colourOut[i] = std::max(colourOut[i], 0.0f);
+        });
 }
 
 } // namespace MIRAVEL::legacy::btfdecode
