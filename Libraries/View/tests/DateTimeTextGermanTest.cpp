@@ -40,6 +40,9 @@ TEST(GermanDateTimeText, TwoDigitYearsAreReadFrom1980To2079)
         { "01.02.79 10:00", QDateTime(QDate(2079, 2, 1), QTime(10, 0)) },
         { "01.02.80 10:00", QDateTime(QDate(1980, 2, 1), QTime(10, 0)) },
         { "01.03.00 00:00", QDateTime(QDate(2000, 3, 1), QTime(0, 0)) },
+        // A leap day that 1900 lacks.
+        { "29.02.00 12:30", QDateTime(QDate(2000, 2, 29), QTime(12, 30)) },
+        { "29.02.84 12:30", QDateTime(QDate(1984, 2, 29), QTime(12, 30)) },
         { "31.12.99 23:59", QDateTime(QDate(1999, 12, 31), QTime(23, 59)) },
     };
     for (const auto& testCase : cases) {
@@ -50,7 +53,8 @@ TEST(GermanDateTimeText, TwoDigitYearsAreReadFrom1980To2079)
 
 TEST(GermanDateTimeText, UnreadableTextsGiveNull)
 {
-    for (const char* text : { "", "01/02/79 10:00", "32.01.21 10:00", "01.02.79" }) {
+    for (const char* text : { "", "01/02/79 10:00", "32.01.21 10:00", "01.02.79", "30.02.00 10:00",
+             "29.02.01 10:00", "29.02.00 25:00", "29.02.4 10:00" }) {
         SCOPED_TRACE(text);
         EXPECT_TRUE(dateTimeFromString(QString::fromLatin1(text)).isNull());
     }

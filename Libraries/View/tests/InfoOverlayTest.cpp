@@ -1,3 +1,6 @@
+#include "ViewTestTools.h"
+
+#include <Libraries/View/Helpers/StyleSheets.h>
 #include <Libraries/View/Widgets/InfoOverlay.h>
 
 #include <gtest/gtest.h>
@@ -153,4 +156,23 @@ TEST_F(InfoOverlayTest, ALongTextIsElidedInsideTheOverlay)
     QApplication::processEvents();
     EXPECT_TRUE(m_overlay->rect().contains(m_frame->geometry()));
     EXPECT_LT(m_label->width(), m_label->fontMetrics().horizontalAdvance(m_label->text()));
+}
+
+TEST_F(InfoOverlayTest, LooksLikeItsReference)
+{
+    // The common style sheet: a translucent rounded frame in the corner,
+    // the warning icon left of the text, which is elided as the overlay is
+    // narrower than the message.
+    Libraries::View::Helpers::applyStyleSheetFile(
+        &m_window, QStringLiteral(":/Libraries/View/Styles/Common/CommonStylesheet.qss"));
+    m_below->setMinimumSize(0, 0);
+    m_below->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_window.setFixedSize(240, 100);
+    m_overlay->setMessageType(1);
+    m_overlay->setText(QStringLiteral("Loading the materials of kitchen.mvs"));
+    m_overlay->show();
+    QApplication::processEvents();
+    const QString failure
+        = ViewTestTools::compareWithReference(&m_window, QStringLiteral("InfoOverlay"));
+    EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
 }
