@@ -156,8 +156,14 @@ bool FlakeBtf::hasNoFlakes() const
 void FlakeBtf::lookupTexel(float u, float v, FlakeTexelLookup& lookup, std::size_t view) const
 {
     const float rowScale = view < m_rowScales.size() ? m_rowScales[view] : 1.0f;
-    const float x = (u - std::floor(u)) * float(m_synthWidth);
-    const float y = (v - std::floor(v)) * float(m_synthHeight) * rowScale;
+    float x = (u - std::floor(u)) * float(m_synthWidth);
+    float y = (v - std::floor(v)) * float(m_synthHeight) * rowScale;
+    // A coordinate that is no number addresses texel 0 rather than an
+    // undefined integer.
+    if (!std::isfinite(x))
+        x = 0.0f;
+    if (!std::isfinite(y))
+        y = 0.0f;
     const float fx = std::fmod(x, 1.0f);
     const float fy = std::fmod(y, 1.0f);
     const auto X = static_cast<std::int64_t>(x);
