@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <string>
 
 // The BRDF parameter string of a legacy car-paint file.
@@ -142,6 +143,30 @@ TEST(CarPaintBrdfString, MalformedStrings)
                 EXPECT_TRUE(dynamic_cast<const CarPaintError*>(&error)) << c.what;
             }
         }
+    }
+}
+
+TEST(CarPaintBrdfString, DamagedStringsFailWithErrors)
+{
+    // Cut or with one byte changed, a string parses or fails with a runtime
+    // error (the car-paint family, or the colour table's own), never reading
+    // past its end.
+    const std::string whole = "CARPAINT(1)\n3\nT" + raw32(3) + "B" + raw32(5) + raw64(1.25)
+        + raw64(0.5) + raw64(0.7) + raw64(0.1) + raw64(0.04) + "\n(-1,1,1,2)\n(0.5,0.25)\n";
+    std::mt19937 random(43);
+    for (int trial = 0; trial < 2000; ++trial) {
+        std::string text = whole;
+        if (trial % 2 == 0)
+            text.resize(random() % text.size());
+        else
+            text[random() % text.size()] = char(random() % 256);
+        CarPaintBrdf brdf;
+        CarPaintColorTable table;
+        try {
+            parseCarPaintBrdf(text, brdf, table);
+        } catch (const std::runtime_error&) {
+        }
+        EXPECT_LE(brdf.lobeCount, CarPaintBrdf::maxLobes);
     }
 }
 

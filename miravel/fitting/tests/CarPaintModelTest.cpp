@@ -195,6 +195,7 @@ TEST(CarPaintModel, RefusedRepresentations)
         { "shortmap", "Wrong synth table size" },
         { "longmap", "Wrong synth table size" },
         { "widemap", "Wrong synth table size" },
+        { "textpatches", "Cannot read flake patches" },
         { "matrixpreset", "CarpaintBase: property not supported yet" },
         { "textpreset", "CarpaintBase: scalar type not supported yet" },
     };
