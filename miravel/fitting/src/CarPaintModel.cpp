@@ -209,8 +209,7 @@ void CarPaintBase::loadRepresentation(lumf::LumfRepresentationNode* node, int pr
     MIRAVEL_LOG(logger, Severity::info) << L"get flakes...";
     data.m_flakes.loadFromNode(carPaint->getFlakesNode());
     // A light interpolation left from an earlier load belongs to other lights.
-    data.m_flakes.m_lightInterpolator.rows.clear();
-    data.m_flakes.m_lightInterpolator.cells.clear();
+    data.m_flakes.m_lightInterpolator = FlakeBtf().m_lightInterpolator;
 
     MIRAVEL_LOG(logger, Severity::info) << L"get BRDF...";
     CarPaintBrdf& brdf = data.m_brdf;
