@@ -143,6 +143,9 @@ struct CarPaint2File {
     static float patchValue(std::size_t k) { return 0.5f + float(k); }
 
     struct Paint {
+        /// The representation: the coat filter when there is one, else `top`.
+        lumf::LumfRepresentationNode* root = nullptr;
+        lumf::LumfClearCoatFilterNode* coat = nullptr;
         lumf::LumfSummationOperatorNode* top = nullptr;
         lumf::LumfMultiplicationOperatorNode* product = nullptr;
         lumf::LumfTabulatedBrdfNode* tabulated = nullptr;
@@ -152,17 +155,29 @@ struct CarPaint2File {
 
     /// The representation with a 2 x 1 x 3 colour table of ones held by the
     /// tabulated node itself, kd 0.2 and `lobes` Cook-Torrance lobes
-    /// (weight 1, roughness 0.3, F0 0.04).
-    Paint addPaint(int lobes)
+    /// (weight 1, roughness 0.3, F0 0.04) or, with `ggx`, GGX lobes whose
+    /// colour, lobe and Fresnel resources hold 1, 0.3 + l and 0.04. With
+    /// `coated` the summation is the input of a clear-coat filter.
+    Paint addPaint(int lobes, bool ggx = false, bool coated = false)
     {
         linkColorSpec();
         Paint paint;
         auto* representations = material->getRepresentationsNode(true);
-        paint.top = dynamic_cast<lumf::LumfSummationOperatorNode*>(representations->createChild(
-            "0", lumf::LumfSummationOperatorNode::staticTypeKey(), false));
+        if (coated) {
+            paint.coat = dynamic_cast<lumf::LumfClearCoatFilterNode*>(representations->createChild(
+                "0", lumf::LumfClearCoatFilterNode::staticTypeKey(), false));
+            EXPECT_TRUE(paint.coat);
+            paint.top = dynamic_cast<lumf::LumfSummationOperatorNode*>(paint.coat->createChild(
+                "com.orvane.Input", lumf::LumfSummationOperatorNode::staticTypeKey(), false));
+            paint.root = paint.coat;
+        } else {
+            paint.top = dynamic_cast<lumf::LumfSummationOperatorNode*>(representations->createChild(
+                "0", lumf::LumfSummationOperatorNode::staticTypeKey(), false));
+            paint.root = paint.top;
+        }
         EXPECT_TRUE(paint.top);
-        paint.top->writeStringData("RepresentationClass", L"CarPaint2");
-        paint.top->setVersion({ 1, 1, 0 }, false, false);
+        paint.root->writeStringData("RepresentationClass", L"CarPaint2");
+        paint.root->setVersion({ 1, 1, 0 }, false, false);
         paint.product = addOperand<lumf::LumfMultiplicationOperatorNode>(
             *paint.top, lumf::LumfMultiplicationOperatorNode::staticTypeKey());
         paint.tabulated = addOperand<lumf::LumfTabulatedBrdfNode>(
@@ -175,21 +190,35 @@ struct CarPaint2File {
             *paint.summation, lumf::LumfLambertDiffuseModelNode::staticTypeKey());
         addUniform("kd", { 0.2f });
         addLookup(*diffuse, lumf::DiffuseColor, { "kd" });
-        paint.specular = addOperand<lumf::LumfCookTorranceSpecularModelNode>(
-            *paint.summation, lumf::LumfCookTorranceSpecularModelNode::staticTypeKey());
+        const std::string specularKey = ggx
+            ? lumf::LumfGGXSpecularModelNode::staticTypeKey()
+            : lumf::LumfCookTorranceSpecularModelNode::staticTypeKey();
+        paint.specular = addOperand<lumf::LumfSpecularModelNode>(*paint.summation, specularKey);
         const std::uint8_t yes = 1;
         const std::uint64_t one = 1;
         paint.specular->writeBooleanData("Fresnel", &yes, 1, &one);
         paint.specular->writeStringData("FresnelVariant", L"Schlick1994");
         std::vector<std::string> lobeNames;
+        std::vector<std::string> colorNames;
+        std::vector<std::string> fresnelNames;
         for (int l = 0; l < lobes; ++l) {
-            lobeNames.push_back("lobe" + std::to_string(l));
-            addUniform(lobeNames.back(), { 1.0f, 0.3f, 0.04f });
+            const std::string index = std::to_string(l);
+            lobeNames.push_back("lobe" + index);
+            if (!ggx) {
+                addUniform(lobeNames.back(), { 1.0f, 0.3f, 0.04f });
+                continue;
+            }
+            addUniform(lobeNames.back(), { 0.3f + float(l) });
+            colorNames.push_back("color" + index);
+            addUniform(colorNames.back(), { 1.0f });
+            fresnelNames.push_back("fresnel" + index);
+            addUniform(fresnelNames.back(), { 0.04f });
         }
-        if (lobes > 0)
-            addLookup(*paint.specular, lumf::SpecularLobes, lobeNames);
-        else
-            addLookup(*paint.specular, lumf::SpecularLobes, {});
+        addLookup(*paint.specular, lumf::SpecularLobes, lobeNames);
+        if (ggx) {
+            addLookup(*paint.specular, lumf::SpecularColor, colorNames);
+            addLookup(*paint.specular, lumf::SpecularFresnel, fresnelNames);
+        }
         return paint;
     }
 };

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -299,6 +300,48 @@ TEST(Cpa2FlakeBtf, FiveDimensionalDataKeepsPatchesUpToTheFirstBlackOne)
         EXPECT_EQ(flakes.maxThetaF, 4u);
         EXPECT_EQ(flakes.numThetaF, 8u);
     }
+}
+
+TEST(Cpa2FlakeBtf, CraftedTablesAndCountsGiveErrorsOrSafeLookups)
+{
+    // Seeded, so that a failure repeats: tables naming locations that may
+    // not exist, counts of any sign, then lookups anywhere on the surface.
+    std::mt19937 random(4317);
+    std::uniform_int_distribution<std::int32_t> entry(-2, 7);
+    std::uniform_int_distribution<std::int32_t> count(-3, 40);
+    std::uniform_real_distribution<float> position(-1e6f, 1e6f);
+    std::uniform_real_distribution<float> component(-1.0f, 1.0f);
+    int read = 0;
+    for (int trial = 0; trial < 12; ++trial) {
+        SCOPED_TRACE(trial);
+        CarPaint2File file;
+        auto* owner = file.addOperand<lumf::LumfSummationOperatorNode>(
+            *file.material->getRepresentationsNode(true), "com.orvane.SummationOperator");
+        const std::uint64_t rows = 1 + std::uint64_t(trial % 3);
+        std::vector<std::int32_t> table(rows * 3);
+        for (std::int32_t& value : table)
+            value = entry(random);
+        lumf::LumfFlakesBtfNode* node = file.addFlakes(*owner, 4, 2, 3, 2, table, rows);
+        test::writeInt(*node, "NumThetaF", count(random));
+        test::writeInt(*node, "NumThetaI", count(random));
+        FlakeBtf flakes;
+        const std::string error = errorOf([&] { flakes.readFromNode(node, nullptr); });
+        if (!error.empty()) {
+            EXPECT_EQ(error, "Missing patch data!");
+            continue;
+        }
+        ++read;
+        for (int look = 0; look < 50; ++look) {
+            float a[3] = { component(random), component(random), std::fabs(component(random)) };
+            float b[3] = { component(random), component(random), std::fabs(component(random)) };
+            float out[2] = { 0.0f, 0.0f };
+            lookupFlakeBtf(flakes, out, a, b, position(random), position(random),
+                lumf::ImageOrigin(EImageOriginBase::BOTTOM_LEFT), nullptr, 1.0f, up);
+            for (const float value : out)
+                ASSERT_TRUE(value >= 0.0f && value <= CarPaint2File::patchValue(3)) << value;
+        }
+    }
+    EXPECT_GT(read, 0);
 }
 
 // --- item reader --------------------------------------------------------------------------

@@ -6,15 +6,18 @@
 #include <lumf/node/RepresentationNodes.h>
 #include <lumf/resource/LumfRepresentationItem.h>
 #include <miravel/brdf/ClearCoatModels.h>
+#include <miravel/utils/Progress.h>
 #include <ov/color/ColorTransform.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace MIRAVEL::cpa2 {
 namespace {
@@ -159,7 +162,7 @@ struct Loaded {
 
 void loadNode(CarPaint2File::Paint& paint, Loaded& loaded)
 {
-    loaded.base.loadRepresentation(paint.top, 0, loaded.data, lumf::resource::ColorSpec::sRGB_E(),
+    loaded.base.loadRepresentation(paint.root, 0, loaded.data, lumf::resource::ColorSpec::sRGB_E(),
         1, lumf::ImageOrigin(), nullptr);
 }
 
@@ -168,6 +171,7 @@ TEST(Cpa2Loading, NodeWithoutFlakesLoadsItsLobesAndAnEmptyFlakeRecord)
     CarPaint2File file;
     CarPaint2File::Paint paint = file.addPaint(2);
     EXPECT_TRUE(CarPaintBase::canLoad(paint.top));
+    EXPECT_FALSE(CarPaintBase::canLoad(nullptr));
     Loaded loaded;
     loadNode(paint, loaded);
     const CarPaintBRDF& brdf = loaded.data.brdf;
@@ -201,6 +205,42 @@ TEST(Cpa2Loading, FlakesSetTheLightStep)
     ASSERT_EQ(loaded.data.flakes.patches.size(), 1u);
     EXPECT_EQ(loaded.data.flakes.patches[0].getDepth(), 2u);
     EXPECT_TRUE(loaded.base.flakeTransform);
+}
+
+/// Every progress value reported, in order.
+class RecordingProgress final : public utils::ProgressListener {
+public:
+    std::vector<double> values;
+
+    using utils::ProgressListener::setActionText;
+    void log(const std::wstring&) override { }
+    bool wasCanceled() override { return false; }
+    void setProgress(double fraction) override { values.push_back(fraction); }
+    void setActionText(const std::wstring&) override { }
+    utils::ThreadCount getThreadCount() override { return { 1, 0 }; }
+};
+
+TEST(Cpa2Loading, ProgressRunsThroughFiveStepsWithTheFlakesInTheLastThree)
+{
+    CarPaint2File file;
+    CarPaint2File::Paint paint = file.addPaint(1);
+    file.addFlakes(*paint.top, 2, 1, 1, 3, { 0, 1 }, 2);
+    Loaded loaded;
+    RecordingProgress progress;
+    loaded.base.loadRepresentation(paint.root, 0, loaded.data, lumf::resource::ColorSpec::sRGB_E(),
+        1, lumf::ImageOrigin(), &progress);
+    ASSERT_FALSE(progress.values.empty());
+    EXPECT_TRUE(std::is_sorted(progress.values.begin(), progress.values.end()));
+    EXPECT_DOUBLE_EQ(progress.values.back(), 1.0);
+    const auto reported = [&](double value) {
+        return std::any_of(progress.values.begin(), progress.values.end(),
+            [value](double v) { return std::fabs(v - value) < 1e-9; });
+    };
+    // Colour table, lobes, then the first of two flake rows at half of the
+    // flakes' range [0.4, 1].
+    EXPECT_TRUE(reported(0.2));
+    EXPECT_TRUE(reported(0.4));
+    EXPECT_TRUE(reported(0.7));
 }
 
 TEST(Cpa2Loading, ColourTableBehindALookupTurnsItsAxes)
@@ -255,7 +295,7 @@ TEST(Cpa2Loading, MalformedNodesFailWithTheirMessages)
             "Cannot look-up the resource data for node " },
         { "other class", 1,
             [](CarPaint2File&, CarPaint2File::Paint& paint) {
-                paint.top->writeStringData("RepresentationClass", L"CarPaint");
+                paint.root->writeStringData("RepresentationClass", L"CarPaint");
             },
             "Invalid representation class. Should be 'CarPaint2'" },
     };
@@ -269,6 +309,72 @@ TEST(Cpa2Loading, MalformedNodesFailWithTheirMessages)
         const std::string error = errorOf([&] { loadNode(paint, loaded); });
         EXPECT_EQ(error.substr(0, std::string(c.expected).size()), c.expected) << error;
     }
+}
+
+TEST(Cpa2Loading, GgxLobesTakeColourLobeAndFresnelFromNodesAndItems)
+{
+    CarPaint2File file;
+    CarPaint2File::Paint paint = file.addPaint(2, true);
+    Loaded fromNode;
+    loadNode(paint, fromNode);
+    Loaded fromItem;
+    fromItem.base.loadRepresentationItem(
+        std::make_shared<lumf::resource::LumfRepresentationItem>(paint.top, nullptr), 0,
+        fromItem.data, lumf::resource::ColorSpec::sRGB_E(), 1, lumf::ImageOrigin(), nullptr);
+    for (const Loaded* loaded : { &fromNode, &fromItem }) {
+        const CarPaintBRDF& brdf = loaded->data.brdf;
+        EXPECT_EQ(brdf.model, 1);
+        ASSERT_EQ(brdf.lobeCount, 2);
+        EXPECT_FLOAT_EQ(brdf.lobes[1].weight, 1.0f);
+        EXPECT_FLOAT_EQ(brdf.lobes[1].roughness, 1.3f);
+        EXPECT_FLOAT_EQ(brdf.lobes[1].f0, 0.04f);
+    }
+
+    // Items read the colour and Fresnel value of every lobe, so their
+    // resources must have as many components as each other.
+    CarPaint2File uneven;
+    CarPaint2File::Paint unevenPaint = uneven.addPaint(2, true);
+    CarPaint2File::addLookup(*unevenPaint.specular, lumf::SpecularFresnel, { "fresnel0" });
+    Loaded refused;
+    EXPECT_EQ(errorOf([&] {
+        refused.base.loadRepresentationItem(
+            std::make_shared<lumf::resource::LumfRepresentationItem>(unevenPaint.top, nullptr), 0,
+            refused.data, lumf::resource::ColorSpec::sRGB_E(), 1, lumf::ImageOrigin(), nullptr);
+    }),
+        "Corrupted SVBRDF model");
+}
+
+TEST(Cpa2Loading, ClearCoatFiltersGiveTheCoatingLayer)
+{
+    CarPaint2File file;
+    CarPaint2File::Paint paint = file.addPaint(1, false, true);
+    Loaded loaded;
+    loadNode(paint, loaded);
+    EXPECT_TRUE(loaded.data.coatingLayer.getItem());
+    EXPECT_TRUE(loaded.data.coatingLayer.transmissionModel());
+    EXPECT_EQ(loaded.data.brdf.lobeCount, 1);
+
+    Loaded fromItem;
+    const auto item = std::make_shared<lumf::resource::LumfRepresentationItem>(paint.root, nullptr);
+    const auto loadItem = [&] {
+        fromItem.base.loadRepresentationItem(item, 0, fromItem.data,
+            lumf::resource::ColorSpec::sRGB_E(), 1, lumf::ImageOrigin(), nullptr);
+    };
+    loadItem();
+    EXPECT_TRUE(fromItem.data.coatingLayer.getItem());
+    EXPECT_EQ(fromItem.data.brdf.lobeCount, 1);
+
+    // A refracting coat must say that it does not compress solid angles.
+    item->setStringParameter("TransmissionModel", std::wstring(L"RefractiveDirac"));
+    item->getParameters().erase("TransmissionVariant");
+    EXPECT_EQ(errorOf(loadItem), "Solid angle compression not supported");
+
+    const std::uint8_t yes = 1;
+    const std::uint64_t one = 1;
+    paint.coat->writeBooleanData("UseSolidAngleCompression", &yes, 1, &one);
+    Loaded compressed;
+    EXPECT_EQ(
+        errorOf([&] { loadNode(paint, compressed); }), "Solid angle compression not supported");
 }
 
 // --- loading from items -------------------------------------------------------------------
