@@ -191,6 +191,9 @@ TEST(Cpa2Loading, NodeWithoutFlakesLoadsItsLobesAndAnEmptyFlakeRecord)
     EXPECT_EQ(loaded.data.flakes.patches[0].getChannels(),
         loaded.base.flakeTransform->getNumberOfInputChannels());
     EXPECT_EQ(loaded.data.flakes.numThetaF, 1u);
+
+    paint.root->writeStringData("RepresentationClass", L"CarPaint");
+    EXPECT_FALSE(CarPaintBase::canLoad(paint.top));
 }
 
 TEST(Cpa2Loading, FlakesSetTheLightStep)
@@ -255,6 +258,14 @@ TEST(Cpa2Loading, ColourTableBehindALookupTurnsItsAxes)
     EXPECT_EQ(loaded.data.brdf.colorTable.getWidth(), 5u);
     EXPECT_EQ(loaded.data.brdf.colorTable.getHeight(), 2u);
     ASSERT_TRUE(loaded.data.brdf.colorSpec);
+
+    // No transform leads from the table's colour spec into no target.
+    Loaded untargeted;
+    EXPECT_EQ(errorOf([&] {
+        untargeted.base.loadRepresentation(
+            paint.root, 0, untargeted.data, nullptr, 1, lumf::ImageOrigin(), nullptr);
+    }),
+        "CarPaint2 color table has an invalid color specification");
 }
 
 TEST(Cpa2Loading, MalformedNodesFailWithTheirMessages)

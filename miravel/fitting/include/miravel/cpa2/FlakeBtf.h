@@ -61,7 +61,8 @@ public:
     /// "Missing patch data!" (also for a lookup entry past the locations, a
     /// patch or table that cannot be read) and "Unexpected dimensions of
     /// data property" (patch data not three-dimensional, a table not
-    /// two-dimensional, or extents beyond the limits of Cpa2Support.h).
+    /// two-dimensional, or extents whose product overflows or passes 2^28
+    /// values, or more than 2^16 table rows or columns).
     void readFromNode(lumf::LumfFlakesBtfNode* node, utils::ProgressListener* progress);
     /// The node's "Data" of shape (rows, columns, height, width, channels),
     /// its 16-bit values taken as half bit patterns; each row keeps its
