@@ -203,7 +203,9 @@ std::shared_ptr<utils::Texture<float>> svbrdf::createMapLevel(int level)
     if (level < 0 || std::size_t(level) >= m_levels.size())
         throw std::runtime_error("invalid map level");
     const int floats = level == 0 ? m_floatsPerTexel : m_floatsWithoutShadow;
-    auto image = std::make_shared<utils::Texture<float>>(
+    // The reader overwrites every float: no zero fill of a large level.
+    auto image = std::make_shared<utils::Texture<float>>();
+    image->resizeForOverwrite(
         dimensionsOf(m_header.width >> level, m_header.height >> level, 1, std::uint64_t(floats)));
     m_levels[std::size_t(level)] = image;
     return image;
