@@ -9,6 +9,8 @@
 #include <miravel/legacy/common/LegacyBrdfModels.h>
 #include <miravel/legacy/common/ShadowModels.h>
 
+#include <ov/base/Error.h>
+
 #include <algorithm>
 #include <cmath>
 #include <exception>
@@ -21,6 +23,9 @@
 namespace MIRAVEL::legacy::btfdecode {
 
 namespace {
+
+/// The decoder's errors: std::runtime_error first, of the project's family.
+using Failure = ov::ErrorOf<std::runtime_error>;
 
 constexpr float pi = 3.14159265358979f;
 constexpr float halfPi = 1.5707963267948966f;
@@ -103,8 +108,7 @@ common::XmlMetaDataDefaults xmlDefaults()
 
 std::string readWholeStream(std::istream& stream, const char* message)
 {
-    const auto fail
-        = [&] { throw std::runtime_error(message ? message : "Error reading from stream!"); };
+    const auto fail = [&] { throw Failure(message ? message : "Error reading from stream!"); };
     stream.seekg(0, std::ios::end);
     if (!stream)
         fail();
@@ -158,7 +162,7 @@ void svbrdf::read(std::istream& stream)
     const std::uint32_t w = word + 6u;
     const int modelIndex = int(w & 0xFFFu);
     if (modelIndex > noModel)
-        throw std::runtime_error("unsupported BRDF model!");
+        throw Failure("unsupported BRDF model!");
     int shadowCode = int((w >> 12) & 0xFu);
     if (shadowCode == 8)
         shadowCode = 1;
@@ -167,7 +171,7 @@ void svbrdf::read(std::istream& stream)
         channels = 3;
     // Texel lookups wrap modulo the width and the height.
     if (m_header.width == 0 || m_header.height == 0)
-        throw std::runtime_error("SVBRDF of zero width or height");
+        throw Failure("SVBRDF of zero width or height");
     setModel(modelIndex, shadowCode, channels, 1);
     const std::uint64_t texels = std::uint64_t(m_header.width) * m_header.height;
     common::requireBytes(stream, texels, std::uint64_t(m_floatsPerTexel) * 4u, "SVBRDF texels");
@@ -175,7 +179,7 @@ void svbrdf::read(std::istream& stream)
     const std::uint64_t bytes = texels * std::uint64_t(m_floatsPerTexel) * 4u;
     stream.read(reinterpret_cast<char*>(level->getData()), static_cast<std::streamsize>(bytes));
     if (std::uint64_t(stream.gcount()) != bytes)
-        throw std::runtime_error("SVBRDF texel block shorter than announced: "
+        throw Failure("SVBRDF texel block shorter than announced: "
             + std::to_string(stream.gcount()) + " of " + std::to_string(bytes) + " bytes");
     m_normalExaggeration = shadowCode != 0 ? 0.2f : 0.0f;
 }
@@ -201,7 +205,7 @@ void svbrdf::setModel(int modelIndex, int shadowCode, int channels, int levels)
 std::shared_ptr<utils::Texture<float>> svbrdf::createMapLevel(int level)
 {
     if (level < 0 || std::size_t(level) >= m_levels.size())
-        throw std::runtime_error("invalid map level");
+        throw Failure("invalid map level");
     const int floats = level == 0 ? m_floatsPerTexel : m_floatsWithoutShadow;
     // The reader overwrites every float: no zero fill of a large level.
     auto image = std::make_shared<utils::Texture<float>>();
@@ -295,7 +299,7 @@ svbrdf::TexelColours svbrdf::coloursOf(const float* texel) const
         std::copy_n(texel + 3, 3, colours.diffuse);
         std::copy_n(texel + 6, 3, colours.specular);
     } else {
-        throw std::runtime_error("given number of color channels not supported yet");
+        throw Failure("given number of color channels not supported yet");
     }
     return colours;
 }

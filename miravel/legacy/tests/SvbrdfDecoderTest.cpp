@@ -5,6 +5,8 @@
 #include <miravel/legacy/SvbrdfDecoder.h>
 #include <miravel/legacy/common/LegacyBrdfModels.h>
 
+#include <ov/base/Error.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -218,6 +220,7 @@ TEST_F(SvbrdfDecoder, UnsupportedChannelCountsFailAtEvaluation)
         ADD_FAILURE() << "no error";
     } catch (const std::runtime_error& error) {
         EXPECT_STREQ(error.what(), "given number of color channels not supported yet");
+        EXPECT_NE(dynamic_cast<const ov::Error*>(&error), nullptr);
     }
 }
 
