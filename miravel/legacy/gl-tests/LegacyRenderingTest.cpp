@@ -302,6 +302,10 @@ TEST_F(LegacyRendering, SvbrdfModelsRenderAsEvaluated)
         { "cook-torrance", R"("model":17,"lobe":[0.3,1.5],"jitter":0.3)" },
         { "cook-torrance-schlick", R"("model":19,"lobe":[0.3,0.04],"jitter":0.3)" },
         { "explicit-shadow", R"("model":6,"lobe":[0.3],"shadow":3,"shadow_floats":25)" },
+        // A polynomial that stays positive near the normal darkens nothing on
+        // either side; the shadow code bends the normals on both.
+        { "exaggerated-normals",
+            R"("model":6,"lobe":[0.3],"shadow":1,"shadow_floats":6,"shadow_value":1.0)" },
     };
     for (const auto& [name, options] : files) {
         SCOPED_TRACE(name);

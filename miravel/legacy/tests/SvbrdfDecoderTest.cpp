@@ -268,8 +268,12 @@ TEST_F(SvbrdfDecoder, BlackDiffuseTexelsAreSampledFromTheLobeOnly)
 TEST_F(SvbrdfDecoder, TexturesAndUniformsPerBackEnd)
 {
     const auto plain = load(write("plain.svbrdf", R"("width":3,"height":2)"));
-    const auto table = load(write("table.svbrdf",
-        R"("width":3,"height":2,"model":10,"shadow":4,"lobe":[0.2,0.0,0.3],"shadow_floats":75)"));
+    std::vector<std::uint64_t> boundaries;
+    const auto tablePath = write("table.svbrdf",
+        R"("width":3,"height":2,"model":10,"shadow":4,"lobe":[0.2,0.0,0.3],"shadow_floats":75)",
+        &boundaries);
+    const auto table = load(tablePath);
+    const auto tableFloats = texelFloats(tablePath, boundaries.at(0));
     ASSERT_TRUE(plain && table);
     EXPECT_EQ(plain->numTextures(1), 1);
     EXPECT_EQ(table->numTextures(1), 2);
@@ -288,6 +292,13 @@ TEST_F(SvbrdfDecoder, TexturesAndUniformsPerBackEnd)
     EXPECT_TRUE(main.isArray);
     ASSERT_EQ(main.halfImages.size(), 1u);
     EXPECT_EQ(main.halfImages[0].getDimensions(), (ov::ImageDimensions { 3, 2, 3, 4 }));
+    // Four texel floats to a layer, in file order, without the shadow table.
+    for (std::uint64_t y = 0; y < 2; ++y)
+        for (std::uint64_t x = 0; x < 3; ++x)
+            for (std::uint64_t f = 0; f < 12; ++f)
+                EXPECT_EQ(float(main.halfImages[0](x, y, f / 4, f % 4)),
+                    float(Imath::half(tableFloats[(y * 3 + x) * 87 + f])))
+                    << x << ", " << y << " float " << f;
     DecodedTexture shadow;
     table->getTexture(1, 1, shadow, uniforms);
     EXPECT_EQ(shadow.name, "shadowTex");
@@ -303,6 +314,24 @@ TEST_F(SvbrdfDecoder, TexturesAndUniformsPerBackEnd)
         table->getTexture(index, 3, record, uniforms);
         EXPECT_EQ(record.name, names[index]);
         EXPECT_FALSE(record.isArray);
+        ASSERT_EQ(record.halfImages.size(), 1u);
+        if (index == 3)
+            continue;
+        EXPECT_EQ(record.halfImages[0].getChannels(), 4u) << index;
+        // The GLES textures carry floats 4 i to 4 i + 3; the first one the
+        // normal already bent by the exaggeration.
+        const std::uint64_t first = index == 0 ? 3 : 0;
+        for (std::uint64_t c = first; c < 4; ++c)
+            EXPECT_EQ(float(record.halfImages[0](2, 1, 0, c)),
+                float(Imath::half(tableFloats[5 * 87 + 4 * std::uint64_t(index) + c])))
+                << index << " channel " << c;
+        if (index == 0) {
+            const float* normal = &tableFloats[5 * 87];
+            const float theta = std::acos(normal[2]);
+            const float bent = std::pow(theta / (pi / 2), 0.8f) * (pi / 2);
+            EXPECT_NEAR(float(record.halfImages[0](2, 1, 0, 2)), std::cos(bent), 1e-3f);
+            EXPECT_LT(float(record.halfImages[0](2, 1, 0, 2)), normal[2]);
+        }
     }
     table->setUniforms(uniforms, 1);
     EXPECT_FLOAT_EQ(std::get<float>(uniforms.at("normalExaggeration")), 0.2f);
