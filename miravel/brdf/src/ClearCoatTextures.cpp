@@ -80,10 +80,9 @@ void makeClearCoatTexture(const ClearCoatTextureInputs& inputs, TextureRecord& r
         if (!input.resource->toTexture(&converted[i], origin, 0, true,
                 ov::ImageDimensions { width, height, 1, input.channels }, sizeMM,
                 input.isColor ? colorSpec : nullptr, true))
-            throw ov::ErrorOf<std::runtime_error>("Clear-coat texture: input "
-                + std::to_string(i) + " cannot be brought to " + std::to_string(width) + " x "
-                + std::to_string(height) + " pixels of " + std::to_string(input.channels)
-                + " channels");
+            throw ov::ErrorOf<std::runtime_error>("Clear-coat texture: input " + std::to_string(i)
+                + " cannot be brought to " + std::to_string(width) + " x " + std::to_string(height)
+                + " pixels of " + std::to_string(input.channels) + " channels");
         packed.push_back(&converted[i]);
     }
 

@@ -44,9 +44,8 @@ bool CoatingLayer::canStoreAsLayeringOperator(const lumf::RepresentationClass& b
     const auto& model = description.transmissionModel;
     const auto& variant = description.transmissionVariant;
     if (!isSetTo(description.specularModel, SpecularVariantBase::GGX)
-        || !isSetTo(description.specularVariant, BrdfModelVariantBase::Ross2005)
-        || !model.isSet() || model.isSetButUnknown() || variant.isSetButUnknown()
-        || !base.isSet())
+        || !isSetTo(description.specularVariant, BrdfModelVariantBase::Ross2005) || !model.isSet()
+        || model.isSetButUnknown() || variant.isSetButUnknown() || !base.isSet())
         return false;
     if (baseIsOneOf(base,
             { RepresentationClassBase::SVBRDF, RepresentationClassBase::EnergyPreservingSVBRDF })) {
@@ -108,11 +107,11 @@ bool CoatingLayer::writeAsClearCoatFilter(
     // A volume under the coat takes no coat normal.
     if (!isSetTo(base, RepresentationClassBase::Volumetric))
         if (const auto* normal = getNormalResourceItem())
-            accepted = target.setResourceItem(lumf::ClearCoatNormal, normal->clone(false))
-                != nullptr;
+            accepted
+                = target.setResourceItem(lumf::ClearCoatNormal, normal->clone(false)) != nullptr;
     if (const auto* ior = getIorResourceItem())
-        accepted = target.setResourceItem(lumf::ClearCoatIOR, ior->clone(false)) != nullptr
-            && accepted;
+        accepted
+            = target.setResourceItem(lumf::ClearCoatIOR, ior->clone(false)) != nullptr && accepted;
     return accepted;
 }
 

@@ -15,7 +15,8 @@ using lumf::resource::ResourcePtr;
 
 namespace {
 
-ResourcePtr uniformResource(const std::vector<float>& values, const RepresentationParameterType& type)
+ResourcePtr uniformResource(
+    const std::vector<float>& values, const RepresentationParameterType& type)
 {
     return boost::make_shared<Resource>(values, type);
 }
@@ -35,7 +36,8 @@ ResourcePtr defaultNormalResource()
 
 ResourcePtr defaultIorResource()
 {
-    return makeUniformResource(1.0f, RepresentationParameterType(RepresentationParameterTypeBase::IOR));
+    return makeUniformResource(
+        1.0f, RepresentationParameterType(RepresentationParameterTypeBase::IOR));
 }
 
 ResourcePtr defaultLobeResource()
@@ -51,7 +53,8 @@ ResourcePtr defaultInternalReflectionResource()
 
 ResourcePtr defaultTransmissionColorResource(const lumf::resource::ColorSpecPtr& colorSpec)
 {
-    const std::size_t channels = colorSpec ? std::max<std::size_t>(colorSpec->getNumChannels(), 1) : 1;
+    const std::size_t channels
+        = colorSpec ? std::max<std::size_t>(colorSpec->getNumChannels(), 1) : 1;
     auto resource = uniformResource(std::vector<float>(channels, 1.0f),
         RepresentationParameterType(RepresentationParameterTypeBase::Color));
     resource->setColorSpec(colorSpec);
@@ -64,7 +67,8 @@ std::shared_ptr<const lumf::resource::FloatTexture> preparedTexture(const Resour
         || prepared->components.front()->empty())
         return nullptr;
     // The texture lives as long as the prepared resource that holds it.
-    const std::shared_ptr<const Resource> owner(prepared.get(), [keep = prepared](const Resource*) {});
+    const std::shared_ptr<const Resource> owner(
+        prepared.get(), [keep = prepared](const Resource*) {});
     return { owner, &prepared->components.front()->front() };
 }
 

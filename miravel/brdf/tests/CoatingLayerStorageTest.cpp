@@ -209,12 +209,12 @@ TEST(CoatingLayerStorage, FormsByDescriptionAndBase)
         { "smooth on CarPaint", smooth, Base::CarPaint, 1 },
         { "smooth on Volumetric", smooth, Base::Volumetric, 1 },
         { "smooth, no compression, without base", smoothUncompressed, unset, 1 },
-        { "non-refracting without base",
-            describe(L"NonRefractiveDirac", L"", L"", L"", L""), unset, 1 },
+        { "non-refracting without base", describe(L"NonRefractiveDirac", L"", L"", L"", L""), unset,
+            1 },
         { "smooth with Schlick Fresnel on CarPaint",
             describe(L"RefractiveDirac", L"", L"", L"", L"Schlick1994"), Base::CarPaint, 2 },
-        { "unknown transmission",
-            describe(L"Refractive", L"", L"GGX", L"Ross2005", L""), Base::SVBRDF, 2 },
+        { "unknown transmission", describe(L"Refractive", L"", L"GGX", L"Ross2005", L""),
+            Base::SVBRDF, 2 },
     };
     for (const Case& c : cases)
         EXPECT_EQ(layerOf(c.description)->getStorageForm(RepresentationClass(c.base)), c.form)
@@ -225,8 +225,7 @@ TEST(CoatingLayerStorage, VolumesAndSecondCarPaintsNeedAPlainCoat)
 {
     using Base = RepresentationClassBase;
     const RepresentationClass volume(Base::Volumetric);
-    const auto tilted
-        = layerOf(smooth, makeUniformResourceFromValues({ 0.0f, 0.1f, 0.995f }, 1));
+    const auto tilted = layerOf(smooth, makeUniformResourceFromValues({ 0.0f, 0.1f, 0.995f }, 1));
     EXPECT_EQ(tilted->getStorageForm(volume), 2);
     EXPECT_EQ(tilted->getStorageForm(RepresentationClass(Base::CarPaint)), 1);
 
@@ -246,8 +245,7 @@ TEST(CoatingLayerStorage, WritesAClearCoatFilter)
     using Base = RepresentationClassBase;
     const auto normal = makeUniformResourceFromValues({ 0.0f, 0.1f, 0.995f }, 1);
     const auto ior = makeUniformResource(1.45f, 8);
-    const auto plain
-        = layerOf(describe(L"NonRefractiveDirac", L"", L"", L"", L""), normal, ior);
+    const auto plain = layerOf(describe(L"NonRefractiveDirac", L"", L"", L"", L""), normal, ior);
     LumfRepresentationItem filter(8);
     ASSERT_TRUE(plain->writeAsClearCoatFilter(filter, RepresentationClass(Base::SVBRDF)));
     EXPECT_EQ(filter.getNarrowStringParameter("TransmissionModel"), "NonRefractiveDirac");
@@ -270,7 +268,8 @@ TEST(CoatingLayerStorage, WritesAClearCoatFilter)
     LumfRepresentationItem layering(15);
     EXPECT_FALSE(plain->writeAsClearCoatFilter(layering, RepresentationClass(Base::SVBRDF)));
     LumfRepresentationItem untouched(8);
-    EXPECT_FALSE(layerOf(rough)->writeAsClearCoatFilter(untouched, RepresentationClass(Base::SVBRDF)));
+    EXPECT_FALSE(
+        layerOf(rough)->writeAsClearCoatFilter(untouched, RepresentationClass(Base::SVBRDF)));
     EXPECT_FALSE(untouched.hasParameter("TransmissionModel"));
     EXPECT_EQ(untouched.getNumResources(), 0u);
 }
