@@ -2,6 +2,7 @@
 
 #include <miravel/brdf/CookTorranceBrdfModels.h>
 #include <miravel/brdf/GGXBrdfModels.h>
+#include <miravel/brdf/GaussianBrdfModels.h>
 #include <miravel/brdf/PhongBrdfModels.h>
 #include <miravel/brdf/WardBrdfModels.h>
 
@@ -75,6 +76,31 @@ TEST(PreparedEvaluation, CacheSizes)
         { "Ward form 2", maker<WardVRayBrdfModel<float, 2, 0, 1>>(), 32, 40 },
         { "Phong", maker<Phong75BrdfModel<float>>(), 44, 56 },
         { "Cook-Torrance", maker<CookTorranceBrdfModelClassic<float, 1, 1>>(), 44, 56 },
+        { "height-correlated GGX pair",
+            maker<GGXBrdfModelHeightCorrelatedSmithFSchlick<float, 0, 0>>(), 44, 48 },
+        { "normalised height-correlated GGX",
+            maker<GGXBrdfModelHeightCorrelatedSmithFSchlickNormalized<float, 1, 0>>(), 44, 24 },
+        { "three GGX lobes", maker<GGXBrdfModelSmithFSchlickMultiLobe<float, 1, 3>>(), 44, 24 },
+        { "normalised GGX lobe pairs",
+            maker<GGXBrdfModelSmithFSchlickNormalizedMultiLobe<float, 0, 2>>(), 44, 48 },
+        { "energy-preserving GGX", maker<EPGGXBrdfModel<float, 1, EnergyPreservationKullaConty1>>(),
+            44, 24 },
+        { "sheen over GGX pair", maker<CharlieSheenGGXBrdfModelSmithFSchlick<float, 0, 0>>(), 44,
+            48 },
+        { "Ward form 1", maker<WardDuer06BrdfModel<float, 1, 1, 0>>(), 32, 40 },
+        { "Blinn-Phong pair", maker<BlinnPhongNormalizedASBrdfModel<float, 0>>(), 44, 56 },
+        { "Gaussian",
+            [] {
+                return std::make_unique<GaussianBrdfModel<float, 1>>(
+                    1, 4, std::vector<float> { 0.5f });
+            },
+            44, 56 },
+        { "Gaussian2 wrapper",
+            [] {
+                return std::make_unique<Gaussian2BrdfModelWrapper<float>>(
+                    std::make_shared<GGXBrdfModelSmithFSchlick<float, 1, 0>>(), 2, 3, 4);
+            },
+            44, 56 },
     };
     for (const auto& c : cases) {
         const auto model = c.make();
