@@ -136,6 +136,19 @@ TEST(CoatingLayerTextures, DefaultsAndSharedPreparedResources)
     EXPECT_TRUE(built->getSpecularModel() == SpecularVariantBase::GGX);
 }
 
+TEST(CoatingLayerTextures, TextureViewKeepsItsPreparedResource)
+{
+    auto prepared = twoTexels(0.25f, 0.75f, 2);
+    const auto texture = MIRAVEL::brdf::preparedTexture(prepared);
+    const lumf::resource::FloatTexture* level = &prepared->components.front()->front();
+    prepared.reset();
+    ASSERT_TRUE(texture);
+    EXPECT_EQ(texture.get(), level); // no copy
+    EXPECT_EQ(texture->getData()[1], 0.75f);
+    EXPECT_FALSE(MIRAVEL::brdf::preparedTexture(nullptr));
+    EXPECT_FALSE(MIRAVEL::brdf::preparedTexture(boost::make_shared<Resource>()));
+}
+
 TEST(CoatingLayers, BuildFromModels)
 {
     // A rough coat over a GGX transmission without lobes shares one lobe.
