@@ -14,7 +14,11 @@
 #include <optional>
 #include <stdexcept>
 
+#include "SetEnumValue.h"
+
 namespace MIRAVEL::brdf {
+
+using detail::isSetTo;
 
 namespace {
 
@@ -27,11 +31,6 @@ constexpr int summationOperatorKind = 11;
 bool isSimpleFresnel(const decode::FresnelVariant& fresnel)
 {
     return fresnel.isSet() && fresnel == FresnelVariantBase::SimpleFresnel;
-}
-
-template <typename Enum, typename Value> bool isSetTo(const Enum& value, Value wanted)
-{
-    return value.isSet() && value == wanted;
 }
 
 } // namespace

@@ -7,18 +7,17 @@
 
 #include <initializer_list>
 
+#include "SetEnumValue.h"
+
 namespace MIRAVEL::brdf {
+
+using detail::isSetTo;
 
 namespace {
 
 constexpr int clearCoatFilterKind = 8;
 constexpr int layeringOperatorKind = 15;
 constexpr int transmissionModelKind = 5;
-
-template <typename Enum, typename Value> bool isSetTo(const Enum& value, Value wanted)
-{
-    return value.isSet() && value == wanted;
-}
 
 bool baseIsOneOf(const lumf::RepresentationClass& base,
     std::initializer_list<RepresentationClassBase::value_type> classes)
