@@ -285,27 +285,27 @@ void CoatingLayer::setDescription(const CoatingDescription& coatDescription)
     description = coatDescription;
 }
 
-const decode::TransmissionVariant& CoatingLayer::getTransmissionModel() const
+decode::TransmissionVariant CoatingLayer::getTransmissionModel() const
 {
     return description.transmissionModel;
 }
 
-const decode::ClearcoatRefractionVariant& CoatingLayer::getTransmissionVariant() const
+decode::ClearcoatRefractionVariant CoatingLayer::getTransmissionVariant() const
 {
     return description.transmissionVariant;
 }
 
-const decode::SpecularVariant& CoatingLayer::getSpecularModel() const
+decode::SpecularVariant CoatingLayer::getSpecularModel() const
 {
     return description.specularModel;
 }
 
-const decode::BrdfModelVariant& CoatingLayer::getSpecularVariant() const
+decode::BrdfModelVariant CoatingLayer::getSpecularVariant() const
 {
     return description.specularVariant;
 }
 
-const decode::FresnelVariant& CoatingLayer::getFresnelVariant() const
+decode::FresnelVariant CoatingLayer::getFresnelVariant() const
 {
     return description.fresnelVariant;
 }

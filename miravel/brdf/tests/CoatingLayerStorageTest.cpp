@@ -199,6 +199,25 @@ TEST(CoatingLayers, BuildFromModels)
     EXPECT_EQ(layer->getSpecularLobeTexture(false), lobe);
 }
 
+TEST(CoatingLayers, AnswerAsALayerOfAnyKind)
+{
+    const std::shared_ptr<MIRAVEL::brdf::BSDFLayer> layer = layerOf(roughSimple);
+    EXPECT_TRUE(layer->isCoating());
+    EXPECT_TRUE(layer->getTransmissionModel() == TransmissionVariantBase::NonRefractiveDirac);
+    EXPECT_TRUE(layer->getTransmissionVariant() == ClearcoatRefractionVariantBase::DSPBR2020x);
+    EXPECT_TRUE(layer->getSpecularModel() == SpecularVariantBase::GGX);
+    EXPECT_TRUE(layer->getSpecularVariant() == BrdfModelVariantBase::Ross2005);
+    EXPECT_FALSE(layer->getFresnelVariant().isSet());
+    EXPECT_EQ(layer->getSizePixels(), (PixelExtent { 1, 1 }));
+    layer->reset();
+    EXPECT_FALSE(layer->getSpecularModel().isSet());
+    EXPECT_EQ(layer->getSizeMM(), (SizeMM { 0.0, 0.0 }));
+    EXPECT_FALSE(std::static_pointer_cast<CoatingLayer>(layer)->getItem());
+    const auto filter = std::make_shared<LumfRepresentationItem>(8);
+    filter->setStringParameter("TransmissionModel", std::string("NonRefractiveDirac"));
+    EXPECT_TRUE(layer->initFromRepresentationItem(filter, ColorSpec::sRGB_E()));
+}
+
 TEST(CoatingLayerStorage, FormsByDescriptionAndBase)
 {
     using Base = RepresentationClassBase;

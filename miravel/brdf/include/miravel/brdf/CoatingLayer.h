@@ -17,10 +17,28 @@ namespace MIRAVEL::brdf {
 class ClearCoatReflectionModel;
 class ClearCoatTransmissionModel;
 
-/// A layer over the base of a layered material.
+/// A layer over the base of a layered material: what the decoders ask of
+/// any layer, the coat being the only kind so far.
 class BSDFLayer {
 public:
     virtual ~BSDFLayer() = default;
+
+    /// Builds the layer from a material file's item; false when the item
+    /// describes no layer of this kind.
+    virtual bool initFromRepresentationItem(
+        const std::shared_ptr<lumf::resource::LumfRepresentationItem>& layerItem,
+        const lumf::resource::ColorSpecPtr& layerColorSpec)
+        = 0;
+    virtual bool isCoating() const = 0;
+    virtual decode::TransmissionVariant getTransmissionModel() const = 0;
+    virtual decode::ClearcoatRefractionVariant getTransmissionVariant() const = 0;
+    virtual decode::SpecularVariant getSpecularModel() const = 0;
+    virtual decode::BrdfModelVariant getSpecularVariant() const = 0;
+    virtual decode::FresnelVariant getFresnelVariant() const = 0;
+    virtual lumf::resource::SizeMM getSizeMM() const = 0;
+    virtual lumf::resource::PixelExtent getSizePixels() const = 0;
+    /// Makes the layer empty.
+    virtual void reset() = 0;
 };
 
 /// The models a clear coat reflects and transmits light with; each may be
@@ -61,7 +79,7 @@ public:
     /// what was set before the failing test.
     bool initFromRepresentationItem(
         const std::shared_ptr<lumf::resource::LumfRepresentationItem>& coatItem,
-        const lumf::resource::ColorSpecPtr& coatColorSpec);
+        const lumf::resource::ColorSpecPtr& coatColorSpec) override;
     /// Builds a new two-model item of `coatDescription` around the given
     /// prepared resources; an empty one is replaced by the default of its
     /// parameter. Resources the description does not use are left out.
@@ -72,10 +90,10 @@ public:
         const lumf::resource::ColorSpecPtr& coatColorSpec);
     /// Drops the item, unsets the description, forgets the sizes and empties
     /// the texture cache; keeps the colour spec and the cache's flags.
-    void reset();
+    void reset() override;
     /// Drops the item alone.
     void releaseItem();
-    bool isCoating() const { return true; }
+    bool isCoating() const override { return true; }
     /// @}
 
     /// @name Storage
@@ -112,8 +130,8 @@ public:
     /// The target size of `prepareTextures`, else the item's largest size,
     /// (0, 0) without an item.
     /// @{
-    lumf::resource::SizeMM getSizeMM() const;
-    lumf::resource::PixelExtent getSizePixels() const;
+    lumf::resource::SizeMM getSizeMM() const override;
+    lumf::resource::PixelExtent getSizePixels() const override;
     /// @}
 
     /// Sets the form the texture getters deliver. `flags`: 1 origin (unset
@@ -130,11 +148,11 @@ public:
     const CoatingDescription& getDescription() const { return description; }
     const lumf::resource::ColorSpecPtr& getColorSpec() const { return colorSpec; }
 
-    const decode::TransmissionVariant& getTransmissionModel() const;
-    const decode::ClearcoatRefractionVariant& getTransmissionVariant() const;
-    const decode::SpecularVariant& getSpecularModel() const;
-    const decode::BrdfModelVariant& getSpecularVariant() const;
-    const decode::FresnelVariant& getFresnelVariant() const;
+    decode::TransmissionVariant getTransmissionModel() const override;
+    decode::ClearcoatRefractionVariant getTransmissionVariant() const override;
+    decode::SpecularVariant getSpecularModel() const override;
+    decode::BrdfModelVariant getSpecularVariant() const override;
+    decode::FresnelVariant getFresnelVariant() const override;
 
     /// The coat's IOR: the mean of the IOR texture with its default.
     float getMeanIor() const;
