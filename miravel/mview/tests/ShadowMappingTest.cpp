@@ -214,6 +214,11 @@ public:
     {
         return BasicDirLightShadowMapping(getMapSize()).createTextures();
     }
+    void renderShadowMap(
+        const ShadowDrawCallback&, const ShadowBox&, const Light&, ShadowMap&, bool) override
+    {
+    }
+    ShadowFunctionCode getShaderCode(const std::vector<ShadowMap*>&) const override { return {}; }
     void setUniforms(const std::vector<ShadowMap*>&, GLSLShaderProgram&, int&) override { }
 };
 
