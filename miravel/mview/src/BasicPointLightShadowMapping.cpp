@@ -87,7 +87,11 @@ void BasicPointLightShadowMapping::renderShadowMap(
     binder.faceMatrices.assign(projection.faces.begin(), projection.faces.end());
     const auto size = static_cast<float>(getMapSize());
     runShadowPass(
-        map, 1.1f, 4.0f, [&] { draw(binder, { size, size }); }, "Set face as depth attachment");
+        map, 1.1f, 4.0f,
+        [&] {
+            draw(binder, { size, size });
+        },
+        "Set face as depth attachment");
 }
 
 ShadowFunctionCode BasicPointLightShadowMapping::getShaderCode(

@@ -34,7 +34,11 @@ void BasicSpotLightShadowMapping::renderShadowMap(
     binder.mvp = projection.mvp;
     binder.centerOfProjection = { light.position[0], light.position[1], light.position[2], 1 };
     const auto size = static_cast<float>(getMapSize());
-    runShadowPass(map, 1.1f, 4.0f, [&] { draw(binder, { size, size }); },
+    runShadowPass(
+        map, 1.1f, 4.0f,
+        [&] {
+            draw(binder, { size, size });
+        },
         "Cannot bind shadow map to frame buffer");
 }
 

@@ -140,16 +140,16 @@ TEST(SpotShadowProjection, ConeOrBoxDecidesDirectionFieldOfViewAndDepthRange)
             2.0f / 50, 2.0f },
         { "wide cone far from a small box turns to it", small, { 0, 0, 10 }, aside, 2.0f,
             { 0, 0, -1 }, 2 * boxHalfAngle * 1.05f, 9.9f, 10.1f },
-        { "narrow cone keeps its own direction", small, { 0, 0, 10 }, aside, 0.01f, aside,
-            0.0105f, 0, 0 },
+        { "narrow cone keeps its own direction", small, { 0, 0, 10 }, aside, 0.01f, aside, 0.0105f,
+            0, 0 },
         // Half the box lies behind the light: a near plane at or behind the
         // light would divide by zero, so it is taken as inside.
-        { "box partly behind the light", big, { 3, 0, 0 }, { 0, 0, -1 }, 0.5f, { 0, 0, -1 },
-            0.525f, 2.0f / 50, 2.0f },
+        { "box partly behind the light", big, { 3, 0, 0 }, { 0, 0, -1 }, 0.5f, { 0, 0, -1 }, 0.525f,
+            2.0f / 50, 2.0f },
     };
     for (const auto& test : cases) {
-        const SpotShadowProjection projection = spotShadowProjection(
-            test.box, test.position, test.direction, test.falloff, 128);
+        const SpotShadowProjection projection
+            = spotShadowProjection(test.box, test.position, test.direction, test.falloff, 128);
         for (std::size_t k = 0; k < 3; ++k)
             EXPECT_NEAR(projection.direction[k], test.expectedDirection[k], 1e-6f) << test.title;
         // acos near 1 in floats: a few 1e-6 radians.

@@ -270,8 +270,8 @@ TEST_F(ShadowRendering, ABoxOverAFloorShadowsTheFloorBeneathItForEachLightKind)
         test.technique->renderShadowMap(
             drawWith(material, triangles, calls), box, *test.light, *map, true);
         EXPECT_EQ(calls, 1);
-        const ov::Image<float> factor = lookUp(*test.technique, *map, test.lightPosition,
-            test.directional, 0.02f, receivers);
+        const ov::Image<float> factor
+            = lookUp(*test.technique, *map, test.lightPosition, test.directional, 0.02f, receivers);
         test::writePicture(std::string("shadow-box-over-floor-") + test.title, factor);
         for (const auto& [i, j] : test.shadowed)
             EXPECT_EQ(factor(std::uint64_t(i), std::uint64_t(j), 0, 0), 0.0f)
@@ -350,8 +350,8 @@ TEST_F(ShadowProgramBinding, VariantsGetTheDepthStageTheMainAttributesAndThePass
         const char* title;
         int kind;
         GLSLShader* geometry;
-    } cases[] = { { "directional", 4, nullptr }, { "point", 0, &geometry },
-        { "spot", 1, nullptr } };
+    } cases[]
+        = { { "directional", 4, nullptr }, { "point", 0, &geometry }, { "spot", 1, nullptr } };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.title);
         ShadowProgramBinder binder(test.kind, depth, test.geometry);
