@@ -332,6 +332,51 @@ TEST_F(ShadowRendering, APointLightOccluderOnEachOfTheSixAxesShadowsOnlyWhatIsBe
     material.releaseGL();
 }
 
+// A light a technique does not serve must not overwrite the map of the
+// light that does.
+TEST_F(ShadowRendering, LightsAndMapsOfOtherKindsRenderNothingAndLeaveTheMapAlone)
+{
+    BasicDirLightShadowMapping directionalTechnique(8);
+    BasicPointLightShadowMapping pointTechnique(8);
+    BasicSpotLightShadowMapping spotTechnique(8);
+    PointLight point;
+    DirectionalLight directional;
+    Light spot;
+    spot.kind = 1;
+    spot.falloffAngle = 1;
+    Light bareQuad;
+    bareQuad.kind = 3;
+    DirLightShadowMap notASpotMap;
+    const struct {
+        const char* title;
+        ShadowMappingTechnique* technique;
+        const Light* light;
+        ShadowMap* map;
+    } cases[] = {
+        { "point light, directional technique", &directionalTechnique, &point, nullptr },
+        { "directional light, point technique", &pointTechnique, &directional, nullptr },
+        { "quad light without corners, point technique", &pointTechnique, &bareQuad, nullptr },
+        { "point light, spot technique", &spotTechnique, &point, nullptr },
+        { "spot light into a directional map", &spotTechnique, &spot, &notASpotMap },
+    };
+    const ShadowBox box { { { -1, -1, -1 }, { 1, 1, 1 } } };
+    for (const auto& test : cases) {
+        const std::shared_ptr<ShadowMap> own = test.technique->createTextures();
+        ShadowMap& map = test.map ? *test.map : *own;
+        map.lightMatrix.fill(3.0f);
+        map.nearPlane = 7.0f;
+        map.farPlane = 9.0f;
+        int calls = 0;
+        test.technique->renderShadowMap(
+            [&](const ShadowProgramBinder&, const std::array<float, 2>&) { ++calls; }, box,
+            *test.light, map, true);
+        EXPECT_EQ(calls, 0) << test.title;
+        EXPECT_EQ(map.lightMatrix[5], 3.0f) << test.title;
+        EXPECT_EQ(map.nearPlane, 7.0f) << test.title;
+        EXPECT_EQ(map.farPlane, 9.0f) << test.title;
+    }
+}
+
 using ShadowProgramBinding = test::GLTest;
 
 // The variant draws the main program's vertex buffers: with positions at
