@@ -14,7 +14,8 @@ namespace {
 using Bounds = Scene::Bounds;
 
 constexpr float kLargest = std::numeric_limits<float>::max();
-constexpr Bounds kEmpty { { { kLargest, kLargest, kLargest }, { -kLargest, -kLargest, -kLargest } } };
+constexpr Bounds kEmpty { { { kLargest, kLargest, kLargest },
+    { -kLargest, -kLargest, -kLargest } } };
 
 bool isEmpty(const Bounds& box)
 {

@@ -32,10 +32,11 @@ void moveHandlesDown(std::vector<Scene::LightEntry>& entries, int type, std::int
 
 /// Disables the entries from the highest index of each type down, so that
 /// every handle still names its light when its turn comes.
-template <typename Disable> void disableFromTheTop(std::vector<Scene::LightEntry> entries, Disable disable)
+template <typename Disable>
+void disableFromTheTop(std::vector<Scene::LightEntry> entries, Disable disable)
 {
-    std::stable_sort(entries.begin(), entries.end(),
-        [](const Scene::LightEntry& a, const Scene::LightEntry& b) {
+    std::stable_sort(
+        entries.begin(), entries.end(), [](const Scene::LightEntry& a, const Scene::LightEntry& b) {
             return a.handle.index > b.handle.index;
         });
     for (Scene::LightEntry& entry : entries)
@@ -125,8 +126,8 @@ void Scene::replaceLight(std::uint64_t position, std::shared_ptr<const Light> li
         return;
     if (!light || light->getType() != entry.handle.type)
         throw ov::ErrorOf<std::runtime_error>("Overwriting light with object of wrong type");
-    m_lights[static_cast<std::size_t>(entry.handle.type)][static_cast<std::size_t>(
-        entry.handle.index)]
+    m_lights[static_cast<std::size_t>(entry.handle.type)]
+            [static_cast<std::size_t>(entry.handle.index)]
         = light;
     if (!light->castsShadows)
         releaseLightShadowMap(entry.handle);

@@ -72,8 +72,7 @@ void Scene::releaseLightShadowMap(const LightHandle& handle)
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (handle.index < 0)
         return;
-    const auto found
-        = m_shadowMaps.find({ handle.type, static_cast<std::uint64_t>(handle.index) });
+    const auto found = m_shadowMaps.find({ handle.type, static_cast<std::uint64_t>(handle.index) });
     if (found == m_shadowMaps.end())
         return;
     m_shadowMapsToRelease.push_back(std::move(found->second));

@@ -236,8 +236,8 @@ TEST_F(SceneShadows, CastingLightsGetMapsAndTheirTechniquesJoinTheLightingCode)
     scene.assignShadowMaps(settings);
     scene.assembleLightingCode(settings);
 
-    EXPECT_EQ(scene.getShadowMapKeys(),
-        (std::set<Scene::ShadowMapKey> { { 0, 1 }, { 1, 0 }, { 4, 0 } }));
+    EXPECT_EQ(
+        scene.getShadowMapKeys(), (std::set<Scene::ShadowMapKey> { { 0, 1 }, { 1, 0 }, { 4, 0 } }));
     for (int type : { 0, 1, 4 })
         EXPECT_EQ(scene.getShadowMappingTechnique(type)->getMapSize(), 16u) << "type " << type;
     for (int type : { 2, 3 }) {
@@ -288,14 +288,14 @@ TEST(SceneBounds, BoxesOfAllCastingAndFlaggedObjectsInWorldSpace)
     EXPECT_EQ(scene.getEnvironmentSphereRadius(), 5000.0f);
 
     // Scaled by 2, turned a quarter about z (x to y) and moved by (10, 0, 0).
-    const auto turned = std::make_shared<BoxObject>(SceneObject::BoundingBox { { { 0, 0, 0 },
-        { 1, 2, 3 } } });
+    const auto turned
+        = std::make_shared<BoxObject>(SceneObject::BoundingBox { { { 0, 0, 0 }, { 1, 2, 3 } } });
     turned->setScale(2);
     turned->setRotation({ 0, -1, 0, 1, 0, 0, 0, 0, 1 });
     turned->setPosition({ 10, 0, 0 });
     turned->boundsFlag = false;
-    const auto shadowless = std::make_shared<BoxObject>(SceneObject::BoundingBox { { { -1, -1,
-        -1 }, { 0, 0, 0 } } });
+    const auto shadowless
+        = std::make_shared<BoxObject>(SceneObject::BoundingBox { { { -1, -1, -1 }, { 0, 0, 0 } } });
     shadowless->castsShadows = false;
     scene.addObject(turned);
     scene.addObject(shadowless);
@@ -337,14 +337,15 @@ TEST(SceneEditing, RemovedItemsLeaveTheSceneAndTheSelectionAndAreReleasedOnce)
     scene.removeObject(removed);
     scene.removeMaterial(material);
 
-    EXPECT_EQ(scene.getObjects().getObjects(), (std::vector<std::shared_ptr<SceneObject>> { kept }));
+    EXPECT_EQ(
+        scene.getObjects().getObjects(), (std::vector<std::shared_ptr<SceneObject>> { kept }));
     EXPECT_EQ(scene.getSelectedObjects(), (std::vector<std::shared_ptr<SceneObject>> { kept }));
     EXPECT_FALSE(removed->selected);
     EXPECT_TRUE(scene.getMaterials().getMaterials().empty());
     std::ostringstream messages;
     scene.releaseRemovedItems(&messages);
-    EXPECT_EQ(messages.str(),
-        "Unpreparing removed object gone\nUnpreparing removed material paint\n");
+    EXPECT_EQ(
+        messages.str(), "Unpreparing removed object gone\nUnpreparing removed material paint\n");
     EXPECT_FALSE(removed->prepared);
     messages.str("");
     scene.releaseRemovedItems(&messages);
