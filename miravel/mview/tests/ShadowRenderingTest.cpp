@@ -1,5 +1,6 @@
 #include "FullScreenProgram.h"
 #include "HeadlessGL.h"
+#include "LogCapture.h"
 #include "StubEvaluation.h"
 
 #include <miravel/mview/BasicDirLightShadowMapping.h>
@@ -19,6 +20,7 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -395,8 +397,10 @@ TEST_F(ShadowProgramBinding, VariantsGetTheDepthStageTheMainAttributesAndThePass
         const char* title;
         int kind;
         GLSLShader* geometry;
-    } cases[]
-        = { { "directional", 4, nullptr }, { "point", 0, &geometry }, { "spot", 1, nullptr } };
+        const wchar_t* logName;
+    } cases[] = { { "directional", 4, nullptr, L"dir" }, { "point", 0, &geometry, L"point" },
+        { "spot", 1, nullptr, L"spot" } };
+    lumf::test::LogCapture log;
     for (const auto& test : cases) {
         SCOPED_TRACE(test.title);
         ShadowProgramBinder binder(test.kind, depth, test.geometry);
@@ -405,6 +409,12 @@ TEST_F(ShadowProgramBinding, VariantsGetTheDepthStageTheMainAttributesAndThePass
         if (test.geometry)
             binder.faceMatrices.assign(6, binder.mvp);
         GLSLShaderProgram& program = binder(material);
+        const std::wstring linkInfo = std::wstring(L"Link info for shader program for ")
+            + test.logName + L" light shadows: ";
+        const auto texts = log.texts(base::logging::Severity::debug);
+        EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [&](const std::wstring& text) {
+            return text.rfind(linkInfo, 0) == 0;
+        })) << "no debug line starting with the link info";
         EXPECT_EQ(&program, &material.getProgram(test.kind));
         EXPECT_EQ(program.getFragmentShader(), &depth);
         EXPECT_EQ(program.getGeometryShader(), test.geometry);
