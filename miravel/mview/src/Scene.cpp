@@ -98,7 +98,7 @@ void Scene::prepareGL(const RenderSettings& settings, utils::ProgressListener*, 
         makeEnvironmentCubeMap();
     m_drawEnvironmentBackground
         = hasPicture && settings.environmentLighting && settings.showEnvironmentBackground;
-    m_backgroundColorMatrix = getEnvironmentColorMatrix(settings);
+    m_backgroundColorMatrix = getLightToRenderSpaceMatrix(settings);
     m_needsPreparation = false;
 }
 
@@ -419,20 +419,20 @@ unsigned int Scene::getEnvironmentCubeMap() const
     return m_environmentCubeMap;
 }
 
-Matrix3f Scene::getEnvironmentColorMatrix(const RenderSettings& settings) const
+Matrix3f Scene::getLightToRenderSpaceMatrix(const RenderSettings& settings) const
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     return multiply(
         m_lightColorMatrices[settings.environmentLighting ? 1 : 0], inverse(settings.colorMatrix));
 }
 
-Eigen::MatrixXd Scene::getPseudoSpectralLightMatrix(const RenderSettings& settings) const
+Eigen::MatrixXd Scene::getLightSystemResponse(const RenderSettings& settings) const
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     return m_pseudoSpectralLightMatrices[settings.environmentLighting ? 1 : 0];
 }
 
-Eigen::MatrixXd Scene::getPseudoSpectralLightTable(const RenderSettings& settings) const
+Eigen::MatrixXd Scene::getLightSpectra(const RenderSettings& settings) const
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     return m_pseudoSpectralLightTables[settings.environmentLighting ? 1 : 0];

@@ -45,7 +45,7 @@ void disableFromTheTop(std::vector<Scene::LightEntry> entries, Disable disable)
 
 } // namespace
 
-Scene::LightCounts Scene::getLightCounts() const
+Scene::LightCounts Scene::getNumLightsPerType() const
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     LightCounts counts {};

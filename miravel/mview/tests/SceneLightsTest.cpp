@@ -84,7 +84,7 @@ TEST(SceneLights, DisablingALightMovesTheLaterLightsAndTheirMapsDownByOne)
     // Another type keeps its place and map.
     EXPECT_EQ(scene.getLightHandleAt(3), (Handle { Scene::Spot, 0 }));
     EXPECT_EQ(scene.mapOf(1, 0), spotMap);
-    EXPECT_EQ(scene.getLightCounts(), (Scene::LightCounts { 2, 1, 0, 0, 0 }));
+    EXPECT_EQ(scene.getNumLightsPerType(), (Scene::LightCounts { 2, 1, 0, 0, 0 }));
 
     // Enabling again appends: the light comes last in its list.
     scene.setLightEnabled(1, true);
@@ -106,7 +106,7 @@ TEST(SceneLights, EnablingAnEnabledOrDisablingADisabledLightChangesNothing)
     scene.setLightEnabled(1, false);
     for (std::uint64_t i = 0; i < 3; ++i)
         EXPECT_EQ(scene.getLightHandleAt(i), before[i]) << "entry " << i;
-    EXPECT_EQ(scene.getLightCounts()[0], 2u);
+    EXPECT_EQ(scene.getNumLightsPerType()[0], 2u);
 }
 
 TEST(SceneLights, BadPositionsAndTypeChangesAreRefused)
@@ -184,7 +184,7 @@ TEST(SceneLights, RemovingAllLightsKeepsTheEnvironmentLightsAndTheirMaps)
     scene.removeAllLights();
 
     EXPECT_EQ(scene.getNumLights(), 0u);
-    EXPECT_EQ(scene.getLightCounts(), (Scene::LightCounts { 0, 0, 0, 0, 2 }));
+    EXPECT_EQ(scene.getNumLightsPerType(), (Scene::LightCounts { 0, 0, 0, 0, 2 }));
     const auto environment = scene.getEnvironmentLights();
     ASSERT_EQ(environment.size(), 2u);
     EXPECT_EQ(environment[0].handle, (Handle { Scene::Directional, 0 }));
@@ -197,7 +197,7 @@ TEST(SceneLights, RemovingAllLightsKeepsTheEnvironmentLightsAndTheirMaps)
     EXPECT_EQ(scene.getNumShadowMapsToRelease(), 2u);
 
     scene.removeEnvironmentLights();
-    EXPECT_EQ(scene.getLightCounts(), (Scene::LightCounts {}));
+    EXPECT_EQ(scene.getNumLightsPerType(), (Scene::LightCounts {}));
     EXPECT_EQ(scene.mapOf(4, 0), nullptr);
     EXPECT_EQ(scene.getEnvironmentShadowLightCount(), 0u);
 }
@@ -212,7 +212,7 @@ TEST(SceneLights, RemovingAllLightsWithoutShadowingEnvironmentLightsDropsEveryMa
     scene.removeAllLights();
     EXPECT_EQ(scene.getShadowMapKeys().size(), 0u);
     EXPECT_EQ(scene.getNumShadowMapsToRelease(), 2u);
-    EXPECT_EQ(scene.getLightCounts(), (Scene::LightCounts {}));
+    EXPECT_EQ(scene.getNumLightsPerType(), (Scene::LightCounts {}));
 }
 
 using SceneShadows = test::GLTest;

@@ -134,7 +134,7 @@ public:
     virtual void drawSelection(const Camera& camera);
 
     /// The sizes of the typed light lists.
-    LightCounts getLightCounts() const;
+    LightCounts getNumLightsPerType() const;
     /// The typed light lists, taken under one lock: counts and lights agree
     /// even while another thread adds or removes lights.
     struct LightSnapshot {
@@ -257,12 +257,13 @@ public:
     /// Light colours to render space: the stored light matrix for the
     /// lighting chosen by the settings times the inverse of their colour
     /// matrix.
-    Matrix3f getEnvironmentColorMatrix(const RenderSettings& settings) const;
-    /// The pseudo-spectral light matrix for the lighting the settings
-    /// choose; possibly empty.
-    Eigen::MatrixXd getPseudoSpectralLightMatrix(const RenderSettings& settings) const;
+    Matrix3f getLightToRenderSpaceMatrix(const RenderSettings& settings) const;
+    /// The system response of the lights' colour space for the lighting
+    /// the settings choose (the pseudo-spectral light matrix); possibly
+    /// empty.
+    Eigen::MatrixXd getLightSystemResponse(const RenderSettings& settings) const;
     /// The light spectra (one per row) behind that matrix; possibly empty.
-    Eigen::MatrixXd getPseudoSpectralLightTable(const RenderSettings& settings) const;
+    Eigen::MatrixXd getLightSpectra(const RenderSettings& settings) const;
     /// The spectral basis of pseudo-spectral rendering: the wavelengths and
     /// the observer's three colour-matching functions over them (3 x n).
     struct SpectralBasis {
