@@ -13,6 +13,7 @@
 #include <miravel/mview/ScreenAlignedQuad.h>
 #include <miravel/mview/ShadowMap.h>
 #include <miravel/mview/ShadowProgramBinder.h>
+#include <miravel/mview/ShadowShaderCode.h>
 #include <miravel/mview/VertexArrayObject.h>
 #include <miravel/mview/VertexBufferObject.h>
 
@@ -377,6 +378,90 @@ TEST_F(ShadowRendering, LightsAndMapsOfOtherKindsRenderNothingAndLeaveTheMapAlon
         EXPECT_EQ(map.nearPlane, 7.0f) << test.title;
         EXPECT_EQ(map.farPlane, 9.0f) << test.title;
     }
+}
+
+using ShadowUniforms = test::GLTest;
+
+// The lookups index these arrays by shadow index: each map's values must sit
+// in its own slot, the spot width as its reciprocal.
+TEST_F(ShadowUniforms, PointAndSpotMapsBindFromTheCounterWithTheirRangesInTheirSlots)
+{
+    BasicPointLightShadowMapping pointTechnique(4);
+    BasicSpotLightShadowMapping spotTechnique(4);
+    std::vector<std::shared_ptr<ShadowMap>> points { pointTechnique.createTextures(),
+        pointTechnique.createTextures() };
+    std::vector<std::shared_ptr<ShadowMap>> spots { spotTechnique.createTextures(),
+        spotTechnique.createTextures() };
+    for (std::size_t i = 0; i < 2; ++i) {
+        points[i]->nearPlane = 0.5f + float(i);
+        points[i]->farPlane = 10.0f + float(i);
+        spots[i]->nearPlane = 0.25f + float(i);
+        spots[i]->farPlane = 20.0f + float(i);
+        static_cast<SpotLightShadowMap&>(*spots[i]).nearWidth = 0.5f / float(i + 1);
+    }
+    const auto call = [](const char* function, int index) {
+        return std::string(function) + "(" + std::to_string(index)
+            + ", vec3(0.0, 0.0, 2.0), vec3(0.0), vec3(0.0, 0.0, 1.0), 0.5, 0.1)";
+    };
+    GLSLShader vertex(GL_VERTEX_SHADER);
+    vertex.setSource("#version 400\nin vec3 in_vertex;\nvoid main() { gl_Position = "
+                     "vec4(in_vertex, 1.0); }\n");
+    GLSLShader fragment(GL_FRAGMENT_SHADER);
+    fragment.setSource(lookupPrelude() + pointShadowShaderCode(2) + spotShadowShaderCode(2)
+        + "void main() { FragColor = vec4(" + call(kPointShadowFunction, 0) + " + "
+        + call(kPointShadowFunction, 1) + " + " + call(kSpotShadowFunction, 0) + " + "
+        + call(kSpotShadowFunction, 1) + "); }\n");
+    GLSLShaderProgram program;
+    program.setVertexShader(&vertex);
+    program.setFragmentShader(&fragment);
+    program.setAttributeNames({ "in_vertex" });
+    std::string log;
+    ASSERT_NO_THROW(program.link(log)) << log;
+    program.use();
+    int unit = 1;
+    pointTechnique.setUniforms({ points[0].get(), points[1].get() }, program, unit);
+    EXPECT_EQ(unit, 3);
+    spotTechnique.setUniforms({ spots[0].get(), spots[1].get() }, program, unit);
+    EXPECT_EQ(unit, 5);
+    const GLuint id = program.getId();
+    const auto integer = [&](const char* name) {
+        GLint value = -1;
+        glGetUniformiv(id, glGetUniformLocation(id, name), &value);
+        return value;
+    };
+    EXPECT_EQ(integer("shadowMapsPt[1]"), 2);
+    EXPECT_EQ(integer("shadowMapsSp[0]"), 3);
+    EXPECT_EQ(integer("shadowMapsSp[1]"), 4);
+    GLint bound = 0;
+    glActiveTexture(GL_TEXTURE2);
+    glGetIntegerv(GL_TEXTURE_BINDING_CUBE_MAP, &bound);
+    EXPECT_EQ(static_cast<GLuint>(bound), points[1]->getTexture());
+    glActiveTexture(GL_TEXTURE4);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    EXPECT_EQ(static_cast<GLuint>(bound), spots[1]->getTexture());
+    std::array<float, 3> values {};
+    glGetUniformfv(id, glGetUniformLocation(id, "v2ShadowPtNearFar[1]"), values.data());
+    EXPECT_EQ(values[0], 1.5f);
+    EXPECT_EQ(values[1], 11.0f);
+    glGetUniformfv(id, glGetUniformLocation(id, "v3NearFarWNearShadowSp[1]"), values.data());
+    EXPECT_EQ(values, (std::array<float, 3> { 1.25f, 21.0f, 4.0f }));
+    program.unbind();
+    program.release();
+    for (GLenum texture : { GL_TEXTURE1, GL_TEXTURE2, GL_TEXTURE3, GL_TEXTURE4 }) {
+        glActiveTexture(texture);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
+    }
+    glActiveTexture(GL_TEXTURE0);
+
+    // A map of another kind in the list is refused before anything is set.
+    GLSLShaderProgram unused;
+    int untouched = 0;
+    EXPECT_THROW(
+        pointTechnique.setUniforms({ spots[0].get() }, unused, untouched), std::invalid_argument);
+    EXPECT_THROW(
+        spotTechnique.setUniforms({ points[0].get() }, unused, untouched), std::invalid_argument);
+    EXPECT_EQ(untouched, 0);
 }
 
 using ShadowProgramBinding = test::GLTest;
