@@ -22,6 +22,10 @@ using Error = CarPaintErrorOf<std::runtime_error>;
 using Severity = ::base::logging::Severity;
 
 constexpr std::uint64_t patchesPerRun = 1000;
+// Chunked datasets may declare extents far beyond what they store (unwritten
+// chunks read as fill values), so the declared size alone bounds nothing:
+// measured flake sets hold a few tens of millions of values.
+constexpr std::uint64_t maxPatchValues = std::uint64_t(1) << 28;
 
 std::uint64_t checkedProduct(std::uint64_t a, std::uint64_t b)
 {
@@ -62,6 +66,8 @@ void FlakeBtf::loadFromNode(const lumf::LumfCarpaintFlakesNode* node)
     m_channels = node->getPatchChannels();
     const std::uint64_t patchValues
         = checkedProduct(checkedProduct(m_patchHeight, m_patchWidth), m_channels);
+    if (checkedProduct(patchValues, count) > maxPatchValues)
+        throw Error("Cannot read flake patches");
     if (count > 0) {
         std::vector<std::uint16_t> buffer(
             std::size_t(checkedProduct(patchValues, std::min(count, patchesPerRun))));

@@ -196,6 +196,7 @@ TEST(CarPaintModel, RefusedRepresentations)
         { "longmap", "Wrong synth table size" },
         { "widemap", "Wrong synth table size" },
         { "textpatches", "Cannot read flake patches" },
+        { "hugepatches", "Cannot read flake patches" },
         { "matrixpreset", "CarpaintBase: property not supported yet" },
         { "textpreset", "CarpaintBase: scalar type not supported yet" },
     };
