@@ -4,6 +4,8 @@
 
 #include <miravel/mview/Camera.h>
 
+#include <QVariant>
+
 #include <gtest/gtest.h>
 
 #include <cmath>

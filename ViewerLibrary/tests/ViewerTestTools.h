@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+/// Writes `picture` as "<name>.png" into the grab folder of the build
+/// (OV_VIEWER_GRAB_DIR) and compares it with "<name>.png" of the reference
+/// folder (OV_VIEWER_REFERENCE_DIR): the sizes must agree and at most
+/// `maxDifferingFraction` of the pixels may differ by more than
+/// `tolerance` in a channel. Without a reference the grab is written and
+/// the comparison fails, naming the file to copy.
+::testing::AssertionResult matchesReference(
+    const QString& name, const QImage& picture, int tolerance, double maxDifferingFraction);
