@@ -20,9 +20,8 @@
         = referenceFolder + QStringLiteral("/") + name + QStringLiteral(".png");
     const QImage reference = QImage(referencePath).convertToFormat(QImage::Format_RGB32);
     if (reference.isNull())
-        return ::testing::AssertionFailure()
-            << "no reference " << referencePath.toStdString() << "; the grab is "
-            << grabPath.toStdString();
+        return ::testing::AssertionFailure() << "no reference " << referencePath.toStdString()
+                                             << "; the grab is " << grabPath.toStdString();
     if (reference.size() != actual.size())
         return ::testing::AssertionFailure()
             << "size " << actual.width() << " x " << actual.height() << ", reference "

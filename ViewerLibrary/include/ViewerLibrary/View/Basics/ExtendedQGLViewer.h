@@ -108,6 +108,9 @@ protected:
     void postDraw() override;
 
     void updateCursor();
+    /// A new preparation starts: a non-fatal error screen gives way to the
+    /// next frame, a fatal one stays.
+    void clearErrorScreen() { m_errorShown = m_fatalError; }
 
 private:
     void loadCursors();
