@@ -47,8 +47,8 @@ public:
     std::function<void(MIRAVEL::utils::ProgressListener*)> behaviour;
     std::atomic<int> preparations { 0 };
 
-    void prePrepareGL(const MIRAVEL::mview::RenderSettings&, MIRAVEL::utils::ProgressListener*,
-        bool) override
+    void prePrepareGL(
+        const MIRAVEL::mview::RenderSettings&, MIRAVEL::utils::ProgressListener*, bool) override
     {
     }
     void prepareGL(const MIRAVEL::mview::RenderSettings&,
@@ -115,7 +115,8 @@ TEST_F(SceneRenderingBaseViewTest, WithoutSceneDataTheFrameIsPlainGrey)
 {
     show();
     const QImage frame = m_view->grabFramebuffer();
-    EXPECT_TRUE(isUniform(frame, QColor(53, 53, 53), 1)) << frame.pixelColor(0, 0).name().toStdString();
+    EXPECT_TRUE(isUniform(frame, QColor(53, 53, 53), 1))
+        << frame.pixelColor(0, 0).name().toStdString();
     EXPECT_FALSE(m_view->isErrorShown());
     // The 8-bit readback is that frame; the float one has nothing yet.
     const auto shown = m_view->grabFramebuffer8Bit();
@@ -222,7 +223,8 @@ TEST_F(SceneRenderingBaseViewTest, RenderSettingsFollowTheOptions)
     for (const float v : whiteOf())
         EXPECT_NEAR(v, 1.0f, 1e-5f);
     // Red (row 0 for row vectors) lies at its primary (0.64, 0.33).
-    const float redSum = settings.colorMatrix[0] + settings.colorMatrix[1] + settings.colorMatrix[2];
+    const float redSum
+        = settings.colorMatrix[0] + settings.colorMatrix[1] + settings.colorMatrix[2];
     EXPECT_NEAR(settings.colorMatrix[0] / redSum, 0.64f, 1e-5f);
     EXPECT_NEAR(settings.colorMatrix[1] / redSum, 0.33f, 1e-5f);
 
@@ -237,8 +239,8 @@ TEST_F(SceneRenderingBaseViewTest, RenderSettingsFollowTheOptions)
     EXPECT_EQ(settings.numEnvironmentLights, 16);
     EXPECT_FALSE(settings.spectralCalc);
 
-    const std::tuple<int, float, float> tessellation[] = { { 0, 30.0f, 5.0f }, { 2, 1.0f, 1.0f },
-        { 1, 15.0f, 10.0f }, { 7, 15.0f, 10.0f } };
+    const std::tuple<int, float, float> tessellation[]
+        = { { 0, 30.0f, 5.0f }, { 2, 1.0f, 1.0f }, { 1, 15.0f, 10.0f }, { 7, 15.0f, 10.0f } };
     for (const auto& [quality, granularity, contour] : tessellation) {
         m_viewModel.setTessellationQuality(quality);
         EXPECT_EQ(settings.tessGranularity, granularity) << quality;

@@ -233,8 +233,8 @@ void SceneRenderingBaseView::drawFrame(const MIRAVEL::mview::Camera& frameCamera
             *scene, *m_renderSettings, size.width(), size.height()));
         m_toneMappingChanged = false;
     }
-    const int result = m_renderBase->drawGL(*m_renderSettings, scene.get(), frameCamera,
-        static_cast<int>(defaultFramebufferObject()));
+    const int result = m_renderBase->drawGL(
+        *m_renderSettings, scene.get(), frameCamera, static_cast<int>(defaultFramebufferObject()));
     if (result == MIRAVEL::mview::GLRenderBase::Drawn)
         return;
     QString text;
@@ -479,8 +479,8 @@ void SceneRenderingBaseView::updateSceneRadius()
     if (!scene)
         return;
     const auto [minimum, maximum] = scene->getBoundingBox();
-    const float size = std::hypot(
-        maximum[0] - minimum[0], maximum[1] - minimum[1], maximum[2] - minimum[2]);
+    const float size
+        = std::hypot(maximum[0] - minimum[0], maximum[1] - minimum[1], maximum[2] - minimum[2]);
     camera()->setSceneRadius(std::max(1.0, static_cast<double>(size) / 2.0));
     m_camera->setSceneSize(size);
 }
@@ -557,7 +557,8 @@ void SceneRenderingBaseView::drawSceneAxes(const MIRAVEL::mview::Camera& frameCa
             continue;
         lines.setColor(QColor(0, 255, 255));
         lines.setTransform(transposed4x4(object->getObjectTransform(*scene)));
-        lines.geometry().setVertices(boxFigure(mesh->getBoundingBox()[0], mesh->getBoundingBox()[1]));
+        lines.geometry().setVertices(
+            boxFigure(mesh->getBoundingBox()[0], mesh->getBoundingBox()[1]));
         lines.geometry().drawGL();
     }
     lines.endDrawGL();
