@@ -14,6 +14,7 @@
 #include <miravel/mview/RenderSettings.h>
 #include <miravel/mview/Scene.h>
 #include <miravel/mview/SceneHelpers.h>
+#include <miravel/mview/TriangleMeshObject.h>
 #include <miravel/utils/Progress.h>
 
 #include <QApplication>
@@ -292,4 +293,65 @@ TEST_F(SceneRenderingBaseViewTest, ReleaseDuringASlowPreparationWaitsForTheThrea
     // The completion still arrives, and the view goes away cleanly.
     ASSERT_TRUE(waitUntilUnlocked());
     m_view.reset();
+}
+
+namespace {
+
+/// A square of side 2 about the origin in the z = 0 plane.
+std::shared_ptr<MIRAVEL::mview::TriangleMeshObject> square()
+{
+    return std::make_shared<MIRAVEL::mview::TriangleMeshObject>(
+        std::vector<float> { -1, -1, 0, 1, -1, 0, 1, 1, 0, -1, 1, 0 },
+        std::vector<std::uint32_t> { 0, 1, 2, 0, 2, 3 });
+}
+
+int countPixels(const QImage& image, const std::function<bool(const QColor&)>& test)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            count += test(image.pixelColor(x, y));
+    return count;
+}
+
+} // namespace
+
+TEST_F(SceneRenderingBaseViewTest, PreparedSceneIsDrawnWithItsAxesAndReadBack)
+{
+    show();
+    auto scene = std::make_shared<MIRAVEL::mview::Scene>();
+    scene->addObject(square());
+    auto data = std::make_shared<SceneData>();
+    data->scene = scene;
+    m_viewModel.setSceneData(data);
+    m_view->startPreparation(SceneLoaded);
+    ASSERT_TRUE(waitUntilUnlocked());
+    ASSERT_FALSE(m_view->isErrorShown()) << m_view->errorText().toStdString();
+
+    const QImage plain = m_view->grabFramebuffer();
+    ASSERT_FALSE(m_view->isErrorShown()) << m_view->errorText().toStdString();
+    // Smoothed lines cover their pixels partly.
+    const auto yellow = [](const QColor& c) {
+        return c.red() > 80 && std::abs(c.red() - c.green()) < 30 && c.blue() < 30;
+    };
+    const auto cyan = [](const QColor& c) {
+        return c.green() > 80 && std::abs(c.green() - c.blue()) < 30 && c.red() < 30;
+    };
+    EXPECT_EQ(countPixels(plain, yellow), 0);
+
+    m_view->onShowAxes();
+    const QImage withAxes = m_view->grabFramebuffer();
+    ASSERT_FALSE(m_view->isErrorShown()) << m_view->errorText().toStdString();
+    EXPECT_GT(countPixels(withAxes, yellow), 10) << "the object's axes";
+    EXPECT_GT(countPixels(withAxes, cyan), 10) << "the object's box";
+    EXPECT_TRUE(matchesReference(QStringLiteral("base-view-axes"), withAxes, 24, 0.01));
+
+    // The float frame is the HDR result of the view's size: the unlit
+    // scene without the overlay, which is drawn after tone mapping.
+    const auto frame = m_view->readFramebufferFloat();
+    ASSERT_EQ(frame->getWidth(), static_cast<std::uint64_t>(m_view->deviceSize().width()));
+    ASSERT_EQ(frame->getHeight(), static_cast<std::uint64_t>(m_view->deviceSize().height()));
+    ASSERT_EQ(frame->getChannels(), 3u);
+    EXPECT_TRUE(frame->isUniform(0.0f));
+    EXPECT_EQ(frame->getData()[0], 0.0f);
 }
