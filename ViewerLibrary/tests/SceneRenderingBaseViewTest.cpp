@@ -252,12 +252,20 @@ TEST_F(SceneRenderingBaseViewTest, RenderSettingsFollowTheOptions)
 TEST_F(SceneRenderingBaseViewTest, ShortcutTogglesTheAxes)
 {
     show();
-    m_view->activateWindow();
+    // Activated inside the application only: the shared test display's
+    // focus is left alone.
+    QApplication::setActiveWindow(m_view.get());
     m_view->setFocus();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(m_view.get()));
+    ASSERT_TRUE(m_view->hasFocus());
     EXPECT_FALSE(m_view->isShowingAxes());
     QTest::keyClick(m_view.get(), Qt::Key_X, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_TRUE(m_view->isShowingAxes());
+    QTest::keyClick(m_view.get(), Qt::Key_X, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_FALSE(m_view->isShowingAxes());
+    // Without the focus in the view's window nothing happens.
+    QWidget other;
+    other.show();
+    QApplication::setActiveWindow(&other);
     QTest::keyClick(m_view.get(), Qt::Key_X, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_FALSE(m_view->isShowingAxes());
 }
@@ -271,6 +279,29 @@ TEST_F(SceneRenderingBaseViewTest, SavedSceneKeepsTheCurrentView)
     const auto data = m_viewModel.getSceneData();
     EXPECT_FLOAT_EQ(data->camera.position[2], 30.0f);
     EXPECT_GT(data->camera.getViewportWidth(), 0);
+}
+
+TEST_F(SceneRenderingBaseViewTest, RestoredCameraComesFromTheSceneOrIsWrittenBack)
+{
+    show();
+    installScene();
+    const auto data = m_viewModel.getSceneData();
+    QSignalSpy fieldOfView(m_view.get(), &SceneRenderingBaseView::fieldOfViewChanged);
+    // Never stored: the library's default view, kept in the scene data.
+    m_view->camera()->setPivotPoint(qglviewer::Vec(1.0, 1.0, 1.0));
+    m_view->restoreCamera();
+    const Basics::ExtendedCamera library;
+    EXPECT_GT(data->camera.getViewportWidth(), 0);
+    EXPECT_NEAR((m_view->camera()->position() - library.position()).norm(), 0.0, 1e-5);
+    EXPECT_EQ(m_view->camera()->pivotPoint().norm(), 0.0);
+    ASSERT_EQ(fieldOfView.count(), 1);
+    EXPECT_NEAR(fieldOfView.at(0).at(0).toDouble(), library.fieldOfView(), 1e-6);
+    // Stored: taken over.
+    data->camera.position = { 0.0f, 0.0f, 12.0f };
+    data->camera.verticalFov = 0.6f;
+    m_view->restoreCamera();
+    EXPECT_NEAR(m_view->camera()->position().z, 12.0, 1e-5);
+    EXPECT_NEAR(m_view->camera()->fieldOfView(), 0.6, 1e-6);
 }
 
 TEST_F(SceneRenderingBaseViewTest, ReleaseDuringASlowPreparationWaitsForTheThread)

@@ -436,6 +436,24 @@ void SceneRenderingBaseView::applyRendererCamera(const MIRAVEL::mview::Camera& r
     Q_EMIT fieldOfViewChanged(camera()->fieldOfView());
 }
 
+void SceneRenderingBaseView::restoreCamera()
+{
+    const auto sceneData = m_viewModel->getSceneData();
+    if (!sceneData) {
+        applyRendererCamera(MIRAVEL::mview::Camera());
+    } else if (sceneData->camera.getViewportWidth() <= 0
+        || sceneData->camera.getViewportHeight() <= 0) {
+        const Basics::ExtendedCamera defaultCamera;
+        MIRAVEL::mview::Camera defaultView;
+        Basics::toRendererCamera(defaultCamera, defaultView);
+        applyRendererCamera(defaultView);
+        sceneData->camera = defaultView;
+    } else {
+        applyRendererCamera(sceneData->camera);
+    }
+    setPivotPoint({ 0.0f, 0.0f, 0.0f });
+}
+
 void SceneRenderingBaseView::fitSceneInView()
 {
     const auto scene = m_viewModel->getSceneWithoutContext();

@@ -64,6 +64,11 @@ public:
     MIRAVEL::mview::Camera currentRendererCamera() const;
     /// Emits fieldOfViewChanged.
     void applyRendererCamera(const MIRAVEL::mview::Camera& camera);
+    /// The view of the current scene: its stored camera, or the library's
+    /// default view (then written back into the scene data) when it stored
+    /// none; a default camera without scene data. The pivot becomes the
+    /// origin.
+    void restoreCamera();
     void fitSceneInView();
     void centerPivotOnScene();
     /// Scene radius max(1, s / 2) and far plane from the scene's size s
