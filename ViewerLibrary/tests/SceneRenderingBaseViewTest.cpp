@@ -72,11 +72,15 @@ protected:
         ASSERT_TRUE(m_view->context() && m_view->context()->isValid());
     }
 
+    void SetUp() override { m_threadWarnings = threadAffinityWarnings(); }
+
     void TearDown() override
     {
         if (m_view)
             m_view->releaseGLResources();
         m_view.reset();
+        EXPECT_EQ(threadAffinityWarnings(), m_threadWarnings)
+            << "the context was used on a thread it had been handed away from";
     }
 
     std::shared_ptr<TestScene> installScene()
@@ -95,6 +99,7 @@ protected:
 
     SceneRenderingBaseViewModel m_viewModel;
     std::unique_ptr<TestView> m_view;
+    int m_threadWarnings = 0;
 };
 
 bool isUniform(const QImage& image, const QColor& colour, int tolerance)
@@ -145,6 +150,23 @@ TEST_F(SceneRenderingBaseViewTest, SceneWithoutMultisamplingGivesTheFatalRedScre
     (void)m_view->grabFramebuffer();
     EXPECT_EQ(fatal.count(), 1);
     EXPECT_EQ(m_view->errorText(), QStringLiteral("An internal rendering error occured."));
+}
+
+TEST_F(SceneRenderingBaseViewTest, SceneHeldBeforeTheViewIsPreparedOnceItShows)
+{
+    // The view asks for preparations while it has no context and no
+    // window yet, and picks a sample count before it knows the context's
+    // maximum.
+    const auto scene = installScene();
+    m_view = std::make_unique<TestView>(&m_viewModel);
+    EXPECT_FALSE(m_viewModel.isSceneLocked());
+    m_view->resize(320, 240);
+    m_view->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scene->preparations.load() > 0; }, 60000));
+    ASSERT_TRUE(waitUntilUnlocked());
+    EXPECT_EQ(scene->getNumMultisamples(), m_view->maximumMultisamples());
+    const QImage frame = m_view->grabFramebuffer();
+    EXPECT_FALSE(m_view->isErrorShown()) << m_view->errorText().toStdString();
 }
 
 TEST_F(SceneRenderingBaseViewTest, PreparationLocksHandsOverTheContextAndSetsTheSamples)

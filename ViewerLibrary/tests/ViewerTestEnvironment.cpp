@@ -3,6 +3,8 @@
 // and stencil, shared contexts; Fusion style and DejaVu Sans so that grabs
 // do not depend on the desktop. It lives until the process ends, like the
 // headless GL fixture it stands beside.
+#include "ViewerTestTools.h"
+
 #include <ViewerLibrary/View/Resources.h>
 
 #include <gtest/gtest.h>
@@ -35,6 +37,7 @@ public:
         QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
         QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
         Libraries::ViewerLibrary::View::registerResources();
+        countThreadAffinityWarnings();
     }
 };
 

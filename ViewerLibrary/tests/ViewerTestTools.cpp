@@ -1,6 +1,9 @@
 #include "ViewerTestTools.h"
 
 #include <QDir>
+#include <QtGlobal>
+
+#include <atomic>
 
 #include <cstdlib>
 
@@ -43,4 +46,30 @@
             << differing << " pixels differ from " << referencePath.toStdString() << " (grab "
             << grabPath.toStdString() << ")";
     return ::testing::AssertionSuccess();
+}
+
+namespace {
+
+std::atomic<int> g_threadAffinityWarnings { 0 };
+QtMessageHandler g_previousHandler = nullptr;
+
+void countingHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (message.contains(QStringLiteral("in a different thread"))
+        || message.contains(QStringLiteral("Current thread is not the object's thread")))
+        ++g_threadAffinityWarnings;
+    if (g_previousHandler)
+        g_previousHandler(type, context, message);
+}
+
+} // namespace
+
+int threadAffinityWarnings()
+{
+    return g_threadAffinityWarnings.load();
+}
+
+void countThreadAffinityWarnings()
+{
+    g_previousHandler = qInstallMessageHandler(countingHandler);
 }

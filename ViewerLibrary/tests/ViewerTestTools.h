@@ -13,3 +13,11 @@
 /// the comparison fails, naming the file to copy.
 ::testing::AssertionResult matchesReference(
     const QString& name, const QImage& picture, int tolerance, double maxDifferingFraction);
+
+/// How many Qt warnings so far said that a context or object was used from
+/// a thread it does not belong to ("... in a different thread", "Current
+/// thread is not the object's thread"): the hand-over of the view's context
+/// must never cause one. Counted by the test program's message handler.
+int threadAffinityWarnings();
+/// Installs that message handler (the test environment does, once).
+void countThreadAffinityWarnings();

@@ -31,7 +31,8 @@ void compareReadbacks()
 
     std::vector<float> plain(static_cast<std::size_t>(kWidth) * kHeight * 3);
     const auto readback = [&] {
-        (void)Libraries::ViewerLibrary::View::Rendering::readFramebufferRGB32F(framebuffer, kWidth, kHeight, 0);
+        (void)Libraries::ViewerLibrary::View::Rendering::readFramebufferRGB32F(
+            framebuffer, kWidth, kHeight, 0);
     };
     const auto readPixels = [&] {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
@@ -56,8 +57,8 @@ bool glPart()
 {
     MIRAVEL::mview::test::HeadlessGL* gl = MIRAVEL::mview::test::HeadlessGL::instance();
     if (!gl) {
-        std::fprintf(stderr, "no GL context: %s\n",
-            MIRAVEL::mview::test::HeadlessGL::skipReason().c_str());
+        std::fprintf(
+            stderr, "no GL context: %s\n", MIRAVEL::mview::test::HeadlessGL::skipReason().c_str());
         return false;
     }
     gl->makeCurrent();

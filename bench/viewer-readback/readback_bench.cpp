@@ -20,8 +20,8 @@
 #include <miravel/mview/Scene.h>
 
 #include <QApplication>
-#include <QOpenGLFunctions>
 #include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QSurfaceFormat>
 #include <QTest>
 
@@ -56,9 +56,8 @@ void cpuPart()
         = View::Rendering::renderToLinearSRGB(MIRAVEL::mview::identityMatrix3f());
     std::vector<float> copy(picture.getElementCount());
     const auto finish = [&] { View::Rendering::finishFloatReadback(picture, conversion); };
-    const auto peer = [&] {
-        std::memcpy(copy.data(), picture.getData(), copy.size() * sizeof(float));
-    };
+    const auto peer
+        = [&] { std::memcpy(copy.data(), picture.getData(), copy.size() * sizeof(float)); };
     finish();
     peer();
     const auto [work, reference] = ov::bench::bestOfAlternating(20, finish, peer);
@@ -74,6 +73,9 @@ void frameRate()
     constexpr int kViewWidth = 640;
     constexpr int kViewHeight = 360;
     ViewModel::Rendering::SceneRenderingBaseViewModel viewModel;
+    auto data = std::make_shared<ViewModel::Rendering::SceneData>();
+    data->scene = std::make_shared<MIRAVEL::mview::Scene>();
+    viewModel.setSceneData(data);
     BenchView view(&viewModel);
     view.resize(kViewWidth, kViewHeight);
     view.show();
@@ -81,10 +83,16 @@ void frameRate()
         std::printf("the view was not shown\n");
         return;
     }
-    // The scene arrives once the window is up, as in the program.
-    auto data = std::make_shared<ViewModel::Rendering::SceneData>();
-    data->scene = std::make_shared<MIRAVEL::mview::Scene>();
-    viewModel.setSceneData(data);
+    // The view prepares the scene it was made with once it shows; then the
+    // preparation of a loaded scene.
+    if (!QTest::qWaitFor([&] { return viewModel.isSceneLocked(); }, 10000)) {
+        std::printf("the view did not prepare its scene\n");
+        return;
+    }
+    if (!QTest::qWaitFor([&] { return !viewModel.isSceneLocked(); }, 60000)) {
+        std::printf("the scene was not prepared\n");
+        return;
+    }
     view.startPreparation(View::Rendering::SceneLoaded);
     if (!QTest::qWaitFor([&] { return !viewModel.isSceneLocked(); }, 60000)) {
         std::printf("the scene was not prepared\n");
@@ -120,7 +128,8 @@ void frameRate()
     shownFrames();
     bareFrames();
     const auto [shown, loop] = ov::bench::bestOfAlternating(5, shownFrames, bareFrames);
-    std::printf("Frames of a %d x %d view, empty scene (%d shown)\n", kViewWidth, kViewHeight, drawn);
+    std::printf(
+        "Frames of a %d x %d view, empty scene (%d shown)\n", kViewWidth, kViewHeight, drawn);
     std::printf("  shown view:               %9.1f frames/s\n", kFrames / shown);
     std::printf("  bare drawGL loop:         %9.1f frames/s\n", kFrames / loop);
     std::printf("  ratio:                    %9.2f (target >= 0.95)\n", loop / shown);

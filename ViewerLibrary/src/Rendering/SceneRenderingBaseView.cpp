@@ -29,6 +29,7 @@
 #include <QOpenGLFunctions>
 #include <QResizeEvent>
 #include <QShortcut>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -155,18 +156,23 @@ void SceneRenderingBaseView::init()
 {
     ExtendedQGLViewer::init();
     updateRenderSettings();
-    if (m_preparationPending) {
-        m_preparationPending = false;
-        // Not from inside the first paint: the context is current there.
-        QMetaObject::invokeMethod(
-            this, [this, type = m_pendingType] { startPreparation(type); }, Qt::QueuedConnection);
-    }
+    // A count chosen before the context told its maximum.
+    const auto scene = m_viewModel->getSceneWithoutContext();
+    if (scene && scene->getNumMultisamples() > maximumMultisamples())
+        scene->setNumMultisamples(maximumMultisamples());
 }
 
 void SceneRenderingBaseView::paintEvent(QPaintEvent* event)
 {
-    if (!m_viewModel->isSceneLocked() && !m_composeOnly)
-        QOpenGLWidget::paintEvent(event);
+    if (m_viewModel->isSceneLocked() || m_composeOnly)
+        return;
+    QOpenGLWidget::paintEvent(event);
+    if (m_preparationPending) {
+        m_preparationPending = false;
+        // After this frame has been composed: the context is current here.
+        QMetaObject::invokeMethod(
+            this, [this, type = m_pendingType] { startPreparation(type); }, Qt::QueuedConnection);
+    }
 }
 
 void SceneRenderingBaseView::resizeEvent(QResizeEvent* event)
@@ -258,8 +264,9 @@ void SceneRenderingBaseView::startPreparation(PreparationType type)
 {
     if (m_viewModel->isSceneLocked() || !m_viewModel->hasScene())
         return;
-    if (!context() || !context()->isValid()) {
-        // The first frame's initialisation starts it.
+    const QWindow* handle = window()->windowHandle();
+    if (!context() || !context()->isValid() || !handle || !handle->isExposed()) {
+        // The next frame starts it, once the window shows and composes it.
         m_preparationPending = true;
         m_pendingType = type;
         return;

@@ -138,7 +138,8 @@ private:
     bool m_glReleased = false;
     /// A repaint that only lets the window compose.
     bool m_composeOnly = false;
-    /// A preparation asked for before the widget had a context.
+    /// A preparation asked for before the widget had a context or its
+    /// window was exposed.
     bool m_preparationPending = false;
     PreparationType m_pendingType = SceneLoaded;
 };
