@@ -50,6 +50,8 @@ public:
     /// Builds the buffers once; again only after a change of the mesh or
     /// releaseGL.
     void prepareGL(const RenderSettings& settings, Scene& scene) override;
+    /// The buffer step of prepareGL alone, for meshes drawn outside a scene.
+    void uploadGL() { uploadBuffers(); }
     void releaseGL() override;
     /// Triangles, or patches of three vertices when the material
     /// tessellates and `forceTriangles` is false.

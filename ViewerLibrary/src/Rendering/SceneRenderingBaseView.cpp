@@ -1,0 +1,592 @@
+#include <ViewerLibrary/View/Basics/CameraConversion.h>
+#include <ViewerLibrary/View/Basics/ExtendedCamera.h>
+#include <ViewerLibrary/View/Basics/LineRenderer.h>
+#include <ViewerLibrary/View/Basics/Transform4x4.h>
+#include <ViewerLibrary/View/Rendering/FrameReadback.h>
+#include <ViewerLibrary/View/Rendering/PreparationThread.h>
+#include <ViewerLibrary/View/Rendering/SceneAxesFigures.h>
+#include <ViewerLibrary/View/Rendering/SceneRenderingBaseView.h>
+#include <ViewerLibrary/ViewModel/Rendering/SceneRenderingBaseViewModel.h>
+
+#include <Libraries/Basics/MiravelLogger.h>
+
+#include <lumf/resource/TrichromaticSpace.h>
+#include <miravel/mview/Camera.h>
+#include <miravel/mview/GLError.h>
+#include <miravel/mview/GLRenderBase.h>
+#include <miravel/mview/RenderSettings.h>
+#include <miravel/mview/Scene.h>
+#include <miravel/mview/SceneObject.h>
+#include <miravel/mview/TriangleMeshObject.h>
+#include <miravel/utils/Logger.h>
+
+#include <ov/color/RGBConversion.h>
+
+#include <QGLViewer/manipulatedCameraFrame.h>
+
+#include <QColor>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <QResizeEvent>
+#include <QShortcut>
+#include <QWindow>
+
+#include <algorithm>
+#include <cmath>
+
+namespace Libraries::ViewerLibrary::View::Rendering {
+
+namespace {
+
+MIRAVEL::mview::Matrix3f forRowVectors(const Matrix3x3f& m)
+{
+    MIRAVEL::mview::Matrix3f rows {};
+    for (std::size_t r = 0; r < 3; ++r)
+        for (std::size_t c = 0; c < 3; ++c)
+            rows[3 * r + c] = m(c, r);
+    return rows;
+}
+
+/// The largest magnitude the box reaches along any axis.
+float extentOf(const std::array<float, 3>& minimum, const std::array<float, 3>& maximum)
+{
+    return std::max(std::abs(*std::max_element(maximum.begin(), maximum.end())),
+        std::abs(*std::min_element(minimum.begin(), minimum.end())));
+}
+
+const char* profileName(QSurfaceFormat::OpenGLContextProfile profile)
+{
+    switch (profile) {
+    case QSurfaceFormat::NoProfile:
+        return "No Profile";
+    case QSurfaceFormat::CoreProfile:
+        return "Core Profile";
+    case QSurfaceFormat::CompatibilityProfile:
+        return "Compatibility Profile";
+    }
+    return "Unknown Profile";
+}
+
+} // namespace
+
+SceneRenderingBaseView::SceneRenderingBaseView(
+    ViewModel::Rendering::SceneRenderingBaseViewModel* viewModel, QWidget* parent)
+    : ExtendedQGLViewer(parent)
+    , m_viewModel(viewModel)
+    , m_preparationThread(std::make_unique<PreparationThread>(this))
+    , m_renderSettings(std::make_unique<MIRAVEL::mview::RenderSettings>())
+    , m_lineRenderer(std::make_unique<Basics::LineRenderer>())
+    , m_renderBase(std::make_unique<MIRAVEL::mview::GLRenderBase>())
+{
+    qglviewer::Camera* defaultCamera = camera();
+    m_camera = new Basics::ExtendedCamera();
+    setCamera(m_camera);
+    delete defaultCamera;
+
+    m_axesShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_X), this);
+    m_axesShortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(m_axesShortcut, &QShortcut::activated, this, &SceneRenderingBaseView::onShowAxes);
+
+    updateRenderSettings();
+    updateRenderSettings();
+    startPreparation(SettingsChanged);
+    m_illuminantChanged = true;
+    startPreparation(EnvironmentChanged);
+    onAntiAliasingChanged();
+    onTessellationQualityChanged();
+
+    qRegisterMetaType<std::wstring>("std::wstring");
+    connect(m_preparationThread.get(), &PreparationThread::preparationCompleted, this,
+        [this](PreparationType type, bool success, std::wstring message, bool warning) {
+            onPreparationCompleted(type, success, std::move(message), warning);
+        });
+    connect(m_preparationThread.get(), &PreparationThread::preparationStatusChanged, this,
+        &SceneRenderingBaseView::preparationStatusChanged);
+    m_preparationThread->start(QThread::InheritPriority);
+
+    connect(&m_delayTimer, &QTimer::timeout, this, &SceneRenderingBaseView::onDelayTimerTimeout);
+
+    using ViewModel::Rendering::SceneRenderingBaseViewModel;
+    connect(m_viewModel, &SceneRenderingBaseViewModel::contextRequested, this,
+        &SceneRenderingBaseView::onContextRequested, Qt::DirectConnection);
+    connect(m_viewModel, &SceneRenderingBaseViewModel::toneMappingSettingsChanged, this,
+        &SceneRenderingBaseView::onToneMappingSettingsChanged, Qt::DirectConnection);
+    connect(m_viewModel, &SceneRenderingBaseViewModel::sceneAboutToBeSaved, this,
+        &SceneRenderingBaseView::onSceneAboutToBeSaved, Qt::DirectConnection);
+    connect(m_viewModel, &SceneRenderingBaseViewModel::pointLightModeChanged, this,
+        &SceneRenderingBaseView::onPointLightModeChanged, Qt::DirectConnection);
+    connect(m_viewModel, &SceneRenderingBaseViewModel::pseudoSpectralRenderingChanged, this,
+        &SceneRenderingBaseView::onPseudoSpectralRenderingChanged, Qt::DirectConnection);
+    connect(m_viewModel, &SceneRenderingBaseViewModel::cieIlluminantChanged, this,
+        &SceneRenderingBaseView::onCIEIlluminantChanged, Qt::DirectConnection);
+    connect(m_viewModel, &SceneRenderingBaseViewModel::antiAliasingChanged, this,
+        &SceneRenderingBaseView::onAntiAliasingChanged, Qt::DirectConnection);
+    connect(m_viewModel, &SceneRenderingBaseViewModel::tessellationQualityChanged, this,
+        &SceneRenderingBaseView::onTessellationQualityChanged, Qt::DirectConnection);
+    connect(m_viewModel, &SceneRenderingBaseViewModel::sceneLockStateChanged, this,
+        &SceneRenderingBaseView::onSceneLockStateChanged, Qt::DirectConnection);
+
+    MIRAVEL_LOG(base::logging::getMiravelLogger(), base::logging::Severity::info)
+        << L"Rendering widget created with " << profileName(format().profile());
+}
+
+SceneRenderingBaseView::~SceneRenderingBaseView()
+{
+    releaseGLResources();
+}
+
+void SceneRenderingBaseView::releaseGLResources()
+{
+    if (m_glReleased)
+        return;
+    m_glReleased = true;
+    // Returns only once the thread has ended and handed the context back.
+    m_preparationThread->stop();
+    if (!context() || !context()->isValid())
+        return;
+    makeCurrent();
+    m_renderBase->releaseGL();
+    m_renderBase->releaseFBOs();
+    m_lineRenderer->geometry().unprepareGL();
+    m_lineRenderer->program().release();
+    doneCurrent();
+}
+
+void SceneRenderingBaseView::init()
+{
+    ExtendedQGLViewer::init();
+    updateRenderSettings();
+    // A count chosen before the context told its maximum.
+    const auto scene = m_viewModel->getSceneWithoutContext();
+    if (scene && scene->getNumMultisamples() > maximumMultisamples())
+        scene->setNumMultisamples(maximumMultisamples());
+}
+
+void SceneRenderingBaseView::paintEvent(QPaintEvent* event)
+{
+    if (m_viewModel->isSceneLocked() || m_composeOnly)
+        return;
+    QOpenGLWidget::paintEvent(event);
+    if (m_preparationPending) {
+        m_preparationPending = false;
+        // After this frame has been composed: the context is current here.
+        QMetaObject::invokeMethod(
+            this, [this, type = m_pendingType] { startPreparation(type); }, Qt::QueuedConnection);
+    }
+}
+
+void SceneRenderingBaseView::resizeEvent(QResizeEvent* event)
+{
+    if (!m_viewModel->isSceneLocked())
+        QOpenGLWidget::resizeEvent(event);
+}
+
+void SceneRenderingBaseView::preDraw()
+{
+    if (m_viewModel->isSceneLocked())
+        return;
+    const QSize size = deviceSize();
+    camera()->setScreenWidthAndHeight(size.width(), size.height());
+    if (isErrorShown())
+        context()->functions()->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    Q_EMIT drawNeeded();
+}
+
+void SceneRenderingBaseView::draw()
+{
+    if (m_viewModel->isSceneLocked())
+        return;
+    if (isErrorShown()) {
+        drawErrorScreen();
+        return;
+    }
+    try {
+        camera()->computeModelViewMatrix();
+        camera()->computeProjectionMatrix();
+        const MIRAVEL::mview::Camera frameCamera = currentRendererCamera();
+        drawFrame(frameCamera);
+        if (m_showAxes && m_viewModel->hasScene())
+            drawSceneAxes(frameCamera);
+        drawEditOverlay();
+        MIRAVEL_LOG(MIRAVEL::utils::getGlobalLogger(), base::logging::Severity::warning)
+            << L"SceneRenderingBaseView::drawEditControlsCorner() not available yet in OpenGL "
+               L"core profile!";
+    } catch (const std::exception& error) {
+        reportError(QString::fromLocal8Bit(error.what()), false, true);
+        drawErrorScreen();
+    }
+}
+
+void SceneRenderingBaseView::drawFrame(const MIRAVEL::mview::Camera& frameCamera)
+{
+    MIRAVEL::mview::checkGLError("Before SceneRenderingBaseView::drawFrame()");
+    const std::shared_ptr<ViewModel::Rendering::SceneData> sceneData = m_viewModel->getSceneData();
+    if (!sceneData) {
+        QOpenGLFunctions* gl = context()->functions();
+        gl->glClearColor(0.20784314f, 0.20784314f, 0.20784314f, 0.0f);
+        gl->glClear(GL_COLOR_BUFFER_BIT);
+        return;
+    }
+    if (!sceneData->scene || !m_renderSettings) {
+        reportError(tr("Scene or render settings not set correctly."), true, false);
+        drawErrorScreen();
+        return;
+    }
+    const std::shared_ptr<MIRAVEL::mview::Scene> scene = sceneData->scene;
+    if (m_toneMappingChanged) {
+        const QSize size = deviceSize();
+        m_renderBase->getToneMapPass().setParameters(m_viewModel->getToneMappingParameters(
+            *scene, *m_renderSettings, size.width(), size.height()));
+        m_toneMappingChanged = false;
+    }
+    const int result = m_renderBase->drawGL(
+        *m_renderSettings, scene.get(), frameCamera, static_cast<int>(defaultFramebufferObject()));
+    if (result == MIRAVEL::mview::GLRenderBase::Drawn)
+        return;
+    QString text;
+    switch (result) {
+    case MIRAVEL::mview::GLRenderBase::NoScene:
+        text = tr("The scene is empty or invalid. You might want to try to load a different "
+                  "scene.");
+        break;
+    case MIRAVEL::mview::GLRenderBase::MultisamplingNotConfigured:
+        text = tr("An internal rendering error occured.");
+        break;
+    default:
+        text = tr("An unknown rendering error occured.");
+        break;
+    }
+    reportError(text, true, false);
+    drawErrorScreen();
+}
+
+void SceneRenderingBaseView::startPreparation(PreparationType type)
+{
+    if (m_viewModel->isSceneLocked() || !m_viewModel->hasScene())
+        return;
+    const QWindow* handle = window()->windowHandle();
+    if (!context() || !context()->isValid() || !handle || !handle->isExposed()) {
+        // The next frame starts it, once the window shows and composes it.
+        m_preparationPending = true;
+        m_pendingType = type;
+        return;
+    }
+    const std::shared_ptr<MIRAVEL::mview::Scene> scene = m_viewModel->getSceneWithoutContext();
+    if (isVisible()) {
+        // Qt makes the widget's context current on the GUI thread when it
+        // next composes the window after a frame: let that happen now,
+        // without drawing, while the context is still here.
+        m_composeOnly = true;
+        repaint();
+        m_composeOnly = false;
+    }
+    m_viewModel->setSceneLocked(true);
+    clearErrorScreen();
+    doneCurrent();
+    context()->moveToThread(m_preparationThread.get());
+    if (type == SceneLoaded)
+        scene->setNumMultisamples(m_viewModel->getAntiAliasing() ? maximumMultisamples() : 0);
+    m_preparationThread->requestPreparation(type, scene, *m_renderSettings);
+}
+
+void SceneRenderingBaseView::onPreparationCompleted(
+    PreparationType type, bool success, std::wstring errorMessage, bool warning)
+{
+    m_toneMappingChanged = true;
+    if (!success) {
+        if (!warning) {
+            reportError(QString::fromStdWString(errorMessage), false, true);
+        } else {
+            MIRAVEL_LOG(base::logging::getMiravelLogger(), base::logging::Severity::warning)
+                << errorMessage;
+        }
+    }
+    m_viewModel->setSceneLocked(false);
+    // The framebuffers follow any resize that happened while locked.
+    QResizeEvent resize(size(), QSize());
+    resizeEvent(&resize);
+    if (type == ObjectsAdded || type == ObjectsRemoved) {
+        fitSceneInView();
+        updateSceneRadius();
+    }
+    if (type == SceneLoaded)
+        restoreInitialState();
+    update();
+    repaint();
+}
+
+void SceneRenderingBaseView::updateRenderSettings()
+{
+    MIRAVEL::mview::RenderSettings& settings = *m_renderSettings;
+    settings.shadowsEnabled = false;
+    settings.reserved0 = 0;
+    settings.shLevels = 0;
+    if (m_viewModel->getPointLightMode()) {
+        settings.environmentLighting = false;
+        settings.numEnvironmentLights = 0;
+        settings.spectralCalc = m_viewModel->getPseudoSpectralRendering();
+    } else {
+        settings.environmentLighting = true;
+        settings.showEnvironmentBackground = !m_viewModel->hasEnvironmentObjects();
+        settings.numEnvironmentLights = 16;
+        settings.spectralCalc = false;
+    }
+    if (settings.spectralCalc) {
+        settings.colorMatrix = forRowVectors(lumf::resource::TrichromaticSpace::XYZ().rgbToXyz);
+    } else {
+        const ov::Primaries primaries { ov::Chromaticity { 0.64f, 0.33f },
+            ov::Chromaticity { 0.21f, 0.71f }, ov::Chromaticity { 0.15f, 0.06f } };
+        settings.colorMatrix = forRowVectors(
+            ov::conversion_to_XYZ(primaries, ov::Chromaticity { 1.0f / 3.0f, 1.0f / 3.0f }));
+    }
+    settings.silhouetteSelection = !isIntelRenderer();
+}
+
+void SceneRenderingBaseView::onDelayTimerTimeout()
+{
+    if (m_viewModel->isSceneLocked())
+        setBusy(true);
+}
+
+void SceneRenderingBaseView::onSceneLockStateChanged(bool locked)
+{
+    if (locked) {
+        m_delayTimer.setSingleShot(true);
+        m_delayTimer.start(1000);
+    } else {
+        setBusy(false);
+        m_delayTimer.stop();
+    }
+}
+
+void SceneRenderingBaseView::onContextRequested()
+{
+    makeCurrent();
+}
+
+void SceneRenderingBaseView::onToneMappingSettingsChanged()
+{
+    m_toneMappingChanged = true;
+    update();
+}
+
+void SceneRenderingBaseView::onSceneAboutToBeSaved()
+{
+    if (const auto sceneData = m_viewModel->getSceneData())
+        sceneData->camera = currentRendererCamera();
+}
+
+void SceneRenderingBaseView::onPointLightModeChanged()
+{
+    updateRenderSettings();
+    startPreparation(SettingsChanged);
+}
+
+void SceneRenderingBaseView::onPseudoSpectralRenderingChanged()
+{
+    updateRenderSettings();
+    startPreparation(SettingsChanged);
+}
+
+void SceneRenderingBaseView::onCIEIlluminantChanged()
+{
+    m_illuminantChanged = true;
+    startPreparation(EnvironmentChanged);
+}
+
+void SceneRenderingBaseView::onAntiAliasingChanged()
+{
+    const int samples = m_viewModel->getAntiAliasing() ? maximumMultisamples() : 0;
+    if (const auto scene = m_viewModel->getSceneWithoutContext())
+        scene->setNumMultisamples(samples);
+    update();
+    startPreparation(SettingsChanged);
+}
+
+void SceneRenderingBaseView::onTessellationQualityChanged()
+{
+    switch (m_viewModel->getTessellationQuality()) {
+    case 0:
+        m_renderSettings->tessGranularity = 30.0f;
+        m_renderSettings->tessContourFactor = 5.0f;
+        break;
+    case 2:
+        m_renderSettings->tessGranularity = 1.0f;
+        m_renderSettings->tessContourFactor = 1.0f;
+        break;
+    default:
+        m_renderSettings->tessGranularity = 15.0f;
+        m_renderSettings->tessContourFactor = 10.0f;
+        break;
+    }
+    updateRenderSettings();
+    if (!m_viewModel->isSceneLocked() && m_viewModel->hasScene())
+        startPreparation(SettingsChanged);
+}
+
+void SceneRenderingBaseView::onShowAxes()
+{
+    m_showAxes = !m_showAxes;
+    update();
+}
+
+MIRAVEL::mview::Camera SceneRenderingBaseView::currentRendererCamera() const
+{
+    MIRAVEL::mview::Camera rendererCamera;
+    Basics::toRendererCamera(*camera(), rendererCamera);
+    return rendererCamera;
+}
+
+void SceneRenderingBaseView::applyRendererCamera(const MIRAVEL::mview::Camera& rendererCamera)
+{
+    Basics::applyRendererCamera(rendererCamera, *camera());
+    Q_EMIT fieldOfViewChanged(camera()->fieldOfView());
+}
+
+void SceneRenderingBaseView::restoreCamera()
+{
+    const auto sceneData = m_viewModel->getSceneData();
+    if (!sceneData) {
+        applyRendererCamera(MIRAVEL::mview::Camera());
+    } else if (sceneData->camera.getViewportWidth() <= 0
+        || sceneData->camera.getViewportHeight() <= 0) {
+        const Basics::ExtendedCamera defaultCamera;
+        MIRAVEL::mview::Camera defaultView;
+        Basics::toRendererCamera(defaultCamera, defaultView);
+        applyRendererCamera(defaultView);
+        sceneData->camera = defaultView;
+    } else {
+        applyRendererCamera(sceneData->camera);
+    }
+    setPivotPoint({ 0.0f, 0.0f, 0.0f });
+}
+
+void SceneRenderingBaseView::fitSceneInView()
+{
+    const auto scene = m_viewModel->getSceneWithoutContext();
+    if (!scene)
+        return;
+    const auto [minimum, maximum] = scene->getBoundingBox();
+    const qglviewer::Vec low(minimum[0], minimum[1], minimum[2]);
+    const qglviewer::Vec high(maximum[0], maximum[1], maximum[2]);
+    camera()->fitBoundingBox(low, high);
+    camera()->computeModelViewMatrix();
+    camera()->computeProjectionMatrix();
+    double left = 1e300, right = -1e300, top = 1e300, bottom = -1e300;
+    for (int corner = 0; corner < 8; ++corner) {
+        const qglviewer::Vec point((corner & 1) ? high.x : low.x, (corner & 2) ? high.y : low.y,
+            (corner & 4) ? high.z : low.z);
+        const qglviewer::Vec projected = camera()->projectedCoordinatesOf(point);
+        left = std::min(left, projected.x);
+        right = std::max(right, projected.x);
+        top = std::min(top, projected.y);
+        bottom = std::max(bottom, projected.y);
+    }
+    const double marginX = 0.15 * (right - left);
+    const double marginY = 0.15 * (bottom - top);
+    camera()->fitScreenRegion(QRect(QPoint(qRound(left - marginX), qRound(top - marginY)),
+        QPoint(qRound(right + marginX), qRound(bottom + marginY))));
+}
+
+void SceneRenderingBaseView::centerPivotOnScene()
+{
+    const auto scene = m_viewModel->getSceneWithoutContext();
+    if (!scene)
+        return;
+    const auto [minimum, maximum] = scene->getBoundingBox();
+    setPivotPoint({ (minimum[0] + maximum[0]) / 2, (minimum[1] + maximum[1]) / 2,
+        (minimum[2] + maximum[2]) / 2 });
+}
+
+void SceneRenderingBaseView::updateSceneRadius()
+{
+    const auto scene = m_viewModel->getSceneWithoutContext();
+    if (!scene)
+        return;
+    const auto [minimum, maximum] = scene->getBoundingBox();
+    const float size
+        = std::hypot(maximum[0] - minimum[0], maximum[1] - minimum[1], maximum[2] - minimum[2]);
+    camera()->setSceneRadius(std::max(1.0, static_cast<double>(size) / 2.0));
+    m_camera->setSceneSize(size);
+}
+
+void SceneRenderingBaseView::setPivotPoint(const Vector3f& point)
+{
+    camera()->setPivotPoint(qglviewer::Vec(point[0], point[1], point[2]));
+}
+
+std::shared_ptr<MIRAVEL::utils::Texture<float>> SceneRenderingBaseView::readFramebufferFloat()
+{
+    const unsigned int source = m_renderBase->getResultFramebuffer();
+    if (source == 0)
+        return std::make_shared<MIRAVEL::utils::Texture<float>>(0, 0, 1, 3);
+    makeCurrent();
+    auto picture = std::make_shared<MIRAVEL::utils::Texture<float>>(readFramebufferRGB32F(
+        source, m_renderBase->getWidth(), m_renderBase->getHeight(), defaultFramebufferObject()));
+    finishFloatReadback(*picture, renderToLinearSRGB(m_renderSettings->colorMatrix));
+    return picture;
+}
+
+std::shared_ptr<MIRAVEL::utils::Texture<std::uint8_t>> SceneRenderingBaseView::grabFramebuffer8Bit()
+{
+    return imageToTexture8Bit(grabFramebuffer());
+}
+
+void SceneRenderingBaseView::drawAxes(float length)
+{
+    m_lineRenderer->geometry().setVertices(axesFigure(length));
+    m_lineRenderer->geometry().drawGL();
+}
+
+void SceneRenderingBaseView::drawSceneAxes(const MIRAVEL::mview::Camera& frameCamera)
+{
+    const auto scene = m_viewModel->getSceneWithoutContext();
+    if (!scene)
+        return;
+    MIRAVEL::mview::checkGLError("Before drawSceneAxes()");
+    const auto [minimum, maximum] = scene->getBoundingBox();
+    const float e = extentOf(minimum, maximum);
+    Basics::LineRenderer& lines = *m_lineRenderer;
+    lines.beginDrawGL();
+    lines.setCamera(frameCamera);
+
+    lines.setColor(QColor(255, 0, 0));
+    drawAxes(0.5f * e);
+    const qglviewer::Vec pivot = camera()->pivotPoint();
+    lines.setColor(QColor(0, 0, 255));
+    lines.setTransform(translation4x4(
+        { static_cast<float>(pivot.x), static_cast<float>(pivot.y), static_cast<float>(pivot.z) }));
+    drawAxes(0.4f * e);
+    lines.setColor(QColor(255, 0, 255));
+    lines.setTransform(sceneFrameMatrix());
+    drawAxes(0.8f * e);
+
+    // The object transforms come column by column.
+    const auto objects = scene->getObjects().getObjects();
+    for (const auto& object : objects) {
+        const auto* mesh = dynamic_cast<const MIRAVEL::mview::TriangleMeshObject*>(object.get());
+        if (!mesh)
+            continue;
+        const auto& box = mesh->getBoundingBox();
+        lines.setColor(QColor(255, 255, 0));
+        lines.setTransform(transposed4x4(object->getObjectTransform(*scene)));
+        drawAxes(1.2f * extentOf(box[0], box[1]));
+    }
+    lines.setColor(QColor(255, 0, 0));
+    lines.resetTransform();
+    lines.geometry().setVertices(boxFigure(minimum, maximum));
+    lines.geometry().drawGL();
+    for (const auto& object : objects) {
+        const auto* mesh = dynamic_cast<const MIRAVEL::mview::TriangleMeshObject*>(object.get());
+        if (!mesh)
+            continue;
+        lines.setColor(QColor(0, 255, 255));
+        lines.setTransform(transposed4x4(object->getObjectTransform(*scene)));
+        lines.geometry().setVertices(
+            boxFigure(mesh->getBoundingBox()[0], mesh->getBoundingBox()[1]));
+        lines.geometry().drawGL();
+    }
+    lines.endDrawGL();
+}
+
+} // namespace Libraries::ViewerLibrary::View::Rendering

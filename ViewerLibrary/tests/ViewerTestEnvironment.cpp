@@ -1,0 +1,46 @@
+// The one QApplication of the view test program, made before the first test
+// as the program makes it: default surface format OpenGL 4.0 core with depth
+// and stencil, shared contexts; Fusion style and DejaVu Sans so that grabs
+// do not depend on the desktop. It lives until the process ends, like the
+// headless GL fixture it stands beside.
+#include "ViewerTestTools.h"
+
+#include <ViewerLibrary/View/Resources.h>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFont>
+#include <QStyleFactory>
+#include <QSurfaceFormat>
+
+namespace {
+
+class ViewerTestEnvironment final : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        QSurfaceFormat format;
+        format.setVersion(4, 0);
+        format.setProfile(QSurfaceFormat::CoreProfile);
+        format.setDepthBufferSize(24);
+        format.setStencilBufferSize(8);
+        QSurfaceFormat::setDefaultFormat(format);
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        static int argc = 1;
+        static char name[] = "viewer-library-view-tests";
+        static char* argv[] = { name, nullptr };
+        // Never destroyed: Qt's statics and the GL driver outlive the tests.
+        static QApplication* const application = new QApplication(argc, argv);
+        (void)application;
+        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
+        Libraries::ViewerLibrary::View::registerResources();
+        countThreadAffinityWarnings();
+    }
+};
+
+const auto* const registered = ::testing::AddGlobalTestEnvironment(new ViewerTestEnvironment);
+
+} // namespace
