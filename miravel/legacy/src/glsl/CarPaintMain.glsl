@@ -125,15 +125,15 @@ float boostFlake(float f) { return f < 0.0 ? f : f + 5.0 * f * f; }
 vec2 CalcPatchLookup(int view, int light, vec2 texc)
 {
     vec2 s = texc * vec2(btf_synth_size);
-    vec2 patch = floor(s);
-    vec2 position = s - patch;
-    ivec2 ipatch = ivec2(patch);
+    vec2 tile = floor(s);
+    vec2 position = s - tile;
+    ivec2 itile = ivec2(tile);
     int rows = btf_synth_size.y;
 #ifdef AREA_FORESHORTENING
     rows = int(cos(float(view) * btf_view_polar_dist) * float(btf_synth_size.y));
 #endif
-    int p = (((ipatch.y % btf_synth_size.y) + btf_synth_size.y) % btf_synth_size.y) * btf_synth_size.x
-        + (((ipatch.x % btf_synth_size.x) + btf_synth_size.x) % btf_synth_size.x);
+    int p = (((itile.y % btf_synth_size.y) + btf_synth_size.y) % btf_synth_size.y) * btf_synth_size.x
+        + (((itile.x % btf_synth_size.x) + btf_synth_size.x) % btf_synth_size.x);
     p = min(p, btf_synth_size.x * max(rows, 1) - 1);
     if (p % 3 == 0)
         position = position.yx;
