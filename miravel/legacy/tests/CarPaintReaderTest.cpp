@@ -94,6 +94,25 @@ TEST_F(CarPaintReader, ANewDecoderHasTheLegacyDefaults)
     EXPECT_EQ(settings.m_hueRotation, 0.0f);
 }
 
+TEST_F(CarPaintReader, ReadingTakesFourFifthsOfTheProgressAndPreparingTheRest)
+{
+    test::RecordingListener listener;
+    DecoderT<cpa> decoder;
+    ASSERT_TRUE(decoder.load(write("paint.cpa", test::flakePaint()).wstring(), 0, &listener));
+    ASSERT_FALSE(listener.progress.empty());
+    // One report per chunk while reading, the last at the end of the file.
+    std::vector<double> reading;
+    for (const double p : listener.progress)
+        if (p <= 0.8)
+            reading.push_back(p);
+    ASSERT_EQ(reading.size(), 7u);
+    EXPECT_DOUBLE_EQ(reading.back(), 0.8);
+    EXPECT_GT(listener.progress.size(), reading.size());
+    for (std::size_t i = 1; i < listener.progress.size(); ++i)
+        EXPECT_LE(listener.progress[i - 1], listener.progress[i]) << i;
+    EXPECT_DOUBLE_EQ(listener.progress.back(), 1.0);
+}
+
 TEST_F(CarPaintReader, HueRotationTurnsRedIntoGreenOrBlue)
 {
     const auto view = polar(20.0f, 0.0f);
