@@ -442,6 +442,11 @@ TEST_F(CarPaintReader, TheFactoryReadsCarPaintsAndRefusesDamagedOnes)
         EXPECT_EQ(createDecoder(write("flipped.cpa", bytes).wstring(), 0, nullptr), nullptr)
             << flip.name;
     }
+
+    // A byte count below one chunk header.
+    std::string tooFew = whole;
+    tooFew.replace(4, 8, Bytes().u64(5).str());
+    EXPECT_EQ(createDecoder(write("five.cpa", tooFew).wstring(), 0, nullptr), nullptr);
 }
 
 TEST_F(CarPaintReader, FlippedBitsAnywhereNeverCrash)
