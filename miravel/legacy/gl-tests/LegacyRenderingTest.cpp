@@ -213,11 +213,17 @@ struct RenderSetup {
     std::string defines;
 };
 
-/// Renders the decoder's surface lit by one directional light and seen from
-/// a camera at infinity, and compares every pixel with the processor
-/// evaluation.
-void expectRenderingAsEvaluated(
-    DecodeWrapper& decoder, const std::string& pictureName, const RenderSetup& setup = {})
+/// The decoder's surface rendered by the GPU and evaluated by the processor
+/// for one directional light and a camera at infinity.
+struct RenderedSurface {
+    ov::Image<float> rendered;
+    ov::Image<float> expected;
+    /// The brightest colour value of `expected`: the alpha of 1 would loosen
+    /// a tolerance taken from it.
+    float brightest = 0.0f;
+};
+
+RenderedSurface renderSurface(DecodeWrapper& decoder, const RenderSetup& setup)
 {
     const int width = setup.width > 0 ? setup.width : int(decoder.width());
     const int height = setup.height > 0 ? setup.height : int(decoder.height());
@@ -237,6 +243,7 @@ void expectRenderingAsEvaluated(
     const float white[3] = { 1.0f, 1.0f, 1.0f };
     program.setUniform3fArray(program.getUniformLocation("v_dirlight_irradiances"), white, 1);
 
+    RenderedSurface surface;
     mview::Framebuffer target;
     target.create({ width, height }, GL_RGBA32F, false, false, 0, { 0 });
     target.bind(GL_FRAMEBUFFER);
@@ -246,28 +253,35 @@ void expectRenderingAsEvaluated(
         quad.drawGL();
     }
     glReadBuffer(GL_COLOR_ATTACHMENT0);
-    const ov::Image<float> rendered = mview::test::readFramebuffer(width, height);
+    surface.rendered = mview::test::readFramebuffer(width, height);
     target.unbind();
     program.unbind();
 
     // Row r of the picture (bottom-up) shows texel row r, which the
     // processor reaches at v = -r / H.
-    ov::Image<float> expected(rendered.getDimensions());
+    surface.expected.resize(surface.rendered.getDimensions());
     for (int r = 0; r < height; ++r)
         for (int j = 0; j < width; ++j) {
             const float position[2] = { float(j) / float(width), -float(r) / float(height) };
-            float* pixel = expected.texel(std::uint64_t(j), std::uint64_t(r), 0);
+            float* pixel = surface.expected.texel(std::uint64_t(j), std::uint64_t(r), 0);
             decoder.evaluateDirections(pixel, nullptr, view, light, position, false);
             pixel[3] = 1.0f;
         }
-    // The brightest colour value: the alpha of 1 would loosen the tolerance.
-    float brightest = 0.0f;
-    for (std::uint64_t i = 0; i < expected.getElementCount(); ++i)
+    for (std::uint64_t i = 0; i < surface.expected.getElementCount(); ++i)
         if (i % 4 != 3)
-            brightest = std::max(brightest, expected.getData()[i]);
-    ASSERT_GT(brightest, 0.0f);
-    EXPECT_TRUE(
-        mview::test::picturesMatch(pictureName, rendered, expected, setup.tolerance * brightest));
+            surface.brightest = std::max(surface.brightest, surface.expected.getData()[i]);
+    return surface;
+}
+
+/// Renders the surface and compares every pixel with the processor
+/// evaluation within the setup's share of the brightest value.
+void expectRenderingAsEvaluated(
+    DecodeWrapper& decoder, const std::string& pictureName, const RenderSetup& setup = {})
+{
+    const RenderedSurface surface = renderSurface(decoder, setup);
+    ASSERT_GT(surface.brightest, 0.0f);
+    EXPECT_TRUE(mview::test::picturesMatch(
+        pictureName, surface.rendered, surface.expected, setup.tolerance * surface.brightest));
 }
 
 TEST_F(LegacyRendering, ConstantAngularDfmfMatchesTheProcessorEvaluation)
@@ -402,6 +416,34 @@ TEST_F(LegacyRendering, CarPaintWithoutFlakesRendersAsEvaluated)
         setup.tolerance = 0.02f;
         setup.defines = "#define NUM_LOBES 2\n";
         expectRenderingAsEvaluated(*decoder, std::string("legacy-car-paint-") + scene.name, setup);
+    }
+}
+
+TEST_F(LegacyRendering, CarPaintFlakesRenderLikeTheProcessorsFlakes)
+{
+    // The shader and the processor place a patch's texels a little apart
+    // (the patches hold a ripple of 0.02), but tile by tile they read the
+    // same patches, which lie 0.1 apart, and agree on average.
+    const auto decoder = openCarPaint(m_files, "flakes.cpa", test::flakePaint(), 0);
+    ASSERT_TRUE(decoder);
+    RenderSetup setup;
+    setup.view = { 0.3f, 0.0f, 0.95f };
+    setup.light = { -0.1f, 0.45f, 0.88f };
+    setup.width = setup.height = 16;
+    setup.tolerance = 0.1f;
+    setup.defines = "#define NUM_LOBES 2\n";
+    const RenderedSurface surface = renderSurface(*decoder, setup);
+    ASSERT_GT(surface.brightest, 0.0f);
+    EXPECT_TRUE(mview::test::picturesMatch("legacy-car-paint-flakes", surface.rendered,
+        surface.expected, setup.tolerance * surface.brightest));
+    for (int c = 0; c < 3; ++c) {
+        double rendered = 0.0;
+        double expected = 0.0;
+        for (std::uint64_t t = 0; t < 16 * 16; ++t) {
+            rendered += surface.rendered.getData()[4 * t + std::uint64_t(c)];
+            expected += surface.expected.getData()[4 * t + std::uint64_t(c)];
+        }
+        EXPECT_NEAR(rendered / expected, 1.0, 0.03) << "channel " << c;
     }
 }
 
