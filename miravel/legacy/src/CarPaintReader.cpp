@@ -193,7 +193,7 @@ void cpa::evaluateDirections(float* colourOut, float* alphaOut, const float* vie
         colour.data(), 1.0f, m_paint.m_brdf, m_paint.m_colorTable, view, light);
 
     const carpaint::FlakeBtf& flakes = m_paint.m_flakes;
-    if (!flakes.hasNoFlakes()) {
+    if (!flakes.hasNoFlakes() && flakes.m_channels > 0) {
         ChannelBuffer flake(flakes.m_channels);
         flakes.evaluate(
             flake.data(), view, light, position[0], position[1], nullptr, m_paint.m_brdf.eta);

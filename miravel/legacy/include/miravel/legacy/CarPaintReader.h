@@ -47,9 +47,9 @@ public:
     /// within 0.1 degrees of the horizon.
     void evaluateDirections(float* colourOut, float* alphaOut, const float* view,
         const float* light, const float* position) const;
-    /// The base BRDF without flakes, times the BRDF scale; with `colour`
-    /// (three channels) that colour replaces the table's, weighted by the
-    /// table colour's luminance.
+    /// The base BRDF without flakes, times the BRDF scale, one value per
+    /// colour-table channel; with `colour` (three channels) that colour
+    /// replaces the table's, weighted by the table colour's luminance.
     void evaluateBaseBrdf(
         float* valuesOut, const float* view, const float* light, const float* colour) const;
     void buildSamplerTable(utils::FloatTable& table, int nThetaOut, int nPhiOut, int nThetaIn,
