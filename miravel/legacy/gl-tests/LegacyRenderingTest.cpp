@@ -1,7 +1,9 @@
+#include "../tests/CarPaintFiles.h"
 #include "../tests/LegacyFixtures.h"
 
 #include <HeadlessGL.h>
 
+#include <miravel/legacy/CarPaintReader.h>
 #include <miravel/legacy/DecoderFactory.h>
 #include <miravel/legacy/LegacyShaderCode.h>
 #include <miravel/legacy/SvbrdfDecoder.h>
@@ -13,7 +15,9 @@
 
 #include <GL/glew.h>
 
+#include <array>
 #include <cmath>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <variant>
@@ -43,21 +47,24 @@ void main()
 }
 )";
 
-std::string fragmentStage(DecodeWrapper& decoder, int pointLights, int dirLights)
+/// `defines` stand for what a material adds (the car paint's NUM_LOBES).
+std::string fragmentStage(
+    DecodeWrapper& decoder, int pointLights, int dirLights, const std::string& defines = "")
 {
     return "#version 450 core\n#define NUM_POINT_LIGHTS " + std::to_string(pointLights)
-        + "\n#define NUM_DIR_LIGHTS " + std::to_string(dirLights) + "\n" + decoder.shaderCode(1)
-        + "\n\nvoid main() { FragColor = shade_btf(); }";
+        + "\n#define NUM_DIR_LIGHTS " + std::to_string(dirLights) + "\n" + defines
+        + decoder.shaderCode(1) + "\n\nvoid main() { FragColor = shade_btf(); }";
 }
 
 /// The decoder's program with its textures and uniforms, as the legacy
 /// material sets them up.
 class DecoderProgram {
 public:
-    DecoderProgram(DecodeWrapper& decoder, int pointLights, int dirLights)
+    DecoderProgram(
+        DecodeWrapper& decoder, int pointLights, int dirLights, const std::string& defines = "")
     {
         m_vertex.setSource(kVertexStage);
-        m_fragment.setSource(fragmentStage(decoder, pointLights, dirLights));
+        m_fragment.setSource(fragmentStage(decoder, pointLights, dirLights, defines));
         m_program.setVertexShader(&m_vertex);
         m_program.setFragmentShader(&m_fragment);
         m_program.setAttributeNames({ "in_vertex", "in_texCoord" });
@@ -81,6 +88,9 @@ public:
                 m_program.setUniform1f(location, *f);
             else if (const auto* list = std::get_if<std::vector<float>>(&value))
                 setFloatList(name, location, *list);
+            else if (const auto* ints = std::get_if<std::vector<int>>(&value);
+                     ints && ints->size() == 2)
+                m_program.setUniform2i(location, ints->data());
         }
         const float identity[9] = { 1, 0, 0, 0, 1, 0, 0, 0, 1 };
         m_program.setUniformMatrix3f(
@@ -114,16 +124,22 @@ private:
     void upload(const DecodedTexture& record, unsigned unit)
     {
         auto texture = std::make_unique<mview::GLTexture>();
-        const ov::Image<Imath::half>& image = record.halfImages.at(0);
-        const GLenum target = record.isArray ? GL_TEXTURE_2D_ARRAY
-            : image.getDepth() > 1           ? GL_TEXTURE_3D
-                                             : GL_TEXTURE_2D;
+        const bool half = !record.halfImages.empty();
+        const ov::ImageBase& image = half ? static_cast<const ov::ImageBase&>(record.halfImages[0])
+                                          : record.byteImages.at(0);
+        // The car paint's colour table is a 3D texture even with one slice.
+        const GLenum target = record.isArray                      ? GL_TEXTURE_2D_ARRAY
+            : image.getDepth() > 1 || record.name == "BRDFcolors" ? GL_TEXTURE_3D
+                                                                  : GL_TEXTURE_2D;
         texture->setMinFilter(record.minFilter);
         texture->setMagFilter(record.magFilter);
         texture->setWrapS(record.wrapS);
         texture->setWrapT(record.wrapT);
         texture->setWrapR(record.wrapR);
-        texture->setImageHalf(target, image, true);
+        if (half)
+            texture->setImageHalf(target, record.halfImages[0], true);
+        else
+            texture->setImageByte(target, record.byteImages[0], true);
         if (record.minFilter == GL_LINEAR_MIPMAP_LINEAR) {
             // On a unit of its own, so that no texture bound before is lost.
             glActiveTexture(GL_TEXTURE0 + kScratchUnit);
@@ -185,22 +201,41 @@ TEST_F(LegacyRendering, ShaderPartsCompileWithOnePointLight)
     }
 }
 
-/// Renders the decoder's surface, one pixel per texel, lit by one
-/// directional light and seen from a camera at infinity, and compares every
-/// pixel with the processor evaluation within 1 % of the brightest value.
-void expectRenderingAsEvaluated(DecodeWrapper& decoder, const std::string& pictureName)
+/// How a surface is rendered for the comparison: view and light (they are
+/// normalised), the picture size (0: one pixel per texel), the tolerance as
+/// a share of the brightest value, and defines a material would add.
+struct RenderSetup {
+    std::array<float, 3> view { 0.1f, 0.05f, 0.99f };
+    std::array<float, 3> light { -0.1f, 0.1f, 0.98f };
+    int width = 0;
+    int height = 0;
+    float tolerance = 0.01f;
+    std::string defines;
+};
+
+/// The decoder's surface rendered by the GPU and evaluated by the processor
+/// for one directional light and a camera at infinity.
+struct RenderedSurface {
+    ov::Image<float> rendered;
+    ov::Image<float> expected;
+    /// The brightest colour value of `expected`: the alpha of 1 would loosen
+    /// a tolerance taken from it.
+    float brightest = 0.0f;
+};
+
+RenderedSurface renderSurface(DecodeWrapper& decoder, const RenderSetup& setup)
 {
-    const int width = int(decoder.width());
-    const int height = int(decoder.height());
-    float view[3] = { 0.1f, 0.05f, 0.99f };
-    float light[3] = { -0.1f, 0.1f, 0.98f };
+    const int width = setup.width > 0 ? setup.width : int(decoder.width());
+    const int height = setup.height > 0 ? setup.height : int(decoder.height());
+    float view[3] = { setup.view[0], setup.view[1], setup.view[2] };
+    float light[3] = { setup.light[0], setup.light[1], setup.light[2] };
     for (float* v : { view, light }) {
         const float length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
         for (int i = 0; i < 3; ++i)
             v[i] /= length;
     }
 
-    DecoderProgram shading(decoder, 0, 1);
+    DecoderProgram shading(decoder, 0, 1, setup.defines);
     mview::GLSLShaderProgram& program = shading.program();
     const float centre[4] = { view[0], view[1], view[2], 0.0f };
     program.setUniform4f(program.getUniformLocation("v4_center_of_proj"), centre);
@@ -208,6 +243,7 @@ void expectRenderingAsEvaluated(DecodeWrapper& decoder, const std::string& pictu
     const float white[3] = { 1.0f, 1.0f, 1.0f };
     program.setUniform3fArray(program.getUniformLocation("v_dirlight_irradiances"), white, 1);
 
+    RenderedSurface surface;
     mview::Framebuffer target;
     target.create({ width, height }, GL_RGBA32F, false, false, 0, { 0 });
     target.bind(GL_FRAMEBUFFER);
@@ -217,25 +253,35 @@ void expectRenderingAsEvaluated(DecodeWrapper& decoder, const std::string& pictu
         quad.drawGL();
     }
     glReadBuffer(GL_COLOR_ATTACHMENT0);
-    const ov::Image<float> rendered = mview::test::readFramebuffer(width, height);
+    surface.rendered = mview::test::readFramebuffer(width, height);
     target.unbind();
     program.unbind();
 
     // Row r of the picture (bottom-up) shows texel row r, which the
     // processor reaches at v = -r / H.
-    ov::Image<float> expected(rendered.getDimensions());
+    surface.expected.resize(surface.rendered.getDimensions());
     for (int r = 0; r < height; ++r)
         for (int j = 0; j < width; ++j) {
             const float position[2] = { float(j) / float(width), -float(r) / float(height) };
-            float* pixel = expected.texel(std::uint64_t(j), std::uint64_t(r), 0);
+            float* pixel = surface.expected.texel(std::uint64_t(j), std::uint64_t(r), 0);
             decoder.evaluateDirections(pixel, nullptr, view, light, position, false);
             pixel[3] = 1.0f;
         }
-    float brightest = 0.0f;
-    for (std::uint64_t i = 0; i < expected.getElementCount(); ++i)
-        brightest = std::max(brightest, expected.getData()[i]);
-    ASSERT_GT(brightest, 0.0f);
-    EXPECT_TRUE(mview::test::picturesMatch(pictureName, rendered, expected, 0.01f * brightest));
+    for (std::uint64_t i = 0; i < surface.expected.getElementCount(); ++i)
+        if (i % 4 != 3)
+            surface.brightest = std::max(surface.brightest, surface.expected.getData()[i]);
+    return surface;
+}
+
+/// Renders the surface and compares every pixel with the processor
+/// evaluation within the setup's share of the brightest value.
+void expectRenderingAsEvaluated(
+    DecodeWrapper& decoder, const std::string& pictureName, const RenderSetup& setup = {})
+{
+    const RenderedSurface surface = renderSurface(decoder, setup);
+    ASSERT_GT(surface.brightest, 0.0f);
+    EXPECT_TRUE(mview::test::picturesMatch(
+        pictureName, surface.rendered, surface.expected, setup.tolerance * surface.brightest));
 }
 
 TEST_F(LegacyRendering, ConstantAngularDfmfMatchesTheProcessorEvaluation)
@@ -315,6 +361,89 @@ TEST_F(LegacyRendering, SvbrdfModelsRenderAsEvaluated)
         ASSERT_TRUE(decoder);
         ASSERT_NE(dynamic_cast<svbrdf*>(decoder.get()), nullptr);
         expectRenderingAsEvaluated(*decoder, std::string("legacy-svbrdf-") + name);
+    }
+}
+
+/// A car-paint chunk file in the fixtures' folder, read by the factory.
+std::unique_ptr<DecodeWrapper> openCarPaint(const test::LegacyFixtures& files,
+    const std::string& name, const std::string& bytes, unsigned options)
+{
+    const std::filesystem::path path = files.folder() / name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    auto decoder = createDecoder(path.wstring(), options, nullptr);
+    EXPECT_NE(dynamic_cast<DecoderT<cpa>*>(decoder.get()), nullptr) << name;
+    return decoder;
+}
+
+TEST_F(LegacyRendering, CarPaintCodeCompilesWithAndWithoutFlakes)
+{
+    for (const unsigned options : { 0u, 1u }) {
+        const auto decoder = openCarPaint(m_files, "paint.cpa", test::flakePaint(), options);
+        ASSERT_TRUE(decoder);
+        for (const auto& [points, directional] :
+            { std::pair { 1, 0 }, std::pair { 0, 1 }, std::pair { 2, 2 } }) {
+            mview::GLSLShader fragment(GL_FRAGMENT_SHADER);
+            fragment.setSource(
+                fragmentStage(*decoder, points, directional, "#define NUM_LOBES 2\n"));
+            std::string log;
+            EXPECT_NO_THROW(fragment.compile(log)) << options << " " << points << "\n" << log;
+        }
+    }
+}
+
+TEST_F(LegacyRendering, CarPaintWithoutFlakesRendersAsEvaluated)
+{
+    // A constant colour table and a light away from the coat's mirror
+    // direction: the lobes and the coat's Fresnel terms alone decide.
+    const std::string bytes = test::cpacFile(
+        { test::headChunk(2, 3), test::metaChunk(8, 8, 4), test::brdfChunk("(0.8,0.5,0.2)") });
+    const auto decoder = openCarPaint(m_files, "plain.cpa", bytes, 1);
+    ASSERT_TRUE(decoder);
+    const struct {
+        const char* name;
+        std::array<float, 3> view;
+        std::array<float, 3> light;
+    } scenes[] = {
+        { "near", { 0.3f, 0.0f, 0.95f }, { -0.1f, 0.45f, 0.88f } },
+        { "wide", { 0.0f, -0.5f, 0.85f }, { 0.6f, 0.4f, 0.7f } },
+    };
+    for (const auto& scene : scenes) {
+        SCOPED_TRACE(scene.name);
+        RenderSetup setup;
+        setup.view = scene.view;
+        setup.light = scene.light;
+        setup.width = setup.height = 8;
+        setup.tolerance = 0.02f;
+        setup.defines = "#define NUM_LOBES 2\n";
+        expectRenderingAsEvaluated(*decoder, std::string("legacy-car-paint-") + scene.name, setup);
+    }
+}
+
+TEST_F(LegacyRendering, CarPaintFlakesRenderLikeTheProcessorsFlakes)
+{
+    // The shader and the processor place a patch's texels a little apart
+    // (the patches hold a ripple of 0.02), but tile by tile they read the
+    // same patches, which lie 0.1 apart, and agree on average.
+    const auto decoder = openCarPaint(m_files, "flakes.cpa", test::flakePaint(), 0);
+    ASSERT_TRUE(decoder);
+    RenderSetup setup;
+    setup.view = { 0.3f, 0.0f, 0.95f };
+    setup.light = { -0.1f, 0.45f, 0.88f };
+    setup.width = setup.height = 16;
+    setup.tolerance = 0.1f;
+    setup.defines = "#define NUM_LOBES 2\n";
+    const RenderedSurface surface = renderSurface(*decoder, setup);
+    ASSERT_GT(surface.brightest, 0.0f);
+    EXPECT_TRUE(mview::test::picturesMatch("legacy-car-paint-flakes", surface.rendered,
+        surface.expected, setup.tolerance * surface.brightest));
+    for (int c = 0; c < 3; ++c) {
+        double rendered = 0.0;
+        double expected = 0.0;
+        for (std::uint64_t t = 0; t < 16 * 16; ++t) {
+            rendered += surface.rendered.getData()[4 * t + std::uint64_t(c)];
+            expected += surface.expected.getData()[4 * t + std::uint64_t(c)];
+        }
+        EXPECT_NEAR(rendered / expected, 1.0, 0.03) << "channel " << c;
     }
 }
 

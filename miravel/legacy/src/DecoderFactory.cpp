@@ -1,6 +1,7 @@
 #include <miravel/legacy/DecoderFactory.h>
 
 #include <miravel/legacy/BwfReader.h>
+#include <miravel/legacy/CarPaintReader.h>
 #include <miravel/legacy/DecoderT.h>
 #include <miravel/legacy/DfmfReader.h>
 #include <miravel/legacy/PvfReader.h>
@@ -16,6 +17,7 @@ const std::vector<DecoderConstructor>& legacyDecoderConstructors()
         [] { return std::unique_ptr<DecodeWrapper>(new DecoderT<dfmf>()); },
         [] { return std::unique_ptr<DecodeWrapper>(new DecoderT<bwf>()); },
         [] { return std::unique_ptr<DecodeWrapper>(new DecoderT<pvf>()); },
+        [] { return std::unique_ptr<DecodeWrapper>(new DecoderT<cpa>()); },
         [] { return std::unique_ptr<DecodeWrapper>(new svbrdf()); },
     };
     return constructors;

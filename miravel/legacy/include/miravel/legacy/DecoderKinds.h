@@ -8,7 +8,8 @@ namespace MIRAVEL::legacy::btfdecode {
 
 /// The legacy car-paint decoder as the sampler code sees it: its paint model
 /// fills the luminance table of the sampler itself instead of being sampled
-/// through evaluateDirections. The car-paint reader's decoder completes it.
+/// through evaluateDirections. DecoderT<cpa> (CarPaintReader.h) is the one
+/// implementation.
 class CarPaintDecoder : public DecodeWrapper {
 public:
     /// Fills `table` (nThetaIn x nPhiIn rows, nThetaOut x nPhiOut columns,

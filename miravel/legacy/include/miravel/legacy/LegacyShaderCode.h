@@ -25,4 +25,8 @@ const std::string& pvfShaderBody();
 /// selected by the MODEL, SHADOWMODEL and GLOBAL_CHROMA defines.
 const std::string& svbrdfShaderBody();
 
+/// The car-paint decoder's main part: its lobes, colour table, flake BTF
+/// and shade_btf() over the lights of the program.
+const std::string& carPaintShaderMain();
+
 } // namespace MIRAVEL::legacy::btfdecode
