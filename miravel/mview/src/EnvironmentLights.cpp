@@ -50,8 +50,9 @@ struct DirectionCloud {
     template <class Box> bool kdtree_get_bbox(Box&) const { return false; }
 };
 
-using DirectionTree = nanoflann::KDTreeSingleIndexAdaptor<
-    nanoflann::L2_Simple_Adaptor<float, DirectionCloud>, DirectionCloud, 3, std::size_t>;
+using DirectionTree
+    = nanoflann::KDTreeSingleIndexAdaptor<nanoflann::L2_Simple_Adaptor<float, DirectionCloud>,
+        DirectionCloud, 3, std::size_t>;
 
 /// The picture itself when it has three channels or more, else a grey copy
 /// of three (the luminance and the sort key read three channels).
@@ -108,7 +109,8 @@ void mergeSiblings(std::vector<LightRegion>& regions, std::uint64_t lightCount)
         scores[j] = regions[2 * j].deviation() + regions[2 * j + 1].deviation();
     std::vector<bool> merged(pairs, false);
     for (std::uint64_t k = lightCount; k < regions.size(); ++k) {
-        const auto smallest = std::size_t(std::min_element(scores.begin(), scores.end()) - scores.begin());
+        const auto smallest
+            = std::size_t(std::min_element(scores.begin(), scores.end()) - scores.begin());
         merged[smallest] = true;
         scores[smallest] = std::numeric_limits<float>::max();
     }
@@ -139,7 +141,8 @@ bool EnvironmentLightRecord::save(const std::filesystem::path& path) const
 {
     if (!isValid())
         return false;
-    const std::wstring failure = L" - Could not save directional lights cache file " + path.wstring();
+    const std::wstring failure
+        = L" - Could not save directional lights cache file " + path.wstring();
     try {
         if (path.has_parent_path())
             std::filesystem::create_directories(path.parent_path());
@@ -300,7 +303,8 @@ void extractEnvironmentLights(EnvironmentLightRecord& record, const utils::Textu
     report(progress, 0.4);
 
     std::vector<LightRegion> regions(regionCount);
-    regions[0] = LightRegion(weighted.data(), summedArea.data(), width, height, 0, 0, width, height);
+    regions[0]
+        = LightRegion(weighted.data(), summedArea.data(), width, height, 0, 0, width, height);
     if (levels > 0)
         LightRegion::splitRegion(regions, 0, 0, levels);
     report(progress, 0.6);
@@ -409,11 +413,11 @@ std::vector<std::shared_ptr<DirectionalLight>> makeEnvironmentLights(
         const float green = light->color.size() > 1 ? light->color[1] : 0.0f;
         const double key = light->area > 0.0f ? double(green / light->area)
                                               : -std::numeric_limits<double>::infinity();
-        keyed.push_back({ std::isnan(key) ? -std::numeric_limits<double>::infinity() : key,
-            std::move(light) });
+        keyed.push_back(
+            { std::isnan(key) ? -std::numeric_limits<double>::infinity() : key, std::move(light) });
     }
-    std::sort(keyed.begin(), keyed.end(),
-        [](const Keyed& a, const Keyed& b) { return a.key > b.key; });
+    std::sort(
+        keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) { return a.key > b.key; });
     std::vector<std::shared_ptr<DirectionalLight>> lights;
     lights.reserve(keyed.size());
     for (Keyed& entry : keyed) {

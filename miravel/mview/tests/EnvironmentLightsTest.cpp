@@ -239,8 +239,8 @@ TEST(EnvironmentLightCache, UnusableFilesAreRejectedWithTheirReason)
         const auto warnings = log.texts(base::logging::Severity::warning);
         if (c.warning) {
             ASSERT_EQ(warnings.size(), 1u);
-            EXPECT_EQ(warnings[0].rfind(c.warning, 0), 0u) << std::string(
-                warnings[0].begin(), warnings[0].end());
+            EXPECT_EQ(warnings[0].rfind(c.warning, 0), 0u)
+                << std::string(warnings[0].begin(), warnings[0].end());
         } else {
             EXPECT_TRUE(warnings.empty());
         }
@@ -250,8 +250,9 @@ TEST(EnvironmentLightCache, UnusableFilesAreRejectedWithTheirReason)
             EXPECT_FLOAT_EQ(record.solidAngles[1], 0.5f);
         }
         if (!c.content) {
-            EXPECT_EQ(log.texts(base::logging::Severity::info).at(0).rfind(
-                          L"Did not find directional lights cache file", 0),
+            EXPECT_EQ(log.texts(base::logging::Severity::info)
+                          .at(0)
+                          .rfind(L"Did not find directional lights cache file", 0),
                 0u);
         }
     }
