@@ -1,0 +1,289 @@
+#include "HeadlessGL.h"
+#include "ScratchFolder.h"
+
+#include <miravel/mview/CubeMapTexture.h>
+#include <miravel/mview/EnvironmentPicture.h>
+#include <miravel/mview/SceneEnvironment.h>
+
+#include <miravel/utils/ImageHeader.h>
+#include <miravel/utils/ImageWithHeader.h>
+#include <miravel/utils/TextureFiles.h>
+
+#include <GL/glew.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace MIRAVEL::mview {
+namespace {
+
+template <typename T> utils::Texture<T> filled(std::uint64_t channels, std::vector<float> values)
+{
+    utils::Texture<T> picture(2, 1, 1, channels);
+    for (std::uint64_t i = 0; i < picture.getElementCount(); ++i)
+        picture.getData()[i] = T(values[i % values.size()]);
+    return picture;
+}
+
+TextureMetaData environmentOf(utils::Texture<float> picture)
+{
+    TextureMetaData environment;
+    environment.floatImage = std::move(picture);
+    return environment;
+}
+
+// --- the loaded picture ------------------------------------------------------
+
+TEST(TextureMetaData, TheExtensionChoosesTheReaderWhateverItsCase)
+{
+    test::ScratchFolder folder;
+    const utils::Texture<float> picture = filled<float>(3, { 0.25f, 0.5f, 0.75f });
+
+    utils::ImageHeader written;
+    written.chromaticities.present = true;
+    written.chromaticities.red = { 0.7f, 0.3f };
+    written.chromaticities.green = { 0.2f, 0.7f };
+    written.chromaticities.blue = { 0.1f, 0.05f };
+    written.chromaticities.white = { 0.32f, 0.33f };
+    ASSERT_TRUE(utils::writeImageWithHeader(folder.path() / "PANO.EXR", picture, written, true));
+    ASSERT_TRUE(utils::saveFloatTextureWithFreeImage(folder.path() / "pano.hdr", picture));
+    ASSERT_TRUE(utils::saveFloatTextureWithFreeImage(folder.path() / "pano.png", picture, true));
+    std::filesystem::copy_file(folder.path() / "pano.png", folder.path() / "pano.hdri");
+
+    struct Case {
+        const char* file;
+        bool asFloat;
+        bool loaded;
+        char image; // 'f' float, 'h' half, 'b' byte, '-' none
+        bool chromaticities;
+    };
+    const Case cases[] = {
+        { "PANO.EXR", true, true, 'f', true },
+        { "PANO.EXR", false, true, 'h', true },
+        { "pano.hdr", true, true, 'f', false },
+        { "pano.hdr", false, true, 'h', false },
+        { "pano.hdri", true, true, 'b', false },
+        { "pano.png", false, true, 'b', false },
+        { "missing.png", true, false, '-', false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + (c.asFloat ? " as float" : " as half"));
+        TextureMetaData environment;
+        environment.headerNames = { "stale" };
+        environment.byteImage = filled<unsigned char>(1, { 9 });
+        utils::ImageHeader header;
+        EXPECT_EQ(environment.load(folder.path() / c.file, c.asFloat, &header), c.loaded);
+        EXPECT_EQ(environment.floatImage.getElementCount() != 0, c.image == 'f');
+        EXPECT_EQ(environment.halfImage.getElementCount() != 0, c.image == 'h');
+        EXPECT_EQ(environment.byteImage.getElementCount() != 0, c.image == 'b');
+        if (c.image == 'f') {
+            EXPECT_FLOAT_EQ(environment.floatImage(1, 0, 0, 1), 0.5f);
+        }
+        const auto& primaries = environment.colorSpace.colorSpace.primaries;
+        if (c.chromaticities) {
+            EXPECT_NEAR(primaries[0][0], 0.7f, 1e-6f);
+            EXPECT_NEAR(primaries[2][1], 0.05f, 1e-6f);
+            EXPECT_NEAR(environment.colorSpace.colorSpace.whitePoint[0], 0.32f, 1e-6f);
+            EXPECT_EQ(environment.headerNames, header.channelNames);
+            EXPECT_EQ(environment.headerNames.size(), 3u);
+        } else {
+            const TextureMetaData defaults;
+            EXPECT_EQ(primaries[0][0], defaults.colorSpace.colorSpace.primaries[0][0]);
+            EXPECT_TRUE(environment.headerNames.empty());
+        }
+    }
+}
+
+TEST(TextureMetaData, ChannelCountsAreChangedByRepeatingTheChannels)
+{
+    struct Case {
+        std::uint64_t from;
+        std::uint64_t to;
+        std::vector<float> expected; // the first pixel
+    };
+    const Case cases[] = {
+        { 1, 3, { 1, 1, 1 } },
+        { 3, 3, { 1, 2, 3 } },
+        { 4, 3, { 1, 2, 3 } },
+        { 3, 4, { 1, 2, 3, 1 } },
+        { 2, 3, { 1, 2, 1 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.from) + " to " + std::to_string(c.to));
+        TextureMetaData environment;
+        environment.floatImage = filled<float>(c.from, { 1, 2, 3, 4 });
+        environment.halfImage = filled<Imath::half>(c.from, { 1, 2, 3, 4 });
+        environment.byteImage = filled<unsigned char>(c.from, { 1, 2, 3, 4 });
+        environment.setChannelCount(c.to);
+        for (std::uint64_t i = 0; i < c.to; ++i) {
+            EXPECT_EQ(environment.floatImage(0, 0, 0, i), c.expected[i]);
+            EXPECT_EQ(float(environment.halfImage(0, 0, 0, i)), c.expected[i]);
+            EXPECT_EQ(environment.byteImage(0, 0, 0, i), c.expected[i]);
+        }
+        EXPECT_EQ(environment.floatImage.getWidth(), 2u);
+        EXPECT_EQ(environment.floatImage.getChannels(), c.to);
+    }
+    TextureMetaData empty;
+    empty.setChannelCount(3);
+    EXPECT_EQ(empty.floatImage.getElementCount(), 0u);
+}
+
+TEST(TextureMetaData, ResetClearsTheDescriptionButKeepsThePixels)
+{
+    TextureMetaData environment;
+    environment.floatImage = filled<float>(3, { 1 });
+    environment.headerNames = { "R", "G", "B" };
+    environment.colorSpace = lumf::resource::TrichromaticSpace::XYZ();
+    environment.reset();
+    EXPECT_TRUE(environment.headerNames.empty());
+    EXPECT_EQ(environment.colorSpace.colorSpace.primaries[0][0],
+        TextureMetaData().colorSpace.colorSpace.primaries[0][0]);
+    EXPECT_EQ(environment.floatImage.getElementCount(), 6u);
+}
+
+// --- the scene's environment -------------------------------------------------
+
+TEST(SceneEnvironment, APictureIsNamedByItsFileAndTheHashOfItsPixels)
+{
+    SceneEnvironment scene;
+    EXPECT_EQ(scene.getMeanColor(), (Vec3f { 1, 1, 1 }));
+    scene.setEnvironmentMap(environmentOf(filled<float>(3, { 1.0f })), "/data/envs/pano.hdr");
+    EXPECT_EQ(scene.getFileName(), L"pano.hdr");
+    EXPECT_EQ(scene.getCacheName(), L"pano.hdr.38449b3f77973707");
+    EXPECT_EQ(scene.getFolder(), L"/data/envs");
+    EXPECT_EQ(scene.getMeanColor(), (Vec3f { 1, 1, 1 }));
+    EXPECT_EQ(scene.getMap().getLatLong().getWidth(), 2u);
+
+    struct Case {
+        const char* name;
+        utils::Texture<float> picture;
+        std::filesystem::path path;
+        bool sameCache;
+    };
+    const Case cases[] = {
+        { "another folder", filled<float>(3, { 1.0f }), "/elsewhere/pano.hdr", true },
+        { "another name", filled<float>(3, { 1.0f }), "/data/envs/pano2.hdr", false },
+        { "another pixel", filled<float>(3, { 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 0.5f }),
+            "/data/envs/pano.hdr", false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SceneEnvironment other;
+        other.setEnvironmentMap(environmentOf(c.picture), c.path);
+        EXPECT_EQ(other.getCacheName() == scene.getCacheName(), c.sameCache);
+    }
+}
+
+TEST(SceneEnvironment, ASmallHashStillPrintsSixteenDigits)
+{
+    SceneEnvironment scene;
+    scene.setEnvironmentMap(environmentOf(utils::Texture<float>(1, 1, 1, 1)), "zero.exr");
+    EXPECT_EQ(scene.getCacheName(), L"zero.exr.000000009e3779b9");
+    EXPECT_EQ(scene.getFolder(), L"");
+}
+
+TEST(SceneEnvironment, TheMeanColourFollowsTheChannelCount)
+{
+    struct Case {
+        const char* name;
+        utils::Texture<float> picture;
+        Vec3f mean;
+    };
+    const Case cases[] = {
+        { "three", filled<float>(3, { 1, 2, 3, 3, 4, 5 }), { 2, 3, 4 } },
+        { "grey", filled<float>(1, { 1, 2 }), { 1.5f, 1.5f, 1.5f } },
+        { "two", filled<float>(2, { 1, 7, 3, 7 }), { 2, 2, 2 } },
+        { "no pixels", utils::Texture<float>(), { 0, 0, 0 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SceneEnvironment scene;
+        scene.setEnvironmentMap(environmentOf(c.picture), "/e/env.hdr");
+        EXPECT_EQ(scene.getMeanColor(), c.mean);
+    }
+
+    TextureMetaData half;
+    half.halfImage = filled<Imath::half>(3, { 0.5f, 0.25f, 2.0f });
+    SceneEnvironment scene;
+    scene.setEnvironmentMap(half, "/e/half.exr");
+    EXPECT_EQ(scene.getMeanColor(), (Vec3f { 0.5f, 0.25f, 2.0f }));
+    EXPECT_EQ(scene.getMap().getLatLong().getChannels(), 3u);
+}
+
+TEST(SceneEnvironment, FourChannelsAreRejectedWithThePictureInstalledAndNoNames)
+{
+    SceneEnvironment scene;
+    scene.setEnvironmentMap(environmentOf(filled<float>(3, { 1 })), "/e/first.hdr");
+    const ov::ColorMatrix toXYZ = scene.getToXYZ();
+    TextureMetaData four = environmentOf(filled<float>(4, { 1 }));
+    four.colorSpace = lumf::resource::TrichromaticSpace::XYZ();
+    try {
+        scene.setEnvironmentMap(four, "/e/four.exr");
+        FAIL() << "no exception";
+    } catch (const std::invalid_argument& error) {
+        EXPECT_STREQ(
+            error.what(), "number of elements between begin and end do not match Matrix dimension");
+    }
+    EXPECT_EQ(scene.getMap().getLatLong().getChannels(), 4u);
+    EXPECT_TRUE(scene.getCacheName().empty());
+    EXPECT_TRUE(scene.getFileName().empty());
+    EXPECT_EQ(scene.getToXYZ(), toXYZ);
+}
+
+TEST(SceneEnvironment, TheColourDataComeFromTheEnvironmentsMetadata)
+{
+    SceneEnvironment scene;
+    const ov::ColorMatrix sRGB = scene.getToXYZ();
+    // sRGB's red primary in XYZ: (0.4124, 0.2126, 0.0193) up to the white
+    // scaling of the matrix.
+    EXPECT_NEAR(sRGB(1, 0) / sRGB(0, 0), 0.2126 / 0.4124, 1e-3);
+    ASSERT_TRUE(scene.getColorSpec());
+
+    TextureMetaData xyz = environmentOf(filled<float>(3, { 1 }));
+    xyz.colorSpace = lumf::resource::TrichromaticSpace::XYZ();
+    scene.setEnvironmentMap(xyz, "/e/xyz.exr");
+    EXPECT_NEAR(scene.getToXYZ()(1, 0), 0.0f, 1e-6f);
+    EXPECT_NEAR(scene.getToXYZ()(0, 1), 0.0f, 1e-6f);
+    EXPECT_EQ(scene.getSystemResponse().rows(), 3);
+    EXPECT_EQ(scene.getSystemResponse().cols(), 176);
+    EXPECT_EQ(SceneEnvironment::wavelengths()(1), 382.0f);
+    EXPECT_EQ(SceneEnvironment::wavelengths()(175), 730.0f);
+}
+
+// --- GL ----------------------------------------------------------------------
+
+class SceneEnvironmentGL : public test::GLTest { };
+
+TEST_F(SceneEnvironmentGL, TheOldCubeMapIsQueuedWhenNoContextIsCurrent)
+{
+    test::HeadlessGL* gl = test::HeadlessGL::instance();
+    SceneEnvironment scene;
+    utils::Texture<float> picture(16, 8, 1, 3);
+    scene.setEnvironmentMap(environmentOf(picture), "/e/a.hdr");
+    scene.getMap().upload();
+    const unsigned int name = scene.getMap().getId();
+    ASSERT_NE(name, 0u);
+    ASSERT_TRUE(glIsTexture(name));
+
+    gl->doneCurrent();
+    scene.setEnvironmentMap(environmentOf(picture), "/e/b.hdr");
+    EXPECT_EQ(scene.queuedTextureCount(), 1u);
+    EXPECT_EQ(scene.getMap().getId(), 0u);
+    EXPECT_EQ(scene.getCacheName().rfind(L"b.hdr.", 0), 0u);
+    gl->makeCurrent();
+    EXPECT_TRUE(glIsTexture(name));
+    scene.releaseQueuedTextures();
+    EXPECT_FALSE(glIsTexture(name));
+    EXPECT_EQ(scene.queuedTextureCount(), 0u);
+
+    // With the context current the old map is deleted at once.
+    scene.getMap().upload();
+    const unsigned int second = scene.getMap().getId();
+    scene.setEnvironmentMap(environmentOf(picture), "/e/c.hdr");
+    EXPECT_FALSE(glIsTexture(second));
+    EXPECT_EQ(scene.queuedTextureCount(), 0u);
+}
+
+} // namespace
+} // namespace MIRAVEL::mview
