@@ -5,6 +5,7 @@
 #include <miravel/mview/Material.h>
 #include <miravel/mview/RenderSettings.h>
 #include <miravel/mview/Scene.h>
+#include <miravel/mview/SceneLightingCode.h>
 #include <miravel/mview/SceneObject.h>
 #include <miravel/mview/ScreenAlignedQuad.h>
 #include <miravel/mview/SelectionRendering.h>
@@ -440,6 +441,10 @@ std::vector<std::vector<float>> Scene::getSHChannels() const
 std::string Scene::getLightingCode() const
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    // Until a preparation joins the shadow techniques' code in, the light
+    // model alone, so that materials calling it always compile.
+    if (m_lightingCode.empty())
+        return std::string(kLightingBasicsCode) + kShadowWeightingCode + kLightingCalculationsCode;
     return m_lightingCode;
 }
 
