@@ -70,35 +70,6 @@ const utils::Texture<float>& atLeastThreeChannels(
     return widened;
 }
 
-/// E(x, y): luminance times the sine of the polar angle of the row centre.
-std::vector<float> luminanceWeighted(const utils::Texture<float>& picture)
-{
-    const std::uint64_t width = picture.getWidth();
-    const std::uint64_t height = picture.getHeight();
-    const std::uint64_t channels = picture.getChannels();
-    std::vector<float> weighted(width * height);
-    const float* pixel = picture.getData();
-    for (std::uint64_t y = 0; y < height; ++y) {
-        const auto rowWeight = float(std::sin((double(y) + 0.5) * kPi / double(height)));
-        for (std::uint64_t x = 0; x < width; ++x, pixel += channels)
-            weighted[y * width + x]
-                = (0.7154f * pixel[1] + 0.2125f * pixel[0] + 0.0721f * pixel[2]) * rowWeight;
-    }
-    return weighted;
-}
-
-std::vector<float> summedAreaTable(
-    const std::vector<float>& weighted, std::uint64_t width, std::uint64_t height)
-{
-    const std::uint64_t stride = width + 1;
-    std::vector<float> table(stride * (height + 1), 0.0f);
-    for (std::uint64_t y = 0; y < height; ++y)
-        for (std::uint64_t x = 0; x < width; ++x)
-            table[(y + 1) * stride + x + 1] = weighted[y * width + x] + table[(y + 1) * stride + x]
-                + table[y * stride + x + 1] - table[y * stride + x];
-    return table;
-}
-
 /// Joins `regionCount - lightCount` sibling pairs, those of the least summed
 /// deviation first, each into the bounding rectangle of the two.
 void mergeSiblings(std::vector<LightRegion>& regions, std::uint64_t lightCount)
@@ -278,6 +249,74 @@ LightRegion LightRegion::bounding(const LightRegion& first, const LightRegion& s
     return result;
 }
 
+/// E(x, y): luminance times the sine of the polar angle of the row centre.
+std::vector<float> luminanceWeightedPicture(const utils::Texture<float>& picture)
+{
+    const std::uint64_t width = picture.getWidth();
+    const std::uint64_t height = picture.getHeight();
+    const std::uint64_t channels = picture.getChannels();
+    std::vector<float> weighted(width * height);
+    const float* pixel = picture.getData();
+    for (std::uint64_t y = 0; y < height; ++y) {
+        const auto rowWeight = float(std::sin((double(y) + 0.5) * kPi / double(height)));
+        for (std::uint64_t x = 0; x < width; ++x, pixel += channels)
+            weighted[y * width + x]
+                = (0.7154f * pixel[1] + 0.2125f * pixel[0] + 0.0721f * pixel[2]) * rowWeight;
+    }
+    return weighted;
+}
+
+std::vector<float> summedAreaTable(
+    const std::vector<float>& weighted, std::uint64_t width, std::uint64_t height)
+{
+    const std::uint64_t stride = width + 1;
+    std::vector<float> table(stride * (height + 1), 0.0f);
+    for (std::uint64_t y = 0; y < height; ++y)
+        for (std::uint64_t x = 0; x < width; ++x)
+            table[(y + 1) * stride + x + 1] = weighted[y * width + x] + table[(y + 1) * stride + x]
+                + table[y * stride + x + 1] - table[y * stride + x];
+    return table;
+}
+
+void gatherLightColors(EnvironmentLightRecord& record, const utils::Texture<float>& picture)
+{
+    const std::uint64_t width = picture.getWidth();
+    const std::uint64_t height = picture.getHeight();
+    const std::uint64_t channels = picture.getChannels();
+    record.colors.assign(record.count, std::vector<float>(channels, 0.0f));
+    record.solidAngles.assign(record.count, 0.0f);
+    const DirectionCloud cloud { record.directions };
+    DirectionTree tree(3, cloud, nanoflann::KDTreeSingleIndexAdaptorParams(10));
+    const double columnStep = 2.0 * kPi / double(width);
+    const double rowStep = kPi / double(height);
+    std::vector<double> sinTheta(height);
+    std::vector<float> cosTheta(height);
+    std::vector<float> omega(height);
+    for (std::uint64_t j = 0; j < height; ++j) {
+        const double theta = double(j) * rowStep;
+        sinTheta[j] = std::sin(theta);
+        cosTheta[j] = float(std::cos(theta));
+        omega[j] = float(sinTheta[j] * columnStep * rowStep);
+    }
+    for (std::uint64_t i = 0; i < width; ++i) {
+        const double phi = double(i) * columnStep;
+        const double sinPhi = std::sin(phi);
+        const double cosPhi = std::cos(phi);
+        for (std::uint64_t j = 0; j < height; ++j) {
+            const float query[3]
+                = { float(sinTheta[j] * cosPhi), float(sinPhi * sinTheta[j]), cosTheta[j] };
+            std::size_t nearest = 0;
+            float distance = 0.0f;
+            tree.knnSearch(query, 1, &nearest, &distance);
+            const float* pixel = &picture(i, j, 0, 0);
+            float* color = record.colors[nearest].data();
+            for (std::uint64_t c = 0; c < channels; ++c)
+                color[c] += omega[j] * pixel[c];
+            record.solidAngles[nearest] += omega[j];
+        }
+    }
+}
+
 void extractEnvironmentLights(EnvironmentLightRecord& record, const utils::Texture<float>& source,
     std::uint64_t lightCount, ov::ProgressListener* progress)
 {
@@ -285,7 +324,6 @@ void extractEnvironmentLights(EnvironmentLightRecord& record, const utils::Textu
     const utils::Texture<float>& picture = atLeastThreeChannels(source, widened);
     const std::uint64_t width = picture.getWidth();
     const std::uint64_t height = picture.getHeight();
-    const std::uint64_t channels = picture.getChannels();
     if (lightCount == 0 || width == 0 || height == 0)
         throw ov::ErrorOf<std::invalid_argument>(
             "extractEnvironmentLights: no lights or no pixels to extract them from");
@@ -297,7 +335,7 @@ void extractEnvironmentLights(EnvironmentLightRecord& record, const utils::Textu
         ++levels;
     }
 
-    const std::vector<float> weighted = luminanceWeighted(picture);
+    const std::vector<float> weighted = luminanceWeightedPicture(picture);
     report(progress, 0.2);
     const std::vector<float> summedArea = summedAreaTable(weighted, width, height);
     report(progress, 0.4);
@@ -323,32 +361,7 @@ void extractEnvironmentLights(EnvironmentLightRecord& record, const utils::Textu
             float(std::sin(phi) * std::sin(theta)), float(std::cos(theta)) };
     }
 
-    record.colors.assign(lightCount, std::vector<float>(channels, 0.0f));
-    record.solidAngles.assign(lightCount, 0.0f);
-    const DirectionCloud cloud { record.directions };
-    DirectionTree tree(3, cloud, nanoflann::KDTreeSingleIndexAdaptorParams(10));
-    const double columnStep = 2.0 * kPi / double(width);
-    const double rowStep = kPi / double(height);
-    for (std::uint64_t i = 0; i < width; ++i) {
-        const double phi = double(i) * columnStep;
-        const double sinPhi = std::sin(phi);
-        const double cosPhi = std::cos(phi);
-        for (std::uint64_t j = 0; j < height; ++j) {
-            const double theta = double(j) * rowStep;
-            const double sinTheta = std::sin(theta);
-            const float query[3]
-                = { float(sinTheta * cosPhi), float(sinPhi * sinTheta), float(std::cos(theta)) };
-            std::size_t nearest = 0;
-            float distance = 0.0f;
-            tree.knnSearch(query, 1, &nearest, &distance);
-            const auto omega = float(sinTheta * columnStep * rowStep);
-            const float* pixel = &picture(i, j, 0, 0);
-            std::vector<float>& color = record.colors[nearest];
-            for (std::uint64_t c = 0; c < channels; ++c)
-                color[c] += omega * pixel[c];
-            record.solidAngles[nearest] += omega;
-        }
-    }
+    gatherLightColors(record, picture);
     report(progress, 1.0);
 }
 

@@ -96,6 +96,20 @@ private:
 void extractEnvironmentLights(EnvironmentLightRecord& record, const utils::Texture<float>& picture,
     std::uint64_t lightCount, ov::ProgressListener* progress);
 
+/// @name The passes of the extraction, apart for measurement
+/// @{
+/// E(x, y): the luminance of pixel (x, y) times the sine of its row
+/// centre's polar angle, row after row.
+std::vector<float> luminanceWeightedPicture(const utils::Texture<float>& picture);
+/// (width + 1) x (height + 1) sums of `weighted` above and left of each
+/// corner, zero on row and column 0.
+std::vector<float> summedAreaTable(
+    const std::vector<float>& weighted, std::uint64_t width, std::uint64_t height);
+/// Colours and solid angles of the record's directions: every pixel (at
+/// its corner direction) adds to the nearest light.
+void gatherLightColors(EnvironmentLightRecord& record, const utils::Texture<float>& picture);
+/// @}
+
 /// Reads `lightCount` lights of `channelCount` colour values from a cache
 /// file into `record`; false, with the reason in the log, for a missing,
 /// too old or short file.
