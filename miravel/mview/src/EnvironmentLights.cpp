@@ -271,10 +271,25 @@ std::vector<float> summedAreaTable(
 {
     const std::uint64_t stride = width + 1;
     std::vector<float> table(stride * (height + 1), 0.0f);
-    for (std::uint64_t y = 0; y < height; ++y)
-        for (std::uint64_t x = 0; x < width; ++x)
-            table[(y + 1) * stride + x + 1] = weighted[y * width + x] + table[(y + 1) * stride + x]
-                + table[y * stride + x + 1] - table[y * stride + x];
+    // Each sum waits for its left neighbour's: bands of rows are walked
+    // skewed by one column per row, so the rows' chains of additions run
+    // side by side. Every sum keeps its order of terms.
+    constexpr std::uint64_t kBand = 8;
+    float* const sums = table.data();
+    const float* const values = weighted.data();
+    for (std::uint64_t y0 = 0; y0 < height; y0 += kBand) {
+        const std::uint64_t rows = std::min(kBand, height - y0);
+        for (std::uint64_t step = 0; step + 1 < width + rows; ++step)
+            for (std::uint64_t r = 0; r < rows && r <= step; ++r) {
+                const std::uint64_t x = step - r;
+                if (x >= width)
+                    continue;
+                const std::uint64_t y = y0 + r;
+                float* const below = sums + (y + 1) * stride + x;
+                const float* const above = sums + y * stride + x;
+                below[1] = values[y * width + x] + below[0] + above[1] - above[0];
+            }
+    }
     return table;
 }
 
