@@ -85,6 +85,28 @@ TEST(EnvironmentLights, LightCountsShareTheSphereAmongThatManyRegions)
     }
 }
 
+// The table is walked in skewed bands of rows: whatever the size, every
+// sum must be the one the row-by-row walk gives, to the bit.
+TEST(EnvironmentLights, TheSummedAreaTableMatchesTheRowByRowWalk)
+{
+    for (const auto& [width, height] : { std::pair<std::uint64_t, std::uint64_t> { 13, 7 },
+             { 1, 1 }, { 5, 9 }, { 64, 32 }, { 3, 17 } }) {
+        SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+        std::vector<float> weighted(width * height);
+        for (std::size_t i = 0; i < weighted.size(); ++i)
+            weighted[i] = float((i * 7919) % 101) * 0.37f + 1e-3f * float(i);
+        const std::vector<float> table = summedAreaTable(weighted, width, height);
+        const std::uint64_t stride = width + 1;
+        std::vector<float> expected(stride * (height + 1), 0.0f);
+        for (std::uint64_t y = 0; y < height; ++y)
+            for (std::uint64_t x = 0; x < width; ++x)
+                expected[(y + 1) * stride + x + 1] = weighted[y * width + x]
+                    + expected[(y + 1) * stride + x] + expected[y * stride + x + 1]
+                    - expected[y * stride + x];
+        EXPECT_EQ(table, expected);
+    }
+}
+
 TEST(EnvironmentLights, ABlackRegionPointsAtItsGeometricCentre)
 {
     const std::vector<float> weighted(4 * 2, 0.0f);
