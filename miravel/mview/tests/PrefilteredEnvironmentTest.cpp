@@ -1,11 +1,17 @@
 #include "LogCapture.h"
 #include "ScratchFolder.h"
 
+#include "HeadlessGL.h"
+
 #include <miravel/mview/CubeMapBase.h>
+#include <miravel/mview/CubeMapTexture.h>
+#include <miravel/mview/PrefilteredEnvironmentMaps.h>
 
 #include <miravel/utils/ImageWithHeader.h>
 
 #include <ov/base/ProgressListener.h>
+
+#include <GL/glew.h>
 
 #include <OpenEXR/ImfHeader.h>
 #include <OpenEXR/ImfInputFile.h>
@@ -37,6 +43,11 @@ bool samePixels(const utils::Texture<float>& a, const utils::Texture<float>& b)
 {
     return a.getDimensions() == b.getDimensions()
         && std::equal(a.getData(), a.getData() + a.getElementCount(), b.getData());
+}
+
+utils::Texture<float> smallEnvironment()
+{
+    return environment(64);
 }
 
 std::vector<utils::Texture<float>> pyramidOf(const utils::Texture<float>& picture)
@@ -274,6 +285,82 @@ TEST(PrefilteredEnvironment, RemovingTheCacheDeletesTheFilesOfOneKind)
         EXPECT_EQ(filesIn(folder.path()).size(), c.remaining) << c.kind;
     }
     EXPECT_TRUE(std::filesystem::exists(folder.path() / "other.diffuse.exr"));
+}
+
+// --- the scene's set of maps -------------------------------------------------
+
+TEST(PrefilteredEnvironmentMaps, AMapIsMadeOnItsFirstRequestAndKeptUntilReleased)
+{
+    test::ScratchFolder folder;
+    const std::filesystem::path base = folder.path() / "env";
+    PrefilteredEnvironmentMaps maps;
+    CubeMapTexture environment;
+    maps.request(CubeMapBase::Diffuse, environment, base, nullptr);
+    EXPECT_TRUE(maps.getRequestedKinds().empty());
+    try {
+        maps.get(CubeMapBase::Diffuse);
+        ADD_FAILURE() << "no exception";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(
+            error.what(), "Prefiltered environment map 1 requested, but it was not prepared");
+    }
+
+    environment.setLatLong(smallEnvironment());
+    maps.request(CubeMapBase::Diffuse, environment, base, nullptr);
+    CubeMapTexture& diffuse = maps.get(CubeMapBase::Diffuse);
+    EXPECT_EQ(diffuse.getLatLong().getWidth(), 64u);
+    EXPECT_EQ(diffuse.getBaseAngle(), 0.125f);
+    const auto written = filesIn(folder.path());
+    EXPECT_EQ(written.size(), 1u);
+
+    maps.beginRequests();
+    EXPECT_TRUE(maps.getRequestedKinds().empty());
+    maps.request(CubeMapBase::Diffuse, environment, base, nullptr);
+    EXPECT_EQ(&maps.get(CubeMapBase::Diffuse), &diffuse);
+    EXPECT_EQ(maps.getRequestedKinds(), (std::set<int> { CubeMapBase::Diffuse }));
+
+    struct Case {
+        bool removeCacheFiles;
+        std::size_t filesLeft;
+    };
+    for (const Case& c : { Case { false, 1 }, Case { true, 0 } }) {
+        maps.request(CubeMapBase::Diffuse, environment, base, nullptr);
+        maps.release(c.removeCacheFiles, base);
+        EXPECT_FALSE(maps.holds(CubeMapBase::Diffuse));
+        EXPECT_TRUE(maps.getRequestedKinds().empty());
+        EXPECT_EQ(filesIn(folder.path()).size(), c.filesLeft) << c.removeCacheFiles;
+    }
+}
+
+using PrefilteredEnvironmentMapsGL = test::GLTest;
+
+TEST_F(PrefilteredEnvironmentMapsGL, OnlyTheRequestedMapsAreUploadedAndOnlyUnderEnvironmentLighting)
+{
+    PrefilteredEnvironmentMaps maps;
+    CubeMapTexture environment;
+    environment.setLatLong(smallEnvironment());
+    maps.request(CubeMapBase::GaussianChain, environment, "", nullptr);
+    maps.request(CubeMapBase::Diffuse, environment, "", nullptr);
+
+    maps.prepareGL(false);
+    EXPECT_EQ(maps.get(CubeMapBase::GaussianChain).getId(), 0u);
+    maps.prepareGL(true);
+    const unsigned int chain = maps.get(CubeMapBase::GaussianChain).getId();
+    EXPECT_NE(chain, 0u);
+    EXPECT_NE(maps.get(CubeMapBase::Diffuse).getId(), 0u);
+    EXPECT_EQ(maps.get(CubeMapBase::GaussianChain).getFaces().size(), 5u);
+
+    // The next preparation asks for the chain only: the diffuse map keeps
+    // its pixels but loses its GL texture.
+    maps.beginRequests();
+    maps.request(CubeMapBase::GaussianChain, environment, "", nullptr);
+    maps.prepareGL(true);
+    EXPECT_EQ(maps.get(CubeMapBase::GaussianChain).getId(), chain);
+    EXPECT_EQ(maps.get(CubeMapBase::Diffuse).getId(), 0u);
+    EXPECT_EQ(maps.get(CubeMapBase::Diffuse).getLatLong().getWidth(), 64u);
+
+    maps.release(false, "");
+    EXPECT_FALSE(glIsTexture(chain));
 }
 
 } // namespace
