@@ -41,10 +41,8 @@ TEST(DateTimeText, TwoDigitYearsAreReadFrom1980To2079)
         const char* text;
         int year;
     } cases[] = {
-        { "1/2/00 1:00 PM", 2000 },
-        { "1/2/79 1:00 PM", 2079 },
-        { "1/2/80 1:00 PM", 1980 },
-        { "1/2/99 1:00 PM", 1999 },
+        { "1/2/00 1:00 PM", 2000 }, { "1/2/79 1:00 PM", 2079 }, { "1/2/80 1:00 PM", 1980 },
+        { "1/2/99 1:00 PM", 1999 }, { "2/29/00 1:00 PM", 2000 }, // 29 February, which 1900 lacks
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.text);

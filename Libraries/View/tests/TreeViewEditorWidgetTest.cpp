@@ -101,3 +101,14 @@ TEST(TreeViewEditorWidget, WithoutFocusableChildrenKeepsFocusItself)
     QApplication::processEvents();
     EXPECT_EQ(QApplication::focusWidget(), editor);
 }
+
+TEST_F(TreeViewEditorWidgetTest, AClickOnALaterChildFromOutsideEndsOnTheFirstChild)
+{
+    // Entering the subtree is mirrored as one FocusIn on the editor, which
+    // passes focus on to its first focusable child.
+    QTest::mouseClick(m_second, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(m_counter.focusIns, 1);
+    EXPECT_EQ(m_counter.focusOuts, 0);
+    EXPECT_EQ(QApplication::focusWidget(), m_first);
+}

@@ -10,6 +10,11 @@ namespace MIRAVEL::carpaint {
 /// perpendicular when h is within 0.00001 of the normal's axis).
 void halfDifferenceFrame(const float* a, const float* b, const float* normal, float* h, float* d);
 
+/// The inverse: b is the direction whose coordinates in the frame of the
+/// unit half vector h are d, a its mirror image about h.
+void directionsFromHalfDifference(
+    const float* h, const float* d, const float* normal, float* a, float* b);
+
 /// theta_h, theta_d and phi_d (in [0, 2 pi)) of a frame's h and d.
 struct HalfDifferenceAngles {
     float thetaHalf, thetaDifference, phiDifference;

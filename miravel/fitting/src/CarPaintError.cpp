@@ -1,0 +1,7 @@
+#include <miravel/carpaint/CarPaintError.h>
+
+namespace MIRAVEL::carpaint {
+
+CarPaintError::~CarPaintError() = default;
+
+} // namespace MIRAVEL::carpaint
