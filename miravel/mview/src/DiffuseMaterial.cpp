@@ -1,3 +1,4 @@
+#include <miravel/mview/CubeMapTexture.h>
 #include <miravel/mview/DiffuseMaterial.h>
 #include <miravel/mview/EnvironmentPicture.h>
 
@@ -180,6 +181,24 @@ void DiffuseMaterial::evaluate(float* colorOut, float* alphaOut, const std::arra
     }
 }
 
+namespace {
+
+/// The diffuse surfaces take the environment (through the prefiltered
+/// diffuse map where the program uses it).
+bool environmentReachesDiffuse(const RenderSettings& settings)
+{
+    return settings.environmentLighting && !settings.diffuseIgnoresEnvironment;
+}
+
+} // namespace
+
+void DiffuseMaterial::prePrepareGL(const RenderSettings& settings, Scene& scene)
+{
+    GLSLMaterial::prePrepareGL(settings, scene);
+    if (environmentReachesDiffuse(settings))
+        scene.requestPrefilteredEnvironmentMap(CubeMapBase::Diffuse, nullptr);
+}
+
 void DiffuseMaterial::prepareGL(const RenderSettings& settings, Scene& scene)
 {
     if (m_hasAlbedoImage && m_albedoImage.getElementCount() != 0)
@@ -196,6 +215,14 @@ void DiffuseMaterial::activate(
     if (getVertexStage().getSource().empty())
         return;
     GLSLShaderProgram& program = getMainProgram();
+    if (environmentReachesDiffuse(m_lastSettings)) {
+        const CubeMapTexture& diffuse = scene.getPrefilteredEnvironmentMap(CubeMapBase::Diffuse);
+        if (diffuse.getId() != 0) {
+            program.setTexture("env_diffuse", GL_TEXTURE_CUBE_MAP,
+                GL_TEXTURE0 + unsigned(textureUnit), diffuse.getId(), 0);
+            ++textureUnit;
+        }
+    }
     program.setTexture("albedo_texture", GL_TEXTURE_2D, GL_TEXTURE0 + unsigned(textureUnit),
         m_albedoTexture.getId(), 0);
     ++textureUnit;

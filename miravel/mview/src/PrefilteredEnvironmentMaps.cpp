@@ -59,6 +59,12 @@ CubeMapTexture& PrefilteredEnvironmentMaps::get(int kind) const
     return *found->second;
 }
 
+void PrefilteredEnvironmentMaps::releaseGL()
+{
+    for (auto& entry : m_maps)
+        entry.second->releaseGL();
+}
+
 void PrefilteredEnvironmentMaps::release(
     bool removeCacheFiles, const std::filesystem::path& cacheBase)
 {

@@ -3,8 +3,10 @@
 #include <miravel/mview/EnvironmentPicture.h>
 #include <miravel/mview/GLError.h>
 #include <miravel/mview/Material.h>
+#include <miravel/mview/PrefilteredEnvironmentMaps.h>
 #include <miravel/mview/RenderSettings.h>
 #include <miravel/mview/Scene.h>
+#include <miravel/mview/SceneEnvironment.h>
 #include <miravel/mview/SceneLightingCode.h>
 #include <miravel/mview/SceneObject.h>
 #include <miravel/mview/ScreenAlignedQuad.h>
@@ -14,6 +16,8 @@
 #include <miravel/mview/SimpleShaderProgram.h>
 #include <miravel/mview/TriangleMeshObject.h>
 
+#include <miravel/utils/Progress.h>
+
 #include <GL/glew.h>
 
 #include <algorithm>
@@ -22,7 +26,12 @@
 
 namespace MIRAVEL::mview {
 
-Scene::Scene() = default;
+Scene::Scene()
+    : m_sceneEnvironment(std::make_unique<SceneEnvironment>())
+    , m_prefilteredMaps(std::make_unique<PrefilteredEnvironmentMaps>())
+    , m_lightCacheFolder(std::filesystem::absolute("envl_cache"))
+{
+}
 
 Scene::~Scene() = default;
 
@@ -72,9 +81,16 @@ std::shared_ptr<SelectionRendering> Scene::getSelectionRendering() const
     return m_selection;
 }
 
-void Scene::prePrepareGL(const RenderSettings& settings, utils::ProgressListener*, bool)
+void Scene::prePrepareGL(const RenderSettings& settings, utils::ProgressListener* progress, bool)
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (settings.environmentLighting)
+        computeLightsFromEnvironment(std::uint64_t(std::max(0, settings.numEnvironmentLights)),
+            std::uint64_t(std::max(0, settings.numShadowEnvironmentLights)), progress);
+    else
+        removeEnvironmentLights();
+    // The materials request the prefiltered maps they need anew.
+    m_prefilteredMaps->beginRequests();
     for (const auto& object : m_objects.getObjects())
         if (object->material)
             object->material->prePrepareGL(settings, *this);
@@ -87,6 +103,9 @@ void Scene::prePrepareGL(const RenderSettings& settings, utils::ProgressListener
 void Scene::prepareGL(const RenderSettings& settings, utils::ProgressListener*, bool, bool)
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    m_sceneEnvironment->releaseQueuedTextures();
+    assignShadowMaps(settings);
+    assembleLightingCode(settings);
     for (const auto& object : m_objects.getObjects()) {
         if (object->material)
             object->material->prepareGL(settings, *this);
@@ -94,7 +113,8 @@ void Scene::prepareGL(const RenderSettings& settings, utils::ProgressListener*, 
     }
     if (m_selection && m_selection->getOutlineMaterial())
         m_selection->getOutlineMaterial()->prepareGL(settings, *this);
-    const bool hasPicture = m_environment && !m_environment->image.isEmpty();
+    m_prefilteredMaps->prepareGL(settings.environmentLighting);
+    const bool hasPicture = m_sceneEnvironment->getMap().getLatLong().getElementCount() != 0;
     if (hasPicture && !m_environmentTexture)
         makeEnvironmentCubeMap();
     m_drawEnvironmentBackground
@@ -119,6 +139,8 @@ void Scene::releaseGL()
         m_environmentTexture->releaseGL();
     m_environmentTexture.reset();
     m_environmentCubeMap = 0;
+    m_sceneEnvironment->releaseQueuedTextures();
+    m_prefilteredMaps->releaseGL();
     m_backgroundProgram.reset();
     m_backgroundQuad.reset();
     m_shadowMapsToRelease.clear();
@@ -187,21 +209,9 @@ void Scene::drawBackground(const Camera& camera)
     checkGLError("Enable depth buffer writes");
 }
 
-void Scene::setEnvironmentMap(
-    std::shared_ptr<const EnvironmentPicture> picture, const std::wstring&)
-{
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    m_environment = std::move(picture);
-    if (m_environmentTexture)
-        m_environmentTexture->releaseGL();
-    m_environmentTexture.reset();
-    m_environmentCubeMap = 0;
-    m_needsPreparation = true;
-}
-
 void Scene::makeEnvironmentCubeMap()
 {
-    const utils::Texture<float>& picture = m_environment->image;
+    const utils::Texture<float>& picture = m_sceneEnvironment->getMap().getLatLong();
     const std::uint64_t size = std::max<std::uint64_t>(1, picture.getHeight() / 2);
     const float width = static_cast<float>(picture.getWidth());
     const float height = static_cast<float>(picture.getHeight());
@@ -250,10 +260,9 @@ Vec3f Scene::getBrightestLightColor(const RenderSettings&) const
             brightest = { light->color[0], light->color[1], light->color[2] };
         }
     }
-    if (largest >= 0.0f || !m_environment || m_environment->image.isEmpty()
-        || m_environment->image.getChannels() < 3)
+    const utils::Texture<float>& picture = m_sceneEnvironment->getMap().getLatLong();
+    if (largest >= 0.0f || picture.isEmpty() || picture.getChannels() < 3)
         return brightest;
-    const utils::Texture<float>& picture = m_environment->image;
     const std::uint64_t pixels = picture.getWidth() * picture.getHeight() * picture.getDepth();
     Vec3f mean {};
     for (std::uint64_t p = 0; p < pixels; ++p)

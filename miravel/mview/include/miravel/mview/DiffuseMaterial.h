@@ -57,10 +57,17 @@ public:
         const std::array<float, 3>& lightDirection, const std::array<float, 2>& texCoord,
         int flags) const override;
 
+    /// Under environment lighting that reaches diffuse surfaces, asks the
+    /// scene for the diffuse prefiltered environment map.
+    void prePrepareGL(const RenderSettings& settings, Scene& scene) override;
     /// Uploads the pictures, then builds the program.
     void prepareGL(const RenderSettings& settings, Scene& scene) override;
-    /// The program's uniforms, then "albedo_texture" and, with a
-    /// displacement, "displacementTex" on the next texture units.
+    /// The program's uniforms, then on the next texture units the diffuse
+    /// environment map ("env_diffuse", when the program was built for
+    /// environment lighting that reaches diffuse surfaces and the map is
+    /// uploaded), "albedo_texture" and, with a displacement,
+    /// "displacementTex". Passes on the scene's error for a diffuse map it
+    /// did not prepare.
     void activate(
         const SceneObject* object, Scene& scene, const Camera& camera, int& textureUnit) override;
     /// The program and both textures' GL names and host copies.

@@ -46,6 +46,8 @@ public:
     /// "Prefiltered environment map <kind> requested, but it was not
     /// prepared" when none is held.
     CubeMapTexture& get(int kind) const;
+    /// Releases every map's GL texture; the maps stay on the host.
+    void releaseGL();
     bool holds(int kind) const { return m_maps.count(kind) != 0; }
     const std::set<int>& getRequestedKinds() const { return m_requested; }
     /// Releases every map's GL texture and drops the maps, the requests and

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <iosfwd>
 #include <map>
 #include <memory>
@@ -19,6 +20,10 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+namespace ov {
+class ProgressListener;
+}
 
 namespace MIRAVEL::utils {
 class ProgressListener;
@@ -33,6 +38,9 @@ class Material;
 class SimpleShaderProgram;
 class ScreenAlignedQuad;
 struct EnvironmentPicture;
+class PrefilteredEnvironmentMaps;
+class SceneEnvironment;
+class TextureMetaData;
 class SceneObject;
 class SelectionRendering;
 class ShadowMap;
@@ -83,10 +91,34 @@ public:
     bool needsTransparencyPass() const;
     bool usesOrderedColoredTransparency() const;
 
-    /// The environment picture drawn behind the scene and lighting it (null
-    /// for none); its cube map is made by the next prepareGL.
+    /// Installs the environment picture drawn behind the scene and lighting
+    /// it, with its colour metadata (SceneEnvironment::setEnvironmentMap):
+    /// the prefiltered maps, the SH projection and the environment lights
+    /// of the former one are dropped and made again by the next
+    /// preparation. `path` only names it (its caches). Needs the scene's GL
+    /// context when a cube map of the former one was uploaded.
+    void setEnvironmentMap(const TextureMetaData& environment, const std::filesystem::path& path);
+    /// The same for a bare float picture; null for none.
     void setEnvironmentMap(
         std::shared_ptr<const EnvironmentPicture> picture, const std::wstring& path);
+    /// The environment with its derived names, mean and colour data.
+    const SceneEnvironment& getEnvironment() const { return *m_sceneEnvironment; }
+    /// Where the environment-light caches go: "envl_cache" in the working
+    /// folder the scene was made in.
+    const std::filesystem::path& getLightCacheFolder() const { return m_lightCacheFolder; }
+    /// Replaces the environment lights by `lightCount` lights cut from the
+    /// environment (none without a picture), the first min(lightCount,
+    /// shadowCount) casting shadows; unchanged counts keep them. Read from
+    /// and written to the light cache.
+    void computeLightsFromEnvironment(
+        std::uint64_t lightCount, std::uint64_t shadowCount, ov::ProgressListener* progress);
+    /// Records that a material of this preparation needs the prefiltered
+    /// environment map of `kind` and computes it (or reads its cache files)
+    /// unless the scene holds it. Called from the materials' prePrepareGL.
+    void requestPrefilteredEnvironmentMap(int kind, ov::ProgressListener* progress);
+    /// Throws ov::ErrorOf<std::runtime_error> "Prefiltered environment map
+    /// <kind> requested, but it was not prepared" when it is not held.
+    CubeMapTexture& getPrefilteredEnvironmentMap(int kind) const;
     /// The colour of the brightest directional light, or the environment's
     /// mean colour when there is none (black without either).
     Vec3f getBrightestLightColor(const RenderSettings& settings) const;
@@ -284,7 +316,10 @@ protected:
     SceneObjectCollection m_objects;
     MaterialCollection m_materials;
     std::shared_ptr<SelectionRendering> m_selection;
-    std::shared_ptr<const EnvironmentPicture> m_environment;
+    std::unique_ptr<SceneEnvironment> m_sceneEnvironment;
+    std::unique_ptr<PrefilteredEnvironmentMaps> m_prefilteredMaps;
+    std::filesystem::path m_lightCacheFolder;
+    /// The background's cube map of the environment picture.
     std::unique_ptr<CubeMapTexture> m_environmentTexture;
     std::unique_ptr<SimpleShaderProgram> m_backgroundProgram;
     std::unique_ptr<ScreenAlignedQuad> m_backgroundQuad;
