@@ -107,6 +107,10 @@ void writeCachedMap(
 {
     bool written = false;
     try {
+        // The scene's cache folder is made by the first cache written into
+        // it, which need not be the light cache.
+        if (path.has_parent_path())
+            std::filesystem::create_directories(path.parent_path());
         written = utils::writeImageWithHeader(path, map, utils::ImageHeader(), compress);
     } catch (const std::exception&) {
         written = false;

@@ -1,9 +1,14 @@
 #include "HeadlessGL.h"
+#include "LogCapture.h"
 #include "ScratchFolder.h"
 
 #include <miravel/mview/CubeMapTexture.h>
+#include <miravel/mview/DiffuseMaterial.h>
 #include <miravel/mview/EnvironmentPicture.h>
+#include <miravel/mview/RenderSettings.h>
+#include <miravel/mview/Scene.h>
 #include <miravel/mview/SceneEnvironment.h>
+#include <miravel/mview/TriangleMeshObject.h>
 
 #include <miravel/utils/ImageHeader.h>
 #include <miravel/utils/ImageWithHeader.h>
@@ -283,6 +288,137 @@ TEST_F(SceneEnvironmentGL, TheOldCubeMapIsQueuedWhenNoContextIsCurrent)
     scene.setEnvironmentMap(environmentOf(picture), "/e/c.hdr");
     EXPECT_FALSE(glIsTexture(second));
     EXPECT_EQ(scene.queuedTextureCount(), 0u);
+}
+
+
+// --- the scene's use of its environment ----------------------------------------
+
+/// The working folder of the process moved into a fresh folder, where
+/// scenes made meanwhile keep their caches; moved back afterwards.
+class InScratchFolder {
+public:
+    InScratchFolder()
+        : m_previous(std::filesystem::current_path())
+    {
+        std::filesystem::current_path(m_folder.path());
+    }
+    ~InScratchFolder() { std::filesystem::current_path(m_previous); }
+    InScratchFolder(const InScratchFolder&) = delete;
+    InScratchFolder& operator=(const InScratchFolder&) = delete;
+    const std::filesystem::path& path() const { return m_folder.path(); }
+
+private:
+    test::ScratchFolder m_folder;
+    std::filesystem::path m_previous;
+};
+
+/// Black with one pixel (16, 8) of (1, 2, 3).
+TextureMetaData onePixelEnvironment()
+{
+    utils::Texture<float> picture(64, 32, 1, 3);
+    for (std::uint64_t c = 0; c < 3; ++c)
+        picture(16, 8, 0, c) = float(c + 1);
+    return environmentOf(std::move(picture));
+}
+
+RenderSettings environmentLighting(int lights, int shadows)
+{
+    RenderSettings settings;
+    settings.environmentLighting = true;
+    settings.numEnvironmentLights = lights;
+    settings.numShadowEnvironmentLights = shadows;
+    return settings;
+}
+
+TEST(SceneEnvironmentLights, PrePreparationCutsTheLightsAndKeepsThemInTheCache)
+{
+    InScratchFolder folder;
+    Scene scene;
+    EXPECT_EQ(scene.getLightCacheFolder(), folder.path() / "envl_cache");
+    scene.setEnvironmentMap(onePixelEnvironment(), "/envs/pano.hdr");
+    const std::wstring cacheName = scene.getEnvironment().getCacheName();
+
+    scene.prePrepareGL(environmentLighting(16, 3), nullptr, true);
+    EXPECT_EQ(scene.getEnvironmentLights().size(), 16u);
+    EXPECT_EQ(scene.getEnvironmentShadowLightCount(), 3u);
+    EXPECT_EQ(scene.getNumLightsPerType()[4], 16u);
+    const std::filesystem::path cache = folder.path() / "envl_cache" / (cacheName + L".envl.16.dat");
+    EXPECT_TRUE(std::filesystem::exists(cache));
+
+    // Another shadow count: the lights come again from the cache file.
+    {
+        lumf::test::LogCapture log;
+        scene.prePrepareGL(environmentLighting(16, 1), nullptr, true);
+        EXPECT_EQ(scene.getEnvironmentShadowLightCount(), 1u);
+        const auto infos = log.texts(base::logging::Severity::info);
+        EXPECT_NE(std::find_if(infos.begin(), infos.end(),
+                      [](const std::wstring& text) {
+                          return text.rfind(L"Found directional lights cache file", 0) == 0;
+                      }),
+            infos.end());
+    }
+    // Unchanged counts change nothing.
+    const auto before = scene.getEnvironmentLights();
+    scene.prePrepareGL(environmentLighting(16, 1), nullptr, true);
+    EXPECT_EQ(scene.getEnvironmentLights().front().light, before.front().light);
+
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        std::size_t lights;
+    };
+    const Case cases[] = {
+        { "more shadows than lights",
+            [&] { scene.prePrepareGL(environmentLighting(4, 9), nullptr, true); }, 4 },
+        { "environment lighting off",
+            [&] {
+                RenderSettings off;
+                off.environmentLighting = false;
+                scene.prePrepareGL(off, nullptr, true);
+            },
+            0 },
+        { "again on", [&] { scene.prePrepareGL(environmentLighting(2, 0), nullptr, true); }, 2 },
+        { "a new environment", [&] { scene.setEnvironmentMap(onePixelEnvironment(), "b.hdr"); },
+            0 },
+        { "no pixels",
+            [&] {
+                scene.setEnvironmentMap(TextureMetaData(), "empty.hdr");
+                scene.prePrepareGL(environmentLighting(16, 3), nullptr, true);
+            },
+            0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.change();
+        EXPECT_EQ(scene.getEnvironmentLights().size(), c.lights);
+        EXPECT_EQ(scene.getNumLightsPerType()[4], c.lights);
+        EXPECT_LE(scene.getEnvironmentShadowLightCount(), c.lights);
+    }
+}
+
+TEST(SceneEnvironmentLights, TheDiffuseMaterialAsksForTheDiffuseMapOnlyWhenTheEnvironmentReachesIt)
+{
+    InScratchFolder folder;
+    Scene scene;
+    scene.setEnvironmentMap(onePixelEnvironment(), "pano.hdr");
+    auto material = DiffuseMaterial::create();
+    scene.addMaterial(material);
+    auto object = std::make_shared<TriangleMeshObject>(
+        std::vector<float> { 0, 0, 0, 1, 0, 0, 0, 1, 0 }, std::vector<std::uint32_t> { 0, 1, 2 });
+    object->material = material;
+    scene.addObject(object);
+
+    RenderSettings ignoring = environmentLighting(0, 0);
+    ignoring.diffuseIgnoresEnvironment = true;
+    scene.prePrepareGL(ignoring, nullptr, true);
+    EXPECT_THROW(scene.getPrefilteredEnvironmentMap(CubeMapBase::Diffuse), std::runtime_error);
+
+    scene.prePrepareGL(environmentLighting(0, 0), nullptr, true);
+    const CubeMapTexture& diffuse = scene.getPrefilteredEnvironmentMap(CubeMapBase::Diffuse);
+    EXPECT_EQ(diffuse.getLatLong().getWidth(), 64u);
+    const std::filesystem::path file = folder.path() / "envl_cache"
+        / (scene.getEnvironment().getCacheName() + L".diffuse.exr");
+    EXPECT_TRUE(std::filesystem::exists(file));
 }
 
 } // namespace
