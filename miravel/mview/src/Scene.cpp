@@ -1,5 +1,6 @@
 #include <miravel/mview/Camera.h>
 #include <miravel/mview/CubeMapTexture.h>
+#include <miravel/mview/DiffuseMaterial.h>
 #include <miravel/mview/EnvironmentPicture.h>
 #include <miravel/mview/GLError.h>
 #include <miravel/mview/Material.h>
@@ -81,48 +82,6 @@ std::shared_ptr<SelectionRendering> Scene::getSelectionRendering() const
     return m_selection;
 }
 
-void Scene::prePrepareGL(const RenderSettings& settings, utils::ProgressListener* progress, bool)
-{
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    if (settings.environmentLighting)
-        computeLightsFromEnvironment(std::uint64_t(std::max(0, settings.numEnvironmentLights)),
-            std::uint64_t(std::max(0, settings.numShadowEnvironmentLights)), progress);
-    else
-        removeEnvironmentLights();
-    // The materials request the prefiltered maps they need anew.
-    m_prefilteredMaps->beginRequests();
-    for (const auto& object : m_objects.getObjects())
-        if (object->material)
-            object->material->prePrepareGL(settings, *this);
-    if (settings.silhouetteSelection)
-        m_selection = std::make_shared<SilhouetteAdjacencySelectionRendering>();
-    else
-        m_selection = std::make_shared<WireframeSelectionRendering>();
-}
-
-void Scene::prepareGL(const RenderSettings& settings, utils::ProgressListener*, bool, bool)
-{
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    m_sceneEnvironment->releaseQueuedTextures();
-    assignShadowMaps(settings);
-    assembleLightingCode(settings);
-    for (const auto& object : m_objects.getObjects()) {
-        if (object->material)
-            object->material->prepareGL(settings, *this);
-        object->prepareGL(settings, *this);
-    }
-    if (m_selection && m_selection->getOutlineMaterial())
-        m_selection->getOutlineMaterial()->prepareGL(settings, *this);
-    m_prefilteredMaps->prepareGL(settings.environmentLighting);
-    const bool hasPicture = m_sceneEnvironment->getMap().getLatLong().getElementCount() != 0;
-    if (hasPicture && !m_environmentTexture)
-        makeEnvironmentCubeMap();
-    m_drawEnvironmentBackground
-        = hasPicture && settings.environmentLighting && settings.showEnvironmentBackground;
-    m_backgroundColorMatrix = getLightToRenderSpaceMatrix(settings);
-    m_needsPreparation = false;
-}
-
 void Scene::releaseGL()
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
@@ -141,6 +100,9 @@ void Scene::releaseGL()
     m_environmentCubeMap = 0;
     m_sceneEnvironment->releaseQueuedTextures();
     m_prefilteredMaps->releaseGL();
+    if (m_defaultMaterial)
+        m_defaultMaterial->unprepareGL();
+    m_glPrepared = false;
     m_backgroundProgram.reset();
     m_backgroundQuad.reset();
     m_shadowMapsToRelease.clear();

@@ -3,6 +3,7 @@
 #include <miravel/mview/Light.h>
 #include <miravel/mview/MaterialCollection.h>
 #include <miravel/mview/Matrix3.h>
+#include <miravel/mview/RenderSettings.h>
 #include <miravel/mview/SceneObjectCollection.h>
 
 #include <ov/color/EigenFwd.h>
@@ -33,6 +34,7 @@ namespace MIRAVEL::mview {
 
 class Camera;
 class CubeMapTexture;
+class DiffuseMaterial;
 class GLTexture;
 class Material;
 class SimpleShaderProgram;
@@ -45,7 +47,6 @@ class SceneObject;
 class SelectionRendering;
 class ShadowMap;
 class ShadowMappingTechnique;
-struct RenderSettings;
 
 /// The scene a frame draws. So far what the frame calls: the multisample
 /// count, the render lists' transparency, the background and the passes
@@ -140,16 +141,34 @@ public:
     /// The strategy of the selection outline, made by prePrepareGL.
     std::shared_ptr<SelectionRendering> getSelectionRendering() const;
 
-    /// Pre-prepares environment, lights, objects and materials and makes
-    /// the selection rendering the settings choose; throws on failure.
-    /// `progress` may be null.
+    /// The first phase of preparation: transparency flags, environment
+    /// lights, the objects, then their materials (all of the collection
+    /// unless `onlyUsedMaterials`), which request their prefiltered maps;
+    /// the selection rendering the settings choose and, with objects, the
+    /// default material. `progress` may be null. Passes every exception on.
     virtual void prePrepareGL(
-        const RenderSettings& settings, utils::ProgressListener* progress, bool preparationThread);
-    /// Builds the scene's GL objects in the current context (every
-    /// object's material, the outline material); throws on failure. Clears
-    /// the need for preparation.
+        const RenderSettings& settings, utils::ProgressListener* progress, bool onlyUsedMaterials);
+    /// The second phase, in the current context: shadow maps, lighting
+    /// code, the objects (one that throws is logged and skipped), the
+    /// collection's materials (only the used ones with
+    /// `onlyUsedMaterials`; the textures of the others released with
+    /// `releaseUnusedMaterials`), the outline and default materials and the
+    /// requested prefiltered maps; then the settings are kept as the
+    /// prepared ones. Throws ov::ErrorOf<std::runtime_error> "Error: The
+    /// given scene objects cannot be rendered" before any material when
+    /// every object failed, PreparedWithErrors (SceneHelpers.h) "Some scene
+    /// objects cannot be rendered" at the end when some did (the need for preparation then
+    /// stays). Clears the need for preparation.
     virtual void prepareGL(const RenderSettings& settings, utils::ProgressListener* progress,
-        bool preparationThread, bool force);
+        bool releaseUnusedMaterials, bool onlyUsedMaterials);
+    /// True while a preparation phase runs.
+    bool isBusy() const { return m_busy; }
+    /// The settings of the last preparation that got through its materials.
+    RenderSettings getPreparedSettings() const;
+    /// The material of objects without one; made by the first
+    /// pre-preparation of a scene with objects.
+    std::shared_ptr<DiffuseMaterial> getDefaultMaterial() const;
+    bool usesOrderIndependentTransparency() const;
     /// Deletes the scene's GL objects (materials, meshes, the selection
     /// rendering); the scene needs preparation again.
     void releaseGL();
@@ -307,12 +326,21 @@ public:
 protected:
     /// The environment picture resampled into a GL cube map.
     void makeEnvironmentCubeMap();
+    /// Little memory left: below a tenth of the physical memory available,
+    /// or no 200 MiB to be had. Materials nobody uses then also drop their
+    /// host copies.
+    virtual bool isMemoryLow() const;
 
     mutable std::recursive_mutex m_mutex;
     int m_numMultisamples = -1;
     bool m_needsPreparation = true;
     bool m_hasTransparentEntries = false;
     bool m_orderedColoredTransparency = false;
+    bool m_usesOrderIndependentTransparency = false;
+    bool m_busy = false;
+    bool m_glPrepared = false;
+    RenderSettings m_preparedSettings;
+    std::shared_ptr<DiffuseMaterial> m_defaultMaterial;
     SceneObjectCollection m_objects;
     MaterialCollection m_materials;
     std::shared_ptr<SelectionRendering> m_selection;
