@@ -228,8 +228,7 @@ void Scene::prepareGL(const RenderSettings& settings, utils::ProgressListener* p
                 object->prepareGL(settings, *this);
             } catch (const std::exception& error) {
                 log(base::logging::Severity::error,
-                    L"Failed to prepare object " + object->getName() + L": "
-                        + widen(error.what()));
+                    L"Failed to prepare object " + object->getName() + L": " + widen(error.what()));
                 continue;
             }
             ++prepared;

@@ -290,7 +290,6 @@ TEST_F(SceneEnvironmentGL, TheOldCubeMapIsQueuedWhenNoContextIsCurrent)
     EXPECT_EQ(scene.queuedTextureCount(), 0u);
 }
 
-
 // --- the scene's use of its environment ----------------------------------------
 
 /// The working folder of the process moved into a fresh folder, where
@@ -342,7 +341,8 @@ TEST(SceneEnvironmentLights, PrePreparationCutsTheLightsAndKeepsThemInTheCache)
     EXPECT_EQ(scene.getEnvironmentLights().size(), 16u);
     EXPECT_EQ(scene.getEnvironmentShadowLightCount(), 3u);
     EXPECT_EQ(scene.getNumLightsPerType()[4], 16u);
-    const std::filesystem::path cache = folder.path() / "envl_cache" / (cacheName + L".envl.16.dat");
+    const std::filesystem::path cache
+        = folder.path() / "envl_cache" / (cacheName + L".envl.16.dat");
     EXPECT_TRUE(std::filesystem::exists(cache));
 
     // Another shadow count: the lights come again from the cache file.
@@ -416,8 +416,8 @@ TEST(SceneEnvironmentLights, TheDiffuseMaterialAsksForTheDiffuseMapOnlyWhenTheEn
     scene.prePrepareGL(environmentLighting(0, 0), nullptr, true);
     const CubeMapTexture& diffuse = scene.getPrefilteredEnvironmentMap(CubeMapBase::Diffuse);
     EXPECT_EQ(diffuse.getLatLong().getWidth(), 64u);
-    const std::filesystem::path file = folder.path() / "envl_cache"
-        / (scene.getEnvironment().getCacheName() + L".diffuse.exr");
+    const std::filesystem::path file
+        = folder.path() / "envl_cache" / (scene.getEnvironment().getCacheName() + L".diffuse.exr");
     EXPECT_TRUE(std::filesystem::exists(file));
 }
 
