@@ -1,14 +1,21 @@
 #include "HeadlessGL.h"
 #include "LogCapture.h"
 
+#include <miravel/mview/Camera.h>
 #include <miravel/mview/DiffuseMaterial.h>
+#include <miravel/mview/Framebuffer.h>
+#include <miravel/mview/Light.h>
 #include <miravel/mview/Material.h>
 #include <miravel/mview/RenderSettings.h>
 #include <miravel/mview/Scene.h>
 #include <miravel/mview/SceneHelpers.h>
 #include <miravel/mview/TriangleMeshObject.h>
 
+#include <GL/glew.h>
+
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include <stdexcept>
 
@@ -164,6 +171,89 @@ TEST_F(ScenePreparation, OnlyTheScenesMaterialsArePrepared)
     // stranger only in the run limited to the used ones.
     EXPECT_EQ(stranger->prePrepared, 1);
     scene.releaseGL();
+}
+
+/// A 4 x 4 square at z = 0 with a diffuse albedo under a white point light
+/// 1 above its centre, prepared with a context that shares with the
+/// fixture's and drawn with the fixture's, seen from straight above.
+ov::Image<float> prepareElsewhereAndDraw(float albedo)
+{
+    constexpr int kSize = 64;
+    test::HeadlessGL* gl = test::HeadlessGL::instance();
+    std::unique_ptr<test::HeadlessGL> preparing = gl->makeSharingContext();
+    if (!preparing)
+        return {};
+    Scene scene;
+    auto material = DiffuseMaterial::create();
+    material->setAlbedo(albedo, albedo, albedo);
+    scene.addMaterial(material);
+    auto square = std::make_shared<TriangleMeshObject>(
+        std::vector<float> { -2, -2, 0, 2, -2, 0, 2, 2, 0, -2, 2, 0 },
+        std::vector<std::uint32_t> { 0, 1, 2, 0, 2, 3 });
+    square->material = material;
+    scene.addObject(square);
+    auto light = std::make_shared<PointLight>();
+    light->position = { 0.0f, 0.0f, 1.0f };
+    light->color = { 1.0f, 1.0f, 1.0f };
+    scene.addLight(light, true);
+
+    RenderSettings settings;
+    settings.shadowsEnabled = false;
+    settings.environmentLighting = false;
+    preparing->makeCurrent();
+    scene.prePrepareGL(settings, nullptr, true);
+    scene.prepareGL(settings, nullptr, true, true);
+    glFinish();
+    preparing->doneCurrent();
+
+    gl->makeCurrent();
+    Camera camera;
+    camera.position = { 0.0f, 0.0f, 10.0f };
+    camera.viewDirection = { 0.0f, 0.0f, -1.0f };
+    camera.upVector = { 0.0f, 1.0f, 0.0f };
+    camera.rightVector = { 1.0f, 0.0f, 0.0f };
+    camera.nearDistance = 1.0f;
+    camera.farDistance = 100.0f;
+    camera.horizontalFov = camera.verticalFov = 2.0f * std::atan(0.2f);
+    camera.setViewport(kSize, kSize);
+    Framebuffer target;
+    target.create({ kSize, kSize }, GL_RGBA32F, true, false, 0, { 0 });
+    target.bind(GL_FRAMEBUFFER);
+    glViewport(0, 0, kSize, kSize);
+    glClearColor(0, 0, 0, 1);
+    glClearDepth(1.0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    scene.drawObjects(camera, Scene::Opaque, nullptr);
+    ov::Image<float> pixels = test::readFramebuffer(kSize, kSize);
+    target.unbind();
+    target.release();
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+    scene.releaseGL();
+    return pixels;
+}
+
+TEST_F(ScenePreparation, ASquarePreparedWithOneContextIsDrawnWithAnother)
+{
+    const ov::Image<float> half = prepareElsewhereAndDraw(0.5f);
+    if (half.getElementCount() == 0)
+        GTEST_SKIP() << "no sharing context";
+    const ov::Image<float> full = prepareElsewhereAndDraw(1.0f);
+    test::writePicture("scene-square-prepared-elsewhere", half);
+    const float centre = half(32, 32, 0, 1);
+    ASSERT_GT(centre, 0.0f);
+    EXPECT_NEAR(full(32, 32, 0, 1) / centre, 2.0f, 0.02f);
+    // Without attenuation the irradiance follows the cosine at the light:
+    // 1 / d for a pixel centre at distance d from the light.
+    const auto cosine = [](int x, int y) {
+        const float wx = (float(x) + 0.5f) / 16.0f - 2.0f;
+        const float wy = (float(y) + 0.5f) / 16.0f - 2.0f;
+        return 1.0f / std::sqrt(wx * wx + wy * wy + 1.0f);
+    };
+    for (const auto& [x, y] :
+        { std::pair { 48, 32 }, std::pair { 16, 32 }, std::pair { 40, 40 }, std::pair { 60, 3 } })
+        EXPECT_NEAR(half(x, y, 0, 1) / centre, cosine(x, y) / cosine(32, 32), 0.01f)
+            << x << ", " << y;
 }
 
 } // namespace
