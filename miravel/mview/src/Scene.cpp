@@ -100,6 +100,7 @@ void Scene::releaseGL()
     m_environmentCubeMap = 0;
     m_sceneEnvironment->releaseQueuedTextures();
     m_prefilteredMaps->releaseGL();
+    m_shLevels = -1;
     if (m_defaultMaterial)
         m_defaultMaterial->unprepareGL();
     m_glPrepared = false;

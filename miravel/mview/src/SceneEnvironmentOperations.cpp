@@ -4,6 +4,9 @@
 #include <miravel/mview/PrefilteredEnvironmentMaps.h>
 #include <miravel/mview/Scene.h>
 #include <miravel/mview/SceneEnvironment.h>
+#include <miravel/mview/SphericalHarmonics.h>
+
+#include <miravel/utils/Texture.h>
 
 #include <ov/base/ProgressListener.h>
 
@@ -19,6 +22,7 @@ void Scene::setEnvironmentMap(const TextureMetaData& environment, const std::fil
     m_environmentTexture.reset();
     m_environmentCubeMap = 0;
     m_shChannels.clear();
+    m_shLevels = -1;
     m_prefilteredMaps->release(false, {});
     removeEnvironmentLights();
     m_needsPreparation = true;
@@ -53,6 +57,24 @@ void Scene::computeLightsFromEnvironment(
     }
     if (progress)
         progress->setProgress(1.0);
+}
+
+void Scene::projectEnvironmentSH(int levels)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    constexpr std::uint64_t kWidth = 512;
+    constexpr std::uint64_t kHeight = 256;
+    const SphericalHarmonics<float> harmonics(levels, 0);
+    const utils::Texture<float>& picture = m_sceneEnvironment->getMap().getLatLong();
+    utils::Texture<float> shrunk;
+    const bool large = picture.getWidth() > kWidth || picture.getHeight() > kHeight;
+    if (large)
+        picture.downsampleBox(kWidth, kHeight, shrunk);
+    const utils::Texture<float>& source = large ? shrunk : picture;
+    // Without a picture the projection of one channel raises its error.
+    m_shChannels.assign(std::max<std::uint64_t>(source.getChannels(), 1), {});
+    for (std::size_t c = 0; c < m_shChannels.size(); ++c)
+        harmonics.projectLatLong(m_shChannels[c], source, int(c));
 }
 
 void Scene::requestPrefilteredEnvironmentMap(int kind, ov::ProgressListener* progress)

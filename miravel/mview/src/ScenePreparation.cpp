@@ -133,6 +133,11 @@ void Scene::prePrepareGL(
         }
     m_usesOrderIndependentTransparency = volumetric;
     m_orderedColoredTransparency = !volumetric && transmission;
+    if (settings.shLevels > 0 && settings.shLevels != m_shLevels) {
+        log(base::logging::Severity::debug, L"Computing SH projection of environment...");
+        projectEnvironmentSH(settings.shLevels);
+        m_shLevels = settings.shLevels;
+    }
     report(progress, 0.1);
 
     if (settings.environmentLighting) {

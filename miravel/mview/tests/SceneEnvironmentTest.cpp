@@ -421,5 +421,51 @@ TEST(SceneEnvironmentLights, TheDiffuseMaterialAsksForTheDiffuseMapOnlyWhenTheEn
     EXPECT_TRUE(std::filesystem::exists(file));
 }
 
+TEST(SceneEnvironmentSH, PrePreparationProjectsOnlyWhenTheLevelsChange)
+{
+    Scene scene;
+    utils::Texture<float> picture(1024, 512, 1, 3);
+    for (std::uint64_t i = 0; i < picture.getElementCount(); ++i)
+        picture.getData()[i] = float(i % 3 + 1);
+    scene.setEnvironmentMap(environmentOf(std::move(picture)), "grey.hdr");
+
+    struct Case {
+        int levels;
+        int projections;
+        std::size_t coefficients;
+    };
+    // 0 never projects; 2, then 3, each once; 3 again keeps the result.
+    for (const Case& c :
+        { Case { 0, 0, 0 }, Case { 2, 1, 4 }, Case { 3, 1, 9 }, Case { 3, 0, 9 } }) {
+        SCOPED_TRACE(c.levels);
+        RenderSettings settings;
+        settings.shLevels = c.levels;
+        lumf::test::LogCapture log;
+        scene.prePrepareGL(settings, nullptr, true);
+        const auto debug = log.texts(base::logging::Severity::debug);
+        EXPECT_EQ(std::count(debug.begin(), debug.end(),
+                      std::wstring(L"Computing SH projection of environment...")),
+            c.projections);
+        const auto channels = scene.getSHChannels();
+        ASSERT_EQ(channels.size(), c.coefficients == 0 ? 0u : 3u);
+        for (std::size_t channel = 0; channel < channels.size(); ++channel) {
+            ASSERT_EQ(channels[channel].size(), c.coefficients);
+            // A constant v projects onto the first function only: v 2 sqrt(pi).
+            EXPECT_NEAR(channels[channel][0], float(channel + 1) * 3.5449077f, 0.01f);
+            for (std::size_t k = 1; k < c.coefficients; ++k)
+                EXPECT_NEAR(channels[channel][k], 0.0f, 0.01f) << k;
+        }
+    }
+
+    scene.setEnvironmentMap(TextureMetaData(), "none.hdr");
+    EXPECT_TRUE(scene.getSHChannels().empty());
+    try {
+        scene.projectEnvironmentSH(2);
+        ADD_FAILURE() << "no exception";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "Empty image given to SphericalHarmonics::projectLatLong");
+    }
+}
+
 } // namespace
 } // namespace MIRAVEL::mview

@@ -117,6 +117,11 @@ public:
     /// environment map of `kind` and computes it (or reads its cache files)
     /// unless the scene holds it. Called from the materials' prePrepareGL.
     void requestPrefilteredEnvironmentMap(int kind, ov::ProgressListener* progress);
+    /// Projects every channel of the environment picture (shrunk to 512 x
+    /// 256 when larger) onto `levels` bands of spherical harmonics. Throws
+    /// "Empty image given to SphericalHarmonics::projectLatLong" without a
+    /// picture.
+    void projectEnvironmentSH(int levels);
     /// Throws ov::ErrorOf<std::runtime_error> "Prefiltered environment map
     /// <kind> requested, but it was not prepared" when it is not held.
     CubeMapTexture& getPrefilteredEnvironmentMap(int kind) const;
@@ -375,6 +380,8 @@ protected:
     std::array<std::shared_ptr<ShadowMappingTechnique>, 5> m_shadowTechniques;
     std::array<std::string, 5> m_shadowFunctionNames;
     std::vector<std::vector<float>> m_shChannels;
+    /// The bands of m_shChannels; -1 when nothing is projected.
+    int m_shLevels = -1;
     std::string m_lightingCode;
     unsigned int m_environmentCubeMap = 0;
     /// Light-to-XYZ matrices of the point lights and of the environment.
