@@ -46,7 +46,7 @@ std::wstring nameAndAddress(const std::wstring& name, const void* address)
 /// Sets a flag for the lifetime of the guard, on every path out.
 class FlagGuard {
 public:
-    explicit FlagGuard(bool& flag)
+    explicit FlagGuard(std::atomic<bool>& flag)
         : m_flag(flag)
     {
         m_flag = true;
@@ -56,7 +56,7 @@ public:
     FlagGuard& operator=(const FlagGuard&) = delete;
 
 private:
-    bool& m_flag;
+    std::atomic<bool>& m_flag;
 };
 
 /// Progress on [start, end] of the caller's listener; none without one.

@@ -11,6 +11,7 @@
 #include <Eigen/Core>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <iosfwd>
@@ -166,8 +167,8 @@ public:
     /// stays). Clears the need for preparation.
     virtual void prepareGL(const RenderSettings& settings, utils::ProgressListener* progress,
         bool releaseUnusedMaterials, bool onlyUsedMaterials);
-    /// True while a preparation phase runs.
-    bool isBusy() const { return m_busy; }
+    /// True while a preparation phase runs; read without the scene's lock.
+    bool isBusy() const { return m_busy.load(); }
     /// The settings of the last preparation that got through its materials.
     RenderSettings getPreparedSettings() const;
     /// The material of objects without one; made by the first
@@ -342,7 +343,7 @@ protected:
     bool m_hasTransparentEntries = false;
     bool m_orderedColoredTransparency = false;
     bool m_usesOrderIndependentTransparency = false;
-    bool m_busy = false;
+    std::atomic<bool> m_busy { false };
     bool m_glPrepared = false;
     RenderSettings m_preparedSettings;
     std::shared_ptr<DiffuseMaterial> m_defaultMaterial;
