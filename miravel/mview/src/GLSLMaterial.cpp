@@ -1,5 +1,7 @@
 #include <miravel/mview/GLSLMaterial.h>
 
+#include "BuiltInVertexProgram.h"
+
 namespace MIRAVEL::mview {
 
 GLSLMaterial::~GLSLMaterial() = default;
@@ -27,7 +29,7 @@ void GLSLMaterial::prepareGL(const RenderSettings& settings, Scene& scene)
 void GLSLMaterial::activate(
     const SceneObject* object, Scene& scene, const Camera& camera, int& textureUnit)
 {
-    setUniforms(object, scene, camera, textureUnit);
+    GLSLBase::setUniforms(object, scene, camera, textureUnit);
     // The uniforms of a program that was never built are not set.
     if (getVertexStage().getSource().empty())
         return;
@@ -37,12 +39,33 @@ void GLSLMaterial::activate(
 
 void GLSLMaterial::deactivate()
 {
-    unbind();
+    GLSLBase::unbind();
 }
 
 void GLSLMaterial::unprepareGL()
 {
-    releaseGL();
+    GLSLBase::releaseGL();
+}
+
+void GLSLMaterial::setUniforms(
+    const SceneObject* object, Scene& scene, const Camera& camera, int& textureUnit)
+{
+    activate(object, scene, camera, textureUnit);
+}
+
+void GLSLMaterial::unbind()
+{
+    deactivate();
+}
+
+void GLSLMaterial::releaseGL()
+{
+    unprepareGL();
+}
+
+std::string GLSLMaterial::getVertexShaderSource(const RenderSettings&, Scene*)
+{
+    return kBuiltInVertexProgram;
 }
 
 Matrix3f GLSLMaterial::getColorTransform(const RenderSettings& settings, Scene*)

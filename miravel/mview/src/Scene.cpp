@@ -1,10 +1,14 @@
 #include <miravel/mview/Camera.h>
 #include <miravel/mview/CubeMapTexture.h>
+#include <miravel/mview/DiffuseMaterial.h>
 #include <miravel/mview/EnvironmentPicture.h>
 #include <miravel/mview/GLError.h>
 #include <miravel/mview/Material.h>
+#include <miravel/mview/PrefilteredEnvironmentMaps.h>
 #include <miravel/mview/RenderSettings.h>
 #include <miravel/mview/Scene.h>
+#include <miravel/mview/SceneEnvironment.h>
+#include <miravel/mview/SceneLightingCode.h>
 #include <miravel/mview/SceneObject.h>
 #include <miravel/mview/ScreenAlignedQuad.h>
 #include <miravel/mview/SelectionRendering.h>
@@ -12,6 +16,8 @@
 #include <miravel/mview/ShadowMappingTechnique.h>
 #include <miravel/mview/SimpleShaderProgram.h>
 #include <miravel/mview/TriangleMeshObject.h>
+
+#include <miravel/utils/Progress.h>
 
 #include <GL/glew.h>
 
@@ -21,7 +27,12 @@
 
 namespace MIRAVEL::mview {
 
-Scene::Scene() = default;
+Scene::Scene()
+    : m_sceneEnvironment(std::make_unique<SceneEnvironment>())
+    , m_prefilteredMaps(std::make_unique<PrefilteredEnvironmentMaps>())
+    , m_lightCacheFolder(std::filesystem::absolute("envl_cache"))
+{
+}
 
 Scene::~Scene() = default;
 
@@ -71,37 +82,6 @@ std::shared_ptr<SelectionRendering> Scene::getSelectionRendering() const
     return m_selection;
 }
 
-void Scene::prePrepareGL(const RenderSettings& settings, utils::ProgressListener*, bool)
-{
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    for (const auto& object : m_objects.getObjects())
-        if (object->material)
-            object->material->prePrepareGL(settings, *this);
-    if (settings.silhouetteSelection)
-        m_selection = std::make_shared<SilhouetteAdjacencySelectionRendering>();
-    else
-        m_selection = std::make_shared<WireframeSelectionRendering>();
-}
-
-void Scene::prepareGL(const RenderSettings& settings, utils::ProgressListener*, bool, bool)
-{
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    for (const auto& object : m_objects.getObjects()) {
-        if (object->material)
-            object->material->prepareGL(settings, *this);
-        object->prepareGL(settings, *this);
-    }
-    if (m_selection && m_selection->getOutlineMaterial())
-        m_selection->getOutlineMaterial()->prepareGL(settings, *this);
-    const bool hasPicture = m_environment && !m_environment->image.isEmpty();
-    if (hasPicture && !m_environmentTexture)
-        makeEnvironmentCubeMap();
-    m_drawEnvironmentBackground
-        = hasPicture && settings.environmentLighting && settings.showEnvironmentBackground;
-    m_backgroundColorMatrix = getLightToRenderSpaceMatrix(settings);
-    m_needsPreparation = false;
-}
-
 void Scene::releaseGL()
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
@@ -118,6 +98,12 @@ void Scene::releaseGL()
         m_environmentTexture->releaseGL();
     m_environmentTexture.reset();
     m_environmentCubeMap = 0;
+    m_sceneEnvironment->releaseQueuedTextures();
+    m_prefilteredMaps->releaseGL();
+    m_shLevels = -1;
+    if (m_defaultMaterial)
+        m_defaultMaterial->unprepareGL();
+    m_glPrepared = false;
     m_backgroundProgram.reset();
     m_backgroundQuad.reset();
     m_shadowMapsToRelease.clear();
@@ -186,21 +172,9 @@ void Scene::drawBackground(const Camera& camera)
     checkGLError("Enable depth buffer writes");
 }
 
-void Scene::setEnvironmentMap(
-    std::shared_ptr<const EnvironmentPicture> picture, const std::wstring&)
-{
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    m_environment = std::move(picture);
-    if (m_environmentTexture)
-        m_environmentTexture->releaseGL();
-    m_environmentTexture.reset();
-    m_environmentCubeMap = 0;
-    m_needsPreparation = true;
-}
-
 void Scene::makeEnvironmentCubeMap()
 {
-    const utils::Texture<float>& picture = m_environment->image;
+    const utils::Texture<float>& picture = m_sceneEnvironment->getMap().getLatLong();
     const std::uint64_t size = std::max<std::uint64_t>(1, picture.getHeight() / 2);
     const float width = static_cast<float>(picture.getWidth());
     const float height = static_cast<float>(picture.getHeight());
@@ -249,10 +223,9 @@ Vec3f Scene::getBrightestLightColor(const RenderSettings&) const
             brightest = { light->color[0], light->color[1], light->color[2] };
         }
     }
-    if (largest >= 0.0f || !m_environment || m_environment->image.isEmpty()
-        || m_environment->image.getChannels() < 3)
+    const utils::Texture<float>& picture = m_sceneEnvironment->getMap().getLatLong();
+    if (largest >= 0.0f || picture.isEmpty() || picture.getChannels() < 3)
         return brightest;
-    const utils::Texture<float>& picture = m_environment->image;
     const std::uint64_t pixels = picture.getWidth() * picture.getHeight() * picture.getDepth();
     Vec3f mean {};
     for (std::uint64_t p = 0; p < pixels; ++p)
@@ -410,6 +383,10 @@ std::vector<std::vector<float>> Scene::getSHChannels() const
 std::string Scene::getLightingCode() const
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    // Until a preparation joins the shadow techniques' code in, the light
+    // model alone, so that materials calling it always compile.
+    if (m_lightingCode.empty())
+        return std::string(kLightingBasicsCode) + kShadowWeightingCode + kLightingCalculationsCode;
     return m_lightingCode;
 }
 

@@ -193,13 +193,15 @@ TEST(DiffuseMaterials, EvaluationIsTheCosineOverPiTimesTheAlbedo)
         material.evaluate(colour.data(), &alpha, { 0.0f, 0.0f, 1.0f },
             { 0.0f, std::sqrt(1.0f - c.lightZ * c.lightZ), c.lightZ }, { 0.3f, 0.7f }, 0);
         EXPECT_EQ(alpha, 1.0f) << c.lightZ;
-        EXPECT_EQ(
-            colour, (std::array<float, 3> { c.factor * 0.2f, c.factor * 0.4f, c.factor * 0.8f }))
-            << c.lightZ;
+        // The albedo is stored as half floats: three significant digits.
+        const std::array<float, 3> albedo { 0.2f, 0.4f, 0.8f };
+        for (std::size_t i = 0; i < 3; ++i)
+            EXPECT_NEAR(colour[i], c.factor * albedo[i], 1e-3f * c.factor * albedo[i]) << c.lightZ;
+        EXPECT_GE(colour[0], 0.0f);
     }
     std::array<float, 3> colour {};
     material.evaluate(colour.data(), nullptr, { 0, 0, 1 }, { 0, 0, 1 }, { 0, 0 }, 0);
-    EXPECT_FLOAT_EQ(colour[2], 0.8f / 3.1415927f);
+    EXPECT_NEAR(colour[2], 0.8f / 3.1415927f, 1e-3f * 0.8f / 3.1415927f);
 }
 
 TEST(DiffuseMaterials, ACloneKeepsTheAlbedoAndPropertiesButNoListeners)
@@ -215,7 +217,11 @@ TEST(DiffuseMaterials, ACloneKeepsTheAlbedoAndPropertiesButNoListeners)
     const auto* diffuse = dynamic_cast<const DiffuseMaterial*>(copy.get());
     ASSERT_NE(diffuse, nullptr);
     EXPECT_EQ(diffuse->getName(), L"Clay");
-    EXPECT_EQ(diffuse->getAlbedo(), (std::array<float, 3> { 0.1f, 0.2f, 0.3f }));
+    const std::vector<float> albedo = diffuse->getAverageAlbedo();
+    ASSERT_EQ(albedo.size(), 3u);
+    EXPECT_NEAR(albedo[0], 0.1f, 1e-4f);
+    EXPECT_NEAR(albedo[1], 0.2f, 1e-4f);
+    EXPECT_NEAR(albedo[2], 0.3f, 1e-4f);
     EXPECT_EQ(diffuse->getPhysicalSize(), (std::array<float, 2> { 20.0f, 10.0f }));
     EXPECT_TRUE(diffuse->getListeners().empty());
     EXPECT_FALSE(diffuse->needsPreparation);

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -43,6 +44,32 @@ public:
         std::uint64_t maxEdge, ov::ProgressListener* progress) const;
     /// Frees the picture, the levels and the faces.
     void clear();
+
+    /// Kinds of prefiltered environment maps.
+    enum PrefilterKind : int {
+        GaussianChain = 0,
+        Diffuse = 1,
+        GGXOffsetLow = 2,
+        GGXOffsetHigh = 3
+    };
+    /// Replaces the picture (and for the Gaussian chain the levels) by the
+    /// environment of level 0 of `sourcePyramid` convolved with the kind's
+    /// lobe: a chain of Gaussians doubling from `baseAngle` (wide levels
+    /// resampled unless `forceFilter`), or one 64 x 32 diffuse or GGX map.
+    /// Levels above 0 of the chain and the other maps are read from cache
+    /// files named after `cacheBase` when usable, else computed and written
+    /// there (a failed write only logs); an empty base uses no files. The
+    /// pyramid is completed when a level is computed. Another kind makes
+    /// nothing. Passes on the errors of `sphericalFilter`.
+    void prefilterEnvironment(std::vector<utils::Texture<float>>& sourcePyramid, int kind,
+        const std::filesystem::path& cacheBase, bool forceFilter, ov::ProgressListener* progress);
+    /// Deletes the cache files of a kind: for the chain those of every
+    /// angle `baseAngle` 2^i, i < 31.
+    void removePrefilteredCache(int kind, const std::filesystem::path& cacheBase) const;
+    /// The cache file of a diffuse or GGX map, or of the chain level of
+    /// `angle` degrees.
+    static std::filesystem::path prefilteredCachePath(
+        const std::filesystem::path& cacheBase, int kind, float angle);
 
     const utils::Texture<float>& getLatLong() const { return m_latLong; }
     std::vector<utils::Texture<float>>& getLevels() { return m_levels; }

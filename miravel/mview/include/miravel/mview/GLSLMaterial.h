@@ -7,8 +7,12 @@ namespace MIRAVEL::mview {
 
 /// The base of the renderer materials that draw with a generated program:
 /// preparing builds the program, activating sets its uniforms and the tweak
-/// colour, deactivating and unpreparing forward to the GLSL side. Concrete
-/// materials supply the shader code and the colour transform.
+/// colour, deactivating and unpreparing forward to the GLSL side. The
+/// generator's setUniforms, unbind and releaseGL lead to the material's
+/// activate, deactivate and unprepareGL, so that either way runs a
+/// material's own additions. Concrete materials supply the fragment code;
+/// the vertex code is the common vertex program of the built-in materials
+/// unless they say otherwise.
 class GLSLMaterial : public Material, public GLSLBase {
 public:
     GLSLMaterial() = default;
@@ -27,6 +31,17 @@ public:
         const SceneObject* object, Scene& scene, const Camera& camera, int& textureUnit) override;
     void deactivate() override;
     void unprepareGL() override;
+
+    void setUniforms(
+        const SceneObject* object, Scene& scene, const Camera& camera, int& textureUnit) override;
+    void unbind() override;
+    void releaseGL() override;
+
+    /// The common vertex program: object to world and clip space, the
+    /// texture coordinate through "m33_tex", the tangent turned by
+    /// "m33_tangent" about the normal, the outputs named for the stages
+    /// that follow (tessellation, geometry or fragment stage).
+    std::string getVertexShaderSource(const RenderSettings& settings, Scene* scene) override;
 
     /// The colour queries of the generator answer with the material's, at
     /// the scene's spectral wavelengths.

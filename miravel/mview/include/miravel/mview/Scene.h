@@ -3,6 +3,7 @@
 #include <miravel/mview/Light.h>
 #include <miravel/mview/MaterialCollection.h>
 #include <miravel/mview/Matrix3.h>
+#include <miravel/mview/RenderSettings.h>
 #include <miravel/mview/SceneObjectCollection.h>
 
 #include <ov/color/EigenFwd.h>
@@ -10,7 +11,9 @@
 #include <Eigen/Core>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
+#include <filesystem>
 #include <iosfwd>
 #include <map>
 #include <memory>
@@ -20,6 +23,10 @@
 #include <utility>
 #include <vector>
 
+namespace ov {
+class ProgressListener;
+}
+
 namespace MIRAVEL::utils {
 class ProgressListener;
 }
@@ -28,16 +35,19 @@ namespace MIRAVEL::mview {
 
 class Camera;
 class CubeMapTexture;
+class DiffuseMaterial;
 class GLTexture;
 class Material;
 class SimpleShaderProgram;
 class ScreenAlignedQuad;
 struct EnvironmentPicture;
+class PrefilteredEnvironmentMaps;
+class SceneEnvironment;
+class TextureMetaData;
 class SceneObject;
 class SelectionRendering;
 class ShadowMap;
 class ShadowMappingTechnique;
-struct RenderSettings;
 
 /// The scene a frame draws. So far what the frame calls: the multisample
 /// count, the render lists' transparency, the background and the passes
@@ -83,10 +93,39 @@ public:
     bool needsTransparencyPass() const;
     bool usesOrderedColoredTransparency() const;
 
-    /// The environment picture drawn behind the scene and lighting it (null
-    /// for none); its cube map is made by the next prepareGL.
+    /// Installs the environment picture drawn behind the scene and lighting
+    /// it, with its colour metadata (SceneEnvironment::setEnvironmentMap):
+    /// the prefiltered maps, the SH projection and the environment lights
+    /// of the former one are dropped and made again by the next
+    /// preparation. `path` only names it (its caches). Needs the scene's GL
+    /// context when a cube map of the former one was uploaded.
+    void setEnvironmentMap(const TextureMetaData& environment, const std::filesystem::path& path);
+    /// The same for a bare float picture; null for none.
     void setEnvironmentMap(
         std::shared_ptr<const EnvironmentPicture> picture, const std::wstring& path);
+    /// The environment with its derived names, mean and colour data.
+    const SceneEnvironment& getEnvironment() const { return *m_sceneEnvironment; }
+    /// Where the environment-light caches go: "envl_cache" in the working
+    /// folder the scene was made in.
+    const std::filesystem::path& getLightCacheFolder() const { return m_lightCacheFolder; }
+    /// Replaces the environment lights by `lightCount` lights cut from the
+    /// environment (none without a picture), the first min(lightCount,
+    /// shadowCount) casting shadows; unchanged counts keep them. Read from
+    /// and written to the light cache.
+    void computeLightsFromEnvironment(
+        std::uint64_t lightCount, std::uint64_t shadowCount, ov::ProgressListener* progress);
+    /// Records that a material of this preparation needs the prefiltered
+    /// environment map of `kind` and computes it (or reads its cache files)
+    /// unless the scene holds it. Called from the materials' prePrepareGL.
+    void requestPrefilteredEnvironmentMap(int kind, ov::ProgressListener* progress);
+    /// Projects every channel of the environment picture (shrunk to 512 x
+    /// 256 when larger) onto `levels` bands of spherical harmonics. Throws
+    /// "Empty image given to SphericalHarmonics::projectLatLong" without a
+    /// picture.
+    void projectEnvironmentSH(int levels);
+    /// Throws ov::ErrorOf<std::runtime_error> "Prefiltered environment map
+    /// <kind> requested, but it was not prepared" when it is not held.
+    CubeMapTexture& getPrefilteredEnvironmentMap(int kind) const;
     /// The colour of the brightest directional light, or the environment's
     /// mean colour when there is none (black without either).
     Vec3f getBrightestLightColor(const RenderSettings& settings) const;
@@ -108,16 +147,34 @@ public:
     /// The strategy of the selection outline, made by prePrepareGL.
     std::shared_ptr<SelectionRendering> getSelectionRendering() const;
 
-    /// Pre-prepares environment, lights, objects and materials and makes
-    /// the selection rendering the settings choose; throws on failure.
-    /// `progress` may be null.
+    /// The first phase of preparation: transparency flags, environment
+    /// lights, the objects, then their materials (all of the collection
+    /// unless `onlyUsedMaterials`), which request their prefiltered maps;
+    /// the selection rendering the settings choose and, with objects, the
+    /// default material. `progress` may be null. Passes every exception on.
     virtual void prePrepareGL(
-        const RenderSettings& settings, utils::ProgressListener* progress, bool preparationThread);
-    /// Builds the scene's GL objects in the current context (every
-    /// object's material, the outline material); throws on failure. Clears
-    /// the need for preparation.
+        const RenderSettings& settings, utils::ProgressListener* progress, bool onlyUsedMaterials);
+    /// The second phase, in the current context: shadow maps, lighting
+    /// code, the objects (one that throws is logged and skipped), the
+    /// collection's materials (only the used ones with
+    /// `onlyUsedMaterials`; the textures of the others released with
+    /// `releaseUnusedMaterials`), the outline and default materials and the
+    /// requested prefiltered maps; then the settings are kept as the
+    /// prepared ones. Throws ov::ErrorOf<std::runtime_error> "Error: The
+    /// given scene objects cannot be rendered" before any material when
+    /// every object failed, PreparedWithErrors (SceneHelpers.h) "Some scene
+    /// objects cannot be rendered" at the end when some did (the need for preparation then
+    /// stays). Clears the need for preparation.
     virtual void prepareGL(const RenderSettings& settings, utils::ProgressListener* progress,
-        bool preparationThread, bool force);
+        bool releaseUnusedMaterials, bool onlyUsedMaterials);
+    /// True while a preparation phase runs; read without the scene's lock.
+    bool isBusy() const { return m_busy.load(); }
+    /// The settings of the last preparation that got through its materials.
+    RenderSettings getPreparedSettings() const;
+    /// The material of objects without one; made by the first
+    /// pre-preparation of a scene with objects.
+    std::shared_ptr<DiffuseMaterial> getDefaultMaterial() const;
+    bool usesOrderIndependentTransparency() const;
     /// Deletes the scene's GL objects (materials, meshes, the selection
     /// rendering); the scene needs preparation again.
     void releaseGL();
@@ -275,16 +332,28 @@ public:
 protected:
     /// The environment picture resampled into a GL cube map.
     void makeEnvironmentCubeMap();
+    /// Little memory left: below a tenth of the physical memory available,
+    /// or no 200 MiB to be had. Materials nobody uses then also drop their
+    /// host copies.
+    virtual bool isMemoryLow() const;
 
     mutable std::recursive_mutex m_mutex;
     int m_numMultisamples = -1;
     bool m_needsPreparation = true;
     bool m_hasTransparentEntries = false;
     bool m_orderedColoredTransparency = false;
+    bool m_usesOrderIndependentTransparency = false;
+    std::atomic<bool> m_busy { false };
+    bool m_glPrepared = false;
+    RenderSettings m_preparedSettings;
+    std::shared_ptr<DiffuseMaterial> m_defaultMaterial;
     SceneObjectCollection m_objects;
     MaterialCollection m_materials;
     std::shared_ptr<SelectionRendering> m_selection;
-    std::shared_ptr<const EnvironmentPicture> m_environment;
+    std::unique_ptr<SceneEnvironment> m_sceneEnvironment;
+    std::unique_ptr<PrefilteredEnvironmentMaps> m_prefilteredMaps;
+    std::filesystem::path m_lightCacheFolder;
+    /// The background's cube map of the environment picture.
     std::unique_ptr<CubeMapTexture> m_environmentTexture;
     std::unique_ptr<SimpleShaderProgram> m_backgroundProgram;
     std::unique_ptr<ScreenAlignedQuad> m_backgroundQuad;
@@ -312,6 +381,8 @@ protected:
     std::array<std::shared_ptr<ShadowMappingTechnique>, 5> m_shadowTechniques;
     std::array<std::string, 5> m_shadowFunctionNames;
     std::vector<std::vector<float>> m_shChannels;
+    /// The bands of m_shChannels; -1 when nothing is projected.
+    int m_shLevels = -1;
     std::string m_lightingCode;
     unsigned int m_environmentCubeMap = 0;
     /// Light-to-XYZ matrices of the point lights and of the environment.

@@ -1,0 +1,140 @@
+#include <miravel/mview/CubeMapTexture.h>
+#include <miravel/mview/EnvironmentPicture.h>
+#include <miravel/mview/SceneEnvironment.h>
+
+#include "OffscreenContext.h"
+
+#include <lumf/resource/ColorSpec.h>
+
+#include <ov/base/Error.h>
+#include <ov/color/SpectrumResampler.h>
+
+#include <GL/glew.h>
+
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+
+namespace MIRAVEL::mview {
+
+namespace {
+
+/// The Gaussian angle (degrees) of the environment's finest cube-map level.
+constexpr float kEnvironmentBaseAngle = 0.125f;
+
+utils::ColorMetaData sRGBD65()
+{
+    utils::ColorMetaData metaData;
+    metaData.colorSpace = lumf::resource::TrichromaticSpace::sRGB_D65();
+    return metaData;
+}
+
+std::wstring cacheNameOf(const std::wstring& fileName, std::uint64_t hash)
+{
+    char digits[17];
+    std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(hash));
+    return fileName + L"." + std::wstring(digits, digits + 16);
+}
+
+} // namespace
+
+Vec3f environmentMeanColor(const utils::Texture<float>& picture)
+{
+    const std::uint64_t channels = picture.getChannels();
+    if (channels > 3)
+        throw ov::ErrorOf<std::invalid_argument>(
+            "number of elements between begin and end do not match Matrix dimension");
+    std::vector<double> sums(channels, 0.0);
+    const std::uint64_t pixels = picture.getWidth() * picture.getHeight() * picture.getDepth();
+    if (picture.getElementCount() == 0 || pixels == 0)
+        return { 0.0f, 0.0f, 0.0f };
+    const float* value = picture.getData();
+    for (std::uint64_t i = 0; i < pixels; ++i)
+        for (std::uint64_t c = 0; c < channels; ++c)
+            sums[c] += *value++;
+    for (double& sum : sums)
+        sum /= double(pixels);
+    if (channels == 3)
+        return { float(sums[0]), float(sums[1]), float(sums[2]) };
+    return { float(sums[0]), float(sums[0]), float(sums[0]) };
+}
+
+std::uint64_t environmentContentHash(const utils::Texture<float>& picture)
+{
+    std::uint64_t hash = 0;
+    const float* values = picture.getData();
+    for (std::uint64_t i = 0; i < picture.getElementCount(); ++i) {
+        std::uint32_t word = 0;
+        std::memcpy(&word, values + i, sizeof word);
+        hash ^= std::uint64_t(word) + 0x9e3779b9u + (hash << 6) + (hash >> 2);
+    }
+    return hash;
+}
+
+SceneEnvironment::SceneEnvironment()
+    : m_map(std::make_unique<CubeMapTexture>(kEnvironmentBaseAngle))
+{
+    setColorMetaData(sRGBD65());
+}
+
+SceneEnvironment::~SceneEnvironment() = default;
+
+const ov::VectorXf& SceneEnvironment::wavelengths()
+{
+    static const ov::VectorXf values = ov::VectorXf::LinSpaced(176, 380.0f, 730.0f);
+    return values;
+}
+
+void SceneEnvironment::reset()
+{
+    if (m_map->getId() != 0 && !OffscreenContext::currentContextIdentity()) {
+        // Deleting the name needs its context: keep it for the next time
+        // the scene has it current, and let the texture object forget it.
+        m_queuedTextures.push_back(m_map->getId());
+        m_map = std::make_unique<CubeMapTexture>(kEnvironmentBaseAngle);
+    }
+    m_map->release();
+    m_fileName.clear();
+    m_cacheName.clear();
+    m_folder.clear();
+}
+
+void SceneEnvironment::releaseQueuedTextures()
+{
+    if (!m_queuedTextures.empty())
+        glDeleteTextures(GLsizei(m_queuedTextures.size()), m_queuedTextures.data());
+    m_queuedTextures.clear();
+}
+
+void SceneEnvironment::setEnvironmentMap(
+    const TextureMetaData& environment, const std::filesystem::path& path)
+{
+    reset();
+    if (environment.halfImage.getElementCount() != 0)
+        m_map->setLatLong(utils::Texture<float>(environment.halfImage.convertToFloat(0)));
+    else
+        m_map->setLatLong(environment.floatImage);
+    const utils::Texture<float>& picture = m_map->getLatLong();
+    m_meanColor = environmentMeanColor(picture);
+    m_fileName = path.filename().wstring();
+    m_cacheName = cacheNameOf(m_fileName, environmentContentHash(picture));
+    m_folder = path.parent_path().wstring();
+    setColorMetaData(environment);
+}
+
+void SceneEnvironment::setColorMetaData(const utils::ColorMetaData& metaData)
+{
+    m_colorMetaData = metaData;
+    m_colorSpec = m_colorMetaData.getColorSpace(1, false, "custom");
+    m_resampledSpectra = m_colorMetaData.spectra.values.size() == 0
+        ? Eigen::MatrixXd()
+        : Eigen::MatrixXd(
+            ov::resampled(m_colorMetaData.spectra, wavelengths()).values.cast<double>());
+    if (!m_colorSpec || !m_colorSpec->isValid())
+        throw ov::ErrorOf<std::runtime_error>("invalid env. light color spec");
+    m_toXYZ = m_colorMetaData.getMatrixCameraToXYZ(1);
+    m_spectralTransform = m_colorMetaData.getSpectralTransform(wavelengths(), 1);
+    m_systemResponse = m_colorMetaData.getSystemResponse(wavelengths(), 1);
+}
+
+} // namespace MIRAVEL::mview

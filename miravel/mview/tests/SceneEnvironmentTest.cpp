@@ -1,0 +1,471 @@
+#include "HeadlessGL.h"
+#include "LogCapture.h"
+#include "ScratchFolder.h"
+
+#include <miravel/mview/CubeMapTexture.h>
+#include <miravel/mview/DiffuseMaterial.h>
+#include <miravel/mview/EnvironmentPicture.h>
+#include <miravel/mview/RenderSettings.h>
+#include <miravel/mview/Scene.h>
+#include <miravel/mview/SceneEnvironment.h>
+#include <miravel/mview/TriangleMeshObject.h>
+
+#include <miravel/utils/ImageHeader.h>
+#include <miravel/utils/ImageWithHeader.h>
+#include <miravel/utils/TextureFiles.h>
+
+#include <GL/glew.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace MIRAVEL::mview {
+namespace {
+
+template <typename T> utils::Texture<T> filled(std::uint64_t channels, std::vector<float> values)
+{
+    utils::Texture<T> picture(2, 1, 1, channels);
+    for (std::uint64_t i = 0; i < picture.getElementCount(); ++i)
+        picture.getData()[i] = T(values[i % values.size()]);
+    return picture;
+}
+
+TextureMetaData environmentOf(utils::Texture<float> picture)
+{
+    TextureMetaData environment;
+    environment.floatImage = std::move(picture);
+    return environment;
+}
+
+// --- the loaded picture ------------------------------------------------------
+
+TEST(TextureMetaData, TheExtensionChoosesTheReaderWhateverItsCase)
+{
+    test::ScratchFolder folder;
+    const utils::Texture<float> picture = filled<float>(3, { 0.25f, 0.5f, 0.75f });
+
+    utils::ImageHeader written;
+    written.chromaticities.present = true;
+    written.chromaticities.red = { 0.7f, 0.3f };
+    written.chromaticities.green = { 0.2f, 0.7f };
+    written.chromaticities.blue = { 0.1f, 0.05f };
+    written.chromaticities.white = { 0.32f, 0.33f };
+    ASSERT_TRUE(utils::writeImageWithHeader(folder.path() / "PANO.EXR", picture, written, true));
+    ASSERT_TRUE(utils::saveFloatTextureWithFreeImage(folder.path() / "pano.hdr", picture));
+    ASSERT_TRUE(utils::saveFloatTextureWithFreeImage(folder.path() / "pano.png", picture, true));
+    std::filesystem::copy_file(folder.path() / "pano.png", folder.path() / "pano.hdri");
+
+    struct Case {
+        const char* file;
+        bool asFloat;
+        bool loaded;
+        char image; // 'f' float, 'h' half, 'b' byte, '-' none
+        bool chromaticities;
+    };
+    const Case cases[] = {
+        { "PANO.EXR", true, true, 'f', true },
+        { "PANO.EXR", false, true, 'h', true },
+        { "pano.hdr", true, true, 'f', false },
+        { "pano.hdr", false, true, 'h', false },
+        { "pano.hdri", true, true, 'b', false },
+        { "pano.png", false, true, 'b', false },
+        { "missing.png", true, false, '-', false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + (c.asFloat ? " as float" : " as half"));
+        TextureMetaData environment;
+        environment.headerNames = { "stale" };
+        environment.byteImage = filled<unsigned char>(1, { 9 });
+        utils::ImageHeader header;
+        EXPECT_EQ(environment.load(folder.path() / c.file, c.asFloat, &header), c.loaded);
+        EXPECT_EQ(environment.floatImage.getElementCount() != 0, c.image == 'f');
+        EXPECT_EQ(environment.halfImage.getElementCount() != 0, c.image == 'h');
+        EXPECT_EQ(environment.byteImage.getElementCount() != 0, c.image == 'b');
+        if (c.image == 'f') {
+            EXPECT_FLOAT_EQ(environment.floatImage(1, 0, 0, 1), 0.5f);
+        }
+        const auto& primaries = environment.colorSpace.colorSpace.primaries;
+        if (c.chromaticities) {
+            EXPECT_NEAR(primaries[0][0], 0.7f, 1e-6f);
+            EXPECT_NEAR(primaries[2][1], 0.05f, 1e-6f);
+            EXPECT_NEAR(environment.colorSpace.colorSpace.whitePoint[0], 0.32f, 1e-6f);
+            EXPECT_EQ(environment.headerNames, header.channelNames);
+            EXPECT_EQ(environment.headerNames.size(), 3u);
+        } else {
+            const TextureMetaData defaults;
+            EXPECT_EQ(primaries[0][0], defaults.colorSpace.colorSpace.primaries[0][0]);
+            EXPECT_TRUE(environment.headerNames.empty());
+        }
+    }
+}
+
+TEST(TextureMetaData, ChannelCountsAreChangedByRepeatingTheChannels)
+{
+    struct Case {
+        std::uint64_t from;
+        std::uint64_t to;
+        std::vector<float> expected; // the first pixel
+    };
+    const Case cases[] = {
+        { 1, 3, { 1, 1, 1 } },
+        { 3, 3, { 1, 2, 3 } },
+        { 4, 3, { 1, 2, 3 } },
+        { 3, 4, { 1, 2, 3, 1 } },
+        { 2, 3, { 1, 2, 1 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.from) + " to " + std::to_string(c.to));
+        TextureMetaData environment;
+        environment.floatImage = filled<float>(c.from, { 1, 2, 3, 4 });
+        environment.halfImage = filled<Imath::half>(c.from, { 1, 2, 3, 4 });
+        environment.byteImage = filled<unsigned char>(c.from, { 1, 2, 3, 4 });
+        environment.setChannelCount(c.to);
+        for (std::uint64_t i = 0; i < c.to; ++i) {
+            EXPECT_EQ(environment.floatImage(0, 0, 0, i), c.expected[i]);
+            EXPECT_EQ(float(environment.halfImage(0, 0, 0, i)), c.expected[i]);
+            EXPECT_EQ(environment.byteImage(0, 0, 0, i), c.expected[i]);
+        }
+        EXPECT_EQ(environment.floatImage.getWidth(), 2u);
+        EXPECT_EQ(environment.floatImage.getChannels(), c.to);
+    }
+    TextureMetaData empty;
+    empty.setChannelCount(3);
+    EXPECT_EQ(empty.floatImage.getElementCount(), 0u);
+}
+
+TEST(TextureMetaData, ResetClearsTheDescriptionButKeepsThePixels)
+{
+    TextureMetaData environment;
+    environment.floatImage = filled<float>(3, { 1 });
+    environment.headerNames = { "R", "G", "B" };
+    environment.colorSpace = lumf::resource::TrichromaticSpace::XYZ();
+    environment.reset();
+    EXPECT_TRUE(environment.headerNames.empty());
+    EXPECT_EQ(environment.colorSpace.colorSpace.primaries[0][0],
+        TextureMetaData().colorSpace.colorSpace.primaries[0][0]);
+    EXPECT_EQ(environment.floatImage.getElementCount(), 6u);
+}
+
+// --- the scene's environment -------------------------------------------------
+
+TEST(SceneEnvironment, APictureIsNamedByItsFileAndTheHashOfItsPixels)
+{
+    SceneEnvironment scene;
+    EXPECT_EQ(scene.getMeanColor(), (Vec3f { 1, 1, 1 }));
+    scene.setEnvironmentMap(environmentOf(filled<float>(3, { 1.0f })), "/data/envs/pano.hdr");
+    EXPECT_EQ(scene.getFileName(), L"pano.hdr");
+    EXPECT_EQ(scene.getCacheName(), L"pano.hdr.38449b3f77973707");
+    EXPECT_EQ(scene.getFolder(), L"/data/envs");
+    EXPECT_EQ(scene.getMeanColor(), (Vec3f { 1, 1, 1 }));
+    EXPECT_EQ(scene.getMap().getLatLong().getWidth(), 2u);
+
+    struct Case {
+        const char* name;
+        utils::Texture<float> picture;
+        std::filesystem::path path;
+        bool sameCache;
+    };
+    const Case cases[] = {
+        { "another folder", filled<float>(3, { 1.0f }), "/elsewhere/pano.hdr", true },
+        { "another name", filled<float>(3, { 1.0f }), "/data/envs/pano2.hdr", false },
+        { "another pixel", filled<float>(3, { 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 0.5f }),
+            "/data/envs/pano.hdr", false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SceneEnvironment other;
+        other.setEnvironmentMap(environmentOf(c.picture), c.path);
+        EXPECT_EQ(other.getCacheName() == scene.getCacheName(), c.sameCache);
+    }
+}
+
+TEST(SceneEnvironment, ASmallHashStillPrintsSixteenDigits)
+{
+    SceneEnvironment scene;
+    scene.setEnvironmentMap(environmentOf(utils::Texture<float>(1, 1, 1, 1)), "zero.exr");
+    EXPECT_EQ(scene.getCacheName(), L"zero.exr.000000009e3779b9");
+    EXPECT_EQ(scene.getFolder(), L"");
+}
+
+TEST(SceneEnvironment, TheMeanColourFollowsTheChannelCount)
+{
+    struct Case {
+        const char* name;
+        utils::Texture<float> picture;
+        Vec3f mean;
+    };
+    const Case cases[] = {
+        { "three", filled<float>(3, { 1, 2, 3, 3, 4, 5 }), { 2, 3, 4 } },
+        { "grey", filled<float>(1, { 1, 2 }), { 1.5f, 1.5f, 1.5f } },
+        { "two", filled<float>(2, { 1, 7, 3, 7 }), { 2, 2, 2 } },
+        { "no pixels", utils::Texture<float>(), { 0, 0, 0 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SceneEnvironment scene;
+        scene.setEnvironmentMap(environmentOf(c.picture), "/e/env.hdr");
+        EXPECT_EQ(scene.getMeanColor(), c.mean);
+    }
+
+    TextureMetaData half;
+    half.halfImage = filled<Imath::half>(3, { 0.5f, 0.25f, 2.0f });
+    SceneEnvironment scene;
+    scene.setEnvironmentMap(half, "/e/half.exr");
+    EXPECT_EQ(scene.getMeanColor(), (Vec3f { 0.5f, 0.25f, 2.0f }));
+    EXPECT_EQ(scene.getMap().getLatLong().getChannels(), 3u);
+}
+
+TEST(SceneEnvironment, FourChannelsAreRejectedWithThePictureInstalledAndNoNames)
+{
+    SceneEnvironment scene;
+    scene.setEnvironmentMap(environmentOf(filled<float>(3, { 1 })), "/e/first.hdr");
+    const ov::ColorMatrix toXYZ = scene.getToXYZ();
+    TextureMetaData four = environmentOf(filled<float>(4, { 1 }));
+    four.colorSpace = lumf::resource::TrichromaticSpace::XYZ();
+    try {
+        scene.setEnvironmentMap(four, "/e/four.exr");
+        FAIL() << "no exception";
+    } catch (const std::invalid_argument& error) {
+        EXPECT_STREQ(
+            error.what(), "number of elements between begin and end do not match Matrix dimension");
+    }
+    EXPECT_EQ(scene.getMap().getLatLong().getChannels(), 4u);
+    EXPECT_TRUE(scene.getCacheName().empty());
+    EXPECT_TRUE(scene.getFileName().empty());
+    EXPECT_EQ(scene.getToXYZ(), toXYZ);
+}
+
+TEST(SceneEnvironment, TheColourDataComeFromTheEnvironmentsMetadata)
+{
+    SceneEnvironment scene;
+    const ov::ColorMatrix sRGB = scene.getToXYZ();
+    // sRGB's red primary in XYZ: (0.4124, 0.2126, 0.0193) up to the white
+    // scaling of the matrix.
+    EXPECT_NEAR(sRGB(1, 0) / sRGB(0, 0), 0.2126 / 0.4124, 1e-3);
+    ASSERT_TRUE(scene.getColorSpec());
+
+    TextureMetaData xyz = environmentOf(filled<float>(3, { 1 }));
+    xyz.colorSpace = lumf::resource::TrichromaticSpace::XYZ();
+    scene.setEnvironmentMap(xyz, "/e/xyz.exr");
+    EXPECT_NEAR(scene.getToXYZ()(1, 0), 0.0f, 1e-6f);
+    EXPECT_NEAR(scene.getToXYZ()(0, 1), 0.0f, 1e-6f);
+    EXPECT_EQ(scene.getSystemResponse().rows(), 3);
+    EXPECT_EQ(scene.getSystemResponse().cols(), 176);
+    EXPECT_EQ(SceneEnvironment::wavelengths()(1), 382.0f);
+    EXPECT_EQ(SceneEnvironment::wavelengths()(175), 730.0f);
+}
+
+// --- GL ----------------------------------------------------------------------
+
+class SceneEnvironmentGL : public test::GLTest { };
+
+TEST_F(SceneEnvironmentGL, TheOldCubeMapIsQueuedWhenNoContextIsCurrent)
+{
+    test::HeadlessGL* gl = test::HeadlessGL::instance();
+    SceneEnvironment scene;
+    utils::Texture<float> picture(16, 8, 1, 3);
+    scene.setEnvironmentMap(environmentOf(picture), "/e/a.hdr");
+    scene.getMap().upload();
+    const unsigned int name = scene.getMap().getId();
+    ASSERT_NE(name, 0u);
+    ASSERT_TRUE(glIsTexture(name));
+
+    gl->doneCurrent();
+    scene.setEnvironmentMap(environmentOf(picture), "/e/b.hdr");
+    EXPECT_EQ(scene.queuedTextureCount(), 1u);
+    EXPECT_EQ(scene.getMap().getId(), 0u);
+    EXPECT_EQ(scene.getCacheName().rfind(L"b.hdr.", 0), 0u);
+    gl->makeCurrent();
+    EXPECT_TRUE(glIsTexture(name));
+    scene.releaseQueuedTextures();
+    EXPECT_FALSE(glIsTexture(name));
+    EXPECT_EQ(scene.queuedTextureCount(), 0u);
+
+    // With the context current the old map is deleted at once.
+    scene.getMap().upload();
+    const unsigned int second = scene.getMap().getId();
+    scene.setEnvironmentMap(environmentOf(picture), "/e/c.hdr");
+    EXPECT_FALSE(glIsTexture(second));
+    EXPECT_EQ(scene.queuedTextureCount(), 0u);
+}
+
+// --- the scene's use of its environment ----------------------------------------
+
+/// The working folder of the process moved into a fresh folder, where
+/// scenes made meanwhile keep their caches; moved back afterwards.
+class InScratchFolder {
+public:
+    InScratchFolder()
+        : m_previous(std::filesystem::current_path())
+    {
+        std::filesystem::current_path(m_folder.path());
+    }
+    ~InScratchFolder() { std::filesystem::current_path(m_previous); }
+    InScratchFolder(const InScratchFolder&) = delete;
+    InScratchFolder& operator=(const InScratchFolder&) = delete;
+    const std::filesystem::path& path() const { return m_folder.path(); }
+
+private:
+    test::ScratchFolder m_folder;
+    std::filesystem::path m_previous;
+};
+
+/// Black with one pixel (16, 8) of (1, 2, 3).
+TextureMetaData onePixelEnvironment()
+{
+    utils::Texture<float> picture(64, 32, 1, 3);
+    for (std::uint64_t c = 0; c < 3; ++c)
+        picture(16, 8, 0, c) = float(c + 1);
+    return environmentOf(std::move(picture));
+}
+
+RenderSettings environmentLighting(int lights, int shadows)
+{
+    RenderSettings settings;
+    settings.environmentLighting = true;
+    settings.numEnvironmentLights = lights;
+    settings.numShadowEnvironmentLights = shadows;
+    return settings;
+}
+
+TEST(SceneEnvironmentLights, PrePreparationCutsTheLightsAndKeepsThemInTheCache)
+{
+    InScratchFolder folder;
+    Scene scene;
+    EXPECT_EQ(scene.getLightCacheFolder(), folder.path() / "envl_cache");
+    scene.setEnvironmentMap(onePixelEnvironment(), "/envs/pano.hdr");
+    const std::wstring cacheName = scene.getEnvironment().getCacheName();
+
+    scene.prePrepareGL(environmentLighting(16, 3), nullptr, true);
+    EXPECT_EQ(scene.getEnvironmentLights().size(), 16u);
+    EXPECT_EQ(scene.getEnvironmentShadowLightCount(), 3u);
+    EXPECT_EQ(scene.getNumLightsPerType()[4], 16u);
+    const std::filesystem::path cache
+        = folder.path() / "envl_cache" / (cacheName + L".envl.16.dat");
+    EXPECT_TRUE(std::filesystem::exists(cache));
+
+    // Another shadow count: the lights come again from the cache file.
+    {
+        lumf::test::LogCapture log;
+        scene.prePrepareGL(environmentLighting(16, 1), nullptr, true);
+        EXPECT_EQ(scene.getEnvironmentShadowLightCount(), 1u);
+        const auto infos = log.texts(base::logging::Severity::info);
+        EXPECT_NE(std::find_if(infos.begin(), infos.end(),
+                      [](const std::wstring& text) {
+                          return text.rfind(L"Found directional lights cache file", 0) == 0;
+                      }),
+            infos.end());
+    }
+    // Unchanged counts change nothing.
+    const auto before = scene.getEnvironmentLights();
+    scene.prePrepareGL(environmentLighting(16, 1), nullptr, true);
+    EXPECT_EQ(scene.getEnvironmentLights().front().light, before.front().light);
+
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        std::size_t lights;
+    };
+    const Case cases[] = {
+        { "more shadows than lights",
+            [&] { scene.prePrepareGL(environmentLighting(4, 9), nullptr, true); }, 4 },
+        { "environment lighting off",
+            [&] {
+                RenderSettings off;
+                off.environmentLighting = false;
+                scene.prePrepareGL(off, nullptr, true);
+            },
+            0 },
+        { "again on", [&] { scene.prePrepareGL(environmentLighting(2, 0), nullptr, true); }, 2 },
+        { "a new environment", [&] { scene.setEnvironmentMap(onePixelEnvironment(), "b.hdr"); },
+            0 },
+        { "no pixels",
+            [&] {
+                scene.setEnvironmentMap(TextureMetaData(), "empty.hdr");
+                scene.prePrepareGL(environmentLighting(16, 3), nullptr, true);
+            },
+            0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.change();
+        EXPECT_EQ(scene.getEnvironmentLights().size(), c.lights);
+        EXPECT_EQ(scene.getNumLightsPerType()[4], c.lights);
+        EXPECT_LE(scene.getEnvironmentShadowLightCount(), c.lights);
+    }
+}
+
+TEST(SceneEnvironmentLights, TheDiffuseMaterialAsksForTheDiffuseMapOnlyWhenTheEnvironmentReachesIt)
+{
+    InScratchFolder folder;
+    Scene scene;
+    scene.setEnvironmentMap(onePixelEnvironment(), "pano.hdr");
+    auto material = DiffuseMaterial::create();
+    scene.addMaterial(material);
+    auto object = std::make_shared<TriangleMeshObject>(
+        std::vector<float> { 0, 0, 0, 1, 0, 0, 0, 1, 0 }, std::vector<std::uint32_t> { 0, 1, 2 });
+    object->material = material;
+    scene.addObject(object);
+
+    RenderSettings ignoring = environmentLighting(0, 0);
+    ignoring.diffuseIgnoresEnvironment = true;
+    scene.prePrepareGL(ignoring, nullptr, true);
+    EXPECT_THROW(scene.getPrefilteredEnvironmentMap(CubeMapBase::Diffuse), std::runtime_error);
+
+    scene.prePrepareGL(environmentLighting(0, 0), nullptr, true);
+    const CubeMapTexture& diffuse = scene.getPrefilteredEnvironmentMap(CubeMapBase::Diffuse);
+    EXPECT_EQ(diffuse.getLatLong().getWidth(), 64u);
+    const std::filesystem::path file
+        = folder.path() / "envl_cache" / (scene.getEnvironment().getCacheName() + L".diffuse.exr");
+    EXPECT_TRUE(std::filesystem::exists(file));
+}
+
+TEST(SceneEnvironmentSH, PrePreparationProjectsOnlyWhenTheLevelsChange)
+{
+    Scene scene;
+    utils::Texture<float> picture(1024, 512, 1, 3);
+    for (std::uint64_t i = 0; i < picture.getElementCount(); ++i)
+        picture.getData()[i] = float(i % 3 + 1);
+    scene.setEnvironmentMap(environmentOf(std::move(picture)), "grey.hdr");
+
+    struct Case {
+        int levels;
+        int projections;
+        std::size_t coefficients;
+    };
+    // 0 never projects; 2, then 3, each once; 3 again keeps the result.
+    for (const Case& c :
+        { Case { 0, 0, 0 }, Case { 2, 1, 4 }, Case { 3, 1, 9 }, Case { 3, 0, 9 } }) {
+        SCOPED_TRACE(c.levels);
+        RenderSettings settings;
+        settings.shLevels = c.levels;
+        lumf::test::LogCapture log;
+        scene.prePrepareGL(settings, nullptr, true);
+        const auto debug = log.texts(base::logging::Severity::debug);
+        EXPECT_EQ(std::count(debug.begin(), debug.end(),
+                      std::wstring(L"Computing SH projection of environment...")),
+            c.projections);
+        const auto channels = scene.getSHChannels();
+        ASSERT_EQ(channels.size(), c.coefficients == 0 ? 0u : 3u);
+        for (std::size_t channel = 0; channel < channels.size(); ++channel) {
+            ASSERT_EQ(channels[channel].size(), c.coefficients);
+            // A constant v projects onto the first function only: v 2 sqrt(pi).
+            EXPECT_NEAR(channels[channel][0], float(channel + 1) * 3.5449077f, 0.01f);
+            for (std::size_t k = 1; k < c.coefficients; ++k)
+                EXPECT_NEAR(channels[channel][k], 0.0f, 0.01f) << k;
+        }
+    }
+
+    scene.setEnvironmentMap(TextureMetaData(), "none.hdr");
+    EXPECT_TRUE(scene.getSHChannels().empty());
+    try {
+        scene.projectEnvironmentSH(2);
+        ADD_FAILURE() << "no exception";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "Empty image given to SphericalHarmonics::projectLatLong");
+    }
+}
+
+} // namespace
+} // namespace MIRAVEL::mview

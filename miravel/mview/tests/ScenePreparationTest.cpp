@@ -1,0 +1,260 @@
+#include "HeadlessGL.h"
+#include "LogCapture.h"
+
+#include <miravel/mview/Camera.h>
+#include <miravel/mview/DiffuseMaterial.h>
+#include <miravel/mview/Framebuffer.h>
+#include <miravel/mview/Light.h>
+#include <miravel/mview/Material.h>
+#include <miravel/mview/RenderSettings.h>
+#include <miravel/mview/Scene.h>
+#include <miravel/mview/SceneHelpers.h>
+#include <miravel/mview/TriangleMeshObject.h>
+
+#include <GL/glew.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include <stdexcept>
+
+namespace MIRAVEL::mview {
+namespace {
+
+/// Counts its preparations.
+class CountingMaterial : public Material {
+public:
+    std::shared_ptr<Material> clone() const override
+    {
+        return std::make_shared<CountingMaterial>();
+    }
+    void evaluate(float*, float*, const std::array<float, 3>&, const std::array<float, 3>&,
+        const std::array<float, 2>&, int) const override
+    {
+    }
+    void prePrepareGL(const RenderSettings&, Scene&) override { ++prePrepared; }
+    void prepareGL(const RenderSettings&, Scene&) override { ++prepared; }
+    int prePrepared = 0;
+    int prepared = 0;
+};
+
+/// A triangle whose GL preparation fails when asked to.
+class Triangle : public TriangleMeshObject {
+public:
+    explicit Triangle(bool fails)
+        : TriangleMeshObject(std::vector<float> { 0, 0, 0, 1, 0, 0, 0, 1, 0 },
+            std::vector<std::uint32_t> { 0, 1, 2 })
+        , m_fails(fails)
+    {
+    }
+    void prepareGL(const RenderSettings& settings, Scene& scene) override
+    {
+        if (m_fails)
+            throw std::runtime_error("no buffers today");
+        TriangleMeshObject::prepareGL(settings, scene);
+    }
+
+private:
+    bool m_fails;
+};
+
+using ScenePreparation = test::GLTest;
+
+TEST_F(ScenePreparation, AnEmptySceneNeedsNoDefaultMaterialAndHasTheWideSphere)
+{
+    Scene scene;
+    RenderSettings settings;
+    settings.shadowMapSize = 77;
+    scene.prePrepareGL(settings, nullptr, true);
+    scene.prepareGL(settings, nullptr, true, true);
+    EXPECT_EQ(scene.getDefaultMaterial(), nullptr);
+    EXPECT_EQ(scene.getEnvironmentSphereRadius(), 5000.0f);
+    EXPECT_FALSE(scene.needsPreparation());
+    EXPECT_EQ(scene.getPreparedSettings().shadowMapSize, 77);
+    EXPECT_FALSE(scene.isBusy());
+    scene.releaseGL();
+}
+
+TEST_F(ScenePreparation, FailingObjectsAreSkippedAndReported)
+{
+    struct Case {
+        const char* name;
+        std::vector<bool> failing;
+        const char* error;
+        bool withErrors;
+        int materialPreparations;
+        bool settingsKept;
+    };
+    const Case cases[] = {
+        { "none fails", { false, false }, nullptr, false, 1, true },
+        { "one of two fails", { false, true }, "Some scene objects cannot be rendered", true, 1,
+            true },
+        { "all fail", { true, true }, "Error: The given scene objects cannot be rendered", false, 0,
+            false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene scene;
+        auto material = std::make_shared<CountingMaterial>();
+        scene.addMaterial(material);
+        for (bool fails : c.failing) {
+            auto object = std::make_shared<Triangle>(fails);
+            object->material = material;
+            scene.addObject(object);
+        }
+        RenderSettings settings;
+        settings.shadowMapSize = 333;
+        lumf::test::LogCapture log;
+        scene.prePrepareGL(settings, nullptr, true);
+        EXPECT_EQ(material->prePrepared, 1);
+        ASSERT_NE(scene.getDefaultMaterial(), nullptr);
+        std::string error;
+        bool withErrors = false;
+        try {
+            scene.prepareGL(settings, nullptr, true, true);
+        } catch (const PreparedWithErrors& failure) {
+            withErrors = true;
+            error = failure.what();
+        } catch (const std::runtime_error& failure) {
+            error = failure.what();
+        }
+        EXPECT_EQ(error, c.error ? c.error : "");
+        EXPECT_EQ(withErrors, c.withErrors);
+        EXPECT_EQ(material->prepared, c.materialPreparations);
+        EXPECT_EQ(scene.getPreparedSettings().shadowMapSize == 333, c.settingsKept);
+        EXPECT_EQ(scene.needsPreparation(), c.error != nullptr);
+        EXPECT_FALSE(scene.isBusy());
+        std::size_t failures = 0;
+        for (const std::wstring& text : log.texts(base::logging::Severity::error))
+            failures += text == L"Failed to prepare object : no buffers today";
+        EXPECT_EQ(failures, std::size_t(std::count(c.failing.begin(), c.failing.end(), true)));
+        scene.releaseGL();
+    }
+}
+
+TEST_F(ScenePreparation, OnlyTheScenesMaterialsArePrepared)
+{
+    Scene scene;
+    auto held = std::make_shared<CountingMaterial>();
+    auto unused = std::make_shared<CountingMaterial>();
+    auto stranger = std::make_shared<CountingMaterial>();
+    stranger->setName(L"Stranger");
+    scene.addMaterial(held);
+    scene.addMaterial(unused);
+    auto first = std::make_shared<Triangle>(false);
+    first->material = held;
+    auto second = std::make_shared<Triangle>(false);
+    second->material = stranger;
+    scene.addObject(first);
+    scene.addObject(second);
+
+    struct Case {
+        bool onlyUsed;
+        int unusedPrepared;
+    };
+    for (const Case& c : { Case { true, 0 }, Case { false, 1 } }) {
+        lumf::test::LogCapture log;
+        scene.prePrepareGL(RenderSettings(), nullptr, c.onlyUsed);
+        scene.prepareGL(RenderSettings(), nullptr, true, c.onlyUsed);
+        EXPECT_EQ(unused->prePrepared, c.unusedPrepared) << c.onlyUsed;
+        EXPECT_EQ(unused->prepared, c.unusedPrepared) << c.onlyUsed;
+        const auto warnings = log.texts(base::logging::Severity::warning);
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_EQ(warnings[0],
+            L"Material Stranger was applied to an object, but is not contained in the scene. It "
+            L"will not be prepared properly, strange errors might occur!");
+    }
+    EXPECT_EQ(held->prepared, 2);
+    EXPECT_EQ(stranger->prepared, 0);
+    // Pre-preparing every material means those of the collection: the
+    // stranger only in the run limited to the used ones.
+    EXPECT_EQ(stranger->prePrepared, 1);
+    scene.releaseGL();
+}
+
+/// A 4 x 4 square at z = 0 with a diffuse albedo under a white point light
+/// 1 above its centre, prepared with a context that shares with the
+/// fixture's and drawn with the fixture's, seen from straight above.
+ov::Image<float> prepareElsewhereAndDraw(float albedo)
+{
+    constexpr int kSize = 64;
+    test::HeadlessGL* gl = test::HeadlessGL::instance();
+    std::unique_ptr<test::HeadlessGL> preparing = gl->makeSharingContext();
+    if (!preparing)
+        return {};
+    Scene scene;
+    auto material = DiffuseMaterial::create();
+    material->setAlbedo(albedo, albedo, albedo);
+    scene.addMaterial(material);
+    auto square = std::make_shared<TriangleMeshObject>(
+        std::vector<float> { -2, -2, 0, 2, -2, 0, 2, 2, 0, -2, 2, 0 },
+        std::vector<std::uint32_t> { 0, 1, 2, 0, 2, 3 });
+    square->material = material;
+    scene.addObject(square);
+    auto light = std::make_shared<PointLight>();
+    light->position = { 0.0f, 0.0f, 1.0f };
+    light->color = { 1.0f, 1.0f, 1.0f };
+    scene.addLight(light, true);
+
+    RenderSettings settings;
+    settings.shadowsEnabled = false;
+    settings.environmentLighting = false;
+    preparing->makeCurrent();
+    scene.prePrepareGL(settings, nullptr, true);
+    scene.prepareGL(settings, nullptr, true, true);
+    glFinish();
+    preparing->doneCurrent();
+
+    gl->makeCurrent();
+    Camera camera;
+    camera.position = { 0.0f, 0.0f, 10.0f };
+    camera.viewDirection = { 0.0f, 0.0f, -1.0f };
+    camera.upVector = { 0.0f, 1.0f, 0.0f };
+    camera.rightVector = { 1.0f, 0.0f, 0.0f };
+    camera.nearDistance = 1.0f;
+    camera.farDistance = 100.0f;
+    camera.horizontalFov = camera.verticalFov = 2.0f * std::atan(0.2f);
+    camera.setViewport(kSize, kSize);
+    Framebuffer target;
+    target.create({ kSize, kSize }, GL_RGBA32F, true, false, 0, { 0 });
+    target.bind(GL_FRAMEBUFFER);
+    glViewport(0, 0, kSize, kSize);
+    glClearColor(0, 0, 0, 1);
+    glClearDepth(1.0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    scene.drawObjects(camera, Scene::Opaque, nullptr);
+    ov::Image<float> pixels = test::readFramebuffer(kSize, kSize);
+    target.unbind();
+    target.release();
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+    scene.releaseGL();
+    return pixels;
+}
+
+TEST_F(ScenePreparation, ASquarePreparedWithOneContextIsDrawnWithAnother)
+{
+    const ov::Image<float> half = prepareElsewhereAndDraw(0.5f);
+    if (half.getElementCount() == 0)
+        GTEST_SKIP() << "no sharing context";
+    const ov::Image<float> full = prepareElsewhereAndDraw(1.0f);
+    test::writePicture("scene-square-prepared-elsewhere", half);
+    const float centre = half(32, 32, 0, 1);
+    ASSERT_GT(centre, 0.0f);
+    EXPECT_NEAR(full(32, 32, 0, 1) / centre, 2.0f, 0.02f);
+    // Without attenuation the irradiance follows the cosine at the light:
+    // 1 / d for a pixel centre at distance d from the light.
+    const auto cosine = [](int x, int y) {
+        const float wx = (float(x) + 0.5f) / 16.0f - 2.0f;
+        const float wy = (float(y) + 0.5f) / 16.0f - 2.0f;
+        return 1.0f / std::sqrt(wx * wx + wy * wy + 1.0f);
+    };
+    for (const auto& [x, y] :
+        { std::pair { 48, 32 }, std::pair { 16, 32 }, std::pair { 40, 40 }, std::pair { 60, 3 } })
+        EXPECT_NEAR(half(x, y, 0, 1) / centre, cosine(x, y) / cosine(32, 32), 0.01f)
+            << x << ", " << y;
+}
+
+} // namespace
+} // namespace MIRAVEL::mview
