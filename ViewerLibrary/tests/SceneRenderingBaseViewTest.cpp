@@ -383,13 +383,13 @@ TEST_F(SceneRenderingBaseViewTest, PreparedSceneIsDrawnWithItsAxesAndReadBack)
 
     const QImage plain = m_view->grabFramebuffer();
     ASSERT_FALSE(m_view->isErrorShown()) << m_view->errorText().toStdString();
-    // Smoothed lines cover their pixels partly.
+    // Smoothed lines cover their pixels partly, and lines drawn over each
+    // other blend: the object's axes lie on the scene's red ones, and its box
+    // on the scene's red box, which has the same extent.
     const auto yellow = [](const QColor& c) {
-        return c.red() > 80 && std::abs(c.red() - c.green()) < 30 && c.blue() < 30;
+        return c.red() > 80 && c.green() > 80 && c.blue() < 60;
     };
-    const auto cyan = [](const QColor& c) {
-        return c.green() > 80 && std::abs(c.green() - c.blue()) < 30 && c.red() < 30;
-    };
+    const auto cyan = [](const QColor& c) { return c.green() > 80 && c.blue() > 80; };
     EXPECT_EQ(countPixels(plain, yellow), 0);
 
     m_view->onShowAxes();
