@@ -386,9 +386,8 @@ TEST_F(SceneRenderingBaseViewTest, PreparedSceneIsDrawnWithItsAxesAndReadBack)
     // Smoothed lines cover their pixels partly, and lines drawn over each
     // other blend: the object's axes lie on the scene's red ones, and its box
     // on the scene's red box, which has the same extent.
-    const auto yellow = [](const QColor& c) {
-        return c.red() > 80 && c.green() > 80 && c.blue() < 60;
-    };
+    const auto yellow
+        = [](const QColor& c) { return c.red() > 80 && c.green() > 80 && c.blue() < 60; };
     const auto cyan = [](const QColor& c) { return c.green() > 80 && c.blue() > 80; };
     EXPECT_EQ(countPixels(plain, yellow), 0);
 
