@@ -1,0 +1,190 @@
+#pragma once
+
+#include <lumf/LumfVersion.h>
+#include <lumf/resource/ColorSpec.h>
+#include <lumf/resource/Resource.h>
+#include <miravel/brdf/BrdfModelInfo.h>
+#include <miravel/utils/Texture.h>
+
+#include <lumf/ModelVariants.h>
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace ov {
+class ProgressListener;
+}
+namespace lumf::resource {
+class LumfRepresentationItem;
+}
+namespace MIRAVEL::legacy::btfdecode {
+class SVBRDFShadowModel;
+}
+
+namespace MIRAVEL::brdf {
+
+class ClearCoatReflectionModel;
+class ClearCoatTransmissionModel;
+class CoatingLayer;
+struct CoatingDescription;
+
+/// The in-memory model of a spatially varying BRDF representation: the
+/// description of its analytic BRDF, one decoded resource per parameter of
+/// the base material and of an optional clear coat, the BRDF, shadow and
+/// clear-coat models built from the description, the colour spec of its
+/// colour resources and the representation item it mirrors.
+///
+/// Ownership: always made by `std::make_shared` and shared between decoders;
+/// resources are shared with their readers. Thread safety: loaded and set
+/// up by one thread; afterwards any number of threads may query and
+/// evaluate it (the one-time warning flag is atomic). Table accessors throw
+/// std::out_of_range "invalid vector subscript" for a key beyond the 38
+/// slots; the other texts are given per operation.
+class svbrdf {
+public:
+    using ResourcePtr = lumf::resource::ResourcePtr;
+    using ColorSpecPtr = lumf::resource::ColorSpecPtr;
+    using ItemPtr = std::shared_ptr<lumf::resource::LumfRepresentationItem>;
+
+    /// Slots in each parameter table: one per resource semantic and one more.
+    static constexpr std::size_t parameterSlotCount = 38;
+
+    /// Pointers into one per-texel float record; absent parts are null.
+    struct ParameterRecordView {
+        float* specularLobe = nullptr;
+        float* fresnel = nullptr;
+        float* diffuseColor = nullptr;
+        float* specularColor = nullptr;
+        float* sheenColor = nullptr;
+        float* sheenLobe = nullptr;
+        float* transmissionColor = nullptr;
+        float* clearcoatColor = nullptr;
+        float* clearcoatLobe = nullptr;
+        int specularLobeCount = 0;
+        int gaussianLobeCount = 0;
+        int fresnelCount = 0;
+        int sheenLobeCount = 0;
+    };
+
+    svbrdf();
+    svbrdf(const svbrdf&) = delete;
+    svbrdf& operator=(const svbrdf&) = delete;
+    ~svbrdf();
+
+    /// Back to the state loading expects; keeps the transmission model and
+    /// variant, the rough-coat texture, the default size and the writer's
+    /// Fresnel option.
+    void reset();
+
+    /// @name Parameter tables
+    /// @{
+    ResourcePtr& parameter(std::size_t key) { return parameters.at(key); }
+    const ResourcePtr& parameter(std::size_t key) const { return parameters.at(key); }
+    ResourcePtr& coatParameter(std::size_t key) { return coatParameters.at(key); }
+    const ResourcePtr& coatParameter(std::size_t key) const { return coatParameters.at(key); }
+    /// The SVBRDF name of a key ("DiffuseColor", ...). Throws
+    /// std::runtime_error "Unsupported SVBRDF parameter" for a key without one.
+    static std::wstring getParameterName(int key);
+    /// The one distinct resource among `parameters[baseKey]` and the coat
+    /// slots of `coatKeys`; null for none. Throws std::runtime_error
+    /// "Representation parameter defined multiple times." for two or more.
+    ResourcePtr getUniqueParameter(int baseKey, const std::set<int>& coatKeys) const;
+    /// Slot 24, else coat 19, else coat 9; else a new IOR resource of 1.
+    ResourcePtr getClearcoatIORResource() const;
+    /// Slot 23, else coat 14, else coat 4; else a new normal (0, 0, 1).
+    ResourcePtr getClearcoatNormalResource() const;
+    /// Largest physical size over the resources, in mm; 0 for none.
+    double getWidthMM(bool includeClearcoat) const;
+    double getHeightMM(bool includeClearcoat) const;
+    std::pair<double, double> getSizeMM(bool includeClearcoat) const;
+    /// Writes the first of primary, fallback and factor under `key`, as a
+    /// "mul" product with a different factor; nothing when all are empty.
+    static void storeParameter(lumf::resource::LumfRepresentationItem& item, int key,
+        const ResourcePtr& primary, const ResourcePtr& fallback, const ResourcePtr& factor);
+    /// @}
+
+    /// @name Queries
+    /// @{
+    bool hasAlpha() const { return static_cast<bool>(parameters[25]); }
+    bool hasHeight() const { return static_cast<bool>(parameters[26]); }
+    bool hasTransmissionColor() const { return static_cast<bool>(parameters[13]); }
+    bool hasClearcoat() const;
+    bool hasClearcoatColor() const;
+    bool hasRoughClearcoat() const;
+    /// A clear coat that evaluates as a mirror: smooth, or rough with a lobe
+    /// of 0 everywhere (or none).
+    bool hasClearcoatForEvaluation() const;
+    bool isClearcoatIorOne() const;
+    bool usesCoatInternalReflection() const;
+    /// The material-file version an item of `itemType` needs for `info`
+    /// under this model's coat and Fresnel option.
+    lumf::LumfVersion requiredVersionForItem(int itemType, const BrdfModelInfo& info) const;
+    /// The record's parts for `channels` colour channels.
+    static ParameterRecordView makeParameterRecordView(float* record,
+        const LambertBasedBrdfModel<float>* model,
+        const ClearCoatTransmissionModel* coatTransmissionModel,
+        const ClearCoatReflectionModel* coatReflectionModel, int channels);
+    /// The number the shader selects its specular model by. Throws
+    /// std::runtime_error for a description without one.
+    int getLegacyModelNumber() const;
+    /// @}
+
+    /// @name Setup
+    /// @{
+    /// Stores the description and type and makes the BRDF and shadow models;
+    /// nothing when both equal the current ones. Factory errors propagate
+    /// after the description has been stored.
+    void setModelInfo(const BrdfModelInfo& info, int shadowType);
+    /// Stores the coat and rebuilds both coat models; their factory errors
+    /// propagate after the values have been stored.
+    void setCoatingDescription(const CoatingDescription& description);
+    /// Throws std::runtime_error "Invalid RepresentationItemType - expected
+    /// FILTER_CLEARCOAT" for another item kind.
+    void readCoatingDescription(const lumf::resource::LumfRepresentationItem& filter);
+    /// Takes the coat's resources and description from a coating layer.
+    void setCoatingLayer(const CoatingLayer& layer, ov::ProgressListener* progress);
+    /// Sets `colorSpec`; with `resolve`, a non-canonical non-spectral spec is
+    /// replaced by a matching spec of the colour resources.
+    void setTargetColorSpec(const ColorSpecPtr& spec, bool resolve);
+    /// @}
+
+    BrdfModelInfo modelInfo;
+    int shadowModelType = 0;
+    bool hasCoating = false;
+    decode::TransmissionVariant coatTransmissionVariant;
+    decode::ClearcoatRefractionVariant coatRefractionVariant;
+    decode::SpecularVariant coatReflectionModel;
+    decode::BrdfModelVariant coatReflectionVariant;
+    decode::FresnelVariant coatFresnelVariant;
+    decode::TransmissionVariant transmissionModel;
+    decode::ClearcoatRefractionVariant transmissionVariant;
+    std::shared_ptr<LambertBasedBrdfModel<float>> brdfModel;
+    std::shared_ptr<legacy::btfdecode::SVBRDFShadowModel> shadowModel;
+    std::shared_ptr<ClearCoatReflectionModel> coatReflection;
+    std::shared_ptr<ClearCoatTransmissionModel> coatTransmission;
+    std::map<std::string, lumf::resource::LevelListPtr> namedResources;
+    std::vector<ResourcePtr> parameters;
+    std::vector<ResourcePtr> coatParameters;
+    ResourcePtr diffuseFactor;
+    ResourcePtr specularFactor;
+    utils::Texture<float> roughCoatGaussianTexture;
+    std::pair<double, double> defaultSizeMM { 0.0, 0.0 };
+    float normalExaggeration = 0.0f;
+    bool hasShadowModel = false;
+    bool storeCompatibleFresnel = true;
+    /// Concurrent evaluations may set it; the warning still comes once.
+    mutable std::atomic<bool> invalidResourcesWarned { false };
+    ColorSpecPtr colorSpec;
+    ItemPtr representationItem;
+
+private:
+    void resetCoat();
+    void rebuildCoatModels();
+};
+
+} // namespace MIRAVEL::brdf
