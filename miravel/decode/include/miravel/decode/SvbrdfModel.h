@@ -134,6 +134,38 @@ public:
     int getLegacyModelNumber() const;
     /// @}
 
+    /// @name Parameter record and CPU evaluation
+    /// Directions are unit 3-vectors in the tangent frame; positions in mm.
+    /// The evaluations throw std::runtime_error "Invalid output argument
+    /// (null pointer)" for a null output and "Number of color channels does
+    /// not match target color spec" for another channel count; a given
+    /// record is used as it is. No heap allocation but for unusually large
+    /// records or channel counts.
+    /// @{
+    /// Channels of `colorSpec`.
+    int getChannelCount() const;
+    /// Bytes of the per-texel record; 0 without a BRDF model.
+    std::uint64_t getEvaluationRecordSize() const;
+    /// Fills the record from the resources at the position; nothing without
+    /// a BRDF model. Invalid resources leave defaults and warn once.
+    void prepareEvaluationRecord(const std::pair<double, double>& positionMM,
+        const lumf::ImageOrigin& origin, float* record, int mipLevel, bool bilinear, bool withCoat,
+        bool initializeOnlyUsed) const;
+    /// Reflected value per channel for one light and view; alpha may be null.
+    void evaluate(float* values, float* alpha, int channels, const float* light, const float* view,
+        const std::pair<double, double>& positionMM, const lumf::ImageOrigin& origin, int mipLevel,
+        bool bilinear, bool withCoat, const float* record) const;
+    /// Transmitted colour per channel for one view direction.
+    void evaluateTransmission(float* values, int channels, const float* view,
+        const std::pair<double, double>& positionMM, const lumf::ImageOrigin& origin, int mipLevel,
+        bool bilinear, bool withCoat, const float* record) const;
+    /// Fresnel reflectance of a mirror coat and the mirrored direction;
+    /// zeros without a coat for evaluation.
+    void evaluateClearcoatReflection(float* values, int channels, const float* incoming,
+        float* mirrored, const std::pair<double, double>& positionMM,
+        const lumf::ImageOrigin& origin, int mipLevel, bool bilinear, const float* record) const;
+    /// @}
+
     /// @name Setup
     /// @{
     /// Stores the description and type and makes the BRDF and shadow models;
