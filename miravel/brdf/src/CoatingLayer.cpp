@@ -1,5 +1,6 @@
 #include <miravel/brdf/ClearCoatModels.h>
 #include <miravel/brdf/CoatingLayer.h>
+#include <miravel/brdf/LayerResources.h>
 
 #include <lumf/ImageOrigin.h>
 #include <lumf/LumfVersion.h>
@@ -13,12 +14,13 @@
 #include <optional>
 #include <stdexcept>
 
+#include "SetEnumValue.h"
+
 namespace MIRAVEL::brdf {
 
-namespace {
+using detail::isSetTo;
 
-/// Whether a resource of `semantic` sits in a layer: decides its defaults.
-constexpr bool coatIsLayer = false;
+namespace {
 
 /// Item kinds of the summation-operator form of a coat.
 constexpr int specularModelKind = 4;
@@ -154,6 +156,68 @@ void CoatingLayer::reset()
     m_textureCache.setTargetSettings({});
 }
 
+void CoatingLayer::releaseItem()
+{
+    item.reset();
+}
+
+bool CoatingLayer::initFromModels(const CoatingDescription& coatDescription,
+    const PreparedResource& normal, const PreparedResource& ior,
+    const PreparedResource& transmissionLobe, const PreparedResource& specularLobe,
+    const PreparedResource& transmissionColor, const PreparedResource& internalReflection,
+    const lumf::resource::ColorSpecPtr& coatColorSpec)
+{
+    reset();
+    colorSpec = coatColorSpec;
+    description = coatDescription;
+    item = std::make_shared<lumf::resource::LumfRepresentationItem>(summationOperatorKind);
+    item->setRepresentationClass(lumf::RepresentationClass(RepresentationClassBase::SVBSDF));
+    auto* specular = item->addSubItem(
+        std::make_unique<lumf::resource::LumfRepresentationItem>(specularModelKind));
+    auto* transmission = item->addSubItem(
+        std::make_unique<lumf::resource::LumfRepresentationItem>(transmissionModelKind));
+    const auto give = [](lumf::resource::LumfRepresentationItem* model, int key,
+                          const PreparedResource& resource) {
+        model->setResourceItem(key, lumf::resource::LumfResourceItem::create(resource));
+    };
+    // The new item holds no resources yet, so the getters give the defaults.
+    const auto normalResource = normal ? normal : getNormalTexture(true);
+    give(transmission, lumf::TransmissionNormal, normalResource);
+    give(specular, lumf::SpecularNormal, normalResource);
+    const auto iorResource = ior ? ior : getIorTexture(true);
+    give(transmission, lumf::TransmissionIOR, iorResource);
+    give(specular, lumf::SpecularIOR, iorResource);
+
+    const bool ggxTransmission
+        = isSetTo(description.transmissionModel, TransmissionVariantBase::GGX);
+    const bool ggxSpecular = isSetTo(description.specularModel, SpecularVariantBase::GGX);
+    // A rough coat without lobes of its own shares one lobe between models.
+    PreparedResource sharedLobe;
+    if (ggxTransmission && !transmissionLobe && ggxSpecular && !specularLobe)
+        sharedLobe = getSpecularLobeTexture(true);
+    if (ggxTransmission)
+        give(transmission, lumf::TransmissionLobes,
+            sharedLobe             ? sharedLobe
+                : transmissionLobe ? transmissionLobe
+                                   : getTransmissionLobeTexture(true));
+    if (ggxSpecular)
+        give(specular, lumf::SpecularLobes,
+            sharedLobe         ? sharedLobe
+                : specularLobe ? specularLobe
+                               : getSpecularLobeTexture(true));
+    if (hasTransmissionColor()) {
+        give(transmission, lumf::TransmissionColor,
+            transmissionColor ? transmissionColor : getTransmissionColorTexture(true));
+        if (!ggxTransmission)
+            give(transmission, lumf::TransmissionInternalReflectionAmount,
+                internalReflection ? internalReflection : defaultInternalReflectionResource());
+    }
+    writeTransmissionModelParameters(*transmission);
+    writeSpecularModelParameters(*specular);
+    item->getRequiredVersion();
+    return true;
+}
+
 lumf::resource::SizeMM CoatingLayer::getSizeMM() const
 {
     const std::lock_guard lock(m_sizeMutex);
@@ -221,37 +285,40 @@ void CoatingLayer::setDescription(const CoatingDescription& coatDescription)
     description = coatDescription;
 }
 
-const decode::TransmissionVariant& CoatingLayer::getTransmissionModel() const
+decode::TransmissionVariant CoatingLayer::getTransmissionModel() const
 {
     return description.transmissionModel;
 }
 
-const decode::ClearcoatRefractionVariant& CoatingLayer::getTransmissionVariant() const
+decode::ClearcoatRefractionVariant CoatingLayer::getTransmissionVariant() const
 {
     return description.transmissionVariant;
 }
 
-const decode::SpecularVariant& CoatingLayer::getSpecularModel() const
+decode::SpecularVariant CoatingLayer::getSpecularModel() const
 {
     return description.specularModel;
 }
 
-const decode::BrdfModelVariant& CoatingLayer::getSpecularVariant() const
+decode::BrdfModelVariant CoatingLayer::getSpecularVariant() const
 {
     return description.specularVariant;
 }
 
-const decode::FresnelVariant& CoatingLayer::getFresnelVariant() const
+decode::FresnelVariant CoatingLayer::getFresnelVariant() const
 {
     return description.fresnelVariant;
 }
 
 float CoatingLayer::getMeanIor() const
 {
-    const auto* iorItem = getIorResourceItem();
-    if (const auto ior = iorItem ? iorItem->computeResource() : nullptr)
-        return ior->getMeanValue();
-    return lumf::getResourceSemanticDefault(lumf::ClearCoatIOR, coatIsLayer);
+    return getIorTexture(true)->getMeanValue();
+}
+
+bool CoatingLayer::getNormalAt(float u, float v, float* normal) const
+{
+    const auto texture = getNormalTexture(true);
+    return texture->getValues(normal, 3, u, v, texture->textureOrigin, 0, true, true, 0);
 }
 
 lumf::resource::LumfResourceItem* CoatingLayer::getIorResourceItem() const
@@ -280,12 +347,36 @@ lumf::resource::LumfResourceItem* CoatingLayer::findModelResourceItem(
     return item->findResource(coatKey, true);
 }
 
+lumf::resource::LumfResourceItem* CoatingLayer::findModelResourceItem(int modelKind, int key) const
+{
+    if (!item)
+        return nullptr;
+    if (const auto* model = item->findChild(modelKind))
+        if (auto* resource = model->findResource(key, false))
+            return resource;
+    return item->findResource(key, false);
+}
+
+CoatingLayer::PreparedResource CoatingLayer::preparedOrDefault(
+    const lumf::resource::LumfResourceItem* resourceItem, bool withDefault,
+    PreparedResource (*makeDefault)()) const
+{
+    auto prepared = m_textureCache.get(resourceItem);
+    if (!prepared && withDefault)
+        prepared = makeDefault();
+    return prepared;
+}
+
+bool CoatingLayer::hasTransmissionColor() const
+{
+    return description.specularModel.isSet()
+        && !isSetTo(description.transmissionVariant, ClearcoatRefractionVariantBase::DSPBR2020x);
+}
+
 bool CoatingLayer::hasPerturbedNormal() const
 {
     const auto* normalItem = getNormalResourceItem();
-    const auto texture = normalItem
-        ? textureOf(m_textureCache.get(normalItem), lumf::ClearCoatNormal, false)
-        : nullptr;
+    const auto texture = normalItem ? preparedTexture(m_textureCache.get(normalItem)) : nullptr;
     if (!texture || texture->getElementCount() < 3)
         return false;
     const float* texels = texture->getData();
@@ -298,73 +389,63 @@ bool CoatingLayer::hasPerturbedNormal() const
     return false;
 }
 
-CoatingLayer::TexturePtr CoatingLayer::getIorTexture(bool allowDefault) const
+CoatingLayer::PreparedResource CoatingLayer::getNormalTexture(bool withDefault) const
 {
-    const auto* iorItem = getIorResourceItem();
-    return textureOf(m_textureCache.get(iorItem), lumf::ClearCoatIOR, allowDefault);
+    return preparedOrDefault(getNormalResourceItem(), withDefault, &defaultNormalResource);
 }
 
-CoatingLayer::TexturePtr CoatingLayer::getSpecularLobeTexture(bool allowDefault) const
+CoatingLayer::PreparedResource CoatingLayer::getIorTexture(bool withDefault) const
+{
+    return preparedOrDefault(getIorResourceItem(), withDefault, &defaultIorResource);
+}
+
+CoatingLayer::PreparedResource CoatingLayer::getSpecularLobeTexture(bool withDefault) const
 {
     // A smooth coat keeps a placeholder lobe that no model reads.
-    if (!description.specularModel.isSet()
-        || !(description.specularModel == SpecularVariantBase::GGX))
+    if (!isSetTo(description.specularModel, SpecularVariantBase::GGX))
         return nullptr;
-    return textureOf(lumf::SpecularLobes, allowDefault);
+    return preparedOrDefault(findModelResourceItem(specularModelKind, lumf::SpecularLobes),
+        withDefault, &defaultLobeResource);
 }
 
-CoatingLayer::TexturePtr CoatingLayer::getTransmissionLobeTexture(bool allowDefault) const
+CoatingLayer::PreparedResource CoatingLayer::getTransmissionLobeTexture(bool withDefault) const
 {
-    return textureOf(lumf::TransmissionLobes, allowDefault);
+    if (!isSetTo(description.transmissionModel, TransmissionVariantBase::GGX))
+        return nullptr;
+    return preparedOrDefault(findModelResourceItem(transmissionModelKind, lumf::TransmissionLobes),
+        withDefault, &defaultLobeResource);
 }
 
-CoatingLayer::TexturePtr CoatingLayer::getTransmissionColorTexture(bool allowDefault) const
+CoatingLayer::PreparedResource CoatingLayer::getTransmissionColorTexture(bool withDefault) const
 {
-    return textureOf(lumf::TransmissionColor, allowDefault);
+    if (!hasTransmissionColor())
+        return nullptr;
+    auto prepared
+        = m_textureCache.get(findModelResourceItem(transmissionModelKind, lumf::TransmissionColor));
+    if (!prepared && withDefault) {
+        const auto targetSpec = m_textureCache.getTargetSettings().colorSpec;
+        prepared = defaultTransmissionColorResource(targetSpec ? targetSpec : colorSpec);
+    }
+    return prepared;
 }
 
-CoatingLayer::TexturePtr CoatingLayer::getNormalTexture(bool allowDefault) const
+CoatingLayer::PreparedResource CoatingLayer::getInternalReflectionTexture(bool withDefault) const
 {
-    return textureOf(lumf::ClearCoatNormal, allowDefault);
+    if (!hasTransmissionColor()
+        || isSetTo(description.transmissionModel, TransmissionVariantBase::GGX))
+        return nullptr;
+    return preparedOrDefault(
+        findModelResourceItem(transmissionModelKind, lumf::TransmissionInternalReflectionAmount),
+        withDefault, &defaultInternalReflectionResource);
 }
 
 bool CoatingLayer::hasNonUniformResource() const
 {
-    const auto normal = findResource(lumf::ClearCoatNormal);
+    const auto normal = m_textureCache.get(getNormalResourceItem());
     if (!normal)
         return false;
     const auto dims = normal->getDimensions(0);
     return dims.width > 1 || dims.height > 1 || dims.depth > 1;
-}
-
-lumf::resource::ResourcePtr CoatingLayer::findResource(int semantic) const
-{
-    const auto* resourceItem = item ? item->findResource(semantic, true) : nullptr;
-    return m_textureCache.get(resourceItem);
-}
-
-CoatingLayer::TexturePtr CoatingLayer::textureOf(int semantic, bool allowDefault) const
-{
-    return textureOf(findResource(semantic), semantic, allowDefault);
-}
-
-CoatingLayer::TexturePtr CoatingLayer::textureOf(
-    const lumf::resource::ResourcePtr& resource, int semantic, bool allowDefault)
-{
-    auto texture = std::make_shared<lumf::resource::FloatTexture>();
-    if (resource) {
-        const lumf::ImageOrigin topLeft(EImageOriginBase::TOP_LEFT);
-        if (resource->toTexture(
-                texture.get(), topLeft, 0, true, std::nullopt, std::nullopt, nullptr, false))
-            return texture;
-    }
-    if (!allowDefault)
-        return nullptr;
-    // Semantics whose channel count depends on the model get one channel.
-    const auto channels
-        = static_cast<std::uint64_t>(std::max(1, lumf::getResourceSemanticChannelCount(semantic)));
-    lumf::convertResourceImageForSemantic(semantic, coatIsLayer, *texture, 1, 1, 1, channels);
-    return texture;
 }
 
 std::shared_ptr<ClearCoatReflectionModel> CoatingLayer::createReflectionModel(

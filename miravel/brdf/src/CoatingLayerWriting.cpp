@@ -9,6 +9,10 @@ namespace {
 
 /// Feature code of the two model items' parameters.
 constexpr unsigned int modelParametersFeature = 20;
+/// Feature codes of the clear-coat filter: the refracting coat, and the
+/// non-refracting one that came later.
+constexpr unsigned int refractiveFilterFeature = 1;
+constexpr unsigned int nonRefractiveFilterFeature = 4;
 
 /// Leaves an equal value alone, so that an unchanged item stays unchanged.
 void setParameter(lumf::resource::LumfItem& item, const std::string& name,
@@ -52,6 +56,17 @@ void CoatingLayer::writeSpecularModelParameters(
     const auto lobeCount = lobes ? lobes->components.size() : 0;
     setParameter(specular, "NumLobes", static_cast<std::int32_t>(lobeCount ? lobeCount : 1));
     specular.setVersion(lumf::getMinimumVersionForFeature(modelParametersFeature));
+}
+
+void CoatingLayer::writeClearCoatFilterParameters(
+    lumf::resource::LumfRepresentationItem& filter) const
+{
+    setParameter(filter, "TransmissionModel", description.transmissionModel.wstring());
+    setParameter(filter, "TransmissionVariant", description.transmissionVariant.wstring());
+    const bool nonRefractive = description.transmissionModel.isSet()
+        && description.transmissionModel == TransmissionVariantBase::NonRefractiveDirac;
+    filter.setVersion(lumf::getMinimumVersionForFeature(
+        nonRefractive ? nonRefractiveFilterFeature : refractiveFilterFeature));
 }
 
 } // namespace MIRAVEL::brdf

@@ -75,6 +75,17 @@ TEST(BoundedOptimization, LobeWeightsAreClampedAndNormalised)
     ggx.restoreSpecularParametersFromBoundedOptimization(negative, lobe, 0);
     EXPECT_EQ(lobe[1], 0.0f);
     EXPECT_FLOAT_EQ(lobe[3], 1.0f);
+    // No weight left: the lobes share equally instead of dividing by 0.
+    const float none[4] = { 0.5f, -0.4f, 1.0f, 0.0f };
+    ggx.restoreSpecularParametersFromBoundedOptimization(none, lobe, 0);
+    EXPECT_EQ(lobe[1], 0.5f);
+    EXPECT_EQ(lobe[3], 0.5f);
+    float three[9] = {};
+    const float threeNone[9] = { 1.0f, 0.0f, 0.0f, 0.5f, 0.2f, 0.0f, 0.8f, 0.3f, 0.0f };
+    GGXBrdfModelSmithFSchlickMultiLobe<float, 0, 3>()
+        .restoreSpecularParametersFromBoundedOptimization(threeNone, three, 0);
+    for (const int weight : { 2, 5, 8 })
+        EXPECT_FLOAT_EQ(three[weight], 1.0f / 3.0f) << weight;
 }
 
 // The Fresnel variable follows the lobe variables, or stands first without

@@ -1,5 +1,6 @@
 #include <miravel/brdf/ClearCoatModels.h>
 #include <miravel/brdf/CoatingLayer.h>
+#include <miravel/brdf/LayerResources.h>
 
 #include <lumf/LumfVersion.h>
 #include <lumf/node/ResourceSemantics.h>
@@ -33,7 +34,7 @@ TEST(CoatingLayers, DefaultLayerHasNoModelsAndDefaultValues)
     EXPECT_FALSE(layer->hasNonUniformResource());
 
     EXPECT_FALSE(layer->getTransmissionLobeTexture(false));
-    const auto fallback = layer->getNormalTexture(true);
+    const auto fallback = MIRAVEL::brdf::preparedTexture(layer->getNormalTexture(true));
     ASSERT_TRUE(fallback);
     ASSERT_EQ(fallback->getElementCount(), 3u);
     EXPECT_EQ(fallback->getData()[2], 1.0f); // a normal pointing straight up
@@ -48,7 +49,12 @@ TEST(CoatingLayers, ValuesComeFromTheCoatItem)
     auto layer = MIRAVEL::brdf::makeCoatingLayer();
     layer->setItem(coat);
     EXPECT_FLOAT_EQ(layer->getMeanIor(), 1.6f);
-    const auto texture = layer->getTransmissionLobeTexture(false);
+    // Only a GGX transmission has a lobe.
+    EXPECT_FALSE(layer->getTransmissionLobeTexture(true));
+    MIRAVEL::brdf::CoatingDescription rough;
+    rough.transmissionModel.assign(TransmissionVariantBase::GGX);
+    layer->setDescription(rough);
+    const auto texture = MIRAVEL::brdf::preparedTexture(layer->getTransmissionLobeTexture(false));
     ASSERT_TRUE(texture);
     ASSERT_EQ(texture->getElementCount(), 2u);
     EXPECT_FLOAT_EQ(texture->getData()[1], 0.2f);
@@ -162,7 +168,7 @@ TEST(CoatingLayers, IorComesFromTheTransmissionModelFirst)
     ASSERT_TRUE(layer->initFromRepresentationItem(coat.top, ColorSpec::sRGB_E()));
     EXPECT_FLOAT_EQ(layer->getMeanIor(), 1.0f);
     EXPECT_FALSE(layer->getIorTexture(false));
-    const auto fallback = layer->getIorTexture(true);
+    const auto fallback = MIRAVEL::brdf::preparedTexture(layer->getIorTexture(true));
     ASSERT_TRUE(fallback);
     ASSERT_EQ(fallback->getElementCount(), 1u);
     EXPECT_FLOAT_EQ(fallback->getData()[0], 1.0f);
@@ -173,7 +179,7 @@ TEST(CoatingLayers, IorComesFromTheTransmissionModelFirst)
     coat.transmission->setResourceItem(
         TransmissionIOR, LumfResourceItem::create(makeUniformResource(1.7f, 8)));
     EXPECT_FLOAT_EQ(layer->getMeanIor(), 1.7f);
-    const auto texture = layer->getIorTexture(false);
+    const auto texture = MIRAVEL::brdf::preparedTexture(layer->getIorTexture(false));
     ASSERT_TRUE(texture);
     EXPECT_FLOAT_EQ(texture->getData()[0], 1.7f);
 }
@@ -310,11 +316,11 @@ TEST(CoatingLayers, PreparedTexturesTakeTheTargetForm)
     coat.transmission->setResourceItem(
         TransmissionIOR, LumfResourceItem::create(makeUniformResource(1.5f, 8)));
     ASSERT_TRUE(layer->initFromRepresentationItem(coat.top, ColorSpec::sRGB_E()));
-    EXPECT_EQ(layer->getIorTexture(false)->getElementCount(), 1u);
+    EXPECT_EQ(MIRAVEL::brdf::preparedTexture(layer->getIorTexture(false))->getElementCount(), 1u);
 
     lumf::resource::SizeMM sizeMM { 20.0, 10.0 };
     layer->prepareTextures(15, lumf::ImageOrigin(), { 4, 2 }, sizeMM, nullptr);
-    const auto expanded = layer->getIorTexture(false);
+    const auto expanded = MIRAVEL::brdf::preparedTexture(layer->getIorTexture(false));
     ASSERT_TRUE(expanded);
     EXPECT_EQ(expanded->getElementCount(), 8u);
     EXPECT_FLOAT_EQ(expanded->getData()[7], 1.5f);
@@ -324,7 +330,8 @@ TEST(CoatingLayers, PreparedTexturesTakeTheTargetForm)
     layer->prepareTextures(1, lumf::ImageOrigin(), { 4, 2 }, sizeMM, nullptr);
     layer->reset();
     ASSERT_TRUE(layer->initFromRepresentationItem(coat.top, ColorSpec::sRGB_E()));
-    EXPECT_EQ(layer->getIorTexture(false)->getElementCount(), 1u); // uniform kept again
+    EXPECT_EQ(MIRAVEL::brdf::preparedTexture(layer->getIorTexture(false))->getElementCount(),
+        1u); // uniform kept again
 }
 
 } // namespace lumf::resource

@@ -1,6 +1,7 @@
 #include <miravel/decode/VolumetricParameters.h>
 
 #include <miravel/brdf/CoatingLayer.h>
+#include <miravel/brdf/LayerResources.h>
 #include <miravel/decode/LayeredRepresentation.h>
 
 #include <optional>
@@ -13,8 +14,10 @@ namespace {
 double readCoat(VolumetricLayerParameters& parameters, const MIRAVEL::brdf::CoatingLayer& coat)
 {
     if (coat.getTransmissionModel() == TransmissionVariantBase::GGX) {
-        parameters.transmissionLobeTexture = coat.getTransmissionLobeTexture(true);
-        parameters.specularLobeTexture = coat.getSpecularLobeTexture(true);
+        parameters.transmissionLobeTexture
+            = MIRAVEL::brdf::preparedTexture(coat.getTransmissionLobeTexture(true));
+        parameters.specularLobeTexture
+            = MIRAVEL::brdf::preparedTexture(coat.getSpecularLobeTexture(true));
     }
     parameters.specularModel = coat.getSpecularModel();
     parameters.specularVariant = coat.getSpecularVariant();
@@ -22,8 +25,8 @@ double readCoat(VolumetricLayerParameters& parameters, const MIRAVEL::brdf::Coat
     parameters.transmissionVariant = coat.getTransmissionVariant();
     parameters.fresnelVariant = coat.getFresnelVariant();
     if (coat.hasNonUniformResource())
-        parameters.normalTexture = coat.getNormalTexture(true);
-    if (auto colorTexture = coat.getTransmissionColorTexture(false))
+        parameters.normalTexture = MIRAVEL::brdf::preparedTexture(coat.getNormalTexture(true));
+    if (auto colorTexture = MIRAVEL::brdf::preparedTexture(coat.getTransmissionColorTexture(false)))
         parameters.transmissionColorTexture = std::move(colorTexture);
     return coat.getMeanIor();
 }

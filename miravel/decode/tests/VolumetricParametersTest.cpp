@@ -195,6 +195,10 @@ TEST(VolumetricParameters, RoughCoatGivesItsTextures)
 {
     LayeredFixture fixture;
     fixture.addCoat(1.5f, TransmissionVariantBase::GGX);
+    // A transmission colour takes part only outside the DSPBR2020x variant.
+    auto description = fixture.coat->getDescription();
+    description.transmissionVariant.reset();
+    fixture.coat->setDescription(description);
     auto normals = boost::make_shared<resource::Resource>();
     auto levels = boost::make_shared<resource::LevelList>(1);
     levels->front().resize({ 2, 1, 1, 3 });

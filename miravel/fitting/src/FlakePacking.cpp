@@ -1,7 +1,7 @@
 #include <miravel/carpaint/FlakePacking.h>
 
 #include <miravel/carpaint/FlakeBtf.h>
-#include <miravel/carpaint/FlakePatchImages.h>
+#include <miravel/legacy/common/HalfImageHelpers.h>
 
 #include <miravel/utils/Logger.h>
 
@@ -70,7 +70,7 @@ void copySelected(const FlakeBtf& btf, int level, const std::vector<std::uint32_
         if (index >= patches.size())
             continue;
         const auto [column, row] = positions[index];
-        copyPatchInto(target, x0 + patch.width * std::uint64_t(column),
+        copyRowsInto(target, x0 + patch.width * std::uint64_t(column),
             y0 + patch.height * std::uint64_t(row), patches[index], flip);
     }
 }

@@ -1,6 +1,6 @@
 #include <miravel/carpaint/FlakeBtf.h>
 #include <miravel/carpaint/FlakePacking.h>
-#include <miravel/carpaint/FlakePatchImages.h>
+#include <miravel/legacy/common/HalfImageHelpers.h>
 
 #include <miravel/utils/GuardedParallelFor.h>
 #include <miravel/utils/Progress.h>
@@ -85,7 +85,7 @@ void FlakeBtf::precompute(bool buildMipLevels, utils::ProgressListener* progress
             std::vector<Patch>& halves = m_patchMipLevels[std::size_t(level)];
             halves.resize(finer.size());
             for (std::size_t j = 0; j < finer.size(); ++j)
-                halveImage(halves[j], finer[j]);
+                halveImage(finer[j], halves[j]);
             part.setProgress(double(level + 1) / double(levels + 1));
         }
     }

@@ -1,6 +1,5 @@
 #include <miravel/carpaint/FlakeBtf.h>
 #include <miravel/carpaint/FlakePacking.h>
-#include <miravel/carpaint/FlakePatchImages.h>
 
 #include <boost/variant/get.hpp>
 
@@ -239,29 +238,6 @@ TEST(FlakePacking, SynthesisTextureHoldsOneColumnPerMap)
     // Flipped rows: map 1, tile 0 at the last row.
     synthesizeFlakeTexture(btf, texture, 0.0f, true, false, uniforms);
     EXPECT_EQ(texture.texel(1, 127, 0)[0], 16);
-}
-
-TEST(FlakePatchImages, HalvingAndCopying)
-{
-    Patch source(3, 2, 1, 2);
-    const float values[] = { 1, 10, 2, 20, 5, 50, 3, 30, 4, 40, 6, 60 };
-    for (int i = 0; i < 12; ++i)
-        source.getData()[i] = Half(values[i]);
-    Patch half;
-    halveImage(half, source);
-    EXPECT_EQ(half.getDimensions(), (ov::ImageDimensions { 1, 1, 1, 2 }));
-    EXPECT_EQ(float(half.getData()[0]), 2.5f);
-    EXPECT_EQ(float(half.getData()[1]), 25.0f);
-
-    Patch target(4, 4, 1, 2);
-    copyPatchInto(target, 1, 1, source, false);
-    EXPECT_EQ(float(target.texel(3, 2, 0)[1]), 60.0f);
-    copyPatchInto(target, 0, 0, source, true);
-    EXPECT_EQ(float(target.texel(0, 3, 0)[0]), 1.0f);
-    EXPECT_EQ(float(target.texel(2, 2, 0)[0]), 6.0f);
-    // A patch reaching past the target is cut at its edge.
-    copyPatchInto(target, 3, 3, source, false);
-    EXPECT_EQ(float(target.texel(3, 3, 0)[0]), 1.0f);
 }
 
 } // namespace

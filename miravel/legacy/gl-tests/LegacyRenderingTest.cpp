@@ -4,6 +4,7 @@
 
 #include <miravel/legacy/DecoderFactory.h>
 #include <miravel/legacy/LegacyShaderCode.h>
+#include <miravel/legacy/SvbrdfDecoder.h>
 #include <miravel/mview/Framebuffer.h>
 #include <miravel/mview/GLSLShader.h>
 #include <miravel/mview/GLSLShaderProgram.h>
@@ -78,6 +79,8 @@ public:
                 m_program.setUniform1i(location, *i);
             else if (const float* f = std::get_if<float>(&value))
                 m_program.setUniform1f(location, *f);
+            else if (const auto* list = std::get_if<std::vector<float>>(&value))
+                setFloatList(name, location, *list);
         }
         const float identity[9] = { 1, 0, 0, 0, 1, 0, 0, 0, 1 };
         m_program.setUniformMatrix3f(
@@ -92,6 +95,22 @@ public:
     mview::GLSLShaderProgram& program() { return m_program; }
 
 private:
+    /// A float list goes to a vecN uniform or a float array, as the program
+    /// declares it.
+    void setFloatList(const std::string& name, int location, const std::vector<float>& values)
+    {
+        for (const auto& uniform : m_program.getActiveUniforms()) {
+            if (uniform.name != name)
+                continue;
+            if (uniform.type == GL_FLOAT_VEC2)
+                m_program.setUniform2f(location, values.data());
+            else if (uniform.type == GL_FLOAT_VEC3)
+                m_program.setUniform3f(location, values.data());
+            else
+                m_program.setUniform1fArray(location, values);
+        }
+    }
+
     void upload(const DecodedTexture& record, unsigned unit)
     {
         auto texture = std::make_unique<mview::GLTexture>();
@@ -115,6 +134,12 @@ private:
             // textures; llvmpipe's taps blur neighbouring texels even at
             // texel centres, which the texel-exact comparison cannot allow.
             texture->setParameter(GL_TEXTURE_MAX_ANISOTROPY_EXT, 1);
+            // One pixel per texel is level of detail 0, which llvmpipe's
+            // approximate logarithm may put a little above: the blend with
+            // level 1 would mix neighbouring texels' parameters in.
+            glBindTexture(target, texture->getId());
+            glTexParameterf(target, GL_TEXTURE_LOD_BIAS, -0.5f);
+            glBindTexture(target, 0);
         }
         m_program.setTexture(record.name, target, GL_TEXTURE0 + unit, texture->getId(), 0);
         m_textures.push_back(std::move(texture));
@@ -232,6 +257,65 @@ TEST_F(LegacyRendering, SynthesisMapTilesRenderAsEvaluated)
     ASSERT_EQ(decoder->width(), 8u);
     ASSERT_EQ(decoder->height(), 8u);
     expectRenderingAsEvaluated(*decoder, "legacy-dfmf-synthesis-map");
+}
+
+TEST_F(LegacyRendering, SvbrdfShaderVariantsCompileExceptUndefinedModels)
+{
+    // The anisotropic Cook-Torrance models and "no model" have no GPU
+    // shading and stop the compilation.
+    const auto compiles = [](int model) { return model != 18 && model != 20 && model != 21; };
+    for (int model = 0; model <= 21; ++model)
+        for (int shadow = 0; shadow <= 5; ++shadow)
+            for (const int channels : { 3, 1 }) {
+                if (channels == 1 && shadow != 0 && shadow != 3)
+                    continue;
+                svbrdf decoder;
+                decoder.setModel(model, shadow, channels, 1);
+                mview::GLSLShader fragment(GL_FRAGMENT_SHADER);
+                fragment.setSource(fragmentStage(decoder, 1, 1));
+                std::string log;
+                if (compiles(model)) {
+                    EXPECT_NO_THROW(fragment.compile(log))
+                        << model << " shadow " << shadow << " channels " << channels << "\n"
+                        << log;
+                } else {
+                    EXPECT_THROW(fragment.compile(log), std::runtime_error) << model;
+                }
+            }
+}
+
+TEST_F(LegacyRendering, SvbrdfModelsRenderAsEvaluated)
+{
+    // Floats rounded to half in the files, so that the GPU's half texture
+    // holds what the processor reads.
+    const std::pair<const char*, const char*> files[] = {
+        { "ward92", R"("model":6,"lobe":[0.2],"jitter":0.3)" },
+        { "ward92-one-channel", R"("model":6,"channels":1,"lobe":[0.25],"jitter":0.3)" },
+        { "ward-balanced", R"("model":8,"lobe":[0.3],"jitter":0.3)" },
+        { "anisotropic-ward", R"("model":10,"lobe":[0.2,0.01,0.3],"jitter":0.2)" },
+        { "phong75", R"("model":0,"lobe":[20],"jitter":0.3)" },
+        { "phong-normalized", R"("model":2,"lobe":[4],"jitter":0.3)" },
+        { "blinn-phong-normalized", R"("model":3,"lobe":[5],"jitter":0.3)" },
+        // The processor takes the anisotropic half vector in the surface's
+        // frame, the shader in the texel's: they agree for flat normals.
+        { "anisotropic-blinn-phong", R"("model":16,"lobe":[4,6],"jitter":0.3,"flat":true)" },
+        { "cook-torrance", R"("model":17,"lobe":[0.3,1.5],"jitter":0.3)" },
+        { "cook-torrance-schlick", R"("model":19,"lobe":[0.3,0.04],"jitter":0.3)" },
+        { "explicit-shadow", R"("model":6,"lobe":[0.3],"shadow":3,"shadow_floats":25)" },
+        // A polynomial that stays positive near the normal darkens nothing on
+        // either side; the shadow code bends the normals on both.
+        { "exaggerated-normals",
+            R"("model":6,"lobe":[0.3],"shadow":1,"shadow_floats":6,"shadow_value":1.0)" },
+    };
+    for (const auto& [name, options] : files) {
+        SCOPED_TRACE(name);
+        const auto decoder = open(std::string(name) + ".svbrdf",
+            std::string(R"({"format":"svbrdf","width":8,"height":8,"half_exact":true,)") + options
+                + "}");
+        ASSERT_TRUE(decoder);
+        ASSERT_NE(dynamic_cast<svbrdf*>(decoder.get()), nullptr);
+        expectRenderingAsEvaluated(*decoder, std::string("legacy-svbrdf-") + name);
+    }
 }
 
 } // namespace

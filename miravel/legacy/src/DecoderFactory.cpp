@@ -4,6 +4,7 @@
 #include <miravel/legacy/DecoderT.h>
 #include <miravel/legacy/DfmfReader.h>
 #include <miravel/legacy/PvfReader.h>
+#include <miravel/legacy/SvbrdfDecoder.h>
 
 namespace MIRAVEL::legacy::btfdecode {
 
@@ -15,6 +16,7 @@ const std::vector<DecoderConstructor>& legacyDecoderConstructors()
         [] { return std::unique_ptr<DecodeWrapper>(new DecoderT<dfmf>()); },
         [] { return std::unique_ptr<DecodeWrapper>(new DecoderT<bwf>()); },
         [] { return std::unique_ptr<DecodeWrapper>(new DecoderT<pvf>()); },
+        [] { return std::unique_ptr<DecodeWrapper>(new svbrdf()); },
     };
     return constructors;
 }

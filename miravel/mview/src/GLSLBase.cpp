@@ -131,7 +131,7 @@ bool GLSLBase::needsRebuild(
         for (const Scene::ShadowMapKey& key : m_shadowList)
             if (!keys.count(key))
                 return true;
-        const Eigen::MatrixXd lights = scene->getPseudoSpectralLightMatrix(settings);
+        const Eigen::MatrixXd lights = scene->getLightSystemResponse(settings);
         if ((lights.size() == 0) != (m_lastPseudoSpectralLights.size() == 0))
             return true;
         // A matrix of another size is a change as well.
@@ -152,7 +152,7 @@ std::wstring GLSLBase::debugShaderFileName(
     std::wstring name = material.getName();
     for (wchar_t special : { L':', L'\\', L'/', L'$' })
         std::replace(name.begin(), name.end(), special, L'_');
-    const Scene::LightCounts counts = scene ? scene->getLightCounts() : Scene::LightCounts {};
+    const Scene::LightCounts counts = scene ? scene->getNumLightsPerType() : Scene::LightCounts {};
     std::wostringstream out;
     out.imbue(std::locale::classic());
     out << L"shader_" << name << L"_PL" << counts[0] << L"_DL" << counts[4] << L"_SPL" << counts[1]
@@ -199,7 +199,7 @@ std::string GLSLBase::shadowBlock(const Scene::LightCounts& counts, Scene& scene
 
 void GLSLBase::buildProgram(const RenderSettings& settings, Scene* scene, Material& material)
 {
-    Scene::LightCounts counts = scene->getLightCounts();
+    Scene::LightCounts counts = scene->getNumLightsPerType();
     std::uint64_t ambient = std::min<std::uint64_t>(
         counts[0], static_cast<std::uint64_t>(settings.numAmbientPointLights));
     if (!settings.hasAmbient) {
@@ -364,11 +364,11 @@ void GLSLBase::buildProgram(const RenderSettings& settings, Scene* scene, Materi
     // Recorded with every rebuild (not only for spectral rendering), so that
     // a scene with pseudo-spectral data does not make every build a rebuild.
     if (rebuild)
-        m_lastPseudoSpectralLights = scene->getPseudoSpectralLightMatrix(settings);
+        m_lastPseudoSpectralLights = scene->getLightSystemResponse(settings);
     if (rebuild && settings.spectralCalc)
         computePseudoSpectralMatrices(settings, *scene);
     m_materialToRenderSpace = getColorTransform(settings, scene);
-    m_lightToRenderSpace = scene->getEnvironmentColorMatrix(settings);
+    m_lightToRenderSpace = scene->getLightToRenderSpaceMatrix(settings);
 }
 
 void GLSLBase::computePseudoSpectralMatrices(const RenderSettings& settings, Scene& scene)
@@ -380,8 +380,8 @@ void GLSLBase::computePseudoSpectralMatrices(const RenderSettings& settings, Sce
         m_pseudoSpectralMatrices.clear();
         return;
     }
-    const utils::MatrixXdR lightMatrix = scene.getPseudoSpectralLightMatrix(settings);
-    const utils::MatrixXdR lightTable = scene.getPseudoSpectralLightTable(settings);
+    const utils::MatrixXdR lightMatrix = scene.getLightSystemResponse(settings);
+    const utils::MatrixXdR lightTable = scene.getLightSpectra(settings);
     std::vector<utils::MatrixXdR> fitted;
     utils::computePseudoSpectralMatrices(basis.wavelengths, getSystemResponse(settings, &scene),
         getResampledSpectra(&scene), lightMatrix, lightTable, basis.observer, fitted);

@@ -225,7 +225,7 @@ void OpenGLSceneRenderer::renderCubeMap(Scene& scene, const std::array<float, 3>
 
     // Faces hold render-space colours; the cube map holds the environment's
     // light colours.
-    const Matrix3f toLight = inverse(scene.getEnvironmentColorMatrix(m_settings));
+    const Matrix3f toLight = inverse(scene.getLightToRenderSpaceMatrix(m_settings));
     Camera camera;
     camera.position = centre;
     camera.setViewport(width, height);

@@ -60,7 +60,9 @@ bool Scene::usesOrderedColoredTransparency() const
 void Scene::addObject(std::shared_ptr<SceneObject> object)
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    m_ambientOcclusionDirty = true;
     m_objects.add(object);
+    updateBounds();
 }
 
 std::shared_ptr<SelectionRendering> Scene::getSelectionRendering() const
@@ -96,13 +98,14 @@ void Scene::prepareGL(const RenderSettings& settings, utils::ProgressListener*, 
         makeEnvironmentCubeMap();
     m_drawEnvironmentBackground
         = hasPicture && settings.environmentLighting && settings.showEnvironmentBackground;
-    m_backgroundColorMatrix = getEnvironmentColorMatrix(settings);
+    m_backgroundColorMatrix = getLightToRenderSpaceMatrix(settings);
     m_needsPreparation = false;
 }
 
 void Scene::releaseGL()
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    releaseRemovedItems(nullptr);
     for (const auto& object : m_objects.getObjects()) {
         if (object->material)
             object->material->unprepareGL();
@@ -117,6 +120,11 @@ void Scene::releaseGL()
     m_environmentCubeMap = 0;
     m_backgroundProgram.reset();
     m_backgroundQuad.reset();
+    m_shadowMapsToRelease.clear();
+    m_shadowMaps.clear();
+    for (auto& technique : m_shadowTechniques)
+        technique.reset();
+    m_shadowsPrepared = false;
     m_needsPreparation = true;
 }
 
@@ -284,14 +292,16 @@ void Scene::addMaterial(std::shared_ptr<Material> material)
         m_materials.add(material);
 }
 
-void Scene::clear(bool)
+void Scene::clear(bool removeLights)
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     releaseGL();
     m_objects.clear();
     m_materials.clear();
-    for (auto& list : m_lights)
-        list.clear();
+    m_selectedObjects.clear();
+    if (removeLights)
+        removeAllLights();
+    removeEnvironmentLights();
     m_environmentCubeMap = 0;
 }
 
@@ -325,46 +335,6 @@ void Scene::drawSelection(const Camera& camera)
         m_selection->endOutline();
     }
     m_selection->endSelection();
-}
-
-Scene::LightCounts Scene::getLightCounts() const
-{
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    LightCounts counts {};
-    for (std::size_t kind = 0; kind < counts.size(); ++kind)
-        counts[kind] = m_lights[kind].size();
-    return counts;
-}
-
-Scene::LightSnapshot Scene::getLightSnapshot() const
-{
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    LightSnapshot snapshot;
-    snapshot.lights = m_lights;
-    for (std::size_t kind = 0; kind < snapshot.counts.size(); ++kind)
-        snapshot.counts[kind] = m_lights[kind].size();
-    return snapshot;
-}
-
-void Scene::addLight(std::shared_ptr<const Light> light, bool)
-{
-    if (!light || light->kind < 0 || light->kind > 4)
-        return;
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    m_lights[static_cast<std::size_t>(light->kind)].push_back(std::move(light));
-}
-
-bool Scene::removeLight(const std::shared_ptr<const Light>& light)
-{
-    if (!light || light->kind < 0 || light->kind > 4)
-        return false;
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    auto& list = m_lights[static_cast<std::size_t>(light->kind)];
-    const auto found = std::find(list.begin(), list.end(), light);
-    if (found == list.end())
-        return false;
-    list.erase(found);
-    return true;
 }
 
 Vec3f Scene::getAmbientRadiance() const
@@ -449,20 +419,20 @@ unsigned int Scene::getEnvironmentCubeMap() const
     return m_environmentCubeMap;
 }
 
-Matrix3f Scene::getEnvironmentColorMatrix(const RenderSettings& settings) const
+Matrix3f Scene::getLightToRenderSpaceMatrix(const RenderSettings& settings) const
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     return multiply(
         m_lightColorMatrices[settings.environmentLighting ? 1 : 0], inverse(settings.colorMatrix));
 }
 
-Eigen::MatrixXd Scene::getPseudoSpectralLightMatrix(const RenderSettings& settings) const
+Eigen::MatrixXd Scene::getLightSystemResponse(const RenderSettings& settings) const
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     return m_pseudoSpectralLightMatrices[settings.environmentLighting ? 1 : 0];
 }
 
-Eigen::MatrixXd Scene::getPseudoSpectralLightTable(const RenderSettings& settings) const
+Eigen::MatrixXd Scene::getLightSpectra(const RenderSettings& settings) const
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     return m_pseudoSpectralLightTables[settings.environmentLighting ? 1 : 0];

@@ -109,6 +109,13 @@ void SceneObject::drawGLSorted(const Scene&, const Camera&, bool)
     drawGL(false);
 }
 
+const SceneObject::BoundingBox& SceneObject::getBoundingBox() const
+{
+    static constexpr BoundingBox kEmpty { { { 3.4028235e38f, 3.4028235e38f, 3.4028235e38f },
+        { -3.4028235e38f, -3.4028235e38f, -3.4028235e38f } } };
+    return kEmpty;
+}
+
 std::array<float, 16> SceneObject::getObjectTransform(const Scene&) const
 {
     // The scene's own rotation and offset are the identity and zero until

@@ -69,7 +69,9 @@ std::string pointShadowShaderCode(std::size_t mapCount)
          << "  y = y / fWidth * PCFExtent;\n"
          << "  float fSum = 0.0;\n"
          << "  for (int i = 0; i < 8; ++i) {\n"
-         << "    float fDepth = texture(shadowMapsPt[iShadowIndex], fromSystem(x, y, ld, "
+         // Face k of the map holds the depths seen from the light along GL's
+         // face direction k: the lookup goes from the light to the point.
+         << "    float fDepth = texture(shadowMapsPt[iShadowIndex], fromSystem(x, y, -ld, "
             "vec3(poissonDisk8[i], 1.0))).r;\n"
          << "    if (fDepth == 1.0 || fDepth >= zr)\n"
          << "      fSum += 1.0 / 8.0;\n"

@@ -196,6 +196,11 @@ public:
     {
     }
     std::shared_ptr<ShadowMap> createTextures() override { return std::make_shared<ShadowMap>(); }
+    void renderShadowMap(
+        const ShadowDrawCallback&, const ShadowBox&, const Light&, ShadowMap&, bool) override
+    {
+    }
+    ShadowFunctionCode getShaderCode(const std::vector<ShadowMap*>&) const override { return {}; }
     void setUniforms(
         const std::vector<ShadowMap*>& shadowMaps, GLSLShaderProgram&, int& textureUnit) override
     {

@@ -214,6 +214,11 @@ public:
     {
         return BasicDirLightShadowMapping(getMapSize()).createTextures();
     }
+    void renderShadowMap(
+        const ShadowDrawCallback&, const ShadowBox&, const Light&, ShadowMap&, bool) override
+    {
+    }
+    ShadowFunctionCode getShaderCode(const std::vector<ShadowMap*>&) const override { return {}; }
     void setUniforms(const std::vector<ShadowMap*>&, GLSLShaderProgram&, int&) override { }
 };
 
@@ -285,6 +290,24 @@ TEST_F(ShadowPass, DrawsIntoTheMapAndRestoresTheCallersTargetEvenWhenDrawingThro
     glDeleteRenderbuffers(1, &colour);
     glDisable(GL_CULL_FACE);
     glViewport(fixtureViewport[0], fixtureViewport[1], fixtureViewport[2], fixtureViewport[3]);
+}
+
+// The pass after a transparent pass finds depth writes off: the map would
+// keep its old depths (neither cleared nor drawn) and the frame after it
+// would find them on.
+TEST_F(ShadowPass, WritesDepthEvenWhenTheCallerHasDepthWritesOffAndLeavesThemOff)
+{
+    PassTechnique technique(8);
+    const std::shared_ptr<ShadowMap> map = technique.createTextures();
+    glDepthMask(GL_FALSE);
+    GLboolean inside = GL_FALSE;
+    technique.runShadowPass(*map, 1, 2, [&] { glGetBooleanv(GL_DEPTH_WRITEMASK, &inside); });
+    EXPECT_EQ(inside, GL_TRUE);
+    GLboolean after = GL_TRUE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &after);
+    EXPECT_EQ(after, GL_FALSE);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_CULL_FACE);
 }
 
 } // namespace

@@ -137,7 +137,7 @@ TEST(ThumbnailScenes, AMeshIsCentredAndTheCameraStandsBackBySize)
     EXPECT_NEAR(thumbnail.camera.farDistance, 1000.0f * size, 1e-2f);
     // The caller's object keeps its geometry.
     EXPECT_EQ(object->getBoundingBox()[0], (std::array<float, 3> { 10, 10, 10 }));
-    EXPECT_EQ(thumbnail.scene->getLightCounts()[0], 2u);
+    EXPECT_EQ(thumbnail.scene->getNumLightsPerType()[0], 2u);
 }
 
 } // namespace

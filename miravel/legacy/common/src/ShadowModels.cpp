@@ -1,17 +1,18 @@
 #include <miravel/legacy/common/ShadowModels.h>
 
-#include <ov/base/Error.h>
+#include "ShadowTerms.h"
 
-#include <algorithm>
+#include <ov/base/Error.h>
+#include <ov/image/Image.h>
+
 #include <stdexcept>
 #include <string>
 
 namespace MIRAVEL::legacy::btfdecode {
 
-namespace {
+namespace shadow = common::shadow;
 
-/// Keeps a shadowed value from reaching 0 where the colour or cosine does.
-constexpr float shadowFloor = 0.002f;
+namespace {
 
 void requireAtLeast(int value, int least, const char* what)
 {
@@ -20,11 +21,10 @@ void requireAtLeast(int value, int least, const char* what)
             + " must be at least " + std::to_string(least) + ", got " + std::to_string(value));
 }
 
-/// Parabolic coordinate of one axis in table cells, clamped to the table.
-float tableCoordinate(float axis, float z, int res)
+/// The weights of the shadow term: the texel's colour after its normal.
+const float* colourOf(const float* parameters)
 {
-    const float position = (axis / (z + 1.0f) * 0.5f + 0.5f) * static_cast<float>(res) - 0.5f;
-    return std::clamp(position, 0.0f, static_cast<float>(res - 1));
+    return parameters + 3;
 }
 
 } // namespace
@@ -32,14 +32,12 @@ float tableCoordinate(float axis, float z, int res)
 void PTMShadowModel::apply(float* out, int n, const float* light, const float* shadowParameters,
     const float* parameters) const
 {
-    const float x = light[0];
-    const float y = light[1];
-    const float* p = shadowParameters;
-    const float polynomial
-        = p[0] * x * x + p[1] * y * y + p[2] * x * y + p[3] * x + p[4] * y + p[5];
-    const float shadow = std::min(0.0f, polynomial);
-    for (int i = 0; i < n; ++i)
-        out[i] += std::max(shadowFloor, light[2] * parameters[3 + i]) * shadow;
+    shadow::addPolynomialShadow(out, n, light, shadowParameters, colourOf(parameters));
+}
+
+void PTMShadowModel::buildTexture(int, int, ov::Image<Imath::half>& image, const float*, int) const
+{
+    image.clear();
 }
 
 CosLobesShadowModel::CosLobesShadowModel(int lobes)
@@ -52,25 +50,27 @@ void CosLobesShadowModel::apply(float*, int, const float*, const float*, const f
 {
 }
 
+void CosLobesShadowModel::buildTexture(
+    int, int, ov::Image<Imath::half>& image, const float*, int) const
+{
+    image.clear();
+}
+
 ExplicitShadowModelBase::ExplicitShadowModelBase(int res)
     : m_res(res)
-    , m_maxCell(res - 1)
 {
     requireAtLeast(res, 1, "the table resolution");
 }
 
 ExplicitShadowModelBase::Lookup ExplicitShadowModelBase::lookup(const float* light) const
 {
-    const float px = tableCoordinate(light[0], light[2], m_res);
-    const float py = tableCoordinate(light[1], light[2], m_res);
-    const int ix = static_cast<int>(px);
-    const int iy = static_cast<int>(py);
-    const float fx = px - static_cast<float>(ix);
-    const float fy = py - static_cast<float>(iy);
-    const int ix1 = std::min(ix + 1, m_maxCell);
-    const int iy1 = std::min(iy + 1, m_maxCell);
-    return { { ix + m_res * iy, ix1 + m_res * iy, ix + m_res * iy1, ix1 + m_res * iy1 },
-        { (1.0f - fx) * (1.0f - fy), fx * (1.0f - fy), (1.0f - fx) * fy, fx * fy } };
+    const shadow::TableLookup cells = shadow::tableLookup(m_res, light);
+    Lookup result {};
+    for (int k = 0; k < 4; ++k) {
+        result.cell[k] = cells.cell[k];
+        result.weight[k] = cells.weight[k];
+    }
+    return result;
 }
 
 ExplicitShadowModelDiffuse::ExplicitShadowModelDiffuse(int res)
@@ -81,12 +81,13 @@ ExplicitShadowModelDiffuse::ExplicitShadowModelDiffuse(int res)
 void ExplicitShadowModelDiffuse::apply(float* out, int n, const float* light,
     const float* shadowParameters, const float* parameters) const
 {
-    const auto cells = lookup(light);
-    float shadow = 0.0f;
-    for (int k = 0; k < 4; ++k)
-        shadow += cells.weight[k] * shadowParameters[cells.cell[k]];
-    for (int i = 0; i < n; ++i)
-        out[i] += std::max(shadowFloor, (1.0f - light[2]) * parameters[3 + i]) * shadow;
+    shadow::addTableShadow(out, n, light, shadowParameters, resolution(), 1, colourOf(parameters));
+}
+
+void ExplicitShadowModelDiffuse::buildTexture(int width, int height, ov::Image<Imath::half>& image,
+    const float* firstShadowParameters, int stride) const
+{
+    shadow::packTables(width, height, image, firstShadowParameters, stride, resolution(), 1);
 }
 
 ExplicitShadowModelColor::ExplicitShadowModelColor(int res, int channels)
@@ -99,13 +100,15 @@ ExplicitShadowModelColor::ExplicitShadowModelColor(int res, int channels)
 void ExplicitShadowModelColor::apply(float* out, int n, const float* light,
     const float* shadowParameters, const float* parameters) const
 {
-    const auto cells = lookup(light);
-    for (int i = 0; i < n; ++i) {
-        float shadow = 0.0f;
-        for (int k = 0; k < 4; ++k)
-            shadow += cells.weight[k] * shadowParameters[cells.cell[k] * m_channels + i];
-        out[i] += std::max(shadowFloor, (1.0f - light[2]) * parameters[3 + i]) * shadow;
-    }
+    shadow::addTableShadow(
+        out, n, light, shadowParameters, resolution(), m_channels, colourOf(parameters));
+}
+
+void ExplicitShadowModelColor::buildTexture(int width, int height, ov::Image<Imath::half>& image,
+    const float* firstShadowParameters, int stride) const
+{
+    shadow::packTables(
+        width, height, image, firstShadowParameters, stride, resolution(), m_channels);
 }
 
 } // namespace MIRAVEL::legacy::btfdecode

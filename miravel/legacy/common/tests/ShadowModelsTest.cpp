@@ -1,6 +1,7 @@
 #include <miravel/legacy/common/ShadowModels.h>
 
 #include <ov/base/Error.h>
+#include <ov/image/Image.h>
 
 #include <gtest/gtest.h>
 
@@ -131,6 +132,63 @@ TEST(LegacyShadowModels, ImpossibleSizesAreRefused)
             EXPECT_NE(dynamic_cast<const ov::Error*>(&error), nullptr) << i;
             EXPECT_EQ(std::string(error.what()).rfind("Shadow model: ", 0), 0u) << i;
         }
+    }
+}
+
+/// Texels of `stride` floats whose shadow parameters start at `offset`: the
+/// cell value of channel k is 1000 texel + 10 cell + k, so a wrong texel,
+/// cell or channel shows in the packed image.
+std::vector<float> texelsWithTables(int texels, int stride, int offset, int cells, int channels)
+{
+    std::vector<float> values(std::size_t(texels) * std::size_t(stride), -1.0f);
+    for (int t = 0; t < texels; ++t)
+        for (int cell = 0; cell < cells; ++cell)
+            for (int k = 0; k < channels; ++k)
+                values[std::size_t(t * stride + offset + cell * channels + k)]
+                    = float(1000 * t + 10 * cell + k);
+    return values;
+}
+
+TEST(LegacyShadowModels, TablesArePackedSideBySidePerTexel)
+{
+    // 3 x 2 texels of a 2 x 2 table with 3 channels behind 4 other floats.
+    const int width = 3;
+    const int height = 2;
+    const int stride = 4 + 12;
+    const auto texels = texelsWithTables(width * height, stride, 4, 4, 3);
+    const ExplicitShadowModelColor color(2, 3);
+    ov::Image<Imath::half> image(1, 1, 1, 1);
+    color.buildTexture(width, height, image, texels.data() + 4, stride);
+    ASSERT_EQ(image.getDimensions(), (ov::ImageDimensions { 6, 4, 1, 3 }));
+    for (int r = 0; r < height; ++r)
+        for (int c = 0; c < width; ++c)
+            for (int i = 0; i < 2; ++i)
+                for (int j = 0; j < 2; ++j)
+                    for (int k = 0; k < 3; ++k)
+                        EXPECT_EQ(float(image(std::uint64_t(2 * c + j), std::uint64_t(2 * r + i), 0,
+                                      std::uint64_t(k))),
+                            float(
+                                Imath::half(float(1000 * (r * width + c) + 10 * (2 * i + j) + k))))
+                            << c << ", " << r << " cell " << i << ", " << j << " channel " << k;
+
+    const ExplicitShadowModelDiffuse diffuse(2);
+    const auto single = texelsWithTables(2, 4, 0, 4, 1);
+    diffuse.buildTexture(2, 1, image, single.data(), 4);
+    ASSERT_EQ(image.getDimensions(), (ov::ImageDimensions { 4, 2, 1, 1 }));
+    EXPECT_EQ(float(image(3, 1, 0, 0)), 1030.0f); // texel 1, cell (1, 1)
+}
+
+TEST(LegacyShadowModels, ModelsWithoutTablesReleaseTheImage)
+{
+    const std::vector<float> texels(12, 1.0f);
+    const PTMShadowModel ptm;
+    const CosLobesShadowModel lobes(2);
+    for (const SVBRDFShadowModel* model : { static_cast<const SVBRDFShadowModel*>(&ptm),
+             static_cast<const SVBRDFShadowModel*>(&lobes) }) {
+        ov::Image<Imath::half> image(4, 4, 1, 1);
+        model->buildTexture(1, 1, image, texels.data(), 12);
+        EXPECT_TRUE(image.isEmpty());
+        EXPECT_EQ(image.getDimensions(), ov::ImageDimensions {});
     }
 }
 

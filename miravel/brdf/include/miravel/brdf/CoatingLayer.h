@@ -6,6 +6,7 @@
 #include <miravel/brdf/LayerTextureCache.h>
 
 #include <lumf/ModelVariants.h>
+#include <lumf/RepresentationClass.h>
 
 #include <memory>
 #include <mutex>
@@ -16,10 +17,28 @@ namespace MIRAVEL::brdf {
 class ClearCoatReflectionModel;
 class ClearCoatTransmissionModel;
 
-/// A layer over the base of a layered material.
+/// A layer over the base of a layered material: what the decoders ask of
+/// any layer, the coat being the only kind so far.
 class BSDFLayer {
 public:
     virtual ~BSDFLayer() = default;
+
+    /// Builds the layer from a material file's item; false when the item
+    /// describes no layer of this kind.
+    virtual bool initFromRepresentationItem(
+        const std::shared_ptr<lumf::resource::LumfRepresentationItem>& layerItem,
+        const lumf::resource::ColorSpecPtr& layerColorSpec)
+        = 0;
+    virtual bool isCoating() const = 0;
+    virtual decode::TransmissionVariant getTransmissionModel() const = 0;
+    virtual decode::ClearcoatRefractionVariant getTransmissionVariant() const = 0;
+    virtual decode::SpecularVariant getSpecularModel() const = 0;
+    virtual decode::BrdfModelVariant getSpecularVariant() const = 0;
+    virtual decode::FresnelVariant getFresnelVariant() const = 0;
+    virtual lumf::resource::SizeMM getSizeMM() const = 0;
+    virtual lumf::resource::PixelExtent getSizePixels() const = 0;
+    /// Makes the layer empty.
+    virtual void reset() = 0;
 };
 
 /// The models a clear coat reflects and transmits light with; each may be
@@ -36,45 +55,85 @@ struct CoatingDescription {
 };
 
 /// A clear coat over a base representation: the representation item that
-/// describes it, the models it selects and the textures of its resources.
-/// So far the part that the volumetric reader asks for; reading it from a
-/// material's item comes with the decoders.
+/// describes it, the models it selects and the prepared textures of its
+/// resources.
 ///
-/// Ownership: held by shared pointer; shares its item. Textures are made
-/// anew on each call and owned by the caller. Thread safety: none; set up
-/// by one thread, then only read. Nothing here throws but for allocation.
+/// Ownership: held by shared pointer; shares its item. Prepared resources
+/// are shared with the callers and outlive the layer's cache. Thread safety:
+/// the texture getters and the size getters may run on several threads at
+/// once; building, `prepareTextures` and `reset` must not overlap anything.
+/// Exceptions: the build and storage operations report failure by their
+/// result; the getters pass on what the resource conversion throws.
 class CoatingLayer final : public BSDFLayer {
 public:
-    using TexturePtr = std::shared_ptr<const lumf::resource::FloatTexture>;
+    using PreparedResource = lumf::resource::ResourcePtr;
 
     /// Colour spec "sRGB,E", no item, every model unset.
     CoatingLayer();
 
+    /// @name Building
+    /// @{
     /// Takes a summation operator of a specular and a transmission model
     /// item whose string parameters give a valid description, or converts a
     /// clear-coat filter into that form; false for any other item, leaving
     /// what was set before the failing test.
     bool initFromRepresentationItem(
         const std::shared_ptr<lumf::resource::LumfRepresentationItem>& coatItem,
+        const lumf::resource::ColorSpecPtr& coatColorSpec) override;
+    /// Builds a new two-model item of `coatDescription` around the given
+    /// prepared resources; an empty one is replaced by the default of its
+    /// parameter. Resources the description does not use are left out.
+    bool initFromModels(const CoatingDescription& coatDescription, const PreparedResource& normal,
+        const PreparedResource& ior, const PreparedResource& transmissionLobe,
+        const PreparedResource& specularLobe, const PreparedResource& transmissionColor,
+        const PreparedResource& internalReflection,
         const lumf::resource::ColorSpecPtr& coatColorSpec);
-    /// Drops the item, unsets the description and forgets the sizes; keeps
-    /// the colour spec.
-    void reset();
-    bool isCoating() const { return true; }
+    /// Drops the item, unsets the description, forgets the sizes and empties
+    /// the texture cache; keeps the colour spec and the cache's flags.
+    void reset() override;
+    /// Drops the item alone.
+    void releaseItem();
+    bool isCoating() const override { return true; }
+    /// @}
 
-    /// @name Parameter writers of the two model items
+    /// @name Storage
+    /// `base` is the representation class of the base, possibly unset.
+    /// @{
+    /// 0 as a layering operator's sub-item, 1 as a clear-coat filter, 2 not
+    /// storable.
+    int getStorageForm(const lumf::RepresentationClass& base) const;
+    bool canStoreAsLayeringOperator(const lumf::RepresentationClass& base) const;
+    bool canStoreAsClearCoatFilter(const lumf::RepresentationClass& base) const;
+    /// Writes the layer into a clear-coat filter item (kind 8); false for
+    /// another item, a layer the filter cannot hold, or a resource the
+    /// target refused.
+    bool writeAsClearCoatFilter(lumf::resource::LumfRepresentationItem& target,
+        const lumf::RepresentationClass& base) const;
+    /// Adds a copy of the layer's item (resources shared) under a layering
+    /// operator (kind 15), after removing its SVBSDF sub-items when
+    /// `removeExisting`; false when it cannot or was not added.
+    bool writeAsLayeringOperator(lumf::resource::LumfRepresentationItem& target,
+        const lumf::RepresentationClass& base, bool removeExisting) const;
+    /// @}
+
+    /// @name Parameter writers of the model items
     /// The description's names (unset as empty), the flags the models
     /// imply and the version they need; equal values stay untouched.
     /// @{
     void writeTransmissionModelParameters(
         lumf::resource::LumfRepresentationItem& transmission) const;
     void writeSpecularModelParameters(lumf::resource::LumfRepresentationItem& specular) const;
+    void writeClearCoatFilterParameters(lumf::resource::LumfRepresentationItem& filter) const;
     /// @}
 
     /// @name Sizes, cached on first use (thread safe)
-    /// The item's largest size, (0, 0) without an item.
+    /// The target size of `prepareTextures`, else the item's largest size,
+    /// (0, 0) without an item.
     /// @{
-    lumf::resource::SizeMM getSizeMM() const;
+    lumf::resource::SizeMM getSizeMM() const override;
+    lumf::resource::PixelExtent getSizePixels() const override;
+    /// @}
+
     /// Sets the form the texture getters deliver. `flags`: 1 origin (unset
     /// means bottom-left), 2 pixel size (no area: the item's largest), 4
     /// physical size (no area: the item's largest, written back), 8 expand
@@ -82,22 +141,24 @@ public:
     void prepareTextures(int flags, const lumf::ImageOrigin& origin,
         lumf::resource::PixelExtent pixelSize, lumf::resource::SizeMM& sizeMM,
         const lumf::resource::ColorSpecPtr& targetColorSpec);
-    lumf::resource::PixelExtent getSizePixels() const;
-    /// @}
 
     void setItem(const std::shared_ptr<lumf::resource::LumfRepresentationItem>& coatItem);
     const std::shared_ptr<lumf::resource::LumfRepresentationItem>& getItem() const { return item; }
     void setDescription(const CoatingDescription& coatDescription);
+    const CoatingDescription& getDescription() const { return description; }
     const lumf::resource::ColorSpecPtr& getColorSpec() const { return colorSpec; }
 
-    const decode::TransmissionVariant& getTransmissionModel() const;
-    const decode::ClearcoatRefractionVariant& getTransmissionVariant() const;
-    const decode::SpecularVariant& getSpecularModel() const;
-    const decode::BrdfModelVariant& getSpecularVariant() const;
-    const decode::FresnelVariant& getFresnelVariant() const;
+    decode::TransmissionVariant getTransmissionModel() const override;
+    decode::ClearcoatRefractionVariant getTransmissionVariant() const override;
+    decode::SpecularVariant getSpecularModel() const override;
+    decode::BrdfModelVariant getSpecularVariant() const override;
+    decode::FresnelVariant getFresnelVariant() const override;
 
-    /// The coat's IOR: the value of its IOR resource, else the default IOR.
+    /// The coat's IOR: the mean of the IOR texture with its default.
     float getMeanIor() const;
+    /// The normal texture (with its default) at (u, v); false when it gives
+    /// fewer than three values.
+    bool getNormalAt(float u, float v, float* normal) const;
 
     /// The coat's reflection model: the rough GGX coat for a set specular
     /// model (GGX, "Ross2005", "SimpleFresnel"), else the smooth coat (no
@@ -116,15 +177,24 @@ public:
     /// item.
     std::shared_ptr<ClearCoatTransmissionModel> transmissionModel() const;
 
-    /// @name Textures of the coat's resources
-    /// Level 0 with row 0 at the top; null without the resource unless
-    /// `allowDefault`, which gives one texel of the semantic's default.
+    /// @name Prepared textures of the coat's resources
+    /// Shared through the texture cache, in the form `prepareTextures` set.
+    /// Empty when the description gives the parameter no part, or when the
+    /// item lacks it and `withDefault` is false; with it, the default
+    /// resource of the parameter.
     /// @{
-    TexturePtr getSpecularLobeTexture(bool allowDefault) const;
-    TexturePtr getTransmissionLobeTexture(bool allowDefault) const;
-    TexturePtr getTransmissionColorTexture(bool allowDefault) const;
-    TexturePtr getNormalTexture(bool allowDefault) const;
-    TexturePtr getIorTexture(bool allowDefault) const;
+    PreparedResource getNormalTexture(bool withDefault) const;
+    PreparedResource getIorTexture(bool withDefault) const;
+    /// Only for the GGX specular model.
+    PreparedResource getSpecularLobeTexture(bool withDefault) const;
+    /// Only for the GGX transmission model.
+    PreparedResource getTransmissionLobeTexture(bool withDefault) const;
+    /// Only with a specular model and a transmission variant other than
+    /// "DSPBR2020x"; the default is white in the target colour spec, else
+    /// in the layer's.
+    PreparedResource getTransmissionColorTexture(bool withDefault) const;
+    /// As the colour, and not for the GGX transmission model.
+    PreparedResource getInternalReflectionTexture(bool withDefault) const;
     /// @}
 
     /// The IOR resource: the transmission model's, else the specular
@@ -142,10 +212,11 @@ private:
     bool initFromClearCoatFilter(const lumf::resource::LumfRepresentationItem& filter);
     lumf::resource::LumfResourceItem* findModelResourceItem(
         int transmissionKey, int specularKey, int coatKey) const;
-    lumf::resource::ResourcePtr findResource(int semantic) const;
-    TexturePtr textureOf(int semantic, bool allowDefault) const;
-    static TexturePtr textureOf(
-        const lumf::resource::ResourcePtr& resource, int semantic, bool allowDefault);
+    lumf::resource::LumfResourceItem* findModelResourceItem(int modelKind, int key) const;
+    PreparedResource preparedOrDefault(const lumf::resource::LumfResourceItem* resourceItem,
+        bool withDefault, PreparedResource (*makeDefault)()) const;
+    bool hasTransmissionColor() const;
+    bool iorVariesOverTheSurface() const;
 
     std::shared_ptr<lumf::resource::LumfRepresentationItem> item;
     CoatingDescription description;

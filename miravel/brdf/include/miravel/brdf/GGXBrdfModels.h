@@ -301,10 +301,13 @@ public:
                 weightSum += lobe[at + widthsPerLobe];
             }
         }
-        // All weights 0 stay 0: there is no share to normalise.
-        if (Lobes > 1 && weightSum > T(0))
-            for (int i = 0; i < Lobes; ++i)
-                lobe[i * entriesPerLobe + widthsPerLobe] /= weightSum;
+        // Weights that are all 0 have no shares to normalise: every lobe
+        // then takes an equal share, so the model keeps its lobes.
+        if constexpr (Lobes > 1)
+            for (int i = 0; i < Lobes; ++i) {
+                T& weight = lobe[i * entriesPerLobe + widthsPerLobe];
+                weight = weightSum > T(0) ? weight / weightSum : T(1) / T(Lobes);
+            }
     }
     T specularRegularizationWeight(const T* lobe, int boundRow) const override
     {

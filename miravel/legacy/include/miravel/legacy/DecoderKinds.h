@@ -1,13 +1,10 @@
 #pragma once
 
 #include <miravel/legacy/DecodeWrapper.h>
+#include <miravel/legacy/SvbrdfDecoder.h>
 #include <miravel/utils/NonNegativeFactorization.h>
 
 namespace MIRAVEL::legacy::btfdecode {
-
-/// The legacy SVBRDF decoder. It samples directions itself, so it never
-/// gets a factorised sampler. Its reader completes this class.
-class svbrdf : public DecodeWrapper { };
 
 /// The legacy car-paint decoder as the sampler code sees it: its paint model
 /// fills the luminance table of the sampler itself instead of being sampled

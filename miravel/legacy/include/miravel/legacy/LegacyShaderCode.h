@@ -21,4 +21,8 @@ const std::string& dfmfShaderBody(bool synthMap);
 /// The body of the per-view factorised decoder.
 const std::string& pvfShaderBody();
 
+/// The body of the SVBRDF decoder: its analytic models and shadow terms,
+/// selected by the MODEL, SHADOWMODEL and GLOBAL_CHROMA defines.
+const std::string& svbrdfShaderBody();
+
 } // namespace MIRAVEL::legacy::btfdecode

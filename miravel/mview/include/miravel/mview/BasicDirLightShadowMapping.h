@@ -11,6 +11,11 @@ public:
     using ShadowMappingTechnique::ShadowMappingTechnique;
 
     std::shared_ptr<ShadowMap> createTextures() override;
+    /// An orthographic view along the light's direction over `box`
+    /// (directionalShadowProjection); only directional lights render.
+    void renderShadowMap(const ShadowDrawCallback& draw, const ShadowBox& box, const Light& light,
+        ShadowMap& map, bool update) override;
+    ShadowFunctionCode getShaderCode(const std::vector<ShadowMap*>& shadowMaps) const override;
     void setUniforms(const std::vector<ShadowMap*>& shadowMaps, GLSLShaderProgram& program,
         int& textureUnit) override;
 };

@@ -51,6 +51,22 @@ public:
     using LightCounts = std::array<std::uint64_t, 5>;
     /// A shadow map's light: kind (0 point .. 4 directional) and index.
     using ShadowMapKey = std::pair<int, std::uint64_t>;
+    /// The kinds of the typed light lists; None marks a disabled light.
+    enum LightType : int { Point = 0, Spot = 1, Surfel = 2, Quad = 3, Directional = 4, None = 5 };
+    /// Where an enabled light sits: its type list and its position there.
+    struct LightHandle {
+        int type = None;
+        std::int64_t index = 0;
+        auto operator<=>(const LightHandle&) const = default;
+    };
+    /// A light the user added (or one taken from the environment), enabled
+    /// or not.
+    struct LightEntry {
+        LightHandle handle;
+        std::shared_ptr<const Light> light;
+    };
+    /// Corners (minimum, maximum).
+    using Bounds = std::array<Vec3f, 2>;
 
     Scene();
     virtual ~Scene();
@@ -85,8 +101,10 @@ public:
     const MaterialCollection& getMaterials() const { return m_materials; }
     SceneObjectCollection& getObjects() { return m_objects; }
     const SceneObjectCollection& getObjects() const { return m_objects; }
-    /// Releases the GL objects and removes every object, material and light.
-    void clear(bool keepEnvironment);
+    /// Releases the GL objects and removes every object, material, the
+    /// selection and the environment lights; the user's lights too when
+    /// `removeLights` is set.
+    void clear(bool removeLights);
     /// The strategy of the selection outline, made by prePrepareGL.
     std::shared_ptr<SelectionRendering> getSelectionRendering() const;
 
@@ -116,7 +134,7 @@ public:
     virtual void drawSelection(const Camera& camera);
 
     /// The sizes of the typed light lists.
-    LightCounts getLightCounts() const;
+    LightCounts getNumLightsPerType() const;
     /// The typed light lists, taken under one lock: counts and lights agree
     /// even while another thread adds or removes lights.
     struct LightSnapshot {
@@ -124,14 +142,81 @@ public:
         std::array<std::vector<std::shared_ptr<const Light>>, 5> lights;
     };
     LightSnapshot getLightSnapshot() const;
-    /// Adds the light to the list of its kind.
-    void addLight(std::shared_ptr<const Light> light, bool notify = true);
-    /// Removes the light from the list of its kind; false when absent.
+
+    /// The one change of the typed lists. Enabling a disabled handle appends
+    /// the light to the list of its type (a light of no known type stays
+    /// disabled) and points the handle there. Disabling an enabled handle
+    /// erases the light from its list, moves the later lights' handles (of
+    /// the user's and the environment's entries) and shadow maps down by
+    /// one, queues its own map for release and marks the handle None.
+    /// Anything else leaves all as it is. Callers hold the scene mutex.
+    void setLight(LightHandle& handle, const std::shared_ptr<const Light>& light, bool enable);
+    /// Appends an entry for the light, enabled or not; returns its position
+    /// among the user's lights. The scene needs preparation.
+    std::uint64_t addLight(std::shared_ptr<const Light> light, bool enable = true);
+    /// Throws std::out_of_range "invalid vector subscript" for a position
+    /// not below getNumLights().
+    void setLightEnabled(std::uint64_t position, bool enable);
+    /// Puts `light` into the entry at `position` (and, when enabled, into
+    /// its typed list). Throws std::out_of_range "invalid vector subscript"
+    /// for a position out of range and std::runtime_error "Overwriting light
+    /// with object of wrong type" for an enabled entry and a light of
+    /// another type (the entry then holds the new light, the typed list the
+    /// old one). A light that stops casting shadows loses its map; one that
+    /// starts casting while shadows are on needs preparation.
+    void replaceLight(std::uint64_t position, std::shared_ptr<const Light> light);
+    /// The enabled light of `handle`; the handle must be valid.
+    std::shared_ptr<const Light> getLight(const LightHandle& handle) const;
+    /// The light and handle of the user's entry `position`, which must be
+    /// below getNumLights().
+    std::shared_ptr<const Light> getLightAt(std::uint64_t position) const;
+    LightHandle getLightHandleAt(std::uint64_t position) const;
+    std::uint64_t getNumLights() const;
+    /// Removes the user's entry holding `light` (disabling it first); false
+    /// when no entry holds it.
     bool removeLight(const std::shared_ptr<const Light>& light);
+    /// Disables and drops every user light with its shadow map; directional
+    /// maps stay while environment lights cast shadows.
+    void removeAllLights();
+    /// Replaces the lights taken from the environment: the former ones are
+    /// removed, the new ones enabled in order as directional lights; the
+    /// first `shadowCount` of them cast shadows.
+    void setEnvironmentLights(
+        const std::vector<std::shared_ptr<const Light>>& lights, std::uint64_t shadowCount);
+    /// Disables and drops the environment lights, with their shadow maps
+    /// when they cast shadows.
+    void removeEnvironmentLights();
+    std::vector<LightEntry> getEnvironmentLights() const;
+    std::uint64_t getEnvironmentShadowLightCount() const;
     /// (0, 0, 0) unless exactly three values are stored.
     Vec3f getAmbientRadiance() const;
     /// The bounding box of the objects: minimum and maximum corners.
     std::pair<Vec3f, Vec3f> getBoundingBox() const;
+    /// The boxes of the shadow-casting objects and of the objects with the
+    /// bounds flag.
+    Bounds getShadowCasterBounds() const;
+    Bounds getFlaggedBounds() const;
+    /// Radius of the sphere the environment is drawn on: ten times the
+    /// farther corner of the objects' box from the origin, 5000 without
+    /// objects.
+    float getEnvironmentSphereRadius() const;
+    /// Recomputes the three boxes from the objects' boxes in world space;
+    /// without objects they are [-1, 1] on every axis.
+    void updateBounds();
+
+    /// Selection: the objects' selected flags follow.
+    void selectObject(const std::shared_ptr<SceneObject>& object);
+    void deselectObject(const std::shared_ptr<SceneObject>& object);
+    void clearSelection();
+    std::vector<std::shared_ptr<SceneObject>> getSelectedObjects() const;
+    /// Takes the object out of the scene and the selection; its GL objects
+    /// are released by the next preparation or releaseGL.
+    void removeObject(const std::shared_ptr<SceneObject>& object);
+    /// Takes the material out of the collection; released as above.
+    void removeMaterial(const std::shared_ptr<Material>& material);
+    /// Releases the removed objects and materials; `messages` (may be null)
+    /// hears of each. Needs the scene's context.
+    void releaseRemovedItems(std::ostream* messages);
     /// Where the environment was captured: the origin.
     virtual Vec3f getEnvironmentPosition() const { return {}; }
     /// The scene's lines of "#define" for generated fragment programs.
@@ -143,6 +228,25 @@ public:
     std::vector<ShadowMap*> shadowMapsByType(int kind) const;
     /// The shadow mapping of a light kind; null when the kind has none.
     std::shared_ptr<ShadowMappingTechnique> getShadowMappingTechnique(int kind) const;
+    /// Makes the point, spot and directional techniques with maps of
+    /// `mapSize`, unless they exist (releaseGL drops them). GL thread.
+    void createShadowTechniques(int mapSize);
+    /// Makes a map for every enabled light that casts shadows and has a
+    /// technique, when the settings have shadows; the former maps go. GL
+    /// thread.
+    void assignShadowMaps(const RenderSettings& settings);
+    /// The lighting code of the generated programs: the basics, with
+    /// shadows each technique's lookup for its maps, the shadow weighting
+    /// and the per-light calculations.
+    void assembleLightingCode(const RenderSettings& settings);
+    /// The lookup function of a light type's technique; empty without.
+    std::string getShadowFunctionName(int type) const;
+    /// Moves the map of exactly this light, if any, to the release queue.
+    void releaseLightShadowMap(const LightHandle& handle);
+    /// Moves every map of the type to the release queue.
+    void releaseShadowMapsOfType(int type);
+    /// Maps waiting for the next preparation or releaseGL to delete them.
+    std::uint64_t getNumShadowMapsToRelease() const;
     /// The spherical-harmonics coefficients of the environment, one list
     /// per colour channel (three when SH lighting is available).
     std::vector<std::vector<float>> getSHChannels() const;
@@ -153,12 +257,13 @@ public:
     /// Light colours to render space: the stored light matrix for the
     /// lighting chosen by the settings times the inverse of their colour
     /// matrix.
-    Matrix3f getEnvironmentColorMatrix(const RenderSettings& settings) const;
-    /// The pseudo-spectral light matrix for the lighting the settings
-    /// choose; possibly empty.
-    Eigen::MatrixXd getPseudoSpectralLightMatrix(const RenderSettings& settings) const;
+    Matrix3f getLightToRenderSpaceMatrix(const RenderSettings& settings) const;
+    /// The system response of the lights' colour space for the lighting
+    /// the settings choose (the pseudo-spectral light matrix); possibly
+    /// empty.
+    Eigen::MatrixXd getLightSystemResponse(const RenderSettings& settings) const;
     /// The light spectra (one per row) behind that matrix; possibly empty.
-    Eigen::MatrixXd getPseudoSpectralLightTable(const RenderSettings& settings) const;
+    Eigen::MatrixXd getLightSpectra(const RenderSettings& settings) const;
     /// The spectral basis of pseudo-spectral rendering: the wavelengths and
     /// the observer's three colour-matching functions over them (3 x n).
     struct SpectralBasis {
@@ -186,11 +291,26 @@ protected:
     bool m_drawEnvironmentBackground = false;
     Matrix3f m_backgroundColorMatrix = identityMatrix3f();
     std::array<std::vector<std::shared_ptr<const Light>>, 5> m_lights;
+    std::vector<LightEntry> m_lightEntries;
+    std::vector<LightEntry> m_environmentLights;
+    std::uint64_t m_environmentShadowLightCount = 0;
+    std::set<std::shared_ptr<SceneObject>, std::owner_less<>> m_selectedObjects;
+    std::set<std::shared_ptr<SceneObject>, std::owner_less<>> m_removedObjects;
+    std::set<std::shared_ptr<Material>, std::owner_less<>> m_removedMaterials;
+    bool m_ambientOcclusionDirty = true;
+    bool m_shadowsPrepared = false;
     std::vector<float> m_ambientRadiance;
     Vec3f m_boundingBoxMin {};
     Vec3f m_boundingBoxMax {};
+    Bounds m_shadowCasterBounds {};
+    Bounds m_flaggedBounds { { { 3.4028235e38f, 3.4028235e38f, 3.4028235e38f },
+        { -3.4028235e38f, -3.4028235e38f, -3.4028235e38f } } };
+    float m_environmentSphereRadius = 5000.0f;
+    bool m_environmentSphereDirty = true;
     std::map<ShadowMapKey, std::shared_ptr<ShadowMap>> m_shadowMaps;
+    std::vector<std::shared_ptr<ShadowMap>> m_shadowMapsToRelease;
     std::array<std::shared_ptr<ShadowMappingTechnique>, 5> m_shadowTechniques;
+    std::array<std::string, 5> m_shadowFunctionNames;
     std::vector<std::vector<float>> m_shChannels;
     std::string m_lightingCode;
     unsigned int m_environmentCubeMap = 0;

@@ -82,6 +82,11 @@ public:
     /// base draws unsorted.
     virtual void drawGLSorted(const Scene& scene, const Camera& camera, bool ascending);
 
+    /// Corners (minimum, maximum) in the object's own frame; empty (minimum
+    /// above maximum) without geometry, as here.
+    using BoundingBox = std::array<std::array<float, 3>, 2>;
+    virtual const BoundingBox& getBoundingBox() const;
+
     /// Object to world, stored column by column (as GL takes it): the upper
     /// 3 x 3 block scale * rotation, the last column (position, 1).
     std::array<float, 16> getObjectTransform(const Scene& scene) const;

@@ -7,6 +7,12 @@ namespace MIRAVEL::mview {
 /// Row-major 4 x 4 (element (r, c) at 4r + c), uploaded transposed.
 using ShadowMatrix = std::array<float, 16>;
 
+/// a * b.
+ShadowMatrix multiplyShadowMatrices(const ShadowMatrix& a, const ShadowMatrix& b);
+/// Clip space [-1, 1] to map coordinates and depth [0, 1].
+inline constexpr ShadowMatrix kShadowBias { 0.5f, 0, 0, 0.5f, 0, 0.5f, 0, 0.5f, 0, 0, 0.5f, 0.5f, 0,
+    0, 0, 1 };
+
 /// One light's shadow map: its depth texture and, for directional and spot
 /// lights, the matrix from world positions to map coordinates and depth.
 /// Owns the texture (deleted on the GL thread with the map); kept by the

@@ -39,7 +39,7 @@ public:
     void translateVertices(const std::array<float, 3>& offset);
 
     /// Minimum and maximum corner in object space.
-    const Box& getBoundingBox() const { return m_boundingBox; }
+    const Box& getBoundingBox() const override { return m_boundingBox; }
     /// The range of all texture coordinates as (u, v, 0).
     void getTexCoordBounds(std::array<float, 3>& min, std::array<float, 3>& max) const;
     /// Recomputes the bounds and the units per texture coordinate (summed

@@ -1,15 +1,24 @@
 #pragma once
 
+#include <Imath/half.h>
+
+namespace ov {
+template <typename T> class Image;
+} // namespace ov
+
 namespace MIRAVEL::legacy::btfdecode {
 
 /// A per-texel term of a legacy SVBRDF that darkens the BRDF value with the
-/// light direction, for the self-shadowing the analytic models lack. Only
-/// the evaluation lives here; the GPU tables are built beside the decoder.
+/// light direction, for the self-shadowing the analytic models lack.
 ///
 /// Arguments of `apply`: `out` holds the BRDF value of `n` channels and is
 /// added to; `light` is the light direction in the local frame;
 /// `shadowParameters` are the texel's shadow parameters and `parameters` its
 /// full parameter vector, whose colour is read from element 3 on.
+///
+/// `buildTexture` hands the tables to the GPU: `width` x `height` texels
+/// whose shadow parameters start at `firstShadowParameters` and lie `stride`
+/// floats apart (row after row). Models without a table release the image.
 /// Thread safety: immutable after construction.
 class SVBRDFShadowModel {
 public:
@@ -17,6 +26,8 @@ public:
     virtual void apply(float* out, int n, const float* light, const float* shadowParameters,
         const float* parameters) const = 0;
     virtual int numParameters() const = 0;
+    virtual void buildTexture(int width, int height, ov::Image<Imath::half>& image,
+        const float* firstShadowParameters, int stride) const = 0;
 };
 
 /// A quadratic polynomial in the light's x and y that only ever darkens.
@@ -25,6 +36,8 @@ public:
     void apply(float* out, int n, const float* light, const float* shadowParameters,
         const float* parameters) const override;
     int numParameters() const override { return 6; }
+    void buildTexture(int width, int height, ov::Image<Imath::half>& image,
+        const float* firstShadowParameters, int stride) const override;
 };
 
 /// Cosine lobes whose parameters are carried but do not change the value.
@@ -35,13 +48,18 @@ public:
     void apply(float* out, int n, const float* light, const float* shadowParameters,
         const float* parameters) const override;
     int numParameters() const override { return m_lobes * 4; }
+    void buildTexture(int width, int height, ov::Image<Imath::half>& image,
+        const float* firstShadowParameters, int stride) const override;
 
 private:
     int m_lobes;
 };
 
 /// A res × res table over the hemisphere of light directions in parabolic
-/// coordinates, read bilinearly.
+/// coordinates, read bilinearly. On the GPU the tables of all texels lie
+/// side by side in one image of (width · res) × (height · res) pixels, texel
+/// (c, r) holding its table at (c · res, r · res), row i of the table at
+/// pixel row r · res + i.
 class ExplicitShadowModelBase {
 public:
     /// Four cells (column + res · row) and their weights.
@@ -59,7 +77,6 @@ protected:
 
 private:
     int m_res;
-    int m_maxCell;
 };
 
 /// One table shared by every channel.
@@ -69,6 +86,9 @@ public:
     void apply(float* out, int n, const float* light, const float* shadowParameters,
         const float* parameters) const override;
     int numParameters() const override { return resolution() * resolution(); }
+    /// Writes the tables into a one-channel image.
+    void buildTexture(int width, int height, ov::Image<Imath::half>& image,
+        const float* firstShadowParameters, int stride) const override;
 };
 
 /// One table per channel, channel fastest.
@@ -79,6 +99,9 @@ public:
     void apply(float* out, int n, const float* light, const float* shadowParameters,
         const float* parameters) const override;
     int numParameters() const override { return resolution() * resolution() * m_channels; }
+    /// Writes the tables into an image of the model's channels.
+    void buildTexture(int width, int height, ov::Image<Imath::half>& image,
+        const float* firstShadowParameters, int stride) const override;
     int channelCount() const { return m_channels; }
 
 private:
