@@ -9,6 +9,10 @@
 #include <miravel/brdf/LambertBasedBrdfModel.h>
 #include <miravel/legacy/common/ShadowModels.h>
 
+#include <lumf/node/ResourceSemantics.h>
+
+#include <ov/base/ProgressListener.h>
+
 #include <boost/make_shared.hpp>
 
 #include <stdexcept>
@@ -125,6 +129,30 @@ void svbrdf::setTargetColorSpec(const ColorSpecPtr& spec, bool resolve)
     else if (candidate)
         colorSpec
             = boost::make_shared<NonSpectralColorSpec>(target->name, target->projection, candidate);
+}
+
+void svbrdf::setCoatingLayer(const CoatingLayer& layer, ov::ProgressListener* progress)
+{
+    const auto report = [progress](double fraction) {
+        if (progress)
+            progress->setProgress(fraction);
+    };
+    const ResourcePtr normal = layer.getNormalTexture(false);
+    coatParameters[lumf::TransmissionNormal] = normal;
+    coatParameters[lumf::SpecularNormal] = normal;
+    report(0.2);
+    const ResourcePtr ior = layer.getIorTexture(false);
+    coatParameters[lumf::TransmissionIOR] = ior;
+    coatParameters[lumf::SpecularIOR] = ior;
+    report(0.4);
+    coatParameters[lumf::SpecularLobes] = layer.getSpecularLobeTexture(false);
+    report(0.6);
+    coatParameters[lumf::TransmissionColor] = layer.getTransmissionColorTexture(false);
+    report(0.8);
+    coatParameters[lumf::TransmissionInternalReflectionAmount]
+        = layer.getInternalReflectionTexture(false);
+    report(1.0);
+    setCoatingDescription(layer.getDescription());
 }
 
 } // namespace MIRAVEL::brdf

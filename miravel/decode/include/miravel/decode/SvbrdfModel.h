@@ -19,11 +19,18 @@
 namespace ov {
 class ProgressListener;
 }
+namespace lumf {
+class LumfRepresentationNode;
+}
 namespace lumf::resource {
 class LumfRepresentationItem;
 }
 namespace MIRAVEL::legacy::btfdecode {
 class SVBRDFShadowModel;
+}
+
+namespace MIRAVEL::decode {
+class LayeredRepresentation;
 }
 
 namespace MIRAVEL::brdf {
@@ -164,6 +171,28 @@ public:
     void evaluateClearcoatReflection(float* values, int channels, const float* incoming,
         float* mirrored, const std::pair<double, double>& positionMM,
         const lumf::ImageOrigin& origin, int mipLevel, bool bilinear, const float* record) const;
+    /// @}
+
+    /// @name Loading
+    /// Each starts from a reset and throws std::runtime_error on failure,
+    /// leaving the model partly loaded: "Unsupported representation class
+    /// or version" (node, item); "Unsupported number of BSDF layers!",
+    /// "Base layer is missing!", "Unsupported BSDF layer!", "Unsupported
+    /// base layer!" (layered). Errors of the description reader and of the
+    /// coat factories pass through.
+    /// @{
+    /// Keeps the item read from the node in `representationItem`.
+    void loadFromNode(lumf::LumfRepresentationNode* node, const ColorSpecPtr& targetSpec,
+        ov::ProgressListener* progress);
+    void loadFromItem(const lumf::resource::LumfRepresentationItem* item,
+        const ColorSpecPtr& targetSpec, ov::ProgressListener* progress);
+    void loadFromLayered(const decode::LayeredRepresentation& layered,
+        const ColorSpecPtr& targetSpec, bool storeItem, ov::ProgressListener* progress);
+    /// The common reader: class, version, parameters, clear-coat filter and
+    /// description. False, with an error logged, for a class or version it
+    /// cannot take; the rest is read all the same.
+    bool readRepresentationItem(
+        const lumf::resource::LumfRepresentationItem& item, ov::ProgressListener* progress);
     /// @}
 
     /// @name Setup
