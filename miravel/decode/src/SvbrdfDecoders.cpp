@@ -288,23 +288,4 @@ bool VolumetricTextures::loadFromRepresentationNode(lumf::LumfRepresentationNode
     return false;
 }
 
-void LayeredCPU::evaluateBrdf(
-    float* values, float* alpha, const float*, const float*, const float*, const float*) const
-{
-    fillFloats(values, m_channelCount, 0.0f);
-    if (alpha)
-        *alpha = 1.0f;
-}
-
-bool LayeredCPU::supportsRepresentationNode(const lumf::LumfRepresentationNode* node) const
-{
-    return dynamic_cast<const lumf::LumfLayeredNode*>(node) != nullptr;
-}
-
-bool LayeredCPU::createFromRepresentationNode(lumf::LumfRepresentationNode*, const ColorSpecPtr&,
-    const lumf::ImageOrigin&, ov::ProgressListener*)
-{
-    return false;
-}
-
 } // namespace MIRAVEL::decode

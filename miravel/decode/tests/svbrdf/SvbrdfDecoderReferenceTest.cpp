@@ -1,11 +1,4 @@
-#include <miravel/decode/DecoderCreation.h>
-
-#include <lumf/LumfFile.h>
-#include <lumf/node/CollectionNodes.h>
-#include <lumf/node/MaterialNodes.h>
-#include <lumf/node/MaterialStructure.h>
-#include <lumf/node/RepresentationNodes.h>
-#include <lumf/resource/ColorSpec.h>
+#include "SvbrdfFixtureFile.h"
 
 #include <gtest/gtest.h>
 
@@ -94,30 +87,7 @@ std::vector<ReferenceCase> referenceCases(const std::string& material)
     return cases;
 }
 
-class SvbrdfDecoderFile : public ::testing::Test {
-protected:
-    SvbrdfDecoderFile()
-        : m_file(std::make_unique<lumf::LumfFile>(SVBRDF_FIXTURE, false, true, false))
-    {
-    }
-
-    std::unique_ptr<CPUDecoderInterface> decoder(const std::string& material)
-    {
-        auto* materials = m_file->getMaterialsNode(false);
-        auto* node = materials
-            ? dynamic_cast<lumf::LumfMaterialNode*>(materials->getChild(material))
-            : nullptr;
-        auto* representation = node ? lumf::getRepresentation(*node, 0) : nullptr;
-        if (!representation)
-            return nullptr;
-        return MIRAVEL::decode::createCpuDecoder(representation,
-            lumf::resource::ColorSpec::sRGB_E(), lumf::ImageOrigin(lumf::ImageOrigin::TOP_LEFT),
-            nullptr);
-    }
-
-private:
-    std::unique_ptr<lumf::LumfFile> m_file;
-};
+using SvbrdfDecoderFile = MIRAVEL::decode::test::SvbrdfFixtureFile;
 
 TEST_F(SvbrdfDecoderFile, EvaluationAgreesWithAnIndependentEvaluation)
 {

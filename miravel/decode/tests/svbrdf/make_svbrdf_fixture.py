@@ -8,7 +8,10 @@ Written by h5py in the 1.8 object format. Materials:
   plain   an SVBRDF: Lambert diffuse from a 4 x 4 texture of 8 x 8 mm, an
           isotropic one-lobe GGX with Schlick Fresnel, a uniform specular
           colour, lobe 0.3 and Fresnel 0.04;
-  coated  the same under a smooth clear-coat filter of index 1.5.
+  coated  the same under a smooth clear-coat filter of index 1.5;
+  layers  Layered representations: 0 of the two above side by side, 1 naming
+          itself, 2 and 3 naming each other, 4 without operands, 5 with a
+          representation in place of a lookup.
 
 The reference file holds one line per material, texel centre and direction
 pair: material name, u, v, light (3), view (3), then the three channels.
@@ -89,6 +92,35 @@ def material(materials, name, coated):
     coat.create_dataset("Version", data=np.array([1, 9, 0], dtype=np.int32))
     coat.create_dataset("BinderIOR", data=np.array([COAT_IOR], dtype=np.float32))
     svbrdf(coat, "com.orvane.Input")
+
+
+MATERIALS = "/com.orvane.Materials/"
+
+
+def layered(reps, name, sources):
+    node = typed(reps, name, "com.orvane.Layered")
+    node.create_dataset("Version", data=np.array([1, 9, 0], dtype=np.int32))
+    if sources is None:
+        return node
+    operands = typed(node, "com.orvane.Operands", REPRESENTATIONS)
+    for index, source in enumerate(sources):
+        lookup_node = typed(operands, str(index), "com.orvane.Lookup<com.orvane.Representation>")
+        text(lookup_node, "Source", source)
+    return node
+
+
+def layered_materials(materials):
+    m = typed(materials, "layers", "com.orvane.Material")
+    reps = typed(m, "com.orvane.Representations", REPRESENTATIONS)
+    own = MATERIALS + "layers/com.orvane.Representations/"
+    layered(reps, "0", [MATERIALS + "plain/com.orvane.Representations/0",
+                        MATERIALS + "coated/com.orvane.Representations/0"])
+    layered(reps, "1", [MATERIALS + "plain/com.orvane.Representations/0", own + "1"])
+    layered(reps, "2", [own + "3"])
+    layered(reps, "3", [MATERIALS + "plain/com.orvane.Representations/0", own + "2"])
+    layered(reps, "4", None)
+    direct = layered(reps, "5", [])
+    svbrdf(direct["com.orvane.Operands"], "0")
 
 
 def unit(v):
@@ -176,6 +208,7 @@ def main(material_path, reference_path):
         materials = typed(f, "com.orvane.Materials", "com.orvane.Collection<com.orvane.Material>")
         material(materials, "plain", False)
         material(materials, "coated", True)
+        layered_materials(materials)
     write_reference(reference_path)
 
 

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 // The decoders of the spatially varying BRDF family and of the layered
 // representations built on it. The CPU decoders evaluate one SVBRDF model;
@@ -157,17 +158,29 @@ public:
         ov::ProgressListener* progress) override;
 };
 
-/// Evaluated through its operand decoders; no texture decoder.
+/// A Layered representation: one CPU decoder per operand, side by side in
+/// stripes of u (operand floor(k |u|) mod k); no texture decoder. Reports
+/// the mean size of its operands. A node that names itself again, directly
+/// or through other layered nodes, fails that operand (the nesting on one
+/// thread is limited to 32), as does a node without operands.
 class LayeredCPU final : public CPUDecoder {
 public:
     static std::string key() { return "Layered"; }
     void evaluateBrdf(float* values, float* alpha, const float* light, const float* view,
         const float* uv, const float* record) const override;
+    std::int64_t evaluateTransmission(
+        float* values, const float* view, const float* uv, const float* record) const override;
     /// The node is a layered representation node.
     bool supportsRepresentationNode(const lumf::LumfRepresentationNode* node) const override;
     bool createFromRepresentationNode(lumf::LumfRepresentationNode* node,
         const ColorSpecPtr& targetSpec, const lumf::ImageOrigin& origin,
         ov::ProgressListener* progress) override;
+    std::size_t getLayerDecoderCount() const { return layerDecoders.size(); }
+
+private:
+    const CPUDecoderInterface& decoderAt(const float* uv) const;
+
+    std::vector<std::shared_ptr<CPUDecoderInterface>> layerDecoders;
 };
 
 } // namespace MIRAVEL::decode
