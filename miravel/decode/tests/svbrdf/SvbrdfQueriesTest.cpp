@@ -297,3 +297,60 @@ TEST(SvbrdfRecordView, WithoutAModelOnlyTheColoursFollowTheFixedPart)
 }
 
 } // namespace
+
+namespace {
+
+struct FormatCase {
+    const char* title;
+    std::vector<int> keys;
+    lumf::LumfVersion expected;
+};
+
+TEST(SvbrdfFormatVersion, FollowsFiltersTransmissionAndDescription)
+{
+    const FormatCase cases[] = {
+        { "bare GGX with Schlick", {}, { 1, 5, 0 } },
+        { "alpha and height", { 25, 26 }, { 1, 5, 0 } },
+        { "alpha, height and transmission colour", { 25, 26, 13 }, { 1, 8, 0 } },
+    };
+    for (const FormatCase& c : cases) {
+        svbrdf model;
+        model.modelInfo = ggx(FresnelVariantBase::Schlick1994, 1);
+        for (const int key : c.keys)
+            model.parameter(std::size_t(key))
+                = uniform({ 0.5f }, RepresentationParameterTypeBase::Alpha);
+        EXPECT_EQ(model.getMinimumFormatVersion(), c.expected) << c.title;
+    }
+
+    svbrdf model;
+    model.modelInfo = ggx(FresnelVariantBase::Schlick1994, 2);
+    EXPECT_EQ(model.getMinimumFormatVersion(), LumfVersion({ 1, 100, 0 })) << "two lobes";
+    BrdfModelInfo ward;
+    ward.modelKind = decode::SpecularVariant(SpecularVariantBase::Ward);
+    EXPECT_EQ(model.getMinimumFormatVersion(&ward), LumfVersion({ 1, 0, 0 }));
+    ward.hasSheenModel = true;
+    EXPECT_EQ(model.getMinimumFormatVersion(&ward), LumfVersion({ 1, 9, 0 }));
+    BrdfModelInfo phong;
+    phong.modelKind = decode::SpecularVariant(SpecularVariantBase::Phong);
+    EXPECT_EQ(model.getMinimumFormatVersion(&phong), LumfVersion({ 1, 100, 0 }));
+
+    svbrdf coated;
+    coated.modelInfo = ward;
+    coated.modelInfo.hasSheenModel = false;
+    coated.hasCoating = true;
+    setCoatTransmission(coated, TransmissionVariantBase::NonRefractiveDirac,
+        decode::ClearcoatRefractionVariant(ClearcoatRefractionVariantBase::DSPBR2020x));
+    EXPECT_EQ(coated.getMinimumFormatVersion(), LumfVersion({ 1, 7, 1 }));
+}
+
+TEST(SvbrdfFormatVersion, NormalisedSchlickIsStoredAsPlainSchlickWhenCompatible)
+{
+    svbrdf model;
+    model.modelInfo = ggx(FresnelVariantBase::Schlick1994Normalized, 1);
+    EXPECT_EQ(model.getStorageModelInfo().fresnelVariant, FresnelVariantBase::Schlick1994);
+    model.storeCompatibleFresnel = false;
+    EXPECT_EQ(
+        model.getStorageModelInfo().fresnelVariant, FresnelVariantBase::Schlick1994Normalized);
+}
+
+} // namespace

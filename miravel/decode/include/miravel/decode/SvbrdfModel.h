@@ -136,6 +136,13 @@ public:
         const LambertBasedBrdfModel<float>* model,
         const ClearCoatTransmissionModel* coatTransmissionModel,
         const ClearCoatReflectionModel* coatReflectionModel, int channels);
+    /// The oldest file-format version that holds the model with
+    /// `description` (the model's own when null): its filters, coat,
+    /// Fresnel, lobe kind, sheen and colour specs.
+    lumf::LumfVersion getMinimumFormatVersion(const BrdfModelInfo* description = nullptr) const;
+    /// `modelInfo` as the writer stores it: normalised Schlick becomes plain
+    /// Schlick when stored compatibly and the format lacks it.
+    BrdfModelInfo getStorageModelInfo() const;
     /// The number the shader selects its specular model by. Throws
     /// std::runtime_error for a description without one.
     int getLegacyModelNumber() const;
