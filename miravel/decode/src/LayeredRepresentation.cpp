@@ -1,8 +1,11 @@
 #include <miravel/decode/LayeredRepresentation.h>
 
+#include <lumf/node/ResourceSemantics.h>
 #include <lumf/resource/LumfMaterialItem.h>
 #include <lumf/resource/LumfResourceItem.h>
 #include <lumf/resource/RepresentationItemType.h>
+#include <lumf/resource/RepresentationProfile.h>
+#include <miravel/utils/Logger.h>
 
 #include <ov/base/ProgressListener.h>
 
@@ -28,7 +31,114 @@ lumf::resource::ResourcePtr filterResource(
     return resource ? resource->computeResource() : nullptr;
 }
 
+/// Puts `root` under `wrapper`, which becomes the root. A wrapper other than
+/// a layering operator takes over the root's class, the root keeping it
+/// only without `takeClass`.
+void wrapRootItem(std::unique_ptr<LumfRepresentationItem>& root,
+    std::unique_ptr<LumfRepresentationItem> wrapper, bool takeClass)
+{
+    if (wrapper->getItemType() != ItemType::LayeringOperator) {
+        wrapper->setRepresentationClass(root->getRepresentationClass(false));
+        if (takeClass)
+            root->setRepresentationClass(lumf::RepresentationClass());
+    }
+    wrapper->addSubItem(std::move(root));
+    root = std::move(wrapper);
+}
+
+std::unique_ptr<LumfRepresentationItem> makeRepresentationItem(int type, unsigned feature)
+{
+    return std::make_unique<LumfRepresentationItem>(
+        type, lumf::getMinimumVersionForFeature(feature));
+}
+
+/// The IOR resources of keys 9 and 19 in the coat's tree, for a volume below
+/// it: at most one distinct, uniform IOR may reach the volume's key 30.
+void moveCoatIorToVolume(const LumfRepresentationItem& coat, LumfRepresentationItem& volume)
+{
+    constexpr int volumeIor = 30;
+    const auto* specular = coat.findResource(lumf::SpecularIOR, true);
+    const auto* transmission = coat.findResource(lumf::TransmissionIOR, true);
+    if (specular && transmission && !specular->isEquivalent(transmission, true))
+        throw std::runtime_error("Differing IORs in coating layer not supported!");
+    const auto* ior = specular ? specular : transmission;
+    if (!ior) {
+        volume.removeResource(volumeIor);
+        return;
+    }
+    if (ior->isSpatiallyVarying())
+        throw std::runtime_error("Spatially varying IOR not supported!");
+    const auto* current = volume.findResource(volumeIor, false);
+    if (!current || !current->isEquivalent(ior, true))
+        volume.setResourceItem(volumeIor, ior->clone(false));
+}
+
 } // namespace
+
+std::unique_ptr<LumfRepresentationItem> LayeredRepresentation::createRepresentationItem() const
+{
+    if (layers.size() > 1)
+        throw std::runtime_error("Unsupported number of BSDF layers!");
+    if (!base)
+        throw std::runtime_error("Base layer is missing!");
+    auto root = std::make_unique<LumfRepresentationItem>(*base, 0);
+    const lumf::RepresentationClass baseClass = base->getRepresentationClass(true);
+    const bool volumetric = base->getItemType() == ItemType::Volumetric;
+    if (!layers.empty()) {
+        const auto coat = std::dynamic_pointer_cast<brdf::CoatingLayer>(layers.front());
+        if (!coat)
+            throw std::runtime_error("Unsupported BSDF layer!");
+        switch (coat->getStorageForm(baseClass)) {
+        case 1: {
+            auto filter = makeRepresentationItem(ItemType::ClearCoatFilter, 1);
+            if (!coat->writeAsClearCoatFilter(*filter, baseClass))
+                throw std::runtime_error("Creating clear coat filter failed!");
+            if (volumetric)
+                root->removeResource(30);
+            wrapRootItem(root, std::move(filter), true);
+            break;
+        }
+        case 0: {
+            auto layering = makeRepresentationItem(ItemType::LayeringOperator, 19);
+            layering->setRepresentationClass(
+                lumf::RepresentationClass(lumf::RepresentationClass::TransmissiveLayered));
+            if (!coat->writeAsLayeringOperator(*layering, baseClass, false))
+                throw std::runtime_error("Creating coating layer failed!");
+            if (volumetric)
+                moveCoatIorToVolume(*layering, *root);
+            wrapRootItem(root, std::move(layering), false);
+            break;
+        }
+        default:
+            throw std::runtime_error("Coating cannot be stored!");
+        }
+    }
+    if (height) {
+        auto filter = makeRepresentationItem(ItemType::DisplacementFilter, 5);
+        filter->setResourceItem(26, lumf::resource::LumfResourceItem::create(height));
+        wrapRootItem(root, std::move(filter), true);
+    }
+    if (alpha) {
+        auto filter = makeRepresentationItem(ItemType::TransparencyFilter, 6);
+        filter->setResourceItem(25, lumf::resource::LumfResourceItem::create(alpha));
+        wrapRootItem(root, std::move(filter), true);
+    }
+    if (root->getItemType() == ItemType::LayeringOperator) {
+        auto summation = std::make_unique<LumfRepresentationItem>(
+            ItemType::SummationOperator, root->getVersion());
+        summation->addSubItem(std::move(root));
+        root = std::move(summation);
+    }
+    root->getRequiredVersion();
+    const std::wstring description
+        = lumf::resource::determineRepresentationProfile(*root).getDisplayName();
+    if (description.empty()) {
+        MIRAVEL_LOG(MIRAVEL::utils::getGlobalLogger(), base::logging::Severity::warning)
+            << L"LayeredRepresentation: non-profile-compliant representation item created";
+    }
+    root->setDescription(description);
+    return root;
+}
 
 void LayeredRepresentation::loadFromItem(
     const LumfRepresentationItem* item, ov::ProgressListener* progress)

@@ -59,7 +59,7 @@ void svbrdf::setModelInfo(const BrdfModelInfo& info, int shadowType)
     hasShadowModel = shadowType >= 1 && shadowType <= 4;
 }
 
-void svbrdf::setCoatingDescription(const CoatingDescription& description)
+void svbrdf::setCoatingDescription(const CoatingDescription& description, bool keepItem)
 {
     hasCoating = true;
     coatTransmissionVariant = description.transmissionModel;
@@ -68,9 +68,12 @@ void svbrdf::setCoatingDescription(const CoatingDescription& description)
     coatReflectionVariant = description.specularVariant;
     coatFresnelVariant = description.fresnelVariant;
     rebuildCoatModels();
+    if (!keepItem)
+        rebuildRepresentationItem();
 }
 
-void svbrdf::readCoatingDescription(const lumf::resource::LumfRepresentationItem& filter)
+void svbrdf::readCoatingDescription(
+    const lumf::resource::LumfRepresentationItem& filter, bool keepItem)
 {
     if (filter.getItemType() != lumf::resource::RepresentationItemType::ClearCoatFilter)
         throw std::runtime_error("Invalid RepresentationItemType - expected FILTER_CLEARCOAT");
@@ -82,7 +85,7 @@ void svbrdf::readCoatingDescription(const lumf::resource::LumfRepresentationItem
     description.transmissionVariant
         = decode::ClearcoatRefractionVariant(filter.getStringParameter("TransmissionVariant"));
     description.fresnelVariant = decode::FresnelVariant(FresnelVariantBase::SimpleFresnel);
-    setCoatingDescription(description);
+    setCoatingDescription(description, keepItem);
 }
 
 void svbrdf::setTargetColorSpec(const ColorSpecPtr& spec, bool resolve)

@@ -35,6 +35,17 @@ public:
         const lumf::resource::LumfRepresentationItem* item, ov::ProgressListener* progress);
 
     void addLayer(const std::shared_ptr<brdf::BSDFLayer>& layer);
+    /// The item tree of the layered material: the base, wrapped by the coat
+    /// (a clear-coat filter or a layering operator, as the coat stores
+    /// itself over the base's class), then by displacement and transparency
+    /// filters; a summation on top of a bare layering operator. Throws
+    /// std::runtime_error "Unsupported number of BSDF layers!", "Base layer
+    /// is missing!", "Unsupported BSDF layer!", "Creating clear coat filter
+    /// failed!", "Creating coating layer failed!", "Coating cannot be
+    /// stored!", "Differing IORs in coating layer not supported!" or
+    /// "Spatially varying IOR not supported!".
+    std::unique_ptr<lumf::resource::LumfRepresentationItem> createRepresentationItem() const;
+
     std::size_t getLayerCount() const { return layers.size(); }
     std::shared_ptr<brdf::BSDFLayer> getLayer(std::size_t index) const { return layers[index]; }
 

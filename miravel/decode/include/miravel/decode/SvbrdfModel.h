@@ -209,16 +209,38 @@ public:
     /// after the description has been stored.
     void setModelInfo(const BrdfModelInfo& info, int shadowType);
     /// Stores the coat and rebuilds both coat models; their factory errors
-    /// propagate after the values have been stored.
-    void setCoatingDescription(const CoatingDescription& description);
+    /// propagate after the values have been stored. Without `keepItem` the
+    /// representation item is rebuilt.
+    void setCoatingDescription(const CoatingDescription& description, bool keepItem = true);
     /// Throws std::runtime_error "Invalid RepresentationItemType - expected
     /// FILTER_CLEARCOAT" for another item kind.
-    void readCoatingDescription(const lumf::resource::LumfRepresentationItem& filter);
+    void readCoatingDescription(
+        const lumf::resource::LumfRepresentationItem& filter, bool keepItem = true);
     /// Takes the coat's resources and description from a coating layer.
     void setCoatingLayer(const CoatingLayer& layer, ov::ProgressListener* progress);
     /// Sets `colorSpec`; with `resolve`, a non-canonical non-spectral spec is
     /// replaced by a matching spec of the colour resources.
     void setTargetColorSpec(const ColorSpecPtr& spec, bool resolve);
+    /// @}
+
+    /// @name Writing the model back as an item tree
+    /// Errors are std::runtime_error: "Unsupported transmission model!",
+    /// "SimpleFresnel not supported in base layer", "Transmission always
+    /// requires a Fresnel term", the two "... must be shared with the
+    /// specular model" texts, and those of the layered writer.
+    /// @{
+    /// The whole tree, converted down to the oldest format that holds it.
+    std::unique_ptr<lumf::resource::LumfRepresentationItem> buildRepresentationItem() const;
+    std::shared_ptr<decode::LayeredRepresentation> buildLayeredRepresentation() const;
+    /// Null without a clear coat.
+    std::shared_ptr<CoatingLayer> buildCoatingLayer() const;
+    /// The SVBRDF summation of the base material for `info`.
+    std::shared_ptr<lumf::resource::LumfRepresentationItem> buildBaseItem(
+        const BrdfModelInfo& info) const;
+    /// The cached item; built first when empty and `create` is set.
+    ItemPtr& getRepresentationItem(bool create);
+    /// Rebuilds the item, keeping a non-empty "ProcessingInfo" of the old one.
+    bool rebuildRepresentationItem();
     /// @}
 
     BrdfModelInfo modelInfo;
@@ -251,6 +273,9 @@ public:
     ItemPtr representationItem;
 
 private:
+    /// The specular colour as `info` stores it: divided by the Fresnel
+    /// resource when the Fresnel variant changes and the resource is not 1.
+    ResourcePtr storedSpecularColor(const BrdfModelInfo& info) const;
     void resetCoat();
     void rebuildCoatModels();
 };
