@@ -11,7 +11,10 @@ Written by h5py in the 1.8 object format. Materials:
   coated  the same under a smooth clear-coat filter of index 1.5;
   layers  Layered representations: 0 of the two above side by side, 1 naming
           itself, 2 and 3 naming each other, 4 without operands, 5 with a
-          representation in place of a lookup.
+          representation in place of a lookup;
+  bad     SVBRDFs a loader must refuse or take with defaults: 0 an unknown
+          Fresnel variant, 1 no specular model, 2 a lobe of 5 values and a
+          diffuse colour of 2 channels.
 
 The reference file holds one line per material, texel centre and direction
 pair: material name, u, v, light (3), view (3), then the three channels.
@@ -58,14 +61,16 @@ def lookup(node, semantic, location):
     op.create_dataset("ResourceLocations", data=[location], dtype=TEXT)
 
 
-def svbrdf(parent, name):
+def svbrdf(parent, name, fresnel_variant="Schlick1994", specular_model=True):
     node = typed(parent, name, "com.orvane.Svbrdf")
     node.create_dataset("Version", data=np.array([1, 9, 0], dtype=np.int32))
     summands = typed(node, "com.orvane.Operands", REPRESENTATIONS)
     lookup(typed(summands, "0", "com.orvane.LambertDiffuseModel"), "Color", "diffuse")
+    if not specular_model:
+        return node
     specular = typed(summands, "1", "com.orvane.GGXSpecularModel")
     specular.create_dataset("Fresnel", data=np.array([1], dtype=np.int32))
-    text(specular, "FresnelVariant", "Schlick1994")
+    text(specular, "FresnelVariant", fresnel_variant)
     lookup(specular, "Color", "specular")
     lookup(specular, "Lobes", "lobe")
     lookup(specular, "Fresnel", "fresnel")
@@ -121,6 +126,19 @@ def layered_materials(materials):
     layered(reps, "4", None)
     direct = layered(reps, "5", [])
     svbrdf(direct["com.orvane.Operands"], "0")
+
+
+def bad_materials(materials):
+    m = typed(materials, "bad", "com.orvane.Material")
+    resources = typed(m, "com.orvane.Resources", "com.orvane.ResourceCollection")
+    for key, values in (("diffuse", [0.1, 0.2]), ("specular", SPECULAR), ("lobe", [0.3] * 5),
+                        ("fresnel", [F0])):
+        typed(resources, key, "com.orvane.Uniform").create_dataset(
+            "Data", data=np.array(values, dtype=np.float32))
+    reps = typed(m, "com.orvane.Representations", REPRESENTATIONS)
+    svbrdf(reps, "0", fresnel_variant="Bogus1999")
+    svbrdf(reps, "1", specular_model=False)
+    svbrdf(reps, "2")
 
 
 def unit(v):
@@ -209,6 +227,7 @@ def main(material_path, reference_path):
         material(materials, "plain", False)
         material(materials, "coated", True)
         layered_materials(materials)
+        bad_materials(materials)
     write_reference(reference_path)
 
 
