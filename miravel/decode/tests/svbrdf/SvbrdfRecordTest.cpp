@@ -279,3 +279,51 @@ TEST(SvbrdfRecord, CoatBlocksOnlyWithTheCoat)
 }
 
 } // namespace
+
+namespace {
+
+MIRAVEL::utils::Texture<float> lobeImage(int angles, float base)
+{
+    MIRAVEL::utils::Texture<float> image;
+    image.resize(ov::ImageDimensions { 2, 1, 1, std::uint64_t(4 * angles) });
+    for (std::uint64_t i = 0; i < std::uint64_t(2 * 4 * angles); ++i)
+        image.getData()[i] = base + float(i);
+    return image;
+}
+
+TEST(SvbrdfGaussianPacking, LayersPerAngleAndInputRotatedForFourParameters)
+{
+    svbrdf model;
+    model.modelInfo = gaussianInfo(1, 4, 2);
+    const auto first = lobeImage(2, 0.0f);
+    const auto second = lobeImage(2, 100.0f);
+    MIRAVEL::utils::Texture<float> rotation;
+    rotation.resize(ov::ImageDimensions { 2, 1, 1, 1 });
+    rotation(0, 0, 0, 0) = 0.0f;
+    rotation(1, 0, 0, 0) = 1.5707964f;
+    MIRAVEL::utils::Texture<float> packed;
+    model.packGaussianLobeTexture(2, 1, { &first, &second }, &rotation, packed);
+    ASSERT_EQ(packed.getDepth(), 4u);
+    ASSERT_EQ(packed.getChannels(), 4u);
+    // Texel 0 unrotated: layer k n + l is angle k of input l.
+    EXPECT_EQ(packed(0, 0, 1, 0), first(0, 0, 0, 0) + 100.0f) << "angle 0, input 1";
+    EXPECT_EQ(packed(0, 0, 2, 3), first(0, 0, 0, 7)) << "angle 1, input 0";
+    // Texel 1 turned by a quarter: (q0, q1) becomes (q1, -q0).
+    const float q0 = first(1, 0, 0, 4);
+    const float q1 = first(1, 0, 0, 5);
+    EXPECT_NEAR(packed(1, 0, 2, 0), q1, 1e-5f);
+    EXPECT_NEAR(packed(1, 0, 2, 1), -q0, 1e-5f);
+    EXPECT_EQ(packed(1, 0, 2, 2), first(1, 0, 0, 6));
+
+    MIRAVEL::utils::Texture<Imath::half> halves;
+    model.packGaussianLobeTextureHalf(2, 1, { &first, &second }, nullptr, halves);
+    EXPECT_EQ(float(halves(1, 0, 3, 1)), float(Imath::half(second(1, 0, 0, 5))));
+
+    model.modelInfo = gaussianInfo(1, 2, 1);
+    model.packGaussianLobeTexture(3, 1, { &first }, &rotation, packed);
+    EXPECT_EQ(packed.getChannels(), 2u);
+    EXPECT_EQ(packed(1, 0, 0, 0), first(1, 0, 0, 0)) << "two parameters are never turned";
+    EXPECT_EQ(packed(2, 0, 0, 0), 0.0f) << "beyond the input's extent";
+}
+
+} // namespace

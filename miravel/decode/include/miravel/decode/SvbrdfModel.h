@@ -6,6 +6,8 @@
 #include <miravel/brdf/BrdfModelInfo.h>
 #include <miravel/utils/Texture.h>
 
+#include <Imath/half.h>
+
 #include <lumf/ModelVariants.h>
 
 #include <atomic>
@@ -19,6 +21,7 @@
 namespace ov {
 class ProgressListener;
 }
+
 namespace lumf {
 class LumfRepresentationNode;
 }
@@ -200,6 +203,16 @@ public:
     /// cannot take; the rest is read all the same.
     bool readRepresentationItem(
         const lumf::resource::LumfRepresentationItem& item, ov::ProgressListener* progress);
+    /// Packs Gaussian-lobe images (4 floats per theta angle and texel) into
+    /// one layer per theta angle and input (layer k n + l) of `numGaussParams`
+    /// channels, four-parameter lobes turned by the rotation image's angle.
+    void packGaussianLobeTexture(std::uint64_t width, std::uint64_t height,
+        const std::vector<const utils::Texture<float>*>& inputs,
+        const utils::Texture<float>* rotation, utils::Texture<float>& output) const;
+    /// The same in half floats, rounded to the nearest even value.
+    void packGaussianLobeTextureHalf(std::uint64_t width, std::uint64_t height,
+        const std::vector<const utils::Texture<float>*>& inputs,
+        const utils::Texture<float>* rotation, utils::Texture<Imath::half>& output) const;
     /// @}
 
     /// @name Setup
