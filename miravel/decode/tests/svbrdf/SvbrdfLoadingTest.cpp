@@ -1,4 +1,5 @@
 #include "LumfLogCapture.h"
+#include "SvbrdfTestItems.h"
 #include "SvbrdfTestModels.h"
 
 #include <lumf/node/ResourceSemantics.h>
@@ -28,9 +29,11 @@ using MIRAVEL::decode::LayeredRepresentation;
 using ItemType = lumf::resource::RepresentationItemType;
 using Type = RepresentationParameterTypeBase;
 
-namespace {
+using MIRAVEL::brdf::test::clearCoatFilter;
+using MIRAVEL::brdf::test::current;
+using MIRAVEL::brdf::test::svbrdfItem;
 
-const lumf::LumfVersion current { 1, 9, 0 };
+namespace {
 
 lumf::resource::ResourcePtr imageResource()
 {
@@ -54,41 +57,6 @@ std::unique_ptr<LumfResourceItem> product(
     item->addChild(LumfResourceItem::create(a));
     item->addChild(LumfResourceItem::create(b));
     return item;
-}
-
-/// An SVBRDF item: a Lambert diffuse and a GGX specular model with Schlick
-/// Fresnel, uniform parameters.
-std::unique_ptr<LumfRepresentationItem> svbrdfItem(
-    const std::wstring& representationClass, const lumf::LumfVersion& version = current)
-{
-    auto item = std::make_unique<LumfRepresentationItem>(ItemType::Svbrdf, version);
-    item->setRepresentationClass(lumf::RepresentationClass(representationClass));
-    auto diffuse = std::make_unique<LumfRepresentationItem>(ItemType::LambertDiffuseModel, version);
-    diffuse->setResourceItem(lumf::DiffuseColor,
-        std::make_unique<LumfResourceItem>(std::vector<float> { 0.2f, 0.3f, 0.4f },
-            lumf::RepresentationParameterType(Type::Color)));
-    auto specular = std::make_unique<LumfRepresentationItem>(ItemType::SpecularModel, version);
-    specular->setStringParameter("Model", std::wstring(L"GGX"));
-    specular->setStringParameter("FresnelVariant", std::wstring(L"Schlick1994"));
-    specular->getParameters()["Fresnel"] = true;
-    specular->getParameters()["Normalized"] = true;
-    specular->setResourceItem(lumf::SpecularLobes,
-        std::make_unique<LumfResourceItem>(
-            std::vector<float> { 0.3f }, lumf::RepresentationParameterType(Type::Lobe)));
-    specular->setResourceItem(lumf::SpecularFresnel,
-        std::make_unique<LumfResourceItem>(
-            std::vector<float> { 0.04f }, lumf::RepresentationParameterType(Type::Fresnel)));
-    item->addSubItem(std::move(diffuse));
-    item->addSubItem(std::move(specular));
-    return item;
-}
-
-std::unique_ptr<LumfRepresentationItem> clearCoatFilter(const wchar_t* transmission)
-{
-    auto filter = std::make_unique<LumfRepresentationItem>(ItemType::ClearCoatFilter, current);
-    filter->setStringParameter("TransmissionModel", std::wstring(transmission));
-    filter->setStringParameter("TransmissionVariant", std::wstring(L"NoSolidAngleCompression"));
-    return filter;
 }
 
 template <typename Call> std::string thrownText(Call call)
