@@ -156,7 +156,8 @@ void svbrdf::loadFromLayered(const decode::LayeredRepresentation& layered,
         parameters[lumf::TransparencyAlpha] = layered.alpha;
     setTargetColorSpec(targetSpec, true);
     replaceByCanonical(colorSpec, &layered.spectra);
-    (void)storeItem;
+    if (storeItem)
+        representationItem = layered.createRepresentationItem();
 }
 
 } // namespace MIRAVEL::brdf

@@ -232,6 +232,12 @@ TEST(LayeredRepresentationLoading, ClearCoatFilterOverAnSvbrdf)
     EXPECT_TRUE(model.hasCoating);
     EXPECT_TRUE(model.hasAlpha());
     EXPECT_TRUE(model.brdfModel);
+    EXPECT_FALSE(model.representationItem);
+
+    svbrdf stored;
+    stored.loadFromLayered(layered, lumf::resource::ColorSpec::sRGB_E(), true, nullptr);
+    ASSERT_TRUE(stored.representationItem) << "the layered representation's own tree";
+    EXPECT_EQ(stored.representationItem->getItemType(), ItemType::TransparencyFilter);
 }
 
 TEST(LayeredRepresentationLoading, ModelRefusesLayeredWithoutBase)
