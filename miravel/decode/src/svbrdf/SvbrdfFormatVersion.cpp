@@ -84,7 +84,7 @@ lumf::LumfVersion svbrdf::getMinimumFormatVersion(const BrdfModelInfo* descripti
     return version;
 }
 
-BrdfModelInfo svbrdf::getStorageModelInfo() const
+BrdfModelInfo svbrdf::getModelInfoForStorage() const
 {
     BrdfModelInfo stored = modelInfo;
     const bool normalizedStorable

@@ -204,7 +204,7 @@ std::shared_ptr<decode::LayeredRepresentation> svbrdf::buildLayeredRepresentatio
     auto layered = std::make_shared<decode::LayeredRepresentation>();
     if (auto layer = buildCoatingLayer())
         layered->addLayer(layer);
-    layered->setBase(buildBaseItem(getStorageModelInfo()));
+    layered->setBase(buildBaseItem(getModelInfoForStorage()));
     layered->height = parameters[lumf::DisplacementHeight];
     layered->alpha = parameters[lumf::TransparencyAlpha];
     return layered;
@@ -215,7 +215,7 @@ std::unique_ptr<LumfRepresentationItem> svbrdf::buildRepresentationItem() const
     Item root = buildLayeredRepresentation()->createRepresentationItem();
     if (!root)
         return root;
-    const BrdfModelInfo stored = getStorageModelInfo();
+    const BrdfModelInfo stored = getModelInfoForStorage();
     const lumf::LumfVersion version = getMinimumFormatVersion(&stored);
     if (version < root->getVersion())
         if (Item converted = root->convertForVersion(version))

@@ -347,10 +347,10 @@ TEST(SvbrdfFormatVersion, NormalisedSchlickIsStoredAsPlainSchlickWhenCompatible)
 {
     svbrdf model;
     model.modelInfo = ggx(FresnelVariantBase::Schlick1994Normalized, 1);
-    EXPECT_EQ(model.getStorageModelInfo().fresnelVariant, FresnelVariantBase::Schlick1994);
+    EXPECT_EQ(model.getModelInfoForStorage().fresnelVariant, FresnelVariantBase::Schlick1994);
     model.storeCompatibleFresnel = false;
     EXPECT_EQ(
-        model.getStorageModelInfo().fresnelVariant, FresnelVariantBase::Schlick1994Normalized);
+        model.getModelInfoForStorage().fresnelVariant, FresnelVariantBase::Schlick1994Normalized);
 }
 
 } // namespace

@@ -131,7 +131,7 @@ TEST(SvbrdfWriter, NormalisedSchlickIsStoredDividedByTheFresnelResource)
     model->modelInfo.fresnelVariant
         = decode::FresnelVariant(FresnelVariantBase::Schlick1994Normalized);
     model->parameter(2) = uniformResource({ 0.04f, 0.02f, 0.01f }, Type::Color);
-    const auto base = model->buildBaseItem(model->getStorageModelInfo());
+    const auto base = model->buildBaseItem(model->getModelInfoForStorage());
     const auto* specular = base->getSubItem(1);
     EXPECT_EQ(specular->getStringParameter("FresnelVariant"), L"Schlick1994");
     const auto stored = specular->findResource(lumf::SpecularColor, false)->computeResource();

@@ -145,7 +145,7 @@ public:
     lumf::LumfVersion getMinimumFormatVersion(const BrdfModelInfo* description = nullptr) const;
     /// `modelInfo` as the writer stores it: normalised Schlick becomes plain
     /// Schlick when stored compatibly and the format lacks it.
-    BrdfModelInfo getStorageModelInfo() const;
+    BrdfModelInfo getModelInfoForStorage() const;
     /// The number the shader selects its specular model by. Throws
     /// std::runtime_error for a description without one.
     int getLegacyModelNumber() const;
