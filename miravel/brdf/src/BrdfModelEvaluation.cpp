@@ -105,4 +105,39 @@ void evaluateBrdfModel(const LambertBasedBrdfModel<float>& model, float* out, in
     }
 }
 
+void attenuateTransmission(const LambertBasedBrdfModel<float>& model, float* transmission,
+    int channels, const float* specular, const float* fresnel, const float* normal,
+    const float* view, float specularAmount)
+{
+    if (!model.hasFresnel() || channels <= 0)
+        return;
+    const float cosine = std::abs(dot3(normal, view));
+    if (model.hasColoredFresnel()) {
+        // One channel at a time: computeSpecularReflectance's coloured form
+        // without a per-channel buffer.
+        for (int c = 0; c < channels; ++c) {
+            const float reflected = model.applyFresnel(cosine, specular[c], fresnel);
+            transmission[c] *= std::max(0.0f, 1.0f - specularAmount * reflected);
+        }
+        return;
+    }
+    const float largest = std::min(1.0f, *std::max_element(transmission, transmission + channels));
+    if (largest <= 1.1920929e-07f)
+        return;
+    const float f0 = fresnel[0];
+    const float factor = model.applyFresnel(cosine, 1.0f, &f0);
+    const float largestSpecular = *std::max_element(specular, specular + channels);
+    float scale = 1.0f;
+    if (model.isFresnelNormalized()) {
+        const float k
+            = std::min(1.0f - largest, std::clamp(largestSpecular, 0.0f, std::max(f0, 0.0f)));
+        scale = (1.0f - k * factor) / (1.0f - k);
+    } else {
+        const float k = std::min((1.0f - largest) / f0, std::clamp(largestSpecular, 0.0f, 1.0f));
+        scale = (1.0f - k * factor) / (1.0f - k * f0);
+    }
+    for (int c = 0; c < channels; ++c)
+        transmission[c] *= scale;
+}
+
 } // namespace MIRAVEL::brdf

@@ -31,6 +31,7 @@ public:
     bool coloredFresnel = false;
     bool energyPreservation = false;
     bool sheen = false;
+    bool normalizedFresnel = false;
     mutable float factorF0 = -1.0f;
 
     static float schlick(float cosine, float f0)
@@ -47,6 +48,7 @@ public:
     bool hasColoredFresnel() const override { return coloredFresnel; }
     bool hasEnergyPreservation() const override { return energyPreservation; }
     bool hasSheen() const override { return sheen; }
+    bool isFresnelNormalized() const override { return normalizedFresnel; }
 
     float evaluateSpecular(
         const float*, float, const float*, const float*, const float*, float) const override
@@ -246,6 +248,47 @@ TEST(BrdfModelEvaluation, RootEvaluatePathsUseOneChannelAndScale)
                         fresnelParameters, data.data()),
         2.0f * expected);
     EXPECT_FLOAT_EQ(result, 2.0f * expected);
+}
+
+TEST(BrdfModelEvaluation, TransmissionLosesWhatTheSpecularReflectionKeeps)
+{
+    const float schlickAtView = FixedTermsModel::schlick(cosine, 0.04f);
+    const float below[3] = { 0.0f, 0.6f, -0.8f };
+    struct Case {
+        const char* title;
+        bool fresnel, colored, normalized;
+        std::vector<float> transmission;
+        const float* viewDirection;
+        std::vector<float> expected;
+    };
+    const float plainScale = (1.0f - schlickAtView) / (1.0f - 0.04f);
+    const float normalizedScale = (1.0f - 0.04f * schlickAtView) / (1.0f - 0.04f);
+    const Case cases[] = {
+        { "no Fresnel", false, false, false, { 0.5f, 0.3f, 0.1f }, view, { 0.5f, 0.3f, 0.1f } },
+        { "black", true, false, false, { 0.0f, 0.0f, 0.0f }, view, { 0.0f, 0.0f, 0.0f } },
+        { "plain Schlick", true, false, false, { 0.5f, 0.3f, 0.1f }, view,
+            { 0.5f * plainScale, 0.3f * plainScale, 0.1f * plainScale } },
+        { "view below the surface", true, false, false, { 0.5f, 0.3f, 0.1f }, below,
+            { 0.5f * plainScale, 0.3f * plainScale, 0.1f * plainScale } },
+        { "normalised Schlick", true, false, true, { 0.5f, 0.3f, 0.1f }, view,
+            { 0.5f * normalizedScale, 0.3f * normalizedScale, 0.1f * normalizedScale } },
+        { "coloured, weighted by the amount 0.5", true, true, false, { 0.5f, 0.3f, 0.1f }, view,
+            { 0.5f * (1.0f - 0.5f * FixedTermsModel::schlick(cosine, 0.2f * 0.04f)),
+                0.3f * (1.0f - 0.5f * FixedTermsModel::schlick(cosine, 0.6f * 0.04f)),
+                0.1f * (1.0f - 0.5f * FixedTermsModel::schlick(cosine, 1.0f * 0.04f)) } },
+    };
+    for (const Case& c : cases) {
+        FixedTermsModel model;
+        model.fresnel = c.fresnel;
+        model.coloredFresnel = c.colored;
+        model.normalizedFresnel = c.normalized;
+        std::vector<float> values = c.transmission;
+        attenuateTransmission(
+            model, values.data(), 3, specular, fresnelParameters, normal, c.viewDirection, 0.5f);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(values[std::size_t(i)], c.expected[std::size_t(i)], 1e-6f)
+                << c.title << ", channel " << i;
+    }
 }
 
 } // namespace

@@ -5,18 +5,124 @@
 #include <lumf/node/RepresentationNodes.h>
 #include <lumf/node/RepresentationQueries.h>
 #include <lumf/node/ResourceOperatorNodes.h>
+#include <lumf/resource/LumfMaterialItem.h>
+#include <lumf/resource/LumfRepresentationItem.h>
+#include <miravel/decode/LayeredRepresentation.h>
+#include <miravel/decode/SvbrdfModel.h>
+#include <miravel/utils/Logger.h>
+
+#include "RangeProgress.h"
+
+#include <algorithm>
+#include <exception>
 
 namespace MIRAVEL::decode {
 
-// Loads answer false until the SVBRDF model and the layered representation
-// reader are built: no decoder is handed out half made.
+namespace {
 
-void SvbrdfCPUBase::evaluateBrdf(
-    float* values, float* alpha, const float*, const float*, const float*, const float*) const
+using Severity = base::logging::Severity;
+
+bool isSvbrdfClass(const lumf::RepresentationClass& representationClass)
 {
-    fillFloats(values, m_channelCount, 0.0f);
-    if (alpha)
-        *alpha = 1.0f;
+    return representationClass == lumf::RepresentationClass::SVBRDF
+        || representationClass == lumf::RepresentationClass::EnergyPreservingSVBRDF;
+}
+
+/// Valid and of an accepted class of its own; else the error is logged.
+template <typename Accept>
+bool acceptItem(
+    utils::Logger& logger, const lumf::resource::LumfRepresentationItem& item, Accept accept)
+{
+    const lumf::RepresentationClass own = item.getRepresentationClass(false);
+    if (item.isValidRepresentation() && accept(own))
+        return true;
+    MIRAVEL_LOG(logger, Severity::error)
+        << L"Unsupported representation (class " << own.wstring() << L", version "
+        << item.getVersion().toString(true) << L")!";
+    return false;
+}
+
+const float noDirection[3] = { 0.0f, 0.0f, 0.0f };
+
+const float* directionOrZero(const float* direction)
+{
+    return direction ? direction : noDirection;
+}
+
+} // namespace
+
+SvbrdfCPUBase::SvbrdfCPUBase() = default;
+SvbrdfCPUBase::~SvbrdfCPUBase() = default;
+
+std::pair<double, double> SvbrdfCPUBase::positionMM(const float* uv) const
+{
+    return { double(getWidthMM() * uv[0]), double(getHeightMM() * uv[1]) };
+}
+
+void SvbrdfCPUBase::evaluateBrdf(float* values, float* alpha, const float* light, const float* view,
+    const float* uv, const float* record) const
+{
+    if (!model) {
+        fillFloats(values, m_channelCount, 0.0f);
+        if (alpha)
+            *alpha = 1.0f;
+        return;
+    }
+    model->evaluate(values, alpha, int(m_channelCount), directionOrZero(light),
+        directionOrZero(view), positionMM(uv), m_textureOrigin, 0, false, hasCoating, record);
+}
+
+std::int64_t SvbrdfCPUBase::evaluateTransmission(
+    float* values, const float* view, const float* uv, const float* record) const
+{
+    if (!model) {
+        fillFloats(values, m_channelCount, 0.0f);
+        return 0;
+    }
+    model->evaluateTransmission(values, int(m_channelCount), directionOrZero(view), positionMM(uv),
+        m_textureOrigin, 0, false, hasCoating, record);
+    return 1;
+}
+
+float* SvbrdfCPUBase::evaluateClearcoatReflection(float* values, const float* direction,
+    float* reflected, const float* uv, const float* record) const
+{
+    if (!model) {
+        fillFloats(values, m_channelCount, 0.0f);
+        if (reflected)
+            fillFloats(reflected, 3, 0.0f);
+        return values;
+    }
+    model->evaluateClearcoatReflection(values, int(m_channelCount), directionOrZero(direction),
+        reflected, positionMM(uv), m_textureOrigin, 0, false, record);
+    return values;
+}
+
+void SvbrdfCPUBase::evaluateParameterRecord(const float* uv, float* record) const
+{
+    if (model)
+        model->prepareEvaluationRecord(
+            positionMM(uv), m_textureOrigin, record, 0, false, hasCoating, false);
+}
+
+std::uint64_t SvbrdfCPUBase::getParameterRecordSize() const
+{
+    return model ? model->getEvaluationRecordSize() : 0;
+}
+
+bool SvbrdfCPUBase::hasAlpha() const
+{
+    return model && model->hasAlpha();
+}
+
+bool SvbrdfCPUBase::hasTransmission() const
+{
+    return model && model->hasTransmissionColor();
+}
+
+bool SvbrdfCPUBase::hasClearcoat() const
+{
+    return model && hasCoating && model->hasClearcoatForEvaluation();
 }
 
 void SvbrdfCPUBase::getDefaultBrdfTableResolution(
@@ -31,17 +137,107 @@ void SvbrdfCPUBase::getDefaultBrdfTableResolution(
 
 bool SvbrdfCPUBase::supportsRepresentationNode(const lumf::LumfRepresentationNode* node) const
 {
+    return node && isSvbrdfClass(lumf::getRepresentationClass(*node, true));
+}
+
+bool SvbrdfCPUBase::initFromModel(
+    const std::shared_ptr<brdf::svbrdf>& loaded, const lumf::ImageOrigin& origin)
+{
+    const auto larger = [](std::uint64_t a, std::uint64_t b) { return std::max(a, b); };
+    const std::int32_t sizePixel[2] = {
+        std::int32_t(larger(lumf::resource::maxResourceWidth(loaded->parameters, 0),
+            lumf::resource::maxResourceWidth(loaded->coatParameters, 0))),
+        std::int32_t(larger(lumf::resource::maxResourceHeight(loaded->parameters, 0),
+            lumf::resource::maxResourceHeight(loaded->coatParameters, 0))),
+    };
+    const float sizeMM[2] = { float(loaded->getWidthMM(true)), float(loaded->getHeightMM(true)) };
+    if (!initialize(sizePixel, sizeMM, loaded->colorSpec, origin))
+        return false;
+    model = loaded;
+    hasCoating = loaded->hasClearcoat();
+    return true;
+}
+
+bool SvbrdfCPU::createFromRepresentationNode(lumf::LumfRepresentationNode* node,
+    const ColorSpecPtr& targetSpec, const lumf::ImageOrigin& origin, ov::ProgressListener* progress)
+{
     if (!node)
         return false;
     const lumf::RepresentationClass found = lumf::getRepresentationClass(*node, true);
-    return found == lumf::RepresentationClass::SVBRDF
-        || found == lumf::RepresentationClass::EnergyPreservingSVBRDF;
+    const std::wstring naming = std::wstring(node->getName().begin(), node->getName().end()) + L": "
+        + found.wstring() + L" (" + lumf::getRepresentationDescription(*node) + L")";
+    MIRAVEL_LOG(logger(), Severity::info) << L"Loading data for Lumf representation " << naming;
+    if (!isSvbrdfClass(found)) {
+        MIRAVEL_LOG(logger(), Severity::error) << L"Unsupported representation class!";
+        return false;
+    }
+    MIRAVEL_LOG(logger(), Severity::info)
+        << L"Creating CPU decoder for Lumf representation " << naming;
+    try {
+        auto loaded = std::make_shared<brdf::svbrdf>();
+        loaded->loadFromNode(node, targetSpec, progress);
+        return initFromModel(loaded, origin);
+    } catch (const std::exception& error) {
+        MIRAVEL_LOG(logger(), Severity::error) << error.what();
+        return false;
+    }
 }
 
-bool SvbrdfCPUBase::createFromRepresentationNode(lumf::LumfRepresentationNode*, const ColorSpecPtr&,
-    const lumf::ImageOrigin&, ov::ProgressListener*)
+bool SvbrdfCPU::createFromRepresentationItem(lumf::resource::LumfRepresentationItem* item,
+    const ColorSpecPtr& targetSpec, const lumf::ImageOrigin& origin, ov::ProgressListener* progress)
 {
-    return false;
+    if (!item || !acceptItem(logger(), *item, isSvbrdfClass))
+        return false;
+    MIRAVEL_LOG(logger(), Severity::info)
+        << L"Creating CPU decoder for Lumf representation: "
+        << item->getRepresentationClass(false).wstring() << L" (" << item->getDescription() << L")";
+    try {
+        auto loaded = std::make_shared<brdf::svbrdf>();
+        loaded->loadFromItem(item, targetSpec, progress);
+        return initFromModel(loaded, origin);
+    } catch (const std::exception& error) {
+        MIRAVEL_LOG(logger(), Severity::error) << error.what();
+        return false;
+    }
+}
+
+bool TransmissiveLayeredCPU::createFromRepresentationNode(lumf::LumfRepresentationNode* node,
+    const ColorSpecPtr& targetSpec, const lumf::ImageOrigin& origin, ov::ProgressListener* progress)
+{
+    if (!node)
+        return false;
+    MIRAVEL_LOG(logger(), Severity::info)
+        << L"Loading data for Lumf representation " << node->getName().c_str() << L": "
+        << lumf::getRepresentationClass(*node, true).wstring();
+    const lumf::resource::LumfMaterialItem material(node);
+    return createFromRepresentationItem(
+        material.getRepresentation(0), targetSpec, origin, progress);
+}
+
+bool TransmissiveLayeredCPU::createFromRepresentationItem(
+    lumf::resource::LumfRepresentationItem* item, const ColorSpecPtr& targetSpec,
+    const lumf::ImageOrigin& origin, ov::ProgressListener* progress)
+{
+    const auto isLayered = [](const lumf::RepresentationClass& representationClass) {
+        return representationClass == lumf::RepresentationClass::TransmissiveLayered;
+    };
+    if (!item || !acceptItem(logger(), *item, isLayered))
+        return false;
+    MIRAVEL_LOG(logger(), Severity::info)
+        << L"Creating CPU decoder for Lumf representation: "
+        << item->getRepresentationClass(false).wstring() << L" (" << item->getDescription() << L")";
+    try {
+        LayeredRepresentation layered;
+        detail::RangeProgress firstHalf(progress, 0.0, 0.5);
+        layered.loadFromItem(item, firstHalf.listener());
+        auto loaded = std::make_shared<brdf::svbrdf>();
+        detail::RangeProgress secondHalf(progress, 0.5, 1.0);
+        loaded->loadFromLayered(layered, targetSpec, false, secondHalf.listener());
+        return initFromModel(loaded, origin);
+    } catch (const std::exception& error) {
+        MIRAVEL_LOG(logger(), Severity::error) << error.what();
+        return false;
+    }
 }
 
 bool TransmissiveLayeredCPU::supportsRepresentationNode(
@@ -89,25 +285,6 @@ bool VolumetricTextures::loadFromRepresentationNode(lumf::LumfRepresentationNode
     const ColorSpecPtr&, const lumf::ImageOrigin&, int shaderTarget, ov::ProgressListener*)
 {
     m_shaderTarget = shaderTarget;
-    return false;
-}
-
-void LayeredCPU::evaluateBrdf(
-    float* values, float* alpha, const float*, const float*, const float*, const float*) const
-{
-    fillFloats(values, m_channelCount, 0.0f);
-    if (alpha)
-        *alpha = 1.0f;
-}
-
-bool LayeredCPU::supportsRepresentationNode(const lumf::LumfRepresentationNode* node) const
-{
-    return dynamic_cast<const lumf::LumfLayeredNode*>(node) != nullptr;
-}
-
-bool LayeredCPU::createFromRepresentationNode(lumf::LumfRepresentationNode*, const ColorSpecPtr&,
-    const lumf::ImageOrigin&, ov::ProgressListener*)
-{
     return false;
 }
 

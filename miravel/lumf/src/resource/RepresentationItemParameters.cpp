@@ -47,6 +47,22 @@ void LumfRepresentationItem::setStringParameter(const std::string& name, const s
     getParameters()[name] = latin1ToWString(value);
 }
 
+void LumfRepresentationItem::setBoolParameter(const std::string& name, bool value)
+{
+    getParameters()[name] = value;
+}
+
+void LumfRepresentationItem::setIntParameter(const std::string& name, std::int32_t value)
+{
+    getParameters()[name] = value;
+}
+
+void LumfRepresentationItem::setFloatListParameter(
+    const std::string& name, const std::vector<float>& value)
+{
+    getParameters()[name] = value;
+}
+
 float LumfRepresentationItem::getFloatParameter(const std::string& name, float defaultValue) const
 {
     const auto* value = findParameter<float>(getParameters(), name);

@@ -32,4 +32,13 @@ void computeSpecularReflectance(const LambertBasedBrdfModel<float>& model, float
 float computeDiffuseEnergyFactor(const LambertBasedBrdfModel<float>& model, float cosLight,
     float cosView, const float* specular, int channels, const float* lobe, const float* fresnel);
 
+/// Takes from the transmitted colour `transmission` what the specular
+/// reflection at view `view` keeps back: per channel with coloured Fresnel
+/// (weighted by `specularAmount`), else by the largest transmitted and
+/// specular values, bounded so no channel turns negative. Unchanged without
+/// Fresnel or for a black colour.
+void attenuateTransmission(const LambertBasedBrdfModel<float>& model, float* transmission,
+    int channels, const float* specular, const float* fresnel, const float* normal,
+    const float* view, float specularAmount);
+
 } // namespace MIRAVEL::brdf

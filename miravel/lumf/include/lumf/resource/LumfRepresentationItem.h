@@ -181,6 +181,9 @@ public:
     std::vector<std::int32_t> getIntVectorParameter(
         const std::string& name, std::vector<std::int32_t> defaultValue) const;
     void setIntVectorParameter(const std::string& name, const std::vector<std::int32_t>& value);
+    void setBoolParameter(const std::string& name, bool value);
+    void setIntParameter(const std::string& name, std::int32_t value);
+    void setFloatListParameter(const std::string& name, const std::vector<float>& value);
     /// @}
 
     /// @name Reading from nodes

@@ -1,0 +1,272 @@
+#include <miravel/decode/SvbrdfModel.h>
+
+#include <lumf/node/ResourceSemantics.h>
+#include <miravel/brdf/ClearCoatModels.h>
+#include <miravel/brdf/LambertBasedBrdfModel.h>
+#include <miravel/utils/Logger.h>
+
+#include "ScratchFloats.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace MIRAVEL::brdf {
+
+namespace {
+
+/// Reads of one fill: the position, the sampling choices and the collected
+/// success of every read.
+class RecordReader {
+public:
+    RecordReader(const std::pair<double, double>& positionMM, const lumf::ImageOrigin& origin,
+        int level, bool bilinear, const lumf::resource::ColorSpecPtr& colorSpec)
+        : m_position { positionMM.first, positionMM.second }
+        , m_origin(origin)
+        , m_level(level < 0 ? 0 : std::uint64_t(level))
+        , m_bilinear(bilinear)
+        , m_colorSpec(colorSpec)
+    {
+    }
+
+    /// Stored values; nothing for an empty resource.
+    void read(const lumf::resource::ResourcePtr& resource, float* out, int count)
+    {
+        readInto(resource, out, count, nullptr);
+    }
+    /// Values converted into the model's colour spec.
+    void readColor(const lumf::resource::ResourcePtr& resource, float* out, int count)
+    {
+        readInto(resource, out, count, m_colorSpec);
+    }
+    void fail() { m_ok = false; }
+    bool ok() const { return m_ok; }
+
+private:
+    void readInto(const lumf::resource::ResourcePtr& resource, float* out, int count,
+        const lumf::resource::ColorSpecPtr& target)
+    {
+        if (!resource || count <= 0)
+            return;
+        if (!resource->getValuesAtMM(out, std::size_t(count), m_position, m_origin, m_level,
+                m_bilinear, target, true, 0))
+            m_ok = false;
+    }
+
+    lumf::resource::Vector2d m_position;
+    lumf::ImageOrigin m_origin;
+    std::uint64_t m_level;
+    bool m_bilinear;
+    const lumf::resource::ColorSpecPtr& m_colorSpec;
+    bool m_ok = true;
+};
+
+void multiplyByFactor(
+    RecordReader& reader, const lumf::resource::ResourcePtr& factor, float* color, int channels)
+{
+    if (!factor)
+        return;
+    detail::ScratchFloats<32> values { static_cast<std::size_t>(channels) };
+    std::fill_n(values.data(), channels, 1.0f);
+    reader.readColor(factor, values.data(), channels);
+    for (int c = 0; c < channels; ++c)
+        color[c] *= values.data()[c];
+}
+
+int channelsPerComponent(const lumf::resource::Resource& resource)
+{
+    if (resource.components.empty() || !resource.components.front()
+        || resource.components.front()->empty())
+        return 0;
+    return int(resource.components.front()->front().getChannels());
+}
+
+const lumf::resource::ResourcePtr& firstPresent(const lumf::resource::ResourcePtr& a,
+    const lumf::resource::ResourcePtr& b, const lumf::resource::ResourcePtr& c)
+{
+    return a ? a : (b ? b : c);
+}
+
+void exaggerate(float* normal, float exaggeration)
+{
+    constexpr float halfPi = 1.5707964f;
+    constexpr float twoPi = 6.2831855f;
+    const float theta = std::acos(std::clamp(normal[2], -1.0f, 1.0f));
+    float phi = std::atan2(normal[1], normal[0]);
+    if (phi < 0.0f)
+        phi += twoPi;
+    const float exaggerated = std::pow(theta / halfPi, 1.0f - exaggeration) * halfPi;
+    normal[0] = std::sin(exaggerated) * std::cos(phi);
+    normal[1] = std::sin(exaggerated) * std::sin(phi);
+    normal[2] = std::cos(exaggerated);
+}
+
+} // namespace
+
+int svbrdf::getChannelCount() const
+{
+    return colorSpec ? int(colorSpec->getNumChannels()) : 0;
+}
+
+std::uint64_t svbrdf::getEvaluationRecordSize() const
+{
+    if (!brdfModel)
+        return 0;
+    const LambertBasedBrdfModel<float>& model = *brdfModel;
+    const std::uint64_t g = std::uint64_t(getChannelCount());
+    const std::uint64_t floats = 11 + std::uint64_t(model.getNumSpecularLobeParameters())
+        + std::uint64_t(model.getNumGaussianLobeParameters())
+        + std::uint64_t(model.getNumFresnelParameters())
+        + std::uint64_t(model.getNumSheenLobeParameters()) + (model.hasSheen() ? 4 : 3) * g
+        + (coatTransmission->hasTransmissionColor() ? g : 0) + (coatReflection->isRough() ? 1 : 0);
+    return 4 * floats;
+}
+
+void svbrdf::prepareEvaluationRecord(const std::pair<double, double>& positionMM,
+    const lumf::ImageOrigin& origin, float* record, int mipLevel, bool bilinear, bool withCoat,
+    bool initializeOnlyUsed) const
+{
+    if (!brdfModel)
+        return;
+    const LambertBasedBrdfModel<float>& model = *brdfModel;
+    const int g = getChannelCount();
+    const ParameterRecordView view
+        = makeParameterRecordView(record, &model, coatTransmission.get(), coatReflection.get(), g);
+    const int y = view.specularLobeCount;
+    const int z = view.gaussianLobeCount;
+    const int f = view.fresnelCount;
+    const int s = view.sheenLobeCount;
+    const bool sheen = model.hasSheen();
+    const bool coatBlocks = withCoat || !initializeOnlyUsed;
+    float* const normal = record + 1;
+    float* const coatNormal = record + 6;
+
+    // 1. Defaults of every block that exists.
+    record[0] = 1.0f;
+    std::fill_n(normal, 3, 0.0f);
+    normal[2] = 1.0f;
+    record[4] = 0.0f;
+    record[5] = 1.0f;
+    std::fill_n(view.specularLobe, y + z, 0.5f);
+    std::fill_n(view.fresnel, f, 1.0f);
+    std::fill_n(view.diffuseColor, g, 0.0f);
+    std::fill_n(view.specularColor, g, 1.0f);
+    std::fill_n(view.transmissionColor, g, 0.0f);
+    if (coatBlocks) {
+        std::fill_n(coatNormal, 3, 0.0f);
+        coatNormal[2] = 1.0f;
+        record[9] = 1.0f;
+        record[10] = 0.0f;
+        if (view.clearcoatColor)
+            std::fill_n(view.clearcoatColor, g, 1.0f);
+        if (view.clearcoatLobe)
+            *view.clearcoatLobe = 0.0f;
+    }
+    if (sheen || !initializeOnlyUsed) {
+        if (view.sheenLobe)
+            std::fill_n(view.sheenLobe, s, 0.5f);
+        if (view.sheenColor)
+            std::fill_n(view.sheenColor, g, 0.0f);
+    }
+
+    RecordReader reader(positionMM, origin, mipLevel, bilinear, colorSpec);
+    // 2. - 7. Fresnel and colours.
+    const bool storedFresnel = f > 0 && modelInfo.fresnel
+        && !(modelInfo.fresnelVariant.isSet()
+            && modelInfo.fresnelVariant == FresnelVariantBase::Schlick1994ColoredNoSeparateF0);
+    if (storedFresnel)
+        reader.read(parameters[lumf::SpecularFresnel], view.fresnel, f);
+    reader.readColor(parameters[lumf::DiffuseColor], view.diffuseColor, g);
+    reader.readColor(parameters[lumf::TransmissionColor], view.transmissionColor, g);
+    if (parameters[lumf::SpecularColor]) {
+        reader.readColor(parameters[lumf::SpecularColor], view.specularColor, g);
+    } else if (!specularFactor && f > 0 && !model.isFresnelNormalized() && (f == g || f == 1)) {
+        // A zero Fresnel value must not turn the colour into infinity.
+        for (int c = 0; c < g; ++c)
+            view.specularColor[c] /= std::max(view.fresnel[f == 1 ? 0 : c], 1e-8f);
+    }
+    multiplyByFactor(reader, diffuseFactor, view.diffuseColor, g);
+    multiplyByFactor(reader, specularFactor, view.specularColor, g);
+
+    // 8. Normal.
+    reader.read(
+        firstPresent(parameters[lumf::DiffuseNormal], parameters[lumf::SpecularNormal], nullptr),
+        normal, 3);
+
+    // 9. Lobe parameters.
+    const ResourcePtr& lobe = parameters[lumf::SpecularLobes];
+    const ResourcePtr& gaussian = parameters[lumf::SpecularGaussianLobes];
+    bool gaussianInvalid = false;
+    if (z > 0 && gaussian) {
+        if (y > 0 && lobe) {
+            const int read = std::min<int>(y, int(lobe->getNumChannels()));
+            if (read > 0) {
+                reader.read(lobe, view.specularLobe, read);
+                std::fill(
+                    view.specularLobe + read, view.specularLobe + y, view.specularLobe[read - 1]);
+            }
+        }
+        const int k = channelsPerComponent(*gaussian);
+        const int lobes = k > 0 ? z / k : 0;
+        if (k <= 0 || int(gaussian->components.size()) < lobes) {
+            gaussianInvalid = true;
+            reader.fail();
+        } else if (lobes > 0) {
+            reader.read(gaussian, view.specularLobe + y, lobes * k);
+        }
+    } else if (z == 0 && y > 0 && lobe) {
+        reader.read(lobe, view.specularLobe, y);
+    }
+
+    // 10. - 12.
+    reader.read(parameters[lumf::TransparencyAlpha], record, 1);
+    record[0] = std::clamp(record[0], 0.0f, 1.0f);
+    reader.read(parameters[lumf::SpecularAnisoRotation], record + 4, 1);
+    if (modelInfo.energyPreserving)
+        reader.read(parameters[lumf::SpecularAmount], record + 5, 1);
+
+    // 13. Clear coat.
+    if (withCoat) {
+        reader.read(
+            firstPresent(parameters[lumf::ClearCoatNormal],
+                coatParameters[lumf::TransmissionNormal], coatParameters[lumf::SpecularNormal]),
+            coatNormal, 3);
+        reader.read(firstPresent(parameters[lumf::ClearCoatIOR],
+                        coatParameters[lumf::TransmissionIOR], coatParameters[lumf::SpecularIOR]),
+            record + 9, 1);
+        if (view.clearcoatColor)
+            reader.readColor(coatParameters[lumf::TransmissionColor], view.clearcoatColor, g);
+        if (view.clearcoatLobe)
+            reader.read(coatParameters[lumf::SpecularLobes], view.clearcoatLobe, 1);
+        if (usesCoatInternalReflection())
+            reader.read(coatParameters[lumf::TransmissionInternalReflectionAmount], record + 10, 1);
+    }
+
+    // 14. Sheen.
+    if (sheen) {
+        reader.readColor(parameters[lumf::SheenColor], view.sheenColor, g);
+        if (s > 0)
+            reader.read(parameters[lumf::SheenLobes], view.sheenLobe, s);
+    }
+
+    // 15. One warning per model, also under concurrent fills.
+    if (!reader.ok() && !invalidResourcesWarned.exchange(true)) {
+        if (gaussianInvalid) {
+            MIRAVEL_LOG(utils::getGlobalLogger(), base::logging::Severity::warning)
+                << L"Invalid GaussianLobe resource";
+        }
+        MIRAVEL_LOG(utils::getGlobalLogger(), base::logging::Severity::warning)
+            << L"Invalid resources for given SVBRDF representation (e.g. wrong number of "
+               L"channels)! Ignoring respective resources.";
+    }
+
+    // 16. - 17. Normal.
+    const float length
+        = std::sqrt(normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2]);
+    if (length > 0.0f)
+        for (int i = 0; i < 3; ++i)
+            normal[i] /= length;
+    if (normalExaggeration != 0.0f)
+        exaggerate(normal, normalExaggeration);
+}
+
+} // namespace MIRAVEL::brdf
