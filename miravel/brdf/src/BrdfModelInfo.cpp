@@ -76,6 +76,13 @@ decode::EnergyPreservationVariant BrdfModelInfo::getEnergyPreservationVariant() 
     return decode::EnergyPreservationVariant(EnergyPreservationVariantBase::Dassault2019);
 }
 
+bool BrdfModelInfo::hasFresnelParameter() const
+{
+    return fresnel
+        && !(fresnelVariant.isSet()
+            && fresnelVariant == FresnelVariantBase::Schlick1994ColoredNoSeparateF0);
+}
+
 bool BrdfModelInfo::operator==(const BrdfModelInfo& other) const
 {
     if (modelKind != other.modelKind || variant != other.variant || normalized != other.normalized)

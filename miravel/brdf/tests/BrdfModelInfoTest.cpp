@@ -229,6 +229,33 @@ TEST(BrdfModelInfoEquality, GaussianFieldsCountOnlyForGaussianModels)
     EXPECT_NE(c, d);
 }
 
+TEST(BrdfModelInfo, FresnelParameterIsReadUnlessTheColourStandsForF0)
+{
+    struct Case {
+        bool fresnel;
+        int variant; // -1: unset
+        bool expected;
+    };
+    const Case cases[] = {
+        { false, -1, false },
+        { false, FresnelVariantBase::Schlick1994, false },
+        { true, -1, true },
+        { true, FresnelVariantBase::Schlick1994, true },
+        { true, FresnelVariantBase::Schlick1994Colored, true },
+        { true, FresnelVariantBase::Schlick1994Normalized, true },
+        { true, FresnelVariantBase::Schlick1994ColoredNoSeparateF0, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.fresnel << ", variant " << c.variant);
+        BrdfModelInfo info;
+        info.fresnel = c.fresnel;
+        if (c.variant >= 0)
+            info.fresnelVariant
+                = decode::FresnelVariant(static_cast<FresnelVariantBase::value_type>(c.variant));
+        EXPECT_EQ(info.hasFresnelParameter(), c.expected);
+    }
+}
+
 /// A writable material file with one material, for node reading.
 class ModelNodeFile {
 public:

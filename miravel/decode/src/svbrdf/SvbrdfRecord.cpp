@@ -170,9 +170,7 @@ void svbrdf::prepareEvaluationRecord(const std::pair<double, double>& positionMM
 
     RecordReader reader(positionMM, origin, mipLevel, bilinear, colorSpec);
     // 2. - 7. Fresnel and colours.
-    const bool storedFresnel = f > 0 && modelInfo.fresnel
-        && !(modelInfo.fresnelVariant.isSet()
-            && modelInfo.fresnelVariant == FresnelVariantBase::Schlick1994ColoredNoSeparateF0);
+    const bool storedFresnel = f > 0 && modelInfo.hasFresnelParameter();
     if (storedFresnel)
         reader.read(parameters[lumf::SpecularFresnel], view.fresnel, f);
     reader.readColor(parameters[lumf::DiffuseColor], view.diffuseColor, g);

@@ -41,6 +41,10 @@ struct BrdfModelInfo {
     /// where their switch is set, and the Gaussian-lobe fields only for a
     /// Gaussian-lobe model (originalModelKind set).
     bool operator==(const BrdfModelInfo& other) const;
+    /// Whether the model reads a Fresnel parameter of its own: the Fresnel
+    /// switch is set and the variant is not the coloured one that takes F0
+    /// from the specular colour.
+    bool hasFresnelParameter() const;
     bool operator!=(const BrdfModelInfo& other) const { return !(*this == other); }
 
     /// The model the description selects: a Gaussian-lobe model for
