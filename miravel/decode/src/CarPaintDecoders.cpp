@@ -6,15 +6,8 @@
 
 namespace MIRAVEL::decode {
 
-// The texture loads answer false until their textures are built: no decoder
+// The second generation's texture load answers false until its textures are built: no decoder
 // is handed out half made.
-
-bool CarPaintTextures::loadFromRepresentationNode(lumf::LumfRepresentationNode*,
-    const ColorSpecPtr&, const lumf::ImageOrigin&, int shaderTarget, ov::ProgressListener*)
-{
-    m_shaderTarget = shaderTarget;
-    return false;
-}
 
 bool Cpa2Textures::loadFromRepresentationNode(lumf::LumfRepresentationNode*, const ColorSpecPtr&,
     const lumf::ImageOrigin&, int shaderTarget, ov::ProgressListener*)

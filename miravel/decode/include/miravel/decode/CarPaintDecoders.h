@@ -95,12 +95,12 @@ private:
 template <lumf::RepresentationClass::value_type Class>
 class CarPaintTexturesBase : public TextureDecoder {
 public:
-    std::string getShaderCode() const override { return std::string(); }
+    std::string getShaderCode() const override { return m_shaderCode; }
     lumf::RepresentationClass getRepresentationClass() const override
     {
         return lumf::RepresentationClass(Class);
     }
-    /// More than one texel.
+    /// More than one texel: the paint has flakes.
     bool isSpatiallyVarying() const override { return getWidthPixel() * getHeightPixel() > 1; }
     DiffuseVariant getDiffuseModel() const override
     {
@@ -111,14 +111,55 @@ public:
     {
         return FresnelVariant(FresnelVariant::Schlick1994);
     }
+
+protected:
+    std::string m_shaderCode;
 };
 
-class CarPaintTextures final : public CarPaintTexturesBase<lumf::RepresentationClass::CarPaint> {
+/// The texture decoder of the first car-paint generation: uniforms, the
+/// colour table, the flake patch atlas, its synthesis index and light lookup,
+/// and the GLSL model. A load catches every std::exception after the target
+/// check, logs it and answers false; what was built stays.
+class CarPaintTextures final : public CarPaintTexturesBase<lumf::RepresentationClass::CarPaint>,
+                               public carpaint::CarPaintBase {
 public:
     static std::string key() { return "CarPaint"; }
+    SpecularVariant getSpecularModel() const override { return m_specularModel; }
+    BrdfModelVariant getSpecularModelVariant() const override { return m_specularVariant; }
+    bool hasClearcoat() const override { return m_coatTransmission.isSet(); }
+    TransmissionVariant getClearcoatTransmissionVariant() const override
+    {
+        return m_coatTransmission;
+    }
+    ClearcoatRefractionVariant getClearcoatRefractionVariant() const override
+    {
+        return m_coatRefraction;
+    }
     bool loadFromRepresentationNode(lumf::LumfRepresentationNode* node,
         const ColorSpecPtr& targetSpec, const lumf::ImageOrigin& origin, int shaderTarget,
         ov::ProgressListener* progress) override;
+
+    /// The steps of a load after the model is read, also for a model filled
+    /// by hand: sizes, model kinds, uniforms, textures and shader for
+    /// `shaderTarget`. Throws what the load catches.
+    void buildFromModel(int shaderTarget, ov::ProgressListener* progress);
+    /// The model; a load fills it.
+    carpaint::CarPaintData& data() { return m_data; }
+
+    /// Above 0 only the flake patches whose rating reaches it are packed.
+    float m_flakePatchThreshold = 0.0f;
+
+private:
+    void setModelKinds();
+    void setUniforms();
+    void buildTexture(std::size_t kind);
+    void assembleShader();
+
+    carpaint::CarPaintData m_data;
+    SpecularVariant m_specularModel;
+    BrdfModelVariant m_specularVariant;
+    TransmissionVariant m_coatTransmission;
+    ClearcoatRefractionVariant m_coatRefraction;
 };
 
 class Cpa2Textures final : public CarPaintTexturesBase<lumf::RepresentationClass::CarPaint2> {
