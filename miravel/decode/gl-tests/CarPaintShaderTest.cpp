@@ -1,12 +1,16 @@
+#include "DecoderProgram.h"
+
 #include <HeadlessGL.h>
 
+#include <miravel/decode/CarPaintDecoders.h>
 #include <miravel/decode/CarPaintShaderCode.h>
 #include <miravel/mview/GLSLShader.h>
-#include <miravel/mview/GeneratorSources.h>
-#include <miravel/mview/SceneLightingCode.h>
+
+#include <lumf/resource/ColorSpec.h>
 
 #include <GL/glew.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -14,25 +18,8 @@ namespace MIRAVEL::decode {
 namespace {
 
 using mview::test::GLTest;
-
-/// The fragment stage as the renderer assembles it: its light counts, the
-/// decoder's defines, the common prelude and light code, the model, a main.
-std::string fragmentStage(
-    const std::string& lightDefines, const std::string& decoderDefines, const std::string& model)
-{
-    return "#version 400\n" + lightDefines + decoderDefines + mview::kCommonFragmentPrelude
-        + mview::kLightingBasicsCode + mview::kShadowWeightingCode
-        + mview::kLightingCalculationsCode + model
-        + "\n\nvoid main() { FragColor = shade_btf(); }\n";
-}
-
-std::string lightCounts(int point, int spot, int surfel, int quad, int dir)
-{
-    return "#define NUM_POINT_LIGHTS " + std::to_string(point) + "\n#define NUM_SPOT_LIGHTS "
-        + std::to_string(spot) + "\n#define NUM_SURFEL_LIGHTS " + std::to_string(surfel)
-        + "\n#define NUM_QUAD_LIGHTS " + std::to_string(quad) + "\n#define NUM_DIR_LIGHTS "
-        + std::to_string(dir) + "\n";
-}
+using test::fragmentStage;
+using test::lightCounts;
 
 const std::vector<std::string> lightVariants
     = { lightCounts(1, 0, 0, 0, 0), lightCounts(0, 0, 0, 0, 1), lightCounts(2, 1, 1, 1, 2),
@@ -61,7 +48,7 @@ TEST_F(CarPaintShaders, FirstGenerationCompilesInEveryVariant)
              std::string("#define NUM_LOBES 1\n"),
              std::string("#define NUM_LOBES 5\n#define AREA_FORESHORTENING\n") })
         for (const std::string& lights : lightVariants)
-            expectCompiles(fragmentStage(lights, decoder, carPaintShaderText()), decoder + lights);
+            expectCompiles(fragmentStage(lights + decoder, carPaintShaderText()), decoder + lights);
 }
 
 TEST_F(CarPaintShaders, SecondGenerationCompilesInEveryVariant)
@@ -76,7 +63,62 @@ TEST_F(CarPaintShaders, SecondGenerationCompilesInEveryVariant)
             + "#define THETA_FI_SLICE_LUT_SIZE 64\n#define MODEL_GGX\n" };
     for (const std::string& decoder : decoders)
         for (const std::string& lights : lightVariants)
-            expectCompiles(fragmentStage(lights, decoder, carPaint2ShaderText()), decoder + lights);
+            expectCompiles(
+                fragmentStage(lights + decoder, carPaint2ShaderText()), decoder + lights);
+}
+
+/// One Cook-Torrance lobe, a constant colour table, binder index 1.5, no
+/// flakes, the identity output matrix.
+void setUpFirstGeneration(
+    DecoderBase& base, carpaint::CarPaintBase& settings, carpaint::CarPaintData& data)
+{
+    const std::int32_t pixels[2] = { 1, 1 };
+    const float mm[2] = { 10.0f, 10.0f };
+    ASSERT_TRUE(base.initialize(pixels, mm, lumf::resource::ColorSpec::sRGB_E(),
+        lumf::ImageOrigin(lumf::ImageOrigin::value_type(1))));
+    data.m_brdf.model = 0;
+    data.m_brdf.eta = 1.5f;
+    data.m_brdf.lobeCount = 1;
+    data.m_brdf.diffuse = 0.3f;
+    data.m_brdf.lobes[0] = { 0.4f, 0.35f, 0.05f };
+    carpaint::CarPaintColorTable& table = data.m_colorTable;
+    table.m_tabulated = true;
+    table.m_channels = 3;
+    table.m_thetaHalfCount = 2;
+    table.m_thetaDifferenceCount = 2;
+    table.m_phiDifferenceCount = 2;
+    table.m_stride = 4;
+    table.m_values.clear();
+    for (int i = 0; i < 8; ++i)
+        table.m_values.insert(table.m_values.end(), { 0.8f, 0.5f, 0.25f });
+    data.m_flakes.makeEmpty(3);
+    data.m_flakes.precompute(false, nullptr);
+    for (int i = 0; i < 3; ++i)
+        settings.m_colorMatrix[i][i] = 1.0f;
+}
+
+TEST_F(CarPaintShaders, FirstGenerationRendersAsTheProcessorEvaluates)
+{
+    CarPaintTextures textures;
+    setUpFirstGeneration(textures, textures, textures.data());
+    textures.buildFromModel(ID_MIRAVEL_GLSL, nullptr);
+    CarPaintCPU cpu;
+    setUpFirstGeneration(cpu, cpu, cpu.data());
+    test::DecoderProgram shading(textures, lightCounts(0, 0, 0, 0, 1));
+
+    const float view[3] = { 0.0f, 0.0f, 1.0f };
+    for (const float degrees : { 0.0f, 30.0f, 60.0f }) {
+        const float theta = degrees * 3.14159265f / 180.0f;
+        const float light[3] = { std::sin(theta), 0.0f, std::cos(theta) };
+        const std::vector<float> picture = shading.renderDirectional(view, light, 4, 4);
+        float expected[3];
+        cpu.evaluateBrdf(expected, nullptr, light, view, nullptr, nullptr);
+        for (int c = 0; c < 3; ++c) {
+            ASSERT_GT(expected[c], 0.0f);
+            EXPECT_NEAR(picture[std::size_t(5 * 4 + c)], expected[c], 1e-3f * expected[c])
+                << degrees << " degrees, channel " << c;
+        }
+    }
 }
 
 } // namespace
