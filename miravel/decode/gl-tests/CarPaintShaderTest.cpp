@@ -8,9 +8,13 @@
 
 #include <lumf/resource/ColorSpec.h>
 
+#include <ov/color/IdentityColorTransform.h>
+
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -104,6 +108,51 @@ TEST_F(CarPaintShaders, FirstGenerationRendersAsTheProcessorEvaluates)
     textures.buildFromModel(ID_MIRAVEL_GLSL, nullptr);
     CarPaintCPU cpu;
     setUpFirstGeneration(cpu, cpu, cpu.data());
+    test::DecoderProgram shading(textures, lightCounts(0, 0, 0, 0, 1));
+
+    const float view[3] = { 0.0f, 0.0f, 1.0f };
+    for (const float degrees : { 0.0f, 30.0f, 60.0f }) {
+        const float theta = degrees * 3.14159265f / 180.0f;
+        const float light[3] = { std::sin(theta), 0.0f, std::cos(theta) };
+        const std::vector<float> picture = shading.renderDirectional(view, light, 4, 4);
+        float expected[3];
+        cpu.evaluateBrdf(expected, nullptr, light, view, nullptr, nullptr);
+        for (int c = 0; c < 3; ++c) {
+            ASSERT_GT(expected[c], 0.0f);
+            EXPECT_NEAR(picture[std::size_t(5 * 4 + c)], expected[c], 1e-3f * expected[c])
+                << degrees << " degrees, channel " << c;
+        }
+    }
+}
+
+/// One Cook-Torrance lobe without coat or flakes, a colour table varying
+/// over both angles, identity colour transforms.
+void setUpSecondGeneration(
+    DecoderBase& base, cpa2::CarPaintBase& settings, cpa2::CarPaint2Data& data)
+{
+    const std::int32_t pixels[2] = { 1, 1 };
+    const float mm[2] = { 10.0f, 10.0f };
+    ASSERT_TRUE(base.initialize(pixels, mm, lumf::resource::ColorSpec::sRGB_E(),
+        lumf::ImageOrigin(lumf::ImageOrigin::value_type(1))));
+    data.brdf.model = 0;
+    data.brdf.lobeCount = 1;
+    data.brdf.diffuse = 0.3f;
+    data.brdf.lobes[0] = { 0.4f, 0.35f, 0.05f };
+    data.brdf.colorTable.resize(ov::ImageDimensions { 1, 1, 1, 3 });
+    const float color[3] = { 0.75f, 0.5f, 0.25f };
+    std::copy_n(color, 3, data.brdf.colorTable.getData());
+    settings.colorTableTransform = std::make_shared<ov::IdentityColorTransform>(3);
+    settings.flakeTransform = std::make_shared<ov::IdentityColorTransform>(3);
+}
+
+TEST_F(CarPaintShaders, SecondGenerationRendersAsTheProcessorEvaluates)
+{
+    Cpa2Textures textures;
+    setUpSecondGeneration(textures, textures, textures.data());
+    textures.buildFromModel(ID_MIRAVEL_GLSL, 10.0f, 10.0f, nullptr);
+    Cpa2CPU cpu;
+    setUpSecondGeneration(cpu, cpu, cpu.data());
+    cpu.updateFromModel();
     test::DecoderProgram shading(textures, lightCounts(0, 0, 0, 0, 1));
 
     const float view[3] = { 0.0f, 0.0f, 1.0f };

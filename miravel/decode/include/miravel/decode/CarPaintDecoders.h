@@ -162,13 +162,58 @@ private:
     ClearcoatRefractionVariant m_coatRefraction;
 };
 
-class Cpa2Textures final : public CarPaintTexturesBase<lumf::RepresentationClass::CarPaint2> {
+/// The texture decoder of the second car-paint generation: uniforms, the
+/// colour table, the flake texture array, the coat's normal map and the
+/// GLSL model. Its loads catch every std::exception, log it and answer
+/// false; what was built stays.
+class Cpa2Textures final : public CarPaintTexturesBase<lumf::RepresentationClass::CarPaint2>,
+                           public cpa2::CarPaintBase {
 public:
     static std::string key() { return "CarPaint2"; }
+    /// Index 1: the flake transform when it is a matrix the texels were not
+    /// converted with (a spectral target); otherwise empty.
+    std::shared_ptr<const ov::ColorTransform> getColorTransform(int index) const override;
+    SpecularVariant getSpecularModel() const override { return m_specularModel; }
+    BrdfModelVariant getSpecularModelVariant() const override { return m_specularVariant; }
+    bool hasClearcoat() const override { return m_coatTransmission.isSet(); }
+    TransmissionVariant getClearcoatTransmissionVariant() const override
+    {
+        return m_coatTransmission;
+    }
+    ClearcoatRefractionVariant getClearcoatRefractionVariant() const override
+    {
+        return m_coatRefraction;
+    }
     bool supportsRepresentationItem() const override { return true; }
     bool loadFromRepresentationNode(lumf::LumfRepresentationNode* node,
         const ColorSpecPtr& targetSpec, const lumf::ImageOrigin& origin, int shaderTarget,
         ov::ProgressListener* progress) override;
+    bool createFromRepresentationItem(lumf::resource::LumfRepresentationItem* item,
+        const ColorSpecPtr& targetSpec, const lumf::ImageOrigin& origin, int shaderTarget,
+        ov::ProgressListener* progress) override;
+
+    /// The steps of a load after the model is read, also for a model filled
+    /// by hand: sizes, model kinds, uniforms, textures and shader for
+    /// `shaderTarget` and a material of widthMM x heightMM. Throws what the
+    /// loads catch.
+    void buildFromModel(
+        int shaderTarget, float widthMM, float heightMM, ov::ProgressListener* progress);
+    /// The model; a load fills it.
+    cpa2::CarPaint2Data& data() { return m_data; }
+
+private:
+    bool hasCoating() const { return m_data.coatingLayer.getItem() != nullptr; }
+    bool isMatrixFlakeTransformLeftToTheRenderer() const;
+    void setModelKinds();
+    void setUniforms();
+    void buildTexture(std::size_t kind, ov::ProgressListener* progress);
+    void assembleShader();
+
+    cpa2::CarPaint2Data m_data;
+    SpecularVariant m_specularModel;
+    BrdfModelVariant m_specularVariant;
+    TransmissionVariant m_coatTransmission;
+    ClearcoatRefractionVariant m_coatRefraction;
 };
 
 } // namespace MIRAVEL::decode
