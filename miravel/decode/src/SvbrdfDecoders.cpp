@@ -85,13 +85,6 @@ bool TransmissiveLayeredTextures::loadFromRepresentationNode(lumf::LumfRepresent
     return false;
 }
 
-bool VolumetricTextures::loadFromRepresentationNode(lumf::LumfRepresentationNode*,
-    const ColorSpecPtr&, const lumf::ImageOrigin&, int shaderTarget, ov::ProgressListener*)
-{
-    m_shaderTarget = shaderTarget;
-    return false;
-}
-
 void LayeredCPU::evaluateBrdf(
     float* values, float* alpha, const float*, const float*, const float*, const float*) const
 {

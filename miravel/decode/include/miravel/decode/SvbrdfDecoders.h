@@ -103,21 +103,6 @@ public:
         ov::ProgressListener* progress) override;
 };
 
-class VolumetricTextures final : public TextureDecoder {
-public:
-    static std::string key() { return "Volumetric"; }
-    std::string getShaderCode() const override { return std::string(); }
-    lumf::RepresentationClass getRepresentationClass() const override
-    {
-        return lumf::RepresentationClass(lumf::RepresentationClass::Volumetric);
-    }
-    bool isVolumetric() const override { return true; }
-    bool supportsRepresentationItem() const override { return true; }
-    bool loadFromRepresentationNode(lumf::LumfRepresentationNode* node,
-        const ColorSpecPtr& targetSpec, const lumf::ImageOrigin& origin, int shaderTarget,
-        ov::ProgressListener* progress) override;
-};
-
 /// Evaluated through its operand decoders; no texture decoder.
 class LayeredCPU final : public CPUDecoder {
 public:
