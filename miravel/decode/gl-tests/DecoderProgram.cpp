@@ -38,11 +38,13 @@ constexpr unsigned kScratchUnit = 15;
 
 } // namespace
 
-std::string fragmentStage(const std::string& defines, const std::string& model)
+const char* const kShadeBtfMain = "\n\nvoid main() { FragColor = shade_btf(); }\n";
+
+std::string fragmentStage(
+    const std::string& defines, const std::string& model, const std::string& main)
 {
     return "#version 400\n" + defines + mview::kCommonFragmentPrelude + mview::kLightingBasicsCode
-        + mview::kShadowWeightingCode + mview::kLightingCalculationsCode + model
-        + "\n\nvoid main() { FragColor = shade_btf(); }\n";
+        + mview::kShadowWeightingCode + mview::kLightingCalculationsCode + model + main;
 }
 
 std::string lightCounts(int point, int spot, int surfel, int quad, int dir)
@@ -53,13 +55,13 @@ std::string lightCounts(int point, int spot, int surfel, int quad, int dir)
         + std::to_string(dir) + "\n";
 }
 
-DecoderProgram::DecoderProgram(
-    lumf::decoding::v1_9::detail::TextureDecoderInterface& decoder, const std::string& defines)
+DecoderProgram::DecoderProgram(lumf::decoding::v1_9::detail::TextureDecoderInterface& decoder,
+    const std::string& defines, const std::string& main)
     : m_vertex(GL_VERTEX_SHADER)
     , m_fragment(GL_FRAGMENT_SHADER)
 {
     m_vertex.setSource(kVertexStage);
-    m_fragment.setSource(fragmentStage(defines, decoder.getShaderCode()));
+    m_fragment.setSource(fragmentStage(defines, decoder.getShaderCode(), main));
     m_program.setVertexShader(&m_vertex);
     m_program.setFragmentShader(&m_fragment);
     m_program.setAttributeNames({ "in_vertex", "in_texCoord" });
@@ -67,7 +69,7 @@ DecoderProgram::DecoderProgram(
     m_program.link(log);
     m_program.use();
     for (std::uint64_t i = 0; i < decoder.getNumTextures(); ++i)
-        upload(decoder.getTexture(int(i)), unsigned(i));
+        upload(decoder.getTexture(int(i)));
     lumf::decoding::v1_9::detail::UniformMap uniforms;
     decoder.getUniforms(uniforms);
     for (const auto& [name, value] : uniforms) {
@@ -78,13 +80,10 @@ DecoderProgram::DecoderProgram(
             m_program.setUniform1i(location, *i);
         else if (const float* f = boost::get<float>(&value))
             m_program.setUniform1f(location, *f);
-        else if (const auto* ints = boost::get<std::vector<int>>(&value)) {
-            if (ints->size() == 2 && name.find("size") != std::string::npos)
-                m_program.setUniform2i(location, ints->data());
-            else
-                glUniform1iv(location, GLsizei(ints->size()), ints->data());
-        } else if (const auto* floats = boost::get<std::vector<float>>(&value))
-            m_program.setUniform1fArray(location, *floats);
+        else if (const auto* ints = boost::get<std::vector<int>>(&value))
+            setInts(name, location, *ints);
+        else if (const auto* floats = boost::get<std::vector<float>>(&value))
+            setFloats(name, location, *floats);
     }
     const float identity[9] = { 1, 0, 0, 0, 1, 0, 0, 0, 1 };
     m_program.setUniformMatrix3f(m_program.getUniformLocation("m33_mat_to_rspace"), identity, true);
@@ -93,8 +92,71 @@ DecoderProgram::DecoderProgram(
     glActiveTexture(GL_TEXTURE0 + kScratchUnit);
 }
 
-void DecoderProgram::upload(
-    const lumf::decoding::v1_9::detail::TextureRecord& record, unsigned unit)
+namespace {
+
+/// The GL type of the active uniform `name` (arrays by their first element).
+GLenum uniformType(GLuint program, const std::string& name)
+{
+    GLint count = 0;
+    glGetProgramiv(program, GL_ACTIVE_UNIFORMS, &count);
+    for (GLint i = 0; i < count; ++i) {
+        char buffer[256];
+        GLsizei length = 0;
+        GLint size = 0;
+        GLenum type = 0;
+        glGetActiveUniform(program, GLuint(i), sizeof buffer, &length, &size, &type, buffer);
+        const std::string active(buffer, std::size_t(length));
+        if (active == name || active == name + "[0]")
+            return type;
+    }
+    return 0;
+}
+
+} // namespace
+
+void DecoderProgram::setFloats(const std::string& name, int location, const std::vector<float>& v)
+{
+    // Vectors and matrices take their values as the renderer's material
+    // hands them over: column after column.
+    switch (uniformType(m_program.getId(), name)) {
+    case GL_FLOAT_VEC2:
+        glUniform2fv(location, GLsizei(v.size() / 2), v.data());
+        break;
+    case GL_FLOAT_VEC3:
+        glUniform3fv(location, GLsizei(v.size() / 3), v.data());
+        break;
+    case GL_FLOAT_VEC4:
+        glUniform4fv(location, GLsizei(v.size() / 4), v.data());
+        break;
+    case GL_FLOAT_MAT3:
+        glUniformMatrix3fv(location, GLsizei(v.size() / 9), GL_FALSE, v.data());
+        break;
+    case GL_FLOAT_MAT3x4:
+        glUniformMatrix3x4fv(location, GLsizei(v.size() / 12), GL_FALSE, v.data());
+        break;
+    default:
+        glUniform1fv(location, GLsizei(v.size()), v.data());
+    }
+}
+
+void DecoderProgram::setInts(const std::string& name, int location, const std::vector<int>& v)
+{
+    if (uniformType(m_program.getId(), name) == GL_INT_VEC2)
+        glUniform2iv(location, GLsizei(v.size() / 2), v.data());
+    else
+        glUniform1iv(location, GLsizei(v.size()), v.data());
+}
+
+void DecoderProgram::addTexture(const std::string& name, const utils::Texture<float>& image)
+{
+    lumf::decoding::v1_9::detail::TextureRecord record;
+    record.name = name;
+    record.floatImages.push_back(image);
+    upload(record);
+    glActiveTexture(GL_TEXTURE0 + kScratchUnit);
+}
+
+void DecoderProgram::upload(const lumf::decoding::v1_9::detail::TextureRecord& record)
 {
     auto texture = std::make_unique<mview::GLTexture>();
     texture->setMinFilter(record.minFilter);
@@ -120,7 +182,7 @@ void DecoderProgram::upload(
     } else {
         return;
     }
-    m_program.setTexture(record.name, target, GL_TEXTURE0 + unit, texture->getId(), 0);
+    m_program.setTexture(record.name, target, GL_TEXTURE0 + m_nextUnit++, texture->getId(), 0);
     m_textures.push_back(std::move(texture));
 }
 
@@ -134,7 +196,14 @@ std::vector<float> DecoderProgram::renderDirectional(
     const float white[3] = { 1.0f, 1.0f, 1.0f };
     m_program.setUniform3fArray(m_program.getUniformLocation("v_dirlight_irradiances"), white, 1);
     m_program.setUniform1f(m_program.getUniformLocation("f_dirlight_solid_angles"), 0.0f);
+    return render(view, width, height);
+}
 
+std::vector<float> DecoderProgram::render(const float* view, int width, int height)
+{
+    m_program.use();
+    const float centre[4] = { view[0], view[1], view[2], 0.0f };
+    m_program.setUniform4f(m_program.getUniformLocation("v4_center_of_proj"), centre);
     mview::Framebuffer target;
     target.create({ width, height }, GL_RGBA32F, false, false, 0, { 0 });
     target.bind(GL_FRAMEBUFFER);
