@@ -178,6 +178,24 @@ TEST(VolumetricTexturesTest, ItemsOfOtherClassesAreRefused)
         item.get(), ColorSpec::sRGB_E(), bottomLeft, ID_MIRAVEL_GLSL, nullptr));
 }
 
+TEST(VolumetricTexturesTest, AnIncompleteVolumeFailsItsCreation)
+{
+    // Without its asymmetry, and without a refractive index (read as 1,
+    // which the multi-flux channels cannot take).
+    auto withoutG = volumeItem(lumf::RepresentationClass::Volumetric);
+    withoutG->setResourceItem(lumf::VolumetricPhaseFuncG, nullptr);
+    VolumetricTextures first;
+    EXPECT_FALSE(first.createFromRepresentationItem(
+        withoutG.get(), ColorSpec::sRGB_E(), bottomLeft, ID_MIRAVEL_GLSL, nullptr));
+
+    auto withoutIor = volumeItem(lumf::RepresentationClass::Volumetric);
+    withoutIor->setResourceItem(lumf::VolumetricIOR, nullptr);
+    VolumetricTextures second;
+    EXPECT_FALSE(second.createFromRepresentationItem(
+        withoutIor.get(), ColorSpec::sRGB_E(), bottomLeft, ID_MIRAVEL_GLSL, nullptr));
+    EXPECT_FALSE(second.multiflux.computed);
+}
+
 TEST(VolumetricTexturesTest, ItemForAnotherTargetGetsOnlyItsParameters)
 {
     const auto item = volumeItem(lumf::RepresentationClass::Volumetric);
