@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -30,8 +31,8 @@ const lumf::ImageOrigin bottomLeft(lumf::ImageOrigin::value_type(1));
 
 class PaintFile {
 public:
-    PaintFile()
-        : m_file(std::make_unique<lumf::LumfFile>(DECODE_CAR_PAINT_FIXTURE, false, true, false))
+    explicit PaintFile(const char* path = DECODE_CAR_PAINT_FIXTURE)
+        : m_file(std::make_unique<lumf::LumfFile>(path, false, true, false))
     {
     }
 
@@ -80,6 +81,35 @@ TEST(CarPaintLoadingTest, TheCpuDecoderEvaluatesTheCompletePaint)
     float mirrored[3];
     decoder.evaluateClearcoatReflection(reflectance, view, mirrored, uv, nullptr);
     EXPECT_NEAR(reflectance[0], 0.0532544f, 1e-5f);
+}
+
+TEST(CarPaintLoadingTest, TheCpuDecoderEqualsAnIndependentEvaluation)
+{
+    // One lobe, a 4 x 4 x 4 colour table, binder index 1.5, a hue rotation of
+    // 30 degrees, no flakes; numpy evaluated 50 direction pairs.
+    PaintFile file(DECODE_CAR_PAINT_REFERENCE);
+    CarPaintCPU decoder;
+    ASSERT_TRUE(decoder.createFromRepresentationNode(
+        file.paint("reference"), ColorSpec::sRGB_E(), bottomLeft, nullptr));
+    EXPECT_EQ(decoder.m_hueRotation, 30.0f);
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            ASSERT_NEAR(decoder.m_colorMatrix[i][j], i == j ? 1.0f : 0.0f, 1e-6f);
+    std::ifstream in(DECODE_CAR_PAINT_VALUES);
+    int pairs = 0;
+    float view[3];
+    float light[3];
+    float expected[3];
+    while (in >> view[0] >> view[1] >> view[2] >> light[0] >> light[1] >> light[2] >> expected[0]
+        >> expected[1] >> expected[2]) {
+        float values[3];
+        decoder.evaluateBrdf(values, nullptr, light, view, nullptr, nullptr);
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(values[c], expected[c], 1e-5f * std::fabs(expected[c]))
+                << "pair " << pairs << " channel " << c;
+        ++pairs;
+    }
+    EXPECT_EQ(pairs, 50);
 }
 
 TEST(CarPaintLoadingTest, TheCpuDecoderPassesTheModelErrorsOn)
