@@ -3,6 +3,7 @@
 #include <miravel/decode/CarPaintDecoders.h>
 #include <miravel/decode/FactorizedBtfDecoders.h>
 #include <miravel/decode/SvbrdfDecoders.h>
+#include <miravel/decode/VolumetricTextures.h>
 
 namespace MIRAVEL::decode {
 

@@ -281,11 +281,4 @@ bool TransmissiveLayeredTextures::loadFromRepresentationNode(lumf::LumfRepresent
     return false;
 }
 
-bool VolumetricTextures::loadFromRepresentationNode(lumf::LumfRepresentationNode*,
-    const ColorSpecPtr&, const lumf::ImageOrigin&, int shaderTarget, ov::ProgressListener*)
-{
-    m_shaderTarget = shaderTarget;
-    return false;
-}
-
 } // namespace MIRAVEL::decode

@@ -143,21 +143,6 @@ public:
         ov::ProgressListener* progress) override;
 };
 
-class VolumetricTextures final : public TextureDecoder {
-public:
-    static std::string key() { return "Volumetric"; }
-    std::string getShaderCode() const override { return std::string(); }
-    lumf::RepresentationClass getRepresentationClass() const override
-    {
-        return lumf::RepresentationClass(lumf::RepresentationClass::Volumetric);
-    }
-    bool isVolumetric() const override { return true; }
-    bool supportsRepresentationItem() const override { return true; }
-    bool loadFromRepresentationNode(lumf::LumfRepresentationNode* node,
-        const ColorSpecPtr& targetSpec, const lumf::ImageOrigin& origin, int shaderTarget,
-        ov::ProgressListener* progress) override;
-};
-
 /// A Layered representation: one CPU decoder per operand, side by side in
 /// stripes of u (operand floor(k |u|) mod k); no texture decoder. Reports
 /// the mean size of its operands. A node that names itself again, directly

@@ -1,0 +1,217 @@
+#include <miravel/decode/VolumetricTextures.h>
+
+#include <miravel/utils/Progress.h>
+
+#include <lumf/node/ResourceSemantics.h>
+#include <lumf/resource/ColorSpec.h>
+#include <lumf/resource/LumfRepresentationItem.h>
+#include <lumf/resource/LumfResourceItem.h>
+#include <lumf/resource/UniformColor.h>
+#include <lumf/resource/UniformResources.h>
+
+#include <boost/variant/get.hpp>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace MIRAVEL::decode {
+namespace {
+
+using lumf::resource::ColorSpec;
+using lumf::resource::UniformColor;
+
+const lumf::ImageOrigin bottomLeft(lumf::ImageOrigin::value_type(1));
+
+/// Every progress value reported, in order.
+class RecordingProgress final : public utils::ProgressListener {
+public:
+    std::vector<double> values;
+
+    using utils::ProgressListener::setActionText;
+    void log(const std::wstring&) override { }
+    bool wasCanceled() override { return false; }
+    void setProgress(double fraction) override { values.push_back(fraction); }
+    void setActionText(const std::wstring&) override { }
+    utils::ThreadCount getThreadCount() override { return { 1, 0 }; }
+};
+
+lumf::VolumetricLayerParameters milkyVolume()
+{
+    lumf::VolumetricLayerParameters parameters;
+    parameters.ior = 1.5;
+    parameters.g = 0.3;
+    parameters.sigmaA = UniformColor(0.2f, 0.1f, 0.05f, ColorSpec::sRGB_E());
+    parameters.sigmaS = UniformColor(1.0f, 1.0f, 1.0f, ColorSpec::sRGB_E());
+    return parameters;
+}
+
+std::vector<std::string> recordNames(const VolumetricTextures& decoder)
+{
+    std::vector<std::string> names;
+    for (std::uint64_t i = 0; i < decoder.getNumTextures(); ++i)
+        names.push_back(decoder.getTexture(int(i)).name);
+    return names;
+}
+
+UniformMap uniformsOf(const VolumetricTextures& decoder)
+{
+    UniformMap uniforms;
+    decoder.getUniforms(uniforms);
+    return uniforms;
+}
+
+TEST(VolumetricTexturesTest, RendererTargetWithoutCoat)
+{
+    VolumetricTextures decoder;
+    ASSERT_TRUE(decoder.createForTranslucentMaterial(
+        milkyVolume(), nullptr, ColorSpec::sRGB_E(), bottomLeft, ID_MIRAVEL_GLSL, nullptr));
+    EXPECT_EQ(decoder.getShaderCode().rfind("#line 1 2 // -- volumetric_glsl_lumf\n", 0), 0u);
+    EXPECT_EQ(recordNames(decoder),
+        (std::vector<std::string> { "SigmaS", "SigmaA", "PhaseFuncG", "MultifluxR", "MultifluxT",
+            "MultifluxAngleInterp" }));
+    EXPECT_EQ(decoder.getWidthPixel(), 1);
+    EXPECT_EQ(decoder.getHeightPixel(), 1);
+    EXPECT_EQ(decoder.getWidthMM(), 0.0f);
+    EXPECT_FALSE(decoder.hasClearcoat());
+    EXPECT_FALSE(decoder.getClearcoatTransmissionVariant().isSet());
+    EXPECT_TRUE(decoder.isVolumetric());
+
+    const UniformMap uniforms = uniformsOf(decoder);
+    EXPECT_EQ(boost::get<float>(uniforms.at("IOR")), 1.5f);
+    EXPECT_EQ(boost::get<float>(uniforms.at("SceneDepthUnitScale")), 1.0f);
+    EXPECT_EQ(
+        boost::get<std::vector<float>>(uniforms.at("ExtinctionCoeffInAdaptiveBasis")).size(), 4u);
+    EXPECT_EQ(
+        boost::get<std::vector<float>>(uniforms.at("AdaptiveBasisToTargetColorSpace")).size(), 12u);
+    EXPECT_EQ(boost::get<std::vector<float>>(uniforms.at("MultifluxThicknessRange")),
+        (std::vector<float> { 0.0f, 15.0f }));
+    EXPECT_EQ(boost::get<std::vector<float>>(uniforms.at("MultifluxColorTransform")).size(), 9u);
+    EXPECT_EQ(uniforms.count("cc_no_refraction"), 0u);
+
+    const TextureRecord& reflection = decoder.getTexture(3);
+    ASSERT_EQ(reflection.floatImages.size(), 1u);
+    EXPECT_EQ(reflection.floatImages.front().getWidth(), 13u);
+    EXPECT_EQ(reflection.floatImages.front().getDepth(), 15u);
+    EXPECT_EQ(reflection.minFilter, 0x2601u);
+    EXPECT_EQ(reflection.wrapS, 0x812Fu);
+}
+
+TEST(VolumetricTexturesTest, OtherTargetsStillTabulateForTheTranslucentMaterial)
+{
+    VolumetricTextures decoder;
+    RecordingProgress progress;
+    ASSERT_TRUE(decoder.createForTranslucentMaterial(
+        milkyVolume(), nullptr, ColorSpec::sRGB_E(), bottomLeft, ID_WEBGL, &progress));
+    EXPECT_TRUE(decoder.multiflux.computed);
+    EXPECT_EQ(decoder.extinctionCoeffInAdaptiveBasis.size(), 4u);
+    EXPECT_TRUE(decoder.getShaderCode().empty());
+    EXPECT_EQ(
+        recordNames(decoder), (std::vector<std::string> { "SigmaS", "SigmaA", "PhaseFuncG" }));
+    ASSERT_GE(progress.values.size(), 3u);
+    EXPECT_EQ(std::vector<double>(progress.values.end() - 3, progress.values.end()),
+        (std::vector<double> { 0.9, 0.95, 1.0 }));
+}
+
+TEST(VolumetricTexturesTest, AnotherPhaseFunctionFailsTheCreation)
+{
+    lumf::VolumetricLayerParameters parameters = milkyVolume();
+    parameters.phaseFunction = "Rayleigh";
+    VolumetricTextures decoder;
+    EXPECT_FALSE(decoder.createForTranslucentMaterial(
+        parameters, nullptr, ColorSpec::sRGB_E(), bottomLeft, ID_MIRAVEL_GLSL, nullptr));
+}
+
+TEST(VolumetricTexturesTest, ShaderDefinesFollowTheCoat)
+{
+    struct Case {
+        int flags;
+        bool computed;
+        std::string defines;
+    };
+    for (const Case& c :
+        std::vector<Case> { { 0, true, "" }, { 1, true, "#define UNIFORM_CLEARCOAT\n" },
+            { 1 | 2 | 4 | 8, true,
+                "#define CLEARCOAT_TEXTURE\n#define CLEARCOAT_ROUGHNESS\n#define "
+                "CLEARCOAT_COLOR\n" },
+            { 1 | 2, true, "#define CLEARCOAT_TEXTURE\n" },
+            { 0, false, "#define DISABLE_MULTIFLUX\n" } }) {
+        VolumetricTextures decoder;
+        decoder.multiflux.computed = c.computed;
+        EXPECT_EQ(decoder.buildShaderSource(c.flags).rfind(
+                      c.defines + "#line 1 2 // -- volumetric_glsl_lumf\n", 0),
+            0u)
+            << c.flags;
+    }
+    VolumetricTextures decoder;
+    TextureRecord record;
+    EXPECT_THROW(decoder.getTextureFromMultifluxData(3, record), std::runtime_error);
+}
+
+/// A volumetric representation item without coat.
+std::unique_ptr<lumf::resource::LumfRepresentationItem> volumeItem(
+    lumf::RepresentationClass::value_type representationClass)
+{
+    auto item = std::make_unique<lumf::resource::LumfRepresentationItem>(16);
+    item->setRepresentationClass(lumf::RepresentationClass(representationClass));
+    item->setVersion({ 1, 1, 0 });
+    item->setResourceItem(lumf::VolumetricPhaseFuncG,
+        lumf::resource::LumfResourceItem::create(lumf::resource::makeUniformResource(0.3f, 0)));
+    item->setResourceItem(
+        lumf::VolumetricSigmaA, lumf::resource::LumfResourceItem::create(nullptr));
+    item->setResourceItem(
+        lumf::VolumetricSigmaS, lumf::resource::LumfResourceItem::create(nullptr));
+    item->setResourceItem(lumf::VolumetricIOR,
+        lumf::resource::LumfResourceItem::create(lumf::resource::makeUniformResource(1.5f, 8)));
+    return item;
+}
+
+TEST(VolumetricTexturesTest, ItemsOfOtherClassesAreRefused)
+{
+    VolumetricTextures decoder;
+    EXPECT_FALSE(decoder.createFromRepresentationItem(
+        nullptr, ColorSpec::sRGB_E(), bottomLeft, ID_MIRAVEL_GLSL, nullptr));
+    const auto item = volumeItem(lumf::RepresentationClass::SVBRDF);
+    EXPECT_FALSE(decoder.createFromRepresentationItem(
+        item.get(), ColorSpec::sRGB_E(), bottomLeft, ID_MIRAVEL_GLSL, nullptr));
+}
+
+TEST(VolumetricTexturesTest, AnIncompleteVolumeFailsItsCreation)
+{
+    // Without its asymmetry, and without a refractive index (read as 1,
+    // which the multi-flux channels cannot take).
+    auto withoutG = volumeItem(lumf::RepresentationClass::Volumetric);
+    withoutG->setResourceItem(lumf::VolumetricPhaseFuncG, nullptr);
+    VolumetricTextures first;
+    EXPECT_FALSE(first.createFromRepresentationItem(
+        withoutG.get(), ColorSpec::sRGB_E(), bottomLeft, ID_MIRAVEL_GLSL, nullptr));
+
+    auto withoutIor = volumeItem(lumf::RepresentationClass::Volumetric);
+    withoutIor->setResourceItem(lumf::VolumetricIOR, nullptr);
+    VolumetricTextures second;
+    EXPECT_FALSE(second.createFromRepresentationItem(
+        withoutIor.get(), ColorSpec::sRGB_E(), bottomLeft, ID_MIRAVEL_GLSL, nullptr));
+    EXPECT_FALSE(second.multiflux.computed);
+}
+
+TEST(VolumetricTexturesTest, ItemForAnotherTargetGetsOnlyItsParameters)
+{
+    const auto item = volumeItem(lumf::RepresentationClass::Volumetric);
+    VolumetricTextures decoder;
+    RecordingProgress progress;
+    ASSERT_TRUE(decoder.createFromRepresentationItem(
+        item.get(), ColorSpec::sRGB_E(), bottomLeft, ID_WEBGL, &progress));
+    EXPECT_EQ(progress.values, (std::vector<double> { 0.25, 0.5, 0.75, 1.0 }));
+    const UniformMap uniforms = uniformsOf(decoder);
+    ASSERT_EQ(uniforms.size(), 1u);
+    EXPECT_EQ(boost::get<float>(uniforms.at("IOR")), 1.5f);
+    EXPECT_EQ(
+        recordNames(decoder), (std::vector<std::string> { "SigmaS", "SigmaA", "PhaseFuncG" }));
+    EXPECT_TRUE(decoder.getShaderCode().empty());
+    EXPECT_FALSE(decoder.multiflux.computed);
+}
+
+} // namespace
+} // namespace MIRAVEL::decode
