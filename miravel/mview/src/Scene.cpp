@@ -187,10 +187,11 @@ void Scene::drawBackground(const Camera& camera)
 }
 
 void Scene::setEnvironmentMap(
-    std::shared_ptr<const EnvironmentPicture> picture, const std::wstring&)
+    std::shared_ptr<const EnvironmentPicture> picture, const std::wstring& path)
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     m_environment = std::move(picture);
+    m_environmentPath = path;
     if (m_environmentTexture)
         m_environmentTexture->releaseGL();
     m_environmentTexture.reset();

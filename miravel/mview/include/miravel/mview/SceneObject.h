@@ -3,12 +3,18 @@
 #include <miravel/mview/Matrix3.h>
 
 #include <array>
+#include <cstdint>
 #include <functional>
+#include <iosfwd>
 #include <memory>
 #include <set>
 #include <string>
 #include <typeindex>
 #include <vector>
+
+namespace MIRAVEL::utils {
+class ProgressListener;
+}
 
 namespace MIRAVEL::mview {
 
@@ -105,6 +111,14 @@ public:
     /// material (shared) and visibility; not the units per texture
     /// coordinate, the textures, the listeners or the prepared state.
     void copyPropertiesTo(SceneObject& target) const;
+
+    /// The scene file's object base block (SceneObjectBlock.cpp), written
+    /// in the lowest version that holds the values; classes append their
+    /// own block after it.
+    virtual void write(std::ostream& stream, utils::ProgressListener* progress);
+    virtual void read(std::istream& stream, utils::ProgressListener* progress);
+    /// That lowest version, 1 to 4.
+    std::uint32_t getBlockVersion() const;
 
     const std::set<GLTexture*>& getTextures() const { return m_textures; }
     void addListener(SceneObjectListener* listener) { m_listeners.push_back(listener); }
