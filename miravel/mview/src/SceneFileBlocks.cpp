@@ -5,11 +5,15 @@
 
 #include <ov/base/Error.h>
 #include <ov/color/RGBConversion.h>
+#include <ov/image/Image.h>
+
+#include <Imath/half.h>
 
 #include <bzlib.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <istream>
 #include <limits>
@@ -31,6 +35,8 @@ constexpr std::uint16_t kZlib = 2;
 constexpr int kDeflateLevel = 5;
 // zlib and bzip2 count in 32 bits; larger data goes through in pieces.
 constexpr std::uint64_t kPieceBytes = std::uint64_t(1) << 30;
+// Pictures of this many bytes and more are stored compressed.
+constexpr std::uint64_t kSmallestCompressedImage = 1000;
 // No deflate stream expands to more than 1032 times its size.
 constexpr std::uint64_t kMaxDeflateRatio = 1032;
 
@@ -338,5 +344,44 @@ void readColorMetaData(std::istream& stream, utils::ColorMetaData& metaData)
         for (std::size_t column = 0; column < 3; ++column)
             metaData.cameraToXYZ(row, column) = readValue<float>(stream);
 }
+
+template <typename T> void writeImageBlock(std::ostream& stream, const ov::Image<T>& image)
+{
+    for (std::uint64_t size :
+        { image.getWidth(), image.getHeight(), image.getDepth(), image.getChannels() })
+        writeValue(stream, static_cast<std::uint32_t>(size));
+    const std::uint64_t bytes = static_cast<std::uint64_t>(image.getElementCount()) * sizeof(T);
+    if (bytes >= kSmallestCompressedImage)
+        writeCompressedBlock(stream, image.getData(), bytes);
+    else
+        writeBytes(stream, image.getData(), bytes);
+    if (!stream)
+        throw Error("IO error");
+}
+
+template <typename T> void readImageBlock(std::istream& stream, ov::Image<T>& image)
+{
+    std::array<std::uint32_t, 4> size {};
+    for (std::uint32_t& value : size)
+        value = readValue<std::uint32_t>(stream);
+    const std::initializer_list<std::uint64_t> factors
+        = { size[0], size[1], size[2], size[3], sizeof(T) };
+    const bool compressed = checkedByteCount(stream, factors, true) >= kSmallestCompressedImage;
+    const std::uint64_t bytes = checkedByteCount(stream, factors, compressed);
+    image.resize(ov::ImageDimensions { size[0], size[1], size[2], size[3] });
+    if (image.isEmpty())
+        return;
+    if (compressed)
+        readCompressedBlock(stream, image.getData(), bytes);
+    else
+        readBytes(stream, image.getData(), bytes);
+}
+
+template void writeImageBlock(std::ostream&, const ov::Image<Imath::half>&);
+template void writeImageBlock(std::ostream&, const ov::Image<float>&);
+template void writeImageBlock(std::ostream&, const ov::Image<unsigned char>&);
+template void readImageBlock(std::istream&, ov::Image<Imath::half>&);
+template void readImageBlock(std::istream&, ov::Image<float>&);
+template void readImageBlock(std::istream&, ov::Image<unsigned char>&);
 
 } // namespace MIRAVEL::mview::SceneFile

@@ -18,6 +18,10 @@ public:
     const std::array<float, 3>& getAlbedo() const { return m_albedo; }
 
     std::shared_ptr<Material> clone() const override;
+    /// The class block after the base block (DiffuseMaterialBlock.cpp).
+    void write(std::ostream& stream, utils::ProgressListener* progress) override;
+    void read(std::istream& stream, utils::ProgressListener* progress, bool skipData,
+        int options) override;
     /// Coverage 1; per channel lightDirection.z / pi times the albedo, zero
     /// for light from below.
     void evaluate(float* colorOut, float* alphaOut, const std::array<float, 3>& viewDirection,

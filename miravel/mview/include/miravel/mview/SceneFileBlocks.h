@@ -8,7 +8,8 @@
 
 namespace ov {
 struct SpectrumArray;
-}
+template <typename T> class Image;
+} // namespace ov
 namespace MIRAVEL::utils {
 class ColorMetaData;
 }
@@ -69,5 +70,12 @@ void readSpectrumArray(std::istream& stream, ov::SpectrumArray& spectra);
 void writeColorMetaData(std::ostream& stream, const utils::ColorMetaData& metaData);
 /// Versions 1 and 2; version 1 leaves the camera matrix as it was.
 void readColorMetaData(std::istream& stream, utils::ColorMetaData& metaData);
+
+/// A picture: width, height, depth and channels (u32 each), then its
+/// elements, compressed from 1000 bytes on, raw below, nothing when empty.
+/// Defined for half floats, floats and bytes.
+template <typename T> void writeImageBlock(std::ostream& stream, const ov::Image<T>& image);
+/// Resizes the picture to the stored dimensions and reads its elements.
+template <typename T> void readImageBlock(std::istream& stream, ov::Image<T>& image);
 
 } // namespace MIRAVEL::mview::SceneFile
