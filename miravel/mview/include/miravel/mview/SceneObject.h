@@ -19,7 +19,9 @@ class ProgressListener;
 namespace MIRAVEL::mview {
 
 class Camera;
+struct CameraRay;
 class GLTexture;
+struct SurfacePoint;
 class Material;
 class Scene;
 class SceneObject;
@@ -87,6 +89,15 @@ public:
     /// Draws with the triangles sorted by depth in `camera`'s view; the
     /// base draws unsorted.
     virtual void drawGLSorted(const Scene& scene, const Camera& camera, bool ascending);
+
+    /// The nearest hit of a ray given in the scene frame with a parameter
+    /// in [tMin, tMax], in the scene frame; `hit` is written only on a hit.
+    /// None here (Picking.cpp).
+    virtual bool intersect(const CameraRay& ray, SurfacePoint& hit, float tMin, float tMax) const;
+    /// Fills position, normal and tangent (object frame) of the surface
+    /// point at `point.texCoord`; false when no triangle holds it. None
+    /// here.
+    virtual bool findSurfacePoint(SurfacePoint& point, bool acceptOutside) const;
 
     /// Corners (minimum, maximum) in the object's own frame; empty (minimum
     /// above maximum) without geometry, as here.

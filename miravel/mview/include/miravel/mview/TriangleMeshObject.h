@@ -50,6 +50,12 @@ public:
     /// could not use ("Invalid vertex index", "Invalid texcoord index",
     /// "Invalid normal index", "Invalid tangent count").
     void read(std::istream& stream, utils::ProgressListener* progress) override;
+    /// The ray test over every triangle (Picking.cpp); needs one face
+    /// normal per triangle.
+    bool intersect(const CameraRay& ray, SurfacePoint& hit, float tMin, float tMax) const override;
+    /// The triangle holding the texture coordinate, or the nearest within
+    /// 1e-4 in barycentric weights.
+    bool findSurfacePoint(SurfacePoint& point, bool acceptOutside) const override;
     /// Adds `offset` to every vertex position.
     void translateVertices(const std::array<float, 3>& offset);
 
