@@ -99,6 +99,23 @@ public:
     /// here.
     virtual bool findSurfacePoint(SurfacePoint& point, bool acceptOutside) const;
 
+    /// The range of the texture coordinates as (u, v, 0); zeros here.
+    virtual void getTexCoordBounds(std::array<float, 3>& min, std::array<float, 3>& max) const;
+    /// Bakes the ambient occlusion at 128 x 128 texels when the settings
+    /// ask for a band count above 0 (AmbientOcclusion.cpp); needs the GL
+    /// context and the scene's objects prepared.
+    virtual void prepareAmbientOcclusion(
+        const RenderSettings& settings, Scene& scene, utils::ProgressListener* progress);
+    /// The bake at `resolution` x `resolution` texels: per texel the upper
+    /// hemisphere's visibility, blocked by every object of the scene, as
+    /// `bands`^2 spherical-harmonic coefficients in a half-float array
+    /// texture (four per layer). Writes its diagnostic pictures into
+    /// "ao_debug" of the working folder.
+    void bakeAmbientOcclusion(
+        Scene& scene, int bands, int resolution, utils::ProgressListener* progress);
+    /// Null before the first bake.
+    GLTexture* getAmbientOcclusionTexture() const { return m_ambientOcclusionTexture.get(); }
+
     /// Corners (minimum, maximum) in the object's own frame; empty (minimum
     /// above maximum) without geometry, as here.
     using BoundingBox = std::array<std::array<float, 3>, 2>;
@@ -161,6 +178,7 @@ protected:
     std::set<GLTexture*> m_textures;
     float m_displacementOffset = 0.0f;
     std::vector<SceneObjectListener*> m_listeners;
+    std::unique_ptr<GLTexture> m_ambientOcclusionTexture;
 };
 
 /// The process-wide list of object classes that scene files name by key,

@@ -62,7 +62,7 @@ public:
     /// Minimum and maximum corner in object space.
     const Box& getBoundingBox() const override { return m_boundingBox; }
     /// The range of all texture coordinates as (u, v, 0).
-    void getTexCoordBounds(std::array<float, 3>& min, std::array<float, 3>& max) const;
+    void getTexCoordBounds(std::array<float, 3>& min, std::array<float, 3>& max) const override;
     /// Recomputes the bounds and the units per texture coordinate (summed
     /// object-space over summed texture-space triangle perimeters; 1 when
     /// that quotient is not finite) and returns the latter.
