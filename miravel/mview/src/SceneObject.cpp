@@ -1,5 +1,6 @@
 #include "CaseFolding.h"
 
+#include <miravel/mview/GLTexture.h>
 #include <miravel/mview/Material.h>
 #include <miravel/mview/SceneObject.h>
 

@@ -49,6 +49,10 @@ public:
     const std::array<float, 2>& getResolution() const { return m_pixelsPerMm; }
 
     std::shared_ptr<Material> clone() const override;
+    /// The class block after the base block (DiffuseMaterialBlock.cpp).
+    void write(std::ostream& stream, utils::ProgressListener* progress) override;
+    void read(std::istream& stream, utils::ProgressListener* progress, bool skipData,
+        int options) override;
     bool hasDisplacement() const override;
     /// Coverage 1; per albedo channel lightDirection.z / pi times the
     /// bilinear albedo (wrapped) at the texture coordinate, zero for light

@@ -7,6 +7,7 @@
 #include <Eigen/Core>
 
 #include <array>
+#include <iosfwd>
 #include <memory>
 #include <set>
 #include <string>
@@ -16,6 +17,10 @@ namespace lumf::resource {
 class ColorSpec;
 class PreviewImage;
 } // namespace lumf::resource
+
+namespace MIRAVEL::utils {
+class ProgressListener;
+}
 
 namespace MIRAVEL::mview {
 
@@ -124,6 +129,13 @@ public:
     /// colour data with its caches, colour scale) into `target`, which ends
     /// with no textures, no listeners and no pending preparation.
     void copyPropertiesTo(Material& target) const;
+
+    /// The scene file's material base block (MaterialBlock.cpp); classes
+    /// append their own block after it. `skipData` and `options` are for
+    /// those class blocks.
+    virtual void write(std::ostream& stream, utils::ProgressListener* progress);
+    virtual void read(
+        std::istream& stream, utils::ProgressListener* progress, bool skipData, int options);
 
     /// The GL textures the material owns (registered by subclasses).
     const std::set<GLTexture*>& getTextures() const { return m_textures; }

@@ -28,14 +28,16 @@ class ProgressListener;
 }
 
 namespace MIRAVEL::utils {
+class ColorMetaData;
 class ProgressListener;
-}
+} // namespace MIRAVEL::utils
 
 namespace MIRAVEL::mview {
 
 class Camera;
 class CubeMapTexture;
 class DiffuseMaterial;
+struct SceneInfo;
 class GLTexture;
 class Material;
 class SimpleShaderProgram;
@@ -329,6 +331,25 @@ public:
     };
     SpectralBasis getSpectralBasis() const;
 
+    // --- what scene files hold beyond objects and materials (SceneFileState.cpp)
+    std::wstring getDisplayName() const;
+    void setDisplayName(const std::wstring& name);
+    /// The version the last read file had, and the one the writer writes.
+    std::uint32_t getFileVersion() const;
+    void setFileVersion(std::uint32_t version);
+    /// Version 5, the one a new scene has.
+    void resetFileVersion();
+    std::shared_ptr<const EnvironmentPicture> getEnvironmentPicture() const;
+    std::wstring getEnvironmentPath() const;
+    /// sRGB with a D65 white until set.
+    utils::ColorMetaData getEnvironmentColorMetaData() const;
+    void setEnvironmentColorMetaData(const utils::ColorMetaData& metaData);
+    /// Releases the GL state and reads the scene file at `path` into this
+    /// scene; throws "Cannot open <path>" when it cannot be opened.
+    void load(const std::filesystem::path& path, SceneInfo& sceneInfo,
+        utils::ProgressListener* progress, int options);
+    std::recursive_mutex& getMutex() const { return m_mutex; }
+
 protected:
     /// The environment picture resampled into a GL cube map.
     void makeEnvironmentCubeMap();
@@ -353,6 +374,8 @@ protected:
     std::unique_ptr<SceneEnvironment> m_sceneEnvironment;
     std::unique_ptr<PrefilteredEnvironmentMaps> m_prefilteredMaps;
     std::filesystem::path m_lightCacheFolder;
+    std::wstring m_displayName;
+    std::uint32_t m_fileVersion = 5;
     /// The background's cube map of the environment picture.
     std::unique_ptr<CubeMapTexture> m_environmentTexture;
     std::unique_ptr<SimpleShaderProgram> m_backgroundProgram;

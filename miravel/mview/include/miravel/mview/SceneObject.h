@@ -3,17 +3,25 @@
 #include <miravel/mview/Matrix3.h>
 
 #include <array>
+#include <cstdint>
 #include <functional>
+#include <iosfwd>
 #include <memory>
 #include <set>
 #include <string>
 #include <typeindex>
 #include <vector>
 
+namespace MIRAVEL::utils {
+class ProgressListener;
+}
+
 namespace MIRAVEL::mview {
 
 class Camera;
+struct CameraRay;
 class GLTexture;
+struct SurfacePoint;
 class Material;
 class Scene;
 class SceneObject;
@@ -82,6 +90,32 @@ public:
     /// base draws unsorted.
     virtual void drawGLSorted(const Scene& scene, const Camera& camera, bool ascending);
 
+    /// The nearest hit of a ray given in the scene frame with a parameter
+    /// in [tMin, tMax], in the scene frame; `hit` is written only on a hit.
+    /// None here (Picking.cpp).
+    virtual bool intersect(const CameraRay& ray, SurfacePoint& hit, float tMin, float tMax) const;
+    /// Fills position, normal and tangent (object frame) of the surface
+    /// point at `point.texCoord`; false when no triangle holds it. None
+    /// here.
+    virtual bool findSurfacePoint(SurfacePoint& point, bool acceptOutside) const;
+
+    /// The range of the texture coordinates as (u, v, 0); zeros here.
+    virtual void getTexCoordBounds(std::array<float, 3>& min, std::array<float, 3>& max) const;
+    /// Bakes the ambient occlusion at 128 x 128 texels when the settings
+    /// ask for a band count above 0 (AmbientOcclusion.cpp); needs the GL
+    /// context and the scene's objects prepared.
+    virtual void prepareAmbientOcclusion(
+        const RenderSettings& settings, Scene& scene, utils::ProgressListener* progress);
+    /// The bake at `resolution` x `resolution` texels: per texel the upper
+    /// hemisphere's visibility, blocked by every object of the scene, as
+    /// `bands`^2 spherical-harmonic coefficients in a half-float array
+    /// texture (four per layer). Writes its diagnostic pictures into
+    /// "ao_debug" of the working folder.
+    void bakeAmbientOcclusion(
+        Scene& scene, int bands, int resolution, utils::ProgressListener* progress);
+    /// Null before the first bake.
+    GLTexture* getAmbientOcclusionTexture() const { return m_ambientOcclusionTexture.get(); }
+
     /// Corners (minimum, maximum) in the object's own frame; empty (minimum
     /// above maximum) without geometry, as here.
     using BoundingBox = std::array<std::array<float, 3>, 2>;
@@ -105,6 +139,14 @@ public:
     /// material (shared) and visibility; not the units per texture
     /// coordinate, the textures, the listeners or the prepared state.
     void copyPropertiesTo(SceneObject& target) const;
+
+    /// The scene file's object base block (SceneObjectBlock.cpp), written
+    /// in the lowest version that holds the values; classes append their
+    /// own block after it.
+    virtual void write(std::ostream& stream, utils::ProgressListener* progress);
+    virtual void read(std::istream& stream, utils::ProgressListener* progress);
+    /// That lowest version, 1 to 4.
+    std::uint32_t getBlockVersion() const;
 
     const std::set<GLTexture*>& getTextures() const { return m_textures; }
     void addListener(SceneObjectListener* listener) { m_listeners.push_back(listener); }
@@ -136,6 +178,7 @@ protected:
     std::set<GLTexture*> m_textures;
     float m_displacementOffset = 0.0f;
     std::vector<SceneObjectListener*> m_listeners;
+    std::unique_ptr<GLTexture> m_ambientOcclusionTexture;
 };
 
 /// The process-wide list of object classes that scene files name by key,

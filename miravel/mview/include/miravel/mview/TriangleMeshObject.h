@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <vector>
 
 namespace MIRAVEL::mview {
@@ -35,13 +36,33 @@ public:
     /// Replaces the geometry; the buffers are built again at the next
     /// preparation. Its indices must be valid.
     void setMesh(SimpleTriMesh<float> mesh);
+    /// Replaces the mesh with the whole OBJ file (MeshFiles.cpp): indices
+    /// checked, texture coordinates from the positions when the file's are
+    /// missing, smooth normals and tangents; the object is named after the
+    /// file. Returns the new units per texture coordinate. Throws "Cannot
+    /// read <path>: file not found" for a missing file.
+    float load(const std::filesystem::path& path);
+    /// The mesh's block of the scene file after the base block: version 2
+    /// and the seven arrays.
+    void write(std::ostream& stream, utils::ProgressListener* progress) override;
+    /// Versions 0 to 2; throws "Unsupported triangle mesh version in file"
+    /// for a newer one and refuses indices and tangent counts the upload
+    /// could not use ("Invalid vertex index", "Invalid texcoord index",
+    /// "Invalid normal index", "Invalid tangent count").
+    void read(std::istream& stream, utils::ProgressListener* progress) override;
+    /// The ray test over every triangle (Picking.cpp); needs one face
+    /// normal per triangle.
+    bool intersect(const CameraRay& ray, SurfacePoint& hit, float tMin, float tMax) const override;
+    /// The triangle holding the texture coordinate, or the nearest within
+    /// 1e-4 in barycentric weights.
+    bool findSurfacePoint(SurfacePoint& point, bool acceptOutside) const override;
     /// Adds `offset` to every vertex position.
     void translateVertices(const std::array<float, 3>& offset);
 
     /// Minimum and maximum corner in object space.
     const Box& getBoundingBox() const override { return m_boundingBox; }
     /// The range of all texture coordinates as (u, v, 0).
-    void getTexCoordBounds(std::array<float, 3>& min, std::array<float, 3>& max) const;
+    void getTexCoordBounds(std::array<float, 3>& min, std::array<float, 3>& max) const override;
     /// Recomputes the bounds and the units per texture coordinate (summed
     /// object-space over summed texture-space triangle perimeters; 1 when
     /// that quotient is not finite) and returns the latter.

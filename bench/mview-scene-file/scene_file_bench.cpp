@@ -1,0 +1,176 @@
+// Writing and reading a scene with a 4096 x 2048 x 3 environment and a mesh
+// of about 1 M triangles, against compress2 (level 5) and uncompress of the
+// same arrays plus writing and reading that many compressed bytes; target:
+// at most 1.1x. Then readObj of a file of about 1 M faces against a
+// std::from_chars pass over its numbers; target: at most 4x.
+// Usage: mview-scene-file-bench [folder for the scratch files]
+
+#include <BenchTiming.h>
+
+#include <miravel/mview/EnvironmentPicture.h>
+#include <miravel/mview/ObjReader.h>
+#include <miravel/mview/Scene.h>
+#include <miravel/mview/SceneFile.h>
+#include <miravel/mview/TriangleMeshObject.h>
+
+#include <zlib.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+using namespace MIRAVEL::mview;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::uint32_t kGridSide = 708; // 2 * 708^2 ~ 1 M triangles
+
+SimpleTriMesh<float> grid()
+{
+    SimpleTriMesh<float> mesh;
+    const std::uint32_t n = kGridSide + 1;
+    for (std::uint32_t y = 0; y < n; ++y)
+        for (std::uint32_t x = 0; x < n; ++x) {
+            mesh.positions.push_back({ float(x), float(y), std::sin(0.05f * float(x * y)) });
+            mesh.texCoords.push_back({ float(x) / kGridSide, float(y) / kGridSide });
+        }
+    for (std::uint32_t y = 0; y < kGridSide; ++y)
+        for (std::uint32_t x = 0; x < kGridSide; ++x) {
+            const std::uint32_t a = y * n + x, b = a + 1, c = a + n, d = c + 1;
+            mesh.positionTriangles.push_back({ a, b, d });
+            mesh.positionTriangles.push_back({ a, d, c });
+        }
+    mesh.texCoordTriangles = mesh.positionTriangles;
+    mesh.computeNormalsAndTangents();
+    return mesh;
+}
+
+template <typename T> std::pair<const void*, std::size_t> bytesOf(const std::vector<T>& values)
+{
+    return { values.data(), values.size() * sizeof(T) };
+}
+
+// compress2 of each array into one file, then the file read back and each
+// array inflated again.
+void zlibBaseline(
+    const std::vector<std::pair<const void*, std::size_t>>& arrays, const fs::path& path)
+{
+    {
+        std::ofstream out(path, std::ios::binary);
+        for (const auto& [data, size] : arrays) {
+            uLongf packedSize = compressBound(size);
+            std::vector<Bytef> packed(packedSize);
+            compress2(packed.data(), &packedSize, static_cast<const Bytef*>(data), size, 5);
+            const std::uint64_t stored = packedSize;
+            out.write(reinterpret_cast<const char*>(&stored), 8);
+            out.write(reinterpret_cast<const char*>(packed.data()), std::streamsize(packedSize));
+        }
+    }
+    std::ifstream in(path, std::ios::binary);
+    for (const auto& [data, size] : arrays) {
+        std::uint64_t stored = 0;
+        in.read(reinterpret_cast<char*>(&stored), 8);
+        std::vector<Bytef> packed(stored);
+        in.read(reinterpret_cast<char*>(packed.data()), std::streamsize(stored));
+        std::vector<Bytef> unpacked(size);
+        uLongf unpackedSize = size;
+        uncompress(unpacked.data(), &unpackedSize, packed.data(), stored);
+    }
+}
+
+void benchSceneFile(const fs::path& folder)
+{
+    auto picture = std::make_shared<EnvironmentPicture>();
+    picture->image.resize(ov::ImageDimensions { 4096, 2048, 1, 3 });
+    float* pixels = picture->image.getData();
+    for (std::uint64_t i = 0; i < picture->image.getElementCount(); ++i)
+        pixels[i] = 0.5f + 0.5f * std::sin(0.001f * float(i % 100003));
+    const SimpleTriMesh<float> mesh = grid();
+
+    Scene scene;
+    scene.setEnvironmentMap(picture, L"environment.exr");
+    scene.addObject(std::make_shared<TriangleMeshObject>(mesh));
+    SceneInfo info;
+    info.saveEnvironment = true;
+    const fs::path scenePath = folder / "bench.mvs";
+    const fs::path baselinePath = folder / "bench.zlib";
+    const std::vector<std::pair<const void*, std::size_t>> arrays {
+        { pixels, picture->image.getElementCount() * 4 }, bytesOf(mesh.positions),
+        bytesOf(mesh.normals), bytesOf(mesh.tangents), bytesOf(mesh.texCoords),
+        bytesOf(mesh.positionTriangles), bytesOf(mesh.texCoordTriangles),
+        bytesOf(mesh.normalTriangles)
+    };
+    const auto [sceneSeconds, zlibSeconds] = ov::bench::bestOfAlternating(
+        3,
+        [&] {
+            SceneFile::write(scene, scenePath, info, nullptr);
+            Scene back;
+            SceneInfo readInfo;
+            back.load(scenePath, readInfo, nullptr, 0);
+        },
+        [&] { zlibBaseline(arrays, baselinePath); });
+    std::printf("scene file write + read: %.3f s, compress2/uncompress + file %.3f s, "
+                "ratio %.2f (target <= 1.1)\n",
+        sceneSeconds, zlibSeconds, sceneSeconds / zlibSeconds);
+}
+
+void benchObj(const fs::path& folder)
+{
+    const SimpleTriMesh<float> mesh = grid();
+    const fs::path path = folder / "bench.obj";
+    {
+        std::ofstream out(path);
+        for (const auto& p : mesh.positions)
+            out << "v " << p[0] << ' ' << p[1] << ' ' << p[2] << '\n';
+        for (const auto& t : mesh.texCoords)
+            out << "vt " << t[0] << ' ' << t[1] << '\n';
+        for (const auto& f : mesh.positionTriangles)
+            out << "f " << f[0] + 1 << '/' << f[0] + 1 << ' ' << f[1] + 1 << '/' << f[1] + 1 << ' '
+                << f[2] + 1 << '/' << f[2] + 1 << '\n';
+    }
+    std::ifstream in(path, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    double sink = 0.0;
+    const auto [readSeconds, passSeconds] = ov::bench::bestOfAlternating(
+        3,
+        [&] {
+            SimpleTriMesh<float> read;
+            readObj(path, read);
+            sink += double(read.positionTriangles.size());
+        },
+        [&] {
+            std::ifstream file(path, std::ios::binary);
+            const std::string content((std::istreambuf_iterator<char>(file)), {});
+            const char* cursor = content.data();
+            const char* const end = cursor + content.size();
+            while (cursor < end) {
+                float value = 0.0f;
+                const auto result = std::from_chars(cursor, end, value);
+                if (result.ec == std::errc {}) {
+                    sink += value;
+                    cursor = result.ptr;
+                } else
+                    ++cursor;
+            }
+        });
+    std::printf("readObj of %zu faces: %.3f s, from_chars pass %.3f s, ratio %.2f (target <= 4)\n",
+        mesh.positionTriangles.size(), readSeconds, passSeconds, readSeconds / passSeconds);
+    if (sink == 0.0)
+        std::printf("(nothing read)\n");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const fs::path folder = argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path();
+    benchSceneFile(folder);
+    benchObj(folder);
+    return 0;
+}

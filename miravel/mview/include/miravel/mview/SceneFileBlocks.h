@@ -1,0 +1,81 @@
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <iosfwd>
+#include <optional>
+#include <string>
+
+namespace ov {
+struct SpectrumArray;
+template <typename T> class Image;
+} // namespace ov
+namespace MIRAVEL::utils {
+class ColorMetaData;
+}
+
+/// The block types of scene files, shared by the scene-level layout and the
+/// class blocks of materials and objects. Numbers are little-endian, floats
+/// IEEE single precision. Every read checks the stream and throws
+/// std::runtime_error "IO error" when the input ends early; sizes read from
+/// the input are checked against what the input still holds before anything
+/// is allocated. Writes check the stream after each block ("IO error").
+namespace MIRAVEL::mview::SceneFile {
+
+/// The longest string or narrow string a block holds.
+inline constexpr std::uint32_t kMaxStringBytes = 104857600;
+
+// --- fixed-size fields -------------------------------------------------------
+void writeBytes(std::ostream& stream, const void* data, std::uint64_t size);
+void readBytes(std::istream& stream, void* data, std::uint64_t size);
+
+template <typename T> void writeValue(std::ostream& stream, const T& value)
+{
+    writeBytes(stream, &value, sizeof(T));
+}
+template <typename T> T readValue(std::istream& stream)
+{
+    T value {};
+    readBytes(stream, &value, sizeof(T));
+    return value;
+}
+
+/// Bytes left between the read position and the end; none for a stream
+/// that cannot seek.
+std::optional<std::uint64_t> remainingBytes(std::istream& stream);
+/// The product of the factors as a byte count: "File corrupt" when it
+/// overflows, "IO error" when it exceeds what the rest of the input can
+/// hold (the remaining bytes, times the largest deflate expansion, 1032,
+/// when the data arrives compressed).
+std::uint64_t checkedByteCount(
+    std::istream& stream, std::initializer_list<std::uint64_t> factors, bool compressed);
+
+// --- blocks --------------------------------------------------------------------
+/// Escaped-ASCII text; longer encodings are cut at kMaxStringBytes.
+void writeString(std::ostream& stream, const std::wstring& text);
+std::wstring readString(std::istream& stream);
+void writeNarrowString(std::ostream& stream, const std::string& text);
+std::string readNarrowString(std::istream& stream);
+
+/// zlib at level 5 (the bytes equal a one-call compress at that level),
+/// in pieces, so blocks of 4 GiB and more work too.
+void writeCompressedBlock(std::ostream& stream, const void* data, std::uint64_t size);
+/// Decompresses into `destination` of `size` bytes (zlib or bzip2); a
+/// block of compressed size 0 leaves it untouched.
+void readCompressedBlock(std::istream& stream, void* destination, std::uint64_t size);
+
+void writeSpectrumArray(std::ostream& stream, const ov::SpectrumArray& spectra);
+void readSpectrumArray(std::istream& stream, ov::SpectrumArray& spectra);
+/// Version 2: colour space, three spectrum arrays and the camera matrix.
+void writeColorMetaData(std::ostream& stream, const utils::ColorMetaData& metaData);
+/// Versions 1 and 2; version 1 leaves the camera matrix as it was.
+void readColorMetaData(std::istream& stream, utils::ColorMetaData& metaData);
+
+/// A picture: width, height, depth and channels (u32 each), then its
+/// elements, compressed from 1000 bytes on, raw below, nothing when empty.
+/// Defined for half floats, floats and bytes.
+template <typename T> void writeImageBlock(std::ostream& stream, const ov::Image<T>& image);
+/// Resizes the picture to the stored dimensions and reads its elements.
+template <typename T> void readImageBlock(std::istream& stream, ov::Image<T>& image);
+
+} // namespace MIRAVEL::mview::SceneFile

@@ -1,0 +1,141 @@
+#include <miravel/mview/Camera.h>
+#include <miravel/mview/SurfacePoint.h>
+#include <miravel/mview/TriangleMeshObject.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace MIRAVEL::mview {
+namespace {
+
+using Vec3 = std::array<float, 3>;
+using Mesh = SimpleTriMesh<float>;
+
+void expectNear(const Vec3& actual, const Vec3& expected, const char* what)
+{
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_NEAR(actual[i], expected[i], 1e-5f) << what << " component " << i;
+}
+
+/// The triangle (-1, -1, z), (1, -1, z), (0, 1, z) with texture coordinates
+/// (0, 0), (1, 0), (0.5, 1), normals and tangents.
+Mesh triangleAt(float z)
+{
+    Mesh mesh;
+    mesh.positions = { { -1, -1, z }, { 1, -1, z }, { 0, 1, z } };
+    mesh.texCoords = { { 0, 0 }, { 1, 0 }, { 0.5f, 1 } };
+    mesh.positionTriangles = { { 0, 1, 2 } };
+    mesh.texCoordTriangles = mesh.positionTriangles;
+    mesh.computeNormalsAndTangents();
+    return mesh;
+}
+
+TEST(Picking, RaysHitInTheSceneFrame)
+{
+    struct Case {
+        const char* what;
+        Vec3 origin, direction;
+        float tMax;
+        bool hits;
+        float t;
+        Vec3 position;
+    };
+    const Vec3 p { 3, -2, 5 };
+    const Case cases[] = {
+        { "straight down", { 3, -2, 15 }, { 0, 0, -1 }, 1000, true, 8, { 3, -2, 7 } },
+        { "tMax before the plane", { 3, -2, 15 }, { 0, 0, -1 }, 7, false, 0, {} },
+        { "parallel", { 3, -2, 7 }, { 1, 0, 0 }, 1000, false, 0, {} },
+        // the scaled triangle's corner at (-2, -2) relative to p
+        { "inside the corner", { 1.01f, -3.99f, 15 }, { 0, 0, -1 }, 1000, true, 8,
+            { 1.01f, -3.99f, 7 } },
+        // 0.00005 and 0.0002 beyond the edge y = -1 in weights (scale 2)
+        { "within the tolerance", { 3, -4.0001f, 15 }, { 0, 0, -1 }, 1000, true, 8,
+            { 3, -4.0001f, 7 } },
+        { "beyond the tolerance", { 3, -4.0008f, 15 }, { 0, 0, -1 }, 1000, false, 0, {} },
+    };
+    TriangleMeshObject object(triangleAt(1));
+    object.setScale(2.0f);
+    object.setPosition(p);
+    for (const Case& c : cases) {
+        SurfacePoint hit;
+        hit.t = -1;
+        const bool result = object.intersect({ c.origin, c.direction }, hit, 0.0f, c.tMax);
+        EXPECT_EQ(result, c.hits) << c.what;
+        if (!c.hits) {
+            EXPECT_EQ(hit.t, -1) << c.what;
+            continue;
+        }
+        EXPECT_NEAR(hit.t, c.t, 1e-4f) << c.what;
+        expectNear(hit.position, c.position, c.what);
+        expectNear(hit.normal, { 0, 0, 1 }, c.what);
+    }
+}
+
+TEST(Picking, RotationAppliesToTheRayAndTheResult)
+{
+    // a quarter turn about x: object z becomes scene -y
+    TriangleMeshObject object(triangleAt(1));
+    object.setRotation({ 1, 0, 0, 0, 0, -1, 0, 1, 0 });
+    SurfacePoint hit;
+    ASSERT_TRUE(object.intersect({ { 0, -10, 0 }, { 0, 1, 0 } }, hit, 0.0f, 100.0f));
+    EXPECT_NEAR(hit.t, 9.0f, 1e-5f);
+    expectNear(hit.position, { 0, -1, 0 }, "position");
+    expectNear(hit.normal, { 0, -1, 0 }, "normal");
+}
+
+TEST(Picking, TheNearestOfTwoTrianglesWinsAndZeroNormalsAreNeverHit)
+{
+    Mesh near = triangleAt(2);
+    Mesh both = triangleAt(1);
+    both.positions.insert(both.positions.end(), near.positions.begin(), near.positions.end());
+    both.positionTriangles.push_back({ 3, 4, 5 });
+    both.texCoordTriangles.push_back({ 0, 1, 2 });
+    both.computeNormalsAndTangents();
+    TriangleMeshObject object(both);
+    SurfacePoint hit;
+    ASSERT_TRUE(object.intersect({ { 0, 0, 10 }, { 0, 0, -1 } }, hit, 0.0f, 100.0f));
+    EXPECT_NEAR(hit.t, 8.0f, 1e-5f);
+
+    Mesh flat = triangleAt(1);
+    flat.faceNormals[0] = { 0, 0, 0 };
+    TriangleMeshObject degenerate;
+    degenerate.setMesh(flat);
+    EXPECT_FALSE(degenerate.intersect({ { 0, 0, 10 }, { 0, 0, -1 } }, hit, 0.0f, 100.0f));
+    EXPECT_FALSE(TriangleMeshObject().intersect({ { 0, 0, 10 }, { 0, 0, -1 } }, hit, 0, 100));
+}
+
+TEST(Picking, TextureSpaceLookupFindsTheSurfacePoint)
+{
+    TriangleMeshObject object(triangleAt(1));
+    object.setScale(5.0f); // the lookup stays in the object frame
+    struct Case {
+        std::array<float, 2> uv;
+        bool found;
+        Vec3 position;
+    };
+    const Case cases[] = {
+        { { 0.5f, 0.5f }, true, { 0, 0, 1 } },
+        { { 1, 0 }, true, { 1, -1, 1 } },
+        { { 0.5f, 1 }, true, { 0, 1, 1 } },
+        { { 0.5f, -0.00003f }, true, { 0, -1.00006f, 1 } },
+        { { 0.5f, -0.01f }, false, {} },
+        { { 2, 2 }, false, {} },
+    };
+    for (const Case& c : cases) {
+        SurfacePoint point;
+        point.texCoord = { c.uv[0], c.uv[1], 0 };
+        EXPECT_EQ(object.findSurfacePoint(point, false), c.found) << c.uv[0] << "," << c.uv[1];
+        if (!c.found)
+            continue;
+        expectNear(point.position, c.position, "position");
+        expectNear(point.normal, { 0, 0, 1 }, "normal");
+        EXPECT_NEAR(std::hypot(point.tangent[0], point.tangent[1], point.tangent[2]), 1.0f, 1e-5f);
+    }
+    SurfacePoint point;
+    EXPECT_FALSE(TriangleMeshObject().findSurfacePoint(point, false));
+}
+
+} // namespace
+} // namespace MIRAVEL::mview

@@ -1,0 +1,426 @@
+#include "SceneFileBytes.h"
+
+#include <miravel/mview/DiffuseMaterial.h>
+#include <miravel/mview/EnvironmentPicture.h>
+#include <miravel/mview/MaterialClassRegistry.h>
+#include <miravel/mview/Scene.h>
+#include <miravel/mview/SceneFile.h>
+#include <miravel/mview/SceneFileBlocks.h>
+#include <miravel/mview/TriangleMeshObject.h>
+
+#include <miravel/utils/ColorMetaData.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+
+namespace MIRAVEL::mview {
+namespace {
+
+using test::Bytes;
+namespace fs = std::filesystem;
+
+std::string readFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void writeFile(const fs::path& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+template <typename Function> std::string errorOf(Function&& function)
+{
+    try {
+        function();
+    } catch (const std::runtime_error& error) {
+        return error.what();
+    }
+    return "no error";
+}
+
+std::string runCommand(const std::string& command)
+{
+    std::string output;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe)
+        return "cannot run " + command;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe))
+        output += buffer;
+    const int status = ::pclose(pipe);
+    return status == 0 ? output : output + "exit status " + std::to_string(status);
+}
+
+std::shared_ptr<TriangleMeshObject> quad(const std::wstring& name)
+{
+    auto object = std::make_shared<TriangleMeshObject>(
+        std::vector<float> { 0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0 },
+        std::vector<std::uint32_t> { 0, 1, 2, 0, 2, 3 });
+    SimpleTriMesh<float> mesh = object->getMesh();
+    mesh.texCoords = { { 0, 0 }, { 1, 0 }, { 1, 1 }, { 0, 1 } };
+    mesh.texCoordTriangles = mesh.positionTriangles;
+    mesh.computeNormalsAndTangents();
+    object->setMesh(mesh);
+    object->setName(name);
+    return object;
+}
+
+class SceneFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        registerMaterialClasses();
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        m_folder = fs::path(::testing::TempDir()) / "scene-file" / info->name();
+        fs::remove_all(m_folder);
+        fs::create_directories(m_folder);
+    }
+
+    fs::path path(const std::string& name) const { return m_folder / name; }
+
+    /// Display name "Zoë", a 16 x 8 x 1 environment, a camera, two Diffuse
+    /// materials both named Paint, an invisible mesh and one of scale 2.
+    void fillScene(Scene& scene, SceneInfo& info)
+    {
+        scene.setDisplayName(L"Zo\u00EB");
+        auto picture = std::make_shared<EnvironmentPicture>();
+        picture->image.resize(ov::ImageDimensions { 16, 8, 1, 1 });
+        for (std::uint64_t i = 0; i < 128; ++i)
+            picture->image.getData()[i] = 0.5f * float(i);
+        scene.setEnvironmentMap(picture, L"skies/noon:1.exr");
+        utils::ColorMetaData environmentColour;
+        environmentColour.hasColorSpace = false;
+        scene.setEnvironmentColorMetaData(environmentColour);
+
+        auto first = DiffuseMaterial::create();
+        first->setName(L"Paint");
+        first->setResolution(0.5f, 0.25f);
+        auto second = DiffuseMaterial::create();
+        second->isDefault = true;
+        scene.addMaterial(first);
+        scene.addMaterial(second);
+        second->setName(L"Paint");
+
+        auto hidden = quad(L"hidden");
+        hidden->visible = false;
+        hidden->material = first;
+        auto large = quad(L"large");
+        large->setScale(2.0f);
+        large->setPosition({ 1, 2, 3 });
+        large->material = second;
+        scene.addObject(hidden);
+        scene.addObject(large);
+
+        info.saveCamera = true;
+        info.saveEnvironment = true;
+        Camera& camera = info.camera;
+        camera.position = { 1, 2, 3 };
+        camera.viewDirection = { 0, 0, -1 };
+        camera.upVector = { 0, 1, 0 };
+        camera.rightVector = { 1, 0, 0 };
+        camera.nearDistance = 0.1f;
+        camera.farDistance = 100.0f;
+        camera.horizontalFov = 0.9f;
+        camera.verticalFov = 0.6f;
+        camera.viewportWidth = 640;
+        camera.viewportHeight = -480;
+        camera.focalLength = 35.0f;
+        camera.useScreen = true;
+        camera.screenUpperLeft = { -1, 1, 0 };
+    }
+
+    std::string writtenScene()
+    {
+        Scene scene;
+        SceneInfo info;
+        fillScene(scene, info);
+        SceneFile::write(scene, path("scene.mvs"), info, nullptr);
+        return readFile(path("scene.mvs"));
+    }
+
+    fs::path m_folder;
+};
+
+TEST_F(SceneFileTest, RoundTripKeepsEveryBlockAndRenamesDuplicates)
+{
+    const std::string original = writtenScene();
+    Scene scene;
+    SceneInfo info;
+    scene.setDisplayName(L"old");
+    scene.load(path("scene.mvs"), info, nullptr, 0);
+
+    EXPECT_EQ(scene.getDisplayName(), L"Zo\u00EB");
+    EXPECT_EQ(scene.getFileVersion(), 5u);
+    const auto environment = scene.getEnvironmentPicture();
+    ASSERT_TRUE(environment);
+    const auto& image = environment->image;
+    EXPECT_EQ(image.getWidth(), 16u);
+    EXPECT_EQ(image.getHeight(), 8u);
+    EXPECT_EQ(image.getData()[127], 63.5f);
+    EXPECT_EQ(scene.getEnvironmentPath(), L"skies/noon:1.exr");
+    EXPECT_FALSE(scene.getEnvironmentColorMetaData().hasColorSpace);
+
+    EXPECT_TRUE(info.hasCamera);
+    EXPECT_EQ(info.camera.position, (CameraVector { 1, 2, 3 }));
+    EXPECT_EQ(info.camera.viewportHeight, -480);
+    EXPECT_EQ(info.camera.verticalFov, 0.6f);
+    EXPECT_EQ(info.camera.focalLength, 35.0f);
+    EXPECT_TRUE(info.camera.useScreen);
+    EXPECT_EQ(info.camera.screenUpperLeft, (CameraVector { -1, 1, 0 }));
+
+    const auto& materials = scene.getMaterials().getMaterials();
+    ASSERT_EQ(materials.size(), 2u);
+    EXPECT_EQ(materials[0]->getName(), L"Paint");
+    EXPECT_EQ(materials[1]->getName(), L"Paint (1)");
+    EXPECT_EQ(materials[0]->getPhysicalSize(), (std::array<float, 2> { 2.0f, 4.0f }));
+    EXPECT_TRUE(materials[1]->isDefault);
+
+    const auto& objects = scene.getObjects().getObjects();
+    ASSERT_EQ(objects.size(), 2u);
+    EXPECT_EQ(objects[0]->getName(), L"hidden");
+    EXPECT_FALSE(objects[0]->visible);
+    EXPECT_EQ(objects[0]->getBlockVersion(), 4u);
+    EXPECT_EQ(objects[1]->getBlockVersion(), 2u);
+    EXPECT_EQ(objects[1]->getScale(), 2.0f);
+    EXPECT_EQ(objects[1]->getPosition(), (std::array<float, 3> { 1, 2, 3 }));
+    // both stored the name Paint, which is the first material's
+    EXPECT_EQ(objects[0]->material, materials[0]);
+    EXPECT_EQ(objects[1]->material, materials[0]);
+    const auto* mesh = dynamic_cast<const TriangleMeshObject*>(objects[1].get());
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->getMesh().positionTriangles.size(), 2u);
+    EXPECT_EQ(mesh->getMesh().normals.size(), 4u);
+
+    // Rewritten, only the second material's new name differs.
+    info.saveCamera = info.saveEnvironment = true;
+    SceneFile::write(scene, path("again.mvs"), info, nullptr);
+    std::string expected = original;
+    const std::string paint = Bytes().string("Paint").str();
+    const std::size_t second = expected.find(paint, expected.find(paint) + 1);
+    ASSERT_NE(second, std::string::npos);
+    expected.replace(second, paint.size(), Bytes().string("Paint (1)").str());
+    EXPECT_TRUE(readFile(path("again.mvs")) == expected);
+}
+
+TEST_F(SceneFileTest, AnIndependentReaderWalksEveryBlock)
+{
+    writtenScene();
+    const std::string output = runCommand(
+        std::string(MVIEW_PYTHON " " MVIEW_TEST_SOURCE_DIR "/tools/walk_scene_file.py ")
+        + path("scene.mvs").string());
+    EXPECT_EQ(output,
+        "scene version 5\n"
+        "name Zo\xC3\xAB\n"
+        "environment 16x8x1x1 raw skies<U+002F>noon<U+003A>1.exr\n"
+        "camera 144\n"
+        "material Diffuse Paint\n"
+        "material Diffuse Paint\n"
+        "object TriMesh hidden version 4 4,4,4,4,2,2,2 material Paint\n"
+        "object TriMesh large version 2 4,4,4,4,2,2,2 material Paint\n"
+        "compressed blocks 18\n");
+}
+
+TEST_F(SceneFileTest, ACutFileFailsWhereverItEnds)
+{
+    const std::string file = writtenScene();
+    for (std::size_t length = 0; length < file.size(); ++length) {
+        Scene scene;
+        SceneInfo info;
+        std::istringstream in(file.substr(0, length));
+        EXPECT_THROW(SceneFile::read(scene, in, info, nullptr, 0), std::runtime_error)
+            << "cut after " << length << " bytes";
+    }
+}
+
+std::string colourBlock()
+{
+    std::ostringstream out;
+    SceneFile::writeColorMetaData(out, utils::ColorMetaData());
+    return out.str();
+}
+
+/// A version-4 header (no display name) with the given counts.
+Bytes header(std::uint32_t materials, std::uint32_t objects, std::uint32_t camera)
+{
+    Bytes bytes;
+    bytes.text("MVSC").put(std::uint32_t(4)).put(std::uint32_t(0)).put(materials).put(objects);
+    bytes.put(camera).text(colourBlock());
+    return bytes;
+}
+
+TEST_F(SceneFileTest, DamagedFilesFailWithTheirMessages)
+{
+    std::ostringstream objectBase;
+    quad(L"q")->SceneObject::write(objectBase, nullptr);
+    std::string newerObject = objectBase.str();
+    newerObject[0] = 5;
+    std::ostringstream materialBase;
+    DiffuseMaterial::create()->Material::write(materialBase, nullptr);
+    std::string newerMaterial = materialBase.str();
+    newerMaterial[0] = 5;
+
+    const std::pair<std::string, const char*> cases[] = {
+        { "MVSX", "Not a valid scene file" },
+        { Bytes().text("MVSC").put(std::uint32_t(6)).str(), "Version number too high!" },
+        { Bytes().text("MVSC").put(std::uint32_t(5)).put(std::uint16_t(2049)).str(),
+            "File corrupted: display name more than 2048 bytes-long!" },
+        { header(0, 0, 1).put(std::uint32_t(71)).str(), "Sizeof camera does not match" },
+        { header(0, 0, 1).put(std::uint32_t(145)).str(), "Sizeof camera does not match" },
+        { header(1, 0, 0).string("Foo").str(), "Unknown material class Foo" },
+        { header(0, 1, 0).string("Bar").str(), "Unknown object class Bar" },
+        { header(1, 0, 0).string("Diffuse").text(newerMaterial).str(),
+            "Unsupported material version in file" },
+        { header(0, 1, 0).string("TriMesh").text(newerObject).str(),
+            "Unsupported object version in file" },
+        // a raw environment larger than the input
+        { Bytes()
+                .text("MVSC")
+                .put(std::uint32_t(4))
+                .put(std::uint32_t(1))
+                .put(std::uint64_t(0))
+                .put(std::uint32_t(0))
+                .put(std::uint32_t(5))
+                .put(std::uint32_t(5))
+                .put(std::uint32_t(1))
+                .put(std::uint32_t(1))
+                .str(),
+            "IO error" },
+    };
+    for (const auto& [bytes, message] : cases) {
+        Scene scene;
+        SceneInfo info;
+        std::istringstream in(bytes);
+        EXPECT_EQ(errorOf([&] { SceneFile::read(scene, in, info, nullptr, 0); }), message);
+    }
+}
+
+TEST_F(SceneFileTest, ShortCameraBlocksKeepTheMetadataOfTheFieldsOfView)
+{
+    Camera camera;
+    camera.horizontalFov = 1.0f;
+    camera.verticalFov = 0.5f;
+    camera.focalLength = 12.0f;
+    std::ostringstream out;
+    SceneFile::writeCamera(out, camera);
+    std::string bytes = out.str();
+    ASSERT_EQ(bytes.size(), 148u);
+    bytes[0] = 72;
+    bytes.resize(4 + 72);
+    std::istringstream in(bytes);
+    Camera back;
+    SceneFile::readCamera(in, back);
+    const CameraMetaData fromAngles(1.0f, 0.5f, { 0, 0, 0 });
+    EXPECT_EQ(back.focalLength, fromAngles.focalLength);
+    EXPECT_EQ(back.filmWidth, fromAngles.filmWidth);
+    EXPECT_EQ(back.horizontalFov, 1.0f);
+}
+
+TEST_F(SceneFileTest, DisplayNamesUpTo2048BytesAreWritten)
+{
+    for (std::size_t length : { std::size_t(2048), std::size_t(2049) }) {
+        writeFile(path("named.mvs"), "previous content");
+        Scene scene;
+        scene.setDisplayName(std::wstring(length, L'n'));
+        const std::string error
+            = errorOf([&] { SceneFile::write(scene, path("named.mvs"), SceneInfo(), nullptr); });
+        if (length == 2049) {
+            EXPECT_EQ(error, "display name may not be longer than 2048 bytes in UTF8!");
+            EXPECT_EQ(readFile(path("named.mvs")), "previous content");
+            continue;
+        }
+        EXPECT_EQ(error, "no error");
+        Scene back;
+        SceneInfo info;
+        back.load(path("named.mvs"), info, nullptr, 0);
+        EXPECT_EQ(back.getDisplayName().size(), 2048u);
+        EXPECT_FALSE(info.hasCamera);
+    }
+}
+
+TEST_F(SceneFileTest, AFailingSaveLeavesTheOldFileAndNoTemporaryFile)
+{
+    writeFile(path("kept.mvs"), "previous content");
+    Scene scene;
+    scene.addObject(quad(L"q"));
+    // a folder in the way makes the final rename fail after a complete write
+    fs::create_directories(path("folder.mvs"));
+    EXPECT_NE(errorOf([&] { SceneFile::write(scene, path("folder.mvs"), SceneInfo(), nullptr); }),
+        "no error");
+    EXPECT_TRUE(fs::is_directory(path("folder.mvs")));
+
+    EXPECT_EQ(errorOf([&] {
+        SceneFile::write(scene, path("missing-folder") / "x.mvs", SceneInfo(), nullptr);
+    }),
+        "Cannot open " + (path("missing-folder") / "x.mvs").string());
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(m_folder))
+        ++entries;
+    EXPECT_EQ(entries, 2u); // kept.mvs and folder.mvs
+    EXPECT_EQ(readFile(path("kept.mvs")), "previous content");
+}
+
+TEST_F(SceneFileTest, ObjectsFindTheirMaterialByNameThenDefaultThenFirst)
+{
+    struct Case {
+        const wchar_t* stored;
+        bool withDefault;
+        const wchar_t* chosen;
+    };
+    const Case cases[] = {
+        { L"paint", true, L"Paint" },
+        { L"PAINT (", true, L"Paint (blue)" },
+        { L"Nothing", true, L"Steel" },
+        { L"Nothing", false, L"Paint" },
+    };
+    for (const Case& c : cases) {
+        Scene scene;
+        for (const wchar_t* name : { L"Paint", L"Paint (blue)", L"Steel" }) {
+            auto material = DiffuseMaterial::create();
+            material->setName(name);
+            material->isDefault = c.withDefault && std::wstring(name) == L"Steel";
+            scene.addMaterial(material);
+        }
+        auto stored = DiffuseMaterial::create();
+        stored->setName(c.stored);
+        auto object = quad(L"q");
+        object->material = stored;
+        scene.addObject(object);
+        SceneFile::write(scene, path("choice.mvs"), SceneInfo(), nullptr);
+        Scene back;
+        SceneInfo info;
+        back.load(path("choice.mvs"), info, nullptr, 0);
+        ASSERT_TRUE(back.getObjects().getObjects()[0]->material);
+        EXPECT_EQ(back.getObjects().getObjects()[0]->material->getName(), c.chosen) << c.stored;
+    }
+    // without materials an object keeps none
+    Scene scene;
+    auto object = quad(L"q");
+    object->material = DiffuseMaterial::create();
+    scene.addObject(object);
+    SceneFile::write(scene, path("none.mvs"), SceneInfo(), nullptr);
+    Scene back;
+    SceneInfo info;
+    back.load(path("none.mvs"), info, nullptr, 0);
+    EXPECT_FALSE(back.getObjects().getObjects()[0]->material);
+}
+
+TEST_F(SceneFileTest, LoadingAMissingFileNamesIt)
+{
+    Scene scene;
+    SceneInfo info;
+    EXPECT_EQ(errorOf([&] { scene.load(path("absent.mvs"), info, nullptr, 0); }),
+        "Cannot open " + path("absent.mvs").string());
+}
+
+} // namespace
+} // namespace MIRAVEL::mview
