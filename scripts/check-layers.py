@@ -47,7 +47,7 @@ LAYERS = [
     ("brdf, fitting", ["miravel/brdf", "miravel/fitting"]),
     ("decode, legacy, tinctra", ["miravel/decode", "miravel/legacy", "miravel/tinctra"]),
     # The decoders' GPU tests render through the GL layer above them.
-    ("mview", ["miravel/mview", "miravel/legacy/gl-tests"]),
+    ("mview", ["miravel/mview", "miravel/legacy/gl-tests", "miravel/decode/gl-tests"]),
     ("application", ["Libraries", "ViewerLibrary", "Main", "Splash", "Viewer"]),
     ("benchmarks", ["bench"]),
 ]
