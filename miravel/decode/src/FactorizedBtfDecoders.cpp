@@ -4,9 +4,6 @@
 
 namespace MIRAVEL::decode {
 
-// Loads answer false until the factorised model is built: no decoder is
-// handed out half made.
-
 const std::string& dfmfTypeKey()
 {
     static const std::string key = std::string("com.orvane.") + "Dfmf";
@@ -19,44 +16,8 @@ const std::string& dpvfTypeKey()
     return key;
 }
 
-void DfmfCPU::evaluateBrdf(
-    float* values, float* alpha, const float*, const float*, const float*, const float*) const
-{
-    fillFloats(values, m_channelCount, 0.0f);
-    if (alpha)
-        *alpha = 1.0f;
-}
-
-bool DfmfCPU::supportsRepresentationNode(const lumf::LumfRepresentationNode* node) const
-{
-    return dynamic_cast<const lumf::LumfDfmfNode*>(node) != nullptr;
-}
-
-bool DfmfCPU::createFromRepresentationNode(lumf::LumfRepresentationNode*, const ColorSpecPtr&,
-    const lumf::ImageOrigin&, ov::ProgressListener*)
-{
-    return false;
-}
-
-void DpvfCPU::evaluateBrdf(
-    float* values, float* alpha, const float*, const float*, const float*, const float*) const
-{
-    fillFloats(values, m_channelCount, 0.0f);
-    if (alpha)
-        *alpha = 1.0f;
-}
-
-bool DpvfCPU::supportsRepresentationNode(const lumf::LumfRepresentationNode* node) const
-{
-    return dynamic_cast<const lumf::LumfDpvfNode*>(node) != nullptr;
-}
-
-bool DpvfCPU::createFromRepresentationNode(lumf::LumfRepresentationNode*, const ColorSpecPtr&,
-    const lumf::ImageOrigin&, ov::ProgressListener*)
-{
-    return false;
-}
-
+// The texture loads answer false until the GPU side is built: no decoder is
+// handed out half made.
 bool FactorizedBtfTextures::loadFromRepresentationNode(lumf::LumfRepresentationNode*,
     const ColorSpecPtr&, const lumf::ImageOrigin&, int shaderTarget, ov::ProgressListener*)
 {

@@ -3,11 +3,17 @@
 #include <miravel/decode/CPUDecoder.h>
 #include <miravel/decode/TextureDecoder.h>
 
+#include <lumf/loaders/HemisphereLerpLUTData.h>
+#include <lumf/loaders/PcaFactorMatrices.h>
+
+#include <cstdint>
 #include <string>
+#include <vector>
 
 // The decoders of the two factorised-BTF flavours, registered under their
-// node type keys. So far they answer what they are; their loads answer
-// false until the factorised model behind them is built.
+// node type keys. The processor decoders evaluate the factorised planes Y,
+// U and V between the measured directions through the two hemisphere
+// tables; the texture decoders' loads still answer false.
 
 namespace MIRAVEL::decode {
 
@@ -16,7 +22,59 @@ const std::string& dfmfTypeKey();
 /// "com.orvane.Dpvf", made once.
 const std::string& dpvfTypeKey();
 
-class DfmfCPU final : public CPUDecoder {
+/// Which stored tile of the atlas covers each tile of the material: entry
+/// (tile column tx, tile row ty) at ty x width + tx names atlas tile t at
+/// atlas column t mod numTilesX, row t div numTilesX.
+struct SynthesisTable {
+    std::uint64_t width = 0;
+    std::uint64_t height = 0;
+    std::vector<std::int32_t> entries;
+    std::uint64_t tileWidthPixel = 0;
+    std::uint64_t tileHeightPixel = 0;
+    std::uint64_t numTilesX = 0;
+    std::uint64_t numTilesY = 0;
+
+    bool empty() const { return entries.empty(); }
+    /// The atlas texel (ax, ay) that material texel (x, y) reads.
+    void atlasTexel(std::uint64_t x, std::uint64_t y, std::uint64_t& ax, std::uint64_t& ay) const;
+};
+
+/// The nearest texel of uv in a width x height material, repeating outside
+/// [0, 1); v mirrored first with `flipV`.
+void nearestTexel(const float* uv, std::int64_t width, std::int64_t height, bool flipV,
+    std::uint64_t& x, std::uint64_t& y);
+
+/// The common part of both processor decoders: the hemisphere data (as its
+/// second base, filled at load) and the factor chunks.
+class FactorizedBtfCPU : public CPUDecoder, public lumf::decoding::HemisphereLerpLUTData {
+public:
+    /// The stored (Y, U, V) planes, without squaring or colour matrix, of
+    /// the measured pair "CameraID", "LampID" (1-based) for every stored
+    /// texel. False, nothing written, for an id outside the measurement.
+    bool evaluateAtMeasurementGeometry(
+        float* values, float* alpha, const NamedParameters& parameters) const override;
+
+    std::vector<lumf::PcaFactorMatrices> chunks;
+
+protected:
+    /// The chunk and angular row of plane p for view v and light l.
+    virtual const lumf::PcaFactorMatrices& planeChunk(std::uint64_t view, int plane) const = 0;
+    virtual std::uint64_t angularRow(std::uint64_t view, std::uint64_t light) const = 0;
+    /// The components plane p uses.
+    virtual std::uint64_t planeComponents(
+        const lumf::PcaFactorMatrices& chunk, int plane) const = 0;
+    /// The stored texel row that `uv` reads.
+    virtual std::uint64_t texelRow(const float* uv) const = 0;
+
+    /// The interpolated colour in the target at `uv` for both directions.
+    void interpolate(float* values, const float* light, const float* view, const float* uv) const;
+    /// Steps shared by both loads: type check, base load, hemisphere data,
+    /// tables that index only measured directions. False (logged) on failure.
+    bool loadCommon(lumf::LumfRepresentationNode* node, const ColorSpecPtr& targetSpec,
+        const lumf::ImageOrigin& origin, ov::ProgressListener* progress, bool perView);
+};
+
+class DfmfCPU final : public FactorizedBtfCPU {
 public:
     static std::string key() { return dfmfTypeKey(); }
     void evaluateBrdf(float* values, float* alpha, const float* light, const float* view,
@@ -25,9 +83,29 @@ public:
     bool createFromRepresentationNode(lumf::LumfRepresentationNode* node,
         const ColorSpecPtr& targetSpec, const lumf::ImageOrigin& origin,
         ov::ProgressListener* progress) override;
+
+    std::uint64_t spatialWidth = 0;
+    std::uint64_t spatialHeight = 0;
+    SynthesisTable synthLUT;
+
+private:
+    const lumf::PcaFactorMatrices& planeChunk(std::uint64_t, int plane) const override
+    {
+        return chunks[std::size_t(plane)];
+    }
+    std::uint64_t angularRow(std::uint64_t view, std::uint64_t light) const override
+    {
+        return view * numLights + light;
+    }
+    std::uint64_t planeComponents(const lumf::PcaFactorMatrices& chunk, int plane) const override
+    {
+        return plane == 0 ? chunk.rank : 4;
+    }
+    std::uint64_t texelRow(const float* uv) const override;
+    bool readSynthesisTable(lumf::LumfRepresentationNode& node);
 };
 
-class DpvfCPU final : public CPUDecoder {
+class DpvfCPU final : public FactorizedBtfCPU {
 public:
     static std::string key() { return dpvfTypeKey(); }
     void evaluateBrdf(float* values, float* alpha, const float* light, const float* view,
@@ -36,6 +114,18 @@ public:
     bool createFromRepresentationNode(lumf::LumfRepresentationNode* node,
         const ColorSpecPtr& targetSpec, const lumf::ImageOrigin& origin,
         ov::ProgressListener* progress) override;
+
+private:
+    const lumf::PcaFactorMatrices& planeChunk(std::uint64_t view, int plane) const override
+    {
+        return chunks[std::size_t(3 * view + std::uint64_t(plane))];
+    }
+    std::uint64_t angularRow(std::uint64_t, std::uint64_t light) const override { return light; }
+    std::uint64_t planeComponents(const lumf::PcaFactorMatrices& chunk, int) const override
+    {
+        return chunk.rank;
+    }
+    std::uint64_t texelRow(const float* uv) const override;
 };
 
 /// What both factorised-BTF texture decoders answer.
