@@ -1,19 +1,12 @@
-#include <miravel/decode/FactorizedBtfDecoders.h>
+#include "FactorizedBtfLoading.h"
 
-#include <lumf/loaders/ChunkLookup.h>
-#include <lumf/loaders/HemisphereLerpLUT.h>
-#include <lumf/loaders/SynthLUTOperator.h>
+#include <lumf/loaders/PcaFactorMatrices.h>
 #include <lumf/node/RepresentationNodes.h>
 #include <lumf/node/RepresentationQueries.h>
-#include <lumf/node/ResourceLocations.h>
-#include <lumf/node/ResourceNodes.h>
-#include <lumf/node/ResourceOperatorNodes.h>
-#include <lumf/resource/ColorSpec.h>
 
 #include <miravel/utils/Logger.h>
 
 #include <cmath>
-#include <exception>
 #include <string>
 
 namespace MIRAVEL::decode {
@@ -33,35 +26,6 @@ const Cell& cellOf(const Interpolator& table, const float* direction)
         return kSingleSample;
     const float scale = 0.5f / (1.0f + direction[2]);
     return table.cellAt(direction[0] * scale + 0.5f, direction[1] * scale + 0.5f);
-}
-
-bool indexesOnly(const Cell& cell, std::uint64_t count)
-{
-    for (const std::int32_t index : cell.indices)
-        if (index < 0 || std::uint64_t(index) >= count)
-            return false;
-    return true;
-}
-
-/// Whether every answer the table can give names one of `count` samples.
-bool tableIndexesOnly(const Interpolator& table, std::uint64_t count)
-{
-    if (table.cells.empty())
-        return count > 0;
-    if (!indexesOnly(table.outsideCell, count))
-        return false;
-    for (const Cell& cell : table.cells)
-        if (!indexesOnly(cell, count))
-            return false;
-    return true;
-}
-
-std::uint64_t readTileCount(const lumf::LumfBaseNode& node, const char* name)
-{
-    std::int32_t value = 0;
-    if (!node.readIntData(name, &value, 1) || value < 0)
-        return 0;
-    return std::uint64_t(value);
 }
 
 } // namespace
@@ -99,42 +63,10 @@ bool FactorizedBtfCPU::loadCommon(lumf::LumfRepresentationNode* node,
         << lumf::getRepresentationClass(*node, true).wstring() << L" (" << key.c_str() << L")";
     if (!CPUDecoder::createFromRepresentationNode(node, targetSpec, origin, progress))
         return false;
-    // Without factors there is nothing to decode: the tables are not built
-    // (nor cached in the file) for it.
-    if (!lumf::getChunkLookupOperator(*chunked, false)) {
-        MIRAVEL_LOG(logger(), Severity::error) << L"Incompatible LumfChunkLookupOperatorNode";
+    if (!loadFactorizedHemisphere(*chunked, targetSpec, origin, *this, logger()))
         return false;
-    }
-    try {
-        if (!targetSpec
-            || !lumf::loadHemisphereLerpLUT(*this, *chunked, *targetSpec, origin, nullptr))
-            return false;
-    } catch (const std::exception& error) {
-        // Tables that cannot be built (too few or degenerate directions, or
-        // mistyped angle columns) make the representation unreadable.
-        MIRAVEL_LOG(logger(), Severity::error)
-            << L"Cannot build the hemisphere tables: " << error.what();
-        return false;
-    }
-    // Cells are used as stored, even at weight 0: each must name a
-    // measured direction.
-    if (!tableIndexesOnly(viewInterpolator, numViews)
-        || !tableIndexesOnly(lightInterpolator, numLights)) {
-        MIRAVEL_LOG(logger(), Severity::error)
-            << L"Corrupt Lumf structure: hemisphere table indexes no measured direction";
-        return false;
-    }
-    const bool read = perView ? lumf::readPerViewFactors(numViews, *chunked, chunks)
-                              : lumf::readFullMatrixFactors(*chunked, chunks);
-    if (!read)
-        return false;
-    for (const lumf::PcaFactorMatrices& chunk : chunks)
-        if (!chunk.isComplete() || chunk.rank == 0) {
-            MIRAVEL_LOG(logger(), Severity::error)
-                << L"Corrupt Lumf structure: incomplete factor matrices";
-            return false;
-        }
-    return true;
+    return perView ? lumf::readPerViewFactors(numViews, *chunked, chunks)
+                   : lumf::readFullMatrixFactors(*chunked, chunks);
 }
 
 void FactorizedBtfCPU::interpolate(
@@ -207,66 +139,16 @@ bool DfmfCPU::createFromRepresentationNode(lumf::LumfRepresentationNode* node,
         return false;
     spatialWidth = std::uint64_t(getWidthPixel());
     spatialHeight = std::uint64_t(getHeightPixel());
-    if (!readSynthesisTable(*node))
+    auto& chunked = static_cast<lumf::LumfChunkedDataNode&>(*node);
+    if (!readSynthesisTable(chunked, spatialWidth, spatialHeight, synthLUT, logger()))
         return false;
-    bool fits = chunks.size() == 3;
-    for (std::size_t p = 0; fits && p < chunks.size(); ++p)
-        fits = chunks[p].rowsU == numViews * numLights
-            && chunks[p].rowsSxV == spatialWidth * spatialHeight && (p == 0 || chunks[p].rank >= 4);
-    if (!fits) {
-        MIRAVEL_LOG(logger(), Severity::error)
-            << L"Corrupt Lumf structure: Dfmf chunks do not fit views x lights and texels";
-        return false;
+    if (!synthLUT.empty()) {
+        spatialWidth = synthLUT.tileWidthPixel * synthLUT.numTilesX;
+        spatialHeight = synthLUT.tileHeightPixel * synthLUT.numTilesY;
     }
+    if (!dfmfChunksFit(chunks, *this, spatialWidth * spatialHeight, logger()))
+        return false;
     return spatialWidth > 0 && spatialHeight > 0;
-}
-
-bool DfmfCPU::readSynthesisTable(lumf::LumfRepresentationNode& node)
-{
-    synthLUT = SynthesisTable();
-    const lumf::LumfResourceLookupOperatorNode* op = lumf::getSynthLUTOperator(node, false);
-    const lumf::LumfDataNode* data = op ? lumf::findDataResourceAt(*op, 0) : nullptr;
-    if (!data)
-        return true;
-    std::uint64_t extents[2] = {};
-    if (data->getDataRank("Data") != 2 || !data->getDataDimensions("Data", 2, extents)) {
-        MIRAVEL_LOG(logger(), Severity::error)
-            << L"Corrupt Lumf structure: expected 2D dataset 'SynthLUT'";
-        return false;
-    }
-    SynthesisTable table;
-    table.width = extents[0];
-    table.height = extents[1];
-    table.entries.assign(extents[0] * extents[1], 0);
-    if (!data->readIntData("Data", table.entries.data(), table.entries.size()))
-        table.entries.assign(table.entries.size(), 0);
-    table.numTilesX = readTileCount(node, "NumTilesX");
-    table.numTilesY = readTileCount(node, "NumTilesY");
-    table.tileWidthPixel = readTileCount(node, "TileWidthPixel");
-    table.tileHeightPixel = readTileCount(node, "TileHeightPixel");
-
-    // Tile sizes of 0 would divide by zero, and entries beyond the atlas or
-    // a table short of the material's tiles would read past the texels.
-    bool valid = table.numTilesX > 0 && table.numTilesY > 0 && table.tileWidthPixel > 0
-        && table.tileHeightPixel > 0 && !table.entries.empty();
-    if (valid) {
-        const std::uint64_t tilesAcross
-            = (spatialWidth + table.tileWidthPixel - 1) / table.tileWidthPixel;
-        const std::uint64_t tilesDown
-            = (spatialHeight + table.tileHeightPixel - 1) / table.tileHeightPixel;
-        valid = table.width >= tilesAcross && table.height >= tilesDown;
-        for (const std::int32_t entry : table.entries)
-            valid = valid && entry >= 0 && std::uint64_t(entry) < table.numTilesX * table.numTilesY;
-    }
-    if (!valid) {
-        MIRAVEL_LOG(logger(), Severity::error)
-            << L"Corrupt Lumf structure: synthesis table does not fit its tiles";
-        return false;
-    }
-    spatialWidth = table.tileWidthPixel * table.numTilesX;
-    spatialHeight = table.tileHeightPixel * table.numTilesY;
-    synthLUT = std::move(table);
-    return true;
 }
 
 std::uint64_t DfmfCPU::texelRow(const float* uv) const
@@ -299,15 +181,8 @@ bool DpvfCPU::createFromRepresentationNode(lumf::LumfRepresentationNode* node,
 {
     if (!loadCommon(node, targetSpec, origin, progress, true))
         return false;
-    const auto texels = std::uint64_t(getWidthPixel() * getHeightPixel());
-    bool fits = texels > 0 && chunks.size() == 3 * numViews;
-    for (const lumf::PcaFactorMatrices& chunk : chunks)
-        fits = fits && chunk.rowsU == numLights && chunk.rowsSxV == texels;
-    if (!fits) {
-        MIRAVEL_LOG(logger(), Severity::error)
-            << L"Corrupt Lumf structure: Dpvf chunks do not fit lights and texels";
-    }
-    return fits;
+    return dpvfChunksFit(
+        chunks, *this, std::uint64_t(getWidthPixel() * getHeightPixel()), logger());
 }
 
 std::uint64_t DpvfCPU::texelRow(const float* uv) const

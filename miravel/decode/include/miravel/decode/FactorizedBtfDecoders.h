@@ -102,7 +102,6 @@ private:
         return plane == 0 ? chunk.rank : 4;
     }
     std::uint64_t texelRow(const float* uv) const override;
-    bool readSynthesisTable(lumf::LumfRepresentationNode& node);
 };
 
 class DpvfCPU final : public FactorizedBtfCPU {
