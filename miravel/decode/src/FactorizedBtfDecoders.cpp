@@ -1,6 +1,8 @@
 #include <miravel/decode/FactorizedBtfDecoders.h>
 
-#include <lumf/node/RepresentationNodes.h>
+#include "FactorizedBtfShaders.h"
+
+#include <miravel/decode/CommonFragmentShader.h>
 
 namespace MIRAVEL::decode {
 
@@ -16,13 +18,32 @@ const std::string& dpvfTypeKey()
     return key;
 }
 
-// The texture loads answer false until the GPU side is built: no decoder is
-// handed out half made.
-bool FactorizedBtfTextures::loadFromRepresentationNode(lumf::LumfRepresentationNode*,
-    const ColorSpecPtr&, const lumf::ImageOrigin&, int shaderTarget, ov::ProgressListener*)
+namespace {
+
+std::string sqrtYDefine(const lumf::ColorEncodingVariant& encoding)
 {
-    m_shaderTarget = shaderTarget;
-    return false;
+    return encoding.isSet() ? "#define GAMMA_INV2\n" : "";
+}
+
+} // namespace
+
+// Only the renderer's target has model code; the embedded target's model
+// code is not part of this program, so it gets the prelude alone.
+std::string DfmfTextures::getShaderCode() const
+{
+    if (getShaderTarget() == ID_IOS)
+        return "#define NUM_POINT_LIGHTS 1\n#define NUM_DIR_LIGHTS   0\nprecision mediump float;\n";
+    if (getShaderTarget() != ID_MIRAVEL_GLSL)
+        return std::string();
+    return std::string("#define USE_PMAP\n") + (useSynthLookup ? "#define USE_SYNTH_LOOKUP\n" : "")
+        + sqrtYDefine(getColorEncoding()) + dfmfModelShaderCode() + commonFragmentShaderCode();
+}
+
+std::string DpvfTextures::getShaderCode() const
+{
+    if (getShaderTarget() != ID_MIRAVEL_GLSL)
+        return std::string();
+    return sqrtYDefine(getColorEncoding()) + dpvfModelShaderCode() + commonFragmentShaderCode();
 }
 
 } // namespace MIRAVEL::decode

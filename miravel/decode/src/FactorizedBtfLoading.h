@@ -36,4 +36,10 @@ bool dfmfChunksFit(const std::vector<lumf::PcaFactorMatrices>& chunks,
 bool dpvfChunksFit(const std::vector<lumf::PcaFactorMatrices>& chunks,
     const lumf::decoding::HemisphereLerpLUTData& data, std::uint64_t texels, utils::Logger& log);
 
+/// The Dpvf view look-up: r x 2r texels of 3 channels, the unitised view
+/// indices (index + 0.5) / numViews of each grid cell in rows 0 .. r - 1 and
+/// their weights in rows r .. 2r - 1.
+MIRAVEL::utils::Texture<Imath::half> buildViewLookupTexture(
+    const MIRAVEL::utils::ScatteredDataInterpolator& table, std::uint64_t numViews);
+
 } // namespace MIRAVEL::decode

@@ -13,7 +13,12 @@
 // The decoders of the two factorised-BTF flavours, registered under their
 // node type keys. The processor decoders evaluate the factorised planes Y,
 // U and V between the measured directions through the two hemisphere
-// tables; the texture decoders' loads still answer false.
+// tables; the texture decoders turn the same factors into half textures
+// for their GLSL model code.
+
+namespace lumf {
+class LumfChunkedDataNode;
+}
 
 namespace MIRAVEL::decode {
 
@@ -127,33 +132,90 @@ private:
     std::uint64_t texelRow(const float* uv) const override;
 };
 
-/// What both factorised-BTF texture decoders answer.
-class FactorizedBtfTextures : public TextureDecoder {
+/// The grid side of the pre-interpolated angular textures.
+inline constexpr std::uint64_t pmapResolution = 14;
+
+/// What both factorised-BTF texture decoders share: the hemisphere data (as
+/// second base, filled at load), the class, the colour encoding and the
+/// loads from a node or from a loaded processor decoder of the same kind,
+/// whose chunks it then reads instead of the file's.
+class FactorizedBtfTextures : public TextureDecoder, public lumf::decoding::HemisphereLerpLUTData {
 public:
-    std::string getShaderCode() const override { return std::string(); }
     lumf::RepresentationClass getRepresentationClass() const override
     {
         return lumf::RepresentationClass(lumf::RepresentationClass::FactorizedBTF);
     }
-    lumf::ColorEncodingVariant getColorEncoding() const override { return m_colorEncoding; }
+    lumf::ColorEncodingVariant getColorEncoding() const override { return colorEncodingVariant; }
     bool loadFromRepresentationNode(lumf::LumfRepresentationNode* node,
         const ColorSpecPtr& targetSpec, const lumf::ImageOrigin& origin, int shaderTarget,
         ov::ProgressListener* progress) override;
+    bool loadFromCpuDecoder(lumf::LumfRepresentationNode* node,
+        lumf::decoding::v1_9::detail::CPUDecoderInterface* decoder, int shaderTarget,
+        ov::ProgressListener* progress) override;
 
 protected:
-    lumf::ColorEncodingVariant m_colorEncoding;
+    /// The kind's load from its chunks, after the type check.
+    virtual bool loadChunks(lumf::LumfChunkedDataNode& node,
+        const std::vector<lumf::PcaFactorMatrices>& chunks, const ColorSpecPtr& targetSpec,
+        const lumf::ImageOrigin& origin, int shaderTarget)
+        = 0;
+    /// The common start of `loadChunks`: base load and hemisphere data.
+    bool loadCommon(lumf::LumfChunkedDataNode& node, const ColorSpecPtr& targetSpec,
+        const lumf::ImageOrigin& origin, int shaderTarget);
+    /// "m33_yuv2rgb", row-major.
+    void setColorMatrixUniform();
+    /// A record of `image` named `name` with the filters and wraps given;
+    /// `tile` gives it the physical size of its share of the material.
+    TextureRecord& addRecord(const char* name, MIRAVEL::utils::Texture<Imath::half>&& image,
+        bool array, std::uint32_t minFilter, std::uint32_t magFilter, bool repeat, bool tile);
+
+private:
+    virtual bool acceptsNode(const lumf::LumfRepresentationNode* node) const = 0;
+    virtual bool readChunks(
+        lumf::LumfChunkedDataNode& node, std::vector<lumf::PcaFactorMatrices>& chunks) const = 0;
+    virtual const std::vector<lumf::PcaFactorMatrices>* cpuChunks(
+        lumf::decoding::v1_9::detail::CPUDecoderInterface* decoder) const = 0;
+    const std::string& typeKey() const;
 };
 
 class DfmfTextures final : public FactorizedBtfTextures {
 public:
     static std::string key() { return dfmfTypeKey(); }
     std::string getRepresentationTypeKey() const override { return dfmfTypeKey(); }
+    std::string getShaderCode() const override;
+
+    std::uint64_t spatialWidth = 0;
+    std::uint64_t spatialHeight = 0;
+    bool usePmap = false;
+    bool useBdi = false;
+    bool useSynthLookup = false;
+
+private:
+    bool loadChunks(lumf::LumfChunkedDataNode& node,
+        const std::vector<lumf::PcaFactorMatrices>& chunks, const ColorSpecPtr& targetSpec,
+        const lumf::ImageOrigin& origin, int shaderTarget) override;
+    bool acceptsNode(const lumf::LumfRepresentationNode* node) const override;
+    bool readChunks(lumf::LumfChunkedDataNode& node,
+        std::vector<lumf::PcaFactorMatrices>& chunks) const override;
+    const std::vector<lumf::PcaFactorMatrices>* cpuChunks(
+        lumf::decoding::v1_9::detail::CPUDecoderInterface* decoder) const override;
 };
 
 class DpvfTextures final : public FactorizedBtfTextures {
 public:
     static std::string key() { return dpvfTypeKey(); }
     std::string getRepresentationTypeKey() const override { return dpvfTypeKey(); }
+    std::string getShaderCode() const override;
+
+private:
+    bool loadChunks(lumf::LumfChunkedDataNode& node,
+        const std::vector<lumf::PcaFactorMatrices>& chunks, const ColorSpecPtr& targetSpec,
+        const lumf::ImageOrigin& origin, int shaderTarget) override;
+    bool acceptsNode(const lumf::LumfRepresentationNode* node) const override;
+    bool readChunks(lumf::LumfChunkedDataNode& node,
+        std::vector<lumf::PcaFactorMatrices>& chunks) const override;
+    const std::vector<lumf::PcaFactorMatrices>* cpuChunks(
+        lumf::decoding::v1_9::detail::CPUDecoderInterface* decoder) const override;
 };
 
 } // namespace MIRAVEL::decode
