@@ -110,12 +110,14 @@ FlatSurfaceProgram::FlatSurfaceProgram(const std::string& fragmentSource)
     m_program.setUniform4f(location("v4_center_of_proj"), above);
 }
 
-ov::Image<float> FlatSurfaceProgram::render(int size)
+ov::Image<float> FlatSurfaceProgram::render(int width, int height)
 {
+    if (height == 0)
+        height = width;
     mview::Framebuffer target;
-    target.create({ size, size }, GL_RGBA32F, false, false, 0, { 0 });
+    target.create({ width, height }, GL_RGBA32F, false, false, 0, { 0 });
     target.bind(GL_FRAMEBUFFER);
-    glViewport(0, 0, size, size);
+    glViewport(0, 0, width, height);
     // The screen-filling triangle runs clockwise: let it face the viewer,
     // as the surface it stands for does.
     glFrontFace(GL_CW);
@@ -125,7 +127,7 @@ ov::Image<float> FlatSurfaceProgram::render(int size)
     }
     glFrontFace(GL_CCW);
     glReadBuffer(GL_COLOR_ATTACHMENT0);
-    ov::Image<float> picture = mview::test::readFramebuffer(size, size);
+    ov::Image<float> picture = mview::test::readFramebuffer(width, height);
     target.unbind();
     return picture;
 }

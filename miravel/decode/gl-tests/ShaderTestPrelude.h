@@ -35,8 +35,9 @@ public:
     explicit FlatSurfaceProgram(const std::string& fragmentSource);
     mview::GLSLShaderProgram& program() { return m_program; }
     int location(const char* name) { return m_program.getUniformLocation(name); }
-    /// Draws the surface into a `size` x `size` float target and reads it.
-    ov::Image<float> render(int size);
+    /// Draws the surface into a `width` x `height` float target (square
+    /// without a height) and reads it.
+    ov::Image<float> render(int width, int height = 0);
 
 private:
     mview::GLSLShader m_vertex { GL_VERTEX_SHADER };

@@ -209,7 +209,7 @@ TEST(FactorizedBtfCPU, DamagedDataFailsTheLoad)
                 d.synthesisShape = { 2, 2 };
                 d.synthesisEntries.resize(4);
             } },
-        { "one-dimensional synthesis table", 4, [](CaseData& d) { d.synthesisShape = { 6 }; } },
+        { "one-dimensional synthesis table", 4, [](CaseData& d) { d.synthesisShape = { 9 }; } },
     };
     for (const Case& entry : cases) {
         SCOPED_TRACE(entry.name);

@@ -92,11 +92,11 @@ void widenLuminance(CaseData& data)
     y.rank = 10;
 }
 
-/// A square 3 x 3 synthesis table over the 3 x 2 tiles of the material.
-void squareSynthesis(CaseData& data)
+/// A 3 x 4 synthesis table: it covers the 3 x 3 tiles, but is not square.
+void oblongSynthesis(CaseData& data)
 {
-    data.synthesisShape = { 3, 3 };
-    data.synthesisEntries = { 3, 0, 2, 1, 1, 3, 0, 0, 0 };
+    data.synthesisShape = { 3, 4 };
+    data.synthesisEntries.resize(12, 0);
 }
 
 TEST(FactorizedBtfTextures, DfmfRecordsAndUniformsPerShaderTarget)
@@ -149,7 +149,7 @@ TEST(FactorizedBtfTextures, DfmfRecordsAndUniformsPerShaderTarget)
 
 TEST(FactorizedBtfTextures, DfmfSynthesisAtlasIsCutIntoTileLayers)
 {
-    LoadedTextures synthesis(4, ID_MIRAVEL_GLSL, squareSynthesis);
+    LoadedTextures synthesis(4, ID_MIRAVEL_GLSL);
     ASSERT_TRUE(synthesis.loaded);
     EXPECT_EQ(synthesis.names().size(), 7u);
     EXPECT_EQ(synthesis.names().back(), "SynthMap");
@@ -170,10 +170,12 @@ TEST(FactorizedBtfTextures, DfmfSynthesisAtlasIsCutIntoTileLayers)
             float(Imath::half(chunk.matrixSxV[(2 * 4 + 3) * chunk.rank + 4 + c])))
             << c;
     const TextureRecord& map = synthesis.record("SynthMap");
-    EXPECT_EQ(float(map.halfImages[0](2, 0, 0, 0)), 2.0f);
-    EXPECT_EQ(float(map.halfImages[0](0, 1, 0, 0)), 1.0f);
+    for (std::uint64_t ty = 0; ty < 3; ++ty)
+        for (std::uint64_t tx = 0; tx < 3; ++tx)
+            EXPECT_EQ(float(map.halfImages[0](tx, ty, 0, 0)),
+                float(synthesis.data.synthesisEntries[ty * 3 + tx]));
 
-    LoadedTextures legacy(4, 0, squareSynthesis);
+    LoadedTextures legacy(4, 0);
     ASSERT_TRUE(legacy.loaded);
     EXPECT_EQ(legacy.names().size(), 11u);
 }
@@ -228,12 +230,9 @@ TEST(FactorizedBtfTextures, DamagedDataFailsTheLoad)
                 d.lightLut.rows.push_back({ 0, 0, 0 });
                 d.lightLut.rows.push_back({ 0, 0, 0 });
             } },
-        { "synthesis table not square", 4, ID_MIRAVEL_GLSL, {} },
+        { "synthesis table not square", 4, ID_MIRAVEL_GLSL, oblongSynthesis },
         { "synthesis table without NumTilesX", 4, ID_MIRAVEL_GLSL,
-            [](CaseData& d) {
-                squareSynthesis(d);
-                d.tileCounts.erase("NumTilesX");
-            } },
+            [](CaseData& d) { d.tileCounts.erase("NumTilesX"); } },
         { "view table names an unmeasured view", 2, ID_MIRAVEL_GLSL,
             [](CaseData& d) { d.viewLut.cells[1].indices[0] = 3; } },
         { "Dpvf texel rows short of the pixels", 3, ID_MIRAVEL_GLSL,
@@ -295,7 +294,7 @@ TEST(FactorizedBtfTextures, ShaderCodePerTargetAndEncoding)
     LoadedTextures sqrtY(1, ID_MIRAVEL_GLSL);
     EXPECT_EQ(
         sqrtY.decoder->getShaderCode().rfind("#define USE_PMAP\n#define GAMMA_INV2\n", 0), 0u);
-    LoadedTextures synthesis(4, ID_MIRAVEL_GLSL, squareSynthesis);
+    LoadedTextures synthesis(4, ID_MIRAVEL_GLSL);
     EXPECT_EQ(synthesis.decoder->getShaderCode().rfind(
                   "#define USE_PMAP\n#define USE_SYNTH_LOOKUP\n#line 1 2", 0),
         0u);

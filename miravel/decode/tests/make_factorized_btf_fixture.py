@@ -41,12 +41,12 @@ CASES = [
     ("dfmf-sqrty", 0, 4, 3, True, True, False),
     ("dpvf", 1, 4, 3, False, False, False),
     ("dpvf-sqrty", 1, 5, 2, True, True, False),
-    ("dfmf-synthesis", 0, 6, 4, False, False, True),
+    ("dfmf-synthesis", 0, 6, 6, False, False, True),
 ]
-# The synthesis case: 2 x 2 tiles, an atlas of 2 x 2 tiles, a 3 x 2 table.
+# The synthesis case: 2 x 2 texel tiles, an atlas of 2 x 2 tiles, a 3 x 3 table.
 TILE = 2
 ATLAS_TILES = (2, 2)
-SYNTHESIS = [3, 0, 2, 1, 1, 3]
+SYNTHESIS = [3, 0, 2, 1, 1, 3, 0, 2, 1]
 
 
 def typed(parent, name, key):
@@ -154,7 +154,7 @@ def case(out, reps, index, name, kind, width, height, sqrt_y, flipped, synthesis
                       np.concatenate([np.concatenate([c[0], c[1]]) for c in cells]))
     if synthesis:
         write_section(out, f"{name}-synthesis",
-                      [3, 2, TILE, TILE, ATLAS_TILES[0], ATLAS_TILES[1]] + SYNTHESIS)
+                      [3, 3, TILE, TILE, ATLAS_TILES[0], ATLAS_TILES[1]] + SYNTHESIS)
 
     def texel_row(uv):
         x, y = nearest(uv, width, height, flipped)
