@@ -102,6 +102,43 @@ MIRAVEL::utils::Texture<Imath::half> buildViewLookupTexture(
     return lookup;
 }
 
+HalfTexture buildPmapAngularTexture(const lumf::PcaFactorMatrices& chunk, std::uint64_t groups,
+    const lumf::decoding::HemisphereLerpLUTData& data)
+{
+    const std::uint64_t n = pmapResolution;
+    const auto tiles = std::uint64_t(std::sqrt(float(groups)));
+    HalfTexture image(n * tiles, n * tiles, n * n, 4);
+    for (std::uint64_t lv = 0; lv < n; ++lv)
+        for (std::uint64_t lu = 0; lu < n; ++lu) {
+            const Cell& light = gridCell(data.lightInterpolator, lu, lv);
+            for (std::uint64_t vv = 0; vv < n; ++vv)
+                for (std::uint64_t vu = 0; vu < n; ++vu) {
+                    const Cell& view = gridCell(data.viewInterpolator, vu, vv);
+                    for (std::uint64_t g = 0; g < tiles * tiles; ++g) {
+                        float values[4] = {};
+                        for (int i = 0; i < 3; ++i) {
+                            const auto vi = std::uint64_t(view.indices[i]);
+                            if (view.indices[i] < 0 || vi >= data.numViews)
+                                continue;
+                            float sum[4] = {};
+                            for (int j = 0; j < 3; ++j) {
+                                const auto lj = std::uint64_t(light.indices[j]);
+                                if (light.indices[j] < 0 || lj >= data.numLights)
+                                    continue;
+                                addGroup(chunk.matrixU, chunk.rank, vi * data.numLights + lj, g,
+                                    light.weights[j], sum);
+                            }
+                            for (int c = 0; c < 4; ++c)
+                                values[c] += view.weights[i] * sum[c];
+                        }
+                        storeTexel(
+                            image, (g % tiles) * n + vu, (g / tiles) * n + vv, lv * n + lu, values);
+                    }
+                }
+        }
+    return image;
+}
+
 // --- shared -------------------------------------------------------------------
 
 const std::string& FactorizedBtfTextures::typeKey() const
@@ -227,44 +264,6 @@ struct DfmfPlane {
         return image;
     }
 
-    /// The angular factors re-sampled on the pmap grid of views (xy,
-    /// component group g in tile (g mod T, g div T)) and lights (slices).
-    HalfTexture pmap(const lumf::decoding::HemisphereLerpLUTData& data) const
-    {
-        const std::uint64_t n = pmapResolution;
-        const auto tiles = std::uint64_t(std::sqrt(float(groups)));
-        HalfTexture image(n * tiles, n * tiles, n * n, 4);
-        for (std::uint64_t lv = 0; lv < n; ++lv)
-            for (std::uint64_t lu = 0; lu < n; ++lu) {
-                const Cell& light = gridCell(data.lightInterpolator, lu, lv);
-                for (std::uint64_t vv = 0; vv < n; ++vv)
-                    for (std::uint64_t vu = 0; vu < n; ++vu) {
-                        const Cell& view = gridCell(data.viewInterpolator, vu, vv);
-                        for (std::uint64_t g = 0; g < tiles * tiles; ++g) {
-                            float values[4] = {};
-                            for (int i = 0; i < 3; ++i) {
-                                const auto vi = std::uint64_t(view.indices[i]);
-                                if (view.indices[i] < 0 || vi >= data.numViews)
-                                    continue;
-                                float sum[4] = {};
-                                for (int j = 0; j < 3; ++j) {
-                                    const auto lj = std::uint64_t(light.indices[j]);
-                                    if (light.indices[j] < 0 || lj >= data.numLights)
-                                        continue;
-                                    addGroup(chunk.matrixU, chunk.rank, vi * data.numLights + lj, g,
-                                        light.weights[j], sum);
-                                }
-                                for (int c = 0; c < 4; ++c)
-                                    values[c] += view.weights[i] * sum[c];
-                            }
-                            storeTexel(image, (g % tiles) * n + vu, (g / tiles) * n + vv,
-                                lv * n + lu, values);
-                        }
-                    }
-            }
-        return image;
-    }
-
     /// The angular factors per measured pair: texel (light, view).
     HalfTexture perPair(const lumf::decoding::HemisphereLerpLUTData& data) const
     {
@@ -370,8 +369,9 @@ bool DfmfTextures::loadChunks(lumf::LumfChunkedDataNode& node,
     const char* const angularNames[3]
         = { "AngularComponentsY", "AngularComponentsU", "AngularComponentsV" };
     for (int p = 0; p < 3; ++p)
-        addRecord(
-            angularNames[p], planes[p].pmap(*this), false, gl::linear, gl::linear, false, false);
+        addRecord(angularNames[p],
+            buildPmapAngularTexture(planes[p].chunk, planes[p].groups, *this), false, gl::linear,
+            gl::linear, false, false);
     if (useBdi) {
         const DfmfPlane measured[3]
             = { { chunks[0], lumaUsable / 4 }, { chunks[1], 1 }, { chunks[2], 1 } };

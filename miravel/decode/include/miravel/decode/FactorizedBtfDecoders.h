@@ -135,6 +135,15 @@ private:
 /// The grid side of the pre-interpolated angular textures.
 inline constexpr std::uint64_t pmapResolution = 14;
 
+/// The angular factors of `chunk` (components 4g .. 4g + 3 for g below
+/// `groups`, zero past its rank) re-sampled on the pmap grid: texel
+/// (tc 14 + vu, tr 14 + vv, lv 14 + lu) holds group tr T + tc (T = int(sqrt
+/// groups)) interpolated through the view cell of grid point (vu, vv) and
+/// the light cell of (lu, lv). Entries naming no measured view or light are
+/// skipped.
+MIRAVEL::utils::Texture<Imath::half> buildPmapAngularTexture(const lumf::PcaFactorMatrices& chunk,
+    std::uint64_t groups, const lumf::decoding::HemisphereLerpLUTData& data);
+
 /// What both factorised-BTF texture decoders share: the hemisphere data (as
 /// second base, filled at load), the class, the colour encoding and the
 /// loads from a node or from a loaded processor decoder of the same kind,
