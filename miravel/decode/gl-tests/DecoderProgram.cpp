@@ -1,12 +1,5 @@
 #include "DecoderProgram.h"
 
-#include <HeadlessGL.h>
-
-#include <miravel/mview/Framebuffer.h>
-#include <miravel/mview/GeneratorSources.h>
-#include <miravel/mview/SceneLightingCode.h>
-#include <miravel/mview/ScreenAlignedQuad.h>
-
 #include <GL/glew.h>
 
 #include <boost/variant/get.hpp>
@@ -15,80 +8,32 @@ namespace MIRAVEL::decode::test {
 
 namespace {
 
-/// A flat surface in the xy plane facing +z, tangent +x, texCoord the
-/// pixel's position.
-const char* const kVertexStage = R"(#version 400
-layout(location = 0) in vec2 in_vertex;
-layout(location = 1) in vec2 in_texCoord;
-out vec3 v_tangent_world;
-out vec3 v_pos_world;
-out vec3 v_normal_world;
-out vec3 texCoord;
-void main()
-{
-    gl_Position = vec4(in_vertex, 0.0, 1.0);
-    v_tangent_world = vec3(1.0, 0.0, 0.0);
-    v_normal_world = vec3(0.0, 0.0, 1.0);
-    v_pos_world = vec3(in_texCoord, 0.0);
-    texCoord = vec3(in_texCoord, 0.0);
-}
-)";
-
 constexpr unsigned kScratchUnit = 15;
 
 } // namespace
 
-const char* const kShadeBtfMain = "\n\nvoid main() { FragColor = shade_btf(); }\n";
-
-std::string fragmentStage(
-    const std::string& defines, const std::string& model, const std::string& main)
-{
-    return "#version 400\n" + defines + mview::kCommonFragmentPrelude + mview::kLightingBasicsCode
-        + mview::kShadowWeightingCode + mview::kLightingCalculationsCode + model + main;
-}
-
-std::string lightCounts(int point, int spot, int surfel, int quad, int dir)
-{
-    return "#define NUM_POINT_LIGHTS " + std::to_string(point) + "\n#define NUM_SPOT_LIGHTS "
-        + std::to_string(spot) + "\n#define NUM_SURFEL_LIGHTS " + std::to_string(surfel)
-        + "\n#define NUM_QUAD_LIGHTS " + std::to_string(quad) + "\n#define NUM_DIR_LIGHTS "
-        + std::to_string(dir) + "\n";
-}
-
 DecoderProgram::DecoderProgram(lumf::decoding::v1_9::detail::TextureDecoderInterface& decoder,
     const std::string& defines, const std::string& main)
-    : m_vertex(GL_VERTEX_SHADER)
-    , m_fragment(GL_FRAGMENT_SHADER)
+    : m_surface(fragmentStage(defines, decoder.getShaderCode(), main))
 {
-    m_vertex.setSource(kVertexStage);
-    m_fragment.setSource(fragmentStage(defines, decoder.getShaderCode(), main));
-    m_program.setVertexShader(&m_vertex);
-    m_program.setFragmentShader(&m_fragment);
-    m_program.setAttributeNames({ "in_vertex", "in_texCoord" });
-    std::string log;
-    m_program.link(log);
-    m_program.use();
+    mview::GLSLShaderProgram& shading = program();
     for (std::uint64_t i = 0; i < decoder.getNumTextures(); ++i)
         upload(decoder.getTexture(int(i)));
     lumf::decoding::v1_9::detail::UniformMap uniforms;
     decoder.getUniforms(uniforms);
     for (const auto& [name, value] : uniforms) {
-        const int location = m_program.getUniformLocation(name);
+        const int location = shading.getUniformLocation(name);
         if (location < 0)
             continue;
         if (const int* i = boost::get<int>(&value))
-            m_program.setUniform1i(location, *i);
+            shading.setUniform1i(location, *i);
         else if (const float* f = boost::get<float>(&value))
-            m_program.setUniform1f(location, *f);
+            shading.setUniform1f(location, *f);
         else if (const auto* ints = boost::get<std::vector<int>>(&value))
             setInts(name, location, *ints);
         else if (const auto* floats = boost::get<std::vector<float>>(&value))
             setFloats(name, location, *floats);
     }
-    const float identity[9] = { 1, 0, 0, 0, 1, 0, 0, 0, 1 };
-    m_program.setUniformMatrix3f(m_program.getUniformLocation("m33_mat_to_rspace"), identity, true);
-    m_program.setUniformMatrix3f(
-        m_program.getUniformLocation("m33_light_to_rspace"), identity, true);
     glActiveTexture(GL_TEXTURE0 + kScratchUnit);
 }
 
@@ -118,7 +63,7 @@ void DecoderProgram::setFloats(const std::string& name, int location, const std:
 {
     // Vectors and matrices take their values as the renderer's material
     // hands them over: column after column.
-    switch (uniformType(m_program.getId(), name)) {
+    switch (uniformType(program().getId(), name)) {
     case GL_FLOAT_VEC2:
         glUniform2fv(location, GLsizei(v.size() / 2), v.data());
         break;
@@ -141,7 +86,7 @@ void DecoderProgram::setFloats(const std::string& name, int location, const std:
 
 void DecoderProgram::setInts(const std::string& name, int location, const std::vector<int>& v)
 {
-    if (uniformType(m_program.getId(), name) == GL_INT_VEC2)
+    if (uniformType(program().getId(), name) == GL_INT_VEC2)
         glUniform2iv(location, GLsizei(v.size() / 2), v.data());
     else
         glUniform1iv(location, GLsizei(v.size()), v.data());
@@ -182,43 +127,30 @@ void DecoderProgram::upload(const lumf::decoding::v1_9::detail::TextureRecord& r
     } else {
         return;
     }
-    m_program.setTexture(record.name, target, GL_TEXTURE0 + m_nextUnit++, texture->getId(), 0);
+    program().setTexture(record.name, target, GL_TEXTURE0 + m_nextUnit++, texture->getId(), 0);
     m_textures.push_back(std::move(texture));
 }
 
 std::vector<float> DecoderProgram::renderDirectional(
     const float* view, const float* light, int width, int height)
 {
-    m_program.use();
-    const float centre[4] = { view[0], view[1], view[2], 0.0f };
-    m_program.setUniform4f(m_program.getUniformLocation("v4_center_of_proj"), centre);
-    m_program.setUniform3fArray(m_program.getUniformLocation("v_dirlight_dirs"), light, 1);
+    mview::GLSLShaderProgram& shading = program();
+    shading.use();
+    shading.setUniform3fArray(shading.getUniformLocation("v_dirlight_dirs"), light, 1);
     const float white[3] = { 1.0f, 1.0f, 1.0f };
-    m_program.setUniform3fArray(m_program.getUniformLocation("v_dirlight_irradiances"), white, 1);
-    m_program.setUniform1f(m_program.getUniformLocation("f_dirlight_solid_angles"), 0.0f);
+    shading.setUniform3fArray(shading.getUniformLocation("v_dirlight_irradiances"), white, 1);
+    shading.setUniform1f(shading.getUniformLocation("f_dirlight_solid_angles"), 0.0f);
     return render(view, width, height);
 }
 
 std::vector<float> DecoderProgram::render(const float* view, int width, int height)
 {
-    m_program.use();
+    mview::GLSLShaderProgram& shading = program();
+    shading.use();
     const float centre[4] = { view[0], view[1], view[2], 0.0f };
-    m_program.setUniform4f(m_program.getUniformLocation("v4_center_of_proj"), centre);
-    mview::Framebuffer target;
-    target.create({ width, height }, GL_RGBA32F, false, false, 0, { 0 });
-    target.bind(GL_FRAMEBUFFER);
-    glViewport(0, 0, width, height);
-    {
-        // The screen quad winds clockwise; the surface must face the camera.
-        glFrontFace(GL_CW);
-        mview::ScreenAlignedQuad quad;
-        quad.drawGL();
-        glFrontFace(GL_CCW);
-    }
-    glReadBuffer(GL_COLOR_ATTACHMENT0);
-    const ov::Image<float> picture = mview::test::readFramebuffer(width, height);
-    target.unbind();
-    m_program.unbind();
+    shading.setUniform4f(shading.getUniformLocation("v4_center_of_proj"), centre);
+    const ov::Image<float> picture = m_surface.render(width, height);
+    shading.unbind();
     return std::vector<float>(picture.getData(), picture.getData() + picture.getElementCount());
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <miravel/mview/GLSLShader.h>
-#include <miravel/mview/GLSLShaderProgram.h>
+#include "ShaderTestPrelude.h"
+
 #include <miravel/mview/GLTexture.h>
 #include <miravel/utils/Texture.h>
 
@@ -17,17 +17,6 @@
 
 namespace MIRAVEL::decode::test {
 
-/// The main of a material's fragment stage: FragColor = shade_btf().
-extern const char* const kShadeBtfMain;
-
-/// "#version 400", light counts and extra defines, the renderer's common
-/// prelude and light code, `model`, and `main`.
-std::string fragmentStage(
-    const std::string& defines, const std::string& model, const std::string& main = kShadeBtfMain);
-
-/// "#define NUM_POINT_LIGHTS ..." for the five light kinds.
-std::string lightCounts(int point, int spot, int surfel, int quad, int dir);
-
 class DecoderProgram {
 public:
     /// Links the decoder's shader code behind `defines`, uploads its
@@ -36,7 +25,7 @@ public:
     DecoderProgram(lumf::decoding::v1_9::detail::TextureDecoderInterface& decoder,
         const std::string& defines, const std::string& main = kShadeBtfMain);
 
-    mview::GLSLShaderProgram& program() { return m_program; }
+    mview::GLSLShaderProgram& program() { return m_surface.program(); }
 
     /// Draws the surface, lit by one directional light from `light` with
     /// irradiance 1 and seen from a camera at infinity in direction `view`,
@@ -54,9 +43,7 @@ private:
     /// On the next free unit; empty records are left out.
     void upload(const lumf::decoding::v1_9::detail::TextureRecord& record);
 
-    mview::GLSLShader m_vertex;
-    mview::GLSLShader m_fragment;
-    mview::GLSLShaderProgram m_program;
+    FlatSurfaceProgram m_surface;
     std::vector<std::unique_ptr<mview::GLTexture>> m_textures;
     unsigned m_nextUnit = 0;
 };

@@ -1,11 +1,10 @@
 #include <miravel/decode/FactorizedBtfDecoders.h>
 
-#include <lumf/node/RepresentationNodes.h>
+#include "FactorizedBtfShaders.h"
+
+#include <miravel/decode/CommonFragmentShader.h>
 
 namespace MIRAVEL::decode {
-
-// Loads answer false until the factorised model is built: no decoder is
-// handed out half made.
 
 const std::string& dfmfTypeKey()
 {
@@ -19,49 +18,32 @@ const std::string& dpvfTypeKey()
     return key;
 }
 
-void DfmfCPU::evaluateBrdf(
-    float* values, float* alpha, const float*, const float*, const float*, const float*) const
+namespace {
+
+std::string sqrtYDefine(const lumf::ColorEncodingVariant& encoding)
 {
-    fillFloats(values, m_channelCount, 0.0f);
-    if (alpha)
-        *alpha = 1.0f;
+    return encoding.isSet() ? "#define GAMMA_INV2\n" : "";
 }
 
-bool DfmfCPU::supportsRepresentationNode(const lumf::LumfRepresentationNode* node) const
+} // namespace
+
+// Only the renderer's target has model code; the embedded target's model
+// code is not part of this program, so it gets the prelude alone.
+std::string DfmfTextures::getShaderCode() const
 {
-    return dynamic_cast<const lumf::LumfDfmfNode*>(node) != nullptr;
+    if (getShaderTarget() == ID_IOS)
+        return "#define NUM_POINT_LIGHTS 1\n#define NUM_DIR_LIGHTS   0\nprecision mediump float;\n";
+    if (getShaderTarget() != ID_MIRAVEL_GLSL)
+        return std::string();
+    return std::string("#define USE_PMAP\n") + (useSynthLookup ? "#define USE_SYNTH_LOOKUP\n" : "")
+        + sqrtYDefine(getColorEncoding()) + dfmfModelShaderCode() + commonFragmentShaderCode();
 }
 
-bool DfmfCPU::createFromRepresentationNode(lumf::LumfRepresentationNode*, const ColorSpecPtr&,
-    const lumf::ImageOrigin&, ov::ProgressListener*)
+std::string DpvfTextures::getShaderCode() const
 {
-    return false;
-}
-
-void DpvfCPU::evaluateBrdf(
-    float* values, float* alpha, const float*, const float*, const float*, const float*) const
-{
-    fillFloats(values, m_channelCount, 0.0f);
-    if (alpha)
-        *alpha = 1.0f;
-}
-
-bool DpvfCPU::supportsRepresentationNode(const lumf::LumfRepresentationNode* node) const
-{
-    return dynamic_cast<const lumf::LumfDpvfNode*>(node) != nullptr;
-}
-
-bool DpvfCPU::createFromRepresentationNode(lumf::LumfRepresentationNode*, const ColorSpecPtr&,
-    const lumf::ImageOrigin&, ov::ProgressListener*)
-{
-    return false;
-}
-
-bool FactorizedBtfTextures::loadFromRepresentationNode(lumf::LumfRepresentationNode*,
-    const ColorSpecPtr&, const lumf::ImageOrigin&, int shaderTarget, ov::ProgressListener*)
-{
-    m_shaderTarget = shaderTarget;
-    return false;
+    if (getShaderTarget() != ID_MIRAVEL_GLSL)
+        return std::string();
+    return sqrtYDefine(getColorEncoding()) + dpvfModelShaderCode() + commonFragmentShaderCode();
 }
 
 } // namespace MIRAVEL::decode

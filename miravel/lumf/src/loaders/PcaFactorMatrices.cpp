@@ -1,5 +1,6 @@
 #include <lumf/loaders/PcaFactorMatrices.h>
 
+#include <lumf/MaterialFileError.h>
 #include <lumf/NodeNames.h>
 #include <lumf/loaders/ChunkLookup.h>
 #include <lumf/node/MaterialStructure.h>
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <utility>
 
@@ -103,6 +105,14 @@ bool readChunkFactors(LumfChunkedDataNode& representation, bool perView, std::ui
 }
 
 } // namespace
+
+std::uint64_t PcaFactorMatrices::usableComponents(std::uint64_t limit) const
+{
+    const std::uint64_t usable = std::min(rank / 4 * 4, limit / 4 * 4);
+    if (usable == 0)
+        throw MaterialFileErrorOf<std::runtime_error>("Less than 4 components not allowed");
+    return usable;
+}
 
 bool readFullMatrixFactors(LumfChunkedDataNode& representation, std::vector<PcaFactorMatrices>& out)
 {
