@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <vector>
 
 namespace MIRAVEL::mview {
@@ -35,6 +36,13 @@ public:
     /// Replaces the geometry; the buffers are built again at the next
     /// preparation. Its indices must be valid.
     void setMesh(SimpleTriMesh<float> mesh);
+    /// Replaces the mesh with every face of an OBJ file (readObj), checks
+    /// its indices (texture coordinates falling back to the positions'
+    /// x and y), computes smooth normals and tangents and names the object
+    /// after the file name, extension included. Returns the new units per
+    /// texture coordinate. A missing path throws std::runtime_error "Cannot
+    /// read <path>: file not found" before the file is opened.
+    float load(const std::filesystem::path& path);
     /// Adds `offset` to every vertex position.
     void translateVertices(const std::array<float, 3>& offset);
 
