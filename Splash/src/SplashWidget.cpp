@@ -89,8 +89,14 @@ QSize SplashWidget::placeLogo(QLabel* label, const QIcon& icon, const QSize& bou
     const qreal ratio = devicePixelRatioF();
     label->setScaledContents(true);
     label->setFixedSize(size);
-    label->setPixmap(icon.pixmap(QSize(static_cast<int>(std::lround(size.width() * ratio)),
-        static_cast<int>(std::lround(size.height() * ratio)))));
+    const QSize device(static_cast<int>(std::lround(size.width() * ratio)),
+        static_cast<int>(std::lround(size.height() * ratio)));
+    QPixmap pixmap = icon.pixmap(device);
+    // The icon keeps its aspect ratio, which rounding the two sides apart
+    // may miss by a pixel.
+    if (pixmap.size() != device)
+        pixmap = pixmap.scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    label->setPixmap(pixmap);
     return size;
 }
 

@@ -1,7 +1,7 @@
 #include <Splash/SplashScreen.h>
 #include <Splash/SplashWidget.h>
 
-#include <ViewTestTools.h>
+#include "../../Libraries/View/tests/ViewTestTools.h"
 
 #include <gtest/gtest.h>
 
