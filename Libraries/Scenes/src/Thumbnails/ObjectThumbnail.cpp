@@ -1,0 +1,47 @@
+#include <Libraries/Scenes/Thumbnails/ObjectThumbnail.h>
+
+#include <Libraries/Basics/Images/Bitmap.h>
+
+#include <miravel/mview/RenderSettings.h>
+#include <miravel/mview/Thumbnails.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace Libraries::Scenes::Thumbnails {
+
+namespace {
+
+std::int32_t toByte(float value)
+{
+    if (!(value > 0.0f))
+        return 0;
+    return static_cast<std::int32_t>(std::min(std::trunc(value * 255.0f), 255.0f));
+}
+
+} // namespace
+
+std::shared_ptr<Basics::Images::Bitmap> renderObjectThumbnail(
+    const std::shared_ptr<MIRAVEL::mview::SceneObject>& object)
+{
+    // The default render settings carry the sRGB equal-energy colour matrix.
+    const MIRAVEL::mview::RenderedImage rendered = MIRAVEL::mview::renderObjectThumbnail(object,
+        objectThumbnailSize, objectThumbnailSize, MIRAVEL::mview::RenderSettings().colorMatrix);
+    auto bitmap = std::make_shared<Basics::Images::Bitmap>();
+    bitmap->allocate(objectThumbnailSize, objectThumbnailSize);
+    const auto& image = rendered.image;
+    const std::uint64_t channels = image.getChannels();
+    for (unsigned y = 0; y < static_cast<unsigned>(objectThumbnailSize); ++y)
+        for (unsigned x = 0; x < static_cast<unsigned>(objectThumbnailSize); ++x) {
+            const float* texel = image.texel(x, y, 0);
+            Basics::Images::Color color;
+            color.r = toByte(texel[0]);
+            color.g = toByte(channels > 1 ? texel[1] : texel[0]);
+            color.b = toByte(channels > 2 ? texel[2] : texel[0]);
+            color.a = channels > 3 ? toByte(texel[3]) : 255;
+            bitmap->setPixel(x, y, color);
+        }
+    return bitmap;
+}
+
+} // namespace Libraries::Scenes::Thumbnails

@@ -1,0 +1,127 @@
+// The definitions of ListingController, instantiated by the controllers'
+// sources for their descriptor types.
+#include <Viewer/Control/ListingController.h>
+
+#include <Libraries/Basics/Exceptions/FilesystemException.h>
+
+#include <boost/regex.hpp>
+
+#include <system_error>
+
+namespace Vistrel::Viewer::Control {
+
+template <class Descriptor>
+ListingController<Descriptor>::ListingController(std::filesystem::path path,
+    std::shared_ptr<Signals> signalsOfControl, std::shared_ptr<BatchClock> clock,
+    std::wstring fileNamePattern)
+    : m_path(std::move(path))
+    , m_signals(std::move(signalsOfControl))
+    , m_batchClock(std::move(clock))
+    , m_fileNamePattern(std::move(fileNamePattern))
+{
+}
+
+template <class Descriptor> ListingController<Descriptor>::~ListingController()
+{
+    m_pendingDescriptors.reset();
+}
+
+template <class Descriptor> void ListingController<Descriptor>::execute()
+{
+    try {
+        emitBody();
+    } catch (...) {
+        m_signals->loadStatusChanged(
+            std::make_shared<Data::LoadStatus>(Data::LoadStatus::Finished));
+        throw;
+    }
+    m_signals->loadStatusChanged(std::make_shared<Data::LoadStatus>(Data::LoadStatus::Finished));
+}
+
+template <class Descriptor> void ListingController<Descriptor>::emitBody()
+{
+    m_signals->loadStatusChanged(std::make_shared<Data::LoadStatus>(Data::LoadStatus::Started));
+    listPath(std::filesystem::status(m_path));
+    if (m_pendingDescriptors && !m_pendingDescriptors->empty() && !isCanceled())
+        emitPending();
+    if (!m_listEmitted) {
+        m_signals->listLoaded(std::make_shared<typename Signals::List>(), false);
+        m_listEmitted = true;
+    }
+}
+
+template <class Descriptor>
+void ListingController<Descriptor>::listPath(const std::filesystem::file_status& status)
+{
+    if (std::filesystem::is_directory(status))
+        scanFolder(m_path);
+}
+
+template <class Descriptor>
+void ListingController<Descriptor>::listOtherEntry(
+    const std::filesystem::path&, const std::filesystem::file_status&)
+{
+}
+
+template <class Descriptor>
+void ListingController<Descriptor>::reportStatus(const std::filesystem::path& path)
+{
+    m_signals->loadStatusChanged(
+        std::make_shared<Data::LoadStatus>(Data::LoadStatus::Processing, path.wstring()));
+}
+
+template <class Descriptor>
+void ListingController<Descriptor>::reportError(std::exception_ptr error)
+{
+    auto message = std::make_shared<Libraries::Control::Messages::ErrorMessage>(
+        std::move(error), true, false);
+    m_signals->errorOccurred(message);
+    if (message->abortRequested)
+        cancel();
+}
+
+template <class Descriptor>
+void ListingController<Descriptor>::addDescriptor(const DescriptorPtr& descriptor)
+{
+    if (!descriptor)
+        return;
+    if (!m_pendingDescriptors)
+        m_pendingDescriptors = std::make_shared<typename Signals::List>();
+    m_pendingDescriptors->push_back(descriptor);
+    if (m_batchClock->elapsedMilliseconds() >= batchIntervalMilliseconds && !isCanceled()) {
+        emitPending();
+        m_batchClock->restart();
+    }
+}
+
+template <class Descriptor> void ListingController<Descriptor>::emitPending()
+{
+    // The receivers keep the emitted vector; later finds go into a new one.
+    ListPtr batch = std::move(m_pendingDescriptors);
+    m_pendingDescriptors.reset();
+    m_signals->listLoaded(batch, m_listEmitted);
+    m_listEmitted = true;
+}
+
+template <class Descriptor>
+void ListingController<Descriptor>::scanFolder(const std::filesystem::path& folder)
+{
+    reportStatus(folder);
+    const boost::wregex pattern(m_fileNamePattern, boost::regex::perl | boost::regex::icase);
+    try {
+        for (std::filesystem::directory_iterator entry(folder), end; entry != end && !isCanceled();
+             ++entry) {
+            const std::filesystem::file_status status = entry->status();
+            if (std::filesystem::is_regular_file(status)
+                && boost::regex_match(entry->path().filename().wstring(), pattern))
+                listFile(entry->path());
+            else
+                listOtherEntry(entry->path(), status);
+        }
+    } catch (const std::filesystem::filesystem_error& error) {
+        reportError(std::make_exception_ptr(Libraries::Basics::Exceptions::FilesystemException(
+            Libraries::Basics::Exceptions::SystemErrorOnly, &error)));
+    }
+}
+
+} // namespace Vistrel::Viewer::Control

@@ -1,0 +1,48 @@
+// The one QApplication of the viewer's test program, made before the first
+// test: HOME and the XDG folders point into a scratch folder, so settings,
+// definition folders and thumbnail caches start empty and stay the test's;
+// the program's settings scope, so the caches lie where the program puts
+// them.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+class ViewerTestEnvironment final : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        m_home = std::make_unique<QTemporaryDir>();
+        const QByteArray home = m_home->path().toLocal8Bit();
+        ::setenv("HOME", home.constData(), 1);
+        ::setenv("XDG_CONFIG_HOME", (home + "/.config").constData(), 1);
+        ::setenv("XDG_DATA_HOME", (home + "/.local/share").constData(), 1);
+        ::setenv("XDG_CACHE_HOME", (home + "/.cache").constData(), 1);
+        QCoreApplication::setOrganizationName(QStringLiteral("Orvane"));
+        QCoreApplication::setOrganizationDomain(QStringLiteral("orvane.example"));
+        QCoreApplication::setApplicationName(QStringLiteral("Lumf Viewer"));
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts, true);
+        m_application = std::make_unique<QApplication>(m_argc, m_argv);
+    }
+    void TearDown() override
+    {
+        m_application.reset();
+        m_home.reset();
+    }
+
+private:
+    int m_argc = 1;
+    char m_name[16] = "viewer-tests";
+    char* m_argv[2] = { m_name, nullptr };
+    std::unique_ptr<QTemporaryDir> m_home;
+    std::unique_ptr<QApplication> m_application;
+};
+
+const auto* const registered = ::testing::AddGlobalTestEnvironment(new ViewerTestEnvironment);
+
+} // namespace
