@@ -1,0 +1,10 @@
+#include <Libraries/Scenes/Descriptor/SceneObjectDescriptor.h>
+
+namespace Libraries::Scenes::Descriptor {
+
+bool SceneObjectDescriptor::isSameObject(const SceneObjectDescriptor& other) const noexcept
+{
+    return sceneObject && sceneObject == other.sceneObject;
+}
+
+} // namespace Libraries::Scenes::Descriptor
