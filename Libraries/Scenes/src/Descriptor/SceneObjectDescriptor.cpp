@@ -2,6 +2,11 @@
 
 namespace Libraries::Scenes::Descriptor {
 
+bool SceneObjectDescriptor::isSameObject(const SceneObjectDescriptor& other) const noexcept
+{
+    return sceneObject && sceneObject == other.sceneObject;
+}
+
 void registerSceneObjectMetaTypes()
 {
     qRegisterMetaType<SceneObjectDescriptorListPtr>(

@@ -1,9 +1,10 @@
 #pragma once
 
+#include <boost/filesystem/path.hpp>
+
 #include <QMetaType>
 
 #include <array>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,17 +18,21 @@ class SceneObject;
 
 namespace Libraries::Scenes::Descriptor {
 
-/// One object of a scene, or one object file of a listing, as the rest of
-/// the program sees it without the renderer. Made on a control thread,
-/// read on the GUI thread afterwards; no lock.
-struct SceneObjectDescriptor {
+/// One object of a scene as the object list shows it; copies share the
+/// thumbnail and the renderer object. A plain value; no locks.
+class SceneObjectDescriptor {
+public:
+    /// True only when both hold a renderer object and it is the same one.
+    bool isSameObject(const SceneObjectDescriptor& other) const noexcept;
+
     std::wstring name;
-    /// Empty for objects that come from a scene file.
-    std::filesystem::path filePath;
-    /// Null when no thumbnail could be made.
-    std::shared_ptr<Basics::Images::Bitmap> thumbnail;
-    /// Extents of the bounding box along x, y and z (scene units).
+    /// Empty for objects of a scene file.
+    boost::filesystem::path filePath;
+    /// Null when no thumbnail was made.
+    std::shared_ptr<Libraries::Basics::Images::Bitmap> thumbnail;
+    /// Extents of the bounding box along x, y and z in millimetres.
     std::array<double, 3> size { 0.0, 0.0, 0.0 };
+    /// The name in the scene began with "#Protected#" (stored without it).
     bool isProtected = false;
     std::shared_ptr<MIRAVEL::mview::SceneObject> sceneObject;
 };

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <ViewerLibrary/Control/ScenesControlSignals.h>
+
+#include <Libraries/Control/Base/Controller.h>
+#include <Libraries/Control/Progress/ProgressHandler.h>
+
+#include <chrono>
+#include <exception>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace MIRAVEL::mview {
+class Material;
+}
+
+namespace Libraries::ViewerLibrary::Control::Controllers {
+
+/// Makes the renderer material of one material of a file: (file, material
+/// name in UTF-8, representation key or -1 for the default one, progress).
+/// Throws on any failure.
+using RendererMaterialLoader = std::function<std::shared_ptr<MIRAVEL::mview::Material>(
+    const std::filesystem::path& file, const std::string& materialName, int representationKey,
+    Libraries::Control::Progress::ProgressHandler& progress)>;
+
+/// The loader of the file-backed renderer material. That material is not
+/// part of the renderer yet: until it is, this loader throws
+/// InternalException "The file-backed renderer material is not available".
+RendererMaterialLoader fileMaterialLoader();
+
+/// What the batch timer reads; tests replace it.
+using SteadyClock = std::function<std::chrono::steady_clock::time_point()>;
+
+/// How material data jobs make renderer materials and time their batches.
+struct MaterialDataLoading {
+    RendererMaterialLoader materialLoader = fileMaterialLoader();
+    SteadyClock clock = std::chrono::steady_clock::now;
+};
+
+/// Turns a scene request for materials (files or material descriptors) into
+/// renderer materials: each loaded item becomes a new clone of its
+/// descriptor holding the material and a "Default" thumbnail, delivered on
+/// `materialDataLoaded` in batches at most every 500 ms (plus one at the
+/// end) with the request index of the batch's first element; a failed,
+/// skipped or cancelled item is an empty element. Reports the request's
+/// kind: started, each item (state 1 with path, index, count), finished.
+/// A failing item is reported on `errorOccurred` as an abortable,
+/// suppressible message whose answers the receiver writes before it
+/// returns: Abort cancels the remaining items, "Do not show again" silences
+/// the rest of this job. The request's own descriptors are never changed.
+class LoadMaterialDataController final : public Libraries::Control::Base::Controller {
+public:
+    using LoadedSignal = decltype(ScenesControlSignals::materialDataLoaded);
+    using StatusSignal = decltype(ScenesControlSignals::loadStatusChanged);
+    using ErrorSignal = decltype(ScenesControlSignals::errorOccurred);
+
+    static constexpr double batchMilliseconds = 500.0;
+
+    LoadMaterialDataController(Data::SceneRequestPtr request, std::shared_ptr<LoadedSignal> loaded,
+        std::shared_ptr<StatusSignal> status, std::shared_ptr<ErrorSignal> error,
+        const MaterialDataLoading& loading = {});
+    ~LoadMaterialDataController() override;
+
+protected:
+    void execute() override;
+
+private:
+    using MaterialDescriptorPtr = Libraries::Materials::Descriptor::MaterialDescriptorPtr;
+    using FileMaterialOrigin = Libraries::Materials::Descriptor::LumfFileMaterialOrigin;
+
+    void loadFromFiles();
+    void loadFromDescriptors();
+    /// The file's descriptor, loaded; empty for a descriptor whose origin is
+    /// no material of a file.
+    MaterialDescriptorPtr loadFile(const boost::filesystem::path& path);
+    /// Never throws: a failure is reported and gives an empty result.
+    MaterialDescriptorPtr loadMaterial(
+        const MaterialDescriptorPtr& descriptor, const FileMaterialOrigin& origin);
+    void addMaterial(const MaterialDescriptorPtr& result, int index);
+    void deliverPending();
+    void reportError(const std::exception_ptr& error);
+    void reportStatus(int state, const boost::filesystem::path& path, int index, int count);
+    double millisecondsSinceBatchStart() const;
+
+    Data::SceneRequestPtr m_request;
+    std::shared_ptr<LoadedSignal> m_loaded;
+    std::shared_ptr<StatusSignal> m_status;
+    std::shared_ptr<ErrorSignal> m_error;
+    RendererMaterialLoader m_materialLoader;
+    SteadyClock m_clock;
+    Libraries::Control::Progress::ProgressHandler m_progressHandler;
+    Libraries::Materials::Descriptor::MaterialDescriptorListPtr m_pendingMaterials;
+    int m_firstPendingIndex = 0;
+    bool m_errorsSuppressed = false;
+    std::chrono::steady_clock::time_point m_batchStart;
+};
+
+} // namespace Libraries::ViewerLibrary::Control::Controllers

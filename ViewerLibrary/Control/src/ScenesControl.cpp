@@ -1,0 +1,91 @@
+#include <ViewerLibrary/Control/ScenesControl.h>
+
+#include <ViewerLibrary/Control/Controllers/LoadEnvironmentMapController.h>
+#include <ViewerLibrary/Control/Controllers/LoadMaterialDataController.h>
+#include <ViewerLibrary/Control/Controllers/SaveScreenshotController.h>
+
+#include <QMetaType>
+
+#include <mutex>
+
+namespace Libraries::ViewerLibrary::Control {
+
+void ScenesControlSignals::disconnectAll()
+{
+    sceneDataLoaded.disconnect_all_slots();
+    sceneDataSaved.disconnect_all_slots();
+    environmentMapLoaded.disconnect_all_slots();
+    environmentObjectsLoaded.disconnect_all_slots();
+    objectsLoaded.disconnect_all_slots();
+    objectQuestionOccurred.disconnect_all_slots();
+    materialDataLoaded.disconnect_all_slots();
+    loadStatusChanged.disconnect_all_slots();
+    saveStatusChanged.disconnect_all_slots();
+    errorOccurred.disconnect_all_slots();
+}
+
+ScenesControl::ScenesControl()
+    : ScenesControl(Controllers::MaterialDataLoading {})
+{
+}
+
+ScenesControl::ScenesControl(const Controllers::MaterialDataLoading& materialDataLoading)
+    : m_signals(std::make_shared<ScenesControlSignals>())
+    , m_materialDataLoading(std::make_unique<Controllers::MaterialDataLoading>(materialDataLoading))
+    , m_controlThread("ScenesControlThread")
+{
+    registerScenesControlMetaTypes();
+    Libraries::Materials::Descriptor::registerDescriptorMetaTypes();
+    // The slot holds the signals, not the facade: the worker may report
+    // after the facade is gone.
+    m_controlThread.errorOccurred().connect(
+        [shared = m_signals](const auto& message) { shared->errorOccurred(message); });
+}
+
+ScenesControl::~ScenesControl()
+{
+    // Before the thread stops: a controller it gives up on must not call
+    // into receivers that are about to go.
+    m_signals->disconnectAll();
+}
+
+void ScenesControl::loadEnvironmentMap(const boost::filesystem::path& path)
+{
+    m_controlThread.addController(std::make_shared<Controllers::LoadEnvironmentMapController>(
+        path, share(m_signals->environmentMapLoaded), share(m_signals->loadStatusChanged)));
+}
+
+void ScenesControl::loadMaterialData(const Data::SceneRequestPtr& request)
+{
+    m_controlThread.addController(std::make_shared<Controllers::LoadMaterialDataController>(request,
+        share(m_signals->materialDataLoaded), share(m_signals->loadStatusChanged),
+        share(m_signals->errorOccurred), *m_materialDataLoading));
+}
+
+void ScenesControl::saveScreenshot(
+    std::shared_ptr<const ov::ImageBase> image, const boost::filesystem::path& path)
+{
+    m_controlThread.addController(std::make_shared<Controllers::SaveScreenshotController>(
+        std::move(image), path, share(m_signals->saveStatusChanged)));
+}
+
+void ScenesControl::stop()
+{
+    m_signals->disconnectAll();
+    m_controlThread.stop();
+}
+
+void registerScenesControlMetaTypes()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        qRegisterMetaType<Data::SceneStatusPtr>(
+            "Libraries::ViewerLibrary::Control::Data::SceneStatusPtr");
+        qRegisterMetaType<Data::SceneRequestPtr>(
+            "Libraries::ViewerLibrary::Control::Data::SceneRequestPtr");
+        qRegisterMetaType<Messages::LoadObjectMessagePtr>(
+            "Libraries::ViewerLibrary::Control::Messages::LoadObjectMessagePtr");
+    });
+}
+
+} // namespace Libraries::ViewerLibrary::Control
