@@ -141,8 +141,12 @@ void readDefaultPreset(const lumf::LumfCarpaintNode& carPaint, CarPaintData& dat
     std::vector<std::string> names;
     preset->getDatasetNames(names, false);
     std::sort(names.begin(), names.end());
-    for (const std::string& property : names)
-        CarPaintBase::readPresetProperty(*preset, property, data.m_presets[property]);
+    for (const std::string& property : names) {
+        // A value that cannot be read is left out rather than taken as 0.
+        PresetValue value;
+        if (CarPaintBase::readPresetProperty(*preset, property, value))
+            data.m_presets[property] = std::move(value);
+    }
 }
 
 std::string upperCase(const std::string& text)
@@ -271,7 +275,7 @@ void CarPaintBase::applyPresets(
         progress->setProgress(1.0);
 }
 
-void CarPaintBase::readPresetProperty(
+bool CarPaintBase::readPresetProperty(
     const lumf::LumfBaseNode& preset, const std::string& name, PresetValue& value)
 {
     std::vector<std::uint64_t> shape;
@@ -285,24 +289,29 @@ void CarPaintBase::readPresetProperty(
     if (n != 1) {
         if (kind == integerKind) {
             std::vector<int> values(static_cast<std::size_t>(n), 0);
-            preset.readIntData(name, values.data(), n);
+            if (!preset.readIntData(name, values.data(), n))
+                return false;
             value = std::move(values);
         } else {
             std::vector<float> values(static_cast<std::size_t>(n), 0.0f);
-            preset.readFloatData(name, values.data(), n);
+            if (!preset.readFloatData(name, values.data(), n))
+                return false;
             value = std::move(values);
         }
-        return;
+        return true;
     }
     if (kind == integerKind) {
         std::int32_t number = 0;
-        preset.readIntData(name, &number, 1);
+        if (!preset.readIntData(name, &number, 1))
+            return false;
         value = int(number);
     } else {
         float number = 0.0f;
-        preset.readFloatData(name, &number, 1);
+        if (!preset.readFloatData(name, &number, 1))
+            return false;
         value = number;
     }
+    return true;
 }
 
 } // namespace MIRAVEL::carpaint

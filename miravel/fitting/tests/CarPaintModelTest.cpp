@@ -142,6 +142,8 @@ TEST(CarPaintModel, LoadsTheCompletePaint)
         boost::get<std::vector<int>>(data.m_presets.at("Colors")), (std::vector<int> { 0, 1, 2 }));
     EXPECT_EQ(boost::get<std::vector<float>>(data.m_presets.at("Weights")),
         (std::vector<float> { 0.5f, 1.5f }));
+    // A float without values (empty dataspace) cannot be read: not a 0.
+    EXPECT_EQ(data.m_presets.count("Unreadable"), 0u);
 
     // The centre cell's triangle joins the frontal light with two adjacent
     // lights at 45 degrees: two edges of pi/4 and one of pi/3.

@@ -86,7 +86,8 @@ public:
     /// value) or a list of them. Throws CarPaintErrorOf<std::runtime_error>
     /// "CarpaintBase: property not supported yet" for two or more dimensions
     /// and "CarpaintBase: scalar type not supported yet" for other kinds.
-    static void readPresetProperty(
+    /// False, with `value` unspecified, when the values cannot be read.
+    static bool readPresetProperty(
         const lumf::LumfBaseNode& preset, const std::string& name, PresetValue& value);
 };
 
