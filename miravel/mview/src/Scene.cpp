@@ -59,7 +59,7 @@ bool Scene::needsPreparation() const
 bool Scene::needsTransparencyPass() const
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    return m_hasTransparentEntries;
+    return m_usesOrderIndependentTransparency || m_orderedColoredTransparency;
 }
 
 bool Scene::usesOrderedColoredTransparency() const
@@ -114,13 +114,11 @@ void Scene::releaseGL()
     m_needsPreparation = true;
 }
 
-void Scene::updateRenderLists()
-{
-}
-
 void Scene::drawBackground(const Camera& camera)
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (m_busy)
+        return;
     if (!m_drawEnvironmentBackground || m_environmentCubeMap == 0) {
         glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
         glClear(GL_COLOR_BUFFER_BIT);
@@ -235,29 +233,6 @@ Vec3f Scene::getBrightestLightColor(const RenderSettings&) const
     return mean;
 }
 
-void Scene::drawObjects(const Camera& camera, int passKind, const GLTexture*)
-{
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    // Every object here is opaque: the transparent passes draw nothing.
-    if (m_needsPreparation || !(passKind & Opaque))
-        return;
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glEnable(GL_CULL_FACE);
-    for (const auto& object : m_objects.getObjects()) {
-        if (!object->visible || !object->material)
-            continue;
-        if (object->isDoubleSided())
-            glDisable(GL_CULL_FACE);
-        else
-            glEnable(GL_CULL_FACE);
-        int unit = 0;
-        object->material->activate(object.get(), *this, camera, unit);
-        object->drawGL(false);
-        object->material->deactivate();
-    }
-}
-
 void Scene::addMaterial(std::shared_ptr<Material> material)
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
@@ -276,38 +251,6 @@ void Scene::clear(bool removeLights)
         removeAllLights();
     removeEnvironmentLights();
     m_environmentCubeMap = 0;
-}
-
-void Scene::drawSelection(const Camera& camera)
-{
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    if (m_needsPreparation || !m_selection)
-        return;
-    const bool silhouette
-        = dynamic_cast<SilhouetteAdjacencySelectionRendering*>(m_selection.get()) != nullptr;
-    m_selection->beginSelection();
-    for (const auto& object : m_objects.getObjects()) {
-        if (!object->visible || !object->selected)
-            continue;
-        // Each object gets its own mark.
-        glStencilMask(0xFF);
-        glClearStencil(0);
-        glClear(GL_STENCIL_BUFFER_BIT);
-        m_selection->prepareObject();
-        if (!silhouette && object->material) {
-            glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-            int unit = 0;
-            object->material->activate(object.get(), *this, camera, unit);
-            object->drawGL(false);
-            object->material->deactivate();
-            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        }
-        m_selection->markObject(*object, *this, camera);
-        m_selection->beginOutline();
-        m_selection->drawOutline(*object, *this, camera);
-        m_selection->endOutline();
-    }
-    m_selection->endSelection();
 }
 
 Vec3f Scene::getAmbientRadiance() const
@@ -333,7 +276,8 @@ void Scene::getShaderDefines(const RenderSettings& settings, std::ostream& out) 
         out << "#define NO_POINT_LIGHT_ATTENUATION\n";
     if (settings.spectralCalc)
         out << "#define SPECTRAL_CALC\n";
-    if (settings.environmentLighting && m_environmentCubeMap != 0)
+    const bool hasPicture = m_sceneEnvironment->getMap().getLatLong().getElementCount() != 0;
+    if (settings.environmentLighting && (m_environmentCubeMap != 0 || hasPicture))
         out << "#define USE_CUBE_MAP\n";
     if (settings.environmentLighting && settings.parallaxCorrectedEnvMaps)
         out << "#define USE_PARALLAX_CORRECTED_ENVMAPS\n";

@@ -48,6 +48,7 @@ class SceneObject;
 class SelectionRendering;
 class ShadowMap;
 class ShadowMappingTechnique;
+class ShadowProgramBinder;
 
 /// The scene a frame draws. So far what the frame calls: the multisample
 /// count, the render lists' transparency, the background and the passes
@@ -179,15 +180,51 @@ public:
     /// rendering); the scene needs preparation again.
     void releaseGL();
 
-    /// Rebuilds the opaque and transparent render lists.
-    virtual void updateRenderLists();
-    /// Covers every pixel of the bound target: black without an environment.
+    /// An object of a render list with its sort key; the object collection
+    /// keeps it alive.
+    struct RenderListEntry {
+        float key = 0.0f;
+        SceneObject* object = nullptr;
+    };
+    /// The objects of a frame in drawing order: opaque nearest first,
+    /// transparent farthest first; `combined` is both, opaque first.
+    struct RenderLists {
+        std::vector<RenderListEntry> opaque;
+        std::vector<RenderListEntry> transparent;
+        std::vector<RenderListEntry> combined;
+        std::uint64_t opaqueCount = 0;
+        std::uint64_t transparentCount = 0;
+        /// Transparent entries whose material has transmission.
+        std::uint64_t coloredTransparencyCount = 0;
+        /// Transparent entries whose material is volumetric.
+        std::uint64_t orderIndependentCount = 0;
+    };
+    /// Sorts the objects with a material into `lists` by the nearest depth
+    /// of their boxes in `camera`'s view; objects wholly nearer than the
+    /// near plane or behind the eye are left out.
+    static void buildRenderLists(RenderLists& lists, const Scene& scene, const Camera& camera);
+    /// The lists of the last opaque pass.
+    RenderLists getRenderLists() const;
+
+    /// Renders the map of every shadow-casting light, when the prepared
+    /// settings have shadows. Needs the scene's context.
+    virtual void renderShadowMaps();
+    /// The shadow passes' drawing: every visible opaque object with a
+    /// material (only the marked casters when the prepared settings ask
+    /// so), with the binder's program. An empty binder throws
+    /// std::bad_function_call.
+    void drawObjectsForShadowMap(
+        const ShadowProgramBinder& binder, const std::array<float, 2>& resolution);
+    /// Covers every pixel of the bound target: black without an environment
+    /// (or with it kept out of the background by the prepared settings);
+    /// nothing while a file is read or a preparation runs.
     void drawBackground(const Camera& camera);
-    /// Draws the entries of `passKind` (bits of PassKind); `texture` is
-    /// handed to the materials (the opaque depth in the unordered
-    /// transparent pass).
-    virtual void drawObjects(const Camera& camera, int passKind, const GLTexture* texture);
-    /// Outlines the selected entries.
+    /// Draws the entries of `passKind` (bits of PassKind; the opaque pass
+    /// rebuilds the render lists); `backFaceDepth` is the depth of the
+    /// transparent objects' back faces for volumetric materials (may be
+    /// null). Nothing while the scene is busy.
+    virtual void drawObjects(const Camera& camera, int passKind, const GLTexture* backFaceDepth);
+    /// Outlines the selected objects of the render lists.
     virtual void drawSelection(const Camera& camera);
 
     /// The sizes of the typed light lists.
@@ -340,7 +377,6 @@ protected:
     mutable std::recursive_mutex m_mutex;
     int m_numMultisamples = -1;
     bool m_needsPreparation = true;
-    bool m_hasTransparentEntries = false;
     bool m_orderedColoredTransparency = false;
     bool m_usesOrderIndependentTransparency = false;
     std::atomic<bool> m_busy { false };
@@ -349,6 +385,7 @@ protected:
     std::shared_ptr<DiffuseMaterial> m_defaultMaterial;
     SceneObjectCollection m_objects;
     MaterialCollection m_materials;
+    RenderLists m_renderLists;
     std::shared_ptr<SelectionRendering> m_selection;
     std::unique_ptr<SceneEnvironment> m_sceneEnvironment;
     std::unique_ptr<PrefilteredEnvironmentMaps> m_prefilteredMaps;
