@@ -44,8 +44,8 @@ float nearestBoxDepth(const CameraMatrix& mvp, const SceneObject::BoundingBox& b
 {
     float depth = -3.4028235e38f;
     for (int corner = 0; corner < 8; ++corner) {
-        const float p[4] = { box[std::size_t(corner & 1)][0], box[std::size_t((corner >> 1) & 1)][1],
-            box[std::size_t((corner >> 2) & 1)][2], 1.0f };
+        const float p[4] = { box[std::size_t(corner & 1)][0],
+            box[std::size_t((corner >> 1) & 1)][1], box[std::size_t((corner >> 2) & 1)][2], 1.0f };
         float clip[4] = {};
         for (std::size_t r = 0; r < 4; ++r)
             for (std::size_t k = 0; k < 4; ++k)
@@ -155,8 +155,8 @@ void Scene::drawObjectsForShadowMap(
             continue;
         GLSLShaderProgram& program = binder(*object->material);
         if (auto* glsl = dynamic_cast<GLSLMaterial*>(object->material.get()))
-            glsl->setObjectUniforms(object.get(), *this, program, int(resolution[0]),
-                int(resolution[1]));
+            glsl->setObjectUniforms(
+                object.get(), *this, program, int(resolution[0]), int(resolution[1]));
         object->drawGL(false);
         program.unbind();
     }
@@ -229,8 +229,7 @@ void Scene::drawObjects(const Camera& camera, int passKind, const GLTexture* bac
                     program.setTexture("DepthOfTransparentBackface", backFaceDepth->getTarget(),
                         GL_TEXTURE0 + static_cast<unsigned int>(unit), backFaceDepth->getId(), 0);
                     program.setUniform1f(program.getUniformLocation("f_far"), camera.farDistance);
-                    program.setUniform1f(
-                        program.getUniformLocation("f_near"), camera.nearDistance);
+                    program.setUniform1f(program.getUniformLocation("f_near"), camera.nearDistance);
                     const int size[2] = { camera.getViewportWidth(), camera.getViewportHeight() };
                     program.setUniform2i(program.getUniformLocation("v2i_screen_size"), size);
                 }
