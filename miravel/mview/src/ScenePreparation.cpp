@@ -282,6 +282,7 @@ void Scene::prepareGL(const RenderSettings& settings, utils::ProgressListener* p
         m_preparedSettings = settings;
         if (prepared < objects.size())
             throw PreparedWithErrors("Some scene objects cannot be rendered");
+        prepareEnvironmentSphere(settings);
         m_needsPreparation = false;
         m_glPrepared = true;
     } catch (const std::exception& error) {

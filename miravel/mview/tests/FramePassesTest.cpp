@@ -2,6 +2,7 @@
 
 #include <miravel/mview/Camera.h>
 #include <miravel/mview/DiffuseMaterial.h>
+#include <miravel/mview/EnvironmentPicture.h>
 #include <miravel/mview/FramePasses.h>
 #include <miravel/mview/Framebuffer.h>
 #include <miravel/mview/GLRenderBase.h>
@@ -380,6 +381,134 @@ TEST_F(Frame, ABusySceneDrawsNothing)
     glDisable(GL_STENCIL_TEST);
     glStencilMask(0xFF);
     scene.releaseGL();
+}
+
+} // namespace
+} // namespace MIRAVEL::mview
+
+namespace MIRAVEL::mview {
+namespace {
+
+/// A 64 x 32 lat-long picture whose colour is 0.5 + 0.5 d for its
+/// direction d: a background pixel tells which direction it shows.
+TextureMetaData directionPicture()
+{
+    constexpr float kPi = 3.14159265358979f;
+    TextureMetaData environment;
+    environment.floatImage = utils::Texture<float>(64, 32, 1, 3);
+    for (std::uint64_t j = 0; j < 32; ++j)
+        for (std::uint64_t i = 0; i < 64; ++i) {
+            const float phi = (float(i) + 0.5f) / 64.0f * 2.0f * kPi;
+            const float theta = (float(j) + 0.5f) / 32.0f * kPi;
+            const float d[3] = { std::cos(phi) * std::sin(theta), std::sin(phi) * std::sin(theta),
+                std::cos(theta) };
+            for (std::uint64_t c = 0; c < 3; ++c)
+                environment.floatImage(i, j, 0, c) = 0.5f + 0.5f * d[c];
+        }
+    return environment;
+}
+
+using Background = test::GLTest;
+
+// The sphere must turn with the view but not move with the eye, and its
+// inside must face the camera.
+TEST_F(Background, TheCentreShowsTheEnvironmentInTheViewDirectionFromAnyPosition)
+{
+    Scene scene;
+    scene.setEnvironmentMap(directionPicture(), "/envs/directions.exr");
+    RenderSettings settings;
+    settings.environmentLighting = true;
+    settings.numEnvironmentLights = 0;
+    scene.prePrepareGL(settings, nullptr, true);
+    scene.prepareGL(settings, nullptr, true, true);
+    const Matrix3f toRender = scene.getLightToRenderSpaceMatrix(settings);
+
+    struct Case {
+        Vec3f direction;
+        Vec3f up;
+        Vec3f position;
+    };
+    const float s = 1.0f / std::sqrt(3.0f);
+    const Case cases[] = {
+        {
+            { 1, 0, 0 },
+            { 0, 0, 1 },
+            { 0, 0, 0 },
+        },
+        { { -1, 0, 0 }, { 0, 0, 1 }, { 0, 0, 0 } },
+        { { 0, 1, 0 }, { 0, 0, 1 }, { 0, 0, 0 } },
+        { { 0, -1, 0 }, { 0, 0, 1 }, { 0, 0, 0 } },
+        { { 0, 0, 1 }, { 0, 1, 0 }, { 0, 0, 0 } },
+        { { 0, 0, -1 }, { 0, 1, 0 }, { 0, 0, 0 } },
+        { { s, -s, s }, { 0, 0, 1 }, { 0, 0, 0 } },
+        { { 0, 1, 0 }, { 0, 0, 1 }, { 3000, -200, 40 } },
+    };
+    constexpr int kSize = 32;
+    Framebuffer target;
+    target.create({ kSize, kSize }, GL_RGBA32F, true, false, 0, { 0 });
+    target.bind(GL_FRAMEBUFFER);
+    glViewport(0, 0, kSize, kSize);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.direction[0] << ", " << c.direction[1] << ", "
+                                          << c.direction[2] << " from " << c.position[0]);
+        Camera camera = cameraAbove(kSize);
+        camera.position = c.position;
+        camera.viewDirection = c.direction;
+        const Vec3f& d = c.direction;
+        Vec3f right { d[1] * c.up[2] - d[2] * c.up[1], d[2] * c.up[0] - d[0] * c.up[2],
+            d[0] * c.up[1] - d[1] * c.up[0] };
+        const float length
+            = std::sqrt(right[0] * right[0] + right[1] * right[1] + right[2] * right[2]);
+        for (float& r : right)
+            r /= length;
+        camera.rightVector = right;
+        camera.upVector = { right[1] * d[2] - right[2] * d[1], right[2] * d[0] - right[0] * d[2],
+            right[0] * d[1] - right[1] * d[0] };
+        glClearColor(-1, -1, -1, -1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        scene.drawBackground(camera);
+        const ov::Image<float> pixels = test::readFramebuffer(kSize, kSize);
+        for (std::size_t i = 0; i < 3; ++i) {
+            float expected = 0.0f;
+            for (std::size_t j = 0; j < 3; ++j)
+                expected += (0.5f + 0.5f * d[j]) * toRender[3 * j + i];
+            float centre = 0.0f;
+            for (std::uint64_t y : { kSize / 2 - 1, kSize / 2 })
+                for (std::uint64_t x : { kSize / 2 - 1, kSize / 2 })
+                    centre += pixels(x, y, 0, i) / 4.0f;
+            EXPECT_NEAR(centre, expected, 0.03f) << "channel " << i;
+        }
+        EXPECT_EQ(pixels(0, 0, 0, 3), 0.0f);
+    }
+    target.unbind();
+    target.release();
+    scene.releaseGL();
+}
+
+TEST_F(Background, TheSphereFollowsTheBoundsAtTheNextPreparation)
+{
+    Scene scene;
+    EXPECT_EQ(scene.getEnvironmentSphere(), nullptr);
+    const RenderSettings settings;
+    const auto prepare = [&] {
+        scene.prePrepareGL(settings, nullptr, true);
+        scene.prepareGL(settings, nullptr, true, true);
+        const TriangleMeshObject* sphere = scene.getEnvironmentSphere();
+        EXPECT_NE(sphere, nullptr);
+        EXPECT_EQ(sphere->getMesh().positions.size(), 441u);
+        EXPECT_TRUE(sphere->prepared);
+        EXPECT_FALSE(sphere->isDoubleSided());
+        return sphere->getMesh().positions[0][2];
+    };
+    EXPECT_EQ(prepare(), 5000.0f);
+    auto box = makeBox({ -1, -2, -3 }, { 3, 4, 5 });
+    box->material = DiffuseMaterial::create();
+    scene.addMaterial(box->material);
+    scene.addObject(box);
+    // Ten times the farther corner of the objects' box.
+    EXPECT_FLOAT_EQ(prepare(), 10.0f * std::sqrt(9.0f + 16.0f + 25.0f));
+    scene.releaseGL();
+    EXPECT_FALSE(scene.getEnvironmentSphere()->prepared);
 }
 
 } // namespace

@@ -39,11 +39,11 @@ class DiffuseMaterial;
 class GLTexture;
 class Material;
 class SimpleShaderProgram;
-class ScreenAlignedQuad;
 struct EnvironmentPicture;
 class PrefilteredEnvironmentMaps;
 class SceneEnvironment;
 class TextureMetaData;
+class TriangleMeshObject;
 class SceneObject;
 class SelectionRendering;
 class ShadowMap;
@@ -294,6 +294,10 @@ public:
     /// farther corner of the objects' box from the origin, 5000 without
     /// objects.
     float getEnvironmentSphereRadius() const;
+    /// The inward-facing sphere the background is drawn on; null before the
+    /// first complete preparation. Rebuilt by the preparation after a change
+    /// of the bounds.
+    const TriangleMeshObject* getEnvironmentSphere() const;
     /// Recomputes the three boxes from the objects' boxes in world space;
     /// without objects they are [-1, 1] on every axis.
     void updateBounds();
@@ -369,6 +373,10 @@ public:
 protected:
     /// The environment picture resampled into a GL cube map.
     void makeEnvironmentCubeMap();
+    /// Made on first use, linked by its first draw.
+    SimpleShaderProgram& backgroundProgram();
+    /// Rebuilds the sphere when the bounds changed, then prepares it.
+    void prepareEnvironmentSphere(const RenderSettings& settings);
     /// Little memory left: below a tenth of the physical memory available,
     /// or no 200 MiB to be had. Materials nobody uses then also drop their
     /// host copies.
@@ -393,7 +401,7 @@ protected:
     /// The background's cube map of the environment picture.
     std::unique_ptr<CubeMapTexture> m_environmentTexture;
     std::unique_ptr<SimpleShaderProgram> m_backgroundProgram;
-    std::unique_ptr<ScreenAlignedQuad> m_backgroundQuad;
+    std::unique_ptr<TriangleMeshObject> m_environmentSphere;
     bool m_drawEnvironmentBackground = false;
     Matrix3f m_backgroundColorMatrix = identityMatrix3f();
     std::array<std::vector<std::shared_ptr<const Light>>, 5> m_lights;
