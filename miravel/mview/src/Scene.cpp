@@ -7,6 +7,7 @@
 #include <miravel/mview/PrefilteredEnvironmentMaps.h>
 #include <miravel/mview/RenderSettings.h>
 #include <miravel/mview/Scene.h>
+#include <miravel/mview/SceneColorData.h>
 #include <miravel/mview/SceneEnvironment.h>
 #include <miravel/mview/SceneLightingCode.h>
 #include <miravel/mview/SceneObject.h>
@@ -18,6 +19,8 @@
 
 #include <miravel/utils/Progress.h>
 
+#include <lumf/resource/ColorSpec.h>
+
 #include <GL/glew.h>
 
 #include <algorithm>
@@ -28,9 +31,14 @@ namespace MIRAVEL::mview {
 
 Scene::Scene()
     : m_sceneEnvironment(std::make_unique<SceneEnvironment>())
+    , m_pointLightColorData(std::make_unique<SceneColorData>())
     , m_prefilteredMaps(std::make_unique<PrefilteredEnvironmentMaps>())
     , m_lightCacheFolder(std::filesystem::absolute("envl_cache"))
 {
+    utils::ColorMetaData sRGB;
+    sRGB.colorSpace = lumf::resource::TrichromaticSpace::sRGB_D65();
+    setEnvironmentColorMetaData(sRGB);
+    setPointLightColorMetaData(sRGB);
 }
 
 Scene::~Scene() = default;
@@ -112,32 +120,6 @@ void Scene::releaseGL()
         technique.reset();
     m_shadowsPrepared = false;
     m_needsPreparation = true;
-}
-
-Vec3f Scene::getBrightestLightColor(const RenderSettings&) const
-{
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    Vec3f brightest {};
-    float largest = -1.0f;
-    for (const auto& light : m_lights[4]) {
-        if (light->color.size() < 3)
-            continue;
-        const float sum = light->color[0] + light->color[1] + light->color[2];
-        if (sum > largest) {
-            largest = sum;
-            brightest = { light->color[0], light->color[1], light->color[2] };
-        }
-    }
-    const utils::Texture<float>& picture = m_sceneEnvironment->getMap().getLatLong();
-    if (largest >= 0.0f || picture.isEmpty() || picture.getChannels() < 3)
-        return brightest;
-    const std::uint64_t pixels = picture.getWidth() * picture.getHeight() * picture.getDepth();
-    Vec3f mean {};
-    for (std::uint64_t p = 0; p < pixels; ++p)
-        for (std::size_t c = 0; c < 3; ++c)
-            mean[c]
-                += picture.getData()[p * picture.getChannels() + c] / static_cast<float>(pixels);
-    return mean;
 }
 
 void Scene::addMaterial(std::shared_ptr<Material> material)

@@ -12,6 +12,8 @@
 #include <miravel/mview/Scene.h>
 #include <miravel/mview/TriangleMeshObject.h>
 
+#include <lumf/resource/ColorSpec.h>
+
 #include <GL/glew.h>
 
 #include <gtest/gtest.h>
@@ -259,6 +261,10 @@ ov::Image<float> drawFrame(const FrameCase& c, int& status)
     light->color = { 1.0f, 1.0f, 1.0f };
     light->castsShadows = true;
     scene.addLight(light, true);
+    // Lights of the settings' colour space: light colours are render colours.
+    utils::ColorMetaData equalEnergy;
+    equalEnergy.colorSpace = lumf::resource::TrichromaticSpace::sRGB_EqualEnergy();
+    scene.setPointLightColorMetaData(equalEnergy);
     scene.setNumMultisamples(0);
 
     RenderSettings settings;

@@ -28,6 +28,7 @@ class ProgressListener;
 }
 
 namespace MIRAVEL::utils {
+class ColorMetaData;
 class ProgressListener;
 }
 
@@ -42,6 +43,7 @@ class SimpleShaderProgram;
 struct EnvironmentPicture;
 class PrefilteredEnvironmentMaps;
 class SceneEnvironment;
+struct SceneColorData;
 class TextureMetaData;
 class TriangleMeshObject;
 class SceneObject;
@@ -127,9 +129,26 @@ public:
     /// Throws ov::ErrorOf<std::runtime_error> "Prefiltered environment map
     /// <kind> requested, but it was not prepared" when it is not held.
     CubeMapTexture& getPrefilteredEnvironmentMap(int kind) const;
-    /// The colour of the brightest directional light, or the environment's
-    /// mean colour when there is none (black without either).
+    /// The mean light colour in XYZ: with environment lighting the
+    /// environment's mean colour, else the mean over the user's lights
+    /// (enabled or not; one without three colour values counts as black),
+    /// each through its light kind's camera-to-XYZ matrix.
+    Vec3f getMeanLightColor(const RenderSettings& settings) const;
+    /// With environment lighting and environment lights: the colour of the
+    /// first of those with the largest component sum, through the
+    /// environment's camera-to-XYZ matrix, the inverse of the settings'
+    /// colour matrix and that matrix again. Otherwise getMeanLightColor.
     Vec3f getBrightestLightColor(const RenderSettings& settings) const;
+    /// Colour data of the environment's and of the point lights' colour
+    /// space, as SceneColorData::set: they give the light-to-render-space
+    /// matrices, the light spectra and system responses. A new scene has
+    /// sRGB (D65) for both. Throw ov::ErrorOf<std::runtime_error> "invalid
+    /// env. light color spec" or "invalid point light color spec" without a
+    /// valid colour specification (the metadata and spectra then replaced,
+    /// the matrices kept).
+    void setEnvironmentColorMetaData(const utils::ColorMetaData& metaData);
+    void setPointLightColorMetaData(const utils::ColorMetaData& metaData);
+    const SceneColorData& getPointLightColorData() const { return *m_pointLightColorData; }
 
     /// Adds an object (drawn with its material).
     void addObject(std::shared_ptr<SceneObject> object);
@@ -373,6 +392,9 @@ public:
 protected:
     /// The environment picture resampled into a GL cube map.
     void makeEnvironmentCubeMap();
+    /// Makes the colour data of light kind `index` (0 point lights, 1 the
+    /// environment) those the queries answer with.
+    void useLightColorData(std::size_t index, const SceneColorData& data);
     /// Made on first use, linked by its first draw.
     SimpleShaderProgram& backgroundProgram();
     /// Rebuilds the sphere when the bounds changed, then prepares it.
@@ -396,6 +418,7 @@ protected:
     RenderLists m_renderLists;
     std::shared_ptr<SelectionRendering> m_selection;
     std::unique_ptr<SceneEnvironment> m_sceneEnvironment;
+    std::unique_ptr<SceneColorData> m_pointLightColorData;
     std::unique_ptr<PrefilteredEnvironmentMaps> m_prefilteredMaps;
     std::filesystem::path m_lightCacheFolder;
     /// The background's cube map of the environment picture.
