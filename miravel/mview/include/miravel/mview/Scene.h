@@ -30,7 +30,7 @@ class ProgressListener;
 namespace MIRAVEL::utils {
 class ColorMetaData;
 class ProgressListener;
-}
+} // namespace MIRAVEL::utils
 
 namespace MIRAVEL::mview {
 
