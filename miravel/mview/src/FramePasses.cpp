@@ -116,12 +116,6 @@ void Scene::buildRenderLists(RenderLists& lists, const Scene& scene, const Camer
     lists.combined.insert(lists.combined.end(), lists.transparent.begin(), lists.transparent.end());
 }
 
-Scene::RenderLists Scene::getRenderLists() const
-{
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    return m_renderLists;
-}
-
 void Scene::renderShadowMaps()
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);

@@ -92,7 +92,8 @@ public:
     void setNumMultisamples(int samples);
     bool needsPreparation() const;
 
-    /// True when the render lists hold transparent entries.
+    /// True when the last pre-preparation found a visible object whose
+    /// material is volumetric or has transmission.
     bool needsTransparencyPass() const;
     bool usesOrderedColoredTransparency() const;
 
@@ -222,8 +223,6 @@ public:
     /// of their boxes in `camera`'s view; objects wholly nearer than the
     /// near plane or behind the eye are left out.
     static void buildRenderLists(RenderLists& lists, const Scene& scene, const Camera& camera);
-    /// The lists of the last opaque pass.
-    RenderLists getRenderLists() const;
 
     /// Renders the map of every shadow-casting light, when the prepared
     /// settings have shadows. Needs the scene's context.
