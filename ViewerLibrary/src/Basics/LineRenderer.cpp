@@ -49,6 +49,10 @@ void LineRenderer::beginDrawGL()
     glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    // Figures drawn on top of each other (an object's box on the scene's)
+    // must all show; the frame's passes leave the depth function unset when
+    // they draw nothing.
+    glDepthFunc(GL_LEQUAL);
 }
 
 void LineRenderer::setCamera(const MIRAVEL::mview::CameraBase& camera)

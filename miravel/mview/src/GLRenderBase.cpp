@@ -89,7 +89,7 @@ void GLRenderBase::preDrawGL(Scene& scene, const Camera& camera)
     const bool transparency = scene.needsTransparencyPass();
     m_transparencyPassUsed = transparency ? 1 : 0;
     const bool ordered = transparency && scene.usesOrderedColoredTransparency();
-    scene.updateRenderLists();
+    scene.renderShadowMaps();
     checkGLError("preDrawGL()");
 
     const int samples = scene.getNumMultisamples();

@@ -212,7 +212,7 @@ void OpenGLSceneRenderer::renderCubeMap(Scene& scene, const std::array<float, 3>
         utils::SubProgressListenerProxy preparation(progress.get(), 0.125, 0.25);
         scene.prepareGL(m_settings, progress ? &preparation : nullptr, true, true);
     }
-    scene.updateRenderLists();
+    scene.renderShadowMaps();
 
     Framebuffer framebuffer;
     const AtScopeEnd releaseTarget([&] { framebuffer.release(); });

@@ -7,10 +7,10 @@
 #include <miravel/mview/PrefilteredEnvironmentMaps.h>
 #include <miravel/mview/RenderSettings.h>
 #include <miravel/mview/Scene.h>
+#include <miravel/mview/SceneColorData.h>
 #include <miravel/mview/SceneEnvironment.h>
 #include <miravel/mview/SceneLightingCode.h>
 #include <miravel/mview/SceneObject.h>
-#include <miravel/mview/ScreenAlignedQuad.h>
 #include <miravel/mview/SelectionRendering.h>
 #include <miravel/mview/ShadowMap.h>
 #include <miravel/mview/ShadowMappingTechnique.h>
@@ -18,6 +18,8 @@
 #include <miravel/mview/TriangleMeshObject.h>
 
 #include <miravel/utils/Progress.h>
+
+#include <lumf/resource/ColorSpec.h>
 
 #include <GL/glew.h>
 
@@ -29,9 +31,14 @@ namespace MIRAVEL::mview {
 
 Scene::Scene()
     : m_sceneEnvironment(std::make_unique<SceneEnvironment>())
+    , m_pointLightColorData(std::make_unique<SceneColorData>())
     , m_prefilteredMaps(std::make_unique<PrefilteredEnvironmentMaps>())
     , m_lightCacheFolder(std::filesystem::absolute("envl_cache"))
 {
+    utils::ColorMetaData sRGB;
+    sRGB.colorSpace = lumf::resource::TrichromaticSpace::sRGB_D65();
+    setEnvironmentColorMetaData(sRGB);
+    setPointLightColorMetaData(sRGB);
 }
 
 Scene::~Scene() = default;
@@ -59,7 +66,7 @@ bool Scene::needsPreparation() const
 bool Scene::needsTransparencyPass() const
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    return m_hasTransparentEntries;
+    return m_usesOrderIndependentTransparency || m_orderedColoredTransparency;
 }
 
 bool Scene::usesOrderedColoredTransparency() const
@@ -105,157 +112,14 @@ void Scene::releaseGL()
         m_defaultMaterial->unprepareGL();
     m_glPrepared = false;
     m_backgroundProgram.reset();
-    m_backgroundQuad.reset();
+    if (m_environmentSphere)
+        m_environmentSphere->releaseGL();
     m_shadowMapsToRelease.clear();
     m_shadowMaps.clear();
     for (auto& technique : m_shadowTechniques)
         technique.reset();
     m_shadowsPrepared = false;
     m_needsPreparation = true;
-}
-
-void Scene::updateRenderLists()
-{
-}
-
-void Scene::drawBackground(const Camera& camera)
-{
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    if (!m_drawEnvironmentBackground || m_environmentCubeMap == 0) {
-        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
-        return;
-    }
-    if (!m_backgroundProgram) {
-        m_backgroundProgram = std::make_unique<SimpleShaderProgram>("EnvironmentBackground");
-        m_backgroundProgram->setSource(0,
-            "#version 330\nin vec3 in_vertex;\nout vec2 ndc;\n"
-            "void main() { ndc = in_vertex.xy; gl_Position = vec4(in_vertex.xy, 0.0, 1.0); }\n");
-        m_backgroundProgram->setSource(1,
-            "#version 330\nin vec2 ndc;\nout vec4 FragColor;\nuniform samplerCube cubeMap;\n"
-            "uniform vec3 v_right;\nuniform vec3 v_up;\nuniform vec3 v_dir;\n"
-            "uniform vec2 v2_tan_half;\nuniform mat3 m33_light_to_rspace;\n"
-            "void main() { vec3 d = normalize(v_dir + ndc.x * v2_tan_half.x * v_right + ndc.y "
-            "* v2_tan_half.y * v_up); FragColor = vec4(texture(cubeMap, d).rgb * "
-            "m33_light_to_rspace, 1.0); }\n");
-    }
-    if (!m_backgroundQuad)
-        m_backgroundQuad = std::make_unique<ScreenAlignedQuad>();
-    m_backgroundProgram->use();
-    GLSLShaderProgram& program = m_backgroundProgram->program();
-    program.setTexture("cubeMap", GL_TEXTURE_CUBE_MAP, GL_TEXTURE0, m_environmentCubeMap, 0);
-    const float tanY = std::tan(camera.verticalFov * 0.5f);
-    const float aspect = camera.getViewportHeight() > 0
-        ? static_cast<float>(camera.getViewportWidth())
-            / static_cast<float>(camera.getViewportHeight())
-        : 1.0f;
-    const float tanHalf[2] = { tanY * aspect, tanY };
-    program.setUniform3f(program.getUniformLocation("v_right"), camera.rightVector.data());
-    program.setUniform3f(program.getUniformLocation("v_up"), camera.upVector.data());
-    program.setUniform3f(program.getUniformLocation("v_dir"), camera.viewDirection.data());
-    program.setUniform2f(program.getUniformLocation("v2_tan_half"), tanHalf);
-    program.setUniformMatrix3f(
-        program.getUniformLocation("m33_light_to_rspace"), m_backgroundColorMatrix.data(), true);
-    checkGLError("Setting uniforms for cubemap shader");
-    glDepthMask(GL_FALSE);
-    glDisable(GL_DEPTH_TEST);
-    // The screen triangle winds clockwise: culling would drop it.
-    const GLboolean culling = glIsEnabled(GL_CULL_FACE);
-    glDisable(GL_CULL_FACE);
-    m_backgroundQuad->drawGL();
-    if (culling)
-        glEnable(GL_CULL_FACE);
-    checkGLError("After drawing background environment");
-    m_backgroundProgram->unbind();
-    glEnable(GL_DEPTH_TEST);
-    glDepthMask(GL_TRUE);
-    checkGLError("Enable depth buffer writes");
-}
-
-void Scene::makeEnvironmentCubeMap()
-{
-    const utils::Texture<float>& picture = m_sceneEnvironment->getMap().getLatLong();
-    const std::uint64_t size = std::max<std::uint64_t>(1, picture.getHeight() / 2);
-    const float width = static_cast<float>(picture.getWidth());
-    const float height = static_cast<float>(picture.getHeight());
-    constexpr float kPi = 3.14159265358979f;
-    auto texture = std::make_unique<CubeMapTexture>();
-    texture->createGL(1);
-    utils::Texture<float> face(size, size, 1, 3);
-    for (int f = 0; f < 6; ++f) {
-        for (std::uint64_t j = 0; j < size; ++j) {
-            for (std::uint64_t i = 0; i < size; ++i) {
-                const float sc
-                    = 2.0f * (static_cast<float>(i) + 0.5f) / static_cast<float>(size) - 1.0f;
-                const float tc
-                    = 2.0f * (static_cast<float>(j) + 0.5f) / static_cast<float>(size) - 1.0f;
-                // The direction of each face texel in GL's cube-map layout.
-                const std::array<std::array<float, 3>, 6> directions { { { 1, -tc, -sc },
-                    { -1, -tc, sc }, { sc, 1, tc }, { sc, -1, -tc }, { sc, -tc, 1 },
-                    { -sc, -tc, -1 } } };
-                const auto& d = directions[static_cast<std::size_t>(f)];
-                const float length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-                const float theta = std::acos(std::clamp(d[2] / length, -1.0f, 1.0f));
-                float phi = std::atan2(d[1], d[0]);
-                if (phi < 0.0f)
-                    phi += 2.0f * kPi;
-                picture.sampleBilinear(phi / (2.0f * kPi) * width - 0.5f,
-                    theta / kPi * height - 0.5f, &face(i, j, 0, 0), true, false, 3, 0);
-            }
-        }
-        texture->uploadFace(f, face, 0);
-    }
-    m_environmentCubeMap = texture->getId();
-    m_environmentTexture = std::move(texture);
-}
-
-Vec3f Scene::getBrightestLightColor(const RenderSettings&) const
-{
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    Vec3f brightest {};
-    float largest = -1.0f;
-    for (const auto& light : m_lights[4]) {
-        if (light->color.size() < 3)
-            continue;
-        const float sum = light->color[0] + light->color[1] + light->color[2];
-        if (sum > largest) {
-            largest = sum;
-            brightest = { light->color[0], light->color[1], light->color[2] };
-        }
-    }
-    const utils::Texture<float>& picture = m_sceneEnvironment->getMap().getLatLong();
-    if (largest >= 0.0f || picture.isEmpty() || picture.getChannels() < 3)
-        return brightest;
-    const std::uint64_t pixels = picture.getWidth() * picture.getHeight() * picture.getDepth();
-    Vec3f mean {};
-    for (std::uint64_t p = 0; p < pixels; ++p)
-        for (std::size_t c = 0; c < 3; ++c)
-            mean[c]
-                += picture.getData()[p * picture.getChannels() + c] / static_cast<float>(pixels);
-    return mean;
-}
-
-void Scene::drawObjects(const Camera& camera, int passKind, const GLTexture*)
-{
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    // Every object here is opaque: the transparent passes draw nothing.
-    if (m_needsPreparation || !(passKind & Opaque))
-        return;
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glEnable(GL_CULL_FACE);
-    for (const auto& object : m_objects.getObjects()) {
-        if (!object->visible || !object->material)
-            continue;
-        if (object->isDoubleSided())
-            glDisable(GL_CULL_FACE);
-        else
-            glEnable(GL_CULL_FACE);
-        int unit = 0;
-        object->material->activate(object.get(), *this, camera, unit);
-        object->drawGL(false);
-        object->material->deactivate();
-    }
 }
 
 void Scene::addMaterial(std::shared_ptr<Material> material)
@@ -276,38 +140,6 @@ void Scene::clear(bool removeLights)
         removeAllLights();
     removeEnvironmentLights();
     m_environmentCubeMap = 0;
-}
-
-void Scene::drawSelection(const Camera& camera)
-{
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    if (m_needsPreparation || !m_selection)
-        return;
-    const bool silhouette
-        = dynamic_cast<SilhouetteAdjacencySelectionRendering*>(m_selection.get()) != nullptr;
-    m_selection->beginSelection();
-    for (const auto& object : m_objects.getObjects()) {
-        if (!object->visible || !object->selected)
-            continue;
-        // Each object gets its own mark.
-        glStencilMask(0xFF);
-        glClearStencil(0);
-        glClear(GL_STENCIL_BUFFER_BIT);
-        m_selection->prepareObject();
-        if (!silhouette && object->material) {
-            glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-            int unit = 0;
-            object->material->activate(object.get(), *this, camera, unit);
-            object->drawGL(false);
-            object->material->deactivate();
-            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        }
-        m_selection->markObject(*object, *this, camera);
-        m_selection->beginOutline();
-        m_selection->drawOutline(*object, *this, camera);
-        m_selection->endOutline();
-    }
-    m_selection->endSelection();
 }
 
 Vec3f Scene::getAmbientRadiance() const
@@ -333,7 +165,8 @@ void Scene::getShaderDefines(const RenderSettings& settings, std::ostream& out) 
         out << "#define NO_POINT_LIGHT_ATTENUATION\n";
     if (settings.spectralCalc)
         out << "#define SPECTRAL_CALC\n";
-    if (settings.environmentLighting && m_environmentCubeMap != 0)
+    const bool hasPicture = m_sceneEnvironment->getMap().getLatLong().getElementCount() != 0;
+    if (settings.environmentLighting && (m_environmentCubeMap != 0 || hasPicture))
         out << "#define USE_CUBE_MAP\n";
     if (settings.environmentLighting && settings.parallaxCorrectedEnvMaps)
         out << "#define USE_PARALLAX_CORRECTED_ENVMAPS\n";

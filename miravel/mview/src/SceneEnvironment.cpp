@@ -124,17 +124,7 @@ void SceneEnvironment::setEnvironmentMap(
 
 void SceneEnvironment::setColorMetaData(const utils::ColorMetaData& metaData)
 {
-    m_colorMetaData = metaData;
-    m_colorSpec = m_colorMetaData.getColorSpace(1, false, "custom");
-    m_resampledSpectra = m_colorMetaData.spectra.values.size() == 0
-        ? Eigen::MatrixXd()
-        : Eigen::MatrixXd(
-            ov::resampled(m_colorMetaData.spectra, wavelengths()).values.cast<double>());
-    if (!m_colorSpec || !m_colorSpec->isValid())
-        throw ov::ErrorOf<std::runtime_error>("invalid env. light color spec");
-    m_toXYZ = m_colorMetaData.getMatrixCameraToXYZ(1);
-    m_spectralTransform = m_colorMetaData.getSpectralTransform(wavelengths(), 1);
-    m_systemResponse = m_colorMetaData.getSystemResponse(wavelengths(), 1);
+    m_colorData.set(metaData, wavelengths(), "invalid env. light color spec");
 }
 
 } // namespace MIRAVEL::mview

@@ -3,6 +3,7 @@
 #include <miravel/mview/EnvironmentPicture.h>
 #include <miravel/mview/PrefilteredEnvironmentMaps.h>
 #include <miravel/mview/Scene.h>
+#include <miravel/mview/SceneColorData.h>
 #include <miravel/mview/SceneEnvironment.h>
 #include <miravel/mview/SphericalHarmonics.h>
 
@@ -26,7 +27,13 @@ void Scene::setEnvironmentMap(const TextureMetaData& environment, const std::fil
     m_prefilteredMaps->release(false, {});
     removeEnvironmentLights();
     m_needsPreparation = true;
-    m_sceneEnvironment->setEnvironmentMap(environment, path);
+    try {
+        m_sceneEnvironment->setEnvironmentMap(environment, path);
+    } catch (...) {
+        m_pseudoSpectralLightTables[1] = m_sceneEnvironment->getResampledSpectra();
+        throw;
+    }
+    useLightColorData(1, m_sceneEnvironment->getColorData());
 }
 
 void Scene::setEnvironmentMap(

@@ -70,12 +70,6 @@ utils::ColorMetaData Scene::getEnvironmentColorMetaData() const
     return m_sceneEnvironment->getColorMetaData();
 }
 
-void Scene::setEnvironmentColorMetaData(const utils::ColorMetaData& metaData)
-{
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    m_sceneEnvironment->setColorMetaData(metaData);
-}
-
 void Scene::load(const std::filesystem::path& path, SceneInfo& sceneInfo,
     utils::ProgressListener* progress, int options)
 {

@@ -78,6 +78,14 @@ private:
     std::optional<utils::SubProgressListenerProxy> m_proxy;
 };
 
+/// Asked between units of work: a cancelled preparation ends with an error
+/// and leaves the scene to be prepared again.
+void stopWhenCancelled(utils::ProgressListener* progress)
+{
+    if (progress && progress->wasCanceled())
+        throw ov::ErrorOf<std::runtime_error>("Scene preparation was cancelled");
+}
+
 void report(utils::ProgressListener* progress, double fraction)
 {
     if (progress)
@@ -139,6 +147,7 @@ void Scene::prePrepareGL(
         m_shLevels = settings.shLevels;
     }
     report(progress, 0.1);
+    stopWhenCancelled(progress);
 
     if (settings.environmentLighting) {
         if (settings.numEnvironmentLights != 0)
@@ -150,6 +159,7 @@ void Scene::prePrepareGL(
         removeEnvironmentLights();
     }
     report(progress, 0.2);
+    stopWhenCancelled(progress);
     releaseRemovedItems(nullptr);
 
     const auto& objects = m_objects.getObjects();
@@ -169,6 +179,7 @@ void Scene::prePrepareGL(
                 used.emplace(object->material.get(), object->material);
             }
             objectRange.set(double(i + 1) / count);
+            stopWhenCancelled(progress);
         }
     }
     report(progress, 0.5);
@@ -187,6 +198,7 @@ void Scene::prePrepareGL(
                 L"Pre-preparing material " + nameAndAddress(material->getName(), address));
             material->prePrepareGL(settings, *this);
             materialRange.set(double(++done) / double(used.size()));
+            stopWhenCancelled(progress);
         }
     }
 
@@ -228,6 +240,7 @@ void Scene::prepareGL(const RenderSettings& settings, utils::ProgressListener* p
         UsedMaterials used;
         std::size_t prepared = 0;
         for (const auto& object : objects) {
+            stopWhenCancelled(progress);
             log(base::logging::Severity::debug, L"Preparing object " + object->getName());
             try {
                 object->prepareGL(settings, *this);
@@ -255,6 +268,7 @@ void Scene::prepareGL(const RenderSettings& settings, utils::ProgressListener* p
         for (const auto& material : m_materials.getMaterials()) {
             if (onlyUsedMaterials && used.count(material.get()) == 0)
                 continue;
+            stopWhenCancelled(progress);
             log(base::logging::Severity::debug,
                 L"Preparing material " + nameAndAddress(material->getName(), material.get()));
             material->prepareGL(settings, *this);
@@ -282,6 +296,7 @@ void Scene::prepareGL(const RenderSettings& settings, utils::ProgressListener* p
         m_preparedSettings = settings;
         if (prepared < objects.size())
             throw PreparedWithErrors("Some scene objects cannot be rendered");
+        prepareEnvironmentSphere(settings);
         m_needsPreparation = false;
         m_glPrepared = true;
     } catch (const std::exception& error) {

@@ -63,12 +63,15 @@ TEST_F(CubeMapRendering, EveryFaceIsDrawnFromTheCentreAndLogged)
     auto progress = std::make_shared<ProgressRecord>();
     renderer.renderCubeMap(scene, { 0, 0, 0 }, cubeMap, 8, 8, 3, progress);
     EXPECT_EQ(scene.kinds, std::vector<int>(6, Scene::Opaque | Scene::Transparent));
+    // The faces hold the grey render colour turned back into light colour.
+    const Matrix3f toLight = inverse(scene.getLightToRenderSpaceMatrix(settings));
+    const float red = toLight[0] + toLight[3] + toLight[6];
     for (int face = 0; face < 6; ++face) {
         ov::Image<float> pixels;
         ASSERT_TRUE(
             cubeMap.readImage(pixels, 0, static_cast<int>(GL_TEXTURE_CUBE_MAP_POSITIVE_X) + face));
         EXPECT_EQ(pixels.getChannels(), 3u);
-        EXPECT_NEAR(pixels(4, 4, 0, 0), (face + 1) / 10.0f, 1e-6f) << "face " << face;
+        EXPECT_NEAR(pixels(4, 4, 0, 0), (face + 1) / 10.0f * red, 1e-6f) << "face " << face;
     }
     std::vector<std::wstring> expected;
     for (int face = 1; face <= 6; ++face)

@@ -26,10 +26,10 @@ public:
     TestScene(int samples, bool transparency)
     {
         m_numMultisamples = samples;
-        m_hasTransparentEntries = transparency;
+        m_usesOrderIndependentTransparency = transparency;
     }
 
-    void updateRenderLists() override { ++m_updates; }
+    void renderShadowMaps() override { ++m_updates; }
     void drawObjects(const Camera&, int passKind, const GLTexture* texture) override
     {
         m_passes.push_back(passKind);
@@ -38,7 +38,7 @@ public:
             glClearColor(opaque[0], opaque[1], opaque[2], 1.0f);
             glClear(GL_COLOR_BUFFER_BIT);
         }
-        if (passKind == Transparent && m_hasTransparentEntries) {
+        if (passKind == Transparent && needsTransparencyPass()) {
             if (throwInTransparentPass)
                 throw std::runtime_error("material failed");
             // Clears ignore blending: write the blended values directly.

@@ -70,7 +70,7 @@ vec3 lightSum()
     {
         m_shChannels.assign(3, std::vector<float>(static_cast<std::size_t>(levels * levels)));
     }
-    void setTransparency(bool transparent) { m_hasTransparentEntries = transparent; }
+    void setTransparency(bool transparent) { m_usesOrderIndependentTransparency = transparent; }
     /// 380-730 nm in 10 nm steps with the CIE 1931 observer, and smooth
     /// light responses and one light spectrum for the lighting `environment`
     /// selects.

@@ -11,6 +11,8 @@
 #include <miravel/mview/SceneHelpers.h>
 #include <miravel/mview/TriangleMeshObject.h>
 
+#include <miravel/utils/Progress.h>
+
 #include <GL/glew.h>
 
 #include <gtest/gtest.h>
@@ -171,6 +173,51 @@ TEST_F(ScenePreparation, OnlyTheScenesMaterialsArePrepared)
     // stranger only in the run limited to the used ones.
     EXPECT_EQ(stranger->prePrepared, 1);
     scene.releaseGL();
+}
+
+/// A listener whose cancel query always says yes.
+class CancellingProgress final : public utils::ProgressListener {
+public:
+    void log(const std::wstring&) override { }
+    bool wasCanceled() override { return true; }
+    void setProgress(double) override { }
+    using utils::ProgressListener::setActionText;
+    void setActionText(const std::wstring&) override { }
+    utils::ThreadCount getThreadCount() override { return { 1, 0 }; }
+};
+
+// The preparation thread stops a preparation through the cancel query: a
+// phase that ignored it would keep the context for the whole preparation.
+TEST_F(ScenePreparation, ACancelledPhaseStopsBeforeTheMaterialsAndStaysToBeDone)
+{
+    struct Case {
+        const char* name;
+        bool cancelFirstPhase;
+    };
+    for (const Case& c : { Case { "pre-preparation", true }, Case { "preparation", false } }) {
+        SCOPED_TRACE(c.name);
+        Scene scene;
+        auto material = std::make_shared<CountingMaterial>();
+        scene.addMaterial(material);
+        auto object = std::make_shared<Triangle>(false);
+        object->material = material;
+        scene.addObject(object);
+        CancellingProgress cancelling;
+        std::string error;
+        try {
+            scene.prePrepareGL(RenderSettings(), c.cancelFirstPhase ? &cancelling : nullptr, true);
+            scene.prepareGL(RenderSettings(), &cancelling, true, true);
+        } catch (const std::runtime_error& failure) {
+            error = failure.what();
+        }
+        EXPECT_EQ(error, "Scene preparation was cancelled");
+        EXPECT_EQ(material->prePrepared, c.cancelFirstPhase ? 0 : 1);
+        EXPECT_EQ(material->prepared, 0);
+        EXPECT_FALSE(object->prepared);
+        EXPECT_TRUE(scene.needsPreparation());
+        EXPECT_FALSE(scene.isBusy());
+        scene.releaseGL();
+    }
 }
 
 /// A 4 x 4 square at z = 0 with a diffuse albedo under a white point light

@@ -52,10 +52,10 @@ protected:
             std::vector<float> { -0.5f, -0.5f, 0, 0.5f, -0.5f, 0, 0.5f, 0.5f, 0, -0.5f, 0.5f, 0 },
             std::vector<std::uint32_t> { 0, 1, 2, 0, 2, 3 });
         m_quad->material = std::make_shared<FlatMaterial>();
-        m_quad->selected = true;
         // Preparation prepares the materials the scene holds.
         m_scene.addMaterial(m_quad->material);
         m_scene.addObject(m_quad);
+        m_scene.selectObject(m_quad);
     }
     void TearDown() override
     {

@@ -9,6 +9,8 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace MIRAVEL::mview {
@@ -62,6 +64,14 @@ TEST_F(Thumbnails, AnObjectThumbnailIsRenderedFourTimesLargerAndShrunk)
     for (int c = 0; c < 3; ++c)
         for (int i = 0; i < 3; ++i)
             albedo[c] += diffuse[i] * toXYZ[std::size_t(3 * i + c)];
+    // The white light reaches it through the point lights' sRGB (D65)
+    // camera-to-XYZ matrix.
+    RenderSettings lit;
+    lit.colorMatrix = identityMatrix3f();
+    const Matrix3f lightToRender = Scene().getLightToRenderSpaceMatrix(lit);
+    for (int c = 0; c < 3; ++c)
+        albedo[c] *= lightToRender[std::size_t(c)] + lightToRender[std::size_t(3 + c)]
+            + lightToRender[std::size_t(6 + c)];
     ov::Image<float> expected = thumbnail.image;
     for (int y = 0; y < 96; ++y)
         for (int x = 0; x < 128; ++x) {
@@ -110,11 +120,29 @@ TEST_F(Thumbnails, AnEnvironmentThumbnailShowsTheEnvironment)
         = renderEnvironmentThumbnail(picture, 32, 24, identityMatrix3f(), &brightest);
     glDisable(GL_CULL_FACE);
     EXPECT_EQ(thumbnail.image.getDimensions(), (ov::ImageDimensions { 32, 24, 1, 3 }));
-    EXPECT_NEAR(brightest, 0.45f, 1e-5f);
+    // Colours pass the environment's camera-to-XYZ matrix (its colour
+    // metadata: sRGB) on their way to the identity colour matrix.
+    RenderSettings settings;
+    settings.environmentLighting = true;
+    settings.colorMatrix = identityMatrix3f();
+    Scene scene;
+    scene.setEnvironmentMap(picture, L"");
+    const Matrix3f toRender = scene.getLightToRenderSpaceMatrix(settings);
+    const auto rendered = [&toRender](const std::array<float, 3>& color) {
+        std::array<float, 3> out {};
+        for (std::size_t c = 0; c < 3; ++c)
+            for (std::size_t j = 0; j < 3; ++j)
+                out[c] += color[j] * toRender[3 * j + c];
+        return out;
+    };
+    // Without environment lights the mean colour is the brightest.
+    const auto mean = rendered({ 0.15f, 0.3f, 0.45f });
+    EXPECT_NEAR(brightest, std::max({ mean[0], mean[1], mean[2] }), 1e-5f);
     // The view centre looks straight down -z, into the second colour.
+    const auto second = rendered({ 0.2f, 0.4f, 0.6f });
     ov::Image<float> expected(32, 24, 1, 3);
     for (std::uint64_t i = 0; i < expected.getElementCount(); ++i)
-        expected.getData()[i] = 0.2f * static_cast<float>(i % 3 + 1);
+        expected.getData()[i] = second[i % 3];
     ov::Image<float> centre(4, 4, 1, 3), expectedCentre(4, 4, 1, 3);
     for (std::uint64_t y = 0; y < 4; ++y)
         for (std::uint64_t x = 0; x < 4; ++x)

@@ -25,7 +25,8 @@ public:
 
     LineRenderer();
 
-    /// Builds the program on first use; line smoothing and alpha blending on.
+    /// Builds the program on first use; line smoothing and alpha blending on,
+    /// depth function GL_LEQUAL.
     void beginDrawGL();
     /// Projection and view of the camera, identity transform.
     void setCamera(const MIRAVEL::mview::CameraBase& camera);

@@ -41,15 +41,17 @@ struct SceneInfo;
 class GLTexture;
 class Material;
 class SimpleShaderProgram;
-class ScreenAlignedQuad;
 struct EnvironmentPicture;
 class PrefilteredEnvironmentMaps;
 class SceneEnvironment;
+struct SceneColorData;
 class TextureMetaData;
+class TriangleMeshObject;
 class SceneObject;
 class SelectionRendering;
 class ShadowMap;
 class ShadowMappingTechnique;
+class ShadowProgramBinder;
 
 /// The scene a frame draws. So far what the frame calls: the multisample
 /// count, the render lists' transparency, the background and the passes
@@ -91,7 +93,8 @@ public:
     void setNumMultisamples(int samples);
     bool needsPreparation() const;
 
-    /// True when the render lists hold transparent entries.
+    /// True when the last pre-preparation found a visible object whose
+    /// material is volumetric or has transmission.
     bool needsTransparencyPass() const;
     bool usesOrderedColoredTransparency() const;
 
@@ -128,9 +131,26 @@ public:
     /// Throws ov::ErrorOf<std::runtime_error> "Prefiltered environment map
     /// <kind> requested, but it was not prepared" when it is not held.
     CubeMapTexture& getPrefilteredEnvironmentMap(int kind) const;
-    /// The colour of the brightest directional light, or the environment's
-    /// mean colour when there is none (black without either).
+    /// The mean light colour in XYZ: with environment lighting the
+    /// environment's mean colour, else the mean over the user's lights
+    /// (enabled or not; one without three colour values counts as black),
+    /// each through its light kind's camera-to-XYZ matrix.
+    Vec3f getMeanLightColor(const RenderSettings& settings) const;
+    /// With environment lighting and environment lights: the colour of the
+    /// first of those with the largest component sum, through the
+    /// environment's camera-to-XYZ matrix, the inverse of the settings'
+    /// colour matrix and that matrix again. Otherwise getMeanLightColor.
     Vec3f getBrightestLightColor(const RenderSettings& settings) const;
+    /// Colour data of the environment's and of the point lights' colour
+    /// space, as SceneColorData::set: they give the light-to-render-space
+    /// matrices, the light spectra and system responses. A new scene has
+    /// sRGB (D65) for both. Throw ov::ErrorOf<std::runtime_error> "invalid
+    /// env. light color spec" or "invalid point light color spec" without a
+    /// valid colour specification (the metadata and spectra then replaced,
+    /// the matrices kept).
+    void setEnvironmentColorMetaData(const utils::ColorMetaData& metaData);
+    void setPointLightColorMetaData(const utils::ColorMetaData& metaData);
+    const SceneColorData& getPointLightColorData() const { return *m_pointLightColorData; }
 
     /// Adds an object (drawn with its material).
     void addObject(std::shared_ptr<SceneObject> object);
@@ -181,15 +201,49 @@ public:
     /// rendering); the scene needs preparation again.
     void releaseGL();
 
-    /// Rebuilds the opaque and transparent render lists.
-    virtual void updateRenderLists();
-    /// Covers every pixel of the bound target: black without an environment.
+    /// An object of a render list with its sort key; the object collection
+    /// keeps it alive.
+    struct RenderListEntry {
+        float key = 0.0f;
+        SceneObject* object = nullptr;
+    };
+    /// The objects of a frame in drawing order: opaque nearest first,
+    /// transparent farthest first; `combined` is both, opaque first.
+    struct RenderLists {
+        std::vector<RenderListEntry> opaque;
+        std::vector<RenderListEntry> transparent;
+        std::vector<RenderListEntry> combined;
+        std::uint64_t opaqueCount = 0;
+        std::uint64_t transparentCount = 0;
+        /// Transparent entries whose material has transmission.
+        std::uint64_t coloredTransparencyCount = 0;
+        /// Transparent entries whose material is volumetric.
+        std::uint64_t orderIndependentCount = 0;
+    };
+    /// Sorts the objects with a material into `lists` by the nearest depth
+    /// of their boxes in `camera`'s view; objects wholly nearer than the
+    /// near plane or behind the eye are left out.
+    static void buildRenderLists(RenderLists& lists, const Scene& scene, const Camera& camera);
+
+    /// Renders the map of every shadow-casting light, when the prepared
+    /// settings have shadows. Needs the scene's context.
+    virtual void renderShadowMaps();
+    /// The shadow passes' drawing: every visible opaque object with a
+    /// material (only the marked casters when the prepared settings ask
+    /// so), with the binder's program. An empty binder throws
+    /// std::bad_function_call.
+    void drawObjectsForShadowMap(
+        const ShadowProgramBinder& binder, const std::array<float, 2>& resolution);
+    /// Covers every pixel of the bound target: black without an environment
+    /// (or with it kept out of the background by the prepared settings);
+    /// nothing while a file is read or a preparation runs.
     void drawBackground(const Camera& camera);
-    /// Draws the entries of `passKind` (bits of PassKind); `texture` is
-    /// handed to the materials (the opaque depth in the unordered
-    /// transparent pass).
-    virtual void drawObjects(const Camera& camera, int passKind, const GLTexture* texture);
-    /// Outlines the selected entries.
+    /// Draws the entries of `passKind` (bits of PassKind; the opaque pass
+    /// rebuilds the render lists); `backFaceDepth` is the depth of the
+    /// transparent objects' back faces for volumetric materials (may be
+    /// null). Nothing while the scene is busy.
+    virtual void drawObjects(const Camera& camera, int passKind, const GLTexture* backFaceDepth);
+    /// Outlines the selected objects of the render lists.
     virtual void drawSelection(const Camera& camera);
 
     /// The sizes of the typed light lists.
@@ -259,6 +313,10 @@ public:
     /// farther corner of the objects' box from the origin, 5000 without
     /// objects.
     float getEnvironmentSphereRadius() const;
+    /// The inward-facing sphere the background is drawn on; null before the
+    /// first complete preparation. Rebuilt by the preparation after a change
+    /// of the bounds.
+    const TriangleMeshObject* getEnvironmentSphere() const;
     /// Recomputes the three boxes from the objects' boxes in world space;
     /// without objects they are [-1, 1] on every axis.
     void updateBounds();
@@ -343,7 +401,6 @@ public:
     std::wstring getEnvironmentPath() const;
     /// sRGB with a D65 white until set.
     utils::ColorMetaData getEnvironmentColorMetaData() const;
-    void setEnvironmentColorMetaData(const utils::ColorMetaData& metaData);
     /// Releases the GL state and reads the scene file at `path` into this
     /// scene; throws "Cannot open <path>" when it cannot be opened.
     void load(const std::filesystem::path& path, SceneInfo& sceneInfo,
@@ -353,6 +410,13 @@ public:
 protected:
     /// The environment picture resampled into a GL cube map.
     void makeEnvironmentCubeMap();
+    /// Makes the colour data of light kind `index` (0 point lights, 1 the
+    /// environment) those the queries answer with.
+    void useLightColorData(std::size_t index, const SceneColorData& data);
+    /// Made on first use, linked by its first draw.
+    SimpleShaderProgram& backgroundProgram();
+    /// Rebuilds the sphere when the bounds changed, then prepares it.
+    void prepareEnvironmentSphere(const RenderSettings& settings);
     /// Little memory left: below a tenth of the physical memory available,
     /// or no 200 MiB to be had. Materials nobody uses then also drop their
     /// host copies.
@@ -361,7 +425,6 @@ protected:
     mutable std::recursive_mutex m_mutex;
     int m_numMultisamples = -1;
     bool m_needsPreparation = true;
-    bool m_hasTransparentEntries = false;
     bool m_orderedColoredTransparency = false;
     bool m_usesOrderIndependentTransparency = false;
     std::atomic<bool> m_busy { false };
@@ -370,8 +433,10 @@ protected:
     std::shared_ptr<DiffuseMaterial> m_defaultMaterial;
     SceneObjectCollection m_objects;
     MaterialCollection m_materials;
+    RenderLists m_renderLists;
     std::shared_ptr<SelectionRendering> m_selection;
     std::unique_ptr<SceneEnvironment> m_sceneEnvironment;
+    std::unique_ptr<SceneColorData> m_pointLightColorData;
     std::unique_ptr<PrefilteredEnvironmentMaps> m_prefilteredMaps;
     std::filesystem::path m_lightCacheFolder;
     std::wstring m_displayName;
@@ -379,7 +444,7 @@ protected:
     /// The background's cube map of the environment picture.
     std::unique_ptr<CubeMapTexture> m_environmentTexture;
     std::unique_ptr<SimpleShaderProgram> m_backgroundProgram;
-    std::unique_ptr<ScreenAlignedQuad> m_backgroundQuad;
+    std::unique_ptr<TriangleMeshObject> m_environmentSphere;
     bool m_drawEnvironmentBackground = false;
     Matrix3f m_backgroundColorMatrix = identityMatrix3f();
     std::array<std::vector<std::shared_ptr<const Light>>, 5> m_lights;

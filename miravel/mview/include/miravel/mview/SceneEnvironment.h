@@ -1,6 +1,7 @@
 #pragma once
 
 #include <miravel/mview/Light.h>
+#include <miravel/mview/SceneColorData.h>
 
 #include <miravel/utils/ColorMetaData.h>
 
@@ -73,15 +74,16 @@ public:
     /// The file name, a point and 16 hexadecimal digits of the pixel hash.
     const std::wstring& getCacheName() const { return m_cacheName; }
     const std::wstring& getFolder() const { return m_folder; }
-    const utils::ColorMetaData& getColorMetaData() const { return m_colorMetaData; }
+    const utils::ColorMetaData& getColorMetaData() const { return m_colorData.metaData; }
     const boost::shared_ptr<const lumf::resource::ColorSpec>& getColorSpec() const
     {
-        return m_colorSpec;
+        return m_colorData.colorSpec;
     }
-    const Eigen::MatrixXd& getResampledSpectra() const { return m_resampledSpectra; }
-    const ov::ColorMatrix& getToXYZ() const { return m_toXYZ; }
-    const MatrixXdR& getSpectralTransform() const { return m_spectralTransform; }
-    const MatrixXdR& getSystemResponse() const { return m_systemResponse; }
+    const Eigen::MatrixXd& getResampledSpectra() const { return m_colorData.resampledSpectra; }
+    const ov::ColorMatrix& getToXYZ() const { return m_colorData.toXYZ; }
+    const MatrixXdR& getSpectralTransform() const { return m_colorData.spectralTransform; }
+    const MatrixXdR& getSystemResponse() const { return m_colorData.systemResponse; }
+    const SceneColorData& getColorData() const { return m_colorData; }
 
 private:
     std::unique_ptr<CubeMapTexture> m_map;
@@ -90,12 +92,7 @@ private:
     std::wstring m_fileName;
     std::wstring m_cacheName;
     std::wstring m_folder;
-    utils::ColorMetaData m_colorMetaData;
-    boost::shared_ptr<const lumf::resource::ColorSpec> m_colorSpec;
-    Eigen::MatrixXd m_resampledSpectra;
-    ov::ColorMatrix m_toXYZ;
-    MatrixXdR m_spectralTransform;
-    MatrixXdR m_systemResponse;
+    SceneColorData m_colorData;
 };
 
 /// The mean of each channel over the pixels; (m0, m0, m0) for one or two
