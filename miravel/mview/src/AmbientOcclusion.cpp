@@ -147,6 +147,16 @@ void SceneObject::getTexCoordBounds(std::array<float, 3>& min, std::array<float,
     max = {};
 }
 
+void SceneObject::prePrepareAmbientOcclusion(
+    const RenderSettings&, Scene&, utils::ProgressListener*)
+{
+}
+
+void SceneObject::releaseAmbientOcclusion()
+{
+    m_ambientOcclusionTexture.reset();
+}
+
 void SceneObject::prepareAmbientOcclusion(
     const RenderSettings& settings, Scene& scene, utils::ProgressListener* progress)
 {

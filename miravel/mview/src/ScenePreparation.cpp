@@ -165,8 +165,10 @@ void Scene::prePrepareGL(
     const auto& objects = m_objects.getObjects();
     UsedMaterials used;
     {
+        // With ambient occlusion every object is two units of work.
+        const bool occlusion = ambientOcclusionIsDue(settings);
         SubProgress objectRange(progress, 0.2, 0.5);
-        const double count = double(std::max<std::size_t>(objects.size(), 1));
+        const double count = double(std::max<std::size_t>(objects.size() * (occlusion ? 2 : 1), 1));
         for (std::size_t i = 0; i < objects.size(); ++i) {
             const auto& object = objects[i];
             log(base::logging::Severity::debug,
@@ -181,6 +183,14 @@ void Scene::prePrepareGL(
             objectRange.set(double(i + 1) / count);
             stopWhenCancelled(progress);
         }
+        if (occlusion)
+            for (std::size_t i = 0; i < objects.size(); ++i) {
+                log(base::logging::Severity::debug,
+                    L"Pre-preparing ambient occlusion for object " + objects[i]->getName());
+                objects[i]->prePrepareAmbientOcclusion(settings, *this, nullptr);
+                objectRange.set(double(objects.size() + i + 1) / count);
+                stopWhenCancelled(progress);
+            }
     }
     report(progress, 0.5);
     if (!onlyUsedMaterials) {
@@ -273,6 +283,17 @@ void Scene::prepareGL(const RenderSettings& settings, utils::ProgressListener* p
                 L"Preparing material " + nameAndAddress(material->getName(), material.get()));
             material->prepareGL(settings, *this);
             unprepared.erase(material.get());
+        }
+        if (ambientOcclusionIsDue(settings)) {
+            for (const auto& object : objects) {
+                stopWhenCancelled(progress);
+                object->releaseAmbientOcclusion();
+                object->prepareAmbientOcclusion(settings, *this, nullptr);
+            }
+            m_ambientOcclusionDirty = false;
+        } else if (settings.ambientOcclusionResolution == 0) {
+            // Switching it on later computes it again.
+            m_ambientOcclusionDirty = true;
         }
         report(progress, 1.0);
         for (const auto& [address, material] : unprepared)

@@ -61,7 +61,68 @@ private:
     bool m_fails;
 };
 
+/// Counts the ambient-occlusion steps instead of baking (the bake itself
+/// has its own tests).
+class OcclusionCountingTriangle : public Triangle {
+public:
+    OcclusionCountingTriangle()
+        : Triangle(false)
+    {
+    }
+    void prePrepareAmbientOcclusion(
+        const RenderSettings&, Scene&, utils::ProgressListener*) override
+    {
+        ++prePrepared;
+    }
+    void releaseAmbientOcclusion() override { ++released; }
+    void prepareAmbientOcclusion(const RenderSettings&, Scene&, utils::ProgressListener*) override
+    {
+        ++baked;
+    }
+    int prePrepared = 0;
+    int released = 0;
+    int baked = 0;
+};
+
 using ScenePreparation = test::GLTest;
+
+TEST_F(ScenePreparation, AmbientOcclusionIsBakedOnlyAfterTheSceneChanged)
+{
+    Scene scene;
+    auto object = std::make_shared<OcclusionCountingTriangle>();
+    scene.addObject(object);
+    RenderSettings settings;
+    const auto prepare = [&](int bands) {
+        settings.ambientOcclusionResolution = bands;
+        scene.prePrepareGL(settings, nullptr, true);
+        scene.prepareGL(settings, nullptr, true, true);
+    };
+    struct Step {
+        const char* name;
+        int bands;
+        int prePrepared, released, baked;
+    };
+    const Step steps[] = {
+        { "off", 0, 0, 0, 0 },
+        { "first bake", 3, 1, 1, 1 },
+        { "unchanged scene", 3, 1, 1, 1 },
+        { "switched off", 0, 1, 1, 1 },
+        { "on again", 3, 2, 2, 2 },
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        prepare(step.bands);
+        EXPECT_EQ(object->prePrepared, step.prePrepared);
+        EXPECT_EQ(object->released, step.released);
+        EXPECT_EQ(object->baked, step.baked);
+    }
+    // A new object makes the next bake due for every object.
+    auto second = std::make_shared<OcclusionCountingTriangle>();
+    scene.addObject(second);
+    prepare(3);
+    EXPECT_EQ(object->baked, 3);
+    EXPECT_EQ(second->baked, 1);
+}
 
 TEST_F(ScenePreparation, AnEmptySceneNeedsNoDefaultMaterialAndHasTheWideSphere)
 {

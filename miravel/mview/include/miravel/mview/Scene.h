@@ -408,6 +408,12 @@ public:
     std::recursive_mutex& getMutex() const { return m_mutex; }
 
 protected:
+    /// Ambient occlusion is baked when the settings ask for it and the
+    /// scene changed since the last bake.
+    bool ambientOcclusionIsDue(const RenderSettings& settings) const
+    {
+        return settings.ambientOcclusionResolution > 0 && m_ambientOcclusionDirty;
+    }
     /// The environment picture resampled into a GL cube map.
     void makeEnvironmentCubeMap();
     /// Makes the colour data of light kind `index` (0 point lights, 1 the

@@ -101,6 +101,11 @@ public:
 
     /// The range of the texture coordinates as (u, v, 0); zeros here.
     virtual void getTexCoordBounds(std::array<float, 3>& min, std::array<float, 3>& max) const;
+    /// Work before the bake that needs hardly any GL; nothing here.
+    virtual void prePrepareAmbientOcclusion(
+        const RenderSettings& settings, Scene& scene, utils::ProgressListener* progress);
+    /// Frees the baked texture, GL name and host copy.
+    virtual void releaseAmbientOcclusion();
     /// Bakes the ambient occlusion at 128 x 128 texels when the settings
     /// ask for a band count above 0 (AmbientOcclusion.cpp); needs the GL
     /// context and the scene's objects prepared.
