@@ -76,6 +76,20 @@ void toHalf(const FloatTexture& source, utils::Texture<Imath::half>& target)
         to[i] = Imath::half(std::clamp(from[i], -65504.0f, 65504.0f));
 }
 
+/// A single texel spread over width x height; other sizes are left alone.
+const FloatTexture* spreadUniform(
+    const FloatTexture* image, std::uint64_t width, std::uint64_t height, FloatTexture& spread)
+{
+    if (!image || image->getWidth() * image->getHeight() * image->getDepth() != 1
+        || width * height == 1)
+        return image;
+    const std::uint64_t channels = image->getChannels();
+    spread.resizeForOverwrite(ov::ImageDimensions { width, height, 1, channels });
+    for (std::uint64_t t = 0; t < width * height; ++t)
+        std::copy_n(image->getData(), channels, spread.getData() + t * channels);
+    return &spread;
+}
+
 void logInvalidIndex()
 {
     MIRAVEL_LOG(utils::getGlobalLogger(), Severity::error) << L"Invalid texture index";
@@ -359,6 +373,7 @@ void fillPackedParameterTexture(const svbrdf& model, TextureRecord& record,
     const std::array<bool, 12> present = packedParametersPresent(model, bool(internalReflection));
 
     std::array<FloatTexture, 12> converted;
+    std::array<FloatTexture, 12> spread;
     std::vector<const FloatTexture*> images;
     int counter = 0;
     for (std::size_t slot = 0; slot < packedParameters.size(); ++slot) {
@@ -378,6 +393,9 @@ void fillPackedParameterTexture(const svbrdf& model, TextureRecord& record,
                 image = &model.getParameterTexture(
                     1, parameter.key, converted[slot], origin, 0, false, dims, sizeMM);
             }
+            // Uniform parameters and conversions that keep a uniform's single
+            // texel still fill every texel of the packed texture.
+            image = spreadUniform(image, width, height, spread[slot]);
             images.push_back(image);
         }
         uniforms[parameter.uniform] = decode::componentRange(counter, image);

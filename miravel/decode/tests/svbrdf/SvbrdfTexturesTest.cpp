@@ -1,4 +1,5 @@
 #include "LumfLogCapture.h"
+#include "SvbrdfFixtureFile.h"
 #include "SvbrdfTestItems.h"
 #include "SvbrdfTestModels.h"
 
@@ -341,4 +342,74 @@ TEST(SvbsdfTextureDecoder, IsNeverARootRepresentation)
     EXPECT_NE(lines.back().find(L"not supported as root representation)!"), std::wstring::npos);
     EXPECT_FALSE(decoder.fillFromLayer(
         nullptr, lumf::resource::ColorSpec::sRGB_E(), topLeft, decode::ID_MIRAVEL_GLSL, nullptr));
+}
+
+namespace {
+
+class SvbrdfTexturesFromFile : public MIRAVEL::decode::test::SvbrdfFixtureFile { };
+
+bool sameRecords(const decode::TextureDecoderInterface& a, const decode::TextureDecoderInterface& b)
+{
+    if (a.getNumTextures() != b.getNumTextures())
+        return false;
+    for (int i = 0; i < int(a.getNumTextures()); ++i) {
+        const auto& x = a.getTexture(i);
+        const auto& y = b.getTexture(i);
+        if (x.name != y.name || x.halfImages.size() != y.halfImages.size()
+            || x.widthMM != y.widthMM)
+            return false;
+        for (std::size_t k = 0; k < x.halfImages.size(); ++k) {
+            const auto& p = x.halfImages[k];
+            const auto& q = y.halfImages[k];
+            if (p.getDimensions() != q.getDimensions()
+                || !std::equal(p.getData(), p.getData() + p.getElementCount(), q.getData(),
+                    [](Imath::half u, Imath::half v) { return u.bits() == v.bits(); }))
+                return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+TEST_F(SvbrdfTexturesFromFile, SharingTheCpuDecodersModelGivesWhatTheNodeGives)
+{
+    const struct {
+        const char* material;
+        std::vector<std::string> records;
+    } cases[] = {
+        { "plain", { "svbrdfTex" } },
+        { "coated", { "svbrdfTex", "clearcoatTex" } },
+    };
+    for (const auto& entry : cases) {
+        auto* node = representation(entry.material, 0);
+        ASSERT_TRUE(node) << entry.material;
+        SvbrdfTextures fromNode;
+        ASSERT_TRUE(fromNode.loadFromRepresentationNode(
+            node, lumf::resource::ColorSpec::sRGB_E(), topLeft, decode::ID_MIRAVEL_GLSL, nullptr))
+            << entry.material;
+        std::vector<std::string> names;
+        for (int i = 0; i < int(fromNode.getNumTextures()); ++i)
+            names.push_back(fromNode.getTexture(i).name);
+        EXPECT_EQ(names, entry.records) << entry.material;
+        EXPECT_EQ(fromNode.hasClearcoat(), entry.records.size() > 1);
+
+        const auto cpu = decoder(entry.material);
+        ASSERT_TRUE(cpu) << entry.material;
+        SvbrdfTextures shared;
+        ASSERT_TRUE(shared.loadFromCpuDecoder(node, cpu.get(), decode::ID_MIRAVEL_GLSL, nullptr))
+            << entry.material;
+        EXPECT_TRUE(sameRecords(fromNode, shared)) << entry.material;
+        EXPECT_EQ(fromNode.getShaderCode(), shared.getShaderCode()) << entry.material;
+        UniformMap a;
+        UniformMap b;
+        fromNode.getUniforms(a);
+        shared.getUniforms(b);
+        EXPECT_TRUE(a == b) << entry.material;
+
+        // The energy-preserving class refuses an SVBRDF node.
+        decode::EPSvbrdfTextures otherClass;
+        EXPECT_FALSE(
+            otherClass.loadFromCpuDecoder(node, cpu.get(), decode::ID_MIRAVEL_GLSL, nullptr));
+    }
 }
