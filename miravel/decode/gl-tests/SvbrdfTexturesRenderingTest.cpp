@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -104,6 +105,51 @@ TEST_F(SvbrdfTexturesRendering, HeadOnUnderOneDirectionalLightAsTheProcessorEval
             }
         }
     }
+}
+
+TEST_F(SvbrdfTexturesRendering, ClearCoatedModelRendersAsTheProcessorEvaluates)
+{
+    // The same GGX model under a smooth refracting coat of index 1.5: the
+    // decoder adds the coat texture, its switches and "cc_uv_scale".
+    auto coated = brdf::test::clearCoatFilter(L"RefractiveDirac");
+    coated->setRepresentationClass(lumf::RepresentationClass(L"SVBRDF"));
+    coated->setResourceItem(lumf::ClearCoatIOR, uniform({ 1.5f }, Type::IOR));
+    coated->addSubItem(ggxItem({ 0.2f, 0.3f, 0.4f }, { 1.0f, 1.0f, 1.0f }, 0.3f, 0.04f));
+    const auto spec = lumf::resource::ColorSpec::sRGB_E();
+    SvbrdfCPU cpu;
+    ASSERT_TRUE(cpu.createFromRepresentationItem(coated.get(), spec, topLeft, nullptr));
+    auto bare = ggxItem({ 0.2f, 0.3f, 0.4f }, { 1.0f, 1.0f, 1.0f }, 0.3f, 0.04f);
+    SvbrdfCPU uncoated;
+    ASSERT_TRUE(uncoated.createFromRepresentationItem(bare.get(), spec, topLeft, nullptr));
+    SvbrdfTextures textures;
+    ASSERT_TRUE(textures.createFromRepresentationItem(
+        coated.get(), spec, topLeft, ID_MIRAVEL_GLSL, nullptr));
+    ASSERT_EQ(textures.getNumTextures(), 2u);
+    EXPECT_EQ(textures.getTexture(1).name, "clearcoatTex");
+    EXPECT_NE(textures.getShaderCode().find("#define CLEARCOAT_TEXTURE\n"), std::string::npos);
+    test::DecoderProgram shading(textures, lightCounts(0, 0, 0, 0, 1));
+    const float view[3] = { 0.0f, 0.0f, 1.0f };
+    float largestCoatEffect = 0.0f;
+    for (const float degrees : { 0.0f, 30.0f, 60.0f }) {
+        const float theta = degrees * 3.14159265f / 180.0f;
+        const float light[3] = { std::sin(theta), 0.0f, std::cos(theta) };
+        const std::vector<float> picture = shading.renderDirectional(view, light, 4, 4);
+        const float uv[2] = { 0.5f, 0.5f };
+        float expected[3];
+        cpu.evaluateBrdf(expected, nullptr, light, view, uv, nullptr);
+        float withoutCoat[3];
+        uncoated.evaluateBrdf(withoutCoat, nullptr, light, view, uv, nullptr);
+        for (int c = 0; c < 3; ++c) {
+            ASSERT_GT(expected[c], 0.0f);
+            largestCoatEffect
+                = std::max(largestCoatEffect, std::abs(expected[c] / withoutCoat[c] - 1.0f));
+            EXPECT_NEAR(picture[std::size_t(4 * 5 + c)], expected[c], 2e-2f * expected[c])
+                << degrees << " degrees, channel " << c;
+        }
+    }
+    // The coat changes the values well beyond the tolerance, so a shader
+    // ignoring it would fail.
+    EXPECT_GT(largestCoatEffect, 0.05f);
 }
 
 } // namespace
