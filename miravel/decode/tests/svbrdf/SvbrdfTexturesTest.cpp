@@ -413,3 +413,26 @@ TEST_F(SvbrdfTexturesFromFile, SharingTheCpuDecodersModelGivesWhatTheNodeGives)
             otherClass.loadFromCpuDecoder(node, cpu.get(), decode::ID_MIRAVEL_GLSL, nullptr));
     }
 }
+
+TEST(TransmissiveLayeredTextureDecoder, PerParameterTargetGivesTheCoatsTextures)
+{
+    auto layered = clearCoatFilter(L"RefractiveDirac");
+    layered->setRepresentationClass(lumf::RepresentationClass(L"TransmissiveLayered"));
+    layered->setResourceItem(lumf::ClearCoatIOR,
+        std::make_unique<lumf::resource::LumfResourceItem>(
+            std::vector<float> { 1.5f }, lumf::RepresentationParameterType(Type::IOR)));
+    layered->addSubItem(svbrdfItem(L"SVBRDF"));
+    TransmissiveLayeredTextures decoder;
+    ASSERT_TRUE(decoder.createFromRepresentationItem(
+        layered.get(), lumf::resource::ColorSpec::sRGB_E(), topLeft, 0, nullptr));
+    std::unique_ptr<decode::TextureDecoderInterface> coat;
+    decoder.createLayerDecoder(coat, 0, nullptr);
+    ASSERT_TRUE(coat);
+    // A smooth coat without colour: its index and normal only.
+    ASSERT_EQ(coat->getNumTextures(), 2u);
+    EXPECT_EQ(coat->getTexture(0).name, "IOR");
+    EXPECT_EQ(coat->getTexture(1).name, "Normal");
+    ASSERT_EQ(coat->getTexture(0).floatImages.size(), 1u);
+    EXPECT_FLOAT_EQ(coat->getTexture(0).floatImages.front().getData()[0], 1.5f);
+    EXPECT_TRUE(coat->getShaderCode().empty());
+}
