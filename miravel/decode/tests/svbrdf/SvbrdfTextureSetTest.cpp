@@ -9,6 +9,7 @@
 #include <boost/variant/get.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -213,4 +214,30 @@ TEST(SvbrdfTextureSet, SheenAlbedoTableRunsOverRoughnessThenCosine)
     EXPECT_FLOAT_EQ(*table.texel(1, 0, 0), 0.843921f);
     EXPECT_FLOAT_EQ(*table.texel(15, 15, 0), 0.167505f);
     EXPECT_EQ(record.wrapS, 0x812Fu);
+}
+
+TEST(SvbrdfTextureSet, GaussianLobeTableFallsBackToFloatsBeyondTheHalfRange)
+{
+    const struct {
+        float fourth;
+        bool floats;
+    } cases[] = { { 2.0f, false }, { 70000.0f, true } };
+    for (const auto& entry : cases) {
+        svbrdf model;
+        model.setModelInfo(gaussianInfo({ 0.5f }), 0);
+        model.setTargetColorSpec(lumf::resource::ColorSpec::sRGB_E(), false);
+        model.parameter(32) = rowResource({ 0.1f, 0.2f, 0.3f, entry.fourth }, Type::Lobe);
+        // One lobe of four parameters per texel: the row is one texel.
+        model.parameter(32)->components[0]->front().resize(ov::ImageDimensions { 1, 1, 1, 4 });
+        std::copy_n(std::array<float, 4> { 0.1f, 0.2f, 0.3f, entry.fourth }.data(), 4,
+            model.parameter(32)->components[0]->front().getData());
+        ASSERT_EQ(model.getNumTextures(1), 2u);
+        TextureRecord record;
+        UniformMap uniforms;
+        ASSERT_TRUE(model.fillTextureRecord(1, 1, record, topLeft, uniforms));
+        EXPECT_EQ(record.name, "gaussianTex");
+        EXPECT_TRUE(record.isTextureArray);
+        EXPECT_EQ(record.floatImages.size(), entry.floats ? 1u : 0u) << entry.fourth;
+        EXPECT_EQ(record.halfImages.size(), entry.floats ? 0u : 1u) << entry.fourth;
+    }
 }
