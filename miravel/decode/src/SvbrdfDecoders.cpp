@@ -260,25 +260,4 @@ bool TransmissiveLayeredCPU::supportsRepresentationNode(
         lumf::getRepresentationByIndex(operands, count - 1));
 }
 
-bool SvbrdfTextures::loadFromRepresentationNode(lumf::LumfRepresentationNode*, const ColorSpecPtr&,
-    const lumf::ImageOrigin&, int shaderTarget, ov::ProgressListener*)
-{
-    m_shaderTarget = shaderTarget;
-    return false;
-}
-
-bool SvbsdfTextures::loadFromRepresentationNode(lumf::LumfRepresentationNode*, const ColorSpecPtr&,
-    const lumf::ImageOrigin&, int shaderTarget, ov::ProgressListener*)
-{
-    m_shaderTarget = shaderTarget;
-    return false;
-}
-
-bool TransmissiveLayeredTextures::loadFromRepresentationNode(lumf::LumfRepresentationNode*,
-    const ColorSpecPtr&, const lumf::ImageOrigin&, int shaderTarget, ov::ProgressListener*)
-{
-    m_shaderTarget = shaderTarget;
-    return false;
-}
-
 } // namespace MIRAVEL::decode

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <lumf/LumfVersion.h>
+#include <lumf/decoding/TextureRecord.h>
 #include <lumf/resource/ColorSpec.h>
 #include <lumf/resource/Resource.h>
 #include <miravel/brdf/BrdfModelInfo.h>
@@ -13,6 +14,7 @@
 #include <atomic>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -28,6 +30,7 @@ class LumfRepresentationNode;
 namespace lumf::resource {
 class LumfRepresentationItem;
 }
+
 namespace MIRAVEL::legacy::btfdecode {
 class SVBRDFShadowModel;
 }
@@ -215,6 +218,43 @@ public:
         const utils::Texture<float>* rotation, utils::Texture<Imath::half>& output) const;
     /// @}
 
+    /// @name Texture set for the renderer
+    /// Shader target 0: one float texture per parameter; 1: the packed
+    /// parameter array "svbrdfTex" and the textures that follow it.
+    /// @{
+    /// Keys that always get a layer, with or without a resource.
+    std::set<int> getTextureKeySet() const;
+    std::uint64_t getNumTextures(int shaderTarget) const;
+    /// "normalExaggeration" (target 1), "gaussian_thetas", "cc_no_refraction".
+    void addUniforms(int shaderTarget, lumf::decoding::v1_9::detail::UniformMap& uniforms) const;
+    /// The key's resource as a float texture with the colour factors and the
+    /// BRDF model's own conversion applied; null when it cannot be made.
+    const utils::Texture<float>* convertParameterTexture(int shaderTarget, int key,
+        utils::Texture<float>& out, const lumf::ImageOrigin& origin, std::uint64_t level,
+        bool expandUniform, const std::optional<ov::ImageDimensions>& dims,
+        const std::optional<lumf::resource::PhysicalSize>& sizeMM) const;
+    /// As `convertParameterTexture`, else the key's default values at `dims`
+    /// (1 x 1 x 1 without them), with a warning when a resource was there.
+    utils::Texture<float>& getParameterTexture(int shaderTarget, int key,
+        utils::Texture<float>& out, const lumf::ImageOrigin& origin, std::uint64_t level,
+        bool expandUniform, const std::optional<ov::ImageDimensions>& dims,
+        const std::optional<lumf::resource::PhysicalSize>& sizeMM) const;
+    /// Fills record `index` of `shaderTarget`; false, logged, for no BRDF
+    /// model, another target, a non-trichromatic colour spec under target 1
+    /// or an index without record.
+    bool fillTextureRecord(int index, int shaderTarget,
+        lumf::decoding::v1_9::detail::TextureRecord& record, const lumf::ImageOrigin& origin,
+        lumf::decoding::v1_9::detail::UniformMap& uniforms) const;
+    /// Makes the level list `name` (the key's default name when empty) part
+    /// of the key's resource, creating the resource when the slot is empty
+    /// or `replace` is set; the caller fills the `levels` images afterwards.
+    /// A different level count of an existing list is warned about.
+    lumf::resource::LevelListPtr& declareParameter(int key,
+        const lumf::RepresentationParameterType& kind, const ColorSpecPtr& spec, std::size_t levels,
+        const std::optional<std::pair<double, double>>& sizeMM, const lumf::ImageOrigin& origin,
+        const std::string& name, bool replace);
+    /// @}
+
     /// @name Setup
     /// @{
     /// Stores the description and type and makes the BRDF and shadow models;
@@ -286,6 +326,9 @@ public:
     ItemPtr representationItem;
 
 private:
+    /// Record "gaussianTex" of the Gaussian and Gaussian2 lobe kinds.
+    bool fillGaussianLobeRecord(
+        lumf::decoding::v1_9::detail::TextureRecord& record, const lumf::ImageOrigin& origin) const;
     /// The specular colour as `info` stores it: divided by the Fresnel
     /// resource when the Fresnel variant changes and the resource is not 1.
     ResourcePtr storedSpecularColor(const BrdfModelInfo& info) const;
