@@ -1,0 +1,164 @@
+// The GL side of the file-backed material: preparation, the decoder's
+// fragment code behind the generator's frame, and activation around draws.
+
+#include <miravel/mview/LumfMaterial.h>
+
+#include <miravel/mview/CubeMapBase.h>
+#include <miravel/mview/CubeMapTexture.h>
+#include <miravel/mview/DiffuseMaterial.h>
+#include <miravel/mview/GLError.h>
+#include <miravel/mview/SceneObject.h>
+
+#include <lumf/decoding/TextureDecoderInterface.h>
+
+#include <miravel/decode/SvbrdfDecoders.h>
+
+#include <GL/glew.h>
+
+namespace MIRAVEL::mview {
+namespace {
+
+bool usesGaussianLobes(const lumf::decoding::v1_9::detail::TextureDecoderInterface& decoder)
+{
+    const auto kind = decoder.getSpecularModel().value();
+    return kind == decode::SpecularVariant::Gaussian || kind == decode::SpecularVariant::Gaussian2;
+}
+
+/// Mipmapped minification filters without their mipmaps.
+GLint filterWithoutMipmaps(unsigned int filter)
+{
+    switch (filter) {
+    case GL_NEAREST_MIPMAP_NEAREST:
+    case GL_NEAREST_MIPMAP_LINEAR:
+        return GL_NEAREST;
+    case GL_LINEAR_MIPMAP_NEAREST:
+    case GL_LINEAR_MIPMAP_LINEAR:
+        return GL_LINEAR;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+void LumfMaterial::prePrepareGL(const RenderSettings& settings, Scene& scene)
+{
+    if (!m_textureDecoder) {
+        if (m_fallbackMaterial)
+            m_fallbackMaterial->prePrepareGL(settings, scene);
+        return;
+    }
+    const auto* svbrdf = dynamic_cast<const decode::SvbrdfTextures*>(getLastLayerDecoder());
+    if (settings.environmentLighting && svbrdf) {
+        if (!settings.diffuseIgnoresEnvironment && !svbrdf->hasClearcoat())
+            scene.requestPrefilteredEnvironmentMap(CubeMapBase::Diffuse, nullptr);
+        if (usesGaussianLobes(*svbrdf))
+            scene.requestPrefilteredEnvironmentMap(CubeMapBase::GaussianChain, nullptr);
+    }
+    prepareTextures(false);
+}
+
+void LumfMaterial::prepareGL(const RenderSettings& settings, Scene& scene)
+{
+    if (!m_textureDecoder) {
+        if (m_fallbackMaterial)
+            m_fallbackMaterial->prepareGL(settings, scene);
+        return;
+    }
+    GLSLMaterial::prepareGL(settings, scene);
+    m_uniformValues.clear();
+    for (const auto& decoder : m_layerDecoders) {
+        UniformMap uniforms;
+        decoder->getUniforms(uniforms);
+        m_uniformValues.insert(uniforms.begin(), uniforms.end());
+    }
+    prepareTextures(true);
+}
+
+void LumfMaterial::activate(
+    const SceneObject* object, Scene& scene, const Camera& camera, int& textureUnit)
+{
+    if (!m_textureDecoder) {
+        if (m_fallbackMaterial)
+            m_fallbackMaterial->activate(object, scene, camera, textureUnit);
+        return;
+    }
+    GLSLMaterial::activate(object, scene, camera, textureUnit);
+    if (getVertexStage().getSource().empty())
+        return;
+    GLSLShaderProgram& program = getMainProgram();
+    setUniformsFromPropertyMap(program, m_uniformValues);
+    program.setUniform1f(program.getUniformLocation("SceneDepthUnitScale"),
+        scene.getPreparedSettings().sceneDepthUnitScale);
+    bindMaterialTextures(program, textureUnit, object && object->getUseMaterialTextureTransform());
+    if (!m_lastSettings.environmentLighting)
+        return;
+    const auto* svbrdf = dynamic_cast<const decode::SvbrdfTextures*>(getLastLayerDecoder());
+    const auto bindMap = [&](const char* name, int kind) {
+        const CubeMapTexture& map = scene.getPrefilteredEnvironmentMap(kind);
+        if (map.getId() == 0)
+            return;
+        program.setTexture(
+            name, GL_TEXTURE_CUBE_MAP, GL_TEXTURE0 + unsigned(textureUnit), map.getId(), 0);
+        ++textureUnit;
+    };
+    if (svbrdf && !svbrdf->hasClearcoat() && !m_lastSettings.diffuseIgnoresEnvironment)
+        bindMap("env_diffuse", CubeMapBase::Diffuse);
+    if (svbrdf && usesGaussianLobes(*svbrdf))
+        bindMap("env_gauss", CubeMapBase::GaussianChain);
+}
+
+void LumfMaterial::bindMaterialTextures(
+    GLSLShaderProgram& program, int& textureUnit, bool suppressMipmaps)
+{
+    for (std::size_t index = 0; index < m_textures.size(); ++index) {
+        Texture& texture = *m_textures[index];
+        prepareTexture(static_cast<int>(index), texture, true);
+        program.setTexture(texture.name, texture.getTarget(), GL_TEXTURE0 + unsigned(textureUnit),
+            texture.getId(), texture.sampler);
+        ++textureUnit;
+        if (!suppressMipmaps)
+            continue;
+        if (const GLint filter = filterWithoutMipmaps(texture.minFilter); filter != 0) {
+            glTexParameteri(texture.getTarget(), GL_TEXTURE_MIN_FILTER, filter);
+            checkGLError("glTexParameteri(GL_TEXTURE_MIN_FILTER)");
+        }
+    }
+}
+
+void LumfMaterial::deactivate()
+{
+    if (!m_textureDecoder) {
+        if (m_fallbackMaterial)
+            m_fallbackMaterial->deactivate();
+        return;
+    }
+    GLSLBase::unbind();
+}
+
+void LumfMaterial::unprepareGL()
+{
+    if (!m_textureDecoder) {
+        if (m_fallbackMaterial)
+            m_fallbackMaterial->unprepareGL();
+        return;
+    }
+    releaseTextures(true);
+    GLSLBase::releaseGL();
+}
+
+std::string LumfMaterial::getFragmentShaderSource(const RenderSettings& settings, Scene*)
+{
+    if (!m_textureDecoder)
+        return std::string();
+    std::string source = getLastLayerDecoder()->getShaderCode();
+    if (settings.alphaMainFunction)
+        source += "void main()\n{\n    FragColor = shade_btf();\n#ifdef HAS_ALPHA\n"
+                  "    FragColor.xyz = FragColor.xyz / (2.0 - FragColor.a);\n"
+                  "    FragColor.a = 2.0 * FragColor.a - FragColor.a * FragColor.a;\n#endif\n}\n";
+    else
+        source += "void main()\n{\n    FragColor = shade_btf();\n}\n";
+    return source;
+}
+
+} // namespace MIRAVEL::mview
