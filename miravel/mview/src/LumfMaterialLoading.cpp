@@ -289,6 +289,22 @@ void LumfMaterial::prepareDecodingFromItem(
             "Could not load material because creation of texture decoder failed!");
 }
 
+void LumfMaterial::useDecoders(std::shared_ptr<CPUDecoderInterface> cpuDecoder,
+    TextureDecoderPtr textureDecoder, const ov::SpectrumArray& exampleSpectra)
+{
+    m_cpuDecoder = std::move(cpuDecoder);
+    m_textureDecoder = std::move(textureDecoder);
+    m_layerDecoders.clear();
+    if (m_textureDecoder) {
+        m_representationClass = m_textureDecoder->getRepresentationClass();
+        m_layerDecoders = createDecoders(m_textureDecoder, m_clearcoatLobeImages, nullptr);
+    }
+    rebuildTextureSlots();
+    finishLoading(lumf::resource::ColorSpec::fromTrichromaticMatrix(
+                      getColorMetaData().getMatrixCameraToXYZ(getColorDataType()), false, "custom"),
+        exampleSpectra);
+}
+
 void LumfMaterial::finishLoading(const boost::shared_ptr<const lumf::resource::ColorSpec>& spec,
     const ov::SpectrumArray& exampleSpectra)
 {

@@ -112,6 +112,12 @@ public:
     void finishLoading(const boost::shared_ptr<const lumf::resource::ColorSpec>& spec,
         const ov::SpectrumArray& exampleSpectra);
 
+    /// Takes decoders made elsewhere (a decoder of a class the registries do
+    /// not know, for example) as a decoding road would: layer decoders,
+    /// texture slots, then finishLoading with the spectra.
+    void useDecoders(std::shared_ptr<CPUDecoderInterface> cpuDecoder,
+        TextureDecoderPtr textureDecoder, const ov::SpectrumArray& exampleSpectra);
+
     /// Resolves both in-out arguments (empty name: the default material;
     /// missing index: the preferred representation's position). Throws
     /// std::runtime_error when nothing fits or the file is invalid or of a
