@@ -11,7 +11,9 @@
 
 #include <lumf/decoding/TextureDecoderInterface.h>
 
+#include <miravel/decode/CarPaintDecoders.h>
 #include <miravel/decode/SvbrdfDecoders.h>
+#include <miravel/decode/VolumetricTextures.h>
 
 #include <GL/glew.h>
 
@@ -145,6 +147,47 @@ void LumfMaterial::unprepareGL()
     }
     releaseTextures(true);
     GLSLBase::releaseGL();
+}
+
+std::string LumfMaterial::getShaderDefines(const RenderSettings& settings, Scene* scene)
+{
+    std::string defines = GLSLMaterial::getShaderDefines(settings, scene);
+    const auto define
+        = [&defines](const std::string& name) { defines += "#define " + name + "\n"; };
+    const auto* last = getLastLayerDecoder();
+    const auto* svbrdf = dynamic_cast<const decode::SvbrdfTextures*>(last);
+    const auto* volume = dynamic_cast<const decode::VolumetricTextures*>(last);
+    const bool environment = settings.environmentLighting;
+    if (svbrdf) {
+        const bool gaussian = usesGaussianLobes(*svbrdf);
+        if (environment && !settings.diffuseIgnoresEnvironment && !svbrdf->hasClearcoat())
+            define("USE_PREFILTERED_DIFFUSE_ENVMAP");
+        if (environment && gaussian)
+            define("USE_PREFILTERED_GAUSS_ENVMAPS");
+        if (!(environment && gaussian))
+            define("ANISOTROPY_DIRECTION_ANTIALIASING");
+        if (environment && !settings.noFullEnvEnergyConservation && !settings.specularAntialiasing)
+            define("PBL_FULL_ENV_ENERGY_CONSERVATION");
+        if (settings.specularAntialiasing)
+            define("PBL_SPECULAR_ANTIALIASING");
+    } else if (dynamic_cast<const decode::CarPaintTextures*>(last)
+        || dynamic_cast<const decode::Cpa2Textures*>(last)) {
+        define("CPA_LIGHT_SIZES");
+    }
+    if (svbrdf || volume) {
+        const bool lobeFit = m_clearcoatLobeImages && m_clearcoatLobeImages->size() == 1
+            && !m_clearcoatLobeImages->front().isEmpty();
+        if (environment && lobeFit)
+            define("USE_PREFILTERED_GAUSS_ENVMAPS_FOR_ROUGH_CC");
+        if (volume) {
+            define("VOLUMETRIC");
+            if (scene && scene->getNumMultisamples() > 0) {
+                define("MULTISAMPLING");
+                define("MULTISAMPLING_NUM_SAMPLES " + std::to_string(scene->getNumMultisamples()));
+            }
+        }
+    }
+    return defines;
 }
 
 std::string LumfMaterial::getFragmentShaderSource(const RenderSettings& settings, Scene*)

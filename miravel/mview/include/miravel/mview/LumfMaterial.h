@@ -237,6 +237,10 @@ public:
     void deactivate() override;
     void unprepareGL() override;
 
+    /// The switches of the last layer decoder's code: prefiltered
+    /// environment maps and antialiasing for SVBRDFs, light sizes for car
+    /// paints, volumes and their multisampling.
+    std::string getShaderDefines(const RenderSettings& settings, Scene* scene) override;
     /// The last layer decoder's code with a main function writing
     /// shade_btf(); empty without a texture decoder.
     std::string getFragmentShaderSource(const RenderSettings& settings, Scene* scene) override;
