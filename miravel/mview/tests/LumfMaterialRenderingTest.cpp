@@ -132,6 +132,15 @@ TEST_F(LumfMaterialGL, ADecoderShadesTheSquareWithItsTextureAndUniformMap)
         for (int channel = 0; channel < 3; ++channel)
             EXPECT_NEAR(picture(x, y, 0, channel), expected[std::size_t(channel)], 2e-3f)
                 << x << ", " << y << " channel " << channel;
+
+    // The scene released the material after the frame: the one texture has
+    // neither GL name nor sampler nor host copy left.
+    ASSERT_EQ(material->getMaterialTextures().size(), 1u);
+    const auto& texture = *material->getMaterialTextures()[0];
+    EXPECT_EQ(texture.name, "patternTex");
+    EXPECT_EQ(texture.getId(), 0u);
+    EXPECT_EQ(texture.sampler, 0u);
+    EXPECT_FALSE(texture.hasHostData());
 }
 
 TEST_F(LumfMaterialGL, WithoutTextureDecoderTheFallbackDraws)
