@@ -1,0 +1,40 @@
+#pragma once
+
+#include <lumf/decoding/TextureRecord.h>
+
+#include <string>
+
+namespace MIRAVEL::mview {
+
+class GLSLShaderProgram;
+
+using UniformValue = lumf::decoding::v1_9::detail::UniformValue;
+using UniformMap = lumf::decoding::v1_9::detail::UniformMap;
+
+/// Sets every active uniform of `program` (which must be in use) that has
+/// an entry in `uniforms`, walking the program's uniforms rather than the
+/// map. Samplers of kinds 2D, cube and 2D shadow are left to the material's
+/// own texture binding. A value whose kind or element count does not fit
+/// the uniform's GLSL type is logged (severity error) and the uniform keeps
+/// its value; a type without a setter writes "error: Property \"<name>\":
+/// Setting matrix uniforms via property map is not supported." to stderr.
+void setUniformsFromPropertyMap(GLSLShaderProgram& program, const UniformMap& uniforms);
+
+/// The per-type setters; `glslType` and `name` only feed the messages.
+/// Scalars take their scalar alternative only with an array size of 1 and
+/// otherwise go to the vector setter of their row.
+void setIntUniformFromPropertyMap(int location, int arraySize, const UniformValue& value,
+    const char* glslType, const std::string& name);
+void setFloatUniformFromPropertyMap(int location, int arraySize, const UniformValue& value,
+    const char* glslType, const std::string& name);
+/// `components` floats (or ints) per array element.
+void setFloatVectorUniformFromPropertyMap(int location, int arraySize, int components,
+    const UniformValue& value, const char* glslType, const std::string& name);
+void setIntVectorUniformFromPropertyMap(int location, int arraySize, int components,
+    const UniformValue& value, const char* glslType, const std::string& name);
+/// One matrix of `columns` x `rows` floats, not transposed; the array size
+/// is not consulted.
+void setMatrixUniformFromPropertyMap(int location, int columns, int rows, const UniformValue& value,
+    const char* glslType, const std::string& name);
+
+} // namespace MIRAVEL::mview

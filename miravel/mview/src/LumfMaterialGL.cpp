@@ -1,0 +1,207 @@
+// The GL side of the file-backed material: preparation, the decoder's
+// fragment code behind the generator's frame, and activation around draws.
+
+#include <miravel/mview/LumfMaterial.h>
+
+#include <miravel/mview/CubeMapBase.h>
+#include <miravel/mview/CubeMapTexture.h>
+#include <miravel/mview/DiffuseMaterial.h>
+#include <miravel/mview/GLError.h>
+#include <miravel/mview/SceneObject.h>
+
+#include <lumf/decoding/TextureDecoderInterface.h>
+
+#include <miravel/decode/CarPaintDecoders.h>
+#include <miravel/decode/SvbrdfDecoders.h>
+#include <miravel/decode/VolumetricTextures.h>
+
+#include <GL/glew.h>
+
+namespace MIRAVEL::mview {
+namespace {
+
+bool usesGaussianLobes(const lumf::decoding::v1_9::detail::TextureDecoderInterface& decoder)
+{
+    const auto kind = decoder.getSpecularModel().value();
+    return kind == decode::SpecularVariant::Gaussian || kind == decode::SpecularVariant::Gaussian2;
+}
+
+/// Mipmapped minification filters without their mipmaps.
+GLint filterWithoutMipmaps(unsigned int filter)
+{
+    switch (filter) {
+    case GL_NEAREST_MIPMAP_NEAREST:
+    case GL_NEAREST_MIPMAP_LINEAR:
+        return GL_NEAREST;
+    case GL_LINEAR_MIPMAP_NEAREST:
+    case GL_LINEAR_MIPMAP_LINEAR:
+        return GL_LINEAR;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+void LumfMaterial::prePrepareGL(const RenderSettings& settings, Scene& scene)
+{
+    if (!m_textureDecoder) {
+        if (m_fallbackMaterial)
+            m_fallbackMaterial->prePrepareGL(settings, scene);
+        return;
+    }
+    const auto* svbrdf = dynamic_cast<const decode::SvbrdfTextures*>(getLastLayerDecoder());
+    if (settings.environmentLighting && svbrdf) {
+        if (!settings.diffuseIgnoresEnvironment && !svbrdf->hasClearcoat())
+            scene.requestPrefilteredEnvironmentMap(CubeMapBase::Diffuse, nullptr);
+        if (usesGaussianLobes(*svbrdf))
+            scene.requestPrefilteredEnvironmentMap(CubeMapBase::GaussianChain, nullptr);
+    }
+    prepareTextures(false);
+}
+
+void LumfMaterial::prepareGL(const RenderSettings& settings, Scene& scene)
+{
+    if (!m_textureDecoder) {
+        if (m_fallbackMaterial)
+            m_fallbackMaterial->prepareGL(settings, scene);
+        return;
+    }
+    GLSLMaterial::prepareGL(settings, scene);
+    m_uniformValues.clear();
+    for (const auto& decoder : m_layerDecoders) {
+        UniformMap uniforms;
+        decoder->getUniforms(uniforms);
+        m_uniformValues.insert(uniforms.begin(), uniforms.end());
+    }
+    prepareTextures(true);
+}
+
+void LumfMaterial::activate(
+    const SceneObject* object, Scene& scene, const Camera& camera, int& textureUnit)
+{
+    if (!m_textureDecoder) {
+        if (m_fallbackMaterial)
+            m_fallbackMaterial->activate(object, scene, camera, textureUnit);
+        return;
+    }
+    GLSLMaterial::activate(object, scene, camera, textureUnit);
+    if (getVertexStage().getSource().empty())
+        return;
+    GLSLShaderProgram& program = getMainProgram();
+    setUniformsFromPropertyMap(program, m_uniformValues);
+    program.setUniform1f(program.getUniformLocation("SceneDepthUnitScale"),
+        scene.getPreparedSettings().sceneDepthUnitScale);
+    bindMaterialTextures(program, textureUnit, object && object->getUseMaterialTextureTransform());
+    if (!m_lastSettings.environmentLighting)
+        return;
+    const auto* svbrdf = dynamic_cast<const decode::SvbrdfTextures*>(getLastLayerDecoder());
+    const auto bindMap = [&](const char* name, int kind) {
+        const CubeMapTexture& map = scene.getPrefilteredEnvironmentMap(kind);
+        if (map.getId() == 0)
+            return;
+        program.setTexture(
+            name, GL_TEXTURE_CUBE_MAP, GL_TEXTURE0 + unsigned(textureUnit), map.getId(), 0);
+        ++textureUnit;
+    };
+    if (svbrdf && !svbrdf->hasClearcoat() && !m_lastSettings.diffuseIgnoresEnvironment)
+        bindMap("env_diffuse", CubeMapBase::Diffuse);
+    if (svbrdf && usesGaussianLobes(*svbrdf))
+        bindMap("env_gauss", CubeMapBase::GaussianChain);
+}
+
+void LumfMaterial::bindMaterialTextures(
+    GLSLShaderProgram& program, int& textureUnit, bool suppressMipmaps)
+{
+    for (std::size_t index = 0; index < m_textures.size(); ++index) {
+        Texture& texture = *m_textures[index];
+        prepareTexture(static_cast<int>(index), texture, true);
+        program.setTexture(texture.name, texture.getTarget(), GL_TEXTURE0 + unsigned(textureUnit),
+            texture.getId(), texture.sampler);
+        ++textureUnit;
+        if (!suppressMipmaps)
+            continue;
+        if (const GLint filter = filterWithoutMipmaps(texture.minFilter); filter != 0) {
+            glTexParameteri(texture.getTarget(), GL_TEXTURE_MIN_FILTER, filter);
+            checkGLError("glTexParameteri(GL_TEXTURE_MIN_FILTER)");
+        }
+    }
+}
+
+void LumfMaterial::deactivate()
+{
+    if (!m_textureDecoder) {
+        if (m_fallbackMaterial)
+            m_fallbackMaterial->deactivate();
+        return;
+    }
+    GLSLBase::unbind();
+}
+
+void LumfMaterial::unprepareGL()
+{
+    if (!m_textureDecoder) {
+        if (m_fallbackMaterial)
+            m_fallbackMaterial->unprepareGL();
+        return;
+    }
+    releaseTextures(true);
+    GLSLBase::releaseGL();
+}
+
+std::string LumfMaterial::getShaderDefines(const RenderSettings& settings, Scene* scene)
+{
+    std::string defines = GLSLMaterial::getShaderDefines(settings, scene);
+    const auto define
+        = [&defines](const std::string& name) { defines += "#define " + name + "\n"; };
+    const auto* last = getLastLayerDecoder();
+    const auto* svbrdf = dynamic_cast<const decode::SvbrdfTextures*>(last);
+    const auto* volume = dynamic_cast<const decode::VolumetricTextures*>(last);
+    const bool environment = settings.environmentLighting;
+    if (svbrdf) {
+        const bool gaussian = usesGaussianLobes(*svbrdf);
+        if (environment && !settings.diffuseIgnoresEnvironment && !svbrdf->hasClearcoat())
+            define("USE_PREFILTERED_DIFFUSE_ENVMAP");
+        if (environment && gaussian)
+            define("USE_PREFILTERED_GAUSS_ENVMAPS");
+        if (!(environment && gaussian))
+            define("ANISOTROPY_DIRECTION_ANTIALIASING");
+        if (environment && !settings.noFullEnvEnergyConservation && !settings.specularAntialiasing)
+            define("PBL_FULL_ENV_ENERGY_CONSERVATION");
+        if (settings.specularAntialiasing)
+            define("PBL_SPECULAR_ANTIALIASING");
+    } else if (dynamic_cast<const decode::CarPaintTextures*>(last)
+        || dynamic_cast<const decode::Cpa2Textures*>(last)) {
+        define("CPA_LIGHT_SIZES");
+    }
+    if (svbrdf || volume) {
+        const bool lobeFit = m_clearcoatLobeImages && m_clearcoatLobeImages->size() == 1
+            && !m_clearcoatLobeImages->front().isEmpty();
+        if (environment && lobeFit)
+            define("USE_PREFILTERED_GAUSS_ENVMAPS_FOR_ROUGH_CC");
+        if (volume) {
+            define("VOLUMETRIC");
+            if (scene && scene->getNumMultisamples() > 0) {
+                define("MULTISAMPLING");
+                define("MULTISAMPLING_NUM_SAMPLES " + std::to_string(scene->getNumMultisamples()));
+            }
+        }
+    }
+    return defines;
+}
+
+std::string LumfMaterial::getFragmentShaderSource(const RenderSettings& settings, Scene*)
+{
+    if (!m_textureDecoder)
+        return std::string();
+    std::string source = getLastLayerDecoder()->getShaderCode();
+    if (settings.alphaMainFunction)
+        source += "void main()\n{\n    FragColor = shade_btf();\n#ifdef HAS_ALPHA\n"
+                  "    FragColor.xyz = FragColor.xyz / (2.0 - FragColor.a);\n"
+                  "    FragColor.a = 2.0 * FragColor.a - FragColor.a * FragColor.a;\n#endif\n}\n";
+    else
+        source += "void main()\n{\n    FragColor = shade_btf();\n}\n";
+    return source;
+}
+
+} // namespace MIRAVEL::mview

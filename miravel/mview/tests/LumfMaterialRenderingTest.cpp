@@ -1,0 +1,161 @@
+#include "HeadlessGL.h"
+
+#include <miravel/mview/Camera.h>
+#include <miravel/mview/DiffuseMaterial.h>
+#include <miravel/mview/Light.h>
+#include <miravel/mview/LumfMaterial.h>
+#include <miravel/mview/OpenGLSceneRenderer.h>
+#include <miravel/mview/RenderSettings.h>
+#include <miravel/mview/Scene.h>
+#include <miravel/mview/TriangleMeshObject.h>
+
+#include <miravel/decode/TextureDecoder.h>
+
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace MIRAVEL::mview {
+namespace {
+
+using lumf::decoding::v1_9::detail::TextureRecord;
+
+/// A texture decoder of a made-up class whose unlit shader multiplies one
+/// texel by two uniforms of its map.
+class TintDecoder final : public decode::TextureDecoder {
+public:
+    TintDecoder()
+    {
+        TextureRecord record;
+        record.name = "patternTex";
+        ov::Image<float> texel(1, 1, 1, 3);
+        texel.getData()[0] = 0.5f;
+        texel.getData()[1] = 0.25f;
+        texel.getData()[2] = 0.125f;
+        record.floatImages.emplace_back(std::move(texel));
+        m_textures.push_back(std::move(record));
+        m_uniforms["u_tint"] = std::vector<float> { 1.0f, 1.0f, 2.0f };
+        m_uniforms["u_gain"] = std::vector<float> { 0.5f };
+    }
+    std::string getShaderCode() const override
+    {
+        return "uniform sampler2D patternTex;\n"
+               "uniform vec3 u_tint;\n"
+               "uniform float u_gain;\n"
+               "vec4 shade_btf()\n"
+               "{\n"
+               "    return vec4(texture(patternTex, texCoord.xy).rgb * u_tint * u_gain, 1.0);\n"
+               "}\n";
+    }
+    lumf::RepresentationClass getRepresentationClass() const override
+    {
+        return lumf::RepresentationClass(std::wstring(L"MadeUpTint"));
+    }
+    bool loadFromRepresentationNode(lumf::LumfRepresentationNode*, const decode::ColorSpecPtr&,
+        const lumf::ImageOrigin&, int, ov::ProgressListener*) override
+    {
+        return false;
+    }
+};
+
+/// The scene renderer leaves culling, depth test and blending as its last
+/// pass set them; the tests after these ones draw full-screen quads on the
+/// same context and expect the defaults back.
+class LumfMaterialGL : public test::GLTest {
+protected:
+    void TearDown() override
+    {
+        if (!IsSkipped()) {
+            glDisable(GL_CULL_FACE);
+            glDisable(GL_DEPTH_TEST);
+            glDisable(GL_BLEND);
+            glDepthMask(GL_TRUE);
+        }
+        test::GLTest::TearDown();
+    }
+};
+
+constexpr int kSize = 32;
+
+/// A 4 x 4 square at z = 0 seen from straight above, filling the picture,
+/// under one point light.
+ov::Image<float> renderSquare(const std::shared_ptr<Material>& material)
+{
+    Scene scene;
+    auto square = std::make_shared<TriangleMeshObject>(
+        std::vector<float> { -2, -2, 0, 2, -2, 0, 2, 2, 0, -2, 2, 0 },
+        std::vector<std::uint32_t> { 0, 1, 2, 0, 2, 3 });
+    scene.addMaterial(material);
+    square->material = material;
+    scene.addObject(square);
+    auto light = std::make_shared<PointLight>();
+    light->position = { 0.0f, 0.0f, 1.0f };
+    light->color = { 1.0f, 1.0f, 1.0f };
+    scene.addLight(std::move(light), true);
+
+    Camera camera;
+    camera.position = { 0.0f, 0.0f, 10.0f };
+    camera.viewDirection = { 0.0f, 0.0f, -1.0f };
+    camera.upVector = { 0.0f, 1.0f, 0.0f };
+    camera.rightVector = { 1.0f, 0.0f, 0.0f };
+    camera.nearDistance = 1.0f;
+    camera.farDistance = 100.0f;
+    camera.horizontalFov = camera.verticalFov = 2.0f * std::atan(0.2f);
+
+    RenderSettings settings;
+    settings.environmentLighting = false;
+    settings.shadowsEnabled = false;
+    settings.numEnvironmentLights = 0;
+    OpenGLSceneRenderer renderer;
+    renderer.init(settings);
+    ov::Image<float> image(kSize, kSize, 1, 3);
+    renderer.renderToImage(scene, camera, image.getData(), kSize, kSize, 3, nullptr);
+    scene.clear(false);
+    return image;
+}
+
+TEST_F(LumfMaterialGL, ADecoderShadesTheSquareWithItsTextureAndUniformMap)
+{
+    auto material = std::make_shared<LumfMaterial>();
+    material->useDecoders(nullptr, std::make_shared<TintDecoder>(), {});
+    ASSERT_EQ(material->getFallbackMaterial(), nullptr);
+    const ov::Image<float> picture = renderSquare(material);
+    test::writePicture("lumf-material-tint-square", picture);
+    // The reference: texel (0.5, 0.25, 0.125) times tint (1, 1, 2) times 0.5.
+    const std::array<float, 3> expected { 0.25f, 0.125f, 0.125f };
+    for (const auto& [x, y] : { std::pair { 0, 0 }, std::pair { 16, 16 }, std::pair { 31, 5 } })
+        for (int channel = 0; channel < 3; ++channel)
+            EXPECT_NEAR(picture(x, y, 0, channel), expected[std::size_t(channel)], 2e-3f)
+                << x << ", " << y << " channel " << channel;
+
+    // The scene released the material after the frame: the one texture has
+    // neither GL name nor sampler nor host copy left.
+    ASSERT_EQ(material->getMaterialTextures().size(), 1u);
+    const auto& texture = *material->getMaterialTextures()[0];
+    EXPECT_EQ(texture.name, "patternTex");
+    EXPECT_EQ(texture.getId(), 0u);
+    EXPECT_EQ(texture.sampler, 0u);
+    EXPECT_FALSE(texture.hasHostData());
+}
+
+TEST_F(LumfMaterialGL, WithoutTextureDecoderTheFallbackDraws)
+{
+    // Neither decoder: the fallback is solid red, lit like any diffuse
+    // material, so green and blue stay black.
+    auto material = std::make_shared<LumfMaterial>();
+    material->useDecoders(nullptr, nullptr, {});
+    ASSERT_NE(material->getFallbackMaterial(), nullptr);
+    const ov::Image<float> picture = renderSquare(material);
+    test::writePicture("lumf-material-fallback-square", picture);
+    EXPECT_GT(picture(16, 16, 0, 0), 0.01f);
+    EXPECT_NEAR(picture(16, 16, 0, 1), 0.0f, 1e-3f);
+    EXPECT_NEAR(picture(16, 16, 0, 2), 0.0f, 1e-3f);
+}
+
+} // namespace
+} // namespace MIRAVEL::mview
