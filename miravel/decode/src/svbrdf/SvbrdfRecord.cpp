@@ -5,7 +5,7 @@
 #include <miravel/brdf/LambertBasedBrdfModel.h>
 #include <miravel/utils/Logger.h>
 
-#include "ScratchFloats.h"
+#include "../ScratchFloats.h"
 
 #include <algorithm>
 #include <cmath>
@@ -65,7 +65,7 @@ void multiplyByFactor(
 {
     if (!factor)
         return;
-    detail::ScratchFloats<32> values { static_cast<std::size_t>(channels) };
+    decode::detail::ScratchFloats<32> values { static_cast<std::size_t>(channels) };
     std::fill_n(values.data(), channels, 1.0f);
     reader.readColor(factor, values.data(), channels);
     for (int c = 0; c < channels; ++c)
