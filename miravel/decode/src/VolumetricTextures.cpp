@@ -1,4 +1,5 @@
 #include <miravel/decode/CoefficientSpectra.h>
+#include <miravel/decode/CommonFragmentShader.h>
 #include <miravel/decode/LayeredRepresentation.h>
 #include <miravel/decode/VolumetricParameters.h>
 #include <miravel/decode/VolumetricShaderCode.h>
@@ -258,8 +259,7 @@ std::string VolumetricTextures::buildShaderSource(int flags) const
     }
     if (!multiflux.computed)
         code << "#define DISABLE_MULTIFLUX\n";
-    // The common material main code joins here once it exists.
-    code << volumetricShaderText();
+    code << volumetricShaderText() << commonFragmentShaderCode();
     return code.str();
 }
 

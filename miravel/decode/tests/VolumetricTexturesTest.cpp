@@ -3,6 +3,7 @@
 #include "LumfLogCapture.h"
 
 #include <miravel/brdf/CoatingLayer.h>
+#include <miravel/decode/CommonFragmentShader.h>
 
 #include <miravel/utils/Progress.h>
 
@@ -146,9 +147,13 @@ TEST(VolumetricTexturesTest, ShaderDefinesFollowTheCoat)
             { 0, false, "#define DISABLE_MULTIFLUX\n" } }) {
         VolumetricTextures decoder;
         decoder.multiflux.computed = c.computed;
-        EXPECT_EQ(decoder.buildShaderSource(c.flags).rfind(
-                      c.defines + "#line 1 2 // -- volumetric_glsl_lumf\n", 0),
-            0u)
+        const std::string source = decoder.buildShaderSource(c.flags);
+        EXPECT_EQ(source.rfind(c.defines + "#line 1 2 // -- volumetric_glsl_lumf\n", 0), 0u)
+            << c.flags;
+        // The model code, then the common main code, which ends the text.
+        const std::string& common = commonFragmentShaderCode();
+        ASSERT_GT(source.size(), common.size());
+        EXPECT_EQ(source.compare(source.size() - common.size(), common.size(), common), 0)
             << c.flags;
     }
     VolumetricTextures decoder;
