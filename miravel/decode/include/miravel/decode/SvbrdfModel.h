@@ -285,7 +285,16 @@ public:
     ColorSpecPtr colorSpec;
     ItemPtr representationItem;
 
+    /// The colour transforms of the colour resources into `colorSpec` and
+    /// its channel count, taken once per change of either rather than per
+    /// evaluation (a fill asks for each transform under its resource's lock).
+    struct ColorReads;
+    const ColorReads& colorReads() const;
+
 private:
+    struct ColorReadStore;
+    std::unique_ptr<ColorReadStore> m_colorReads;
+
     /// The specular colour as `info` stores it: divided by the Fresnel
     /// resource when the Fresnel variant changes and the resource is not 1.
     ResourcePtr storedSpecularColor(const BrdfModelInfo& info) const;
