@@ -24,6 +24,21 @@ bool matches(const svbrdf::ColorReads* reads, const lumf::resource::ColorSpec* s
     return true;
 }
 
+/// One texel in one level in every component: every read gives the same.
+bool isConstant(const lumf::resource::Resource& resource)
+{
+    if (resource.components.empty())
+        return false;
+    for (const auto& levels : resource.components) {
+        if (!levels || levels->size() != 1)
+            return false;
+        const auto& image = levels->front();
+        if (image.getWidth() != 1 || image.getHeight() != 1 || image.getDepth() != 1)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 const svbrdf::ColorReads& svbrdf::colorReads() const
@@ -66,6 +81,12 @@ const svbrdf::ColorReads& svbrdf::colorReads() const
         if (read.transform) {
             read.inputs = read.transform->getNumberOfInputChannels();
             read.outputs = read.transform->getNumberOfOutputChannels();
+        }
+        if (read.resource && reads->channels > 0 && isConstant(*read.resource)) {
+            std::vector<float> values(std::size_t(reads->channels));
+            if (read.resource->getValuesAtMM(values.data(), values.size(), { 0.0, 0.0 },
+                    lumf::ImageOrigin(), 0, false, colorSpec, true, 0))
+                read.constant = std::move(values);
         }
     }
     m_colorReads->current = std::move(reads);

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace MIRAVEL::brdf {
 
@@ -22,6 +23,9 @@ struct ColorRead {
     ov::ColorTransformPtr transform;
     std::size_t inputs = 0;
     std::size_t outputs = 0;
+    /// The converted values of a resource of one texel in one level, the
+    /// same at every position; empty otherwise or when they cannot be read.
+    std::vector<float> constant;
 };
 
 /// Which colour resource a record fill reads.

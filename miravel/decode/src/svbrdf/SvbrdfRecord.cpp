@@ -40,6 +40,10 @@ public:
     {
         if (!color.resource || count <= 0)
             return;
+        if (color.constant.size() == std::size_t(count)) {
+            std::copy_n(color.constant.data(), count, out);
+            return;
+        }
         if (!color.transform) {
             read(color.resource, out, count);
             return;

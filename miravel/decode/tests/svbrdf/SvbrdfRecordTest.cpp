@@ -4,8 +4,10 @@
 #include <miravel/brdf/LambertBasedBrdfModel.h>
 #include <miravel/utils/Texture.h>
 
+#include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <thread>
 #include <vector>
@@ -179,6 +181,22 @@ TEST(SvbrdfRecord, ColoursFollowANewSpecAndNewResources)
     model->parameter(0)->setColorSpec(xyz);
     EXPECT_EQ(diffuseOf(), colourAs(model->parameter(0), srgb));
     EXPECT_NE(diffuseOf(), (std::vector<float> { 0.7f, 0.1f, 0.3f }));
+
+    // A texture, read at the fill's position, takes the same transform.
+    auto texture = boost::make_shared<lumf::resource::Resource>();
+    auto levels = boost::make_shared<lumf::resource::LevelList>(1);
+    levels->front().resize(ov::ImageDimensions { 2, 1, 1, 3 });
+    const float texels[6] = { 0.9f, 0.5f, 0.1f, 0.2f, 0.6f, 0.8f };
+    std::copy_n(texels, 6, levels->front().getData());
+    texture->addComponent(levels, {}, {});
+    texture->isTexture = true;
+    texture->widthMM = texture->heightMM = 10.0;
+    texture->parameterType = lumf::RepresentationParameterType(Type::Color);
+    texture->setColorSpec(srgb);
+    model->parameter(0) = texture;
+    model->colorSpec = xyz;
+    EXPECT_EQ(diffuseOf(), colourAs(texture, xyz));
+    EXPECT_NE(colourAs(texture, xyz), colourAs(texture, srgb));
 }
 
 TEST(SvbrdfRecord, AlphaIsClampedToTheUnitRange)
