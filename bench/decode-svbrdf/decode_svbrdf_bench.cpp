@@ -16,6 +16,7 @@
 
 #include <boost/make_shared.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -157,13 +158,31 @@ int main(int argc, char** argv)
     const double inlineNs = 1e9 * inlineSeconds / double(count);
     std::printf("inline GGX: %.1f ns per sample\n", inlineNs);
 
-    for (const bool textured : { false, true }) {
-        const auto model = makeModel(textured);
+    // Random positions make every textured sample wait for main memory;
+    // positions in scan order, as a table or a picture visits the surface,
+    // show what the fill and evaluation themselves cost.
+    auto scanOrder = samples;
+    std::sort(scanOrder.begin(), scanOrder.end(), [](const Sample& a, const Sample& b) {
+        const auto row
+            = [](const Sample& s) { return int(s.positionMM.second / sizeMM * textureSize); };
+        return row(a) != row(b) ? row(a) < row(b) : a.positionMM.first < b.positionMM.first;
+    });
+    const struct {
+        bool textured;
+        const std::vector<Sample>* samples;
+        const char* name;
+    } cases[] = {
+        { false, &samples, "uniform resources" },
+        { true, &samples, "2048^2 textures" },
+        { true, &scanOrder, "2048^2 textures, positions in scan order" },
+    };
+    for (const auto& c : cases) {
+        const auto model = makeModel(c.textured);
         const double seconds = ov::bench::bestSeconds(
-            5, [&] { sink += evaluateAll(*model, samples, 0, samples.size()); });
+            5, [&] { sink += evaluateAll(*model, *c.samples, 0, c.samples->size()); });
         const double ns = 1e9 * seconds / double(count);
         std::printf("SVBRDF GGX, %s: %.1f ns per sample, %.1f x the inline GGX (target <= 15)\n",
-            textured ? "2048^2 textures" : "uniform resources", ns, ns / inlineNs);
+            c.name, ns, ns / inlineNs);
     }
 
     const auto model = makeModel(true);

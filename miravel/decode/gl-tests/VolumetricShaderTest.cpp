@@ -2,6 +2,7 @@
 
 #include <HeadlessGL.h>
 
+#include <miravel/decode/CommonFragmentShader.h>
 #include <miravel/decode/VolumetricShaderCode.h>
 #include <miravel/decode/VolumetricTextures.h>
 #include <miravel/mview/GLSLShader.h>
@@ -22,28 +23,11 @@ namespace {
 using lumf::resource::ColorSpec;
 using mview::test::GLTest;
 
-/// Shades the volume for one light above and one below the surface, as the
-/// common main code would, without a coat.
-const char* const kTwoLightMain = R"(
-uniform vec3 u_light_above;
-uniform vec3 u_light_below;
-void main()
-{
-    vec3 v = normalize(v4_center_of_proj.xyz - v_pos_world * v4_center_of_proj.w);
-    viewdata vd;
-    precalcViewData(v, vd, texCoord.xy);
-    RenderingIntegralData data = renderingIntegralInit();
-    renderingIntegralAdd(data, vd, u_light_above, 1.0, vec3(1.0), 0.0, texCoord.xy);
-    renderingIntegralAdd(data, vd, u_light_below, 1.0, vec3(1.0), 0.0, texCoord.xy);
-    FragColor = vec4(renderingIntegralGetResult(data, vd), 1.0);
-}
-)";
-
 std::string compileLog(const std::string& defines)
 {
     mview::GLSLShader fragment(GL_FRAGMENT_SHADER);
-    fragment.setSource(test::fragmentStage(
-        test::lightCounts(1, 0, 0, 0, 1) + defines, volumetricShaderText(), kTwoLightMain));
+    fragment.setSource(test::fragmentStage(test::lightCounts(1, 0, 0, 0, 1) + defines,
+        volumetricShaderText() + commonFragmentShaderCode(), test::kShadeBtfMain));
     std::string log;
     try {
         fragment.compile(log);
@@ -149,8 +133,10 @@ TEST_F(VolumetricShader, LightsAboveAndBelowRenderAsTheTablesSay)
     ASSERT_TRUE(decoder.createForTranslucentMaterial(parameters, nullptr, ColorSpec::sRGB_E(),
         lumf::ImageOrigin(lumf::ImageOrigin::value_type(1)), ID_MIRAVEL_GLSL, nullptr));
 
+    // The decoder's own code, common main included, lit by two directional
+    // lights through the renderer's light records.
     test::DecoderProgram shading(
-        decoder, test::lightCounts(0, 0, 0, 0, 0) + "#define VOLUMETRIC\n", kTwoLightMain);
+        decoder, test::lightCounts(0, 0, 0, 0, 2) + "#define VOLUMETRIC\n");
     mview::GLSLShaderProgram& program = shading.program();
     // The back face lies 2 scene units (mm) behind the front face: near 1,
     // far 100, the quad's depth 0.5 unprojects to 200 / 101.
@@ -170,8 +156,12 @@ TEST_F(VolumetricShader, LightsAboveAndBelowRenderAsTheTablesSay)
     program.setUniform2i(program.getUniformLocation("v2i_screen_size"), screen);
     const float above[3] = { 0.5f, 0.0f, 0.8660254f };
     const float below[3] = { 0.0f, 0.6f, -0.8f };
-    program.setUniform3f(program.getUniformLocation("u_light_above"), above);
-    program.setUniform3f(program.getUniformLocation("u_light_below"), below);
+    const float directions[6] = { above[0], above[1], above[2], below[0], below[1], below[2] };
+    program.setUniform3fArray(program.getUniformLocation("v_dirlight_dirs"), directions, 2);
+    const float white[6] = { 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f };
+    program.setUniform3fArray(program.getUniformLocation("v_dirlight_irradiances"), white, 2);
+    program.setUniform1fArray(
+        program.getUniformLocation("f_dirlight_solid_angles"), std::vector<float>(2, 0.0f));
 
     const float view[3] = { 0.0f, 0.0f, 1.0f };
     const std::vector<float> picture = shading.render(view, 4, 4);

@@ -1,20 +1,22 @@
 #include <miravel/decode/CarPaintDecoders.h>
 #include <miravel/decode/CarPaintShading.h>
 
-#include <miravel/utils/Progress.h>
+#include "RangeProgress.h"
+#include "ScratchFloats.h"
 
 #include <lumf/node/RepresentationNodes.h>
 #include <lumf/node/RepresentationQueries.h>
 #include <lumf/resource/ColorSpec.h>
 
 #include <algorithm>
-#include <optional>
 
 namespace MIRAVEL::decode {
 
 namespace {
 
 using Severity = base::logging::Severity;
+/// Per-call floats whose count comes from the file.
+using CarPaintScratch = detail::ScratchFloats<32>;
 
 bool isBelowHorizon(const float* light, const float* view)
 {
@@ -37,8 +39,9 @@ void CarPaintCPU::evaluateBrdf(float* values, float* alpha, const float* light, 
 
     const carpaint::FlakeBtf& flakes = m_data.m_flakes;
     if (!flakes.hasNoFlakes()) {
-        // The count comes from the file: ScratchFloats keeps it off the stack.
-        ScratchFloats flake(flakes.m_channels);
+        // The count comes from the file: the scratch keeps it off the stack.
+        CarPaintScratch flake(flakes.m_channels);
+        std::fill_n(flake.data(), flake.size(), 0.0f);
         const float u = uv ? uv[0] : 0.0f;
         const float v = uv ? uv[1] : 0.0f;
         flakes.evaluate(flake.data(), view, light, u, v, &m_textureOrigin, m_data.m_brdf.eta);
@@ -92,12 +95,8 @@ bool CarPaintCPU::createFromRepresentationNode(lumf::LumfRepresentationNode* nod
 {
     if (!requireTrichromaticTargetSpec(targetSpec.get()))
         return false;
-    auto* listener = dynamic_cast<utils::ProgressListener*>(progress);
-    std::optional<utils::SubProgressListenerProxy> firstHalf;
-    if (listener)
-        firstHalf.emplace(listener, 0.0, 0.5);
-    if (!CPUDecoder::createFromRepresentationNode(
-            node, targetSpec, origin, firstHalf ? &*firstHalf : nullptr))
+    detail::RangeProgress firstHalf(progress, 0.0, 0.5);
+    if (!CPUDecoder::createFromRepresentationNode(node, targetSpec, origin, firstHalf.listener()))
         return false;
     if (progress)
         progress->setProgress(0.5);

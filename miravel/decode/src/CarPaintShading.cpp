@@ -62,13 +62,4 @@ float coatReflectance(float cosine, float ior)
     return std::clamp(0.5f * (s * s + p * p), 0.0f, 1.0f);
 }
 
-ScratchFloats::ScratchFloats(std::size_t count)
-    : m_count(count)
-{
-    if (count > stackCount)
-        m_heap = std::make_unique<float[]>(count);
-    else
-        std::fill_n(m_stack, stackCount, 0.0f);
-}
-
 } // namespace MIRAVEL::decode

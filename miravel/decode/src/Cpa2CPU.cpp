@@ -1,6 +1,8 @@
 #include <miravel/decode/CarPaintDecoders.h>
 #include <miravel/decode/CarPaintShading.h>
 
+#include "ScratchFloats.h"
+
 #include <miravel/brdf/ClearCoatModels.h>
 #include <miravel/brdf/LayerResources.h>
 #include <miravel/utils/Progress.h>
@@ -23,6 +25,8 @@ namespace MIRAVEL::decode {
 namespace {
 
 using Severity = base::logging::Severity;
+/// Per-call floats whose count comes from the file.
+using CarPaintScratch = detail::ScratchFloats<32>;
 
 /// Applies `transform` to the `count` values of `in` and writes at most
 /// `channels` of its outputs to `out` (added with `accumulate`).
@@ -31,10 +35,10 @@ void applyTransform(const ov::ColorTransform& transform, const float* in, std::s
 {
     const std::size_t inputs = transform.getNumberOfInputChannels();
     const std::size_t outputs = transform.getNumberOfOutputChannels();
-    ScratchFloats input(inputs);
+    CarPaintScratch input(inputs);
     std::fill_n(input.data(), inputs, 0.0f);
     std::copy_n(in, std::min(count, inputs), input.data());
-    ScratchFloats output(outputs);
+    CarPaintScratch output(outputs);
     transform.apply(ov::StridedRange<const float*> { input.data(), inputs, input.data() + inputs },
         ov::StridedOpenRange<float*> { output.data(), outputs });
     const std::size_t n = std::min(outputs, channels);
@@ -83,9 +87,9 @@ void Cpa2CPU::evaluateBrdf(float* values, float* alpha, const float* light, cons
     float normal[3];
     const float ior = coatAt(uv, normal);
 
-    // Counts come from the file: ScratchFloats keeps them off the stack.
+    // Counts come from the file: the scratch keeps them off the stack.
     const std::size_t tableChannels = m_data.brdf.colorTable.getChannels();
-    ScratchFloats brdfValues(
+    CarPaintScratch brdfValues(
         std::max(colorTableTransform->getNumberOfInputChannels(), tableChannels));
     std::fill_n(brdfValues.data(), brdfValues.size(), 0.0f);
     cpa2::evaluateBrdf(brdfValues.data(), brdfScale, m_data.brdf, m_coatTransmission, ior, normal,
@@ -98,7 +102,8 @@ void Cpa2CPU::evaluateBrdf(float* values, float* alpha, const float* light, cons
     if (!flakeTransform || !hasFlakeData(flakes))
         return;
     const std::size_t flakeChannels = flakes.patches.front().getChannels();
-    ScratchFloats flakeValues(std::max(flakeTransform->getNumberOfInputChannels(), flakeChannels));
+    CarPaintScratch flakeValues(
+        std::max(flakeTransform->getNumberOfInputChannels(), flakeChannels));
     std::fill_n(flakeValues.data(), flakeValues.size(), 0.0f);
     const float u = (uv ? uv[0] : 0.0f) * m_flakeUvScale[0];
     const float v = (uv ? uv[1] : 0.0f) * m_flakeUvScale[1];

@@ -2,6 +2,8 @@
 #include <miravel/decode/CarPaintShaderCode.h>
 #include <miravel/decode/FlakeTextureArray.h>
 
+#include "RangeProgress.h"
+
 #include <miravel/brdf/LayerResources.h>
 #include <miravel/utils/Progress.h>
 
@@ -16,7 +18,6 @@
 
 #include <algorithm>
 #include <locale>
-#include <optional>
 #include <sstream>
 #include <stdexcept>
 
@@ -28,21 +29,6 @@ using Severity = base::logging::Severity;
 namespace gl = lumf::decoding::v1_9::detail::gl;
 
 constexpr int sliceTableSize = 64;
-
-/// A sub-range of `progress` when it is one of the program's listeners.
-std::optional<utils::SubProgressListenerProxy> subProgress(
-    ov::ProgressListener* progress, double start, double end)
-{
-    std::optional<utils::SubProgressListenerProxy> proxy;
-    if (auto* listener = dynamic_cast<utils::ProgressListener*>(progress))
-        proxy.emplace(listener, start, end);
-    return proxy;
-}
-
-utils::ProgressListener* pointer(std::optional<utils::SubProgressListenerProxy>& proxy)
-{
-    return proxy ? &*proxy : nullptr;
-}
 
 utils::Texture<Imath::half> toHalf(const utils::Texture<float>& image)
 {
@@ -79,11 +65,11 @@ bool Cpa2Textures::loadFromRepresentationNode(lumf::LumfRepresentationNode* node
         MIRAVEL_LOG(logger(), Severity::info)
             << L"Loading data for representation class "
             << lumf::getRepresentationClass(*node, true).wstring();
-        auto modelProgress = subProgress(progress, 0.0, 0.4);
+        detail::RangeProgress modelProgress(progress, 0.0, 0.4);
         loadRepresentation(node, 1, m_data, targetSpec, shaderTarget == ID_MIRAVEL_GLSL ? 15 : 1,
-            origin, pointer(modelProgress));
-        auto textureProgress = subProgress(progress, 0.4, 1.0);
-        buildFromModel(shaderTarget, m_widthMM, m_heightMM, pointer(textureProgress));
+            origin, modelProgress.listener());
+        detail::RangeProgress textureProgress(progress, 0.4, 1.0);
+        buildFromModel(shaderTarget, m_widthMM, m_heightMM, textureProgress.listener());
     } catch (const std::exception& error) {
         MIRAVEL_LOG(logger(), Severity::error) << error.what();
         return false;
@@ -115,12 +101,12 @@ bool Cpa2Textures::createFromRepresentationItem(lumf::resource::LumfRepresentati
         // The item belongs to its material's tree, which outlives the load.
         const std::shared_ptr<lumf::resource::LumfRepresentationItem> borrowed(
             item, [](lumf::resource::LumfRepresentationItem*) {});
-        auto modelProgress = subProgress(progress, 0.0, 0.4);
+        detail::RangeProgress modelProgress(progress, 0.0, 0.4);
         loadRepresentationItem(borrowed, 1, m_data, targetSpec,
-            shaderTarget == ID_MIRAVEL_GLSL ? 15 : 1, origin, pointer(modelProgress));
+            shaderTarget == ID_MIRAVEL_GLSL ? 15 : 1, origin, modelProgress.listener());
         const lumf::resource::SizeMM mm = item->getMaxSizeMM();
-        auto textureProgress = subProgress(progress, 0.4, 1.0);
-        buildFromModel(shaderTarget, float(mm.first), float(mm.second), pointer(textureProgress));
+        detail::RangeProgress textureProgress(progress, 0.4, 1.0);
+        buildFromModel(shaderTarget, float(mm.first), float(mm.second), textureProgress.listener());
     } catch (const std::exception& error) {
         MIRAVEL_LOG(logger(), Severity::error) << error.what();
         return false;
@@ -160,9 +146,9 @@ void Cpa2Textures::buildFromModel(
     m_textures.clear();
     m_textures.resize(count);
     for (std::size_t kind = 0; kind < count; ++kind) {
-        auto kindProgress
-            = subProgress(progress, double(kind) / double(count), double(kind + 1) / double(count));
-        buildTexture(kind, pointer(kindProgress));
+        detail::RangeProgress kindProgress(
+            progress, double(kind) / double(count), double(kind + 1) / double(count));
+        buildTexture(kind, kindProgress.listener());
         if (progress)
             progress->setProgress(double(kind + 1) / double(count));
     }

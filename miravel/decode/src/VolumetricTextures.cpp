@@ -1,9 +1,13 @@
 #include <miravel/decode/CoefficientSpectra.h>
+#include <miravel/decode/CommonFragmentShader.h>
 #include <miravel/decode/LayeredRepresentation.h>
 #include <miravel/decode/VolumetricParameters.h>
 #include <miravel/decode/VolumetricShaderCode.h>
 #include <miravel/decode/VolumetricTextures.h>
 
+#include "RangeProgress.h"
+
+#include <miravel/brdf/ClearCoatTextures.h>
 #include <miravel/brdf/CoatingLayer.h>
 #include <miravel/utils/Progress.h>
 
@@ -36,15 +40,6 @@ void report(ov::ProgressListener* progress, double fraction)
         progress->setProgress(fraction);
 }
 
-std::optional<utils::SubProgressListenerProxy> subProgress(
-    ov::ProgressListener* progress, double start, double end)
-{
-    std::optional<utils::SubProgressListenerProxy> proxy;
-    if (auto* listener = dynamic_cast<utils::ProgressListener*>(progress))
-        proxy.emplace(listener, start, end);
-    return proxy;
-}
-
 } // namespace
 
 TransmissionVariant VolumetricTextures::getClearcoatTransmissionVariant() const
@@ -64,15 +59,12 @@ bool VolumetricTextures::loadFromRepresentationNode(lumf::LumfRepresentationNode
         << (node ? ov::utf8_to_wstring(node->getName()) : std::wstring()) << L": "
         << representationClass.wstring();
     const lumf::resource::LumfMaterialItem material(node);
-    std::optional<utils::SubProgressListenerProxy> rest;
-    if (progress) {
-        progress->setProgress(0.25);
-        rest = subProgress(progress, 0.25, 1.0);
-    }
+    report(progress, 0.25);
+    detail::RangeProgress rest(progress, 0.25, 1.0);
     lumf::resource::LumfRepresentationItem* item
         = material.getNumChildren() ? material.getRepresentation(0) : nullptr;
-    const bool loaded = createFromRepresentationItem(
-        item, targetSpec, origin, shaderTarget, rest ? &*rest : nullptr);
+    const bool loaded
+        = createFromRepresentationItem(item, targetSpec, origin, shaderTarget, rest.listener());
     if (progress)
         progress->setProgress(1.0);
     return loaded;
@@ -98,11 +90,9 @@ bool VolumetricTextures::createFromRepresentationItem(lumf::resource::LumfRepres
     MIRAVEL_LOG(logger(), Severity::info)
         << L"Creating texture decoder for Lumf representation: " << representationClass.wstring();
     try {
-        // The volume itself as the base; reading a coat above it comes with
-        // the layered representation's item reader.
         LayeredRepresentation layered;
-        layered.setBase(std::shared_ptr<lumf::resource::LumfRepresentationItem>(
-            item, [](lumf::resource::LumfRepresentationItem*) {}));
+        detail::RangeProgress reading(progress, 0.0, 1.0 / steps);
+        layered.loadFromItem(item, reading.listener());
         report(progress, 1.0 / steps);
         lumf::VolumetricLayerParameters parameters;
         lumf::readVolumetricParameters(parameters, layered);
@@ -114,8 +104,8 @@ bool VolumetricTextures::createFromRepresentationItem(lumf::resource::LumfRepres
         if (shaderTarget == ID_MIRAVEL_GLSL) {
             MIRAVEL_LOG(logger(), Severity::info) << L"Computing multiflux data on-the-fly...";
             multiflux.setVolumeParameters(parameters);
-            auto tables = subProgress(progress, 2.0 / steps, 3.0 / steps);
-            multiflux.compute(tables ? &*tables : nullptr);
+            detail::RangeProgress tables(progress, 2.0 / steps, 3.0 / steps);
+            multiflux.compute(tables.listener());
             report(progress, 3.0 / steps);
             prepareExtinctionBasis(parameters, targetSpec);
             prepareMultifluxColorTransform(targetSpec);
@@ -148,8 +138,8 @@ bool VolumetricTextures::createForTranslucentMaterial(
             << L"Creating texture decoder for translucent material";
         MIRAVEL_LOG(logger(), Severity::info) << L"Computing multiflux data on-the-fly...";
         multiflux.setVolumeParameters(parameters);
-        auto tables = subProgress(progress, 0.0, 0.9);
-        multiflux.compute(tables ? &*tables : nullptr);
+        detail::RangeProgress tables(progress, 0.0, 0.9);
+        multiflux.compute(tables.listener());
         report(progress, 0.9);
         prepareExtinctionBasis(parameters, targetSpec);
         prepareMultifluxColorTransform(targetSpec);
@@ -212,14 +202,21 @@ void VolumetricTextures::computeTextures(const lumf::VolumetricLayerParameters& 
         m_heightPixel = std::max<std::int64_t>(pixels.second, 1);
         m_widthMM = float(sizeMM.first);
         m_heightMM = float(sizeMM.second);
-        // The coat's texture records ("clearcoatTex", "cc_gaussianTex") come
-        // with the coat's texture set; the flags already select its shader.
         if (coat->hasNonUniformResource() || coat->getSpecularModel() == SpecularVariant::GGX) {
-            rough = coat->getSpecularLobeTexture(false) != nullptr;
-            coloured = coat->getTransmissionColorTexture(false) != nullptr;
-            if (rough && !coatingGaussianTexture.getData()) {
-                MIRAVEL_LOG(logger(), Severity::warning)
-                    << L"Rough coating is missing its Gaussian texture";
+            const brdf::ClearCoatTextureInputs inputs(coat);
+            rough = inputs.specularLobe != nullptr;
+            coloured = inputs.transmissionColor != nullptr;
+            m_textures.emplace_back();
+            brdf::makeClearCoatTexture(
+                inputs, m_textures.back(), m_textureOrigin, m_targetColorSpec);
+            if (rough) {
+                if (coatingGaussianTexture.getData()) {
+                    m_textures.emplace_back();
+                    brdf::makeClearCoatGaussianTexture(coatingGaussianTexture, m_textures.back());
+                } else {
+                    MIRAVEL_LOG(logger(), Severity::warning)
+                        << L"Rough coating is missing its Gaussian texture";
+                }
             }
             textured = true;
         }
@@ -262,8 +259,7 @@ std::string VolumetricTextures::buildShaderSource(int flags) const
     }
     if (!multiflux.computed)
         code << "#define DISABLE_MULTIFLUX\n";
-    // The common material main code joins here once it exists.
-    code << volumetricShaderText();
+    code << volumetricShaderText() << commonFragmentShaderCode();
     return code.str();
 }
 

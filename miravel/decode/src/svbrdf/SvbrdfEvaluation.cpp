@@ -4,7 +4,7 @@
 #include <miravel/brdf/ClearCoatModels.h>
 #include <miravel/brdf/LambertBasedBrdfModel.h>
 
-#include "ScratchFloats.h"
+#include "../ScratchFloats.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,7 +17,7 @@ namespace {
 // Records of ordinary models fit here; larger ones (many Gaussian lobes,
 // spectral targets) go to the heap.
 constexpr std::size_t stackRecordFloats = 256;
-using ScratchRecord = detail::ScratchFloats<stackRecordFloats>;
+using ScratchRecord = decode::detail::ScratchFloats<stackRecordFloats>;
 
 void checkOutput(const void* pointer)
 {

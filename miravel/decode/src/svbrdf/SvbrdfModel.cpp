@@ -1,5 +1,7 @@
 #include <miravel/decode/SvbrdfModel.h>
 
+#include "SvbrdfColorReads.h"
+
 #include <lumf/resource/LumfRepresentationItem.h>
 #include <miravel/brdf/ClearCoatModels.h>
 #include <miravel/brdf/CoatingLayer.h>
@@ -13,6 +15,7 @@ svbrdf::svbrdf()
     , parameters(parameterSlotCount)
     , coatParameters(parameterSlotCount)
     , colorSpec(lumf::resource::ColorSpec::sRGB_E())
+    , m_colorReads(std::make_unique<ColorReadStore>())
 {
     resetCoat();
 }

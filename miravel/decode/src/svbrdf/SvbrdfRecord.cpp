@@ -5,7 +5,8 @@
 #include <miravel/brdf/LambertBasedBrdfModel.h>
 #include <miravel/utils/Logger.h>
 
-#include "ScratchFloats.h"
+#include "../ScratchFloats.h"
+#include "SvbrdfColorReads.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,53 +20,72 @@ namespace {
 class RecordReader {
 public:
     RecordReader(const std::pair<double, double>& positionMM, const lumf::ImageOrigin& origin,
-        int level, bool bilinear, const lumf::resource::ColorSpecPtr& colorSpec)
+        int level, bool bilinear)
         : m_position { positionMM.first, positionMM.second }
         , m_origin(origin)
         , m_level(level < 0 ? 0 : std::uint64_t(level))
         , m_bilinear(bilinear)
-        , m_colorSpec(colorSpec)
     {
     }
 
     /// Stored values; nothing for an empty resource.
     void read(const lumf::resource::ResourcePtr& resource, float* out, int count)
     {
-        readInto(resource, out, count, nullptr);
+        if (resource && count > 0 && !readStored(*resource, out, std::size_t(count)))
+            m_ok = false;
     }
-    /// Values converted into the model's colour spec.
-    void readColor(const lumf::resource::ResourcePtr& resource, float* out, int count)
+    /// Values converted by the read's transform, as the resource's own
+    /// transformed read converts them.
+    void readColor(const ColorRead& color, float* out, int count)
     {
-        readInto(resource, out, count, m_colorSpec);
+        if (!color.resource || count <= 0)
+            return;
+        if (color.constant.size() == std::size_t(count)) {
+            std::copy_n(color.constant.data(), count, out);
+            return;
+        }
+        if (!color.transform) {
+            read(color.resource, out, count);
+            return;
+        }
+        if (std::size_t(count) != color.outputs) {
+            m_ok = false;
+            return;
+        }
+        // In place only when both strides agree.
+        const bool inPlace = color.inputs == color.outputs;
+        decode::detail::ScratchFloats<32> scratch(inPlace ? 0 : color.inputs);
+        float* values = inPlace ? out : scratch.data();
+        if (!readStored(*color.resource, values, color.inputs)) {
+            m_ok = false;
+            return;
+        }
+        color.transform->apply(
+            ov::StridedRange<const float*> { values, color.inputs, values + color.inputs },
+            ov::StridedOpenRange<float*> { out, color.outputs });
     }
     void fail() { m_ok = false; }
     bool ok() const { return m_ok; }
 
 private:
-    void readInto(const lumf::resource::ResourcePtr& resource, float* out, int count,
-        const lumf::resource::ColorSpecPtr& target)
+    bool readStored(const lumf::resource::Resource& resource, float* out, std::size_t count) const
     {
-        if (!resource || count <= 0)
-            return;
-        if (!resource->getValuesAtMM(out, std::size_t(count), m_position, m_origin, m_level,
-                m_bilinear, target, true, 0))
-            m_ok = false;
+        return resource.getValuesAtMM(
+            out, count, m_position, m_origin, m_level, m_bilinear, nullptr, true, 0);
     }
 
     lumf::resource::Vector2d m_position;
     lumf::ImageOrigin m_origin;
     std::uint64_t m_level;
     bool m_bilinear;
-    const lumf::resource::ColorSpecPtr& m_colorSpec;
     bool m_ok = true;
 };
 
-void multiplyByFactor(
-    RecordReader& reader, const lumf::resource::ResourcePtr& factor, float* color, int channels)
+void multiplyByFactor(RecordReader& reader, const ColorRead& factor, float* color, int channels)
 {
-    if (!factor)
+    if (!factor.resource)
         return;
-    detail::ScratchFloats<32> values { static_cast<std::size_t>(channels) };
+    decode::detail::ScratchFloats<32> values { static_cast<std::size_t>(channels) };
     std::fill_n(values.data(), channels, 1.0f);
     reader.readColor(factor, values.data(), channels);
     for (int c = 0; c < channels; ++c)
@@ -104,7 +124,7 @@ void exaggerate(float* normal, float exaggeration)
 
 int svbrdf::getChannelCount() const
 {
-    return colorSpec ? int(colorSpec->getNumChannels()) : 0;
+    return colorReads().channels;
 }
 
 std::uint64_t svbrdf::getEvaluationRecordSize() const
@@ -128,7 +148,8 @@ void svbrdf::prepareEvaluationRecord(const std::pair<double, double>& positionMM
     if (!brdfModel)
         return;
     const LambertBasedBrdfModel<float>& model = *brdfModel;
-    const int g = getChannelCount();
+    const ColorReads& colors = colorReads();
+    const int g = colors.channels;
     const ParameterRecordView view
         = makeParameterRecordView(record, &model, coatTransmission.get(), coatReflection.get(), g);
     const int y = view.specularLobeCount;
@@ -168,22 +189,22 @@ void svbrdf::prepareEvaluationRecord(const std::pair<double, double>& positionMM
             std::fill_n(view.sheenColor, g, 0.0f);
     }
 
-    RecordReader reader(positionMM, origin, mipLevel, bilinear, colorSpec);
+    RecordReader reader(positionMM, origin, mipLevel, bilinear);
     // 2. - 7. Fresnel and colours.
     const bool storedFresnel = f > 0 && modelInfo.hasFresnelParameter();
     if (storedFresnel)
         reader.read(parameters[lumf::SpecularFresnel], view.fresnel, f);
-    reader.readColor(parameters[lumf::DiffuseColor], view.diffuseColor, g);
-    reader.readColor(parameters[lumf::TransmissionColor], view.transmissionColor, g);
+    reader.readColor(colors[ColorSlot::Diffuse], view.diffuseColor, g);
+    reader.readColor(colors[ColorSlot::Transmission], view.transmissionColor, g);
     if (parameters[lumf::SpecularColor]) {
-        reader.readColor(parameters[lumf::SpecularColor], view.specularColor, g);
+        reader.readColor(colors[ColorSlot::Specular], view.specularColor, g);
     } else if (!specularFactor && f > 0 && !model.isFresnelNormalized() && (f == g || f == 1)) {
         // A zero Fresnel value must not turn the colour into infinity.
         for (int c = 0; c < g; ++c)
             view.specularColor[c] /= std::max(view.fresnel[f == 1 ? 0 : c], 1e-8f);
     }
-    multiplyByFactor(reader, diffuseFactor, view.diffuseColor, g);
-    multiplyByFactor(reader, specularFactor, view.specularColor, g);
+    multiplyByFactor(reader, colors[ColorSlot::DiffuseFactor], view.diffuseColor, g);
+    multiplyByFactor(reader, colors[ColorSlot::SpecularFactor], view.specularColor, g);
 
     // 8. Normal.
     reader.read(
@@ -232,7 +253,7 @@ void svbrdf::prepareEvaluationRecord(const std::pair<double, double>& positionMM
                         coatParameters[lumf::TransmissionIOR], coatParameters[lumf::SpecularIOR]),
             record + 9, 1);
         if (view.clearcoatColor)
-            reader.readColor(coatParameters[lumf::TransmissionColor], view.clearcoatColor, g);
+            reader.readColor(colors[ColorSlot::CoatTransmission], view.clearcoatColor, g);
         if (view.clearcoatLobe)
             reader.read(coatParameters[lumf::SpecularLobes], view.clearcoatLobe, 1);
         if (usesCoatInternalReflection())
@@ -241,7 +262,7 @@ void svbrdf::prepareEvaluationRecord(const std::pair<double, double>& positionMM
 
     // 14. Sheen.
     if (sheen) {
-        reader.readColor(parameters[lumf::SheenColor], view.sheenColor, g);
+        reader.readColor(colors[ColorSlot::Sheen], view.sheenColor, g);
         if (s > 0)
             reader.read(parameters[lumf::SheenLobes], view.sheenLobe, s);
     }

@@ -4,8 +4,10 @@
 #include <miravel/brdf/LambertBasedBrdfModel.h>
 #include <miravel/utils/Texture.h>
 
+#include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <thread>
 #include <vector>
@@ -141,6 +143,60 @@ TEST(SvbrdfRecord, ColourFactorsMultiplyChannelWise)
     EXPECT_FLOAT_EQ(view.diffuseColor[1], 1.2f);
     EXPECT_FLOAT_EQ(view.diffuseColor[2], 2.4f);
     EXPECT_FLOAT_EQ(view.specularColor[2], 0.5f);
+}
+
+TEST(SvbrdfRecord, ColoursFollowANewSpecAndNewResources)
+{
+    // The colour transforms are kept between fills: a changed target spec
+    // or a replaced resource must still be read as the resource reads it.
+    auto model = makeGgxModel();
+    const auto colourAs = [](const lumf::resource::ResourcePtr& resource,
+                              const lumf::resource::ColorSpecPtr& spec) {
+        std::vector<float> values(3, 0.0f);
+        EXPECT_TRUE(resource->getValuesAtMM(
+            values.data(), 3, { 0.0, 0.0 }, lumf::ImageOrigin(), 0, false, spec, true, 0));
+        return values;
+    };
+    const auto diffuseOf = [&model] {
+        auto record = fill(*model);
+        const auto view = viewOf(*model, record);
+        return std::vector<float>(view.diffuseColor, view.diffuseColor + 3);
+    };
+    const auto srgb = lumf::resource::ColorSpec::sRGB_E();
+    const auto xyz = lumf::resource::ColorSpec::XYZ_E();
+    model->parameter(0)->setColorSpec(srgb);
+    ASSERT_EQ(diffuseOf(), colourAs(model->parameter(0), srgb));
+
+    model->colorSpec = xyz;
+    const std::vector<float> inXyz = colourAs(model->parameter(0), xyz);
+    ASSERT_NE(inXyz, colourAs(model->parameter(0), srgb)) << "the specs must differ";
+    EXPECT_EQ(diffuseOf(), inXyz);
+
+    model->parameter(0) = uniformResource({ 0.7f, 0.1f, 0.3f }, Type::Color);
+    model->parameter(0)->setColorSpec(srgb);
+    EXPECT_EQ(diffuseOf(), colourAs(model->parameter(0), xyz));
+    model->colorSpec = srgb;
+    EXPECT_EQ(diffuseOf(), colourAs(model->parameter(0), srgb));
+    // The resource's own spec set again: now it is given in XYZ.
+    model->parameter(0)->setColorSpec(xyz);
+    EXPECT_EQ(diffuseOf(), colourAs(model->parameter(0), srgb));
+    EXPECT_NE(diffuseOf(), (std::vector<float> { 0.7f, 0.1f, 0.3f }));
+
+    // A texture, read at the fill's position, takes the same transform.
+    auto texture = boost::make_shared<lumf::resource::Resource>();
+    auto levels = boost::make_shared<lumf::resource::LevelList>(1);
+    levels->front().resize(ov::ImageDimensions { 2, 1, 1, 3 });
+    const float texels[6] = { 0.9f, 0.5f, 0.1f, 0.2f, 0.6f, 0.8f };
+    std::copy_n(texels, 6, levels->front().getData());
+    texture->addComponent(levels, {}, {});
+    texture->isTexture = true;
+    texture->widthMM = texture->heightMM = 10.0;
+    texture->parameterType = lumf::RepresentationParameterType(Type::Color);
+    texture->setColorSpec(srgb);
+    model->parameter(0) = texture;
+    model->colorSpec = xyz;
+    EXPECT_EQ(diffuseOf(), colourAs(texture, xyz));
+    EXPECT_NE(colourAs(texture, xyz), colourAs(texture, srgb));
 }
 
 TEST(SvbrdfRecord, AlphaIsClampedToTheUnitRange)

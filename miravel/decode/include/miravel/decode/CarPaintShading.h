@@ -1,8 +1,5 @@
 #pragma once
 
-#include <cstddef>
-#include <memory>
-
 // The decoder-level steps both car-paint generations add to their models:
 // the horizon, the flake boost, the hue rotation and the coat's reflectance.
 
@@ -24,20 +21,5 @@ void rotateHue(float* rgb, float degrees);
 /// whose cosine to the coat's normal is `cosine`: 1 below a cosine of 0.008
 /// and on total reflection, clamped to [0, 1]; 0 for an index of exactly 1.
 float coatReflectance(float cosine, float ior);
-
-/// Floats of per-call scratch: on the stack for ordinary counts, on the heap
-/// beyond, so that counts read from a file cannot overrun the stack.
-class ScratchFloats {
-public:
-    explicit ScratchFloats(std::size_t count);
-    float* data() { return m_heap ? m_heap.get() : m_stack; }
-    std::size_t size() const { return m_count; }
-
-private:
-    static constexpr std::size_t stackCount = 32;
-    float m_stack[stackCount];
-    std::unique_ptr<float[]> m_heap;
-    std::size_t m_count;
-};
 
 } // namespace MIRAVEL::decode

@@ -325,10 +325,19 @@ public:
     ColorSpecPtr colorSpec;
     ItemPtr representationItem;
 
+    /// The colour transforms of the colour resources into `colorSpec` and
+    /// its channel count, taken once per change of either rather than per
+    /// evaluation (a fill asks for each transform under its resource's lock).
+    struct ColorReads;
+    const ColorReads& colorReads() const;
+
 private:
     /// Record "gaussianTex" of the Gaussian and Gaussian2 lobe kinds.
     bool fillGaussianLobeRecord(
         lumf::decoding::v1_9::detail::TextureRecord& record, const lumf::ImageOrigin& origin) const;
+    struct ColorReadStore;
+    std::unique_ptr<ColorReadStore> m_colorReads;
+
     /// The specular colour as `info` stores it: divided by the Fresnel
     /// resource when the Fresnel variant changes and the resource is not 1.
     ResourcePtr storedSpecularColor(const BrdfModelInfo& info) const;
