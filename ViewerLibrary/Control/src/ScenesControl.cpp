@@ -2,7 +2,10 @@
 
 #include <ViewerLibrary/Control/Controllers/LoadEnvironmentMapController.h>
 #include <ViewerLibrary/Control/Controllers/LoadMaterialDataController.h>
+#include <ViewerLibrary/Control/Controllers/LoadSceneDataController.h>
+#include <ViewerLibrary/Control/Controllers/SaveSceneDataController.h>
 #include <ViewerLibrary/Control/Controllers/SaveScreenshotController.h>
+#include <ViewerLibrary/Control/Controllers/SceneThumbnailing.h>
 
 #include <QMetaType>
 
@@ -30,8 +33,15 @@ ScenesControl::ScenesControl()
 }
 
 ScenesControl::ScenesControl(const Controllers::MaterialDataLoading& materialDataLoading)
+    : ScenesControl(materialDataLoading, Controllers::SceneThumbnailing {})
+{
+}
+
+ScenesControl::ScenesControl(const Controllers::MaterialDataLoading& materialDataLoading,
+    const Controllers::SceneThumbnailing& thumbnailing)
     : m_signals(std::make_shared<ScenesControlSignals>())
     , m_materialDataLoading(std::make_unique<Controllers::MaterialDataLoading>(materialDataLoading))
+    , m_thumbnailing(std::make_unique<Controllers::SceneThumbnailing>(thumbnailing))
     , m_controlThread("ScenesControlThread")
 {
     registerScenesControlMetaTypes();
@@ -47,6 +57,31 @@ ScenesControl::~ScenesControl()
     // Before the thread stops: a controller it gives up on must not call
     // into receivers that are about to go.
     m_signals->disconnectAll();
+}
+
+void ScenesControl::loadSceneData(const boost::filesystem::path& path,
+    const Libraries::Scenes::Descriptor::SceneSyncParameters& options)
+{
+    m_controlThread.addController(std::make_shared<Controllers::LoadSceneDataController>(path,
+        false, std::wstring(), options, share(m_signals->sceneDataLoaded),
+        share(m_signals->loadStatusChanged), *m_thumbnailing));
+}
+
+void ScenesControl::loadSceneData(const boost::filesystem::path& path, const std::wstring& name,
+    const Libraries::Scenes::Descriptor::SceneSyncParameters& options)
+{
+    m_controlThread.addController(std::make_shared<Controllers::LoadSceneDataController>(path, true,
+        name, options, share(m_signals->sceneDataLoaded), share(m_signals->loadStatusChanged),
+        *m_thumbnailing));
+}
+
+void ScenesControl::saveSceneData(
+    const Libraries::Scenes::Descriptor::SceneDataDescriptorPtr& descriptor,
+    const boost::filesystem::path& path,
+    const Libraries::Scenes::Descriptor::SceneSyncParameters& options)
+{
+    m_controlThread.addController(std::make_shared<Controllers::SaveSceneDataController>(descriptor,
+        path, options, share(m_signals->sceneDataSaved), share(m_signals->saveStatusChanged)));
 }
 
 void ScenesControl::loadEnvironmentMap(const boost::filesystem::path& path)

@@ -16,7 +16,8 @@ namespace Libraries::ViewerLibrary::Control {
 
 namespace Controllers {
 struct MaterialDataLoading;
-}
+struct SceneThumbnailing;
+} // namespace Controllers
 
 /// The one entry through which the scene view-models have scene work done
 /// in the background: each request becomes one controller, queued on the
@@ -38,11 +39,25 @@ public:
     /// With the material loader and batch clock of the material data jobs
     /// given (tests).
     explicit ScenesControl(const Controllers::MaterialDataLoading& materialDataLoading);
+    /// With the thumbnail makers of the scene jobs given as well (tests).
+    ScenesControl(const Controllers::MaterialDataLoading& materialDataLoading,
+        const Controllers::SceneThumbnailing& thumbnailing);
     /// Disconnects every receiver, then stops the thread.
     ~ScenesControl();
     ScenesControl(const ScenesControl&) = delete;
     ScenesControl& operator=(const ScenesControl&) = delete;
 
+    /// Reads a scene file; announced on `sceneDataLoaded`.
+    void loadSceneData(const boost::filesystem::path& path,
+        const Libraries::Scenes::Descriptor::SceneSyncParameters& options);
+    /// The same, the scene then named `name` and without file origin (a new
+    /// scene made from a template file).
+    void loadSceneData(const boost::filesystem::path& path, const std::wstring& name,
+        const Libraries::Scenes::Descriptor::SceneSyncParameters& options);
+    /// Writes the descriptor's scene; announced on `sceneDataSaved`.
+    void saveSceneData(const Libraries::Scenes::Descriptor::SceneDataDescriptorPtr& descriptor,
+        const boost::filesystem::path& path,
+        const Libraries::Scenes::Descriptor::SceneSyncParameters& options);
     void loadEnvironmentMap(const boost::filesystem::path& path);
     /// A request of kind 5 (material files or material descriptors).
     void loadMaterialData(const Data::SceneRequestPtr& request);
@@ -72,6 +87,7 @@ private:
 
     ScenesControlSignalsPtr m_signals;
     std::unique_ptr<Controllers::MaterialDataLoading> m_materialDataLoading;
+    std::unique_ptr<Controllers::SceneThumbnailing> m_thumbnailing;
     Libraries::Control::Base::ControlThread m_controlThread;
 };
 
