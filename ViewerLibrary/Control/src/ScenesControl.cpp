@@ -2,6 +2,7 @@
 
 #include <ViewerLibrary/Control/Controllers/LoadEnvironmentMapController.h>
 #include <ViewerLibrary/Control/Controllers/LoadMaterialDataController.h>
+#include <ViewerLibrary/Control/Controllers/LoadObjectsController.h>
 #include <ViewerLibrary/Control/Controllers/LoadSceneDataController.h>
 #include <ViewerLibrary/Control/Controllers/SaveSceneDataController.h>
 #include <ViewerLibrary/Control/Controllers/SaveScreenshotController.h>
@@ -88,6 +89,14 @@ void ScenesControl::loadEnvironmentMap(const boost::filesystem::path& path)
 {
     m_controlThread.addController(std::make_shared<Controllers::LoadEnvironmentMapController>(
         path, share(m_signals->environmentMapLoaded), share(m_signals->loadStatusChanged)));
+}
+
+void ScenesControl::loadObjects(const Data::SceneRequestPtr& request)
+{
+    m_controlThread.addController(std::make_shared<Controllers::LoadObjectsController>(request,
+        share(m_signals->objectsLoaded), share(m_signals->loadStatusChanged),
+        share(m_signals->objectQuestionOccurred), share(m_signals->errorOccurred), *m_thumbnailing,
+        m_materialDataLoading->clock));
 }
 
 void ScenesControl::loadMaterialData(const Data::SceneRequestPtr& request)

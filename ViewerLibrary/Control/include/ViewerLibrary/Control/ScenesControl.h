@@ -59,6 +59,8 @@ public:
         const boost::filesystem::path& path,
         const Libraries::Scenes::Descriptor::SceneSyncParameters& options);
     void loadEnvironmentMap(const boost::filesystem::path& path);
+    /// A request of kind 4: the OBJ files of `request->files`.
+    void loadObjects(const Data::SceneRequestPtr& request);
     /// A request of kind 5 (material files or material descriptors).
     void loadMaterialData(const Data::SceneRequestPtr& request);
     /// `image`: a float or 8-bit texture, only read while the job runs.
