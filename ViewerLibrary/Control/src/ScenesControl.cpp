@@ -1,6 +1,7 @@
 #include <ViewerLibrary/Control/ScenesControl.h>
 
 #include <ViewerLibrary/Control/Controllers/LoadEnvironmentMapController.h>
+#include <ViewerLibrary/Control/Controllers/LoadEnvironmentObjectsController.h>
 #include <ViewerLibrary/Control/Controllers/LoadMaterialDataController.h>
 #include <ViewerLibrary/Control/Controllers/LoadObjectsController.h>
 #include <ViewerLibrary/Control/Controllers/LoadSceneDataController.h>
@@ -39,10 +40,13 @@ ScenesControl::ScenesControl(const Controllers::MaterialDataLoading& materialDat
 }
 
 ScenesControl::ScenesControl(const Controllers::MaterialDataLoading& materialDataLoading,
-    const Controllers::SceneThumbnailing& thumbnailing)
+    const Controllers::SceneThumbnailing& thumbnailing,
+    const Controllers::EmitterMaterialMaker& emitterMaterialMaker)
     : m_signals(std::make_shared<ScenesControlSignals>())
     , m_materialDataLoading(std::make_unique<Controllers::MaterialDataLoading>(materialDataLoading))
     , m_thumbnailing(std::make_unique<Controllers::SceneThumbnailing>(thumbnailing))
+    , m_emitterMaterialMaker(
+          emitterMaterialMaker ? emitterMaterialMaker : Controllers::diffuseEmitterMaterialMaker())
     , m_controlThread("ScenesControlThread")
 {
     registerScenesControlMetaTypes();
@@ -89,6 +93,13 @@ void ScenesControl::loadEnvironmentMap(const boost::filesystem::path& path)
 {
     m_controlThread.addController(std::make_shared<Controllers::LoadEnvironmentMapController>(
         path, share(m_signals->environmentMapLoaded), share(m_signals->loadStatusChanged)));
+}
+
+void ScenesControl::loadEnvironmentObjects(const std::wstring& path)
+{
+    m_controlThread.addController(std::make_shared<Controllers::LoadEnvironmentObjectsController>(
+        path, share(m_signals->environmentObjectsLoaded), share(m_signals->loadStatusChanged),
+        m_emitterMaterialMaker));
 }
 
 void ScenesControl::loadObjects(const Data::SceneRequestPtr& request)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ViewerLibrary/Control/Controllers/EmitterMaterialMaker.h>
 #include <ViewerLibrary/Control/ScenesControlSignals.h>
 
 #include <Libraries/Control/Base/ControlThread.h>
@@ -39,9 +40,11 @@ public:
     /// With the material loader and batch clock of the material data jobs
     /// given (tests).
     explicit ScenesControl(const Controllers::MaterialDataLoading& materialDataLoading);
-    /// With the thumbnail makers of the scene jobs given as well (tests).
+    /// With the thumbnail makers of the scene jobs and the booth objects'
+    /// emitter material maker given as well (tests).
     ScenesControl(const Controllers::MaterialDataLoading& materialDataLoading,
-        const Controllers::SceneThumbnailing& thumbnailing);
+        const Controllers::SceneThumbnailing& thumbnailing,
+        const Controllers::EmitterMaterialMaker& emitterMaterialMaker = {});
     /// Disconnects every receiver, then stops the thread.
     ~ScenesControl();
     ScenesControl(const ScenesControl&) = delete;
@@ -59,6 +62,9 @@ public:
         const boost::filesystem::path& path,
         const Libraries::Scenes::Descriptor::SceneSyncParameters& options);
     void loadEnvironmentMap(const boost::filesystem::path& path);
+    /// Builds the light-booth objects of the fixed configuration file under
+    /// the data root; `path` is kept with the job but not read.
+    void loadEnvironmentObjects(const std::wstring& path);
     /// A request of kind 4: the OBJ files of `request->files`.
     void loadObjects(const Data::SceneRequestPtr& request);
     /// A request of kind 5 (material files or material descriptors).
@@ -90,6 +96,7 @@ private:
     ScenesControlSignalsPtr m_signals;
     std::unique_ptr<Controllers::MaterialDataLoading> m_materialDataLoading;
     std::unique_ptr<Controllers::SceneThumbnailing> m_thumbnailing;
+    Controllers::EmitterMaterialMaker m_emitterMaterialMaker;
     Libraries::Control::Base::ControlThread m_controlThread;
 };
 
