@@ -15,7 +15,13 @@
 #include <miravel/mview/Scene.h>
 #include <miravel/mview/TriangleMeshObject.h>
 
+#include <miravel/utils/ImageHeader.h>
+#include <miravel/utils/ImageWithHeader.h>
+
 #include <TestTools.h>
+
+#include <QCoreApplication>
+#include <QVariant>
 
 #include <gtest/gtest.h>
 
@@ -265,6 +271,43 @@ TEST_F(SceneData, FilesThatCannotBeLoadedReportTheirErrorAndNoScene)
         std::lock_guard lock(ownResults->mutex);
         EXPECT_EQ(ownResults->loaded, nullptr);
     }
+}
+
+TEST_F(SceneData, ASceneWithoutEnvironmentGetsTheDefaultMapFromTheDataRoot)
+{
+    QCoreApplication::instance()->setProperty(
+        "DataRootPath", QString::fromStdString(folder.path().string()));
+    auto bare = std::make_shared<SceneDataDescriptor>();
+    bare->setScene(std::make_shared<MIRAVEL::mview::Scene>());
+    const fs::path path = folder / "Bare.mvs";
+    Libraries::Scenes::saveSceneFile(path, bare, SceneSyncParameters {});
+    SceneSyncParameters parameters;
+    parameters.defaultEnvironmentMap = L"Data/Scenes/Default Environment.exr";
+    const fs::path map = folder / "Data/Scenes/Default Environment.exr";
+
+    // Not there yet: the load fails naming the resolved path.
+    control.loadSceneData(path.string(), parameters);
+    fs::create_directories(map.parent_path());
+    const auto events = recorder.drain(control);
+    const auto* error = errorAs<FilesystemException>(events);
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->code(), FileNotReadable);
+    EXPECT_NE(std::string(error->what()).find(map.string()), std::string::npos) << error->what();
+
+    ScenesControl second { Controllers::MaterialDataLoading {}, plainThumbnails() };
+    ScenesControlRecorder secondRecorder { second };
+    const auto secondResults = collect(second);
+    MIRAVEL::utils::Texture<float> picture(8, 4, 1, 3);
+    std::fill_n(picture.getData(), picture.getElementCount(), 0.5f);
+    ASSERT_TRUE(
+        MIRAVEL::utils::writeImageWithHeader(map, picture, MIRAVEL::utils::ImageHeader {}, true));
+    second.loadSceneData(path.string(), parameters);
+    secondRecorder.drain(second);
+    QCoreApplication::instance()->setProperty("DataRootPath", QVariant());
+    std::lock_guard lock(secondResults->mutex);
+    ASSERT_NE(secondResults->loaded, nullptr);
+    EXPECT_EQ(fs::path(secondResults->loaded->getScene()->getEnvironmentPath()), map);
+    EXPECT_NE(secondResults->loaded->getScene()->getEnvironmentPicture(), nullptr);
 }
 
 TEST_F(SceneData, SavingNamesTheDescriptorAfterTheFile)
