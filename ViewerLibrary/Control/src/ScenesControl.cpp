@@ -1,8 +1,13 @@
 #include <ViewerLibrary/Control/ScenesControl.h>
 
 #include <ViewerLibrary/Control/Controllers/LoadEnvironmentMapController.h>
+#include <ViewerLibrary/Control/Controllers/LoadEnvironmentObjectsController.h>
 #include <ViewerLibrary/Control/Controllers/LoadMaterialDataController.h>
+#include <ViewerLibrary/Control/Controllers/LoadObjectsController.h>
+#include <ViewerLibrary/Control/Controllers/LoadSceneDataController.h>
+#include <ViewerLibrary/Control/Controllers/SaveSceneDataController.h>
 #include <ViewerLibrary/Control/Controllers/SaveScreenshotController.h>
+#include <ViewerLibrary/Control/Controllers/SceneThumbnailing.h>
 
 #include <QMetaType>
 
@@ -30,8 +35,18 @@ ScenesControl::ScenesControl()
 }
 
 ScenesControl::ScenesControl(const Controllers::MaterialDataLoading& materialDataLoading)
+    : ScenesControl(materialDataLoading, Controllers::SceneThumbnailing {})
+{
+}
+
+ScenesControl::ScenesControl(const Controllers::MaterialDataLoading& materialDataLoading,
+    const Controllers::SceneThumbnailing& thumbnailing,
+    const Controllers::EmitterMaterialMaker& emitterMaterialMaker)
     : m_signals(std::make_shared<ScenesControlSignals>())
     , m_materialDataLoading(std::make_unique<Controllers::MaterialDataLoading>(materialDataLoading))
+    , m_thumbnailing(std::make_unique<Controllers::SceneThumbnailing>(thumbnailing))
+    , m_emitterMaterialMaker(
+          emitterMaterialMaker ? emitterMaterialMaker : Controllers::diffuseEmitterMaterialMaker())
     , m_controlThread("ScenesControlThread")
 {
     registerScenesControlMetaTypes();
@@ -49,10 +64,50 @@ ScenesControl::~ScenesControl()
     m_signals->disconnectAll();
 }
 
+void ScenesControl::loadSceneData(const boost::filesystem::path& path,
+    const Libraries::Scenes::Descriptor::SceneSyncParameters& options)
+{
+    m_controlThread.addController(std::make_shared<Controllers::LoadSceneDataController>(path,
+        false, std::wstring(), options, share(m_signals->sceneDataLoaded),
+        share(m_signals->loadStatusChanged), *m_thumbnailing));
+}
+
+void ScenesControl::loadSceneData(const boost::filesystem::path& path, const std::wstring& name,
+    const Libraries::Scenes::Descriptor::SceneSyncParameters& options)
+{
+    m_controlThread.addController(std::make_shared<Controllers::LoadSceneDataController>(path, true,
+        name, options, share(m_signals->sceneDataLoaded), share(m_signals->loadStatusChanged),
+        *m_thumbnailing));
+}
+
+void ScenesControl::saveSceneData(
+    const Libraries::Scenes::Descriptor::SceneDataDescriptorPtr& descriptor,
+    const boost::filesystem::path& path,
+    const Libraries::Scenes::Descriptor::SceneSyncParameters& options)
+{
+    m_controlThread.addController(std::make_shared<Controllers::SaveSceneDataController>(descriptor,
+        path, options, share(m_signals->sceneDataSaved), share(m_signals->saveStatusChanged)));
+}
+
 void ScenesControl::loadEnvironmentMap(const boost::filesystem::path& path)
 {
     m_controlThread.addController(std::make_shared<Controllers::LoadEnvironmentMapController>(
         path, share(m_signals->environmentMapLoaded), share(m_signals->loadStatusChanged)));
+}
+
+void ScenesControl::loadEnvironmentObjects(const std::wstring& path)
+{
+    m_controlThread.addController(std::make_shared<Controllers::LoadEnvironmentObjectsController>(
+        path, share(m_signals->environmentObjectsLoaded), share(m_signals->loadStatusChanged),
+        m_emitterMaterialMaker));
+}
+
+void ScenesControl::loadObjects(const Data::SceneRequestPtr& request)
+{
+    m_controlThread.addController(std::make_shared<Controllers::LoadObjectsController>(request,
+        share(m_signals->objectsLoaded), share(m_signals->loadStatusChanged),
+        share(m_signals->objectQuestionOccurred), share(m_signals->errorOccurred), *m_thumbnailing,
+        m_materialDataLoading->clock));
 }
 
 void ScenesControl::loadMaterialData(const Data::SceneRequestPtr& request)

@@ -34,23 +34,31 @@ std::int32_t toDisplayByte(float value, double exposure)
 
 } // namespace
 
+std::shared_ptr<Basics::Images::Bitmap> environmentThumbnailBitmap(
+    const MIRAVEL::utils::Texture<float>& image, float brightest)
+{
+    const double exposure = static_cast<double>(1.0f / brightest) * 0.75;
+    const auto width = static_cast<unsigned>(image.getWidth());
+    const auto height = static_cast<unsigned>(image.getHeight());
+    auto bitmap = std::make_shared<Basics::Images::Bitmap>();
+    bitmap->allocate(static_cast<int>(width), static_cast<int>(height));
+    for (unsigned y = 0; y < height; ++y)
+        for (unsigned x = 0; x < width; ++x) {
+            const float* texel = image.texel(x, y, 0);
+            bitmap->setPixel(x, y,
+                { toDisplayByte(texel[0], exposure), toDisplayByte(texel[1], exposure),
+                    toDisplayByte(texel[2], exposure), 255 });
+        }
+    return bitmap;
+}
+
 std::shared_ptr<Basics::Images::Bitmap> renderEnvironmentThumbnail(
     const std::shared_ptr<const MIRAVEL::mview::EnvironmentPicture>& picture, int width, int height)
 {
     float brightest = 1.0f;
     const MIRAVEL::mview::RenderedImage rendered = MIRAVEL::mview::renderEnvironmentThumbnail(
         picture, width, height, sRGBD65ForRowVectors(), &brightest);
-    const double exposure = static_cast<double>(1.0f / brightest) * 0.75;
-    auto bitmap = std::make_shared<Basics::Images::Bitmap>();
-    bitmap->allocate(width, height);
-    for (unsigned y = 0; y < static_cast<unsigned>(height); ++y)
-        for (unsigned x = 0; x < static_cast<unsigned>(width); ++x) {
-            const float* texel = rendered.image.texel(x, y, 0);
-            bitmap->setPixel(x, y,
-                { toDisplayByte(texel[0], exposure), toDisplayByte(texel[1], exposure),
-                    toDisplayByte(texel[2], exposure), 255 });
-        }
-    return bitmap;
+    return environmentThumbnailBitmap(rendered.image, brightest);
 }
 
 } // namespace Libraries::Scenes::Thumbnails

@@ -21,18 +21,16 @@ std::int32_t toByte(float value)
 
 } // namespace
 
-std::shared_ptr<Basics::Images::Bitmap> renderObjectThumbnail(
-    const std::shared_ptr<MIRAVEL::mview::SceneObject>& object)
+std::shared_ptr<Basics::Images::Bitmap> objectThumbnailBitmap(
+    const MIRAVEL::utils::Texture<float>& image)
 {
-    // The default render settings carry the sRGB equal-energy colour matrix.
-    const MIRAVEL::mview::RenderedImage rendered = MIRAVEL::mview::renderObjectThumbnail(object,
-        objectThumbnailSize, objectThumbnailSize, MIRAVEL::mview::RenderSettings().colorMatrix);
+    const auto width = static_cast<unsigned>(image.getWidth());
+    const auto height = static_cast<unsigned>(image.getHeight());
     auto bitmap = std::make_shared<Basics::Images::Bitmap>();
-    bitmap->allocate(objectThumbnailSize, objectThumbnailSize);
-    const auto& image = rendered.image;
+    bitmap->allocate(static_cast<int>(width), static_cast<int>(height));
     const std::uint64_t channels = image.getChannels();
-    for (unsigned y = 0; y < static_cast<unsigned>(objectThumbnailSize); ++y)
-        for (unsigned x = 0; x < static_cast<unsigned>(objectThumbnailSize); ++x) {
+    for (unsigned y = 0; y < height; ++y)
+        for (unsigned x = 0; x < width; ++x) {
             const float* texel = image.texel(x, y, 0);
             Basics::Images::Color color;
             color.r = toByte(texel[0]);
@@ -42,6 +40,15 @@ std::shared_ptr<Basics::Images::Bitmap> renderObjectThumbnail(
             bitmap->setPixel(x, y, color);
         }
     return bitmap;
+}
+
+std::shared_ptr<Basics::Images::Bitmap> renderObjectThumbnail(
+    const std::shared_ptr<MIRAVEL::mview::SceneObject>& object)
+{
+    // The default render settings carry the sRGB equal-energy colour matrix.
+    const MIRAVEL::mview::RenderedImage rendered = MIRAVEL::mview::renderObjectThumbnail(object,
+        objectThumbnailSize, objectThumbnailSize, MIRAVEL::mview::RenderSettings().colorMatrix);
+    return objectThumbnailBitmap(rendered.image);
 }
 
 } // namespace Libraries::Scenes::Thumbnails

@@ -51,10 +51,9 @@ LoadMaterialDataController::LoadMaterialDataController(Data::SceneRequestPtr req
     : m_request(std::move(request))
     , m_loaded(std::move(loaded))
     , m_status(std::move(status))
-    , m_error(std::move(error))
+    , m_errors(std::move(error))
     , m_materialLoader(loading.materialLoader)
-    , m_clock(loading.clock)
-    , m_batchStart(m_clock())
+    , m_batchTimer(loading.clock)
 {
 }
 
@@ -191,9 +190,9 @@ void LoadMaterialDataController::addMaterial(const MaterialDescriptorPtr& result
         m_firstPendingIndex = index;
     }
     m_pendingMaterials->push_back(result);
-    if (millisecondsSinceBatchStart() >= batchMilliseconds) {
+    if (m_batchTimer.isDue()) {
         deliverPending();
-        m_batchStart = m_clock();
+        m_batchTimer.restart();
     }
 }
 
@@ -207,15 +206,8 @@ void LoadMaterialDataController::deliverPending()
 
 void LoadMaterialDataController::reportError(const std::exception_ptr& error)
 {
-    if (m_errorsSuppressed)
-        return;
-    const auto message
-        = std::make_shared<Libraries::Control::Messages::ErrorMessage>(error, true, true);
-    (*m_error)(message);
-    if (message->abortRequested)
+    if (m_errors.report(error))
         cancel();
-    if (message->doNotShowAgain)
-        m_errorsSuppressed = true;
 }
 
 void LoadMaterialDataController::reportStatus(
@@ -225,11 +217,6 @@ void LoadMaterialDataController::reportStatus(
     status->index = index;
     status->count = count;
     (*m_status)(status);
-}
-
-double LoadMaterialDataController::millisecondsSinceBatchStart() const
-{
-    return std::chrono::duration<double, std::milli>(m_clock() - m_batchStart).count();
 }
 
 } // namespace Libraries::ViewerLibrary::Control::Controllers

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ViewerLibrary/Control/Controllers/EmitterMaterialMaker.h>
 #include <ViewerLibrary/Control/ScenesControlSignals.h>
 
 #include <Libraries/Control/Base/ControlThread.h>
@@ -16,7 +17,8 @@ namespace Libraries::ViewerLibrary::Control {
 
 namespace Controllers {
 struct MaterialDataLoading;
-}
+struct SceneThumbnailing;
+} // namespace Controllers
 
 /// The one entry through which the scene view-models have scene work done
 /// in the background: each request becomes one controller, queued on the
@@ -38,12 +40,33 @@ public:
     /// With the material loader and batch clock of the material data jobs
     /// given (tests).
     explicit ScenesControl(const Controllers::MaterialDataLoading& materialDataLoading);
+    /// With the thumbnail makers of the scene jobs and the booth objects'
+    /// emitter material maker given as well (tests).
+    ScenesControl(const Controllers::MaterialDataLoading& materialDataLoading,
+        const Controllers::SceneThumbnailing& thumbnailing,
+        const Controllers::EmitterMaterialMaker& emitterMaterialMaker = {});
     /// Disconnects every receiver, then stops the thread.
     ~ScenesControl();
     ScenesControl(const ScenesControl&) = delete;
     ScenesControl& operator=(const ScenesControl&) = delete;
 
+    /// Reads a scene file; announced on `sceneDataLoaded`.
+    void loadSceneData(const boost::filesystem::path& path,
+        const Libraries::Scenes::Descriptor::SceneSyncParameters& options);
+    /// The same, the scene then named `name` and without file origin (a new
+    /// scene made from a template file).
+    void loadSceneData(const boost::filesystem::path& path, const std::wstring& name,
+        const Libraries::Scenes::Descriptor::SceneSyncParameters& options);
+    /// Writes the descriptor's scene; announced on `sceneDataSaved`.
+    void saveSceneData(const Libraries::Scenes::Descriptor::SceneDataDescriptorPtr& descriptor,
+        const boost::filesystem::path& path,
+        const Libraries::Scenes::Descriptor::SceneSyncParameters& options);
     void loadEnvironmentMap(const boost::filesystem::path& path);
+    /// Builds the light-booth objects of the fixed configuration file under
+    /// the data root; `path` is kept with the job but not read.
+    void loadEnvironmentObjects(const std::wstring& path);
+    /// A request of kind 4: the OBJ files of `request->files`.
+    void loadObjects(const Data::SceneRequestPtr& request);
     /// A request of kind 5 (material files or material descriptors).
     void loadMaterialData(const Data::SceneRequestPtr& request);
     /// `image`: a float or 8-bit texture, only read while the job runs.
@@ -72,6 +95,8 @@ private:
 
     ScenesControlSignalsPtr m_signals;
     std::unique_ptr<Controllers::MaterialDataLoading> m_materialDataLoading;
+    std::unique_ptr<Controllers::SceneThumbnailing> m_thumbnailing;
+    Controllers::EmitterMaterialMaker m_emitterMaterialMaker;
     Libraries::Control::Base::ControlThread m_controlThread;
 };
 

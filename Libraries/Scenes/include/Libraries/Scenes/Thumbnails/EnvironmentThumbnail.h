@@ -8,6 +8,9 @@ class Bitmap;
 namespace MIRAVEL::mview {
 struct EnvironmentPicture;
 }
+namespace MIRAVEL::utils {
+template <typename T> class Texture;
+}
 
 namespace Libraries::Scenes::Thumbnails {
 
@@ -20,5 +23,10 @@ namespace Libraries::Scenes::Thumbnails {
 std::shared_ptr<Basics::Images::Bitmap> renderEnvironmentThumbnail(
     const std::shared_ptr<const MIRAVEL::mview::EnvironmentPicture>& picture, int width,
     int height);
+
+/// The conversion renderEnvironmentThumbnail applies to the rendered
+/// picture, given the largest component of the brightest light colour.
+std::shared_ptr<Basics::Images::Bitmap> environmentThumbnailBitmap(
+    const MIRAVEL::utils::Texture<float>& image, float brightest);
 
 } // namespace Libraries::Scenes::Thumbnails

@@ -8,6 +8,9 @@ class Bitmap;
 namespace MIRAVEL::mview {
 class SceneObject;
 }
+namespace MIRAVEL::utils {
+template <typename T> class Texture;
+}
 
 namespace Libraries::Scenes::Thumbnails {
 
@@ -22,5 +25,10 @@ constexpr int objectThumbnailSize = 256;
 /// renderer's std::runtime_error when no context can be made.
 std::shared_ptr<Basics::Images::Bitmap> renderObjectThumbnail(
     const std::shared_ptr<MIRAVEL::mview::SceneObject>& object);
+
+/// The conversion renderObjectThumbnail applies to the rendered picture,
+/// for a float image of any size: pixel (x, y) to bitmap pixel (x, y).
+std::shared_ptr<Basics::Images::Bitmap> objectThumbnailBitmap(
+    const MIRAVEL::utils::Texture<float>& image);
 
 } // namespace Libraries::Scenes::Thumbnails

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ViewerLibrary/Control/Controllers/JobHelpers.h>
 #include <ViewerLibrary/Control/ScenesControlSignals.h>
 
 #include <Libraries/Control/Base/Controller.h>
@@ -30,9 +31,6 @@ using RendererMaterialLoader = std::function<std::shared_ptr<MIRAVEL::mview::Mat
 /// InternalException "The file-backed renderer material is not available".
 RendererMaterialLoader fileMaterialLoader();
 
-/// What the batch timer reads; tests replace it.
-using SteadyClock = std::function<std::chrono::steady_clock::time_point()>;
-
 /// How material data jobs make renderer materials and time their batches.
 struct MaterialDataLoading {
     RendererMaterialLoader materialLoader = fileMaterialLoader();
@@ -55,8 +53,6 @@ public:
     using LoadedSignal = decltype(ScenesControlSignals::materialDataLoaded);
     using StatusSignal = decltype(ScenesControlSignals::loadStatusChanged);
     using ErrorSignal = decltype(ScenesControlSignals::errorOccurred);
-
-    static constexpr double batchMilliseconds = 500.0;
 
     LoadMaterialDataController(Data::SceneRequestPtr request, std::shared_ptr<LoadedSignal> loaded,
         std::shared_ptr<StatusSignal> status, std::shared_ptr<ErrorSignal> error,
@@ -82,19 +78,16 @@ private:
     void deliverPending();
     void reportError(const std::exception_ptr& error);
     void reportStatus(int state, const boost::filesystem::path& path, int index, int count);
-    double millisecondsSinceBatchStart() const;
 
     Data::SceneRequestPtr m_request;
     std::shared_ptr<LoadedSignal> m_loaded;
     std::shared_ptr<StatusSignal> m_status;
-    std::shared_ptr<ErrorSignal> m_error;
+    AnswerableErrors m_errors;
     RendererMaterialLoader m_materialLoader;
-    SteadyClock m_clock;
     Libraries::Control::Progress::ProgressHandler m_progressHandler;
     Libraries::Materials::Descriptor::MaterialDescriptorListPtr m_pendingMaterials;
     int m_firstPendingIndex = 0;
-    bool m_errorsSuppressed = false;
-    std::chrono::steady_clock::time_point m_batchStart;
+    BatchTimer m_batchTimer;
 };
 
 } // namespace Libraries::ViewerLibrary::Control::Controllers
