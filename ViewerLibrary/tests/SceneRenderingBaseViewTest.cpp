@@ -85,6 +85,11 @@ public:
         std::shared_ptr<const ov::ImageBase>, const boost::filesystem::path&) override
     {
     }
+    void loadMaterialData(const Libraries::ViewerLibrary::Control::Data::SceneRequestPtr&) override
+    {
+    }
+    void loadObjects(const Libraries::ViewerLibrary::Control::Data::SceneRequestPtr&) override { }
+    void loadEnvironmentMap(const boost::filesystem::path&) override { }
 };
 
 class SceneRenderingBaseViewTest : public ::testing::Test {

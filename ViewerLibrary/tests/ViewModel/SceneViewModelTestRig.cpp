@@ -1,5 +1,7 @@
 #include "SceneViewModelTestRig.h"
 
+#include <ViewerLibrary/Control/Data/SceneRequest.h>
+
 #include <Libraries/Scenes/Descriptor/SceneDescriptor.h>
 
 #include <miravel/mview/Scene.h>
@@ -47,6 +49,25 @@ void RecordedRequests::saveScreenshot(
     std::shared_ptr<const ov::ImageBase>, const boost::filesystem::path& path)
 {
     lines.push_back("saveScreenshot " + path.string());
+}
+
+void RecordedRequests::loadMaterialData(
+    const std::shared_ptr<Libraries::ViewerLibrary::Control::Data::SceneRequest>& request)
+{
+    sceneRequests.push_back(request);
+    lines.push_back("loadMaterialData");
+}
+
+void RecordedRequests::loadObjects(
+    const std::shared_ptr<Libraries::ViewerLibrary::Control::Data::SceneRequest>& request)
+{
+    sceneRequests.push_back(request);
+    lines.push_back("loadObjects");
+}
+
+void RecordedRequests::loadEnvironmentMap(const boost::filesystem::path& path)
+{
+    lines.push_back("loadEnvironmentMap " + path.string());
 }
 
 StdoutCapture::StdoutCapture()

@@ -41,9 +41,18 @@ public:
     void loadEnvironmentObjects(const boost::filesystem::path& path) override;
     void saveScreenshot(
         std::shared_ptr<const ov::ImageBase> image, const boost::filesystem::path& path) override;
+    void loadMaterialData(
+        const std::shared_ptr<Libraries::ViewerLibrary::Control::Data::SceneRequest>& request)
+        override;
+    void loadObjects(
+        const std::shared_ptr<Libraries::ViewerLibrary::Control::Data::SceneRequest>& request)
+        override;
+    void loadEnvironmentMap(const boost::filesystem::path& path) override;
 
     std::vector<std::string> lines;
     std::shared_ptr<Libraries::Scenes::Descriptor::SceneDataDescriptor> savedScene;
+    std::vector<std::shared_ptr<Libraries::ViewerLibrary::Control::Data::SceneRequest>>
+        sceneRequests;
 };
 
 /// Standard output goes to a scratch file until destruction; `text` reads

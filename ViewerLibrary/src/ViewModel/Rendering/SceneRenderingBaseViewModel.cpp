@@ -2,6 +2,8 @@
 
 #include <ViewerLibrary/ViewModel/Rendering/SceneControlRequests.h>
 
+#include "RendererMaterial.h"
+
 #include <ViewerLibrary/Control/ScenesControl.h>
 
 #include <Libraries/Materials/Descriptor/MaterialDescriptor.h>
@@ -55,19 +57,6 @@ void writeLine(const char* line)
     std::fputs(line, stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);
-}
-
-/// The renderer material a descriptor holds: a file's material once
-/// loaded, or a scene slot's material; null for the other kinds.
-std::shared_ptr<MIRAVEL::mview::Material> rendererMaterialOf(
-    const Libraries::Materials::Descriptor::MaterialDescriptorPtr& descriptor)
-{
-    using namespace Libraries::Materials::Descriptor;
-    if (const auto* single = dynamic_cast<const SingleMaterialDescriptor*>(descriptor.get()))
-        return single->getMaterialData();
-    if (const auto* slot = dynamic_cast<const MaterialSlotDescriptor*>(descriptor.get()))
-        return slot->getMaterial();
-    return nullptr;
 }
 
 template <class Item> bool contains(const std::vector<Item>& items, const Item& item)

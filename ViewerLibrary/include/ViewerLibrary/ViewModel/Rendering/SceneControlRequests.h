@@ -13,7 +13,8 @@ class SceneDataDescriptor;
 }
 namespace Libraries::ViewerLibrary::Control::Data {
 struct SceneConfiguration;
-}
+struct SceneRequest;
+} // namespace Libraries::ViewerLibrary::Control::Data
 
 namespace Libraries::ViewerLibrary::ViewModel::Rendering {
 
@@ -39,6 +40,11 @@ public:
     virtual void saveScreenshot(
         std::shared_ptr<const ov::ImageBase> image, const boost::filesystem::path& path)
         = 0;
+    /// A request of kind 5.
+    virtual void loadMaterialData(const std::shared_ptr<Control::Data::SceneRequest>& request) = 0;
+    /// A request of kind 4.
+    virtual void loadObjects(const std::shared_ptr<Control::Data::SceneRequest>& request) = 0;
+    virtual void loadEnvironmentMap(const boost::filesystem::path& path) = 0;
 };
 
 } // namespace Libraries::ViewerLibrary::ViewModel::Rendering

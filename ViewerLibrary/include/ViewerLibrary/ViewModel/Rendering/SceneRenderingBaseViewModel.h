@@ -137,6 +137,12 @@ Q_SIGNALS:
     void protectionModeChanged();
     void infoLabelChanged(const QString& text);
 
+protected:
+    Control::ScenesControl* scenesControl() const { return m_scenesControl; }
+    SceneControlRequests& requests() const { return *m_requests; }
+    std::vector<MaterialDescriptorPtr>& materialDescriptors() { return m_materialDescriptors; }
+    std::vector<MaterialDescriptorPtr>& listedMaterials() { return m_listedMaterials; }
+
 private Q_SLOTS:
     // The parameter types are spelt as the relays name them: a queued
     // invocation by name finds a slot only when they match exactly.
