@@ -5,6 +5,8 @@
 #include <ViewerLibrary/Control/Data/SceneRequest.h>
 #include <ViewerLibrary/Control/Messages/LoadObjectMessage.h>
 
+#include <miravel/mview/Matrix3.h>
+
 #include <array>
 #include <optional>
 
@@ -43,6 +45,37 @@ public:
     /// An ".hdr" or ".exr" file; ignored without a scene or while it is
     /// locked.
     void loadEnvironmentMap(const boost::filesystem::path& path);
+
+    /// Single object edits. Each is ignored without a scene, while it is
+    /// locked or without an object; a change marks the scene modified and
+    /// emits objectUpdated with the renderer object.
+    void setObjectName(const SceneObjectDescriptorPtr& descriptor, const std::wstring& name);
+    /// Each flag through its own setter, then the protected flag and the
+    /// renderer name.
+    void setObjectOptions(const SceneObjectDescriptorPtr& descriptor, bool flipTexCoords,
+        bool doubleSided, bool useMaterialTextureTransform, bool isProtected);
+    void setObjectPosition(
+        MIRAVEL::mview::SceneObject* object, const std::array<float, 3>& position);
+    /// Turns the object about the centre of its bounding box, which keeps
+    /// its place in the scene.
+    void setObjectRotation(MIRAVEL::mview::SceneObject* object, double x, double y, double z);
+    void setObjectScale(MIRAVEL::mview::SceneObject* object, double scale);
+    void setObjectTextureRotation(MIRAVEL::mview::SceneObject* object, double radians);
+    void setObjectTextureScale(MIRAVEL::mview::SceneObject* object, double scale);
+    /// The position, then the rotation, without a pivot correction.
+    void setObjectTransform(MIRAVEL::mview::SceneObject* object,
+        const std::array<float, 3>& position, const MIRAVEL::mview::Matrix3f& rotation);
+    /// The renderer name: the descriptor's, after "#Protected#" when the
+    /// descriptor is protected.
+    void updateObjectName(const SceneObjectDescriptorPtr& descriptor);
+    /// Euler angles x, y, z in degrees; answered also without a scene.
+    std::array<double, 3> getRotationAngles(const MIRAVEL::mview::SceneObject* object) const;
+
+    int getDirectionIndicator() const { return m_directionIndicator; }
+    /// Emits directionIndicatorChanged.
+    void setDirectionIndicator(int indicator);
+    const std::array<double, 3>& getRotationAnglesShown() const { return m_rotationAngles; }
+    void setRotationAnglesShown(const std::array<double, 3>& angles) { m_rotationAngles = angles; }
 
     int getMaxNumberOfMaterialsInMemory() const { return m_maxNumberOfMaterialsInMemory; }
     void setMaxNumberOfMaterialsInMemory(int limit) { m_maxNumberOfMaterialsInMemory = limit; }
@@ -98,6 +131,8 @@ private:
 
     void connectRelays();
     bool isSceneEditable() const { return hasScene() && !isSceneLocked(); }
+    /// Marks the scene modified and emits objectUpdated.
+    void finishObjectEdit(const MIRAVEL::mview::SceneObject* object);
 
     int m_maxNumberOfMaterialsInMemory = 100;
     int m_objectInsertIndex = 0;
