@@ -9,7 +9,6 @@
 #include <ViewerLibrary/View/Basics/Transform4x4.h>
 #include <ViewerLibrary/View/Rendering/PreparationThread.h>
 #include <ViewerLibrary/View/Rendering/SceneRenderingBaseView.h>
-#include <ViewerLibrary/ViewModel/Rendering/SceneControlRequests.h>
 #include <ViewerLibrary/ViewModel/Rendering/SceneRenderingBaseViewModel.h>
 
 #include <ViewerLibrary/Control/ScenesControl.h>
@@ -35,7 +34,6 @@
 using namespace Libraries::ViewerLibrary::View;
 using namespace Libraries::ViewerLibrary::View::Rendering;
 using Libraries::Scenes::Descriptor::SceneDataDescriptor;
-using Libraries::ViewerLibrary::ViewModel::Rendering::SceneControlRequests;
 using Libraries::ViewerLibrary::ViewModel::Rendering::SceneRenderingBaseViewModel;
 
 namespace {
@@ -63,33 +61,6 @@ public:
         if (behaviour)
             behaviour(progress);
     }
-};
-
-/// The view never asks for scene work.
-class NoRequests : public SceneControlRequests {
-public:
-    void loadScene(const boost::filesystem::path&,
-        const Libraries::ViewerLibrary::Control::Data::SceneConfiguration&) override
-    {
-    }
-    void newScene(const boost::filesystem::path&, const std::wstring&,
-        const Libraries::ViewerLibrary::Control::Data::SceneConfiguration&) override
-    {
-    }
-    void saveScene(const std::shared_ptr<SceneDataDescriptor>&, const boost::filesystem::path&,
-        const Libraries::ViewerLibrary::Control::Data::SceneConfiguration&) override
-    {
-    }
-    void loadEnvironmentObjects(const boost::filesystem::path&) override { }
-    void saveScreenshot(
-        std::shared_ptr<const ov::ImageBase>, const boost::filesystem::path&) override
-    {
-    }
-    void loadMaterialData(const Libraries::ViewerLibrary::Control::Data::SceneRequestPtr&) override
-    {
-    }
-    void loadObjects(const Libraries::ViewerLibrary::Control::Data::SceneRequestPtr&) override { }
-    void loadEnvironmentMap(const boost::filesystem::path&) override { }
 };
 
 class SceneRenderingBaseViewTest : public ::testing::Test {
@@ -140,8 +111,8 @@ protected:
     }
 
     Libraries::ViewerLibrary::Control::ScenesControl m_scenesControl;
-    NoRequests m_requests;
-    SceneRenderingBaseViewModel m_viewModel { &m_scenesControl, &m_requests, {} };
+    /// The view never asks for scene work: no request sink.
+    SceneRenderingBaseViewModel m_viewModel { &m_scenesControl, nullptr, {} };
     std::unique_ptr<TestView> m_view;
     int m_threadWarnings = 0;
 };

@@ -174,7 +174,7 @@ void SceneRenderingBaseViewModel::requestEnvironmentObjectsOnce()
 {
     if (m_environmentObjectsRequested)
         return;
-    if (!m_configuration.environmentObjectsPath.empty())
+    if (!m_configuration.environmentObjectsPath.empty() && m_requests)
         m_requests->loadEnvironmentObjects(m_configuration.environmentObjectsPath);
     m_environmentObjectsRequested = true;
 }
@@ -185,7 +185,8 @@ void SceneRenderingBaseViewModel::openScene(const boost::filesystem::path& path)
     if (isSceneLocked() || !closeScene())
         return;
     Q_EMIT sceneAboutToBeLoaded();
-    m_requests->loadScene(path, m_configuration);
+    if (m_requests)
+        m_requests->loadScene(path, m_configuration);
 }
 
 void SceneRenderingBaseViewModel::newScene(
@@ -195,7 +196,8 @@ void SceneRenderingBaseViewModel::newScene(
     if (isSceneLocked() || !closeScene())
         return;
     Q_EMIT sceneAboutToBeLoaded();
-    m_requests->newScene(templatePath, displayName, m_configuration);
+    if (m_requests)
+        m_requests->newScene(templatePath, displayName, m_configuration);
 }
 
 bool SceneRenderingBaseViewModel::closeScene()
@@ -232,13 +234,15 @@ void SceneRenderingBaseViewModel::saveScene(const boost::filesystem::path& path)
     Q_EMIT sceneLockStateChanged();
     // Environment objects belong to every scene, not to its file.
     takeOutEnvironmentObjects();
-    m_requests->saveScene(m_sceneData, path, m_configuration);
+    if (m_requests)
+        m_requests->saveScene(m_sceneData, path, m_configuration);
 }
 
 void SceneRenderingBaseViewModel::saveScreenshot(
     std::shared_ptr<const ov::ImageBase> image, const boost::filesystem::path& path)
 {
-    m_requests->saveScreenshot(std::move(image), path);
+    if (m_requests)
+        m_requests->saveScreenshot(std::move(image), path);
 }
 
 void SceneRenderingBaseViewModel::onSceneDataLoadedUI(SceneDataDescriptorPtr scene,

@@ -116,7 +116,8 @@ void SceneRenderingEditViewModel::loadFiles(const PathListPtr& files,
     request->targetIndex = targetIndex;
     request->targetObject = targetObject;
     request->assignToObject = assignToObject;
-    requests().loadMaterialData(request);
+    if (requests())
+        requests()->loadMaterialData(request);
 }
 
 void SceneRenderingEditViewModel::loadObjectFiles(
@@ -127,14 +128,16 @@ void SceneRenderingEditViewModel::loadObjectFiles(
     auto request = std::make_shared<SceneRequest>(SceneRequest::ObjectFiles, files);
     request->targetIndex = row;
     request->skipThumbnails = skipThumbnails;
-    requests().loadObjects(request);
+    if (requests())
+        requests()->loadObjects(request);
 }
 
 void SceneRenderingEditViewModel::loadEnvironmentMap(const boost::filesystem::path& path)
 {
     if (!isSceneEditable())
         return;
-    requests().loadEnvironmentMap(path);
+    if (requests())
+        requests()->loadEnvironmentMap(path);
 }
 
 // --- results -----------------------------------------------------------------

@@ -57,7 +57,8 @@ public:
     using Illuminant = lumf::resource::Illuminant;
 
     /// Neither `scenesControl` nor `requests` is owned; both outlive the
-    /// view-model.
+    /// view-model. Without `requests` (a view-model that only shows the
+    /// scenes it is given) no request is sent.
     SceneRenderingBaseViewModel(Control::ScenesControl* scenesControl,
         SceneControlRequests* requests, const Control::Data::SceneConfiguration& configuration);
     ~SceneRenderingBaseViewModel() override;
@@ -139,7 +140,8 @@ Q_SIGNALS:
 
 protected:
     Control::ScenesControl* scenesControl() const { return m_scenesControl; }
-    SceneControlRequests& requests() const { return *m_requests; }
+    /// Null when the view-model sends no requests.
+    SceneControlRequests* requests() const { return m_requests; }
     std::vector<MaterialDescriptorPtr>& materialDescriptors() { return m_materialDescriptors; }
     std::vector<MaterialDescriptorPtr>& listedMaterials() { return m_listedMaterials; }
 
