@@ -11,6 +11,8 @@
 #include <ViewerLibrary/View/Rendering/SceneRenderingBaseView.h>
 #include <ViewerLibrary/ViewModel/Rendering/SceneRenderingBaseViewModel.h>
 
+#include <ViewerLibrary/Control/ScenesControl.h>
+
 #include <miravel/mview/RenderSettings.h>
 #include <miravel/mview/Scene.h>
 #include <miravel/mview/SceneHelpers.h>
@@ -31,7 +33,7 @@
 
 using namespace Libraries::ViewerLibrary::View;
 using namespace Libraries::ViewerLibrary::View::Rendering;
-using Libraries::ViewerLibrary::ViewModel::Rendering::SceneData;
+using Libraries::Scenes::Descriptor::SceneDataDescriptor;
 using Libraries::ViewerLibrary::ViewModel::Rendering::SceneRenderingBaseViewModel;
 
 namespace {
@@ -86,10 +88,21 @@ protected:
     std::shared_ptr<TestScene> installScene()
     {
         auto scene = std::make_shared<TestScene>();
-        auto data = std::make_shared<SceneData>();
-        data->scene = scene;
-        m_viewModel.setSceneData(data);
+        install(scene);
         return scene;
+    }
+
+    /// Through the scene control's result signal, as a loaded scene comes.
+    void install(const std::shared_ptr<MIRAVEL::mview::Scene>& scene)
+    {
+        auto data = std::make_shared<SceneDataDescriptor>();
+        data->setScene(scene);
+        m_scenesControl.sceneDataLoaded()(data,
+            std::make_shared<Libraries::Scenes::Descriptor::SceneObjectDescriptorList>(),
+            std::make_shared<
+                std::vector<Libraries::Materials::Descriptor::MaterialDescriptorPtr>>());
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return m_viewModel.getSceneWithoutContext() == scene; }, 10000));
     }
 
     bool waitUntilUnlocked()
@@ -97,7 +110,9 @@ protected:
         return QTest::qWaitFor([this] { return !m_viewModel.isSceneLocked(); }, 60000);
     }
 
-    SceneRenderingBaseViewModel m_viewModel;
+    Libraries::ViewerLibrary::Control::ScenesControl m_scenesControl;
+    /// The view never asks for scene work: no request sink.
+    SceneRenderingBaseViewModel m_viewModel { &m_scenesControl, nullptr, {} };
     std::unique_ptr<TestView> m_view;
     int m_threadWarnings = 0;
 };
@@ -299,8 +314,8 @@ TEST_F(SceneRenderingBaseViewTest, SavedSceneKeepsTheCurrentView)
     m_view->camera()->setPosition(qglviewer::Vec(1.0, 2.0, 30.0));
     m_viewModel.sceneAboutToBeSaved();
     const auto data = m_viewModel.getSceneData();
-    EXPECT_FLOAT_EQ(data->camera.position[2], 30.0f);
-    EXPECT_GT(data->camera.getViewportWidth(), 0);
+    EXPECT_FLOAT_EQ(data->getCamera().position[2], 30.0f);
+    EXPECT_GT(data->getCamera().getViewportWidth(), 0);
 }
 
 TEST_F(SceneRenderingBaseViewTest, RestoredCameraComesFromTheSceneOrIsWrittenBack)
@@ -313,14 +328,14 @@ TEST_F(SceneRenderingBaseViewTest, RestoredCameraComesFromTheSceneOrIsWrittenBac
     m_view->camera()->setPivotPoint(qglviewer::Vec(1.0, 1.0, 1.0));
     m_view->restoreCamera();
     const Basics::ExtendedCamera library;
-    EXPECT_GT(data->camera.getViewportWidth(), 0);
+    EXPECT_GT(data->getCamera().getViewportWidth(), 0);
     EXPECT_NEAR((m_view->camera()->position() - library.position()).norm(), 0.0, 1e-5);
     EXPECT_EQ(m_view->camera()->pivotPoint().norm(), 0.0);
     ASSERT_EQ(fieldOfView.count(), 1);
     EXPECT_NEAR(fieldOfView.at(0).at(0).toDouble(), library.fieldOfView(), 1e-6);
     // Stored: taken over.
-    data->camera.position = { 0.0f, 0.0f, 12.0f };
-    data->camera.verticalFov = 0.6f;
+    data->getCamera().position = { 0.0f, 0.0f, 12.0f };
+    data->getCamera().verticalFov = 0.6f;
     m_view->restoreCamera();
     EXPECT_NEAR(m_view->camera()->position().z, 12.0, 1e-5);
     EXPECT_NEAR(m_view->camera()->fieldOfView(), 0.6, 1e-6);
@@ -374,9 +389,7 @@ TEST_F(SceneRenderingBaseViewTest, PreparedSceneIsDrawnWithItsAxesAndReadBack)
     show();
     auto scene = std::make_shared<MIRAVEL::mview::Scene>();
     scene->addObject(square());
-    auto data = std::make_shared<SceneData>();
-    data->scene = scene;
-    m_viewModel.setSceneData(data);
+    install(scene);
     m_view->startPreparation(SceneLoaded);
     ASSERT_TRUE(waitUntilUnlocked());
     ASSERT_FALSE(m_view->isErrorShown()) << m_view->errorText().toStdString();

@@ -14,6 +14,8 @@
 #include <ViewerLibrary/View/Rendering/SceneRenderingBaseView.h>
 #include <ViewerLibrary/ViewModel/Rendering/SceneRenderingBaseViewModel.h>
 
+#include <ViewerLibrary/Control/ScenesControl.h>
+
 #include <miravel/mview/Camera.h>
 #include <miravel/mview/GLRenderBase.h>
 #include <miravel/mview/RenderSettings.h>
@@ -72,10 +74,16 @@ void frameRate()
     constexpr int kFrames = 30;
     constexpr int kViewWidth = 640;
     constexpr int kViewHeight = 360;
-    ViewModel::Rendering::SceneRenderingBaseViewModel viewModel;
-    auto data = std::make_shared<ViewModel::Rendering::SceneData>();
-    data->scene = std::make_shared<MIRAVEL::mview::Scene>();
-    viewModel.setSceneData(data);
+    // The scene arrives as a loaded scene does: through the scene control's
+    // result signal and the view-model's relay.
+    Control::ScenesControl scenesControl;
+    ViewModel::Rendering::SceneRenderingBaseViewModel viewModel(&scenesControl, nullptr, {});
+    auto data = std::make_shared<Libraries::Scenes::Descriptor::SceneDataDescriptor>();
+    data->setScene(std::make_shared<MIRAVEL::mview::Scene>());
+    scenesControl.sceneDataLoaded()(data,
+        std::make_shared<Libraries::Scenes::Descriptor::SceneObjectDescriptorList>(),
+        std::make_shared<std::vector<Libraries::Materials::Descriptor::MaterialDescriptorPtr>>());
+    QCoreApplication::processEvents();
     BenchView view(&viewModel);
     view.resize(kViewWidth, kViewHeight);
     view.show();
@@ -121,7 +129,7 @@ void frameRate()
     const auto bareFrames = [&] {
         view.makeCurrent();
         for (int i = 0; i < kFrames; ++i)
-            bare.drawGL(view.renderSettings(), data->scene.get(), camera,
+            bare.drawGL(view.renderSettings(), data->getScene().get(), camera,
                 static_cast<int>(view.defaultFramebufferObject()));
         view.context()->functions()->glFinish();
     };

@@ -220,23 +220,23 @@ void SceneRenderingBaseView::draw()
 void SceneRenderingBaseView::drawFrame(const MIRAVEL::mview::Camera& frameCamera)
 {
     MIRAVEL::mview::checkGLError("Before SceneRenderingBaseView::drawFrame()");
-    const std::shared_ptr<ViewModel::Rendering::SceneData> sceneData = m_viewModel->getSceneData();
+    const auto sceneData = m_viewModel->getSceneData();
     if (!sceneData) {
         QOpenGLFunctions* gl = context()->functions();
         gl->glClearColor(0.20784314f, 0.20784314f, 0.20784314f, 0.0f);
         gl->glClear(GL_COLOR_BUFFER_BIT);
         return;
     }
-    if (!sceneData->scene || !m_renderSettings) {
+    if (!sceneData->getScene() || !m_renderSettings) {
         reportError(tr("Scene or render settings not set correctly."), true, false);
         drawErrorScreen();
         return;
     }
-    const std::shared_ptr<MIRAVEL::mview::Scene> scene = sceneData->scene;
+    const std::shared_ptr<MIRAVEL::mview::Scene> scene = sceneData->getScene();
     if (m_toneMappingChanged) {
         const QSize size = deviceSize();
-        m_renderBase->getToneMapPass().setParameters(m_viewModel->getToneMappingParameters(
-            *scene, *m_renderSettings, size.width(), size.height()));
+        m_renderBase->getToneMapPass().setParameters(
+            m_viewModel->getToneMappingParameters(scene.get(), *m_renderSettings, size));
         m_toneMappingChanged = false;
     }
     const int result = m_renderBase->drawGL(
@@ -327,7 +327,8 @@ void SceneRenderingBaseView::updateRenderSettings()
         settings.spectralCalc = m_viewModel->getPseudoSpectralRendering();
     } else {
         settings.environmentLighting = true;
-        settings.showEnvironmentBackground = !m_viewModel->hasEnvironmentObjects();
+        settings.showEnvironmentBackground
+            = m_viewModel->getConfiguration().environmentObjectsPath.empty();
         settings.numEnvironmentLights = 16;
         settings.spectralCalc = false;
     }
@@ -348,8 +349,9 @@ void SceneRenderingBaseView::onDelayTimerTimeout()
         setBusy(true);
 }
 
-void SceneRenderingBaseView::onSceneLockStateChanged(bool locked)
+void SceneRenderingBaseView::onSceneLockStateChanged()
 {
+    const bool locked = m_viewModel->isSceneLocked();
     if (locked) {
         m_delayTimer.setSingleShot(true);
         m_delayTimer.start(1000);
@@ -373,7 +375,7 @@ void SceneRenderingBaseView::onToneMappingSettingsChanged()
 void SceneRenderingBaseView::onSceneAboutToBeSaved()
 {
     if (const auto sceneData = m_viewModel->getSceneData())
-        sceneData->camera = currentRendererCamera();
+        sceneData->setCamera(currentRendererCamera());
 }
 
 void SceneRenderingBaseView::onPointLightModeChanged()
@@ -448,15 +450,15 @@ void SceneRenderingBaseView::restoreCamera()
     const auto sceneData = m_viewModel->getSceneData();
     if (!sceneData) {
         applyRendererCamera(MIRAVEL::mview::Camera());
-    } else if (sceneData->camera.getViewportWidth() <= 0
-        || sceneData->camera.getViewportHeight() <= 0) {
+    } else if (sceneData->getCamera().getViewportWidth() <= 0
+        || sceneData->getCamera().getViewportHeight() <= 0) {
         const Basics::ExtendedCamera defaultCamera;
         MIRAVEL::mview::Camera defaultView;
         Basics::toRendererCamera(defaultCamera, defaultView);
         applyRendererCamera(defaultView);
-        sceneData->camera = defaultView;
+        sceneData->setCamera(defaultView);
     } else {
-        applyRendererCamera(sceneData->camera);
+        applyRendererCamera(sceneData->getCamera());
     }
     setPivotPoint({ 0.0f, 0.0f, 0.0f });
 }

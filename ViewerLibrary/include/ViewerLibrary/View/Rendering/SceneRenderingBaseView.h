@@ -109,7 +109,7 @@ public Q_SLOTS:
     void onCIEIlluminantChanged();
     void onAntiAliasingChanged();
     void onTessellationQualityChanged();
-    void onSceneLockStateChanged(bool locked);
+    void onSceneLockStateChanged();
     void onShowAxes();
 
 protected:

@@ -1,90 +1,197 @@
 #pragma once
 
-#include <miravel/mview/Camera.h>
-#include <miravel/mview/ToneMappingParameters.h>
+#include <ViewerLibrary/ViewModel/Basics/ToneMappingSettingsModel.h>
 
-#include <QObject>
+#include <ViewerLibrary/Control/Data/SceneConfiguration.h>
+#include <ViewerLibrary/Control/Data/SceneStatus.h>
+#include <ViewerLibrary/Control/Environments/EnvironmentObjectDescriptor.h>
 
+#include <Libraries/Scenes/Descriptor/SceneDescriptor.h>
+#include <Libraries/Scenes/Descriptor/SceneObjectDescriptor.h>
+
+#include <lumf/resource/ColorSpecEnumerations.h>
+
+#include <boost/filesystem/path.hpp>
+#include <boost/signals2/connection.hpp>
+
+#include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <vector>
 
+class QOpenGLContext;
+
+namespace ov {
+class ImageBase;
+}
 namespace MIRAVEL::mview {
 class Scene;
-struct RenderSettings;
-} // namespace MIRAVEL::mview
+}
+namespace Libraries::Materials::Descriptor {
+class MaterialDescriptor;
+using MaterialDescriptorPtr = std::shared_ptr<MaterialDescriptor>;
+using MaterialDescriptorListPtr = std::shared_ptr<std::vector<MaterialDescriptorPtr>>;
+} // namespace Libraries::Materials::Descriptor
+namespace Libraries::ViewerLibrary::Control {
+class ScenesControl;
+}
 
 namespace Libraries::ViewerLibrary::ViewModel::Rendering {
 
-/// The current scene as the 3D view reads it: the renderer scene and the
-/// renderer camera stored with it (valid when its screen size is not 0).
-struct SceneData {
-    std::shared_ptr<MIRAVEL::mview::Scene> scene;
-    MIRAVEL::mview::Camera camera;
-};
+class SceneControlRequests;
 
-/// The scene view-model as far as the scene rendering base view reads it:
-/// the current scene, its lock and the rendering options, with their change
-/// signals. Loading, saving, the scene lists and the tone-mapping settings
-/// model come with the full view-model; until then a scene is installed
-/// with `setSceneData` and the tone-mapping block is the default one with
-/// the view's size. GUI thread, except for the lock.
-class SceneRenderingBaseViewModel : public QObject {
+/// The view-model that owns the scene of the interactive 3D view: the scene
+/// as the scene control loaded it, its object and material lists, the
+/// rendering options the view reads, and the lock that keeps the scene
+/// still while it is saved or prepared on the graphics card. Requests go
+/// out through `SceneControlRequests`; the scene control's results arrive
+/// on its thread and are re-posted to the GUI thread by slot name. GUI
+/// thread, except `waitWhileSceneLocked` and the lock.
+class SceneRenderingBaseViewModel : public Basics::ToneMappingSettingsModel {
     Q_OBJECT
 
 public:
-    explicit SceneRenderingBaseViewModel(QObject* parent = nullptr);
+    using SceneDataDescriptorPtr = Libraries::Scenes::Descriptor::SceneDataDescriptorPtr;
+    using SceneObjectDescriptorPtr = Libraries::Scenes::Descriptor::SceneObjectDescriptorPtr;
+    using MaterialDescriptorPtr = Libraries::Materials::Descriptor::MaterialDescriptorPtr;
+    using Illuminant = lumf::resource::Illuminant;
+
+    /// Neither `scenesControl` nor `requests` is owned; both outlive the
+    /// view-model. Without `requests` (a view-model that only shows the
+    /// scenes it is given) no request is sent.
+    SceneRenderingBaseViewModel(Control::ScenesControl* scenesControl,
+        SceneControlRequests* requests, const Control::Data::SceneConfiguration& configuration);
     ~SceneRenderingBaseViewModel() override;
 
-    /// Null for "no scene".
-    void setSceneData(std::shared_ptr<SceneData> data);
-    std::shared_ptr<SceneData> getSceneData() const { return m_sceneData; }
-    /// The renderer scene of the scene data, or null.
+    /// The renderer scene, or null; asks for the owning context first.
+    std::shared_ptr<MIRAVEL::mview::Scene> getScene();
+    /// Asks for the owning context first.
+    SceneDataDescriptorPtr getSceneData();
+    /// For views whose context is current already.
     std::shared_ptr<MIRAVEL::mview::Scene> getSceneWithoutContext() const;
     bool hasScene() const;
+    const Control::Data::SceneConfiguration& getConfiguration() const { return m_configuration; }
+
+    void openScene(const boost::filesystem::path& path);
+    void newScene(const boost::filesystem::path& templatePath, const std::wstring& displayName);
+    /// False when the scene is locked or a receiver of
+    /// sceneAboutToBeOverwritten aborted.
+    bool closeScene();
+    void saveScene(const boost::filesystem::path& path);
+    /// Also while the scene is locked.
+    void saveScreenshot(
+        std::shared_ptr<const ov::ImageBase> image, const boost::filesystem::path& path);
 
     bool isSceneLocked() const;
-    /// Emits sceneLockStateChanged.
+    /// Emits sceneLockStateChanged; clearing wakes every waiting thread.
     void setSceneLocked(bool locked);
+    /// Blocks a control thread until the scene is unlocked, with a line on
+    /// standard output before and after the wait.
+    void waitWhileSceneLocked();
 
     bool getPointLightMode() const { return m_pointLightMode; }
     void setPointLightMode(bool on);
     bool getPseudoSpectralRendering() const { return m_pseudoSpectralRendering; }
     void setPseudoSpectralRendering(bool on);
+    Illuminant getCIEIlluminant() const { return m_cieIlluminant; }
+    /// Ignores an unset or unknown illuminant.
+    void setCIEIlluminant(const Illuminant& illuminant);
     bool getAntiAliasing() const { return m_antiAliasing; }
     void setAntiAliasing(bool on);
     int getTessellationQuality() const { return m_tessellationQuality; }
     void setTessellationQuality(int quality);
-    /// False: the scene configuration names no environment-objects file.
-    bool hasEnvironmentObjects() const { return false; }
+    bool getProtectionMode() const { return m_protectionMode; }
 
-    /// The tone-mapping block for this scene, these settings and the view's
-    /// size in pixels.
-    MIRAVEL::mview::ToneMappingParameters getToneMappingParameters(
-        const MIRAVEL::mview::Scene& scene, const MIRAVEL::mview::RenderSettings& settings,
-        int width, int height) const;
-    /// Emits toneMappingSettingsChanged.
-    void setExposure(float scale);
+    bool isSceneModified() const { return m_modified; }
+    /// Emits sceneModified only when the scene was clean.
+    void setSceneModified();
+    void updateInfoLabel();
+
+    const std::vector<SceneObjectDescriptorPtr>& getObjectDescriptors() const
+    {
+        return m_objectDescriptors;
+    }
+    const std::vector<MaterialDescriptorPtr>& getMaterialDescriptors() const
+    {
+        return m_materialDescriptors;
+    }
 
 Q_SIGNALS:
     void contextRequested();
-    void toneMappingSettingsChanged();
+    void sceneAboutToBeLoaded();
+    void sceneLoaded();
+    void sceneModified();
     void sceneAboutToBeSaved();
+    void sceneSaved();
+    void sceneAboutToBeOverwritten(bool& abort);
+    void sceneCleared();
+    void objectsSelectionChanged();
+    void loadStatusChanged(Libraries::ViewerLibrary::Control::Data::SceneStatusPtr status);
+    void saveStatusChanged(Libraries::ViewerLibrary::Control::Data::SceneStatusPtr status);
+    void sceneLockStateChanged();
     void pointLightModeChanged();
     void pseudoSpectralRenderingChanged();
     void cieIlluminantChanged();
     void antiAliasingChanged();
     void tessellationQualityChanged();
-    void sceneLockStateChanged(bool locked);
+    void tessellationEnabled(bool enabled);
+    void protectionModeChanged();
+    void infoLabelChanged(const QString& text);
+
+protected:
+    Control::ScenesControl* scenesControl() const { return m_scenesControl; }
+    /// Null when the view-model sends no requests.
+    SceneControlRequests* requests() const { return m_requests; }
+    std::vector<MaterialDescriptorPtr>& materialDescriptors() { return m_materialDescriptors; }
+    std::vector<MaterialDescriptorPtr>& listedMaterials() { return m_listedMaterials; }
+
+private Q_SLOTS:
+    // The parameter types are spelt as the relays name them: a queued
+    // invocation by name finds a slot only when they match exactly.
+    void onEnvironmentObjectsLoadedUI(
+        Libraries::ViewerLibrary::Control::Environments::EnvironmentObjectDescriptorListPtr list);
+    void onSceneDataLoadedUI(Libraries::Scenes::Descriptor::SceneDataDescriptorPtr scene,
+        Libraries::Scenes::Descriptor::SceneObjectDescriptorListPtr objects,
+        Libraries::Materials::Descriptor::MaterialDescriptorListPtr materials);
+    void onSceneDataSavedUI(
+        Libraries::Scenes::Descriptor::SceneDataDescriptorPtr scene, bool success);
+    void onLoadStatusChangedUI(Libraries::ViewerLibrary::Control::Data::SceneStatusPtr status);
+    void onSaveStatusChangedUI(Libraries::ViewerLibrary::Control::Data::SceneStatusPtr status);
 
 private:
-    std::shared_ptr<SceneData> m_sceneData;
-    mutable std::mutex m_lockMutex;
+    void connectToScenesControl();
+    void requestEnvironmentObjectsOnce();
+    void runContextCheck();
+    void addEnvironmentObjects();
+    void takeOutEnvironmentObjects();
+    void putBackEnvironmentObjects();
+
+    Control::ScenesControl* m_scenesControl;
+    SceneControlRequests* m_requests;
+    SceneDataDescriptorPtr m_sceneData;
+    QOpenGLContext* m_glContext = nullptr;
+    std::vector<Control::Environments::EnvironmentObjectDescriptorPtr> m_environmentObjects;
+    bool m_environmentObjectsRequested = false;
+    std::vector<SceneObjectDescriptorPtr> m_objectDescriptors;
+    std::vector<MaterialDescriptorPtr> m_materialDescriptors;
+    std::vector<MaterialDescriptorPtr> m_listedMaterials;
+    Control::Data::SceneConfiguration m_configuration;
     bool m_sceneLocked = false;
+    std::condition_variable m_lockCondition;
+    mutable std::mutex m_lockMutex;
+    bool m_modified = false;
     bool m_pointLightMode = false;
     bool m_pseudoSpectralRendering = false;
+    Illuminant m_cieIlluminant { Illuminant::D65 };
     bool m_antiAliasing = true;
     int m_tessellationQuality = 1;
-    float m_exposure = 1.0f;
+    bool m_protectionMode = true;
+    /// Cut before the members the receivers reach go away.
+    std::vector<boost::signals2::scoped_connection> m_connections;
 };
+
+/// Registers the five pointer types the relays pass under their names.
+/// Safe to call again, from any thread.
+void registerSceneViewModelMetaTypes();
 
 } // namespace Libraries::ViewerLibrary::ViewModel::Rendering

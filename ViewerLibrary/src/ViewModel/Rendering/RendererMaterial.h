@@ -1,0 +1,19 @@
+#pragma once
+
+#include <memory>
+
+namespace MIRAVEL::mview {
+class Material;
+}
+namespace Libraries::Materials::Descriptor {
+class MaterialDescriptor;
+}
+
+namespace Libraries::ViewerLibrary::ViewModel::Rendering {
+
+/// The renderer material a descriptor holds: a file's material once
+/// loaded, or a scene slot's material; null for the other kinds.
+std::shared_ptr<MIRAVEL::mview::Material> rendererMaterialOf(
+    const std::shared_ptr<Libraries::Materials::Descriptor::MaterialDescriptor>& descriptor);
+
+} // namespace Libraries::ViewerLibrary::ViewModel::Rendering
