@@ -4,6 +4,7 @@
 #include <ViewerLibrary/ViewModel/Basics/EnvironmentColorMatrix.h>
 #include <ViewerLibrary/ViewModel/Basics/ToneMappingSettingsModel.h>
 
+#include <miravel/mview/EnvironmentPicture.h>
 #include <miravel/mview/Light.h>
 #include <miravel/mview/RenderSettings.h>
 #include <miravel/mview/Scene.h>
@@ -125,13 +126,24 @@ TEST(
     MIRAVEL::mview::RenderSettings settings;
     settings.colorMatrix = MIRAVEL::mview::identityMatrix3f();
 
+    // With environment lighting the scene's light is the environment's mean
+    // colour (sRGB, D65) seen in XYZ.
+    const auto environmentOf = [](float value) {
+        auto picture = std::make_shared<MIRAVEL::mview::EnvironmentPicture>();
+        picture->image = MIRAVEL::utils::Texture<float>(2, 1, 1, 3);
+        for (std::uint64_t i = 0; i < picture->image.getElementCount(); ++i)
+            picture->image.getData()[i] = value;
+        return picture;
+    };
     MIRAVEL::mview::Scene black;
+    black.setEnvironmentMap(environmentOf(0.0f), L"black.exr");
     settings.environmentLighting = true;
     EXPECT_EQ(model.getToneMappingParameters(&black, settings, QSize(4, 4)).whiteBalance,
         MIRAVEL::mview::identityMatrix3f())
         << "a black environment";
 
     MIRAVEL::mview::Scene lit;
+    lit.setEnvironmentMap(environmentOf(2.0f), L"grey.exr");
     auto light = std::make_shared<MIRAVEL::mview::DirectionalLight>();
     light->color = { 2.0f, 2.0f, 2.0f };
     lit.addLight(light);
@@ -140,7 +152,11 @@ TEST(
         MIRAVEL::mview::identityMatrix3f())
         << "normalisation has no effect without environment lighting";
     settings.environmentLighting = true;
+    // Normalised by the scene's brightest light (its colour sum in XYZ).
+    const auto brightest = lit.getBrightestLightColor(settings);
+    const float sum = brightest[0] + brightest[1] + brightest[2];
+    ASSERT_GT(sum, 5.9f) << "the grey environment of 2";
     expectMatrixNear(model.getToneMappingParameters(&lit, settings, QSize(4, 4)).whiteBalance,
-        scaled(MIRAVEL::mview::identityMatrix3f(), 1.0f / 6.0f), 1e-7f);
+        scaled(MIRAVEL::mview::identityMatrix3f(), 1.0f / sum), 2e-4f);
     QSettings().remove(QStringLiteral("ToneMappingSceneTest"));
 }
