@@ -336,7 +336,7 @@ TEST_F(MaterialData, EachFailingItemIsReportedOnceAndLeavesAnEmptyResult)
             } },
         { "decoding fails", alpha, MaterialLoaderDouble::Throw, false, lumfCode0(alpha) },
         { "no preview", alpha, MaterialLoaderDouble::NoPreview, false, lumfCode0(alpha) },
-        { "file-backed material missing", alpha, MaterialLoaderDouble::Load, true,
+        { "the file-backed material cannot decode it", alpha, MaterialLoaderDouble::Load, true,
             lumfCode0(alpha) },
     };
     for (const Case& c : cases) {

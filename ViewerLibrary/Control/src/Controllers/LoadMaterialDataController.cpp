@@ -5,6 +5,7 @@
 #include <Libraries/Materials/Files/LumfMaterialHandler.h>
 #include <Libraries/Materials/Thumbnails/MaterialThumbnail.h>
 
+#include <miravel/mview/LumfMaterial.h>
 #include <miravel/mview/Material.h>
 
 #include <system_error>
@@ -38,10 +39,14 @@ InternalException invalidMaterialType()
 
 RendererMaterialLoader fileMaterialLoader()
 {
-    return [](const std::filesystem::path&, const std::string&, int,
-               Libraries::Control::Progress::ProgressHandler&)
+    return [](const std::filesystem::path& file, const std::string& materialName,
+               int representationKey, Libraries::Control::Progress::ProgressHandler& progress)
                -> std::shared_ptr<MIRAVEL::mview::Material> {
-        throw InternalException(L"The file-backed renderer material is not available");
+        std::shared_ptr<MIRAVEL::mview::LumfMaterial> material(
+            MIRAVEL::mview::LumfMaterial::create());
+        material->loadFromFileItem(
+            file.wstring(), materialName, representationKey, &progress, true, true);
+        return material;
     };
 }
 

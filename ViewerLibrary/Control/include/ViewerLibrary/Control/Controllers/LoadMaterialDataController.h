@@ -26,9 +26,8 @@ using RendererMaterialLoader = std::function<std::shared_ptr<MIRAVEL::mview::Mat
     const std::filesystem::path& file, const std::string& materialName, int representationKey,
     Libraries::Control::Progress::ProgressHandler& progress)>;
 
-/// The loader of the file-backed renderer material. That material is not
-/// part of the renderer yet: until it is, this loader throws
-/// InternalException "The file-backed renderer material is not available".
+/// The loader of the file-backed renderer material (LumfMaterial), with
+/// the Gaussian high-gloss approximation on and the source kept.
 RendererMaterialLoader fileMaterialLoader();
 
 /// How material data jobs make renderer materials and time their batches.
