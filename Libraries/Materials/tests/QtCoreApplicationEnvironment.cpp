@@ -1,12 +1,15 @@
 // The one QCoreApplication of this test program. It gives the data root (its
 // property "DataRootPath", which each test sets) and the application data
 // folder (in Qt's test mode, under a name of this process), so the
-// definition folders searched are the tests' own.
+// definition folders searched are the tests' own. Shared by the test
+// programs of the libraries that read definitions; each is named after its
+// executable.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QStandardPaths>
 
+#include <errno.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -20,7 +23,7 @@ public:
     {
         QStandardPaths::setTestModeEnabled(true);
         m_application = std::make_unique<QCoreApplication>(m_argc, m_argv);
-        QCoreApplication::setOrganizationName("materials-tests");
+        QCoreApplication::setOrganizationName(program_invocation_short_name);
         QCoreApplication::setApplicationName(QString("definitions-%1").arg(getpid()));
     }
     void TearDown() override
@@ -34,7 +37,7 @@ public:
 
 private:
     int m_argc = 1;
-    char m_name[32] = "materials-files-tests";
+    char* m_name = program_invocation_short_name;
     char* m_argv[2] = { m_name, nullptr };
     std::unique_ptr<QCoreApplication> m_application;
 };
