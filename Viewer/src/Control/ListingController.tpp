@@ -81,6 +81,24 @@ void ListingController<Descriptor>::reportError(std::exception_ptr error)
 }
 
 template <class Descriptor>
+void ListingController<Descriptor>::listExistingFile(const std::filesystem::path& file,
+    const std::function<DescriptorPtr(const std::filesystem::path&)>& describe)
+{
+    reportStatus(file);
+    try {
+        std::error_code error;
+        if (!std::filesystem::exists(file, error)) {
+            reportError(std::make_exception_ptr(Libraries::Basics::Exceptions::FilesystemException(
+                Libraries::Basics::Exceptions::FileNotFound, file)));
+            return;
+        }
+        addDescriptor(describe(file));
+    } catch (...) {
+        reportError(std::current_exception());
+    }
+}
+
+template <class Descriptor>
 void ListingController<Descriptor>::addDescriptor(const DescriptorPtr& descriptor)
 {
     if (!descriptor)

@@ -6,6 +6,7 @@
 
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -50,6 +51,11 @@ protected:
     void reportError(std::exception_ptr error);
     /// Null adds nothing.
     void addDescriptor(const DescriptorPtr& descriptor);
+    /// The per-file step of the object and environment listings: reports
+    /// the file, then an error when it is gone, else adds what `describe`
+    /// makes of it; whatever `describe` throws becomes an error message.
+    void listExistingFile(const std::filesystem::path& file,
+        const std::function<DescriptorPtr(const std::filesystem::path&)>& describe);
     void scanFolder(const std::filesystem::path& folder);
 
     const std::filesystem::path& path() const noexcept { return m_path; }

@@ -4,7 +4,6 @@
 
 #include <Libraries/Basics/DataPaths.h>
 #include <Libraries/Basics/Exceptions/Exception.h>
-#include <Libraries/Basics/Exceptions/FilesystemException.h>
 #include <Libraries/Scenes/Thumbnails/EnvironmentThumbnail.h>
 
 #include <miravel/mview/EnvironmentPicture.h>
@@ -19,7 +18,6 @@ template class ListingController<Environments::EnvironmentDescriptor>;
 namespace Vistrel::Viewer::Control::Environments {
 
 using Libraries::Basics::Exceptions::FileFormatException;
-using Libraries::Basics::Exceptions::FilesystemException;
 
 namespace {
 
@@ -76,18 +74,8 @@ LoadEnvironmentsController::~LoadEnvironmentsController() = default;
 
 void LoadEnvironmentsController::listFile(const std::filesystem::path& file)
 {
-    reportStatus(file);
-    try {
-        std::error_code error;
-        if (!std::filesystem::exists(file, error)) {
-            reportError(std::make_exception_ptr(
-                FilesystemException(Libraries::Basics::Exceptions::FileNotFound, file)));
-            return;
-        }
-        addDescriptor(createEnvironmentDescriptor(file));
-    } catch (...) {
-        reportError(std::current_exception());
-    }
+    listExistingFile(
+        file, [this](const std::filesystem::path& f) { return createEnvironmentDescriptor(f); });
 }
 
 LoadEnvironmentsController::DescriptorPtr LoadEnvironmentsController::createEnvironmentDescriptor(

@@ -3,7 +3,6 @@
 #include "../ListingController.tpp"
 
 #include <Libraries/Basics/DataPaths.h>
-#include <Libraries/Basics/Exceptions/FilesystemException.h>
 #include <Libraries/Scenes/Thumbnails/ObjectThumbnail.h>
 
 #include <miravel/mview/TriangleMeshObject.h>
@@ -13,8 +12,6 @@ template class ListingController<Libraries::Scenes::Descriptor::SceneObjectDescr
 }
 
 namespace Vistrel::Viewer::Control::Objects {
-
-using Libraries::Basics::Exceptions::FilesystemException;
 
 LoadObjectsController::LoadObjectsController(std::filesystem::path path,
     std::shared_ptr<Signals> signalsOfControl, std::shared_ptr<BatchClock> clock)
@@ -27,18 +24,8 @@ LoadObjectsController::~LoadObjectsController() = default;
 
 void LoadObjectsController::listFile(const std::filesystem::path& file)
 {
-    reportStatus(file);
-    try {
-        std::error_code error;
-        if (!std::filesystem::exists(file, error)) {
-            reportError(std::make_exception_ptr(
-                FilesystemException(Libraries::Basics::Exceptions::FileNotFound, file)));
-            return;
-        }
-        addDescriptor(createObjectDescriptor(file));
-    } catch (...) {
-        reportError(std::current_exception());
-    }
+    listExistingFile(
+        file, [this](const std::filesystem::path& f) { return createObjectDescriptor(f); });
 }
 
 LoadObjectsController::DescriptorPtr LoadObjectsController::createObjectDescriptor(
