@@ -82,13 +82,13 @@ void LumfMaterialHandler::open(
 
     m_file = std::make_shared<lumf::LumfFile>(path, false, readOnly, true);
     if (m_file->isOpen()) {
+        m_version = m_file->getVersion();
         if (!skipVersionCheck) {
-            const lumf::LumfVersion version = m_file->getVersion();
-            if (version.major < 1 && version.minor < 6)
+            if (m_version.major < 1 && m_version.minor < 6)
                 throw LumfException(LumfExceptionCode::FormatNotSupported, wide(path), {}, {}, {});
-            if (version.major < 1)
-                throw LumfException(
-                    LumfExceptionCode::VersionTooOld, wide(path), {}, {}, version.toString(false));
+            if (m_version.major < 1)
+                throw LumfException(LumfExceptionCode::VersionTooOld, wide(path), {}, {},
+                    m_version.toString(false));
         }
         if (!m_file->isEmpty())
             m_materialsNode = m_file->getMaterialsNode(false);
@@ -108,15 +108,14 @@ void LumfMaterialHandler::close()
     m_representationNode = nullptr;
     m_materialsNode = nullptr;
     m_file.reset();
+    m_version = { -1, -1, -1 };
 }
 
 // --- the file ---------------------------------------------------------------------
 
 lumf::LumfVersion LumfMaterialHandler::getFileVersion() const
 {
-    if (!m_file)
-        return { -1, -1, -1 };
-    return m_file->getVersion();
+    return m_version;
 }
 
 boost::posix_time::ptime LumfMaterialHandler::getLastWriteTime() const
@@ -130,10 +129,7 @@ boost::posix_time::ptime LumfMaterialHandler::getLastWriteTime() const
 
 bool LumfMaterialHandler::isFormatNoLongerSupported() const
 {
-    if (!m_file)
-        return false;
-    const lumf::LumfVersion version = m_file->getVersion();
-    return version.major < 1 && version.minor < 6;
+    return m_file && m_version.major < 1 && m_version.minor < 6;
 }
 
 std::size_t LumfMaterialHandler::getNumMaterials() const

@@ -116,6 +116,9 @@ private:
 
     std::shared_ptr<lumf::LumfFile> m_file;
     std::filesystem::path m_path;
+    // Read once at opening: each reading of the file's version costs three
+    // attribute reads, and the listing asks for it more than once per file.
+    lumf::LumfVersion m_version { -1, -1, -1 };
     MaterialsNode* m_materialsNode = nullptr;
     lumf::LumfMaterialNode* m_materialNode = nullptr;
     lumf::LumfRepresentationNode* m_representationNode = nullptr;
