@@ -8,6 +8,8 @@
 #include <Libraries/View/Application/SingleApplicationGuard.h>
 #include <Libraries/View/Resources.h>
 
+#include <TestTools.h>
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -15,7 +17,6 @@
 #include <QFile>
 #include <QFont>
 #include <QStyleFactory>
-#include <QTemporaryDir>
 
 #include <cstdlib>
 #include <memory>
@@ -27,16 +28,12 @@ class ApplicationTestEnvironment final : public ::testing::Environment {
 public:
     void SetUp() override
     {
-        m_home = std::make_unique<QTemporaryDir>();
-        const QByteArray home = m_home->path().toLocal8Bit();
-        ::setenv("HOME", home.constData(), 1);
-        ::setenv("XDG_CONFIG_HOME", (home + "/.config").constData(), 1);
-        ::setenv("XDG_DATA_HOME", (home + "/.local/share").constData(), 1);
-        ::setenv("XDG_CACHE_HOME", (home + "/.cache").constData(), 1);
-        ::setenv("XDG_RUNTIME_DIR", (home + "/runtime").constData(), 1);
-        QDir().mkpath(m_home->path() + QStringLiteral("/runtime"));
-        QFile::setPermissions(m_home->path() + QStringLiteral("/runtime"),
-            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        m_home = std::make_unique<MIRAVEL::utils::test::ScratchHome>();
+        const QString runtime = QString::fromStdString((m_home->path() / "runtime").string());
+        ::setenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit().constData(), 1);
+        QDir().mkpath(runtime);
+        QFile::setPermissions(
+            runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         Libraries::View::Application::guardName
             = QStringLiteral("LumfViewerTests%1-").arg(::getpid());
         Vistrel::prepareApplication();
@@ -55,7 +52,7 @@ private:
     int m_argc = 1;
     char m_name[24] = "application-tests";
     char* m_argv[2] = { m_name, nullptr };
-    std::unique_ptr<QTemporaryDir> m_home;
+    std::unique_ptr<MIRAVEL::utils::test::ScratchHome> m_home;
     std::unique_ptr<QApplication> m_application;
 };
 

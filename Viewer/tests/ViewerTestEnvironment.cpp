@@ -3,10 +3,11 @@
 // definition folders and thumbnail caches start empty and stay the test's;
 // the program's settings scope, so the caches lie where the program puts
 // them.
+#include <TestTools.h>
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QTemporaryDir>
 
 #include <cstdlib>
 #include <memory>
@@ -17,12 +18,7 @@ class ViewerTestEnvironment final : public ::testing::Environment {
 public:
     void SetUp() override
     {
-        m_home = std::make_unique<QTemporaryDir>();
-        const QByteArray home = m_home->path().toLocal8Bit();
-        ::setenv("HOME", home.constData(), 1);
-        ::setenv("XDG_CONFIG_HOME", (home + "/.config").constData(), 1);
-        ::setenv("XDG_DATA_HOME", (home + "/.local/share").constData(), 1);
-        ::setenv("XDG_CACHE_HOME", (home + "/.cache").constData(), 1);
+        m_home = std::make_unique<MIRAVEL::utils::test::ScratchHome>();
         QCoreApplication::setOrganizationName(QStringLiteral("Orvane"));
         QCoreApplication::setOrganizationDomain(QStringLiteral("orvane.example"));
         QCoreApplication::setApplicationName(QStringLiteral("Lumf Viewer"));
@@ -39,7 +35,7 @@ private:
     int m_argc = 1;
     char m_name[16] = "viewer-tests";
     char* m_argv[2] = { m_name, nullptr };
-    std::unique_ptr<QTemporaryDir> m_home;
+    std::unique_ptr<MIRAVEL::utils::test::ScratchHome> m_home;
     std::unique_ptr<QApplication> m_application;
 };
 

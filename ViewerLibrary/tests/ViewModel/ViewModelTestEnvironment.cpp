@@ -1,10 +1,11 @@
 // The one QCoreApplication of the view-model tests, made before the first
 // test with HOME and XDG_CONFIG_HOME in a scratch folder, so every run
 // starts with empty settings in the program's settings scope.
+#include <TestTools.h>
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 
 #include <cstdlib>
 #include <memory>
@@ -15,10 +16,7 @@ class ViewModelTestEnvironment final : public ::testing::Environment {
 public:
     void SetUp() override
     {
-        m_home = std::make_unique<QTemporaryDir>();
-        const QByteArray home = m_home->path().toLocal8Bit();
-        ::setenv("HOME", home.constData(), 1);
-        ::setenv("XDG_CONFIG_HOME", (home + "/.config").constData(), 1);
+        m_home = std::make_unique<MIRAVEL::utils::test::ScratchHome>();
         QCoreApplication::setOrganizationName(QStringLiteral("Orvane"));
         QCoreApplication::setApplicationName(QStringLiteral("Lumf Viewer"));
         m_application = std::make_unique<QCoreApplication>(m_argc, m_argv);
@@ -33,7 +31,7 @@ private:
     int m_argc = 1;
     char m_name[24] = "viewer-viewmodel-tests";
     char* m_argv[2] = { m_name, nullptr };
-    std::unique_ptr<QTemporaryDir> m_home;
+    std::unique_ptr<MIRAVEL::utils::test::ScratchHome> m_home;
     std::unique_ptr<QCoreApplication> m_application;
 };
 

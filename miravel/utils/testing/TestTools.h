@@ -36,6 +36,25 @@ private:
     std::filesystem::path m_path;
 };
 
+/// HOME and the XDG data, configuration and cache folders in a scratch
+/// folder, so settings and caches of a test program start empty and stay
+/// its own. Set before the program's QCoreApplication is made.
+class ScratchHome {
+public:
+    ScratchHome()
+    {
+        const std::string home = m_folder.path().string();
+        ::setenv("HOME", home.c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
+        ::setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
+        ::setenv("XDG_CACHE_HOME", (home + "/.cache").c_str(), 1);
+    }
+    const std::filesystem::path& path() const { return m_folder.path(); }
+
+private:
+    ScratchFolder m_folder;
+};
+
 /// Runs a shell command; true when it exits with 0.
 inline bool run(const std::string& command)
 {
