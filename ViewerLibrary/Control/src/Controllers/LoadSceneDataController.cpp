@@ -6,9 +6,12 @@
 #include <Libraries/Scenes/Files/SceneFiles.h>
 
 #include <miravel/mview/DiffuseMaterial.h>
+#include <miravel/mview/LumfMaterial.h>
 #include <miravel/mview/Material.h>
 #include <miravel/mview/Scene.h>
 #include <miravel/mview/SceneObject.h>
+
+#include <ov/base/StringConversion.h>
 
 #include <boost/filesystem/operations.hpp>
 
@@ -70,13 +73,16 @@ std::shared_ptr<MaterialDescriptor> singleDescriptor(
     const std::shared_ptr<MIRAVEL::mview::Material>& material,
     const SceneThumbnailing& thumbnailing)
 {
-    // The file-backed renderer material, whose source name and
-    // representation class would go here, is not part of the renderer yet.
     auto single = std::make_shared<SingleMaterialDescriptor>();
-    single->setName(material->getName());
+    // A file-backed material is named after the material of its source file
+    // and remembers its representation class.
+    const auto* fileBacked = dynamic_cast<const MIRAVEL::mview::LumfMaterial*>(material.get());
+    const std::string sourceName = fileBacked ? fileBacked->getSourceMaterialName() : std::string();
+    single->setName(sourceName.empty() ? material->getName() : ov::utf8_to_wstring(sourceName));
     setDefaultThumbnail(*single, material, thumbnailing);
     single->setMaterialData(material);
-    single->setOrigin(std::make_shared<Libraries::Materials::Descriptor::SceneFileOrigin>());
+    single->setOrigin(std::make_shared<Libraries::Materials::Descriptor::SceneFileOrigin>(
+        fileBacked ? fileBacked->getRepresentationClass() : lumf::RepresentationClass()));
     return single;
 }
 
