@@ -2,10 +2,12 @@
 
 #include "ReplacingFileStream.h"
 
+#include <miravel/mview/CubeMapTexture.h>
 #include <miravel/mview/EnvironmentPicture.h>
 #include <miravel/mview/Material.h>
 #include <miravel/mview/MaterialClassRegistry.h>
 #include <miravel/mview/Scene.h>
+#include <miravel/mview/SceneEnvironment.h>
 #include <miravel/mview/SceneFileBlocks.h>
 #include <miravel/mview/SceneObject.h>
 
@@ -120,9 +122,8 @@ CameraMetaData unpackMetaData(const std::array<char, kCameraMetaDataBytes>& byte
 }
 
 void writeEnvironment(
-    std::ostream& stream, const EnvironmentPicture& picture, const std::wstring& path)
+    std::ostream& stream, const utils::Texture<float>& image, const std::wstring& path)
 {
-    const utils::Texture<float>& image = picture.image;
     for (std::uint64_t size :
         { image.getWidth(), image.getHeight(), image.getDepth(), image.getChannels() })
         writeValue(stream, static_cast<std::uint32_t>(size));
@@ -226,9 +227,10 @@ void write(Scene& scene, const std::filesystem::path& path, const SceneInfo& sce
         writeValue(stream, static_cast<std::uint16_t>(displayName.size()));
         writeBytes(stream, displayName.data(), displayName.size());
     }
-    const std::shared_ptr<const EnvironmentPicture> environment = scene.getEnvironmentPicture();
+    // The picture is written from where the scene keeps it, not from a copy.
+    const utils::Texture<float>& environment = scene.getEnvironment().getMap().getLatLong();
     const std::uint32_t hasEnvironment
-        = environment && !environment->image.isEmpty() && sceneInfo.saveEnvironment ? 1 : 0;
+        = !environment.isEmpty() && sceneInfo.saveEnvironment ? 1 : 0;
     const auto& materials = scene.getMaterials().getMaterials();
     const auto& objects = scene.getObjects().getObjects();
     const std::uint32_t hasCamera = sceneInfo.saveCamera ? 1 : 0;
@@ -240,7 +242,7 @@ void write(Scene& scene, const std::filesystem::path& path, const SceneInfo& sce
     if (hasEnvironment) {
         if (progress)
             progress->setActionText(L"Writing environment map...");
-        writeEnvironment(stream, *environment, scene.getEnvironmentPath());
+        writeEnvironment(stream, environment, scene.getEnvironmentPath());
         steps.step();
     }
     writeColorMetaData(stream, scene.getEnvironmentColorMetaData());
