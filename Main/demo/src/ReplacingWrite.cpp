@@ -17,8 +17,11 @@ namespace {
 
 fs::path createPrivateFileBeside(const fs::path& target)
 {
-    std::string pattern
-        = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+    // Built by appending: GCC 12 warns falsely (-Wrestrict) about "." + name.
+    std::string hiddenName = ".";
+    hiddenName += target.filename().string();
+    hiddenName += ".XXXXXX";
+    const std::string pattern = (target.parent_path() / hiddenName).string();
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     const int descriptor = ::mkstemp(name.data());
