@@ -14,12 +14,7 @@ fi
 
 ./scripts/install-deps.sh
 
-cache="${OV_CACHE_DIR:-$HOME/.cache/lumf-viewer}"
-export CCACHE_DIR="$cache/ccache"
-export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
-export CCACHE_BASEDIR="$here"
-export CCACHE_NOHASHDIR=1
-mkdir -p "$CCACHE_DIR"
+. ./scripts/compiler-cache.sh
 
 build="${OV_DEMO_BUILD_DIR:-build-demo}"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DOV_BUILD_TESTS=OFF -DOV_BUILD_BENCH=OFF
