@@ -85,6 +85,16 @@ void EnvironmentsListToolBar::setInfoText(const QString& text)
     m_infoLabel->setText(text);
 }
 
+QString EnvironmentsListToolBar::infoText() const
+{
+    return m_infoLabel->text();
+}
+
+QString EnvironmentsListToolBar::progressText() const
+{
+    return m_progressLabel->text();
+}
+
 void EnvironmentsListToolBar::showBusyDisplay()
 {
     m_infoLabel->hide();

@@ -32,6 +32,8 @@ public:
     /// then thumbnailSizeChanged reports its value as final.
     void setThumbnailSize(int size);
     void setInfoText(const QString& text);
+    QString infoText() const;
+    QString progressText() const;
     /// Shows the busy display after `delayMilliseconds`, at once for 0 or less.
     void startProgress(int delayMilliseconds);
     /// Ignored unless progress is active.
