@@ -82,6 +82,14 @@ TEST(EnvironmentListTest, PointLightAddedSortedGoesAfterEveryMap)
     EnvironmentList unsorted;
     unsorted.addEnvironments(environments({ L"b", L"a" }), false);
     EXPECT_EQ(namesOf(unsorted), (std::vector<std::wstring> { L"b", L"a" }));
+    // Out of order, a sorted add goes after the last entry from the end
+    // that is not greater, or first.
+    unsorted.addEnvironments(environments({ L"ab", L"0", L"c" }), true);
+    EXPECT_EQ(namesOf(unsorted), (std::vector<std::wstring> { L"0", L"b", L"a", L"ab", L"c" }));
+    unsorted.clear();
+    unsorted.addEnvironments(environments({ L"d", L"b", L"c" }), true);
+    EXPECT_EQ(namesOf(unsorted), (std::vector<std::wstring> { L"b", L"c", L"d" }))
+        << "ordered again after clear";
 }
 
 TEST(EnvironmentListTest, NameComparisonFoldsToLowerCase)

@@ -24,6 +24,20 @@ int compareNamesIgnoringCase(const std::wstring& left, const std::wstring& right
     return left.size() < right.size() ? -1 : 1;
 }
 
+namespace {
+
+/// The list's order: maps before point lights, then names ignoring case.
+bool goesBefore(const EnvironmentListEntry& left, const EnvironmentListEntry& right)
+{
+    const auto& a = *left.getDescriptor();
+    const auto& b = *right.getDescriptor();
+    if (a.isPointLight != b.isPointLight)
+        return !a.isPointLight;
+    return compareNamesIgnoringCase(a.name, b.name) < 0;
+}
+
+} // namespace
+
 EnvironmentList::EnvironmentList()
     : QObject(nullptr)
 {
@@ -45,6 +59,10 @@ const EnvironmentListEntryPtr& EnvironmentList::getEnvironment(int index) const
 
 void EnvironmentList::insertEntry(int position, EnvironmentListEntryPtr entry)
 {
+    const auto at = m_entries.begin() + position;
+    if ((at != m_entries.begin() && goesBefore(*entry, **(at - 1)))
+        || (at != m_entries.end() && goesBefore(**at, *entry)))
+        m_ordered = false;
     emit environmentsAboutToBeAdded(position, position);
     m_entries.insert(m_entries.begin() + position, std::move(entry));
     emit environmentsAdded();
@@ -66,6 +84,17 @@ void EnvironmentList::addEnvironments(const EnvironmentDescriptorListPtr& descri
 
 int EnvironmentList::findInsertPosition(const EnvironmentListEntry& entry) const
 {
+    // In an ordered list the scan below ends just after the last entry that
+    // does not go after the new one: a binary search finds the same place,
+    // which keeps a listing of thousands of maps from comparing each new
+    // name with half the list.
+    if (m_ordered) {
+        const auto place = std::upper_bound(m_entries.begin(), m_entries.end(), entry,
+            [](const EnvironmentListEntry& added, const EnvironmentListEntryPtr& existing) {
+                return goesBefore(added, *existing);
+            });
+        return static_cast<int>(place - m_entries.begin());
+    }
     const auto& added = *entry.getDescriptor();
     for (int index = getEnvironmentCount() - 1; index >= 0; --index) {
         const auto& existing = *m_entries[static_cast<std::size_t>(index)]->getDescriptor();
@@ -84,6 +113,7 @@ void EnvironmentList::clear()
     if (!m_entries.empty()) {
         emit environmentListAboutToBeChanged();
         m_entries.clear();
+        m_ordered = true;
         emit environmentListChanged();
     }
     if (!m_selection.empty()) {

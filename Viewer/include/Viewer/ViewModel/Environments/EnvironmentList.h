@@ -75,6 +75,9 @@ private:
 
     std::vector<EnvironmentListEntryPtr> m_entries;
     std::vector<EnvironmentListEntryPtr> m_selection;
+    // Whether the entries are in the list's order, as they are unless an
+    // unsorted insertion broke it; then insert positions come from a scan.
+    bool m_ordered = true;
 };
 
 /// Compares two names ignoring case as the list orders them: character by
