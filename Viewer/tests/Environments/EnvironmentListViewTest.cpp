@@ -2,6 +2,7 @@
 #include <Viewer/View/Environments/EnvironmentListMimeData.h>
 #include <Viewer/View/Environments/EnvironmentListView.h>
 
+#include "../../../Libraries/View/tests/ViewTestTools.h"
 #include "EnvironmentTestTools.h"
 
 #include <gtest/gtest.h>
@@ -220,4 +221,19 @@ TEST(EnvironmentListViewTest, ThumbnailWidthMeasuresTheTilesAgain)
     EXPECT_EQ(narrow, 160 + 2 * 8 - 1);
     EXPECT_EQ(shown.view->visualRect(shown.index(0)).width(), 400 + 2 * 12 - 1);
     EXPECT_EQ(shown.view->sizeHint().height(), 0);
+}
+
+TEST(EnvironmentListItemDelegateTest, PointLightNameTranslatesUnderTheQtBaseClass)
+{
+    const ViewTestTools::RecordingTranslator translator;
+    EnvironmentList list;
+    list.addEnvironment(pointLight());
+    EnvironmentListView view(&list);
+    QImage tile(303, 220, QImage::Format_ARGB32);
+    QPainter painter(&tile);
+    QStyleOptionViewItem option;
+    option.initFrom(&view);
+    option.rect = tile.rect();
+    view.itemDelegate()->paint(&painter, option, view.model()->index(0, 0));
+    EXPECT_TRUE(translator.saw("QStyledItemDelegate", "Point Light"));
 }
