@@ -7,17 +7,25 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCursor>
+#include <QDrag>
 #include <QFontDatabase>
+#include <QKeyEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyleOptionViewItem>
 #include <QTest>
+#include <QTimer>
+#include <QUrl>
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 using namespace EnvironmentTestTools;
 using Vistrel::Viewer::View::Environments::EnvironmentListItemDelegate;
+using Vistrel::Viewer::View::Environments::EnvironmentListMimeData;
 using Vistrel::Viewer::View::Environments::EnvironmentListView;
 using Vistrel::Viewer::ViewModel::Environments::EnvironmentListEntry;
 
@@ -25,14 +33,14 @@ namespace {
 
 /// A shown view of maps m0, m1, ... with the point light last.
 struct ShownList {
-    explicit ShownList(int count)
+    explicit ShownList(int count, QSize size = { 640, 480 })
     {
         list.addEnvironment(pointLight());
         for (int i = 0; i < count; ++i)
             list.addEnvironments(environments({ L"m" + std::to_wstring(i) }), true);
         view = std::make_unique<EnvironmentListView>(&list);
         view->setThumbnailSize(160);
-        view->resize(640, 480);
+        view->resize(size);
         view->move(200, 200);
         // No tile under the pointer: hovering would draw its outline.
         QCursor::setPos(0, 0);
@@ -55,6 +63,32 @@ struct ShownList {
         return rows;
     }
 };
+
+/// Enters the viewport with the data and moves to `position`; returns the
+/// move event's drop action, or nothing when the entry was refused.
+std::optional<Qt::DropAction> dragOver(
+    EnvironmentListView& view, const QMimeData* data, const QPoint& position)
+{
+    // Whoever places the view decides whether it takes drops at all.
+    view.setAcceptDrops(true);
+    QDragEnterEvent enter(
+        position, Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view.viewport(), &enter);
+    if (!enter.isAccepted())
+        return std::nullopt;
+    QDragMoveEvent move(
+        position, Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view.viewport(), &move);
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(view.viewport(), &leave);
+    return move.dropAction();
+}
+
+void sendMouseMove(QWidget* widget, const QPoint& position)
+{
+    QMouseEvent event(QEvent::MouseMove, position, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
 
 struct SizeCase {
     int width;
@@ -236,4 +270,107 @@ TEST(EnvironmentListItemDelegateTest, PointLightNameTranslatesUnderTheQtBaseClas
     option.rect = tile.rect();
     view.itemDelegate()->paint(&painter, option, view.model()->index(0, 0));
     EXPECT_TRUE(translator.saw("QStyledItemDelegate", "Point Light"));
+}
+
+TEST(EnvironmentListViewTest, DraggedEnvironmentsAskTheReceiversHowToDrop)
+{
+    ShownList shown(3);
+    ASSERT_TRUE(shown.exposed);
+    std::unique_ptr<QMimeData> data(shown.view->model()->mimeData({ shown.index(0) }));
+    bool accept = true;
+    bool move = false;
+    std::vector<const EnvironmentListEntry*> targets;
+    QObject::connect(shown.view.get(), &EnvironmentListView::environmentsAboutToBeDropped,
+        [&](const EnvironmentListMimeData*, const EnvironmentListEntry* entry, bool& accepted,
+            bool& moved) {
+            EXPECT_TRUE(accepted);
+            EXPECT_FALSE(moved);
+            targets.push_back(entry);
+            accepted = accept;
+            moved = move;
+        });
+    EXPECT_EQ(dragOver(*shown.view, data.get(), shown.centre(1)), Qt::CopyAction);
+    move = true;
+    EXPECT_EQ(dragOver(*shown.view, data.get(), shown.centre(2)), Qt::MoveAction);
+    accept = false;
+    EXPECT_EQ(dragOver(*shown.view, data.get(), QPoint(630, 470)), Qt::IgnoreAction);
+    EXPECT_EQ(targets,
+        (std::vector<const EnvironmentListEntry*> {
+            shown.list.getEnvironment(1).get(), shown.list.getEnvironment(2).get(), nullptr }));
+}
+
+TEST(EnvironmentListViewTest, DraggedFilesEnterOnlyWhenTheAdapterTakesFilesAndNoReceiverRefuses)
+{
+    ShownList shown(2);
+    ASSERT_TRUE(shown.exposed);
+    QMimeData file;
+    file.setUrls({ QUrl::fromLocalFile(QStringLiteral("/maps/new.exr")) });
+    int asked = 0;
+    bool accept = false;
+    QObject::connect(shown.view.get(), &EnvironmentListView::filesAboutToBeDropped,
+        [&](const QMimeData*, bool& accepted) {
+            ++asked;
+            accepted = accept;
+        });
+    EXPECT_EQ(dragOver(*shown.view, &file, shown.centre(0)), std::nullopt);
+    EXPECT_EQ(asked, 0) << "the adapter takes no files";
+
+    shown.view->getAdapter()->setAcceptsFiles(true);
+    EXPECT_EQ(dragOver(*shown.view, &file, shown.centre(0)), std::nullopt);
+    EXPECT_EQ(asked, 1);
+    accept = true;
+    EXPECT_EQ(dragOver(*shown.view, &file, shown.centre(0)), Qt::CopyAction);
+}
+
+TEST(EnvironmentListViewTest, DragPictureShowsTheVisibleSelectedTilesHeldWhereTheyWerePressed)
+{
+    ShownList shown(12, { 430, 300 });
+    ASSERT_TRUE(shown.exposed);
+    shown.view->setDragActions(Qt::CopyAction);
+    const QModelIndex last = shown.index(12);
+    ASSERT_FALSE(shown.view->visualRect(last).intersects(shown.view->viewport()->rect()));
+    shown.view->selectionModel()->select(last, QItemSelectionModel::Select);
+
+    QWidget* viewport = shown.view->viewport();
+    const QRect pressedTile = shown.view->visualRect(shown.index(1));
+    const QPoint press = pressedTile.topLeft() + QPoint(40, 50);
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::ControlModifier, press);
+    // The view scrolls a little between the press and the drag.
+    shown.view->verticalScrollBar()->setValue(20);
+    const QRect scrolledTile = shown.view->visualRect(shown.index(1));
+    ASSERT_EQ(scrolledTile, pressedTile.translated(0, -20));
+
+    QSize picture;
+    QPoint hotSpot(-1, -1);
+    std::vector<std::wstring> carried;
+    Qt::DropActions offered;
+    int attempts = 0;
+    QTimer finder;
+    QObject::connect(&finder, &QTimer::timeout, [&] {
+        if (auto* drag = shown.view->findChild<QDrag*>(); drag && hotSpot == QPoint(-1, -1)) {
+            picture = drag->pixmap().size();
+            hotSpot = drag->hotSpot();
+            offered = drag->supportedActions();
+            if (const auto* data = dynamic_cast<const EnvironmentListMimeData*>(drag->mimeData()))
+                for (const auto& entry : data->getEntries())
+                    carried.push_back(
+                        entry->getDescriptor()->isPointLight ? L"*" : entry->getDescriptor()->name);
+        }
+        // Escape ends the drag's own event loop.
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(shown.view.get(), &escape);
+        if (++attempts > 100)
+            finder.stop();
+    });
+    finder.start(20);
+    sendMouseMove(viewport, press + QPoint(0, -20));
+    sendMouseMove(viewport, press + QPoint(30, -20));
+    finder.stop();
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, press + QPoint(30, -20));
+
+    EXPECT_EQ(picture, scrolledTile.size()) << "only the visible tile is drawn";
+    EXPECT_EQ(hotSpot, press - pressedTile.topLeft());
+    EXPECT_EQ(offered, Qt::CopyAction);
+    std::sort(carried.begin(), carried.end());
+    EXPECT_EQ(carried, (std::vector<std::wstring> { L"*", L"m1" })) << "both travel";
 }
