@@ -15,10 +15,15 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCursor>
+#include <QMenu>
+#include <QPushButton>
 #include <QSettings>
 #include <QTest>
+#include <QTimer>
 
+#include <functional>
 #include <memory>
 
 using namespace EnvironmentTestTools;
@@ -235,4 +240,71 @@ TEST(EnvironmentsSideBarTest, ChosenEnvironmentGoesToTheScene)
     bar.list.setSelectedEnvironments({ 0, 1 });
     emit bar.content->getPopupMenu()->viewActionTriggered();
     EXPECT_FALSE(bar.scene.getPointLightMode());
+}
+
+namespace {
+
+struct ShownMenu {
+    std::vector<std::pair<QString, bool>> actions;
+    QPoint position;
+};
+
+/// Runs `open`, reads the popup menu it shows (visible actions with their
+/// enabled state, separators as "-"), then closes it, or chooses `choice`.
+ShownMenu readMenu(const std::function<void()>& open, const QString& choice = {})
+{
+    ShownMenu shown;
+    QTimer reader;
+    QObject::connect(&reader, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        reader.stop();
+        shown.position = menu->pos();
+        QAction* chosen = nullptr;
+        for (QAction* action : menu->actions()) {
+            if (action->isSeparator())
+                shown.actions.emplace_back("-", false);
+            else
+                shown.actions.emplace_back(action->text(), action->isEnabled());
+            if (action->text() == choice)
+                chosen = action;
+        }
+        if (chosen)
+            chosen->trigger();
+        menu->close();
+    });
+    reader.start(10);
+    open();
+    return shown;
+}
+
+} // namespace
+
+TEST(EnvironmentsSideBarTest, MenusShowEnabledActionsOnlyAsContextMenu)
+{
+    SideBar bar;
+    ASSERT_TRUE(bar.exposed);
+    bar.listFolder(environments({ L"a" }));
+
+    const ShownMenu context
+        = readMenu([&] { emit bar.content->customContextMenuRequested(QPoint(50, 200)); });
+    EXPECT_EQ(context.actions,
+        (std::vector<std::pair<QString, bool>> { { "-", false }, { "Refresh", true } }));
+
+    bar.content->onLoadStatusChanged(std::make_shared<LoadStatus>(LoadStatus::Started));
+    auto* button = bar.content->getToolBar()->findChild<QPushButton*>();
+    ASSERT_NE(button, nullptr);
+    const ShownMenu fromButton = readMenu([&] { button->click(); });
+    EXPECT_EQ(fromButton.actions,
+        (std::vector<std::pair<QString, bool>> {
+            { "View", false }, { "-", false }, { "Refresh", true }, { "Abort", true } }));
+    EXPECT_EQ(fromButton.position,
+        bar.content->getToolBar()->mapToGlobal(button->geometry().bottomLeft() + QPoint(0, 3)));
+
+    int refreshes = 0;
+    QObject::connect(
+        bar.content.get(), &EnvironmentsListView::refreshRequested, [&] { ++refreshes; });
+    readMenu([&] { emit bar.content->customContextMenuRequested(QPoint(50, 200)); }, "Refresh");
+    EXPECT_EQ(refreshes, 1);
 }
