@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSettings>
+#include <QSlider>
 #include <QTest>
 #include <QTimer>
 
@@ -307,4 +308,53 @@ TEST(EnvironmentsSideBarTest, MenusShowEnabledActionsOnlyAsContextMenu)
         bar.content.get(), &EnvironmentsListView::refreshRequested, [&] { ++refreshes; });
     readMenu([&] { emit bar.content->customContextMenuRequested(QPoint(50, 200)); }, "Refresh");
     EXPECT_EQ(refreshes, 1);
+}
+
+TEST(EnvironmentsListToolBarTest, ProgressTextWaitsForTheNextRefresh)
+{
+    using Vistrel::Viewer::View::Environments::EnvironmentsListToolBar;
+    EnvironmentsListToolBar toolBar;
+    toolBar.show();
+    auto* indicator = toolBar.findChild<Libraries::View::Widgets::ProgressIndicator*>();
+    toolBar.setProgressText("ignored");
+    EXPECT_EQ(toolBar.progressText(), "") << "no progress active";
+
+    toolBar.startProgress(0);
+    EXPECT_TRUE(indicator->isAnimated()) << "no delay";
+    toolBar.setProgressText("at once");
+    EXPECT_EQ(toolBar.progressText(), "at once");
+    toolBar.stopProgress();
+
+    toolBar.startProgress(300);
+    toolBar.setProgressText("first");
+    QTest::qWait(550);
+    EXPECT_TRUE(indicator->isAnimated());
+    EXPECT_EQ(toolBar.progressText(), "first");
+    toolBar.setProgressText("second");
+    EXPECT_EQ(toolBar.progressText(), "first") << "waits for the 100 ms refresh";
+    QTest::qWait(350);
+    EXPECT_EQ(toolBar.progressText(), "second");
+    toolBar.stopProgress();
+    EXPECT_FALSE(indicator->isAnimated());
+    EXPECT_EQ(toolBar.progressText(), "");
+}
+
+TEST(EnvironmentsListToolBarTest, ThumbnailSizeIsReportedFinalUnlessDragged)
+{
+    using Vistrel::Viewer::View::Environments::EnvironmentsListToolBar;
+    EnvironmentsListToolBar toolBar;
+    std::vector<std::pair<int, bool>> reported;
+    QObject::connect(&toolBar, &EnvironmentsListToolBar::thumbnailSizeChanged,
+        [&](int size, bool final) { reported.emplace_back(size, final); });
+    EXPECT_EQ(toolBar.thumbnailSize(), 280);
+    toolBar.setThumbnailSize(400);
+    toolBar.setThumbnailSize(401);
+    auto* slider = toolBar.findChild<QSlider*>();
+    ASSERT_NE(slider, nullptr);
+    slider->setSliderDown(true);
+    slider->setSliderPosition(250);
+    slider->setSliderDown(false);
+    EXPECT_EQ(reported,
+        (std::vector<std::pair<int, bool>> {
+            { 400, true }, { 160, true }, { 250, false }, { 250, true } }));
 }
