@@ -165,3 +165,29 @@ TEST(EnvironmentListAdapterTest, FlagsAndActions)
     EXPECT_EQ(shown.adapter.mimeTypes(),
         (QStringList { EnvironmentListMimeData::format(), "text/uri-list" }));
 }
+
+TEST(EnvironmentListAdapterTest, UpdatesRepaintTheRowAndEmptyRangesAnnounceNothing)
+{
+    AdaptedList shown;
+    std::vector<std::pair<int, int>> changed;
+    int removals = 0;
+    int insertions = 0;
+    QObject::connect(&shown.adapter, &QAbstractItemModel::dataChanged,
+        [&](const QModelIndex& from, const QModelIndex& to) {
+            changed.emplace_back(from.row(), to.row());
+        });
+    QObject::connect(
+        &shown.adapter, &QAbstractItemModel::rowsAboutToBeRemoved, [&] { ++removals; });
+    QObject::connect(&shown.adapter, &QAbstractItemModel::rowsInserted, [&] { ++insertions; });
+
+    emit shown.list.environmentUpdated(shown.list.getEnvironment(2), 2);
+    EXPECT_EQ(changed, (std::vector<std::pair<int, int>> { { 2, 2 } }));
+    for (const auto& [first, last] : { std::pair { -1, 0 }, std::pair { 2, 1 } }) {
+        emit shown.list.environmentsAboutToBeRemoved(first, last);
+        emit shown.list.environmentsRemoved();
+        emit shown.list.environmentsAboutToBeAdded(first, last);
+        emit shown.list.environmentsAdded();
+    }
+    EXPECT_EQ(removals, 0);
+    EXPECT_EQ(insertions, 0);
+}
