@@ -3,6 +3,10 @@
 #include "RenderingSceneRequests.h"
 
 #include <Libraries/Basics/DataPaths.h>
+#include <Libraries/Scenes/ObjectLists/SceneObjectList.h>
+#include <Libraries/Scenes/ObjectLists/SceneObjectListEntry.h>
+
+#include <miravel/mview/SceneObject.h>
 
 #include <QSettings>
 
@@ -67,6 +71,45 @@ void RenderingViewModel::openFile(const boost::filesystem::path& path)
     auto files = std::make_shared<std::vector<std::shared_ptr<boost::filesystem::path>>>();
     files->push_back(std::make_shared<boost::filesystem::path>(path));
     loadFiles(files, std::nullopt, nullptr, true);
+}
+
+void RenderingViewModel::viewMaterial(const MaterialDescriptorPtr& descriptor)
+{
+    onMaterialDropped(std::make_shared<std::vector<MaterialDescriptorPtr>>(1, descriptor),
+        std::nullopt, nullptr, true);
+}
+
+void RenderingViewModel::onObjectsLoadedUI(
+    Libraries::Scenes::Descriptor::SceneObjectDescriptorListPtr loadedObjects, bool continued,
+    bool completed, Libraries::ViewerLibrary::Control::Data::SceneRequestPtr /*loadRequest*/)
+{
+    if (!hasScene() || isSceneLocked() || !loadedObjects)
+        return;
+    auto& objectList = getObjectList();
+    // One entry per wearing object: a material worn twice comes round
+    // twice as often.
+    std::vector<std::shared_ptr<MIRAVEL::mview::Material>> reused;
+    for (const auto& entry : objectList.getEntries()) {
+        const auto& descriptor = entry->getDescriptor();
+        if (descriptor && descriptor->sceneObject && descriptor->sceneObject->material)
+            reused.push_back(descriptor->sceneObject->material);
+    }
+    if (reused.empty())
+        reused.push_back(getDefaultMaterial());
+    std::size_t next = 0;
+    for (const auto& descriptor : *loadedObjects) {
+        if (!descriptor || !descriptor->sceneObject || descriptor->sceneObject->material)
+            continue;
+        descriptor->sceneObject->material = reused[next++ % reused.size()];
+        descriptor->sceneObject->notifyMaterialChanged();
+    }
+    if (!continued)
+        objectList.reset();
+    objectList.insertObjects(loadedObjects, 0);
+    if (completed) {
+        updateSceneObjects();
+        Q_EMIT objectsAdded();
+    }
 }
 
 void RenderingViewModel::openPendingFile()

@@ -37,6 +37,17 @@ public:
     /// empty path is ignored.
     void openFile(const boost::filesystem::path& path);
     const boost::filesystem::path& pendingFilePath() const { return m_pendingFilePath; }
+    /// Brings one listed material into the scene, worn by the next object.
+    void viewMaterial(const MaterialDescriptorPtr& descriptor);
+
+protected:
+    /// Loaded objects replace the listed ones and wear the materials the
+    /// listed ones wore, in list order round robin, or the default material
+    /// when none wore one.
+    void onObjectsLoadedUI(
+        Libraries::Scenes::Descriptor::SceneObjectDescriptorListPtr loadedObjects, bool continued,
+        bool completed,
+        Libraries::ViewerLibrary::Control::Data::SceneRequestPtr loadRequest) override;
 
 private:
     RenderingViewModel(Libraries::ViewerLibrary::Control::ScenesControl* scenesControl,
