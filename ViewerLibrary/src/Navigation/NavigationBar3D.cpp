@@ -22,7 +22,7 @@ NavigationBar3D::NavigationBar3D(QWidget* host, ExtendedQGLViewer* viewer, bool 
     };
     m_cameraButton = addTarget("cameraModeButton", tr("Manipulate camera"));
     m_objectButton = addTarget("objectModeButton", tr("Manipulate object (Ctrl)"));
-    m_pointLightButton = addTarget("pointLightModeButton", tr("Manipulate point light source"));
+    m_pointLightButton = addTarget("spotLightModeButton", tr("Manipulate point light source"));
     addSeparator();
 
     auto* navigationGroup = new QButtonGroup(host);

@@ -1,5 +1,9 @@
 #include <ViewerLibrary/View/Navigation/ScrollableNavigationBar.h>
 
+#include <ViewerLibrary/View/Resources.h>
+
+#include <Libraries/View/Helpers/StyleSheets.h>
+
 #include <QEvent>
 #include <QPushButton>
 #include <QRadioButton>
@@ -23,6 +27,11 @@ ScrollableNavigationBar::ScrollableNavigationBar(QWidget* host)
     connect(m_scrollDownButton, &QPushButton::clicked, this,
         &ScrollableNavigationBar::onScrollDownButtonClicked);
     m_host->installEventFilter(this);
+    // The buttons' look: rules on their "style" and "button" properties,
+    // with the icons beside them in the library's resources.
+    registerResources();
+    Libraries::View::Helpers::appendStyleSheetFile(
+        m_host, QStringLiteral(":/Libraries/ViewerLibrary/Navigation/NavigationBar.qss"));
 }
 
 ScrollableNavigationBar::~ScrollableNavigationBar() = default;

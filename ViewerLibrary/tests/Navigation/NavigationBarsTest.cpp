@@ -7,10 +7,13 @@
 #include <ViewerLibrary/View/Navigation/NavigationBar2D.h>
 #include <ViewerLibrary/View/Navigation/NavigationBar3D.h>
 
+#include "ViewerTestTools.h"
+
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QImage>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QShortcut>
@@ -269,10 +272,10 @@ TEST_F(NavigationBar3DTest, TargetButtonsSetTheViewerModeAndTheirTexts)
     EXPECT_EQ(button("objectModeButton")->toolTip(),
         QStringLiteral("Manipulate object (Left mouse button)"));
 
-    button("pointLightModeButton")->click();
+    button("spotLightModeButton")->click();
     EXPECT_EQ(m_viewer.targetMode(), TargetModeType::PointLight);
     EXPECT_EQ(button("cameraModeButton")->toolTip(), QStringLiteral("Manipulate camera"));
-    EXPECT_EQ(button("pointLightModeButton")->toolTip(),
+    EXPECT_EQ(button("spotLightModeButton")->toolTip(),
         QStringLiteral("Manipulate point light source (Left mouse button)"));
 
     button("cameraModeButton")->click();
@@ -281,16 +284,16 @@ TEST_F(NavigationBar3DTest, TargetButtonsSetTheViewerModeAndTheirTexts)
         QStringLiteral("Manipulate camera (Left mouse button)"));
     EXPECT_EQ(button("objectModeButton")->toolTip(), QStringLiteral("Manipulate object (Ctrl)"));
 
-    button("pointLightModeButton")->setEnabled(false);
+    button("spotLightModeButton")->setEnabled(false);
     button("objectModeButton")->click();
-    EXPECT_EQ(button("pointLightModeButton")->toolTip(),
+    EXPECT_EQ(button("spotLightModeButton")->toolTip(),
         QStringLiteral("Manipulate point light source (disabled for environment maps)"));
 
     // A hidden point-light button sets nothing.
     m_viewer.targets.clear();
-    button("pointLightModeButton")->setEnabled(true);
-    button("pointLightModeButton")->hide();
-    button("pointLightModeButton")->click();
+    button("spotLightModeButton")->setEnabled(true);
+    button("spotLightModeButton")->hide();
+    button("spotLightModeButton")->click();
     EXPECT_TRUE(m_viewer.targets.empty());
 }
 
@@ -378,6 +381,41 @@ TEST_F(NavigationBar3DTest, HomeRestoresTheViewerAndSettingsReportTheirState)
     ASSERT_EQ(spy.count(), 2);
     EXPECT_TRUE(spy.at(0).at(0).toBool());
     EXPECT_FALSE(spy.at(1).at(0).toBool());
+}
+
+// --- look --------------------------------------------------------------------
+
+TEST(NavigationBarLook, StyleSheetDrawsIconsAndMarksTheCheckedModes)
+{
+    RecordingViewer viewer;
+    QWidget host;
+    host.setAutoFillBackground(true);
+    QPalette palette = host.palette();
+    palette.setColor(QPalette::Window, QColor(20, 24, 28));
+    host.setPalette(palette);
+    host.resize(80, 640);
+    NavigationBar3D bar(&host, &viewer);
+    viewer.setTargetMode(TargetModeType::Object);
+    viewer.setNavigationMode(NavigationModeType::Turn);
+    bar.setPosition(20, 20);
+    host.show();
+    QApplication::processEvents();
+    const QImage picture = host.grab().toImage().convertToFormat(QImage::Format_RGB32);
+
+    // Inside the rounded border: checked buttons are blue, the others grey.
+    const auto corner = [&](const char* name) {
+        const QPoint topLeft = findButton(&host, name)->mapTo(&host, QPoint(4, 4));
+        return QColor(picture.pixel(topLeft));
+    };
+    for (const char* name : { "objectModeButton", "turnButton" }) {
+        const QColor checked = corner(name);
+        EXPECT_GT(checked.blue(), checked.red() + 60) << name;
+    }
+    for (const char* name : { "cameraModeButton", "rollButton", "homeButton" }) {
+        const QColor unchecked = corner(name);
+        EXPECT_LT(std::abs(unchecked.blue() - unchecked.red()), 20) << name;
+    }
+    EXPECT_TRUE(matchesReference(QStringLiteral("navigation-bar-3d"), picture, 12, 0.01));
 }
 
 } // namespace
