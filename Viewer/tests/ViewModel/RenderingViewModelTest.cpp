@@ -89,8 +89,10 @@ std::shared_ptr<MIRAVEL::mview::DiffuseMaterial> diffuse(const std::wstring& nam
 
 /// Writes "Data/Scenes/Default Scene.mvs" under `root` with the scene
 /// writer: a scene with an environment of its own and one box per given
-/// material name ("" for a box without material), named "1", "2", ...
-void writeDefaultScene(const fs::path& root, const std::vector<std::wstring>& objectMaterials = {})
+/// material name ("" for a box without material), named "1", "2", ...,
+/// and the unworn materials given.
+void writeDefaultScene(const fs::path& root, const std::vector<std::wstring>& objectMaterials = {},
+    const std::vector<std::wstring>& unwornMaterials = {})
 {
     auto scene = std::make_shared<MIRAVEL::mview::Scene>();
     auto picture = std::make_shared<MIRAVEL::mview::EnvironmentPicture>();
@@ -110,6 +112,8 @@ void writeDefaultScene(const fs::path& root, const std::vector<std::wstring>& ob
         }
         scene->addObject(object);
     }
+    for (const std::wstring& name : unwornMaterials)
+        scene->addMaterial(diffuse(name));
     auto descriptor = std::make_shared<Libraries::Scenes::Descriptor::SceneDataDescriptor>();
     descriptor->setScene(scene);
     fs::create_directories(root / "Data/Scenes");
@@ -309,11 +313,14 @@ TEST_F(RenderingViewModelTest, InitializeOpensTheDefaultSceneOfTheDataRoot)
 
 TEST_F(RenderingViewModelTest, FileGivenBeforeTheSceneWaitsForItAndOnlyTheLastOneCounts)
 {
-    const fs::path first = m_dataRoot.path() / "First.lumf";
-    const fs::path second = m_dataRoot.path() / "Second.lumf";
-    const fs::path third = m_dataRoot.path() / "Third.lumf";
+    const fs::path fixtures = VIEWER_RENDERING_MATERIAL_FILES;
+    const fs::path first = fixtures / "alpha.lumf";
+    const fs::path second = fixtures / "beta.lumf";
+    const fs::path third = m_dataRoot.path() / "Missing.lumf";
+    writeDefaultScene(m_dataRoot.path(), { L"" });
     const auto viewModel = makeViewModel();
     QSignalSpy loaded(viewModel.get(), &RenderingViewModel::sceneLoaded);
+    QSignalSpy added(viewModel.get(), &RenderingViewModel::materialsAdded);
 
     viewModel->openFile(boost::filesystem::path());
     EXPECT_TRUE(viewModel->pendingFilePath().empty());
@@ -324,14 +331,39 @@ TEST_F(RenderingViewModelTest, FileGivenBeforeTheSceneWaitsForItAndOnlyTheLastOn
     viewModel->initialize();
     ASSERT_TRUE(processEventsUntil([&] { return loaded.count() == 1; }));
     EXPECT_TRUE(viewModel->pendingFilePath().empty());
-    ASSERT_TRUE(processEventsUntil([&] { return statusNamed(second); }))
-        << "the waiting file was not requested after the scene loaded";
+    ASSERT_TRUE(processEventsUntil([&] { return added.count() == 1; }))
+        << "the waiting file was not loaded into the default scene";
+    std::vector<std::wstring> listed;
+    for (const auto& descriptor : viewModel->getMaterialDescriptors())
+        listed.push_back(descriptor->getName());
+    EXPECT_EQ(listed, std::vector<std::wstring> { L"Beta" }) << "only the later file is opened";
+    EXPECT_EQ(wornMaterials(*viewModel), std::vector<std::wstring> { L"Beta" });
+    EXPECT_FALSE(statusNamed(first));
 
     // Once the scene exists a file is requested at once.
     viewModel->openFile(third.string());
     EXPECT_TRUE(viewModel->pendingFilePath().empty());
     ASSERT_TRUE(processEventsUntil([&] { return statusNamed(third); }));
-    EXPECT_FALSE(statusNamed(first)) << "a replaced file was opened";
+}
+
+TEST_F(RenderingViewModelTest, ViewedMaterialIsWornByTheNextObject)
+{
+    writeDefaultScene(m_dataRoot.path(), { L"B" }, { L"A" });
+    const auto viewModel = makeViewModel();
+    ASSERT_TRUE(start(*viewModel));
+    ASSERT_EQ(wornMaterials(*viewModel), std::vector<std::wstring> { L"B" });
+    std::shared_ptr<Libraries::Materials::Descriptor::MaterialDescriptor> a;
+    for (const auto& descriptor : viewModel->getMaterialDescriptors()) {
+        if (descriptor->getName() == L"A")
+            a = descriptor;
+    }
+    ASSERT_NE(a, nullptr) << "the scene lists its unworn material";
+
+    QSignalSpy added(viewModel.get(), &RenderingViewModel::materialsAdded);
+    viewModel->viewMaterial(a);
+    ASSERT_EQ(added.count(), 1);
+    EXPECT_TRUE(added.at(0).at(1).toBool()) << "assigned to an object";
+    EXPECT_EQ(wornMaterials(*viewModel), std::vector<std::wstring> { L"A" });
 }
 
 TEST_F(RenderingViewModelTest, ObjectsLoadedIntoAnEmptyListAllWearTheDefaultMaterial)
