@@ -27,7 +27,8 @@ void SceneRenderingEditViewModel::onObjectsLoadedUI(
     if (!isSceneEditable())
         return;
     if (!continued)
-        m_objectInsertIndex = loadRequest && loadRequest->targetIndex ? *loadRequest->targetIndex : 0;
+        m_objectInsertIndex
+            = loadRequest && loadRequest->targetIndex ? *loadRequest->targetIndex : 0;
     if (loadedObjects)
         for (const auto& descriptor : *loadedObjects)
             if (descriptor && descriptor->sceneObject && !descriptor->sceneObject->material) {
@@ -90,10 +91,13 @@ void SceneRenderingEditViewModel::syncObjectDescriptors()
     for (const auto& row : rows) {
         while (cursor < descriptors.size() && !isObjectListable(descriptors[cursor]))
             ++cursor;
-        if (cursor < descriptors.size())
+        if (cursor < descriptors.size()) {
             descriptors[cursor++] = row->getDescriptor();
-        else
+        } else {
+            // Behind the appended ones: they are no slots to fill.
             descriptors.push_back(row->getDescriptor());
+            cursor = descriptors.size();
+        }
     }
 }
 
