@@ -344,10 +344,13 @@ void SceneRenderingEditViewModel::syncMaterialDescriptors()
         while (cursor < descriptors.size()
             && !isMaterialListable(descriptors[cursor], protectedMaterials))
             ++cursor;
-        if (cursor < descriptors.size())
+        if (cursor < descriptors.size()) {
             descriptors[cursor++] = listed;
-        else
+        } else {
+            // Behind the appended ones: they are no slots to fill.
             descriptors.push_back(listed);
+            cursor = descriptors.size();
+        }
     }
 }
 

@@ -38,8 +38,8 @@ void SceneRenderingEditViewModel::connectMonitorRelays()
     const auto monitor = Libraries::Monitoring::DataMonitor::getInstance();
     // Monitoring-thread receivers: they only pass the news on, without
     // waiting for the scene lock.
-    m_connections.emplace_back(
-        monitor->fileOrDirectoryChanged().connect([this](const FileSystemMonitoringReportPtr& report) {
+    m_connections.emplace_back(monitor->fileOrDirectoryChanged().connect(
+        [this](const FileSystemMonitoringReportPtr& report) {
             QMetaObject::invokeMethod(this, "onFileOrDirectoryChangedUI", Qt::QueuedConnection,
                 QArgument<FileSystemMonitoringReportPtr>(reportTypeName, report));
         }));
@@ -59,7 +59,8 @@ void SceneRenderingEditViewModel::updateMonitoredFolders()
     auto folders = std::make_shared<std::vector<Libraries::Monitoring::PathPtr>>();
     for (const auto& descriptor : getMaterialDescriptors())
         if (const FileOrigin* origin = descriptor ? fileOriginOf(*descriptor) : nullptr)
-            folders->push_back(std::make_shared<std::filesystem::path>(origin->getPath().parent_path()));
+            folders->push_back(
+                std::make_shared<std::filesystem::path>(origin->getPath().parent_path()));
     Libraries::Monitoring::DataMonitor::getInstance()->requestMonitoring(
         folders, static_cast<const void*>(this));
 }
@@ -94,8 +95,8 @@ void SceneRenderingEditViewModel::onFileOrDirectoryChangedUI(FileSystemMonitorin
     case FileSystemMonitoringReport::Renamed:
         for (const auto& descriptor : matches)
             if (FileOrigin* origin = fileOriginOf(*descriptor))
-                origin->setPath(folderMatched ? report->newPath / descriptor->getFileName()
-                                              : report->newPath);
+                origin->setPath(
+                    folderMatched ? report->newPath / descriptor->getFileName() : report->newPath);
         break;
     case FileSystemMonitoringReport::Removed:
         // The loaded material stays: from now on the scene holds it.

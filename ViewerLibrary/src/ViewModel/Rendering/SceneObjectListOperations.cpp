@@ -94,7 +94,7 @@ void SceneRenderingEditViewModel::syncObjectDescriptors()
         if (cursor < descriptors.size()) {
             descriptors[cursor++] = row->getDescriptor();
         } else {
-            // Past the end: the next row must not overwrite this one.
+            // Behind the appended ones: they are no slots to fill.
             descriptors.push_back(row->getDescriptor());
             cursor = descriptors.size();
         }
