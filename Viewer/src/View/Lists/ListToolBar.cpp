@@ -1,6 +1,9 @@
 #include <Viewer/View/Lists/ListToolBar.h>
 
+#include "ListsResources.h"
+
 #include <Libraries/View/Helpers/GridBuilders.h>
+#include <Libraries/View/Helpers/StyleSheets.h>
 #include <Libraries/View/Widgets/ElideLabel.h>
 #include <Libraries/View/Widgets/IncompressiblePushButton.h>
 #include <Libraries/View/Widgets/IntegerSlider.h>
@@ -24,6 +27,10 @@ ListToolBar::ListToolBar(int firstSharedColumn)
     : m_gridLayout(new QGridLayout(this))
 {
     using namespace Libraries::View;
+    registerListsResources();
+    // The toolbar brings its own pictures; the application's sheet still
+    // styles the rest.
+    Helpers::appendStyleSheetFile(this, QStringLiteral(":/Viewer/Lists/ListToolBar.qss"));
     m_gridLayout->setContentsMargins(12, 12, 13, 0);
     m_gridLayout->setHorizontalSpacing(2);
 
