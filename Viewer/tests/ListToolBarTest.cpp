@@ -1,3 +1,5 @@
+#include "SideBarTestTools.h"
+
 #include <Libraries/View/Widgets/ElideLabel.h>
 #include <Libraries/View/Widgets/IncompressiblePushButton.h>
 #include <Libraries/View/Widgets/IntegerSlider.h>
@@ -7,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -40,20 +41,7 @@ struct ToolBarParts {
     IntegerSlider* slider = nullptr;
 };
 
-/// Runs the event loop for `milliseconds`, calling `probe` on the way.
-template <class Probe> void runFor(int milliseconds, Probe probe)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < milliseconds) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        probe();
-    }
-}
-void runFor(int milliseconds)
-{
-    runFor(milliseconds, [] {});
-}
+using SideBarTest::runFor;
 
 class ListToolBarTest : public testing::Test {
 protected:

@@ -121,6 +121,20 @@ TEST_F(MaterialsListViewTest, TheMenuOffersWhatTheSelectionAndTheLoadAllow)
     EXPECT_EQ(contextMenu(), (Shown { "Refresh" }));
 }
 
+TEST_F(MaterialsListViewTest, TheMenuButtonOpensTheWholeMenuJustBelowIt)
+{
+    QPushButton* menuButton = nullptr;
+    for (auto* button : m_view->findChildren<QPushButton*>())
+        if (button->property("style") == "menuButton")
+            menuButton = button;
+    ASSERT_NE(menuButton, nullptr);
+    MenuProbe probe;
+    QTest::mouseClick(menuButton, Qt::LeftButton);
+    // Up follows the view-model's first navigation options.
+    EXPECT_EQ(probe.shown, (Shown { "(View)", "-", "(Open)", "(Up)", "-", "Refresh", "(Abort)" }));
+    EXPECT_EQ(probe.position, menuButton->mapToGlobal(QPoint(0, menuButton->height() - 1 + 3)));
+}
+
 TEST_F(MaterialsListViewTest, DoubleClicksViewSingleMaterialsAndOpenFolders)
 {
     MIRAVEL::utils::test::ScratchFolder folder;

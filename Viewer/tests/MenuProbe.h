@@ -24,6 +24,7 @@ public:
 
     std::vector<std::string> shown;
     bool answered = false;
+    QPoint position;
 
 private:
     void answer()
@@ -34,6 +35,7 @@ private:
             return;
         }
         answered = true;
+        position = menu->pos();
         QAction* chosen = nullptr;
         for (QAction* action : menu->actions()) {
             if (action->isSeparator()) {

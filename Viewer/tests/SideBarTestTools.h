@@ -74,12 +74,20 @@ template <class Done> bool runUntil(Done done)
     return done();
 }
 
-inline void runFor(int milliseconds)
+/// Runs the event loop for `milliseconds`, calling `probe` on the way.
+template <class Probe> void runFor(int milliseconds, Probe probe)
 {
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < milliseconds)
+    while (clock.elapsed() < milliseconds) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        probe();
+    }
+}
+
+inline void runFor(int milliseconds)
+{
+    runFor(milliseconds, [] {});
 }
 
 } // namespace SideBarTest
