@@ -165,14 +165,26 @@ TEST_F(MaterialsListViewTest, UpNavigationFollowsTheViewModel)
     ASSERT_NE(upButton, nullptr);
     EXPECT_TRUE(upButton->isEnabled());
 
+    // Each folder is listed for real; the menu is looked at once the
+    // listing is over, so Abort is not offered.
+    int started = 0;
+    int finished = 0;
+    QObject::connect(&m_viewModel, &MaterialsViewModel::loadStatusChanged, [&](const auto& status) {
+        started += status->state == 0;
+        finished += status->state == 2;
+    });
+    const auto listingsOver = [&] { return started > 0 && started == finished; };
+
     m_viewModel.setCurrentPath("/tmp");
     EXPECT_TRUE(upButton->isEnabled());
+    ASSERT_TRUE(runUntil(listingsOver));
     EXPECT_EQ(contextMenu(), (Shown { "Up", "-", "Refresh" }));
+    started = finished = 0;
     QTest::mouseClick(upButton, Qt::LeftButton);
     EXPECT_EQ(m_viewModel.getCurrentPath(), std::filesystem::path("/"));
     EXPECT_FALSE(upButton->isEnabled());
+    ASSERT_TRUE(runUntil(listingsOver));
     EXPECT_EQ(contextMenu(), (Shown { "Refresh" }));
-    m_viewModel.abort();
 }
 
 TEST(MaterialsListViewSettingsTest, TheThumbnailSizeComesBackWithinTheRange)
