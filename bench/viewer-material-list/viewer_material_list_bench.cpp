@@ -1,9 +1,11 @@
-// The materials side bar filling up: 10,000 material descriptors in 20
-// batches, each posted to the materials view-model as the control thread
-// posts it and sorted into the list that the shown materials list view
-// draws, timed to the first paint after the last batch; against one reset
-// of a list model holding the same names, shown in a QListView of the same
-// size in icon mode, timed the same way (target: at most 3x and under 1 s).
+// The side bars filling up: 10,000 material descriptors in 20 batches, each
+// posted to the materials view-model as the control thread posts it and
+// sorted into the list that the shown materials list view draws, timed to
+// the first paint after the last batch; the same for 10,000 environment
+// entries into the shown environment list view, when the environment list
+// is built. Each against one reset of a list model holding the same names,
+// shown in a QListView of the same size in icon mode, timed the same way
+// (target: at most 3x and under 1 s).
 
 #include <Libraries/Materials/MaterialListViews/MaterialListView.h>
 #include <Libraries/Materials/MaterialLists/MaterialList.h>
@@ -11,6 +13,12 @@
 #include <Viewer/View/Lists/SceneActions.h>
 #include <Viewer/View/Materials/MaterialsListView.h>
 #include <Viewer/ViewModel/Materials/MaterialsViewModel.h>
+#ifdef VIEWER_BENCH_ENVIRONMENTS
+#include <Viewer/Control/Environments/EnvironmentsControl.h>
+#include <Viewer/View/Environments/EnvironmentListView.h>
+#include <Viewer/ViewModel/Environments/EnvironmentList.h>
+#include <Viewer/ViewModel/Environments/EnvironmentsViewModel.h>
+#endif
 
 #include <BenchTiming.h>
 
@@ -82,44 +90,38 @@ void waitForPaint(PaintWatch& watch)
         QApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+/// The shuffled names of the entries, cut into batches.
+std::vector<std::vector<QString>> shuffledBatches()
 {
-    QApplication application(argc, argv);
-
     std::vector<int> order(entryCount);
     for (int i = 0; i < entryCount; ++i)
         order[i] = i;
     std::shuffle(order.begin(), order.end(), std::mt19937(7));
-    std::vector<MaterialDescriptorListPtr> batches(batchCount);
+    std::vector<std::vector<QString>> batches(batchCount);
+    for (int i = 0; i < entryCount; ++i)
+        batches[i * batchCount / entryCount].push_back(
+            QStringLiteral("entry %1").arg(order[i], 5, 10, QChar('0')));
+    return batches;
+}
+
+/// Times `deliver` (all batches, then the paint of `viewport`) against one
+/// reset of a plain model with the same names and prints both.
+template <class Deliver>
+void compareWithOneReset(const char* what, Deliver deliver, QWidget* viewport,
+    const std::vector<std::vector<QString>>& batches)
+{
     std::vector<QString> names;
-    for (int b = 0; b < batchCount; ++b) {
-        batches[b] = std::make_shared<std::vector<MaterialDescriptorPtr>>();
-        for (int i = b * entryCount / batchCount; i < (b + 1) * entryCount / batchCount; ++i) {
-            auto descriptor = std::make_shared<SingleMaterialDescriptor>();
-            const QString name = QStringLiteral("material %1").arg(order[i], 5, 10, QChar('0'));
-            descriptor->setName(name.toStdWString());
-            batches[b]->push_back(descriptor);
-            names.push_back(name);
-        }
-    }
+    for (const auto& batch : batches)
+        names.insert(names.end(), batch.begin(), batch.end());
     std::sort(names.begin(), names.end());
 
-    Vistrel::Viewer::Control::Materials::MaterialsControl control;
-    Vistrel::Viewer::ViewModel::Materials::MaterialsViewModel viewModel(&control);
-    NoScene scene;
-    Vistrel::Viewer::View::Materials::MaterialsListView view(&viewModel, &scene);
-    view.resize(400, 900);
-    view.show();
-    PaintWatch viewPaints(view.listWidget()->viewport());
-
+    PaintWatch paints(viewport);
     NameModel model;
     QListView plain;
     plain.setModel(&model);
     plain.setViewMode(QListView::IconMode);
     plain.setResizeMode(QListView::Adjust);
-    plain.resize(400, 900);
+    plain.resize(viewport->window()->size());
     plain.show();
     PaintWatch plainPaints(plain.viewport());
     QApplication::processEvents();
@@ -127,28 +129,107 @@ int main(int argc, char** argv)
     const auto [ours, reference] = ov::bench::bestOfAlternating(
         3,
         [&] {
-            for (int b = 0; b < batchCount; ++b)
-                QMetaObject::invokeMethod(&viewModel, "onMaterialsLoadedUI", Qt::QueuedConnection,
-                    QArgument<MaterialDescriptorListPtr>(
-                        "Libraries::Materials::Descriptor::MaterialDescriptorListPtr", batches[b]),
-                    Q_ARG(bool, b > 0));
-            waitForPaint(viewPaints);
+            deliver();
+            waitForPaint(paints);
         },
         [&] {
             model.reset({});
             model.reset(names);
             waitForPaint(plainPaints);
         });
+    std::printf("%s, %d entries in %d batches: %.1f ms to the final paint (target < 1000 ms)\n",
+        what, entryCount, batchCount, ours * 1e3);
+    std::printf("  one model reset in a plain list view: %.1f ms, ratio %.2f (target <= 3)\n",
+        reference * 1e3, ours / reference);
+}
+
+bool benchMaterials(const std::vector<std::vector<QString>>& names)
+{
+    std::vector<MaterialDescriptorListPtr> batches;
+    for (const auto& batchNames : names) {
+        batches.push_back(std::make_shared<std::vector<MaterialDescriptorPtr>>());
+        for (const QString& name : batchNames) {
+            auto descriptor = std::make_shared<SingleMaterialDescriptor>();
+            descriptor->setName(name.toStdWString());
+            batches.back()->push_back(descriptor);
+        }
+    }
+    Vistrel::Viewer::Control::Materials::MaterialsControl control;
+    Vistrel::Viewer::ViewModel::Materials::MaterialsViewModel viewModel(&control);
+    NoScene scene;
+    Vistrel::Viewer::View::Materials::MaterialsListView view(&viewModel, &scene);
+    view.resize(400, 900);
+    view.show();
+    compareWithOneReset(
+        "materials list",
+        [&] {
+            for (std::size_t b = 0; b < batches.size(); ++b)
+                QMetaObject::invokeMethod(&viewModel, "onMaterialsLoadedUI", Qt::QueuedConnection,
+                    QArgument<MaterialDescriptorListPtr>(
+                        "Libraries::Materials::Descriptor::MaterialDescriptorListPtr", batches[b]),
+                    Q_ARG(bool, b > 0));
+        },
+        view.listWidget()->viewport(), names);
     const int listed = viewModel.getMaterialList()->getMaterialCount();
     control.stop();
-    if (listed != entryCount) {
-        std::printf("the list holds %d entries, not %d\n", listed, entryCount);
-        return 1;
+    if (listed != entryCount)
+        std::printf("the materials list holds %d entries, not %d\n", listed, entryCount);
+    return listed == entryCount;
+}
+
+#ifdef VIEWER_BENCH_ENVIRONMENTS
+bool benchEnvironments(const std::vector<std::vector<QString>>& names)
+{
+    using namespace Vistrel::Viewer;
+    using Control::Environments::EnvironmentDescriptor;
+    using Control::Environments::EnvironmentDescriptorListPtr;
+    std::vector<EnvironmentDescriptorListPtr> batches;
+    for (const auto& batchNames : names) {
+        batches.push_back(std::make_shared<EnvironmentDescriptorListPtr::element_type>());
+        for (const QString& name : batchNames) {
+            auto descriptor = std::make_shared<EnvironmentDescriptor>();
+            descriptor->name = name.toStdWString();
+            descriptor->path = (name + ".exr").toStdString();
+            batches.back()->push_back(descriptor);
+        }
     }
-    std::printf("materials list, %d descriptors in %d batches: %.1f ms to the final paint "
-                "(target < 1000 ms)\n",
-        entryCount, batchCount, ours * 1e3);
-    std::printf("one model reset in a plain list view: %.1f ms, ratio %.2f (target <= 3)\n",
-        reference * 1e3, ours / reference);
-    return 0;
+    Control::Environments::EnvironmentsControl control;
+    ViewModel::Environments::EnvironmentsViewModel viewModel(&control);
+    View::Environments::EnvironmentListView view(viewModel.getEnvironmentList().get());
+    view.resize(400, 900);
+    view.show();
+    compareWithOneReset(
+        "environment list",
+        [&] {
+            for (std::size_t b = 0; b < batches.size(); ++b)
+                QMetaObject::invokeMethod(&viewModel, "onEnvironmentsLoadedUI",
+                    Qt::QueuedConnection,
+                    QArgument<EnvironmentDescriptorListPtr>(
+                        "Vistrel::Viewer::Control::Environments::EnvironmentDescriptorListPtr",
+                        batches[b]),
+                    Q_ARG(bool, b > 0));
+        },
+        view.viewport(), names);
+    // The point light follows the maps.
+    const int listed = viewModel.getEnvironmentList()->getEnvironmentCount();
+    control.stop();
+    if (listed != entryCount + 1)
+        std::printf("the environment list holds %d entries, not %d\n", listed, entryCount + 1);
+    return listed == entryCount + 1;
+}
+#endif
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    const auto names = shuffledBatches();
+    bool complete = benchMaterials(names);
+#ifdef VIEWER_BENCH_ENVIRONMENTS
+    complete = benchEnvironments(names) && complete;
+#else
+    std::printf("environment list: not built here\n");
+#endif
+    return complete ? 0 : 1;
 }
