@@ -47,7 +47,7 @@ protected:
     Shown contextMenu()
     {
         MenuProbe probe;
-        emit m_view->customContextMenuRequested(QPoint(20, 100));
+        rightClick(m_view->listWidget()->viewport(), QPoint(20, 100));
         return probe.shown;
     }
 
@@ -81,7 +81,7 @@ TEST_F(MaterialsListViewTest, TheCounterFollowsTheListAndRefreshEmptiesItFirst)
         &Libraries::Materials::MaterialLists::MaterialList::materialCountChanged,
         [&] { counters.push_back(counterText(*m_view)); });
     MenuProbe probe("Refresh");
-    emit m_view->customContextMenuRequested(QPoint(20, 100));
+    rightClick(m_view->listWidget()->viewport(), QPoint(20, 100));
     ASSERT_FALSE(counters.empty());
     EXPECT_EQ(counters.front(), "No items");
     m_viewModel.abort();

@@ -60,7 +60,7 @@ protected:
     Shown contextMenu(QString choice = {})
     {
         MenuProbe probe(std::move(choice));
-        emit view().customContextMenuRequested(QPoint(20, 100));
+        rightClick(view().listWidget()->viewport(), QPoint(20, 100));
         return probe.shown;
     }
 

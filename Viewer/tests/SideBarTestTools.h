@@ -5,6 +5,7 @@
 #include <Libraries/View/Widgets/ElideLabel.h>
 #include <Viewer/Control/Data/LoadStatus.h>
 
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -62,6 +63,13 @@ inline QString counterText(QWidget& listView)
             && label->styleSheet().contains("bold"))
             return label->text();
     return "(no counter)";
+}
+
+/// A right click on `widget`, as the window system reports it.
+inline void rightClick(QWidget* widget, QPoint position)
+{
+    QContextMenuEvent event(QContextMenuEvent::Mouse, position, widget->mapToGlobal(position));
+    QCoreApplication::sendEvent(widget, &event);
 }
 
 /// Runs the event loop until `done` or a minute passed.
