@@ -1,11 +1,10 @@
-// The side bars filling up: 10,000 material descriptors in 20 batches, each
-// posted to the materials view-model as the control thread posts it and
-// sorted into the list that the shown materials list view draws, timed to
-// the first paint after the last batch; the same for 10,000 environment
-// entries into the shown environment list view, when the environment list
-// is built. Each against one reset of a list model holding the same names,
-// shown in a QListView of the same size in icon mode, timed the same way
-// (target: at most 3x and under 1 s).
+// The materials side bar filling up: 10,000 material descriptors in 20
+// batches, each posted to the materials view-model as the control thread
+// posts it and sorted into the list that the shown materials list view
+// draws, timed to the first paint after the last batch; against one reset
+// of a list model holding the same names, shown in a QListView of the same
+// size in icon mode, timed the same way (target: at most 3x and under 1 s).
+// The environment list has its own program (viewer-environment-list).
 
 #include <Libraries/Materials/MaterialListViews/MaterialListView.h>
 #include <Libraries/Materials/MaterialLists/MaterialList.h>
@@ -13,12 +12,6 @@
 #include <Viewer/View/Lists/SceneActions.h>
 #include <Viewer/View/Materials/MaterialsListView.h>
 #include <Viewer/ViewModel/Materials/MaterialsViewModel.h>
-#ifdef VIEWER_BENCH_ENVIRONMENTS
-#include <Viewer/Control/Environments/EnvironmentsControl.h>
-#include <Viewer/View/Environments/EnvironmentListView.h>
-#include <Viewer/ViewModel/Environments/EnvironmentList.h>
-#include <Viewer/ViewModel/Environments/EnvironmentsViewModel.h>
-#endif
 
 #include <BenchTiming.h>
 
@@ -177,59 +170,10 @@ bool benchMaterials(const std::vector<std::vector<QString>>& names)
     return listed == entryCount;
 }
 
-#ifdef VIEWER_BENCH_ENVIRONMENTS
-bool benchEnvironments(const std::vector<std::vector<QString>>& names)
-{
-    using namespace Vistrel::Viewer;
-    using Control::Environments::EnvironmentDescriptor;
-    using Control::Environments::EnvironmentDescriptorListPtr;
-    std::vector<EnvironmentDescriptorListPtr> batches;
-    for (const auto& batchNames : names) {
-        batches.push_back(std::make_shared<EnvironmentDescriptorListPtr::element_type>());
-        for (const QString& name : batchNames) {
-            auto descriptor = std::make_shared<EnvironmentDescriptor>();
-            descriptor->name = name.toStdWString();
-            descriptor->path = (name + ".exr").toStdString();
-            batches.back()->push_back(descriptor);
-        }
-    }
-    Control::Environments::EnvironmentsControl control;
-    ViewModel::Environments::EnvironmentsViewModel viewModel(&control);
-    View::Environments::EnvironmentListView view(viewModel.getEnvironmentList().get());
-    view.resize(400, 900);
-    view.show();
-    compareWithOneReset(
-        "environment list",
-        [&] {
-            for (std::size_t b = 0; b < batches.size(); ++b)
-                QMetaObject::invokeMethod(&viewModel, "onEnvironmentsLoadedUI",
-                    Qt::QueuedConnection,
-                    QArgument<EnvironmentDescriptorListPtr>(
-                        "Vistrel::Viewer::Control::Environments::EnvironmentDescriptorListPtr",
-                        batches[b]),
-                    Q_ARG(bool, b > 0));
-        },
-        view.viewport(), names);
-    // The point light follows the maps.
-    const int listed = viewModel.getEnvironmentList()->getEnvironmentCount();
-    control.stop();
-    if (listed != entryCount + 1)
-        std::printf("the environment list holds %d entries, not %d\n", listed, entryCount + 1);
-    return listed == entryCount + 1;
-}
-#endif
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
-    const auto names = shuffledBatches();
-    bool complete = benchMaterials(names);
-#ifdef VIEWER_BENCH_ENVIRONMENTS
-    complete = benchEnvironments(names) && complete;
-#else
-    std::printf("environment list: not built here\n");
-#endif
-    return complete ? 0 : 1;
+    return benchMaterials(shuffledBatches()) ? 0 : 1;
 }
