@@ -17,14 +17,13 @@ namespace Vistrel::Viewer::View::Lists {
 
 namespace {
 
-constexpr int minimumThumbnailSize = 100;
-constexpr int maximumThumbnailSize = 256;
 constexpr int refreshMilliseconds = 100;
 
 } // namespace
 
-ListToolBar::ListToolBar(int firstSharedColumn)
+ListToolBar::ListToolBar(int firstSharedColumn, ThumbnailRange range)
     : m_gridLayout(new QGridLayout(this))
+    , m_range(range)
 {
     using namespace Libraries::View;
     registerListsResources();
@@ -54,7 +53,7 @@ ListToolBar::ListToolBar(int firstSharedColumn)
     m_smallThumbnailsLabel->setProperty("style", QStringLiteral("smallThumbnailsLabel"));
     m_gridLayout->setColumnMinimumWidth(column + 4, 2);
     m_thumbnailSlider = Widgets::IntegerSlider::addToGrid(
-        minimumThumbnailSize, maximumThumbnailSize, 1, 10, 178, m_gridLayout, 0, column + 5);
+        m_range.minimum, m_range.maximum, 1, 10, m_range.initial, m_gridLayout, 0, column + 5);
     m_thumbnailSlider->setTracking(false);
     m_thumbnailSlider->setMaximumWidth(200);
     m_gridLayout->setColumnMinimumWidth(column + 5, 25);
@@ -79,10 +78,10 @@ int ListToolBar::thumbnailSize() const
 
 void ListToolBar::setThumbnailSize(int size)
 {
-    const bool inRange = size >= minimumThumbnailSize && size <= maximumThumbnailSize;
+    const bool inRange = size >= m_range.minimum && size <= m_range.maximum;
     {
         const QSignalBlocker blocker(m_thumbnailSlider);
-        m_thumbnailSlider->setValue(inRange ? size : minimumThumbnailSize);
+        m_thumbnailSlider->setValue(inRange ? size : m_range.minimum);
     }
     emit thumbnailSizeChanged(m_thumbnailSlider->value(), true);
 }
@@ -90,6 +89,16 @@ void ListToolBar::setThumbnailSize(int size)
 void ListToolBar::setInfoText(const QString& text)
 {
     m_infoLabel->setText(text);
+}
+
+QString ListToolBar::infoText() const
+{
+    return m_infoLabel->text();
+}
+
+QString ListToolBar::progressText() const
+{
+    return m_progressLabel->text();
 }
 
 void ListToolBar::startProgress(int delayMilliseconds)

@@ -46,6 +46,10 @@ public:
 
     void setActionsEnabled(bool view, bool abort);
 
+    QAction* viewAction() const noexcept { return m_viewAction; }
+    QAction* refreshAction() const noexcept { return m_refreshAction; }
+    QAction* abortAction() const noexcept { return m_abortAction; }
+
 signals:
     void viewActionTriggered();
     void refreshActionTriggered();
