@@ -1,5 +1,7 @@
 #include <Viewer/View/Environments/EnvironmentListView.h>
 
+#include <Libraries/View/Helpers/ThumbnailListViews.h>
+
 #include <Viewer/View/Environments/EnvironmentListItemDelegate.h>
 #include <Viewer/View/Environments/EnvironmentListMimeData.h>
 #include <Viewer/ViewModel/Environments/EnvironmentList.h>
@@ -22,19 +24,9 @@ EnvironmentListView::EnvironmentListView(EnvironmentList* list)
     , m_list(list)
     , m_adapter(list)
 {
-    setViewMode(QListView::ListMode);
-    setWrapping(true);
-    setResizeMode(QListView::Adjust);
-    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    verticalScrollBar()->setSingleStep(20);
-    setSelectionMode(QAbstractItemView::ExtendedSelection);
-    setFlow(QListView::LeftToRight);
-    setDropIndicatorShown(false);
-    setAutoScrollMargin(100);
+    Libraries::View::Helpers::setUpThumbnailListView(this);
     setItemDelegate(new EnvironmentListItemDelegate(this));
     setModel(&m_adapter);
-    setAttribute(Qt::WA_MacShowFocusRect, false);
 
     connect(this, &QAbstractItemView::doubleClicked, this, &EnvironmentListView::onDoubleClicked);
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
