@@ -63,22 +63,7 @@ public:
     }
 };
 
-/// The scene renderer leaves culling, depth test and blending as its last
-/// pass set them; the tests after these ones draw full-screen quads on the
-/// same context and expect the defaults back.
-class LumfMaterialGL : public test::GLTest {
-protected:
-    void TearDown() override
-    {
-        if (!IsSkipped()) {
-            glDisable(GL_CULL_FACE);
-            glDisable(GL_DEPTH_TEST);
-            glDisable(GL_BLEND);
-            glDepthMask(GL_TRUE);
-        }
-        test::GLTest::TearDown();
-    }
-};
+using LumfMaterialGL = test::GLTest;
 
 constexpr int kSize = 32;
 
