@@ -7,6 +7,7 @@
 #include <miravel/mview/OpenGLSceneRenderer.h>
 #include <miravel/mview/RenderSettings.h>
 #include <miravel/mview/Scene.h>
+#include <miravel/mview/SimpleTriMesh.h>
 #include <miravel/mview/TriangleMeshObject.h>
 
 #include <miravel/decode/TextureDecoder.h>
@@ -67,20 +68,54 @@ using LumfMaterialGL = test::GLTest;
 
 constexpr int kSize = 32;
 
-/// A 4 x 4 square at z = 0 seen from straight above, filling the picture,
-/// under one point light.
-ov::Image<float> renderSquare(const std::shared_ptr<Material>& material)
+/// What a test changes of the square's scene.
+struct SquareScene {
+    /// Null: a point light of colour 1 at (0, 0, 1).
+    std::shared_ptr<Light> light;
+    /// Drawn on a 6 x 6 square at z = -1 behind the square when set.
+    std::shared_ptr<Material> backdrop;
+    int pixels = kSize;
+    /// Texture coordinates 0 to 1 across the square, used as they are.
+    bool unitTexCoords = false;
+};
+
+std::shared_ptr<TriangleMeshObject> squareAt(float halfSize, float z, bool unitTexCoords)
+{
+    SimpleTriMesh<float> mesh;
+    mesh.positions = { { -halfSize, -halfSize, z }, { halfSize, -halfSize, z },
+        { halfSize, halfSize, z }, { -halfSize, halfSize, z } };
+    mesh.positionTriangles = { { 0, 1, 2 }, { 0, 2, 3 } };
+    if (unitTexCoords) {
+        mesh.texCoords = { { 0.0f, 0.0f }, { 1.0f, 0.0f }, { 1.0f, 1.0f }, { 0.0f, 1.0f } };
+        mesh.texCoordTriangles = mesh.positionTriangles;
+    }
+    auto square = std::make_shared<TriangleMeshObject>(std::move(mesh));
+    square->setUseMaterialTextureTransform(unitTexCoords);
+    return square;
+}
+
+/// A 4 x 4 square at z = 0 seen from (0, 0, 10) straight down, filling the
+/// picture.
+ov::Image<float> renderSquare(
+    const std::shared_ptr<Material>& material, const SquareScene& setup = SquareScene())
 {
     Scene scene;
-    auto square = std::make_shared<TriangleMeshObject>(
-        std::vector<float> { -2, -2, 0, 2, -2, 0, 2, 2, 0, -2, 2, 0 },
-        std::vector<std::uint32_t> { 0, 1, 2, 0, 2, 3 });
+    auto square = squareAt(2.0f, 0.0f, setup.unitTexCoords);
     scene.addMaterial(material);
     square->material = material;
     scene.addObject(square);
-    auto light = std::make_shared<PointLight>();
-    light->position = { 0.0f, 0.0f, 1.0f };
-    light->color = { 1.0f, 1.0f, 1.0f };
+    if (setup.backdrop) {
+        auto backdrop = squareAt(3.0f, -1.0f, false);
+        scene.addMaterial(setup.backdrop);
+        backdrop->material = setup.backdrop;
+        scene.addObject(backdrop);
+    }
+    std::shared_ptr<Light> light = setup.light;
+    if (!light) {
+        light = std::make_shared<PointLight>();
+        light->position = { 0.0f, 0.0f, 1.0f };
+        light->color = { 1.0f, 1.0f, 1.0f };
+    }
     scene.addLight(std::move(light), true);
 
     Camera camera;
@@ -98,8 +133,8 @@ ov::Image<float> renderSquare(const std::shared_ptr<Material>& material)
     settings.numEnvironmentLights = 0;
     OpenGLSceneRenderer renderer;
     renderer.init(settings);
-    ov::Image<float> image(kSize, kSize, 1, 3);
-    renderer.renderToImage(scene, camera, image.getData(), kSize, kSize, 3, nullptr);
+    ov::Image<float> image(std::uint64_t(setup.pixels), std::uint64_t(setup.pixels), 1, 3);
+    renderer.renderToImage(scene, camera, image.getData(), setup.pixels, setup.pixels, 3, nullptr);
     scene.clear(false);
     return image;
 }

@@ -236,16 +236,36 @@ public:
         const SceneObject* object, Scene& scene, const Camera& camera, int& textureUnit) override;
     void deactivate() override;
     void unprepareGL() override;
+    /// The per-object uniforms, the decoders' uniform map and the material
+    /// textures into another program (the shadow pass's), from unit 0.
+    void setObjectUniforms(const SceneObject* object, Scene& scene, GLSLShaderProgram& program,
+        int width, int height) override;
 
     /// The switches of the last layer decoder's code: prefiltered
     /// environment maps and antialiasing for SVBRDFs, light sizes for car
     /// paints, volumes and their multisampling.
     std::string getShaderDefines(const RenderSettings& settings, Scene* scene) override;
     /// The last layer decoder's code with a main function writing
-    /// shade_btf(); empty without a texture decoder.
+    /// shade_btf(), or the transparency pass's main function when the
+    /// material is transparent and the scene has that pass; empty without a
+    /// texture decoder.
     std::string getFragmentShaderSource(const RenderSettings& settings, Scene* scene) override;
+    /// The common vertex program of the built-in materials.
+    std::string getVertexShaderSource(const RenderSettings& settings, Scene* scene) override;
+    /// An SVBRDF decoder's additional stage text; empty for other decoders.
+    std::string getTessellationShaderSource(const RenderSettings& settings, Scene* scene);
 
 private:
+    struct EnvironmentMapNeeds {
+        bool diffuse = false;
+        bool ggxOffsets = false;
+        bool gaussian = false;
+    };
+    /// The prefiltered maps the last layer decoder shades with.
+    EnvironmentMapNeeds environmentMapNeeds(const RenderSettings& settings) const;
+    /// One clear-coat lobe image with pixels.
+    bool hasClearcoatLobeFit() const;
+    bool needsTransparencyText(const Scene* scene) const;
     void bindMaterialTextures(GLSLShaderProgram& program, int& textureUnit, bool suppressMipmaps);
     void setNameWithClass(const std::string& materialName);
 

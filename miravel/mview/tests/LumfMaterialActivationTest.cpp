@@ -1,0 +1,135 @@
+#include "HeadlessGL.h"
+#include "ScratchFolder.h"
+
+#include <miravel/mview/Camera.h>
+#include <miravel/mview/CubeMapBase.h>
+#include <miravel/mview/CubeMapTexture.h>
+#include <miravel/mview/EnvironmentPicture.h>
+#include <miravel/mview/LumfMaterial.h>
+#include <miravel/mview/RenderSettings.h>
+#include <miravel/mview/Scene.h>
+#include <miravel/mview/TriangleMeshObject.h>
+
+#include <miravel/decode/SvbrdfDecoders.h>
+
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace MIRAVEL::mview {
+namespace {
+
+using lumf::decoding::v1_9::detail::TextureRecord;
+
+/// An SVBRDF decoder of a made-up flavour with one texture whose code reads
+/// every environment map its switches declare, so that each is an active
+/// uniform of the program.
+class EnvironmentSvbrdf final : public decode::SvbrdfTextures {
+public:
+    explicit EnvironmentSvbrdf(bool ggxOffsets)
+    {
+        supportsPrefilteredDiffuse = true;
+        supportsPrefilteredGaussian = true;
+        isGaussian2FromGgx = ggxOffsets;
+        TextureRecord record;
+        record.name = "patternTex";
+        record.floatImages.emplace_back(ov::Image<float>(1, 1, 1, 3));
+        m_textures.push_back(std::move(record));
+    }
+    std::string getShaderCode() const override
+    {
+        return "uniform sampler2D patternTex;\n"
+               "#ifdef USE_PREFILTERED_DIFFUSE_ENVMAP\n"
+               "uniform samplerCube env_diffuse;\n"
+               "#endif\n"
+               "vec4 shade_btf()\n"
+               "{\n"
+               "    vec3 d = vec3(0.0, 0.0, 1.0);\n"
+               "    vec3 sum = texture(patternTex, texCoord.xy).rgb;\n"
+               "#ifdef USE_PREFILTERED_DIFFUSE_ENVMAP\n"
+               "    sum += texture(env_diffuse, d).rgb;\n"
+               "#endif\n"
+               "#ifdef USE_PREFILTERED_GAUSS_ENVMAPS\n"
+               "    sum += texture(env_gauss, d).rgb + texture(env_ggx_offset_min, d).rgb\n"
+               "        + texture(env_ggx_offset_max, d).rgb;\n"
+               "#endif\n"
+               "    return vec4(sum, 1.0);\n"
+               "}\n";
+    }
+};
+
+TextureMetaData greyEnvironment()
+{
+    TextureMetaData environment;
+    environment.floatImage = utils::Texture<float>(64, 32, 1, 3);
+    for (std::uint64_t i = 0; i < environment.floatImage.getElementCount(); ++i)
+        environment.floatImage.getData()[i] = 0.5f;
+    return environment;
+}
+
+using LumfMaterialActivation = test::GLTest;
+
+// The sampler units after activation, read back from the program: the
+// material's own texture first, then each bound environment map on the
+// next unit, the counter left after the last.
+TEST_F(LumfMaterialActivation, EnvironmentMapsFollowTheMaterialTexturesOnConsecutiveUnits)
+{
+    const struct {
+        const char* title;
+        bool environment;
+        bool ggxOffsets;
+        bool diffuseMapWithoutName;
+        std::vector<std::string> order;
+    } cases[] = {
+        { "Gaussian lobes, no coat", true, false, false,
+            { "patternTex", "env_diffuse", "env_gauss" } },
+        { "Gaussian lobes fitted to GGX", true, true, false,
+            { "patternTex", "env_diffuse", "env_ggx_offset_min", "env_ggx_offset_max",
+                "env_gauss" } },
+        { "a map of GL name 0 takes no unit", true, false, true, { "patternTex", "env_gauss" } },
+        { "environment off", false, false, false, { "patternTex" } },
+    };
+    const test::InScratchFolder folder;
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.title);
+        Scene scene;
+        scene.setEnvironmentMap(greyEnvironment(), "grey.hdr");
+        auto material = std::make_shared<LumfMaterial>();
+        material->useDecoders(nullptr, std::make_shared<EnvironmentSvbrdf>(entry.ggxOffsets), {});
+        scene.addMaterial(material);
+        auto object = std::make_shared<TriangleMeshObject>(
+            std::vector<float> { 0, 0, 0, 1, 0, 0, 0, 1, 0 },
+            std::vector<std::uint32_t> { 0, 1, 2 });
+        object->material = material;
+        scene.addObject(object);
+        RenderSettings settings;
+        settings.environmentLighting = entry.environment;
+        settings.shadowsEnabled = false;
+        settings.numEnvironmentLights = 0;
+        scene.prePrepareGL(settings, nullptr, true);
+        scene.prepareGL(settings, nullptr, true, true);
+        if (entry.diffuseMapWithoutName)
+            scene.getPrefilteredEnvironmentMap(CubeMapBase::Diffuse).releaseGL();
+
+        int unit = 0;
+        material->activate(object.get(), scene, Camera(), unit);
+        const unsigned program = material->getMainProgram().getId();
+        const int first = unit - int(entry.order.size());
+        for (std::size_t k = 0; k < entry.order.size(); ++k) {
+            const int location = glGetUniformLocation(program, entry.order[k].c_str());
+            ASSERT_GE(location, 0) << entry.order[k];
+            GLint value = -1;
+            glGetUniformiv(program, location, &value);
+            EXPECT_EQ(value, first + int(k)) << entry.order[k];
+        }
+        material->deactivate();
+        scene.releaseGL();
+    }
+}
+
+} // namespace
+} // namespace MIRAVEL::mview
