@@ -101,9 +101,9 @@ TEST_F(LumfMaterialActivation, EnvironmentMapsFollowTheMaterialTexturesOnConsecu
         auto material = std::make_shared<LumfMaterial>();
         material->useDecoders(nullptr, std::make_shared<EnvironmentSvbrdf>(entry.ggxOffsets), {});
         scene.addMaterial(material);
-        auto object = std::make_shared<TriangleMeshObject>(
-            std::vector<float> { 0, 0, 0, 1, 0, 0, 0, 1, 0 },
-            std::vector<std::uint32_t> { 0, 1, 2 });
+        auto object
+            = std::make_shared<TriangleMeshObject>(std::vector<float> { 0, 0, 0, 1, 0, 0, 0, 1, 0 },
+                std::vector<std::uint32_t> { 0, 1, 2 });
         object->material = material;
         scene.addObject(object);
         RenderSettings settings;
