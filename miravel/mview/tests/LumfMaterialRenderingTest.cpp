@@ -241,12 +241,12 @@ TEST_F(LumfMaterialGL, ATransmittingSurfaceShowsHalfOfTheBackdropPlusItsReflecti
 // evaluates (reflectance times the light's cosine) for the same directions
 // and texture position, times the light's colour in render space. 36 pixels
 // over 4 texels put pixel 9 i + 4 on texel i's centre.
-TEST_F(LumfMaterialGL, AnSvbrdfDrawsWhatItsCpuDecoderEvaluates)
+void expectSvbrdfDrawnAsEvaluated(bool gaussianLobes)
 {
     auto material = std::make_shared<LumfMaterial>();
     material->loadFromFileItem(
         (std::filesystem::path(MVIEW_LUMF_FIXTURE_DIR) / "svbrdf-fixture.lumf").wstring(), "plain",
-        0, nullptr, false, false);
+        0, nullptr, gaussianLobes, false);
     ASSERT_NE(material->getTextureDecoder(), nullptr);
     ASSERT_NE(material->getCpuDecoder(), nullptr);
     EXPECT_EQ(material->getFallbackMaterial(), nullptr);
@@ -260,7 +260,9 @@ TEST_F(LumfMaterialGL, AnSvbrdfDrawsWhatItsCpuDecoderEvaluates)
     setup.pixels = 36;
     setup.unitTexCoords = true;
     const ov::Image<float> picture = renderSquare(material, setup);
-    test::writePicture("lumf-material-svbrdf-square", picture);
+    test::writePicture(
+        gaussianLobes ? "lumf-material-svbrdf-gaussian-square" : "lumf-material-svbrdf-square",
+        picture);
 
     RenderSettings settings;
     settings.environmentLighting = false;
@@ -289,6 +291,15 @@ TEST_F(LumfMaterialGL, AnSvbrdfDrawsWhatItsCpuDecoderEvaluates)
                     << "texel " << i << ", " << j << " channel " << channel;
             }
         }
+}
+
+// With Gaussian high-gloss rendering both sides decode the fitted lobes.
+TEST_F(LumfMaterialGL, AnSvbrdfDrawsWhatItsCpuDecoderEvaluates)
+{
+    for (const bool gaussianLobes : { false, true }) {
+        SCOPED_TRACE(gaussianLobes ? "Gaussian lobes" : "GGX");
+        expectSvbrdfDrawnAsEvaluated(gaussianLobes);
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <miravel/mview/GLTexture.h>
 #include <miravel/mview/UniformPropertyMap.h>
 
+#include <lumf/ImageOrigin.h>
 #include <lumf/LumfVersion.h>
 #include <lumf/RepresentationClass.h>
 
@@ -34,6 +35,13 @@ class LumfRepresentationItem;
 class NonSpectralColorSpec;
 } // namespace resource
 } // namespace lumf
+
+namespace MIRAVEL::brdf {
+class CoatingLayer;
+} // namespace MIRAVEL::brdf
+namespace MIRAVEL::decode {
+class LayeredRepresentation;
+} // namespace MIRAVEL::decode
 
 namespace MIRAVEL::mview {
 
@@ -146,8 +154,11 @@ public:
     // --- decoders and textures --------------------------------------------
 
     /// The decoders whose textures, uniforms and GLSL the material uses:
-    /// the decoder itself, or one per layer of a transmissive layered one.
-    /// Throws std::runtime_error "Cannot create decoder for layer".
+    /// the decoder itself, one combined decoder for a clear coat over an
+    /// SVBRDF or volumetric base (a rough coat's lobes fitted into
+    /// `clearcoatLobeImages` first), or one per layer of a transmissive
+    /// layered one. Throws std::runtime_error "Cannot create decoder for
+    /// layer" and the two texts of the combined decoders.
     static std::vector<TextureDecoderPtr> createDecoders(const TextureDecoderPtr& decoder,
         std::shared_ptr<LobeImages>& clearcoatLobeImages, ov::ProgressListener* progress);
     /// Host data and sampler settings of one decoder texture; throws
@@ -266,6 +277,13 @@ private:
     /// One clear-coat lobe image with pixels.
     bool hasClearcoatLobeFit() const;
     bool needsTransparencyText(const Scene* scene) const;
+    /// The one SVBRDF or volumetric decoder of a clear coat over such a
+    /// base, with the rough coat's Gaussian fit; null for other bases.
+    static TextureDecoderPtr createCoatedDecoder(const decode::LayeredRepresentation& layered,
+        const brdf::CoatingLayer& coat,
+        const boost::shared_ptr<const lumf::resource::ColorSpec>& targetSpec,
+        const lumf::ImageOrigin& origin, std::shared_ptr<LobeImages>& clearcoatLobeImages,
+        ov::ProgressListener* progress);
     void bindMaterialTextures(GLSLShaderProgram& program, int& textureUnit, bool suppressMipmaps);
     void setNameWithClass(const std::string& materialName);
 
