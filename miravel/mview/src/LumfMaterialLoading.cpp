@@ -6,6 +6,7 @@
 #include <miravel/mview/DiffuseMaterial.h>
 #include <miravel/mview/EnvironmentPicture.h>
 #include <miravel/mview/LumfMaterialHighGloss.h>
+#include <miravel/mview/LumfMaterialSpectra.h>
 
 #include <miravel/decode/DecoderCreation.h>
 #include <miravel/utils/Logger.h>
@@ -80,6 +81,14 @@ int preferredRepresentationIndex(LumfMaterialNode* material)
         if (findRepresentationOf(material, static_cast<int>(index)) == preferred)
             return static_cast<int>(index);
     return -1;
+}
+
+void reportComputedSpectra(bool computed)
+{
+    if (computed)
+        log(Severity::info, L"Computed example spectra on the fly");
+    else
+        log(Severity::error, L"Computing example spectra on the fly failed!");
 }
 
 /// Real-time adaptations of a representation copy have no rules yet: the
@@ -256,6 +265,9 @@ void LumfMaterial::prepareDecoding(LumfRepresentationNode* node, ov::ProgressLis
     if (auto* material = lumf::getOwningMaterial(*node))
         if (auto* spectraNode = material->getExampleReflectanceSpectra(false))
             spectra = lumf::readSpectrumArrayFromNode(spectraNode);
+    if (spectra.values.rows() <= 1 && canComputeExampleSpectra(node, true))
+        reportComputedSpectra(computeExampleSpectra(
+            node, exampleSpectraWavelengths(), spectra, kExampleSpectraCount));
     finishLoading(spec, spectra);
 }
 
@@ -306,6 +318,9 @@ void LumfMaterial::prepareDecodingFromItem(
         material = LumfMaterialItem::findMaterialItem(item);
     if (material)
         spectra = material->getExampleSpectra();
+    if (spectra.values.rows() <= 1 && canComputeExampleSpectra(decodeItem, true))
+        reportComputedSpectra(computeExampleSpectra(
+            decodeItem, exampleSpectraWavelengths(), spectra, kExampleSpectraCount));
     finishLoading(spec, spectra);
     if (!m_textureDecoder)
         throw std::runtime_error(
