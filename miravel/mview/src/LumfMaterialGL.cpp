@@ -92,6 +92,7 @@ void LumfMaterial::prepareGL(const RenderSettings& settings, Scene& scene)
         return;
     }
     GLSLMaterial::prepareGL(settings, scene);
+    m_resolvedPrograms.clear();
     m_uniformValues.clear();
     for (const auto& decoder : m_layerDecoders) {
         UniformMap uniforms;
@@ -113,7 +114,7 @@ void LumfMaterial::activate(
     if (getVertexStage().getSource().empty())
         return;
     GLSLShaderProgram& program = getMainProgram();
-    setUniformsFromPropertyMap(program, m_uniformValues);
+    setResolvedPropertyMapUniforms(resolvedUniforms(program));
     program.setUniform1f(program.getUniformLocation("SceneDepthUnitScale"),
         scene.getPreparedSettings().sceneDepthUnitScale);
     bindMaterialTextures(program, textureUnit, object && object->getUseMaterialTextureTransform());
@@ -147,10 +148,22 @@ void LumfMaterial::setObjectUniforms(
         return;
     }
     GLSLMaterial::setObjectUniforms(object, scene, program, width, height);
-    setUniformsFromPropertyMap(program, m_uniformValues);
+    setResolvedPropertyMapUniforms(resolvedUniforms(program));
     // The shadow pass binds nothing else into its own program.
     int textureUnit = 0;
     bindMaterialTextures(program, textureUnit, object && object->getUseMaterialTextureTransform());
+}
+
+const std::vector<PropertyMapUniform>& LumfMaterial::resolvedUniforms(GLSLShaderProgram& program)
+{
+    for (const auto& resolved : m_resolvedPrograms)
+        if (resolved.program == &program && resolved.id == program.getId())
+            return resolved.uniforms;
+    std::erase_if(m_resolvedPrograms,
+        [&program](const ResolvedProgram& resolved) { return resolved.program == &program; });
+    m_resolvedPrograms.push_back(
+        { &program, program.getId(), resolvePropertyMapUniforms(program, m_uniformValues) });
+    return m_resolvedPrograms.back().uniforms;
 }
 
 void LumfMaterial::bindMaterialTextures(
@@ -189,6 +202,7 @@ void LumfMaterial::unprepareGL()
         return;
     }
     releaseTextures(true);
+    m_resolvedPrograms.clear();
     GLSLBase::releaseGL();
 }
 

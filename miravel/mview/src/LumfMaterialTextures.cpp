@@ -4,6 +4,7 @@
 #include <miravel/mview/LumfMaterial.h>
 
 #include <miravel/mview/GLError.h>
+#include <miravel/mview/HalfImageQuantile.h>
 
 #include <miravel/mview/LumfMaterialHighGloss.h>
 
@@ -52,19 +53,6 @@ void setImages(GLTexture& texture, unsigned int target,
         (texture.*single)(target, images.front(), false);
     else
         (texture.*list)(target, asImages(images), false);
-}
-
-/// The value at position min(N - 1, floor(N q)) of the ascending values.
-float quantile(const ov::Image<Imath::half>& image, double q)
-{
-    const std::uint64_t count
-        = image.getWidth() * image.getHeight() * image.getDepth() * image.getChannels();
-    std::vector<float> values(image.getData(), image.getData() + count);
-    const auto position = std::min<std::uint64_t>(
-        count - 1, static_cast<std::uint64_t>(std::floor(static_cast<double>(count) * q)));
-    std::nth_element(
-        values.begin(), values.begin() + static_cast<std::ptrdiff_t>(position), values.end());
-    return values[position];
 }
 
 } // namespace
@@ -191,7 +179,7 @@ void LumfMaterial::createTexture(
     if (record.name == "displacementTex") {
         const bool hasValues
             = !record.halfImages.empty() && record.halfImages.front().getData() != nullptr;
-        m_displacementLevel = hasValues ? quantile(record.halfImages.front(), 0.01) : 0.0f;
+        m_displacementLevel = hasValues ? halfImageQuantile(record.halfImages.front(), 0.01) : 0.0f;
     }
 }
 

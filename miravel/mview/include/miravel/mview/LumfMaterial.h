@@ -267,6 +267,14 @@ public:
     std::string getTessellationShaderSource(const RenderSettings& settings, Scene* scene);
 
 private:
+    /// The uniform map resolved against one program: activation looks
+    /// nothing up by name. Emptied whenever the programs or the map change.
+    struct ResolvedProgram {
+        const GLSLShaderProgram* program = nullptr;
+        unsigned int id = 0;
+        std::vector<PropertyMapUniform> uniforms;
+    };
+    const std::vector<PropertyMapUniform>& resolvedUniforms(GLSLShaderProgram& program);
     struct EnvironmentMapNeeds {
         bool diffuse = false;
         bool ggxOffsets = false;
@@ -303,6 +311,7 @@ private:
     std::shared_ptr<LobeImages> m_clearcoatLobeImages;
     UniformMap m_uniformValues;
     std::vector<std::pair<int, unsigned>> m_textureSlots;
+    std::vector<ResolvedProgram> m_resolvedPrograms;
     std::shared_ptr<const Source> m_source;
     MatrixXdR m_resampledSpectra;
 };
