@@ -5,12 +5,15 @@
 #include <miravel/mview/CubeMapBase.h>
 #include <miravel/mview/CubeMapTexture.h>
 #include <miravel/mview/EnvironmentPicture.h>
+#include <miravel/mview/GLSLShader.h>
+#include <miravel/mview/GLSLShaderProgram.h>
 #include <miravel/mview/LumfMaterial.h>
 #include <miravel/mview/RenderSettings.h>
 #include <miravel/mview/Scene.h>
 #include <miravel/mview/TriangleMeshObject.h>
 
 #include <miravel/decode/SvbrdfDecoders.h>
+#include <miravel/decode/TextureDecoder.h>
 
 #include <GL/glew.h>
 #include <gtest/gtest.h>
@@ -129,6 +132,90 @@ TEST_F(LumfMaterialActivation, EnvironmentMapsFollowTheMaterialTexturesOnConsecu
         material->deactivate();
         scene.releaseGL();
     }
+}
+
+/// A decoder of a made-up class with two textures and one uniform.
+class TwoTextureDecoder final : public decode::TextureDecoder {
+public:
+    TwoTextureDecoder()
+    {
+        for (const char* name : { "patternTex", "otherTex" }) {
+            TextureRecord record;
+            record.name = name;
+            record.floatImages.emplace_back(ov::Image<float>(1, 1, 1, 3));
+            m_textures.push_back(std::move(record));
+        }
+        m_uniforms["u_tint"] = std::vector<float> { 1.0f, 1.0f, 2.0f };
+    }
+    std::string getShaderCode() const override
+    {
+        return "uniform sampler2D patternTex;\n"
+               "uniform sampler2D otherTex;\n"
+               "uniform vec3 u_tint;\n"
+               "vec4 shade_btf()\n"
+               "{\n"
+               "    return vec4((texture(patternTex, texCoord.xy).rgb\n"
+               "        + texture(otherTex, texCoord.xy).rgb) * u_tint, 1.0);\n"
+               "}\n";
+    }
+    lumf::RepresentationClass getRepresentationClass() const override
+    {
+        return lumf::RepresentationClass(std::wstring(L"MadeUpTwoTextures"));
+    }
+    bool loadFromRepresentationNode(lumf::LumfRepresentationNode*, const decode::ColorSpecPtr&,
+        const lumf::ImageOrigin&, int, ov::ProgressListener*) override
+    {
+        return false;
+    }
+};
+
+// The shadow pass draws with a program of its own: the material puts its
+// uniform map and its textures, from unit 0 on, into that program.
+TEST_F(LumfMaterialActivation, AnotherProgramGetsTheUniformMapAndTheTexturesFromUnitZero)
+{
+    Scene scene;
+    auto material = std::make_shared<LumfMaterial>();
+    material->useDecoders(nullptr, std::make_shared<TwoTextureDecoder>(), {});
+    scene.addMaterial(material);
+    auto object = std::make_shared<TriangleMeshObject>(
+        std::vector<float> { 0, 0, 0, 1, 0, 0, 0, 1, 0 }, std::vector<std::uint32_t> { 0, 1, 2 });
+    object->material = material;
+    scene.addObject(object);
+    RenderSettings settings;
+    settings.environmentLighting = false;
+    settings.shadowsEnabled = false;
+    settings.numEnvironmentLights = 0;
+    scene.prePrepareGL(settings, nullptr, true);
+    scene.prepareGL(settings, nullptr, true, true);
+
+    GLSLShader vertex(GL_VERTEX_SHADER);
+    vertex.setSource("#version 400\nin vec3 in_vertex;\n"
+                     "void main() { gl_Position = vec4(in_vertex, 1.0); }\n");
+    GLSLShader fragment(GL_FRAGMENT_SHADER);
+    fragment.setSource("#version 400\nuniform sampler2D otherTex;\nuniform sampler2D patternTex;\n"
+                       "uniform vec3 u_tint;\nout vec4 colour;\nvoid main() {\n"
+                       "    colour = texture(patternTex, vec2(0.5)) * vec4(u_tint, 1.0)\n"
+                       "        + texture(otherTex, vec2(0.5));\n}\n");
+    GLSLShaderProgram shadowProgram;
+    shadowProgram.setVertexShader(&vertex);
+    shadowProgram.setFragmentShader(&fragment);
+    shadowProgram.setAttributeNames({ "in_vertex" });
+    shadowProgram.use();
+    material->setObjectUniforms(object.get(), scene, shadowProgram, 64, 64);
+
+    const unsigned program = shadowProgram.getId();
+    GLint unit = -1;
+    glGetUniformiv(program, glGetUniformLocation(program, "patternTex"), &unit);
+    EXPECT_EQ(unit, 0);
+    glGetUniformiv(program, glGetUniformLocation(program, "otherTex"), &unit);
+    EXPECT_EQ(unit, 1);
+    GLfloat tint[3] = {};
+    glGetUniformfv(program, glGetUniformLocation(program, "u_tint"), tint);
+    EXPECT_EQ(tint[0], 1.0f);
+    EXPECT_EQ(tint[1], 1.0f);
+    EXPECT_EQ(tint[2], 2.0f);
+    shadowProgram.unbind();
+    scene.releaseGL();
 }
 
 } // namespace
