@@ -12,6 +12,11 @@
 
 #include <miravel/decode/SvbrdfDecoders.h>
 #include <miravel/decode/TextureDecoder.h>
+#include <miravel/decode/VolumetricTextures.h>
+
+#include <lumf/material/VolumetricLayer.h>
+#include <lumf/resource/ColorSpec.h>
+#include <lumf/resource/UniformColor.h>
 
 #include <GL/glew.h>
 #include <gtest/gtest.h>
@@ -234,6 +239,37 @@ TEST_F(LumfMaterialGL, ATransmittingSurfaceShowsHalfOfTheBackdropPlusItsReflecti
                 0.5f * backdrop(x, y, 0, channel) + reflection[channel], 2e-3f)
                 << x << ", " << y << " channel " << channel;
         }
+}
+
+// A homogeneous milky volume decoded for the renderer draws through the
+// weighted transparency pass: its decoder's code and the transparency main
+// function make one program, and the square comes out lit over the black
+// background.
+TEST_F(LumfMaterialGL, AVolumeDrawsThroughTheWeightedTransparencyPass)
+{
+    lumf::VolumetricLayerParameters volume;
+    volume.ior = 1.5;
+    volume.g = 0.3;
+    const auto sRGB = lumf::resource::ColorSpec::sRGB_E();
+    volume.sigmaA = lumf::resource::UniformColor(0.2f, 0.1f, 0.05f, sRGB);
+    volume.sigmaS = lumf::resource::UniformColor(1.0f, 1.0f, 1.0f, sRGB);
+    auto decoder = std::make_shared<decode::VolumetricTextures>();
+    ASSERT_TRUE(decoder->createForTranslucentMaterial(
+        volume, nullptr, sRGB, lumf::ImageOrigin(lumf::ImageOrigin::BOTTOM_LEFT), 1, nullptr));
+    auto material = std::make_shared<LumfMaterial>();
+    material->useDecoders(nullptr, decoder, {});
+    ASSERT_TRUE(material->isVolumetric());
+
+    const ov::Image<float> picture = renderSquare(material);
+    test::writePicture("lumf-material-volume-square", picture);
+    for (const auto& [x, y] : { std::pair { 2, 2 }, std::pair { 16, 16 }, std::pair { 29, 7 } }) {
+        float sum = 0.0f;
+        for (std::uint64_t channel = 0; channel < 3; ++channel) {
+            EXPECT_TRUE(std::isfinite(picture(x, y, 0, channel))) << x << ", " << y;
+            sum += picture(x, y, 0, channel);
+        }
+        EXPECT_GT(sum, 1e-3f) << x << ", " << y;
+    }
 }
 
 // A real SVBRDF (Lambert over GGX with Schlick Fresnel) drawn by its own
