@@ -1,4 +1,5 @@
 #include "HeadlessGL.h"
+#include "LumfTestItems.h"
 #include "ScratchFolder.h"
 
 #include <miravel/mview/Camera.h>
@@ -12,14 +13,18 @@
 #include <miravel/mview/Scene.h>
 #include <miravel/mview/TriangleMeshObject.h>
 
+#include <miravel/decode/DecoderCreation.h>
 #include <miravel/decode/SvbrdfDecoders.h>
 #include <miravel/decode/TextureDecoder.h>
+
+#include <lumf/resource/ColorSpec.h>
 
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -132,6 +137,50 @@ TEST_F(LumfMaterialActivation, EnvironmentMapsFollowTheMaterialTexturesOnConsecu
         material->deactivate();
         scene.releaseGL();
     }
+}
+
+// A rough clear coat's Gaussian fit asks for the GGX-offset maps and the
+// Gaussian chain, bound after the material's textures in that order. The
+// real decoder's program compiles with the rough-coat switch.
+TEST_F(LumfMaterialActivation, ARoughCoatsFitBindsTheOffsetMapsAndTheGaussianChain)
+{
+    const test::InScratchFolder folder;
+    const auto item = test::coatedSvbrdf(true);
+    std::shared_ptr<LumfMaterial::TextureDecoderInterface> decoder
+        = decode::createTextureDecoderFromItem(item.get(), lumf::resource::ColorSpec::sRGB_E(),
+            lumf::ImageOrigin(lumf::ImageOrigin::BOTTOM_LEFT), 1, nullptr);
+    ASSERT_NE(decoder, nullptr);
+    Scene scene;
+    scene.setEnvironmentMap(greyEnvironment(), "grey.hdr");
+    auto material = std::make_shared<LumfMaterial>();
+    material->useDecoders(nullptr, decoder, {});
+    scene.addMaterial(material);
+    auto object = std::make_shared<TriangleMeshObject>(
+        std::vector<float> { 0, 0, 0, 1, 0, 0, 0, 1, 0 }, std::vector<std::uint32_t> { 0, 1, 2 });
+    object->material = material;
+    scene.addObject(object);
+    RenderSettings settings;
+    settings.environmentLighting = true;
+    settings.shadowsEnabled = false;
+    settings.numEnvironmentLights = 0;
+    scene.prePrepareGL(settings, nullptr, true);
+    scene.prepareGL(settings, nullptr, true, true);
+    ASSERT_NE(material->getMainProgram().getId(), 0u);
+
+    int unit = 0;
+    material->activate(object.get(), scene, Camera(), unit);
+    const unsigned program = material->getMainProgram().getId();
+    const std::vector<std::string> order { "env_ggx_offset_min", "env_ggx_offset_max",
+        "env_gauss" };
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        const int location = glGetUniformLocation(program, order[k].c_str());
+        ASSERT_GE(location, 0) << order[k];
+        GLint value = -1;
+        glGetUniformiv(program, location, &value);
+        EXPECT_EQ(value, unit - int(order.size()) + int(k)) << order[k];
+    }
+    material->deactivate();
+    scene.releaseGL();
 }
 
 /// A decoder of a made-up class with two textures and one uniform.
