@@ -1,5 +1,6 @@
 #include "CaseFolding.h"
 
+#include <miravel/mview/DiffuseEmitterMaterial.h>
 #include <miravel/mview/DiffuseMaterial.h>
 #include <miravel/mview/MaterialClassRegistry.h>
 
@@ -41,8 +42,13 @@ void registerMaterialClasses()
     // The other built-in classes add their keys here as they land, in the
     // order BTF, LUMF, Carpaint, Dielectric, DiffuseEmitter, Diffuse,
     // TranspBTF, QuadDropShadow, BoothWall.
-    MaterialClassRegistry::instance().registerClass(
+    MaterialClassRegistry& registry = MaterialClassRegistry::instance();
+    registry.registerClass("DiffuseEmitter", L"Diffuse Emitter", typeid(DiffuseEmitterMaterial),
+        [] { return new DiffuseEmitterMaterial(); });
+    registry.registerClass(
         "Diffuse", L"Diffuse", typeid(DiffuseMaterial), [] { return new DiffuseMaterial(); });
+    registry.registerClass("BoothWall", L"Booth Wall", typeid(BoothWallMaterial),
+        [] { return new BoothWallMaterial(); });
 }
 
 } // namespace MIRAVEL::mview
