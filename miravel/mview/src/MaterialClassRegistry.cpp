@@ -1,5 +1,6 @@
 #include "CaseFolding.h"
 
+#include <miravel/mview/DielectricMaterial.h>
 #include <miravel/mview/DiffuseEmitterMaterial.h>
 #include <miravel/mview/DiffuseMaterial.h>
 #include <miravel/mview/MaterialClassRegistry.h>
@@ -43,6 +44,8 @@ void registerMaterialClasses()
     // order BTF, LUMF, Carpaint, Dielectric, DiffuseEmitter, Diffuse,
     // TranspBTF, QuadDropShadow, BoothWall.
     MaterialClassRegistry& registry = MaterialClassRegistry::instance();
+    registry.registerClass("Dielectric", L"Dielectric", typeid(DielectricMaterial),
+        [] { return new DielectricMaterial(); });
     registry.registerClass("DiffuseEmitter", L"Diffuse Emitter", typeid(DiffuseEmitterMaterial),
         [] { return new DiffuseEmitterMaterial(); });
     registry.registerClass(
