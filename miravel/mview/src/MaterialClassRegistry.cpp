@@ -4,6 +4,7 @@
 #include <miravel/mview/DiffuseEmitterMaterial.h>
 #include <miravel/mview/DiffuseMaterial.h>
 #include <miravel/mview/MaterialClassRegistry.h>
+#include <miravel/mview/QuadDropShadowMaterial.h>
 
 namespace MIRAVEL::mview {
 
@@ -50,6 +51,8 @@ void registerMaterialClasses()
         [] { return new DiffuseEmitterMaterial(); });
     registry.registerClass(
         "Diffuse", L"Diffuse", typeid(DiffuseMaterial), [] { return new DiffuseMaterial(); });
+    registry.registerClass("QuadDropShadow", L"Quad Drop-Shadow", typeid(QuadDropShadowMaterial),
+        [] { return new QuadDropShadowMaterial(); });
     registry.registerClass("BoothWall", L"Booth Wall", typeid(BoothWallMaterial),
         [] { return new BoothWallMaterial(); });
 }
