@@ -1,5 +1,6 @@
 #include "CaseFolding.h"
 
+#include <miravel/mview/BTFMaterial.h>
 #include <miravel/mview/DielectricMaterial.h>
 #include <miravel/mview/DiffuseEmitterMaterial.h>
 #include <miravel/mview/DiffuseMaterial.h>
@@ -45,6 +46,7 @@ void registerMaterialClasses()
     // order BTF, LUMF, Carpaint, Dielectric, DiffuseEmitter, Diffuse,
     // TranspBTF, QuadDropShadow, BoothWall.
     MaterialClassRegistry& registry = MaterialClassRegistry::instance();
+    registry.registerClass("BTF", L"BTF", typeid(BTFMaterial), [] { return new BTFMaterial(); });
     registry.registerClass("Dielectric", L"Dielectric", typeid(DielectricMaterial),
         [] { return new DielectricMaterial(); });
     registry.registerClass("DiffuseEmitter", L"Diffuse Emitter", typeid(DiffuseEmitterMaterial),

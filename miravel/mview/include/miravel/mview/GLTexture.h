@@ -71,6 +71,7 @@ public:
 
     unsigned int getId() const { return m_id; }
     unsigned int getTarget() const { return m_target; }
+    unsigned int getMinFilter() const { return m_minFilter; }
     unsigned int getWrapS() const { return m_wrapS; }
     unsigned int getWrapT() const { return m_wrapT; }
     unsigned int getInternalFormat() const { return m_internalFormat; }
