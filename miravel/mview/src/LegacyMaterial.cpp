@@ -255,11 +255,16 @@ void LegacyMaterial::unprepareGL()
     GLSLMaterial::unprepareGL();
 }
 
-std::string LegacyMaterial::getFragmentShaderSource(const RenderSettings&, Scene*)
+std::string LegacyMaterial::decoderShaderCode(Scene*)
+{
+    return m_decoder ? m_decoder->shaderCode(kBackEnd) : std::string();
+}
+
+std::string LegacyMaterial::getFragmentShaderSource(const RenderSettings&, Scene* scene)
 {
     if (!m_decoder)
         return {};
-    return m_decoder->shaderCode(kBackEnd) + "\n\nvoid main() { FragColor = shade_btf(); }";
+    return decoderShaderCode(scene) + "\n\nvoid main() { FragColor = shade_btf(); }";
 }
 
 } // namespace MIRAVEL::mview

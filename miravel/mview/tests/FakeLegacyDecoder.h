@@ -20,7 +20,9 @@ struct FakeLegacyState {
     /// Texture i is entry i modulo the count; the name gets the index.
     std::vector<legacy::btfdecode::DecodedTexture> textures;
     legacy::btfdecode::UniformMap uniforms;
-    std::string shaderCode = "uniform float f_grey;\nuniform sampler2D tex0;\n"
+    /// Declares the environment map as the legacy decoders' code does.
+    std::string shaderCode = "#ifdef USE_CUBE_MAP\nuniform samplerCube cubeMap;\n#endif\n"
+                             "uniform float f_grey;\nuniform sampler2D tex0;\n"
                              "vec4 shade_btf() { return vec4(f_grey * "
                              "texture(tex0, texCoord.xy).rgb, 1.0); }\n";
     float widthMM = 12.5f;

@@ -2,6 +2,7 @@
 #include "FullScreenProgram.h"
 #include "HeadlessGL.h"
 #include "ScratchFolder.h"
+#include "TemporaryFolderOverride.h"
 
 #include <miravel/mview/BTFMaterial.h>
 #include <miravel/mview/Camera.h>
@@ -35,28 +36,6 @@ std::string readFile(const fs::path& path)
     std::ifstream file(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
 }
-
-/// Points the system's temporary folder (TMPDIR) at a folder of the test's
-/// own for its lifetime.
-class TemporaryFolderOverride {
-public:
-    explicit TemporaryFolderOverride(const fs::path& folder)
-    {
-        if (const char* previous = std::getenv("TMPDIR"))
-            m_previous = previous;
-        ::setenv("TMPDIR", folder.c_str(), 1);
-    }
-    ~TemporaryFolderOverride()
-    {
-        if (m_previous)
-            ::setenv("TMPDIR", m_previous->c_str(), 1);
-        else
-            ::unsetenv("TMPDIR");
-    }
-
-private:
-    std::optional<std::string> m_previous;
-};
 
 /// Every file below `folder`, relative to it.
 std::vector<std::string> filesBelow(const fs::path& folder)
@@ -103,7 +82,7 @@ protected:
 
     test::ScratchFolder m_folder;
     fs::path m_temporary;
-    TemporaryFolderOverride m_override;
+    test::TemporaryFolderOverride m_override;
     std::shared_ptr<test::FakeLegacyState> m_state = std::make_shared<test::FakeLegacyState>();
     const std::string m_bytes = std::string("FAKE legacy file\0with a zero byte", 32);
 };

@@ -120,6 +120,8 @@ public:
     std::string getFragmentShaderSource(const RenderSettings& settings, Scene* scene) override;
 
 protected:
+    /// The decoder's GLSL code defining shade_btf(); empty without decoder.
+    std::string decoderShaderCode(Scene* scene);
     /// The decoder, the source path and the share of the temporary copy,
     /// for the subclasses' clones (after copyPropertiesTo).
     void copyLegacyTo(LegacyMaterial& target) const;
