@@ -4,11 +4,14 @@
 #include <miravel/mview/Camera.h>
 #include <miravel/mview/DiffuseEmitterMaterial.h>
 #include <miravel/mview/EnvironmentPicture.h>
+#include <miravel/mview/GLSLShader.h>
+#include <miravel/mview/GeneratorSources.h>
 #include <miravel/mview/Light.h>
 #include <miravel/mview/MaterialClassRegistry.h>
 #include <miravel/mview/OpenGLSceneRenderer.h>
 #include <miravel/mview/RenderSettings.h>
 #include <miravel/mview/Scene.h>
+#include <miravel/mview/SceneLightingCode.h>
 #include <miravel/mview/TriangleMeshObject.h>
 
 #include <GL/glew.h>
@@ -371,6 +374,42 @@ std::shared_ptr<DiffuseEmitterMaterial> greyEmitter(bool wall, float value, floa
     material->setEmissionImage(constantPicture(2, 2, { value, value, value }));
     material->emissionGamma = gamma;
     return material;
+}
+
+TEST_F(DiffuseEmitterMaterialGL, BothFragmentProgramsCompileForEveryLightingBranch)
+{
+    const std::string lighting
+        = std::string(kLightingBasicsCode) + kShadowWeightingCode + kLightingCalculationsCode;
+    // Point lights (ambient ones first), directional lights, and the
+    // environment branch that nothing in the system defines.
+    const char* const cases[] = {
+        "0 0 0",
+        "2 1 0",
+        "3 3 2",
+        "0 0 0 env",
+    };
+    for (const bool wall : { false, true }) {
+        const std::string fragment
+            = greyEmitter(wall, 0.5f, 1.0f)->getFragmentShaderSource(RenderSettings(), nullptr);
+        for (const char* counts : cases) {
+            int points = 0, ambient = 0, directional = 0;
+            char environment[4] = {};
+            std::sscanf(counts, "%d %d %d %3s", &points, &ambient, &directional, environment);
+            std::string text = "#version 400\n#define NUM_POINT_LIGHTS " + std::to_string(points)
+                + "\n#define NUM_SPOT_LIGHTS 0\n#define NUM_SURFEL_LIGHTS 0\n"
+                  "#define NUM_QUAD_LIGHTS 0\n#define NUM_DIR_LIGHTS "
+                + std::to_string(directional) + "\n#define NUM_POINT_LIGHTS_AMBIENT "
+                + std::to_string(ambient) + "\n";
+            if (environment[0])
+                text += "#define USE_ENVMAP\n#define USE_PREFILTERED_DIFFUSE_ENVMAP\n"
+                        "#define HAS_AMBIENT\n";
+            text += std::string(kCommonFragmentPrelude) + lighting + fragment;
+            GLSLShader shader(GL_FRAGMENT_SHADER);
+            shader.setSource(text);
+            std::string log;
+            EXPECT_NE(shader.compile(log), 0u) << (wall ? "wall " : "emitter ") << counts << log;
+        }
+    }
 }
 
 TEST_F(DiffuseEmitterMaterialGL, ThePictureShowsScaledAndGammaCorrectedWhateverTheLights)

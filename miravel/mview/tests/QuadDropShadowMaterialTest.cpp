@@ -1,12 +1,15 @@
 #include "HeadlessGL.h"
 
 #include <miravel/mview/Camera.h>
+#include <miravel/mview/GLSLShader.h>
+#include <miravel/mview/GeneratorSources.h>
 #include <miravel/mview/Light.h>
 #include <miravel/mview/MaterialClassRegistry.h>
 #include <miravel/mview/OpenGLSceneRenderer.h>
 #include <miravel/mview/QuadDropShadowMaterial.h>
 #include <miravel/mview/RenderSettings.h>
 #include <miravel/mview/Scene.h>
+#include <miravel/mview/SceneLightingCode.h>
 #include <miravel/mview/TriangleMeshObject.h>
 
 #include <GL/glew.h>
@@ -134,6 +137,31 @@ TEST(QuadDropShadowMaterial, TheRectangleSpansTheCastersTwoWidestDirections)
 }
 
 // --- GL ----------------------------------------------------------------------------
+
+using QuadDropShadowProgram = test::GLTest;
+
+TEST_F(QuadDropShadowProgram, CompilesForEveryLightKind)
+{
+    const std::string fragment
+        = QuadDropShadowMaterial().getFragmentShaderSource(RenderSettings(), nullptr);
+    const std::string lighting
+        = std::string(kLightingBasicsCode) + kShadowWeightingCode + kLightingCalculationsCode;
+    // Point, spot, surfel, quad and directional light counts.
+    for (const char* counts : { "0 0 0 0 0", "1 0 0 0 0", "2 1 1 1 3" }) {
+        int n[5] = {};
+        std::sscanf(counts, "%d %d %d %d %d", &n[0], &n[1], &n[2], &n[3], &n[4]);
+        const std::string text = "#version 400\n#define NUM_POINT_LIGHTS " + std::to_string(n[0])
+            + "\n#define NUM_SPOT_LIGHTS " + std::to_string(n[1]) + "\n#define NUM_SURFEL_LIGHTS "
+            + std::to_string(n[2]) + "\n#define NUM_QUAD_LIGHTS " + std::to_string(n[3])
+            + "\n#define NUM_DIR_LIGHTS " + std::to_string(n[4])
+            + "\n#define NUM_POINT_LIGHTS_AMBIENT 0\n" + kCommonFragmentPrelude + lighting
+            + fragment;
+        GLSLShader shader(GL_FRAGMENT_SHADER);
+        shader.setSource(text);
+        std::string log;
+        EXPECT_NE(shader.compile(log), 0u) << counts << ": " << log;
+    }
+}
 
 class QuadDropShadowMaterialGL : public test::GLTest {
 protected:
