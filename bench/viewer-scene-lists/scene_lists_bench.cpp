@@ -121,8 +121,8 @@ public:
         auto data = std::make_shared<Libraries::Scenes::Descriptor::SceneDataDescriptor>();
         data->setScene(content.scene());
         bool loaded = false;
-        QObject::connect(&m_viewModel, &SceneRenderingEditViewModel::sceneLoaded,
-            [&loaded] { loaded = true; });
+        QObject::connect(
+            &m_viewModel, &SceneRenderingEditViewModel::sceneLoaded, [&loaded] { loaded = true; });
         std::thread([&] {
             m_control.sceneDataLoaded()(data,
                 std::make_shared<Libraries::Scenes::Descriptor::SceneObjectDescriptorList>(
@@ -180,8 +180,8 @@ void removeSelectedWithHashSets(std::vector<SceneObjectDescriptorPtr>& rows,
 /// The material descriptors merged with the listed order and the renderer's
 /// material collection rebuilt from them.
 void rebuildMaterialsWithHashSets(const std::vector<SceneObjectDescriptorPtr>& objects,
-    const std::vector<MaterialDescriptorPtr>& listed, std::vector<MaterialDescriptorPtr>& descriptors,
-    Scene& scene)
+    const std::vector<MaterialDescriptorPtr>& listed,
+    std::vector<MaterialDescriptorPtr>& descriptors, Scene& scene)
 {
     const auto materialOf = [](const MaterialDescriptorPtr& d) {
         const auto* single = dynamic_cast<const SingleMaterialDescriptor*>(d.get());
@@ -261,8 +261,10 @@ void benchRemoval(const Content& content)
         kObjects, viewModelBest * 1e3);
     std::printf("  hash-set rebuild: %.3f ms, ratio %.2f (target <= 3)\n", referenceBest * 1e3,
         viewModelBest / referenceBest);
-    std::printf("  of which the object list's own removal: %.3f ms; the rest: %.3f ms, ratio %.2f\n",
-        listBest * 1e3, (viewModelBest - listBest) * 1e3, (viewModelBest - listBest) / referenceBest);
+    std::printf(
+        "  of which the object list's own removal: %.3f ms; the rest: %.3f ms, ratio %.2f\n",
+        listBest * 1e3, (viewModelBest - listBest) * 1e3,
+        (viewModelBest - listBest) / referenceBest);
 }
 
 void benchMaterials(const Content& content)
@@ -284,8 +286,8 @@ void benchMaterials(const Content& content)
     if (model.getSceneWithoutContext()->getMaterials().getMaterials().size()
         != static_cast<std::size_t>(kMaterials))
         std::printf("the collection lost materials\n");
-    std::printf("updateSceneMaterials, %d listed over %d objects: %.3f ms\n", kMaterials,
-        kObjects, viewModelBest * 1e3);
+    std::printf("updateSceneMaterials, %d listed over %d objects: %.3f ms\n", kMaterials, kObjects,
+        viewModelBest * 1e3);
     std::printf("  hash-set rebuild: %.3f ms, ratio %.2f (target <= 3)\n", referenceBest * 1e3,
         viewModelBest / referenceBest);
 }

@@ -60,6 +60,25 @@ TEST_F(SceneMaterialAssignmentTest, MemoryLimitDropsTheLeastRecentlyUsedUnwornMa
     EXPECT_EQ(removed.count(), 0) << "something was added";
 }
 
+TEST_F(SceneMaterialAssignmentTest, TrimmedEntriesBeforeTheTargetMoveItForward)
+{
+    install({}, {});
+    m_viewModel->setMaxNumberOfMaterialsInMemory(3);
+    const auto a = fileMaterial("/m/a.lumf", "A");
+    const auto b = fileMaterial("/m/b.lumf", "B");
+    const auto c = fileMaterial("/m/c.lumf", "C");
+    for (const auto& material : { a, b, c })
+        deliverMaterials({ material }, 0, materialRequest());
+    a->touch();
+    c->touch();
+    // The least recently used is B, not the first row: dropped from before
+    // row 2, it moves D up to row 1.
+    const auto d = fileMaterial("/m/d.lumf", "D");
+    deliverMaterials({ d }, 0, materialRequest(2));
+    EXPECT_EQ(listed(), (MaterialList { a, d, c }));
+    EXPECT_EQ(m_viewModel->getMaterialDescriptors(), (MaterialList { a, d, c }));
+}
+
 TEST_F(SceneMaterialAssignmentTest, WornMaterialsAreNeverTrimmed)
 {
     const auto a = fileMaterial("/m/a.lumf", "A");
