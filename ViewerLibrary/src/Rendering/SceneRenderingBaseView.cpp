@@ -3,10 +3,13 @@
 #include <ViewerLibrary/View/Basics/LineRenderer.h>
 #include <ViewerLibrary/View/Basics/Transform4x4.h>
 #include <ViewerLibrary/View/Rendering/FrameReadback.h>
+#include <ViewerLibrary/View/Rendering/PointLightColor.h>
 #include <ViewerLibrary/View/Rendering/PreparationThread.h>
 #include <ViewerLibrary/View/Rendering/SceneAxesFigures.h>
 #include <ViewerLibrary/View/Rendering/SceneRenderingBaseView.h>
 #include <ViewerLibrary/ViewModel/Rendering/SceneRenderingBaseViewModel.h>
+
+#include "ViewModelSeams.h"
 
 #include <Libraries/Basics/MiravelLogger.h>
 
@@ -272,6 +275,7 @@ void SceneRenderingBaseView::startPreparation(PreparationType type)
         return;
     }
     const std::shared_ptr<MIRAVEL::mview::Scene> scene = m_viewModel->getSceneWithoutContext();
+    updatePointLight(*scene);
     if (isVisible()) {
         // Qt makes the widget's context current on the GUI thread when it
         // next composes the window after a frame: let that happen now,
@@ -309,10 +313,31 @@ void SceneRenderingBaseView::onPreparationCompleted(
         fitSceneInView();
         updateSceneRadius();
     }
+    if (type == ObjectsAdded || type == ObjectVisibilityChanged)
+        seams::syncSelectionAfterPreparation(*m_viewModel);
+    seams::updateTessellationEnabled(*m_viewModel);
     if (type == SceneLoaded)
         restoreInitialState();
     update();
     repaint();
+}
+
+void SceneRenderingBaseView::updatePointLight(MIRAVEL::mview::Scene& scene)
+{
+    if (scene.getNumLights() == 0)
+        return;
+    scene.setLightEnabled(0, m_viewModel->getPointLightMode());
+    if (!m_illuminantChanged)
+        return;
+    try {
+        if (applyIlluminantToPointLight(scene, m_viewModel->getCIEIlluminant()))
+            m_illuminantChanged = false;
+    } catch (const std::runtime_error& error) {
+        // The light keeps its colour; the next illuminant tries again.
+        MIRAVEL_LOG(base::logging::getMiravelLogger(), base::logging::Severity::warning)
+            << error.what();
+        m_illuminantChanged = false;
+    }
 }
 
 void SceneRenderingBaseView::updateRenderSettings()
