@@ -510,10 +510,13 @@ TEST_F(EditViewDragTest, DragsThatAreNoMaterialDragsDropNothing)
 TEST_F(NavigationViewTest, AnEnvironmentMapSwitchesThePointLightOff)
 {
     ASSERT_TRUE(m_viewModel.getPointLightMode());
+    EXPECT_EQ(m_scene.scene->getLightHandleAt(0).type, MIRAVEL::mview::Scene::Point);
     Q_EMIT m_viewModel.environmentMapUpdated();
     EXPECT_FALSE(m_viewModel.getPointLightMode());
     EXPECT_TRUE(m_viewModel.isSceneLocked()) << "the mode change prepares the scene";
     ASSERT_TRUE(waitUntilUnlocked());
+    EXPECT_EQ(m_scene.scene->getLightHandleAt(0).type, MIRAVEL::mview::Scene::None)
+        << "light 0 is off without the point-light mode";
     // Without the point light the new map only starts a preparation.
     Q_EMIT m_viewModel.environmentMapUpdated();
     EXPECT_FALSE(m_viewModel.getPointLightMode());
@@ -579,4 +582,59 @@ TEST_F(NavigationViewTest, TheDirectionIndicatorShowsOnTheOneSelectedObjectOnly)
     click(objectOnScreen(1), Qt::ControlModifier);
     m_viewModel.setDirectionIndicator(3);
     EXPECT_LE(countBright(m_view->grabFramebuffer(), 1), greenWithout);
+}
+
+namespace {
+
+/// Pixels near `colour` in the column band around x between rows y0 and y1.
+int countInBand(const QImage& image, int x, int y0, int y1, const std::function<bool(QColor)>& test)
+{
+    int count = 0;
+    for (int y = std::max(0, y0); y < std::min(image.height(), y1); ++y)
+        for (int dx = -2; dx <= 2; ++dx)
+            count += test(image.pixelColor(x + dx, y));
+    return count;
+}
+
+} // namespace
+
+TEST_F(NavigationViewTest, TheAxesOverlayDrawsTheSceneAxesAndTheLineToThePointLight)
+{
+    // Smoothed one-pixel lines spread over two pixels: half-bright colours.
+    const auto grey = [](QColor c) {
+        return c.red() > 90 && std::abs(c.red() - c.green()) < 8
+            && std::abs(c.green() - c.blue()) < 8;
+    };
+    const auto green = [](QColor c) { return c.green() > 100 && c.red() < 40 && c.blue() < 40; };
+    // Far enough back to see the light.
+    m_view->camera()->setPosition(qglviewer::Vec(0.0, 0.0, 25.0));
+    const QPoint origin = screenPoint(Vector3f { 0.0f, 0.0f, 0.0f });
+    // On the line to the light, above the blue sphere's axes and letters.
+    ASSERT_GT(m_view->pointLightDistance(), 5.8f);
+    const int lineTop = screenPoint(Vector3f { 0.0f, 5.8f, 0.0f }).y();
+    const int lineBottom = screenPoint(Vector3f { 0.0f, 4.8f, 0.0f }).y();
+    ASSERT_GT(lineBottom - lineTop, 10);
+    // Where only the green scene axes reach on +x (the red ones are half
+    // as long), beside the green sphere's own axes.
+    const auto [minimum, maximum] = m_scene.scene->getBoundingBox();
+    const float e = std::max(*std::max_element(maximum.begin(), maximum.end()),
+        -*std::min_element(minimum.begin(), minimum.end()));
+    const QPoint greenOnly = screenPoint(Vector3f { 0.7f * e, 0.0f, 0.0f });
+
+    const QImage plain = m_view->grabFramebuffer();
+    m_view->onShowAxes();
+    const QImage withAxes = m_view->grabFramebuffer();
+    EXPECT_EQ(countInBand(plain, origin.x(), lineTop, lineBottom, grey), 0);
+    EXPECT_GE(countInBand(withAxes, origin.x(), lineTop, lineBottom, grey), lineBottom - lineTop);
+    EXPECT_GT(countInBand(withAxes, greenOnly.x(), greenOnly.y() - 2, greenOnly.y() + 3, green),
+        countInBand(plain, greenOnly.x(), greenOnly.y() - 2, greenOnly.y() + 3, green));
+
+    // Without the point-light mode no line (the settings kept, so that the
+    // frame stays lit as before).
+    {
+        const QSignalBlocker blocker(&m_viewModel);
+        m_viewModel.setPointLightMode(false);
+    }
+    const QImage withoutLight = m_view->grabFramebuffer();
+    EXPECT_EQ(countInBand(withoutLight, origin.x(), lineTop, lineBottom, grey), 0);
 }
