@@ -164,7 +164,10 @@ void SceneRenderingEditView::onObjectsRemoved()
 
 void SceneRenderingEditView::onObjectUpdated()
 {
-    followObjectChanges();
+    // A drag of the scene frame follows the bounds once for all its objects;
+    // one follow-up per object would make a move quadratic in their number.
+    if (!isTransformingObjects())
+        followObjectChanges();
     update();
 }
 

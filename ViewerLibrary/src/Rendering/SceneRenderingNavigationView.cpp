@@ -15,6 +15,7 @@
 #include <QGLViewer/manipulatedFrame.h>
 
 #include <QMouseEvent>
+#include <QScopeGuard>
 #include <QSignalBlocker>
 
 #include <algorithm>
@@ -171,6 +172,8 @@ void SceneRenderingNavigationView::transformSelectedObjects(
     const Matrix3x3f motion = r1 * ov::inverse(r0);
     auto* editViewModel
         = dynamic_cast<ViewModel::Rendering::SceneRenderingEditViewModel*>(viewModel());
+    m_transformingObjects = true;
+    const QScopeGuard endOfMove([this] { m_transformingObjects = false; });
     for (const auto& object : manipulatedObjects()) {
         const Matrix3x3f worldRotation = s * objectRotation(*object);
         const Vector3f worldPosition = s * objectPosition(*object) + o;

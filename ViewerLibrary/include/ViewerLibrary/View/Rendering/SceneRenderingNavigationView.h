@@ -85,6 +85,9 @@ protected:
     std::shared_ptr<MIRAVEL::mview::SceneObject> pickListableObject(
         const QPoint& position, Vector3f* hitPoint = nullptr) const;
     bool isOverNavigationBar(const QPoint& position) const;
+    /// While transformSelectedObjects moves the objects: their updates need
+    /// no follow-up, the move ends with one for all.
+    bool isTransformingObjects() const { return m_transformingObjects; }
 
 private:
     void readPointLightFramePose();
@@ -97,6 +100,7 @@ private:
     float m_pointLightDistance = 0.0f;
     Matrix3x3f m_pointLightRotation = Matrix3x3f::identity();
     Vector3f m_pointLightPosition { 0.0f, 0.0f, 0.0f };
+    bool m_transformingObjects = false;
 };
 
 } // namespace Libraries::ViewerLibrary::View::Rendering
