@@ -295,6 +295,12 @@ TEST_F(NavigationViewTest, SetCenterClickOnAnObjectMovesThePivotAndSwitchesToRol
     EXPECT_NEAR((hit - qglviewer::Vec(2, 0, 0)).norm(), 0.8, 0.05);
     EXPECT_GT(hit.z, 0.3);
     EXPECT_EQ(m_view->navigationMode(), NavigationModeType::Roll);
+
+    // Any object sets the centre, also one that cannot be selected.
+    m_view->setNavigationMode(NavigationModeType::SetCenter);
+    click(objectOnScreen(3));
+    EXPECT_NEAR((m_view->camera()->pivotPoint() - qglviewer::Vec(0, -2, 0)).norm(), 0.8, 0.05);
+    EXPECT_TRUE(selection().empty());
 }
 
 TEST_F(NavigationViewTest, ThePointLightSitsAboveTheSceneAndSwingsWithItsFrame)

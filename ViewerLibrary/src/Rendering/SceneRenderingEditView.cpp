@@ -234,7 +234,7 @@ void SceneRenderingEditView::dragMoveEvent(QDragMoveEvent* event)
 {
     if (!m_materialDrag || !materialMimeData(event->mimeData()) || !isSceneOpenForEdits())
         return;
-    const auto picked = pickListableObject(event->pos());
+    const auto picked = pickObjectAt(event->pos(), true);
     if (picked != m_hoveredObject) {
         if (picked)
             seams::selectObject(*m_editViewModel, picked, true, true);

@@ -296,8 +296,8 @@ void SceneRenderingNavigationView::onPointLightFrameChanged()
     updatePointLight();
 }
 
-std::shared_ptr<SceneObject> SceneRenderingNavigationView::pickListableObject(
-    const QPoint& position, Vector3f* hitPoint) const
+std::shared_ptr<SceneObject> SceneRenderingNavigationView::pickObjectAt(
+    const QPoint& position, bool listableOnly, Vector3f* hitPoint) const
 {
     const auto scene = viewModel()->getSceneWithoutContext();
     if (!scene)
@@ -310,9 +310,11 @@ std::shared_ptr<SceneObject> SceneRenderingNavigationView::pickListableObject(
         kPickDistance);
     if (!pick.object)
         return {};
-    const auto descriptor = seams::findObjectDescriptor(*viewModel(), pick.object.get());
-    if (descriptor && !seams::isObjectListable(*viewModel(), *descriptor))
-        return {};
+    if (listableOnly) {
+        const auto descriptor = seams::findObjectDescriptor(*viewModel(), pick.object.get());
+        if (descriptor && !seams::isObjectListable(*viewModel(), *descriptor))
+            return {};
+    }
     if (hitPoint)
         *hitPoint = pick.point;
     return pick.object;
@@ -329,10 +331,9 @@ void SceneRenderingNavigationView::mousePressEvent(QMouseEvent* event)
     const auto scene = viewModel()->getSceneWithoutContext();
     const bool locked = viewModel()->isSceneLocked();
     if (scene && !locked) {
-        Vector3f hitPoint;
-        const auto hit = pickListableObject(event->pos(), &hitPoint);
         const Basics::NavigationModeType navigation = effectiveNavigationMode();
         if (navigation == Basics::NavigationModeType::Select) {
+            const auto hit = pickObjectAt(event->pos(), true);
             if (!(event->modifiers() & Qt::ControlModifier)) {
                 if (hit)
                     seams::selectObject(*viewModel(), hit, true, true);
@@ -341,9 +342,12 @@ void SceneRenderingNavigationView::mousePressEvent(QMouseEvent* event)
             } else if (hit) {
                 seams::selectObject(*viewModel(), hit, !hit->selected, false);
             }
-        } else if (navigation == Basics::NavigationModeType::SetCenter && hit) {
-            setPivotPoint(hitPoint);
-            setNavigationMode(Basics::NavigationModeType::Roll);
+        } else if (navigation == Basics::NavigationModeType::SetCenter) {
+            Vector3f hitPoint;
+            if (pickObjectAt(event->pos(), false, &hitPoint)) {
+                setPivotPoint(hitPoint);
+                setNavigationMode(Basics::NavigationModeType::Roll);
+            }
         }
     }
     if (effectiveTargetMode() == Basics::TargetModeType::PointLight && !locked)

@@ -81,9 +81,11 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
 
-    /// The listable object under `position` (widget pixels), or null.
-    std::shared_ptr<MIRAVEL::mview::SceneObject> pickListableObject(
-        const QPoint& position, Vector3f* hitPoint = nullptr) const;
+    /// The object under `position` (widget pixels), or null; with
+    /// `listableOnly` an object whose descriptor is not listable counts as
+    /// none.
+    std::shared_ptr<MIRAVEL::mview::SceneObject> pickObjectAt(
+        const QPoint& position, bool listableOnly, Vector3f* hitPoint = nullptr) const;
     bool isOverNavigationBar(const QPoint& position) const;
     /// While transformSelectedObjects moves the objects: their updates need
     /// no follow-up, the move ends with one for all.
