@@ -644,3 +644,29 @@ TEST_F(NavigationViewTest, TheAxesOverlayDrawsTheSceneAxesAndTheLineToThePointLi
     const QImage withoutLight = m_view->grabFramebuffer();
     EXPECT_EQ(countInBand(withoutLight, origin.x(), lineTop, lineBottom, grey), 0);
 }
+
+TEST_F(NavigationViewTest, TheDirectionIndicatorShowsThroughObjectsInFront)
+{
+    m_view->setNavigationMode(NavigationModeType::Select);
+    click(objectOnScreen(0));
+    ASSERT_EQ(selection().size(), 1u);
+    // Looking along -x from close by: the green sphere hides the red one
+    // and the head of its indicator's y arrow.
+    m_view->camera()->setPosition(qglviewer::Vec(6.0, 0.0, 0.0));
+    m_view->camera()->setViewDirection(qglviewer::Vec(-1.0, 0.0, 0.0));
+    m_view->camera()->setUpVector(qglviewer::Vec(0.0, 1.0, 0.0));
+    const QPoint hidden = screenPoint(Vector3f { -2.0f, 0.0f, 0.0f });
+    const QPoint front = screenPoint(Vector3f { 2.0f, 0.0f, 0.0f });
+    ASSERT_LE((hidden - front).manhattanLength(), 2);
+    const auto brightGreen
+        = [](QColor c) { return c.green() >= 250 && c.red() <= 6 && c.blue() <= 6; };
+
+    EXPECT_EQ(countInBand(
+                  m_view->grabFramebuffer(), hidden.x(), hidden.y() - 15, hidden.y(), brightGreen),
+        0);
+    m_viewModel.setDirectionIndicator(3);
+    // The y arrow rises from the hidden centre over the sphere in front.
+    EXPECT_GT(countInBand(
+                  m_view->grabFramebuffer(), hidden.x(), hidden.y() - 15, hidden.y(), brightGreen),
+        5);
+}

@@ -116,8 +116,11 @@ void SceneRenderingEditView::drawEditOverlay()
         = multiply4x4(toMatrix4x4(frameCamera.getViewMatrix(false, 0)), translation4x4(centre));
     m_gizmosRenderer->beginDrawGL(
         modelView, toMatrix4x4(frameCamera.getProjectionMatrix(false, 0)));
-    // The indicator is never hidden by the scene.
-    context()->functions()->glClear(GL_DEPTH_BUFFER_BIT);
+    // The indicator is never hidden by the scene. A clear honours the depth
+    // write mask, which the frame's passes change.
+    QOpenGLFunctions* gl = context()->functions();
+    gl->glDepthMask(GL_TRUE);
+    gl->glClear(GL_DEPTH_BUFFER_BIT);
 
     const auto [minimum, maximum] = scene->getBoundingBox();
     const float sceneDiagonal
