@@ -10,13 +10,7 @@ cd "$here"
 ./scripts/install-deps.sh
 ./scripts/check-format.sh
 
-cache="${OV_CACHE_DIR:-$HOME/.cache/lumf-viewer}"
-export CCACHE_DIR="$cache/ccache"
-export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
-# Clones in other folders (CI checks out a fresh one) share cached objects.
-export CCACHE_BASEDIR="$here"
-export CCACHE_NOHASHDIR=1
-mkdir -p "$CCACHE_DIR"
+. ./scripts/compiler-cache.sh
 
 # An X server for the tests that need one; the others run without DISPLAY.
 display_number=99

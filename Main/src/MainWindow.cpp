@@ -1,5 +1,7 @@
 #include <Main/MainWindow.h>
 
+#include <Main/MainResources.h>
+
 #include <Libraries/Monitoring/DataMonitor.h>
 #include <Libraries/View/Application/SingleApplicationGuard.h>
 #include <Libraries/View/Exceptions/ErrorHandler.h>
@@ -20,12 +22,6 @@
 #include <QSettings>
 
 #include <boost/filesystem/path.hpp>
-
-// Q_INIT_RESOURCE must be used outside any namespace.
-static void initMainResources()
-{
-    Q_INIT_RESOURCE(Main);
-}
 
 namespace Vistrel::View {
 
@@ -57,7 +53,7 @@ MainWindow::MainWindow()
     : QMainWindow(nullptr)
 {
     setWindowTitle(tr("Lumf Viewer"));
-    initMainResources();
+    registerMainResources();
     Libraries::View::registerResources();
     setWindowIcon(QIcon(QStringLiteral(":/Main/Images/Orvane Icon.png")));
     Libraries::View::Helpers::applyStyleSheetFiles(this,

@@ -6,7 +6,7 @@
 #include "ViewerTestScene.h"
 #include "ViewerTestTools.h"
 
-#include <ViewerLibrary/View/Basics/NavigationBarPlacement.h>
+#include <ViewerLibrary/View/Navigation/ScrollableNavigationBar.h>
 #include <ViewerLibrary/View/Rendering/DirectionIndicator.h>
 #include <ViewerLibrary/View/Rendering/SceneRenderingEditView.h>
 #include <ViewerLibrary/ViewModel/Rendering/SceneRenderingEditViewModel.h>
@@ -27,6 +27,7 @@
 #include <QDragEnterEvent>
 #include <QMouseEvent>
 #include <QOpenGLContext>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -60,27 +61,15 @@ public:
         drops;
 };
 
-/// A bar over the top-left corner of the view that sets the arrow cursor.
-class FakeNavigationBar : public Basics::NavigationBarPlacement {
-public:
-    explicit FakeNavigationBar(QWidget* host)
-        : m_host(host)
-    {
-    }
-    void setPosition(int x, int y) override { position = QPoint(x, y); }
-    QRect getBoundingRect() const override { return QRect(position, QSize(40, 180)); }
-    void resetCursor() override
-    {
-        ++cursorResets;
-        m_host->setCursor(Qt::ArrowCursor);
-    }
-
-    QPoint position { -1, -1 };
-    int cursorResets = 0;
-
-private:
-    QWidget* m_host;
-};
+/// A bar of three buttons over the top-left corner of the view.
+std::shared_ptr<Basics::ScrollableNavigationBar> threeButtonBar(QWidget* host)
+{
+    auto bar = std::make_shared<Basics::ScrollableNavigationBar>(host);
+    for (const char* name : { "zoomIn", "zoomOut", "home" })
+        bar->addButton(bar->createPushButton(name, QString::fromLatin1(name)));
+    bar->updateButtonSizes();
+    return bar;
+}
 
 Vector3f positionOf(const MIRAVEL::mview::SceneObject& object)
 {
@@ -334,17 +323,19 @@ TEST_F(NavigationViewTest, ThePointLightSitsAboveTheSceneAndSwingsWithItsFrame)
 
 TEST_F(NavigationViewTest, MovesOverTheNavigationBarNeverReachTheCamera)
 {
-    auto bar = std::make_shared<FakeNavigationBar>(m_view.get());
+    const auto bar = threeButtonBar(m_view.get());
     m_view->setNavigationBar(bar);
-    EXPECT_EQ(bar->position, QPoint(20, 20));
+    EXPECT_EQ(bar->getBoundingRect().topLeft(), QPoint(20, 20));
     m_view->setNavigationMode(NavigationModeType::Zoom);
+    const QPoint overBar = bar->getBoundingRect().center();
+    const QPoint beside(bar->getBoundingRect().right() + 100, overBar.y());
 
-    mouse(QEvent::MouseMove, Qt::NoButton, QPoint(30, 60));
-    EXPECT_EQ(bar->cursorResets, 1);
+    // The bar keeps the arrow cursor; beside it the view's mode cursor.
+    mouse(QEvent::MouseMove, Qt::NoButton, beside);
+    EXPECT_EQ(m_view->cursor().shape(), Qt::BitmapCursor);
+    mouse(QEvent::MouseMove, Qt::NoButton, overBar);
     EXPECT_EQ(m_view->cursor().shape(), Qt::ArrowCursor);
-    // Outside the bar the view's mode cursor comes back.
-    mouse(QEvent::MouseMove, Qt::NoButton, QPoint(200, 150));
-    EXPECT_EQ(bar->cursorResets, 1);
+    mouse(QEvent::MouseMove, Qt::NoButton, beside);
     EXPECT_EQ(m_view->cursor().shape(), Qt::BitmapCursor);
 
     // A turn that starts beside the bar and passes over it turns the camera
@@ -352,14 +343,15 @@ TEST_F(NavigationViewTest, MovesOverTheNavigationBarNeverReachTheCamera)
     m_view->setTargetMode(TargetModeType::Camera);
     m_view->setNavigationMode(NavigationModeType::Roll);
     const qglviewer::Quaternion before = m_view->camera()->orientation();
-    mouse(QEvent::MouseButtonPress, Qt::LeftButton, QPoint(120, 100));
-    mouse(QEvent::MouseMove, Qt::LeftButton, QPoint(40, 100));
-    mouse(QEvent::MouseButtonRelease, Qt::LeftButton, QPoint(40, 100));
+    mouse(QEvent::MouseButtonPress, Qt::LeftButton, beside);
+    mouse(QEvent::MouseMove, Qt::LeftButton, overBar);
+    mouse(QEvent::MouseButtonRelease, Qt::LeftButton, overBar);
     EXPECT_GT((m_view->camera()->orientation().axis() * m_view->camera()->orientation().angle()
                   - before.axis() * before.angle())
                   .norm(),
         1e-3);
-    EXPECT_EQ(bar->cursorResets, 2) << "the release over the bar resets the cursor";
+    EXPECT_EQ(m_view->cursor().shape(), Qt::ArrowCursor)
+        << "the release over the bar resets the cursor";
 }
 
 namespace {

@@ -3,8 +3,8 @@
 // memcpy of the same bytes (target: at most 3 times), its GL part (blit into
 // a float target and read back) against a plain glReadPixels of floats (for
 // the record), and the frames per second of the shown view against a bare
-// loop of the render base's frames on the same scene (target: at least
-// 0.95). Prints the times and ratios.
+// loop of the render base's frames on the same scene, the demo's sphere
+// under its sky (target: at least 0.95). Prints the times and ratios.
 // Usage: DISPLAY=:N viewer-readback-bench
 
 #include <BenchTiming.h>
@@ -16,10 +16,14 @@
 
 #include <ViewerLibrary/Control/ScenesControl.h>
 
+#include <Demo/DemoData.h>
 #include <miravel/mview/Camera.h>
+#include <miravel/mview/EnvironmentPicture.h>
 #include <miravel/mview/GLRenderBase.h>
+#include <miravel/mview/MaterialClassRegistry.h>
 #include <miravel/mview/RenderSettings.h>
 #include <miravel/mview/Scene.h>
+#include <miravel/mview/SceneFile.h>
 
 #include <QApplication>
 #include <QOpenGLContext>
@@ -29,7 +33,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
+#include <random>
 #include <vector>
 
 using namespace Libraries::ViewerLibrary;
@@ -69,6 +75,25 @@ void cpuPart()
     std::printf("  ratio:                    %9.2f (target <= 3)\n", work / reference);
 }
 
+/// The demo's default scene, with its sky as the environment: a frame with
+/// an object, shadows and image-based light, as a user sees one.
+std::shared_ptr<MIRAVEL::mview::Scene> demoScene()
+{
+    std::random_device random;
+    const auto root = std::filesystem::temp_directory_path()
+        / ("viewer-readback-bench-" + std::to_string(random()));
+    Vistrel::Demo::writeDataRoot(root);
+    MIRAVEL::mview::registerMaterialClasses();
+    auto scene = std::make_shared<MIRAVEL::mview::Scene>();
+    MIRAVEL::mview::SceneInfo info;
+    scene->load(root / Vistrel::Demo::defaultSceneFile, info, nullptr, 0);
+    MIRAVEL::mview::TextureMetaData sky;
+    if (sky.load(root / Vistrel::Demo::defaultEnvironmentFile, true))
+        scene->setEnvironmentMap(sky, root / Vistrel::Demo::defaultEnvironmentFile);
+    std::filesystem::remove_all(root);
+    return scene;
+}
+
 void frameRate()
 {
     constexpr int kFrames = 30;
@@ -79,7 +104,7 @@ void frameRate()
     Control::ScenesControl scenesControl;
     ViewModel::Rendering::SceneRenderingBaseViewModel viewModel(&scenesControl, nullptr, {});
     auto data = std::make_shared<Libraries::Scenes::Descriptor::SceneDataDescriptor>();
-    data->setScene(std::make_shared<MIRAVEL::mview::Scene>());
+    data->setScene(demoScene());
     scenesControl.sceneDataLoaded()(data,
         std::make_shared<Libraries::Scenes::Descriptor::SceneObjectDescriptorList>(),
         std::make_shared<std::vector<Libraries::Materials::Descriptor::MaterialDescriptorPtr>>());
@@ -137,7 +162,7 @@ void frameRate()
     bareFrames();
     const auto [shown, loop] = ov::bench::bestOfAlternating(5, shownFrames, bareFrames);
     std::printf(
-        "Frames of a %d x %d view, empty scene (%d shown)\n", kViewWidth, kViewHeight, drawn);
+        "Frames of a %d x %d view, demo scene (%d shown)\n", kViewWidth, kViewHeight, drawn);
     std::printf("  shown view:               %9.1f frames/s\n", kFrames / shown);
     std::printf("  bare drawGL loop:         %9.1f frames/s\n", kFrames / loop);
     std::printf("  ratio:                    %9.2f (target >= 0.95)\n", loop / shown);

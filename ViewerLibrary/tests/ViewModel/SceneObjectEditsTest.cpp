@@ -176,6 +176,7 @@ TEST_F(SceneObjectEditsTest, EveryEditIsIgnoredWhileLocked)
                 m_object.get(), { 5, 5, 5 }, rotationFromEulerDegrees(0, 0, 90));
         },
         [this](auto& model) { model.updateObjectName(m_descriptor); },
+        [this](auto& model) { model.setObjectVisibility(m_descriptor, false); },
     };
     m_descriptor->isProtected = true;
     m_viewModel->setSceneLocked(true);
@@ -195,10 +196,34 @@ TEST_F(SceneObjectEditsTest, EveryEditIsIgnoredWhileLocked)
     EXPECT_EQ(m_object->getTextureScale(), 1.0f);
     EXPECT_EQ(m_object->getTextureRotationAngle(), 0.0f);
     EXPECT_FALSE(m_object->getFlipTexCoords());
+    EXPECT_TRUE(m_object->visible);
 
     m_viewModel->setSceneLocked(false);
     for (const auto& edit : edits)
         edit(*m_viewModel);
     EXPECT_EQ(updated, 8) << "every edit but the renaming alone";
     EXPECT_EQ(modified.count(), 1);
+}
+
+TEST_F(SceneObjectEditsTest, VisibilityIsAnnouncedApartFromOtherEdits)
+{
+    int updated = 0;
+    std::vector<const MIRAVEL::mview::SceneObject*> visibilityChanged;
+    QObject::connect(m_viewModel.get(), &SceneRenderingEditViewModel::objectUpdated,
+        [&](const MIRAVEL::mview::SceneObject*) { ++updated; });
+    QObject::connect(m_viewModel.get(), &SceneRenderingEditViewModel::objectVisibilityChanged,
+        [&](const MIRAVEL::mview::SceneObject* object) { visibilityChanged.push_back(object); });
+    QSignalSpy label(m_viewModel.get(), &SceneRenderingBaseViewModel::infoLabelChanged);
+    m_descriptor->isProtected = true;
+
+    m_viewModel->setObjectVisibility(m_descriptor, false);
+    EXPECT_FALSE(m_object->visible);
+    EXPECT_EQ(m_object->getName(), L"#Protected#Lamp");
+    EXPECT_EQ(
+        visibilityChanged, std::vector<const MIRAVEL::mview::SceneObject*> { m_object.get() });
+    EXPECT_EQ(updated, 0);
+    EXPECT_EQ(label.count(), 1);
+    EXPECT_TRUE(m_viewModel->isSceneModified());
+    m_viewModel->setObjectVisibility(m_descriptor, true);
+    EXPECT_TRUE(m_object->visible);
 }

@@ -10,6 +10,8 @@
 #include <ViewerLibrary/Control/ScenesControl.h>
 
 #include <Libraries/Materials/Descriptor/MaterialDescriptor.h>
+#include <Libraries/Materials/MaterialLists/MaterialList.h>
+#include <Libraries/Scenes/ObjectLists/SceneObjectList.h>
 
 #include <miravel/mview/DiffuseMaterial.h>
 #include <miravel/mview/Scene.h>
@@ -151,7 +153,9 @@ TEST_F(SceneRenderingBaseViewModelTest, EveryRelayReachesTheGUIThreadWithItsArgu
     auto objects = noObjects();
     objects->push_back(std::make_shared<Libraries::Scenes::Descriptor::SceneObjectDescriptor>());
     auto materials = noMaterials();
-    materials->push_back(std::make_shared<MaterialSlotDescriptor>());
+    materials->push_back(fileMaterial("/m/a.lumf", "A"));
+    const auto slot = std::make_shared<MaterialSlotDescriptor>();
+    materials->push_back(slot);
     QSignalSpy loaded(&model, &SceneRenderingBaseViewModel::sceneLoaded);
     EmittingThread([&] { m_control.sceneDataLoaded()(sceneData(scene), objects, materials); });
     ASSERT_TRUE(processEventsUntil([&] { return loaded.count() == 1; }));
@@ -160,7 +164,14 @@ TEST_F(SceneRenderingBaseViewModelTest, EveryRelayReachesTheGUIThreadWithItsArgu
         << "the scene's object and the environment's";
     EXPECT_EQ(model.getObjectDescriptors()[0], objects->front());
     EXPECT_EQ(model.getObjectDescriptors()[1], environmentObject);
-    EXPECT_EQ(model.getMaterialDescriptors(), *materials);
+    EXPECT_EQ(
+        model.getMaterialDescriptors(), std::vector<MaterialDescriptorPtr> { materials->front() })
+        << "the slot is kept apart";
+    ASSERT_EQ(model.getSlotMaterials().getMaterialCount(), 1);
+    EXPECT_EQ(model.getSlotMaterials().getMaterials()[0]->getDescriptor(), slot);
+    EXPECT_EQ(model.getListedMaterials(), model.getMaterialDescriptors());
+    ASSERT_EQ(model.getObjectList().getObjectCount(), 1) << "the environment object has no row";
+    EXPECT_EQ(model.getObjectList().getEntries()[0]->getDescriptor(), objects->front());
     EXPECT_TRUE(holds(scene->getObjects().getObjects(),
         std::shared_ptr<MIRAVEL::mview::SceneObject>(environmentObject->sceneObject)));
     EXPECT_EQ(scene->getNumLights(), 1u) << "the point light";

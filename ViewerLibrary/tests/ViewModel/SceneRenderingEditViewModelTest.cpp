@@ -27,7 +27,7 @@
 using namespace ViewModelTesting;
 using Libraries::Materials::Descriptor::MaterialDescriptorListPtr;
 using Libraries::Materials::Descriptor::MaterialDescriptorPtr;
-using Libraries::Materials::Descriptor::MaterialSlotDescriptor;
+using Libraries::Materials::Descriptor::SingleMaterialDescriptor;
 using Libraries::Scenes::Descriptor::SceneObjectDescriptorList;
 using Libraries::ViewerLibrary::Control::ScenesControl;
 using Libraries::ViewerLibrary::Control::Data::PathListPtr;
@@ -43,15 +43,13 @@ namespace {
 
 const QString settingsGroup = QStringLiteral("RenderingEdit");
 
-/// A batch of `count` materials, each a slot holding a diffuse material.
+/// A batch of `count` loaded materials, each of a node of its own.
 MaterialDescriptorListPtr batch(int count)
 {
+    static int made = 0;
     auto materials = std::make_shared<std::vector<MaterialDescriptorPtr>>();
-    for (int i = 0; i < count; ++i) {
-        auto slot = std::make_shared<MaterialSlotDescriptor>();
-        slot->setMaterial(MIRAVEL::mview::DiffuseMaterial::create());
-        materials->push_back(slot);
-    }
+    for (int i = 0; i < count; ++i)
+        materials->push_back(fileMaterial("/m/batch.lumf", "m" + std::to_string(++made)));
     return materials;
 }
 
@@ -140,8 +138,9 @@ TEST_F(SceneRenderingEditViewModelTest, MaterialBatchesMeetingTheLockAreReplayed
     EXPECT_EQ(*m_added[1], *second);
     const auto& materials = m_viewModel->getSceneWithoutContext()->getMaterials().getMaterials();
     for (const auto& descriptor : *first)
-        EXPECT_NE(std::find(materials.begin(), materials.end(),
-                      std::static_pointer_cast<MaterialSlotDescriptor>(descriptor)->getMaterial()),
+        EXPECT_NE(
+            std::find(materials.begin(), materials.end(),
+                std::static_pointer_cast<SingleMaterialDescriptor>(descriptor)->getMaterialData()),
             materials.end());
     EXPECT_TRUE(m_viewModel->isSceneModified());
 

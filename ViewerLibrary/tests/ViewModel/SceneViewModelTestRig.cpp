@@ -2,7 +2,11 @@
 
 #include <ViewerLibrary/Control/Data/SceneRequest.h>
 
+#include <Libraries/Materials/Descriptor/MaterialDescriptor.h>
 #include <Libraries/Scenes/Descriptor/SceneDescriptor.h>
+#include <Libraries/Scenes/Descriptor/SceneObjectDescriptor.h>
+
+#include <miravel/mview/DiffuseMaterial.h>
 
 #include <miravel/mview/Scene.h>
 #include <miravel/mview/TriangleMeshObject.h>
@@ -118,6 +122,31 @@ std::shared_ptr<Libraries::Scenes::Descriptor::SceneDataDescriptor> sceneData(
     auto data = std::make_shared<Libraries::Scenes::Descriptor::SceneDataDescriptor>();
     data->setScene(scene ? std::move(scene) : std::make_shared<MIRAVEL::mview::Scene>());
     return data;
+}
+
+std::shared_ptr<Libraries::Materials::Descriptor::SingleMaterialDescriptor> fileMaterial(
+    const std::string& file, const std::string& node)
+{
+    using namespace Libraries::Materials::Descriptor;
+    auto descriptor = std::make_shared<SingleMaterialDescriptor>();
+    descriptor->setOrigin(std::make_shared<LumfFileMaterialOrigin>(file, node));
+    descriptor->setName(std::wstring(node.begin(), node.end()));
+    auto material = MIRAVEL::mview::DiffuseMaterial::create();
+    material->setName(descriptor->getName());
+    descriptor->setMaterialData(material);
+    return descriptor;
+}
+
+std::shared_ptr<Libraries::Scenes::Descriptor::SceneObjectDescriptor> objectDescriptor(
+    const std::wstring& name, bool isProtected,
+    std::shared_ptr<MIRAVEL::mview::TriangleMeshObject> object)
+{
+    auto descriptor = std::make_shared<Libraries::Scenes::Descriptor::SceneObjectDescriptor>();
+    descriptor->name = name;
+    descriptor->isProtected = isProtected;
+    descriptor->sceneObject = object ? std::move(object) : box();
+    descriptor->sceneObject->setName(name);
+    return descriptor;
 }
 
 EmittingThread::EmittingThread(std::function<void()> work)

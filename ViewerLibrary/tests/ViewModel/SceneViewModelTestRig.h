@@ -23,6 +23,10 @@ class TriangleMeshObject;
 } // namespace MIRAVEL::mview
 namespace Libraries::Scenes::Descriptor {
 class SceneDataDescriptor;
+class SceneObjectDescriptor;
+} // namespace Libraries::Scenes::Descriptor
+namespace Libraries::Materials::Descriptor {
+class SingleMaterialDescriptor;
 }
 
 namespace ViewModelTesting {
@@ -77,6 +81,16 @@ std::shared_ptr<MIRAVEL::mview::TriangleMeshObject> box(
 /// A scene data descriptor holding `scene` (a new empty one when null).
 std::shared_ptr<Libraries::Scenes::Descriptor::SceneDataDescriptor> sceneData(
     std::shared_ptr<MIRAVEL::mview::Scene> scene = nullptr);
+
+/// A loaded material of a material file: the descriptor of node `node` in
+/// `file`, named after the node, holding a diffuse renderer material.
+std::shared_ptr<Libraries::Materials::Descriptor::SingleMaterialDescriptor> fileMaterial(
+    const std::string& file, const std::string& node);
+
+/// An object row's descriptor of a new box (or of `object` when given).
+std::shared_ptr<Libraries::Scenes::Descriptor::SceneObjectDescriptor> objectDescriptor(
+    const std::wstring& name, bool isProtected = false,
+    std::shared_ptr<MIRAVEL::mview::TriangleMeshObject> object = nullptr);
 
 /// Runs `work` on a thread of its own; joins on destruction.
 class EmittingThread {

@@ -1,7 +1,11 @@
 // The one QCoreApplication of the view-model tests, made before the first
 // test with HOME and XDG_CONFIG_HOME in a scratch folder, so every run
-// starts with empty settings in the program's settings scope.
+// starts with empty settings in the program's settings scope. The data
+// monitor is off, as in the application: its requests stay queued where the
+// tests read them, and its reports are emitted by the tests.
 #include <TestTools.h>
+
+#include <Libraries/Monitoring/DataMonitor.h>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +20,7 @@ class ViewModelTestEnvironment final : public ::testing::Environment {
 public:
     void SetUp() override
     {
+        Libraries::Monitoring::monitoringEnabled = false;
         m_home = std::make_unique<MIRAVEL::utils::test::ScratchHome>();
         QCoreApplication::setOrganizationName(QStringLiteral("Orvane"));
         QCoreApplication::setApplicationName(QStringLiteral("Lumf Viewer"));

@@ -1,5 +1,7 @@
 #include <Libraries/Materials/MaterialListViews/MaterialListView.h>
 
+#include <Libraries/View/Helpers/ThumbnailListViews.h>
+
 #include <Libraries/Materials/MaterialListViews/MaterialListAdapter.h>
 #include <Libraries/Materials/MaterialListViews/MaterialListMimeData.h>
 #include <Libraries/Materials/MaterialLists/MaterialList.h>
@@ -41,19 +43,9 @@ MaterialListView::MaterialListView(MaterialList* materialList, QAbstractItemDele
 {
     if (!delegate)
         delegate = new MaterialListItemDelegate(this);
-    setViewMode(QListView::ListMode);
-    setWrapping(true);
-    setResizeMode(QListView::Adjust);
-    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    verticalScrollBar()->setSingleStep(20);
-    setSelectionMode(QAbstractItemView::ExtendedSelection);
-    setFlow(QListView::LeftToRight);
-    setDropIndicatorShown(false);
-    setAutoScrollMargin(100);
+    Libraries::View::Helpers::setUpThumbnailListView(this);
     setItemDelegate(delegate);
     setModel(m_adapter);
-    setAttribute(Qt::WA_MacShowFocusRect, false);
 
     connect(this, &QAbstractItemView::doubleClicked, this, &MaterialListView::onDoubleClicked);
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,

@@ -1,5 +1,7 @@
 #include <Libraries/Scenes/ObjectListViews/SceneObjectListView.h>
 
+#include <Libraries/View/Helpers/ThumbnailListViews.h>
+
 #include <Libraries/Materials/MaterialListViews/MaterialListMimeData.h>
 #include <Libraries/Scenes/ObjectListViews/SceneObjectListAdapter.h>
 #include <Libraries/Scenes/ObjectListViews/SceneObjectListItemDelegate.h>
@@ -36,19 +38,9 @@ SceneObjectListView::SceneObjectListView(SceneObjectList* list)
     , m_list(list)
     , m_adapter(new SceneObjectListAdapter(list))
 {
-    setViewMode(QListView::ListMode);
-    setWrapping(true);
-    setResizeMode(QListView::Adjust);
-    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    verticalScrollBar()->setSingleStep(20);
-    setSelectionMode(QAbstractItemView::ExtendedSelection);
-    setFlow(QListView::LeftToRight);
-    setDropIndicatorShown(false);
-    setAutoScrollMargin(100);
+    Libraries::View::Helpers::setUpThumbnailListView(this);
     setItemDelegate(new SceneObjectListItemDelegate(this));
     setModel(m_adapter);
-    setAttribute(Qt::WA_MacShowFocusRect, false);
     m_list->setHasView();
 
     connect(this, &QAbstractItemView::doubleClicked, this, &SceneObjectListView::onDoubleClicked);

@@ -2,11 +2,8 @@
 
 #include <Libraries/Materials/MaterialLists/MaterialList.h>
 #include <Viewer/Control/Materials/MaterialsControl.h>
+#include <Viewer/ViewModel/ListRelay.h>
 #include <Viewer/ViewModel/Materials/PropertiesViewModel.h>
-
-#include <QMetaObject>
-
-#include <mutex>
 
 namespace Vistrel::Viewer::ViewModel::Materials {
 
@@ -24,51 +21,21 @@ bool hasParentFolder(const std::filesystem::path& path)
 
 } // namespace
 
-/// Posts the control thread's results to the view-model while it lives;
-/// the view-model closes it under the lock before it goes.
-struct MaterialsViewModel::Relay {
-    std::mutex mutex;
-    QObject* target = nullptr;
-
-    void materialsLoaded(const MaterialDescriptorListPtr& list, bool continued)
-    {
-        std::lock_guard lock(mutex);
-        if (target)
-            QMetaObject::invokeMethod(target, "onMaterialsLoadedUI", Qt::QueuedConnection,
-                QArgument<MaterialDescriptorListPtr>(
-                    "Libraries::Materials::Descriptor::MaterialDescriptorListPtr", list),
-                Q_ARG(bool, continued));
-    }
-    void loadStatusChanged(const LoadStatusPtr& status)
-    {
-        std::lock_guard lock(mutex);
-        if (target)
-            QMetaObject::invokeMethod(target, "onLoadStatusChangedUI", Qt::QueuedConnection,
-                QArgument<LoadStatusPtr>("Vistrel::Viewer::Control::Data::LoadStatusPtr", status));
-    }
-};
-
 MaterialsViewModel::MaterialsViewModel(Control::Materials::MaterialsControl* control)
     : m_control(control)
     , m_materialList(std::make_shared<Libraries::Materials::MaterialLists::MaterialList>())
     , m_propertiesViewModel(std::make_shared<PropertiesViewModel>())
-    , m_relay(std::make_shared<Relay>())
 {
     Libraries::Materials::Descriptor::registerDescriptorMetaTypes();
     Control::Data::registerLoadStatusMetaType();
-    m_relay->target = this;
-    m_control->materialsLoaded().connect(
-        [relay = m_relay](const MaterialDescriptorListPtr& list, bool continued) {
-            relay->materialsLoaded(list, continued);
-        });
-    m_control->loadStatusChanged().connect(
-        [relay = m_relay](const LoadStatusPtr& status) { relay->loadStatusChanged(status); });
+    m_relay = Relay::connect(this, "onMaterialsLoadedUI",
+        "Libraries::Materials::Descriptor::MaterialDescriptorListPtr", m_control->materialsLoaded(),
+        m_control->loadStatusChanged());
 }
 
 MaterialsViewModel::~MaterialsViewModel()
 {
-    std::lock_guard lock(m_relay->mutex);
-    m_relay->target = nullptr;
+    m_relay->close();
 }
 
 void MaterialsViewModel::initialize()

@@ -3,6 +3,8 @@
 
 #include <ViewerLibrary/ViewModel/Basics/EulerRotation.h>
 
+#include <Libraries/Scenes/ObjectLists/SceneObjectList.h>
+
 #include <miravel/mview/SceneObject.h>
 
 namespace Libraries::ViewerLibrary::ViewModel::Rendering {
@@ -39,7 +41,20 @@ void SceneRenderingEditViewModel::setObjectName(
         return;
     descriptor->name = name;
     updateObjectName(descriptor);
+    getObjectList().updateObject(descriptor);
     finishObjectEdit(descriptor->sceneObject.get());
+}
+
+void SceneRenderingEditViewModel::setObjectVisibility(
+    const SceneObjectDescriptorPtr& descriptor, bool visible)
+{
+    if (!isSceneEditable() || !descriptor || !descriptor->sceneObject)
+        return;
+    descriptor->sceneObject->visible = visible;
+    updateObjectName(descriptor);
+    updateInfoLabel();
+    setSceneModified();
+    Q_EMIT objectVisibilityChanged(descriptor->sceneObject.get());
 }
 
 void SceneRenderingEditViewModel::setObjectOptions(const SceneObjectDescriptorPtr& descriptor,

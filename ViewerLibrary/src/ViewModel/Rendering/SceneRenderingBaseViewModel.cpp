@@ -7,6 +7,8 @@
 #include <ViewerLibrary/Control/ScenesControl.h>
 
 #include <Libraries/Materials/Descriptor/MaterialDescriptor.h>
+#include <Libraries/Materials/MaterialLists/MaterialList.h>
+#include <Libraries/Scenes/ObjectLists/SceneObjectList.h>
 
 #include <miravel/mview/Light.h>
 #include <miravel/mview/Scene.h>
@@ -80,9 +82,14 @@ SceneRenderingBaseViewModel::SceneRenderingBaseViewModel(Control::ScenesControl*
     : Basics::ToneMappingSettingsModel(configuration.settingsGroup)
     , m_scenesControl(scenesControl)
     , m_requests(requests)
+    , m_objectList(std::make_unique<Libraries::Scenes::ObjectLists::SceneObjectList>())
+    , m_slotMaterials(std::make_unique<Libraries::Materials::MaterialLists::MaterialList>())
     , m_configuration(configuration)
 {
     registerSceneViewModelMetaTypes();
+    connect(m_objectList.get(),
+        &Libraries::Scenes::ObjectLists::SceneObjectList::selectedObjectsChanged, this,
+        &SceneRenderingBaseViewModel::onObjectsListSelectionChanged);
     m_pseudoSpectralRendering = settings().value(pseudoSpectralRenderingKey, false).toBool();
     m_cieIlluminant = illuminantFromName(settings().value(pseudoSpectralIlluminantKey).toString());
     connectToScenesControl();
@@ -214,8 +221,10 @@ bool SceneRenderingBaseViewModel::closeScene()
     m_sceneData.reset();
     m_glContext = nullptr;
     m_objectDescriptors.clear();
+    m_objectList->clear();
     m_materialDescriptors.clear();
     m_listedMaterials.clear();
+    m_slotMaterials->clear();
     m_modified = false;
     Q_EMIT infoLabelChanged(QString());
     Q_EMIT sceneCleared();
@@ -264,11 +273,8 @@ void SceneRenderingBaseViewModel::onSceneDataLoadedUI(SceneDataDescriptorPtr sce
     m_objectDescriptors.clear();
     if (m_sceneData && objects)
         m_objectDescriptors = *objects;
-    m_materialDescriptors.clear();
-    if (m_sceneData && materials)
-        m_materialDescriptors = *materials;
-    m_listedMaterials = m_materialDescriptors;
-    updateInfoLabel();
+    updateObjectList();
+    setSceneMaterials(materials);
     addEnvironmentObjects();
     Q_EMIT sceneLoaded();
 }

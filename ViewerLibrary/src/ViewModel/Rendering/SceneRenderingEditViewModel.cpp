@@ -2,11 +2,10 @@
 
 #include <ViewerLibrary/ViewModel/Rendering/SceneControlRequests.h>
 
-#include "RendererMaterial.h"
-
 #include <ViewerLibrary/Control/ScenesControl.h>
 
 #include <Libraries/Materials/Descriptor/MaterialDescriptor.h>
+#include <Libraries/Monitoring/MetaTypes.h>
 
 #include <miravel/mview/EnvironmentPicture.h>
 #include <miravel/mview/Scene.h>
@@ -44,6 +43,10 @@ void registerSceneEditMetaTypes()
     registerSceneViewModelMetaTypes();
     qRegisterMetaType<EnvironmentMapPtr>(environmentMapTypeName);
     qRegisterMetaType<boost::filesystem::path>(pathTypeName);
+    Libraries::Monitoring::registerMetaTypes();
+    qRegisterMetaType<const void*>("const void*");
+    qRegisterMetaType<std::wstring>("std::wstring");
+    qRegisterMetaType<lumf::LumfNodeName>("lumf::LumfNodeName");
 }
 
 SceneRenderingEditViewModel::SceneRenderingEditViewModel(Control::ScenesControl* scenesControl,
@@ -52,8 +55,13 @@ SceneRenderingEditViewModel::SceneRenderingEditViewModel(Control::ScenesControl*
 {
     registerSceneEditMetaTypes();
     connectRelays();
+    connect(this, &SceneRenderingBaseViewModel::sceneLoaded, this,
+        &SceneRenderingEditViewModel::updateMonitoredFolders);
+    connect(this, &SceneRenderingBaseViewModel::sceneCleared, this,
+        &SceneRenderingEditViewModel::updateMonitoredFolders);
     connect(this, &SceneRenderingBaseViewModel::sceneLockStateChanged, this,
         &SceneRenderingEditViewModel::onSceneLockStateChanged);
+    connectMonitorRelays();
     const auto forgetTarget = [this] { m_lastTargetObject.reset(); };
     connect(this, &SceneRenderingBaseViewModel::sceneLoaded, this, forgetTarget);
     connect(this, &SceneRenderingBaseViewModel::sceneCleared, this, forgetTarget);
@@ -181,46 +189,6 @@ void SceneRenderingEditViewModel::onEnvironmentMapLoadedUI(
 void SceneRenderingEditViewModel::onObjectQuestionOccurredUI(LoadObjectMessagePtr objectMessage)
 {
     Q_EMIT objectQuestionOccurred(std::move(objectMessage));
-}
-
-void SceneRenderingEditViewModel::onObjectsLoadedUI(
-    SceneObjectDescriptorListPtr, bool, bool, SceneRequestPtr)
-{
-}
-
-// --- materials ---------------------------------------------------------------
-
-void SceneRenderingEditViewModel::addLoadedMaterials(
-    const MaterialDescriptorListPtr& loadedMaterials, int loadedMaterialsIndex,
-    const SceneRequestPtr& request)
-{
-    if (!isSceneEditable() || !loadedMaterials)
-        return;
-    if (loadedMaterialsIndex == 0)
-        m_materialInsertPosition = request->targetIndex;
-    const auto scene = getSceneWithoutContext();
-    auto added = std::make_shared<std::vector<MaterialDescriptorPtr>>();
-    auto& listed = listedMaterials();
-    for (const MaterialDescriptorPtr& descriptor : *loadedMaterials) {
-        // A material that failed to load is a null entry.
-        if (!descriptor)
-            continue;
-        if (const auto material = rendererMaterialOf(descriptor))
-            scene->addMaterial(material);
-        materialDescriptors().push_back(descriptor);
-        if (m_materialInsertPosition
-            && *m_materialInsertPosition <= static_cast<int>(listed.size())) {
-            listed.insert(listed.begin() + *m_materialInsertPosition, descriptor);
-            ++*m_materialInsertPosition;
-        } else {
-            listed.push_back(descriptor);
-        }
-        added->push_back(descriptor);
-    }
-    if (added->empty())
-        return;
-    setSceneModified();
-    Q_EMIT materialsAdded(added, request->assignToObject, loadedMaterialsIndex == 0);
 }
 
 } // namespace Libraries::ViewerLibrary::ViewModel::Rendering

@@ -8,6 +8,9 @@
 
 namespace lumf {
 
+/// The name of a material's node in its file (escaped ASCII, see below).
+using LumfNodeName = std::string;
+
 /// The escaped ASCII node name of a text: the nine characters `"*/:<>?\|`,
 /// a "$" before "(", a final "." and everything outside ASCII are written
 /// as "<U+XXXX...>" runs, so a name can never be mistaken for a path, a path

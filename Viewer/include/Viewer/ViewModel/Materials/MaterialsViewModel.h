@@ -15,6 +15,10 @@ namespace Vistrel::Viewer::Control::Materials {
 class MaterialsControl;
 }
 
+namespace Vistrel::Viewer::ViewModel {
+template <class ListPtr> class ListRelay;
+}
+
 namespace Vistrel::Viewer::ViewModel::Materials {
 
 class PropertiesViewModel;
@@ -70,7 +74,7 @@ private slots:
     void onLoadStatusChangedUI(Vistrel::Viewer::Control::Data::LoadStatusPtr loadStatus);
 
 private:
-    struct Relay;
+    using Relay = ListRelay<Libraries::Materials::Descriptor::MaterialDescriptorListPtr>;
 
     void listCurrentPath();
     void updateNavigationOptions();

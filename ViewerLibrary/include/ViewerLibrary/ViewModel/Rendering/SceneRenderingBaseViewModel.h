@@ -17,6 +17,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <unordered_set>
 #include <vector>
 
 class QOpenGLContext;
@@ -25,13 +26,22 @@ namespace ov {
 class ImageBase;
 }
 namespace MIRAVEL::mview {
+class Material;
 class Scene;
-}
+class SceneObject;
+} // namespace MIRAVEL::mview
 namespace Libraries::Materials::Descriptor {
 class MaterialDescriptor;
 using MaterialDescriptorPtr = std::shared_ptr<MaterialDescriptor>;
 using MaterialDescriptorListPtr = std::shared_ptr<std::vector<MaterialDescriptorPtr>>;
 } // namespace Libraries::Materials::Descriptor
+namespace Libraries::Materials::MaterialLists {
+class MaterialList;
+}
+namespace Libraries::Scenes::ObjectLists {
+class SceneObjectList;
+class SceneObjectListEntry;
+} // namespace Libraries::Scenes::ObjectLists
 namespace Libraries::ViewerLibrary::Control {
 class ScenesControl;
 }
@@ -53,7 +63,12 @@ class SceneRenderingBaseViewModel : public Basics::ToneMappingSettingsModel {
 public:
     using SceneDataDescriptorPtr = Libraries::Scenes::Descriptor::SceneDataDescriptorPtr;
     using SceneObjectDescriptorPtr = Libraries::Scenes::Descriptor::SceneObjectDescriptorPtr;
+    using SceneObjectDescriptorListPtr
+        = Libraries::Scenes::Descriptor::SceneObjectDescriptorListPtr;
     using MaterialDescriptorPtr = Libraries::Materials::Descriptor::MaterialDescriptorPtr;
+    using MaterialDescriptorListPtr = Libraries::Materials::Descriptor::MaterialDescriptorListPtr;
+    using SceneObjectListEntryPtr
+        = std::shared_ptr<Libraries::Scenes::ObjectLists::SceneObjectListEntry>;
     using Illuminant = lumf::resource::Illuminant;
 
     /// Neither `scenesControl` nor `requests` is owned; both outlive the
@@ -107,14 +122,75 @@ public:
     void setSceneModified();
     void updateInfoLabel();
 
+    /// Every object of the scene, environment and protected ones too, in
+    /// scene order.
     const std::vector<SceneObjectDescriptorPtr>& getObjectDescriptors() const
     {
         return m_objectDescriptors;
     }
+    /// Every material of the scene but its slots.
     const std::vector<MaterialDescriptorPtr>& getMaterialDescriptors() const
     {
         return m_materialDescriptors;
     }
+    /// The materials the user sees, in the order shown.
+    const std::vector<MaterialDescriptorPtr>& getListedMaterials() const
+    {
+        return m_listedMaterials;
+    }
+    /// The rows the user sees, with their selection.
+    Libraries::Scenes::ObjectLists::SceneObjectList& getObjectList() const { return *m_objectList; }
+    Libraries::Materials::MaterialLists::MaterialList& getSlotMaterials() const
+    {
+        return *m_slotMaterials;
+    }
+    const std::vector<Control::Environments::EnvironmentObjectDescriptorPtr>&
+    getEnvironmentObjects() const
+    {
+        return m_environmentObjects;
+    }
+
+    // --- lists and selection (SceneListsAndSelection.cpp) --------------------
+    // Objects and descriptors are told apart by identity, never by value.
+
+    /// Not for environment objects, nor in protection mode for protected ones.
+    bool isObjectListable(const SceneObjectDescriptorPtr& descriptor) const;
+    /// Not for an environment object's material, nor in protection mode for
+    /// a material that only protected objects wear.
+    bool isMaterialListable(const MaterialDescriptorPtr& descriptor) const;
+    /// A loaded material worn by protected objects and by no other.
+    bool isProtectedMaterial(const MaterialDescriptorPtr& descriptor) const;
+    bool isObjectSelected(const MIRAVEL::mview::SceneObject* object) const;
+    /// Also for objects without a row (environment, protected); null when
+    /// no descriptor holds the object.
+    SceneObjectDescriptorPtr findObjectDescriptor(const MIRAVEL::mview::SceneObject* object) const;
+    /// Per entry the listed materials and slots that hold its material; a
+    /// material shared by two entries comes twice.
+    MaterialDescriptorListPtr getMaterialsOfObjects(
+        const std::vector<SceneObjectListEntryPtr>& entries) const;
+    /// The descriptors of the rows wearing one of the materials, once per
+    /// match; a descriptor not yet loaded matches through the equal listed
+    /// ones.
+    SceneObjectDescriptorListPtr getEntriesWithMaterials(
+        const MaterialDescriptorListPtr& materials) const;
+
+    void updateObjectList();
+    /// Slots go to the slot list, the others to the material descriptors;
+    /// then the listed materials and the info label follow.
+    void setSceneMaterials(const MaterialDescriptorListPtr& materials);
+    void rebuildListedMaterials();
+
+    /// Each selection change of the renderer scene mirrors into the rows
+    /// and ends with objectsSelectionChanged.
+    void clearSelection();
+    void selectObject(
+        const std::shared_ptr<MIRAVEL::mview::SceneObject>& object, bool select, bool clearFirst);
+    void selectObjects(const std::vector<SceneObjectDescriptorPtr>& descriptors);
+    void updateListSelectionFromScene();
+    /// Nothing while the scene is locked: the view calls
+    /// syncSelectionAfterPreparation once it is free again.
+    void updateSceneSelectionFromList();
+    void syncSelectionAfterPreparation();
 
 Q_SIGNALS:
     void contextRequested();
@@ -142,8 +218,18 @@ protected:
     Control::ScenesControl* scenesControl() const { return m_scenesControl; }
     /// Null when the view-model sends no requests.
     SceneControlRequests* requests() const { return m_requests; }
+    std::vector<SceneObjectDescriptorPtr>& objectDescriptors() { return m_objectDescriptors; }
     std::vector<MaterialDescriptorPtr>& materialDescriptors() { return m_materialDescriptors; }
     std::vector<MaterialDescriptorPtr>& listedMaterials() { return m_listedMaterials; }
+    using MaterialSet = std::unordered_set<const MIRAVEL::mview::Material*>;
+    /// The environment objects' materials, which are never listed.
+    bool isEnvironmentMaterial(const MaterialDescriptorPtr& descriptor) const;
+    /// The loaded materials that protected objects wear and no other does:
+    /// isProtectedMaterial for many descriptors in one walk over the objects.
+    MaterialSet collectProtectedMaterials() const;
+    /// isMaterialListable with the protected materials collected before.
+    bool isMaterialListable(
+        const MaterialDescriptorPtr& descriptor, const MaterialSet& protectedMaterials) const;
 
 private Q_SLOTS:
     // The parameter types are spelt as the relays name them: a queued
@@ -157,6 +243,9 @@ private Q_SLOTS:
         Libraries::Scenes::Descriptor::SceneDataDescriptorPtr scene, bool success);
     void onLoadStatusChangedUI(Libraries::ViewerLibrary::Control::Data::SceneStatusPtr status);
     void onSaveStatusChangedUI(Libraries::ViewerLibrary::Control::Data::SceneStatusPtr status);
+    /// The object list's selection signal: applied to the renderer scene
+    /// only when the list asks for it.
+    void onObjectsListSelectionChanged(bool selectObjectsInScene);
 
 private:
     void connectToScenesControl();
@@ -173,8 +262,10 @@ private:
     std::vector<Control::Environments::EnvironmentObjectDescriptorPtr> m_environmentObjects;
     bool m_environmentObjectsRequested = false;
     std::vector<SceneObjectDescriptorPtr> m_objectDescriptors;
+    std::unique_ptr<Libraries::Scenes::ObjectLists::SceneObjectList> m_objectList;
     std::vector<MaterialDescriptorPtr> m_materialDescriptors;
     std::vector<MaterialDescriptorPtr> m_listedMaterials;
+    std::unique_ptr<Libraries::Materials::MaterialLists::MaterialList> m_slotMaterials;
     Control::Data::SceneConfiguration m_configuration;
     bool m_sceneLocked = false;
     std::condition_variable m_lockCondition;

@@ -5,12 +5,17 @@
 #include <ViewerLibrary/Control/Data/SceneRequest.h>
 #include <ViewerLibrary/Control/Messages/LoadObjectMessage.h>
 
+#include <Libraries/Monitoring/FileSystemMonitoringReport.h>
+
+#include <lumf/NodeNames.h>
+
 #include <miravel/mview/Matrix3.h>
 
 #include <array>
 #include <optional>
 
 namespace MIRAVEL::mview {
+class Material;
 class SceneObject;
 class TextureMetaData;
 } // namespace MIRAVEL::mview
@@ -77,8 +82,82 @@ public:
     const std::array<double, 3>& getRotationAnglesShown() const { return m_rotationAngles; }
     void setRotationAnglesShown(const std::array<double, 3>& angles) { m_rotationAngles = angles; }
 
+    /// The object's visible flag, then its renderer name and the info
+    /// label; emits objectVisibilityChanged instead of objectUpdated.
+    void setObjectVisibility(const SceneObjectDescriptorPtr& descriptor, bool visible);
+
     int getMaxNumberOfMaterialsInMemory() const { return m_maxNumberOfMaterialsInMemory; }
     void setMaxNumberOfMaterialsInMemory(int limit) { m_maxNumberOfMaterialsInMemory = limit; }
+
+    // --- materials (SceneMaterialAssignment.cpp) -----------------------------
+    // Unless noted, each does nothing without a scene or while it is locked.
+
+    /// Materials dropped on an object or a row, or viewed from a material
+    /// list: those the scene holds are placed and assigned at once, those of
+    /// material files are requested; the rest are ignored. Checks nothing
+    /// itself.
+    void onMaterialDropped(const MaterialDescriptorListPtr& descriptors,
+        std::optional<int> position, MIRAVEL::mview::SceneObject* targetObject,
+        bool assignToObject);
+    /// Held by the scene, or a material of a material file or of memory.
+    /// Always answers.
+    bool canDropMaterial(const MaterialDescriptorPtr& descriptor) const;
+    /// Places the descriptor (slots excepted) and assigns it to the target;
+    /// returns where it now stands.
+    std::optional<int> addMaterialAndAssign(const MaterialDescriptorPtr& descriptor,
+        std::optional<int> position, MIRAVEL::mview::SceneObject* target, bool& removed);
+    /// Moves or inserts the descriptor into the listed materials at the
+    /// position (append when empty); a material the scene holds keeps its
+    /// place when no position is given. Returns the index it took, or empty.
+    std::optional<int> insertListedMaterial(
+        const MaterialDescriptorPtr& descriptor, std::optional<int> position, bool& removed);
+    /// The memory limit: drops the least recently used materials that no
+    /// object wears until one more fits; returns the position corrected for
+    /// the dropped entries before it.
+    std::optional<int> trimListedMaterials(std::optional<int> position);
+    /// Nothing for a null descriptor or target, or a target outside the
+    /// scene (the info label is refreshed all the same).
+    void assignMaterialToObject(
+        const MaterialDescriptorPtr& descriptor, MIRAVEL::mview::SceneObject* target);
+    /// The scene's descriptor equal to the given one: listed (unless
+    /// protected), then any material, then a slot; null when none. Always
+    /// answers.
+    MaterialDescriptorPtr findSceneMaterial(const MaterialDescriptorPtr& descriptor) const;
+    /// The row after the one that last received a material, wrapping round;
+    /// the first row when there was none; null without rows. Always answers.
+    std::shared_ptr<MIRAVEL::mview::SceneObject> nextTargetObject() const;
+    /// The scene's grey "Default" material, made when there is none.
+    std::shared_ptr<MIRAVEL::mview::Material> getDefaultMaterial();
+    std::shared_ptr<MIRAVEL::mview::Material> createDefaultMaterial();
+    /// Some object of the scene wears the descriptor's material; false
+    /// without a scene.
+    bool isMaterialInUse(const MaterialDescriptorPtr& descriptor) const;
+    /// The listed order merged into the material descriptors; listable ones
+    /// that left the list leave them. Nothing while locked.
+    void syncMaterialDescriptors();
+    /// The renderer's material collection rebuilt from the descriptors;
+    /// objects that lose their material get "Default". Sets `removed` when
+    /// a material was dropped.
+    void updateSceneMaterials(bool& removed);
+
+    // --- objects (SceneObjectListOperations.cpp) -----------------------------
+    // Each does nothing without a scene or while it is locked.
+
+    void removeAllObjects();
+    void removeSelectedObjects();
+    /// After the user rearranged the rows.
+    void applyObjectOrder();
+    /// The rows' order merged into the object descriptors; listable ones
+    /// without a row leave them.
+    void syncObjectDescriptors();
+    /// The renderer's object collection rebuilt from the descriptors.
+    void updateSceneObjects();
+
+    // --- watching (SceneMaterialWatching.cpp) --------------------------------
+
+    /// Asks the data monitor to watch the folders of the scene's material
+    /// files for this view-model.
+    void updateMonitoredFolders();
 
 Q_SIGNALS:
     void environmentMapUpdated();
@@ -104,8 +183,8 @@ protected:
         int loadedMaterialsIndex, const SceneRequestPtr& request);
 
 protected Q_SLOTS:
-    /// Loaded objects are not yet placed into the scene: the result is
-    /// dropped.
+    /// One batch of loaded objects into the rows at the request's index;
+    /// the last batch of the request brings them into the scene.
     virtual void onObjectsLoadedUI(
         Libraries::Scenes::Descriptor::SceneObjectDescriptorListPtr loadedObjects, bool continued,
         bool completed, Libraries::ViewerLibrary::Control::Data::SceneRequestPtr loadRequest);
@@ -120,6 +199,11 @@ private Q_SLOTS:
         Libraries::Materials::Descriptor::MaterialDescriptorListPtr loadedMaterials,
         int loadedMaterialsIndex,
         Libraries::ViewerLibrary::Control::Data::SceneRequestPtr loadRequest);
+    /// Acts whether or not the scene is locked.
+    void onFileOrDirectoryChangedUI(Libraries::Monitoring::FileSystemMonitoringReportPtr report);
+    /// Acts whether or not the scene is locked.
+    void onMaterialRenamedUI(Libraries::Materials::Descriptor::MaterialDescriptorPtr material,
+        std::wstring newMaterialDisplayName, lumf::LumfNodeName newMaterialNodeName);
     void onSceneLockStateChanged();
 
 private:
@@ -130,6 +214,7 @@ private:
     };
 
     void connectRelays();
+    void connectMonitorRelays();
     bool isSceneEditable() const { return hasScene() && !isSceneLocked(); }
     /// Marks the scene modified and emits objectUpdated.
     void finishObjectEdit(const MIRAVEL::mview::SceneObject* object);

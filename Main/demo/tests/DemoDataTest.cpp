@@ -1,0 +1,178 @@
+#include "Demo/DemoData.h"
+
+#include <TestTools.h>
+#include <miravel/mview/LumfMaterial.h>
+#include <miravel/mview/MaterialClassRegistry.h>
+#include <miravel/mview/MeshFiles.h>
+#include <miravel/mview/Scene.h>
+#include <miravel/mview/SceneFile.h>
+#include <miravel/mview/TriangleMeshObject.h>
+#include <ov/image/Image.h>
+#include <ov/imageio/ImageIO.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <numbers>
+#include <string>
+
+namespace Vistrel::Demo {
+namespace {
+
+namespace fs = std::filesystem;
+namespace mview = MIRAVEL::mview;
+
+std::string bytesOf(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return { std::istreambuf_iterator<char>(in), {} };
+}
+
+/// What a material file holds, without the times HDF5 keeps in its object
+/// headers: the dump of a tool we did not write, less its first line, which
+/// names the file.
+std::string contentOfMaterialFile(const fs::path& path, const fs::path& scratch)
+{
+    const std::string dump
+        = MIRAVEL::utils::test::capture("h5dump '" + path.string() + "'", scratch);
+    return dump.substr(std::min(dump.size(), dump.find('\n')));
+}
+
+/// One data root for the whole suite: writing it is the slow part.
+class DemoDataTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_folder = new MIRAVEL::utils::test::ScratchFolder();
+        writeDataRoot(root());
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_folder;
+        s_folder = nullptr;
+    }
+    static fs::path root() { return s_folder->path() / "demo"; }
+
+    static MIRAVEL::utils::test::ScratchFolder* s_folder;
+};
+
+MIRAVEL::utils::test::ScratchFolder* DemoDataTest::s_folder = nullptr;
+
+TEST_F(DemoDataTest, RewritingGivesTheSameBytes)
+{
+    const fs::path again = s_folder->path() / "again";
+    writeDataRoot(again);
+    for (const char* file : { materialFile, sphereFile, roundedBoxFile, skyFile,
+             defaultEnvironmentFile, defaultSceneFile, licensesFile }) {
+        SCOPED_TRACE(file);
+        const auto content = [&](const fs::path& path) {
+            return path.extension() == ".lumf" ? contentOfMaterialFile(path, s_folder->path())
+                                               : bytesOf(path);
+        };
+        const std::string first = content(root() / file);
+        EXPECT_GT(first.size(), 100u);
+        EXPECT_TRUE(first == content(again / file));
+    }
+}
+
+TEST_F(DemoDataTest, MaterialDecodesToTheCheckerColours)
+{
+    mview::LumfMaterial& material = *mview::LumfMaterial::create();
+    material.loadFromFileItem(
+        (root() / materialFile).wstring(), materialName, -1, nullptr, false, false);
+    ASSERT_NE(material.getCpuDecoder(), nullptr);
+    EXPECT_NE(material.getTextureDecoder(), nullptr) << "the renderer decodes it on the GPU";
+    EXPECT_EQ(material.getPhysicalSize(), (std::array<float, 2> { 40.0f, 40.0f }));
+
+    // Lit from above and seen at 60 degrees, far from the mirror direction,
+    // the GGX lobe adds little to the diffuse colour over pi.
+    const std::array<float, 3> light { 0.0f, 0.0f, 1.0f };
+    const float s = std::sin(float(std::numbers::pi / 3));
+    const std::array<float, 3> view { s, 0.0f, 0.5f };
+    std::array<float, 2> greens {};
+    for (int cell = 0; cell < 2; ++cell) {
+        // Centres of two neighbouring 8-texel cells of the 64-texel texture.
+        const std::array<float, 2> texCoord { (8.0f * float(cell) + 4.0f) / 64.0f, 4.0f / 64.0f };
+        std::array<float, 8> colour {};
+        float alpha = 0.0f;
+        material.evaluate(colour.data(), &alpha, view, light, texCoord, 0);
+        greens[std::size_t(cell)] = colour[1];
+    }
+    const float pi = float(std::numbers::pi);
+    EXPECT_NEAR(std::max(greens[0], greens[1]), 0.76f / pi, 0.1f * 0.76f / pi);
+    EXPECT_NEAR(std::min(greens[0], greens[1]), 0.10f / pi, 0.3f * 0.10f / pi);
+    delete &material;
+}
+
+TEST_F(DemoDataTest, MeshesAreClosedAroundTheOriginWithOutwardNormals)
+{
+    for (const char* file : { sphereFile, roundedBoxFile }) {
+        SCOPED_TRACE(file);
+        const auto objects = mview::loadTriangleMeshObjects(root() / file);
+        ASSERT_EQ(objects.size(), 1u);
+        const auto& mesh = objects[0]->getMesh();
+        ASSERT_FALSE(mesh.positionTriangles.empty());
+        ASSERT_EQ(mesh.texCoordTriangles.size(), mesh.positionTriangles.size());
+        for (const auto& t : mesh.texCoords)
+            EXPECT_TRUE(t[0] >= 0.0f && t[0] <= 1.0f && t[1] >= 0.0f && t[1] <= 1.0f);
+        std::size_t inward = 0;
+        for (std::size_t i = 0; i < mesh.positionTriangles.size(); ++i) {
+            const auto& corner = mesh.positionTriangles[i];
+            const auto& a = mesh.positions[corner[0]];
+            const auto& b = mesh.positions[corner[1]];
+            const auto& c = mesh.positions[corner[2]];
+            const std::array<float, 3> ab { b[0] - a[0], b[1] - a[1], b[2] - a[2] };
+            const std::array<float, 3> ac { c[0] - a[0], c[1] - a[1], c[2] - a[2] };
+            const std::array<float, 3> face { ab[1] * ac[2] - ab[2] * ac[1],
+                ab[2] * ac[0] - ab[0] * ac[2], ab[0] * ac[1] - ab[1] * ac[0] };
+            const auto& normal = mesh.normals[mesh.normalTriangles[i][0]];
+            const float centre[3]
+                = { (a[0] + b[0] + c[0]) / 3, (a[1] + b[1] + c[1]) / 3, (a[2] + b[2] + c[2]) / 3 };
+            if (face[0] * normal[0] + face[1] * normal[1] + face[2] * normal[2] <= 0.0f
+                || centre[0] * normal[0] + centre[1] * normal[1] + centre[2] * normal[2] <= 0.0f)
+                ++inward;
+        }
+        EXPECT_EQ(inward, 0u) << "triangles wound or lit from inside";
+    }
+}
+
+TEST_F(DemoDataTest, SkyHasABlueZenithABrightSunAndADarkGround)
+{
+    const auto picture = ov::readImage(root() / skyFile);
+    const auto* sky = dynamic_cast<const ov::Image<Imath::half>*>(picture.get());
+    ASSERT_NE(sky, nullptr) << "stored as half floats";
+    ASSERT_EQ(sky->getWidth(), 512u);
+    ASSERT_EQ(sky->getHeight(), 256u);
+    const auto at = [&](std::uint64_t x, std::uint64_t y, std::uint64_t c) {
+        return float((*sky)(x, y, 0, c));
+    };
+    EXPECT_GT(at(0, 0, 2), 2.0f * at(0, 0, 0)) << "zenith";
+    EXPECT_GT(at(0, 127, 0), at(0, 127, 2)) << "warm at the horizon";
+    EXPECT_LT(at(0, 200, 1), 0.5f * at(0, 100, 1)) << "ground below sky";
+    // The sun at 40 degrees elevation and 60 degrees azimuth.
+    const auto sunX = std::uint64_t(512.0 * 60.0 / 360.0);
+    const auto sunY = std::uint64_t(256.0 * (90.0 - 40.0) / 180.0);
+    EXPECT_GT(at(sunX, sunY, 0), 100.0f);
+    EXPECT_TRUE(bytesOf(root() / skyFile) == bytesOf(root() / defaultEnvironmentFile));
+}
+
+TEST_F(DemoDataTest, DefaultSceneHoldsTheSphereWithTheDefaultMaterial)
+{
+    mview::registerMaterialClasses();
+    mview::Scene scene;
+    mview::SceneInfo info;
+    scene.load(root() / defaultSceneFile, info, nullptr, 0);
+    EXPECT_FALSE(info.hasCamera);
+    const auto& objects = scene.getObjects().getObjects();
+    ASSERT_EQ(objects.size(), 1u);
+    EXPECT_EQ(objects[0]->getName(), L"Sphere");
+    ASSERT_NE(objects[0]->material, nullptr);
+    EXPECT_TRUE(objects[0]->material->isDefault);
+}
+
+} // namespace
+} // namespace Vistrel::Demo
