@@ -11,6 +11,7 @@
 #include <ViewerLibrary/View/Rendering/SceneRenderingEditView.h>
 #include <ViewerLibrary/ViewModel/Rendering/SceneRenderingEditViewModel.h>
 
+#include <ViewerLibrary/Control/Environments/EnvironmentObjectDescriptor.h>
 #include <ViewerLibrary/Control/ScenesControl.h>
 
 #include <Libraries/Materials/Descriptor/MaterialDescriptor.h>
@@ -100,6 +101,7 @@ protected:
         // clicks of earlier tests may have left with modifiers held.
         QTest::keyRelease(m_view.get(), Qt::Key_Shift);
         ASSERT_EQ(QApplication::keyboardModifiers(), Qt::NoModifier);
+        beforeSceneLoads();
         m_scene = makeViewerTestScene();
         ASSERT_TRUE(installViewerTestScene(m_scenesControl, m_viewModel, m_scene));
         // The load's preparation may wait for the next frame to start.
@@ -108,6 +110,8 @@ protected:
             60000));
         ASSERT_FALSE(m_view->isErrorShown()) << m_view->errorText().toStdString();
     }
+
+    virtual void beforeSceneLoads() { }
 
     void TearDown() override
     {
@@ -661,4 +665,58 @@ TEST_F(NavigationViewTest, TheDirectionIndicatorShowsThroughObjectsInFront)
     EXPECT_GT(countInBand(
                   m_view->grabFramebuffer(), hidden.x(), hidden.y() - 15, hidden.y(), brightGreen),
         5);
+}
+
+namespace {
+
+/// The test scene with an environment object behind its centre, as the
+/// scene control delivers environment objects before a scene.
+class EnvironmentObjectTest : public NavigationViewTest {
+protected:
+    void beforeSceneLoads() override
+    {
+        m_environmentObject = makeTestSphere({ 0.0f, 0.0f, -2.0f });
+        auto descriptor = std::make_shared<
+            Libraries::ViewerLibrary::Control::Environments::EnvironmentObjectDescriptor>();
+        descriptor->sceneObject = m_environmentObject;
+        auto list = std::make_shared<std::vector<
+            Libraries::ViewerLibrary::Control::Environments::EnvironmentObjectDescriptorPtr>>();
+        list->push_back(descriptor);
+        m_scenesControl.environmentObjectsLoaded()(list);
+    }
+
+    std::shared_ptr<MIRAVEL::mview::TriangleMeshObject> m_environmentObject;
+};
+
+} // namespace
+
+TEST_F(EnvironmentObjectTest, EnvironmentObjectsNeitherMoveNorGetSelected)
+{
+    const QPoint centre = screenPoint(Vector3f { 0.0f, 0.0f, -2.0f });
+    ASSERT_EQ(m_scene.scene->getObjects().getObjects().size(), 5u) << "the environment joined";
+    m_view->setNavigationMode(NavigationModeType::Select);
+    click(centre);
+    EXPECT_TRUE(selection().empty());
+    EXPECT_FALSE(m_environmentObject->selected);
+
+    // A material drag over it highlights nothing.
+    const auto mimeData = mimeDataOf({ fileMaterial("cloth.lumf") });
+    QDragEnterEvent enter(centre, Qt::CopyAction, mimeData.get(), Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(m_view.get(), &enter);
+    ASSERT_TRUE(m_view->isMaterialDrag());
+    QDragMoveEvent move(centre, Qt::CopyAction, mimeData.get(), Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(m_view.get(), &move);
+    EXPECT_FALSE(move.isAccepted());
+    EXPECT_FALSE(m_environmentObject->selected);
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(m_view.get(), &leave);
+
+    // With nothing selected every object moves but the environment's.
+    const auto before = m_environmentObject->getPosition();
+    const auto redBefore = positionOf(*m_scene.objects[0]);
+    m_view->setTargetMode(TargetModeType::Object);
+    m_view->setNavigationMode(NavigationModeType::Move);
+    drag(centre, centre + QPoint(50, 0));
+    EXPECT_GT(positionOf(*m_scene.objects[0])[0], redBefore[0] + 0.3f);
+    EXPECT_EQ(m_environmentObject->getPosition(), before);
 }
