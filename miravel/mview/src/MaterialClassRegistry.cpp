@@ -1,6 +1,7 @@
 #include "CaseFolding.h"
 
 #include <miravel/mview/DiffuseMaterial.h>
+#include <miravel/mview/LumfMaterial.h>
 #include <miravel/mview/MaterialClassRegistry.h>
 
 namespace MIRAVEL::mview {
@@ -41,6 +42,8 @@ void registerMaterialClasses()
     // The other built-in classes add their keys here as they land, in the
     // order BTF, LUMF, Carpaint, Dielectric, DiffuseEmitter, Diffuse,
     // TranspBTF, QuadDropShadow, BoothWall.
+    MaterialClassRegistry::instance().registerClass(
+        "LUMF", L"LUMF", typeid(LumfMaterial), &LumfMaterial::create);
     MaterialClassRegistry::instance().registerClass(
         "Diffuse", L"Diffuse", typeid(DiffuseMaterial), [] { return new DiffuseMaterial(); });
 }
