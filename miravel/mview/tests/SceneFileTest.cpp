@@ -2,6 +2,7 @@
 
 #include <miravel/mview/DiffuseMaterial.h>
 #include <miravel/mview/EnvironmentPicture.h>
+#include <miravel/mview/LumfMaterial.h>
 #include <miravel/mview/MaterialClassRegistry.h>
 #include <miravel/mview/Scene.h>
 #include <miravel/mview/SceneFile.h>
@@ -228,6 +229,44 @@ TEST_F(SceneFileTest, AnIndependentReaderWalksEveryBlock)
         "object TriMesh hidden version 4 4,4,4,4,2,2,2 material Paint\n"
         "object TriMesh large version 2 4,4,4,4,2,2,2 material Paint\n"
         "compressed blocks 18\n");
+}
+
+TEST_F(SceneFileTest, AFileBackedMaterialCarriesItsWholeMaterialFile)
+{
+    Scene scene;
+    SceneInfo info;
+    auto material = std::make_shared<LumfMaterial>();
+    material->loadFromFileItem((fs::path(MVIEW_LUMF_FIXTURE_DIR) / "svbrdf-fixture.lumf").wstring(),
+        "coated", 0, nullptr, false, true);
+    material->setName(L"Coat");
+    scene.addMaterial(material);
+    SceneFile::write(scene, path("lumf.mvs"), info, nullptr);
+
+    Scene back;
+    back.load(path("lumf.mvs"), info, nullptr, 1);
+    const auto& materials = back.getMaterials().getMaterials();
+    ASSERT_EQ(materials.size(), 1u);
+    const auto* read = dynamic_cast<const LumfMaterial*>(materials[0].get());
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->getName(), L"Coat");
+    EXPECT_NE(read->getTextureDecoder(), nullptr);
+    const auto* blob = dynamic_cast<const LumfMaterial::LumfBlobSource*>(read->getSource().get());
+    ASSERT_NE(blob, nullptr);
+
+    const std::string output = runCommand(
+        std::string(MVIEW_PYTHON " " MVIEW_TEST_SOURCE_DIR "/tools/walk_scene_file.py ")
+        + path("lumf.mvs").string());
+    EXPECT_EQ(output,
+        "scene version 5\n"
+        "name \n"
+        "material LUMF Coat embeds coated 0 hdf5 "
+            + std::to_string(blob->getBytes().size())
+            + "\n"
+              "compressed blocks 13\n");
+
+    // Written again from the embedded bytes, the file stays as it was.
+    SceneFile::write(back, path("again.mvs"), info, nullptr);
+    EXPECT_TRUE(readFile(path("again.mvs")) == readFile(path("lumf.mvs")));
 }
 
 TEST_F(SceneFileTest, ACutFileFailsWhereverItEnds)
