@@ -10,9 +10,11 @@
 #include <miravel/mview/TriangleMeshObject.h>
 
 #include <miravel/utils/ColorMetaData.h>
+#include <miravel/utils/Progress.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +23,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace MIRAVEL::mview {
 namespace {
@@ -459,6 +462,55 @@ TEST_F(SceneFileTest, LoadingAMissingFileNamesIt)
     SceneInfo info;
     EXPECT_EQ(errorOf([&] { scene.load(path("absent.mvs"), info, nullptr, 0); }),
         "Cannot open " + path("absent.mvs").string());
+}
+
+/// Notes at each report whether the scene is busy.
+class BusyWatcher final : public utils::ProgressListener {
+public:
+    explicit BusyWatcher(const Scene& scene)
+        : m_scene(scene)
+    {
+    }
+    void log(const std::wstring&) override { }
+    bool wasCanceled() override { return false; }
+    void setProgress(double) override { seen.push_back(m_scene.isBusy()); }
+    using utils::ProgressListener::setActionText;
+    void setActionText(const std::wstring&) override { seen.push_back(m_scene.isBusy()); }
+    utils::ThreadCount getThreadCount() override { return { 1, 0 }; }
+
+    std::vector<bool> seen;
+
+private:
+    const Scene& m_scene;
+};
+
+// The frame passes skip a busy scene, so a half-read scene is never drawn,
+// and a scene left busy would never be drawn again.
+TEST_F(SceneFileTest, TheSceneIsBusyWhileAFileIsReadAndOnlyThen)
+{
+    const std::string file = writtenScene();
+    writeFile(path("cut.mvs"), file.substr(0, file.size() / 2));
+    struct Case {
+        const char* what;
+        fs::path file;
+        bool fails;
+    };
+    for (const Case& c :
+        { Case { "whole", path("scene.mvs"), false }, Case { "cut", path("cut.mvs"), true },
+            Case { "missing", path("absent.mvs"), true } }) {
+        SCOPED_TRACE(c.what);
+        Scene scene;
+        SceneInfo info;
+        BusyWatcher watcher(scene);
+        if (c.fails) {
+            EXPECT_THROW(scene.load(c.file, info, &watcher, 0), std::runtime_error);
+        } else {
+            scene.load(c.file, info, &watcher, 0);
+        }
+        EXPECT_FALSE(scene.isBusy());
+        EXPECT_EQ(std::count(watcher.seen.begin(), watcher.seen.end(), false), 0);
+        EXPECT_TRUE(c.fails || !watcher.seen.empty());
+    }
 }
 
 } // namespace
