@@ -5,6 +5,7 @@
 #include <miravel/mview/DielectricMaterial.h>
 #include <miravel/mview/DiffuseEmitterMaterial.h>
 #include <miravel/mview/DiffuseMaterial.h>
+#include <miravel/mview/LumfMaterial.h>
 #include <miravel/mview/MaterialClassRegistry.h>
 #include <miravel/mview/QuadDropShadowMaterial.h>
 #include <miravel/mview/SimpleTransparentBTFMaterial.h>
@@ -45,10 +46,10 @@ std::string MaterialClassRegistry::nameOf(const Material& material) const
 void registerMaterialClasses()
 {
     // In the order BTF, LUMF, Carpaint, Dielectric, DiffuseEmitter, Diffuse,
-    // TranspBTF, QuadDropShadow, BoothWall (the file-backed class adds its
-    // key where it lands).
+    // TranspBTF, QuadDropShadow, BoothWall.
     MaterialClassRegistry& registry = MaterialClassRegistry::instance();
     registry.registerClass("BTF", L"BTF", typeid(BTFMaterial), [] { return new BTFMaterial(); });
+    registry.registerClass("LUMF", L"LUMF", typeid(LumfMaterial), &LumfMaterial::create);
     registry.registerClass(
         "Carpaint", L"Carpaint", typeid(CarpaintMaterial), [] { return new CarpaintMaterial(); });
     registry.registerClass("Dielectric", L"Dielectric", typeid(DielectricMaterial),

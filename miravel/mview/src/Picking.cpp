@@ -1,9 +1,11 @@
 #include <miravel/mview/Camera.h>
+#include <miravel/mview/Scene.h>
 #include <miravel/mview/SurfacePoint.h>
 #include <miravel/mview/TriangleMeshObject.h>
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 namespace MIRAVEL::mview {
 
@@ -182,6 +184,22 @@ bool TriangleMeshObject::findSurfacePoint(SurfacePoint& point, bool) const
     point.tangent = normalized(
         blend(vertexValues(mesh.tangents, mesh.positionTriangles, chosen, kUp), chosenWeights));
     return true;
+}
+
+std::shared_ptr<SceneObject> Scene::pickObject(
+    const CameraRay& ray, SurfacePoint& hit, float tMin, float tMax) const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    // Each object tests only up to the nearest hit so far, so the nearest
+    // hit over all objects wins.
+    std::shared_ptr<SceneObject> nearest;
+    float best = tMax;
+    for (const std::shared_ptr<SceneObject>& object : m_objects.getObjects())
+        if (object->visible && object->intersect(ray, hit, tMin, best)) {
+            nearest = object;
+            best = hit.t;
+        }
+    return nearest;
 }
 
 } // namespace MIRAVEL::mview
