@@ -20,8 +20,7 @@ int readRootInt(hid_t fileId, const char* name)
     if (fileId <= 0)
         return 0;
     hdf5::QuietErrors quiet;
-    if (H5Aexists_by_name(fileId, "/", name, H5P_DEFAULT) <= 0)
-        return 0;
+    // A missing attribute fails to open; no separate look for it.
     const hdf5::Handle attribute(
         H5Aopen_by_name(fileId, "/", name, H5P_DEFAULT, H5P_DEFAULT), H5Aclose);
     int value = 0;
@@ -34,22 +33,29 @@ int readRootInt(hid_t fileId, const char* name)
 
 int LumfFile::getVersionMajor() const
 {
-    return readRootInt(m_fileId, versionAttributes[0]);
+    return m_readOnly ? getVersion().major : readRootInt(m_fileId, versionAttributes[0]);
 }
 
 int LumfFile::getVersionMinor() const
 {
-    return readRootInt(m_fileId, versionAttributes[1]);
+    return m_readOnly ? getVersion().minor : readRootInt(m_fileId, versionAttributes[1]);
 }
 
 int LumfFile::getVersionRevision() const
 {
-    return readRootInt(m_fileId, versionAttributes[2]);
+    return m_readOnly ? getVersion().revision : readRootInt(m_fileId, versionAttributes[2]);
 }
 
 LumfVersion LumfFile::getVersion() const
 {
-    return { getVersionMajor(), getVersionMinor(), getVersionRevision() };
+    // A read-only file cannot change its version, so it is read once.
+    if (m_readOnly && m_readOnlyVersion)
+        return *m_readOnlyVersion;
+    const LumfVersion version { readRootInt(m_fileId, versionAttributes[0]),
+        readRootInt(m_fileId, versionAttributes[1]), readRootInt(m_fileId, versionAttributes[2]) };
+    if (m_readOnly && m_fileId > 0)
+        m_readOnlyVersion = version;
+    return version;
 }
 
 void LumfFile::setVersion(const LumfVersion& version)
@@ -74,6 +80,8 @@ bool LumfFile::setCompressionLevel(int level)
         LUMF_LOG(warning) << L"Compression level must be <= 9.";
         return false;
     }
+    if (m_datasetCreationPlist < 0)
+        createPropertyLists();
     hdf5::QuietErrors quiet;
     if (level >= 1) {
         H5Premove_filter(m_datasetCreationPlist, H5Z_FILTER_SHUFFLE);

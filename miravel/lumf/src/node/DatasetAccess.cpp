@@ -1,5 +1,7 @@
 #include "DatasetAccess.h"
 
+#include <lumf/node/LumfBaseNode.h>
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -42,15 +44,25 @@ bool isNumberClass(H5T_class_t typeClass)
 
 } // namespace
 
-Handle openDataset(hid_t group, const std::string& name)
+namespace {
+
+/// Opens what the hard link `name` leads to, known to be a dataset.
+Handle openLinkedDataset(hid_t group, const std::string& name)
 {
-    if (hardLinkTarget(group, name) != H5O_TYPE_DATASET)
-        return Handle();
     QuietErrors quiet;
     Handle dataset(H5Oopen(group, name.c_str(), hdf5::safeLinkAccess()), H5Dclose);
     if (!dataset || !keepsDataInFile(dataset.get()))
         return Handle();
     return dataset;
+}
+
+} // namespace
+
+Handle openDataset(const LumfBaseNode& node, const std::string& name)
+{
+    if (!node.hasDataset(name))
+        return Handle();
+    return openLinkedDataset(node.getGroupId(), name);
 }
 
 bool storedTypeFits(hid_t stored, hid_t memory)

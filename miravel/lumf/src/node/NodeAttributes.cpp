@@ -31,9 +31,8 @@ void deleteAttribute(hid_t object, const char* name)
 /// An attribute holding exactly one value, opened; empty otherwise.
 detail::Handle openSingleValueAttribute(hid_t object, const char* name)
 {
-    if (!hasAttribute(object, name))
-        return {};
     detail::QuietErrors quiet;
+    // A missing attribute fails to open; no separate look for it.
     detail::Handle attribute(H5Aopen(object, name, H5P_DEFAULT), H5Aclose);
     if (!attribute)
         return {};
@@ -67,7 +66,7 @@ detail::Handle openDatasetToChange(const LumfBaseNode& node, const std::string& 
 {
     if (detail::refusedAsReadOnly(node))
         return {};
-    return detail::openDataset(node.getGroupId(), name);
+    return detail::openDataset(node, name);
 }
 
 } // namespace
@@ -141,7 +140,7 @@ std::wstring LumfBaseNode::getId() const
 
 DataType LumfBaseNode::getDataType(const std::string& name) const
 {
-    const detail::Handle dataset = detail::openDataset(m_groupId, name);
+    const detail::Handle dataset = detail::openDataset(*this, name);
     if (!dataset)
         return {};
     if (hasAttribute(dataset.get(), dataTypeAttribute)) {
@@ -180,7 +179,7 @@ void LumfBaseNode::clearDataType(const std::string& name)
 
 std::int32_t LumfBaseNode::getDataFlags(const std::string& name) const
 {
-    const detail::Handle dataset = detail::openDataset(m_groupId, name);
+    const detail::Handle dataset = detail::openDataset(*this, name);
     if (!dataset)
         return 0;
     const detail::Handle attribute = openSingleValueAttribute(dataset.get(), flagsAttribute);
@@ -213,7 +212,7 @@ int LumfBaseNode::getDataKind(const std::string& name, bool allowHalf, bool* isU
 {
     if (isUtf8)
         *isUtf8 = false;
-    detail::Handle dataset = detail::openDataset(m_groupId, name);
+    detail::Handle dataset = detail::openDataset(*this, name);
     if (!dataset)
         return 0;
     const detail::Handle stored(H5Dget_type(dataset.get()), H5Tclose);

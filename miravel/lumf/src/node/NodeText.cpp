@@ -81,9 +81,10 @@ bool readFixedString(hid_t dataset, hid_t stored, std::string& text)
 /// Reads a string dataset of `group`: a variable-length one of at least
 /// one element (exactly one when `single`), or a fixed-length one of
 /// exactly one. `list` is left untouched when nothing was read.
-bool readStringDataset(hid_t group, const std::string& name, bool single, StoredStringList& list)
+bool readStringDataset(
+    const LumfBaseNode& node, const std::string& name, bool single, StoredStringList& list)
 {
-    const detail::Handle dataset = detail::openDataset(group, name);
+    const detail::Handle dataset = detail::openDataset(node, name);
     if (!dataset || (single && detail::elementCount(dataset.get()) != 1))
         return false;
     const detail::Handle stored = storedStringType(dataset.get());
@@ -150,7 +151,7 @@ bool readTextList(const LumfBaseNode& node, const std::string& name, std::vector
 bool LumfBaseNode::readStoredStringData(const std::string& name, StoredString& value) const
 {
     StoredStringList list;
-    if (!readStringDataset(m_groupId, name, true, list))
+    if (!readStringDataset(*this, name, true, list))
         return false;
     value.text = std::move(list.texts.front());
     value.isUtf8 = list.isUtf8;
@@ -159,7 +160,7 @@ bool LumfBaseNode::readStoredStringData(const std::string& name, StoredString& v
 
 bool LumfBaseNode::readStoredStringListData(const std::string& name, StoredStringList& list) const
 {
-    return readStringDataset(m_groupId, name, false, list);
+    return readStringDataset(*this, name, false, list);
 }
 
 bool LumfBaseNode::tryReadStringData(const std::string& name, std::string& text) const
