@@ -240,6 +240,9 @@ void LumfFile::openFromPath(const std::filesystem::path& path, bool create)
         }
     }
     if (m_fileId < 1) {
+        // The failed opening's error stack would stay with the thread (and
+        // be lost with it) until its next HDF5 call, which may never come.
+        H5Eclear2(H5E_DEFAULT);
         m_staging.reset();
         throw lumf::MaterialFileErrorOf<std::runtime_error>(
             "File could not be opened" + describeRoot(path));

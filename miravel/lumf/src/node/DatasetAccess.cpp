@@ -100,12 +100,23 @@ bool fitsStoredSize(hid_t dataset, std::uint64_t bytes)
     return stored > 0 && bytes / maxExpansion <= stored;
 }
 
-Handle variableStringType(bool utf8)
+namespace {
+
+hid_t makeVariableStringType(bool utf8)
 {
-    Handle type(H5Tcopy(H5T_C_S1), H5Tclose);
-    H5Tset_size(type.get(), H5T_VARIABLE);
-    H5Tset_cset(type.get(), utf8 ? H5T_CSET_UTF8 : H5T_CSET_ASCII);
+    const hid_t type = H5Tcopy(H5T_C_S1);
+    H5Tset_size(type, H5T_VARIABLE);
+    H5Tset_cset(type, utf8 ? H5T_CSET_UTF8 : H5T_CSET_ASCII);
     return type;
+}
+
+} // namespace
+
+hid_t variableStringType(bool utf8)
+{
+    static const hid_t utf8Type = makeVariableStringType(true);
+    static const hid_t asciiType = makeVariableStringType(false);
+    return utf8 ? utf8Type : asciiType;
 }
 
 } // namespace lumf::detail

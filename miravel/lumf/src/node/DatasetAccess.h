@@ -41,7 +41,9 @@ std::uint64_t elementCount(hid_t dataset);
 /// buffers whose size comes from the file itself.
 bool fitsStoredSize(hid_t dataset, std::uint64_t bytes);
 
-/// A variable-length C string type in the given character set.
-Handle variableStringType(bool utf8);
+/// A variable-length C string type in the given character set. Process-wide
+/// and never changed, like the link-access list (HDF5 frees it when the
+/// library shuts down); the caller must not close it.
+hid_t variableStringType(bool utf8);
 
 } // namespace lumf::detail

@@ -85,9 +85,8 @@ bool LumfBaseNode::readStringAttribute(hid_t object, const std::string& name, St
     if (!hdf5::storedStringLengthFits(attribute.get()))
         return false;
     const bool utf8 = H5Tget_cset(stored.get()) == H5T_CSET_UTF8;
-    const detail::Handle memory = detail::variableStringType(utf8);
     char* text = nullptr;
-    const bool read = H5Aread(attribute.get(), memory.get(), &text) >= 0;
+    const bool read = H5Aread(attribute.get(), detail::variableStringType(utf8), &text) >= 0;
     if (read) {
         value.text = text ? text : "";
         value.isUtf8 = utf8;
@@ -101,15 +100,14 @@ bool LumfBaseNode::writeStringAttribute(
     hid_t object, const std::string& name, const StoredString& value)
 {
     detail::QuietErrors quiet;
-    const detail::Handle type = detail::variableStringType(value.isUtf8);
+    const hid_t type = detail::variableStringType(value.isUtf8);
     const detail::Handle space(H5Screate(H5S_SCALAR), H5Sclose);
     const detail::Handle attribute(
-        H5Acreate2(object, name.c_str(), type.get(), space.get(), H5P_DEFAULT, H5P_DEFAULT),
-        H5Aclose);
+        H5Acreate2(object, name.c_str(), type, space.get(), H5P_DEFAULT, H5P_DEFAULT), H5Aclose);
     if (!attribute)
         return false;
     const char* text = value.text.c_str();
-    return H5Awrite(attribute.get(), type.get(), &text) >= 0;
+    return H5Awrite(attribute.get(), type, &text) >= 0;
 }
 
 bool LumfBaseNode::setStringAttribute(const std::string& name, const StoredString& value)
