@@ -1,60 +1,17 @@
 // The menu run from a list of actions: what it shows with and without the
 // disabled actions, where it opens, and that a choice is reported before it
 // returns.
+#include "ViewTestTools.h"
+
 #include <Libraries/View/Helpers/ActionMenus.h>
 
 #include <gtest/gtest.h>
 
 #include <QAction>
-#include <QApplication>
-#include <QMenu>
 #include <QSignalSpy>
-#include <QTimer>
 #include <QWidget>
 
-#include <functional>
-#include <vector>
-
 namespace {
-
-struct ShownMenu {
-    /// "-" for a separator, "(Text)" for a disabled action.
-    std::vector<QString> entries;
-    QPoint position;
-    bool shown = false;
-};
-
-/// Reads the menu that `open` shows, then triggers the entry of `choice` or
-/// closes the menu.
-ShownMenu readMenu(const std::function<void()>& open, const QString& choice = {})
-{
-    ShownMenu menuShown;
-    QTimer reader;
-    QObject::connect(&reader, &QTimer::timeout, [&] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu)
-            return;
-        reader.stop();
-        menuShown.shown = true;
-        menuShown.position = menu->pos();
-        QAction* chosen = nullptr;
-        for (QAction* action : menu->actions()) {
-            if (action->isSeparator())
-                menuShown.entries.push_back(QStringLiteral("-"));
-            else
-                menuShown.entries.push_back(
-                    action->isEnabled() ? action->text() : "(" + action->text() + ")");
-            if (action->text() == choice)
-                chosen = action;
-        }
-        menu->close();
-        if (chosen)
-            chosen->activate(QAction::Trigger);
-    });
-    reader.start(10);
-    open();
-    return menuShown;
-}
 
 TEST(ActionMenusTest, AContextMenuLeavesOutTheDisabledActionsButKeepsTheSeparators)
 {
@@ -66,22 +23,27 @@ TEST(ActionMenusTest, AContextMenuLeavesOutTheDisabledActionsButKeepsTheSeparato
     remove.setEnabled(false);
     const std::vector<QAction*> layout { &open, nullptr, &remove, nullptr, &refresh };
     const QPoint position = parent.mapToGlobal(QPoint(20, 30));
-    using Entries = std::vector<QString>;
+    const auto run = [&](bool enabledOnly) {
+        return [&, enabledOnly] {
+            Libraries::View::Helpers::execActionMenu(&parent, position, layout, enabledOnly);
+        };
+    };
+    using Entries = std::vector<std::pair<QString, bool>>;
 
-    const auto full = readMenu(
-        [&] { Libraries::View::Helpers::execActionMenu(&parent, position, layout, false); });
+    const auto full = ViewTestTools::readMenu(run(false));
     ASSERT_TRUE(full.shown);
-    EXPECT_EQ(full.entries, (Entries { "Open", "-", "(Remove)", "-", "Refresh" }));
+    EXPECT_EQ(full.entries,
+        (Entries { { "Open", true }, { "-", false }, { "Remove", false }, { "-", false },
+            { "Refresh", true } }));
     EXPECT_EQ(full.position, position);
 
-    const auto context = readMenu(
-        [&] { Libraries::View::Helpers::execActionMenu(&parent, position, layout, true); });
-    EXPECT_EQ(context.entries, (Entries { "Open", "-", "-", "Refresh" }));
+    const auto context = ViewTestTools::readMenu(run(true));
+    EXPECT_EQ(context.entries,
+        (Entries { { "Open", true }, { "-", false }, { "-", false }, { "Refresh", true } }));
 
     QSignalSpy refreshed(&refresh, &QAction::triggered);
     QSignalSpy opened(&open, &QAction::triggered);
-    readMenu([&] { Libraries::View::Helpers::execActionMenu(&parent, position, layout, true); },
-        QStringLiteral("Refresh"));
+    ViewTestTools::readMenu(run(true), QStringLiteral("Refresh"));
     EXPECT_EQ(refreshed.count(), 1) << "reported before the menu returns";
     EXPECT_EQ(opened.count(), 0);
 }
