@@ -43,7 +43,7 @@ ShownMenu readMenu(const std::function<void()>& open, const QString& choice)
         for (QAction* action : menu->actions()) {
             if (action->isSeparator())
                 menuShown.entries.emplace_back(QStringLiteral("-"), false);
-            else
+            else if (action->isVisible())
                 menuShown.entries.emplace_back(action->text(), action->isEnabled());
             if (!choice.isEmpty() && action->text() == choice)
                 chosen = action;

@@ -26,7 +26,7 @@ void answerNextModal(std::function<void(QWidget*)> answer);
 QString compareWithReference(QWidget* widget, const QString& name, double maximumMeanError = 2.0);
 
 struct ShownMenu {
-    /// Entries in order with their enabled state; "-" a separator.
+    /// Visible entries in order with their enabled state; "-" a separator.
     std::vector<std::pair<QString, bool>> entries;
     QPoint position;
     bool shown = false;
