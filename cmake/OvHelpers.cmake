@@ -191,16 +191,18 @@ endfunction()
 # OV_TEST_MAX_SHARDS. The output of a failed shard names each failed test
 # ("[  FAILED  ] Suite.Case") and, after a crash, the last "[ RUN      ]" line
 # names the test that died. Tests whose names start with DISABLED_ stay off.
-# RESOURCE_LOCK names a resource outside the process (such as a property of
-# the test display) that the shards must not use at the same time as other
-# tests naming it.
+# RESOURCE_LOCK names resources outside the process (such as a property of
+# the test display) that the shards must not use
+# at the same time as other tests naming them. "display-pointer": real drags
+# and popup menus grab the display's pointer, and two at once steal each
+# other's events.
 set(OV_TEST_SOURCES_PER_SHARD 12 CACHE STRING "Test sources per ctest entry of a test executable")
 set(OV_TEST_MAX_SHARDS 8 CACHE STRING "Most ctest entries of one test executable")
 function(ov_add_tests library)
   if(NOT OV_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "DISPLAY;INTERNALS" "NAME;SHARDS;RESOURCE_LOCK" "SOURCES;LINK;LABELS;ENVIRONMENT"
+  cmake_parse_arguments(ARG "DISPLAY;INTERNALS" "NAME;SHARDS" "SOURCES;LINK;LABELS;ENVIRONMENT;RESOURCE_LOCK"
     ${ARGN})
   set(exe ${library}-tests)
   if(ARG_NAME)

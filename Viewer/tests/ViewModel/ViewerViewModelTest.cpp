@@ -318,10 +318,16 @@ TEST_F(ViewerViewModelTest, ClosingWhileASceneResultWaitsOnTheLockIsQuickAndJoin
         &viewModel, &ViewerViewModel::errorOccurred, [&](const ErrorMessagePtr&) { ++shown; });
     // Runs on the scenes thread just before the relay that waits for the
     // unlock.
+    // The scenes thread holds the result until the test has taken the lock,
+    // which on a busy machine it could otherwise deliver first.
     std::atomic<int> resultsOut { 0 };
     std::atomic<bool> lockedWhenOut { false };
+    std::atomic<bool> lockTaken { false };
     viewModel.getViewerControl()->getScenesControl()->sceneDataLoaded().connect(
         [&](const auto&, const auto&, const auto&) {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (!lockTaken && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
             lockedWhenOut = rendering.isSceneLocked();
             ++resultsOut;
         },
@@ -335,6 +341,7 @@ TEST_F(ViewerViewModelTest, ClosingWhileASceneResultWaitsOnTheLockIsQuickAndJoin
 
     viewModel.initialize();
     rendering.setSceneLocked(true);
+    lockTaken = true;
     ASSERT_TRUE(runUntil([&] { return resultsOut == 1; }));
     ASSERT_TRUE(lockedWhenOut) << "the scene was loaded before the lock was taken";
     runFor(200); // the relay is asleep on the lock by now
