@@ -3,10 +3,14 @@
 #include <ViewerLibrary/View/Basics/LineRenderer.h>
 #include <ViewerLibrary/View/Basics/Transform4x4.h>
 #include <ViewerLibrary/View/Rendering/FrameReadback.h>
+#include <ViewerLibrary/View/Rendering/PointLightColor.h>
 #include <ViewerLibrary/View/Rendering/PreparationThread.h>
 #include <ViewerLibrary/View/Rendering/SceneAxesFigures.h>
 #include <ViewerLibrary/View/Rendering/SceneRenderingBaseView.h>
 #include <ViewerLibrary/ViewModel/Rendering/SceneRenderingBaseViewModel.h>
+
+#include "ObjectPose.h"
+#include "ViewModelSeams.h"
 
 #include <Libraries/Basics/MiravelLogger.h>
 
@@ -14,10 +18,10 @@
 #include <miravel/mview/Camera.h>
 #include <miravel/mview/GLError.h>
 #include <miravel/mview/GLRenderBase.h>
+#include <miravel/mview/Light.h>
 #include <miravel/mview/RenderSettings.h>
 #include <miravel/mview/Scene.h>
 #include <miravel/mview/SceneObject.h>
-#include <miravel/mview/TriangleMeshObject.h>
 #include <miravel/utils/Logger.h>
 
 #include <ov/color/RGBConversion.h>
@@ -45,6 +49,20 @@ MIRAVEL::mview::Matrix3f forRowVectors(const Matrix3x3f& m)
         for (std::size_t c = 0; c < 3; ++c)
             rows[3 * r + c] = m(c, r);
     return rows;
+}
+
+/// The scene's rotation and offset as one transform, row by row.
+Matrix4x4f sceneTransform4x4(const MIRAVEL::mview::Scene& scene)
+{
+    const Matrix3x3f rotation = sceneRotation(scene);
+    const Vector3f offset = sceneOffset(scene);
+    Matrix4x4f m = identity4x4();
+    for (std::size_t r = 0; r < 3; ++r) {
+        for (std::size_t c = 0; c < 3; ++c)
+            m[4 * r + c] = rotation(r, c);
+        m[4 * r + 3] = offset[r];
+    }
+    return m;
 }
 
 /// The largest magnitude the box reaches along any axis.
@@ -272,6 +290,7 @@ void SceneRenderingBaseView::startPreparation(PreparationType type)
         return;
     }
     const std::shared_ptr<MIRAVEL::mview::Scene> scene = m_viewModel->getSceneWithoutContext();
+    updatePointLight(*scene);
     if (isVisible()) {
         // Qt makes the widget's context current on the GUI thread when it
         // next composes the window after a frame: let that happen now,
@@ -309,10 +328,31 @@ void SceneRenderingBaseView::onPreparationCompleted(
         fitSceneInView();
         updateSceneRadius();
     }
+    if (type == ObjectsAdded || type == ObjectVisibilityChanged)
+        seams::syncSelectionAfterPreparation(*m_viewModel);
+    seams::updateTessellationEnabled(*m_viewModel);
     if (type == SceneLoaded)
         restoreInitialState();
     update();
     repaint();
+}
+
+void SceneRenderingBaseView::updatePointLight(MIRAVEL::mview::Scene& scene)
+{
+    if (scene.getNumLights() == 0)
+        return;
+    scene.setLightEnabled(0, m_viewModel->getPointLightMode());
+    if (!m_illuminantChanged)
+        return;
+    try {
+        if (applyIlluminantToPointLight(scene, m_viewModel->getCIEIlluminant()))
+            m_illuminantChanged = false;
+    } catch (const std::runtime_error& error) {
+        // The light keeps its colour; the next illuminant tries again.
+        MIRAVEL_LOG(base::logging::getMiravelLogger(), base::logging::Severity::warning)
+            << error.what();
+        m_illuminantChanged = false;
+    }
 }
 
 void SceneRenderingBaseView::updateRenderSettings()
@@ -562,14 +602,21 @@ void SceneRenderingBaseView::drawSceneAxes(const MIRAVEL::mview::Camera& frameCa
     lines.setColor(QColor(255, 0, 255));
     lines.setTransform(sceneFrameMatrix());
     drawAxes(0.8f * e);
+    lines.setColor(QColor(0, 255, 0));
+    lines.setTransform(sceneTransform4x4(*scene));
+    drawAxes(e);
 
     // The object transforms come column by column.
     const auto objects = scene->getObjects().getObjects();
+    // Objects without geometry have an empty box (minimum above maximum).
+    const auto hasGeometry = [](const MIRAVEL::mview::SceneObject& object) {
+        const auto& box = object.getBoundingBox();
+        return box[0][0] <= box[1][0];
+    };
     for (const auto& object : objects) {
-        const auto* mesh = dynamic_cast<const MIRAVEL::mview::TriangleMeshObject*>(object.get());
-        if (!mesh)
+        if (!hasGeometry(*object))
             continue;
-        const auto& box = mesh->getBoundingBox();
+        const auto& box = object->getBoundingBox();
         lines.setColor(QColor(255, 255, 0));
         lines.setTransform(transposed4x4(object->getObjectTransform(*scene)));
         drawAxes(1.2f * extentOf(box[0], box[1]));
@@ -579,14 +626,23 @@ void SceneRenderingBaseView::drawSceneAxes(const MIRAVEL::mview::Camera& frameCa
     lines.geometry().setVertices(boxFigure(minimum, maximum));
     lines.geometry().drawGL();
     for (const auto& object : objects) {
-        const auto* mesh = dynamic_cast<const MIRAVEL::mview::TriangleMeshObject*>(object.get());
-        if (!mesh)
+        if (!hasGeometry(*object))
             continue;
         lines.setColor(QColor(0, 255, 255));
         lines.setTransform(transposed4x4(object->getObjectTransform(*scene)));
         lines.geometry().setVertices(
-            boxFigure(mesh->getBoundingBox()[0], mesh->getBoundingBox()[1]));
+            boxFigure(object->getBoundingBox()[0], object->getBoundingBox()[1]));
         lines.geometry().drawGL();
+    }
+    if (m_viewModel->getPointLightMode() && scene->getNumLights() > 0) {
+        const auto light = scene->getLightAt(0);
+        if (dynamic_cast<const MIRAVEL::mview::PointLight*>(light.get())) {
+            lines.setColor(QColor(255, 255, 255));
+            lines.resetTransform();
+            lines.geometry().setVertices(
+                { 0.0f, 0.0f, 0.0f, light->position[0], light->position[1], light->position[2] });
+            lines.geometry().drawGL();
+        }
     }
     lines.endDrawGL();
 }

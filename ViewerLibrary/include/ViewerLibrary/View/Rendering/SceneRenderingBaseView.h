@@ -17,6 +17,7 @@ class QShortcut;
 namespace MIRAVEL::mview {
 class Camera;
 class GLRenderBase;
+class Scene;
 struct RenderSettings;
 } // namespace MIRAVEL::mview
 
@@ -123,6 +124,9 @@ protected:
 
 private:
     void drawAxes(float length);
+    /// Light 0 on exactly in point-light mode; its colour follows a changed
+    /// illuminant.
+    void updatePointLight(MIRAVEL::mview::Scene& scene);
 
     ViewModel::Rendering::SceneRenderingBaseViewModel* m_viewModel;
     std::unique_ptr<PreparationThread> m_preparationThread;
