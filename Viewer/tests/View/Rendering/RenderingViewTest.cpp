@@ -4,10 +4,12 @@
 // anti-aliasing option, the plain load text, the exposure, screenshots
 // checked with tools we did not write, and the page's picture.
 #include "ScenePageRig.h"
-#include "ViewerTestTools.h"
+#include "../../../../ViewerLibrary/tests/ViewerTestTools.h"
 
 #include <ViewerLibrary/Control/Data/SceneStatus.h>
 
+#include <Libraries/Materials/Descriptor/MaterialDescriptor.h>
+#include <Libraries/Materials/MaterialLists/MaterialList.h>
 #include <Libraries/Scenes/Descriptor/SceneDescriptor.h>
 #include <Libraries/Scenes/ObjectLists/SceneObjectList.h>
 #include <Libraries/View/Helpers/StyleSheets.h>
@@ -26,8 +28,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QDoubleSpinBox>
+#include <QDragEnterEvent>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
@@ -389,4 +393,63 @@ TEST_F(RenderingViewTest, ThePageOverTheTestSceneMatchesItsPicture)
     // The page goes back to the fixture, which releases it.
     m_page->setParent(nullptr);
     EXPECT_TRUE(matchesReference(QStringLiteral("rendering-page"), picture, 24, 0.01));
+}
+
+TEST_F(RenderingViewTest, SelectionsFollowEachOtherBetweenTheMaterialsListAndTheScene)
+{
+    using namespace Libraries::Materials::Descriptor;
+    ASSERT_TRUE(showWithScene());
+    // The first three spheres' materials as listed material files, in the
+    // scene's list and in the materials list.
+    auto materials = std::make_shared<std::vector<MaterialDescriptorPtr>>();
+    for (int i = 0; i < 3; ++i) {
+        auto descriptor = std::make_shared<SingleMaterialDescriptor>();
+        const std::string node = "sphere" + std::to_string(i);
+        descriptor->setOrigin(
+            std::make_shared<LumfFileMaterialOrigin>("/materials/spheres.lumf", node));
+        descriptor->setName(std::wstring(node.begin(), node.end()));
+        descriptor->setMaterialData(m_scene.objects[i]->material);
+        materials->push_back(descriptor);
+    }
+    m_viewModel.setSceneMaterials(materials);
+    auto& list = *m_materialsViewModel.getMaterialList();
+    list.addMaterials(materials, false, false);
+    ASSERT_EQ(list.getMaterialCount(), 3);
+    QSignalSpy listRequests(
+        &list, &Libraries::Materials::MaterialLists::MaterialList::selectMaterialsRequested);
+    const auto selectedObjects = [this] {
+        std::vector<const MIRAVEL::mview::SceneObject*> objects;
+        for (const auto& entry : m_viewModel.getObjectList().getSelectedEntries())
+            objects.push_back(entry->getDescriptor()->sceneObject.get());
+        return objects;
+    };
+
+    // The list's selection selects the objects that wear it, and goes no
+    // further.
+    list.setSelectedMaterials({ 1 });
+    EXPECT_EQ(selectedObjects(),
+        std::vector<const MIRAVEL::mview::SceneObject*> { m_scene.objects[1].get() });
+    EXPECT_EQ(listRequests.count(), 0) << "the scene's selection did not come back";
+
+    // The scene's selection asks the list for the worn materials.
+    m_viewModel.selectObject(m_scene.objects[2], true, true);
+    ASSERT_EQ(listRequests.count(), 1);
+    EXPECT_EQ(listRequests.at(0).at(0).value<std::vector<int>>(), std::vector<int> { 2 });
+
+    // Not while a drag hovers over the 3D view.
+    QMimeData text;
+    text.setText(QStringLiteral("anything"));
+    QDragEnterEvent enter(
+        view().rect().center(), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&view(), &enter);
+    ASSERT_TRUE(view().isDragHovering());
+    m_viewModel.selectObject(m_scene.objects[0], true, true);
+    EXPECT_EQ(listRequests.count(), 1);
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(&view(), &leave);
+
+    // Added materials clear the scene's selection.
+    ASSERT_FALSE(selectedObjects().empty());
+    Q_EMIT m_viewModel.materialsAdded(materials, false, true);
+    EXPECT_TRUE(selectedObjects().empty());
 }

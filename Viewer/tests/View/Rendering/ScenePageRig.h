@@ -13,7 +13,7 @@
 
 #include <ViewerLibrary/Control/ScenesControl.h>
 
-#include "ViewerTestScene.h"
+#include "../../../../ViewerLibrary/tests/ViewerTestScene.h"
 
 #include <gtest/gtest.h>
 
