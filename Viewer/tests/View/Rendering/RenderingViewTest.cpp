@@ -3,8 +3,8 @@
 // shift with its lower bound, the controls of an empty scene, the stored
 // anti-aliasing option, the plain load text, the exposure, screenshots
 // checked with tools we did not write, and the page's picture.
-#include "ScenePageRig.h"
 #include "../../../../ViewerLibrary/tests/ViewerTestTools.h"
+#include "ScenePageRig.h"
 
 #include <ViewerLibrary/Control/Data/SceneStatus.h>
 
