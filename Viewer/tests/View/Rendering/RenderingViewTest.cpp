@@ -15,6 +15,7 @@
 #include <Libraries/View/Helpers/StyleSheets.h>
 #include <Libraries/View/Resources.h>
 #include <Libraries/View/Widgets/DoubleSlider.h>
+#include <Libraries/View/Widgets/IncompressiblePushButton.h>
 #include <Libraries/View/Widgets/LogarithmicSlider.h>
 
 #include <miravel/mview/RenderSettings.h>
@@ -452,4 +453,26 @@ TEST_F(RenderingViewTest, SelectionsFollowEachOtherBetweenTheMaterialsListAndThe
     ASSERT_FALSE(selectedObjects().empty());
     Q_EMIT m_viewModel.materialsAdded(materials, false, true);
     EXPECT_TRUE(selectedObjects().empty());
+}
+
+TEST_F(RenderingViewTest, TheMenuButtonOpensTheSceneMenuJustBelowIt)
+{
+    ASSERT_TRUE(showWithScene());
+    QPoint shownAt;
+    QStringList shownActions;
+    QTimer::singleShot(300, [&] {
+        if (auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            shownAt = popup->pos();
+            for (const QAction* action : popup->actions())
+                shownActions << (action->isSeparator() ? QStringLiteral("-") : action->text());
+            popup->close();
+        }
+    });
+    toolBar().menuButton()->click();
+    const QRect button = toolBar().menuButton()->geometry();
+    EXPECT_EQ(shownAt, toolBar().mapToGlobal(button.bottomLeft() + QPoint(0, 4)));
+    EXPECT_EQ(shownActions,
+        (QStringList { QStringLiteral("Anti-Aliasing"), QStringLiteral("Double-Sided"),
+            QStringLiteral("Flip Texture Coordinates"), QStringLiteral("-"),
+            QStringLiteral("Screenshot...") }));
 }
