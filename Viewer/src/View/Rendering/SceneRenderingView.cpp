@@ -79,8 +79,11 @@ SceneRenderingView::SceneRenderingView(
     connect(m_navigationBar.get(), &NavigationBar::fullScreenModeChanged, this,
         &SceneRenderingView::fullScreenModeTriggered);
     m_navigationBar->setPointLightModeEnabled(m_renderingViewModel->getPointLightMode());
-    // The queued drop calls below carry their arguments in lambdas, so they
-    // need no registered meta types.
+    // The drop slots by name take these from a queued call.
+    qRegisterMetaType<Libraries::Scenes::Descriptor::SceneObjectDescriptorPtr>(
+        "Libraries::Scenes::Descriptor::SceneObjectDescriptorPtr");
+    Vistrel::Viewer::Control::Environments::registerEnvironmentMetaTypes();
+    qRegisterMetaType<boost::filesystem::path>("boost::filesystem::path");
     connect(m_renderingViewModel, &ViewModel::Rendering::RenderingViewModel::pointLightModeChanged,
         this, &SceneRenderingView::onPointLightModeChanged);
 }
