@@ -6,7 +6,7 @@
 #include "ViewerTestScene.h"
 #include "ViewerTestTools.h"
 
-#include <ViewerLibrary/View/Basics/NavigationBarPlacement.h>
+#include <ViewerLibrary/View/Navigation/NavigationBar3D.h>
 #include <ViewerLibrary/View/Rendering/SceneRenderingEditView.h>
 #include <ViewerLibrary/View/Scene/Elements/SceneInfoOverlay.h>
 #include <ViewerLibrary/View/Scene/SceneRenderingMainView.h>
@@ -96,35 +96,6 @@ private:
     Libraries::ViewerLibrary::Control::ScenesControl& m_control;
 };
 
-/// A bar of three buttons down the left edge of the view.
-class ButtonColumn : public Basics::NavigationBarPlacement {
-public:
-    explicit ButtonColumn(QWidget* host)
-    {
-        for (const char* text : { "+", "-", "o" }) {
-            auto* button = new QPushButton(QString::fromLatin1(text), host);
-            button->resize(40, 40);
-            m_buttons.push_back(button);
-        }
-    }
-    void setPosition(int x, int y) override
-    {
-        for (std::size_t i = 0; i < m_buttons.size(); ++i)
-            m_buttons[i]->move(x, y + static_cast<int>(i) * 44);
-    }
-    QRect getBoundingRect() const override
-    {
-        QRect bounds;
-        for (const auto* button : m_buttons)
-            bounds |= button->geometry();
-        return bounds;
-    }
-    void resetCursor() override { }
-
-private:
-    std::vector<QPushButton*> m_buttons;
-};
-
 /// The library's page as an application page builds it: the toolbar over
 /// the edit view, with a navigation bar and the information overlay.
 class TestPage : public SceneRenderingMainView {
@@ -139,7 +110,7 @@ public:
         m_gridLayout->addWidget(toolBar, 0, 0);
         m_gridLayout->addWidget(view, 1, 0);
         m_gridLayout->setRowStretch(1, 1);
-        view->setNavigationBar(std::make_shared<ButtonColumn>(view));
+        view->setNavigationBar(std::make_shared<Basics::NavigationBar3D>(view, view));
         overlay = new Elements::SceneInfoOverlay(view);
         connect(
             toolBar, &SceneRenderingToolBar::exposureChanged, this, &TestPage::onExposureChanged);

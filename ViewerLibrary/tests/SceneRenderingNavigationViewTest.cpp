@@ -6,11 +6,12 @@
 #include "ViewerTestScene.h"
 #include "ViewerTestTools.h"
 
-#include <ViewerLibrary/View/Basics/NavigationBarPlacement.h>
+#include <ViewerLibrary/View/Navigation/ScrollableNavigationBar.h>
 #include <ViewerLibrary/View/Rendering/DirectionIndicator.h>
 #include <ViewerLibrary/View/Rendering/SceneRenderingEditView.h>
 #include <ViewerLibrary/ViewModel/Rendering/SceneRenderingEditViewModel.h>
 
+#include <ViewerLibrary/Control/Environments/EnvironmentObjectDescriptor.h>
 #include <ViewerLibrary/Control/ScenesControl.h>
 
 #include <Libraries/Materials/Descriptor/MaterialDescriptor.h>
@@ -27,6 +28,7 @@
 #include <QDragEnterEvent>
 #include <QMouseEvent>
 #include <QOpenGLContext>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -60,27 +62,15 @@ public:
         drops;
 };
 
-/// A bar over the top-left corner of the view that sets the arrow cursor.
-class FakeNavigationBar : public Basics::NavigationBarPlacement {
-public:
-    explicit FakeNavigationBar(QWidget* host)
-        : m_host(host)
-    {
-    }
-    void setPosition(int x, int y) override { position = QPoint(x, y); }
-    QRect getBoundingRect() const override { return QRect(position, QSize(40, 180)); }
-    void resetCursor() override
-    {
-        ++cursorResets;
-        m_host->setCursor(Qt::ArrowCursor);
-    }
-
-    QPoint position { -1, -1 };
-    int cursorResets = 0;
-
-private:
-    QWidget* m_host;
-};
+/// A bar of three buttons over the top-left corner of the view.
+std::shared_ptr<Basics::ScrollableNavigationBar> threeButtonBar(QWidget* host)
+{
+    auto bar = std::make_shared<Basics::ScrollableNavigationBar>(host);
+    for (const char* name : { "zoomIn", "zoomOut", "home" })
+        bar->addButton(bar->createPushButton(name, QString::fromLatin1(name)));
+    bar->updateButtonSizes();
+    return bar;
+}
 
 Vector3f positionOf(const MIRAVEL::mview::SceneObject& object)
 {
@@ -111,6 +101,7 @@ protected:
         // clicks of earlier tests may have left with modifiers held.
         QTest::keyRelease(m_view.get(), Qt::Key_Shift);
         ASSERT_EQ(QApplication::keyboardModifiers(), Qt::NoModifier);
+        beforeSceneLoads();
         m_scene = makeViewerTestScene();
         ASSERT_TRUE(installViewerTestScene(m_scenesControl, m_viewModel, m_scene));
         // The load's preparation may wait for the next frame to start.
@@ -119,6 +110,8 @@ protected:
             60000));
         ASSERT_FALSE(m_view->isErrorShown()) << m_view->errorText().toStdString();
     }
+
+    virtual void beforeSceneLoads() { }
 
     void TearDown() override
     {
@@ -334,17 +327,19 @@ TEST_F(NavigationViewTest, ThePointLightSitsAboveTheSceneAndSwingsWithItsFrame)
 
 TEST_F(NavigationViewTest, MovesOverTheNavigationBarNeverReachTheCamera)
 {
-    auto bar = std::make_shared<FakeNavigationBar>(m_view.get());
+    const auto bar = threeButtonBar(m_view.get());
     m_view->setNavigationBar(bar);
-    EXPECT_EQ(bar->position, QPoint(20, 20));
+    EXPECT_EQ(bar->getBoundingRect().topLeft(), QPoint(20, 20));
     m_view->setNavigationMode(NavigationModeType::Zoom);
+    const QPoint overBar = bar->getBoundingRect().center();
+    const QPoint beside(bar->getBoundingRect().right() + 100, overBar.y());
 
-    mouse(QEvent::MouseMove, Qt::NoButton, QPoint(30, 60));
-    EXPECT_EQ(bar->cursorResets, 1);
+    // The bar keeps the arrow cursor; beside it the view's mode cursor.
+    mouse(QEvent::MouseMove, Qt::NoButton, beside);
+    EXPECT_EQ(m_view->cursor().shape(), Qt::BitmapCursor);
+    mouse(QEvent::MouseMove, Qt::NoButton, overBar);
     EXPECT_EQ(m_view->cursor().shape(), Qt::ArrowCursor);
-    // Outside the bar the view's mode cursor comes back.
-    mouse(QEvent::MouseMove, Qt::NoButton, QPoint(200, 150));
-    EXPECT_EQ(bar->cursorResets, 1);
+    mouse(QEvent::MouseMove, Qt::NoButton, beside);
     EXPECT_EQ(m_view->cursor().shape(), Qt::BitmapCursor);
 
     // A turn that starts beside the bar and passes over it turns the camera
@@ -352,14 +347,15 @@ TEST_F(NavigationViewTest, MovesOverTheNavigationBarNeverReachTheCamera)
     m_view->setTargetMode(TargetModeType::Camera);
     m_view->setNavigationMode(NavigationModeType::Roll);
     const qglviewer::Quaternion before = m_view->camera()->orientation();
-    mouse(QEvent::MouseButtonPress, Qt::LeftButton, QPoint(120, 100));
-    mouse(QEvent::MouseMove, Qt::LeftButton, QPoint(40, 100));
-    mouse(QEvent::MouseButtonRelease, Qt::LeftButton, QPoint(40, 100));
+    mouse(QEvent::MouseButtonPress, Qt::LeftButton, beside);
+    mouse(QEvent::MouseMove, Qt::LeftButton, overBar);
+    mouse(QEvent::MouseButtonRelease, Qt::LeftButton, overBar);
     EXPECT_GT((m_view->camera()->orientation().axis() * m_view->camera()->orientation().angle()
                   - before.axis() * before.angle())
                   .norm(),
         1e-3);
-    EXPECT_EQ(bar->cursorResets, 2) << "the release over the bar resets the cursor";
+    EXPECT_EQ(m_view->cursor().shape(), Qt::ArrowCursor)
+        << "the release over the bar resets the cursor";
 }
 
 namespace {
@@ -643,4 +639,84 @@ TEST_F(NavigationViewTest, TheAxesOverlayDrawsTheSceneAxesAndTheLineToThePointLi
     }
     const QImage withoutLight = m_view->grabFramebuffer();
     EXPECT_EQ(countInBand(withoutLight, origin.x(), lineTop, lineBottom, grey), 0);
+}
+
+TEST_F(NavigationViewTest, TheDirectionIndicatorShowsThroughObjectsInFront)
+{
+    m_view->setNavigationMode(NavigationModeType::Select);
+    click(objectOnScreen(0));
+    ASSERT_EQ(selection().size(), 1u);
+    // Looking along -x from close by: the green sphere hides the red one
+    // and the head of its indicator's y arrow.
+    m_view->camera()->setPosition(qglviewer::Vec(6.0, 0.0, 0.0));
+    m_view->camera()->setViewDirection(qglviewer::Vec(-1.0, 0.0, 0.0));
+    m_view->camera()->setUpVector(qglviewer::Vec(0.0, 1.0, 0.0));
+    const QPoint hidden = screenPoint(Vector3f { -2.0f, 0.0f, 0.0f });
+    const QPoint front = screenPoint(Vector3f { 2.0f, 0.0f, 0.0f });
+    ASSERT_LE((hidden - front).manhattanLength(), 2);
+    const auto brightGreen
+        = [](QColor c) { return c.green() >= 250 && c.red() <= 6 && c.blue() <= 6; };
+
+    EXPECT_EQ(countInBand(
+                  m_view->grabFramebuffer(), hidden.x(), hidden.y() - 15, hidden.y(), brightGreen),
+        0);
+    m_viewModel.setDirectionIndicator(3);
+    // The y arrow rises from the hidden centre over the sphere in front.
+    EXPECT_GT(countInBand(
+                  m_view->grabFramebuffer(), hidden.x(), hidden.y() - 15, hidden.y(), brightGreen),
+        5);
+}
+
+namespace {
+
+/// The test scene with an environment object behind its centre, as the
+/// scene control delivers environment objects before a scene.
+class EnvironmentObjectTest : public NavigationViewTest {
+protected:
+    void beforeSceneLoads() override
+    {
+        m_environmentObject = makeTestSphere({ 0.0f, 0.0f, -2.0f });
+        auto descriptor = std::make_shared<
+            Libraries::ViewerLibrary::Control::Environments::EnvironmentObjectDescriptor>();
+        descriptor->sceneObject = m_environmentObject;
+        auto list = std::make_shared<std::vector<
+            Libraries::ViewerLibrary::Control::Environments::EnvironmentObjectDescriptorPtr>>();
+        list->push_back(descriptor);
+        m_scenesControl.environmentObjectsLoaded()(list);
+    }
+
+    std::shared_ptr<MIRAVEL::mview::TriangleMeshObject> m_environmentObject;
+};
+
+} // namespace
+
+TEST_F(EnvironmentObjectTest, EnvironmentObjectsNeitherMoveNorGetSelected)
+{
+    const QPoint centre = screenPoint(Vector3f { 0.0f, 0.0f, -2.0f });
+    ASSERT_EQ(m_scene.scene->getObjects().getObjects().size(), 5u) << "the environment joined";
+    m_view->setNavigationMode(NavigationModeType::Select);
+    click(centre);
+    EXPECT_TRUE(selection().empty());
+    EXPECT_FALSE(m_environmentObject->selected);
+
+    // A material drag over it highlights nothing.
+    const auto mimeData = mimeDataOf({ fileMaterial("cloth.lumf") });
+    QDragEnterEvent enter(centre, Qt::CopyAction, mimeData.get(), Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(m_view.get(), &enter);
+    ASSERT_TRUE(m_view->isMaterialDrag());
+    QDragMoveEvent move(centre, Qt::CopyAction, mimeData.get(), Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(m_view.get(), &move);
+    EXPECT_FALSE(move.isAccepted());
+    EXPECT_FALSE(m_environmentObject->selected);
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(m_view.get(), &leave);
+
+    // With nothing selected every object moves but the environment's.
+    const auto before = m_environmentObject->getPosition();
+    const auto redBefore = positionOf(*m_scene.objects[0]);
+    m_view->setTargetMode(TargetModeType::Object);
+    m_view->setNavigationMode(NavigationModeType::Move);
+    drag(centre, centre + QPoint(50, 0));
+    EXPECT_GT(positionOf(*m_scene.objects[0])[0], redBefore[0] + 0.3f);
+    EXPECT_EQ(m_environmentObject->getPosition(), before);
 }

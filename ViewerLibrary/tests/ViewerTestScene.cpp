@@ -58,6 +58,16 @@ std::shared_ptr<MIRAVEL::mview::TriangleMeshObject> sphere(
 
 } // namespace
 
+std::shared_ptr<MIRAVEL::mview::TriangleMeshObject> makeTestSphere(
+    const std::array<float, 3>& position)
+{
+    auto object = sphere({ 0.0f, 0.0f, 0.0f }, position);
+    auto material = MIRAVEL::mview::DiffuseMaterial::create();
+    material->setAlbedo(0.5f, 0.5f, 0.5f);
+    object->material = material;
+    return object;
+}
+
 ViewerTestScene makeViewerTestScene()
 {
     ViewerTestScene result;

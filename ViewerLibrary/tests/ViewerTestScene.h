@@ -32,8 +32,14 @@ struct ViewerTestScene {
     Libraries::Scenes::Descriptor::SceneObjectDescriptorListPtr descriptors;
 };
 
-/// Light 0 is a white point light.
+/// The view-model adds its white point light as light 0 when it takes the
+/// scene.
 ViewerTestScene makeViewerTestScene();
+
+/// A sphere of radius 0.8 at `position` (its mesh about its own origin)
+/// with a grey diffuse material, ready for picking.
+std::shared_ptr<MIRAVEL::mview::TriangleMeshObject> makeTestSphere(
+    const std::array<float, 3>& position);
 
 /// Emits the scene control's sceneDataLoaded and waits until the view-model
 /// holds the scene.

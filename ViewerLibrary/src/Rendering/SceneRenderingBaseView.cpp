@@ -329,7 +329,7 @@ void SceneRenderingBaseView::onPreparationCompleted(
         updateSceneRadius();
     }
     if (type == ObjectsAdded || type == ObjectVisibilityChanged)
-        seams::syncSelectionAfterPreparation(*m_viewModel);
+        m_viewModel->syncSelectionAfterPreparation();
     seams::updateTessellationEnabled(*m_viewModel);
     if (type == SceneLoaded)
         restoreInitialState();

@@ -5,7 +5,6 @@
 #include <ViewerLibrary/ViewModel/Rendering/SceneRenderingEditViewModel.h>
 
 #include "ObjectPose.h"
-#include "ViewModelSeams.h"
 
 #include <Libraries/Materials/Descriptor/MaterialDescriptor.h>
 #include <Libraries/Materials/DropHandling/MaterialDropHandler.h>
@@ -116,8 +115,11 @@ void SceneRenderingEditView::drawEditOverlay()
         = multiply4x4(toMatrix4x4(frameCamera.getViewMatrix(false, 0)), translation4x4(centre));
     m_gizmosRenderer->beginDrawGL(
         modelView, toMatrix4x4(frameCamera.getProjectionMatrix(false, 0)));
-    // The indicator is never hidden by the scene.
-    context()->functions()->glClear(GL_DEPTH_BUFFER_BIT);
+    // The indicator is never hidden by the scene. A clear honours the depth
+    // write mask, which the frame's passes change.
+    QOpenGLFunctions* gl = context()->functions();
+    gl->glDepthMask(GL_TRUE);
+    gl->glClear(GL_DEPTH_BUFFER_BIT);
 
     const auto [minimum, maximum] = scene->getBoundingBox();
     const float sceneDiagonal
@@ -202,7 +204,7 @@ void SceneRenderingEditView::onMaterialDropped(
 {
     auto materials = std::make_shared<std::vector<MaterialDescriptorPtr>>();
     materials->push_back(std::move(material));
-    seams::dropMaterialsOnObject(*m_editViewModel, materials, object.get());
+    m_editViewModel->onMaterialDropped(materials, std::nullopt, object.get(), false);
 }
 
 void SceneRenderingEditView::dragEnterEvent(QDragEnterEvent* event)
@@ -217,12 +219,12 @@ void SceneRenderingEditView::dragEnterEvent(QDragEnterEvent* event)
             m_materialDrag = materials && !materials->empty()
                 && std::all_of(materials->begin(), materials->end(),
                     [this](const MaterialDescriptorPtr& descriptor) {
-                        return seams::canDropMaterial(*m_editViewModel, descriptor);
+                        return m_editViewModel->canDropMaterial(descriptor);
                     });
         }
     }
     if (m_materialDrag) {
-        seams::clearSelection(*m_editViewModel);
+        m_editViewModel->clearSelection();
         m_hoveredObject.reset();
         event->setDropAction(Qt::CopyAction);
     }
@@ -237,9 +239,9 @@ void SceneRenderingEditView::dragMoveEvent(QDragMoveEvent* event)
     const auto picked = pickObjectAt(event->pos(), true);
     if (picked != m_hoveredObject) {
         if (picked)
-            seams::selectObject(*m_editViewModel, picked, true, true);
+            m_editViewModel->selectObject(picked, true, true);
         else
-            seams::clearSelection(*m_editViewModel);
+            m_editViewModel->clearSelection();
         m_hoveredObject = picked;
     }
     if (picked)
@@ -253,7 +255,7 @@ void SceneRenderingEditView::dragLeaveEvent(QDragLeaveEvent*)
     m_dragHovering = false;
     if (m_materialDrag) {
         if (m_hoveredObject && isSceneOpenForEdits())
-            seams::clearSelection(*m_editViewModel);
+            m_editViewModel->clearSelection();
         m_hoveredObject.reset();
         m_materialDrag = false;
     } else {
@@ -286,7 +288,7 @@ void SceneRenderingEditView::dropEvent(QDropEvent* event)
         event->accept();
     }
     if (m_hoveredObject && currentScene())
-        seams::clearSelection(*m_editViewModel);
+        m_editViewModel->clearSelection();
 }
 
 } // namespace Libraries::ViewerLibrary::View::Rendering

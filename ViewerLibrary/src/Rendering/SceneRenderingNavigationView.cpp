@@ -1,11 +1,10 @@
 #include <ViewerLibrary/View/Basics/ExtendedCamera.h>
-#include <ViewerLibrary/View/Basics/NavigationBarPlacement.h>
+#include <ViewerLibrary/View/Navigation/ScrollableNavigationBar.h>
 #include <ViewerLibrary/View/Rendering/ScenePicking.h>
 #include <ViewerLibrary/View/Rendering/SceneRenderingNavigationView.h>
 #include <ViewerLibrary/ViewModel/Rendering/SceneRenderingEditViewModel.h>
 
 #include "ObjectPose.h"
-#include "ViewModelSeams.h"
 
 #include <miravel/mview/Camera.h>
 #include <miravel/mview/Light.h>
@@ -101,7 +100,7 @@ SceneRenderingNavigationView::~SceneRenderingNavigationView()
 }
 
 void SceneRenderingNavigationView::setNavigationBar(
-    std::shared_ptr<Basics::NavigationBarPlacement> navigationBar)
+    std::shared_ptr<Basics::ScrollableNavigationBar> navigationBar)
 {
     m_navigationBar = std::move(navigationBar);
     if (m_navigationBar)
@@ -127,8 +126,8 @@ std::vector<std::shared_ptr<SceneObject>> SceneRenderingNavigationView::manipula
     if (objects.empty())
         objects = scene->getObjects().getObjects();
     std::erase_if(objects, [this](const std::shared_ptr<SceneObject>& object) {
-        const auto descriptor = seams::findObjectDescriptor(*viewModel(), object.get());
-        return descriptor && !seams::isObjectListable(*viewModel(), *descriptor);
+        const auto descriptor = viewModel()->findObjectDescriptor(object.get());
+        return descriptor && !viewModel()->isObjectListable(descriptor);
     });
     return objects;
 }
@@ -238,7 +237,7 @@ void SceneRenderingNavigationView::restoreInitialState()
         restoreCamera();
     } else {
         resetManipulatedFrames();
-        seams::clearSelection(*viewModel());
+        viewModel()->clearSelection();
         updateSceneFrame();
         readPointLightFramePose();
         updatePointLight();
@@ -311,8 +310,8 @@ std::shared_ptr<SceneObject> SceneRenderingNavigationView::pickObjectAt(
     if (!pick.object)
         return {};
     if (listableOnly) {
-        const auto descriptor = seams::findObjectDescriptor(*viewModel(), pick.object.get());
-        if (descriptor && !seams::isObjectListable(*viewModel(), *descriptor))
+        const auto descriptor = viewModel()->findObjectDescriptor(pick.object.get());
+        if (descriptor && !viewModel()->isObjectListable(descriptor))
             return {};
     }
     if (hitPoint)
@@ -336,11 +335,11 @@ void SceneRenderingNavigationView::mousePressEvent(QMouseEvent* event)
             const auto hit = pickObjectAt(event->pos(), true);
             if (!(event->modifiers() & Qt::ControlModifier)) {
                 if (hit)
-                    seams::selectObject(*viewModel(), hit, true, true);
+                    viewModel()->selectObject(hit, true, true);
                 else
-                    seams::clearSelection(*viewModel());
+                    viewModel()->clearSelection();
             } else if (hit) {
-                seams::selectObject(*viewModel(), hit, !hit->selected, false);
+                viewModel()->selectObject(hit, !viewModel()->isObjectSelected(hit.get()), false);
             }
         } else if (navigation == Basics::NavigationModeType::SetCenter) {
             Vector3f hitPoint;

@@ -3,6 +3,9 @@
 
 #include <miravel/mview/LumfMaterial.h>
 
+#include "BuiltInVertexProgram.h"
+#include "LumfMaterialShaderTexts.h"
+
 #include <miravel/mview/CubeMapBase.h>
 #include <miravel/mview/CubeMapTexture.h>
 #include <miravel/mview/DiffuseMaterial.h>
@@ -14,17 +17,12 @@
 #include <miravel/decode/CarPaintDecoders.h>
 #include <miravel/decode/SvbrdfDecoders.h>
 #include <miravel/decode/VolumetricTextures.h>
+#include <miravel/utils/Logger.h>
 
 #include <GL/glew.h>
 
 namespace MIRAVEL::mview {
 namespace {
-
-bool usesGaussianLobes(const lumf::decoding::v1_9::detail::TextureDecoderInterface& decoder)
-{
-    const auto kind = decoder.getSpecularModel().value();
-    return kind == decode::SpecularVariant::Gaussian || kind == decode::SpecularVariant::Gaussian2;
-}
 
 /// Mipmapped minification filters without their mipmaps.
 GLint filterWithoutMipmaps(unsigned int filter)
@@ -50,14 +48,40 @@ void LumfMaterial::prePrepareGL(const RenderSettings& settings, Scene& scene)
             m_fallbackMaterial->prePrepareGL(settings, scene);
         return;
     }
-    const auto* svbrdf = dynamic_cast<const decode::SvbrdfTextures*>(getLastLayerDecoder());
-    if (settings.environmentLighting && svbrdf) {
-        if (!settings.diffuseIgnoresEnvironment && !svbrdf->hasClearcoat())
+    if (settings.environmentLighting) {
+        const EnvironmentMapNeeds needs = environmentMapNeeds(settings);
+        if (needs.diffuse)
             scene.requestPrefilteredEnvironmentMap(CubeMapBase::Diffuse, nullptr);
-        if (usesGaussianLobes(*svbrdf))
+        if (needs.ggxOffsets) {
+            scene.requestPrefilteredEnvironmentMap(CubeMapBase::GGXOffsetLow, nullptr);
+            scene.requestPrefilteredEnvironmentMap(CubeMapBase::GGXOffsetHigh, nullptr);
+        }
+        if (needs.gaussian) {
+            MIRAVEL_LOG(utils::getGlobalLogger(), ::base::logging::Severity::debug)
+                << L"Material " << getName() << L" using gaussians for specular";
             scene.requestPrefilteredEnvironmentMap(CubeMapBase::GaussianChain, nullptr);
+        }
     }
     prepareTextures(false);
+}
+
+LumfMaterial::EnvironmentMapNeeds LumfMaterial::environmentMapNeeds(
+    const RenderSettings& settings) const
+{
+    const auto* svbrdf = dynamic_cast<const decode::SvbrdfTextures*>(getLastLayerDecoder());
+    const bool lobeFit = hasClearcoatLobeFit();
+    EnvironmentMapNeeds needs;
+    needs.diffuse
+        = svbrdf && svbrdf->supportsPrefilteredDiffuse && !settings.diffuseIgnoresEnvironment;
+    needs.ggxOffsets = lobeFit || (svbrdf && svbrdf->isGaussian2FromGgx);
+    needs.gaussian = lobeFit || (svbrdf && svbrdf->supportsPrefilteredGaussian);
+    return needs;
+}
+
+bool LumfMaterial::hasClearcoatLobeFit() const
+{
+    return m_clearcoatLobeImages && m_clearcoatLobeImages->size() == 1
+        && !m_clearcoatLobeImages->front().isEmpty();
 }
 
 void LumfMaterial::prepareGL(const RenderSettings& settings, Scene& scene)
@@ -68,6 +92,7 @@ void LumfMaterial::prepareGL(const RenderSettings& settings, Scene& scene)
         return;
     }
     GLSLMaterial::prepareGL(settings, scene);
+    m_resolvedPrograms.clear();
     m_uniformValues.clear();
     for (const auto& decoder : m_layerDecoders) {
         UniformMap uniforms;
@@ -89,13 +114,12 @@ void LumfMaterial::activate(
     if (getVertexStage().getSource().empty())
         return;
     GLSLShaderProgram& program = getMainProgram();
-    setUniformsFromPropertyMap(program, m_uniformValues);
+    setResolvedPropertyMapUniforms(resolvedUniforms(program));
     program.setUniform1f(program.getUniformLocation("SceneDepthUnitScale"),
         scene.getPreparedSettings().sceneDepthUnitScale);
     bindMaterialTextures(program, textureUnit, object && object->getUseMaterialTextureTransform());
     if (!m_lastSettings.environmentLighting)
         return;
-    const auto* svbrdf = dynamic_cast<const decode::SvbrdfTextures*>(getLastLayerDecoder());
     const auto bindMap = [&](const char* name, int kind) {
         const CubeMapTexture& map = scene.getPrefilteredEnvironmentMap(kind);
         if (map.getId() == 0)
@@ -104,10 +128,42 @@ void LumfMaterial::activate(
             name, GL_TEXTURE_CUBE_MAP, GL_TEXTURE0 + unsigned(textureUnit), map.getId(), 0);
         ++textureUnit;
     };
-    if (svbrdf && !svbrdf->hasClearcoat() && !m_lastSettings.diffuseIgnoresEnvironment)
+    const EnvironmentMapNeeds needs = environmentMapNeeds(m_lastSettings);
+    if (needs.diffuse)
         bindMap("env_diffuse", CubeMapBase::Diffuse);
-    if (svbrdf && usesGaussianLobes(*svbrdf))
+    if (needs.ggxOffsets) {
+        bindMap("env_ggx_offset_min", CubeMapBase::GGXOffsetLow);
+        bindMap("env_ggx_offset_max", CubeMapBase::GGXOffsetHigh);
+    }
+    if (needs.gaussian)
         bindMap("env_gauss", CubeMapBase::GaussianChain);
+}
+
+void LumfMaterial::setObjectUniforms(
+    const SceneObject* object, Scene& scene, GLSLShaderProgram& program, int width, int height)
+{
+    if (!m_textureDecoder) {
+        if (m_fallbackMaterial)
+            m_fallbackMaterial->setObjectUniforms(object, scene, program, width, height);
+        return;
+    }
+    GLSLMaterial::setObjectUniforms(object, scene, program, width, height);
+    setResolvedPropertyMapUniforms(resolvedUniforms(program));
+    // The shadow pass binds nothing else into its own program.
+    int textureUnit = 0;
+    bindMaterialTextures(program, textureUnit, object && object->getUseMaterialTextureTransform());
+}
+
+const std::vector<PropertyMapUniform>& LumfMaterial::resolvedUniforms(GLSLShaderProgram& program)
+{
+    for (const auto& resolved : m_resolvedPrograms)
+        if (resolved.program == &program && resolved.id == program.getId())
+            return resolved.uniforms;
+    std::erase_if(m_resolvedPrograms,
+        [&program](const ResolvedProgram& resolved) { return resolved.program == &program; });
+    m_resolvedPrograms.push_back(
+        { &program, program.getId(), resolvePropertyMapUniforms(program, m_uniformValues) });
+    return m_resolvedPrograms.back().uniforms;
 }
 
 void LumfMaterial::bindMaterialTextures(
@@ -146,6 +202,7 @@ void LumfMaterial::unprepareGL()
         return;
     }
     releaseTextures(true);
+    m_resolvedPrograms.clear();
     GLSLBase::releaseGL();
 }
 
@@ -159,8 +216,9 @@ std::string LumfMaterial::getShaderDefines(const RenderSettings& settings, Scene
     const auto* volume = dynamic_cast<const decode::VolumetricTextures*>(last);
     const bool environment = settings.environmentLighting;
     if (svbrdf) {
-        const bool gaussian = usesGaussianLobes(*svbrdf);
-        if (environment && !settings.diffuseIgnoresEnvironment && !svbrdf->hasClearcoat())
+        const bool gaussian = svbrdf->supportsPrefilteredGaussian;
+        if (environment && !settings.diffuseIgnoresEnvironment
+            && svbrdf->supportsPrefilteredDiffuse)
             define("USE_PREFILTERED_DIFFUSE_ENVMAP");
         if (environment && gaussian)
             define("USE_PREFILTERED_GAUSS_ENVMAPS");
@@ -175,10 +233,13 @@ std::string LumfMaterial::getShaderDefines(const RenderSettings& settings, Scene
         define("CPA_LIGHT_SIZES");
     }
     if (svbrdf || volume) {
-        const bool lobeFit = m_clearcoatLobeImages && m_clearcoatLobeImages->size() == 1
-            && !m_clearcoatLobeImages->front().isEmpty();
-        if (environment && lobeFit)
+        if (environment && hasClearcoatLobeFit())
             define("USE_PREFILTERED_GAUSS_ENVMAPS_FOR_ROUGH_CC");
+        if (needsTransparencyText(scene)) {
+            define("TRANSMISSION_OIT_SHADER");
+            if (scene->usesOrderedColoredTransparency())
+                define("ORDERED_COLORED_TRANSPARENCY");
+        }
         if (volume) {
             define("VOLUMETRIC");
             if (scene && scene->getNumMultisamples() > 0) {
@@ -190,18 +251,37 @@ std::string LumfMaterial::getShaderDefines(const RenderSettings& settings, Scene
     return defines;
 }
 
-std::string LumfMaterial::getFragmentShaderSource(const RenderSettings& settings, Scene*)
+std::string LumfMaterial::getFragmentShaderSource(const RenderSettings& settings, Scene* scene)
 {
     if (!m_textureDecoder)
         return std::string();
     std::string source = getLastLayerDecoder()->getShaderCode();
-    if (settings.alphaMainFunction)
+    if (needsTransparencyText(scene))
+        source += kTransmissionOitFragmentText;
+    else if (settings.alphaMainFunction)
         source += "void main()\n{\n    FragColor = shade_btf();\n#ifdef HAS_ALPHA\n"
                   "    FragColor.xyz = FragColor.xyz / (2.0 - FragColor.a);\n"
                   "    FragColor.a = 2.0 * FragColor.a - FragColor.a * FragColor.a;\n#endif\n}\n";
     else
         source += "void main()\n{\n    FragColor = shade_btf();\n}\n";
     return source;
+}
+
+bool LumfMaterial::needsTransparencyText(const Scene* scene) const
+{
+    return isTransparent() && scene && scene->needsTransparencyPass();
+}
+
+std::string LumfMaterial::getVertexShaderSource(const RenderSettings&, Scene*)
+{
+    return std::string("#line 1 1\n") + kBuiltInVertexProgram;
+}
+
+std::string LumfMaterial::getTessellationShaderSource(const RenderSettings&, Scene*)
+{
+    if (const auto* svbrdf = dynamic_cast<const decode::SvbrdfTextures*>(getLastLayerDecoder()))
+        return svbrdf->getShadowShaderCode();
+    return std::string();
 }
 
 } // namespace MIRAVEL::mview

@@ -5,6 +5,8 @@
 
 #include <miravel/mview/DiffuseMaterial.h>
 #include <miravel/mview/EnvironmentPicture.h>
+#include <miravel/mview/LumfMaterialHighGloss.h>
+#include <miravel/mview/LumfMaterialSpectra.h>
 
 #include <miravel/decode/DecoderCreation.h>
 #include <miravel/utils/Logger.h>
@@ -79,6 +81,21 @@ int preferredRepresentationIndex(LumfMaterialNode* material)
         if (findRepresentationOf(material, static_cast<int>(index)) == preferred)
             return static_cast<int>(index);
     return -1;
+}
+
+void reportComputedSpectra(bool computed)
+{
+    if (computed)
+        log(Severity::info, L"Computed example spectra on the fly");
+    else
+        log(Severity::error, L"Computing example spectra on the fly failed!");
+}
+
+/// Real-time adaptations of a representation copy have no rules yet: the
+/// copy stays as it is and the item itself is decoded.
+bool adaptForRealTime(LumfRepresentationItem&)
+{
+    return false;
 }
 
 boost::shared_ptr<const lumf::resource::NonSpectralColorSpec> asNonSpectral(
@@ -248,6 +265,9 @@ void LumfMaterial::prepareDecoding(LumfRepresentationNode* node, ov::ProgressLis
     if (auto* material = lumf::getOwningMaterial(*node))
         if (auto* spectraNode = material->getExampleReflectanceSpectra(false))
             spectra = lumf::readSpectrumArrayFromNode(spectraNode);
+    if (spectra.values.rows() <= 1 && canComputeExampleSpectra(node, true))
+        reportComputedSpectra(computeExampleSpectra(
+            node, exampleSpectraWavelengths(), spectra, kExampleSpectraCount));
     finishLoading(spec, spectra);
 }
 
@@ -260,29 +280,47 @@ void LumfMaterial::prepareDecodingFromItem(
     m_representationClass = item->getRepresentationClass(false);
     const auto specular = LumfRepresentationItem::readBrdfModelKind(item, 0);
     const bool hasSheen = LumfRepresentationItem::readSheenModel(item, 0).wstring() == L"Charlie";
-    // Fitting Gaussian lobes and adapting a copy for real time are not built
-    // yet: every road decodes the item itself, after the notes it owes.
+    LumfRepresentationItem* decodeItem = item;
+    std::shared_ptr<LumfRepresentationItem> optimized;
+    std::unique_ptr<LumfRepresentationItem> adapted;
     if (specular.value() != lumf::resource::SpecularModel::Gaussian2) {
         if (!enableGaussianHighGloss)
             log(Severity::info,
                 L"Note: Lumf will be prepared with Gaussian High-Gloss Rendering *disabled*.");
-        else if (hasSheen)
+        else if (!hasSheen)
+            optimized = optimizeForRealTime(item, progress);
+        else
             log(Severity::info,
                 L"Note: Lumf will be prepared with Gaussian High-Gloss Rendering *disabled* "
                 L"because that is not yet supported for Sheen models.");
+        if (optimized) {
+            decodeItem = optimized.get();
+        } else {
+            adapted = item->clone(0);
+            if (adaptForRealTime(*adapted))
+                decodeItem = adapted.get();
+        }
     }
     const auto spec = lumf::resource::ColorSpec::fromTrichromaticMatrix(
         getColorMetaData().getMatrixCameraToXYZ(getColorDataType()), false, "custom");
     const ImageOrigin origin(ImageOrigin::BOTTOM_LEFT);
-    m_cpuDecoder = decode::createCpuDecoderFromItem(item, spec, origin, progress);
-    m_textureDecoder = decode::createTextureDecoderFromItem(item, spec, origin, 1, progress);
+    m_cpuDecoder = decode::createCpuDecoderFromItem(decodeItem, spec, origin, progress);
+    m_textureDecoder = decode::createTextureDecoderFromItem(decodeItem, spec, origin, 1, progress);
     if (m_textureDecoder) {
         m_layerDecoders = createDecoders(m_textureDecoder, m_clearcoatLobeImages, progress);
         rebuildTextureSlots();
     }
     ov::SpectrumArray spectra;
-    if (const auto* material = LumfMaterialItem::findMaterialItem(item))
+    // A fitted item stands alone: its spectra are those of the item it
+    // was fitted to.
+    const auto* material = LumfMaterialItem::findMaterialItem(decodeItem);
+    if (!material)
+        material = LumfMaterialItem::findMaterialItem(item);
+    if (material)
         spectra = material->getExampleSpectra();
+    if (spectra.values.rows() <= 1 && canComputeExampleSpectra(decodeItem, true))
+        reportComputedSpectra(computeExampleSpectra(
+            decodeItem, exampleSpectraWavelengths(), spectra, kExampleSpectraCount));
     finishLoading(spec, spectra);
     if (!m_textureDecoder)
         throw std::runtime_error(

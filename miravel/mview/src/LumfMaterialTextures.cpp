@@ -4,8 +4,17 @@
 #include <miravel/mview/LumfMaterial.h>
 
 #include <miravel/mview/GLError.h>
+#include <miravel/mview/HalfImageQuantile.h>
 
+#include <miravel/mview/LumfMaterialHighGloss.h>
+
+#include <miravel/brdf/CoatingLayer.h>
+#include <miravel/decode/DecoderCreation.h>
+#include <miravel/decode/LayeredRepresentation.h>
 #include <miravel/decode/SvbrdfDecoders.h>
+#include <miravel/decode/SvbrdfModel.h>
+#include <miravel/decode/VolumetricParameters.h>
+#include <miravel/decode/VolumetricTextures.h>
 
 #include <lumf/decoding/TextureDecoderInterface.h>
 
@@ -46,19 +55,6 @@ void setImages(GLTexture& texture, unsigned int target,
         (texture.*list)(target, asImages(images), false);
 }
 
-/// The value at position min(N - 1, floor(N q)) of the ascending values.
-float quantile(const ov::Image<Imath::half>& image, double q)
-{
-    const std::uint64_t count
-        = image.getWidth() * image.getHeight() * image.getDepth() * image.getChannels();
-    std::vector<float> values(image.getData(), image.getData() + count);
-    const auto position = std::min<std::uint64_t>(
-        count - 1, static_cast<std::uint64_t>(std::floor(static_cast<double>(count) * q)));
-    std::nth_element(
-        values.begin(), values.begin() + static_cast<std::ptrdiff_t>(position), values.end());
-    return values[position];
-}
-
 } // namespace
 
 LumfMaterial::Texture::~Texture()
@@ -76,12 +72,22 @@ void LumfMaterial::Texture::releaseGL()
 }
 
 std::vector<LumfMaterial::TextureDecoderPtr> LumfMaterial::createDecoders(
-    const TextureDecoderPtr& decoder, std::shared_ptr<LobeImages>&, ov::ProgressListener* progress)
+    const TextureDecoderPtr& decoder, std::shared_ptr<LobeImages>& clearcoatLobeImages,
+    ov::ProgressListener* progress)
 {
-    if (!dynamic_cast<decode::TransmissiveLayeredTextures*>(decoder.get()))
+    const auto* layeredDecoder = dynamic_cast<decode::TransmissiveLayeredTextures*>(decoder.get());
+    if (!layeredDecoder)
         return { decoder };
-    std::vector<TextureDecoderPtr> layers;
     const auto count = decoder->getNumLayerDecoders();
+    const decode::LayeredRepresentation& layered = layeredDecoder->getLayeredRepresentation();
+    const std::shared_ptr<brdf::CoatingLayer> coat = count == 2 ? layered.coatingLayer() : nullptr;
+    const lumf::ImageOrigin origin = decoder->getTextureOrigin();
+    if (coat) {
+        if (auto combined = createCoatedDecoder(layered, *coat, decoder->getTargetColorSpec(),
+                origin, clearcoatLobeImages, progress))
+            return { std::move(combined) };
+    }
+    std::vector<TextureDecoderPtr> layers;
     for (std::uint64_t index = 0; index < count; ++index) {
         std::unique_ptr<TextureDecoderInterface> layer;
         decoder->createLayerDecoder(layer, static_cast<unsigned>(index), progress);
@@ -90,6 +96,54 @@ std::vector<LumfMaterial::TextureDecoderPtr> LumfMaterial::createDecoders(
         layers.push_back(std::move(layer));
     }
     return layers;
+}
+
+LumfMaterial::TextureDecoderPtr LumfMaterial::createCoatedDecoder(
+    const decode::LayeredRepresentation& layered, const brdf::CoatingLayer& coat,
+    const boost::shared_ptr<const lumf::resource::ColorSpec>& targetSpec,
+    const lumf::ImageOrigin& origin, std::shared_ptr<LobeImages>& clearcoatLobeImages,
+    ov::ProgressListener* progress)
+{
+    const auto base = layered.getBase();
+    const lumf::RepresentationClass baseClass
+        = base ? base->getRepresentationClass(false) : lumf::RepresentationClass();
+    const bool rough = coat.getSpecularModel() == decode::SpecularVariant::GGX;
+    if (rough) {
+        const auto [widthMm, heightMm] = coat.getSizeMM();
+        fitRoughClearcoatLobes(clearcoatLobeImages, coat, origin, { widthMm, heightMm }, progress);
+    }
+    // A fit without image leaves the combined decoder without one, as a
+    // smooth coat would.
+    const bool lobeImage = rough && clearcoatLobeImages && !clearcoatLobeImages->empty();
+    if (baseClass == lumf::RepresentationClass::SVBRDF
+        || baseClass == lumf::RepresentationClass::EnergyPreservingSVBRDF) {
+        std::shared_ptr<decode::SvbrdfTextures> decoder(dynamic_cast<decode::SvbrdfTextures*>(
+            decode::newTextureDecoderByClassName(baseClass).release()));
+        if (!decoder)
+            throw std::runtime_error(
+                "Cannot create decoder for rough/colored clearcoat + (EP)SVBRDF");
+        brdf::svbrdf params;
+        params.loadFromLayered(layered, targetSpec, false, progress);
+        if (lobeImage)
+            params.roughCoatGaussianTexture = clearcoatLobeImages->front();
+        decoder->fillFromModel(params, targetSpec, origin, 1, progress);
+        return decoder;
+    }
+    if (baseClass == lumf::RepresentationClass::Volumetric) {
+        std::shared_ptr<decode::VolumetricTextures> decoder(
+            dynamic_cast<decode::VolumetricTextures*>(
+                decode::newTextureDecoderByClassName(baseClass).release()));
+        if (!decoder)
+            throw std::runtime_error("Cannot create decoder for rough clearcoat + volumetric");
+        lumf::VolumetricLayerParameters parameters;
+        lumf::readVolumetricParameters(parameters, layered);
+        if (lobeImage)
+            decoder->coatingGaussianTexture = clearcoatLobeImages->front();
+        decoder->createForTranslucentMaterial(
+            parameters, layered.coatingLayer(), targetSpec, origin, 1, progress);
+        return decoder;
+    }
+    return nullptr;
 }
 
 void LumfMaterial::createTexture(
@@ -125,7 +179,7 @@ void LumfMaterial::createTexture(
     if (record.name == "displacementTex") {
         const bool hasValues
             = !record.halfImages.empty() && record.halfImages.front().getData() != nullptr;
-        m_displacementLevel = hasValues ? quantile(record.halfImages.front(), 0.01) : 0.0f;
+        m_displacementLevel = hasValues ? halfImageQuantile(record.halfImages.front(), 0.01) : 0.0f;
     }
 }
 

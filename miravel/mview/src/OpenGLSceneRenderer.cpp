@@ -46,6 +46,42 @@ private:
     Function m_function;
 };
 
+/// The fixed-function switches the frame passes change, given back as the
+/// caller had them: the context may be shared with other drawing code.
+class SavedDrawState {
+public:
+    SavedDrawState()
+        : m_cullFace(glIsEnabled(GL_CULL_FACE))
+        , m_depthTest(glIsEnabled(GL_DEPTH_TEST))
+        , m_blend(glIsEnabled(GL_BLEND))
+    {
+        glGetBooleanv(GL_DEPTH_WRITEMASK, &m_depthMask);
+    }
+    ~SavedDrawState()
+    {
+        setEnabled(GL_CULL_FACE, m_cullFace);
+        setEnabled(GL_DEPTH_TEST, m_depthTest);
+        setEnabled(GL_BLEND, m_blend);
+        glDepthMask(m_depthMask);
+    }
+    SavedDrawState(const SavedDrawState&) = delete;
+    SavedDrawState& operator=(const SavedDrawState&) = delete;
+
+private:
+    static void setEnabled(GLenum capability, GLboolean enabled)
+    {
+        if (enabled)
+            glEnable(capability);
+        else
+            glDisable(capability);
+    }
+
+    GLboolean m_cullFace;
+    GLboolean m_depthTest;
+    GLboolean m_blend;
+    GLboolean m_depthMask = GL_TRUE;
+};
+
 } // namespace
 
 OpenGLSceneRenderer::OpenGLSceneRenderer() = default;
@@ -123,6 +159,7 @@ void OpenGLSceneRenderer::renderToImage(Scene& scene, const Camera& camera, floa
         throw std::runtime_error("OpenGLSceneRenderer: Failed to make GL context current");
     }
     const AtScopeEnd releaseContext([this] { releaseOwnContext(); });
+    const SavedDrawState drawState;
 
     utils::Texture<float> image(static_cast<std::uint64_t>(width),
         static_cast<std::uint64_t>(height), 1, static_cast<std::uint64_t>(channels));
@@ -201,6 +238,7 @@ void OpenGLSceneRenderer::renderCubeMap(Scene& scene, const std::array<float, 3>
         throw std::runtime_error("OpenGLSceneRenderer: Failed to make GL context current");
     }
     const AtScopeEnd releaseContext([this] { releaseOwnContext(); });
+    const SavedDrawState drawState;
 
     cubeMap.release();
     cubeMap.createGL(1);
@@ -284,7 +322,8 @@ void OpenGLSceneRenderer::renderCubeMap(Scene& scene, const std::array<float, 3>
             }
             cubeMap.uploadFace(face, image, 0);
         }
-        faces.setProgress(std::min(face + 1, 6) / 6.0);
+        if (progress)
+            faces.setProgress(std::min(face + 1, 6) / 6.0);
     }
 }
 

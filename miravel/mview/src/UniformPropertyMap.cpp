@@ -64,13 +64,23 @@ const std::vector<T>* checkedVector(const UniformValue& value, std::size_t requi
     return values;
 }
 
-std::string strippedName(std::string name)
+bool endsWithFirstElement(const std::string& name)
 {
     static const std::string suffix = "[0]";
-    while (name.size() >= suffix.size()
-        && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
-        name.erase(name.size() - suffix.size());
-    return name;
+    return name.size() >= suffix.size()
+        && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+/// The name without its "[0]" suffixes; copied only when it has one, since
+/// this runs for every active uniform at every draw.
+const std::string& strippedName(const std::string& name, std::string& buffer)
+{
+    if (!endsWithFirstElement(name))
+        return name;
+    buffer = name;
+    while (endsWithFirstElement(buffer))
+        buffer.erase(buffer.size() - 3);
+    return buffer;
 }
 
 bool isMaterialBoundSampler(unsigned int type)
@@ -124,16 +134,32 @@ void setUniformOfType(int location, unsigned int type, int arraySize, const Unif
 
 void setUniformsFromPropertyMap(GLSLShaderProgram& program, const UniformMap& uniforms)
 {
+    setResolvedPropertyMapUniforms(resolvePropertyMapUniforms(program, uniforms));
+}
+
+std::vector<PropertyMapUniform> resolvePropertyMapUniforms(
+    GLSLShaderProgram& program, const UniformMap& uniforms)
+{
+    std::vector<PropertyMapUniform> resolved;
+    std::string buffer;
     for (const auto& uniform : program.getActiveUniforms()) {
         if (isMaterialBoundSampler(uniform.type))
             continue;
-        const std::string name = strippedName(uniform.name);
+        const std::string& name = strippedName(uniform.name, buffer);
         const auto entry = uniforms.find(name);
         if (entry == uniforms.end())
             continue;
-        setUniformOfType(
-            program.getUniformLocation(name), uniform.type, uniform.size, entry->second, name);
+        resolved.push_back(
+            { program.getUniformLocation(name), uniform.type, uniform.size, name, &entry->second });
     }
+    return resolved;
+}
+
+void setResolvedPropertyMapUniforms(const std::vector<PropertyMapUniform>& uniforms)
+{
+    for (const auto& uniform : uniforms)
+        setUniformOfType(
+            uniform.location, uniform.type, uniform.arraySize, *uniform.value, uniform.name);
 }
 
 void setIntUniformFromPropertyMap(int location, int arraySize, const UniformValue& value,

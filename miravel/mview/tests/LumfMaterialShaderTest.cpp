@@ -17,13 +17,15 @@ namespace MIRAVEL::mview {
 namespace {
 
 /// An SVBRDF texture decoder of a made-up flavour with a chosen specular
-/// model kind and clear coat.
+/// model kind and clear coat, flagged as loading sets the flags.
 class FakeSvbrdfTextures final : public decode::SvbrdfTextures {
 public:
     FakeSvbrdfTextures(bool gaussian, bool clearcoat)
         : m_gaussian(gaussian)
         , m_clearcoat(clearcoat)
     {
+        supportsPrefilteredDiffuse = !clearcoat;
+        supportsPrefilteredGaussian = gaussian;
     }
     decode::SpecularVariant getSpecularModel() const override
     {
@@ -31,6 +33,7 @@ public:
             m_gaussian ? decode::SpecularVariant::Gaussian2 : decode::SpecularVariant::GGX);
     }
     bool hasClearcoat() const override { return m_clearcoat; }
+    std::string getShadowShaderCode() const override { return "// additional stage\n"; }
 
 private:
     bool m_gaussian;
@@ -117,6 +120,79 @@ TEST(LumfMaterialShader, TheMainFunctionFollowsTheDecoderCode)
     const std::string withAlpha = material.getFragmentShaderSource(settings, nullptr);
     EXPECT_NE(withAlpha.find("FragColor.a = 2.0 * FragColor.a - FragColor.a * FragColor.a;"),
         std::string::npos);
+}
+
+/// A scene whose transparency passes are chosen by the test instead of by
+/// its objects' materials.
+class TransparencyScene final : public Scene {
+public:
+    TransparencyScene(bool orderIndependent, bool orderedColored)
+    {
+        m_usesOrderIndependentTransparency = orderIndependent;
+        m_orderedColoredTransparency = orderedColored;
+    }
+};
+
+/// A fake SVBRDF decoder that lets light through.
+class TransmissiveSvbrdf final : public decode::SvbrdfTextures {
+public:
+    bool hasTransmission() const override { return true; }
+    std::string getShaderCode() const override { return "// decoder code\n"; }
+};
+
+TEST(LumfMaterialShader, TransparentMaterialsTakeTheTransparencyMainWhenTheSceneHasThatPass)
+{
+    const std::string oitStart = "#line 1 4\n// -- transmission_oit.fsh";
+    const struct {
+        const char* title;
+        bool transparent;
+        bool orderIndependent;
+        bool orderedColored;
+        bool oitText;
+        std::set<std::string> defines;
+    } cases[] = {
+        { "weighted", true, true, false, true, { "TRANSMISSION_OIT_SHADER" } },
+        { "ordered coloured", true, false, true, true,
+            { "TRANSMISSION_OIT_SHADER", "ORDERED_COLORED_TRANSPARENCY" } },
+        { "no transparency pass", true, false, false, false, {} },
+        { "opaque material", false, true, false, false, {} },
+    };
+    RenderSettings settings;
+    settings.environmentLighting = false;
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.title);
+        TransparencyScene scene(entry.orderIndependent, entry.orderedColored);
+        LumfMaterial material;
+        if (entry.transparent)
+            material.useDecoders(nullptr, std::make_shared<TransmissiveSvbrdf>(), {});
+        else
+            material.useDecoders(nullptr, std::make_shared<FakeSvbrdfTextures>(false, false), {});
+        auto defines = definedNames(material.getShaderDefines(settings, &scene));
+        defines.erase("ANISOTROPY_DIRECTION_ANTIALIASING");
+        EXPECT_EQ(defines, entry.defines);
+        const std::string fragment = material.getFragmentShaderSource(settings, &scene);
+        EXPECT_EQ(fragment.find(oitStart) != std::string::npos, entry.oitText);
+        EXPECT_EQ(fragment.find("FragColor = shade_btf();") != std::string::npos, !entry.oitText);
+    }
+}
+
+TEST(LumfMaterialShader, VertexAndTessellationTexts)
+{
+    RenderSettings settings;
+    LumfMaterial material;
+    const std::string vertex = material.getVertexShaderSource(settings, nullptr);
+    EXPECT_EQ(vertex.rfind("#line 1 1\n", 0), 0u);
+    for (const char* output : { "vso_pos_world", "gs_pos_world", "v_pos_world", "texCoord" })
+        EXPECT_NE(vertex.find(output), std::string::npos) << output;
+    EXPECT_EQ(material.getTessellationShaderSource(settings, nullptr), "");
+
+    // Only an SVBRDF decoder has a text for the additional stage.
+    material.useDecoders(nullptr, std::make_shared<decode::CarPaintTextures>(), {});
+    EXPECT_EQ(material.getTessellationShaderSource(settings, nullptr), "");
+    LumfMaterial svbrdf;
+    auto decoder = std::make_shared<FakeSvbrdfTextures>(true, false);
+    svbrdf.useDecoders(nullptr, decoder, {});
+    EXPECT_EQ(svbrdf.getTessellationShaderSource(settings, nullptr), "// additional stage\n");
 }
 
 TEST(LumfMaterialShader, AClonesSharesDecodersButNoGlState)

@@ -1,6 +1,7 @@
 #include "HeadlessGL.h"
 
 #include <miravel/mview/Camera.h>
+#include <miravel/mview/CubeMapTexture.h>
 #include <miravel/mview/OpenGLSceneRenderer.h>
 #include <miravel/mview/Scene.h>
 
@@ -99,6 +100,50 @@ TEST_F(OffscreenRendering, AnImageOfTheCurrentContextTopRowFirst)
     EXPECT_TRUE(scene.needsPreparation());
     ASSERT_FALSE(progress->values.empty());
     EXPECT_EQ(progress->values.back(), 1.0);
+}
+
+/// Draws as the scene's passes do: culling, depth test and blending on,
+/// depth writes off.
+class StateChangingScene : public Scene {
+public:
+    void drawObjects(const Camera&, int, const GLTexture*) override
+    {
+        glEnable(GL_CULL_FACE);
+        glEnable(GL_DEPTH_TEST);
+        glEnable(GL_BLEND);
+        glDepthMask(GL_FALSE);
+    }
+};
+
+// The switches used to stay as the passes left them, so full-screen passes
+// drawn later in the same context culled or blended their quads away.
+TEST_F(OffscreenRendering, TheCallersCullingDepthAndBlendSwitchesComeBack)
+{
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    StateChangingScene scene;
+    OpenGLSceneRenderer renderer;
+    std::vector<float> pixels(8 * 8 * 4);
+    renderer.renderToImage(scene, Camera(), pixels.data(), 8, 8, 4, nullptr);
+    EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
+    EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    GLboolean depthMask = GL_FALSE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
+    EXPECT_TRUE(depthMask);
+
+    // Without a progress listener too: the cube map's faces used to report
+    // to a null one.
+    glEnable(GL_BLEND);
+    CubeMapTexture cubeMap;
+    renderer.renderCubeMap(scene, { 0.0f, 0.0f, 0.0f }, cubeMap, 4, 4, 3, nullptr);
+    EXPECT_TRUE(glIsEnabled(GL_BLEND));
+    EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
+    EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
+    glDisable(GL_BLEND);
+    cubeMap.release();
 }
 
 // A frame that failed used to come back as a cleared image.

@@ -292,25 +292,6 @@ TEST_F(SceneEnvironmentGL, TheOldCubeMapIsQueuedWhenNoContextIsCurrent)
 
 // --- the scene's use of its environment ----------------------------------------
 
-/// The working folder of the process moved into a fresh folder, where
-/// scenes made meanwhile keep their caches; moved back afterwards.
-class InScratchFolder {
-public:
-    InScratchFolder()
-        : m_previous(std::filesystem::current_path())
-    {
-        std::filesystem::current_path(m_folder.path());
-    }
-    ~InScratchFolder() { std::filesystem::current_path(m_previous); }
-    InScratchFolder(const InScratchFolder&) = delete;
-    InScratchFolder& operator=(const InScratchFolder&) = delete;
-    const std::filesystem::path& path() const { return m_folder.path(); }
-
-private:
-    test::ScratchFolder m_folder;
-    std::filesystem::path m_previous;
-};
-
 /// Black with one pixel (16, 8) of (1, 2, 3).
 TextureMetaData onePixelEnvironment()
 {
@@ -331,7 +312,7 @@ RenderSettings environmentLighting(int lights, int shadows)
 
 TEST(SceneEnvironmentLights, PrePreparationCutsTheLightsAndKeepsThemInTheCache)
 {
-    InScratchFolder folder;
+    test::InScratchFolder folder;
     Scene scene;
     EXPECT_EQ(scene.getLightCacheFolder(), folder.path() / "envl_cache");
     scene.setEnvironmentMap(onePixelEnvironment(), "/envs/pano.hdr");
@@ -398,7 +379,7 @@ TEST(SceneEnvironmentLights, PrePreparationCutsTheLightsAndKeepsThemInTheCache)
 
 TEST(SceneEnvironmentLights, TheDiffuseMaterialAsksForTheDiffuseMapOnlyWhenTheEnvironmentReachesIt)
 {
-    InScratchFolder folder;
+    test::InScratchFolder folder;
     Scene scene;
     scene.setEnvironmentMap(onePixelEnvironment(), "pano.hdr");
     auto material = DiffuseMaterial::create();

@@ -31,4 +31,23 @@ private:
     std::filesystem::path m_path;
 };
 
+/// A scratch folder that is the working directory while it lives, for code
+/// that writes beside it (the scene's light caches).
+class InScratchFolder {
+public:
+    InScratchFolder()
+        : m_previous(std::filesystem::current_path())
+    {
+        std::filesystem::current_path(m_folder.path());
+    }
+    ~InScratchFolder() { std::filesystem::current_path(m_previous); }
+    InScratchFolder(const InScratchFolder&) = delete;
+    InScratchFolder& operator=(const InScratchFolder&) = delete;
+    const std::filesystem::path& path() const { return m_folder.path(); }
+
+private:
+    ScratchFolder m_folder;
+    std::filesystem::path m_previous;
+};
+
 } // namespace MIRAVEL::mview::test

@@ -13,7 +13,7 @@ class Scene;
 class SceneObject;
 } // namespace MIRAVEL::mview
 namespace Libraries::ViewerLibrary::View::Basics {
-class NavigationBarPlacement;
+class ScrollableNavigationBar;
 }
 
 namespace Libraries::ViewerLibrary::View::Rendering {
@@ -35,8 +35,8 @@ public:
     ~SceneRenderingNavigationView() override;
 
     /// A bar is placed at (20, 20); null removes it.
-    void setNavigationBar(std::shared_ptr<Basics::NavigationBarPlacement> navigationBar);
-    const std::shared_ptr<Basics::NavigationBarPlacement>& navigationBar() const
+    void setNavigationBar(std::shared_ptr<Basics::ScrollableNavigationBar> navigationBar);
+    const std::shared_ptr<Basics::ScrollableNavigationBar>& navigationBar() const
     {
         return m_navigationBar;
     }
@@ -94,7 +94,7 @@ protected:
 private:
     void readPointLightFramePose();
 
-    std::shared_ptr<Basics::NavigationBarPlacement> m_navigationBar;
+    std::shared_ptr<Basics::ScrollableNavigationBar> m_navigationBar;
     std::shared_ptr<qglviewer::ManipulatedFrame> m_sceneFrame;
     std::shared_ptr<qglviewer::ManipulatedFrame> m_pointLightFrame;
     Matrix3x3f m_sceneFrameRotation = Matrix3x3f::identity();

@@ -247,6 +247,8 @@ public:
         ov::ProgressListener* progress) override;
     /// The base's own class; unset without a base.
     lumf::RepresentationClass getBaseRepresentationClass() const;
+    /// The coat, base and filters read at loading.
+    const LayeredRepresentation& getLayeredRepresentation() const { return *m_layered; }
 
 private:
     std::unique_ptr<LayeredRepresentation> m_layered;

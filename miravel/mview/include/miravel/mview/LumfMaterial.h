@@ -4,6 +4,7 @@
 #include <miravel/mview/GLTexture.h>
 #include <miravel/mview/UniformPropertyMap.h>
 
+#include <lumf/ImageOrigin.h>
 #include <lumf/LumfVersion.h>
 #include <lumf/RepresentationClass.h>
 
@@ -34,6 +35,13 @@ class LumfRepresentationItem;
 class NonSpectralColorSpec;
 } // namespace resource
 } // namespace lumf
+
+namespace MIRAVEL::brdf {
+class CoatingLayer;
+} // namespace MIRAVEL::brdf
+namespace MIRAVEL::decode {
+class LayeredRepresentation;
+} // namespace MIRAVEL::decode
 
 namespace MIRAVEL::mview {
 
@@ -146,8 +154,11 @@ public:
     // --- decoders and textures --------------------------------------------
 
     /// The decoders whose textures, uniforms and GLSL the material uses:
-    /// the decoder itself, or one per layer of a transmissive layered one.
-    /// Throws std::runtime_error "Cannot create decoder for layer".
+    /// the decoder itself, one combined decoder for a clear coat over an
+    /// SVBRDF or volumetric base (a rough coat's lobes fitted into
+    /// `clearcoatLobeImages` first), or one per layer of a transmissive
+    /// layered one. Throws std::runtime_error "Cannot create decoder for
+    /// layer" and the two texts of the combined decoders.
     static std::vector<TextureDecoderPtr> createDecoders(const TextureDecoderPtr& decoder,
         std::shared_ptr<LobeImages>& clearcoatLobeImages, ov::ProgressListener* progress);
     /// Host data and sampler settings of one decoder texture; throws
@@ -236,16 +247,51 @@ public:
         const SceneObject* object, Scene& scene, const Camera& camera, int& textureUnit) override;
     void deactivate() override;
     void unprepareGL() override;
+    /// The per-object uniforms, the decoders' uniform map and the material
+    /// textures into another program (the shadow pass's), from unit 0.
+    void setObjectUniforms(const SceneObject* object, Scene& scene, GLSLShaderProgram& program,
+        int width, int height) override;
 
     /// The switches of the last layer decoder's code: prefiltered
     /// environment maps and antialiasing for SVBRDFs, light sizes for car
     /// paints, volumes and their multisampling.
     std::string getShaderDefines(const RenderSettings& settings, Scene* scene) override;
     /// The last layer decoder's code with a main function writing
-    /// shade_btf(); empty without a texture decoder.
+    /// shade_btf(), or the transparency pass's main function when the
+    /// material is transparent and the scene has that pass; empty without a
+    /// texture decoder.
     std::string getFragmentShaderSource(const RenderSettings& settings, Scene* scene) override;
+    /// The common vertex program of the built-in materials.
+    std::string getVertexShaderSource(const RenderSettings& settings, Scene* scene) override;
+    /// An SVBRDF decoder's additional stage text; empty for other decoders.
+    std::string getTessellationShaderSource(const RenderSettings& settings, Scene* scene);
 
 private:
+    /// The uniform map resolved against one program: activation looks
+    /// nothing up by name. Emptied whenever the programs or the map change.
+    struct ResolvedProgram {
+        const GLSLShaderProgram* program = nullptr;
+        unsigned int id = 0;
+        std::vector<PropertyMapUniform> uniforms;
+    };
+    const std::vector<PropertyMapUniform>& resolvedUniforms(GLSLShaderProgram& program);
+    struct EnvironmentMapNeeds {
+        bool diffuse = false;
+        bool ggxOffsets = false;
+        bool gaussian = false;
+    };
+    /// The prefiltered maps the last layer decoder shades with.
+    EnvironmentMapNeeds environmentMapNeeds(const RenderSettings& settings) const;
+    /// One clear-coat lobe image with pixels.
+    bool hasClearcoatLobeFit() const;
+    bool needsTransparencyText(const Scene* scene) const;
+    /// The one SVBRDF or volumetric decoder of a clear coat over such a
+    /// base, with the rough coat's Gaussian fit; null for other bases.
+    static TextureDecoderPtr createCoatedDecoder(const decode::LayeredRepresentation& layered,
+        const brdf::CoatingLayer& coat,
+        const boost::shared_ptr<const lumf::resource::ColorSpec>& targetSpec,
+        const lumf::ImageOrigin& origin, std::shared_ptr<LobeImages>& clearcoatLobeImages,
+        ov::ProgressListener* progress);
     void bindMaterialTextures(GLSLShaderProgram& program, int& textureUnit, bool suppressMipmaps);
     void setNameWithClass(const std::string& materialName);
 
@@ -265,6 +311,7 @@ private:
     std::shared_ptr<LobeImages> m_clearcoatLobeImages;
     UniformMap m_uniformValues;
     std::vector<std::pair<int, unsigned>> m_textureSlots;
+    std::vector<ResolvedProgram> m_resolvedPrograms;
     std::shared_ptr<const Source> m_source;
     MatrixXdR m_resampledSpectra;
 };

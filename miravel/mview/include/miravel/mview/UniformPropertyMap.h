@@ -3,6 +3,7 @@
 #include <lumf/decoding/TextureRecord.h>
 
 #include <string>
+#include <vector>
 
 namespace MIRAVEL::mview {
 
@@ -19,6 +20,23 @@ using UniformMap = lumf::decoding::v1_9::detail::UniformMap;
 /// its value; a type without a setter writes "error: Property \"<name>\":
 /// Setting matrix uniforms via property map is not supported." to stderr.
 void setUniformsFromPropertyMap(GLSLShaderProgram& program, const UniformMap& uniforms);
+
+/// One uniform of a program with its entry of a property map, resolved so
+/// that setting it looks nothing up by name. Valid while the program keeps
+/// its link and the map its entries.
+struct PropertyMapUniform {
+    int location = -1;
+    unsigned int type = 0;
+    int arraySize = 0;
+    std::string name;
+    const UniformValue* value = nullptr;
+};
+/// The uniforms `setUniformsFromPropertyMap` would set, in the same order.
+std::vector<PropertyMapUniform> resolvePropertyMapUniforms(
+    GLSLShaderProgram& program, const UniformMap& uniforms);
+/// Sets resolved uniforms as `setUniformsFromPropertyMap` does, with the
+/// same messages.
+void setResolvedPropertyMapUniforms(const std::vector<PropertyMapUniform>& uniforms);
 
 /// The per-type setters; `glslType` and `name` only feed the messages.
 /// Scalars take their scalar alternative only with an array size of 1 and
