@@ -4,8 +4,6 @@
 #include <Viewer/View/Rendering/NavigationBar.h>
 #include <Viewer/ViewModel/Rendering/RenderingViewModel.h>
 
-#include <ViewerLibrary/View/Basics/NavigationBarPlacement.h>
-
 #include <Libraries/Scenes/ObjectListViews/SceneObjectListMimeData.h>
 #include <Libraries/Scenes/ObjectLists/SceneObjectList.h>
 
@@ -23,24 +21,6 @@ namespace {
 
 using Libraries::Scenes::ObjectListViews::SceneObjectListMimeData;
 using Vistrel::Viewer::View::Environments::EnvironmentListMimeData;
-
-/// The navigation view places its bar through the placement interface; the
-/// application's bar offers the same three operations without deriving
-/// from it.
-class NavigationBarPlacementOf final
-    : public Libraries::ViewerLibrary::View::Basics::NavigationBarPlacement {
-public:
-    explicit NavigationBarPlacementOf(std::shared_ptr<NavigationBar> bar)
-        : m_bar(std::move(bar))
-    {
-    }
-    void setPosition(int x, int y) override { m_bar->setPosition(x, y); }
-    QRect getBoundingRect() const override { return m_bar->getBoundingRect(); }
-    void resetCursor() override { m_bar->resetCursor(); }
-
-private:
-    std::shared_ptr<NavigationBar> m_bar;
-};
 
 /// From the last dot of the file name on, lower-cased; empty without a dot.
 QString lowerCaseExtension(const QString& path)
@@ -73,7 +53,7 @@ SceneRenderingView::SceneRenderingView(
     , m_renderingViewModel(viewModel)
     , m_navigationBar(std::make_shared<NavigationBar>(this, this))
 {
-    setNavigationBar(std::make_shared<NavigationBarPlacementOf>(m_navigationBar));
+    setNavigationBar(m_navigationBar);
     setTargetMode(Libraries::ViewerLibrary::View::Basics::TargetModeType::Camera);
     setNavigationMode(Libraries::ViewerLibrary::View::Basics::NavigationModeType::Roll);
     connect(m_navigationBar.get(), &NavigationBar::fullScreenModeChanged, this,
