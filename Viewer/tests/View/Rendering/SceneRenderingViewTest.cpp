@@ -295,7 +295,10 @@ TEST_F(SceneRenderingViewTest, ADroppedFileLoadsOnlyAsOneObjectOrEnvironmentMap)
     ASSERT_TRUE(QTest::qWaitFor([&] { return added.count() == 1; }, 20000));
     EXPECT_EQ(startedLoads(4).size(), 1u);
     ASSERT_EQ(m_viewModel.getObjectList().getObjectCount(), 1);
-    EXPECT_EQ(m_viewModel.getObjectList().getEntries()[0]->getDescriptor()->name, L"box");
+    const auto& loaded = m_viewModel.getObjectList().getEntries()[0]->getDescriptor();
+    EXPECT_EQ(loaded->name, L"box");
+    ASSERT_TRUE(m_page->sceneMenu().isDoubleSidedChecked());
+    EXPECT_TRUE(loaded->sceneObject->isDoubleSided()) << "a new object takes the page's option";
 }
 
 TEST_F(SceneRenderingViewTest, ListDropsLoadTheObjectTheEnvironmentOrSwitchToThePointLight)
