@@ -56,22 +56,25 @@ template <typename T> std::pair<const void*, std::size_t> bytesOf(const std::vec
     return { values.data(), values.size() * sizeof(T) };
 }
 
-// compress2 of each array into one file, then the file read back and each
-// array inflated again.
-void zlibBaseline(
-    const std::vector<std::pair<const void*, std::size_t>>& arrays, const fs::path& path)
+using Arrays = std::vector<std::pair<const void*, std::size_t>>;
+
+// compress2 of each array into one file.
+void zlibWrite(const Arrays& arrays, const fs::path& path)
 {
-    {
-        std::ofstream out(path, std::ios::binary);
-        for (const auto& [data, size] : arrays) {
-            uLongf packedSize = compressBound(size);
-            std::vector<Bytef> packed(packedSize);
-            compress2(packed.data(), &packedSize, static_cast<const Bytef*>(data), size, 5);
-            const std::uint64_t stored = packedSize;
-            out.write(reinterpret_cast<const char*>(&stored), 8);
-            out.write(reinterpret_cast<const char*>(packed.data()), std::streamsize(packedSize));
-        }
+    std::ofstream out(path, std::ios::binary);
+    for (const auto& [data, size] : arrays) {
+        uLongf packedSize = compressBound(size);
+        std::vector<Bytef> packed(packedSize);
+        compress2(packed.data(), &packedSize, static_cast<const Bytef*>(data), size, 5);
+        const std::uint64_t stored = packedSize;
+        out.write(reinterpret_cast<const char*>(&stored), 8);
+        out.write(reinterpret_cast<const char*>(packed.data()), std::streamsize(packedSize));
     }
+}
+
+// The file of zlibWrite read back and each array inflated again.
+void zlibRead(const Arrays& arrays, const fs::path& path)
+{
     std::ifstream in(path, std::ios::binary);
     for (const auto& [data, size] : arrays) {
         std::uint64_t stored = 0;
@@ -100,21 +103,29 @@ void benchSceneFile(const fs::path& folder)
     info.saveEnvironment = true;
     const fs::path scenePath = folder / "bench.mvs";
     const fs::path baselinePath = folder / "bench.zlib";
-    const std::vector<std::pair<const void*, std::size_t>> arrays {
-        { pixels, picture->image.getElementCount() * 4 }, bytesOf(mesh.positions),
+    const Arrays arrays { { pixels, picture->image.getElementCount() * 4 }, bytesOf(mesh.positions),
         bytesOf(mesh.normals), bytesOf(mesh.tangents), bytesOf(mesh.texCoords),
         bytesOf(mesh.positionTriangles), bytesOf(mesh.texCoordTriangles),
-        bytesOf(mesh.normalTriangles)
-    };
-    const auto [sceneSeconds, zlibSeconds] = ov::bench::bestOfAlternating(
+        bytesOf(mesh.normalTriangles) };
+    // Writing and reading are timed apart, so that a ratio above the
+    // target points at its side.
+    const auto [sceneWrite, zlibWriteSeconds] = ov::bench::bestOfAlternating(
+        3, [&] { SceneFile::write(scene, scenePath, info, nullptr); },
+        [&] { zlibWrite(arrays, baselinePath); });
+    const auto [sceneRead, zlibReadSeconds] = ov::bench::bestOfAlternating(
         3,
         [&] {
-            SceneFile::write(scene, scenePath, info, nullptr);
             Scene back;
             SceneInfo readInfo;
             back.load(scenePath, readInfo, nullptr, 0);
         },
-        [&] { zlibBaseline(arrays, baselinePath); });
+        [&] { zlibRead(arrays, baselinePath); });
+    std::printf("scene file write: %.3f s, compress2 + file %.3f s, ratio %.2f\n", sceneWrite,
+        zlibWriteSeconds, sceneWrite / zlibWriteSeconds);
+    std::printf("scene file read: %.3f s, file + uncompress %.3f s, ratio %.2f\n", sceneRead,
+        zlibReadSeconds, sceneRead / zlibReadSeconds);
+    const double sceneSeconds = sceneWrite + sceneRead;
+    const double zlibSeconds = zlibWriteSeconds + zlibReadSeconds;
     std::printf("scene file write + read: %.3f s, compress2/uncompress + file %.3f s, "
                 "ratio %.2f (target <= 1.1)\n",
         sceneSeconds, zlibSeconds, sceneSeconds / zlibSeconds);

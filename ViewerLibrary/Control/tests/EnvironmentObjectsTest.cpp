@@ -8,6 +8,7 @@
 #include <Libraries/Basics/Exceptions/FilesystemException.h>
 #include <Libraries/Basics/Images/Bitmap.h>
 
+#include <miravel/mview/DiffuseEmitterMaterial.h>
 #include <miravel/mview/DiffuseMaterial.h>
 #include <miravel/mview/EnvironmentPicture.h>
 #include <miravel/mview/SceneObject.h>
@@ -208,9 +209,11 @@ protected:
     };
 
     /// Runs the job on `config`; the pictures the material maker was given
-    /// and the delivered list (null when none came).
+    /// and the delivered list (null when none came). With `defaultMaker` the
+    /// control makes the renderer's own emitter materials and no picture is
+    /// recorded.
     std::pair<std::vector<Picture>, Environments::EnvironmentObjectDescriptorListPtr> run(
-        const std::string& config, std::vector<Event>* events = nullptr)
+        const std::string& config, std::vector<Event>* events = nullptr, bool defaultMaker = false)
     {
         writeText(m_booth / "BoothConfig.xml", "<Booth>" + config + "</Booth>");
         auto pictures = std::make_shared<std::vector<Picture>>();
@@ -223,8 +226,9 @@ protected:
                   material->setName(name);
                   return std::shared_ptr<MIRAVEL::mview::Material>(material);
               };
-        ScenesControl control(
-            Controllers::MaterialDataLoading {}, Controllers::SceneThumbnailing {}, maker);
+        ScenesControl control(Controllers::MaterialDataLoading {},
+            Controllers::SceneThumbnailing {},
+            defaultMaker ? Controllers::EmitterMaterialMaker() : maker);
         ScenesControlRecorder recorder(control);
         auto delivered = std::make_shared<Environments::EnvironmentObjectDescriptorListPtr>();
         control.environmentObjectsLoaded().connect([delivered](auto list) { *delivered = list; });
@@ -282,6 +286,38 @@ TEST_F(EnvironmentObjects, EntriesBecomePlacedObjectsWithScaledEmitterPictures)
     EXPECT_EQ(pictures[1].name, L"paper");
     EXPECT_EQ(pictures[1].firstByte, 64) << "an 8-bit picture is used as read";
     EXPECT_FLOAT_EQ(pictures[2].firstFloat, 0.25f);
+}
+
+TEST_F(EnvironmentObjects, TheControlsOwnMakerGivesEachObjectAClampedEmitterOfItsScaledPicture)
+{
+    const auto [pictures, list] = run(objectElement("True", "2", "wall.obj", "light.exr")
+            + objectElement("False", "1", "meshes/floor.obj", "paper.png") + origin123,
+        nullptr, true);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->size(), 2u);
+    struct Expected {
+        std::wstring name;
+        float value;
+    };
+    const Expected expected[] = { { L"light", 0.5f }, { L"paper", 64.0f / 255.0f } };
+    for (std::size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const auto* emitter = dynamic_cast<const MIRAVEL::mview::DiffuseEmitterMaterial*>(
+            list->at(i)->sceneObject->material.get());
+        ASSERT_NE(emitter, nullptr);
+        EXPECT_EQ(emitter->getName(), expected[i].name);
+        EXPECT_EQ(list->at(i)->materialDescriptor->getName(), expected[i].name);
+        const auto& picture = emitter->getEmissionImage();
+        ASSERT_EQ(picture.getWidth(), 2u);
+        ASSERT_EQ(picture.getHeight(), 2u);
+        EXPECT_FLOAT_EQ(picture.getData()[0], expected[i].value);
+        EXPECT_EQ(emitter->getColorDataType(), MIRAVEL::mview::Material::Emission);
+        EXPECT_EQ(emitter->getPhysicalSize(), (std::array<float, 2> { 2.0f / 30, 2.0f / 30 }));
+        EXPECT_EQ(emitter->getEmissionTexture().getWrapS(), 0x812Fu) << "clamped to the edge";
+        EXPECT_EQ(emitter->getEmissionTexture().getWrapT(), 0x812Fu);
+        EXPECT_EQ(list->at(i)->sceneObject->getPosition(),
+            (std::array<float, 3> { -1.0f, -2.0f, -3.0f }));
+    }
 }
 
 TEST_F(EnvironmentObjects, NoEntriesStillDeliverAnEmptyList)

@@ -10,6 +10,7 @@
 
 #include <miravel/mview/DiffuseMaterial.h>
 #include <miravel/mview/EnvironmentPicture.h>
+#include <miravel/mview/LumfMaterial.h>
 #include <miravel/mview/MaterialClassRegistry.h>
 #include <miravel/mview/MeshFiles.h>
 #include <miravel/mview/Scene.h>
@@ -227,6 +228,46 @@ TEST_F(SceneData, LoadingListsObjectsAndMaterialsByTheirNames)
         EXPECT_NE(material->getThumbnails(Libraries::Materials::Thumbnails::EThumbnailType(
                       Libraries::Materials::Thumbnails::EThumbnailType::Default)),
             nullptr);
+}
+
+TEST_F(SceneData, AFileBackedMaterialIsListedUnderItsSourceMaterialAndClass)
+{
+    auto saved = sceneDescriptor();
+    auto fileBacked = std::make_shared<MIRAVEL::mview::LumfMaterial>();
+    fileBacked->loadFromFileItem(
+        fs::path(VIEWER_CONTROL_SVBRDF_FILE).wstring(), "coated", 0, nullptr, false, true);
+    fileBacked->setName(L"Glossy coat");
+    saved->getScene()->addMaterial(fileBacked);
+    saved->getScene()->addMaterial(diffuse(L"Matte", 0.5f));
+    const fs::path path = folder / "Coated.mvs";
+    Libraries::Scenes::saveSceneFile(path, saved, SceneSyncParameters {});
+
+    control.loadSceneData(path.string(), SceneSyncParameters {});
+    recorder.drain(control);
+    std::lock_guard lock(results->mutex);
+    ASSERT_NE(results->materials, nullptr);
+    ASSERT_EQ(results->materials->size(), 2u);
+    const struct {
+        std::wstring name;
+        std::wstring representationClass;
+        std::wstring materialName;
+    } cases[] = {
+        { L"coated", L"SVBRDF", L"Glossy coat" },
+        { L"Matte", L"", L"Matte" },
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        const auto* single
+            = dynamic_cast<const SingleMaterialDescriptor*>(results->materials->at(i).get());
+        ASSERT_NE(single, nullptr);
+        EXPECT_EQ(single->getName(), cases[i].name);
+        ASSERT_NE(single->getMaterialData(), nullptr);
+        EXPECT_EQ(single->getMaterialData()->getName(), cases[i].materialName);
+        const auto* origin = dynamic_cast<const Libraries::Materials::Descriptor::SceneFileOrigin*>(
+            single->getOrigin().get());
+        ASSERT_NE(origin, nullptr);
+        EXPECT_EQ(origin->getRepresentationClass().wstring(), cases[i].representationClass);
+    }
 }
 
 TEST_F(SceneData, LoadingUnderANameMakesANewSceneWithoutOrigin)

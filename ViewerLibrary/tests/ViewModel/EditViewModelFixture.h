@@ -61,8 +61,8 @@ protected:
         for (const auto& object : objects)
             m_scene->addObject(object->sceneObject);
         for (const auto& material : materials)
-            if (const auto* single = dynamic_cast<
-                    const Libraries::Materials::Descriptor::SingleMaterialDescriptor*>(
+            if (const auto* single
+                = dynamic_cast<const Libraries::Materials::Descriptor::SingleMaterialDescriptor*>(
                     material.get()))
                 m_scene->addMaterial(single->getMaterialData());
         QSignalSpy loaded(m_viewModel.get(), &ViewModel::sceneLoaded);
@@ -74,8 +74,8 @@ protected:
     }
 
     /// One batch of a material request, through the control thread's signal.
-    void deliverMaterials(const MaterialList& batch, int index,
-        const std::shared_ptr<SceneRequest>& request)
+    void deliverMaterials(
+        const MaterialList& batch, int index, const std::shared_ptr<SceneRequest>& request)
     {
         EmittingThread([&] {
             m_control.materialDataLoaded()(std::make_shared<MaterialList>(batch), index, request);

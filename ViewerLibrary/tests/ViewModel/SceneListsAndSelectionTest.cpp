@@ -52,8 +52,8 @@ protected:
         m_p2->sceneObject->material = m_m2->getMaterialData();
         m_o2->sceneObject->material = m_slot->getMaterial();
         install({ m_o1, m_p, m_o2, m_p2 }, { m_m1, m_m2, m_m3, m_slot });
-        m_selectionChanges = std::make_unique<QSignalSpy>(
-            m_viewModel.get(), &ViewModel::objectsSelectionChanged);
+        m_selectionChanges
+            = std::make_unique<QSignalSpy>(m_viewModel.get(), &ViewModel::objectsSelectionChanged);
     }
 
     const std::vector<SceneObjectListEntryPtr>& rows() const
@@ -145,12 +145,13 @@ TEST_F(SceneListsAndSelectionTest, RowsAndMaterialsAnswerForEachOther)
         { "one match each", { m_slot, m_m1, m_m1 }, { m_o1, m_o1, m_o2 } },
     };
     for (const auto& c : cases)
-        EXPECT_EQ(*m_viewModel->getEntriesWithMaterials(std::make_shared<MaterialList>(c.materials)),
+        EXPECT_EQ(
+            *m_viewModel->getEntriesWithMaterials(std::make_shared<MaterialList>(c.materials)),
             c.rows)
             << c.what;
 
-    m_viewModel->selectObjects(
-        *m_viewModel->getEntriesWithMaterials(std::make_shared<MaterialList>(MaterialList { m_slot })));
+    m_viewModel->selectObjects(*m_viewModel->getEntriesWithMaterials(
+        std::make_shared<MaterialList>(MaterialList { m_slot })));
     EXPECT_EQ(selectedInScene(), std::vector<std::shared_ptr<SceneObject>> { m_o2->sceneObject });
     EXPECT_EQ(selectedRows(), std::vector<ObjectDescriptorPtr> { m_o2 });
     EXPECT_EQ(m_selectionChanges->count(), 1);

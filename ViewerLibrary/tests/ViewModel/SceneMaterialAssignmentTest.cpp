@@ -51,13 +51,32 @@ TEST_F(SceneMaterialAssignmentTest, MemoryLimitDropsTheLeastRecentlyUsedUnwornMa
     EXPECT_EQ(listed(), (MaterialList { b, c, d }));
     EXPECT_EQ(m_viewModel->getMaterialDescriptors(), (MaterialList { b, c, d }))
         << "the dropped material leaves the scene's materials";
-    EXPECT_EQ(sceneMaterials(),
-        (std::vector<Material*> { materialOf(b), materialOf(c), materialOf(d) }));
+    EXPECT_EQ(
+        sceneMaterials(), (std::vector<Material*> { materialOf(b), materialOf(c), materialOf(d) }));
     ASSERT_EQ(m_added.size(), 1u);
     EXPECT_EQ(m_added[0].materials, MaterialList { d });
     EXPECT_FALSE(m_added[0].assignedToObject);
     EXPECT_FALSE(m_added[0].clearPreviousSelection);
     EXPECT_EQ(removed.count(), 0) << "something was added";
+}
+
+TEST_F(SceneMaterialAssignmentTest, TrimmedEntriesBeforeTheTargetMoveItForward)
+{
+    install({}, {});
+    m_viewModel->setMaxNumberOfMaterialsInMemory(3);
+    const auto a = fileMaterial("/m/a.lumf", "A");
+    const auto b = fileMaterial("/m/b.lumf", "B");
+    const auto c = fileMaterial("/m/c.lumf", "C");
+    for (const auto& material : { a, b, c })
+        deliverMaterials({ material }, 0, materialRequest());
+    a->touch();
+    c->touch();
+    // The least recently used is B, not the first row: dropped from before
+    // row 2, it moves D up to row 1.
+    const auto d = fileMaterial("/m/d.lumf", "D");
+    deliverMaterials({ d }, 0, materialRequest(2));
+    EXPECT_EQ(listed(), (MaterialList { a, d, c }));
+    EXPECT_EQ(m_viewModel->getMaterialDescriptors(), (MaterialList { a, d, c }));
 }
 
 TEST_F(SceneMaterialAssignmentTest, WornMaterialsAreNeverTrimmed)
@@ -97,8 +116,8 @@ TEST_F(SceneMaterialAssignmentTest, ObjectsOfAMaterialWithoutDescriptorShareOneG
     bool removed = false;
     m_viewModel->updateSceneMaterials(removed);
     EXPECT_TRUE(removed);
-    const auto fallback
-        = std::dynamic_pointer_cast<MIRAVEL::mview::DiffuseMaterial>(objects[0]->sceneObject->material);
+    const auto fallback = std::dynamic_pointer_cast<MIRAVEL::mview::DiffuseMaterial>(
+        objects[0]->sceneObject->material);
     ASSERT_TRUE(fallback);
     EXPECT_TRUE(fallback->isDefault);
     EXPECT_EQ(fallback->getName(), L"Default");
@@ -145,7 +164,8 @@ TEST_F(SceneMaterialAssignmentTest, AListedMaterialInTheBatchMovesNextToTheOther
     deliverMaterials({ n, reloadOf("/m/b.lumf", "B") }, 0, materialRequest(2));
     EXPECT_EQ(listed(), (MaterialList { a, n, b, c }));
     ASSERT_EQ(m_added.size(), 1u);
-    EXPECT_EQ(m_added[0].materials, (MaterialList { n, b })) << "the scene's descriptor, not the fresh load";
+    EXPECT_EQ(m_added[0].materials, (MaterialList { n, b }))
+        << "the scene's descriptor, not the fresh load";
 }
 
 TEST_F(SceneMaterialAssignmentTest, AMaterialTheSceneHoldsIsOnlyAssigned)
@@ -191,11 +211,12 @@ TEST_F(SceneMaterialAssignmentTest, DropsAssignWhatTheSceneHoldsAndRequestMateri
     install(objects, { a, b, slot });
     auto* o1 = objects[0]->sceneObject.get();
     auto* o2 = objects[1]->sceneObject.get();
-    const auto drop = [this](MaterialDescriptorPtr descriptor, MIRAVEL::mview::SceneObject* target) {
-        m_viewModel->onMaterialDropped(
-            std::make_shared<MaterialList>(MaterialList { std::move(descriptor) }), std::nullopt,
-            target, false);
-    };
+    const auto drop
+        = [this](MaterialDescriptorPtr descriptor, MIRAVEL::mview::SceneObject* target) {
+              m_viewModel->onMaterialDropped(
+                  std::make_shared<MaterialList>(MaterialList { std::move(descriptor) }),
+                  std::nullopt, target, false);
+          };
 
     drop(reloadOf("/m/b.lumf", "B"), o2);
     EXPECT_EQ(o2->material.get(), materialOf(b));

@@ -35,8 +35,9 @@ protected:
         m_slot->setMaterial(MIRAVEL::mview::DiffuseMaterial::create());
         install({}, { m_m1, m_m2, m_n, m_slot, m_held });
         QObject::connect(m_viewModel.get(), &ViewModel::materialsExternallyModified,
-            m_viewModel.get(),
-            [this](const MaterialDescriptorListPtr& materials) { m_modified.push_back(*materials); });
+            m_viewModel.get(), [this](const MaterialDescriptorListPtr& materials) {
+                m_modified.push_back(*materials);
+            });
     }
 
     /// A report for this view-model (or another client), emitted on a
@@ -84,9 +85,9 @@ protected:
 
 TEST_F(SceneMaterialWatchingTest, RelayedTypeNamesAreRegistered)
 {
-    for (const char* name : { "Libraries::Monitoring::FileSystemMonitoringReportPtr", "const void*",
-             "std::wstring", "lumf::LumfNodeName",
-             "Libraries::Materials::Descriptor::MaterialDescriptorPtr" })
+    for (const char* name :
+        { "Libraries::Monitoring::FileSystemMonitoringReportPtr", "const void*", "std::wstring",
+            "lumf::LumfNodeName", "Libraries::Materials::Descriptor::MaterialDescriptorPtr" })
         EXPECT_NE(QMetaType::type(name), QMetaType::UnknownType) << name;
 }
 
@@ -96,8 +97,8 @@ TEST_F(SceneMaterialWatchingTest, TheFoldersOfTheSceneMaterialFilesAreWatched)
         << "in descriptor order, repeats kept";
     const auto added = fileMaterial("/w/d/new.lumf", "X");
     deliverMaterials({ added }, 0, materialRequest());
-    EXPECT_EQ(watchedFolders(),
-        (std::vector<std::filesystem::path> { "/w/a", "/w/a", "/w/b", "/w/d" }));
+    EXPECT_EQ(
+        watchedFolders(), (std::vector<std::filesystem::path> { "/w/a", "/w/a", "/w/b", "/w/d" }));
     ASSERT_TRUE(m_viewModel->closeScene());
     EXPECT_TRUE(watchedFolders().empty());
 }
@@ -156,12 +157,14 @@ TEST_F(SceneMaterialWatchingTest, ARenamedMaterialRenamesEveryEqualDescriptor)
     QSignalSpy updated(m_viewModel.get(), &ViewModel::materialsUpdated);
 
     const auto monitored = fileMaterial("/w/a/m.lumf", "M1");
-    EmittingThread([&] { DataMonitor::getInstance()->materialRenamed()(monitored, L"Brass", "Brass"); });
+    EmittingThread(
+        [&] { DataMonitor::getInstance()->materialRenamed()(monitored, L"Brass", "Brass"); });
     QCoreApplication::processEvents();
     EXPECT_EQ(updated.count(), 2);
     for (const auto& renamed : { m_m1, twin }) {
         EXPECT_EQ(renamed->getName(), L"Brass");
-        EXPECT_EQ(dynamic_cast<const LumfFileMaterialOrigin&>(*renamed->getOrigin()).getMaterialName(),
+        EXPECT_EQ(
+            dynamic_cast<const LumfFileMaterialOrigin&>(*renamed->getOrigin()).getMaterialName(),
             "Brass");
         EXPECT_EQ(pathOf(*renamed), "/w/a/m.lumf");
     }

@@ -140,8 +140,8 @@ TEST_F(SceneObjectListOperationsTest, RemovingAllKeepsProtectedAndEnvironmentObj
 TEST_F(SceneObjectListOperationsTest, RemovingSelectedRowsTakesTheirObjectsOutOfTheScene)
 {
     const ObjectDescriptorPtr guarded = objectDescriptor(L"Lamp", true);
-    const ObjectList objects = { objectDescriptor(L"O1"), guarded, objectDescriptor(L"O2"),
-        objectDescriptor(L"O3") };
+    const ObjectList objects
+        = { objectDescriptor(L"O1"), guarded, objectDescriptor(L"O2"), objectDescriptor(L"O3") };
     install(objects, {});
     m_viewModel->selectObject(objects[0]->sceneObject, true, true);
     m_viewModel->selectObject(objects[3]->sceneObject, true, false);
@@ -162,7 +162,8 @@ TEST_F(SceneObjectListOperationsTest, RearrangedRowsReorderTheSceneAroundProtect
     QSignalSpy modified(m_viewModel.get(), &ViewModel::sceneModified);
     auto& list = m_viewModel->getObjectList();
     list.reset();
-    list.insertObjects(std::make_shared<ObjectList>(ObjectList { objects[3], objects[0], objects[2] }), 0);
+    list.insertObjects(
+        std::make_shared<ObjectList>(ObjectList { objects[3], objects[0], objects[2] }), 0);
 
     m_viewModel->applyObjectOrder();
     const std::vector<ObjectDescriptorPtr> expected { objects[3], guarded, objects[0], objects[2] };

@@ -391,3 +391,22 @@ TEST_F(SceneRenderingBaseViewModelTest, OptionsAreStoredAndOnlyKnownIlluminantsA
     EXPECT_TRUE(viewModel().getPseudoSpectralRendering());
     EXPECT_EQ(viewModel().getCIEIlluminant().value(), Illuminant::FL2);
 }
+
+TEST_F(SceneRenderingBaseViewModelTest, TessellationIsAnnouncedOnlyWithAScene)
+{
+    auto& model = viewModel();
+    QSignalSpy enabled(&model, &SceneRenderingBaseViewModel::tessellationEnabled);
+    model.updateTessellationEnabled();
+    EXPECT_EQ(enabled.count(), 0);
+    EXPECT_FALSE(model.usesTessellation());
+
+    // Materials never prepared have no tessellation stage.
+    auto scene = std::make_shared<MIRAVEL::mview::Scene>();
+    const auto object = box();
+    object->material = MIRAVEL::mview::DiffuseMaterial::create();
+    scene->addObject(object);
+    installFromThread(scene);
+    model.updateTessellationEnabled();
+    ASSERT_EQ(enabled.count(), 1);
+    EXPECT_FALSE(enabled.at(0).at(0).toBool());
+}

@@ -2,33 +2,13 @@
 #include <miravel/mview/DiffuseMaterial.h>
 #include <miravel/mview/EnvironmentPicture.h>
 
+#include "WrappedBilinear.h"
+
 #include <GL/glew.h>
 
 #include <cmath>
 
 namespace MIRAVEL::mview {
-
-namespace {
-
-/// The two texels and the weight of the second along one wrapped axis,
-/// texel centres at integer positions.
-struct WrappedTap {
-    std::uint64_t first;
-    std::uint64_t second;
-    float weight;
-};
-
-WrappedTap wrappedTap(float position, std::uint64_t size)
-{
-    const float floor = std::floor(position);
-    const auto n = static_cast<std::int64_t>(size);
-    std::int64_t first = static_cast<std::int64_t>(floor) % n;
-    if (first < 0)
-        first += n;
-    return { std::uint64_t(first), std::uint64_t((first + 1) % n), position - floor };
-}
-
-} // namespace
 
 DiffuseMaterial::DiffuseMaterial()
     : m_albedoImage(1, 1, 1, 3)
@@ -167,18 +147,10 @@ void DiffuseMaterial::evaluate(float* colorOut, float* alphaOut, const std::arra
             colorOut[c] = 0.0f;
         return;
     }
-    const WrappedTap x
-        = wrappedTap(texCoord[0] * float(m_albedoImage.getWidth()), m_albedoImage.getWidth());
-    const WrappedTap y
-        = wrappedTap(texCoord[1] * float(m_albedoImage.getHeight()), m_albedoImage.getHeight());
+    const detail::WrappedBilinear<Imath::half> albedo(m_albedoImage, texCoord[0], texCoord[1]);
     const float cosineOverPi = lightDirection[2] / 3.1415927f;
-    for (std::uint64_t c = 0; c < channels; ++c) {
-        const float top = float(m_albedoImage(x.first, y.first, 0, c)) * (1.0f - x.weight)
-            + float(m_albedoImage(x.second, y.first, 0, c)) * x.weight;
-        const float bottom = float(m_albedoImage(x.first, y.second, 0, c)) * (1.0f - x.weight)
-            + float(m_albedoImage(x.second, y.second, 0, c)) * x.weight;
-        colorOut[c] = cosineOverPi * (top * (1.0f - y.weight) + bottom * y.weight);
-    }
+    for (std::uint64_t c = 0; c < channels; ++c)
+        colorOut[c] = cosineOverPi * albedo(c);
 }
 
 namespace {

@@ -1,7 +1,14 @@
 #include "CaseFolding.h"
 
+#include <miravel/mview/BTFMaterial.h>
+#include <miravel/mview/CarpaintMaterial.h>
+#include <miravel/mview/DielectricMaterial.h>
+#include <miravel/mview/DiffuseEmitterMaterial.h>
 #include <miravel/mview/DiffuseMaterial.h>
+#include <miravel/mview/LumfMaterial.h>
 #include <miravel/mview/MaterialClassRegistry.h>
+#include <miravel/mview/QuadDropShadowMaterial.h>
+#include <miravel/mview/SimpleTransparentBTFMaterial.h>
 
 namespace MIRAVEL::mview {
 
@@ -38,11 +45,25 @@ std::string MaterialClassRegistry::nameOf(const Material& material) const
 
 void registerMaterialClasses()
 {
-    // The other built-in classes add their keys here as they land, in the
-    // order BTF, LUMF, Carpaint, Dielectric, DiffuseEmitter, Diffuse,
+    // In the order BTF, LUMF, Carpaint, Dielectric, DiffuseEmitter, Diffuse,
     // TranspBTF, QuadDropShadow, BoothWall.
-    MaterialClassRegistry::instance().registerClass(
+    MaterialClassRegistry& registry = MaterialClassRegistry::instance();
+    registry.registerClass("BTF", L"BTF", typeid(BTFMaterial), [] { return new BTFMaterial(); });
+    registry.registerClass("LUMF", L"LUMF", typeid(LumfMaterial), &LumfMaterial::create);
+    registry.registerClass(
+        "Carpaint", L"Carpaint", typeid(CarpaintMaterial), [] { return new CarpaintMaterial(); });
+    registry.registerClass("Dielectric", L"Dielectric", typeid(DielectricMaterial),
+        [] { return new DielectricMaterial(); });
+    registry.registerClass("DiffuseEmitter", L"Diffuse Emitter", typeid(DiffuseEmitterMaterial),
+        [] { return new DiffuseEmitterMaterial(); });
+    registry.registerClass(
         "Diffuse", L"Diffuse", typeid(DiffuseMaterial), [] { return new DiffuseMaterial(); });
+    registry.registerClass("TranspBTF", L"Transparent BTF", typeid(SimpleTransparentBTFMaterial),
+        [] { return new SimpleTransparentBTFMaterial(); });
+    registry.registerClass("QuadDropShadow", L"Quad Drop-Shadow", typeid(QuadDropShadowMaterial),
+        [] { return new QuadDropShadowMaterial(); });
+    registry.registerClass("BoothWall", L"Booth Wall", typeid(BoothWallMaterial),
+        [] { return new BoothWallMaterial(); });
 }
 
 } // namespace MIRAVEL::mview

@@ -1,9 +1,11 @@
 #include <miravel/mview/Camera.h>
+#include <miravel/mview/Scene.h>
 #include <miravel/mview/SurfacePoint.h>
 #include <miravel/mview/TriangleMeshObject.h>
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 namespace MIRAVEL::mview {
 
@@ -65,7 +67,9 @@ bool planeWeights(const V& e1, const V& e2, const V& w, float& b1, float& b2, fl
     const float uu = dotN(e1, e1), uv = dotN(e1, e2), vv = dotN(e2, e2);
     const float wu = dotN(w, e1), wv = dotN(w, e2);
     const float d = uv * uv - uu * vv;
-    if (std::fabs(d) < minimumD)
+    // A collapsed triangle gives d = 0, and its weights would be NaN, which
+    // passes every range test below.
+    if (d == 0.0f || std::fabs(d) < minimumD)
         return false;
     b1 = (uv * wv - vv * wu) / d;
     if (b1 < -kWeightTolerance || b1 > 1.0f + kWeightTolerance)
@@ -182,6 +186,22 @@ bool TriangleMeshObject::findSurfacePoint(SurfacePoint& point, bool) const
     point.tangent = normalized(
         blend(vertexValues(mesh.tangents, mesh.positionTriangles, chosen, kUp), chosenWeights));
     return true;
+}
+
+std::shared_ptr<SceneObject> Scene::pickObject(
+    const CameraRay& ray, SurfacePoint& hit, float tMin, float tMax) const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    // Each object tests only up to the nearest hit so far, so the nearest
+    // hit over all objects wins.
+    std::shared_ptr<SceneObject> nearest;
+    float best = tMax;
+    for (const std::shared_ptr<SceneObject>& object : m_objects.getObjects())
+        if (object->visible && object->intersect(ray, hit, tMin, best)) {
+            nearest = object;
+            best = hit.t;
+        }
+    return nearest;
 }
 
 } // namespace MIRAVEL::mview

@@ -135,7 +135,9 @@ void writeEnvironment(
     writeString(stream, path);
 }
 
-std::shared_ptr<EnvironmentPicture> readEnvironment(std::istream& stream, std::wstring& path)
+/// The picture is read into the record the scene takes, so that it is
+/// copied once, into the scene, and not twice.
+void readEnvironment(std::istream& stream, TextureMetaData& record, std::wstring& path)
 {
     std::array<std::uint32_t, 4> size {};
     for (std::uint32_t& value : size)
@@ -145,14 +147,13 @@ std::shared_ptr<EnvironmentPicture> readEnvironment(std::istream& stream, std::w
         > kLargestRawEnvironment;
     const std::uint64_t bytes
         = checkedByteCount(stream, { size[0], size[1], size[2], size[3], 4 }, compressed);
-    auto picture = std::make_shared<EnvironmentPicture>();
-    picture->image.resize(ov::ImageDimensions { size[0], size[1], size[2], size[3] });
+    record.floatImage.resize(ov::ImageDimensions { size[0], size[1], size[2], size[3] });
     if (compressed)
-        readCompressedBlock(stream, picture->image.getData(), bytes);
+        readCompressedBlock(stream, record.floatImage.getData(), bytes);
     else
-        readBytes(stream, picture->image.getData(), bytes);
+        readBytes(stream, record.floatImage.getData(), bytes);
+    record.reset();
     path = readString(stream);
-    return picture;
 }
 
 void chooseMaterial(
@@ -297,9 +298,10 @@ void read(Scene& scene, std::istream& stream, SceneInfo& sceneInfo,
     if (hasEnvironment) {
         if (progress)
             progress->setActionText(L"Reading environment map...");
+        TextureMetaData record;
         std::wstring path;
-        std::shared_ptr<EnvironmentPicture> picture = readEnvironment(stream, path);
-        scene.setEnvironmentMap(std::move(picture), path);
+        readEnvironment(stream, record, path);
+        scene.setEnvironmentMap(record, std::filesystem::path(path));
         steps.step();
     }
     if (version >= 2) {

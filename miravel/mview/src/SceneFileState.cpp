@@ -1,3 +1,5 @@
+#include "FlagGuard.h"
+
 #include <miravel/mview/CubeMapTexture.h>
 #include <miravel/mview/EnvironmentPicture.h>
 #include <miravel/mview/Scene.h>
@@ -75,6 +77,8 @@ void Scene::load(const std::filesystem::path& path, SceneInfo& sceneInfo,
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     releaseGL();
+    // The frame passes draw nothing of a scene half read.
+    const FlagGuard busy(m_busy);
     std::ifstream stream(path, std::ios::in | std::ios::binary);
     if (!stream)
         throw ov::ErrorOf<std::runtime_error>("Cannot open " + path.string());

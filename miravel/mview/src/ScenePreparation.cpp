@@ -1,3 +1,5 @@
+#include "FlagGuard.h"
+
 #include <miravel/mview/CubeMapTexture.h>
 #include <miravel/mview/DiffuseMaterial.h>
 #include <miravel/mview/Material.h>
@@ -42,22 +44,6 @@ std::wstring nameAndAddress(const std::wstring& name, const void* address)
     text << name << L" (" << address << L")";
     return text.str();
 }
-
-/// Sets a flag for the lifetime of the guard, on every path out.
-class FlagGuard {
-public:
-    explicit FlagGuard(std::atomic<bool>& flag)
-        : m_flag(flag)
-    {
-        m_flag = true;
-    }
-    ~FlagGuard() { m_flag = false; }
-    FlagGuard(const FlagGuard&) = delete;
-    FlagGuard& operator=(const FlagGuard&) = delete;
-
-private:
-    std::atomic<bool>& m_flag;
-};
 
 /// Progress on [start, end] of the caller's listener; none without one.
 class SubProgress {

@@ -1,6 +1,8 @@
 #include <miravel/mview/GLError.h>
 #include <miravel/mview/SilhouetteAdjacencyMaterial.h>
 
+#include <ov/base/Error.h>
+
 #include <stdexcept>
 
 namespace MIRAVEL::mview {
@@ -18,7 +20,7 @@ std::shared_ptr<Material> SilhouetteAdjacencyMaterial::clone() const
 void SilhouetteAdjacencyMaterial::evaluate(float*, float*, const std::array<float, 3>&,
     const std::array<float, 3>&, const std::array<float, 2>&, int) const
 {
-    throw std::runtime_error("CPU decoding not implemented for SilhouetteMaterial!");
+    throw ov::ErrorOf<std::runtime_error>("CPU decoding not implemented for SilhouetteMaterial!");
 }
 
 void SilhouetteAdjacencyMaterial::prepareGL(const RenderSettings& settings, Scene& scene)
@@ -31,20 +33,12 @@ void SilhouetteAdjacencyMaterial::activate(
     const SceneObject* object, Scene& scene, const Camera& camera, int& textureUnit)
 {
     GLSLMaterial::activate(object, scene, camera, textureUnit);
+    if (getVertexStage().getSource().empty())
+        return;
     GLSLShaderProgram& program = getMainProgram();
     program.setUniform1f(
         program.getUniformLocation("f_silhouette_half_width"), silhouetteHalfWidth);
     program.setUniform4f(program.getUniformLocation("v_silhouette_color"), silhouetteColor.data());
-}
-
-std::string SilhouetteAdjacencyMaterial::getVertexShaderSource(const RenderSettings&, Scene*)
-{
-    return R"(
-in vec3 in_vertex;
-uniform mat4 m44_mvp;
-uniform mat4 m44_obj_transform;
-void main() { gl_Position = m44_mvp * (m44_obj_transform * vec4(in_vertex, 1.0)); }
-)";
 }
 
 std::string SilhouetteAdjacencyMaterial::getFragmentShaderSource(const RenderSettings&, Scene*)

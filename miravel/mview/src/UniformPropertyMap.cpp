@@ -23,18 +23,25 @@ std::wstring widened(const std::string& text)
     return std::wstring(text.begin(), text.end());
 }
 
-void logTypeMismatch(
+std::string typeMismatch(
     const UniformValue& value, const char* glslType, const std::string& name, const char* suffix)
 {
     std::ostringstream message;
     message << "Type mismatch for uniform \"" << name << "\": Got property of type '"
             << ov::demangle(value.type()) << "' in property map, but uniform is declared as "
             << glslType << suffix << " in GLSL program.";
-    MIRAVEL_LOG(utils::getGlobalLogger(), Severity::error) << widened(message.str());
+    return message.str();
+}
+
+void logTypeMismatch(
+    const UniformValue& value, const char* glslType, const std::string& name, const char* suffix)
+{
+    MIRAVEL_LOG(utils::getGlobalLogger(), Severity::error)
+        << widened(typeMismatch(value, glslType, name, suffix));
 }
 
 /// `arraySize` below 0 marks a matrix, whose message names no array size.
-void logSizeMismatch(
+std::string sizeMismatch(
     std::size_t count, const char* glslType, const std::string& name, int arraySize)
 {
     std::ostringstream message;
@@ -43,7 +50,26 @@ void logSizeMismatch(
     if (arraySize >= 0)
         message << '[' << arraySize << ']';
     message << " in GLSL program.";
-    MIRAVEL_LOG(utils::getGlobalLogger(), Severity::error) << widened(message.str());
+    return message.str();
+}
+
+void logSizeMismatch(
+    std::size_t count, const char* glslType, const std::string& name, int arraySize)
+{
+    MIRAVEL_LOG(utils::getGlobalLogger(), Severity::error)
+        << widened(sizeMismatch(count, glslType, name, arraySize));
+}
+
+/// The legacy materials' mat3: nine floats, or a line on stderr.
+void setLegacyMatrix3(int location, const UniformValue& value, const std::string& name)
+{
+    const auto* values = boost::get<std::vector<float>>(&value);
+    if (!values)
+        std::cerr << "error: " << typeMismatch(value, "mat3", name, "") << std::endl;
+    else if (values->size() != 9)
+        std::cerr << "error: " << sizeMismatch(values->size(), "mat3", name, -1) << std::endl;
+    else
+        glUniformMatrix3fv(location, 1, GL_FALSE, values->data());
 }
 
 /// The held vector when it has the required kind and count, else null after
@@ -89,8 +115,14 @@ bool isMaterialBoundSampler(unsigned int type)
 }
 
 void setUniformOfType(int location, unsigned int type, int arraySize, const UniformValue& value,
-    const std::string& name)
+    const std::string& name, MatrixUniforms matrices)
 {
+    if (matrices == MatrixUniforms::Mat3Only) {
+        if (type == GL_FLOAT_MAT3)
+            return setLegacyMatrix3(location, value, name);
+        if (type == GL_FLOAT_MAT4 || type == GL_FLOAT_MAT3x4 || type == GL_FLOAT_MAT4x3)
+            type = 0; // the "not supported" line below
+    }
     switch (type) {
     case GL_INT:
         return setIntUniformFromPropertyMap(location, arraySize, value, "int", name);
@@ -132,9 +164,10 @@ void setUniformOfType(int location, unsigned int type, int arraySize, const Unif
 
 } // namespace
 
-void setUniformsFromPropertyMap(GLSLShaderProgram& program, const UniformMap& uniforms)
+void setUniformsFromPropertyMap(
+    GLSLShaderProgram& program, const UniformMap& uniforms, MatrixUniforms matrices)
 {
-    setResolvedPropertyMapUniforms(resolvePropertyMapUniforms(program, uniforms));
+    setResolvedPropertyMapUniforms(resolvePropertyMapUniforms(program, uniforms), matrices);
 }
 
 std::vector<PropertyMapUniform> resolvePropertyMapUniforms(
@@ -155,11 +188,12 @@ std::vector<PropertyMapUniform> resolvePropertyMapUniforms(
     return resolved;
 }
 
-void setResolvedPropertyMapUniforms(const std::vector<PropertyMapUniform>& uniforms)
+void setResolvedPropertyMapUniforms(
+    const std::vector<PropertyMapUniform>& uniforms, MatrixUniforms matrices)
 {
     for (const auto& uniform : uniforms)
-        setUniformOfType(
-            uniform.location, uniform.type, uniform.arraySize, *uniform.value, uniform.name);
+        setUniformOfType(uniform.location, uniform.type, uniform.arraySize, *uniform.value,
+            uniform.name, matrices);
 }
 
 void setIntUniformFromPropertyMap(int location, int arraySize, const UniformValue& value,

@@ -1,4 +1,5 @@
 #include <miravel/mview/Camera.h>
+#include <miravel/mview/Scene.h>
 #include <miravel/mview/SurfacePoint.h>
 #include <miravel/mview/TriangleMeshObject.h>
 
@@ -6,6 +7,8 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <string>
 
 namespace MIRAVEL::mview {
 namespace {
@@ -104,6 +107,70 @@ TEST(Picking, TheNearestOfTwoTrianglesWinsAndZeroNormalsAreNeverHit)
     degenerate.setMesh(flat);
     EXPECT_FALSE(degenerate.intersect({ { 0, 0, 10 }, { 0, 0, -1 } }, hit, 0.0f, 100.0f));
     EXPECT_FALSE(TriangleMeshObject().intersect({ { 0, 0, 10 }, { 0, 0, -1 } }, hit, 0, 100));
+
+    // A collapsed triangle (two corners on one point, as at a sphere's
+    // pole) that still carries a normal covers no area: its weights cannot
+    // be solved, and a ray anywhere on its plane must not hit it.
+    Mesh pole = triangleAt(1);
+    pole.positions[1] = pole.positions[0];
+    pole.faceNormals[0] = { 0, 0, 1 };
+    TriangleMeshObject collapsed;
+    collapsed.setMesh(pole);
+    EXPECT_FALSE(collapsed.intersect({ { 5, 5, 10 }, { 0, 0, -1 } }, hit, 0.0f, 100.0f));
+}
+
+TEST(Picking, TheScenePicksTheNearestVisibleObject)
+{
+    // Listed far first: the nearest hit wins whatever the order.
+    const Vec3 p { 3, -2, 5 };
+    const auto far = std::make_shared<TriangleMeshObject>(triangleAt(-3));
+    far->setName(L"far");
+    const auto placed = std::make_shared<TriangleMeshObject>(triangleAt(1));
+    placed->setName(L"placed");
+    const auto hidden = std::make_shared<TriangleMeshObject>(triangleAt(4));
+    hidden->setName(L"hidden");
+    hidden->visible = false;
+    Scene scene;
+    for (const auto& object : { far, placed, hidden }) {
+        object->setScale(2.0f);
+        object->setPosition(p);
+        scene.addObject(object);
+    }
+
+    struct Case {
+        const char* what;
+        float tMin, tMax;
+        const wchar_t* picked;
+        float t;
+    };
+    const CameraRay down { { p[0], p[1], p[2] + 10 }, { 0, 0, -1 } };
+    const Case cases[] = {
+        { "all in reach", 0, 1000, L"placed", 8 },
+        { "the nearest beyond tMax", 0, 7, nullptr, 0 },
+        { "the nearest before tMin", 9, 1000, L"far", 16 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SurfacePoint hit;
+        hit.t = -1;
+        const std::shared_ptr<SceneObject> picked = scene.pickObject(down, hit, c.tMin, c.tMax);
+        if (!c.picked) {
+            EXPECT_EQ(picked, nullptr);
+            EXPECT_EQ(hit.t, -1);
+            continue;
+        }
+        ASSERT_NE(picked, nullptr);
+        EXPECT_EQ(picked->getName(), c.picked);
+        EXPECT_NEAR(hit.t, c.t, 1e-4f);
+        expectNear(hit.position, { p[0], p[1], p[2] + 10 - c.t }, "position");
+        expectNear(hit.normal, { 0, 0, 1 }, "normal");
+    }
+
+    hidden->visible = true;
+    SurfacePoint hit;
+    EXPECT_EQ(scene.pickObject(down, hit, 0, 1000), hidden);
+    EXPECT_NEAR(hit.t, 2.0f, 1e-4f);
+    EXPECT_EQ(Scene().pickObject(down, hit, 0, 1000), nullptr);
 }
 
 TEST(Picking, TextureSpaceLookupFindsTheSurfacePoint)

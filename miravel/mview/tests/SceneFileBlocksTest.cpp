@@ -1,3 +1,4 @@
+#include "CompressedPieces.h"
 #include "SceneFileBytes.h"
 
 #include <miravel/mview/SceneFileBlocks.h>
@@ -120,6 +121,60 @@ TEST(SceneFileBlocks, Bzip2BlocksAreRead)
     std::string back(data.size(), '\0');
     SceneFile::readCompressedBlock(in, back.data(), back.size());
     EXPECT_EQ(back, data);
+}
+
+// Blocks of 4 GiB and more go through zlib and bzip2 in pieces of 1 GiB;
+// small pieces show the same handing over on data a test can hold.
+TEST(SceneFileBlocks, DataGoesThroughInPiecesWithTheResultOfOneCall)
+{
+    std::string data(20000, '\0');
+    for (std::size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<char>(i < 9000 ? (i * i / 7) % 251 : 'z');
+    const std::string deflated = zlibLevel5(data);
+    unsigned int bzipSize = 30000;
+    std::string bzipped(bzipSize, '\0');
+    ASSERT_EQ(
+        BZ2_bzBuffToBuffCompress(bzipped.data(), &bzipSize, data.data(), data.size(), 9, 0, 0),
+        BZ_OK);
+    bzipped.resize(bzipSize);
+    const auto bytes = [](const std::string& text) {
+        return std::vector<unsigned char>(text.begin(), text.end());
+    };
+    using Decompress
+        = bool (*)(const std::vector<unsigned char>&, unsigned char*, std::uint64_t, std::uint64_t);
+    const struct {
+        const char* what;
+        Decompress decompress;
+        std::string stream;
+    } methods[] = {
+        { "zlib", &SceneFile::detail::inflateInPieces, deflated },
+        { "bzip2", &SceneFile::detail::bunzipInPieces, bzipped },
+    };
+    for (const std::uint64_t piece : { 1ull, 7ull, 4096ull, 1ull << 30 }) {
+        SCOPED_TRACE(piece);
+        const std::vector<unsigned char> packed
+            = SceneFile::detail::deflateInPieces(data.data(), data.size(), 5, piece);
+        EXPECT_TRUE(std::string(packed.begin(), packed.end()) == deflated);
+        for (const auto& method : methods) {
+            SCOPED_TRACE(method.what);
+            std::string back(data.size(), 'x');
+            EXPECT_TRUE(method.decompress(bytes(method.stream),
+                reinterpret_cast<unsigned char*>(back.data()), back.size(), piece));
+            EXPECT_TRUE(back == data);
+            // A stream cut short, or one of more data than the destination
+            // holds, fails; a larger destination keeps the rest, as with
+            // one call.
+            EXPECT_FALSE(method.decompress(bytes(method.stream.substr(0, method.stream.size() / 2)),
+                reinterpret_cast<unsigned char*>(back.data()), back.size(), piece));
+            std::string smaller(data.size() - 1, 'x');
+            EXPECT_FALSE(method.decompress(bytes(method.stream),
+                reinterpret_cast<unsigned char*>(smaller.data()), smaller.size(), piece));
+            std::string larger(data.size() + 1, 'x');
+            EXPECT_TRUE(method.decompress(bytes(method.stream),
+                reinterpret_cast<unsigned char*>(larger.data()), larger.size(), piece));
+            EXPECT_TRUE(larger == data + "x");
+        }
+    }
 }
 
 TEST(SceneFileBlocks, DamagedCompressedBlocksFailWithTheirMessages)

@@ -2,6 +2,7 @@
 
 #include <miravel/mview/DiffuseMaterial.h>
 #include <miravel/mview/EnvironmentPicture.h>
+#include <miravel/mview/LumfMaterial.h>
 #include <miravel/mview/MaterialClassRegistry.h>
 #include <miravel/mview/Scene.h>
 #include <miravel/mview/SceneFile.h>
@@ -9,9 +10,11 @@
 #include <miravel/mview/TriangleMeshObject.h>
 
 #include <miravel/utils/ColorMetaData.h>
+#include <miravel/utils/Progress.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +23,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace MIRAVEL::mview {
 namespace {
@@ -230,6 +234,44 @@ TEST_F(SceneFileTest, AnIndependentReaderWalksEveryBlock)
         "compressed blocks 18\n");
 }
 
+TEST_F(SceneFileTest, AFileBackedMaterialCarriesItsWholeMaterialFile)
+{
+    Scene scene;
+    SceneInfo info;
+    auto material = std::make_shared<LumfMaterial>();
+    material->loadFromFileItem((fs::path(MVIEW_LUMF_FIXTURE_DIR) / "svbrdf-fixture.lumf").wstring(),
+        "coated", 0, nullptr, false, true);
+    material->setName(L"Coat");
+    scene.addMaterial(material);
+    SceneFile::write(scene, path("lumf.mvs"), info, nullptr);
+
+    Scene back;
+    back.load(path("lumf.mvs"), info, nullptr, 1);
+    const auto& materials = back.getMaterials().getMaterials();
+    ASSERT_EQ(materials.size(), 1u);
+    const auto* read = dynamic_cast<const LumfMaterial*>(materials[0].get());
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->getName(), L"Coat");
+    EXPECT_NE(read->getTextureDecoder(), nullptr);
+    const auto* blob = dynamic_cast<const LumfMaterial::LumfBlobSource*>(read->getSource().get());
+    ASSERT_NE(blob, nullptr);
+
+    const std::string output = runCommand(
+        std::string(MVIEW_PYTHON " " MVIEW_TEST_SOURCE_DIR "/tools/walk_scene_file.py ")
+        + path("lumf.mvs").string());
+    EXPECT_EQ(output,
+        "scene version 5\n"
+        "name \n"
+        "material LUMF Coat embeds coated 0 hdf5 "
+            + std::to_string(blob->getBytes().size())
+            + "\n"
+              "compressed blocks 13\n");
+
+    // Written again from the embedded bytes, the file stays as it was.
+    SceneFile::write(back, path("again.mvs"), info, nullptr);
+    EXPECT_TRUE(readFile(path("again.mvs")) == readFile(path("lumf.mvs")));
+}
+
 TEST_F(SceneFileTest, ACutFileFailsWhereverItEnds)
 {
     const std::string file = writtenScene();
@@ -420,6 +462,55 @@ TEST_F(SceneFileTest, LoadingAMissingFileNamesIt)
     SceneInfo info;
     EXPECT_EQ(errorOf([&] { scene.load(path("absent.mvs"), info, nullptr, 0); }),
         "Cannot open " + path("absent.mvs").string());
+}
+
+/// Notes at each report whether the scene is busy.
+class BusyWatcher final : public utils::ProgressListener {
+public:
+    explicit BusyWatcher(const Scene& scene)
+        : m_scene(scene)
+    {
+    }
+    void log(const std::wstring&) override { }
+    bool wasCanceled() override { return false; }
+    void setProgress(double) override { seen.push_back(m_scene.isBusy()); }
+    using utils::ProgressListener::setActionText;
+    void setActionText(const std::wstring&) override { seen.push_back(m_scene.isBusy()); }
+    utils::ThreadCount getThreadCount() override { return { 1, 0 }; }
+
+    std::vector<bool> seen;
+
+private:
+    const Scene& m_scene;
+};
+
+// The frame passes skip a busy scene, so a half-read scene is never drawn,
+// and a scene left busy would never be drawn again.
+TEST_F(SceneFileTest, TheSceneIsBusyWhileAFileIsReadAndOnlyThen)
+{
+    const std::string file = writtenScene();
+    writeFile(path("cut.mvs"), file.substr(0, file.size() / 2));
+    struct Case {
+        const char* what;
+        fs::path file;
+        bool fails;
+    };
+    for (const Case& c :
+        { Case { "whole", path("scene.mvs"), false }, Case { "cut", path("cut.mvs"), true },
+            Case { "missing", path("absent.mvs"), true } }) {
+        SCOPED_TRACE(c.what);
+        Scene scene;
+        SceneInfo info;
+        BusyWatcher watcher(scene);
+        if (c.fails) {
+            EXPECT_THROW(scene.load(c.file, info, &watcher, 0), std::runtime_error);
+        } else {
+            scene.load(c.file, info, &watcher, 0);
+        }
+        EXPECT_FALSE(scene.isBusy());
+        EXPECT_EQ(std::count(watcher.seen.begin(), watcher.seen.end(), false), 0);
+        EXPECT_TRUE(c.fails || !watcher.seen.empty());
+    }
 }
 
 } // namespace

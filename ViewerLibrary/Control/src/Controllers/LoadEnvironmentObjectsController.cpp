@@ -6,6 +6,7 @@
 #include <Libraries/Basics/Exceptions/FilesystemException.h>
 #include <Libraries/Materials/Descriptor/MaterialOrigin.h>
 
+#include <miravel/mview/DiffuseEmitterMaterial.h>
 #include <miravel/mview/EnvironmentPicture.h>
 #include <miravel/mview/Material.h>
 #include <miravel/mview/TriangleMeshObject.h>
@@ -17,14 +18,23 @@ namespace {
 using namespace Libraries::Basics::Exceptions;
 
 constexpr int environmentObjectsKind = 3;
+// GL_CLAMP_TO_EDGE, without the GL headers in a control library.
+constexpr unsigned int clampToEdge = 0x812F;
 
 } // namespace
 
 EmitterMaterialMaker diffuseEmitterMaterialMaker()
 {
-    return [](const MIRAVEL::mview::TextureMetaData&,
-               const std::wstring&) -> std::shared_ptr<MIRAVEL::mview::Material> {
-        throw InternalException(L"The emitter material is not available");
+    return [](const MIRAVEL::mview::TextureMetaData& picture,
+               const std::wstring& name) -> std::shared_ptr<MIRAVEL::mview::Material> {
+        auto material = MIRAVEL::mview::DiffuseEmitterMaterial::create();
+        material->setName(name);
+        material->setEmissionImage(picture);
+        // Booth pictures end at the walls' edges: repeating them would
+        // bleed the opposite edge in where the filter reaches over.
+        material->getEmissionTexture().setWrapS(clampToEdge);
+        material->getEmissionTexture().setWrapT(clampToEdge);
+        return material;
     };
 }
 

@@ -10,6 +10,7 @@
 #include <Libraries/Materials/MaterialLists/MaterialList.h>
 #include <Libraries/Scenes/ObjectLists/SceneObjectList.h>
 
+#include <miravel/mview/GLSLMaterial.h>
 #include <miravel/mview/Light.h>
 #include <miravel/mview/Scene.h>
 #include <miravel/mview/SceneObject.h>
@@ -362,6 +363,26 @@ void SceneRenderingBaseViewModel::setTessellationQuality(int quality)
 {
     m_tessellationQuality = quality;
     Q_EMIT tessellationQualityChanged();
+}
+
+bool SceneRenderingBaseViewModel::usesTessellation() const
+{
+    const auto scene = getSceneWithoutContext();
+    if (!scene)
+        return false;
+    const std::lock_guard lock(scene->getMutex());
+    const auto& objects = scene->getObjects().getObjects();
+    return std::any_of(objects.begin(), objects.end(), [](const auto& object) {
+        const auto* material
+            = dynamic_cast<const MIRAVEL::mview::GLSLMaterial*>(object->material.get());
+        return material && material->usesTessellation();
+    });
+}
+
+void SceneRenderingBaseViewModel::updateTessellationEnabled()
+{
+    if (hasScene())
+        Q_EMIT tessellationEnabled(usesTessellation());
 }
 
 void SceneRenderingBaseViewModel::setSceneModified()

@@ -87,6 +87,15 @@ class Walker:
             self.unpack("2f2f")
             if class_version >= 3:
                 self.image_block(2)
+        if key == "LUMF":
+            embedded, index = name, -1
+            if version >= 4:
+                self.u32()
+                embedded = self.string()
+                index = self.unpack("i")[0]
+            payload = self.compressed_block(self.u64())
+            kind = "hdf5" if payload.startswith(b"\x89HDF\r\n\x1a\n") else "unknown"
+            name += f" embeds {embedded} {index} {kind} {len(payload)}"
         return name
 
     def image_block(self, element_size):

@@ -116,6 +116,12 @@ public:
     int getTessellationQuality() const { return m_tessellationQuality; }
     void setTessellationQuality(int quality);
     bool getProtectionMode() const { return m_protectionMode; }
+    /// Some object of the scene wears a material drawn as tessellated
+    /// patches; false without a scene.
+    bool usesTessellation() const;
+    /// Emits tessellationEnabled with usesTessellation; nothing without a
+    /// scene. The view calls it when a preparation has ended.
+    void updateTessellationEnabled();
 
     bool isSceneModified() const { return m_modified; }
     /// Emits sceneModified only when the scene was clean.

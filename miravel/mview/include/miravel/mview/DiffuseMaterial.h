@@ -21,7 +21,7 @@ class TextureMetaData;
 /// lighting the environment reaches it through the directional lights cut
 /// from it. Its physical size is the albedo picture's size over its pixels
 /// per millimetre. Used under the scene's mutex or by one thread.
-class DiffuseMaterial final : public GLSLMaterial {
+class DiffuseMaterial : public GLSLMaterial {
 public:
     /// A 1 x 1 grey albedo of 0.5 at 30 pixels per millimetre.
     DiffuseMaterial();

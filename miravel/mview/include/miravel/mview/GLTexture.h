@@ -71,6 +71,9 @@ public:
 
     unsigned int getId() const { return m_id; }
     unsigned int getTarget() const { return m_target; }
+    unsigned int getMinFilter() const { return m_minFilter; }
+    unsigned int getWrapS() const { return m_wrapS; }
+    unsigned int getWrapT() const { return m_wrapT; }
     unsigned int getInternalFormat() const { return m_internalFormat; }
     unsigned int getPixelFormat() const { return m_pixelFormat; }
     unsigned int getComponentType() const { return m_componentType; }

@@ -12,6 +12,8 @@
 
 #include <boost/smart_ptr/shared_ptr.hpp>
 
+#include <filesystem>
+#include <iosfwd>
 #include <memory>
 #include <string>
 #include <utility>
@@ -203,6 +205,23 @@ public:
     // --- Material ----------------------------------------------------------
 
     std::shared_ptr<Material> clone() const override;
+    /// The scene file's block (LumfMaterialBlock.cpp): the base block, then
+    /// the source's material name, representation index and the whole
+    /// material file, compressed. Throws std::runtime_error without a
+    /// source or bytes, and when the item of an item source cannot be
+    /// written into a temporary material file.
+    void write(std::ostream& stream, utils::ProgressListener* progress) override;
+    /// Reads the block and loads the embedded file, keeping its bytes as
+    /// the new source; `options` is the decoding's enableGaussianHighGloss
+    /// flag. Throws std::runtime_error for a damaged block or an unusable
+    /// file.
+    void read(std::istream& stream, utils::ProgressListener* progress, bool skipData,
+        int options) override;
+    /// Where an item source's material file is written: "tmp_" and the
+    /// name (or its stem, or the name without reserved characters) in the
+    /// temporary folder; the writer makes the file name unique beside it.
+    /// Throws std::runtime_error "temporary file could not be created".
+    static std::filesystem::path makeTemporaryPath(const std::wstring& materialName);
     bool isPreviewBottomUp() const override { return true; }
     /// With a CPU decoder its default preview (256 x 256 pixels, 50 x 50
     /// mm) whatever is asked; else the base's answer.

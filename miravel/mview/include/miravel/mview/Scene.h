@@ -35,6 +35,7 @@ class ProgressListener;
 namespace MIRAVEL::mview {
 
 class Camera;
+struct CameraRay;
 class CubeMapTexture;
 class DiffuseMaterial;
 struct SceneInfo;
@@ -52,6 +53,7 @@ class SelectionRendering;
 class ShadowMap;
 class ShadowMappingTechnique;
 class ShadowProgramBinder;
+struct SurfacePoint;
 
 /// The scene a frame draws. So far what the frame calls: the multisample
 /// count, the render lists' transparency, the background and the passes
@@ -162,6 +164,12 @@ public:
     const MaterialCollection& getMaterials() const { return m_materials; }
     SceneObjectCollection& getObjects() { return m_objects; }
     const SceneObjectCollection& getObjects() const { return m_objects; }
+    /// The visible object that the ray (origin and direction in the world
+    /// frame, which is the scene's: the scene keeps no rotation or offset of
+    /// its own) hits nearest within [tMin, tMax], with `hit` filled; null,
+    /// `hit` untouched, when it hits none.
+    std::shared_ptr<SceneObject> pickObject(
+        const CameraRay& ray, SurfacePoint& hit, float tMin, float tMax) const;
     /// Releases the GL objects and removes every object, material, the
     /// selection and the environment lights; the user's lights too when
     /// `removeLights` is set.
@@ -189,7 +197,8 @@ public:
     /// stays). Clears the need for preparation.
     virtual void prepareGL(const RenderSettings& settings, utils::ProgressListener* progress,
         bool releaseUnusedMaterials, bool onlyUsedMaterials);
-    /// True while a preparation phase runs; read without the scene's lock.
+    /// True while a preparation phase runs or a scene file is read; read
+    /// without the scene's lock.
     bool isBusy() const { return m_busy.load(); }
     /// The settings of the last preparation that got through its materials.
     RenderSettings getPreparedSettings() const;
@@ -402,7 +411,8 @@ public:
     /// sRGB with a D65 white until set.
     utils::ColorMetaData getEnvironmentColorMetaData() const;
     /// Releases the GL state and reads the scene file at `path` into this
-    /// scene; throws "Cannot open <path>" when it cannot be opened.
+    /// scene, busy meanwhile; throws "Cannot open <path>" when it cannot be
+    /// opened.
     void load(const std::filesystem::path& path, SceneInfo& sceneInfo,
         utils::ProgressListener* progress, int options);
     std::recursive_mutex& getMutex() const { return m_mutex; }

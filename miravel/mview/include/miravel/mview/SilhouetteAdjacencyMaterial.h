@@ -21,10 +21,11 @@ public:
         int flags) const override;
 
     void prepareGL(const RenderSettings& settings, Scene& scene) override;
+    /// The program's uniforms, the half width and the colour; nothing
+    /// before the first preparation.
     void activate(
         const SceneObject* object, Scene& scene, const Camera& camera, int& textureUnit) override;
 
-    std::string getVertexShaderSource(const RenderSettings& settings, Scene* scene) override;
     std::string getFragmentShaderSource(const RenderSettings& settings, Scene* scene) override;
     std::string getGeometryShaderSource(const RenderSettings& settings, Scene* scene) override;
 

@@ -19,7 +19,17 @@ using UniformMap = lumf::decoding::v1_9::detail::UniformMap;
 /// the uniform's GLSL type is logged (severity error) and the uniform keeps
 /// its value; a type without a setter writes "error: Property \"<name>\":
 /// Setting matrix uniforms via property map is not supported." to stderr.
-void setUniformsFromPropertyMap(GLSLShaderProgram& program, const UniformMap& uniforms);
+/// Which matrix uniforms a map may set.
+enum class MatrixUniforms {
+    /// mat3, mat4, mat3x4 and mat4x3, mismatches logged as for vectors.
+    All,
+    /// mat3 only, its mismatches written to stderr as "error: " + the
+    /// logged text; other matrices get the "not supported" line (the
+    /// legacy materials' rule).
+    Mat3Only,
+};
+void setUniformsFromPropertyMap(GLSLShaderProgram& program, const UniformMap& uniforms,
+    MatrixUniforms matrices = MatrixUniforms::All);
 
 /// One uniform of a program with its entry of a property map, resolved so
 /// that setting it looks nothing up by name. Valid while the program keeps
@@ -36,7 +46,8 @@ std::vector<PropertyMapUniform> resolvePropertyMapUniforms(
     GLSLShaderProgram& program, const UniformMap& uniforms);
 /// Sets resolved uniforms as `setUniformsFromPropertyMap` does, with the
 /// same messages.
-void setResolvedPropertyMapUniforms(const std::vector<PropertyMapUniform>& uniforms);
+void setResolvedPropertyMapUniforms(
+    const std::vector<PropertyMapUniform>& uniforms, MatrixUniforms matrices = MatrixUniforms::All);
 
 /// The per-type setters; `glslType` and `name` only feed the messages.
 /// Scalars take their scalar alternative only with an array size of 1 and

@@ -17,9 +17,7 @@ namespace Libraries::ViewerLibrary::Control::Controllers {
 using EmitterMaterialMaker = std::function<std::shared_ptr<MIRAVEL::mview::Material>(
     const MIRAVEL::mview::TextureMetaData& picture, const std::wstring& name)>;
 
-/// The maker of the renderer's emitter material. That material is not part
-/// of the renderer yet: until it is, this maker throws InternalException
-/// "The emitter material is not available".
+/// The maker of the renderer's diffuse emitter material.
 EmitterMaterialMaker diffuseEmitterMaterialMaker();
 
 } // namespace Libraries::ViewerLibrary::Control::Controllers
