@@ -1,6 +1,6 @@
 #include "../../legacy/tests/CarPaintFiles.h"
-#include "../../legacy/tests/LegacyFixtures.h"
 #include "HeadlessGL.h"
+#include "ScratchFolder.h"
 
 #include <miravel/mview/BTFMaterial.h>
 #include <miravel/mview/Camera.h>
@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 
 namespace MIRAVEL::mview {
@@ -48,6 +49,18 @@ template <class M> std::shared_ptr<M> materialOf(const fs::path& path, unsigned 
         std::make_shared<legacy::btfdecode::DecoderHandle>(std::move(decoder)), path);
     material->initFromDecoder();
     return material;
+}
+
+/// A factorised BTF file written by the legacy decoders' fixture script
+/// with its JSON options, in `folder`.
+fs::path writeDfmf(
+    const test::ScratchFolder& folder, const std::string& name, const std::string& jsonOptions)
+{
+    const fs::path path = folder.path() / name;
+    const std::string command = std::string("'") + MVIEW_PYTHON + "' '" + LEGACY_FIXTURE_SCRIPT
+        + "' '" + path.string() + "' '" + jsonOptions + "' > /dev/null";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    return path;
 }
 
 constexpr int kPixels = 36;
@@ -126,8 +139,8 @@ TEST_F(LegacyDecodersDrawn, APlainCarPaintShowsWhatItsDecoderEvaluates)
 {
     // A colour table of one entry: the lobes and the coat's Fresnel terms
     // alone shape the picture.
-    const legacy::test::LegacyFixtures files;
-    const fs::path path = files.folder() / "plain.cpa";
+    const test::ScratchFolder folder;
+    const fs::path path = folder.path() / "plain.cpa";
     std::ofstream(path, std::ios::binary) << legacy::test::cpacFile({ legacy::test::headChunk(2, 3),
         legacy::test::metaChunk(8, 8, 4), legacy::test::brdfChunk("(0.8,0.5,0.2)") });
     const auto material = materialOf<CarpaintMaterial>(path, 1);
@@ -155,8 +168,8 @@ TEST_F(LegacyDecodersDrawn, TheFlakePaintShowsWhatItsDecoderEvaluates)
     // The shader and the processor place a patch's texels a little apart,
     // so single pixels may differ by the patches' ripple; tile by tile they
     // read the same patches and agree on average.
-    const legacy::test::LegacyFixtures files;
-    const fs::path path = files.folder() / "flakes.cpa";
+    const test::ScratchFolder folder;
+    const fs::path path = folder.path() / "flakes.cpa";
     std::ofstream(path, std::ios::binary) << legacy::test::flakePaint();
     const auto material = materialOf<CarpaintMaterial>(path);
     ASSERT_NE(material, nullptr);
@@ -193,9 +206,9 @@ TEST_F(LegacyDecodersDrawn, AFactorisedBtfShowsWhatItsDecoderEvaluatesTexelByTex
 {
     // Four by four texels whose colours do not depend on the directions;
     // each texel covers 9 x 9 pixels, the middle one on its centre.
-    const legacy::test::LegacyFixtures files;
-    const auto material = materialOf<BTFMaterial>(files.dfmf(
-        "constant.dfmf", R"({"angular":"constant","width":4,"height":4,"components":16})"));
+    const test::ScratchFolder folder;
+    const auto material = materialOf<BTFMaterial>(writeDfmf(
+        folder, "constant.dfmf", R"({"angular":"constant","width":4,"height":4,"components":16})"));
     ASSERT_NE(material, nullptr);
     const ov::Image<float> picture = drawSquare(material);
     test::writePicture("legacy-dfmf-square", picture);
@@ -252,9 +265,9 @@ TEST_F(LegacyDecodersDrawn, AFactorisedBtfShowsWhatItsDecoderEvaluatesTexelByTex
 
 TEST_F(LegacyDecodersDrawn, ATransparentLayerOverARealDecoderCompilesWithAndWithoutEnvironment)
 {
-    const legacy::test::LegacyFixtures files;
+    const test::ScratchFolder folder;
     const auto material = materialOf<SimpleTransparentBTFMaterial>(
-        files.dfmf("layer.dfmf", R"({"width":4,"height":4})"));
+        writeDfmf(folder, "layer.dfmf", R"({"width":4,"height":4})"));
     ASSERT_NE(material, nullptr);
     const std::string fragment = material->getFragmentShaderSource(RenderSettings(), nullptr);
     for (const char* defines : { "", "#define USE_CUBE_MAP\n" }) {
@@ -276,7 +289,7 @@ protected:
     void SetUp() override
     {
         test::GLTest::SetUp();
-        const fs::path path = m_files.folder() / "flakes.cpa";
+        const fs::path path = m_folder.path() / "flakes.cpa";
         std::ofstream(path, std::ios::binary) << legacy::test::flakePaint();
         m_material = materialOf<CarpaintMaterial>(path);
         utils::Texture<float> grey(4, 2, 1, 3);
@@ -322,7 +335,7 @@ protected:
         test::GLTest::TearDown();
     }
 
-    legacy::test::LegacyFixtures m_files;
+    test::ScratchFolder m_folder;
     std::shared_ptr<CarpaintMaterial> m_material;
     Scene m_scene;
     Camera m_camera;
