@@ -100,6 +100,18 @@ utils::Texture<std::uint8_t> byteCopy(const utils::Texture<Imath::half>& image,
     return copy;
 }
 
+/// `table` (one slice deep) made two equal slices deep.
+void repeatSingleSlice(utils::Texture<Imath::half>& table)
+{
+    const utils::Texture<Imath::half> slice = table;
+    table.resize(dimensionsOf(slice.getWidth(), slice.getHeight(), 2, slice.getChannels()));
+    for (std::uint64_t z = 0; z < 2; ++z)
+        for (std::uint64_t y = 0; y < slice.getHeight(); ++y)
+            for (std::uint64_t x = 0; x < slice.getWidth(); ++x)
+                for (std::uint64_t c = 0; c < slice.getChannels(); ++c)
+                    table(x, y, z, c) = slice(x, y, 0, c);
+}
+
 } // namespace
 
 void cpa::setUniforms(UniformMap& uniforms, RenderBackEnd backEnd) const
@@ -171,6 +183,11 @@ void cpa::getTexture(
         } else {
             texture.minFilter = texture.magFilter = gl::linear;
             texture.wrapR = gl::repeat;
+            // The renderer makes a 2D texture of a picture one slice deep,
+            // which the code's sampler3D cannot read; two equal slices read
+            // the same under linear filtering with repeat along r.
+            if (table.getDepth() == 1)
+                repeatSingleSlice(table);
         }
         break;
     }

@@ -328,6 +328,15 @@ TEST_F(CarPaintReader, TexturesPerIndexAndBackEnd)
     ASSERT_EQ(texture.halfImages.size(), 1u);
     EXPECT_NEAR(float(texture.halfImages[0].getData()[1]), 0.4f, 1e-3f);
 
+    // The desktop code samples a 3D texture: a table of one slice comes
+    // as two equal ones.
+    paint->getTexture(0, 1, texture, uniforms);
+    EXPECT_EQ(texture.name, "BRDFcolors");
+    ASSERT_EQ(texture.halfImages.size(), 1u);
+    ASSERT_EQ(texture.halfImages[0].getDimensions(), (ov::ImageDimensions { 1, 1, 2, 3 }));
+    for (std::uint64_t slice = 0; slice < 2; ++slice)
+        EXPECT_NEAR(float(texture.halfImages[0](0, 0, slice, 1)), 0.4f, 1e-3f) << slice;
+
     paint->getTexture(0, 2, texture, uniforms);
     EXPECT_EQ(texture.name, "BRDFcolors");
     EXPECT_TRUE(texture.halfImages.empty());

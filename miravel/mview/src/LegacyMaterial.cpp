@@ -8,6 +8,7 @@
 
 #include <miravel/legacy/DecoderHandle.h>
 #include <miravel/legacy/LegacyColorMetaData.h>
+#include <miravel/legacy/LegacyShaderCode.h>
 #include <miravel/legacy/SvbrdfDecoder.h>
 
 #include <ov/base/Error.h>
@@ -257,7 +258,11 @@ void LegacyMaterial::unprepareGL()
 
 std::string LegacyMaterial::decoderShaderCode(Scene*)
 {
-    return m_decoder ? m_decoder->shaderCode(kBackEnd) : std::string();
+    if (!m_decoder)
+        return {};
+    // The generator has already put its common prelude and the scene's
+    // lighting code in front: the decoder's own copies would redefine them.
+    return legacy::btfdecode::kRendererPreludeDefine + m_decoder->shaderCode(kBackEnd);
 }
 
 std::string LegacyMaterial::getFragmentShaderSource(const RenderSettings&, Scene* scene)

@@ -1,9 +1,11 @@
-out vec4 FragColor;
-
 #ifndef NUM_LOBES
 #define NUM_LOBES 3
 #endif
 #define MIPMAP_PATCHES
+
+// The renderer's common fragment prelude and lighting code declare these.
+#ifndef HAS_RENDERER_PRELUDE
+out vec4 FragColor;
 
 #if NUM_DIR_LIGHTS > 0
 uniform vec3 v_dirlight_dirs[NUM_DIR_LIGHTS];
@@ -17,9 +19,12 @@ uniform float f_ptlight_sizes[NUM_POINT_LIGHTS];
 #endif
 #ifdef NUM_SH_LEVELS
 uniform vec3 env_SH_coeffs[NUM_SH_COEFFS];
-uniform sampler2D brdf_SH_coeffs;
 #endif
 uniform vec4 v4_center_of_proj;
+#endif
+#ifdef NUM_SH_LEVELS
+uniform sampler2D brdf_SH_coeffs;
+#endif
 #ifdef USE_CUBE_MAP
 uniform samplerCube cubeMap;
 #endif
@@ -258,11 +263,17 @@ vec4 shade_btf()
 #endif
 #ifdef NUM_SH_LEVELS
     if (brdf_scale > 0.0) {
+        // The table holds one column per view elevation (from 0 to 90 degrees in
+        // NUM_SH_THETAS steps) and one row per coefficient.
         vec3 coefficients[NUM_SH_COEFFS];
-        float theta = acos(clamp(wo.z, -1.0, 1.0)) / M_PI * 0.5 + 0.5 / float(NUM_SH_THETAS);
+        float theta = acos(clamp(wo.z, -1.0, 1.0)) / (M_PI * 0.5) + 0.5 / float(NUM_SH_THETAS);
         for (int k = 0; k < NUM_SH_COEFFS; ++k)
-            coefficients[k] = texelFetch(brdf_SH_coeffs, ivec2(k, int(theta * float(NUM_SH_THETAS))), 0).rgb;
-        sum += brdf_scale * evaluateSHLighting(coefficients, v, n);
+            coefficients[k]
+                = texture(brdf_SH_coeffs, vec2(theta, (float(k) + 0.5) / float(NUM_SH_COEFFS))).rgb;
+        vec3 x;
+        vec3 y;
+        alignedLocalSys(n, -v, x, y);
+        sum += brdf_scale * evaluateSHLighting(coefficients, env_SH_coeffs, x, y, n);
     }
 #endif
     return vec4(sum, 1.0);

@@ -1,3 +1,5 @@
+// The renderer's common fragment prelude and lighting code declare these.
+#ifndef HAS_RENDERER_PRELUDE
 out vec4 FragColor;
 
 #if NUM_DIR_LIGHTS > 0
@@ -14,6 +16,7 @@ uniform float f_ptlight_sizes[NUM_POINT_LIGHTS];
 uniform vec3 env_SH_coeffs[NUM_SH_COEFFS];
 #endif
 uniform vec4 v4_center_of_proj;
+#endif
 #ifdef USE_CUBE_MAP
 uniform samplerCube cubeMap;
 #endif

@@ -1,3 +1,6 @@
+// Inside the scene renderer's generated programs the common fragment prelude
+// already holds all of this; the legacy material defines HAS_RENDERER_PRELUDE.
+#ifndef HAS_RENDERER_PRELUDE
 #define M_PI 3.14159265358979
 #define M_PI_2 1.5707963267948966
 #define M_1_PI 0.31830988618379
@@ -144,3 +147,4 @@ in vec3 v_tangent_world;
 in vec3 v_pos_world;
 in vec3 v_normal_world;
 in vec3 texCoord;
+#endif

@@ -4,6 +4,12 @@
 
 namespace MIRAVEL::legacy::btfdecode {
 
+/// Put in front of a decoder's desktop code by a program that already holds
+/// the scene renderer's common fragment prelude and lighting declarations:
+/// the legacy texts then leave out their own copies of the prelude, the
+/// output, the light and spherical-harmonics uniforms and the camera centre.
+inline constexpr const char* kRendererPreludeDefine = "#define HAS_RENDERER_PRELUDE\n";
+
 /// The GLSL prelude every legacy decoder's desktop code starts with:
 /// mathematical helpers, parabolic maps, frames, Fresnel terms, the YUV
 /// conversions, the colour-space uniforms and the fragment inputs.

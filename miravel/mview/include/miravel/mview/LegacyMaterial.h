@@ -120,7 +120,8 @@ public:
     std::string getFragmentShaderSource(const RenderSettings& settings, Scene* scene) override;
 
 protected:
-    /// The decoder's GLSL code defining shade_btf(); empty without decoder.
+    /// The decoder's GLSL code defining shade_btf(), told to rely on the
+    /// generator's common prelude and lighting code; empty without decoder.
     std::string decoderShaderCode(Scene* scene);
     /// The decoder, the source path and the share of the temporary copy,
     /// for the subclasses' clones (after copyPropertiesTo).
