@@ -11,10 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QStyleOptionSpinBox>
@@ -112,6 +114,56 @@ TEST(DoubleSliderTest, EachSliderMoveEmitsOnceQuantisedAndUpdatesTheSpinBox)
     QTest::keyClick(&slider, Qt::Key_PageUp);
     ASSERT_EQ(changes.count(), 2);
     EXPECT_DOUBLE_EQ(changes.at(1).at(0).toDouble(), 1.11);
+}
+
+struct DragCase {
+    bool wrapAround;
+    double endFraction; // where the drag ends, in slider widths from the left edge
+    double expected; // degrees
+    double tolerance;
+};
+
+/// Drags the rotation slider's handle from its middle position to
+/// `endFraction` of the width; returns the value reached.
+double dragRotationSlider(bool wrapAround, double endFraction)
+{
+    DoubleSlider slider(-180.0, 180.0, 0.1, 15.0, 0.0, Qt::Horizontal);
+    slider.setWrapAround(wrapAround);
+    slider.setFixedSize(400, 24);
+    slider.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&slider));
+    const auto send = [&slider](QEvent::Type type, double x, Qt::MouseButtons buttons) {
+        const QPointF local(x, slider.height() / 2.0);
+        QMouseEvent event(type, local, slider.mapToGlobal(local.toPoint()),
+            type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(&slider, &event);
+    };
+    const double middle = slider.width() / 2.0;
+    send(QEvent::MouseButtonPress, middle, Qt::LeftButton);
+    // In steps, as a hand drags, so the path crosses the end.
+    const double end = endFraction * slider.width();
+    for (int step = 1; step <= 8; ++step)
+        send(QEvent::MouseMove, middle + (end - middle) * step / 8.0, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, end, Qt::NoButton);
+    return slider.doubleValue();
+}
+
+TEST(DoubleSliderTest, WrapAroundDragContinuesFromTheOtherEnd)
+{
+    // Past the right end a quarter width: clamped at 180, or wrapped to a
+    // quarter of the range (-90); likewise past the left end. Inside the
+    // slider both modes agree.
+    const DragCase cases[] = {
+        { false, 0.75, 90.0, 12.0 },
+        { true, 0.75, 90.0, 12.0 },
+        { false, 1.25, 180.0, 0.0 },
+        { true, 1.25, -90.0, 12.0 },
+        { false, -0.25, -180.0, 0.0 },
+        { true, -0.25, 90.0, 12.0 },
+    };
+    for (const DragCase& c : cases)
+        EXPECT_NEAR(dragRotationSlider(c.wrapAround, c.endFraction), c.expected, c.tolerance)
+            << "wrap " << c.wrapAround << ", end at " << c.endFraction << " widths";
 }
 
 TEST(DoubleSliderTest, SilentSettersEmitNothing)

@@ -4,8 +4,10 @@
 
 #include <boost/math/special_functions/round.hpp>
 
+#include <QMouseEvent>
 #include <QSignalBlocker>
 
+#include <cmath>
 #include <limits>
 
 namespace Libraries::View::Widgets {
@@ -96,7 +98,19 @@ int DoubleSlider::positionFromValue(double value) const
 
 void DoubleSlider::mouseMoveEvent(QMouseEvent* e)
 {
-    QSlider::mouseMoveEvent(e);
+    const int span = width();
+    if (!m_wrapAround || span <= 0 || !(e->buttons() & Qt::LeftButton)) {
+        QSlider::mouseMoveEvent(e);
+        return;
+    }
+    const QPointF position = e->localPos();
+    const double wrappedX = position.x() - span * std::floor(position.x() / span);
+    QMouseEvent wrapped(e->type(), QPointF(wrappedX, position.y()),
+        e->windowPos() + QPointF(wrappedX - position.x(), 0.0),
+        e->screenPos() + QPointF(wrappedX - position.x(), 0.0), e->button(), e->buttons(),
+        e->modifiers(), e->source());
+    QSlider::mouseMoveEvent(&wrapped);
+    e->setAccepted(wrapped.isAccepted());
 }
 
 void DoubleSlider::onSliderValueChanged(int value)

@@ -79,6 +79,23 @@ void RenderingViewModel::viewMaterial(const MaterialDescriptorPtr& descriptor)
         std::nullopt, nullptr, true);
 }
 
+void RenderingViewModel::loadObjectFiles(
+    const std::vector<std::filesystem::path>& files, int row, bool skipThumbnails)
+{
+    auto paths = std::make_shared<std::vector<std::shared_ptr<boost::filesystem::path>>>();
+    for (const auto& file : files)
+        paths->push_back(std::make_shared<boost::filesystem::path>(file.native()));
+    loadObjectFiles(paths, row, skipThumbnails);
+}
+
+RenderingViewModel::MaterialDescriptorListPtr RenderingViewModel::getMaterialsOfSelectedObjects()
+{
+    const auto& selected = getObjectList().getSelectedEntries();
+    if (selected.empty())
+        return std::make_shared<std::vector<MaterialDescriptorPtr>>();
+    return getMaterialsOfObjects(selected);
+}
+
 void RenderingViewModel::onObjectsLoadedUI(
     Libraries::Scenes::Descriptor::SceneObjectDescriptorListPtr loadedObjects, bool continued,
     bool completed, Libraries::ViewerLibrary::Control::Data::SceneRequestPtr /*loadRequest*/)

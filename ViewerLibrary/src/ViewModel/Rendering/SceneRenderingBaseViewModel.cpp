@@ -86,6 +86,7 @@ SceneRenderingBaseViewModel::SceneRenderingBaseViewModel(Control::ScenesControl*
     , m_objectList(std::make_unique<Libraries::Scenes::ObjectLists::SceneObjectList>())
     , m_slotMaterials(std::make_unique<Libraries::Materials::MaterialLists::MaterialList>())
     , m_configuration(configuration)
+    , m_closingGate(std::make_unique<Basics::ClosingGate>())
 {
     registerSceneViewModelMetaTypes();
     connect(m_objectList.get(),
@@ -98,6 +99,7 @@ SceneRenderingBaseViewModel::SceneRenderingBaseViewModel(Control::ScenesControl*
 
 SceneRenderingBaseViewModel::~SceneRenderingBaseViewModel()
 {
+    beginClosing();
     m_connections.clear();
     runContextCheck();
     m_sceneData.reset();
@@ -119,6 +121,8 @@ void SceneRenderingBaseViewModel::connectToScenesControl()
         [this](const SceneDataDescriptorPtr& scene, const SceneObjectDescriptorListPtr& objects,
             const MaterialDescriptorListPtr& materials) {
             waitWhileSceneLocked();
+            if (isClosing())
+                return;
             QMetaObject::invokeMethod(this, "onSceneDataLoadedUI", Qt::QueuedConnection,
                 QArgument<SceneDataDescriptorPtr>(sceneDataTypeName, scene),
                 QArgument<SceneObjectDescriptorListPtr>(objectListTypeName, objects),
@@ -322,11 +326,27 @@ void SceneRenderingBaseViewModel::setSceneLocked(bool locked)
 void SceneRenderingBaseViewModel::waitWhileSceneLocked()
 {
     std::unique_lock lock(m_lockMutex);
-    while (m_sceneLocked) {
+    while (m_sceneLocked && !m_closing) {
         writeLine("*** Wait while scene is locked...");
         m_lockCondition.wait(lock);
         writeLine("*** Scene unlocked");
     }
+}
+
+void SceneRenderingBaseViewModel::beginClosing()
+{
+    {
+        const std::lock_guard lock(m_lockMutex);
+        m_closing = true;
+        m_lockCondition.notify_all();
+    }
+    m_closingGate->close();
+}
+
+bool SceneRenderingBaseViewModel::isClosing() const
+{
+    const std::lock_guard lock(m_lockMutex);
+    return m_closing;
 }
 
 // --- options -----------------------------------------------------------------

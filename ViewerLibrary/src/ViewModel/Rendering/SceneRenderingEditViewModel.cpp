@@ -81,10 +81,12 @@ void SceneRenderingEditViewModel::connectRelays()
         return;
     // Control-thread receivers: results that change the scene wait for the
     // unlock before they are posted; the object question blocks until the
-    // GUI thread has answered it.
+    // GUI thread has answered it. Once closing has begun, neither waits.
     m_connections.emplace_back(control->environmentMapLoaded().connect(
         [this](const EnvironmentMapPtr& map, const boost::filesystem::path& path) {
             waitWhileSceneLocked();
+            if (isClosing())
+                return;
             QMetaObject::invokeMethod(this, "onEnvironmentMapLoadedUI", Qt::QueuedConnection,
                 QArgument<EnvironmentMapPtr>(environmentMapTypeName, map),
                 QArgument<boost::filesystem::path>(pathTypeName, path));
@@ -93,6 +95,8 @@ void SceneRenderingEditViewModel::connectRelays()
         [this](const SceneObjectDescriptorListPtr& objects, bool continued, bool completed,
             const SceneRequestPtr& request) {
             waitWhileSceneLocked();
+            if (isClosing())
+                return;
             QMetaObject::invokeMethod(this, "onObjectsLoadedUI", Qt::QueuedConnection,
                 QArgument<SceneObjectDescriptorListPtr>(objectListTypeName, objects),
                 QArgument<bool>("bool", continued), QArgument<bool>("bool", completed),
@@ -100,14 +104,21 @@ void SceneRenderingEditViewModel::connectRelays()
         }));
     m_connections.emplace_back(
         control->objectQuestionOccurred().connect([this](const LoadObjectMessagePtr& message) {
-            QMetaObject::invokeMethod(this, "onObjectQuestionOccurredUI",
-                Qt::BlockingQueuedConnection,
-                QArgument<LoadObjectMessagePtr>(objectMessageTypeName, message));
+            // Unanswered because closing began: the load is given up.
+            if (!closingGate().askAndWait<Control::Messages::LoadObjectMessage>(
+                    this, message, [this](const LoadObjectMessagePtr& shown) {
+                        QMetaObject::invokeMethod(this, "onObjectQuestionOccurredUI",
+                            Qt::DirectConnection,
+                            QArgument<LoadObjectMessagePtr>(objectMessageTypeName, shown));
+                    }))
+                message->cancel = true;
         }));
     m_connections.emplace_back(
         control->materialDataLoaded().connect([this](const MaterialDescriptorListPtr& materials,
                                                   int firstIndex, const SceneRequestPtr& request) {
             waitWhileSceneLocked();
+            if (isClosing())
+                return;
             QMetaObject::invokeMethod(this, "onMaterialDataLoadedUI", Qt::QueuedConnection,
                 QArgument<MaterialDescriptorListPtr>(materialListTypeName, materials),
                 QArgument<int>("int", firstIndex),

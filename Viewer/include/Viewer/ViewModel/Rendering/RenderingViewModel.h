@@ -1,5 +1,6 @@
 #pragma once
 
+#include <Viewer/View/Lists/SceneActions.h>
 #include <ViewerLibrary/ViewModel/Rendering/SceneRenderingEditViewModel.h>
 
 #include <boost/filesystem/path.hpp>
@@ -18,9 +19,11 @@ class RenderingSceneRequests;
 /// adaptation off at every start. A file given on the command line or by a
 /// second instance before the first scene has loaded waits for it. The
 /// scenes control is not owned and must outlive the view-model; the
-/// requests go straight to it. GUI thread.
+/// requests go straight to it. It is what the side-bar lists ask of the
+/// scene. GUI thread.
 class RenderingViewModel
-    : public Libraries::ViewerLibrary::ViewModel::Rendering::SceneRenderingEditViewModel {
+    : public Libraries::ViewerLibrary::ViewModel::Rendering::SceneRenderingEditViewModel,
+      public View::Lists::SceneActions {
     Q_OBJECT
 
 public:
@@ -38,7 +41,15 @@ public:
     void openFile(const boost::filesystem::path& path);
     const boost::filesystem::path& pendingFilePath() const { return m_pendingFilePath; }
     /// Brings one listed material into the scene, worn by the next object.
-    void viewMaterial(const MaterialDescriptorPtr& descriptor);
+    void viewMaterial(const MaterialDescriptorPtr& descriptor) override;
+    using SceneRenderingEditViewModel::loadObjectFiles;
+    /// The edit view-model's object load with the files as shared paths;
+    /// ignored without a scene or while it is locked.
+    void loadObjectFiles(
+        const std::vector<std::filesystem::path>& files, int row, bool skipThumbnails) override;
+    /// The materials of the selected rows (getMaterialsOfObjects); empty
+    /// while no row is selected.
+    MaterialDescriptorListPtr getMaterialsOfSelectedObjects() override;
 
 protected:
     /// Loaded objects replace the listed ones and wear the materials the

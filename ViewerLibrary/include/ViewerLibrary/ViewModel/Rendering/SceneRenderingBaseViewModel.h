@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ViewerLibrary/ViewModel/Basics/ClosingGate.h>
 #include <ViewerLibrary/ViewModel/Basics/ToneMappingSettingsModel.h>
 
 #include <ViewerLibrary/Control/Data/SceneConfiguration.h>
@@ -100,9 +101,16 @@ public:
     bool isSceneLocked() const;
     /// Emits sceneLockStateChanged; clearing wakes every waiting thread.
     void setSceneLocked(bool locked);
-    /// Blocks a control thread until the scene is unlocked, with a line on
-    /// standard output before and after the wait.
+    /// Blocks a control thread until the scene is unlocked or closing has
+    /// begun, with a line on standard output before and after the wait.
     void waitWhileSceneLocked();
+
+    /// The first step of closing, before the control threads are joined:
+    /// wakes every thread waiting for the unlock or for an answer of the
+    /// GUI thread, and from now on the relays that wait or block return
+    /// without posting. Not undone.
+    void beginClosing();
+    bool isClosing() const;
 
     bool getPointLightMode() const { return m_pointLightMode; }
     void setPointLightMode(bool on);
@@ -222,6 +230,9 @@ Q_SIGNALS:
 
 protected:
     Control::ScenesControl* scenesControl() const { return m_scenesControl; }
+    /// Closed by beginClosing: the relays that wait for the GUI thread's
+    /// answer go through it.
+    Basics::ClosingGate& closingGate() const { return *m_closingGate; }
     /// Null when the view-model sends no requests.
     SceneControlRequests* requests() const { return m_requests; }
     std::vector<SceneObjectDescriptorPtr>& objectDescriptors() { return m_objectDescriptors; }
@@ -274,6 +285,9 @@ private:
     std::unique_ptr<Libraries::Materials::MaterialLists::MaterialList> m_slotMaterials;
     Control::Data::SceneConfiguration m_configuration;
     bool m_sceneLocked = false;
+    /// Guarded by the lock's mutex, so a waiter cannot miss it.
+    bool m_closing = false;
+    std::unique_ptr<Basics::ClosingGate> m_closingGate;
     std::condition_variable m_lockCondition;
     mutable std::mutex m_lockMutex;
     bool m_modified = false;

@@ -32,6 +32,11 @@ public:
     void setMinimumValue(double value);
     void setMaximumValue(double value);
 
+    /// While set, the mouse x position of a drag is taken modulo the
+    /// slider's width, so dragging past one end continues from the other.
+    bool wrapAround() const noexcept { return m_wrapAround; }
+    void setWrapAround(bool on) noexcept { m_wrapAround = on; }
+
     virtual double valueFromPosition(int position) const;
     /// Rounds half away from zero; non-finite values give 0 and values past
     /// the int range saturate.
@@ -55,6 +60,7 @@ protected slots:
 
 private:
     QDoubleSpinBox* m_spinBox = nullptr;
+    bool m_wrapAround = false;
 };
 
 } // namespace Libraries::View::Widgets
