@@ -1,8 +1,8 @@
 // The viewer's main view over its real view-models and control threads,
 // with a data root of its own: the side bars' fresh layout and the
 // "sidebars" property the style sheets select on, the information overlay,
-// the menu button's request, a failing listing's error box over the view,
-// and closing, which stores the layout and ends every control thread.
+// the menu button's request, a background error's box over the view, and
+// closing, which stores the layout and ends every control thread.
 #include "../ViewModel/SceneFiles.h"
 
 #include <Viewer/View/Environments/EnvironmentsView.h>
@@ -26,6 +26,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QFrame>
 #include <QLabel>
 #include <QMessageBox>
@@ -35,8 +36,10 @@
 #include <QTest>
 #include <QTimer>
 
+#include <exception>
 #include <fstream>
 #include <set>
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -191,28 +194,34 @@ TEST_F(ViewerMainViewTest, TheMenuButtonAsksForTheMainMenuWithItsGlobalRectangle
         asked[0][0].toRect(), QRect(menuButton->mapToGlobal(QPoint(0, 0)), menuButton->size()));
 }
 
-TEST_F(ViewerMainViewTest, AFailingListingShowsItsErrorBoxOverTheView)
+TEST_F(ViewerMainViewTest, ABackgroundErrorShowsItsBoxOverTheViewAboveAnOpenDialog)
 {
-    // Faces that name vertices the file does not have: the objects listing
-    // fails on its control thread.
-    std::ofstream(m_dataRoot.path() / "Data/Objects/broken.obj") << "f 1 2 3\n";
     ViewerMainView view;
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    QDialog dialog(&view);
+    dialog.setModal(true);
+    dialog.show();
 
     QWidget* boxWindow = nullptr;
+    QString boxText;
     QTimer answer;
     QObject::connect(&answer, &QTimer::timeout, [&] {
         if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
             boxWindow = box->parentWidget() ? box->parentWidget()->window() : nullptr;
+            boxText = box->text();
             box->done(QMessageBox::Ok);
         }
     });
     answer.start(20);
-    view.initialize();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return boxWindow != nullptr; }, 60000));
+    // As the viewer view-model hands over a control thread's failure on the
+    // GUI thread; the box runs modally before the emission returns.
+    emit view.viewModel().errorOccurred(
+        std::make_shared<Libraries::Control::Messages::ErrorMessage>(
+            std::make_exception_ptr(std::runtime_error("listing failed")), false, false));
     EXPECT_EQ(boxWindow, view.window());
-    view.close();
+    EXPECT_FALSE(boxText.isEmpty());
+    EXPECT_TRUE(dialog.isVisible());
 }
 
 TEST_F(ViewerMainViewTest, ClosingEndsEveryControlThreadOnceAndDestroyingAnOpenViewToo)
