@@ -1,7 +1,9 @@
 #include "ViewTestTools.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QMenu>
 #include <QPixmap>
 #include <QTimer>
 #include <QWidget>
@@ -24,6 +26,35 @@ void answerNextModal(std::function<void(QWidget*)> answer)
         answer(modal);
     });
     timer->start();
+}
+
+ShownMenu readMenu(const std::function<void()>& open, const QString& choice)
+{
+    ShownMenu menuShown;
+    QTimer reader;
+    QObject::connect(&reader, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        reader.stop();
+        menuShown.shown = true;
+        menuShown.position = menu->pos();
+        QAction* chosen = nullptr;
+        for (QAction* action : menu->actions()) {
+            if (action->isSeparator())
+                menuShown.entries.emplace_back(QStringLiteral("-"), false);
+            else if (action->isVisible())
+                menuShown.entries.emplace_back(action->text(), action->isEnabled());
+            if (!choice.isEmpty() && action->text() == choice)
+                chosen = action;
+        }
+        menu->close();
+        if (chosen)
+            chosen->activate(QAction::Trigger);
+    });
+    reader.start(10);
+    open();
+    return menuShown;
 }
 
 QString compareWithReference(QWidget* widget, const QString& name, double maximumMeanError)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QPoint>
 #include <QString>
 #include <QStringList>
 #include <QTranslator>
@@ -23,6 +24,17 @@ void answerNextModal(std::function<void(QWidget*)> answer);
 /// OV_VIEW_UPDATE_REFERENCES=1 the grab becomes the reference. Returns an
 /// empty text on success, else why it failed.
 QString compareWithReference(QWidget* widget, const QString& name, double maximumMeanError = 2.0);
+
+struct ShownMenu {
+    /// Visible entries in order with their enabled state; "-" a separator.
+    std::vector<std::pair<QString, bool>> entries;
+    QPoint position;
+    bool shown = false;
+};
+
+/// Runs `open`, reads the popup menu it shows, then triggers the entry
+/// named `choice` (none when empty) and closes the menu.
+ShownMenu readMenu(const std::function<void()>& open, const QString& choice = {});
 
 /// Records every (context, source text) Qt asks it for, translating
 /// nothing; installed for its lifetime.

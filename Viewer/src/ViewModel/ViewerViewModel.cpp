@@ -16,7 +16,6 @@
 
 namespace Vistrel::Viewer::ViewModel {
 
-using Libraries::Control::Messages::ErrorMessage;
 using Libraries::Control::Messages::ErrorMessagePtr;
 
 ViewerViewModel::ViewerViewModel()
@@ -83,8 +82,7 @@ void ViewerViewModel::relayError(const ErrorMessagePtr& errorMessage)
 {
     // Blocks this control thread until the GUI thread has shown the error
     // and the user answered, unless closing begins first.
-    m_errorGate->askAndWait<ErrorMessage>(
-        this, errorMessage, [this](const ErrorMessagePtr& shown) { onErrorOccurredUI(shown); });
+    m_errorGate->callAndWait(this, [this, errorMessage] { onErrorOccurredUI(errorMessage); });
 }
 
 void ViewerViewModel::onErrorOccurredUI(ErrorMessagePtr errorMessage)

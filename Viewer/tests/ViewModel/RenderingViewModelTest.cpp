@@ -347,6 +347,28 @@ TEST_F(RenderingViewModelTest, LoadedObjectsReplaceTheListedOnesInTheirMaterials
         wornMaterials(*viewModel), (std::vector<std::wstring> { L"A", L"B", L"A", L"A", L"B" }));
 }
 
+TEST_F(RenderingViewModelTest, SideBarActionsReachTheSceneAndItsSelection)
+{
+    writeDefaultScene(m_dataRoot.path(), { L"A", L"B" });
+    const auto viewModel = makeViewModel();
+    ASSERT_TRUE(start(*viewModel));
+    Vistrel::Viewer::View::Lists::SceneActions& actions = *viewModel;
+
+    EXPECT_TRUE(actions.getMaterialsOfSelectedObjects()->empty()) << "nothing is selected";
+    const auto entries = viewModel->getObjectList().getEntries();
+    ASSERT_EQ(entries.size(), 2u);
+    viewModel->selectObjects({ entries[1]->getDescriptor() });
+    const auto selected = actions.getMaterialsOfSelectedObjects();
+    ASSERT_EQ(selected->size(), 1u);
+    EXPECT_EQ(selected->at(0)->getName(), L"B");
+
+    QSignalSpy added(viewModel.get(), &RenderingViewModel::objectsAdded);
+    actions.loadObjectFiles(
+        { writeBox(m_objects.path(), "p"), writeBox(m_objects.path(), "q") }, 0, true);
+    ASSERT_TRUE(processEventsUntil([&] { return added.count() == 1; }));
+    EXPECT_EQ(listedObjects(*viewModel), (std::vector<std::wstring> { L"p", L"q" }));
+}
+
 TEST_F(RenderingViewModelTest, WithRoomForOneMaterialEachNewOneFirstDropsTheUnwornOne)
 {
     QSettings().setValue(QStringLiteral("Rendering/MaxNumberOfMaterialsInMemory"), 1);

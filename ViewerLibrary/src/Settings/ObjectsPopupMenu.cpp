@@ -2,10 +2,10 @@
 
 #include <Libraries/Scenes/Descriptor/SceneObjectDescriptor.h>
 #include <Libraries/Scenes/ObjectLists/SceneObjectListEntry.h>
+#include <Libraries/View/Helpers/ActionMenus.h>
 #include <miravel/mview/SceneObject.h>
 
 #include <QAction>
-#include <QMenu>
 
 namespace Libraries::ViewerLibrary::View::Settings {
 
@@ -61,14 +61,7 @@ void ObjectsPopupMenu::showMenu(QWidget* parent, QPoint globalPosition, bool con
     const std::array<QAction*, 10> layout { m_loadAction, nullptr, m_removeAction,
         m_removeAllAction, nullptr, m_visibilityAction, m_openInExplorerAction, nullptr,
         m_selectAllAction, m_clearSelectionAction };
-    QMenu menu(parent);
-    for (QAction* action : layout) {
-        if (!action)
-            menu.addSeparator();
-        else if (!contextOnly || action->isEnabled())
-            menu.addAction(action);
-    }
-    menu.exec(globalPosition);
+    Libraries::View::Helpers::execActionMenu(parent, globalPosition, layout, contextOnly);
 }
 
 } // namespace Libraries::ViewerLibrary::View::Settings

@@ -29,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QContextMenuEvent>
 #include <QDesktopServices>
 #include <QDir>

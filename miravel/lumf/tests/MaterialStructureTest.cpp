@@ -64,6 +64,7 @@ TEST(Material, RepresentationsArePreferredByStoredIndexElseByVersion)
             material->setIndexOfPreferredRepresentation(*c.storedIndex);
         EXPECT_EQ(material->getRepresentationList(), c.order);
         LumfRepresentationNode* preferred = material->getPreferredRepresentation();
+        EXPECT_EQ(material->getPreferredRepresentation(c.order), preferred);
         if (c.preferred)
             EXPECT_EQ(preferred, lumf::getRepresentation(*material, *c.preferred));
         else
@@ -262,8 +263,9 @@ TEST(Material, ReadsWhatAnotherWriterStored)
     ScratchFolder scratch;
     const auto path = scratch / "material.lumf";
     std::filesystem::copy_file(LUMF_MATERIAL_FIXTURE, path);
-    {
-        LumfFile file(path.string(), false, true, false);
+    for (const bool lazy : { false, true }) {
+        SCOPED_TRACE(lazy ? "lazy" : "eager");
+        LumfFile file(path.string(), false, true, lazy);
         ASSERT_TRUE(file.isOpen());
         LumfMaterialNode* m = file.getMaterial("m");
         ASSERT_NE(m, nullptr);

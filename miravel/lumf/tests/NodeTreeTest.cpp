@@ -104,6 +104,40 @@ TEST(NodeTree, LazyReadingCachesEachChildOnFirstUse)
     EXPECT_GT(a->getGroupId(), 0);
 }
 
+TEST(NodeTree, LazyWritableFilesSeeLinksMadeAfterALookupFoundNone)
+{
+    ScratchFolder scratch;
+    LumfFile file(copyFixture(scratch, "tree.lumf").string(), false, false, true);
+    LumfBaseNode* root = file.getRootNode();
+    EXPECT_EQ(root->getChild("later"), nullptr);
+    EXPECT_EQ(root->getNumChildren(), 4u);
+    EXPECT_FALSE(root->hasDataset("value"));
+
+    LumfBaseNode* later = root->createChild("later", "com.orvane.Regular", false);
+    ASSERT_NE(later, nullptr);
+    EXPECT_EQ(root->getChild("later"), later);
+    EXPECT_EQ(root->getNumChildren(), 5u);
+    EXPECT_EQ(root->getChildNames({}, false), (Names { "a", "b", "later", "unknown", "zeta" }));
+    ASSERT_TRUE(root->writeNarrowStringData("value", "v"));
+    EXPECT_TRUE(root->hasDataset("value"));
+    EXPECT_EQ(root->readStringData("value", {}), "v");
+
+    // Also a group linked behind the tree's back, after a lookup missed it.
+    EXPECT_EQ(root->getChild("AAA"), nullptr);
+    const hid_t group
+        = H5Gcreate2(root->getGroupId(), "AAA", H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT);
+    ASSERT_GE(group, 0);
+    H5Gclose(group);
+    EXPECT_NE(root->getChild("AAA"), nullptr);
+    EXPECT_EQ(root->getChildNameByIndex(0, false), "AAA");
+
+    ASSERT_TRUE(root->removeChild("later"));
+    ASSERT_TRUE(root->removeData("value"));
+    EXPECT_EQ(root->getChild("later"), nullptr);
+    EXPECT_FALSE(root->hasDataset("value"));
+    EXPECT_EQ(root->getNumChildren(), 5u);
+}
+
 TEST(NodeTree, TypeFiltersCompareTheStoredKeyInLazyFiles)
 {
     for (const Mode& mode : { Mode { true, false }, Mode { true, true } }) {

@@ -67,7 +67,9 @@ bool planeWeights(const V& e1, const V& e2, const V& w, float& b1, float& b2, fl
     const float uu = dotN(e1, e1), uv = dotN(e1, e2), vv = dotN(e2, e2);
     const float wu = dotN(w, e1), wv = dotN(w, e2);
     const float d = uv * uv - uu * vv;
-    if (std::fabs(d) < minimumD)
+    // A collapsed triangle gives d = 0, and its weights would be NaN, which
+    // passes every range test below.
+    if (d == 0.0f || std::fabs(d) < minimumD)
         return false;
     b1 = (uv * wv - vv * wu) / d;
     if (b1 < -kWeightTolerance || b1 > 1.0f + kWeightTolerance)

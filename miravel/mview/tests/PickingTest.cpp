@@ -107,6 +107,16 @@ TEST(Picking, TheNearestOfTwoTrianglesWinsAndZeroNormalsAreNeverHit)
     degenerate.setMesh(flat);
     EXPECT_FALSE(degenerate.intersect({ { 0, 0, 10 }, { 0, 0, -1 } }, hit, 0.0f, 100.0f));
     EXPECT_FALSE(TriangleMeshObject().intersect({ { 0, 0, 10 }, { 0, 0, -1 } }, hit, 0, 100));
+
+    // A collapsed triangle (two corners on one point, as at a sphere's
+    // pole) that still carries a normal covers no area: its weights cannot
+    // be solved, and a ray anywhere on its plane must not hit it.
+    Mesh pole = triangleAt(1);
+    pole.positions[1] = pole.positions[0];
+    pole.faceNormals[0] = { 0, 0, 1 };
+    TriangleMeshObject collapsed;
+    collapsed.setMesh(pole);
+    EXPECT_FALSE(collapsed.intersect({ { 5, 5, 10 }, { 0, 0, -1 } }, hit, 0.0f, 100.0f));
 }
 
 TEST(Picking, TheScenePicksTheNearestVisibleObject)

@@ -199,7 +199,7 @@ bool LumfMaterialHandler::selectMaterial(const std::string& name, bool throwOnFa
     lumf::LumfRepresentationNode* representation = nullptr;
     if (m_materialNode) {
         m_representationList = m_materialNode->getRepresentationList();
-        representation = m_materialNode->getPreferredRepresentation();
+        representation = m_materialNode->getPreferredRepresentation(m_representationList);
         if (!representation && !m_representationList.empty()
             && m_representationList.front() < lumf::getNumRepresentations(*m_materialNode))
             representation = lumf::getRepresentation(*m_materialNode, m_representationList.front());

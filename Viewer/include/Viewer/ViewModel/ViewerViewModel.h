@@ -31,9 +31,9 @@ namespace Vistrel::Viewer::ViewModel {
 /// Owns the viewer control and the four view-models built on its controls,
 /// and brings the controls' failures to the GUI thread: the reporting
 /// control thread waits until `errorOccurred` has been handled there, the
-/// user's answer included, which then stands in the reporter's message
-/// (the receivers get a copy of it). Closing releases every waiting thread
-/// first, so no join waits for the GUI thread that joins. GUI thread.
+/// user's answer (written into the shared message) included. Closing
+/// releases every waiting thread first, so no join waits for the GUI
+/// thread that joins. GUI thread.
 class ViewerViewModel : public QObject {
     Q_OBJECT
 

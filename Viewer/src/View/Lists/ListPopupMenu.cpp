@@ -1,7 +1,8 @@
 #include <Viewer/View/Lists/ListPopupMenu.h>
 
+#include <Libraries/View/Helpers/ActionMenus.h>
+
 #include <QAction>
-#include <QMenu>
 
 namespace Vistrel::Viewer::View::Lists {
 
@@ -24,14 +25,7 @@ void ListPopupMenu::addSeparator()
 
 void ListPopupMenu::popup(QWidget* parent, QPoint globalPos, bool contextMenu)
 {
-    QMenu menu(parent);
-    for (QAction* action : m_layout) {
-        if (!action)
-            menu.addSeparator();
-        else if (!contextMenu || action->isEnabled())
-            menu.addAction(action);
-    }
-    menu.exec(globalPos);
+    Libraries::View::Helpers::execActionMenu(parent, globalPos, m_layout, contextMenu);
 }
 
 ItemListPopupMenu::ItemListPopupMenu(

@@ -45,14 +45,6 @@ void copyColumn(QGridLayout* grid, int from, int to)
     grid->setColumnStretch(to, grid->columnStretch(from));
 }
 
-void enableRotationWrapAround(Libraries::View::Widgets::DoubleSlider* slider)
-{
-    // SEAM: the double slider's wrap-around dragging (past one end the
-    // handle continues from the other) is not in the widget library yet;
-    // switch it on here once the slider offers it.
-    (void)slider;
-}
-
 } // namespace
 
 SceneToolBar::SceneToolBar()
@@ -94,7 +86,8 @@ SceneToolBar::SceneToolBar()
     m_textureRotationSlider
         = Helpers::addDoubleSlider(-180.0, 180.0, 0.1, 15.0, 0.0, grid, kRow, e + 6);
     m_textureRotationSlider->setMaximumWidth(sliderMaximumWidth);
-    enableRotationWrapAround(m_textureRotationSlider);
+    // Past one end a drag continues from the other: a turn has no end.
+    m_textureRotationSlider->setWrapAround(true);
     copyColumn(grid, movedSlider, e + 6);
     copyColumn(grid, movedSliderGap, e + 7);
     Helpers::addSliderSpinBox(

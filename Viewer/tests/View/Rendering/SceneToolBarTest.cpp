@@ -8,9 +8,11 @@
 #include <Libraries/View/Widgets/IncompressiblePushButton.h>
 #include <Libraries/View/Widgets/LogarithmicSlider.h>
 
+#include <QApplication>
 #include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -172,4 +174,32 @@ TEST(SceneToolBar, TheWriteBackDuringAChangeLeavesTheMovingSliderAlone)
     writeBack();
     EXPECT_NEAR(bar.textureScale(), 7.0, 1e-4);
     EXPECT_NEAR(bar.textureRotation(), 0.5, 1e-3);
+}
+
+TEST(SceneToolBar, DraggingTheRotationPastItsRightEndContinuesFromTheLeft)
+{
+    SceneToolBar bar;
+    bar.resize(1100, 40);
+    bar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
+    auto* slider = bar.textureRotationSlider();
+    EXPECT_FALSE(bar.textureScaleSlider()->wrapAround()) << "a scale has ends";
+    QSignalSpy changes(&bar, &SceneToolBar::textureRotationChanged);
+    const auto send = [slider](QEvent::Type type, double x, Qt::MouseButtons buttons) {
+        const QPointF local(x, slider->height() / 2.0);
+        QMouseEvent event(type, local, slider->mapToGlobal(local.toPoint()),
+            type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(slider, &event);
+    };
+    // From the handle in the middle (0) to a quarter width past the right
+    // end, in steps as a hand drags: a quarter of the range from the left.
+    const double middle = slider->width() / 2.0;
+    const double end = 1.25 * slider->width();
+    send(QEvent::MouseButtonPress, middle, Qt::LeftButton);
+    for (int step = 1; step <= 8; ++step)
+        send(QEvent::MouseMove, middle + (end - middle) * step / 8.0, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, end, Qt::NoButton);
+    EXPECT_NEAR(slider->doubleValue(), -90.0, 20.0);
+    EXPECT_NEAR(bar.textureRotation(), slider->doubleValue() * std::numbers::pi / 180.0, 1e-9);
+    EXPECT_GT(changes.count(), 0);
 }

@@ -105,12 +105,11 @@ void SceneRenderingEditViewModel::connectRelays()
     m_connections.emplace_back(
         control->objectQuestionOccurred().connect([this](const LoadObjectMessagePtr& message) {
             // Unanswered because closing began: the load is given up.
-            if (!closingGate().askAndWait<Control::Messages::LoadObjectMessage>(
-                    this, message, [this](const LoadObjectMessagePtr& shown) {
-                        QMetaObject::invokeMethod(this, "onObjectQuestionOccurredUI",
-                            Qt::DirectConnection,
-                            QArgument<LoadObjectMessagePtr>(objectMessageTypeName, shown));
-                    }))
+            const bool answered = closingGate().callAndWait(this, [this, message] {
+                QMetaObject::invokeMethod(this, "onObjectQuestionOccurredUI", Qt::DirectConnection,
+                    QArgument<LoadObjectMessagePtr>(objectMessageTypeName, message));
+            });
+            if (!answered)
                 message->cancel = true;
         }));
     m_connections.emplace_back(

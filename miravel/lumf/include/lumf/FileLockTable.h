@@ -32,6 +32,11 @@ public:
     /// need not be the calling one). Nothing happens for an unknown path.
     void unlock(const std::filesystem::path& path, bool readOnly,
         std::thread::id holder = std::this_thread::get_id());
+    /// The same two by the table key of the path (`makeKey`), which a holder
+    /// keeps so as to give up exactly the entry it took.
+    bool lockKey(const std::wstring& key, bool readOnly);
+    void unlockKey(const std::wstring& key, bool readOnly,
+        std::thread::id holder = std::this_thread::get_id());
 
     /// The table key of a path.
     static std::wstring makeKey(const std::filesystem::path& path);

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -70,6 +71,8 @@ public:
     const std::filesystem::path& getPath() const noexcept { return m_path; }
     LumfBaseNode* getRootNode() const noexcept { return m_root.get(); }
     hid_t getFileId() const noexcept { return m_fileId; }
+    /// The creation lists of new datasets and groups; -1 on a read-only file
+    /// (until a compression level is set), which creates nothing.
     hid_t getDatasetCreationPlist() const noexcept { return m_datasetCreationPlist; }
     hid_t getGroupCreationPlist() const noexcept { return m_groupCreationPlist; }
     /// Counts the writes made through the nodes (each writer that is not
@@ -182,8 +185,11 @@ private:
     hid_t m_groupCreationPlist = -1;
     ColorSpecCachePtr m_colorSpecCache = makeColorSpecCache();
     bool m_holdsLock = false;
+    /// The lock table's key of the path, made once for taking and giving up.
+    std::wstring m_lockKey;
     std::thread::id m_lockHolder;
     std::uint64_t m_changeCount = 0;
+    mutable std::optional<LumfVersion> m_readOnlyVersion;
 };
 
 /// Throws std::runtime_error "Error when performing operation: <step>: <result>"

@@ -45,7 +45,16 @@ std::wstring FileLockTable::makeKey(const std::filesystem::path& path)
 
 bool FileLockTable::lock(const std::filesystem::path& path, bool readOnly)
 {
-    const std::wstring key = makeKey(path);
+    return lockKey(makeKey(path), readOnly);
+}
+
+void FileLockTable::unlock(const std::filesystem::path& path, bool readOnly, std::thread::id holder)
+{
+    unlockKey(makeKey(path), readOnly, holder);
+}
+
+bool FileLockTable::lockKey(const std::wstring& key, bool readOnly)
+{
     const std::thread::id self = std::this_thread::get_id();
     std::shared_ptr<FileLock> fileLock;
     {
@@ -83,9 +92,8 @@ bool FileLockTable::lock(const std::filesystem::path& path, bool readOnly)
     return true;
 }
 
-void FileLockTable::unlock(const std::filesystem::path& path, bool readOnly, std::thread::id holder)
+void FileLockTable::unlockKey(const std::wstring& key, bool readOnly, std::thread::id holder)
 {
-    const std::wstring key = makeKey(path);
     std::shared_ptr<FileLock> fileLock;
     {
         std::lock_guard<std::mutex> tableGuard(m_mutex);

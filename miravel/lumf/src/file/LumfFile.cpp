@@ -91,6 +91,21 @@ bool closeHdf5File(hid_t fileId, bool writable)
     return false;
 }
 
+/// The access list of files opened from a path: the oldest format that
+/// holds our files, and a close that takes every open object with it.
+/// Process-wide and never changed, like the link-access list; HDF5 frees it
+/// when the library shuts down.
+hid_t pathFileAccess()
+{
+    static const hid_t list = [] {
+        const hid_t created = H5Pcreate(H5P_FILE_ACCESS);
+        H5Pset_libver_bounds(created, H5F_LIBVER_V18, H5F_LIBVER_V18);
+        H5Pset_fclose_degree(created, H5F_CLOSE_STRONG);
+        return created;
+    }();
+    return list;
+}
+
 hid_t openRootGroup(hid_t fileId)
 {
     hdf5::QuietErrors quiet;
@@ -108,7 +123,8 @@ LumfFile::LumfFile(const std::filesystem::path& path, bool create, bool readOnly
 {
     LUMF_LOG(info) << L"Opening Lumf file" << quotedName(path, false);
     detail::clearLastFailure();
-    if (!FileLockTable::instance().lock(path, readOnly)) {
+    m_lockKey = FileLockTable::makeKey(path);
+    if (!FileLockTable::instance().lockKey(m_lockKey, readOnly)) {
         LUMF_LOG(error) << L"Lumf file" << quotedName(path, true)
                         << L": File is already open in this thread in a conflicting mode.";
         detail::setLastFailure(
@@ -119,7 +135,9 @@ LumfFile::LumfFile(const std::filesystem::path& path, bool create, bool readOnly
     m_lockHolder = std::this_thread::get_id();
     m_lazy = lazy;
     m_readOnly = readOnly;
-    createPropertyLists();
+    // A read-only file creates nothing; its lists come when asked for.
+    if (!readOnly)
+        createPropertyLists();
     const bool opened = openLoggingFailure(
         [&] { openFromPath(path, create); }, L"Lumf file" + quotedName(path, true) + L": ");
     if (!opened) {
@@ -130,7 +148,7 @@ LumfFile::LumfFile(const std::filesystem::path& path, bool create, bool readOnly
             m_fileId = 0;
             m_staging.reset();
         }
-        FileLockTable::instance().unlock(path, readOnly, m_lockHolder);
+        FileLockTable::instance().unlockKey(m_lockKey, readOnly, m_lockHolder);
         m_holdsLock = false;
     }
 }
@@ -140,7 +158,6 @@ LumfFile::LumfFile(const char* data, std::size_t size, bool lazy)
     , m_readOnly(true)
 {
     detail::clearLastFailure();
-    createPropertyLists();
     const bool opened
         = openLoggingFailure([&] { openFromMemory(data, size); }, L"In memory Lumf file failed: ");
     if (!opened)
@@ -167,6 +184,7 @@ bool LumfFile::close()
     if (m_fileId > 0)
         written = closeHdf5File(m_fileId, !m_readOnly);
     m_fileId = 0;
+    m_readOnlyVersion.reset();
     if (m_staging) {
         // Removed with the object unless committed.
         if (written)
@@ -178,7 +196,7 @@ bool LumfFile::close()
                         << L": File could not be written completely; a previous file was kept.";
     }
     if (m_holdsLock)
-        FileLockTable::instance().unlock(m_path, m_readOnly, m_lockHolder);
+        FileLockTable::instance().unlockKey(m_lockKey, m_readOnly, m_lockHolder);
     m_holdsLock = false;
     return written;
 }
@@ -193,9 +211,7 @@ void LumfFile::createPropertyLists()
 
 void LumfFile::openFromPath(const std::filesystem::path& path, bool create)
 {
-    const hdf5::Handle access(H5Pcreate(H5P_FILE_ACCESS), H5Pclose);
-    H5Pset_libver_bounds(access.get(), H5F_LIBVER_V18, H5F_LIBVER_V18);
-    H5Pset_fclose_degree(access.get(), H5F_CLOSE_STRONG);
+    const hid_t access = pathFileAccess();
     std::error_code statusError;
     const bool exists
         = std::filesystem::exists(std::filesystem::status(path, statusError)) && !statusError;
@@ -210,19 +226,23 @@ void LumfFile::openFromPath(const std::filesystem::path& path, bool create)
             // the write is complete.
             try {
                 m_staging = std::make_unique<MIRAVEL::utils::TemporaryFileBeside>(path);
-                m_fileId = H5Fcreate(
-                    m_staging->path().c_str(), H5F_ACC_TRUNC, H5P_DEFAULT, access.get());
+                m_fileId = H5Fcreate(m_staging->path().c_str(), H5F_ACC_TRUNC, H5P_DEFAULT, access);
             } catch (const ov::Error&) {
                 // A folder that refuses the temporary file cannot be opened.
             }
+        } else if (m_readOnly) {
+            // Refuses what is no HDF5 file by itself, an empty one included.
+            m_fileId = H5Fopen(path.c_str(), H5F_ACC_RDONLY, access);
         } else if (H5Fis_hdf5(path.c_str()) > 0) {
             // Asked first because a writable opening turns an empty file into
             // a new HDF5 file instead of refusing it.
-            m_fileId
-                = H5Fopen(path.c_str(), m_readOnly ? H5F_ACC_RDONLY : H5F_ACC_RDWR, access.get());
+            m_fileId = H5Fopen(path.c_str(), H5F_ACC_RDWR, access);
         }
     }
     if (m_fileId < 1) {
+        // The failed opening's error stack would stay with the thread (and
+        // be lost with it) until its next HDF5 call, which may never come.
+        H5Eclear2(H5E_DEFAULT);
         m_staging.reset();
         throw lumf::MaterialFileErrorOf<std::runtime_error>(
             "File could not be opened" + describeRoot(path));

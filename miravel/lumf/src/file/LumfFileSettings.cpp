@@ -14,42 +14,61 @@ namespace {
 const char* const versionAttributes[]
     = { "lumf.version.major", "lumf.version.minor", "lumf.version.revision" };
 
-/// An int attribute of the root group; 0 when missing or unreadable.
-int readRootInt(hid_t fileId, const char* name)
+/// An int attribute of the root group, through the open root group `root`
+/// when there is one; 0 when missing or unreadable.
+int readRootInt(hid_t fileId, hid_t root, const char* name)
 {
     if (fileId <= 0)
         return 0;
     hdf5::QuietErrors quiet;
-    if (H5Aexists_by_name(fileId, "/", name, H5P_DEFAULT) <= 0)
-        return 0;
-    const hdf5::Handle attribute(
-        H5Aopen_by_name(fileId, "/", name, H5P_DEFAULT, H5P_DEFAULT), H5Aclose);
+    // A missing attribute fails to open; no separate look for it.
+    const hdf5::Handle attribute(root > 0
+            ? H5Aopen(root, name, H5P_DEFAULT)
+            : H5Aopen_by_name(fileId, "/", name, H5P_DEFAULT, H5P_DEFAULT),
+        H5Aclose);
     int value = 0;
     if (!attribute || !hdf5::readSingleIntAttribute(attribute.get(), H5T_NATIVE_INT, &value))
         return 0;
     return value;
 }
 
+/// The open group of `root`, 0 without one.
+hid_t groupOf(const LumfBaseNode* root)
+{
+    return root ? root->getGroupId() : 0;
+}
+
 } // namespace
 
 int LumfFile::getVersionMajor() const
 {
-    return readRootInt(m_fileId, versionAttributes[0]);
+    return m_readOnly ? getVersion().major
+                      : readRootInt(m_fileId, groupOf(getRootNode()), versionAttributes[0]);
 }
 
 int LumfFile::getVersionMinor() const
 {
-    return readRootInt(m_fileId, versionAttributes[1]);
+    return m_readOnly ? getVersion().minor
+                      : readRootInt(m_fileId, groupOf(getRootNode()), versionAttributes[1]);
 }
 
 int LumfFile::getVersionRevision() const
 {
-    return readRootInt(m_fileId, versionAttributes[2]);
+    return m_readOnly ? getVersion().revision
+                      : readRootInt(m_fileId, groupOf(getRootNode()), versionAttributes[2]);
 }
 
 LumfVersion LumfFile::getVersion() const
 {
-    return { getVersionMajor(), getVersionMinor(), getVersionRevision() };
+    // A read-only file cannot change its version, so it is read once.
+    if (m_readOnly && m_readOnlyVersion)
+        return *m_readOnlyVersion;
+    const LumfVersion version { readRootInt(m_fileId, groupOf(getRootNode()), versionAttributes[0]),
+        readRootInt(m_fileId, groupOf(getRootNode()), versionAttributes[1]),
+        readRootInt(m_fileId, groupOf(getRootNode()), versionAttributes[2]) };
+    if (m_readOnly && m_fileId > 0)
+        m_readOnlyVersion = version;
+    return version;
 }
 
 void LumfFile::setVersion(const LumfVersion& version)
@@ -74,6 +93,8 @@ bool LumfFile::setCompressionLevel(int level)
         LUMF_LOG(warning) << L"Compression level must be <= 9.";
         return false;
     }
+    if (m_datasetCreationPlist < 0)
+        createPropertyLists();
     hdf5::QuietErrors quiet;
     if (level >= 1) {
         H5Premove_filter(m_datasetCreationPlist, H5Z_FILTER_SHUFFLE);

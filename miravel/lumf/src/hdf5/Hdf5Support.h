@@ -53,20 +53,29 @@ private:
 
 /// Keeps HDF5 from printing its error stack while a call is allowed to fail;
 /// failures are reported through results instead. The stack is per thread.
+/// Nested scopes are common (a read inside a lookup inside an open), so only
+/// the outermost one of a thread turns the printing off and back on.
 class QuietErrors {
 public:
     QuietErrors() noexcept
     {
-        H5Eget_auto2(H5E_DEFAULT, &m_function, &m_data);
+        if (s_depth++ > 0)
+            return;
+        H5Eget_auto2(H5E_DEFAULT, &s_function, &s_data);
         H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr);
     }
-    ~QuietErrors() { H5Eset_auto2(H5E_DEFAULT, m_function, m_data); }
+    ~QuietErrors()
+    {
+        if (--s_depth == 0)
+            H5Eset_auto2(H5E_DEFAULT, s_function, s_data);
+    }
     QuietErrors(const QuietErrors&) = delete;
     QuietErrors& operator=(const QuietErrors&) = delete;
 
 private:
-    H5E_auto2_t m_function = nullptr;
-    void* m_data = nullptr;
+    static inline thread_local int s_depth = 0;
+    static inline thread_local H5E_auto2_t s_function = nullptr;
+    static inline thread_local void* s_data = nullptr;
 };
 
 /// A link-access list that refuses to traverse external links, so that a

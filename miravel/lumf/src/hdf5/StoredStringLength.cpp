@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <vector>
 
 namespace lumf::hdf5 {
@@ -51,34 +53,68 @@ bool registerStoredForm()
 }
 
 /// The bytes of one stored string in `file`: a 32-bit length, then the
-/// address of its heap collection and the index of the text in it.
+/// address of its heap collection and the index of the text in it. The
+/// address size of the last file asked is kept by the file's identifier,
+/// which HDF5 hands out once per opening and never again, since asking for
+/// it copies the file's whole creation property list.
 std::size_t storedFormSize(hid_t file)
 {
+    thread_local hid_t lastFile = H5I_INVALID_HID;
+    thread_local std::size_t lastAddressSize = 0;
+    if (file == lastFile && lastAddressSize > 0)
+        return 4 + lastAddressSize + 4;
     const Handle creation(H5Fget_create_plist(file), H5Pclose);
     std::size_t addressSize = 0;
     if (!creation || H5Pget_sizes(creation.get(), &addressSize, nullptr) < 0)
         return 0;
+    lastFile = file;
+    lastAddressSize = addressSize;
     return 4 + addressSize + 4;
 }
 
-/// The stored form of the strings, read by `read` into a buffer of opaque
-/// elements, checked to declare at most the file's size in all.
-template <class Read> bool lengthsFit(hid_t object, std::uint64_t count, Read read)
+/// The opaque type of stored strings of `elementSize` bytes. Process-wide
+/// and never changed, like the link-access list (HDF5 frees them when the
+/// library shuts down); one per address size a file can have.
+hid_t storedFormType(std::size_t elementSize)
+{
+    static std::mutex mutex;
+    static std::map<std::size_t, hid_t> types;
+    const std::lock_guard<std::mutex> guard(mutex);
+    const auto found = types.find(elementSize);
+    if (found != types.end())
+        return found->second;
+    const hid_t type = H5Tcreate(H5T_OPAQUE, elementSize);
+    if (type < 0)
+        return H5I_INVALID_HID;
+    if (H5Tset_tag(type, storedFormTag) < 0) {
+        H5Tclose(type);
+        return H5I_INVALID_HID;
+    }
+    types.emplace(elementSize, type);
+    return type;
+}
+
+/// The stored form of the strings, `elementSize` bytes each, read by `read`
+/// into a buffer of opaque elements, checked to declare at most the file's
+/// size in all.
+template <class Read>
+bool lengthsFit(hid_t object, std::uint64_t count, std::size_t elementSize, Read read)
 {
     static const bool registered = registerStoredForm();
     QuietErrors quiet;
     const Handle file(H5Iget_file_id(object), H5Fclose);
     if (!registered || !file)
         return false;
-    const std::size_t elementSize = storedFormSize(file.get());
+    if (elementSize == 0)
+        elementSize = storedFormSize(file.get());
     hsize_t fileSize = 0;
     if (elementSize == 0 || H5Fget_filesize(file.get(), &fileSize) < 0)
         return false;
-    const Handle form(H5Tcreate(H5T_OPAQUE, elementSize), H5Tclose);
-    if (!form || H5Tset_tag(form.get(), storedFormTag) < 0)
+    const hid_t form = storedFormType(elementSize);
+    if (form < 0)
         return false;
     std::vector<unsigned char> stored(count * elementSize, 0);
-    if (!read(form.get(), stored.data()))
+    if (!read(form, stored.data()))
         return false;
     std::uint64_t total = 0;
     for (std::uint64_t index = 0; index < count; ++index) {
@@ -93,13 +129,16 @@ template <class Read> bool lengthsFit(hid_t object, std::uint64_t count, Read re
 
 bool storedStringLengthFits(hid_t attribute)
 {
-    return lengthsFit(attribute, 1,
+    // The attribute's one element as stored is the stored form itself; its
+    // size spares asking the file for its address size.
+    const hsize_t elementSize = H5Aget_storage_size(attribute);
+    return lengthsFit(attribute, 1, std::size_t(elementSize),
         [attribute](hid_t form, void* buffer) { return H5Aread(attribute, form, buffer) >= 0; });
 }
 
 bool storedStringLengthsFit(hid_t dataset, std::uint64_t count)
 {
-    return lengthsFit(dataset, count, [dataset](hid_t form, void* buffer) {
+    return lengthsFit(dataset, count, 0, [dataset](hid_t form, void* buffer) {
         return H5Dread(dataset, form, H5S_ALL, H5S_ALL, H5P_DEFAULT, buffer) >= 0;
     });
 }

@@ -194,9 +194,18 @@ std::vector<std::uint64_t> LumfMaterialNode::getRepresentationList() const
 
 LumfRepresentationNode* LumfMaterialNode::getPreferredRepresentation() const
 {
+    return getPreferredRepresentation(getRepresentationList());
+}
+
+LumfRepresentationNode* LumfMaterialNode::getPreferredRepresentation(
+    const std::vector<std::uint64_t>& representationList) const
+{
     const LumfVersion newestReadable = getCurrentVersion();
-    for (const std::uint64_t index : getRepresentationList()) {
-        LumfRepresentationNode* representation = getRepresentation(*this, index);
+    const auto* representations = lumf::getRepresentationsNode(*this);
+    if (!representations)
+        return nullptr;
+    for (const std::uint64_t index : representationList) {
+        LumfRepresentationNode* representation = getRepresentationByIndex(representations, index);
         if (!representation)
             continue;
         const LumfVersion version = representation->getVersion();

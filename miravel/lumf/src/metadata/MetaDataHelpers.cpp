@@ -20,7 +20,7 @@ bool storedDataCanFill(const LumfBaseNode& node, const std::string& name, std::u
 {
     if (elementSize != 0 && count > std::numeric_limits<std::uint64_t>::max() / elementSize)
         return false;
-    const Handle dataset = openDataset(node.getGroupId(), name);
+    const Handle dataset = openDataset(node, name);
     return dataset && fitsStoredSize(dataset.get(), count * elementSize);
 }
 

@@ -101,7 +101,7 @@ bool LumfDataNode::readTexture(ov::Image<float>& image, int level, bool flattenE
         return refuse("texture element count: " + (count ? numberText(*count) : "over 2^64")
             + " (1 to " + numberText(largestCount) + ")");
     {
-        const detail::Handle dataset = detail::openDataset(getGroupId(), kData);
+        const detail::Handle dataset = detail::openDataset(*this, kData);
         if (!dataset)
             return refuse("texture data: \"Data\" dataset could not be opened");
         if (!detail::fitsStoredSize(dataset.get(), *count * sizeof(float)))

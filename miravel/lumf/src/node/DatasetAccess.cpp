@@ -1,5 +1,7 @@
 #include "DatasetAccess.h"
 
+#include <lumf/node/LumfBaseNode.h>
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -42,15 +44,25 @@ bool isNumberClass(H5T_class_t typeClass)
 
 } // namespace
 
-Handle openDataset(hid_t group, const std::string& name)
+namespace {
+
+/// Opens what the hard link `name` leads to, known to be a dataset.
+Handle openLinkedDataset(hid_t group, const std::string& name)
 {
-    if (hardLinkTarget(group, name) != H5O_TYPE_DATASET)
-        return Handle();
     QuietErrors quiet;
     Handle dataset(H5Oopen(group, name.c_str(), hdf5::safeLinkAccess()), H5Dclose);
     if (!dataset || !keepsDataInFile(dataset.get()))
         return Handle();
     return dataset;
+}
+
+} // namespace
+
+Handle openDataset(const LumfBaseNode& node, const std::string& name)
+{
+    if (!node.hasDataset(name))
+        return Handle();
+    return openLinkedDataset(node.getGroupId(), name);
 }
 
 bool storedTypeFits(hid_t stored, hid_t memory)
@@ -88,12 +100,23 @@ bool fitsStoredSize(hid_t dataset, std::uint64_t bytes)
     return stored > 0 && bytes / maxExpansion <= stored;
 }
 
-Handle variableStringType(bool utf8)
+namespace {
+
+hid_t makeVariableStringType(bool utf8)
 {
-    Handle type(H5Tcopy(H5T_C_S1), H5Tclose);
-    H5Tset_size(type.get(), H5T_VARIABLE);
-    H5Tset_cset(type.get(), utf8 ? H5T_CSET_UTF8 : H5T_CSET_ASCII);
+    const hid_t type = H5Tcopy(H5T_C_S1);
+    H5Tset_size(type, H5T_VARIABLE);
+    H5Tset_cset(type, utf8 ? H5T_CSET_UTF8 : H5T_CSET_ASCII);
     return type;
+}
+
+} // namespace
+
+hid_t variableStringType(bool utf8)
+{
+    static const hid_t utf8Type = makeVariableStringType(true);
+    static const hid_t asciiType = makeVariableStringType(false);
+    return utf8 ? utf8Type : asciiType;
 }
 
 } // namespace lumf::detail

@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <string>
 
+namespace lumf {
+class LumfBaseNode;
+}
+
 namespace lumf::detail {
 
 using hdf5::Handle;
@@ -17,11 +21,12 @@ using hdf5::QuietErrors;
 /// Throws "HDF5 call failed" when the link or object cannot be inspected.
 H5O_type_t hardLinkTarget(hid_t group, const std::string& name);
 
-/// Opens the dataset `name` of `group` when a hard link leads to one whose
-/// data lies in the file itself; an empty handle otherwise. Data kept in
-/// other files (external storage, virtual layout) is refused as external
-/// links are, so that opening a material file never reads another file.
-Handle openDataset(hid_t group, const std::string& name);
+/// Opens the dataset `name` of `node`'s group when a hard link leads to one
+/// (LumfBaseNode::hasDataset) whose data lies in the file itself; an empty
+/// handle otherwise. Data kept in other files (external storage, virtual
+/// layout) is refused as external links are, so that opening a material
+/// file never reads another file.
+Handle openDataset(const LumfBaseNode& node, const std::string& name);
 
 /// True when data of the stored type `stored` can be converted into a
 /// buffer of `memory`: numbers into numbers, other classes only into their
@@ -36,7 +41,9 @@ std::uint64_t elementCount(hid_t dataset);
 /// buffers whose size comes from the file itself.
 bool fitsStoredSize(hid_t dataset, std::uint64_t bytes);
 
-/// A variable-length C string type in the given character set.
-Handle variableStringType(bool utf8);
+/// A variable-length C string type in the given character set. Process-wide
+/// and never changed, like the link-access list (HDF5 frees it when the
+/// library shuts down); the caller must not close it.
+hid_t variableStringType(bool utf8);
 
 } // namespace lumf::detail

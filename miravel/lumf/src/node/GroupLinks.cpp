@@ -31,6 +31,17 @@ herr_t visitLink(hid_t group, const char* name, const H5L_info_t* link, void* da
     }
 }
 
+herr_t addLinkKind(hid_t group, const char* name, const H5L_info_t* link, void* data)
+{
+    H5O_info_t object {};
+    if (link->type == H5L_TYPE_HARD
+        && H5Oget_info_by_name2(group, name, &object, H5O_INFO_BASIC, hdf5::safeLinkAccess()) < 0)
+        return -1;
+    const H5O_type_t kind = link->type == H5L_TYPE_HARD ? object.type : H5O_TYPE_UNKNOWN;
+    static_cast<std::vector<LinkKind>*>(data)->push_back({ name, kind });
+    return 0;
+}
+
 } // namespace
 
 hid_t openChildGroup(hid_t parent, const std::string& name)
@@ -57,6 +68,18 @@ void visitChildGroups(hid_t group, H5_index_t index, UnreadableLinks unreadable,
     if (walk.error)
         std::rethrow_exception(walk.error);
     hdf5::checkCall(result, "H5Literate", group);
+}
+
+bool listLinkKinds(hid_t group, hsize_t maxLinks, std::vector<LinkKind>& links)
+{
+    hdf5::QuietErrors quiet;
+    H5G_info_t info {};
+    if (H5Gget_info(group, &info) < 0 || info.nlinks > maxLinks)
+        return false;
+    links.clear();
+    links.reserve(info.nlinks);
+    hsize_t position = 0;
+    return H5Literate(group, H5_INDEX_NAME, H5_ITER_INC, &position, &addLinkKind, &links) >= 0;
 }
 
 hsize_t countLinks(hid_t group)

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 // Walking the links of a group for the node tree. Only hard links lead to
 // children; soft links are never followed and external links are refused.
@@ -33,6 +34,18 @@ enum class UnreadableLinks { skip, fail };
 /// failing walk.
 void visitChildGroups(hid_t group, H5_index_t index, UnreadableLinks unreadable,
     const std::function<bool(const ChildGroupLink&)>& visit);
+
+/// A link of a group and the kind of object it leads to: H5O_TYPE_UNKNOWN
+/// for a soft or external link.
+struct LinkKind {
+    std::string name;
+    H5O_type_t kind;
+};
+
+/// Lists every link of `group` in name order with its kind; false (and
+/// `links` unspecified) when the group has more than `maxLinks` links or a
+/// query fails.
+bool listLinkKinds(hid_t group, hsize_t maxLinks, std::vector<LinkKind>& links);
 
 /// Number of links of a group (throws "HDF5 call failed" on failure).
 hsize_t countLinks(hid_t group);

@@ -28,9 +28,9 @@ std::vector<hsize_t> extentsOf(hid_t dataset)
 }
 
 /// The extents of the dataset `name` of `group`; nothing when it is absent.
-std::vector<hsize_t> extentsOf(hid_t group, const std::string& name)
+std::vector<hsize_t> extentsOf(const LumfBaseNode& node, const std::string& name)
 {
-    const detail::Handle dataset = detail::openDataset(group, name);
+    const detail::Handle dataset = detail::openDataset(node, name);
     return dataset ? extentsOf(dataset.get()) : std::vector<hsize_t>();
 }
 
@@ -38,19 +38,19 @@ std::vector<hsize_t> extentsOf(hid_t group, const std::string& name)
 
 int LumfBaseNode::getDataRank(const std::string& name) const
 {
-    return int(extentsOf(m_groupId, name).size());
+    return int(extentsOf(*this, name).size());
 }
 
 std::uint64_t LumfBaseNode::getDataSize(const std::string& name) const
 {
-    const detail::Handle dataset = detail::openDataset(m_groupId, name);
+    const detail::Handle dataset = detail::openDataset(*this, name);
     return dataset ? detail::elementCount(dataset.get()) : 0;
 }
 
 bool LumfBaseNode::getDataShape(const std::string& name, std::vector<std::uint64_t>& shape) const
 {
     shape.clear();
-    const std::vector<hsize_t> extents = extentsOf(m_groupId, name);
+    const std::vector<hsize_t> extents = extentsOf(*this, name);
     shape.assign(extents.begin(), extents.end());
     return !shape.empty();
 }
@@ -60,7 +60,7 @@ bool LumfBaseNode::getDataDimensions(
 {
     if (rank <= 0)
         return false;
-    const std::vector<hsize_t> extents = extentsOf(m_groupId, name);
+    const std::vector<hsize_t> extents = extentsOf(*this, name);
     if (int(extents.size()) != rank)
         return false;
     std::copy(extents.begin(), extents.end(), dimensions);
@@ -70,7 +70,7 @@ bool LumfBaseNode::getDataDimensions(
 bool LumfBaseNode::readData(
     const std::string& name, void* buffer, std::uint64_t count, hid_t memoryType) const
 {
-    const detail::Handle dataset = detail::openDataset(m_groupId, name);
+    const detail::Handle dataset = detail::openDataset(*this, name);
     if (!dataset || detail::elementCount(dataset.get()) != count)
         return false;
     detail::QuietErrors quiet;
@@ -105,7 +105,7 @@ bool LumfBaseNode::readHalfData(
 
 bool LumfBaseNode::readIntVector(const std::string& name, std::vector<std::int32_t>& values) const
 {
-    const detail::Handle dataset = detail::openDataset(m_groupId, name);
+    const detail::Handle dataset = detail::openDataset(*this, name);
     if (!dataset || extentsOf(dataset.get()).size() != 1)
         return false;
     const std::uint64_t count = detail::elementCount(dataset.get());
@@ -119,7 +119,7 @@ bool LumfBaseNode::readDataHyperslab(const std::string& name, void* buffer, hid_
     const std::uint64_t* start, const std::uint64_t* count, const std::uint64_t* stride,
     std::uint64_t memoryStride) const
 {
-    const detail::Handle dataset = detail::openDataset(m_groupId, name);
+    const detail::Handle dataset = detail::openDataset(*this, name);
     if (!dataset)
         return false;
     const detail::Handle stored(H5Dget_type(dataset.get()), H5Tclose);

@@ -31,9 +31,8 @@ void deleteAttribute(hid_t object, const char* name)
 /// An attribute holding exactly one value, opened; empty otherwise.
 detail::Handle openSingleValueAttribute(hid_t object, const char* name)
 {
-    if (!hasAttribute(object, name))
-        return {};
     detail::QuietErrors quiet;
+    // A missing attribute fails to open; no separate look for it.
     detail::Handle attribute(H5Aopen(object, name, H5P_DEFAULT), H5Aclose);
     if (!attribute)
         return {};
@@ -67,7 +66,7 @@ detail::Handle openDatasetToChange(const LumfBaseNode& node, const std::string& 
 {
     if (detail::refusedAsReadOnly(node))
         return {};
-    return detail::openDataset(node.getGroupId(), name);
+    return detail::openDataset(node, name);
 }
 
 } // namespace
@@ -86,9 +85,8 @@ bool LumfBaseNode::readStringAttribute(hid_t object, const std::string& name, St
     if (!hdf5::storedStringLengthFits(attribute.get()))
         return false;
     const bool utf8 = H5Tget_cset(stored.get()) == H5T_CSET_UTF8;
-    const detail::Handle memory = detail::variableStringType(utf8);
     char* text = nullptr;
-    const bool read = H5Aread(attribute.get(), memory.get(), &text) >= 0;
+    const bool read = H5Aread(attribute.get(), detail::variableStringType(utf8), &text) >= 0;
     if (read) {
         value.text = text ? text : "";
         value.isUtf8 = utf8;
@@ -102,15 +100,14 @@ bool LumfBaseNode::writeStringAttribute(
     hid_t object, const std::string& name, const StoredString& value)
 {
     detail::QuietErrors quiet;
-    const detail::Handle type = detail::variableStringType(value.isUtf8);
+    const hid_t type = detail::variableStringType(value.isUtf8);
     const detail::Handle space(H5Screate(H5S_SCALAR), H5Sclose);
     const detail::Handle attribute(
-        H5Acreate2(object, name.c_str(), type.get(), space.get(), H5P_DEFAULT, H5P_DEFAULT),
-        H5Aclose);
+        H5Acreate2(object, name.c_str(), type, space.get(), H5P_DEFAULT, H5P_DEFAULT), H5Aclose);
     if (!attribute)
         return false;
     const char* text = value.text.c_str();
-    return H5Awrite(attribute.get(), type.get(), &text) >= 0;
+    return H5Awrite(attribute.get(), type, &text) >= 0;
 }
 
 bool LumfBaseNode::setStringAttribute(const std::string& name, const StoredString& value)
@@ -141,7 +138,7 @@ std::wstring LumfBaseNode::getId() const
 
 DataType LumfBaseNode::getDataType(const std::string& name) const
 {
-    const detail::Handle dataset = detail::openDataset(m_groupId, name);
+    const detail::Handle dataset = detail::openDataset(*this, name);
     if (!dataset)
         return {};
     if (hasAttribute(dataset.get(), dataTypeAttribute)) {
@@ -180,7 +177,7 @@ void LumfBaseNode::clearDataType(const std::string& name)
 
 std::int32_t LumfBaseNode::getDataFlags(const std::string& name) const
 {
-    const detail::Handle dataset = detail::openDataset(m_groupId, name);
+    const detail::Handle dataset = detail::openDataset(*this, name);
     if (!dataset)
         return 0;
     const detail::Handle attribute = openSingleValueAttribute(dataset.get(), flagsAttribute);
@@ -213,7 +210,7 @@ int LumfBaseNode::getDataKind(const std::string& name, bool allowHalf, bool* isU
 {
     if (isUtf8)
         *isUtf8 = false;
-    detail::Handle dataset = detail::openDataset(m_groupId, name);
+    detail::Handle dataset = detail::openDataset(*this, name);
     if (!dataset)
         return 0;
     const detail::Handle stored(H5Dget_type(dataset.get()), H5Tclose);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RememberedLinks.h"
+
 #include <cstdint>
 #include <map>
 #include <string>
@@ -46,6 +48,8 @@ public:
                               : m_byName.begin()->second.node;
     }
     std::size_t size() const noexcept { return m_byName.size(); }
+    /// What the node's group links to, kept for read-only files.
+    RememberedLinks& rememberedLinks() const noexcept { return m_rememberedLinks; }
     bool empty() const noexcept { return m_byName.empty(); }
 
     /// Calls `visit(name, node)` for each child, in insertion order or in
@@ -71,6 +75,7 @@ private:
     ByName m_byName;
     std::map<std::uint64_t, ByName::const_iterator> m_byInsertion;
     std::uint64_t m_nextSequence = 0;
+    mutable RememberedLinks m_rememberedLinks;
 };
 
 } // namespace lumf

@@ -36,7 +36,7 @@ bool LumfBaseNode::writeData(const std::string& name, const void* buffer, hid_t 
         return false;
     const std::vector<hsize_t> extents
         = rank > 0 && dims ? std::vector<hsize_t>(dims, dims + rank) : std::vector<hsize_t>();
-    if (detail::Handle existing = detail::openDataset(m_groupId, name)) {
+    if (detail::Handle existing = detail::openDataset(*this, name)) {
         if (hasTypeAndShape(existing.get(), memoryType, extents)) {
             detail::QuietErrors quiet;
             return !buffer

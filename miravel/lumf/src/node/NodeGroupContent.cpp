@@ -5,6 +5,8 @@
 #include "DatasetAccess.h"
 #include "NodeChildren.h"
 
+#include <optional>
+
 namespace lumf {
 
 namespace {
@@ -32,6 +34,27 @@ herr_t visitDatasetLink(hid_t group, const char* name, const H5L_info_t* link, v
     return 0;
 }
 
+/// True when what `node`'s group links to under `name` is remembered: in a
+/// read-only file, for one link name (a path leads through other groups).
+bool remembersLink(const LumfBaseNode& node, const std::string& name)
+{
+    return node.isFileReadOnly() && name.find('/') == std::string::npos && name != ".";
+}
+
+/// The kind of object behind the hard link `name` of `node`'s group; a
+/// read-only file asks HDF5 once per name.
+H5O_type_t linkTarget(const LumfBaseNode& node, RememberedLinks& links, const std::string& name)
+{
+    if (!remembersLink(node, name))
+        return detail::hardLinkTarget(node.getGroupId(), name);
+    links.learnSmallGroup(node.getGroupId());
+    if (const std::optional<H5O_type_t> known = links.findKind(name))
+        return *known;
+    const H5O_type_t kind = detail::hardLinkTarget(node.getGroupId(), name);
+    links.rememberKind(name, kind);
+    return kind;
+}
+
 void visitDatasets(hid_t group, bool creationOrder, DatasetLinks& links)
 {
     const H5_index_t index = hdf5::chooseLinkIndex(group, creationOrder);
@@ -45,12 +68,14 @@ void visitDatasets(hid_t group, bool creationOrder, DatasetLinks& links)
 
 bool LumfBaseNode::hasDataset(const std::string& name) const
 {
-    return detail::hardLinkTarget(m_groupId, name) == H5O_TYPE_DATASET;
+    return linkTarget(*this, m_children->rememberedLinks(), name) == H5O_TYPE_DATASET;
 }
 
 bool LumfBaseNode::hasChildGroup(const std::string& name) const
 {
-    return detail::hardLinkTarget(m_groupId, name) == H5O_TYPE_GROUP;
+    if (remembersLink(*this, name) && m_children->rememberedLinks().isKnownNoChildGroup(name))
+        return false;
+    return linkTarget(*this, m_children->rememberedLinks(), name) == H5O_TYPE_GROUP;
 }
 
 bool LumfBaseNode::hasChildNamed(const std::string& name) const

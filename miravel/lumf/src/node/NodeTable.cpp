@@ -115,7 +115,7 @@ bool LumfBaseNode::readDataset(
     const std::string& name, DataTable& table, const std::set<std::string>& columns) const
 {
     table.clear();
-    const detail::Handle dataset = detail::openDataset(m_groupId, name);
+    const detail::Handle dataset = detail::openDataset(*this, name);
     if (!dataset)
         return false;
     detail::QuietErrors quiet;

@@ -38,7 +38,7 @@ bool readVariableStrings(hid_t dataset, hid_t stored, std::vector<std::string>& 
     if (count == 0 || !detail::fitsStoredSize(dataset, count * sizeof(char*))
         || !hdf5::storedStringLengthsFit(dataset, count))
         return false;
-    const detail::Handle memory = detail::variableStringType(isUtf8Type(stored));
+    const hid_t memory = detail::variableStringType(isUtf8Type(stored));
     std::vector<char*> pointers(count, nullptr);
     detail::QuietErrors quiet;
     // HDF5 zeroes a conversion buffer of its default size (1 MiB) for every
@@ -49,7 +49,7 @@ bool readVariableStrings(hid_t dataset, hid_t stored, std::vector<std::string>& 
     if (!transfer || H5Pset_buffer(transfer.get(), bufferSize, nullptr, nullptr) < 0)
         return false;
     const bool read
-        = H5Dread(dataset, memory.get(), H5S_ALL, H5S_ALL, transfer.get(), pointers.data()) >= 0;
+        = H5Dread(dataset, memory, H5S_ALL, H5S_ALL, transfer.get(), pointers.data()) >= 0;
     if (read) {
         texts.clear();
         texts.reserve(count);
@@ -58,7 +58,7 @@ bool readVariableStrings(hid_t dataset, hid_t stored, std::vector<std::string>& 
     }
     // Also after a failed read, which may have filled some elements.
     const detail::Handle space(H5Dget_space(dataset), H5Sclose);
-    H5Dvlen_reclaim(memory.get(), space.get(), H5P_DEFAULT, pointers.data());
+    H5Dvlen_reclaim(memory, space.get(), H5P_DEFAULT, pointers.data());
     return read;
 }
 
@@ -81,9 +81,10 @@ bool readFixedString(hid_t dataset, hid_t stored, std::string& text)
 /// Reads a string dataset of `group`: a variable-length one of at least
 /// one element (exactly one when `single`), or a fixed-length one of
 /// exactly one. `list` is left untouched when nothing was read.
-bool readStringDataset(hid_t group, const std::string& name, bool single, StoredStringList& list)
+bool readStringDataset(
+    const LumfBaseNode& node, const std::string& name, bool single, StoredStringList& list)
 {
-    const detail::Handle dataset = detail::openDataset(group, name);
+    const detail::Handle dataset = detail::openDataset(node, name);
     if (!dataset || (single && detail::elementCount(dataset.get()) != 1))
         return false;
     const detail::Handle stored = storedStringType(dataset.get());
@@ -150,7 +151,7 @@ bool readTextList(const LumfBaseNode& node, const std::string& name, std::vector
 bool LumfBaseNode::readStoredStringData(const std::string& name, StoredString& value) const
 {
     StoredStringList list;
-    if (!readStringDataset(m_groupId, name, true, list))
+    if (!readStringDataset(*this, name, true, list))
         return false;
     value.text = std::move(list.texts.front());
     value.isUtf8 = list.isUtf8;
@@ -159,7 +160,7 @@ bool LumfBaseNode::readStoredStringData(const std::string& name, StoredString& v
 
 bool LumfBaseNode::readStoredStringListData(const std::string& name, StoredStringList& list) const
 {
-    return readStringDataset(m_groupId, name, false, list);
+    return readStringDataset(*this, name, false, list);
 }
 
 bool LumfBaseNode::tryReadStringData(const std::string& name, std::string& text) const
@@ -249,11 +250,11 @@ bool LumfBaseNode::writeStoredStringListData(const std::string& name, const Stor
     if (list.texts.empty())
         return true;
     detail::QuietErrors quiet;
-    const detail::Handle type = detail::variableStringType(list.isUtf8);
+    const hid_t type = detail::variableStringType(list.isUtf8);
     const hsize_t count = list.texts.size();
     const detail::Handle space(H5Screate_simple(1, &count, nullptr), H5Sclose);
-    const detail::Handle dataset(H5Dcreate2(m_groupId, name.c_str(), type.get(), space.get(),
-                                     H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT),
+    const detail::Handle dataset(H5Dcreate2(m_groupId, name.c_str(), type, space.get(), H5P_DEFAULT,
+                                     H5P_DEFAULT, H5P_DEFAULT),
         H5Dclose);
     if (!dataset)
         return false;
@@ -261,7 +262,7 @@ bool LumfBaseNode::writeStoredStringListData(const std::string& name, const Stor
     pointers.reserve(list.texts.size());
     for (const std::string& text : list.texts)
         pointers.push_back(text.c_str());
-    return H5Dwrite(dataset.get(), type.get(), H5S_ALL, H5S_ALL, H5P_DEFAULT, pointers.data()) >= 0;
+    return H5Dwrite(dataset.get(), type, H5S_ALL, H5S_ALL, H5P_DEFAULT, pointers.data()) >= 0;
 }
 
 bool LumfBaseNode::writeStringListData(

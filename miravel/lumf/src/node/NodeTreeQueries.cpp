@@ -23,12 +23,35 @@ bool isLazilyRead(const LumfBaseNode& node)
 }
 
 /// Calls `visit(name)` for each child group in the file, in the chosen order,
-/// until `visit` returns false.
-void forEachChildGroup(
-    hid_t group, bool creationOrder, const std::function<bool(const char* name)>& visit)
+/// until `visit` returns false. A read-only file lists the groups once and
+/// goes on from that list.
+void forEachChildGroup(const LumfBaseNode& node, RememberedLinks& links, bool creationOrder,
+    const std::function<bool(const std::string& name)>& visit)
 {
+    const hid_t group = node.getGroupId();
     if (group <= 0)
         return;
+    const std::vector<std::string>* names = nullptr;
+    if (node.isFileReadOnly()) {
+        links.learnSmallGroup(group);
+        names = links.findChildGroups(creationOrder);
+        if (!names) {
+            std::vector<std::string> listed;
+            detail::visitChildGroups(group, hdf5::chooseLinkIndex(group, creationOrder),
+                detail::UnreadableLinks::fail, [&](const detail::ChildGroupLink& link) {
+                    listed.emplace_back(link.name);
+                    return true;
+                });
+            names = &links.rememberChildGroups(creationOrder, std::move(listed));
+        }
+    }
+    if (names) {
+        for (const std::string& name : *names) {
+            if (!visit(name))
+                return;
+        }
+        return;
+    }
     detail::visitChildGroups(group, hdf5::chooseLinkIndex(group, creationOrder),
         detail::UnreadableLinks::fail,
         [&](const detail::ChildGroupLink& link) { return visit(link.name); });
@@ -49,12 +72,13 @@ std::string LumfBaseNode::getChildNameByIndex(std::size_t index, bool creationOr
 {
     std::string result;
     std::size_t position = 0;
-    forEachChildGroup(m_groupId, creationOrder, [&](const char* name) {
-        if (position++ != index)
-            return true;
-        result = name;
-        return false;
-    });
+    forEachChildGroup(
+        *this, m_children->rememberedLinks(), creationOrder, [&](const std::string& name) {
+            if (position++ != index)
+                return true;
+            result = name;
+            return false;
+        });
     return result;
 }
 
@@ -69,7 +93,7 @@ std::uint64_t LumfBaseNode::getNumChildren() const
     if (!isLazilyRead(*this))
         return m_children->size();
     std::uint64_t count = 0;
-    forEachChildGroup(m_groupId, false, [&](const char*) {
+    forEachChildGroup(*this, m_children->rememberedLinks(), false, [&](const std::string&) {
         ++count;
         return true;
     });
@@ -87,19 +111,20 @@ void LumfBaseNode::getChildNames(
         });
         return;
     }
-    forEachChildGroup(m_groupId, creationOrder, [&](const char* linkName) {
-        std::string name = linkName;
-        if (!typeFilter.empty()) {
-            // Only the stored key counts here: no renaming, no legacy keys.
-            const hdf5::Handle group(detail::openChildGroup(m_groupId, name), H5Gclose);
-            StoredString stored;
-            if (!group || !readStringAttribute(group.get(), "lumf.type", stored)
-                || stored.text != typeFilter)
-                return true;
-        }
-        out.push_back(std::move(name));
-        return true;
-    });
+    forEachChildGroup(
+        *this, m_children->rememberedLinks(), creationOrder, [&](const std::string& linkName) {
+            std::string name = linkName;
+            if (!typeFilter.empty()) {
+                // Only the stored key counts here: no renaming, no legacy keys.
+                const hdf5::Handle group(detail::openChildGroup(m_groupId, name), H5Gclose);
+                StoredString stored;
+                if (!group || !readStringAttribute(group.get(), "lumf.type", stored)
+                    || stored.text != typeFilter)
+                    return true;
+            }
+            out.push_back(std::move(name));
+            return true;
+        });
 }
 
 std::vector<std::string> LumfBaseNode::getChildNames(

@@ -23,23 +23,12 @@ public:
 
     /// Runs `call` on the receiver's thread (directly when that is the
     /// calling thread) and waits until it returned. False when the gate
-    /// closed before it returned: the call may then still be running.
+    /// closed before it returned. A call still running then runs on the
+    /// GUI thread that closed the gate, in a loop of its own (a modal box)
+    /// that it only leaves after the close, and so after the joins that
+    /// follow it: what it writes into a shared message comes after the
+    /// caller's last read.
     bool callAndWait(QObject* receiver, std::function<void()> call);
-
-    /// `ask` gets a copy of the message on the receiver's thread; the
-    /// answers in it come back into `message` only when the call ran to its
-    /// end, so the caller never reads a message the GUI thread may still
-    /// write after a close let the caller go.
-    template <class Message>
-    bool askAndWait(QObject* receiver, const std::shared_ptr<Message>& message,
-        std::function<void(const std::shared_ptr<Message>&)> ask)
-    {
-        auto shown = std::make_shared<Message>(*message);
-        if (!callAndWait(receiver, [shown, ask = std::move(ask)] { ask(shown); }))
-            return false;
-        *message = *shown;
-        return true;
-    }
 
     /// Wakes every waiting call; safe to call again.
     void close();

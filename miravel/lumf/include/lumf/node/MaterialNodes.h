@@ -54,6 +54,9 @@ class LumfMaterialNode final : public LumfRegularNode {
     /// The first representation of that list whose version is from 0.1.0 up
     /// to the current version; null when none is.
     LumfRepresentationNode* getPreferredRepresentation() const;
+    /// The same, from a list getRepresentationList gave for this node.
+    LumfRepresentationNode* getPreferredRepresentation(
+        const std::vector<std::uint64_t>& representationList) const;
     /// Stores `index`; a negative one removes the dataset.
     void setIndexOfPreferredRepresentation(std::int32_t index);
 

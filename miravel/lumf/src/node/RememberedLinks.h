@@ -1,0 +1,45 @@
+#pragma once
+
+#include <H5Ipublic.h>
+#include <H5Opublic.h>
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace lumf {
+
+/// What the links of one group of a read-only file lead to, kept once asked:
+/// such a group cannot change while its file is open, so each question needs
+/// HDF5 only once. Writable files keep nothing here and ask HDF5 every time,
+/// so they always see their own new and removed links. Not thread-safe.
+class RememberedLinks final {
+public:
+    /// The kind of object the hard link `name` leads to (H5O_TYPE_UNKNOWN for
+    /// no hard link); nothing when it is not known yet.
+    std::optional<H5O_type_t> findKind(const std::string& name) const;
+    void rememberKind(const std::string& name, H5O_type_t kind) { m_kinds[name] = kind; }
+    /// True when `name` is known to be no hard link to a group.
+    bool isKnownNoChildGroup(const std::string& name) const;
+
+    /// Learns every link of `group` at once when it has only a few, which
+    /// costs no more than asking for a few of them one by one; nothing for a
+    /// larger group or when a link cannot be queried. Asks HDF5 once.
+    void learnSmallGroup(hid_t group);
+
+    /// The names of the child groups in name order or in creation order (when
+    /// the group tracks it); null before they were listed in that order.
+    const std::vector<std::string>* findChildGroups(bool creationOrder) const;
+    const std::vector<std::string>& rememberChildGroups(
+        bool creationOrder, std::vector<std::string> names);
+
+private:
+    std::map<std::string, H5O_type_t, std::less<>> m_kinds;
+    bool m_allLinksKnown = false;
+    bool m_smallGroupAsked = false;
+    std::optional<std::vector<std::string>> m_childGroups[2];
+};
+
+} // namespace lumf
