@@ -9,8 +9,8 @@
 #include <Libraries/View/Helpers/TextConversions.h>
 #include <Libraries/View/Helpers/WindowHelpers.h>
 #include <Libraries/View/Resources.h>
-#include <Viewer/Control/Materials/MaterialsControl.h>
-#include <Viewer/ViewModel/Materials/MaterialsViewModel.h>
+#include <Main/Menus/MainMenu.h>
+#include <Viewer/View/ViewerMainView.h>
 
 #include <miravel/mview/MaterialClassRegistry.h>
 #include <miravel/mview/TriangleMeshObject.h>
@@ -31,6 +31,8 @@ const QString sizeKey = QStringLiteral("MainWindowSize");
 const QString stateKey = QStringLiteral("MainWindowState");
 constexpr double defaultWidthFraction = 0.75;
 constexpr double defaultHeightFraction = 0.85;
+/// Pixels between the menu button and the menu below it.
+constexpr int menuGap = 3;
 
 /// The number of the screen, or of the primary screen for a number that
 /// names none.
@@ -66,25 +68,21 @@ MainWindow::MainWindow()
         const MIRAVEL::mview::TriangleMeshObject registersTheMeshClass;
     }
 
-    auto* placeholder = new QWidget(this);
-    placeholder->setObjectName(QStringLiteral("CentralPlaceholder"));
-    setCentralWidget(placeholder);
-    m_materialsControl = std::make_unique<Viewer::Control::Materials::MaterialsControl>();
-    m_materialsViewModel = std::make_unique<Viewer::ViewModel::Materials::MaterialsViewModel>(
-        m_materialsControl.get());
+    m_mainView = new Viewer::View::ViewerMainView;
+    setCentralWidget(m_mainView);
     QCoreApplication::processEvents();
 
     connect(Libraries::View::Application::SingleApplicationGuard::instance().get(),
         &Libraries::View::Application::SingleApplicationGuard::secondInstanceStarted, this,
         &MainWindow::onSecondInstanceStarted);
+    connect(m_mainView, &Viewer::View::ViewerMainView::mainMenuButtonClicked, this,
+        &MainWindow::onMainMenuButtonClicked);
     restoreWindowSettings();
 }
 
-MainWindow::~MainWindow()
-{
-    m_materialsControl->stop();
-    m_materialsViewModel.reset();
-}
+// The main view, a Qt child, closes itself on destruction when the close
+// handling never ran.
+MainWindow::~MainWindow() = default;
 
 void MainWindow::restoreWindowSettings()
 {
@@ -131,13 +129,14 @@ void MainWindow::openAtStart(const std::filesystem::path& path)
 
 void MainWindow::initializeViewer()
 {
-    m_materialsViewModel->initialize();
+    m_mainView->initialize();
 }
 
 void MainWindow::openFile(const std::filesystem::path& path)
 {
     m_openedFiles.push_back(path);
     emit fileOpenRequested(path);
+    m_mainView->openFile(path);
 }
 
 void MainWindow::showError(std::exception_ptr error)
@@ -192,13 +191,19 @@ void MainWindow::onSecondInstanceStarted(QString parameter)
     }
 }
 
+void MainWindow::onMainMenuButtonClicked(QRect menuButtonRect)
+{
+    Menus::MainMenu menu;
+    menu.popup(this, menuButtonRect.bottomLeft() + QPoint(0, menuGap));
+}
+
 void MainWindow::closeEvent(QCloseEvent* event)
 {
     QSettings settings;
     settings.setValue(sizeKey, saveGeometry());
     settings.setValue(stateKey, saveState(0));
     Libraries::Monitoring::DataMonitor::getInstance()->stop();
-    m_materialsControl->stop();
+    m_mainView->close();
     Libraries::View::Application::SingleApplicationGuard::instance()->close();
     event->accept();
 }

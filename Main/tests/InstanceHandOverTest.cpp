@@ -44,8 +44,8 @@ public:
     }
 
     /// Waits (at most a minute) for a line; false when the probe ended
-    /// without writing it.
-    bool waitForLine(const QString& line)
+    /// without writing it. `whileWaiting` is sent to the probe every 200 ms.
+    bool waitForLine(const QString& line, const QByteArray& whileWaiting = {})
     {
         QElapsedTimer guard;
         guard.start();
@@ -55,6 +55,8 @@ public:
                 break;
             if (m_process.state() == QProcess::NotRunning || guard.elapsed() > 60000)
                 return false;
+            if (!whileWaiting.isEmpty())
+                send(whileWaiting);
             m_process.waitForReadyRead(200);
         }
         return true;
@@ -229,8 +231,9 @@ TEST(InstanceHandOver, DefinitionErrorsStillOpenTheFileAndDeliverWhatArrivedMean
     // Sent while the first instance is still starting: kept until it is done.
     Probe second(key, { QStringLiteral("y.lumf") });
     EXPECT_EQ(second.finish(), 0);
-    first.send("close-modal");
-    ASSERT_TRUE(first.waitForLine(QStringLiteral("started")));
+    // The viewer's lists and scene fail on this data root too, each with a
+    // box of its own.
+    ASSERT_TRUE(first.waitForLine(QStringLiteral("started"), "close-modal"));
     const QStringList lines = first.lines();
     const auto x = lines.indexOf(QStringLiteral("opened x.lumf"));
     const auto y = lines.indexOf(QStringLiteral("opened y.lumf"));

@@ -1,10 +1,15 @@
 #include <Main/MainWindow.h>
+#include <Main/Menus/MainMenu.h>
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
+#include <QPushButton>
 #include <QScreen>
 #include <QSettings>
+#include <QTimer>
 
 namespace {
 
@@ -17,10 +22,29 @@ protected:
         QSettings settings;
         settings.remove(QStringLiteral("MainWindowSize"));
         settings.remove(QStringLiteral("MainWindowState"));
+        settings.remove(QStringLiteral("Rendering"));
+        // The viewer starts on the built-in demo, as the run command starts
+        // it.
+        if (const QString demo = qEnvironmentVariable("OV_DEMO_ROOT"); !demo.isEmpty())
+            qApp->setProperty("DataRootPath", demo);
     }
-    void TearDown() override { SetUp(); }
+    void TearDown() override
+    {
+        SetUp();
+        qApp->setProperty("DataRootPath", QVariant());
+    }
 
     static QRect available() { return QGuiApplication::primaryScreen()->availableGeometry(); }
+
+    /// The button in the main view's left side bar that asks for the menu
+    /// (the scene page's toolbar has a menu button of its own).
+    static QPushButton* menuButton(const MainWindow& window)
+    {
+        for (QPushButton* button : window.findChildren<QPushButton*>())
+            if (button->toolTip() == QStringLiteral("Show Viewer menu"))
+                return button;
+        return nullptr;
+    }
 };
 
 TEST_F(MainWindowTest, FirstStartCoversThreeQuartersByEightyFivePercentCentred)
@@ -41,7 +65,8 @@ TEST_F(MainWindowTest, FirstStartCoversThreeQuartersByEightyFivePercentCentred)
 
 TEST_F(MainWindowTest, ClosingStoresTheGeometryTheNextWindowRestores)
 {
-    const QRect placed(50, 60, 700, 500);
+    // Wider than the main view's least width: side bar and 3D view.
+    const QRect placed(50, 60, 1000, 700);
     {
         MainWindow window;
         window.show();
@@ -67,9 +92,9 @@ TEST_F(MainWindowTest, AWindowLargerThanTheScreenIsShrunkAndMovedInside)
     window.clampToAvailableGeometry();
     EXPECT_EQ(window.geometry(), area);
 
-    window.setGeometry(area.right() - 100, area.top() + 10, 400, 300);
+    window.setGeometry(area.right() - 100, area.top() + 10, 1000, 600);
     window.clampToAvailableGeometry();
-    EXPECT_EQ(window.geometry(), QRect(area.right() - 399, area.top() + 10, 400, 300));
+    EXPECT_EQ(window.geometry(), QRect(area.right() - 999, area.top() + 10, 1000, 600));
     window.close();
 }
 
@@ -89,6 +114,53 @@ TEST_F(MainWindowTest, TheStartStepOpensTheFileOnlyWhenThereIsOne)
     second.openAtStart("/data/x.lumf");
     EXPECT_EQ(second.openedFiles(), std::vector<std::filesystem::path> { "/data/x.lumf" });
     second.close();
+}
+
+TEST_F(MainWindowTest, TheMenuButtonPopsUpTheMainMenuThreePixelsBelowIt)
+{
+    MainWindow window;
+    window.show();
+    QCoreApplication::processEvents();
+    QPushButton* button = menuButton(window);
+    ASSERT_TRUE(button);
+
+    QPoint shownAt;
+    QStringList entries;
+    QTimer::singleShot(0, [&] {
+        if (auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            shownAt = popup->pos();
+            for (const QAction* action : popup->actions())
+                entries << (action->isSeparator() ? QStringLiteral("|") : action->text());
+            popup->close();
+        }
+    });
+    button->click();
+    EXPECT_EQ(
+        entries, (QStringList { "Patents and Acknowledgements...", "About...", "|", "Exit" }));
+    EXPECT_EQ(shownAt, button->mapToGlobal(QPoint(0, button->height() - 1 + 3)));
+    EXPECT_TRUE(window.isVisible());
+    window.close();
+}
+
+TEST_F(MainWindowTest, ExitFromTheMainMenuClosesThroughTheCloseHandling)
+{
+    MainWindow window;
+    window.show();
+    window.setGeometry(40, 50, 1000, 700);
+    QCoreApplication::processEvents();
+
+    Vistrel::View::Menus::MainMenu menu;
+    menu.dispatch(menu.exitAction());
+    EXPECT_FALSE(window.isVisible());
+
+    QSettings settings;
+    QWidget probe;
+    ASSERT_TRUE(
+        probe.restoreGeometry(settings.value(QStringLiteral("MainWindowSize")).toByteArray()));
+    EXPECT_EQ(probe.geometry(), QRect(40, 50, 1000, 700));
+    // The main view's close stored the side bars' layout.
+    EXPECT_EQ(settings.value(QStringLiteral("Rendering/SideViews/Left/Current")).toString(),
+        QStringLiteral("Materials"));
 }
 
 } // namespace

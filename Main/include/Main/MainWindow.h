@@ -3,17 +3,14 @@
 #include <Libraries/Control/Messages/ErrorMessage.h>
 
 #include <QMainWindow>
+#include <QRect>
 
 #include <exception>
 #include <filesystem>
-#include <memory>
 #include <vector>
 
-namespace Vistrel::Viewer::Control::Materials {
-class MaterialsControl;
-}
-namespace Vistrel::Viewer::ViewModel::Materials {
-class MaterialsViewModel;
+namespace Vistrel::Viewer::View {
+class ViewerMainView;
 }
 
 namespace Vistrel::View {
@@ -22,9 +19,9 @@ namespace Vistrel::View {
 /// state in the settings ("MainWindowSize", "MainWindowState"), keeps
 /// itself inside a screen's available area, brings itself to the front and
 /// opens a file a second instance sends, and shuts the viewer down when it
-/// closes. Until the viewer's main view exists, the central widget is a
-/// placeholder, the viewer's start-up is that of its materials view-model,
-/// and opening a file is announced by `fileOpenRequested`. GUI thread only.
+/// closes. The viewer's main view is the central widget; its menu button
+/// pops up the main menu below itself. Every file handed to the viewer is
+/// also announced by `fileOpenRequested`. GUI thread only.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 
@@ -47,6 +44,7 @@ public:
 
     /// Every file the window was asked to open, in order.
     const std::vector<std::filesystem::path>& openedFiles() const noexcept { return m_openedFiles; }
+    Viewer::View::ViewerMainView* mainView() const noexcept { return m_mainView; }
 
 signals:
     void fileOpenRequested(std::filesystem::path path);
@@ -57,6 +55,8 @@ protected:
 
 private slots:
     void onSecondInstanceStarted(QString parameter);
+    /// `menuButtonRect` in global coordinates.
+    void onMainMenuButtonClicked(QRect menuButtonRect);
 
 private:
     void restoreWindowSettings();
@@ -64,8 +64,7 @@ private:
     void openFile(const std::filesystem::path& path);
     void showError(std::exception_ptr error);
 
-    std::unique_ptr<Viewer::Control::Materials::MaterialsControl> m_materialsControl;
-    std::unique_ptr<Viewer::ViewModel::Materials::MaterialsViewModel> m_materialsViewModel;
+    Viewer::View::ViewerMainView* m_mainView;
     std::vector<std::filesystem::path> m_openedFiles;
 };
 

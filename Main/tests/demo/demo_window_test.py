@@ -62,17 +62,21 @@ def read_png(path):
     return numpy.frombuffer(raw, dtype=numpy.uint8).reshape(height, width, 3)
 
 
-def settled_capture(window_id, path, timeout):
-    """Captures a second apart until two agree."""
+def settled_capture(window_id, path, rectangle, timeout):
+    """Captures a second apart until two agree and the 3D view shows the
+    scene: a view still empty while the scene loads can stay unchanged for
+    longer than a second."""
     deadline = time.time() + timeout
     previous = capture(window_id, path)
     while time.time() < deadline:
         time.sleep(1.0)
         current = capture(window_id, path)
-        if current.shape == previous.shape and numpy.array_equal(current, previous):
+        if (current.shape == previous.shape and numpy.array_equal(current, previous)
+                and view_problem(current, rectangle) is None):
             return current
         previous = current
-    fail("the window did not settle within %d s" % timeout)
+    problem = view_problem(previous, rectangle)
+    fail(problem if problem else "the window did not settle within %d s" % timeout)
 
 
 def close_window(connection, window):
@@ -84,23 +88,26 @@ def close_window(connection, window):
     connection.flush()
 
 
-def check_view(picture, rectangle):
+def view_problem(picture, rectangle):
+    """Why the 3D view's rectangle shows no scene, or None when it does."""
     x, y, width, height = rectangle
     view = picture[y:y + height, x:x + width].astype(numpy.float64)
     if view.size == 0:
-        fail("the 3D view rectangle %s lies outside the window" % (rectangle,))
+        return "the 3D view rectangle %s lies outside the window" % (rectangle,)
     spread = view.std()
     mean = view.mean(axis=(0, 1))
     if spread < 8.0:
-        fail("the 3D view is blank (spread %.1f, mean %s)" % (spread, mean))
+        return "the 3D view is blank (spread %.1f, mean %s)" % (spread, mean)
     if numpy.all(numpy.abs(mean - EMPTY_GREY) < 3.0):
-        fail("the 3D view shows the empty grey")
+        return "the 3D view shows the empty grey"
     if mean[0] > 150 and mean[1] < 60 and mean[2] < 60:
-        fail("the 3D view shows the red error screen")
+        return "the 3D view shows the red error screen"
+    return None
 
 
 def main():
-    viewer, demo, output, references = sys.argv[1:5]
+    # Absolute: the viewer runs in a folder of its own.
+    viewer, demo, output, references = (os.path.abspath(path) for path in sys.argv[1:5])
     os.makedirs(output, exist_ok=True)
     picture_path = os.path.join(output, "demo-window.png")
     reference_path = os.path.join(references, "demo-window.png")
@@ -118,8 +125,9 @@ def main():
         with open(settings, "w") as seeded:
             seeded.write("[Materials]\nPath=%s\n" % os.path.join(demo, "Data", "Materials"))
         material = os.path.join(demo, "Data", "Materials", "Demo Checker.lumf")
+        # The scene keeps its environment caches under the working folder.
         process = subprocess.Popen([viewer, "--disable-sig", "--appdir=" + demo, material],
-                                   env=environment)
+                                   env=environment, cwd=home)
         connection = display.Display()
         try:
             deadline = time.time() + 120
@@ -129,9 +137,8 @@ def main():
                 window = find_window(connection, WINDOW_TITLE)
             if window is None:
                 fail("no window \"%s\" appeared (exit code %s)" % (WINDOW_TITLE, process.poll()))
-            picture = settled_capture(window.id, picture_path, 120)
+            picture = settled_capture(window.id, picture_path, rectangle, 120)
             print("captured %s (%d x %d)" % (picture_path, picture.shape[1], picture.shape[0]))
-            check_view(picture, rectangle)
             if os.environ.get("OV_UPDATE_REFERENCES") == "1":
                 subprocess.run(["cp", picture_path, reference_path], check=True)
             reference = read_png(reference_path)
