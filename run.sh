@@ -31,4 +31,6 @@ if [ ! -e "$settings" ]; then
   printf '[Materials]\nPath=%s\n' "$demo/Data/Materials" >"$settings"
 fi
 
-exec "$build/Main/lumf-viewer" --disable-sig "--appdir=$demo" "$demo/Data/Materials/Demo Checker.lumf"
+# The renderer keeps its environment-light caches in the working folder.
+cd "$here/$build"
+exec ./Main/lumf-viewer --disable-sig "--appdir=$demo" "$demo/Data/Materials/Demo Checker.lumf"

@@ -28,6 +28,10 @@ void writeScene(const std::filesystem::path& path, const std::filesystem::path& 
     scene.addMaterial(material);
     for (auto& object : objects) {
         object->material = material;
+        // A texture coordinate of 1 spans 160 mm of material: the 40 mm
+        // checker repeats four times around the sphere, so its cells read
+        // clearly instead of one cell filling the view.
+        object->setTextureScale(160.0f);
         scene.addObject(object);
     }
     // Neither camera nor environment is stored: the view frames the scene

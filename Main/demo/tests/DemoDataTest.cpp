@@ -172,6 +172,7 @@ TEST_F(DemoDataTest, DefaultSceneHoldsTheSphereWithTheDefaultMaterial)
     EXPECT_EQ(objects[0]->getName(), L"Sphere");
     ASSERT_NE(objects[0]->material, nullptr);
     EXPECT_TRUE(objects[0]->material->isDefault);
+    EXPECT_EQ(objects[0]->getTextureScale(), 160.0f) << "the checker repeats around the sphere";
 }
 
 } // namespace
