@@ -5,7 +5,9 @@
 // is drawn: the view is not shown). Against one loop that applies the same
 // rigid transforms to the renderer objects. With 10, 100, 200 and 500
 // selected objects; prints the times and ratios (targets: under 16 ms at
-// 200 objects, at most 10 times the loop).
+// 200 objects, at most 10 times the loop). Then the same inside the
+// application's rendering view, whose answer to objectsUpdated walks every
+// target object once more.
 // Usage: viewer-drag-bench (a display is needed for the widgets).
 
 #include <BenchTiming.h>
@@ -14,6 +16,12 @@
 #include <ViewerLibrary/ViewModel/Rendering/SceneRenderingEditViewModel.h>
 
 #include <ViewerLibrary/Control/ScenesControl.h>
+
+#include <Viewer/Control/Materials/MaterialsControl.h>
+#include <Viewer/View/Rendering/RenderingView.h>
+#include <Viewer/View/Rendering/SceneRenderingView.h>
+#include <Viewer/ViewModel/Materials/MaterialsViewModel.h>
+#include <Viewer/ViewModel/Rendering/RenderingViewModel.h>
 
 #include <Libraries/Scenes/Descriptor/SceneDescriptor.h>
 #include <Libraries/Scenes/Descriptor/SceneObjectDescriptor.h>
@@ -77,11 +85,11 @@ void applyRigidStep(const std::vector<std::shared_ptr<MIRAVEL::mview::SceneObjec
     }
 }
 
-void measure(int count)
+/// Times drag moves of `view`'s scene frame over a grid of `count` objects
+/// handed to `viewModel` as a loaded scene, all selected.
+void measure(int count, ViewModel::Rendering::SceneRenderingEditViewModel& viewModel,
+    Control::ScenesControl& scenesControl, View::Rendering::SceneRenderingEditView& view)
 {
-    Control::ScenesControl scenesControl;
-    ViewModel::Rendering::SceneRenderingEditViewModel viewModel(&scenesControl, nullptr, {});
-    View::Rendering::SceneRenderingEditView view(&viewModel);
     const auto scene = gridScene(count);
     auto data = std::make_shared<Libraries::Scenes::Descriptor::SceneDataDescriptor>();
     data->setScene(scene);
@@ -121,7 +129,27 @@ void measure(int count)
     std::printf("  %4d objects: drag move %9.3f ms, plain loop %9.4f ms, ratio %8.1f%s\n", count,
         1e3 * drag, 1e3 * plain, drag / plain,
         count == 200 ? (drag < 0.016 ? "  (under 16 ms)" : "  (over 16 ms)") : "");
+}
+
+void measureEditView(int count)
+{
+    Control::ScenesControl scenesControl;
+    ViewModel::Rendering::SceneRenderingEditViewModel viewModel(&scenesControl, nullptr, {});
+    View::Rendering::SceneRenderingEditView view(&viewModel);
+    measure(count, viewModel, scenesControl, view);
     view.releaseGLResources();
+}
+
+void measureRenderingView(int count)
+{
+    Control::ScenesControl scenesControl;
+    Vistrel::Viewer::Control::Materials::MaterialsControl materialsControl;
+    Vistrel::Viewer::ViewModel::Rendering::RenderingViewModel viewModel(&scenesControl);
+    Vistrel::Viewer::ViewModel::Materials::MaterialsViewModel materialsViewModel(&materialsControl);
+    Vistrel::Viewer::View::Rendering::RenderingView page(&viewModel, &materialsViewModel);
+    measure(count, viewModel, scenesControl, *page.renderingSceneView());
+    page.renderingSceneView()->releaseGLResources();
+    materialsControl.stop();
 }
 
 } // namespace
@@ -130,7 +158,11 @@ int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
     std::printf("One mouse move of an Object drag (targets: < 16 ms at 200, ratio <= 10)\n");
+    std::printf("edit view\n");
     for (const int count : { 10, 100, 200, 500 })
-        measure(count);
+        measureEditView(count);
+    std::printf("application's rendering view\n");
+    for (const int count : { 10, 100, 200, 500 })
+        measureRenderingView(count);
     return 0;
 }
