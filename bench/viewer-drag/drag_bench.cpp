@@ -115,6 +115,9 @@ void measure(int count, ViewModel::Rendering::SceneRenderingEditViewModel& viewM
         view.sceneFrame().setPositionAndOrientation(
             view.sceneFrame().position() + qglviewer::Vec(0.01, 0.0, 0.0),
             turn * view.sceneFrame().orientation());
+        // Work the move left for the event loop (the rendering view answers a
+        // burst of object updates once) counts too.
+        QCoreApplication::processEvents();
     };
     const auto objects = scene->getObjects().getObjects();
     const float c = std::cos(0.002f);

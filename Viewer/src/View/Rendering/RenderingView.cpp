@@ -108,7 +108,7 @@ RenderingView::RenderingView(ViewModel::Rendering::RenderingViewModel* rendering
     connect(m_renderingViewModel, &RenderingViewModel::sceneLockStateChanged, this,
         &RenderingView::onObjectsUpdated);
     connect(m_renderingViewModel, &RenderingViewModel::objectUpdated, this,
-        &RenderingView::onObjectsUpdated);
+        &RenderingView::onObjectUpdated);
     using Libraries::Scenes::ObjectLists::SceneObjectList;
     SceneObjectList* objectList = &m_renderingViewModel->getObjectList();
     connect(objectList, &SceneObjectList::selectedObjectsChanged, this,
@@ -191,9 +191,15 @@ void RenderingView::applyObjectOptions(const EntryList& targets,
         const auto& object = descriptor->sceneObject;
         if (!object)
             continue;
-        m_renderingViewModel->setObjectOptions(descriptor,
-            flipTextureCoordinates.value_or(object->getFlipTexCoords()),
-            doubleSided.value_or(object->isDoubleSided()), false, false);
+        const bool flip = flipTextureCoordinates.value_or(object->getFlipTexCoords());
+        const bool twoSided = doubleSided.value_or(object->isDoubleSided());
+        // Every object update walks all targets again: an object that
+        // already has these options is left alone, or a drag of n objects
+        // would edit n * n objects.
+        if (object->getFlipTexCoords() == flip && object->isDoubleSided() == twoSided
+            && !object->getUseMaterialTextureTransform() && !descriptor->isProtected)
+            continue;
+        m_renderingViewModel->setObjectOptions(descriptor, flip, twoSided, false, false);
     }
 }
 
@@ -216,6 +222,22 @@ void RenderingView::onObjectsUpdated()
     }
     m_sceneToolBar->setTextureControlsEnabled(!targets.empty());
     m_sceneMenu.setObjectOptionsEnabled(!targets.empty());
+}
+
+void RenderingView::onObjectUpdated()
+{
+    // A drag of n objects updates each of them: walking all targets at each
+    // update would cost n * n.
+    if (m_objectsUpdatePending)
+        return;
+    m_objectsUpdatePending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_objectsUpdatePending = false;
+            onObjectsUpdated();
+        },
+        Qt::QueuedConnection);
 }
 
 void RenderingView::onObjectsSelectionChanged()

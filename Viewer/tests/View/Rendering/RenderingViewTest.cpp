@@ -140,6 +140,8 @@ TEST_F(RenderingViewTest, EditsGoToTheSelectedObjectsOrToEveryObjectWithoutSelec
             m_viewModel.setObjectTextureScale(object(row).get(), 1.0 + static_cast<double>(row));
             m_viewModel.setObjectTextureRotation(object(row).get(), 0.1 * static_cast<double>(row));
         }
+        // The page answers a burst of object updates once, from the event loop.
+        QCoreApplication::processEvents();
         std::vector<ObjectState> before;
         double meanScale = 0.0;
         double meanRotation = 0.0;

@@ -50,6 +50,9 @@ public:
 private Q_SLOTS:
     void onSceneUpdated();
     void onObjectsUpdated();
+    /// One object changed: the walk over all targets runs once, after the
+    /// burst of updates a drag or an edit of many objects sends.
+    void onObjectUpdated();
     void onObjectsSelectionChanged();
     void onMaterialsAdded();
     void onMaterialsSelectionChanged();
@@ -80,6 +83,7 @@ private:
     SceneRenderingView* m_sceneRenderingView = nullptr;
     SceneMenu m_sceneMenu;
     bool m_selectionSyncInProgress = false;
+    bool m_objectsUpdatePending = false;
 };
 
 } // namespace Vistrel::Viewer::View::Rendering
