@@ -121,6 +121,7 @@ SceneRenderingBaseView::SceneRenderingBaseView(
     connect(m_preparationThread.get(), &PreparationThread::preparationStatusChanged, this,
         &SceneRenderingBaseView::preparationStatusChanged);
     m_preparationThread->start(QThread::InheritPriority);
+    connect(this, &QOpenGLWidget::aboutToCompose, this, [this] { m_frameNotComposed = false; });
 
     connect(&m_delayTimer, &QTimer::timeout, this, &SceneRenderingBaseView::onDelayTimerTimeout);
 
@@ -185,6 +186,7 @@ void SceneRenderingBaseView::paintEvent(QPaintEvent* event)
     if (m_viewModel->isSceneLocked() || m_composeOnly)
         return;
     QOpenGLWidget::paintEvent(event);
+    m_frameNotComposed = true;
     if (m_preparationPending) {
         m_preparationPending = false;
         // After this frame has been composed: the context is current here.
@@ -298,6 +300,15 @@ void SceneRenderingBaseView::startPreparation(PreparationType type)
         m_composeOnly = true;
         repaint();
         m_composeOnly = false;
+        if (m_frameNotComposed) {
+            // The window did not compose: moving the context now would let
+            // a later composition make it current here while the
+            // preparation thread holds it. The next frame starts again.
+            m_preparationPending = true;
+            m_pendingType = type;
+            update();
+            return;
+        }
     }
     m_viewModel->setSceneLocked(true);
     clearErrorScreen();

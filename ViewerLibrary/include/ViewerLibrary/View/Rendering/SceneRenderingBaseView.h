@@ -142,6 +142,10 @@ private:
     bool m_glReleased = false;
     /// A repaint that only lets the window compose.
     bool m_composeOnly = false;
+    /// A frame was drawn and the window has not composed it yet: Qt will
+    /// make the context current on the GUI thread when it does, so the
+    /// context must not move to the preparation thread before.
+    bool m_frameNotComposed = false;
     /// A preparation asked for before the widget had a context or its
     /// window was exposed.
     bool m_preparationPending = false;
