@@ -4,6 +4,7 @@
 // and dialogs, file and material drops, and the kept thumbnail size.
 #include "../ViewModel/SceneViewModelTestRig.h"
 #include "ObjectsListViewTestTools.h"
+#include "TwoBoxSceneTest.h"
 
 #include <ViewerLibrary/View/Settings/ObjectsListToolBar.h>
 #include <ViewerLibrary/View/Settings/ObjectsListView.h>
@@ -114,32 +115,11 @@ QString answerQuestion(QWidget* modal, QMessageBox::StandardButton answer)
     return text;
 }
 
-class ObjectsListViewTest : public ::testing::Test {
+class ObjectsListViewTest : public TwoBoxSceneTest {
 protected:
     void SetUp() override
     {
-        SceneConfiguration configuration;
-        configuration.settingsGroup = group;
-        m_viewModel
-            = std::make_unique<SceneRenderingEditViewModel>(&m_control, &m_requests, configuration);
-        auto scene = std::make_shared<MIRAVEL::mview::Scene>();
-        auto objects = std::make_shared<SceneObjectDescriptorList>();
-        for (const float x : { 0.0f, 2.0f }) {
-            auto descriptor = std::make_shared<SceneObjectDescriptor>();
-            descriptor->name = x == 0.0f ? L"Left" : L"Right";
-            if (x == 0.0f)
-                descriptor->filePath = "/objects/left.obj";
-            descriptor->sceneObject = box(x, 0.0f, 0.0f);
-            scene->addObject(descriptor->sceneObject);
-            objects->push_back(descriptor);
-        }
-        m_descriptors = *objects;
-        QSignalSpy loaded(m_viewModel.get(), &SceneRenderingBaseViewModel::sceneLoaded);
-        EmittingThread([&] {
-            m_control.sceneDataLoaded()(
-                sceneData(scene), objects, std::make_shared<std::vector<MaterialDescriptorPtr>>());
-        });
-        ASSERT_TRUE(processEventsUntil([&] { return loaded.count() == 1; }));
+        loadTwoBoxes(group);
         m_view = std::make_unique<ObjectsListView>(m_viewModel.get());
         m_view->resize(500, 400);
         m_view->show();
@@ -148,17 +128,9 @@ protected:
     void TearDown() override
     {
         m_view.reset();
-        m_viewModel.reset();
-        QSettings().remove(group);
+        TwoBoxSceneTest::TearDown();
     }
 
-    void select(std::vector<std::size_t> indexes)
-    {
-        SceneObjectDescriptorList chosen;
-        for (const std::size_t index : indexes)
-            chosen.push_back(m_descriptors[index]);
-        m_viewModel->selectObjects(chosen);
-    }
     const std::vector<std::shared_ptr<SceneObjectListEntry>>& selected() const
     {
         return m_viewModel->getObjectList().getSelectedEntries();
@@ -172,10 +144,6 @@ protected:
         emit m_viewModel->loadStatusChanged(status);
     }
 
-    ScenesControl m_control;
-    RecordedRequests m_requests;
-    std::unique_ptr<SceneRenderingEditViewModel> m_viewModel;
-    SceneObjectDescriptorList m_descriptors;
     std::unique_ptr<ObjectsListView> m_view;
 };
 

@@ -1,7 +1,7 @@
 // The objects settings page over a real edit view-model holding two boxes:
 // what it shows and enables for the selection, what its controls change,
 // the position range from the scene's size and the direction indicator.
-#include "../ViewModel/SceneViewModelTestRig.h"
+#include "TwoBoxSceneTest.h"
 
 #include <ViewerLibrary/View/Settings/ObjectsSettingsPage.h>
 #include <ViewerLibrary/ViewModel/Rendering/SceneRenderingEditViewModel.h>
@@ -34,52 +34,20 @@ using Libraries::ViewerLibrary::ViewModel::Rendering::SceneRenderingEditViewMode
 
 namespace {
 
-class ObjectsSettingsPageTest : public ::testing::Test {
+class ObjectsSettingsPageTest : public TwoBoxSceneTest {
 protected:
     void SetUp() override
     {
-        SceneConfiguration configuration;
-        configuration.settingsGroup = QStringLiteral("ObjectsPage");
-        m_viewModel
-            = std::make_unique<SceneRenderingEditViewModel>(&m_control, &m_requests, configuration);
-        auto scene = std::make_shared<MIRAVEL::mview::Scene>();
-        auto objects = std::make_shared<SceneObjectDescriptorList>();
-        // Two 2 x 2 x 2 boxes side by side: the scene spans (-1, -1, -1) to (3, 1, 1).
-        for (const float x : { 0.0f, 2.0f }) {
-            auto descriptor = std::make_shared<SceneObjectDescriptor>();
-            descriptor->name = x == 0.0f ? L"Left" : L"Right";
-            descriptor->sceneObject = box(x, 0.0f, 0.0f);
-            scene->addObject(descriptor->sceneObject);
-            objects->push_back(descriptor);
-        }
-        m_descriptors = *objects;
-        QSignalSpy loaded(m_viewModel.get(), &SceneRenderingBaseViewModel::sceneLoaded);
-        EmittingThread([&] {
-            m_control.sceneDataLoaded()(
-                sceneData(scene), objects, std::make_shared<std::vector<MaterialDescriptorPtr>>());
-        });
-        ASSERT_TRUE(processEventsUntil([&] { return loaded.count() == 1; }));
+        // The scene spans (-1, -1, -1) to (3, 1, 1).
+        loadTwoBoxes(QStringLiteral("ObjectsPage"));
         m_page = std::make_unique<ObjectsSettingsPage>(m_viewModel.get());
     }
     void TearDown() override
     {
         m_page.reset();
-        m_viewModel.reset();
-        QSettings().remove(QStringLiteral("ObjectsPage"));
+        TwoBoxSceneTest::TearDown();
     }
 
-    void select(std::vector<std::size_t> indexes)
-    {
-        std::vector<std::shared_ptr<SceneObjectDescriptor>> chosen;
-        for (const std::size_t index : indexes)
-            chosen.push_back(m_descriptors[index]);
-        m_viewModel->selectObjects(chosen);
-    }
-
-    ScenesControl m_control;
-    RecordedRequests m_requests;
-    std::unique_ptr<SceneRenderingEditViewModel> m_viewModel;
-    SceneObjectDescriptorList m_descriptors;
     std::unique_ptr<ObjectsSettingsPage> m_page;
 };
 
