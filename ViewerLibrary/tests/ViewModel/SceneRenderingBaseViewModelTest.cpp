@@ -22,6 +22,8 @@
 #include <QSignalSpy>
 #include <QThread>
 
+#include <Libraries/Basics/DataPaths.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -160,6 +162,9 @@ TEST_F(SceneRenderingBaseViewModelTest, EveryRelayReachesTheGUIThreadWithItsArgu
     EmittingThread([&] { m_control.sceneDataLoaded()(sceneData(scene), objects, materials); });
     ASSERT_TRUE(processEventsUntil([&] { return loaded.count() == 1; }));
     EXPECT_EQ(model.getSceneWithoutContext(), scene);
+    EXPECT_EQ(
+        scene->getLightCacheFolder(), Libraries::Basics::getUserDataPath("Cache/Environments"))
+        << "environment-light caches go to the user's data, not the working folder";
     ASSERT_EQ(model.getObjectDescriptors().size(), 2u)
         << "the scene's object and the environment's";
     EXPECT_EQ(model.getObjectDescriptors()[0], objects->front());

@@ -1,5 +1,7 @@
 #include <ViewerLibrary/ViewModel/Rendering/SceneRenderingBaseViewModel.h>
 
+#include <Libraries/Basics/DataPaths.h>
+
 #include <ViewerLibrary/ViewModel/Rendering/SceneControlRequests.h>
 
 #include "RendererMaterial.h"
@@ -270,6 +272,10 @@ void SceneRenderingBaseViewModel::onSceneDataLoadedUI(SceneDataDescriptorPtr sce
     m_glContext = m_sceneData ? QOpenGLContext::currentContext() : nullptr;
     m_modified = false;
     if (const auto rendererScene = getSceneWithoutContext()) {
+        // The user's own cache, not the working folder, which may be
+        // read-only or shared.
+        rendererScene->setLightCacheFolder(
+            Libraries::Basics::getUserDataPath("Cache/Environments"));
         auto pointLight = std::make_shared<MIRAVEL::mview::PointLight>();
         pointLight->color = { 1.0f, 1.0f, 1.0f };
         pointLight->position = { 0.0f, 100.0f, 0.0f };

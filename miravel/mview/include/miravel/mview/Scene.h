@@ -115,6 +115,9 @@ public:
     /// Where the environment-light caches go: "envl_cache" in the working
     /// folder the scene was made in.
     const std::filesystem::path& getLightCacheFolder() const { return m_lightCacheFolder; }
+    /// Where the next environment's light caches go; the folder is made
+    /// when the first cache is written.
+    void setLightCacheFolder(const std::filesystem::path& folder) { m_lightCacheFolder = folder; }
     /// Replaces the environment lights by `lightCount` lights cut from the
     /// environment (none without a picture), the first min(lightCount,
     /// shadowCount) casting shadows; unchanged counts keep them. Read from
