@@ -1,9 +1,8 @@
 #include "Demo/DemoData.h"
 
-#include "ReplacingWrite.h"
+#include "DemoTextFile.h"
 
-#include <fstream>
-#include <stdexcept>
+#include <sstream>
 
 namespace Vistrel::Demo {
 
@@ -41,21 +40,17 @@ constexpr Library libraries[] = {
 
 void writeLicenses(const std::filesystem::path& path)
 {
-    writeReplacing(path, [&](const std::filesystem::path& temporary) {
-        std::ofstream out(temporary);
-        out << "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">"
-               "<title>Lumf Viewer: licences</title></head>\n<body>\n"
-               "<h1>Libraries used by the Lumf Viewer</h1>\n"
-               "<table>\n<tr><th>Library</th><th>Used for</th><th>Licence</th></tr>\n";
-        for (const Library& library : libraries)
-            out << "<tr><td>" << library.name << "</td><td>" << library.use << "</td><td>"
-                << library.licence << "</td></tr>\n";
-        out << "</table>\n<p>The full licence texts are installed with each library under "
-               "/usr/share/doc.</p>\n</body></html>\n";
-        out.close();
-        if (!out)
-            throw std::runtime_error("Cannot write " + path.string());
-    });
+    std::ostringstream out;
+    out << "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">"
+           "<title>Lumf Viewer: licences</title></head>\n<body>\n"
+           "<h1>Libraries used by the Lumf Viewer</h1>\n"
+           "<table>\n<tr><th>Library</th><th>Used for</th><th>Licence</th></tr>\n";
+    for (const Library& library : libraries)
+        out << "<tr><td>" << library.name << "</td><td>" << library.use << "</td><td>"
+            << library.licence << "</td></tr>\n";
+    out << "</table>\n<p>The full licence texts are installed with each library under "
+           "/usr/share/doc.</p>\n</body></html>\n";
+    writeTextFile(path, out.str());
 }
 
 } // namespace Vistrel::Demo

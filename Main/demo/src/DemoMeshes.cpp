@@ -1,12 +1,11 @@
 #include "Demo/DemoData.h"
 
-#include "ReplacingWrite.h"
+#include "DemoTextFile.h"
 
 #include <array>
 #include <cmath>
-#include <fstream>
 #include <numbers>
-#include <stdexcept>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -52,26 +51,22 @@ struct Mesh {
 
 void writeObj(const std::filesystem::path& path, const Mesh& mesh, const std::string& name)
 {
-    writeReplacing(path, [&](const std::filesystem::path& temporary) {
-        std::ofstream out(temporary);
-        out.precision(7);
-        out << "# " << name << ", written by the viewer's demo generator\no " << name << '\n';
-        for (const auto& p : mesh.positions)
-            out << "v " << p[0] << ' ' << p[1] << ' ' << p[2] << '\n';
-        for (const auto& t : mesh.texCoords)
-            out << "vt " << t[0] << ' ' << t[1] << '\n';
-        for (const auto& n : mesh.normals)
-            out << "vn " << n[0] << ' ' << n[1] << ' ' << n[2] << '\n';
-        for (const auto& triangle : mesh.triangles) {
-            out << 'f';
-            for (const std::size_t index : triangle)
-                out << ' ' << index + 1 << '/' << index + 1 << '/' << index + 1;
-            out << '\n';
-        }
-        out.close();
-        if (!out)
-            throw std::runtime_error("Cannot write " + path.string());
-    });
+    std::ostringstream out;
+    out.precision(7);
+    out << "# " << name << ", written by the viewer's demo generator\no " << name << '\n';
+    for (const auto& p : mesh.positions)
+        out << "v " << p[0] << ' ' << p[1] << ' ' << p[2] << '\n';
+    for (const auto& t : mesh.texCoords)
+        out << "vt " << t[0] << ' ' << t[1] << '\n';
+    for (const auto& n : mesh.normals)
+        out << "vn " << n[0] << ' ' << n[1] << ' ' << n[2] << '\n';
+    for (const auto& triangle : mesh.triangles) {
+        out << 'f';
+        for (const std::size_t index : triangle)
+            out << ' ' << index + 1 << '/' << index + 1 << '/' << index + 1;
+        out << '\n';
+    }
+    writeTextFile(path, out.str());
 }
 
 } // namespace

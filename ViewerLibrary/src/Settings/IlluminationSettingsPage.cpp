@@ -1,5 +1,7 @@
 #include <ViewerLibrary/View/Settings/IlluminationSettingsPage.h>
 
+#include "SettingsKeys.h"
+
 #include <ViewerLibrary/ViewModel/Rendering/SceneRenderingEditViewModel.h>
 
 #include <Libraries/Basics/DataPaths.h>
@@ -90,17 +92,12 @@ IlluminationSettingsPage::IlluminationSettingsPage(
     onSceneStateChanged();
 }
 
-QString IlluminationSettingsPage::settingsKey(const char* name) const
-{
-    return m_viewModel->getConfiguration().settingsGroup + "/" + name;
-}
-
 void IlluminationSettingsPage::onModeButtonToggled()
 {
     const bool pointLight = m_pointLightModeButton->isChecked();
     m_viewModel->setPointLightMode(pointLight);
     updateControls();
-    QSettings().setValue(settingsKey("PointLightMode"), pointLight);
+    QSettings().setValue(settingsKey(*m_viewModel, "PointLightMode"), pointLight);
 }
 
 QString IlluminationSettingsPage::environmentMapDirectory() const
@@ -108,7 +105,8 @@ QString IlluminationSettingsPage::environmentMapDirectory() const
     const std::filesystem::path defaultMap
         = Libraries::Basics::getDataPath(m_viewModel->getConfiguration().defaultEnvironmentPath);
     return QSettings()
-        .value(settingsKey("EnvironmentMapDirectory"), QString::fromStdString(defaultMap.string()))
+        .value(settingsKey(*m_viewModel, "EnvironmentMapDirectory"),
+            QString::fromStdString(defaultMap.string()))
         .toString();
 }
 
@@ -124,7 +122,7 @@ void IlluminationSettingsPage::loadEnvironmentMapFile(const std::filesystem::pat
 {
     if (path.empty())
         return;
-    QSettings().setValue(settingsKey("EnvironmentMapDirectory"),
+    QSettings().setValue(settingsKey(*m_viewModel, "EnvironmentMapDirectory"),
         QString::fromStdString(path.parent_path().string()));
     m_viewModel->loadEnvironmentMap(boost::filesystem::path(path.string()));
 }

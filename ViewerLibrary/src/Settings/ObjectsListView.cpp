@@ -1,5 +1,7 @@
 #include <ViewerLibrary/View/Settings/ObjectsListView.h>
 
+#include "SettingsKeys.h"
+
 #include <ViewerLibrary/View/Settings/ObjectsListToolBar.h>
 #include <ViewerLibrary/View/Settings/ObjectsPopupMenu.h>
 #include <ViewerLibrary/ViewModel/Rendering/SceneRenderingEditViewModel.h>
@@ -75,7 +77,8 @@ ObjectsListView::ObjectsListView(SceneRenderingEditViewModel* viewModel)
     grid->setRowStretch(1, 1);
     m_listView->setDragActions(Qt::CopyAction);
 
-    const QVariant storedSize = QSettings().value(settingsKey("ObjectsThumbnailSize"));
+    const QVariant storedSize
+        = QSettings().value(settingsKey(*m_viewModel, "ObjectsThumbnailSize"));
     if (storedSize.isValid())
         m_toolBar->setThumbnailSizeSilently(storedSize.toInt());
     const int size = m_toolBar->thumbnailSize();
@@ -136,11 +139,6 @@ ObjectsListView::ObjectsListView(SceneRenderingEditViewModel* viewModel)
 }
 
 ObjectsListView::~ObjectsListView() = default;
-
-QString ObjectsListView::settingsKey(const char* name) const
-{
-    return m_viewModel->getConfiguration().settingsGroup + QLatin1Char('/') + QLatin1String(name);
-}
 
 bool ObjectsListView::isSceneFree() const
 {
@@ -248,12 +246,14 @@ void ObjectsListView::onThumbnailSizeChanged(int thumbnailSize, bool final)
 {
     m_listView->setThumbnailSize(thumbnailSize, thumbnailSize, final);
     updateGeometry();
-    QSettings().setValue(settingsKey("ObjectsThumbnailSize"), m_toolBar->thumbnailSize());
+    QSettings().setValue(
+        settingsKey(*m_viewModel, "ObjectsThumbnailSize"), m_toolBar->thumbnailSize());
 }
 
 void ObjectsListView::onLoadActionTriggered()
 {
-    const QString folder = QSettings().value(settingsKey("ObjectsDirectory")).toString();
+    const QString folder
+        = QSettings().value(settingsKey(*m_viewModel, "ObjectsDirectory")).toString();
     QFileDialog dialog(Libraries::View::Helpers::getTopLevelParent(this), tr("Load Objects"),
         folder, tr("Object Files (*%1);;All Files (*.*)").arg(objectExtension));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -263,7 +263,7 @@ void ObjectsListView::onLoadActionTriggered()
     const QStringList files = dialog.selectedFiles();
     if (files.isEmpty())
         return;
-    QSettings().setValue(settingsKey("ObjectsDirectory"),
+    QSettings().setValue(settingsKey(*m_viewModel, "ObjectsDirectory"),
         QDir::toNativeSeparators(QFileInfo(files.front()).absolutePath()));
     m_viewModel->loadObjectFiles(toPathList(files), appendPosition, false);
 }

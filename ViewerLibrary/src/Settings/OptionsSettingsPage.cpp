@@ -1,11 +1,11 @@
 #include <ViewerLibrary/View/Settings/OptionsSettingsPage.h>
 
+#include "SettingsKeys.h"
+
 #include <ViewerLibrary/ViewModel/Rendering/SceneRenderingBaseViewModel.h>
 
 #include <Libraries/View/Helpers/GridBuilders.h>
 #include <Libraries/View/Helpers/ScreenHelper.h>
-#include <miravel/mview/GLSLMaterial.h>
-#include <miravel/mview/Scene.h>
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -19,21 +19,6 @@
 #include <system_error>
 
 namespace Libraries::ViewerLibrary::View::Settings {
-
-namespace {
-
-bool sceneUsesTessellation(const MIRAVEL::mview::Scene* scene)
-{
-    if (!scene)
-        return false;
-    for (const auto& material : scene->getMaterials().getMaterials())
-        if (const auto* glsl = dynamic_cast<const MIRAVEL::mview::GLSLMaterial*>(material.get());
-            glsl && glsl->usesTessellation())
-            return true;
-    return false;
-}
-
-} // namespace
 
 OptionsSettingsPage::OptionsSettingsPage(
     ViewModel::Rendering::SceneRenderingBaseViewModel* viewModel)
@@ -77,11 +62,6 @@ OptionsSettingsPage::OptionsSettingsPage(
     onScreenChanged(Libraries::View::Helpers::ScreenHelper::initialScreen());
 }
 
-QString OptionsSettingsPage::settingsKey(const char* name) const
-{
-    return m_viewModel->getConfiguration().settingsGroup + "/" + name;
-}
-
 void OptionsSettingsPage::onAntiAliasingChanged()
 {
     m_viewModel->setAntiAliasing(m_antiAliasingBox->isChecked());
@@ -104,8 +84,7 @@ void OptionsSettingsPage::onSceneStateChanged()
 {
     const bool unlocked = !m_viewModel->isSceneLocked();
     m_antiAliasingBox->setEnabled(unlocked);
-    const bool tessellation
-        = unlocked && sceneUsesTessellation(m_viewModel->getSceneWithoutContext().get());
+    const bool tessellation = unlocked && m_viewModel->usesTessellation();
     m_tessellationQualityBox->setEnabled(tessellation);
     onTessellationEnabled(tessellation);
 }
@@ -119,8 +98,9 @@ void OptionsSettingsPage::onScreenChanged(QScreen* screen)
 void OptionsSettingsPage::saveOptions()
 {
     QSettings settings;
-    settings.setValue(settingsKey("AntiAliasing"), m_antiAliasingBox->isChecked());
-    settings.setValue(settingsKey("TessellationQuality"), m_tessellationQualityBox->value());
+    settings.setValue(settingsKey(*m_viewModel, "AntiAliasing"), m_antiAliasingBox->isChecked());
+    settings.setValue(
+        settingsKey(*m_viewModel, "TessellationQuality"), m_tessellationQualityBox->value());
 }
 
 DisplayProfileStatus OptionsSettingsPage::describeDisplayProfile(

@@ -1,5 +1,7 @@
 #include <ViewerLibrary/View/Settings/SceneSettingsPage.h>
 
+#include "SettingsKeys.h"
+
 #include <ViewerLibrary/ViewModel/Rendering/SceneRenderingBaseViewModel.h>
 
 #include <Libraries/Scenes/Descriptor/SceneDescriptor.h>
@@ -61,11 +63,6 @@ SceneSettingsPage::SceneSettingsPage(ViewModel::Rendering::SceneRenderingBaseVie
     updateFields();
 }
 
-QString SceneSettingsPage::settingsKey(const char* name) const
-{
-    return m_viewModel->getConfiguration().settingsGroup + "/" + name;
-}
-
 void SceneSettingsPage::onSceneUpdated()
 {
     updateFields();
@@ -79,8 +76,9 @@ void SceneSettingsPage::onSceneUpdated()
 void SceneSettingsPage::onReloadModeChanged()
 {
     QSettings settings;
-    settings.setValue(settingsKey("ReloadLastScene"), m_reloadLastSceneBox->isChecked());
-    settings.setValue(settingsKey("LastScene"), m_lastScene);
+    settings.setValue(
+        settingsKey(*m_viewModel, "ReloadLastScene"), m_reloadLastSceneBox->isChecked());
+    settings.setValue(settingsKey(*m_viewModel, "LastScene"), m_lastScene);
 }
 
 void SceneSettingsPage::updateFields()

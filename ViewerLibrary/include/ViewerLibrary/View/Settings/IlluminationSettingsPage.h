@@ -54,7 +54,6 @@ private:
     void updateControls();
     /// The folder the file dialog starts in.
     QString environmentMapDirectory() const;
-    QString settingsKey(const char* name) const;
 
     ViewModel::Rendering::SceneRenderingEditViewModel* m_viewModel;
     QRadioButton* m_environmentModeButton;

@@ -83,7 +83,6 @@ private:
     /// A scene is there and not locked.
     bool isSceneFree() const;
     /// "<settings group>/<name>".
-    QString settingsKey(const char* name) const;
     /// Yes or No over the top-level parent, without a title.
     bool confirm(const QString& question);
 

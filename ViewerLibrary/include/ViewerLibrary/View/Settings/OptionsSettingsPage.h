@@ -57,7 +57,6 @@ private slots:
 private:
     void saveOptions();
     void updateDisplayProfile();
-    QString settingsKey(const char* name) const;
 
     ViewModel::Rendering::SceneRenderingBaseViewModel* m_viewModel;
     QCheckBox* m_antiAliasingBox;

@@ -32,7 +32,6 @@ private slots:
 
 private:
     void updateFields();
-    QString settingsKey(const char* name) const;
 
     ViewModel::Rendering::SceneRenderingBaseViewModel* m_viewModel;
     QLineEdit* m_nameField;
