@@ -7,24 +7,33 @@
 
 namespace Libraries::ViewerLibrary::View::Rendering {
 
-Matrix3x3f sceneRotation(const MIRAVEL::mview::Scene&)
-{
-    return Matrix3x3f::identity();
-}
+namespace {
 
-Vector3f sceneOffset(const MIRAVEL::mview::Scene&)
+Matrix3x3f fromRows(const MIRAVEL::mview::Matrix3f& rows)
 {
-    return Vector3f { 0.0f, 0.0f, 0.0f };
-}
-
-Matrix3x3f objectRotation(const MIRAVEL::mview::SceneObject& object)
-{
-    const MIRAVEL::mview::Matrix3f rows = object.getRotation();
     Matrix3x3f rotation;
     for (std::size_t r = 0; r < 3; ++r)
         for (std::size_t c = 0; c < 3; ++c)
             rotation(r, c) = rows[3 * r + c];
     return rotation;
+}
+
+} // namespace
+
+Matrix3x3f sceneRotation(const MIRAVEL::mview::Scene& scene)
+{
+    return fromRows(scene.getSceneRotation());
+}
+
+Vector3f sceneOffset(const MIRAVEL::mview::Scene& scene)
+{
+    const auto o = scene.getSceneOffset();
+    return Vector3f { o[0], o[1], o[2] };
+}
+
+Matrix3x3f objectRotation(const MIRAVEL::mview::SceneObject& object)
+{
+    return fromRows(object.getRotation());
 }
 
 Vector3f objectPosition(const MIRAVEL::mview::SceneObject& object)

@@ -15,9 +15,8 @@ class SceneObject;
 
 namespace Libraries::ViewerLibrary::View::Rendering {
 
-/// The scene's own rotation and offset. The renderer scene keeps its
-/// objects in world coordinates (it has no transform of its own), so these
-/// are the identity and the origin.
+/// The rotation and offset that place the renderer scene's objects in the
+/// world.
 Matrix3x3f sceneRotation(const MIRAVEL::mview::Scene& scene);
 Vector3f sceneOffset(const MIRAVEL::mview::Scene& scene);
 

@@ -94,21 +94,24 @@ Matrix4 multiply(const Matrix4& a, const Matrix4& b)
     return product;
 }
 
-// The inverse of scale * rotation and translation; the zero matrix when
-// the rotation does not invert.
-Matrix4 inverseObjectTransform(const SceneObject& object)
+// The inverse of the object's placement in the world (scene and object
+// rotation, scale and translation); the zero matrix when the rotation does
+// not invert. The scale is inverted apart, so that small objects do not
+// fall under the rotation inverse's determinant floor.
+Matrix4 inverseObjectTransform(const SceneObject& object, const Scene& scene)
 {
-    const Matrix3f inverseRotation = inverse(object.getRotation());
+    const Matrix3f inverseRotation
+        = inverse(MIRAVEL::mview::multiply(scene.getSceneRotation(), object.getRotation()));
     const float scale = object.getScale();
     const float inverseScale = scale != 0.0f ? 1.0f / scale : 0.0f;
-    const std::array<float, 3> position = object.getPosition();
+    const std::array<float, 16> placement = object.getObjectTransform(scene);
     Matrix4 result {};
     for (std::size_t row = 0; row < 3; ++row) {
         float translation = 0.0f;
         for (std::size_t column = 0; column < 3; ++column) {
             const float value = inverseScale * inverseRotation[3 * row + column];
             result[4 * column + row] = value;
-            translation -= value * position[column];
+            translation -= value * placement[12 + column];
         }
         result[12 + row] = translation;
     }
@@ -194,7 +197,7 @@ void SceneObject::bakeAmbientOcclusion(
     std::filesystem::create_directory("ao_debug");
 
     // Every object is drawn in this object's frame.
-    const Matrix4 toBakingFrame = inverseObjectTransform(*this);
+    const Matrix4 toBakingFrame = inverseObjectTransform(*this, scene);
     std::vector<std::pair<SceneObject*, Matrix4>> occluders;
     for (const std::shared_ptr<SceneObject>& object : scene.getObjects().getObjects())
         occluders.emplace_back(

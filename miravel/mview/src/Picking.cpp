@@ -192,15 +192,25 @@ std::shared_ptr<SceneObject> Scene::pickObject(
     const CameraRay& ray, SurfacePoint& hit, float tMin, float tMax) const
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    // The objects are placed in the scene's frame: the ray goes in, the hit
+    // comes out. A rotation keeps lengths, so t stays the world distance.
+    const Matrix3f toScene = inverse(m_sceneRotation);
+    const CameraRay sceneRay { rotate(toScene, minus(ray.origin, m_sceneOffset)),
+        rotate(toScene, ray.direction) };
     // Each object tests only up to the nearest hit so far, so the nearest
     // hit over all objects wins.
     std::shared_ptr<SceneObject> nearest;
     float best = tMax;
     for (const std::shared_ptr<SceneObject>& object : m_objects.getObjects())
-        if (object->visible && object->intersect(ray, hit, tMin, best)) {
+        if (object->visible && object->intersect(sceneRay, hit, tMin, best)) {
             nearest = object;
             best = hit.t;
         }
+    if (nearest) {
+        hit.position = plus(rotate(m_sceneRotation, hit.position), m_sceneOffset);
+        hit.normal = rotate(m_sceneRotation, hit.normal);
+        hit.tangent = rotate(m_sceneRotation, hit.tangent);
+    }
     return nearest;
 }
 

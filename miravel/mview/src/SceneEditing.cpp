@@ -113,6 +113,47 @@ void Scene::updateBounds()
     m_environmentSphereDirty = true;
 }
 
+Matrix3f Scene::getSceneRotation() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    return m_sceneRotation;
+}
+
+Vec3f Scene::getSceneOffset() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    return m_sceneOffset;
+}
+
+// Every object moves with the scene: its bounds (and so the environment
+// sphere and the shadow volumes) follow.
+void Scene::setSceneRotation(const Matrix3f& rotation)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    m_sceneRotation = rotation;
+    updateBounds();
+}
+
+void Scene::setSceneOffset(const Vec3f& offset)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    m_sceneOffset = offset;
+    updateBounds();
+}
+
+std::array<float, 16> Scene::getSceneTransform() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    std::array<float, 16> transform {};
+    for (std::size_t row = 0; row < 3; ++row) {
+        for (std::size_t column = 0; column < 3; ++column)
+            transform[4 * column + row] = m_sceneRotation[3 * row + column];
+        transform[12 + row] = m_sceneOffset[row];
+    }
+    transform[15] = 1.0f;
+    return transform;
+}
+
 void Scene::selectObject(const std::shared_ptr<SceneObject>& object)
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);

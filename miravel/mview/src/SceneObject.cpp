@@ -2,6 +2,7 @@
 
 #include <miravel/mview/GLTexture.h>
 #include <miravel/mview/Material.h>
+#include <miravel/mview/Scene.h>
 #include <miravel/mview/SceneObject.h>
 
 #include <cmath>
@@ -117,15 +118,18 @@ const SceneObject::BoundingBox& SceneObject::getBoundingBox() const
     return kEmpty;
 }
 
-std::array<float, 16> SceneObject::getObjectTransform(const Scene&) const
+std::array<float, 16> SceneObject::getObjectTransform(const Scene& scene) const
 {
-    // The scene's own rotation and offset are the identity and zero until
-    // the scene keeps them.
+    const Matrix3f sceneRotation = scene.getSceneRotation();
+    const Vec3f sceneOffset = scene.getSceneOffset();
+    const Matrix3f rotation = multiply(sceneRotation, m_rotation);
     std::array<float, 16> transform {};
     for (std::size_t row = 0; row < 3; ++row) {
         for (std::size_t column = 0; column < 3; ++column)
-            transform[4 * column + row] = m_scale * m_rotation[3 * row + column];
-        transform[12 + row] = m_position[row];
+            transform[4 * column + row] = m_scale * rotation[3 * row + column];
+        transform[12 + row] = sceneOffset[row];
+        for (std::size_t k = 0; k < 3; ++k)
+            transform[12 + row] += sceneRotation[3 * row + k] * m_position[k];
     }
     transform[15] = 1.0f;
     return transform;

@@ -173,6 +173,31 @@ TEST(Picking, TheScenePicksTheNearestVisibleObject)
     EXPECT_EQ(Scene().pickObject(down, hit, 0, 1000), nullptr);
 }
 
+TEST(Picking, TheSceneTransformPlacesTheObjectsAndTheHit)
+{
+    // The scene turned a quarter about x (its z axis becomes -y) and moved:
+    // the triangle at z = 1 in the scene frame faces -y in the world.
+    Scene scene;
+    const auto triangle = std::make_shared<TriangleMeshObject>(triangleAt(1));
+    scene.addObject(triangle);
+    scene.setSceneRotation({ 1, 0, 0, 0, 0, -1, 0, 1, 0 });
+    scene.setSceneOffset({ 10, 20, 30 });
+
+    SurfacePoint hit;
+    const CameraRay towardsPlusY { { 10, 0, 30 }, { 0, 1, 0 } };
+    ASSERT_EQ(scene.pickObject(towardsPlusY, hit, 0, 1000), triangle);
+    EXPECT_NEAR(hit.t, 19.0f, 1e-4f);
+    expectNear(hit.position, { 10, 19, 30 }, "position");
+    expectNear(hit.normal, { 0, -1, 0 }, "normal");
+    // The untransformed place of the triangle holds nothing any more.
+    const CameraRay down { { 0, 0, 10 }, { 0, 0, -1 } };
+    EXPECT_EQ(scene.pickObject(down, hit, 0, 1000), nullptr);
+
+    const auto [low, high] = scene.getBoundingBox();
+    expectNear(low, { 9, 19, 29 }, "bounds minimum");
+    expectNear(high, { 11, 19, 31 }, "bounds maximum");
+}
+
 TEST(Picking, TextureSpaceLookupFindsTheSurfacePoint)
 {
     TriangleMeshObject object(triangleAt(1));

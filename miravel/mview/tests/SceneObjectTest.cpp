@@ -79,6 +79,27 @@ TEST(SceneObjectBase, TheObjectTransformIsStoredColumnByColumn)
     EXPECT_EQ((std::array<float, 3> { m[0], m[1], m[2] }), (std::array<float, 3> { 0, 2, 0 }));
 }
 
+TEST(SceneObjectBase, TheScenesRotationAndOffsetComeBeforeTheObjects)
+{
+    SceneObject object;
+    object.setPosition({ 1.0f, 0.0f, 0.0f });
+    Scene scene;
+    EXPECT_EQ(scene.getSceneTransform(),
+        (std::array<float, 16> { 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1 }));
+    scene.setSceneOffset({ 1.0f, 2.0f, 3.0f });
+    std::array<float, 16> m = object.getObjectTransform(scene);
+    EXPECT_EQ((std::array<float, 3> { m[12], m[13], m[14] }), (std::array<float, 3> { 2, 2, 3 }));
+
+    // A quarter turn about z: the object's x axis and its position turn with
+    // the scene, then the offset follows.
+    scene.setSceneRotation({ 0, -1, 0, 1, 0, 0, 0, 0, 1 });
+    m = object.getObjectTransform(scene);
+    EXPECT_EQ((std::array<float, 3> { m[12], m[13], m[14] }), (std::array<float, 3> { 1, 3, 3 }));
+    EXPECT_EQ((std::array<float, 3> { m[0], m[1], m[2] }), (std::array<float, 3> { 0, 1, 0 }));
+    EXPECT_EQ(scene.getSceneTransform(),
+        (std::array<float, 16> { 0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 1, 2, 3, 1 }));
+}
+
 TEST(SceneObjectBase, SettersTellTheListenersAndClonesShareTheMaterial)
 {
     SceneObject object;

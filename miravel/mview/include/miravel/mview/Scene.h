@@ -167,10 +167,18 @@ public:
     const MaterialCollection& getMaterials() const { return m_materials; }
     SceneObjectCollection& getObjects() { return m_objects; }
     const SceneObjectCollection& getObjects() const { return m_objects; }
+    /// The rotation (row-major) and offset that place the whole scene in
+    /// the world: identity and zero for a new scene.
+    Matrix3f getSceneRotation() const;
+    Vec3f getSceneOffset() const;
+    void setSceneRotation(const Matrix3f& rotation);
+    void setSceneOffset(const Vec3f& offset);
+    /// Column-major 4 x 4: the rotation in the upper 3 x 3, the offset in the
+    /// last column.
+    std::array<float, 16> getSceneTransform() const;
     /// The visible object that the ray (origin and direction in the world
-    /// frame, which is the scene's: the scene keeps no rotation or offset of
-    /// its own) hits nearest within [tMin, tMax], with `hit` filled; null,
-    /// `hit` untouched, when it hits none.
+    /// frame) hits nearest within [tMin, tMax], with `hit` filled in the
+    /// world frame; null, `hit` untouched, when it hits none.
     std::shared_ptr<SceneObject> pickObject(
         const CameraRay& ray, SurfacePoint& hit, float tMin, float tMax) const;
     /// Releases the GL objects and removes every object, material, the
@@ -483,6 +491,8 @@ protected:
         { -3.4028235e38f, -3.4028235e38f, -3.4028235e38f } } };
     float m_environmentSphereRadius = 5000.0f;
     bool m_environmentSphereDirty = true;
+    Matrix3f m_sceneRotation = identityMatrix3f();
+    Vec3f m_sceneOffset {};
     std::map<ShadowMapKey, std::shared_ptr<ShadowMap>> m_shadowMaps;
     std::vector<std::shared_ptr<ShadowMap>> m_shadowMapsToRelease;
     std::array<std::shared_ptr<ShadowMappingTechnique>, 5> m_shadowTechniques;
