@@ -1,11 +1,18 @@
 #include "Demo/DemoData.h"
+#include "DemoMaterialPreview.h"
 
 #include <lumf/LumfFile.h>
 #include <lumf/RepresentationParameterType.h>
+#include <lumf/node/CollectionNodes.h>
+#include <lumf/node/RepresentationNodes.h>
+#include <lumf/node/ResourceNodes.h>
+#include <lumf/preview/RepresentationPreviews.h>
 #include <lumf/resource/LumfMaterialItem.h>
 #include <lumf/resource/LumfRepresentationItem.h>
 #include <lumf/resource/Resource.h>
 #include <miravel/decode/SvbrdfModel.h>
+
+#include <ov/image/Image.h>
 
 #include <boost/make_shared.hpp>
 
@@ -26,6 +33,8 @@ using Type = RepresentationParameterTypeBase;
 constexpr std::uint64_t textureSize = 64;
 constexpr std::uint64_t cellSize = 8;
 constexpr double widthMM = 40.0;
+// The largest size the material lists take from a stored preview.
+constexpr std::uint64_t previewSize = 256;
 
 /// Parameter keys of the SVBRDF model.
 enum Key : std::size_t {
@@ -74,6 +83,24 @@ MIRAVEL::brdf::BrdfModelInfo ggxWithSchlickFresnel()
     return info;
 }
 
+/// Stores the sphere as the representation's "default" preview, so that the
+/// material lists show the material instead of a placeholder.
+bool writeDefaultPreview(lumf::LumfFile& file, const MIRAVEL::brdf::svbrdf& model)
+{
+    lumf::LumfRepresentationNode* representation = file.getRepresentation(materialName, 0);
+    if (!representation)
+        return false;
+    auto* previews = dynamic_cast<lumf::PreviewImageCollection*>(representation->createChild(
+        "com.orvane.PreviewImages", lumf::PreviewImageCollection::staticTypeKey(), true));
+    auto* preview = previews ? dynamic_cast<lumf::LumfMipMapNode*>(previews->createChild(
+                        "default", lumf::LumfMipMapNode::staticTypeKey(), true))
+                             : nullptr;
+    // Typed with alpha, so that the lists show the sphere without the black
+    // around it.
+    return preview && preview->writeImage(renderSpherePreview(model, previewSize), true, true)
+        && preview->setParameterType(lumf::RepresentationParameterType(Type::ColorAlpha), false);
+}
+
 } // namespace
 
 void writeMaterial(const std::filesystem::path& path)
@@ -92,7 +119,8 @@ void writeMaterial(const std::filesystem::path& path)
     material.setHeightMM(widthMM);
 
     lumf::LumfFile file(path, true, false, false);
-    if (!material.writeToFile(&file, materialName, 1, false, {}, nullptr) || !file.close())
+    if (!material.writeToFile(&file, materialName, 1, false, {}, nullptr)
+        || !writeDefaultPreview(file, model) || !file.close())
         throw std::runtime_error("Cannot write the demo material " + path.string());
 }
 

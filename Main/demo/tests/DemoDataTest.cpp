@@ -1,6 +1,11 @@
 #include "Demo/DemoData.h"
 
 #include <TestTools.h>
+#include <lumf/LumfFile.h>
+#include <lumf/node/RepresentationNodes.h>
+#include <lumf/node/ResourceNodes.h>
+#include <lumf/preview/RepresentationPreviews.h>
+#include <lumf/resource/PreviewImage.h>
 #include <miravel/mview/LumfMaterial.h>
 #include <miravel/mview/MaterialClassRegistry.h>
 #include <miravel/mview/MeshFiles.h>
@@ -106,6 +111,42 @@ TEST_F(DemoDataTest, MaterialDecodesToTheCheckerColours)
     EXPECT_NEAR(std::max(greens[0], greens[1]), 0.76f / pi, 0.1f * 0.76f / pi);
     EXPECT_NEAR(std::min(greens[0], greens[1]), 0.10f / pi, 0.3f * 0.10f / pi);
     delete &material;
+}
+
+TEST_F(DemoDataTest, MaterialStoresASpherePreviewLitFromTheUpperLeft)
+{
+    lumf::LumfFile file((root() / materialFile).string(), false, true, false);
+    ASSERT_TRUE(file.isOpen());
+    lumf::LumfRepresentationNode* representation = file.getRepresentation(materialName, 0);
+    ASSERT_NE(representation, nullptr);
+    ASSERT_EQ(lumf::getNumPreviewImages(*representation, true), 1u);
+    EXPECT_EQ(lumf::getPreviewImageName(*representation, 0, false, true), "default")
+        << "the lists take only a preview of that name as the material's own";
+    lumf::LumfBaseNode* mipMap = lumf::getPreviewImage(*representation, 0, false, true);
+    ASSERT_NE(mipMap, nullptr);
+    // The largest level is the one the material lists show.
+    const auto* level = dynamic_cast<const lumf::LumfResourceNode*>(mipMap->getChild("0"));
+    ASSERT_NE(level, nullptr);
+    const auto preview = lumf::resource::PreviewImage::fromNode(representation, level, 0);
+    ASSERT_NE(preview, nullptr);
+    ASSERT_TRUE(preview->hasAlpha());
+    const auto& image = preview->getImage();
+    ASSERT_EQ(image.getWidth(), 256u);
+    ASSERT_EQ(image.getHeight(), 256u);
+
+    EXPECT_EQ(image(0, 0, 0, 3), 0.0f) << "transparent around the sphere";
+    EXPECT_EQ(image(128, 128, 0, 3), 1.0f);
+    // Rows are stored top first: the key light brightens the upper left.
+    const auto meanLuminance = [&](std::uint64_t x0, std::uint64_t y0) {
+        double sum = 0.0;
+        for (std::uint64_t y = y0; y < y0 + 32; ++y)
+            for (std::uint64_t x = x0; x < x0 + 32; ++x)
+                sum += 0.2126 * image(x, y, 0, 0) + 0.7152 * image(x, y, 0, 1)
+                    + 0.0722 * image(x, y, 0, 2);
+        return sum / (32.0 * 32.0);
+    };
+    EXPECT_EQ(preview->getOrigin(), lumf::ImageOrigin(lumf::ImageOrigin::TOP_LEFT));
+    EXPECT_GT(meanLuminance(64, 64), 2.0 * meanLuminance(160, 160));
 }
 
 TEST_F(DemoDataTest, MeshesAreClosedAroundTheOriginWithOutwardNormals)
