@@ -216,6 +216,7 @@ void fillSvbrdfRecord(const svbrdf& svbrdfModel, const svbrdf::ColorReads& color
     multiplyByFactor(reader, colors[ColorSlot::SpecularFactor], view.specularColor, g);
 
     // 8. Normal.
+    const bool normalStored = parameters[lumf::DiffuseNormal] || parameters[lumf::SpecularNormal];
     reader.read(
         firstPresent(parameters[lumf::DiffuseNormal], parameters[lumf::SpecularNormal], nullptr),
         normal, 3);
@@ -287,10 +288,11 @@ void fillSvbrdfRecord(const svbrdf& svbrdfModel, const svbrdf::ColorReads& color
                L"channels)! Ignoring respective resources.";
     }
 
-    // 16. - 17. Normal.
-    const float length
-        = std::sqrt(normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2]);
-    if (length > 0.0f)
+    // 16. - 17. Normal. The default (0, 0, 1) is a unit vector already.
+    const float length = normalStored
+        ? std::sqrt(normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2])
+        : 1.0f;
+    if (length > 0.0f && length != 1.0f)
         for (int i = 0; i < 3; ++i)
             normal[i] /= length;
     if (svbrdfModel.normalExaggeration != 0.0f)
