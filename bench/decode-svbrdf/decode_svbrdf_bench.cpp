@@ -3,8 +3,10 @@
 // pair. A GGX model with Schlick Fresnel, once with uniform resources and
 // once with 2048 x 2048 textures for the diffuse colour and the lobe, is
 // set against an inline hand-written GGX of the same parameters (target:
-// at most 15 times as slow). Then the textured model on 1, 2, 4 and 8
-// threads (near-linear expected).
+// at most 15 times as slow): the textured model's are read from the same
+// texture arrays at the same positions, so the ratio shows the decoder's
+// own cost rather than the wait for main memory both sides share. Then the textured model on 1, 2,
+// 4 and 8 threads (near-linear expected).
 //
 // Usage: decode-svbrdf-bench [samples]   (default 200000)
 
@@ -103,11 +105,16 @@ std::shared_ptr<svbrdf> makeModel(bool textured)
     return model;
 }
 
+/// Per-position parameters of the inline GGX.
+struct Parameters {
+    float diffuse[3];
+    float lobe;
+};
+
 /// The same GGX written out: Lambert, Trowbridge-Reitz D, separable Smith G,
 /// Schlick Fresnel; cosine-weighted.
-void inlineGgx(const float* l, const float* v, float* out)
+void inlineGgx(const float* l, const float* v, const Parameters& p, float* out)
 {
-    const float diffuse[3] = { 0.2f, 0.3f, 0.4f };
     const float specular[3] = { 0.9f, 0.8f, 0.7f };
     const float cl = std::max(l[2], 0.0f);
     const float cv = std::max(v[2], 0.0f);
@@ -115,7 +122,7 @@ void inlineGgx(const float* l, const float* v, float* out)
     const float length = std::sqrt(h[0] * h[0] + h[1] * h[1] + h[2] * h[2]);
     for (float& c : h)
         c /= length;
-    const float a2 = lobe * lobe;
+    const float a2 = p.lobe * p.lobe;
     const float x = h[2] * h[2];
     const float k = a2 / (x * a2 + (1.0f - x));
     const auto g1 = [a2](float c) { return 2.0f * c / (c + std::sqrt(c * c * (1.0f - a2) + a2)); };
@@ -123,7 +130,58 @@ void inlineGgx(const float* l, const float* v, float* out)
     const float ch = std::max(h[0] * v[0] + h[1] * v[1] + h[2] * v[2], 0.0f);
     const float f = std::pow(1.0f - ch, 5.0f) * (1.0f - f0) + f0;
     for (int c = 0; c < 3; ++c)
-        out[c] = diffuse[c] * cl / pi + s * f * specular[c];
+        out[c] = p.diffuse[c] * cl / pi + s * f * specular[c];
+}
+
+/// The uniform model's parameters, known to the compiler.
+struct ConstantParameters {
+    Parameters operator()(const Sample&) const { return { { 0.2f, 0.3f, 0.4f }, lobe }; }
+};
+
+/// The textured model's parameters, fetched from its own texture arrays at
+/// the texel the decoder reads (unfiltered, wrapped, u = x / width in
+/// single precision), so both sides meet the same memory traffic.
+class TextureParameters {
+public:
+    explicit TextureParameters(const svbrdf& model)
+        : m_diffuse(levelData(model.parameter(0)))
+        , m_lobe(levelData(model.parameter(5)))
+    {
+    }
+    Parameters operator()(const Sample& s) const
+    {
+        const std::size_t texel
+            = index(s.positionMM.second) * textureSize + index(s.positionMM.first);
+        return { { m_diffuse[3 * texel], m_diffuse[3 * texel + 1], m_diffuse[3 * texel + 2] },
+            m_lobe[texel] };
+    }
+
+private:
+    static const float* levelData(const lumf::resource::ResourcePtr& resource)
+    {
+        return resource->components.front()->front().getData();
+    }
+    static std::size_t index(double positionMM)
+    {
+        const auto t = static_cast<float>(positionMM / sizeMM);
+        auto i = static_cast<std::int64_t>(std::floor(static_cast<float>(textureSize) * t));
+        i %= textureSize;
+        return std::size_t(i < 0 ? i + textureSize : i);
+    }
+
+    const float* m_diffuse;
+    const float* m_lobe;
+};
+
+template <typename Fetch> double inlineAll(const std::vector<Sample>& samples, const Fetch& fetch)
+{
+    double sum = 0.0;
+    float values[3];
+    for (const Sample& s : samples) {
+        inlineGgx(s.light, s.view, fetch(s), values);
+        sum += values[0];
+    }
+    return sum;
 }
 
 double evaluateAll(
@@ -148,16 +206,6 @@ int main(int argc, char** argv)
     const auto samples = randomSamples(count);
     double sink = 0.0;
 
-    const double inlineSeconds = ov::bench::bestSeconds(5, [&] {
-        float values[3];
-        for (const Sample& s : samples) {
-            inlineGgx(s.light, s.view, values);
-            sink += values[0];
-        }
-    });
-    const double inlineNs = 1e9 * inlineSeconds / double(count);
-    std::printf("inline GGX: %.1f ns per sample\n", inlineNs);
-
     // Random positions make every textured sample wait for main memory;
     // positions in scan order, as a table or a picture visits the surface,
     // show what the fill and evaluation themselves cost.
@@ -176,13 +224,24 @@ int main(int argc, char** argv)
         { true, &samples, "2048^2 textures" },
         { true, &scanOrder, "2048^2 textures, positions in scan order" },
     };
+    // Each case against the inline GGX of its own parameters: constants for
+    // the uniform model, texels fetched at the same positions for the
+    // textured one. Both are timed in turns so they meet the same load.
     for (const auto& c : cases) {
         const auto model = makeModel(c.textured);
-        const double seconds = ov::bench::bestSeconds(
-            5, [&] { sink += evaluateAll(*model, *c.samples, 0, c.samples->size()); });
+        const auto evaluateInline = [&] {
+            sink += c.textured ? inlineAll(*c.samples, TextureParameters(*model))
+                               : inlineAll(*c.samples, ConstantParameters());
+        };
+        const auto [seconds, inlineSeconds] = ov::bench::bestOfAlternating(
+            5, [&] { sink += evaluateAll(*model, *c.samples, 0, c.samples->size()); },
+            evaluateInline);
         const double ns = 1e9 * seconds / double(count);
-        std::printf("SVBRDF GGX, %s: %.1f ns per sample, %.1f x the inline GGX (target <= 15)\n",
-            c.name, ns, ns / inlineNs);
+        const double inlineNs = 1e9 * inlineSeconds / double(count);
+        std::printf("SVBRDF GGX, %s: %.1f ns per sample; inline GGX %s: %.1f ns; "
+                    "%.1f x (target <= 15)\n",
+            c.name, ns, c.textured ? "fetching the same texels" : "of constants", inlineNs,
+            ns / inlineNs);
     }
 
     const auto model = makeModel(true);

@@ -37,6 +37,13 @@ std::int64_t wallClockMilliseconds()
         .count();
 }
 
+/// Mode 1 with a gamma of 2: the program takes the square root, which
+/// equals the power 1 / 2 up to rounding and costs a fraction of it.
+bool takesSquareRoot(const ToneMappingParameters& parameters)
+{
+    return parameters.mode == 1 && 1.0f / parameters.gamma == 0.5f;
+}
+
 const std::uint8_t* profileBytes(const ToneMappingParameters& parameters)
 {
     return parameters.displayProfile ? parameters.displayProfile->data() : nullptr;
@@ -67,6 +74,7 @@ void ToneMapPass::setParameters(const ToneMappingParameters& p)
         && (profileBytes(p) != profileBytes(o) || p.displayProfileKey != o.displayProfileKey);
     const bool modelChanged = p.mode == 6 && p.displayCharacterization != o.displayCharacterization;
     m_programDirty = m_programDirty || modeChanged || profileChanged || modelChanged
+        || (p.mode == 1 && takesSquareRoot(p) != takesSquareRoot(o))
         || (p.mode == 6
             && (p.characterizationFlagA != o.characterizationFlagA
                 || p.characterizationFlagB != o.characterizationFlagB))
@@ -138,6 +146,7 @@ void ToneMapPass::buildProgram(int samples)
     options.samples = samples;
     options.gamutVerification = m_parameters.gamutVerification;
     options.angleVerification = m_parameters.angleVerification;
+    options.squareRootGamma = takesSquareRoot(m_parameters);
     options.profileKind = m_profileKind;
     if (m_parameters.mode == 6)
         options.displayModelDefines = displayModelDefines();

@@ -101,12 +101,24 @@ void main()
 }
 )";
 
+// A gamma of 2 (the default) takes the square root, chosen when the program
+// is built: llvmpipe runs both sides of a branch, even of one on a uniform.
+// Measured there (1920 x 1080, 4 samples): pow (exp2 of log2 per channel)
+// took a third of the pass, sqrt a quarter as much as pow; the clamp after
+// the root a few percent.
+const char* const kSquareRootGammaDefine = "#define SQUARE_ROOT_GAMMA\n";
 const char* const kGamma = R"(
 void main()
 {
     vec4 c = inputColor();
     vec3 v = clamp(tonemap_scale * (c.rgb * tonemap_matrix), 0.0, 1.0);
+#ifdef SQUARE_ROOT_GAMMA
+    // The root of a value in [0, 1] lies in [0, 1]: finalColor's clamp
+    // would change nothing.
+    FragColor = vec4(simpleWarning(sqrt(v)), c.a);
+#else
     FragColor = vec4(finalColor(pow(v, vec3(tonemap_gamma))), c.a);
+#endif
 }
 )";
 
@@ -410,7 +422,9 @@ std::string toneMapFragmentSource(const ToneMapProgramOptions& options)
         source += "#define ANGLE_VERIFICATION\n";
     source += "in FrameValues {\n" + frameValueMembers(frameValues(options)) + "};\n";
     source += kCommon;
-    if (options.mode == 4)
+    if (options.mode == 1 && options.squareRootGamma)
+        source += kSquareRootGammaDefine;
+    else if (options.mode == 4)
         source += profileConnectionDefine(options.profileKind);
     else if (options.mode == 6)
         source += options.displayModelDefines;

@@ -10,6 +10,8 @@ struct ToneMapProgramOptions {
     int samples = 0;
     bool gamutVerification = false;
     bool angleVerification = false;
+    /// Mode 1: the gamma is 2, so the square root stands in for the power.
+    bool squareRootGamma = false;
     /// Mode 4: selects the profile-connection define.
     unsigned int profileKind = 0;
     /// Mode 6: the defines of the display model, each line ended.
@@ -21,7 +23,8 @@ struct ToneMapProgramOptions {
 std::string toneMapVertexSource(const ToneMapProgramOptions& options);
 
 /// "#version 330", the sampling and verification defines, the common part
-/// and the part of the mode.
+/// and the part of the mode, preceded by the defines that select its
+/// variant.
 std::string toneMapFragmentSource(const ToneMapProgramOptions& options);
 
 } // namespace MIRAVEL::mview

@@ -11,8 +11,10 @@
 #include <GL/glew.h>
 #include <lcms2.h>
 
+#include <array>
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace MIRAVEL::mview {
@@ -107,6 +109,26 @@ TEST_F(ToneMapping, MultisampledStagesAreAveraged)
     EXPECT_NE(m_pass.getFragmentSource().find("#define NUM_MULTI_SAMPLES 4\n"), std::string::npos);
     EXPECT_TRUE(test::picturesMatch(
         "tonemap-multisampled", pixels, uniform({ 0.5f, 0.2f, 0.0f, 1.0f }), 1e-5f));
+}
+
+// One pass goes through the gammas in turn: a program kept from the gamma
+// before (the square root is built in for a gamma of 2) draws wrong values.
+TEST_F(ToneMapping, EachGammaRaisesTheClampedColourToItsInverse)
+{
+    ToneMappingParameters parameters;
+    parameters.whiteBalance = sRGBForRowVectors();
+    const std::array<float, 3> input { 0.25f, 0.04f, 0.81f };
+    const unsigned int stage = makeStage({ input[0], input[1], input[2], 0.3f }, 4);
+    for (const float gamma : { 2.0f, 2.2f, 2.0f, 1.0f, 0.5f, 2.0f }) {
+        parameters.gamma = gamma;
+        m_pass.setParameters(parameters);
+        std::array<float, 4> expected { 0.0f, 0.0f, 0.0f, 0.3f };
+        for (int c = 0; c < 3; ++c)
+            expected[c] = std::pow(input[c], 1.0f / gamma);
+        EXPECT_TRUE(test::picturesMatch(
+            "tonemap-gamma-" + std::to_string(gamma), toneMap(stage, 4), uniform(expected), 1e-5f))
+            << "gamma " << gamma;
+    }
 }
 
 TEST_F(ToneMapping, OnlyTheScaleChangedRebuildsNothing)

@@ -5,6 +5,8 @@
 #include <miravel/brdf/LambertBasedBrdfModel.h>
 
 #include "../ScratchFloats.h"
+#include "SvbrdfColorReads.h"
+#include "SvbrdfRecordLayout.h"
 
 #include <algorithm>
 #include <cmath>
@@ -31,35 +33,37 @@ void checkChannels(int channels, int expected)
         throw std::runtime_error("Number of color channels does not match target color spec");
 }
 
-/// The caller's record, or the scratch record filled for the position.
+/// The caller's record, or the scratch record filled for the position, and
+/// its parts. The colour reads and the layout are taken once for both the
+/// fill and the evaluation.
 class RecordSource {
 public:
-    RecordSource(const svbrdf& model, const float* given,
+    RecordSource(const svbrdf& model, const svbrdf::ColorReads& colors, const float* given,
         const std::pair<double, double>& positionMM, const lumf::ImageOrigin& origin, int mipLevel,
         bool bilinear, bool withCoat)
-        : m_scratch(given ? 0 : std::size_t(model.getEvaluationRecordSize() / sizeof(float)))
+        : m_layout(makeSvbrdfRecordLayout(model.brdfModel.get(), model.coatTransmission.get(),
+            model.coatReflection.get(), colors.channels))
+        , m_scratch(given ? 0 : m_layout.floats)
         , m_record(given)
     {
+        // The view type hands out mutable pointers because the fill writes
+        // through it; a given record is only read.
+        m_parts = m_layout.at(given ? const_cast<float*>(given) : m_scratch.data());
         if (!given) {
-            model.prepareEvaluationRecord(
-                positionMM, origin, m_scratch.data(), mipLevel, bilinear, withCoat, true);
+            fillSvbrdfRecord(model, colors, m_parts, m_scratch.data(), positionMM, origin, mipLevel,
+                bilinear, withCoat, true);
             m_record = m_scratch.data();
         }
     }
     const float* get() const { return m_record; }
+    const svbrdf::ParameterRecordView& parts() const { return m_parts; }
 
 private:
+    SvbrdfRecordLayout m_layout;
     ScratchRecord m_scratch;
     const float* m_record;
+    svbrdf::ParameterRecordView m_parts;
 };
-
-/// The read-only view of a record; the view type hands out mutable
-/// pointers because the fill writes through it.
-svbrdf::ParameterRecordView viewOf(const svbrdf& model, const float* record, int channels)
-{
-    return svbrdf::makeParameterRecordView(const_cast<float*>(record), model.brdfModel.get(),
-        model.coatTransmission.get(), model.coatReflection.get(), channels);
-}
 
 } // namespace
 
@@ -68,16 +72,18 @@ void svbrdf::evaluate(float* values, float* alpha, int channels, const float* li
     int mipLevel, bool bilinear, bool withCoat, const float* record) const
 {
     checkOutput(values);
-    checkChannels(channels, getChannelCount());
+    const ColorReads& colors = colorReads();
+    checkChannels(channels, colors.channels);
     if (alpha)
         *alpha = 1.0f;
     if (!brdfModel) {
         std::fill_n(values, channels, 0.0f);
         return;
     }
-    const RecordSource source(*this, record, positionMM, origin, mipLevel, bilinear, withCoat);
+    const RecordSource source(
+        *this, colors, record, positionMM, origin, mipLevel, bilinear, withCoat);
     const float* r = source.get();
-    const ParameterRecordView parts = viewOf(*this, r, channels);
+    const ParameterRecordView& parts = source.parts();
     const float* coatNormal = r + 6;
     const float coatIor = r[9];
 
@@ -114,14 +120,16 @@ void svbrdf::evaluateTransmission(float* values, int channels, const float* view
     bool bilinear, bool withCoat, const float* record) const
 {
     checkOutput(values);
-    checkChannels(channels, getChannelCount());
+    const ColorReads& colors = colorReads();
+    checkChannels(channels, colors.channels);
     if (!brdfModel) {
         std::fill_n(values, channels, 0.0f);
         return;
     }
-    const RecordSource source(*this, record, positionMM, origin, mipLevel, bilinear, withCoat);
+    const RecordSource source(
+        *this, colors, record, positionMM, origin, mipLevel, bilinear, withCoat);
     const float* r = source.get();
-    const ParameterRecordView parts = viewOf(*this, r, channels);
+    const ParameterRecordView& parts = source.parts();
     std::copy_n(parts.transmissionColor, channels, values);
     const float coatTransmittance
         = withCoat ? coatTransmission->transmittance(r + 6, r[9], view) : 1.0f;
@@ -141,11 +149,13 @@ void svbrdf::evaluateClearcoatReflection(float* values, int channels, const floa
 {
     checkOutput(values);
     checkOutput(mirrored);
-    checkChannels(channels, getChannelCount());
+    const ColorReads& colors = colorReads();
+    checkChannels(channels, colors.channels);
     float reflectance = 0.0f;
     std::fill_n(mirrored, 3, 0.0f);
     if (brdfModel && hasClearcoatForEvaluation()) {
-        const RecordSource source(*this, record, positionMM, origin, mipLevel, bilinear, true);
+        const RecordSource source(
+            *this, colors, record, positionMM, origin, mipLevel, bilinear, true);
         const float* nc = source.get() + 6;
         const float eta = source.get()[9];
         const float c = incoming[0] * nc[0] + incoming[1] * nc[1] + incoming[2] * nc[2];

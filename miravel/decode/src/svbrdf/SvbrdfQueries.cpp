@@ -5,6 +5,8 @@
 #include <miravel/brdf/ClearCoatModels.h>
 #include <miravel/brdf/LambertBasedBrdfModel.h>
 
+#include "SvbrdfRecordLayout.h"
+
 namespace MIRAVEL::brdf {
 
 namespace {
@@ -137,41 +139,77 @@ lumf::LumfVersion svbrdf::requiredVersionForItem(int itemType, const BrdfModelIn
     }
 }
 
-svbrdf::ParameterRecordView svbrdf::makeParameterRecordView(float* record,
-    const LambertBasedBrdfModel<float>* model,
+SvbrdfRecordLayout makeSvbrdfRecordLayout(const LambertBasedBrdfModel<float>* model,
     const ClearCoatTransmissionModel* coatTransmissionModel,
     const ClearCoatReflectionModel* coatReflectionModel, int channels)
 {
     // Eleven fixed floats lead: alpha, normal, anisotropy rotation, specular
     // amount, clear-coat normal, clear-coat IOR, internal reflection amount.
     constexpr int fixedFloats = 11;
-    ParameterRecordView view;
+    SvbrdfRecordLayout layout;
+    const bool sheen = model && model->hasSheen();
     if (model) {
-        view.specularLobeCount = model->getNumSpecularLobeParameters();
-        view.gaussianLobeCount = model->getNumGaussianLobeParameters();
-        view.fresnelCount = model->getNumFresnelParameters();
-        view.sheenLobeCount = model->getNumSheenLobeParameters();
+        layout.specularLobeCount = model->getNumSpecularLobeParameters();
+        layout.gaussianLobeCount = model->getNumGaussianLobeParameters();
+        layout.fresnelCount = model->getNumFresnelParameters();
+        layout.sheenLobeCount = model->getNumSheenLobeParameters();
     }
-    float* next = record + fixedFloats;
+    int next = fixedFloats;
     const auto take = [&next](int count) {
-        float* part = next;
+        const int part = next;
         next += count;
         return part;
     };
-    view.specularLobe = take(view.specularLobeCount + view.gaussianLobeCount);
-    view.fresnel = take(view.fresnelCount);
-    view.diffuseColor = take(channels);
-    view.specularColor = take(channels);
-    if (model && model->hasSheen()) {
-        view.sheenLobe = take(view.sheenLobeCount);
-        view.sheenColor = take(channels);
+    layout.specularLobe = take(layout.specularLobeCount + layout.gaussianLobeCount);
+    layout.fresnel = take(layout.fresnelCount);
+    layout.diffuseColor = take(channels);
+    layout.specularColor = take(channels);
+    if (sheen) {
+        layout.sheenLobe = take(layout.sheenLobeCount);
+        layout.sheenColor = take(channels);
     }
-    view.transmissionColor = take(channels);
-    if (coatTransmissionModel && coatTransmissionModel->hasTransmissionColor())
-        view.clearcoatColor = take(channels);
-    if (coatReflectionModel && coatReflectionModel->isRough())
-        view.clearcoatLobe = take(1);
+    layout.transmissionColor = take(channels);
+    const bool coatColor = coatTransmissionModel && coatTransmissionModel->hasTransmissionColor();
+    if (coatColor)
+        layout.clearcoatColor = take(channels);
+    const bool roughCoat = coatReflectionModel && coatReflectionModel->isRough();
+    if (roughCoat)
+        layout.clearcoatLobe = take(1);
+    // The size counts the sheen lobe whether or not the model has sheen.
+    if (model)
+        layout.floats = std::size_t(fixedFloats + layout.specularLobeCount
+            + layout.gaussianLobeCount + layout.fresnelCount + layout.sheenLobeCount
+            + (sheen ? 4 : 3) * channels + (coatColor ? channels : 0) + (roughCoat ? 1 : 0));
+    return layout;
+}
+
+svbrdf::ParameterRecordView SvbrdfRecordLayout::at(float* record) const
+{
+    const auto part = [record](int offset) { return offset == absent ? nullptr : record + offset; };
+    svbrdf::ParameterRecordView view;
+    view.specularLobe = part(specularLobe);
+    view.fresnel = part(fresnel);
+    view.diffuseColor = part(diffuseColor);
+    view.specularColor = part(specularColor);
+    view.sheenColor = part(sheenColor);
+    view.sheenLobe = part(sheenLobe);
+    view.transmissionColor = part(transmissionColor);
+    view.clearcoatColor = part(clearcoatColor);
+    view.clearcoatLobe = part(clearcoatLobe);
+    view.specularLobeCount = specularLobeCount;
+    view.gaussianLobeCount = gaussianLobeCount;
+    view.fresnelCount = fresnelCount;
+    view.sheenLobeCount = sheenLobeCount;
     return view;
+}
+
+svbrdf::ParameterRecordView svbrdf::makeParameterRecordView(float* record,
+    const LambertBasedBrdfModel<float>* model,
+    const ClearCoatTransmissionModel* coatTransmissionModel,
+    const ClearCoatReflectionModel* coatReflectionModel, int channels)
+{
+    return makeSvbrdfRecordLayout(model, coatTransmissionModel, coatReflectionModel, channels)
+        .at(record);
 }
 
 } // namespace MIRAVEL::brdf

@@ -7,6 +7,7 @@
 
 #include "../ScratchFloats.h"
 #include "SvbrdfColorReads.h"
+#include "SvbrdfRecordLayout.h"
 
 #include <algorithm>
 #include <cmath>
@@ -131,14 +132,10 @@ std::uint64_t svbrdf::getEvaluationRecordSize() const
 {
     if (!brdfModel)
         return 0;
-    const LambertBasedBrdfModel<float>& model = *brdfModel;
-    const std::uint64_t g = std::uint64_t(getChannelCount());
-    const std::uint64_t floats = 11 + std::uint64_t(model.getNumSpecularLobeParameters())
-        + std::uint64_t(model.getNumGaussianLobeParameters())
-        + std::uint64_t(model.getNumFresnelParameters())
-        + std::uint64_t(model.getNumSheenLobeParameters()) + (model.hasSheen() ? 4 : 3) * g
-        + (coatTransmission->hasTransmissionColor() ? g : 0) + (coatReflection->isRough() ? 1 : 0);
-    return 4 * floats;
+    return 4
+        * makeSvbrdfRecordLayout(
+            brdfModel.get(), coatTransmission.get(), coatReflection.get(), getChannelCount())
+              .floats;
 }
 
 void svbrdf::prepareEvaluationRecord(const std::pair<double, double>& positionMM,
@@ -147,11 +144,22 @@ void svbrdf::prepareEvaluationRecord(const std::pair<double, double>& positionMM
 {
     if (!brdfModel)
         return;
-    const LambertBasedBrdfModel<float>& model = *brdfModel;
     const ColorReads& colors = colorReads();
+    const ParameterRecordView view = makeParameterRecordView(
+        record, brdfModel.get(), coatTransmission.get(), coatReflection.get(), colors.channels);
+    fillSvbrdfRecord(*this, colors, view, record, positionMM, origin, mipLevel, bilinear, withCoat,
+        initializeOnlyUsed);
+}
+
+void fillSvbrdfRecord(const svbrdf& svbrdfModel, const svbrdf::ColorReads& colors,
+    const svbrdf::ParameterRecordView& view, float* record,
+    const std::pair<double, double>& positionMM, const lumf::ImageOrigin& origin, int mipLevel,
+    bool bilinear, bool withCoat, bool initializeOnlyUsed)
+{
+    const LambertBasedBrdfModel<float>& model = *svbrdfModel.brdfModel;
+    const auto& parameters = svbrdfModel.parameters;
+    const auto& coatParameters = svbrdfModel.coatParameters;
     const int g = colors.channels;
-    const ParameterRecordView view
-        = makeParameterRecordView(record, &model, coatTransmission.get(), coatReflection.get(), g);
     const int y = view.specularLobeCount;
     const int z = view.gaussianLobeCount;
     const int f = view.fresnelCount;
@@ -191,14 +199,15 @@ void svbrdf::prepareEvaluationRecord(const std::pair<double, double>& positionMM
 
     RecordReader reader(positionMM, origin, mipLevel, bilinear);
     // 2. - 7. Fresnel and colours.
-    const bool storedFresnel = f > 0 && modelInfo.hasFresnelParameter();
+    const bool storedFresnel = f > 0 && svbrdfModel.modelInfo.hasFresnelParameter();
     if (storedFresnel)
         reader.read(parameters[lumf::SpecularFresnel], view.fresnel, f);
     reader.readColor(colors[ColorSlot::Diffuse], view.diffuseColor, g);
     reader.readColor(colors[ColorSlot::Transmission], view.transmissionColor, g);
     if (parameters[lumf::SpecularColor]) {
         reader.readColor(colors[ColorSlot::Specular], view.specularColor, g);
-    } else if (!specularFactor && f > 0 && !model.isFresnelNormalized() && (f == g || f == 1)) {
+    } else if (!svbrdfModel.specularFactor && f > 0 && !model.isFresnelNormalized()
+        && (f == g || f == 1)) {
         // A zero Fresnel value must not turn the colour into infinity.
         for (int c = 0; c < g; ++c)
             view.specularColor[c] /= std::max(view.fresnel[f == 1 ? 0 : c], 1e-8f);
@@ -207,13 +216,14 @@ void svbrdf::prepareEvaluationRecord(const std::pair<double, double>& positionMM
     multiplyByFactor(reader, colors[ColorSlot::SpecularFactor], view.specularColor, g);
 
     // 8. Normal.
+    const bool normalStored = parameters[lumf::DiffuseNormal] || parameters[lumf::SpecularNormal];
     reader.read(
         firstPresent(parameters[lumf::DiffuseNormal], parameters[lumf::SpecularNormal], nullptr),
         normal, 3);
 
     // 9. Lobe parameters.
-    const ResourcePtr& lobe = parameters[lumf::SpecularLobes];
-    const ResourcePtr& gaussian = parameters[lumf::SpecularGaussianLobes];
+    const svbrdf::ResourcePtr& lobe = parameters[lumf::SpecularLobes];
+    const svbrdf::ResourcePtr& gaussian = parameters[lumf::SpecularGaussianLobes];
     bool gaussianInvalid = false;
     if (z > 0 && gaussian) {
         if (y > 0 && lobe) {
@@ -240,7 +250,7 @@ void svbrdf::prepareEvaluationRecord(const std::pair<double, double>& positionMM
     reader.read(parameters[lumf::TransparencyAlpha], record, 1);
     record[0] = std::clamp(record[0], 0.0f, 1.0f);
     reader.read(parameters[lumf::SpecularAnisoRotation], record + 4, 1);
-    if (modelInfo.energyPreserving)
+    if (svbrdfModel.modelInfo.energyPreserving)
         reader.read(parameters[lumf::SpecularAmount], record + 5, 1);
 
     // 13. Clear coat.
@@ -256,7 +266,7 @@ void svbrdf::prepareEvaluationRecord(const std::pair<double, double>& positionMM
             reader.readColor(colors[ColorSlot::CoatTransmission], view.clearcoatColor, g);
         if (view.clearcoatLobe)
             reader.read(coatParameters[lumf::SpecularLobes], view.clearcoatLobe, 1);
-        if (usesCoatInternalReflection())
+        if (svbrdfModel.usesCoatInternalReflection())
             reader.read(coatParameters[lumf::TransmissionInternalReflectionAmount], record + 10, 1);
     }
 
@@ -268,7 +278,7 @@ void svbrdf::prepareEvaluationRecord(const std::pair<double, double>& positionMM
     }
 
     // 15. One warning per model, also under concurrent fills.
-    if (!reader.ok() && !invalidResourcesWarned.exchange(true)) {
+    if (!reader.ok() && !svbrdfModel.invalidResourcesWarned.exchange(true)) {
         if (gaussianInvalid) {
             MIRAVEL_LOG(utils::getGlobalLogger(), base::logging::Severity::warning)
                 << L"Invalid GaussianLobe resource";
@@ -278,14 +288,15 @@ void svbrdf::prepareEvaluationRecord(const std::pair<double, double>& positionMM
                L"channels)! Ignoring respective resources.";
     }
 
-    // 16. - 17. Normal.
-    const float length
-        = std::sqrt(normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2]);
-    if (length > 0.0f)
+    // 16. - 17. Normal. The default (0, 0, 1) is a unit vector already.
+    const float length = normalStored
+        ? std::sqrt(normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2])
+        : 1.0f;
+    if (length > 0.0f && length != 1.0f)
         for (int i = 0; i < 3; ++i)
             normal[i] /= length;
-    if (normalExaggeration != 0.0f)
-        exaggerate(normal, normalExaggeration);
+    if (svbrdfModel.normalExaggeration != 0.0f)
+        exaggerate(normal, svbrdfModel.normalExaggeration);
 }
 
 } // namespace MIRAVEL::brdf
