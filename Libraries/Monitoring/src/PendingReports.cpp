@@ -6,10 +6,18 @@ namespace Libraries::Monitoring {
 
 using Report = FileSystemMonitoringReport;
 
-bool PendingReports::absorb(const Positions& candidates, const FileSystemMonitoringReport& report)
+PendingReports::PendingReports()
+{
+    // A burst keeps thousands of paths pending at once, far apart in
+    // memory: sparser buckets leave fewer nodes to visit per lookup.
+    m_byPath.max_load_factor(0.5f);
+}
+
+bool PendingReports::absorb(
+    const Positions& candidates, const FileSystemMonitoringReport& report) const
 {
     for (auto it = candidates.rbegin(); it != candidates.rend(); ++it) {
-        FileSystemMonitoringReport& pending = ***it;
+        FileSystemMonitoringReport& pending = at(*it);
         if (pending.subscribers != report.subscribers)
             continue;
         if (pending.kind == report.kind)
@@ -32,18 +40,18 @@ void PendingReports::merge(const std::vector<FileSystemMonitoringReportPtr>& rep
         const auto [found, isNew] = m_byPath.try_emplace(report->path.native());
         if (!isNew && absorb(found->second, *report))
             continue;
+        found->second.push_back(m_delivered + m_reports.size());
         m_reports.push_back(report);
-        found->second.push_back(std::prev(m_reports.end()));
     }
 }
 
 void PendingReports::deliver(const boost::posix_time::ptime& now, const Deliver& deliver)
 {
     while (!m_reports.empty()) {
-        const FileSystemMonitoringReportPtr oldest = m_reports.front();
-        if ((now - oldest->created).total_microseconds() / 1000 < holdMilliseconds)
+        const FileSystemMonitoringReport& front = *m_reports.front();
+        if ((now - front.created).total_microseconds() / 1000 < holdMilliseconds)
             return;
-        const auto found = m_byPath.find(std::string_view(oldest->path.native()));
+        const auto found = m_byPath.find(std::string_view(front.path.native()));
         auto& samePath = found->second;
         samePath.erase(samePath.begin()); // the oldest of its path, too
         if (samePath.empty()) {
@@ -51,10 +59,12 @@ void PendingReports::deliver(const boost::posix_time::ptime& now, const Deliver&
         } else {
             // The key viewed the report that leaves: it moves to the next.
             auto node = m_byPath.extract(found);
-            node.key() = (*node.mapped().front())->path.native();
+            node.key() = at(node.mapped().front()).path.native();
             m_byPath.insert(std::move(node));
         }
+        const FileSystemMonitoringReportPtr oldest = std::move(m_reports.front());
         m_reports.pop_front();
+        ++m_delivered;
         if (!oldest->subscribers.empty())
             deliver(oldest);
     }

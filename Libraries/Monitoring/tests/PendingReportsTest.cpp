@@ -116,6 +116,25 @@ TEST(PendingReports, aPathStaysFoundAfterItsOldestReportLeaves)
     EXPECT_EQ(pending.size(), 0u);
 }
 
+TEST(PendingReports, aReportStillFindsItsOwnPathAfterOlderOnesLeft)
+{
+    PendingReports pending;
+    pending.merge({ report("/t/a", Report::Added, 0), report("/t/b", Report::Added, 10),
+        report("/t/f", Report::Modified, 50), report("/t/g", Report::Modified, 60) });
+    int calls = 0;
+    pending.deliver(start + milliseconds(215), [&](const auto&) { ++calls; });
+    ASSERT_EQ(calls, 2);
+
+    // Removed ends the Modified of "/t/f", not the one beside it.
+    pending.merge({ report("/t/f", Report::Removed, 70) });
+    std::vector<std::pair<std::filesystem::path, int>> kept;
+    for (const auto& left : pending.reports())
+        kept.emplace_back(left->path, left->kind);
+    EXPECT_EQ(kept,
+        (std::vector<std::pair<std::filesystem::path, int>> {
+            { "/t/f", Report::Removed }, { "/t/g", Report::Modified } }));
+}
+
 TEST(PendingReports, reportsWithoutSubscribersAreDroppedUndelivered)
 {
     PendingReports pending;

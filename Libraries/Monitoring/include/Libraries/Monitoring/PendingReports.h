@@ -4,8 +4,9 @@
 
 #include <boost/container/small_vector.hpp>
 
+#include <cstdint>
+#include <deque>
 #include <functional>
-#include <list>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -21,22 +22,34 @@ public:
     using Deliver = std::function<void(const FileSystemMonitoringReportPtr&)>;
     static constexpr long holdMilliseconds = 200;
 
+    PendingReports();
+
     void merge(const std::vector<FileSystemMonitoringReportPtr>& reports);
     /// Hands every report at least 200 whole milliseconds older than `now`
     /// to `deliver`, oldest first, stopping at the first younger one.
     void deliver(const boost::posix_time::ptime& now, const Deliver& deliver);
 
     std::size_t size() const noexcept { return m_reports.size(); }
-    const std::list<FileSystemMonitoringReportPtr>& reports() const noexcept { return m_reports; }
+    const std::deque<FileSystemMonitoringReportPtr>& reports() const noexcept { return m_reports; }
 
 private:
-    using Position = std::list<FileSystemMonitoringReportPtr>::iterator;
+    /// The number of a report in the order of arrival: its place in
+    /// `m_reports` once the delivered ones are subtracted.
+    using Position = std::uint64_t;
     /// Most paths have one pending report: that one needs no allocation.
     using Positions = boost::container::small_vector<Position, 1>;
 
-    static bool absorb(const Positions& candidates, const FileSystemMonitoringReport& report);
+    FileSystemMonitoringReport& at(Position position) const
+    {
+        return *m_reports[static_cast<std::size_t>(position - m_delivered)];
+    }
+    bool absorb(const Positions& candidates, const FileSystemMonitoringReport& report) const;
 
-    std::list<FileSystemMonitoringReportPtr> m_reports;
+    /// A deque, not a list: reports arrive and leave at the ends, and a
+    /// burst of thousands then takes one allocation per block, not each.
+    std::deque<FileSystemMonitoringReportPtr> m_reports;
+    /// How many reports left so far: the position of the oldest pending.
+    Position m_delivered = 0;
     /// The pending reports of each path, oldest first: only these can absorb.
     /// Keyed by a view of the oldest one's path, which a pending report keeps.
     /// The standard hash of views lets the table keep each key's hash, so a
