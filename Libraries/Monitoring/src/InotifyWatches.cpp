@@ -133,14 +133,14 @@ void InotifyWatches::removeFolder(
     }
 }
 
-std::optional<std::vector<FileSystemMonitoringReportPtr>> InotifyWatches::read(int milliseconds)
+void InotifyWatches::read(int milliseconds, std::vector<FileSystemMonitoringReportPtr>& reports)
 {
     pollfd descriptor { m_fd, POLLIN, 0 };
     const int ready = ::poll(&descriptor, 1, milliseconds);
     if (ready < 0 && errno != EINTR)
         throw std::system_error(errno, std::generic_category(), "poll on inotify");
     if (ready <= 0)
-        return std::nullopt;
+        return;
     // The events of a burst come microseconds apart: waking for each few of
     // them costs far more than reading them. A moment's wait lets them
     // gather, so that one read takes hundreds; reports are held 200 ms
@@ -150,7 +150,6 @@ std::optional<std::vector<FileSystemMonitoringReportPtr>> InotifyWatches::read(i
     // One time for everything read at once: what one read returns was read
     // at one moment.
     m_readAt = boost::posix_time::microsec_clock::local_time();
-    std::vector<FileSystemMonitoringReportPtr> reports;
     std::vector<MoveOut> movedOut;
     for (;;) {
         const ssize_t length = ::read(m_fd, m_buffer.get(), bufferSize);
@@ -172,9 +171,6 @@ std::optional<std::vector<FileSystemMonitoringReportPtr>> InotifyWatches::read(i
         if (out.direct)
             add(reports, m_readAt, out.node->path, FileSystemMonitoringReport::Modified);
     }
-    if (reports.empty())
-        return std::nullopt;
-    return reports;
 }
 
 void InotifyWatches::reportOverflow(std::vector<FileSystemMonitoringReportPtr>& reports) const

@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -29,9 +28,9 @@ public:
     /// itself cannot be watched.
     bool watch(MonitoringTreeNode& node);
     void unwatch(const MonitoringTreeNode& node);
-    /// Reports of the events that arrive within `milliseconds` (0 polls), or
-    /// nothing on time-out.
-    std::optional<std::vector<FileSystemMonitoringReportPtr>> read(int milliseconds);
+    /// Appends to `reports` those of the events that arrive within
+    /// `milliseconds` (0 polls); nothing on time-out.
+    void read(int milliseconds, std::vector<FileSystemMonitoringReportPtr>& reports);
     int overflowCount() const noexcept { return m_overflowCount; }
 
 private:

@@ -8,7 +8,6 @@
 #include <deque>
 #include <functional>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace Libraries::Monitoring {
@@ -21,8 +20,6 @@ class PendingReports {
 public:
     using Deliver = std::function<void(const FileSystemMonitoringReportPtr&)>;
     static constexpr long holdMilliseconds = 200;
-
-    PendingReports();
 
     void merge(const std::vector<FileSystemMonitoringReportPtr>& reports);
     /// Hands every report at least 200 whole milliseconds older than `now`
@@ -39,22 +36,36 @@ private:
     /// Most paths have one pending report: that one needs no allocation.
     using Positions = boost::container::small_vector<Position, 1>;
 
+    /// The pending reports of one path, oldest first: only these can
+    /// absorb. The path itself is the oldest one's, so a slot holds no text.
+    struct Slot {
+        std::size_t hash = 0;
+        Positions positions; // empty: a free slot
+    };
+
     FileSystemMonitoringReport& at(Position position) const
     {
         return *m_reports[static_cast<std::size_t>(position - m_delivered)];
     }
     bool absorb(const Positions& candidates, const FileSystemMonitoringReport& report) const;
+    /// The slot holding `path`, or the free slot where it would go.
+    std::size_t find(std::string_view path, std::size_t hash) const;
+    /// Empties a slot, moving later ones of its probe run back into the gap.
+    void release(std::size_t slot);
+    void grow();
 
     /// A deque, not a list: reports arrive and leave at the ends, and a
     /// burst of thousands then takes one allocation per block, not each.
     std::deque<FileSystemMonitoringReportPtr> m_reports;
     /// How many reports left so far: the position of the oldest pending.
     Position m_delivered = 0;
-    /// The pending reports of each path, oldest first: only these can absorb.
-    /// Keyed by a view of the oldest one's path, which a pending report keeps.
-    /// The standard hash of views lets the table keep each key's hash, so a
-    /// lookup compares paths only on a match.
-    std::unordered_map<std::string_view, Positions> m_byPath;
+    /// The paths with pending reports, open-addressed with linear probing
+    /// (a power-of-two size, at most half full). A burst keeps thousands of
+    /// paths pending, far apart in memory: a lookup here reads one slot or
+    /// a few neighbours, and a new path takes no allocation, where a node
+    /// table would visit nodes scattered over the heap.
+    std::vector<Slot> m_slots;
+    std::size_t m_usedSlots = 0;
 };
 
 } // namespace Libraries::Monitoring
