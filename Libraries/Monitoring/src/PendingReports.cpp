@@ -11,6 +11,11 @@ using Report = FileSystemMonitoringReport;
 namespace {
 
 constexpr std::size_t initialSlots = 64;
+/// A table grown beyond this for a burst is let go once nothing is pending.
+constexpr std::size_t keptSlots = 4096;
+/// How many reports ahead a slot is fetched: a burst's slots are spread
+/// over a table larger than the caches, and each would otherwise stall.
+constexpr std::size_t fetchAhead = 8;
 
 std::size_t hashOf(std::string_view path)
 {
@@ -84,12 +89,24 @@ void PendingReports::grow()
     }
 }
 
+void PendingReports::fetch(std::size_t hash) const
+{
+    __builtin_prefetch(&m_slots[hash & (m_slots.size() - 1)]);
+}
+
 void PendingReports::merge(const std::vector<FileSystemMonitoringReportPtr>& reports)
 {
-    for (const auto& report : reports) {
-        if (2 * (m_usedSlots + 1) > m_slots.size())
-            grow();
-        const std::size_t hash = hashOf(report->path.native());
+    // Room for all of them first: no slot moves while later ones are fetched.
+    while (2 * (m_usedSlots + reports.size()) > m_slots.size())
+        grow();
+    m_incoming.clear();
+    for (const auto& report : reports)
+        m_incoming.push_back(hashOf(report->path.native()));
+    for (std::size_t i = 0; i < reports.size(); ++i) {
+        if (i + fetchAhead < reports.size())
+            fetch(m_incoming[i + fetchAhead]);
+        const FileSystemMonitoringReportPtr& report = reports[i];
+        const std::size_t hash = m_incoming[i];
         Slot& slot = m_slots[find(report->path.native(), hash)];
         if (!slot.positions.empty() && absorb(slot.positions, *report))
             continue;
@@ -99,6 +116,7 @@ void PendingReports::merge(const std::vector<FileSystemMonitoringReportPtr>& rep
         }
         slot.positions.push_back(m_delivered + m_reports.size());
         m_reports.push_back(report);
+        m_hashes.push_back(hash);
     }
 }
 
@@ -108,8 +126,9 @@ void PendingReports::deliver(const boost::posix_time::ptime& now, const Deliver&
         const FileSystemMonitoringReport& front = *m_reports.front();
         if ((now - front.created).total_microseconds() / 1000 < holdMilliseconds)
             return;
-        const std::string_view path = front.path.native();
-        const std::size_t found = find(path, hashOf(path));
+        if (fetchAhead < m_hashes.size())
+            fetch(m_hashes[fetchAhead]);
+        const std::size_t found = find(front.path.native(), m_hashes.front());
         auto& samePath = m_slots[found].positions;
         // The oldest of its path, too; a path left with none frees its slot.
         if (samePath.size() == 1)
@@ -118,10 +137,13 @@ void PendingReports::deliver(const boost::posix_time::ptime& now, const Deliver&
             samePath.erase(samePath.begin());
         const FileSystemMonitoringReportPtr oldest = std::move(m_reports.front());
         m_reports.pop_front();
+        m_hashes.pop_front();
         ++m_delivered;
         if (!oldest->subscribers.empty())
             deliver(oldest);
     }
+    if (m_slots.size() > keptSlots)
+        std::vector<Slot>().swap(m_slots);
 }
 
 } // namespace Libraries::Monitoring

@@ -238,6 +238,23 @@ INSTANTIATE_TEST_SUITE_P(PendingReports, LongBurst,
         BurstCase { "hundredsOfPathsPending", 1000, 330, 12000 }),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
+TEST(PendingReports, aBurstDeliveredToTheLastLeavesThemMergingAsBefore)
+{
+    PendingReports pending;
+    std::vector<FileSystemMonitoringReportPtr> burst;
+    for (int i = 0; i < 5000; ++i)
+        burst.push_back(report(("/t/" + std::to_string(i)).c_str(), Report::Added, 0));
+    pending.merge(burst);
+    std::size_t delivered = 0;
+    pending.deliver(start + milliseconds(200), [&](const auto&) { ++delivered; });
+    ASSERT_EQ(delivered, burst.size());
+
+    pending.merge({ report("/t/7", Report::Modified, 300), report("/t/7", Report::Removed, 301),
+        report("/t/8", Report::Added, 302) });
+    ASSERT_EQ(pending.size(), 2u);
+    EXPECT_EQ(pending.reports().front()->kind, Report::Removed);
+}
+
 TEST(PendingReports, reportsWithoutSubscribersAreDroppedUndelivered)
 {
     PendingReports pending;

@@ -53,10 +53,16 @@ private:
     /// Empties a slot, moving later ones of its probe run back into the gap.
     void release(std::size_t slot);
     void grow();
+    /// Asks for the home slot of `hash` to be brought into the cache.
+    void fetch(std::size_t hash) const;
 
     /// A deque, not a list: reports arrive and leave at the ends, and a
     /// burst of thousands then takes one allocation per block, not each.
     std::deque<FileSystemMonitoringReportPtr> m_reports;
+    /// The hash of each pending report's path, beside it.
+    std::deque<std::size_t> m_hashes;
+    /// The hashes of the reports being merged, computed ahead of the lookups.
+    std::vector<std::size_t> m_incoming;
     /// How many reports left so far: the position of the oldest pending.
     Position m_delivered = 0;
     /// The paths with pending reports, open-addressed with linear probing
