@@ -27,6 +27,9 @@ constexpr auto gatherTime = 5ms;
 
 constexpr std::uint32_t watchMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_MODIFY
     | IN_CLOSE_WRITE | IN_ATTRIB | IN_ONLYDIR | IN_DONT_FOLLOW;
+/// Events that give anything but Modified of the item they name.
+constexpr std::uint32_t notModifiedOnly
+    = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_Q_OVERFLOW | IN_IGNORED;
 
 bool isWithin(const std::filesystem::path& relative, const std::filesystem::path& folder)
 {
@@ -155,14 +158,28 @@ void InotifyWatches::read(int milliseconds, std::vector<FileSystemMonitoringRepo
         const ssize_t length = ::read(m_fd, m_buffer.get(), bufferSize);
         if (length <= 0)
             break;
+        // The item the previous event gave Added or Modified for (a view
+        // into this read's buffer, so only within it).
+        int lastWatch = -1;
+        std::string_view lastName;
         for (ssize_t offset = 0; offset < length;) {
             inotify_event raw;
             std::memcpy(&raw, m_buffer.get() + offset, sizeof raw);
-            const char* name = m_buffer.get() + offset + sizeof raw;
-            translate(Event { raw.wd, raw.mask, raw.cookie,
-                          std::string_view(name, raw.len ? ::strnlen(name, raw.len) : 0) },
-                reports, movedOut);
+            const char* text = m_buffer.get() + offset + sizeof raw;
+            const Event event { raw.wd, raw.mask, raw.cookie,
+                std::string_view(text, raw.len ? ::strnlen(text, raw.len) : 0) };
             offset += static_cast<ssize_t>(sizeof raw + raw.len);
+            // A writer's create, writes and close come one after another:
+            // each Modified would only merge into the report of the event
+            // before it (same path, so same subscribers), so none is made.
+            const bool modifiedOnly = (event.mask & notModifiedOnly) == 0;
+            const bool sameItem
+                = event.wd == lastWatch && event.name == lastName && !event.name.empty();
+            if (!(modifiedOnly && sameItem))
+                translate(event, reports, movedOut);
+            const bool addedOrModified = modifiedOnly || (event.mask & IN_CREATE);
+            lastWatch = addedOrModified ? event.wd : -1;
+            lastName = addedOrModified ? event.name : std::string_view();
         }
     }
     // A move out of every watched folder has no partner: the item is gone.
