@@ -74,9 +74,15 @@ void PendingReports::release(std::size_t slot)
     }
 }
 
-void PendingReports::grow()
+void PendingReports::reserve(std::size_t paths)
 {
-    std::vector<Slot> old(std::max(initialSlots, m_slots.size() * 2));
+    // At most half full, so that runs of neighbours stay short.
+    std::size_t size = std::max(initialSlots, m_slots.size());
+    while (size < 2 * paths)
+        size *= 2;
+    if (size == m_slots.size())
+        return;
+    std::vector<Slot> old(size);
     old.swap(m_slots);
     const std::size_t mask = m_slots.size() - 1;
     for (Slot& slot : old) {
@@ -97,8 +103,7 @@ void PendingReports::fetch(std::size_t hash) const
 void PendingReports::merge(const std::vector<FileSystemMonitoringReportPtr>& reports)
 {
     // Room for all of them first: no slot moves while later ones are fetched.
-    while (2 * (m_usedSlots + reports.size()) > m_slots.size())
-        grow();
+    reserve(m_usedSlots + reports.size());
     m_incoming.clear();
     for (const auto& report : reports)
         m_incoming.push_back(hashOf(report->path.native()));

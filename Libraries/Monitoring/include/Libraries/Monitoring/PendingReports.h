@@ -52,7 +52,8 @@ private:
     std::size_t find(std::string_view path, std::size_t hash) const;
     /// Empties a slot, moving later ones of its probe run back into the gap.
     void release(std::size_t slot);
-    void grow();
+    /// Makes room for `paths` in one step, when there is not enough.
+    void reserve(std::size_t paths);
     /// Asks for the home slot of `hash` to be brought into the cache.
     void fetch(std::size_t hash) const;
 
