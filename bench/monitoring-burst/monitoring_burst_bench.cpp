@@ -15,7 +15,9 @@
 //
 // A wake-up costs far more system time than reading its events, and what a
 // wake-up costs depends on the machine's load: compare the medians of many
-// rounds, and look at the wake-up counts beside the times.
+// rounds, and look at the wake-up counts beside the times. The bare loop
+// reads as soon as anything arrives; the monitor lets a burst gather a
+// moment before it reads, so it wakes a few dozen times, not thousands.
 //
 // Usage: monitoring-burst-bench [rounds] (default 7)
 #include <Libraries/Monitoring/DataMonitor.h>
