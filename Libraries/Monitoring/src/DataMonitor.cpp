@@ -39,11 +39,14 @@ struct DataMonitor::State {
     // The monitoring thread's own; made on it, so nothing else touches them.
     std::shared_ptr<MonitoringTree> tree;
     PendingReports pending;
+    /// Filled by every wait: its storage stays for the next burst.
+    std::vector<FileSystemMonitoringReportPtr> seen;
 
-    void mergeReports(const std::optional<std::vector<FileSystemMonitoringReportPtr>>& reports)
+    void waitAndMerge(int milliseconds)
     {
-        if (reports)
-            pending.merge(*reports);
+        if (tree->wait(milliseconds, seen))
+            pending.merge(seen);
+        seen.clear();
         overflowCount = tree->overflowCount();
     }
 
@@ -98,7 +101,7 @@ struct DataMonitor::State {
             if (!request)
                 break;
             processRequest(*request);
-            mergeReports(tree->wait(0));
+            waitAndMerge(0);
             deliverReports();
         }
     }
@@ -116,7 +119,7 @@ struct DataMonitor::State {
         tree = std::make_shared<MonitoringTree>();
         while (!stopRequested) {
             try {
-                mergeReports(tree->wait(100));
+                waitAndMerge(100);
                 deliverReports();
                 processRequests();
             } catch (...) {

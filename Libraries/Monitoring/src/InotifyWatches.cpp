@@ -10,16 +10,26 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <set>
 #include <system_error>
+#include <thread>
 
 namespace Libraries::Monitoring {
 
 namespace {
 
+using namespace std::chrono_literals;
+
+/// Long enough for a burst to fill a read, short beside the 200 ms hold.
+constexpr auto gatherTime = 5ms;
+
 constexpr std::uint32_t watchMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_MODIFY
     | IN_CLOSE_WRITE | IN_ATTRIB | IN_ONLYDIR | IN_DONT_FOLLOW;
+/// Events that give anything but Modified of the item they name.
+constexpr std::uint32_t notModifiedOnly
+    = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_Q_OVERFLOW | IN_IGNORED;
 
 bool isWithin(const std::filesystem::path& relative, const std::filesystem::path& folder)
 {
@@ -41,16 +51,17 @@ void add(std::vector<FileSystemMonitoringReportPtr>& reports,
 /// `folder / relative / name` as `operator/` would join them, without the
 /// intermediate paths and their component lists.
 std::filesystem::path joined(const std::filesystem::path& folder,
-    const std::filesystem::path& relative, const std::string& name)
+    const std::filesystem::path& relative, std::string_view name)
 {
-    std::string text = folder.native();
-    text.reserve(text.size() + relative.native().size() + name.size() + 2);
-    for (const std::string* part : { &relative.native(), &name }) {
-        if (part->empty())
+    std::string text;
+    text.reserve(folder.native().size() + relative.native().size() + name.size() + 2);
+    text = folder.native();
+    for (const std::string_view part : { std::string_view(relative.native()), name }) {
+        if (part.empty())
             continue;
         if (!text.empty() && text.back() != '/')
             text += '/';
-        text += *part;
+        text += part;
     }
     return std::filesystem::path(std::move(text));
 }
@@ -59,6 +70,7 @@ std::filesystem::path joined(const std::filesystem::path& folder,
 
 InotifyWatches::InotifyWatches()
     : m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    , m_buffer(std::make_unique<char[]>(bufferSize))
 {
     if (m_fd < 0)
         throw std::system_error(errno, std::generic_category(), "inotify_init1");
@@ -124,41 +136,58 @@ void InotifyWatches::removeFolder(
     }
 }
 
-std::optional<std::vector<FileSystemMonitoringReportPtr>> InotifyWatches::read(int milliseconds)
+void InotifyWatches::read(int milliseconds, std::vector<FileSystemMonitoringReportPtr>& reports)
 {
     pollfd descriptor { m_fd, POLLIN, 0 };
     const int ready = ::poll(&descriptor, 1, milliseconds);
     if (ready < 0 && errno != EINTR)
         throw std::system_error(errno, std::generic_category(), "poll on inotify");
     if (ready <= 0)
-        return std::nullopt;
+        return;
+    // The events of a burst come microseconds apart: waking for each few of
+    // them costs far more than reading them. A moment's wait lets them
+    // gather, so that one read takes hundreds; reports are held 200 ms
+    // anyway, and the kernel's queue holds far more than a moment brings.
+    if (milliseconds > 0)
+        std::this_thread::sleep_for(gatherTime);
     // One time for everything read at once: what one read returns was read
     // at one moment.
     m_readAt = boost::posix_time::microsec_clock::local_time();
-    std::vector<FileSystemMonitoringReportPtr> reports = translate(readEvents());
-    if (reports.empty())
-        return std::nullopt;
-    return reports;
-}
-
-std::vector<InotifyWatches::Event> InotifyWatches::readEvents()
-{
-    std::vector<Event> events;
-    alignas(inotify_event) char buffer[16384];
+    std::vector<MoveOut> movedOut;
     for (;;) {
-        const ssize_t length = ::read(m_fd, buffer, sizeof buffer);
+        const ssize_t length = ::read(m_fd, m_buffer.get(), bufferSize);
         if (length <= 0)
             break;
+        // The item the previous event gave Added or Modified for (a view
+        // into this read's buffer, so only within it).
+        int lastWatch = -1;
+        std::string_view lastName;
         for (ssize_t offset = 0; offset < length;) {
             inotify_event raw;
-            std::memcpy(&raw, buffer + offset, sizeof raw);
-            const char* name = buffer + offset + sizeof raw;
-            events.push_back(Event { raw.wd, raw.mask, raw.cookie,
-                raw.len ? std::string(name, ::strnlen(name, raw.len)) : std::string() });
+            std::memcpy(&raw, m_buffer.get() + offset, sizeof raw);
+            const char* text = m_buffer.get() + offset + sizeof raw;
+            const Event event { raw.wd, raw.mask, raw.cookie,
+                std::string_view(text, raw.len ? ::strnlen(text, raw.len) : 0) };
             offset += static_cast<ssize_t>(sizeof raw + raw.len);
+            // A writer's create, writes and close come one after another:
+            // each Modified would only merge into the report of the event
+            // before it (same path, so same subscribers), so none is made.
+            const bool modifiedOnly = (event.mask & notModifiedOnly) == 0;
+            const bool sameItem
+                = event.wd == lastWatch && event.name == lastName && !event.name.empty();
+            if (!(modifiedOnly && sameItem))
+                translate(event, reports, movedOut);
+            const bool addedOrModified = modifiedOnly || (event.mask & IN_CREATE);
+            lastWatch = addedOrModified ? event.wd : -1;
+            lastName = addedOrModified ? event.name : std::string_view();
         }
     }
-    return events;
+    // A move out of every watched folder has no partner: the item is gone.
+    for (const MoveOut& out : movedOut) {
+        add(reports, m_readAt, out.path, FileSystemMonitoringReport::Removed);
+        if (out.direct)
+            add(reports, m_readAt, out.node->path, FileSystemMonitoringReport::Modified);
+    }
 }
 
 void InotifyWatches::reportOverflow(std::vector<FileSystemMonitoringReportPtr>& reports) const
@@ -170,90 +199,73 @@ void InotifyWatches::reportOverflow(std::vector<FileSystemMonitoringReportPtr>& 
     }
 }
 
-std::vector<FileSystemMonitoringReportPtr> InotifyWatches::translate(
-    const std::vector<Event>& events)
+void InotifyWatches::translate(const Event& event,
+    std::vector<FileSystemMonitoringReportPtr>& reports, std::vector<MoveOut>& movedOut)
 {
-    struct MoveOut {
-        std::uint32_t cookie;
-        std::filesystem::path path;
-        const MonitoringTreeNode* node;
-        bool direct;
+    if (event.mask & IN_Q_OVERFLOW) {
+        ++m_overflowCount;
+        reportOverflow(reports);
+        return;
+    }
+    const auto found = m_watches.find(event.wd);
+    if (found == m_watches.end())
+        return;
+    if (event.mask & IN_IGNORED) {
+        m_watches.erase(found);
+        return;
+    }
+    if (event.name.empty())
+        return; // the watched folder itself; its parent's watch names it
+    const Watch& watch = found->second;
+    const bool direct = watch.relative.empty();
+    const bool isFolder = (event.mask & IN_ISDIR) != 0;
+    // The full path is joined once as text; the path below the node is
+    // only needed for folders, whose watches are keyed by it.
+    std::filesystem::path path = joined(watch.node->path, watch.relative, event.name);
+    const std::filesystem::path relative
+        = isFolder ? watch.relative / event.name : std::filesystem::path();
+    const auto folderModified = [&](const MonitoringTreeNode* node) {
+        add(reports, m_readAt, node->path, FileSystemMonitoringReport::Modified);
     };
-    std::vector<FileSystemMonitoringReportPtr> reports;
-    std::vector<MoveOut> movedOut;
-    for (const Event& event : events) {
-        if (event.mask & IN_Q_OVERFLOW) {
-            ++m_overflowCount;
-            reportOverflow(reports);
-            continue;
-        }
-        const auto found = m_watches.find(event.wd);
-        if (found == m_watches.end())
-            continue;
-        if (event.mask & IN_IGNORED) {
-            m_watches.erase(found);
-            continue;
-        }
-        if (event.name.empty())
-            continue; // the watched folder itself; its parent's watch names it
-        const Watch& watch = found->second;
-        const bool direct = watch.relative.empty();
-        const bool isFolder = (event.mask & IN_ISDIR) != 0;
-        // The full path is joined once as text; the path below the node is
-        // only needed for folders, whose watches are keyed by it.
-        std::filesystem::path path = joined(watch.node->path, watch.relative, event.name);
-        const std::filesystem::path relative
-            = isFolder ? watch.relative / event.name : std::filesystem::path();
-        const auto folderModified = [&](const MonitoringTreeNode* node) {
-            add(reports, m_readAt, node->path, FileSystemMonitoringReport::Modified);
-        };
-        if (event.mask & IN_CREATE) {
+    if (event.mask & IN_CREATE) {
+        add(reports, m_readAt, std::move(path), FileSystemMonitoringReport::Added);
+        if (direct)
+            folderModified(watch.node);
+        if (isFolder)
+            addFolder(*watch.node, relative, &reports);
+    } else if (event.mask & IN_DELETE) {
+        add(reports, m_readAt, std::move(path), FileSystemMonitoringReport::Removed);
+        if (direct)
+            folderModified(watch.node);
+    } else if (event.mask & IN_MOVED_FROM) {
+        movedOut.push_back(MoveOut { event.cookie, path, watch.node, direct });
+        if (isFolder)
+            removeFolder(*watch.node, relative);
+    } else if (event.mask & IN_MOVED_TO) {
+        const auto partner = std::find_if(movedOut.begin(), movedOut.end(),
+            [&](const MoveOut& out) { return out.cookie == event.cookie; });
+        if (partner != movedOut.end()) {
+            auto renamed = std::make_shared<FileSystemMonitoringReport>(
+                partner->path, FileSystemMonitoringReport::Renamed, m_readAt);
+            renamed->newPath = path;
+            reports.push_back(renamed);
+            if (direct)
+                folderModified(watch.node);
+            else if (partner->direct)
+                folderModified(partner->node);
+            movedOut.erase(partner);
+            if (isFolder)
+                addFolder(*watch.node, relative, nullptr);
+        } else {
             add(reports, m_readAt, std::move(path), FileSystemMonitoringReport::Added);
             if (direct)
                 folderModified(watch.node);
             if (isFolder)
                 addFolder(*watch.node, relative, &reports);
-        } else if (event.mask & IN_DELETE) {
-            add(reports, m_readAt, std::move(path), FileSystemMonitoringReport::Removed);
-            if (direct)
-                folderModified(watch.node);
-        } else if (event.mask & IN_MOVED_FROM) {
-            movedOut.push_back(MoveOut { event.cookie, path, watch.node, direct });
-            if (isFolder)
-                removeFolder(*watch.node, relative);
-        } else if (event.mask & IN_MOVED_TO) {
-            const auto partner = std::find_if(movedOut.begin(), movedOut.end(),
-                [&](const MoveOut& out) { return out.cookie == event.cookie; });
-            if (partner != movedOut.end()) {
-                auto renamed = std::make_shared<FileSystemMonitoringReport>(
-                    partner->path, FileSystemMonitoringReport::Renamed, m_readAt);
-                renamed->newPath = path;
-                reports.push_back(renamed);
-                if (direct)
-                    folderModified(watch.node);
-                else if (partner->direct)
-                    folderModified(partner->node);
-                movedOut.erase(partner);
-                if (isFolder)
-                    addFolder(*watch.node, relative, nullptr);
-            } else {
-                add(reports, m_readAt, std::move(path), FileSystemMonitoringReport::Added);
-                if (direct)
-                    folderModified(watch.node);
-                if (isFolder)
-                    addFolder(*watch.node, relative, &reports);
-            }
-        } else {
-            add(reports, m_readAt, std::move(path), FileSystemMonitoringReport::Modified);
         }
+    } else {
+        add(reports, m_readAt, std::move(path), FileSystemMonitoringReport::Modified);
     }
-    // A move out of every watched folder has no partner: the item is gone.
-    for (const MoveOut& out : movedOut) {
-        add(reports, m_readAt, out.path, FileSystemMonitoringReport::Removed);
-        if (out.direct)
-            add(reports, m_readAt, out.node->path, FileSystemMonitoringReport::Modified);
-    }
-    return reports;
 }
 
 } // namespace Libraries::Monitoring

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
-#include <optional>
-#include <string>
+#include <memory>
+#include <string_view>
 #include <vector>
 
 namespace Libraries::Monitoring {
@@ -28,9 +28,9 @@ public:
     /// itself cannot be watched.
     bool watch(MonitoringTreeNode& node);
     void unwatch(const MonitoringTreeNode& node);
-    /// Reports of the events that arrive within `milliseconds` (0 polls), or
-    /// nothing on time-out.
-    std::optional<std::vector<FileSystemMonitoringReportPtr>> read(int milliseconds);
+    /// Appends to `reports` those of the events that arrive within
+    /// `milliseconds` (0 polls); nothing on time-out.
+    void read(int milliseconds, std::vector<FileSystemMonitoringReportPtr>& reports);
     int overflowCount() const noexcept { return m_overflowCount; }
 
 private:
@@ -43,18 +43,29 @@ private:
         int wd = -1;
         std::uint32_t mask = 0;
         std::uint32_t cookie = 0;
-        /// Kept as text: most names only end up in one joined path.
-        std::string name;
+        /// A view into the read buffer: most names only end up in one joined path.
+        std::string_view name;
+    };
+    /// A move out still waiting for its move in, within one read.
+    struct MoveOut {
+        std::uint32_t cookie;
+        std::filesystem::path path;
+        const MonitoringTreeNode* node;
+        bool direct;
     };
 
     bool addFolder(const MonitoringTreeNode& node, const std::filesystem::path& relative,
         std::vector<FileSystemMonitoringReportPtr>* contentsAdded);
     void removeFolder(const MonitoringTreeNode& node, const std::filesystem::path& relative);
-    std::vector<Event> readEvents();
-    std::vector<FileSystemMonitoringReportPtr> translate(const std::vector<Event>& events);
+    void translate(const Event& event, std::vector<FileSystemMonitoringReportPtr>& reports,
+        std::vector<MoveOut>& movedOut);
     void reportOverflow(std::vector<FileSystemMonitoringReportPtr>& reports) const;
 
+    /// Room for a few thousand events: a gathered burst takes few reads.
+    static constexpr std::size_t bufferSize = 65536;
+
     int m_fd = -1;
+    std::unique_ptr<char[]> m_buffer;
     std::map<int, Watch> m_watches;
     int m_overflowCount = 0;
     boost::posix_time::ptime m_readAt;

@@ -272,19 +272,18 @@ void MonitoringTree::applyWatches()
     }
 }
 
-std::optional<std::vector<FileSystemMonitoringReportPtr>> MonitoringTree::wait(int milliseconds)
+bool MonitoringTree::wait(int milliseconds, std::vector<FileSystemMonitoringReportPtr>& reports)
 {
+    reports.clear();
     if (!holdsWatch(*m_root)) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        return std::nullopt;
+        return false;
     }
-    auto reports = m_watches->read(milliseconds);
-    if (!reports)
-        return std::nullopt;
-    auto assigned = assignSubscribers(std::move(*reports));
-    if (assigned.empty())
-        return std::nullopt;
-    return assigned;
+    m_watches->read(milliseconds, reports);
+    if (reports.empty())
+        return false;
+    reports = assignSubscribers(std::move(reports));
+    return !reports.empty();
 }
 
 std::vector<FileSystemMonitoringReportPtr> MonitoringTree::assignSubscribers(
@@ -320,8 +319,7 @@ std::vector<FileSystemMonitoringReportPtr> MonitoringTree::assignSubscribers(
         }
         return result;
     };
-    std::vector<FileSystemMonitoringReportPtr> kept;
-    kept.reserve(reports.size());
+    auto kept = reports.begin();
     for (auto& report : reports) {
         const auto [folder, name] = splitLast(report->path);
         auto found = walks.find(folder);
@@ -338,9 +336,10 @@ std::vector<FileSystemMonitoringReportPtr> MonitoringTree::assignSubscribers(
         if (subscribers.empty())
             continue;
         report->subscribers = std::move(subscribers);
-        kept.push_back(std::move(report));
+        *kept++ = std::move(report);
     }
-    return kept;
+    reports.erase(kept, reports.end());
+    return reports;
 }
 
 } // namespace Libraries::Monitoring

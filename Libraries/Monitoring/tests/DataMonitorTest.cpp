@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <fstream>
 #include <mutex>
+#include <set>
 #include <thread>
 
 namespace Libraries::Monitoring {
@@ -145,6 +146,27 @@ TEST_F(LiveMonitor, aRenameGivesOneRenamedWithTheNewPath)
         EXPECT_EQ(received.report->newPath, scratch / "new.lumf");
     }
     EXPECT_EQ(renamed, 1);
+}
+
+TEST_F(LiveMonitor, writesToFilesOfOneNameInTwoFoldersGiveAModifiedEach)
+{
+    std::filesystem::create_directories(scratch / "x");
+    std::filesystem::create_directories(scratch / "y");
+    touch(scratch / "x" / "m.lumf");
+    touch(scratch / "y" / "m.lumf");
+    watch({ scratch.path() });
+    // One right after the other, so that one read takes both.
+    std::ofstream(scratch / "x" / "m.lumf", std::ios::app) << "x";
+    std::ofstream(scratch / "y" / "m.lumf", std::ios::app) << "y";
+
+    subscriber.waitFor(2);
+    std::set<std::filesystem::path> modified;
+    for (const auto& [report, at] : subscriber.settle()) {
+        EXPECT_EQ(report->kind, Report::Modified) << report->path;
+        modified.insert(report->path);
+    }
+    EXPECT_EQ(modified,
+        (std::set<std::filesystem::path> { scratch / "x" / "m.lumf", scratch / "y" / "m.lumf" }));
 }
 
 TEST_F(LiveMonitor, filesInSubfoldersMadeAfterwardsAreSeenWithoutAFolderReport)

@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <vector>
 
 namespace Libraries::Monitoring {
@@ -53,11 +52,14 @@ public:
     /// reassigned when the structure changed.
     void update(const std::vector<std::filesystem::path>& paths, Subscriber subscriber, bool isAdd);
     /// Waits at most `milliseconds` (0 polls) for changes below the watched
-    /// nodes; without any, sleeps 100 ms. Reports carry their subscribers;
-    /// reports concerning nobody are dropped. Nothing on time-out.
-    std::optional<std::vector<FileSystemMonitoringReportPtr>> wait(int milliseconds);
+    /// nodes; without any, sleeps 100 ms. Replaces `reports` by the changes
+    /// seen, which carry their subscribers; reports concerning nobody are
+    /// dropped. False when none is left (as on time-out). The caller keeps
+    /// one vector for every wait: a burst then needs no new one per read.
+    bool wait(int milliseconds, std::vector<FileSystemMonitoringReportPtr>& reports);
     /// Each report gets the subscribers of every node along its path;
-    /// reports with none are dropped.
+    /// reports with none are dropped. Done in place: what is passed in by
+    /// moving keeps its storage.
     std::vector<FileSystemMonitoringReportPtr> assignSubscribers(
         std::vector<FileSystemMonitoringReportPtr> reports) const;
     /// Removes every watch and every node below the root.

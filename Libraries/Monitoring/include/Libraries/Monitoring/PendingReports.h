@@ -4,10 +4,10 @@
 
 #include <boost/container/small_vector.hpp>
 
+#include <cstdint>
+#include <deque>
 #include <functional>
-#include <list>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace Libraries::Monitoring {
@@ -27,21 +27,52 @@ public:
     void deliver(const boost::posix_time::ptime& now, const Deliver& deliver);
 
     std::size_t size() const noexcept { return m_reports.size(); }
-    const std::list<FileSystemMonitoringReportPtr>& reports() const noexcept { return m_reports; }
+    const std::deque<FileSystemMonitoringReportPtr>& reports() const noexcept { return m_reports; }
 
 private:
-    using Position = std::list<FileSystemMonitoringReportPtr>::iterator;
+    /// The number of a report in the order of arrival: its place in
+    /// `m_reports` once the delivered ones are subtracted.
+    using Position = std::uint64_t;
     /// Most paths have one pending report: that one needs no allocation.
     using Positions = boost::container::small_vector<Position, 1>;
 
-    static bool absorb(const Positions& candidates, const FileSystemMonitoringReport& report);
+    /// The pending reports of one path, oldest first: only these can
+    /// absorb. The path itself is the oldest one's, so a slot holds no text.
+    struct Slot {
+        std::size_t hash = 0;
+        Positions positions; // empty: a free slot
+    };
 
-    std::list<FileSystemMonitoringReportPtr> m_reports;
-    /// The pending reports of each path, oldest first: only these can absorb.
-    /// Keyed by a view of the oldest one's path, which a pending report keeps.
-    /// The standard hash of views lets the table keep each key's hash, so a
-    /// lookup compares paths only on a match.
-    std::unordered_map<std::string_view, Positions> m_byPath;
+    FileSystemMonitoringReport& at(Position position) const
+    {
+        return *m_reports[static_cast<std::size_t>(position - m_delivered)];
+    }
+    bool absorb(const Positions& candidates, const FileSystemMonitoringReport& report) const;
+    /// The slot holding `path`, or the free slot where it would go.
+    std::size_t find(std::string_view path, std::size_t hash) const;
+    /// Empties a slot, moving later ones of its probe run back into the gap.
+    void release(std::size_t slot);
+    /// Makes room for `paths` in one step, when there is not enough.
+    void reserve(std::size_t paths);
+    /// Asks for the home slot of `hash` to be brought into the cache.
+    void fetch(std::size_t hash) const;
+
+    /// A deque, not a list: reports arrive and leave at the ends, and a
+    /// burst of thousands then takes one allocation per block, not each.
+    std::deque<FileSystemMonitoringReportPtr> m_reports;
+    /// The hash of each pending report's path, beside it.
+    std::deque<std::size_t> m_hashes;
+    /// The hashes of the reports being merged, computed ahead of the lookups.
+    std::vector<std::size_t> m_incoming;
+    /// How many reports left so far: the position of the oldest pending.
+    Position m_delivered = 0;
+    /// The paths with pending reports, open-addressed with linear probing
+    /// (a power-of-two size, at most half full). A burst keeps thousands of
+    /// paths pending, far apart in memory: a lookup here reads one slot or
+    /// a few neighbours, and a new path takes no allocation, where a node
+    /// table would visit nodes scattered over the heap.
+    std::vector<Slot> m_slots;
+    std::size_t m_usedSlots = 0;
 };
 
 } // namespace Libraries::Monitoring
