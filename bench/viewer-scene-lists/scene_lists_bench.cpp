@@ -7,8 +7,8 @@
 //   renderer's material collection;
 // each against the same rebuild written here with hash sets over plain
 // vectors and the same renderer scene calls (target: at most 3 times). The
-// removal also shows the object list's own share: it takes the rows out one
-// at a time, announcing each, which no hash set shortens.
+// removal also shows the object list's own share, alone and watched by a
+// receiver (then it takes the rows out one at a time, announcing each).
 // Prints the times and ratios. Needs no display.
 // Usage: viewer-scene-lists-bench
 
@@ -248,14 +248,26 @@ void benchRemoval(const Content& content)
         referenceBest = std::min(referenceBest,
             seconds([&] { removeSelectedWithHashSets(rows, selected, descriptors, *scene); }));
     }
-    // The object list's own removal, one row at a time with its signals (a
-    // view must see a consistent list at each), apart from the rest.
+    // The object list's own removal apart from the rest: unwatched, as
+    // above, and watched by a receiver, for which it goes one row at a time
+    // with its signals (a view must see a consistent list at each).
     double listBest = std::numeric_limits<double>::infinity();
+    double watchedBest = std::numeric_limits<double>::infinity();
     for (int i = 0; i < kRepetitions; ++i) {
-        Installed installed(content);
-        auto& list = installed.viewModel().getObjectList();
-        list.setSelectedObjects(everySecond, false);
-        listBest = std::min(listBest, seconds([&] { list.removeSelectedObjects(); }));
+        for (const bool watched : { false, true }) {
+            Installed installed(content);
+            auto& list = installed.viewModel().getObjectList();
+            list.setSelectedObjects(everySecond, false);
+            int removals = 0;
+            if (watched)
+                QObject::connect(&list,
+                    &Libraries::Scenes::ObjectLists::SceneObjectList::objectsAboutToBeRemoved,
+                    [&removals](int, int) { ++removals; });
+            double& best = watched ? watchedBest : listBest;
+            best = std::min(best, seconds([&] { list.removeSelectedObjects(); }));
+            if (watched && removals != kObjects / 2)
+                std::printf("the watched removal was not announced row by row\n");
+        }
     }
     std::printf("removeSelectedObjects, %d of %d rows: %.3f ms (target < 50 ms)\n", kObjects / 2,
         kObjects, viewModelBest * 1e3);
@@ -265,6 +277,7 @@ void benchRemoval(const Content& content)
         "  of which the object list's own removal: %.3f ms; the rest: %.3f ms, ratio %.2f\n",
         listBest * 1e3, (viewModelBest - listBest) * 1e3,
         (viewModelBest - listBest) / referenceBest);
+    std::printf("  the object list's removal watched by a receiver: %.3f ms\n", watchedBest * 1e3);
 }
 
 void benchMaterials(const Content& content)

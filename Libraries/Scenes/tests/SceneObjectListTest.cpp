@@ -10,6 +10,9 @@
 #include <QPixmap>
 #include <QVariant>
 
+#include <functional>
+#include <string>
+
 using namespace SceneObjectTestTools;
 using Libraries::Scenes::ObjectLists::entryFromVariant;
 using Libraries::Scenes::ObjectLists::SceneObjectListEntry;
@@ -233,6 +236,116 @@ TEST(SceneObjectList, RemovingTheSelectionTakesOneEntryAtATimeAndKeepsTheSelecti
 
     filled.list.removeSelectedObjects();
     EXPECT_TRUE(recorder.take().empty()) << "the selected entries are gone already";
+}
+
+/// The names of the list as one text, such as "[abd]" for single letters.
+std::string snapshot(const SceneObjectList& list)
+{
+    std::string text = "[";
+    for (const std::wstring& name : namesOf(list))
+        text += std::string(name.begin(), name.end());
+    return text + "]";
+}
+
+TEST(SceneObjectList, AReceiverSeesTheListAsItStandsAtEachRemovalSignal)
+{
+    enum Reaction { None, InsertFirstAfterTheFirstRemoval, ReplaceAfterTheFirstRemoval };
+    const struct {
+        const char* title;
+        std::vector<int> selection;
+        Reaction reaction;
+        Events events;
+    } cases[] = {
+        { "in row order", { 1, 3 }, None,
+            { "aboutToBeRemoved 1 1 [abcde]", "removed [acde]", "aboutToBeRemoved 2 2 [acde]",
+                "removed [ace]" } },
+        { "back and forth", { 3, 1, 4 }, None,
+            { "aboutToBeRemoved 3 3 [abcde]", "removed [abce]", "aboutToBeRemoved 1 1 [abce]",
+                "removed [ace]", "aboutToBeRemoved 2 2 [ace]", "removed [ac]" } },
+        { "a repeated row goes once", { 4, 4, 0 }, None,
+            { "aboutToBeRemoved 4 4 [abcde]", "removed [abcd]", "aboutToBeRemoved 0 0 [abcd]",
+                "removed [bcd]" } },
+        { "rows shifted by a receiver", { 2, 3 }, InsertFirstAfterTheFirstRemoval,
+            { "aboutToBeRemoved 2 2 [abcde]", "removed [abde]", "aboutToBeRemoved 3 3 [xabde]",
+                "removed [xabe]" } },
+        // The list gets shorter than the row of the last removal.
+        { "entries replaced by a receiver", { 3, 2 }, ReplaceAfterTheFirstRemoval,
+            { "aboutToBeRemoved 3 3 [abcde]", "removed [abce]" } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        FilledList filled({ L"a", L"b", L"c", L"d", L"e" });
+        filled.list.setSelectedObjects(c.selection, false);
+        Events events;
+        QObject context;
+        QObject::connect(&filled.list, &SceneObjectList::objectsAboutToBeRemoved, &context,
+            [&](int first, int last) {
+                events.push_back("aboutToBeRemoved " + std::to_string(first) + " "
+                    + std::to_string(last) + " " + snapshot(filled.list));
+            });
+        QObject::connect(&filled.list, &SceneObjectList::objectsRemoved, &context, [&] {
+            events.push_back("removed " + snapshot(filled.list));
+            if (events.size() != 2)
+                return;
+            if (c.reaction == InsertFirstAfterTheFirstRemoval)
+                filled.list.insertObjects(objects({ L"x" }), 0);
+            else if (c.reaction == ReplaceAfterTheFirstRemoval) {
+                filled.list.reset();
+                filled.list.addObject(object(L"y"));
+            }
+        });
+        filled.list.removeSelectedObjects();
+        EXPECT_EQ(events, c.events);
+    }
+}
+
+TEST(SceneObjectList, AnUnwatchedRemovalLeavesWhatAWatchedOneLeaves)
+{
+    std::vector<std::wstring> names;
+    for (int i = 0; i < 12; ++i)
+        names.push_back(std::wstring(1, wchar_t(L'a' + i)));
+    std::vector<int> everySecond;
+    std::vector<int> backwards;
+    for (int row = 0; row < 12; ++row) {
+        if (row % 2 == 0)
+            everySecond.push_back(row);
+        backwards.push_back(11 - row);
+    }
+    const std::vector<int> selections[]
+        = { {}, { 2, 0 }, everySecond, backwards, { 5, 5, 1, 11, 1 }, { 11 } };
+    // Receivers of each signal of a removal, one at a time.
+    const std::function<void(SceneObjectList&, QObject&)> watchers[] = {
+        [](SceneObjectList& list, QObject& context) {
+            QObject::connect(
+                &list, &SceneObjectList::objectsAboutToBeRemoved, &context, [](int, int) {});
+        },
+        [](SceneObjectList& list, QObject& context) {
+            QObject::connect(&list, &SceneObjectList::objectsRemoved, &context, [] {});
+        },
+        [](SceneObjectList& list, QObject& context) {
+            QObject::connect(&list, &SceneObjectList::objectCountChanged, &context, [] {});
+        },
+    };
+    for (const auto& selection : selections) {
+        SCOPED_TRACE(::testing::PrintToString(selection));
+        FilledList unwatched(names);
+        unwatched.list.setSelectedObjects(selection, false);
+        const auto selected = unwatched.list.getSelectedEntries();
+        unwatched.list.removeSelectedObjects();
+        EXPECT_EQ(unwatched.list.getSelectedEntries(), selected) << "the selection stays";
+        for (const auto& watch : watchers) {
+            FilledList watched(names);
+            watched.list.setSelectedObjects(selection, false);
+            QObject context;
+            watch(watched.list, context);
+            watched.list.removeSelectedObjects();
+            EXPECT_EQ(namesOf(unwatched.list), namesOf(watched.list));
+        }
+        // A second removal finds nothing left to take.
+        const auto left = namesOf(unwatched.list);
+        unwatched.list.removeSelectedObjects();
+        EXPECT_EQ(namesOf(unwatched.list), left);
+    }
 }
 
 TEST(SceneObjectList, EntriesAreFoundByDescriptorOrByTheirSceneObject)

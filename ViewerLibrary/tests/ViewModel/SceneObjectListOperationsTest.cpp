@@ -7,6 +7,7 @@
 
 #include <Libraries/Scenes/ObjectLists/SceneObjectList.h>
 
+#include <miravel/mview/DiffuseMaterial.h>
 #include <miravel/mview/Material.h>
 
 #include <functional>
@@ -79,7 +80,60 @@ Libraries::Scenes::Descriptor::SceneObjectDescriptorList named(
     return objects;
 }
 
+/// A diffuse material that claims the given transparency kinds.
+class TransparencyDouble : public MIRAVEL::mview::DiffuseMaterial {
+public:
+    TransparencyDouble(bool transmission, bool volumetric)
+        : m_transmission(transmission)
+        , m_volumetric(volumetric)
+    {
+    }
+    bool hasTransmission() const override { return m_transmission; }
+    bool isVolumetric() const override { return m_volumetric; }
+
+private:
+    bool m_transmission;
+    bool m_volumetric;
+};
+
+/// A loaded material of `file` holding a transparency double.
+std::shared_ptr<Libraries::Materials::Descriptor::SingleMaterialDescriptor> transparencyMaterial(
+    const std::string& file, bool transmission, bool volumetric)
+{
+    auto descriptor = fileMaterial(file, "M");
+    descriptor->setMaterialData(std::make_shared<TransparencyDouble>(transmission, volumetric));
+    return descriptor;
+}
+
 } // namespace
+
+TEST_F(SceneObjectListOperationsTest, InfoLabelWarnsWhileAVolumetricMaterialIsShown)
+{
+    const QString warning = QStringLiteral(
+        "Volumetric materials contained in this scene are rendered in limited quality.");
+    const auto fogMaterial = transparencyMaterial("/m/fog.lumf", false, true);
+    const auto glassMaterial = transparencyMaterial("/m/glass.lumf", true, false);
+    const ObjectList objects = named({ L"Fog", L"Glass", L"Plain" });
+    objects[0]->sceneObject->material = fogMaterial->getMaterialData();
+    objects[1]->sceneObject->material = glassMaterial->getMaterialData();
+    QSignalSpy label(m_viewModel.get(), &ViewModel::infoLabelChanged);
+    const auto lastLabel = [&] {
+        return label.isEmpty() ? QStringLiteral("(none)") : label.last().at(0).toString();
+    };
+
+    install(objects, { fogMaterial, glassMaterial });
+    EXPECT_EQ(lastLabel(), warning) << "a shown volumetric object";
+
+    m_viewModel->setObjectVisibility(objects[0], false);
+    EXPECT_EQ(lastLabel(), QString()) << "hidden; a transmitting one does not count";
+    m_viewModel->setObjectVisibility(objects[0], true);
+    EXPECT_EQ(lastLabel(), warning) << "shown again";
+
+    m_viewModel->selectObject(objects[0]->sceneObject, true, true);
+    m_viewModel->removeSelectedObjects();
+    ASSERT_EQ(sceneObjects(), objectsOf({ objects[1], objects[2] }));
+    EXPECT_EQ(lastLabel(), QString()) << "removed";
+}
 
 TEST_F(SceneObjectListOperationsTest, BatchesGoInAtTheTargetRowInOrderAndShareOneDefault)
 {

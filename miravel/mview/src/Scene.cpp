@@ -75,6 +75,17 @@ bool Scene::usesOrderedColoredTransparency() const
     return m_orderedColoredTransparency;
 }
 
+bool Scene::hasTransparencyOfKind(int flags) const
+{
+    const auto& objects = m_objects.getObjects();
+    return std::any_of(objects.begin(), objects.end(), [flags](const auto& object) {
+        const auto* material = object && object->visible ? object->material.get() : nullptr;
+        return material
+            && (((flags & Transmitting) && material->hasTransmission())
+                || ((flags & Volumetric) && material->isVolumetric()));
+    });
+}
+
 void Scene::addObject(std::shared_ptr<SceneObject> object)
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);

@@ -118,15 +118,9 @@ void Scene::prePrepareGL(
     const FlagGuard busy(m_busy);
     log(base::logging::Severity::debug, L"prePrepareGL:");
 
-    bool volumetric = false;
-    bool transmission = false;
-    for (const auto& object : m_objects.getObjects())
-        if (object->visible && object->material) {
-            volumetric = volumetric || object->material->isVolumetric();
-            transmission = transmission || object->material->hasTransmission();
-        }
-    m_usesOrderIndependentTransparency = volumetric;
-    m_orderedColoredTransparency = !volumetric && transmission;
+    m_usesOrderIndependentTransparency = hasTransparencyOfKind(Volumetric);
+    m_orderedColoredTransparency
+        = !m_usesOrderIndependentTransparency && hasTransparencyOfKind(Transmitting);
     if (settings.shLevels > 0 && settings.shLevels != m_shLevels) {
         log(base::logging::Severity::debug, L"Computing SH projection of environment...");
         projectEnvironmentSH(settings.shLevels);

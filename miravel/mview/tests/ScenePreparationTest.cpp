@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 
 #include <stdexcept>
@@ -84,7 +85,125 @@ public:
     int baked = 0;
 };
 
+/// A material of the given transparency kinds.
+class TransparencyMaterial : public CountingMaterial {
+public:
+    TransparencyMaterial(bool transmission, bool volumetric)
+        : m_transmission(transmission)
+        , m_volumetric(volumetric)
+    {
+    }
+    bool hasTransmission() const override { return m_transmission; }
+    bool isVolumetric() const override { return m_volumetric; }
+
+private:
+    bool m_transmission;
+    bool m_volumetric;
+};
+
+/// What an object of a transparency test wears and whether it is shown.
+struct Worn {
+    enum Kind { Nothing, Opaque, Transmitting, Volumetric, Both } kind;
+    bool visible;
+};
+
+/// A scene of boxes (triangles will do) wearing the given materials.
+void addObjects(Scene& scene, const std::vector<Worn>& objects)
+{
+    for (const Worn& worn : objects) {
+        auto object = std::make_shared<Triangle>(false);
+        object->visible = worn.visible;
+        if (worn.kind != Worn::Nothing) {
+            const bool transmission = worn.kind == Worn::Transmitting || worn.kind == Worn::Both;
+            const bool volumetric = worn.kind == Worn::Volumetric || worn.kind == Worn::Both;
+            object->material = std::make_shared<TransparencyMaterial>(transmission, volumetric);
+            scene.addMaterial(object->material);
+        }
+        scene.addObject(object);
+    }
+}
+
+TEST(SceneTransparency, OnlyShownObjectsWearingAMaterialOfAnAskedKindCount)
+{
+    struct Case {
+        const char* name;
+        std::vector<Worn> objects;
+        /// The answers to the flags 0, 1 (transmitting), 2 (volumetric) and 3 (either).
+        std::array<bool, 4> answers;
+    };
+    const Case cases[] = {
+        { "no object", {}, { false, false, false, false } },
+        { "shown volumetric", { { Worn::Volumetric, true } }, { false, false, true, true } },
+        { "hidden volumetric", { { Worn::Volumetric, false } }, { false, false, false, false } },
+        { "shown transmitting", { { Worn::Transmitting, true } }, { false, true, false, true } },
+        { "hidden transmitting", { { Worn::Transmitting, false } },
+            { false, false, false, false } },
+        { "both kinds in one material", { { Worn::Both, true } }, { false, true, true, true } },
+        { "opaque", { { Worn::Opaque, true } }, { false, false, false, false } },
+        { "no material", { { Worn::Nothing, true } }, { false, false, false, false } },
+        { "hidden volumetric behind a shown transmitting",
+            { { Worn::Volumetric, false }, { Worn::Opaque, true }, { Worn::Transmitting, true } },
+            { false, true, false, true } },
+        { "shown volumetric after a hidden transmitting",
+            { { Worn::Transmitting, false }, { Worn::Nothing, true }, { Worn::Volumetric, true } },
+            { false, false, true, true } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene scene;
+        addObjects(scene, c.objects);
+        for (int flags = 0; flags < 4; ++flags)
+            EXPECT_EQ(scene.hasTransparencyOfKind(flags), c.answers[flags]) << "flags " << flags;
+        EXPECT_EQ(scene.hasTransparencyOfKind(Scene::Volumetric), c.answers[2]);
+        EXPECT_EQ(scene.hasTransparencyOfKind(Scene::Transmitting), c.answers[1]);
+    }
+}
+
+TEST(SceneTransparency, TheAnswerFollowsTheShownFlagAndTheMaterialOfNow)
+{
+    Scene scene;
+    addObjects(scene, { { Worn::Volumetric, false } });
+    const auto& object = scene.getObjects().getObjects().front();
+    EXPECT_FALSE(scene.hasTransparencyOfKind(Scene::Volumetric));
+    object->visible = true;
+    EXPECT_TRUE(scene.hasTransparencyOfKind(Scene::Volumetric));
+    object->material = std::make_shared<TransparencyMaterial>(true, false);
+    EXPECT_FALSE(scene.hasTransparencyOfKind(Scene::Volumetric));
+    EXPECT_TRUE(scene.hasTransparencyOfKind(Scene::Transmitting));
+    scene.getObjects().remove(object);
+    EXPECT_FALSE(scene.hasTransparencyOfKind(Scene::Volumetric | Scene::Transmitting));
+}
+
 using ScenePreparation = test::GLTest;
+
+TEST_F(ScenePreparation, PrePreparationChoosesTheTransparencyOfTheShownMaterials)
+{
+    struct Case {
+        const char* name;
+        std::vector<Worn> objects;
+        bool orderIndependent;
+        bool orderedColored;
+    };
+    const Case cases[] = {
+        { "opaque only", { { Worn::Opaque, true } }, false, false },
+        { "transmitting", { { Worn::Opaque, true }, { Worn::Transmitting, true } }, false, true },
+        { "volumetric wins over transmitting",
+            { { Worn::Transmitting, true }, { Worn::Volumetric, true } }, true, false },
+        { "a hidden volumetric does not count",
+            { { Worn::Transmitting, true }, { Worn::Volumetric, false } }, false, true },
+        { "a hidden transmitting does not count", { { Worn::Transmitting, false } }, false, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene scene;
+        addObjects(scene, c.objects);
+        scene.prePrepareGL(RenderSettings(), nullptr, true);
+        EXPECT_EQ(scene.usesOrderIndependentTransparency(), c.orderIndependent);
+        EXPECT_EQ(scene.usesOrderedColoredTransparency(), c.orderedColored);
+        EXPECT_EQ(scene.needsTransparencyPass(), c.orderIndependent || c.orderedColored);
+        scene.releaseGL();
+    }
+}
 
 TEST_F(ScenePreparation, AmbientOcclusionIsBakedOnlyAfterTheSceneChanged)
 {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <clocale>
 #include <cwchar>
+#include <unordered_set>
 
 #include <locale.h>
 #include <wchar.h>
@@ -126,16 +127,55 @@ void SceneObjectList::clearSelection()
 
 void SceneObjectList::removeSelectedObjects()
 {
+    if (m_selectedEntries.empty())
+        return;
+    if (!isRemovalObserved()) {
+        // Nobody can see the list between two removals: take every entry
+        // out in one pass instead of closing the gap behind each.
+        std::unordered_set<const SceneObjectListEntry*> selected;
+        selected.reserve(m_selectedEntries.size());
+        for (const SceneObjectListEntryPtr& entry : m_selectedEntries)
+            selected.insert(entry.get());
+        std::erase_if(m_entries,
+            [&](const SceneObjectListEntryPtr& entry) { return selected.count(entry.get()) > 0; });
+        return;
+    }
+    // A receiver may change the selection or the entries meanwhile.
     const std::vector<SceneObjectListEntryPtr> selected = m_selectedEntries;
+    std::size_t lastRow = 0;
     for (const SceneObjectListEntryPtr& entry : selected) {
-        const auto found = std::find(m_entries.begin(), m_entries.end(), entry);
+        const auto found = findEntry(entry, lastRow);
         if (found == m_entries.end())
             continue;
         const int row = static_cast<int>(found - m_entries.begin());
         emit objectsAboutToBeRemoved(row, row);
         m_entries.erase(m_entries.begin() + row);
         emit objectsRemoved();
+        lastRow = static_cast<std::size_t>(row);
     }
+}
+
+bool SceneObjectList::isRemovalObserved() const
+{
+    // objectsRemoved always reaches objectCountChanged through the
+    // constructor's connection.
+    return receivers(SIGNAL(objectsAboutToBeRemoved(int, int))) > 0
+        || receivers(SIGNAL(objectsRemoved())) > 1 || receivers(SIGNAL(objectCountChanged())) > 0;
+}
+
+std::vector<SceneObjectListEntryPtr>::const_iterator SceneObjectList::findEntry(
+    const SceneObjectListEntryPtr& entry, std::size_t startRow) const
+{
+    // Every entry is in the list at most once, so the search may begin
+    // anywhere; a selection in row order finds each entry a few rows after
+    // the previous one.
+    const auto start
+        = m_entries.begin() + static_cast<std::ptrdiff_t>(std::min(startRow, m_entries.size()));
+    const auto found = std::find(start, m_entries.end(), entry);
+    if (found != m_entries.end())
+        return found;
+    const auto before = std::find(m_entries.begin(), start, entry);
+    return before == start ? m_entries.end() : before;
 }
 
 void SceneObjectList::selectObjects(

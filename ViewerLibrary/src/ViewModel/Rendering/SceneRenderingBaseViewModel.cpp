@@ -421,9 +421,13 @@ void SceneRenderingBaseViewModel::setSceneModified()
 
 void SceneRenderingBaseViewModel::updateInfoLabel()
 {
-    // The renderer scene cannot yet tell whether it holds a volumetric
-    // material drawn in limited quality, so the label stays empty.
-    Q_EMIT infoLabelChanged(QString());
+    // Without the scene's lock: only this thread changes the objects, and a
+    // preparation holding the lock must not stall the user interface.
+    const auto scene = getSceneWithoutContext();
+    const bool limited = scene && scene->hasTransparencyOfKind(MIRAVEL::mview::Scene::Volumetric);
+    Q_EMIT infoLabelChanged(limited
+            ? tr("Volumetric materials contained in this scene are rendered in limited quality.")
+            : QString());
 }
 
 // --- environment objects -----------------------------------------------------

@@ -99,6 +99,13 @@ public:
     /// material is volumetric or has transmission.
     bool needsTransparencyPass() const;
     bool usesOrderedColoredTransparency() const;
+    /// Bits of hasTransparencyOfKind's flags.
+    enum TransparencyKind : int { Transmitting = 1, Volumetric = 2 };
+    /// True when a visible object with a material has a material that
+    /// answers hasTransmission (with the Transmitting bit) or isVolumetric
+    /// (with the Volumetric bit). Takes no lock: the caller holds the
+    /// scene's mutex or owns the scene alone.
+    bool hasTransparencyOfKind(int flags) const;
 
     /// Installs the environment picture drawn behind the scene and lighting
     /// it, with its colour metadata (SceneEnvironment::setEnvironmentMap):

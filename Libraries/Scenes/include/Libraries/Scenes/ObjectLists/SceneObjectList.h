@@ -42,7 +42,9 @@ public:
     /// Always announced as a reset, even when empty; keeps no selection.
     void reset();
     void clearSelection();
-    /// Removes the selected entries one by one; the selection is kept.
+    /// Removes the selected entries one by one, in selection order, each
+    /// with its signal pair; the selection is kept. Without receivers of
+    /// those signals (or of the count) the entries go in one pass.
     void removeSelectedObjects();
     /// Through the view when there is one; without a view the selection is
     /// replaced whatever `clearPreviousSelection` says.
@@ -81,6 +83,12 @@ signals:
 
 private:
     SceneObjectListEntryPtr makeEntry(const Descriptor::SceneObjectDescriptorPtr& descriptor);
+    /// Whether a receiver would see the list between two removals.
+    bool isRemovalObserved() const;
+    /// The entry's position, searched from `startRow` on and then before it;
+    /// the end when it is not in the list.
+    std::vector<SceneObjectListEntryPtr>::const_iterator findEntry(
+        const SceneObjectListEntryPtr& entry, std::size_t startRow) const;
 
     std::vector<SceneObjectListEntryPtr> m_entries;
     std::vector<SceneObjectListEntryPtr> m_selectedEntries;
