@@ -265,11 +265,7 @@ function(_ov_register_test_shards exe)
       set(test "${exe}-${number}-of-${shards}")
     endif()
     add_test(NAME ${test} COMMAND ${exe})
-    # Each entry keeps its compiled shaders in a cache of its own: the
-    # software GL driver of the CI crashes or hangs now and then when
-    # processes running at once share the per-user shader cache.
-    set(test_environment GTEST_TOTAL_SHARDS=${shards} GTEST_SHARD_INDEX=${index}
-      "MESA_SHADER_CACHE_DIR=${CMAKE_BINARY_DIR}/mesa-shader-cache/${test}" ${environment})
+    set(test_environment GTEST_TOTAL_SHARDS=${shards} GTEST_SHARD_INDEX=${index} ${environment})
     set_tests_properties(${test} PROPERTIES
       LABELS "${labels}"
       # ctest starts the most expensive entries first; the shards of a large
