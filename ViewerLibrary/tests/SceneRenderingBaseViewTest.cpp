@@ -30,6 +30,7 @@
 #include <chrono>
 #include <functional>
 #include <thread>
+#include <utility>
 
 using namespace Libraries::ViewerLibrary::View;
 using namespace Libraries::ViewerLibrary::View::Rendering;
@@ -74,6 +75,17 @@ protected:
         ASSERT_TRUE(m_view->context() && m_view->context()->isValid());
     }
 
+    /// The view as a child of a window, so that the view alone can hide.
+    void showInWindow()
+    {
+        m_window.resize(400, 300);
+        m_view = std::make_unique<TestView>(&m_viewModel, &m_window);
+        m_view->resize(320, 240);
+        m_window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_window));
+        ASSERT_TRUE(m_view->context() && m_view->context()->isValid());
+    }
+
     void SetUp() override { m_threadWarnings = threadAffinityWarnings(); }
 
     void TearDown() override
@@ -113,6 +125,8 @@ protected:
     Libraries::ViewerLibrary::Control::ScenesControl m_scenesControl;
     /// The view never asks for scene work: no request sink.
     SceneRenderingBaseViewModel m_viewModel { &m_scenesControl, nullptr, {} };
+    /// Before the view: a child view is gone before its window.
+    QWidget m_window;
     std::unique_ptr<TestView> m_view;
     int m_threadWarnings = 0;
 };
@@ -361,6 +375,77 @@ TEST_F(SceneRenderingBaseViewTest, ReleaseDuringASlowPreparationWaitsForTheThrea
     // The completion still arrives, and the view goes away cleanly.
     ASSERT_TRUE(waitUntilUnlocked());
     m_view.reset();
+}
+
+TEST_F(SceneRenderingBaseViewTest, UncomposedFrameKeepsTheContextHereUntilTheWindowComposes)
+{
+    // Qt makes the view's context current on the GUI thread when the window
+    // next composes after a frame; with the context on the preparation
+    // thread the program aborts ("Cannot make QOpenGLContext current in a
+    // different thread").
+    showInWindow();
+    const auto scene = installScene();
+    m_view->startPreparation(SceneLoaded);
+    ASSERT_TRUE(waitUntilUnlocked());
+    std::atomic<bool> release { false };
+    scene->behaviour = [&release](MIRAVEL::utils::ProgressListener* progress) {
+        while (!release && !progress->wasCanceled())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    struct Case {
+        const char* name;
+        /// Draws a frame the window does not compose and asks for a
+        /// preparation.
+        std::function<void(TestView&, QWidget&)> askUncomposed;
+        /// What lets the window compose again.
+        std::function<void(TestView&, QWidget&)> restore;
+    };
+    const auto prepare = [](TestView& view) { view.startPreparation(MaterialsUpdated); };
+    const Case cases[] = {
+        { "a grab of the hidden view",
+            [&prepare](TestView& view, QWidget&) {
+                view.hide();
+                (void)view.grabFramebuffer();
+                prepare(view);
+            },
+            [](TestView& view, QWidget&) { view.show(); } },
+        { "a grab while the window's updates are off",
+            [&prepare](TestView& view, QWidget& window) {
+                window.setUpdatesEnabled(false);
+                (void)view.grabFramebuffer();
+                prepare(view);
+            },
+            [](TestView&, QWidget& window) { window.setUpdatesEnabled(true); } },
+        { "asked for while a frame is drawn",
+            [&prepare](TestView& view, QWidget&) {
+                bool once = true;
+                const auto connection = QObject::connect(
+                    &view, &QGLViewer::drawNeeded, &view, [&view, &once, &prepare] {
+                        if (std::exchange(once, false))
+                            prepare(view);
+                    });
+                view.update();
+                EXPECT_TRUE(QTest::qWaitFor([&once] { return !once; }, 10000));
+                QObject::disconnect(connection);
+            },
+            [](TestView&, QWidget&) {} },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = scene->preparations.load();
+        release = false;
+        c.askUncomposed(*m_view, m_window);
+        c.restore(*m_view, m_window);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return scene->preparations.load() > before; }, 60000));
+        // The window composes while the preparation thread holds the context.
+        m_window.repaint();
+        QCoreApplication::processEvents();
+        release = true;
+        ASSERT_TRUE(waitUntilUnlocked());
+        EXPECT_EQ(scene->preparations.load(), before + 1);
+        EXPECT_EQ(m_view->context()->thread(), qApp->thread());
+        EXPECT_FALSE(m_view->isErrorShown()) << m_view->errorText().toStdString();
+    }
 }
 
 namespace {

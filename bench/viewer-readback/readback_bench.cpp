@@ -4,7 +4,8 @@
 // a float target and read back) against a plain glReadPixels of floats (for
 // the record), and the frames per second of the shown view against a bare
 // loop of the render base's frames on the same scene, the demo's sphere
-// under its sky (target: at least 0.95). Prints the times and ratios.
+// under its sky (target: at least 0.95), with the time showing adds to each
+// frame. Prints the times and ratios.
 // Usage: DISPLAY=:N viewer-readback-bench
 
 #include <BenchTiming.h>
@@ -96,7 +97,10 @@ std::shared_ptr<MIRAVEL::mview::Scene> demoScene()
 
 void frameRate()
 {
-    constexpr int kFrames = 30;
+    // Many short runs in turns: the best of each side is the one least
+    // disturbed by other work for the software rasteriser's threads.
+    constexpr int kFrames = 5;
+    constexpr int kRounds = 20;
     constexpr int kViewWidth = 640;
     constexpr int kViewHeight = 360;
     // The scene arrives as a loaded scene does: through the scene control's
@@ -160,12 +164,15 @@ void frameRate()
     };
     shownFrames();
     bareFrames();
-    const auto [shown, loop] = ov::bench::bestOfAlternating(5, shownFrames, bareFrames);
+    const auto [shown, loop] = ov::bench::bestOfAlternating(kRounds, shownFrames, bareFrames);
     std::printf(
         "Frames of a %d x %d view, demo scene (%d shown)\n", kViewWidth, kViewHeight, drawn);
     std::printf("  shown view:               %9.1f frames/s\n", kFrames / shown);
     std::printf("  bare drawGL loop:         %9.1f frames/s\n", kFrames / loop);
     std::printf("  ratio:                    %9.2f (target >= 0.95)\n", loop / shown);
+    // What showing adds to every frame: Qt composes the view's picture into
+    // its window and swaps, waiting for the frame to finish.
+    std::printf("  added per shown frame:    %9.2f ms\n", 1e3 * (shown - loop) / kFrames);
     view.makeCurrent();
     bare.releaseGL();
     bare.releaseFBOs();

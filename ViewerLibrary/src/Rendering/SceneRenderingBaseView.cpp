@@ -121,7 +121,11 @@ SceneRenderingBaseView::SceneRenderingBaseView(
     connect(m_preparationThread.get(), &PreparationThread::preparationStatusChanged, this,
         &SceneRenderingBaseView::preparationStatusChanged);
     m_preparationThread->start(QThread::InheritPriority);
-    connect(this, &QOpenGLWidget::aboutToCompose, this, [this] { m_frameNotComposed = false; });
+    connect(this, &QOpenGLWidget::aboutToCompose, this, [this] {
+        m_frameNotComposed = false;
+        // A view shown again composes its last frame without drawing one.
+        startPendingPreparationLater();
+    });
 
     connect(&m_delayTimer, &QTimer::timeout, this, &SceneRenderingBaseView::onDelayTimerTimeout);
 
@@ -186,13 +190,28 @@ void SceneRenderingBaseView::paintEvent(QPaintEvent* event)
     if (m_viewModel->isSceneLocked() || m_composeOnly)
         return;
     QOpenGLWidget::paintEvent(event);
+    startPendingPreparationLater();
+}
+
+void SceneRenderingBaseView::startPendingPreparationLater()
+{
+    if (!m_preparationPending)
+        return;
+    m_preparationPending = false;
+    // After this frame has been composed: the context is current here.
+    QMetaObject::invokeMethod(
+        this, [this, type = m_pendingType] { startPreparation(type); }, Qt::QueuedConnection);
+}
+
+void SceneRenderingBaseView::paintGL()
+{
+    // Every frame comes here, also a grab's, which Qt draws without
+    // composing. Qt makes the context current on the GUI thread at the
+    // first composition after the frame, never during it.
+    m_drawing = true;
+    ExtendedQGLViewer::paintGL();
+    m_drawing = false;
     m_frameNotComposed = true;
-    if (m_preparationPending) {
-        m_preparationPending = false;
-        // After this frame has been composed: the context is current here.
-        QMetaObject::invokeMethod(
-            this, [this, type = m_pendingType] { startPreparation(type); }, Qt::QueuedConnection);
-    }
 }
 
 void SceneRenderingBaseView::resizeEvent(QResizeEvent* event)
@@ -293,22 +312,23 @@ void SceneRenderingBaseView::startPreparation(PreparationType type)
     }
     const std::shared_ptr<MIRAVEL::mview::Scene> scene = m_viewModel->getSceneWithoutContext();
     updatePointLight(*scene);
-    if (isVisible()) {
+    if (isVisible() && !m_drawing) {
         // Qt makes the widget's context current on the GUI thread when it
         // next composes the window after a frame: let that happen now,
         // without drawing, while the context is still here.
         m_composeOnly = true;
         repaint();
         m_composeOnly = false;
-        if (m_frameNotComposed) {
-            // The window did not compose: moving the context now would let
-            // a later composition make it current here while the
-            // preparation thread holds it. The next frame starts again.
-            m_preparationPending = true;
-            m_pendingType = type;
-            update();
-            return;
-        }
+    }
+    if (m_drawing || m_frameNotComposed) {
+        // The window did not compose (the view is hidden, its updates are
+        // off, or a frame is being drawn): moving the context now would let
+        // a later composition make it current here while the preparation
+        // thread holds it. The next frame starts again.
+        m_preparationPending = true;
+        m_pendingType = type;
+        update();
+        return;
     }
     m_viewModel->setSceneLocked(true);
     clearErrorScreen();

@@ -20,6 +20,7 @@
 #include <miravel/utils/Progress.h>
 
 #include <lumf/resource/ColorSpec.h>
+#include <lumf/resource/SpectralSolver.h>
 
 #include <GL/glew.h>
 
@@ -39,6 +40,12 @@ Scene::Scene()
     sRGB.colorSpace = lumf::resource::TrichromaticSpace::sRGB_D65();
     setEnvironmentColorMetaData(sRGB);
     setPointLightColorMetaData(sRGB);
+    // Pseudo-spectral rendering fits every material's matrices on the grid
+    // of the lights' spectra; without it the matrices stay empty and every
+    // material would be drawn black.
+    m_spectralBasis.wavelengths = SceneEnvironment::wavelengths();
+    m_spectralBasis.observer
+        = lumf::resource::getNormalizedCIEXYZ_1931(m_spectralBasis.wavelengths);
 }
 
 Scene::~Scene() = default;

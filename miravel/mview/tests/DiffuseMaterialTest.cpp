@@ -317,9 +317,10 @@ TEST_F(DiffuseMaterialGL, TheGeneratorsOperationsRunTheMaterialsOwn)
     EXPECT_EQ(material.getMainProgram().getId(), 0u);
 }
 
-/// A 4 x 4 square at z = 0 seen from straight above, filling the picture.
+/// A 4 x 4 square at z = 0 seen from straight above, filling the picture:
+/// the frame's result before tone mapping, in the settings' render space.
 ov::Image<float> renderSquare(
-    float albedo, std::shared_ptr<Light> light, bool pointLightAttenuation = false)
+    const std::array<float, 3>& albedo, std::shared_ptr<Light> light, RenderSettings settings)
 {
     constexpr int kSize = 64;
     Scene scene;
@@ -327,7 +328,7 @@ ov::Image<float> renderSquare(
         std::vector<float> { -2, -2, 0, 2, -2, 0, 2, 2, 0, -2, 2, 0 },
         std::vector<std::uint32_t> { 0, 1, 2, 0, 2, 3 });
     auto material = DiffuseMaterial::create();
-    material->setAlbedo(albedo, albedo, albedo);
+    material->setAlbedo(albedo[0], albedo[1], albedo[2]);
     scene.addMaterial(material);
     square->material = material;
     scene.addObject(square);
@@ -342,17 +343,23 @@ ov::Image<float> renderSquare(
     camera.farDistance = 100.0f;
     camera.horizontalFov = camera.verticalFov = 2.0f * std::atan(0.2f);
 
-    RenderSettings settings;
     settings.environmentLighting = false;
     settings.shadowsEnabled = false;
     settings.numEnvironmentLights = 0;
-    settings.noPointLightAttenuation = !pointLightAttenuation;
     OpenGLSceneRenderer renderer;
     renderer.init(settings);
     ov::Image<float> image(kSize, kSize, 1, 3);
     renderer.renderToImage(scene, camera, image.getData(), kSize, kSize, 3, nullptr);
     scene.clear(false);
     return image;
+}
+
+ov::Image<float> renderSquare(
+    float albedo, std::shared_ptr<Light> light, bool pointLightAttenuation = false)
+{
+    RenderSettings settings;
+    settings.noPointLightAttenuation = !pointLightAttenuation;
+    return renderSquare({ albedo, albedo, albedo }, std::move(light), settings);
 }
 
 TEST_F(DiffuseMaterialGL, ASquareUnderAPointLightDoublesWithTheAlbedoAndFallsOffWithTheCosine)
@@ -406,6 +413,47 @@ TEST_F(DiffuseMaterialGL, ADirectionalLightFallsOffWithTheCosine)
             << degrees;
     }
     EXPECT_EQ(renderSquare(0.5f, light(kPi * 0.75f))(20, 30, 0, 0), 0.0f);
+}
+
+} // namespace
+} // namespace MIRAVEL::mview
+
+namespace MIRAVEL::mview {
+namespace {
+
+TEST_F(DiffuseMaterialGL, PseudoSpectralPointLightShowsTheAlbedoAsTheTrichromaticOneDoes)
+{
+    // A plain diffuse material has no spectra of its own: its matrices are
+    // fitted to the colour chart's, and a reflectance and a light as smooth
+    // as those give the colour the channel-by-channel product gives.
+    const auto light = [] {
+        auto point = std::make_shared<PointLight>();
+        point->position = { 0.0f, 0.0f, 1.0f };
+        point->color = { 1.0f, 1.0f, 1.0f };
+        return point;
+    };
+    // The centre's colour in XYZ: render space values as a row vector times
+    // the settings' matrix.
+    const auto centreXYZ = [](const ov::Image<float>& image, const RenderSettings& settings) {
+        std::array<float, 3> xyz {};
+        for (std::size_t j = 0; j < 3; ++j)
+            for (std::size_t i = 0; i < 3; ++i)
+                xyz[j] += image(32, 32, 0, i) * settings.colorMatrix[3 * i + j];
+        return xyz;
+    };
+    const RenderSettings trichromatic;
+    RenderSettings spectral;
+    spectral.spectralCalc = true;
+    spectral.colorMatrix = identityMatrix3f();
+    for (const std::array<float, 3>& albedo : { std::array { 0.5f, 0.5f, 0.5f },
+             std::array { 0.8f, 0.4f, 0.1f }, std::array { 0.1f, 0.3f, 0.8f } }) {
+        SCOPED_TRACE(testing::Message() << albedo[0] << ", " << albedo[1] << ", " << albedo[2]);
+        const auto expected = centreXYZ(renderSquare(albedo, light(), trichromatic), trichromatic);
+        const auto actual = centreXYZ(renderSquare(albedo, light(), spectral), spectral);
+        ASSERT_GT(expected[1], 0.05f);
+        for (std::size_t c = 0; c < 3; ++c)
+            EXPECT_NEAR(actual[c] / expected[c], 1.0f, 0.04f) << "XYZ component " << c;
+    }
 }
 
 } // namespace

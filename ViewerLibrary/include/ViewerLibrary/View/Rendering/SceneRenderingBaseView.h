@@ -118,12 +118,15 @@ protected:
     void preDraw() override;
     void draw() override;
     void paintEvent(QPaintEvent* event) override;
+    void paintGL() override;
     void resizeEvent(QResizeEvent* event) override;
 
     ViewModel::Rendering::SceneRenderingBaseViewModel* viewModel() const { return m_viewModel; }
 
 private:
     void drawAxes(float length);
+    /// Queues the preparation asked for while it could not start.
+    void startPendingPreparationLater();
     /// Light 0 on exactly in point-light mode; its colour follows a changed
     /// illuminant.
     void updatePointLight(MIRAVEL::mview::Scene& scene);
@@ -146,6 +149,8 @@ private:
     /// make the context current on the GUI thread when it does, so the
     /// context must not move to the preparation thread before.
     bool m_frameNotComposed = false;
+    /// Inside paintGL: the frame being drawn is composed only afterwards.
+    bool m_drawing = false;
     /// A preparation asked for before the widget had a context or its
     /// window was exposed.
     bool m_preparationPending = false;
