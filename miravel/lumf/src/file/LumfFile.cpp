@@ -14,7 +14,6 @@
 
 #include "ColorSpecCache.h"
 #include "LastFailureText.h"
-#include "hdf5/StoredStringLength.h"
 #include "node/GroupLinks.h"
 #include "node/NodeTreeReader.h"
 #include "resource/LumfLog.h"
@@ -349,7 +348,12 @@ std::uint64_t LumfFile::getFileSize() const
         return m_readOnlyFileSize;
     if (m_fileId <= 0)
         return 0;
-    const std::uint64_t size = hdf5::readFileSize(m_fileId);
+    hsize_t size = 0;
+    {
+        hdf5::QuietErrors quiet;
+        if (H5Fget_filesize(m_fileId, &size) < 0)
+            size = 0;
+    }
     if (m_readOnly)
         m_readOnlyFileSize = size;
     return size;

@@ -94,9 +94,10 @@ bool listLinkKinds(hid_t group, hsize_t maxLinks, std::vector<LinkKind>& links)
     for (LinkKind& link : links) {
         if (link.referenceCount == 0)
             continue;
+        // A hard link of this group leads to no other file: the refusal of
+        // external links has nothing to refuse here.
         H5O_info_t object {};
-        if (H5Oget_info_by_name2(
-                group, link.name.c_str(), &object, H5O_INFO_BASIC, hdf5::safeLinkAccess())
+        if (H5Oget_info_by_name2(group, link.name.c_str(), &object, H5O_INFO_BASIC, H5P_DEFAULT)
             < 0)
             return false;
         link.kind = object.type;

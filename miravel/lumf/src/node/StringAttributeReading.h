@@ -13,7 +13,6 @@ namespace lumf::detail {
 /// LumfBaseNode::readStringAttribute on an object of `file`, whose size
 /// bounds the stored text is checked against are asked of the file (which
 /// keeps them when read-only); a null file has them read from HDF5.
-bool readStringAttribute(
-    const LumfFile* file, hid_t object, const char* name, StoredString& value);
+bool readStringAttribute(const LumfFile* file, hid_t object, const char* name, StoredString& value);
 
 } // namespace lumf::detail
