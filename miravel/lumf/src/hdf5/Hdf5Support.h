@@ -52,7 +52,8 @@ private:
 };
 
 /// Keeps HDF5 from printing its error stack while a call is allowed to fail;
-/// failures are reported through results instead. The stack is per thread.
+/// failures are reported through results instead. The stack and its printer
+/// are per thread (HDF5 is built thread-safe, as the control threads need).
 /// Switching HDF5's printing off and on costs three library calls, each
 /// taking the library's lock, which is more than many of the calls it
 /// guards; so the first scope of a thread puts a printer of ours in front of
