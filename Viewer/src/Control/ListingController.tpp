@@ -129,12 +129,13 @@ void ListingController<Descriptor>::scanFolder(const std::filesystem::path& fold
     try {
         for (std::filesystem::directory_iterator entry(folder), end; entry != end && !isCanceled();
              ++entry) {
-            const std::filesystem::file_status status = entry->status();
-            if (std::filesystem::is_regular_file(status)
+            // The entry knows its type from the listing unless it is a
+            // symbolic link, so a regular file costs no look of its own.
+            if (entry->is_regular_file()
                 && boost::regex_match(entry->path().filename().wstring(), pattern))
                 listFile(entry->path());
             else
-                listOtherEntry(entry->path(), status);
+                listOtherEntry(entry->path(), entry->status());
         }
     } catch (const std::filesystem::filesystem_error& error) {
         reportError(std::make_exception_ptr(Libraries::Basics::Exceptions::FilesystemException(

@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,7 +56,115 @@ std::vector<float> noise(std::size_t count)
     return values;
 }
 
+/// One way of storing the comment attribute of a group, and what reading it
+/// must give (nothing for a form that is refused).
+struct StoredComment {
+    const char* group;
+    hid_t (*makeType)();
+    hid_t (*makeSpace)();
+    const void* value;
+    std::optional<lumf::StoredString> expected;
+};
+
+hid_t textType(H5T_cset_t set)
+{
+    const hid_t type = H5Tcopy(H5T_C_S1);
+    H5Tset_size(type, H5T_VARIABLE);
+    H5Tset_cset(type, set);
+    return type;
+}
+
+const char* const plainText[] = { "plain", "second" };
+const char* const euroText[] = { "\xe2\x82\xac" };
+const char fixedText[4] = { 'a', 'b', 'c', 0 };
+const std::int32_t number = 7;
+std::int32_t sequenceValues[] = { 1, 2 };
+const hvl_t sequence { 2, sequenceValues };
+
+const StoredComment storedComments[] = {
+    { "scalar", [] { return textType(H5T_CSET_ASCII); }, [] { return H5Screate(H5S_SCALAR); },
+        plainText, lumf::StoredString { "plain", false } },
+    { "utf8", [] { return textType(H5T_CSET_UTF8); }, [] { return H5Screate(H5S_SCALAR); },
+        euroText, lumf::StoredString { "\xe2\x82\xac", true } },
+    { "oneElement", [] { return textType(H5T_CSET_ASCII); },
+        [] {
+            const hsize_t one = 1;
+            return H5Screate_simple(1, &one, nullptr);
+        },
+        plainText, lumf::StoredString { "plain", false } },
+    { "twoElements", [] { return textType(H5T_CSET_ASCII); },
+        [] {
+            const hsize_t two = 2;
+            return H5Screate_simple(1, &two, nullptr);
+        },
+        plainText, std::nullopt },
+    { "nullSpace", [] { return textType(H5T_CSET_ASCII); }, [] { return H5Screate(H5S_NULL); },
+        nullptr, std::nullopt },
+    { "fixedLength",
+        [] {
+            const hid_t type = H5Tcopy(H5T_C_S1);
+            H5Tset_size(type, 4);
+            return type;
+        },
+        [] { return H5Screate(H5S_SCALAR); }, fixedText, std::nullopt },
+    { "integer", [] { return H5Tcopy(H5T_NATIVE_INT32); }, [] { return H5Screate(H5S_SCALAR); },
+        &number, std::nullopt },
+    { "sequence", [] { return H5Tvlen_create(H5T_NATIVE_INT32); },
+        [] { return H5Screate(H5S_SCALAR); }, &sequence, std::nullopt },
+};
+
 } // namespace
+
+TEST(LumfFile, TextAttributesAreReadOnlyAsOneVariableLengthString)
+{
+    ScratchFolder scratch;
+    const auto path = scratch / "comments.lumf";
+    {
+        LumfFile file(path.string(), true, false, false);
+        ASSERT_TRUE(file.isOpen());
+        for (const StoredComment& stored : storedComments) {
+            const lumf::LumfBaseNode* node
+                = file.getRootNode()->createChild(stored.group, "com.orvane.Regular", false);
+            ASSERT_NE(node, nullptr);
+            const hid_t type = stored.makeType();
+            const hid_t space = stored.makeSpace();
+            const hid_t attribute = H5Acreate2(
+                node->getGroupId(), "lumf.comment", type, space, H5P_DEFAULT, H5P_DEFAULT);
+            ASSERT_GE(attribute, 0) << stored.group;
+            if (stored.value) {
+                EXPECT_GE(H5Awrite(attribute, type, stored.value), 0) << stored.group;
+            }
+            H5Aclose(attribute);
+            H5Sclose(space);
+            H5Tclose(type);
+        }
+        ASSERT_TRUE(file.close());
+    }
+    // Read-only files take the bound of a text from the size they keep,
+    // writable ones ask HDF5 each time; the bare reader has no file at all.
+    for (const bool readOnly : { true, false }) {
+        for (const bool lazy : { true, false }) {
+            SCOPED_TRACE(
+                std::string(readOnly ? "read-only" : "writable") + (lazy ? " lazy" : " eager"));
+            LumfFile file(path.string(), false, readOnly, lazy);
+            ASSERT_TRUE(file.isOpen());
+            for (const StoredComment& stored : storedComments) {
+                SCOPED_TRACE(stored.group);
+                const lumf::LumfBaseNode* node = file.getNodeByPath(stored.group);
+                ASSERT_NE(node, nullptr);
+                EXPECT_EQ(node->getComment(),
+                    stored.expected ? stored.expected->toWString() : std::wstring());
+                lumf::StoredString read;
+                EXPECT_EQ(lumf::LumfBaseNode::readStringAttribute(
+                              node->getGroupId(), "lumf.comment", read),
+                    stored.expected.has_value());
+                if (stored.expected) {
+                    EXPECT_EQ(read, *stored.expected);
+                }
+            }
+        }
+    }
+}
 
 TEST(LumfFile, ANewWritableFileIsOpenAndStamped100)
 {
@@ -173,18 +282,24 @@ TEST(LumfFile, DataStoredOutsideTheFileIsNotRead)
 
 TEST(LumfFile, ATextLongerThanTheFileIsNotRead)
 {
-    LumfFile file(coreFixture("string-length-bomb.lumf").string(), false, true, false);
-    ASSERT_TRUE(file.isOpen());
-    const lumf::LumfBaseNode* node = file.getNodeByPath("m");
-    ASSERT_NE(node, nullptr);
-    lumf::StoredString type;
-    EXPECT_FALSE(lumf::LumfBaseNode::readStringAttribute(node->getGroupId(), "lumf.type", type));
-    EXPECT_EQ(type.text, "");
-    const lumf::LumfBaseNode* texts = file.getNodeByPath("n");
-    ASSERT_NE(texts, nullptr);
-    std::vector<std::string> names { "kept" };
-    EXPECT_FALSE(texts->readStringListData("Names", names));
-    EXPECT_EQ(names, std::vector<std::string> { "kept" });
+    // The lazy reader checks the type key against the size the file keeps.
+    for (const bool lazy : { false, true }) {
+        SCOPED_TRACE(lazy);
+        LumfFile file(coreFixture("string-length-bomb.lumf").string(), false, true, lazy);
+        ASSERT_TRUE(file.isOpen());
+        const lumf::LumfBaseNode* node = file.getNodeByPath("m");
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(node->getTypeKey(), "com.orvane.Regular");
+        lumf::StoredString type;
+        EXPECT_FALSE(
+            lumf::LumfBaseNode::readStringAttribute(node->getGroupId(), "lumf.type", type));
+        EXPECT_EQ(type.text, "");
+        const lumf::LumfBaseNode* texts = file.getNodeByPath("n");
+        ASSERT_NE(texts, nullptr);
+        std::vector<std::string> names { "kept" };
+        EXPECT_FALSE(texts->readStringListData("Names", names));
+        EXPECT_EQ(names, std::vector<std::string> { "kept" });
+    }
 }
 
 TEST(LumfFile, AnUnversionedEmptyFileOpensWritableAndIsStamped)

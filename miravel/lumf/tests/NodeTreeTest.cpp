@@ -89,6 +89,68 @@ TEST(NodeTree, OnlyHardLinkedGroupsAreChildrenInEveryMode)
     }
 }
 
+TEST(NodeTree, GroupsOfManyLinksAnswerAlikeInEveryMode)
+{
+    // A read-only lazy file lists a group of up to 32 links at once and
+    // asks about a larger one name by name: both sides of that line.
+    struct Group {
+        const char* name;
+        int childGroups; // and one dataset and one soft link besides
+    };
+    const Group groups[] = { { "edge", 30 }, { "over", 31 } };
+    const auto childName = [](int index) {
+        return "g" + std::string(index < 10 ? "0" : "") + std::to_string(index);
+    };
+    ScratchFolder scratch;
+    const auto path = scratch / "links.lumf";
+    {
+        LumfFile file(path.string(), true, false, false);
+        ASSERT_TRUE(file.isOpen());
+        for (const Group& group : groups) {
+            LumfBaseNode* node
+                = file.getRootNode()->createChild(group.name, "com.orvane.Regular", false);
+            ASSERT_NE(node, nullptr);
+            for (int index = 0; index < group.childGroups; ++index)
+                ASSERT_NE(
+                    node->createChild(childName(index), "com.orvane.Regular", false), nullptr);
+            const float value = 1.0f;
+            const std::uint64_t one = 1;
+            ASSERT_TRUE(node->writeData("data", &value, H5T_NATIVE_FLOAT, 4, 1, &one));
+            ASSERT_GE(H5Lcreate_soft(("/" + std::string(group.name) + "/g00").c_str(),
+                          node->getGroupId(), "soft", H5P_DEFAULT, H5P_DEFAULT),
+                0);
+        }
+        ASSERT_TRUE(file.close());
+    }
+    for (const Mode& mode : allModes) {
+        SCOPED_TRACE(describe(mode));
+        LumfFile file(path.string(), false, mode.readOnly, mode.lazy);
+        ASSERT_TRUE(file.isOpen());
+        for (const Group& group : groups) {
+            SCOPED_TRACE(group.name);
+            const LumfBaseNode* node = file.getNodeByPath(group.name);
+            ASSERT_NE(node, nullptr);
+            Names expected;
+            for (int index = 0; index < group.childGroups; ++index)
+                expected.push_back(childName(index));
+            EXPECT_EQ(node->getNumChildren(), std::uint64_t(group.childGroups));
+            EXPECT_EQ(node->getChildNames({}, false), expected);
+            EXPECT_TRUE(node->hasDataset("data"));
+            EXPECT_FALSE(node->hasChildGroup("data"));
+            EXPECT_FALSE(node->hasDataset("soft"));
+            EXPECT_FALSE(node->hasChildGroup("soft"));
+            EXPECT_FALSE(node->hasChildGroup("missing"));
+            EXPECT_EQ(node->getChild("soft"), nullptr);
+            const std::string last = expected.back();
+            EXPECT_TRUE(node->hasChildGroup(last));
+            const LumfBaseNode* child = node->getChild(last);
+            ASSERT_NE(child, nullptr);
+            EXPECT_EQ(child->getParent(), node);
+            EXPECT_EQ(child->getPath(), "/" + std::string(group.name) + "/" + last);
+        }
+    }
+}
+
 TEST(NodeTree, LazyReadingCachesEachChildOnFirstUse)
 {
     ScratchFolder scratch;

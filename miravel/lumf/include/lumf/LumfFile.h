@@ -75,6 +75,10 @@ public:
     /// (until a compression level is set), which creates nothing.
     hid_t getDatasetCreationPlist() const noexcept { return m_datasetCreationPlist; }
     hid_t getGroupCreationPlist() const noexcept { return m_groupCreationPlist; }
+    /// The bytes the file holds, which bound what a text stored in it may
+    /// declare; 0 when not open or unknown. A read-only file, which cannot
+    /// grow, asks HDF5 once.
+    std::uint64_t getFileSize() const;
     /// Counts the writes made through the nodes (each writer that is not
     /// refused counts once), so that values kept from the file can tell when
     /// they must be read again.
@@ -190,6 +194,7 @@ private:
     std::thread::id m_lockHolder;
     std::uint64_t m_changeCount = 0;
     mutable std::optional<LumfVersion> m_readOnlyVersion;
+    mutable std::uint64_t m_readOnlyFileSize = 0;
 };
 
 /// Throws std::runtime_error "Error when performing operation: <step>: <result>"

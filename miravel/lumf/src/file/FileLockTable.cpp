@@ -37,7 +37,11 @@ std::wstring FileLockTable::makeKey(const std::filesystem::path& path)
     std::filesystem::path key = std::filesystem::absolute(path, error);
     if (error)
         key = path;
-    std::filesystem::path canonical = std::filesystem::weakly_canonical(key, error);
+    // The weakly canonical form of an existing path is its canonical form;
+    // asking for that first spares the weak form's own look at the path.
+    std::filesystem::path canonical = std::filesystem::canonical(key, error);
+    if (error)
+        canonical = std::filesystem::weakly_canonical(key, error);
     if (!error)
         key = std::move(canonical);
     return ov::path_to_wstring(key.make_preferred());

@@ -41,17 +41,18 @@ std::wstring widen(const std::string& text)
 }
 
 /// Runs `open`; an exception is no failure of ours but of the file: it is
-/// logged as one error line after `prefix` (texts of other exceptions are
-/// unknown and not logged), kept for getLastFailure, and the result is false.
-/// A success leaves no reason behind, not even one of a read inside it.
-template <typename Open> bool openLoggingFailure(Open&& open, const std::wstring& prefix)
+/// logged as one error line after the text `prefix` makes (texts of other
+/// exceptions are unknown and not logged), kept for getLastFailure, and the
+/// result is false. A success leaves no reason behind, not even one of a
+/// read inside it, and makes no prefix.
+template <typename Open, typename Prefix> bool openLoggingFailure(Open&& open, Prefix&& prefix)
 {
     try {
         open();
         detail::clearLastFailure();
         return true;
     } catch (const std::exception& error) {
-        LUMF_LOG(error) << prefix << widen(error.what());
+        LUMF_LOG(error) << prefix() << widen(error.what());
         detail::setLastFailure(error.what());
     } catch (...) {
         detail::setLastFailure("an exception of unknown type");
@@ -106,6 +107,12 @@ hid_t pathFileAccess()
     return list;
 }
 
+bool pathExists(const std::filesystem::path& path)
+{
+    std::error_code error;
+    return std::filesystem::exists(std::filesystem::status(path, error)) && !error;
+}
+
 hid_t openRootGroup(hid_t fileId)
 {
     hdf5::QuietErrors quiet;
@@ -138,8 +145,8 @@ LumfFile::LumfFile(const std::filesystem::path& path, bool create, bool readOnly
     // A read-only file creates nothing; its lists come when asked for.
     if (!readOnly)
         createPropertyLists();
-    const bool opened = openLoggingFailure(
-        [&] { openFromPath(path, create); }, L"Lumf file" + quotedName(path, true) + L": ");
+    const bool opened = openLoggingFailure([&] { openFromPath(path, create); },
+        [&] { return L"Lumf file" + quotedName(path, true) + L": "; });
     if (!opened) {
         m_root.reset();
         // A creation that failed halfway is no save.
@@ -158,8 +165,8 @@ LumfFile::LumfFile(const char* data, std::size_t size, bool lazy)
     , m_readOnly(true)
 {
     detail::clearLastFailure();
-    const bool opened
-        = openLoggingFailure([&] { openFromMemory(data, size); }, L"In memory Lumf file failed: ");
+    const bool opened = openLoggingFailure(
+        [&] { openFromMemory(data, size); }, [] { return L"In memory Lumf file failed: "; });
     if (!opened)
         m_root.reset();
 }
@@ -185,6 +192,7 @@ bool LumfFile::close()
         written = closeHdf5File(m_fileId, !m_readOnly);
     m_fileId = 0;
     m_readOnlyVersion.reset();
+    m_readOnlyFileSize = 0;
     if (m_staging) {
         // Removed with the object unless committed.
         if (written)
@@ -212,10 +220,9 @@ void LumfFile::createPropertyLists()
 void LumfFile::openFromPath(const std::filesystem::path& path, bool create)
 {
     const hid_t access = pathFileAccess();
-    std::error_code statusError;
-    const bool exists
-        = std::filesystem::exists(std::filesystem::status(path, statusError)) && !statusError;
-    const bool isNew = !exists || create;
+    // A read-only opening needs no look at the path of its own: only when it
+    // fails does it matter whether there was a file at all.
+    const bool isNew = create || (!m_readOnly && !pathExists(path));
     {
         hdf5::QuietErrors quiet;
         if (isNew) {
@@ -244,6 +251,9 @@ void LumfFile::openFromPath(const std::filesystem::path& path, bool create)
         // be lost with it) until its next HDF5 call, which may never come.
         H5Eclear2(H5E_DEFAULT);
         m_staging.reset();
+        if (m_readOnly && !pathExists(path))
+            throw lumf::MaterialFileErrorOf<std::runtime_error>(
+                "Tried to create new read-only file.");
         throw lumf::MaterialFileErrorOf<std::runtime_error>(
             "File could not be opened" + describeRoot(path));
     }
@@ -330,6 +340,23 @@ bool LumfFile::isOpen() const
 bool LumfFile::isEmpty() const
 {
     return !isOpen() || m_root->getNumChildren() == 0;
+}
+
+std::uint64_t LumfFile::getFileSize() const
+{
+    if (m_readOnlyFileSize > 0)
+        return m_readOnlyFileSize;
+    if (m_fileId <= 0)
+        return 0;
+    hsize_t size = 0;
+    {
+        hdf5::QuietErrors quiet;
+        if (H5Fget_filesize(m_fileId, &size) < 0)
+            size = 0;
+    }
+    if (m_readOnly)
+        m_readOnlyFileSize = size;
+    return size;
 }
 
 void LumfFile::buildNodeTree(

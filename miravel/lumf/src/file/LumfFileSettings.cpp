@@ -26,8 +26,10 @@ int readRootInt(hid_t fileId, hid_t root, const char* name)
             ? H5Aopen(root, name, H5P_DEFAULT)
             : H5Aopen_by_name(fileId, "/", name, H5P_DEFAULT, H5P_DEFAULT),
         H5Aclose);
+    // The macro asks the library to be open on every use.
+    static const hid_t nativeInt = H5T_NATIVE_INT;
     int value = 0;
-    if (!attribute || !hdf5::readSingleIntAttribute(attribute.get(), H5T_NATIVE_INT, &value))
+    if (!attribute || !hdf5::readSingleIntAttribute(attribute.get(), nativeInt, &value))
         return 0;
     return value;
 }

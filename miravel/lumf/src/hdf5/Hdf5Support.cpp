@@ -14,7 +14,34 @@ herr_t refuseExternalLink(
     return -1;
 }
 
+/// The thread's printer as it was before ours, to which ours hands every
+/// stack that no quiet scope covers.
+thread_local H5E_auto2_t t_handedFunction = nullptr;
+thread_local void* t_handedData = nullptr;
+
+herr_t printUnlessQuiet(hid_t stack, void*)
+{
+    if (QuietErrors::isActive() || !t_handedFunction)
+        return 0;
+    return t_handedFunction(stack, t_handedData);
+}
+
 } // namespace
+
+void QuietErrors::installPrinter() noexcept
+{
+    H5E_auto2_t function = nullptr;
+    void* data = nullptr;
+    // A thread on the older error interface has no printer we could hand
+    // on to; it stays silent, as it did after the first scope before.
+    if (H5Eget_auto2(H5E_DEFAULT, &function, &data) < 0)
+        function = nullptr;
+    if (function != &printUnlessQuiet) {
+        t_handedFunction = function;
+        t_handedData = data;
+    }
+    s_printerInstalled = H5Eset_auto2(H5E_DEFAULT, &printUnlessQuiet, nullptr) >= 0;
+}
 
 hid_t safeLinkAccess()
 {

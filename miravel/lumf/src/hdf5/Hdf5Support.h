@@ -52,30 +52,33 @@ private:
 };
 
 /// Keeps HDF5 from printing its error stack while a call is allowed to fail;
-/// failures are reported through results instead. The stack is per thread.
-/// Nested scopes are common (a read inside a lookup inside an open), so only
-/// the outermost one of a thread turns the printing off and back on.
+/// failures are reported through results instead. The stack and its printer
+/// are per thread (HDF5 is built thread-safe, as the control threads need).
+/// Switching HDF5's printing off and on costs three library calls, each
+/// taking the library's lock, which is more than many of the calls it
+/// guards; so the first scope of a thread puts a printer of ours in front of
+/// the thread's printer once, and scopes only count: the printer stays silent
+/// while a scope is open and hands the stack on otherwise. A printer set
+/// later on that thread by other code replaces ours, and scopes then print.
 class QuietErrors {
 public:
     QuietErrors() noexcept
     {
-        if (s_depth++ > 0)
-            return;
-        H5Eget_auto2(H5E_DEFAULT, &s_function, &s_data);
-        H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr);
+        if (s_depth++ == 0 && !s_printerInstalled)
+            installPrinter();
     }
-    ~QuietErrors()
-    {
-        if (--s_depth == 0)
-            H5Eset_auto2(H5E_DEFAULT, s_function, s_data);
-    }
+    ~QuietErrors() { --s_depth; }
     QuietErrors(const QuietErrors&) = delete;
     QuietErrors& operator=(const QuietErrors&) = delete;
 
+    /// True while a scope of the calling thread is open.
+    static bool isActive() noexcept { return s_depth > 0; }
+
 private:
+    static void installPrinter() noexcept;
+
     static inline thread_local int s_depth = 0;
-    static inline thread_local H5E_auto2_t s_function = nullptr;
-    static inline thread_local void* s_data = nullptr;
+    static inline thread_local bool s_printerInstalled = false;
 };
 
 /// A link-access list that refuses to traverse external links, so that a

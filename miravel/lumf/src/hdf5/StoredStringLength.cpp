@@ -6,6 +6,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace lumf::hdf5 {
@@ -13,29 +14,72 @@ namespace lumf::hdf5 {
 namespace {
 
 constexpr const char* storedFormTag = "lumf: variable-length string as stored";
+constexpr const char* storedFormWithSetTag
+    = "lumf: variable-length string as stored, then its character set";
 
-bool isStoredFormType(hid_t type)
+/// Which of our opaque types `type` is.
+enum class StoredFormKind { none, plain, withCharacterSet };
+
+StoredFormKind storedFormKind(hid_t type)
 {
     if (H5Tget_class(type) != H5T_OPAQUE)
-        return false;
+        return StoredFormKind::none;
     char* tag = H5Tget_tag(type);
-    const bool ours = tag && std::strcmp(tag, storedFormTag) == 0;
+    StoredFormKind kind = StoredFormKind::none;
+    if (tag && std::strcmp(tag, storedFormTag) == 0)
+        kind = StoredFormKind::plain;
+    else if (tag && std::strcmp(tag, storedFormWithSetTag) == 0)
+        kind = StoredFormKind::withCharacterSet;
     H5free_memory(tag);
-    return ours;
+    return kind;
 }
 
-/// The conversion of a stored variable-length string into the opaque type
-/// of its stored size: nothing to do, the buffer already holds the stored
-/// form (length, then the heap address of the text). Refuses every other
-/// pair of types, so that HDF5 keeps its own conversions for them.
-herr_t keepStoredForm(
-    hid_t source, hid_t target, H5T_cdata_t* data, size_t, size_t, size_t, void*, void*, hid_t)
+/// Appends the character set of the stored strings to each of the `count`
+/// stored forms of `sourceSize` bytes packed in `buffer`, one byte each,
+/// moving them apart from the last one on so that none is overwritten.
+herr_t appendCharacterSet(hid_t source, std::size_t sourceSize, std::size_t count, void* buffer)
+{
+    const H5T_cset_t set = H5Tget_cset(source);
+    if (set < 0)
+        return -1;
+    auto* bytes = static_cast<unsigned char*>(buffer);
+    for (std::size_t index = count; index-- > 0;) {
+        unsigned char* target = bytes + index * (sourceSize + 1);
+        std::memmove(target, bytes + index * sourceSize, sourceSize);
+        target[sourceSize] = static_cast<unsigned char>(set);
+    }
+    return 0;
+}
+
+/// The conversion of a stored variable-length string into one of our opaque
+/// types: the plain stored form (length, then the heap address of the text)
+/// is already what the buffer holds; the form with the character set gets
+/// one byte more. Refuses every other pair of types, so that HDF5 keeps its
+/// own conversions for them, and any size but that of the stored form.
+herr_t keepStoredForm(hid_t source, hid_t target, H5T_cdata_t* data, size_t count, size_t stride,
+    size_t, void* buffer, void*, hid_t)
 {
     switch (data->command) {
-    case H5T_CONV_INIT:
-        return H5Tis_variable_str(source) > 0 && isStoredFormType(target) ? 0 : -1;
-    case H5T_CONV_CONV:
-        return H5Tget_size(source) == H5Tget_size(target) ? 0 : -1;
+    case H5T_CONV_INIT: {
+        // The kind of target is kept with the conversion path.
+        const StoredFormKind kind = storedFormKind(target);
+        if (H5Tis_variable_str(source) <= 0 || kind == StoredFormKind::none)
+            return -1;
+        data->priv = reinterpret_cast<void*>(static_cast<std::uintptr_t>(kind));
+        return 0;
+    }
+    case H5T_CONV_CONV: {
+        const auto kind = static_cast<StoredFormKind>(reinterpret_cast<std::uintptr_t>(data->priv));
+        const std::size_t sourceSize = H5Tget_size(source);
+        const std::size_t targetSize = H5Tget_size(target);
+        if (sourceSize == 0 || stride != 0)
+            return -1;
+        if (kind == StoredFormKind::plain)
+            return targetSize == sourceSize ? 0 : -1;
+        if (targetSize != sourceSize + 1)
+            return -1;
+        return appendCharacterSet(source, sourceSize, count, buffer);
+    }
     default:
         return 0;
     }
@@ -72,48 +116,39 @@ std::size_t storedFormSize(hid_t file)
     return 4 + addressSize + 4;
 }
 
-/// The opaque type of stored strings of `elementSize` bytes. Process-wide
-/// and never changed, like the link-access list (HDF5 frees them when the
-/// library shuts down); one per address size a file can have.
-hid_t storedFormType(std::size_t elementSize)
+/// The opaque type of stored strings of `elementSize` bytes, with the tag
+/// `tag`. Process-wide and never changed, like the link-access list (HDF5
+/// frees them when the library shuts down); one per size and tag.
+hid_t storedFormType(std::size_t elementSize, const char* tag)
 {
     static std::mutex mutex;
-    static std::map<std::size_t, hid_t> types;
+    static std::map<std::pair<std::size_t, const char*>, hid_t> types;
     const std::lock_guard<std::mutex> guard(mutex);
-    const auto found = types.find(elementSize);
+    const auto found = types.find({ elementSize, tag });
     if (found != types.end())
         return found->second;
     const hid_t type = H5Tcreate(H5T_OPAQUE, elementSize);
     if (type < 0)
         return H5I_INVALID_HID;
-    if (H5Tset_tag(type, storedFormTag) < 0) {
+    if (H5Tset_tag(type, tag) < 0) {
         H5Tclose(type);
         return H5I_INVALID_HID;
     }
-    types.emplace(elementSize, type);
+    types.emplace(std::make_pair(elementSize, tag), type);
     return type;
 }
 
-/// The stored form of the strings, `elementSize` bytes each, read by `read`
-/// into a buffer of opaque elements, checked to declare at most the file's
-/// size in all.
+/// Reads the stored forms of `count` strings by `read` into `stored`, as
+/// elements of the opaque type `form`, `elementSize` bytes each; true when
+/// their lengths (the first four bytes of each) declare at most `fileSize`
+/// bytes in all.
 template <class Read>
-bool lengthsFit(hid_t object, std::uint64_t count, std::size_t elementSize, Read read)
+bool lengthsFit(std::uint64_t count, hid_t form, std::size_t elementSize, std::uint64_t fileSize,
+    std::vector<unsigned char>& stored, Read read)
 {
-    static const bool registered = registerStoredForm();
-    QuietErrors quiet;
-    const Handle file(H5Iget_file_id(object), H5Fclose);
-    if (!registered || !file)
+    if (form < 0 || fileSize == 0)
         return false;
-    if (elementSize == 0)
-        elementSize = storedFormSize(file.get());
-    hsize_t fileSize = 0;
-    if (elementSize == 0 || H5Fget_filesize(file.get(), &fileSize) < 0)
-        return false;
-    const hid_t form = storedFormType(elementSize);
-    if (form < 0)
-        return false;
-    std::vector<unsigned char> stored(count * elementSize, 0);
+    stored.assign(count * elementSize, 0);
     if (!read(form, stored.data()))
         return false;
     std::uint64_t total = 0;
@@ -125,22 +160,60 @@ bool lengthsFit(hid_t object, std::uint64_t count, std::size_t elementSize, Read
     return total <= fileSize;
 }
 
+bool isStoredFormRegistered()
+{
+    static const bool registered = registerStoredForm();
+    return registered;
+}
+
 } // namespace
 
-bool storedStringLengthFits(hid_t attribute)
+std::uint64_t readFileSize(hid_t object)
 {
-    // The attribute's one element as stored is the stored form itself; its
-    // size spares asking the file for its address size.
-    const hsize_t elementSize = H5Aget_storage_size(attribute);
-    return lengthsFit(attribute, 1, std::size_t(elementSize),
-        [attribute](hid_t form, void* buffer) { return H5Aread(attribute, form, buffer) >= 0; });
+    QuietErrors quiet;
+    const Handle file(H5Iget_file_id(object), H5Fclose);
+    hsize_t fileSize = 0;
+    if (!file || H5Fget_filesize(file.get(), &fileSize) < 0)
+        return 0;
+    return fileSize;
+}
+
+std::optional<H5T_cset_t> storedStringCharacterSet(hid_t attribute, std::uint64_t fileSize)
+{
+    QuietErrors quiet;
+    // The whole attribute as stored is taken for the stored form of one
+    // string, which spares asking the file for its address size and the
+    // attribute for its type and dataspace: the conversion refuses what is
+    // no variable-length string and every size but that of one stored form,
+    // so the read fails for any other number of elements, and a null
+    // dataspace stores nothing.
+    const std::size_t formSize = H5Aget_storage_size(attribute);
+    if (formSize == 0 || !isStoredFormRegistered())
+        return std::nullopt;
+    const hid_t form = storedFormType(formSize + 1, storedFormWithSetTag);
+    std::vector<unsigned char> stored;
+    if (!lengthsFit(1, form, formSize + 1, fileSize, stored, [attribute](hid_t type, void* buffer) {
+            return H5Aread(attribute, type, buffer) >= 0;
+        }))
+        return std::nullopt;
+    return static_cast<H5T_cset_t>(stored[formSize]);
 }
 
 bool storedStringLengthsFit(hid_t dataset, std::uint64_t count)
 {
-    return lengthsFit(dataset, count, 0, [dataset](hid_t form, void* buffer) {
-        return H5Dread(dataset, form, H5S_ALL, H5S_ALL, H5P_DEFAULT, buffer) >= 0;
-    });
+    QuietErrors quiet;
+    const Handle file(H5Iget_file_id(dataset), H5Fclose);
+    hsize_t fileSize = 0;
+    if (!file || H5Fget_filesize(file.get(), &fileSize) < 0 || !isStoredFormRegistered())
+        return false;
+    const std::size_t formSize = storedFormSize(file.get());
+    if (formSize == 0)
+        return false;
+    std::vector<unsigned char> stored;
+    return lengthsFit(count, storedFormType(formSize, storedFormTag), formSize, fileSize, stored,
+        [dataset](hid_t type, void* buffer) {
+            return H5Dread(dataset, type, H5S_ALL, H5S_ALL, H5P_DEFAULT, buffer) >= 0;
+        });
 }
 
 } // namespace lumf::hdf5

@@ -3,6 +3,7 @@
 #include <hdf5.h>
 
 #include <cstdint>
+#include <optional>
 
 // A variable-length string names its length in the file, and HDF5 allocates
 // and clears that many bytes before it reads the text: a few altered bytes
@@ -11,13 +12,17 @@
 
 namespace lumf::hdf5 {
 
-/// True when the one variable-length string of `attribute` is stored with a
-/// length the file can hold (at most the file's size); false for a longer
-/// declared length and when the length cannot be read.
-bool storedStringLengthFits(hid_t attribute);
+/// The size of the file that holds `object`; 0 when it cannot be read.
+std::uint64_t readFileSize(hid_t object);
 
-/// The same for the `count` variable-length strings of `dataset`: true when
-/// their stored lengths together stay within the file's size.
+/// When `attribute` holds exactly one variable-length string, stored with a
+/// length the file can hold (at most `fileSize`, the file's size): the
+/// character set of the string. Nothing for another type or number of
+/// elements, a longer declared length and when the length cannot be read.
+std::optional<H5T_cset_t> storedStringCharacterSet(hid_t attribute, std::uint64_t fileSize);
+
+/// True when the `count` variable-length strings of `dataset` are stored
+/// with lengths that together stay within the file's size.
 bool storedStringLengthsFit(hid_t dataset, std::uint64_t count);
 
 } // namespace lumf::hdf5

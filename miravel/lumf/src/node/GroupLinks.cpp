@@ -31,14 +31,19 @@ herr_t visitLink(hid_t group, const char* name, const H5L_info_t* link, void* da
     }
 }
 
-herr_t addLinkKind(hid_t group, const char* name, const H5L_info_t* link, void* data)
+struct LinkListing {
+    std::vector<LinkKind>* links;
+    hsize_t maxLinks;
+};
+
+herr_t addLinkName(hid_t, const char* name, const H5L_info_t* link, void* data)
 {
-    H5O_info_t object {};
-    if (link->type == H5L_TYPE_HARD
-        && H5Oget_info_by_name2(group, name, &object, H5O_INFO_BASIC, hdf5::safeLinkAccess()) < 0)
-        return -1;
-    const H5O_type_t kind = link->type == H5L_TYPE_HARD ? object.type : H5O_TYPE_UNKNOWN;
-    static_cast<std::vector<LinkKind>*>(data)->push_back({ name, kind });
+    auto& listing = *static_cast<LinkListing*>(data);
+    if (listing.links->size() >= listing.maxLinks)
+        return 1; // too many: the walk stops here
+    const bool hard = link->type == H5L_TYPE_HARD;
+    listing.links->push_back({ name, hard ? H5O_TYPE_GROUP : H5O_TYPE_UNKNOWN, hard ? 1u : 0u,
+        hard ? link->u.address : HADDR_UNDEF });
     return 0;
 }
 
@@ -53,6 +58,12 @@ hid_t openChildGroup(hid_t parent, const std::string& name)
     // H5Oopen takes a link-access list, so the refusal of external links
     // holds here too; callers have made sure the object is a group.
     return H5Oopen(parent, name.c_str(), hdf5::safeLinkAccess());
+}
+
+hid_t openChildGroupAt(hid_t parent, haddr_t address)
+{
+    hdf5::QuietErrors quiet;
+    return H5Oopen_by_addr(parent, address);
 }
 
 void visitChildGroups(hid_t group, H5_index_t index, UnreadableLinks unreadable,
@@ -73,13 +84,26 @@ void visitChildGroups(hid_t group, H5_index_t index, UnreadableLinks unreadable,
 bool listLinkKinds(hid_t group, hsize_t maxLinks, std::vector<LinkKind>& links)
 {
     hdf5::QuietErrors quiet;
-    H5G_info_t info {};
-    if (H5Gget_info(group, &info) < 0 || info.nlinks > maxLinks)
-        return false;
     links.clear();
-    links.reserve(info.nlinks);
+    // The names first, so that a large group is given up before any of its
+    // objects is looked at; the walk stops with a positive result there.
+    LinkListing listing { &links, maxLinks };
     hsize_t position = 0;
-    return H5Literate(group, H5_INDEX_NAME, H5_ITER_INC, &position, &addLinkKind, &links) >= 0;
+    if (H5Literate(group, H5_INDEX_NAME, H5_ITER_INC, &position, &addLinkName, &listing) != 0)
+        return false;
+    for (LinkKind& link : links) {
+        if (link.referenceCount == 0)
+            continue;
+        // A hard link of this group leads to no other file: the refusal of
+        // external links has nothing to refuse here.
+        H5O_info_t object {};
+        if (H5Oget_info_by_name2(group, link.name.c_str(), &object, H5O_INFO_BASIC, H5P_DEFAULT)
+            < 0)
+            return false;
+        link.kind = object.type;
+        link.referenceCount = object.rc;
+    }
+    return true;
 }
 
 hsize_t countLinks(hid_t group)

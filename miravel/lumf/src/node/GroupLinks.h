@@ -17,6 +17,12 @@ namespace lumf::detail {
 /// be a group; negative when it cannot be opened. The caller closes it.
 hid_t openChildGroup(hid_t parent, const std::string& name);
 
+/// Opens the group at `address` of the file of `parent`, known to be a
+/// group that a hard link of `parent` leads to (as a listing of its links
+/// found); negative when it cannot be opened. No link is walked, which makes
+/// it cheaper than opening by name. The caller closes it.
+hid_t openChildGroupAt(hid_t parent, haddr_t address);
+
 /// A hard link from a group to a child group.
 struct ChildGroupLink {
     const char* name;
@@ -36,15 +42,18 @@ void visitChildGroups(hid_t group, H5_index_t index, UnreadableLinks unreadable,
     const std::function<bool(const ChildGroupLink&)>& visit);
 
 /// A link of a group and the kind of object it leads to: H5O_TYPE_UNKNOWN
-/// for a soft or external link.
+/// for a soft or external link, which leads to no object of the group.
 struct LinkKind {
     std::string name;
     H5O_type_t kind;
+    unsigned referenceCount; // hard links to the object; 0 for no hard link
+    haddr_t address; // where the object lies; HADDR_UNDEF for no hard link
 };
 
 /// Lists every link of `group` in name order with its kind; false (and
 /// `links` unspecified) when the group has more than `maxLinks` links or a
-/// query fails.
+/// query fails. A larger group costs one short walk over its first links,
+/// without asking about their objects.
 bool listLinkKinds(hid_t group, hsize_t maxLinks, std::vector<LinkKind>& links);
 
 /// Number of links of a group (throws "HDF5 call failed" on failure).

@@ -1,9 +1,11 @@
 #include <lumf/node/LumfBaseNode.h>
 
+#include <lumf/LumfFile.h>
 #include <lumf/MaterialFileError.h>
 
 #include "DatasetAccess.h"
 #include "ReadOnlyRefusal.h"
+#include "StringAttributeReading.h"
 #include "hdf5/StoredStringLength.h"
 
 #include <stdexcept>
@@ -42,11 +44,12 @@ detail::Handle openSingleValueAttribute(hid_t object, const char* name)
     return attribute;
 }
 
-std::wstring readTextAttribute(hid_t object, const char* name)
+std::wstring readTextAttribute(const LumfBaseNode& node, const char* name)
 {
     StoredString value;
-    return LumfBaseNode::readStringAttribute(object, name, value) ? value.toWString()
-                                                                  : std::wstring();
+    return detail::readStringAttribute(node.getFile(), node.getGroupId(), name, value)
+        ? value.toWString()
+        : std::wstring();
 }
 
 /// False on a read-only file (refusal logged); otherwise deletes the group's
@@ -71,22 +74,25 @@ detail::Handle openDatasetToChange(const LumfBaseNode& node, const std::string& 
 
 } // namespace
 
-bool LumfBaseNode::readStringAttribute(hid_t object, const std::string& name, StoredString& value)
+namespace detail {
+
+bool readStringAttribute(const LumfFile* file, hid_t object, const char* name, StoredString& value)
 {
-    const detail::Handle attribute = openSingleValueAttribute(object, name.c_str());
+    QuietErrors quiet;
+    // A missing attribute fails to open; no separate look for it.
+    const Handle attribute(H5Aopen(object, name, H5P_DEFAULT), H5Aclose);
     if (!attribute)
         return false;
-    detail::QuietErrors quiet;
-    const detail::Handle stored(H5Aget_type(attribute.get()), H5Tclose);
-    if (!stored || H5Tget_class(stored.get()) != H5T_STRING
-        || H5Tis_variable_str(stored.get()) <= 0)
+    // HDF5 would allocate and clear the stored length before reading. The
+    // check refuses every type but a variable-length string and any number
+    // of elements but one, and tells the character set.
+    const std::optional<H5T_cset_t> set = hdf5::storedStringCharacterSet(
+        attribute.get(), file ? file->getFileSize() : hdf5::readFileSize(attribute.get()));
+    if (!set)
         return false;
-    // HDF5 would allocate and clear the stored length before reading.
-    if (!hdf5::storedStringLengthFits(attribute.get()))
-        return false;
-    const bool utf8 = H5Tget_cset(stored.get()) == H5T_CSET_UTF8;
+    const bool utf8 = *set == H5T_CSET_UTF8;
     char* text = nullptr;
-    const bool read = H5Aread(attribute.get(), detail::variableStringType(utf8), &text) >= 0;
+    const bool read = H5Aread(attribute.get(), variableStringType(utf8), &text) >= 0;
     if (read) {
         value.text = text ? text : "";
         value.isUtf8 = utf8;
@@ -94,6 +100,13 @@ bool LumfBaseNode::readStringAttribute(hid_t object, const std::string& name, St
     if (text)
         H5free_memory(text);
     return read;
+}
+
+} // namespace detail
+
+bool LumfBaseNode::readStringAttribute(hid_t object, const std::string& name, StoredString& value)
+{
+    return detail::readStringAttribute(nullptr, object, name.c_str(), value);
 }
 
 bool LumfBaseNode::writeStringAttribute(
@@ -128,12 +141,12 @@ bool LumfBaseNode::writeScalarAttribute(const std::string& name, const void* val
 
 std::wstring LumfBaseNode::getComment() const
 {
-    return readTextAttribute(m_groupId, "lumf.comment");
+    return readTextAttribute(*this, "lumf.comment");
 }
 
 std::wstring LumfBaseNode::getId() const
 {
-    return readTextAttribute(m_groupId, "lumf.id");
+    return readTextAttribute(*this, "lumf.id");
 }
 
 DataType LumfBaseNode::getDataType(const std::string& name) const
@@ -143,7 +156,7 @@ DataType LumfBaseNode::getDataType(const std::string& name) const
         return {};
     if (hasAttribute(dataset.get(), dataTypeAttribute)) {
         StoredString text;
-        if (!readStringAttribute(dataset.get(), dataTypeAttribute, text))
+        if (!detail::readStringAttribute(m_file, dataset.get(), dataTypeAttribute, text))
             return {};
         return DataType(text.toWString());
     }

@@ -8,6 +8,7 @@
 #include "NodeChildren.h"
 #include "NodeKinds.h"
 #include "NodeTreeReader.h"
+#include "StringAttributeReading.h"
 
 #include <ov/base/PathText.h>
 
@@ -118,7 +119,7 @@ void LumfBaseNode::getChildNames(
                 // Only the stored key counts here: no renaming, no legacy keys.
                 const hdf5::Handle group(detail::openChildGroup(m_groupId, name), H5Gclose);
                 StoredString stored;
-                if (!group || !readStringAttribute(group.get(), "lumf.type", stored)
+                if (!group || !detail::readStringAttribute(m_file, group.get(), "lumf.type", stored)
                     || stored.text != typeFilter)
                     return true;
             }

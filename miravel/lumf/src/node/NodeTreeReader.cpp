@@ -6,6 +6,7 @@
 #include "GroupLinks.h"
 #include "NodeChildren.h"
 #include "NodeKinds.h"
+#include "StringAttributeReading.h"
 
 #include <lumf/LumfFile.h>
 #include <lumf/NodeRegistry.h>
@@ -39,12 +40,17 @@ std::string renameForPlace(const LumfBaseNode& parent, std::string key)
 }
 
 /// True when `group` is the group of `node` or of one of its ancestors.
-bool isEnclosingGroup(hid_t group, const LumfBaseNode& node)
+/// `referenceCount` is the number of hard links to `group` when known
+/// already, else 0.
+bool isEnclosingGroup(hid_t group, const LumfBaseNode& node, unsigned referenceCount)
 {
+    // A group with one link cannot close a loop.
+    if (referenceCount == 1)
+        return false;
     hdf5::QuietErrors quiet;
     H5O_info_t info {};
     if (H5Oget_info2(group, &info, H5O_INFO_BASIC) < 0 || info.rc < 2)
-        return false; // a group with one link cannot close a loop
+        return false;
     for (const LumfBaseNode* ancestor = &node; ancestor; ancestor = ancestor->getParent()) {
         H5O_info_t enclosing {};
         if (H5Oget_info2(ancestor->getGroupId(), &enclosing, H5O_INFO_BASIC) >= 0
@@ -71,7 +77,7 @@ LumfBaseNode* NodeTreeReader::makeChildNode(
 {
     std::string key = regularKey;
     StoredString stored;
-    if (LumfBaseNode::readStringAttribute(childGroup, typeKeyAttribute, stored)) {
+    if (detail::readStringAttribute(parent.getFile(), childGroup, typeKeyAttribute, stored)) {
         key = std::move(stored.text);
     } else if (writeMissingKey) {
         hdf5::QuietErrors quiet;
@@ -184,12 +190,20 @@ void NodeTreeReader::readChildren(
 
 LumfBaseNode* NodeTreeReader::readChildOnDemand(const LumfBaseNode& parent, const std::string& name)
 {
+    // One scope for the lookup, the opening and the type key.
+    hdf5::QuietErrors quiet;
     if (!parent.hasChildGroup(name))
         return nullptr;
-    const hid_t childGroup = detail::openChildGroup(parent.getGroupId(), name);
+    // A read-only file may have listed the link already: then the group is
+    // opened where it lies, and its count of links is known.
+    const RememberedLinks::ListedObject* listed = parent.isFileReadOnly()
+        ? parent.children().rememberedLinks().findListedObject(name)
+        : nullptr;
+    const hid_t childGroup = listed ? detail::openChildGroupAt(parent.getGroupId(), listed->address)
+                                    : detail::openChildGroup(parent.getGroupId(), name);
     if (childGroup < 0)
         return nullptr;
-    if (isEnclosingGroup(childGroup, parent)) {
+    if (isEnclosingGroup(childGroup, parent, listed ? listed->referenceCount : 0)) {
         H5Gclose(childGroup);
         logCycle();
         return nullptr;

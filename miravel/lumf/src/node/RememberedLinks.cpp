@@ -15,9 +15,9 @@ constexpr hsize_t smallGroupLinks = 32;
 
 std::optional<H5O_type_t> RememberedLinks::findKind(const std::string& name) const
 {
-    const auto found = m_kinds.find(name);
-    if (found != m_kinds.end())
-        return found->second;
+    const auto found = m_links.find(name);
+    if (found != m_links.end())
+        return found->second.kind;
     if (m_allLinksKnown)
         return H5O_TYPE_UNKNOWN;
     return std::nullopt;
@@ -25,9 +25,9 @@ std::optional<H5O_type_t> RememberedLinks::findKind(const std::string& name) con
 
 bool RememberedLinks::isKnownNoChildGroup(const std::string& name) const
 {
-    const auto found = m_kinds.find(name);
-    if (found != m_kinds.end())
-        return found->second != H5O_TYPE_GROUP;
+    const auto found = m_links.find(name);
+    if (found != m_links.end())
+        return found->second.kind != H5O_TYPE_GROUP;
     // Once the child groups are listed, every other name is no group.
     return m_allLinksKnown || m_childGroups[0] || m_childGroups[1];
 }
@@ -44,11 +44,23 @@ void RememberedLinks::learnSmallGroup(hid_t group)
     for (detail::LinkKind& link : links) {
         if (link.kind == H5O_TYPE_GROUP)
             groups.push_back(link.name);
-        m_kinds.insert_or_assign(std::move(link.name), link.kind);
+        std::optional<ListedObject> listed;
+        if (link.referenceCount > 0)
+            listed = ListedObject { link.referenceCount, link.address };
+        m_links.insert_or_assign(std::move(link.name), Link { link.kind, listed });
     }
     m_allLinksKnown = true;
     if (!m_childGroups[0])
         m_childGroups[0].emplace(std::move(groups));
+}
+
+const RememberedLinks::ListedObject* RememberedLinks::findListedObject(
+    const std::string& name) const
+{
+    const auto found = m_links.find(name);
+    if (found == m_links.end() || !found->second.listed)
+        return nullptr;
+    return &*found->second.listed;
 }
 
 const std::vector<std::string>* RememberedLinks::findChildGroups(bool creationOrder) const
@@ -67,7 +79,7 @@ const std::vector<std::string>& RememberedLinks::rememberChildGroups(
     bool creationOrder, std::vector<std::string> names)
 {
     for (const std::string& name : names)
-        m_kinds.try_emplace(name, H5O_TYPE_GROUP);
+        m_links.try_emplace(name, Link { H5O_TYPE_GROUP, {} });
     return m_childGroups[creationOrder ? 1 : 0].emplace(std::move(names));
 }
 

@@ -20,7 +20,15 @@ public:
     /// The kind of object the hard link `name` leads to (H5O_TYPE_UNKNOWN for
     /// no hard link); nothing when it is not known yet.
     std::optional<H5O_type_t> findKind(const std::string& name) const;
-    void rememberKind(const std::string& name, H5O_type_t kind) { m_kinds[name] = kind; }
+    void rememberKind(const std::string& name, H5O_type_t kind) { m_links[name] = { kind, {} }; }
+    /// What the listing of a small group found about the object the hard
+    /// link `name` leads to: how many hard links lead to it and where it
+    /// lies in the file; null when the link was not listed so.
+    struct ListedObject {
+        unsigned referenceCount;
+        haddr_t address;
+    };
+    const ListedObject* findListedObject(const std::string& name) const;
     /// True when `name` is known to be no hard link to a group.
     bool isKnownNoChildGroup(const std::string& name) const;
 
@@ -36,7 +44,11 @@ public:
         bool creationOrder, std::vector<std::string> names);
 
 private:
-    std::map<std::string, H5O_type_t, std::less<>> m_kinds;
+    struct Link {
+        H5O_type_t kind;
+        std::optional<ListedObject> listed;
+    };
+    std::map<std::string, Link, std::less<>> m_links;
     bool m_allLinksKnown = false;
     bool m_smallGroupAsked = false;
     std::optional<std::vector<std::string>> m_childGroups[2];

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <lumf/node/StoredString.h>
+
+#include <hdf5.h>
+
+namespace lumf {
+class LumfFile;
+}
+
+namespace lumf::detail {
+
+/// LumfBaseNode::readStringAttribute on an object of `file`, whose size
+/// bounds the stored text is checked against are asked of the file (which
+/// keeps them when read-only); a null file has them read from HDF5.
+bool readStringAttribute(const LumfFile* file, hid_t object, const char* name, StoredString& value);
+
+} // namespace lumf::detail
