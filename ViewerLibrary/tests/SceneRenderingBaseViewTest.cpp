@@ -448,6 +448,30 @@ TEST_F(SceneRenderingBaseViewTest, UncomposedFrameKeepsTheContextHereUntilTheWin
     }
 }
 
+TEST_F(SceneRenderingBaseViewTest, ScreenshotsWhileAPreparationHoldsTheContextAreEmpty)
+{
+    // A readback makes the context current on the GUI thread: with the
+    // context on the preparation thread, Qt would abort the program.
+    showInWindow();
+    const auto scene = installScene();
+    m_view->startPreparation(SceneLoaded);
+    ASSERT_TRUE(waitUntilUnlocked());
+    std::atomic<bool> release { false };
+    scene->behaviour = [&release](MIRAVEL::utils::ProgressListener* progress) {
+        while (!release && !progress->wasCanceled())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    const int before = scene->preparations.load();
+    m_view->startPreparation(MaterialsUpdated);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scene->preparations.load() > before; }, 60000));
+    EXPECT_EQ(m_view->readFramebufferFloat()->getWidth(), 0u);
+    EXPECT_EQ(m_view->grabFramebuffer8Bit()->getWidth(), 0u);
+    release = true;
+    ASSERT_TRUE(waitUntilUnlocked());
+    EXPECT_GT(m_view->readFramebufferFloat()->getWidth(), 0u);
+    EXPECT_GT(m_view->grabFramebuffer8Bit()->getWidth(), 0u);
+}
+
 namespace {
 
 /// A square of side 2 about the origin in the z = 0 plane.

@@ -591,7 +591,7 @@ void SceneRenderingBaseView::setPivotPoint(const Vector3f& point)
 std::shared_ptr<MIRAVEL::utils::Texture<float>> SceneRenderingBaseView::readFramebufferFloat()
 {
     const unsigned int source = m_renderBase->getResultFramebuffer();
-    if (source == 0)
+    if (source == 0 || contextIsWithThePreparation())
         return std::make_shared<MIRAVEL::utils::Texture<float>>(0, 0, 1, 3);
     makeCurrent();
     auto picture = std::make_shared<MIRAVEL::utils::Texture<float>>(readFramebufferRGB32F(
@@ -602,7 +602,17 @@ std::shared_ptr<MIRAVEL::utils::Texture<float>> SceneRenderingBaseView::readFram
 
 std::shared_ptr<MIRAVEL::utils::Texture<std::uint8_t>> SceneRenderingBaseView::grabFramebuffer8Bit()
 {
+    if (contextIsWithThePreparation())
+        return std::make_shared<MIRAVEL::utils::Texture<std::uint8_t>>(0, 0, 1, 3);
     return imageToTexture8Bit(grabFramebuffer());
+}
+
+// A readback makes the context current here; while the preparation thread
+// holds it, Qt aborts the program instead. The caller then gets nothing, as
+// before the first frame.
+bool SceneRenderingBaseView::contextIsWithThePreparation() const
+{
+    return context() && context()->thread() != thread();
 }
 
 void SceneRenderingBaseView::drawAxes(float length)

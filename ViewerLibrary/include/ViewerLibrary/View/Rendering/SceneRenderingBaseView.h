@@ -78,10 +78,11 @@ public:
     void setPivotPoint(const Vector3f& point);
 
     /// The frame's HDR result as linear sRGB (D65) floats, top row first;
-    /// 0 x 0 before the first frame. Throws std::runtime_error naming a
-    /// failed GL step.
+    /// 0 x 0 before the first frame and while a preparation runs. Throws
+    /// std::runtime_error naming a failed GL step.
     std::shared_ptr<MIRAVEL::utils::Texture<float>> readFramebufferFloat();
-    /// The frame as shown, 8 bits per channel, top row first.
+    /// The frame as shown, 8 bits per channel, top row first; 0 x 0 while a
+    /// preparation runs.
     std::shared_ptr<MIRAVEL::utils::Texture<std::uint8_t>> grabFramebuffer8Bit();
 
     /// The debug axes overlay of the frame.
@@ -124,6 +125,7 @@ protected:
     ViewModel::Rendering::SceneRenderingBaseViewModel* viewModel() const { return m_viewModel; }
 
 private:
+    bool contextIsWithThePreparation() const;
     void drawAxes(float length);
     /// Queues the preparation asked for while it could not start.
     void startPendingPreparationLater();
