@@ -70,10 +70,9 @@ ov::Image<float> renderSpherePreview(const MIRAVEL::brdf::svbrdf& model, std::ui
             const double latitude = std::asin(y);
             const Vec3 t { float(std::cos(longitude)), 0.0f, float(-std::sin(longitude)) };
             const Vec3 b = cross(n, t);
-            const std::pair<double, double> positionMM {
-                (longitude + std::numbers::pi) * sphereRadiusMM,
-                (latitude + 0.5 * std::numbers::pi) * sphereRadiusMM
-            };
+            const std::pair<double, double> positionMM { (longitude + std::numbers::pi)
+                    * sphereRadiusMM,
+                (latitude + 0.5 * std::numbers::pi) * sphereRadiusMM };
             const auto toViewer = toSurface(view, t, b, n);
             std::array<float, 3> colour {};
             for (const DirectionalLight& light : lights) {
