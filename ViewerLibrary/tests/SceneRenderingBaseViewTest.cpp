@@ -51,6 +51,16 @@ public:
     std::function<void(MIRAVEL::utils::ProgressListener*)> behaviour;
     std::atomic<int> preparations { 0 };
 
+    /// Preparations run, holding the view's context, until `release` is
+    /// set or they are cancelled.
+    void holdUntil(const std::atomic<bool>& release)
+    {
+        behaviour = [&release](MIRAVEL::utils::ProgressListener* progress) {
+            while (!release && !progress->wasCanceled())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        };
+    }
+
     void prePrepareGL(
         const MIRAVEL::mview::RenderSettings&, MIRAVEL::utils::ProgressListener*, bool) override
     {
@@ -388,10 +398,7 @@ TEST_F(SceneRenderingBaseViewTest, UncomposedFrameKeepsTheContextHereUntilTheWin
     m_view->startPreparation(SceneLoaded);
     ASSERT_TRUE(waitUntilUnlocked());
     std::atomic<bool> release { false };
-    scene->behaviour = [&release](MIRAVEL::utils::ProgressListener* progress) {
-        while (!release && !progress->wasCanceled())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    };
+    scene->holdUntil(release);
     struct Case {
         const char* name;
         /// Draws a frame the window does not compose and asks for a
@@ -457,10 +464,7 @@ TEST_F(SceneRenderingBaseViewTest, ScreenshotsWhileAPreparationHoldsTheContextAr
     m_view->startPreparation(SceneLoaded);
     ASSERT_TRUE(waitUntilUnlocked());
     std::atomic<bool> release { false };
-    scene->behaviour = [&release](MIRAVEL::utils::ProgressListener* progress) {
-        while (!release && !progress->wasCanceled())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    };
+    scene->holdUntil(release);
     const int before = scene->preparations.load();
     m_view->startPreparation(MaterialsUpdated);
     ASSERT_TRUE(QTest::qWaitFor([&] { return scene->preparations.load() > before; }, 60000));
