@@ -19,6 +19,8 @@ struct Shared {
     std::unique_ptr<QApplication> application;
     std::unique_ptr<HeadlessGL> gl;
     std::string failure;
+    std::once_flag sharingOnce;
+    std::unique_ptr<HeadlessGL> sharing;
 };
 
 // Lives until the process ends, reachable, never destroyed: Qt's own
@@ -64,14 +66,17 @@ std::string HeadlessGL::skipReason()
     return shared().failure;
 }
 
-std::unique_ptr<HeadlessGL> HeadlessGL::makeSharingContext() const
+HeadlessGL* HeadlessGL::sharingContext() const
 {
-    std::string failure;
-    std::unique_ptr<HeadlessGL> second = create(failure, m_context.get());
-    if (second)
-        second->doneCurrent();
-    m_context->makeCurrent(m_surface.get());
-    return second;
+    Shared& state = shared();
+    std::call_once(state.sharingOnce, [&state, this] {
+        std::string failure;
+        state.sharing = create(failure, m_context.get());
+        if (state.sharing)
+            state.sharing->doneCurrent();
+        m_context->makeCurrent(m_surface.get());
+    });
+    return state.sharing.get();
 }
 
 std::unique_ptr<HeadlessGL> HeadlessGL::create(std::string& failure, QOpenGLContext* share)

@@ -34,8 +34,14 @@ public:
 
     /// A second context on a surface of its own that shares buffers,
     /// textures and programs with this one (not vertex arrays or
-    /// framebuffers); null when it cannot be made. Not made current.
-    std::unique_ptr<HeadlessGL> makeSharingContext() const;
+    /// framebuffers), made on first use and kept, like this one, until the
+    /// process ends; null when it cannot be made. Not made current. It is
+    /// never destroyed because Mesa's software driver ties the compiled
+    /// forms of a shared program to the context that compiled them: a
+    /// program still held by the other context then frees them later
+    /// through the destroyed context, which crashes or deadlocks in the
+    /// driver at some later draw.
+    HeadlessGL* sharingContext() const;
 
     QOpenGLContext* context() const { return m_context.get(); }
     QOffscreenSurface* surface() const { return m_surface.get(); }

@@ -1,3 +1,5 @@
+#include "ScratchFolder.h"
+
 #include <miravel/mview/ObjReader.h>
 
 #include <gtest/gtest.h>
@@ -34,10 +36,11 @@ const std::string kAttributes = [] {
 std::filesystem::path writeObj(const std::string& text)
 {
     const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    const std::filesystem::path folder = std::filesystem::path(testing::TempDir()) / "obj-reader";
-    std::filesystem::create_directories(folder);
+    // A folder of this process's own: test processes running the same
+    // tests at once would otherwise overwrite each other's files.
+    static const test::ScratchFolder folder;
     static int counter = 0;
-    const std::filesystem::path path = folder
+    const std::filesystem::path path = folder.path()
         / (std::string(info->test_suite_name()) + "-" + info->name() + "-"
             + std::to_string(counter++) + ".obj");
     std::ofstream(path, std::ios::binary) << text;

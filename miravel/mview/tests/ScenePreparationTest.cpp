@@ -407,7 +407,7 @@ ov::Image<float> prepareElsewhereAndDraw(float albedo)
 {
     constexpr int kSize = 64;
     test::HeadlessGL* gl = test::HeadlessGL::instance();
-    std::unique_ptr<test::HeadlessGL> preparing = gl->makeSharingContext();
+    test::HeadlessGL* preparing = gl->sharingContext();
     if (!preparing)
         return {};
     Scene scene;

@@ -219,7 +219,7 @@ TEST_F(MeshPictures, ACounterClockwiseTriangleIsAFrontFaceWithEveryAttributeInPl
 
 TEST_F(MeshPictures, ASecondContextDrawsThroughAVertexArrayOfItsOwn)
 {
-    std::unique_ptr<test::HeadlessGL> second = test::HeadlessGL::instance()->makeSharingContext();
+    test::HeadlessGL* second = test::HeadlessGL::instance()->sharingContext();
     ASSERT_TRUE(second) << "no second OpenGL context sharing objects";
     TriangleMeshObject mesh(windingTriangle(true));
     mesh.prepareGL(m_settings, m_scene);
@@ -249,8 +249,6 @@ TEST_F(MeshPictures, ASecondContextDrawsThroughAVertexArrayOfItsOwn)
     test::HeadlessGL::instance()->makeCurrent();
     EXPECT_EQ(draw(mesh)(kTarget / 2, kTarget / 2, 0, 1), kLayoutColour[1]);
     mesh.releaseGL();
-    second.reset();
-    test::HeadlessGL::instance()->makeCurrent();
 }
 
 TEST(MeshBounds, UnitsPerTextureCoordinateAreThePerimeterQuotient)
