@@ -132,6 +132,18 @@ protected:
         return QTest::qWaitFor([this] { return !m_viewModel.isSceneLocked(); }, 60000);
     }
 
+    /// A scene prepared once in the shown window, whose next preparations
+    /// hold the view's context until `release` is set.
+    std::shared_ptr<TestScene> preparedSceneHeldUntil(const std::atomic<bool>& release)
+    {
+        showInWindow();
+        auto scene = installScene();
+        m_view->startPreparation(SceneLoaded);
+        EXPECT_TRUE(waitUntilUnlocked());
+        scene->holdUntil(release);
+        return scene;
+    }
+
     Libraries::ViewerLibrary::Control::ScenesControl m_scenesControl;
     /// The view never asks for scene work: no request sink.
     SceneRenderingBaseViewModel m_viewModel { &m_scenesControl, nullptr, {} };
@@ -393,12 +405,8 @@ TEST_F(SceneRenderingBaseViewTest, UncomposedFrameKeepsTheContextHereUntilTheWin
     // next composes after a frame; with the context on the preparation
     // thread the program aborts ("Cannot make QOpenGLContext current in a
     // different thread").
-    showInWindow();
-    const auto scene = installScene();
-    m_view->startPreparation(SceneLoaded);
-    ASSERT_TRUE(waitUntilUnlocked());
     std::atomic<bool> release { false };
-    scene->holdUntil(release);
+    const auto scene = preparedSceneHeldUntil(release);
     struct Case {
         const char* name;
         /// Draws a frame the window does not compose and asks for a
@@ -459,12 +467,8 @@ TEST_F(SceneRenderingBaseViewTest, ScreenshotsWhileAPreparationHoldsTheContextAr
 {
     // A readback makes the context current on the GUI thread: with the
     // context on the preparation thread, Qt would abort the program.
-    showInWindow();
-    const auto scene = installScene();
-    m_view->startPreparation(SceneLoaded);
-    ASSERT_TRUE(waitUntilUnlocked());
     std::atomic<bool> release { false };
-    scene->holdUntil(release);
+    const auto scene = preparedSceneHeldUntil(release);
     const int before = scene->preparations.load();
     m_view->startPreparation(MaterialsUpdated);
     ASSERT_TRUE(QTest::qWaitFor([&] { return scene->preparations.load() > before; }, 60000));
