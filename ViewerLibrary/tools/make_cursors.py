@@ -7,28 +7,15 @@ a pin for setting the centre and a magnifier for zooming, each outlined in
 black so that it shows on any background. Run once; the PNGs are committed.
 """
 import os
-import struct
 import sys
-import zlib
 
 import numpy as np
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
+from png_writer import write_png  # noqa: E402
+
 SIZE = 32
 FOLDER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "Resources", "Cursors")
-
-
-def write_png(path, rgba):
-    height, width, _ = rgba.shape
-    raw = b"".join(b"\x00" + rgba[y].tobytes() for y in range(height))
-
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
-    with open(path, "wb") as out:
-        out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header)
-                  + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
 
 
 def canvas():
