@@ -8,6 +8,7 @@
 #include <deque>
 #include <functional>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace Libraries::Monitoring {
@@ -36,43 +37,21 @@ private:
     /// Most paths have one pending report: that one needs no allocation.
     using Positions = boost::container::small_vector<Position, 1>;
 
-    /// The pending reports of one path, oldest first: only these can
-    /// absorb. The path itself is the oldest one's, so a slot holds no text.
-    struct Slot {
-        std::size_t hash = 0;
-        Positions positions; // empty: a free slot
-    };
-
     FileSystemMonitoringReport& at(Position position) const
     {
         return *m_reports[static_cast<std::size_t>(position - m_delivered)];
     }
     bool absorb(const Positions& candidates, const FileSystemMonitoringReport& report) const;
-    /// The slot holding `path`, or the free slot where it would go.
-    std::size_t find(std::string_view path, std::size_t hash) const;
-    /// Empties a slot, moving later ones of its probe run back into the gap.
-    void release(std::size_t slot);
-    /// Makes room for `paths` in one step, when there is not enough.
-    void reserve(std::size_t paths);
-    /// Asks for the home slot of `hash` to be brought into the cache.
-    void fetch(std::size_t hash) const;
 
     /// A deque, not a list: reports arrive and leave at the ends, and a
     /// burst of thousands then takes one allocation per block, not each.
     std::deque<FileSystemMonitoringReportPtr> m_reports;
-    /// The hash of each pending report's path, beside it.
-    std::deque<std::size_t> m_hashes;
-    /// The hashes of the reports being merged, computed ahead of the lookups.
-    std::vector<std::size_t> m_incoming;
     /// How many reports left so far: the position of the oldest pending.
     Position m_delivered = 0;
-    /// The paths with pending reports, open-addressed with linear probing
-    /// (a power-of-two size, at most half full). A burst keeps thousands of
-    /// paths pending, far apart in memory: a lookup here reads one slot or
-    /// a few neighbours, and a new path takes no allocation, where a node
-    /// table would visit nodes scattered over the heap.
-    std::vector<Slot> m_slots;
-    std::size_t m_usedSlots = 0;
+    /// The pending reports of each path, oldest first: only these can
+    /// absorb. A key views the path of the oldest of them, so it holds no
+    /// text of its own.
+    std::unordered_map<std::string_view, Positions> m_byPath;
 };
 
 } // namespace Libraries::Monitoring
