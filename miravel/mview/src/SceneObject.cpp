@@ -120,16 +120,21 @@ const SceneObject::BoundingBox& SceneObject::getBoundingBox() const
 
 std::array<float, 16> SceneObject::getObjectTransform(const Scene& scene) const
 {
-    const Matrix3f sceneRotation = scene.getSceneRotation();
-    const Vec3f sceneOffset = scene.getSceneOffset();
-    const Matrix3f rotation = multiply(sceneRotation, m_rotation);
+    // S · (scale · rotation) and S · position + o, with the scene's rotation
+    // S and offset o read from its column-major transform: one lock of the
+    // scene per object and frame.
+    const std::array<float, 16> placement = scene.getSceneTransform();
     std::array<float, 16> transform {};
     for (std::size_t row = 0; row < 3; ++row) {
-        for (std::size_t column = 0; column < 3; ++column)
-            transform[4 * column + row] = m_scale * rotation[3 * row + column];
-        transform[12 + row] = sceneOffset[row];
+        for (std::size_t column = 0; column < 3; ++column) {
+            float sum = 0.0f;
+            for (std::size_t k = 0; k < 3; ++k)
+                sum += placement[4 * k + row] * m_rotation[3 * k + column];
+            transform[4 * column + row] = m_scale * sum;
+        }
+        transform[12 + row] = placement[12 + row];
         for (std::size_t k = 0; k < 3; ++k)
-            transform[12 + row] += sceneRotation[3 * row + k] * m_position[k];
+            transform[12 + row] += placement[4 * k + row] * m_position[k];
     }
     transform[15] = 1.0f;
     return transform;
