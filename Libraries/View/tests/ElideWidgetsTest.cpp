@@ -44,7 +44,8 @@ TEST(ElideLabelTest, LayoutsMaySqueezeItToTenPixels)
     label.setText(longText);
     QLabel plain(longText);
     EXPECT_EQ(label.minimumSizeHint(), QSize(10, plain.minimumSizeHint().height()));
-    EXPECT_EQ(label.sizeHint(), plain.sizeHint());
+    EXPECT_EQ(label.sizeHint().height(), plain.sizeHint().height());
+    EXPECT_GT(label.sizeHint().width(), plain.sizeHint().width());
     EXPECT_EQ(label.alignment(), Qt::AlignLeft | Qt::AlignTop);
 
     QWidget window;
@@ -59,6 +60,32 @@ TEST(ElideLabelTest, LayoutsMaySqueezeItToTenPixels)
     EXPECT_EQ(window.minimumSizeHint().width() - layout->contentsMargins().left()
             - layout->contentsMargins().right(),
         10);
+}
+
+// At its size hint a label shows its whole text, also under the style
+// sheet's looks that pad the text for an icon.
+TEST(ElideLabelTest, ATextShownAtTheSizeHintIsNotShortened)
+{
+    QWidget window;
+    window.setObjectName(QStringLiteral("window"));
+    Libraries::View::Helpers::applyStyleSheetFile(
+        &window, QStringLiteral(":/Libraries/View/Styles/Common/CommonStylesheet.qss"));
+    for (const char* look : { "", "textLabel", "info", "warning", "error" }) {
+        SCOPED_TRACE(look);
+        auto* label = new ElideLabel(Qt::ElideRight, &window);
+        label->setProperty("style", QString::fromLatin1(look));
+        label->setText(QStringLiteral("Loading the materials of kitchen.mvs"));
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        label->ensurePolished();
+        label->resize(label->sizeHint() + QSize(200, 0));
+        const auto wide = inkColumns(*label);
+        label->resize(label->sizeHint());
+        const auto atHint = inkColumns(*label);
+        ASSERT_TRUE(wide && atHint);
+        EXPECT_EQ(*atHint, *wide);
+        delete label;
+    }
 }
 
 TEST(ElideLabelTest, AlignmentSetLaterMovesTheText)
