@@ -3,6 +3,7 @@
 // "sidebars" property the style sheets select on, the information overlay,
 // the menu button's request, a background error's box over the view, and
 // closing, which stores the layout and ends every control thread.
+#include "../ControlThreads.h"
 #include "../ViewModel/SceneFiles.h"
 
 #include <Viewer/View/Environments/EnvironmentsView.h>
@@ -37,8 +38,6 @@
 #include <QTimer>
 
 #include <exception>
-#include <fstream>
-#include <set>
 #include <stdexcept>
 #include <string>
 
@@ -46,25 +45,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using Libraries::View::Layout::SideViewPosition;
+using viewer_test::runningControlThreads;
 using Vistrel::Viewer::View::ViewerMainView;
 
 const QString leftCurrentKey = QStringLiteral("Rendering/SideViews/Left/Current");
-
-/// The running threads named like one of the viewer's four control threads
-/// (as the system keeps the name: 15 bytes).
-int runningControlThreads()
-{
-    static const std::set<std::string> names { "ScenesControlTh", "MaterialsContro",
-        "ObjectsControlT", "EnvironmentCont" };
-    int count = 0;
-    for (const auto& task : fs::directory_iterator("/proc/self/task")) {
-        std::ifstream comm(task.path() / "comm");
-        std::string name;
-        std::getline(comm, name);
-        count += names.count(name) ? 1 : 0;
-    }
-    return count;
-}
 
 class ViewerMainViewTest : public ::testing::Test {
 protected:

@@ -5,6 +5,7 @@
 // lists fill; and closing releases every waiting thread before it joins
 // them, whether a scene result waits on the scene lock, a listing fails
 // after closing began, or the user closes with an error box still open.
+#include "../ControlThreads.h"
 #include "../SideBarTestTools.h"
 #include "SceneFiles.h"
 
@@ -44,7 +45,6 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
-#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -55,6 +55,7 @@ namespace fs = std::filesystem;
 using Libraries::Control::Messages::ErrorMessagePtr;
 using SideBarTest::runFor;
 using SideBarTest::runUntil;
+using viewer_test::runningControlThreads;
 using Vistrel::Viewer::Control::Data::LoadStatus;
 using Vistrel::Viewer::Control::Data::LoadStatusPtr;
 using Vistrel::Viewer::ViewModel::ViewerViewModel;
@@ -73,22 +74,6 @@ void writeFlatMap(const fs::path& file)
     QImage picture(8, 4, QImage::Format_RGB32);
     picture.fill(Qt::gray);
     ASSERT_TRUE(picture.save(QString::fromStdString(file.string()), "PNG"));
-}
-
-/// The running threads that carry the name of one of the viewer's four
-/// control threads (as the system keeps it: 15 bytes).
-int runningControlThreads()
-{
-    static const std::set<std::string> names { "ScenesControlTh", "MaterialsContro",
-        "ObjectsControlT", "EnvironmentCont" };
-    int count = 0;
-    for (const auto& task : fs::directory_iterator("/proc/self/task")) {
-        std::ifstream comm(task.path() / "comm");
-        std::string name;
-        std::getline(comm, name);
-        count += names.count(name) ? 1 : 0;
-    }
-    return count;
 }
 
 /// Whether a list view-model's statuses came to `Finished`, recorded on the
