@@ -129,7 +129,10 @@ protected:
 
     bool waitUntilUnlocked()
     {
-        return QTest::qWaitFor([this] { return !m_viewModel.isSceneLocked(); }, 60000);
+        // A preparation waiting for a composed frame has not locked the scene yet.
+        return QTest::qWaitFor(
+            [this] { return !m_viewModel.isSceneLocked() && !m_view->isPreparationPending(); },
+            60000);
     }
 
     /// A scene prepared once in the shown window, whose next preparations

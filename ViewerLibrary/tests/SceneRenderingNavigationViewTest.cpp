@@ -121,7 +121,10 @@ protected:
 
     bool waitUntilUnlocked()
     {
-        return QTest::qWaitFor([this] { return !m_viewModel.isSceneLocked(); }, 60000);
+        // A preparation waiting for a composed frame has not locked the scene yet.
+        return QTest::qWaitFor(
+            [this] { return !m_viewModel.isSceneLocked() && !m_view->isPreparationPending(); },
+            60000);
     }
 
     /// Where a scene point shows in the view.

@@ -198,9 +198,15 @@ void SceneRenderingBaseView::startPendingPreparationLater()
     if (!m_preparationPending)
         return;
     m_preparationPending = false;
+    m_preparationQueued = true;
     // After this frame has been composed: the context is current here.
     QMetaObject::invokeMethod(
-        this, [this, type = m_pendingType] { startPreparation(type); }, Qt::QueuedConnection);
+        this,
+        [this, type = m_pendingType] {
+            m_preparationQueued = false;
+            startPreparation(type);
+        },
+        Qt::QueuedConnection);
 }
 
 void SceneRenderingBaseView::paintGL()

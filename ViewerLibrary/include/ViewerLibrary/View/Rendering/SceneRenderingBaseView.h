@@ -90,6 +90,9 @@ public:
 
     const MIRAVEL::mview::RenderSettings& renderSettings() const { return *m_renderSettings; }
     bool isShowingAxes() const { return m_showAxes; }
+    /// A preparation was asked for and waits for a frame the window composes
+    /// before it starts (the scene is not locked for it yet).
+    bool isPreparationPending() const { return m_preparationPending || m_preparationQueued; }
     Basics::ExtendedCamera& extendedCamera() const { return *m_camera; }
     PreparationThread& preparationThread() const { return *m_preparationThread; }
 
@@ -157,6 +160,8 @@ private:
     /// window was exposed.
     bool m_preparationPending = false;
     PreparationType m_pendingType = SceneLoaded;
+    /// The pending preparation is queued to start after the current frame.
+    bool m_preparationQueued = false;
 };
 
 } // namespace Libraries::ViewerLibrary::View::Rendering
