@@ -22,13 +22,15 @@ cmake --build "$build" -j"$(nproc)" --target lumf-viewer viewer-demo-data
 
 demo="$here/$build/demo"
 # Settings live in the build folder, so the user's own stay untouched; the
-# first start points the material list at the demo's materials.
+# first start points the material list at the demo's materials. The path is
+# written in the escaped form Qt writes itself, which it reads back unchanged
+# whatever letters the folder's name holds.
 export XDG_CONFIG_HOME="$here/$build/home/config"
 export XDG_DATA_HOME="$here/$build/home/data"
 settings="$XDG_CONFIG_HOME/Orvane/Lumf Viewer.conf"
 if [ ! -e "$settings" ]; then
   mkdir -p "$(dirname "$settings")"
-  printf '[Materials]\nPath=%s\n' "$demo/Data/Materials" >"$settings"
+  printf '[Materials]\nPath=%s\n' "$(./scripts/ini-value.pl "$demo/Data/Materials")" >"$settings"
 fi
 
 # The renderer keeps its environment-light caches in the working folder.

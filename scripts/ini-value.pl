@@ -1,0 +1,44 @@
+#!/usr/bin/perl
+# Prints a UTF-8 text as a value of a settings file in the form Qt 5 writes
+# one itself, so Qt reads it back unchanged: Qt reads such files as Latin-1,
+# and writes every character outside printable ASCII as "\x" and the hex
+# value of its UTF-16 code unit (and so also a hex digit that follows one).
+# Usage: scripts/ini-value.pl TEXT
+use strict;
+use warnings;
+
+my $text = shift // die "usage: ini-value.pl TEXT\n";
+utf8::decode($text) or die "ini-value.pl: the text is not UTF-8\n";
+# A leading "@" would mark a typed value.
+$text = "\@$text" if $text =~ /^@/;
+
+my @units;
+for my $code (map { ord } split //, $text) {
+    if ($code > 0xFFFF) {
+        $code -= 0x10000;
+        push @units, 0xD800 + ($code >> 10), 0xDC00 + ($code & 0x3FF);
+    } else {
+        push @units, $code;
+    }
+}
+
+my ($value, $escapeNextHexDigit, $needsQuotes) = ('', 0, 0);
+for my $unit (@units) {
+    my $char = chr $unit;
+    $needsQuotes = 1 if $char =~ /[;,=]/;
+    if ($escapeNextHexDigit && $char =~ /[0-9a-fA-F]/) {
+        $value .= sprintf '\\x%x', $unit;
+        next;
+    }
+    $escapeNextHexDigit = 0;
+    if ($char eq '"' || $char eq '\\') {
+        $value .= "\\$char";
+    } elsif ($unit <= 0x1F || $unit >= 0x7F) {
+        $value .= sprintf '\\x%x', $unit;
+        $escapeNextHexDigit = 1;
+    } else {
+        $value .= $char;
+    }
+}
+$value = "\"$value\"" if $needsQuotes || $value =~ /^ | $/;
+print $value;
