@@ -116,7 +116,7 @@ int runApplication(
     auto window = std::make_unique<View::MainWindow>();
     splash->finish(window.get());
     window->show();
-    window->openAtStart(Libraries::View::Helpers::toPath(commandLine.fileToOpen).wstring());
+    window->openAtStart(Libraries::View::Helpers::toPath(commandLine.fileToOpen));
     if (options.started)
         options.started(*window);
 

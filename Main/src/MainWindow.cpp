@@ -184,7 +184,7 @@ void MainWindow::onSecondInstanceStarted(QString parameter)
     activateWindow();
     if (!parameter.isEmpty()) {
         try {
-            openFile(Libraries::View::Helpers::toPath(parameter).wstring());
+            openFile(Libraries::View::Helpers::toPath(parameter));
         } catch (...) {
             showError(std::current_exception());
         }

@@ -1,5 +1,7 @@
 #include <Libraries/Basics/DataPaths.h>
 
+#include <Libraries/Basics/PathText.h>
+
 #include <miravel/utils/Paths.h>
 
 #include <QCoreApplication>
@@ -13,11 +15,6 @@
 namespace Libraries::Basics {
 
 namespace {
-
-std::filesystem::path toPath(const QString& text)
-{
-    return std::filesystem::path(text.toStdString());
-}
 
 std::filesystem::path executableFolder()
 {
@@ -85,7 +82,7 @@ bool isWritablePath(const std::filesystem::path& path)
             return false;
         existing = parent;
     }
-    return QFileInfo(QString::fromStdString(existing.generic_string())).isWritable();
+    return QFileInfo(toQString(existing)).isWritable();
 }
 
 std::filesystem::path getWritablePathOrDocuments(const std::filesystem::path& path)

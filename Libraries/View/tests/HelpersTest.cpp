@@ -38,13 +38,13 @@ namespace {
 TEST(TextConversionsTest, PathsKeepNativeSeparatorsAndStringsTheirLength)
 {
     EXPECT_EQ(toPath(QStringLiteral("a/b")).string(), "a/b");
-    EXPECT_EQ(toPath(QStringLiteral("d/\u00e9t\u00e9.lumf")).wstring(), L"d/\u00e9t\u00e9.lumf");
+    EXPECT_EQ(toPath(QStringLiteral("d/\u00e9t\u00e9.lumf")).string(), "d/\xc3\xa9t\xc3\xa9.lumf");
     EXPECT_EQ(toQString(std::filesystem::path("a/b")), QStringLiteral("a/b"));
     EXPECT_EQ(toQString(boost::filesystem::path("/d/a.lumf")), QStringLiteral("/d/a.lumf"));
     const std::string withZero("ab\0cd", 5);
     EXPECT_EQ(toQString(withZero).size(), 5);
-    EXPECT_EQ(toLocal8BitString(QString::fromUtf8("ab\0cd", 5)), "ab");
-    EXPECT_EQ(toLocal8BitString(QStringLiteral("\u00e9")), "\xc3\xa9");
+    EXPECT_EQ(toUtf8String(QString::fromUtf8("ab\0cd", 5)), "ab");
+    EXPECT_EQ(toUtf8String(QStringLiteral("\u00e9")), "\xc3\xa9");
 }
 
 TEST(LanguageSettingTest, ReadsOnceAndKeepsTheFirstAnswer)

@@ -41,7 +41,7 @@ Button* ScrollableNavigationBar::createButton(const char* name, const QString& t
 {
     auto* button = new Button(m_host);
     button->setProperty("style", QStringLiteral("navigationButton"));
-    button->setProperty("button", QString::fromLocal8Bit(name));
+    button->setProperty("button", QString::fromUtf8(name));
     button->setToolTip(toolTip);
     button->setCursor(Qt::ArrowCursor);
     button->setAutoFillBackground(true);

@@ -257,7 +257,7 @@ void SceneRenderingBaseView::draw()
             << L"SceneRenderingBaseView::drawEditControlsCorner() not available yet in OpenGL "
                L"core profile!";
     } catch (const std::exception& error) {
-        reportError(QString::fromLocal8Bit(error.what()), false, true);
+        reportError(QString::fromUtf8(error.what()), false, true);
         drawErrorScreen();
     }
 }

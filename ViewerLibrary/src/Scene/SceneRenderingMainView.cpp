@@ -4,6 +4,7 @@
 #include <ViewerLibrary/ViewModel/Rendering/SceneRenderingBaseViewModel.h>
 
 #include <Libraries/Basics/DataPaths.h>
+#include <Libraries/Basics/PathText.h>
 #include <Libraries/Scenes/Descriptor/SceneDescriptor.h>
 #include <Libraries/Scenes/Descriptor/SceneOrigin.h>
 #include <Libraries/View/Dialogs/SaveFileDialog.h>
@@ -30,7 +31,7 @@ namespace {
 
 QString nativePath(const boost::filesystem::path& path)
 {
-    return QDir::toNativeSeparators(QString::fromStdWString(path.wstring()));
+    return Libraries::Basics::toQString(path);
 }
 
 QString folderOf(const QString& file)
@@ -40,7 +41,7 @@ QString folderOf(const QString& file)
 
 bool isWritable(const QString& path)
 {
-    return Libraries::Basics::isWritablePath(std::filesystem::path(path.toStdWString()));
+    return Libraries::Basics::isWritablePath(Libraries::Basics::toPath(path));
 }
 
 QString documentsFolder()
@@ -221,7 +222,7 @@ void SceneRenderingMainView::onOpenActionTriggered()
 void SceneRenderingMainView::openSceneFile(const QString& path)
 {
     QSettings().setValue(settingsKey("SceneDirectory"), folderOf(path));
-    m_viewModel->openScene(boost::filesystem::path(path.toStdWString()));
+    m_viewModel->openScene(Libraries::Basics::toBoostPath(path));
 }
 
 void SceneRenderingMainView::onSaveActionTriggered()
@@ -282,7 +283,7 @@ void SceneRenderingMainView::onSaveAsActionTriggered()
 void SceneRenderingMainView::saveSceneAs(const QString& path)
 {
     QSettings().setValue(settingsKey("SceneDirectory"), folderOf(path));
-    m_viewModel->saveScene(boost::filesystem::path(path.toStdWString()));
+    m_viewModel->saveScene(Libraries::Basics::toBoostPath(path));
 }
 
 void SceneRenderingMainView::onCloseActionTriggered()
@@ -320,7 +321,7 @@ void SceneRenderingMainView::saveScreenshotTo(const QString& path)
         picture = m_sceneView->readFramebufferFloat();
     else
         picture = m_sceneView->grabFramebuffer8Bit();
-    m_viewModel->saveScreenshot(picture, boost::filesystem::path(path.toStdWString()));
+    m_viewModel->saveScreenshot(picture, Libraries::Basics::toBoostPath(path));
 }
 
 void SceneRenderingMainView::onFullScreenModeTriggered(bool fullScreenMode)

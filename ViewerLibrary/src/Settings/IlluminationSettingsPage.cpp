@@ -5,6 +5,7 @@
 #include <ViewerLibrary/ViewModel/Rendering/SceneRenderingEditViewModel.h>
 
 #include <Libraries/Basics/DataPaths.h>
+#include <Libraries/Basics/PathText.h>
 #include <Libraries/View/Helpers/GridBuilders.h>
 #include <Libraries/View/Helpers/WindowHelpers.h>
 #include <miravel/mview/Scene.h>
@@ -152,7 +153,7 @@ void IlluminationSettingsPage::onSceneStateChanged()
     const auto scene = m_viewModel->getSceneWithoutContext();
     m_environmentNameField->setText(scene
             ? QString::fromStdString(
-                std::filesystem::path(scene->getEnvironmentPath()).stem().string())
+                Libraries::Basics::toPath(scene->getEnvironmentPath()).stem().string())
             : QString());
     updateControls();
 }

@@ -6,6 +6,7 @@
 #include <ViewerLibrary/View/Settings/ObjectsPopupMenu.h>
 #include <ViewerLibrary/ViewModel/Rendering/SceneRenderingEditViewModel.h>
 
+#include <Libraries/Basics/PathText.h>
 #include <Libraries/Materials/DropHandling/MaterialDropHandler.h>
 #include <Libraries/Materials/MaterialListViews/MaterialListMimeData.h>
 #include <Libraries/Scenes/Descriptor/SceneObjectDescriptor.h>
@@ -54,7 +55,8 @@ Control::Data::PathListPtr toPathList(const QStringList& files)
 {
     auto paths = std::make_shared<Control::Data::PathListPtr::element_type>();
     for (const QString& file : files)
-        paths->push_back(std::make_shared<boost::filesystem::path>(file.toStdWString()));
+        paths->push_back(
+            std::make_shared<boost::filesystem::path>(Libraries::Basics::toBoostPath(file)));
     return paths;
 }
 
@@ -300,7 +302,7 @@ void ObjectsListView::onOpenInExplorerActionTriggered()
         return;
     // The desktop opens folders, not a selection within one: the file's
     // folder is shown.
-    const QString folder = QFileInfo(QString::fromStdWString(file.wstring())).absolutePath();
+    const QString folder = QFileInfo(Libraries::Basics::toQString(file)).absolutePath();
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
         QMessageBox::critical(Libraries::View::Helpers::getTopLevelParent(this), QString(),
             tr("The path \"%1\" cannot be opened in the explorer.")

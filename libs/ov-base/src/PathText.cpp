@@ -24,4 +24,9 @@ std::optional<std::filesystem::path> wstring_to_path(const std::wstring& text)
     }
 }
 
+std::filesystem::path to_path(const std::wstring& text)
+{
+    return std::filesystem::path(wstring_to_utf8(text));
+}
+
 } // namespace ov

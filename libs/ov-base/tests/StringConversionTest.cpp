@@ -82,6 +82,7 @@ TEST(StringConversion, Utf8EncodingRefusesWhatUtf8DecodingRefuses)
     for (const std::wstring& text : lowSurrogates) {
         expectBadConversion([&] { ov::wstring_to_utf8(text); }, "wide low surrogate to UTF-8");
         EXPECT_FALSE(ov::wstring_to_path(text).has_value());
+        expectBadConversion([&] { ov::to_path(text); }, "wide low surrogate to a path");
     }
     EXPECT_EQ(ov::wstring_to_current_locale({ L'a', wchar_t(0xDC00), L'b' }), "a?b");
     // Every text it does encode decodes to itself.
@@ -213,4 +214,16 @@ TEST(StringConversion, SiSizeRoundsHalfUpWithinTheChosenUnit)
     };
     for (const auto& [count, expected] : cases)
         EXPECT_EQ(ov::to_SI_size(count), expected) << count;
+}
+
+TEST(PathText, NamesOfEveryScriptAreTheirUtf8BytesWhateverTheLocale)
+{
+    // The standard conversions would go through the "C" locale here and
+    // refuse every one of these names.
+    const std::wstring name = L"/d\u00e9mo/\u03a9\u03bc\u03ad\u03b3\u03b1/\u6750\u6599 " + grinning;
+    const std::string bytes = "/d\xc3\xa9mo/\xce\xa9\xce\xbc\xce\xad\xce\xb3\xce\xb1/"
+                              "\xe6\x9d\x90\xe6\x96\x99 \xf0\x9f\x98\x80";
+    EXPECT_EQ(ov::to_path(name).native(), bytes);
+    EXPECT_EQ(ov::wstring_to_path(name)->native(), bytes);
+    EXPECT_EQ(ov::path_to_wstring(std::filesystem::path(bytes)), name);
 }

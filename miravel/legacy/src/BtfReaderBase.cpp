@@ -1,5 +1,6 @@
 #include <miravel/legacy/BtfReaderBase.h>
 
+#include <ov/base/PathText.h>
 #include <ov/base/StringConversion.h>
 
 #include <cmath>
@@ -23,7 +24,7 @@ common::XmlMetaDataDefaults BtfReaderBase::xmlDefaults()
 
 void BtfReaderBase::parseXml(const std::wstring& path)
 {
-    metadata.baseDir = std::filesystem::path(path).parent_path().string();
+    metadata.baseDir = ov::to_path(path).parent_path().string();
     metadata.parse(header.xml, xmlDefaults());
 }
 

@@ -5,6 +5,8 @@
 #include <miravel/utils/NonNegativeFactorization.h>
 #include <miravel/utils/Progress.h>
 
+#include <ov/base/PathText.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -247,7 +249,7 @@ void cpa::buildSamplerTable(utils::FloatTable& table, int nThetaOut, int nPhiOut
 bool DecoderT<cpa>::load(const std::wstring& path, unsigned options, ov::ProgressListener* progress)
 {
     try {
-        std::ifstream stream(std::filesystem::path(path), std::ios::binary);
+        std::ifstream stream(ov::to_path(path), std::ios::binary);
         if (!stream)
             return false;
         stream.imbue(std::locale::classic());

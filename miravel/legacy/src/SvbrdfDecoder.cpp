@@ -10,6 +10,7 @@
 #include <miravel/legacy/common/ShadowModels.h>
 
 #include <ov/base/Error.h>
+#include <ov/base/PathText.h>
 
 #include <algorithm>
 #include <cmath>
@@ -145,7 +146,7 @@ svbrdf::~svbrdf() = default;
 bool svbrdf::load(const std::wstring& path, unsigned, ov::ProgressListener*)
 {
     try {
-        std::ifstream stream(std::filesystem::path(path), std::ios::binary);
+        std::ifstream stream(ov::to_path(path), std::ios::binary);
         stream.imbue(std::locale::classic());
         read(stream);
         return true;

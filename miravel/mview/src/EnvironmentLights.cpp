@@ -6,6 +6,7 @@
 #include <miravel/utils/Texture.h>
 
 #include <ov/base/Error.h>
+#include <ov/base/PathText.h>
 #include <ov/base/ProgressListener.h>
 
 #include <nanoflann.hpp>
@@ -113,7 +114,7 @@ bool EnvironmentLightRecord::save(const std::filesystem::path& path) const
     if (!isValid())
         return false;
     const std::wstring failure
-        = L" - Could not save directional lights cache file " + path.wstring();
+        = L" - Could not save directional lights cache file " + ov::path_to_wstring(path);
     try {
         if (path.has_parent_path())
             std::filesystem::create_directories(path.parent_path());
@@ -386,10 +387,11 @@ bool loadLightCache(EnvironmentLightRecord& record, const std::filesystem::path&
     std::error_code error;
     if (!std::filesystem::exists(path, error) || error) {
         log(base::logging::Severity::info,
-            L"Did not find directional lights cache file " + path.wstring());
+            L"Did not find directional lights cache file " + ov::path_to_wstring(path));
         return false;
     }
-    log(base::logging::Severity::info, L"Found directional lights cache file " + path.wstring());
+    log(base::logging::Severity::info,
+        L"Found directional lights cache file " + ov::path_to_wstring(path));
     try {
         std::ifstream in(path);
         in.imbue(std::locale::classic());
@@ -458,7 +460,7 @@ std::vector<std::shared_ptr<DirectionalLight>> makeEnvironmentLights(
 std::filesystem::path lightCachePath(
     const std::filesystem::path& folder, const std::wstring& cacheName, std::uint64_t lightCount)
 {
-    return folder / (cacheName + L".envl." + std::to_wstring(lightCount) + L".dat");
+    return folder / ov::to_path(cacheName + L".envl." + std::to_wstring(lightCount) + L".dat");
 }
 
 std::vector<std::shared_ptr<DirectionalLight>> lightsFromEnvironment(

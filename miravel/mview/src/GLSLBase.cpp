@@ -9,6 +9,8 @@
 
 #include <GL/glew.h>
 
+#include <ov/base/PathText.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -281,7 +283,7 @@ void GLSLBase::buildProgram(const RenderSettings& settings, Scene* scene, Materi
             bool loaded = false;
             std::filesystem::path debugFile;
             if (settings.debugShaderFiles) {
-                debugFile = std::filesystem::path(debugShaderFileName(settings, scene, material));
+                debugFile = ov::to_path(debugShaderFileName(settings, scene, material));
                 std::error_code error;
                 if (std::filesystem::exists(debugFile, error)) {
                     std::ifstream in(debugFile, std::ios::binary);
@@ -289,7 +291,7 @@ void GLSLBase::buildProgram(const RenderSettings& settings, Scene* scene, Materi
                     text << in.rdbuf();
                     m_fragmentShader.setSource(text.str());
                     log(base::logging::Severity::warning,
-                        L"Loaded debug fragment shader from " + debugFile.wstring());
+                        L"Loaded debug fragment shader from " + ov::path_to_wstring(debugFile));
                     loaded = !m_fragmentShader.getSource().empty();
                 }
             }
@@ -330,7 +332,7 @@ void GLSLBase::buildProgram(const RenderSettings& settings, Scene* scene, Materi
                     }
                     if (written)
                         log(base::logging::Severity::info,
-                            L"Wrote debug fragment shader to " + debugFile.wstring());
+                            L"Wrote debug fragment shader to " + ov::path_to_wstring(debugFile));
                 }
             }
             m_program.setFragmentShader(&m_fragmentShader);

@@ -12,6 +12,7 @@
 #include <miravel/legacy/SvbrdfDecoder.h>
 
 #include <ov/base/Error.h>
+#include <ov/base/PathText.h>
 
 #include <GL/glew.h>
 
@@ -77,7 +78,7 @@ void LegacyMaterial::openDecoder()
 {
     const std::vector<legacy::btfdecode::DecoderConstructor>& candidates
         = m_candidates.empty() ? legacy::btfdecode::legacyDecoderConstructors() : m_candidates;
-    m_decoder = DecoderHandle::open(m_sourcePath.wstring(), 0, nullptr, candidates);
+    m_decoder = DecoderHandle::open(ov::path_to_wstring(m_sourcePath), 0, nullptr, candidates);
     if (!m_decoder)
         throw Error("Cannot load " + m_sourcePath.string());
 }
@@ -87,8 +88,8 @@ void LegacyMaterial::load(const std::wstring& path)
     m_decoder.reset();
     m_sourcePath.clear();
     m_temporaryFile.reset();
-    setName(std::filesystem::path(path).filename().wstring());
-    m_sourcePath = path;
+    m_sourcePath = ov::to_path(path);
+    setName(ov::path_to_wstring(m_sourcePath.filename()));
     openDecoder();
     initFromDecoder();
 }

@@ -25,6 +25,7 @@
 #include <lumf/resource/LumfRepresentationItem.h>
 #include <lumf/resource/SpectrumNodeReading.h>
 
+#include <ov/base/PathText.h>
 #include <ov/base/StringConversion.h>
 
 #include <boost/format.hpp>
@@ -150,7 +151,7 @@ void LumfMaterial::loadFromFileItem(const std::wstring& path, const std::string&
     std::string name = materialName;
     int index = representationIndex;
     {
-        const lumf::LumfFile file(std::filesystem::path(path), false, true, true);
+        const lumf::LumfFile file(ov::to_path(path), false, true, true);
         auto* node = findRepresentation(file, name, index);
         if (decode::textureDecoderSupportsItems(lumf::getRepresentationClass(*node, true))) {
             const auto item = makeMaterialItem(node);
@@ -409,7 +410,7 @@ std::shared_ptr<const LumfMaterial::LumfBlobSource> LumfMaterial::createBlobSour
     const std::wstring& path, const std::string& materialName, int representationIndex)
 {
     try {
-        const std::filesystem::path filePath(path);
+        const std::filesystem::path filePath = ov::to_path(path);
         const auto size = std::filesystem::file_size(filePath);
         std::ifstream stream(filePath, std::ios::binary);
         stream.imbue(std::locale::classic());

@@ -5,6 +5,7 @@
 #include <miravel/utils/Logger.h>
 
 #include <ov/base/Error.h>
+#include <ov/base/PathText.h>
 #include <ov/base/ProgressListener.h>
 
 #include <algorithm>
@@ -90,7 +91,8 @@ void readCachedMap(
     std::error_code error;
     if (!std::filesystem::exists(path, error))
         return;
-    log(base::logging::Severity::info, L"Found cached prefiltered environment " + path.wstring());
+    log(base::logging::Severity::info,
+        L"Found cached prefiltered environment " + ov::path_to_wstring(path));
     try {
         if (!utils::readImageWithHeader(path, target, nullptr))
             target.clear();
@@ -117,7 +119,7 @@ void writeCachedMap(
     }
     if (!written)
         log(base::logging::Severity::warning,
-            L"Could not write prefiltered environment cache file " + path.wstring());
+            L"Could not write prefiltered environment cache file " + ov::path_to_wstring(path));
 }
 
 GaussParams gaussParams(double angleDegrees)

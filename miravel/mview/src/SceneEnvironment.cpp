@@ -7,6 +7,7 @@
 #include <lumf/resource/ColorSpec.h>
 
 #include <ov/base/Error.h>
+#include <ov/base/PathText.h>
 #include <ov/color/SpectrumResampler.h>
 
 #include <GL/glew.h>
@@ -116,9 +117,9 @@ void SceneEnvironment::setEnvironmentMap(
         m_map->setLatLong(environment.floatImage);
     const utils::Texture<float>& picture = m_map->getLatLong();
     m_meanColor = environmentMeanColor(picture);
-    m_fileName = path.filename().wstring();
+    m_fileName = ov::path_to_wstring(path.filename());
     m_cacheName = cacheNameOf(m_fileName, environmentContentHash(picture));
-    m_folder = path.parent_path().wstring();
+    m_folder = ov::path_to_wstring(path.parent_path());
     setColorMetaData(environment);
 }
 

@@ -9,6 +9,7 @@
 
 #include <miravel/utils/Texture.h>
 
+#include <ov/base/PathText.h>
 #include <ov/base/ProgressListener.h>
 
 #include <algorithm>
@@ -42,7 +43,7 @@ void Scene::setEnvironmentMap(
     TextureMetaData environment;
     if (picture)
         environment.floatImage = picture->image;
-    setEnvironmentMap(environment, std::filesystem::path(path));
+    setEnvironmentMap(environment, ov::to_path(path));
 }
 
 void Scene::computeLightsFromEnvironment(

@@ -15,6 +15,7 @@
 #include <miravel/utils/Progress.h>
 
 #include <ov/base/Error.h>
+#include <ov/base/PathText.h>
 #include <ov/base/StringConversion.h>
 
 #include <algorithm>
@@ -301,7 +302,7 @@ void read(Scene& scene, std::istream& stream, SceneInfo& sceneInfo,
         TextureMetaData record;
         std::wstring path;
         readEnvironment(stream, record, path);
-        scene.setEnvironmentMap(record, std::filesystem::path(path));
+        scene.setEnvironmentMap(record, ov::to_path(path));
         steps.step();
     }
     if (version >= 2) {

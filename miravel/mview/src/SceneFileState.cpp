@@ -9,6 +9,7 @@
 #include <miravel/utils/ColorMetaData.h>
 
 #include <ov/base/Error.h>
+#include <ov/base/PathText.h>
 
 #include <fstream>
 #include <mutex>
@@ -61,9 +62,8 @@ std::wstring Scene::getEnvironmentPath() const
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (m_sceneEnvironment->getFileName().empty())
         return std::wstring();
-    return (
-        std::filesystem::path(m_sceneEnvironment->getFolder()) / m_sceneEnvironment->getFileName())
-        .wstring();
+    return ov::path_to_wstring(ov::to_path(m_sceneEnvironment->getFolder())
+        / ov::to_path(m_sceneEnvironment->getFileName()));
 }
 
 utils::ColorMetaData Scene::getEnvironmentColorMetaData() const

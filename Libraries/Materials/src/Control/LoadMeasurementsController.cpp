@@ -1,5 +1,6 @@
 #include <Libraries/Materials/Control/LoadMeasurementsController.h>
 
+#include <Libraries/Basics/PathText.h>
 #include <Libraries/Materials/Descriptor/MaterialOrigin.h>
 #include <Libraries/Materials/Files/LumfMaterialHandler.h>
 
@@ -60,7 +61,7 @@ void LoadMeasurementsController::execute()
 void LoadMeasurementsController::readTinctraFile(
     const boost::filesystem::path& path, ov::measurement::MeasurementList& result) const
 {
-    const auto reader = m_openTinctraFile(path.wstring());
+    const auto reader = m_openTinctraFile(Libraries::Basics::toWString(path));
     if (!reader)
         return;
     const std::size_t count = reader->measurementCount();

@@ -2,6 +2,7 @@
 
 #include <Libraries/Basics/ElapsedTime.h>
 #include <Libraries/Basics/Exceptions/LumfException.h>
+#include <Libraries/Basics/PathText.h>
 #include <Libraries/Materials/Files/LumfMaterialHandler.h>
 
 #include <miravel/utils/Paths.h>
@@ -41,8 +42,9 @@ void NavigationController::openContainer()
     try {
         Files::LumfMaterialHandler handler(origin->getPath(), true, true);
         if (handler.isFormatNoLongerSupported()) {
-            reportError(std::make_exception_ptr(Basics::Exceptions::LumfException(
-                Basics::Exceptions::FormatNotSupported, origin->getPath().wstring())));
+            reportError(std::make_exception_ptr(
+                Basics::Exceptions::LumfException(Basics::Exceptions::FormatNotSupported,
+                    Libraries::Basics::toWString(origin->getPath()))));
             return;
         }
         const std::vector<std::string> names = handler.getMaterialNames();
@@ -69,8 +71,9 @@ void NavigationController::addMaterial()
     try {
         Files::LumfMaterialHandler handler(material->getPath(), true, true);
         if (handler.isFormatNoLongerSupported()) {
-            reportError(std::make_exception_ptr(Basics::Exceptions::LumfException(
-                Basics::Exceptions::FormatNotSupported, material->getPath().wstring())));
+            reportError(std::make_exception_ptr(
+                Basics::Exceptions::LumfException(Basics::Exceptions::FormatNotSupported,
+                    Libraries::Basics::toWString(material->getPath()))));
             return;
         }
         addToBatch(handler.createMaterialDescriptor(material->getMaterialName()));
@@ -108,7 +111,7 @@ void NavigationController::reportProgress(int index, int count)
     status->total = count;
     if (const auto origin
         = std::dynamic_pointer_cast<FileOrigin>(m_request->container->getOrigin()))
-        status->path = origin->getPath().wstring();
+        status->path = Libraries::Basics::toWString(origin->getPath());
     m_signals->navigationStatusChanged(status);
 }
 

@@ -1,6 +1,7 @@
 #include <Libraries/Materials/Control/ReloadController.h>
 
 #include <Libraries/Basics/ElapsedTime.h>
+#include <Libraries/Basics/PathText.h>
 #include <Libraries/Materials/Files/LumfMaterialHandler.h>
 
 namespace Libraries::Materials::Control {
@@ -149,7 +150,7 @@ void ReloadController::reportProgress(const MaterialDescriptor& material, std::s
     status->current = static_cast<int>(index);
     status->total = static_cast<int>(m_materials->size());
     if (const auto origin = originAs<Descriptor::FileOrigin>(material))
-        status->path = origin->getPath().wstring();
+        status->path = Libraries::Basics::toWString(origin->getPath());
     m_signals->reloadStatusChanged(status);
 }
 

@@ -1,5 +1,6 @@
 #include <Libraries/Materials/MaterialLists/MonitoredMaterialList.h>
 
+#include <Libraries/Basics/PathText.h>
 #include <Libraries/Materials/Control/MonitoringControl.h>
 #include <Libraries/Materials/Control/QueuedPoster.h>
 #include <Libraries/Monitoring/DataMonitor.h>
@@ -176,10 +177,10 @@ void MonitoredMaterialList::renameEntries(const FileSystemMonitoringReport& repo
             const int originType = origin->getTypeCode();
             copy->setOrigin(withPath(*origin, newPath));
             if (copy->getTypeCode() == MaterialDescriptor::FileSystemFolder)
-                copy->setName(newPath.filename().wstring());
+                copy->setName(Libraries::Basics::toWString(newPath.filename()));
             else if (originType == Descriptor::MaterialOrigin::LumfCatalogFile
                 || originType == Descriptor::MaterialOrigin::UnsupportedFile)
-                copy->setName(newPath.stem().wstring());
+                copy->setName(Libraries::Basics::toWString(newPath.stem()));
         }
         renamed->push_back(copy);
     }

@@ -4,6 +4,7 @@
 #include <Libraries/Basics/Exceptions/FilesystemException.h>
 #include <Libraries/Basics/Images/Bitmap.h>
 #include <Libraries/Basics/Images/FloatImage.h>
+#include <Libraries/Basics/PathText.h>
 
 #include <miravel/mview/Camera.h>
 #include <miravel/mview/EnvironmentPicture.h>
@@ -86,7 +87,7 @@ std::shared_ptr<MIRAVEL::mview::Scene> readScene(
 std::filesystem::path previewImagePath(const std::filesystem::path& sceneFile)
 {
     std::filesystem::path preview = sceneFile;
-    const QString extension = QString::fromStdWString(sceneFile.extension().wstring());
+    const QString extension = Libraries::Basics::toQString(sceneFile.extension());
     if (extension.compare(QStringLiteral(".vsc"), Qt::CaseInsensitive) == 0)
         return preview.replace_extension("exr");
     preview += ".exr";
@@ -96,7 +97,7 @@ std::filesystem::path previewImagePath(const std::filesystem::path& sceneFile)
 void describeSceneFile(
     const std::filesystem::path& sceneFile, Descriptor::SceneDescriptor& descriptor)
 {
-    descriptor.setDisplayName(sceneFile.stem().wstring());
+    descriptor.setDisplayName(Libraries::Basics::toWString(sceneFile.stem()));
     descriptor.setOrigin(fileOrigin(sceneFile));
 }
 
@@ -115,7 +116,7 @@ void loadPreviewImage(
     if (bitmap->getWidth() != previewBitmapSize || bitmap->getHeight() != previewBitmapSize)
         bitmap->rescale(previewBitmapSize, previewBitmapSize, true);
     descriptor.setPreviewImage(std::move(bitmap));
-    descriptor.setPreviewImagePath(preview.wstring());
+    descriptor.setPreviewImagePath(Libraries::Basics::toWString(preview));
 }
 
 void loadSceneData(const std::filesystem::path& sceneFile,
@@ -159,7 +160,7 @@ void saveSceneFile(const std::filesystem::path& sceneFile,
     const std::uint32_t previousVersion = scene.getFileVersion();
     errno = 0;
     try {
-        scene.setDisplayName(sceneFile.stem().wstring());
+        scene.setDisplayName(Libraries::Basics::toWString(sceneFile.stem()));
         scene.resetFileVersion();
         MIRAVEL::mview::SceneFile::write(scene, sceneFile, options, nullptr);
     } catch (const std::exception&) {

@@ -25,7 +25,7 @@ constexpr int maximumTries = 10;
 
 void printLine(const char* text, const QString& detail)
 {
-    std::cout << text << Helpers::toLocal8BitString(detail) << ")" << std::endl;
+    std::cout << text << Helpers::toUtf8String(detail) << ")" << std::endl;
 }
 
 } // namespace
@@ -169,8 +169,8 @@ void SingleApplicationGuard::onNewConnection()
             path = QString(
                 text.constData() + m_messageHeader.size(), text.size() - m_messageHeader.size());
         else
-            std::cout << "Message header not found in \"" << Helpers::toLocal8BitString(text)
-                      << "\"" << std::endl;
+            std::cout << "Message header not found in \"" << Helpers::toUtf8String(text) << "\""
+                      << std::endl;
     } else {
         printLine("Error while waiting for data from remote instance (", socket->errorString());
     }

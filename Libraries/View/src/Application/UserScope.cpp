@@ -37,12 +37,12 @@ bool prepareUserFolder(const QString& serverPath, QString& problem)
 {
     const QByteArray folder = QFile::encodeName(QFileInfo(serverPath).path());
     if (::mkdir(folder.constData(), 0700) != 0 && errno != EEXIST) {
-        problem = QString::fromLocal8Bit(std::strerror(errno));
+        problem = QString::fromUtf8(std::strerror(errno));
         return false;
     }
     struct stat status { };
     if (::lstat(folder.constData(), &status) != 0) {
-        problem = QString::fromLocal8Bit(std::strerror(errno));
+        problem = QString::fromUtf8(std::strerror(errno));
         return false;
     }
     // Another user's folder, or one others may enter, would let them reach
@@ -50,7 +50,7 @@ bool prepareUserFolder(const QString& serverPath, QString& problem)
     if (!S_ISDIR(status.st_mode) || status.st_uid != ::getuid()
         || (status.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
         problem = QStringLiteral("the folder %1 is not private to the user")
-                      .arg(QString::fromLocal8Bit(folder));
+                      .arg(QFile::decodeName(folder));
         return false;
     }
     return true;

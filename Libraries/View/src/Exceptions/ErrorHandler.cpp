@@ -64,13 +64,12 @@ QString ErrorHandler::getErrorMessage(std::exception_ptr exception)
     } catch (const ov::device::DeviceException& device) {
         return DeviceErrorHandler::getMessage(device);
     } catch (const Exception& other) {
-        return QStringLiteral("%1: %2").arg(
-            classNameOf(other), QString::fromLocal8Bit(other.what()));
+        return QStringLiteral("%1: %2").arg(classNameOf(other), QString::fromUtf8(other.what()));
     } catch (const ov::LocalizableException& localizable) {
         return QString::fromStdU16String(
             localizable.text().translated(&translateLocalizable).text());
     } catch (const std::exception& other) {
-        return QString::fromLocal8Bit(other.what());
+        return QString::fromUtf8(other.what());
     } catch (...) {
         return DefaultErrorHandler::getUnhandledMessage();
     }

@@ -1,9 +1,8 @@
 #include <Libraries/View/Exceptions/FileFormatErrorHandler.h>
 
 #include <Libraries/Basics/Exceptions/Exception.h>
-#include <Libraries/View/Helpers/TextConversions.h>
 
-#include <filesystem>
+#include <QDir>
 
 namespace Libraries::View::Exceptions {
 
@@ -12,7 +11,7 @@ QString FileFormatErrorHandler::getMessage(const Basics::Exceptions::FileFormatE
     QString text = exception.path().empty()
         ? tr("The file has an invalid format")
         : tr("The file \"%1\" has an invalid format")
-              .arg(Helpers::toQString(std::filesystem::path(exception.path())));
+              .arg(QDir::toNativeSeparators(QString::fromStdWString(exception.path())));
     if (!exception.details().empty())
         text += QStringLiteral(" (") + QString::fromStdWString(exception.details())
             + QStringLiteral(")");

@@ -3,6 +3,8 @@
 #include <Libraries/Basics/Exceptions/FilesystemException.h>
 #include <Libraries/View/Helpers/TextConversions.h>
 
+#include <QDir>
+
 #include <boost/filesystem/exception.hpp>
 
 #include <cerrno>
@@ -72,7 +74,7 @@ QString quotedPaths(QString text, const QString& path1, const QString& path2)
 
 QString pathText(const std::wstring& path)
 {
-    return Helpers::toQString(std::filesystem::path(path));
+    return QDir::toNativeSeparators(QString::fromStdWString(path));
 }
 
 } // namespace
@@ -131,8 +133,7 @@ QString FilesystemErrorHandler::getCodeMessage(const FilesystemException& except
 QString FilesystemErrorHandler::getSystemErrorMessage(
     const boost::filesystem::filesystem_error& error)
 {
-    return systemText(
-        standardCode(error.code()), QString::fromLocal8Bit(error.code().message().c_str()));
+    return systemText(standardCode(error.code()), Helpers::toQString(error.code().message()));
 }
 
 } // namespace Libraries::View::Exceptions

@@ -1,16 +1,15 @@
 #include <Libraries/View/Exceptions/LumfErrorHandler.h>
 
 #include <Libraries/Basics/Exceptions/LumfException.h>
-#include <Libraries/View/Helpers/TextConversions.h>
 
-#include <filesystem>
+#include <QDir>
 
 namespace Libraries::View::Exceptions {
 
 QString LumfErrorHandler::getMessage(const Basics::Exceptions::LumfException& exception)
 {
     using namespace Basics::Exceptions;
-    const QString path = Helpers::toQString(std::filesystem::path(exception.path()));
+    const QString path = QDir::toNativeSeparators(QString::fromStdWString(exception.path()));
     const QString argument1 = QString::fromStdWString(exception.argument1());
     const QString argument2 = QString::fromStdWString(exception.argument2());
     const QString argument3 = QString::fromStdWString(exception.argument3());

@@ -2,6 +2,7 @@
 
 #include <Libraries/Basics/DataPaths.h>
 #include <Libraries/Basics/MiravelLogger.h>
+#include <Libraries/Basics/PathText.h>
 #include <Libraries/View/Helpers/TextConversions.h>
 #include <Libraries/View/Helpers/WindowHelpers.h>
 
@@ -94,8 +95,8 @@ ScreenHelper::ScreenHelper(QScreen* screen)
         = L"ScreenHelper: creating instance for screen " + screenName(screen);
     if (bytes) {
         log(base::logging::Severity::info,
-            creating + L" using system display profile '" + m_systemProfilePath.filename().wstring()
-                + L"'");
+            creating + L" using system display profile '"
+                + Libraries::Basics::toWString(m_systemProfilePath.filename()) + L"'");
         m_profilePath = m_systemProfilePath;
     } else {
         log(base::logging::Severity::info,
@@ -114,12 +115,13 @@ ScreenHelper::ScreenHelper(QScreen* screen)
         } catch (...) {
             log(base::logging::Severity::error,
                 L"ScreenHelper: LUT object creation failed for the given display profile: "
-                    + m_profilePath.wstring());
+                    + Libraries::Basics::toWString(m_profilePath));
             bytes.reset();
         }
     } else {
         log(base::logging::Severity::error,
-            L"ScreenHelper: error reading the default display profile: " + m_profilePath.wstring());
+            L"ScreenHelper: error reading the default display profile: "
+                + Libraries::Basics::toWString(m_profilePath));
     }
     if (bytes) {
         m_toneMappingParameters.mode = 4;

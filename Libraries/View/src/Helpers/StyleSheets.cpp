@@ -19,7 +19,7 @@ std::optional<QString> readSheet(QWidget* widget, const QString& fileName)
             QStringLiteral("Unable to open style sheet '%1'").arg(fileName), QMessageBox::Ok);
         return std::nullopt;
     }
-    return QString::fromLocal8Bit(file.readAll().constData());
+    return QString::fromUtf8(file.readAll());
 }
 
 } // namespace

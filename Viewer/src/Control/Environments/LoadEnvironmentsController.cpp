@@ -4,6 +4,7 @@
 
 #include <Libraries/Basics/DataPaths.h>
 #include <Libraries/Basics/Exceptions/Exception.h>
+#include <Libraries/Basics/PathText.h>
 #include <Libraries/Scenes/Thumbnails/EnvironmentThumbnail.h>
 
 #include <miravel/mview/EnvironmentPicture.h>
@@ -41,10 +42,10 @@ std::shared_ptr<MIRAVEL::mview::EnvironmentPicture> loadEnvironmentImage(
 {
     const std::shared_ptr<ov::ImageBase> image = ov::readImage(path);
     if (!image || image->isEmpty() || !holdsFloatValues(*image))
-        throw FileFormatException(path.wstring(), L"");
+        throw FileFormatException(Libraries::Basics::toWString(path), L"");
     const std::uint64_t channels = image->getChannels();
     if (channels > 4 || channels == 0)
-        throw FileFormatException(path.wstring(), L"");
+        throw FileFormatException(Libraries::Basics::toWString(path), L"");
     const ov::Image<float> values = image->convertToFloat(ov::ValueCast::keep);
     auto picture = std::make_shared<MIRAVEL::mview::EnvironmentPicture>();
     if (channels >= 3) {
@@ -85,7 +86,7 @@ LoadEnvironmentsController::DescriptorPtr LoadEnvironmentsController::createEnvi
         return nullptr;
     try {
         auto descriptor = std::make_shared<EnvironmentDescriptor>();
-        descriptor->name = file.stem().wstring();
+        descriptor->name = Libraries::Basics::toWString(file.stem());
         descriptor->path = file;
         descriptor->thumbnail = createEnvironmentThumbnail(file);
         return descriptor;

@@ -3,6 +3,7 @@
 #include "../ListingController.tpp"
 
 #include <Libraries/Basics/DataPaths.h>
+#include <Libraries/Basics/PathText.h>
 #include <Libraries/Scenes/Thumbnails/ObjectThumbnail.h>
 
 #include <miravel/mview/TriangleMeshObject.h>
@@ -35,7 +36,7 @@ LoadObjectsController::DescriptorPtr LoadObjectsController::createObjectDescript
         return nullptr;
     try {
         auto descriptor = std::make_shared<Libraries::Scenes::Descriptor::SceneObjectDescriptor>();
-        descriptor->name = file.stem().wstring();
+        descriptor->name = Libraries::Basics::toWString(file.stem());
         descriptor->filePath = file;
         descriptor->thumbnail = createObjectThumbnail(file);
         return descriptor;
@@ -54,7 +55,7 @@ BitmapPtr LoadObjectsController::createObjectThumbnail(const std::filesystem::pa
             file, Libraries::Basics::getUserDataPath("Cache/Thumbnails/Objects"), [&file] {
                 auto mesh = std::make_shared<MIRAVEL::mview::TriangleMeshObject>();
                 mesh->load(file);
-                mesh->setName(file.stem().wstring());
+                mesh->setName(Libraries::Basics::toWString(file.stem()));
                 mesh->setDoubleSided(true);
                 return Libraries::Scenes::Thumbnails::renderObjectThumbnail(mesh);
             });

@@ -1,5 +1,6 @@
 #include <Viewer/View/Materials/MaterialsView.h>
 
+#include <Libraries/Basics/PathText.h>
 #include <Libraries/Materials/MaterialLists/MaterialList.h>
 #include <Libraries/Materials/PropertyTreeView/LumfPropertyTreeView.h>
 #include <Libraries/View/Helpers/GridBuilders.h>
@@ -27,11 +28,6 @@ namespace {
 
 const QString pathKey = QStringLiteral("Materials/Path");
 constexpr int pathDelayMilliseconds = 1000;
-
-std::filesystem::path toPath(const QString& text)
-{
-    return std::filesystem::path(text.toStdWString());
-}
 
 } // namespace
 
@@ -103,7 +99,7 @@ void MaterialsView::applyInitialPath()
 {
     if (m_pathField->text().isEmpty())
         return;
-    m_materialsViewModel->setCurrentPath(toPath(m_pathField->text()));
+    m_materialsViewModel->setCurrentPath(Libraries::Basics::toPath(m_pathField->text()));
     m_pathField->setModified(false);
 }
 
@@ -111,8 +107,7 @@ void MaterialsView::onCurrentPathChanged(std::filesystem::path currentPath)
 {
     if (!m_applyingPath) {
         const QSignalBlocker blocker(m_pathField);
-        m_pathField->setText(
-            QDir::toNativeSeparators(QString::fromStdWString(currentPath.wstring())));
+        m_pathField->setText(Libraries::Basics::toQString(currentPath));
     }
     QSettings().setValue(pathKey, m_pathField->text());
 }
@@ -170,7 +165,7 @@ void MaterialsView::onMaterialsPathBrowseButtonClicked()
     const QString folder = QFileDialog::getExistingDirectory(window(),
         tr("Select Materials Folder"), m_pathField->text().trimmed(), QFileDialog::ShowDirsOnly);
     if (!folder.isNull())
-        m_materialsViewModel->setCurrentPath(toPath(folder));
+        m_materialsViewModel->setCurrentPath(Libraries::Basics::toPath(folder));
 }
 
 void MaterialsView::onPropertiesButtonClicked()
@@ -183,7 +178,7 @@ void MaterialsView::onPropertiesButtonClicked()
 void MaterialsView::applyTypedPath()
 {
     m_applyingPath = true;
-    m_materialsViewModel->setCurrentPath(toPath(m_pathField->text()));
+    m_materialsViewModel->setCurrentPath(Libraries::Basics::toPath(m_pathField->text()));
     m_pathField->setModified(false);
     m_applyingPath = false;
 }

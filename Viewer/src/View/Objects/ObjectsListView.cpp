@@ -1,5 +1,6 @@
 #include <Viewer/View/Objects/ObjectsListView.h>
 
+#include <Libraries/Basics/PathText.h>
 #include <Libraries/Scenes/ObjectListViews/SceneObjectListView.h>
 #include <Libraries/Scenes/ObjectLists/SceneObjectList.h>
 #include <Viewer/View/Lists/SceneActions.h>
@@ -76,7 +77,7 @@ void ObjectsListView::loadObject(const SceneObjectListEntry* entry)
     if (!entry || !entry->getDescriptor())
         return;
     m_sceneActions->loadObjectFiles(
-        { std::filesystem::path(entry->getDescriptor()->filePath.wstring()) }, 0, true);
+        { Libraries::Basics::toPath(entry->getDescriptor()->filePath) }, 0, true);
 }
 
 void ObjectsListView::refresh()

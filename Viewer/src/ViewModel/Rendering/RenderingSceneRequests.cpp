@@ -3,6 +3,7 @@
 #include <ViewerLibrary/Control/Data/SceneConfiguration.h>
 #include <ViewerLibrary/Control/ScenesControl.h>
 
+#include <Libraries/Basics/PathText.h>
 #include <Libraries/Scenes/Descriptor/SceneSyncParameters.h>
 
 namespace Vistrel::Viewer::ViewModel::Rendering {
@@ -54,7 +55,7 @@ void RenderingSceneRequests::saveScene(
 
 void RenderingSceneRequests::loadEnvironmentObjects(const boost::filesystem::path& path)
 {
-    m_control->loadEnvironmentObjects(path.wstring());
+    m_control->loadEnvironmentObjects(Libraries::Basics::toWString(path));
 }
 
 void RenderingSceneRequests::saveScreenshot(

@@ -1,6 +1,7 @@
 #include <ViewerLibrary/Control/Controllers/LoadEnvironmentMapController.h>
 
 #include <Libraries/Basics/Exceptions/FilesystemException.h>
+#include <Libraries/Basics/PathText.h>
 
 #include <miravel/mview/EnvironmentPicture.h>
 
@@ -79,10 +80,10 @@ void LoadEnvironmentMapController::load()
     // The reader's answer is not needed: what the record holds decides.
     picture->load(file, true);
     if (picture->floatImage.getElementCount() == 0 && picture->halfImage.getElementCount() == 0)
-        throw FileFormatException(m_path.wstring(), L"");
+        throw FileFormatException(Libraries::Basics::toWString(m_path), L"");
     const std::uint64_t channels = channelsOfPicture(*picture);
     if (channels > 4)
-        throw FileFormatException(m_path.wstring(), L"");
+        throw FileFormatException(Libraries::Basics::toWString(m_path), L"");
     if (channels < 3) {
         widen(picture->floatImage, 3);
         widen(picture->halfImage, 3);

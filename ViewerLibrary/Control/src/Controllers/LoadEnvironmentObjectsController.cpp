@@ -4,6 +4,7 @@
 
 #include <Libraries/Basics/DataPaths.h>
 #include <Libraries/Basics/Exceptions/FilesystemException.h>
+#include <Libraries/Basics/PathText.h>
 #include <Libraries/Materials/Descriptor/MaterialOrigin.h>
 
 #include <miravel/mview/DiffuseEmitterMaterial.h>
@@ -94,7 +95,7 @@ LoadEnvironmentObjectsController::createObjectDescriptor(
 {
     auto object = std::make_shared<MIRAVEL::mview::TriangleMeshObject>();
     object->load(entry.objectFile);
-    const std::wstring name = entry.objectFile.stem().wstring();
+    const std::wstring name = Libraries::Basics::toWString(entry.objectFile.stem());
     object->setName(name);
     object->setDoubleSided(entry.doubleSided);
     object->setUseMaterialTextureTransform(true);
@@ -130,7 +131,8 @@ LoadEnvironmentObjectsController::createMaterialDescriptor(
         for (std::uint64_t i = 0; i < picture.floatImage.getElementCount(); ++i)
             values[i] *= factor;
     }
-    const auto material = m_materialMaker(picture, entry.textureFile.stem().wstring());
+    const auto material
+        = m_materialMaker(picture, Libraries::Basics::toWString(entry.textureFile.stem()));
     auto descriptor
         = std::make_shared<Libraries::Materials::Descriptor::SingleMaterialDescriptor>();
     descriptor->setName(material->getName());

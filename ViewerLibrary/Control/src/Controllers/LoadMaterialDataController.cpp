@@ -2,6 +2,7 @@
 
 #include <Libraries/Basics/Exceptions/FilesystemException.h>
 #include <Libraries/Basics/Exceptions/LumfException.h>
+#include <Libraries/Basics/PathText.h>
 #include <Libraries/Materials/Files/LumfMaterialHandler.h>
 #include <Libraries/Materials/Thumbnails/MaterialThumbnail.h>
 
@@ -44,8 +45,8 @@ RendererMaterialLoader fileMaterialLoader()
                -> std::shared_ptr<MIRAVEL::mview::Material> {
         std::shared_ptr<MIRAVEL::mview::LumfMaterial> material(
             MIRAVEL::mview::LumfMaterial::create());
-        material->loadFromFileItem(
-            file.wstring(), materialName, representationKey, &progress, true, true);
+        material->loadFromFileItem(Libraries::Basics::toWString(file), materialName,
+            representationKey, &progress, true, true);
         return material;
     };
 }
@@ -182,8 +183,8 @@ LoadMaterialDataController::MaterialDescriptorPtr LoadMaterialDataController::lo
         }
         return clone;
     } catch (...) {
-        reportError(
-            std::make_exception_ptr(LumfException(NotALumfFile, origin.getPath().wstring())));
+        reportError(std::make_exception_ptr(
+            LumfException(NotALumfFile, Libraries::Basics::toWString(origin.getPath()))));
         return nullptr;
     }
 }

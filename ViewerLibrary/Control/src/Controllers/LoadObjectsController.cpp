@@ -1,6 +1,7 @@
 #include <ViewerLibrary/Control/Controllers/LoadObjectsController.h>
 
 #include <Libraries/Basics/Exceptions/FilesystemException.h>
+#include <Libraries/Basics/PathText.h>
 
 #include <miravel/mview/MeshFiles.h>
 #include <miravel/mview/TriangleMeshObject.h>
@@ -30,7 +31,7 @@ bool isMissing(const boost::filesystem::path& path)
 
 bool isObjFile(const boost::filesystem::path& path)
 {
-    return QString::fromStdWString(path.extension().wstring()).toUpper() == QStringLiteral(".OBJ");
+    return Libraries::Basics::toQString(path.extension()).toUpper() == QStringLiteral(".OBJ");
 }
 
 } // namespace
@@ -83,7 +84,8 @@ void LoadObjectsController::loadFiles()
         else if (isObjFile(path))
             objects = loadObjectFile(path);
         else
-            reportError(std::make_exception_ptr(FileFormatException(path.wstring(), {})));
+            reportError(std::make_exception_ptr(
+                FileFormatException(Libraries::Basics::toWString(path), {})));
         m_lastFileReached = i == count - 1;
         addObjects(objects);
         if (isCanceled())
@@ -137,7 +139,7 @@ bool LoadObjectsController::checkObjectSize(
         return m_rememberedAnswer;
     auto message = std::make_shared<Messages::LoadObjectMessage>(
         small < 2 ? Messages::LoadObjectMessage::TooLarge : Messages::LoadObjectMessage::TooSmall,
-        path.wstring());
+        Libraries::Basics::toWString(path));
     message->size = descriptor.size;
     (*m_question)(message);
     if (message->cancel) {

@@ -1,6 +1,7 @@
 #include <ViewerLibrary/Control/Controllers/LoadSceneDataController.h>
 
 #include <Libraries/Basics/Exceptions/FilesystemException.h>
+#include <Libraries/Basics/PathText.h>
 #include <Libraries/Materials/Descriptor/MaterialOrigin.h>
 #include <Libraries/Materials/Thumbnails/Thumbnail.h>
 #include <Libraries/Scenes/Files/SceneFiles.h>
@@ -138,7 +139,7 @@ SceneDataDescriptorPtr LoadSceneDataController::readFile() const
     } catch (const FilesystemException&) {
         throw;
     } catch (...) {
-        throw FileFormatException(m_path.wstring(), {});
+        throw FileFormatException(Libraries::Basics::toWString(m_path), {});
     }
 }
 

@@ -1,6 +1,7 @@
 #include <ViewerLibrary/Control/Environments/EnvironmentObjectsConfiguration.h>
 
 #include <Libraries/Basics/Exceptions/Exception.h>
+#include <Libraries/Basics/PathText.h>
 #include <Libraries/Basics/XML/XmlElement.h>
 #include <Libraries/Basics/XML/XmlReader.h>
 
@@ -16,7 +17,7 @@ std::filesystem::path joined(const std::filesystem::path& folder, const std::wst
 {
     if (text.empty())
         return folder;
-    return std::filesystem::path(folder.native() + "/" + std::filesystem::path(text).native());
+    return std::filesystem::path(folder.native() + "/" + Libraries::Basics::toPath(text).native());
 }
 
 EnvironmentObjectEntry readEnvironmentObjectEntry(
@@ -63,7 +64,8 @@ EnvironmentObjectsConfiguration readEnvironmentObjectsConfiguration(
         return readEnvironmentObjectEntries(*root, path.parent_path());
     } catch (const Libraries::Basics::Exceptions::FileFormatException& error) {
         // The element helpers know no file; the user is told which one.
-        throw Libraries::Basics::Exceptions::FileFormatException(path.wstring(), error.details());
+        throw Libraries::Basics::Exceptions::FileFormatException(
+            Libraries::Basics::toWString(path), error.details());
     }
 }
 

@@ -3,6 +3,8 @@
 #include <miravel/legacy/BtfReaderBase.h>
 #include <miravel/legacy/DecodeWrapper.h>
 
+#include <ov/base/PathText.h>
+
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -23,7 +25,7 @@ public:
     bool load(const std::wstring& path, unsigned options, ov::ProgressListener* progress) override
     {
         try {
-            std::ifstream stream(std::filesystem::path(path), std::ios::binary);
+            std::ifstream stream(ov::to_path(path), std::ios::binary);
             if (!stream)
                 return false;
             stream.imbue(std::locale::classic());

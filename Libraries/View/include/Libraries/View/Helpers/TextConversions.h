@@ -1,24 +1,20 @@
 #pragma once
 
+#include <Libraries/Basics/PathText.h>
+
 #include <QString>
 
-#include <filesystem>
 #include <string>
-
-namespace boost::filesystem {
-class path;
-}
 
 namespace Libraries::View::Helpers {
 
-/// The text's characters as a path; separators stay as written.
-boost::filesystem::path toPath(const QString& text);
-/// The path with native separators ("/" on Linux).
-QString toQString(const boost::filesystem::path& path);
-QString toQString(const std::filesystem::path& path);
-/// Text in the local 8-bit encoding, all of it.
+// Paths to and from texts: the program's one set of conversions, in UTF-8.
+using Basics::toPath;
+using Basics::toQString;
+
+/// UTF-8 text, all of it; bytes that are not UTF-8 show as U+FFFD.
 QString toQString(const std::string& text);
-/// The local 8-bit encoding of the text, up to its first zero byte.
-std::string toLocal8BitString(const QString& text);
+/// The text as UTF-8, up to its first zero character.
+std::string toUtf8String(const QString& text);
 
 } // namespace Libraries::View::Helpers
