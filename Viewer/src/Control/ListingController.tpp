@@ -3,6 +3,7 @@
 #include <Viewer/Control/ListingController.h>
 
 #include <Libraries/Basics/Exceptions/FilesystemException.h>
+#include <Libraries/Basics/PathText.h>
 
 #include <boost/regex.hpp>
 
@@ -28,26 +29,22 @@ template <class Descriptor> ListingController<Descriptor>::~ListingController()
 
 template <class Descriptor> void ListingController<Descriptor>::execute()
 {
-    try {
-        emitBody();
-    } catch (...) {
-        m_signals->loadStatusChanged(
-            std::make_shared<Data::LoadStatus>(Data::LoadStatus::Finished));
-        throw;
-    }
-    m_signals->loadStatusChanged(std::make_shared<Data::LoadStatus>(Data::LoadStatus::Finished));
-}
-
-template <class Descriptor> void ListingController<Descriptor>::emitBody()
-{
     m_signals->loadStatusChanged(std::make_shared<Data::LoadStatus>(Data::LoadStatus::Started));
-    listPath(std::filesystem::status(m_path));
-    if (m_pendingDescriptors && !m_pendingDescriptors->empty() && !isCanceled())
-        emitPending();
+    try {
+        listPath(std::filesystem::status(m_path));
+        if (m_pendingDescriptors && !m_pendingDescriptors->empty() && !isCanceled())
+            emitPending();
+    } catch (...) {
+        // Whatever the listing did not expect is this listing's error: the
+        // list still gets its answer and its end, so it leaves its loading
+        // state.
+        reportError(std::current_exception());
+    }
     if (!m_listEmitted) {
         m_signals->listLoaded(std::make_shared<typename Signals::List>(), false);
         m_listEmitted = true;
     }
+    m_signals->loadStatusChanged(std::make_shared<Data::LoadStatus>(Data::LoadStatus::Finished));
 }
 
 template <class Descriptor>
@@ -66,8 +63,8 @@ void ListingController<Descriptor>::listOtherEntry(
 template <class Descriptor>
 void ListingController<Descriptor>::reportStatus(const std::filesystem::path& path)
 {
-    m_signals->loadStatusChanged(
-        std::make_shared<Data::LoadStatus>(Data::LoadStatus::Processing, path.wstring()));
+    m_signals->loadStatusChanged(std::make_shared<Data::LoadStatus>(
+        Data::LoadStatus::Processing, Libraries::Basics::toWString(path)));
 }
 
 template <class Descriptor>
@@ -132,7 +129,8 @@ void ListingController<Descriptor>::scanFolder(const std::filesystem::path& fold
             // The entry knows its type from the listing unless it is a
             // symbolic link, so a regular file costs no look of its own.
             if (entry->is_regular_file()
-                && boost::regex_match(entry->path().filename().wstring(), pattern))
+                && boost::regex_match(
+                    Libraries::Basics::toWString(entry->path().filename()), pattern))
                 listFile(entry->path());
             else
                 listOtherEntry(entry->path(), entry->status());

@@ -14,7 +14,8 @@ namespace Vistrel::Viewer::Control {
 
 /// The pattern the three listing controllers share: a request body that
 /// reports `Started`, lists its path, sends what is pending and ends with
-/// `Finished` (also when the body throws, before the exception passes on);
+/// `Finished` (an exception out of the listing becomes this listing's error
+/// message, and the list still gets its answer and its end);
 /// descriptors batched by time (a batch with the first descriptor found
 /// 500 ms or more after the request or the previous batch; the rest at the
 /// end; one empty list when nothing was sent); abortable error messages;
@@ -62,7 +63,6 @@ protected:
 
 private:
     void emitPending();
-    void emitBody();
 
     std::filesystem::path m_path;
     std::shared_ptr<Signals> m_signals;
