@@ -196,13 +196,17 @@ endfunction()
 # at the same time as other tests naming them. "display-pointer": real drags
 # and popup menus grab the display's pointer, and two at once steal each
 # other's events.
+# LOCALES registers the whole set once per locale named ("C", "C.UTF-8"),
+# each with LC_ALL and LANG set to it and the locale's name after the test's
+# ("<test>-C", "<test>-C.UTF-8"), for tests whose results must not depend on
+# the process's locale.
 set(OV_TEST_SOURCES_PER_SHARD 12 CACHE STRING "Test sources per ctest entry of a test executable")
 set(OV_TEST_MAX_SHARDS 8 CACHE STRING "Most ctest entries of one test executable")
 function(ov_add_tests library)
   if(NOT OV_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "DISPLAY;INTERNALS" "NAME;SHARDS" "SOURCES;LINK;LABELS;ENVIRONMENT;RESOURCE_LOCK"
+  cmake_parse_arguments(ARG "DISPLAY;INTERNALS" "NAME;SHARDS" "SOURCES;LINK;LABELS;ENVIRONMENT;RESOURCE_LOCK;LOCALES"
     ${ARGN})
   set(exe ${library}-tests)
   if(ARG_NAME)
@@ -236,7 +240,8 @@ function(ov_add_tests library)
     OV_TEST_LABELS "${labels}"
     OV_TEST_ENVIRONMENT "${environment}"
     OV_TEST_SHARDS "${ARG_SHARDS}"
-    OV_TEST_RESOURCE_LOCK "${ARG_RESOURCE_LOCK}")
+    OV_TEST_RESOURCE_LOCK "${ARG_RESOURCE_LOCK}"
+    OV_TEST_LOCALES "${ARG_LOCALES}")
   cmake_language(EVAL CODE "cmake_language(DEFER CALL _ov_register_test_shards [[${exe}]])")
 endfunction()
 
@@ -256,26 +261,37 @@ function(_ov_register_test_shards exe)
       set(shards ${OV_TEST_MAX_SHARDS})
     endif()
   endif()
+  get_target_property(locales ${exe} OV_TEST_LOCALES)
+  if(NOT locales)
+    # One set, in the environment ctest runs in.
+    set(locales "inherited")
+  endif()
   math(EXPR last "${shards} - 1")
-  foreach(index RANGE ${last})
-    if(shards EQUAL 1)
-      set(test ${exe})
-    else()
-      math(EXPR number "${index} + 1")
-      set(test "${exe}-${number}-of-${shards}")
-    endif()
-    add_test(NAME ${test} COMMAND ${exe})
-    set(test_environment GTEST_TOTAL_SHARDS=${shards} GTEST_SHARD_INDEX=${index} ${environment})
-    set_tests_properties(${test} PROPERTIES
-      LABELS "${labels}"
-      # ctest starts the most expensive entries first; the shards of a large
-      # executable are the long ones, so they should not be left for last.
-      COST ${shards}
-      ENVIRONMENT "${test_environment}")
-    get_target_property(lock ${exe} OV_TEST_RESOURCE_LOCK)
-    if(lock)
-      set_tests_properties(${test} PROPERTIES RESOURCE_LOCK "${lock}")
-    endif()
+  foreach(locale IN LISTS locales)
+    foreach(index RANGE ${last})
+      if(shards EQUAL 1)
+        set(test ${exe})
+      else()
+        math(EXPR number "${index} + 1")
+        set(test "${exe}-${number}-of-${shards}")
+      endif()
+      set(test_environment GTEST_TOTAL_SHARDS=${shards} GTEST_SHARD_INDEX=${index} ${environment})
+      if(NOT locale STREQUAL "inherited")
+        string(APPEND test "-${locale}")
+        list(APPEND test_environment LC_ALL=${locale} LANG=${locale})
+      endif()
+      add_test(NAME ${test} COMMAND ${exe})
+      set_tests_properties(${test} PROPERTIES
+        LABELS "${labels}"
+        # ctest starts the most expensive entries first; the shards of a large
+        # executable are the long ones, so they should not be left for last.
+        COST ${shards}
+        ENVIRONMENT "${test_environment}")
+      get_target_property(lock ${exe} OV_TEST_RESOURCE_LOCK)
+      if(lock)
+        set_tests_properties(${test} PROPERTIES RESOURCE_LOCK "${lock}")
+      endif()
+    endforeach()
   endforeach()
 endfunction()
 

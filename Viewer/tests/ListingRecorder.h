@@ -7,6 +7,8 @@
 #include <Viewer/Control/BatchClock.h>
 #include <Viewer/Control/Data/LoadStatus.h>
 
+#include <ov/base/PathText.h>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -73,7 +75,7 @@ public:
             [this](const Vistrel::Viewer::Control::Data::LoadStatusPtr& status) {
                 using Vistrel::Viewer::Control::Data::LoadStatus;
                 if (status->state == LoadStatus::Processing)
-                    record("Processing " + std::filesystem::path(status->path).filename().string());
+                    record("Processing " + ov::to_path(status->path).filename().string());
                 else
                     record(status->state == LoadStatus::Started ? "Started" : "Finished");
             });
