@@ -172,6 +172,10 @@ public:
     bool needsPreparation = false;
 
 protected:
+    /// The cache behind getSpectralTransform, for subclasses whose spectral
+    /// transform comes from elsewhere than the colour metadata.
+    MatrixXfR& spectralTransformCache() { return m_spectralTransformCache; }
+
     /// Subclasses register the textures they own.
     std::set<GLTexture*> m_textures;
 
