@@ -153,6 +153,11 @@ public:
     /// environment's camera-to-XYZ matrix, the inverse of the settings'
     /// colour matrix and that matrix again. Otherwise getMeanLightColor.
     Vec3f getBrightestLightColor(const RenderSettings& settings) const;
+    /// The tone mapping's white balance for the brightest light
+    /// (whiteBalanceMatrix of WhiteBalance.h): its colour adapted to D65 with
+    /// `adapt`, divided by its colour sum with `normalize`.
+    Matrix3f computeWhiteBalanceMatrix(
+        const RenderSettings& settings, bool adapt, bool normalize) const;
     /// Colour data of the environment's and of the point lights' colour
     /// space, as SceneColorData::set: they give the light-to-render-space
     /// matrices, the light spectra and system responses. A new scene has
