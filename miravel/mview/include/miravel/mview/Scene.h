@@ -89,9 +89,15 @@ public:
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
 
-    /// Negative: multisampling not configured (a scene never prepared).
-    int getNumMultisamples() const;
-    /// Stores the count; a change marks the scene for re-preparation.
+    /// The multisample count asked for: 8 until set.
+    int getRequestedMultisamples() const;
+    /// The count the frames and the material programs use: what the context
+    /// of the last preparation supports of the requested count
+    /// (getSupportedNumMultisamples). Negative: multisampling not
+    /// configured, as in a scene never prepared; frames are then refused.
+    int getEffectiveMultisamples() const;
+    /// Stores the requested count; a change marks the scene for
+    /// re-preparation, which makes it effective.
     void setNumMultisamples(int samples);
     bool needsPreparation() const;
 
@@ -462,7 +468,8 @@ protected:
     virtual bool isMemoryLow() const;
 
     mutable std::recursive_mutex m_mutex;
-    int m_numMultisamples = -1;
+    int m_requestedMultisamples = 8;
+    int m_effectiveMultisamples = -1;
     bool m_needsPreparation = true;
     bool m_orderedColoredTransparency = false;
     bool m_usesOrderIndependentTransparency = false;
