@@ -68,6 +68,9 @@ public:
     void prepareGL(const MIRAVEL::mview::RenderSettings&,
         MIRAVEL::utils::ProgressListener* progress, bool, bool) override
     {
+        // As a preparation does: the requested sample count becomes the one
+        // the frames use.
+        m_effectiveMultisamples = getRequestedMultisamples();
         ++preparations;
         if (behaviour)
             behaviour(progress);
@@ -189,9 +192,10 @@ TEST_F(SceneRenderingBaseViewTest, SceneWithoutMultisamplingGivesTheFatalRedScre
 {
     show();
     QSignalSpy fatal(m_view.get(), &Basics::ExtendedQGLViewer::fatalError);
-    // Installed without a preparation: its multisample count stays -1.
+    // Installed without a preparation: its effective multisample count
+    // stays -1.
     const auto scene = installScene();
-    ASSERT_EQ(scene->getNumMultisamples(), -1);
+    ASSERT_EQ(scene->getEffectiveMultisamples(), -1);
     const QImage frame = m_view->grabFramebuffer();
     ASSERT_EQ(fatal.count(), 1);
     EXPECT_EQ(fatal.at(0).at(0).toString(), QStringLiteral("An internal rendering error occured."));
@@ -218,7 +222,7 @@ TEST_F(SceneRenderingBaseViewTest, SceneHeldBeforeTheViewIsPreparedOnceItShows)
     m_view->show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return scene->preparations.load() > 0; }, 60000));
     ASSERT_TRUE(waitUntilUnlocked());
-    EXPECT_EQ(scene->getNumMultisamples(), m_view->maximumMultisamples());
+    EXPECT_EQ(scene->getRequestedMultisamples(), m_view->maximumMultisamples());
     const QImage frame = m_view->grabFramebuffer();
     EXPECT_FALSE(m_view->isErrorShown()) << m_view->errorText().toStdString();
 }
@@ -239,13 +243,13 @@ TEST_F(SceneRenderingBaseViewTest, PreparationLocksHandsOverTheContextAndSetsThe
     EXPECT_TRUE(contextAway);
     EXPECT_EQ(scene->preparations.load(), 1);
     EXPECT_EQ(m_view->context()->thread(), qApp->thread());
-    EXPECT_EQ(scene->getNumMultisamples(), m_view->maximumMultisamples());
+    EXPECT_EQ(scene->getRequestedMultisamples(), m_view->maximumMultisamples());
     EXPECT_LE(m_view->maximumMultisamples(), 8);
     QTRY_COMPARE(status.count(), 2);
 
     m_viewModel.setAntiAliasing(false);
     ASSERT_TRUE(waitUntilUnlocked());
-    EXPECT_EQ(scene->getNumMultisamples(), 0);
+    EXPECT_EQ(scene->getRequestedMultisamples(), 0);
     EXPECT_EQ(scene->preparations.load(), 2);
 }
 

@@ -4,11 +4,13 @@
 #include <lumf/resource/PreviewImage.h>
 
 #include <miravel/mview/DiffuseMaterial.h>
+#include <miravel/mview/LumfMaterial.h>
 #include <miravel/mview/Material.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 #include <utility>
 
@@ -69,5 +71,22 @@ TEST(MaterialThumbnail, WrapsTheMaterialsPreviewOf256PixelsOver50Millimetres)
 TEST(MaterialThumbnail, NoMaterialOrNoPreviewGivesNoThumbnail)
 {
     EXPECT_EQ(createThumbnail(nullptr), nullptr);
-    EXPECT_EQ(createThumbnail(std::make_shared<MIRAVEL::mview::DiffuseMaterial>()), nullptr);
+    // An empty file-backed material has no colour specification to preview in.
+    EXPECT_EQ(createThumbnail(std::shared_ptr<MIRAVEL::mview::Material>(
+                  MIRAVEL::mview::LumfMaterial::create())),
+        nullptr);
+}
+
+TEST(MaterialThumbnail, ABuiltInMaterialIsPreviewedFromItsEvaluation)
+{
+    // The default diffuse material: 0.5 grey, so 0.5 cos / pi under the lamp.
+    const ThumbnailPtr thumbnail
+        = createThumbnail(std::make_shared<MIRAVEL::mview::DiffuseMaterial>());
+    ASSERT_NE(thumbnail, nullptr);
+    EXPECT_EQ(thumbnail->getWidth(), 256);
+    EXPECT_EQ(thumbnail->getHeight(), 256);
+    const auto& image = thumbnail->getImage()->getImage();
+    const float cosine = 1.0f / std::sqrt(1.0f + 2.0f * (1.0f / 256.0f) * (1.0f / 256.0f));
+    EXPECT_NEAR(image(128, 128, 0, 0), 0.5f * cosine / 3.1415927f, 1e-3f);
+    EXPECT_EQ(image(128, 128, 0, 3), 1.0f) << "opaque";
 }

@@ -181,7 +181,7 @@ void SceneRenderingBaseView::init()
     updateRenderSettings();
     // A count chosen before the context told its maximum.
     const auto scene = m_viewModel->getSceneWithoutContext();
-    if (scene && scene->getNumMultisamples() > maximumMultisamples())
+    if (scene && scene->getRequestedMultisamples() > maximumMultisamples())
         scene->setNumMultisamples(maximumMultisamples());
 }
 

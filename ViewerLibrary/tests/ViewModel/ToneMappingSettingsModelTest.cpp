@@ -1,7 +1,5 @@
 // The tone-mapping settings model: its two switches kept in the settings
-// group, the block it hands to the view, and the environment colour matrix
-// against published Bradford values.
-#include <ViewerLibrary/ViewModel/Basics/EnvironmentColorMatrix.h>
+// group, the block it hands to the view with the scene's white balance.
 #include <ViewerLibrary/ViewModel/Basics/ToneMappingSettingsModel.h>
 
 #include <miravel/mview/EnvironmentPicture.h>
@@ -15,9 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <iterator>
+#include <memory>
 
-using Libraries::ViewerLibrary::ViewModel::Basics::environmentColorMatrix;
 using Libraries::ViewerLibrary::ViewModel::Basics::ToneMappingSettingsModel;
 using MIRAVEL::mview::Matrix3f;
 
@@ -85,40 +85,7 @@ TEST_F(ToneMappingSettingsModelTest, WithoutSceneTheBlockKeepsItsFieldsWithIdent
     EXPECT_EQ(block.screenHeight, 360);
 }
 
-TEST(EnvironmentColorMatrix, FollowsTheSwitchesAndTheLightsColour)
-{
-    // Illuminant A's white (XYZ, Y = 1) and Bradford's A -> D65 matrix as
-    // published (column vectors).
-    const std::array<float, 3> whiteA { 1.09850f, 1.0f, 0.35585f };
-    const float sumA = whiteA[0] + whiteA[1] + whiteA[2];
-    const Matrix3f bradfordAToD65 { 0.8446965f, -0.1179225f, 0.3948108f, -0.1366303f, 1.1041226f,
-        0.1291718f, 0.0798489f, -0.1348999f, 3.1924009f };
-    const Matrix3f identity = MIRAVEL::mview::identityMatrix3f();
-    struct Case {
-        const char* what;
-        std::array<float, 3> xyz;
-        bool adaptation;
-        bool normalization;
-        Matrix3f expected;
-    };
-    const Case cases[] = {
-        { "both switches off", whiteA, false, false, identity },
-        { "black light", { 0.0f, 0.0f, 0.0f }, true, true, identity },
-        { "colour sum below 1e-6", { 0.4e-6f, 0.3e-6f, 0.2e-6f }, true, true, identity },
-        { "normalisation only", whiteA, false, true, scaled(identity, 1.0f / sumA) },
-        { "adaptation only", whiteA, true, false, bradfordAToD65 },
-        { "adaptation then normalisation", whiteA, true, true,
-            scaled(bradfordAToD65, 1.0f / sumA) },
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        expectMatrixNear(environmentColorMatrix(c.xyz, c.adaptation, c.normalization), c.expected,
-            2e-3f * std::max(1.0f, std::abs(c.expected[8])));
-    }
-}
-
-TEST(
-    EnvironmentColorMatrix, SceneLightIsSeenThroughTheSettingsAndNormalisedOnlyWithEnvironmentLight)
+TEST(EnvironmentColorMatrix, NormalisedOnlyWithEnvironmentLight)
 {
     ToneMappingSettingsModel model(QStringLiteral("ToneMappingSceneTest"));
     model.setEnvironmentChromaticAdaptation(false);
@@ -159,4 +126,26 @@ TEST(
     expectMatrixNear(model.getToneMappingParameters(&lit, settings, QSize(4, 4)).whiteBalance,
         scaled(MIRAVEL::mview::identityMatrix3f(), 1.0f / sum), 2e-4f);
     QSettings().remove(QStringLiteral("ToneMappingSceneTest"));
+}
+
+// The brightest light's colour is in XYZ already; it used to be taken
+// through the settings' colour matrix once more, which only the identity
+// matrix left unchanged.
+TEST(EnvironmentColorMatrix, IsTheScenesWhiteBalanceWhateverTheColourMatrix)
+{
+    ToneMappingSettingsModel model(QStringLiteral("ToneMappingWhiteBalanceTest"));
+    MIRAVEL::mview::RenderSettings settings;
+    settings.environmentLighting = true;
+    ASSERT_NE(settings.colorMatrix, MIRAVEL::mview::identityMatrix3f());
+    MIRAVEL::mview::Scene scene;
+    auto picture = std::make_shared<MIRAVEL::mview::EnvironmentPicture>();
+    picture->image = MIRAVEL::utils::Texture<float>(2, 1, 1, 3);
+    const float warm[] = { 3.0f, 2.0f, 1.0f, 3.0f, 2.0f, 1.0f };
+    std::copy(std::begin(warm), std::end(warm), picture->image.getData());
+    scene.setEnvironmentMap(picture, L"warm.exr");
+    const Matrix3f expected = scene.computeWhiteBalanceMatrix(settings, true, true);
+    ASSERT_NE(expected, MIRAVEL::mview::identityMatrix3f());
+    expectMatrixNear(model.getToneMappingParameters(&scene, settings, QSize(4, 4)).whiteBalance,
+        expected, 1e-6f);
+    QSettings().remove(QStringLiteral("ToneMappingWhiteBalanceTest"));
 }

@@ -157,7 +157,7 @@ void SceneObject::prePrepareAmbientOcclusion(
 
 void SceneObject::releaseAmbientOcclusion()
 {
-    m_ambientOcclusionTexture.reset();
+    m_ambientOcclusionTexture->release();
 }
 
 void SceneObject::prepareAmbientOcclusion(
@@ -266,10 +266,6 @@ void SceneObject::bakeAmbientOcclusion(
     }
     program.unbind();
     target.unbind();
-    if (!m_ambientOcclusionTexture) {
-        m_ambientOcclusionTexture = std::make_unique<GLTexture>();
-        m_textures.insert(m_ambientOcclusionTexture.get());
-    }
     m_ambientOcclusionTexture->setImageArrayHalf(GL_TEXTURE_2D_ARRAY, { coefficients }, true);
 }
 

@@ -48,7 +48,7 @@ int GLRenderBase::drawGL(
 {
     if (!scene)
         return NoScene;
-    if (scene->getNumMultisamples() < 0) {
+    if (scene->getEffectiveMultisamples() < 0) {
         log(base::logging::Severity::error,
             "Multisampling is not configured correctly, scene can not be rendered!");
         return MultisamplingNotConfigured;
@@ -92,7 +92,7 @@ void GLRenderBase::preDrawGL(Scene& scene, const Camera& camera)
     scene.renderShadowMaps();
     checkGLError("preDrawGL()");
 
-    const int samples = scene.getNumMultisamples();
+    const int samples = scene.getEffectiveMultisamples();
     if (camera.getViewportWidth() != m_width || camera.getViewportHeight() != m_height
         || samples != m_samples) {
         releaseFBOs();

@@ -75,8 +75,9 @@ Matrix3f GLSLMaterial::getColorTransform(const RenderSettings& settings, Scene*)
 
 Material::MatrixXfR GLSLMaterial::getSpectralTransform(const RenderSettings&, Scene* scene)
 {
-    return scene ? Material::getSpectralTransform(scene->getSpectralBasis().wavelengths)
-                 : MatrixXfR();
+    // Through the material's own override: a subclass may not take its
+    // transform from the colour metadata.
+    return scene ? getSpectralTransform(scene->getSpectralBasis().wavelengths) : MatrixXfR();
 }
 
 Material::MatrixXdR GLSLMaterial::getSystemResponse(const RenderSettings&, Scene* scene)

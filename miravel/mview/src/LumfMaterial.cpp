@@ -8,6 +8,7 @@
 #include <lumf/decoding/TextureDecoderInterface.h>
 #include <lumf/resource/ColorSpec.h>
 
+#include <ov/color/ColorTransform.h>
 #include <ov/color/SpectrumResampler.h>
 
 #include <algorithm>
@@ -66,6 +67,16 @@ bool LumfMaterial::hasDisplacement() const
 {
     return std::any_of(m_textures.begin(), m_textures.end(),
         [](const auto& texture) { return texture->name == "displacementTex"; });
+}
+
+const Material::MatrixXfR& LumfMaterial::getSpectralTransform(const ov::VectorXf& wavelengths)
+{
+    MatrixXfR& cache = spectralTransformCache();
+    if (cache.size() == 0 && m_colorSpec)
+        if (const auto toSpectra = std::dynamic_pointer_cast<const ov::MatrixColorTransform>(
+                m_colorSpec->makeTransformToSpectral(wavelengths)))
+            cache = toSpectra->getTransformMatrix();
+    return cache;
 }
 
 const Material::MatrixXdR& LumfMaterial::getResampledSpectra(const ov::VectorXf& wavelengths)

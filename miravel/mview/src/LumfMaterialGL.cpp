@@ -242,9 +242,10 @@ std::string LumfMaterial::getShaderDefines(const RenderSettings& settings, Scene
         }
         if (volume) {
             define("VOLUMETRIC");
-            if (scene && scene->getNumMultisamples() > 0) {
+            const int samples = scene ? scene->getEffectiveMultisamples() : 0;
+            if (samples > 0) {
                 define("MULTISAMPLING");
-                define("MULTISAMPLING_NUM_SAMPLES " + std::to_string(scene->getNumMultisamples()));
+                define("MULTISAMPLING_NUM_SAMPLES " + std::to_string(samples));
             }
         }
     }

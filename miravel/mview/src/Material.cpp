@@ -177,10 +177,4 @@ void Material::projectToSphericalHarmonics(int bands, const std::array<float, 3>
         harmonics.projectLatLong(coefficients[std::size_t(k)], picture, k);
 }
 
-std::shared_ptr<lumf::resource::PreviewImage> Material::computePreviewImage(
-    int, int, double, double)
-{
-    return nullptr;
-}
-
 } // namespace MIRAVEL::mview

@@ -180,8 +180,10 @@ void OpenGLSceneRenderer::renderToImage(Scene& scene, const Camera& camera, floa
 
     // The scene is prepared in this context and single-sampled; the view
     // prepares it again in its own, with its own sample count, whatever
-    // happens here.
-    const int samples = scene.getNumMultisamples();
+    // happens here. The caller's request comes back, not the count its last
+    // preparation made of it: that would ask for fewer samples after every
+    // image.
+    const int samples = scene.getRequestedMultisamples();
     scene.setNumMultisamples(0);
     const AtScopeEnd restoreScene([&] {
         scene.releaseGL();

@@ -50,18 +50,24 @@ Scene::Scene()
 
 Scene::~Scene() = default;
 
-int Scene::getNumMultisamples() const
+int Scene::getRequestedMultisamples() const
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    return m_numMultisamples;
+    return m_requestedMultisamples;
+}
+
+int Scene::getEffectiveMultisamples() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    return m_effectiveMultisamples;
 }
 
 void Scene::setNumMultisamples(int samples)
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    if (samples != m_numMultisamples)
+    if (samples != m_requestedMultisamples)
         m_needsPreparation = true;
-    m_numMultisamples = samples;
+    m_requestedMultisamples = samples;
 }
 
 bool Scene::needsPreparation() const

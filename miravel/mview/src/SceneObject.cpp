@@ -20,7 +20,12 @@ Matrix3f rotationAboutZ(float angle)
 
 } // namespace
 
-SceneObject::SceneObject() = default;
+SceneObject::SceneObject()
+    : m_ambientOcclusionTexture(std::make_unique<GLTexture>())
+{
+    m_textures.insert(m_ambientOcclusionTexture.get());
+}
+
 SceneObject::~SceneObject() = default;
 
 void SceneObject::setName(const std::wstring& name)

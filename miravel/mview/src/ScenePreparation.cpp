@@ -3,6 +3,7 @@
 #include <miravel/mview/CubeMapTexture.h>
 #include <miravel/mview/DiffuseMaterial.h>
 #include <miravel/mview/Material.h>
+#include <miravel/mview/MultisampleSupport.h>
 #include <miravel/mview/PrefilteredEnvironmentMaps.h>
 #include <miravel/mview/RenderSettings.h>
 #include <miravel/mview/Scene.h>
@@ -217,6 +218,9 @@ void Scene::prepareGL(const RenderSettings& settings, utils::ProgressListener* p
     const FlagGuard busy(m_busy);
     log(base::logging::Severity::debug, L"prepareGL:");
     try {
+        // Before the materials build their programs, which are made for
+        // this count, as are the frame's targets.
+        m_effectiveMultisamples = getSupportedNumMultisamples(m_requestedMultisamples);
         m_sceneEnvironment->releaseQueuedTextures();
         assignShadowMaps(settings);
         assembleLightingCode(settings);

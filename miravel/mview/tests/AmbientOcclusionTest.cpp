@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <vector>
 
 namespace MIRAVEL::mview {
@@ -134,7 +135,35 @@ TEST_F(AmbientOcclusion, NoBandsNoBake)
     RenderSettings settings;
     settings.ambientOcclusionResolution = 0;
     floor->prepareAmbientOcclusion(settings, scene, nullptr);
-    EXPECT_EQ(floor->getAmbientOcclusionTexture(), nullptr);
+    EXPECT_EQ(floor->getAmbientOcclusionTexture()->getId(), 0u);
+    EXPECT_FALSE(floor->getAmbientOcclusionTexture()->hasHostData());
+}
+
+// The object's one registered texture is the one that is baked, released
+// and baked again; the release used to drop it while its address stayed
+// registered, and every bake registered another.
+TEST_F(AmbientOcclusion, ReleaseAndBakeAgainKeepTheRegisteredTexture)
+{
+    Scene scene;
+    auto floor = floorQuad();
+    scene.addObject(floor);
+    floor->prepareGL(m_settings, scene);
+    GLTexture* texture = floor->getAmbientOcclusionTexture();
+    const std::set<GLTexture*> registered { texture };
+    ASSERT_EQ(floor->getTextures(), registered);
+
+    floor->bakeAmbientOcclusion(scene, 2, 2, nullptr);
+    EXPECT_NE(texture->getId(), 0u);
+    EXPECT_TRUE(texture->hasHostData());
+    floor->releaseAmbientOcclusion();
+    EXPECT_EQ(floor->getAmbientOcclusionTexture(), texture);
+    EXPECT_EQ(texture->getId(), 0u);
+    EXPECT_FALSE(texture->hasHostData());
+    floor->bakeAmbientOcclusion(scene, 2, 2, nullptr);
+    EXPECT_EQ(floor->getTextures(), registered);
+    EXPECT_NE(texture->getId(), 0u);
+    floor->releaseAmbientOcclusion();
+    floor->releaseGL();
 }
 
 } // namespace

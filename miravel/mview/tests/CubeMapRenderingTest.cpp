@@ -18,7 +18,7 @@ class FaceScene : public Scene {
 public:
     FaceScene()
     {
-        m_numMultisamples = 0;
+        m_requestedMultisamples = 0;
         m_boundingBoxMin = { -1, -1, -1 };
         m_boundingBoxMax = { 1, 1, 1 };
     }

@@ -25,7 +25,7 @@ class TestScene : public Scene {
 public:
     TestScene(int samples, bool transparency)
     {
-        m_numMultisamples = samples;
+        m_effectiveMultisamples = samples;
         m_usesOrderIndependentTransparency = transparency;
     }
 

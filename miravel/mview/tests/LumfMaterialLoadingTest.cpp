@@ -2,6 +2,8 @@
 
 #include <miravel/mview/DiffuseMaterial.h>
 #include <miravel/mview/LumfMaterial.h>
+#include <miravel/mview/RenderSettings.h>
+#include <miravel/mview/Scene.h>
 
 #include <lumf/LumfFile.h>
 #include <lumf/decoding/CPUDecoderInterface.h>
@@ -10,6 +12,8 @@
 #include <lumf/resource/LumfMaterialItem.h>
 #include <lumf/resource/LumfRepresentationItem.h>
 #include <lumf/resource/PreviewImage.h>
+
+#include <ov/color/ColorTransform.h>
 
 #include <gtest/gtest.h>
 
@@ -235,6 +239,39 @@ TEST(LumfMaterialLoading, BlobSourceHoldsTheWholeFileOrNothing)
     const std::wstring suffix = L" => LumfMaterial will not be serializable.";
     ASSERT_GT(lines[0].size(), suffix.size());
     EXPECT_EQ(lines[0].substr(lines[0].size() - suffix.size()), suffix);
+}
+
+// The material's values mean what its colour specification says; the
+// colour metadata of the base, left at its default, used to answer instead.
+TEST(LumfMaterialColours, SpectralTransformIsTheColourSpecificationsReconstruction)
+{
+    const ov::VectorXf wavelengths = ov::VectorXf::LinSpaced(36, 380.0f, 730.0f);
+    LumfMaterial unspecified;
+    EXPECT_EQ(unspecified.getSpectralTransform(wavelengths).size(), 0);
+
+    const auto reconstructionOf = [](const LumfMaterial& material, const ov::VectorXf& at) {
+        const auto spec = material.getColorSpace();
+        const auto toSpectra = spec ? std::dynamic_pointer_cast<const ov::MatrixColorTransform>(
+                                   spec->makeTransformToSpectral(at))
+                                    : nullptr;
+        return toSpectra ? Material::MatrixXfR(toSpectra->getTransformMatrix())
+                         : Material::MatrixXfR();
+    };
+    LumfMaterial material;
+    material.finishLoading(lumf::resource::ColorSpec::sRGB_E(), ov::SpectrumArray());
+    const Material::MatrixXfR expected = reconstructionOf(material, wavelengths);
+    ASSERT_EQ(expected.rows(), 3);
+    ASSERT_EQ(expected.cols(), 36);
+    EXPECT_EQ(material.getSpectralTransform(wavelengths), expected);
+    // Not keyed by the wavelengths: the first answer stays.
+    EXPECT_EQ(material.getSpectralTransform(ov::VectorXf::LinSpaced(3, 400.0f, 700.0f)), expected);
+
+    // The generator's query, at the scene's wavelengths, reaches the same.
+    LumfMaterial generated;
+    generated.finishLoading(lumf::resource::ColorSpec::sRGB_E(), ov::SpectrumArray());
+    Scene scene;
+    EXPECT_EQ(generated.GLSLMaterial::getSpectralTransform(RenderSettings(), &scene),
+        reconstructionOf(generated, scene.getSpectralBasis().wavelengths));
 }
 
 } // namespace

@@ -89,10 +89,15 @@ TEST(LumfMaterialShader, SvbrdfDefinesFollowEnvironmentLobesAndCoat)
     }
 }
 
+/// A scene whose last preparation settled on `samples` samples.
+class PreparedScene : public Scene {
+public:
+    explicit PreparedScene(int samples) { m_effectiveMultisamples = samples; }
+};
+
 TEST(LumfMaterialShader, CarPaintsAndVolumesHaveTheirOwnDefines)
 {
-    Scene scene;
-    scene.setNumMultisamples(4);
+    PreparedScene scene(4);
     RenderSettings settings;
     {
         LumfMaterial material;
@@ -103,8 +108,16 @@ TEST(LumfMaterialShader, CarPaintsAndVolumesHaveTheirOwnDefines)
     volume.useDecoders(nullptr, std::make_shared<decode::VolumetricTextures>(), {});
     EXPECT_EQ(volume.getShaderDefines(settings, &scene),
         "#define VOLUMETRIC\n#define MULTISAMPLING\n#define MULTISAMPLING_NUM_SAMPLES 4\n");
-    scene.setNumMultisamples(0);
-    EXPECT_EQ(volume.getShaderDefines(settings, &scene), "#define VOLUMETRIC\n");
+    PreparedScene singleSampled(0);
+    EXPECT_EQ(volume.getShaderDefines(settings, &singleSampled), "#define VOLUMETRIC\n");
+    // The program is built for the frame's count, not for a request that
+    // no preparation has made effective yet.
+    scene.setNumMultisamples(2);
+    EXPECT_EQ(volume.getShaderDefines(settings, &scene),
+        "#define VOLUMETRIC\n#define MULTISAMPLING\n#define MULTISAMPLING_NUM_SAMPLES 4\n");
+    Scene unprepared;
+    unprepared.setNumMultisamples(4);
+    EXPECT_EQ(volume.getShaderDefines(settings, &unprepared), "#define VOLUMETRIC\n");
 }
 
 TEST(LumfMaterialShader, TheMainFunctionFollowsTheDecoderCode)

@@ -7,6 +7,7 @@
 #include <miravel/mview/SilhouetteAdjacencyMaterial.h>
 
 #include <lumf/resource/ColorSpec.h>
+#include <lumf/resource/PreviewImage.h>
 #include <lumf/resource/TrichromaticSpace.h>
 
 #include <gtest/gtest.h>
@@ -176,6 +177,76 @@ TEST(MaterialBase, TheColourSpaceIsTheMetadatasForReflectance)
     ASSERT_TRUE(space);
     EXPECT_EQ(space->getNumChannels(), 3u);
     EXPECT_EQ(space->name, utils::ColorMetaData().getColorSpace(0, true, "custom")->name);
+}
+
+/// Records every evaluation; writes the texture coordinate and the call's
+/// number as the colour and a coverage of 0.25.
+class RecordingMaterial : public PlainMaterial {
+public:
+    struct Call {
+        std::array<float, 3> view;
+        std::array<float, 3> light;
+        int flags;
+    };
+    void evaluate(float* colorOut, float* alphaOut, const std::array<float, 3>& view,
+        const std::array<float, 3>& light, const std::array<float, 2>& texCoord,
+        int flags) const override
+    {
+        colorOut[0] = texCoord[0];
+        colorOut[1] = texCoord[1];
+        colorOut[2] = float(calls.size());
+        *alphaOut = 0.25f;
+        calls.push_back({ view, light, flags });
+    }
+    mutable std::vector<Call> calls;
+};
+
+// The base used to make no preview and never evaluate.
+TEST(MaterialBase, APreviewEvaluatesOncePerPixelUnderALampOverTheMiddle)
+{
+    RecordingMaterial material;
+    material.setPhysicalSize({ 100.0f, 50.0f });
+    // 30 x 10 mm of a 100 x 50 mm material: texture scale 0.3 by 0.2.
+    const auto single = material.computePreviewImage(1, 1, 30.0, 10.0);
+    ASSERT_TRUE(single);
+    ASSERT_EQ(material.calls.size(), 1u);
+    EXPECT_EQ(material.calls[0].light, (std::array<float, 3> { 0.0f, 0.0f, 1.0f }));
+    EXPECT_EQ(material.calls[0].view, (std::array<float, 3> { 0.0f, 0.0f, 1.0f }));
+    EXPECT_EQ(material.calls[0].flags, 0);
+    EXPECT_FLOAT_EQ(single->getImage()(0, 0, 0, 0), 0.15f) << "texture coordinate u";
+    EXPECT_FLOAT_EQ(single->getImage()(0, 0, 0, 1), 0.1f) << "texture coordinate v";
+
+    material.calls.clear();
+    const auto preview = material.computePreviewImage(4, 2, 30.0, 10.0);
+    ASSERT_TRUE(preview);
+    ASSERT_EQ(material.calls.size(), 8u);
+    const auto& image = preview->getImage();
+    ASSERT_EQ(image.getDimensions(), (ov::ImageDimensions { 4, 2, 1, 4 }));
+    EXPECT_TRUE(preview->hasAlpha());
+    EXPECT_EQ(preview->getSizeMM(), (std::array<float, 2> { 30.0f, 10.0f }));
+    EXPECT_EQ(preview->getColorSpec()->name, material.getColorSpace()->name);
+    EXPECT_EQ(preview->getOrigin().value(), lumf::ImageOrigin::TOP_LEFT);
+    // Pixel (column j, row i) is the surface point ((j + 0.5) / 4, (i + 0.5) / 2)
+    // of the shown patch, lit from the lamp one unit above the middle.
+    for (std::uint64_t i = 0; i < 2; ++i)
+        for (std::uint64_t j = 0; j < 4; ++j) {
+            SCOPED_TRACE(testing::Message() << "pixel " << j << ", " << i);
+            const float u = (float(j) + 0.5f) / 4.0f;
+            const float v = (float(i) + 0.5f) / 2.0f;
+            EXPECT_FLOAT_EQ(image(j, i, 0, 0), u * 0.3f);
+            EXPECT_FLOAT_EQ(image(j, i, 0, 1), v * 0.2f);
+            EXPECT_EQ(image(j, i, 0, 3), 0.25f);
+            const auto& call = material.calls[std::size_t(image(j, i, 0, 2))];
+            const std::array<float, 3> towardsLamp { 1.0f - 2.0f * u, 1.0f - 2.0f * v, 1.0f };
+            const float length = std::sqrt(towardsLamp[0] * towardsLamp[0]
+                + towardsLamp[1] * towardsLamp[1] + towardsLamp[2] * towardsLamp[2]);
+            for (std::size_t k = 0; k < 3; ++k)
+                EXPECT_FLOAT_EQ(call.light[k], towardsLamp[k] / length) << "component " << k;
+        }
+
+    material.bottomUp = true;
+    EXPECT_EQ(material.computePreviewImage(1, 1, 30.0, 10.0)->getOrigin().value(),
+        lumf::ImageOrigin::BOTTOM_LEFT);
 }
 
 TEST(DiffuseMaterials, EvaluationIsTheCosineOverPiTimesTheAlbedo)

@@ -22,13 +22,13 @@ namespace {
 /// how many draws run at once; can fail its draw.
 class HalfRedScene : public Scene {
 public:
-    explicit HalfRedScene(int samples) { m_numMultisamples = samples; }
+    explicit HalfRedScene(int samples) { m_requestedMultisamples = samples; }
 
     void prepareGL(const RenderSettings& settings, utils::ProgressListener* progress,
         bool preparationThread, bool force) override
     {
         Scene::prepareGL(settings, progress, preparationThread, force);
-        preparedSamples = getNumMultisamples();
+        preparedSamples = getEffectiveMultisamples();
     }
     void drawObjects(const Camera& camera, int passKind, const GLTexture*) override
     {
@@ -96,7 +96,7 @@ TEST_F(OffscreenRendering, AnImageOfTheCurrentContextTopRowFirst)
     // Rendered single-sampled, the caller's count given back; the scene
     // is left for its view to prepare again.
     EXPECT_EQ(scene.preparedSamples, 0);
-    EXPECT_EQ(scene.getNumMultisamples(), 8);
+    EXPECT_EQ(scene.getRequestedMultisamples(), 8);
     EXPECT_TRUE(scene.needsPreparation());
     ASSERT_FALSE(progress->values.empty());
     EXPECT_EQ(progress->values.back(), 1.0);
@@ -159,7 +159,7 @@ TEST_F(OffscreenRendering, AFailedDrawFailsTheRequest)
     } catch (const std::runtime_error& error) {
         EXPECT_NE(std::string(error.what()).find("status 3"), std::string::npos) << error.what();
     }
-    EXPECT_EQ(scene.getNumMultisamples(), 2);
+    EXPECT_EQ(scene.getRequestedMultisamples(), 2);
     EXPECT_EQ(pixels[0], -1.0f);
 }
 

@@ -2,6 +2,7 @@
 #include <miravel/mview/Light.h>
 #include <miravel/mview/RenderSettings.h>
 #include <miravel/mview/Scene.h>
+#include <miravel/mview/WhiteBalance.h>
 
 #include <miravel/utils/ColorMetaData.h>
 
@@ -9,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -42,10 +45,10 @@ RenderSettings withIdentityColorMatrix(bool environmentLighting)
     return settings;
 }
 
-void expectMatrixNear(const Matrix3f& actual, const Matrix3f& expected)
+void expectMatrixNear(const Matrix3f& actual, const Matrix3f& expected, float tolerance = 1e-5f)
 {
     for (std::size_t i = 0; i < 9; ++i)
-        EXPECT_NEAR(actual[i], expected[i], 1e-5f) << "element " << i;
+        EXPECT_NEAR(actual[i], expected[i], tolerance) << "element " << i;
 }
 
 // The environment and the point lights share one way from metadata to
@@ -148,6 +151,63 @@ TEST(SceneLightColors, TheBrightestColourFollowsTheEnvironmentLights)
         for (std::size_t i = 0; i < 3; ++i)
             EXPECT_NEAR(brightest[i], c.expected[i], 1e-5f) << "channel " << i;
     }
+}
+
+// Illuminant A's white (XYZ, Y = 1) and Bradford's A -> D65 matrix as
+// published (column vectors).
+constexpr Vec3f kWhiteA { 1.09850f, 1.0f, 0.35585f };
+constexpr Matrix3f kBradfordAToD65 { 0.8446965f, -0.1179225f, 0.3948108f, -0.1366303f, 1.1041226f,
+    0.1291718f, 0.0798489f, -0.1348999f, 3.1924009f };
+
+Matrix3f scaled(Matrix3f m, float factor)
+{
+    for (float& element : m)
+        element *= factor;
+    return m;
+}
+
+TEST(WhiteBalance, FollowsTheSwitchesAndTheLightsColour)
+{
+    const float sumA = kWhiteA[0] + kWhiteA[1] + kWhiteA[2];
+    const Matrix3f identity = identityMatrix3f();
+    struct Case {
+        const char* what;
+        Vec3f xyz;
+        bool adapt;
+        bool normalize;
+        Matrix3f expected;
+    };
+    const Case cases[] = {
+        { "both switches off", kWhiteA, false, false, identity },
+        { "black light", { 0.0f, 0.0f, 0.0f }, true, true, identity },
+        { "colour sum below 1e-6", { 0.4e-6f, 0.3e-6f, 0.2e-6f }, true, true, identity },
+        { "normalisation only", kWhiteA, false, true, scaled(identity, 1.0f / sumA) },
+        { "adaptation only", kWhiteA, true, false, kBradfordAToD65 },
+        { "adaptation then normalisation", kWhiteA, true, true,
+            scaled(kBradfordAToD65, 1.0f / sumA) },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        expectMatrixNear(whiteBalanceMatrix(c.xyz, c.adapt, c.normalize), c.expected,
+            2e-3f * std::max(1.0f, std::abs(c.expected[8])));
+    }
+}
+
+// The scene balances for its brightest light as it reports it, in XYZ,
+// whatever the render settings' colour matrix.
+TEST(WhiteBalance, TheSceneBalancesForItsBrightestLight)
+{
+    Scene scene;
+    scene.setPointLightColorMetaData(xyzMetaData());
+    scene.addLight(lightOf({ kWhiteA[0], kWhiteA[1], kWhiteA[2] }), true);
+    const RenderSettings settings;
+    ASSERT_NE(settings.colorMatrix, identityMatrix3f());
+    const float sumA = kWhiteA[0] + kWhiteA[1] + kWhiteA[2];
+    expectMatrixNear(scene.computeWhiteBalanceMatrix(settings, true, true),
+        scaled(kBradfordAToD65, 1.0f / sumA), 2e-3f);
+    expectMatrixNear(scene.computeWhiteBalanceMatrix(settings, false, true),
+        scaled(identityMatrix3f(), 1.0f / sumA), 1e-6f);
+    EXPECT_EQ(scene.computeWhiteBalanceMatrix(settings, false, false), identityMatrix3f());
 }
 
 } // namespace

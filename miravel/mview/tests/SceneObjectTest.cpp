@@ -1,11 +1,14 @@
 #include "StubEvaluation.h"
 
+#include <miravel/mview/GLTexture.h>
 #include <miravel/mview/Material.h>
 #include <miravel/mview/Scene.h>
 #include <miravel/mview/SceneObject.h>
 #include <miravel/mview/TriangleMeshObject.h>
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 namespace MIRAVEL::mview {
 namespace {
@@ -34,6 +37,11 @@ TEST(SceneObjectBase, DefaultsAndTextureTransforms)
     EXPECT_TRUE(object.visible);
     EXPECT_EQ(object.getRotation(), identityMatrix3f());
     EXPECT_EQ(object.getTextureRotation(), identityMatrix3f());
+    // The ambient-occlusion texture is there, registered, before any bake.
+    ASSERT_NE(object.getAmbientOcclusionTexture(), nullptr);
+    EXPECT_EQ(object.getTextures(), std::set<GLTexture*> { object.getAmbientOcclusionTexture() });
+    EXPECT_EQ(object.getAmbientOcclusionTexture()->getId(), 0u);
+    EXPECT_FALSE(object.getAmbientOcclusionTexture()->hasHostData());
 
     object.setFlipTexCoords(true);
     object.setTextureScale(2.0f);

@@ -6,6 +6,7 @@
 #include <miravel/mview/Framebuffer.h>
 #include <miravel/mview/Light.h>
 #include <miravel/mview/Material.h>
+#include <miravel/mview/MultisampleSupport.h>
 #include <miravel/mview/RenderSettings.h>
 #include <miravel/mview/Scene.h>
 #include <miravel/mview/SceneHelpers.h>
@@ -255,6 +256,32 @@ TEST_F(ScenePreparation, AnEmptySceneNeedsNoDefaultMaterialAndHasTheWideSphere)
     EXPECT_FALSE(scene.needsPreparation());
     EXPECT_EQ(scene.getPreparedSettings().shadowMapSize, 77);
     EXPECT_FALSE(scene.isBusy());
+    scene.releaseGL();
+}
+
+// The count asked for and the count in use used to be one: a new request
+// reached the frames before the programs were built for it.
+TEST_F(ScenePreparation, TheRequestedSampleCountTakesEffectWithThePreparation)
+{
+    Scene scene;
+    EXPECT_EQ(scene.getRequestedMultisamples(), 8);
+    EXPECT_EQ(scene.getEffectiveMultisamples(), -1);
+    const RenderSettings settings;
+    const auto prepare = [&] {
+        scene.prePrepareGL(settings, nullptr, true);
+        scene.prepareGL(settings, nullptr, true, true);
+    };
+    prepare();
+    EXPECT_EQ(scene.getEffectiveMultisamples(), getSupportedNumMultisamples(8));
+    EXPECT_FALSE(scene.needsPreparation());
+
+    const int before = scene.getEffectiveMultisamples();
+    scene.setNumMultisamples(2);
+    EXPECT_EQ(scene.getRequestedMultisamples(), 2);
+    EXPECT_EQ(scene.getEffectiveMultisamples(), before);
+    EXPECT_TRUE(scene.needsPreparation());
+    prepare();
+    EXPECT_EQ(scene.getEffectiveMultisamples(), getSupportedNumMultisamples(2));
     scene.releaseGL();
 }
 

@@ -1,7 +1,5 @@
 #include <ViewerLibrary/ViewModel/Basics/ToneMappingSettingsModel.h>
 
-#include <ViewerLibrary/ViewModel/Basics/EnvironmentColorMatrix.h>
-
 #include <miravel/mview/RenderSettings.h>
 #include <miravel/mview/Scene.h>
 #include <miravel/mview/ToneMappingParameters.h>
@@ -54,7 +52,7 @@ MIRAVEL::mview::ToneMappingParameters ToneMappingSettingsModel::getToneMappingPa
 {
     MIRAVEL::mview::ToneMappingParameters parameters = *m_parameters;
     parameters.whiteBalance = scene
-        ? environmentColorMatrix(*scene, settings, m_environmentChromaticAdaptation,
+        ? scene->computeWhiteBalanceMatrix(settings, m_environmentChromaticAdaptation,
             m_environmentBrightnessNormalization && settings.environmentLighting)
         : MIRAVEL::mview::identityMatrix3f();
     parameters.screenWidth = size.width();

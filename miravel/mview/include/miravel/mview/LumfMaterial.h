@@ -240,6 +240,12 @@ public:
     float getDisplacementScale() const override { return m_displacementLevel; }
     bool displacementModifiesNormals() const override { return false; }
 
+    /// The colour specification's reconstruction of spectra at the
+    /// wavelengths, one row per channel (cached, not keyed by the
+    /// wavelengths); empty without a colour specification or when it
+    /// reconstructs no spectra. The colour metadata of the base does not
+    /// describe this material's values.
+    const MatrixXfR& getSpectralTransform(const ov::VectorXf& wavelengths) override;
     /// The example spectra resampled to the wavelengths (cached, not keyed
     /// by the wavelengths).
     const MatrixXdR& getResampledSpectra(const ov::VectorXf& wavelengths) override;

@@ -160,8 +160,10 @@ public:
     bool isDefault = false;
 
     /// A preview picture of `widthPixel` x `heightPixel` showing
-    /// `widthMm` x `heightMm` of the surface; null when the material cannot
-    /// make one (the base cannot).
+    /// `widthMm` x `heightMm` of the surface from straight above, lit by a
+    /// lamp at height 1 over its middle: one evaluate per pixel, rows from
+    /// the top unless isPreviewBottomUp (MaterialPreview.cpp). Null without
+    /// a colour specification; evaluate's exceptions pass through.
     virtual std::shared_ptr<lumf::resource::PreviewImage> computePreviewImage(
         int widthPixel, int heightPixel, double widthMm, double heightMm);
 
@@ -172,6 +174,10 @@ public:
     bool needsPreparation = false;
 
 protected:
+    /// The cache behind getSpectralTransform, for subclasses whose spectral
+    /// transform comes from elsewhere than the colour metadata.
+    MatrixXfR& spectralTransformCache() { return m_spectralTransformCache; }
+
     /// Subclasses register the textures they own.
     std::set<GLTexture*> m_textures;
 

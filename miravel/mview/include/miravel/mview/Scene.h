@@ -89,9 +89,15 @@ public:
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
 
-    /// Negative: multisampling not configured (a scene never prepared).
-    int getNumMultisamples() const;
-    /// Stores the count; a change marks the scene for re-preparation.
+    /// The multisample count asked for: 8 until set.
+    int getRequestedMultisamples() const;
+    /// The count the frames and the material programs use: what the context
+    /// of the last preparation supports of the requested count
+    /// (getSupportedNumMultisamples). Negative: multisampling not
+    /// configured, as in a scene never prepared; frames are then refused.
+    int getEffectiveMultisamples() const;
+    /// Stores the requested count; a change marks the scene for
+    /// re-preparation, which makes it effective.
     void setNumMultisamples(int samples);
     bool needsPreparation() const;
 
@@ -153,6 +159,11 @@ public:
     /// environment's camera-to-XYZ matrix, the inverse of the settings'
     /// colour matrix and that matrix again. Otherwise getMeanLightColor.
     Vec3f getBrightestLightColor(const RenderSettings& settings) const;
+    /// The tone mapping's white balance for the brightest light
+    /// (whiteBalanceMatrix of WhiteBalance.h): its colour adapted to D65 with
+    /// `adapt`, divided by its colour sum with `normalize`.
+    Matrix3f computeWhiteBalanceMatrix(
+        const RenderSettings& settings, bool adapt, bool normalize) const;
     /// Colour data of the environment's and of the point lights' colour
     /// space, as SceneColorData::set: they give the light-to-render-space
     /// matrices, the light spectra and system responses. A new scene has
@@ -457,7 +468,8 @@ protected:
     virtual bool isMemoryLow() const;
 
     mutable std::recursive_mutex m_mutex;
-    int m_numMultisamples = -1;
+    int m_requestedMultisamples = 8;
+    int m_effectiveMultisamples = -1;
     bool m_needsPreparation = true;
     bool m_orderedColoredTransparency = false;
     bool m_usesOrderIndependentTransparency = false;

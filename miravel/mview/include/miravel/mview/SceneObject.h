@@ -118,7 +118,8 @@ public:
     /// "ao_debug" of the working folder.
     void bakeAmbientOcclusion(
         Scene& scene, int bands, int resolution, utils::ProgressListener* progress);
-    /// Null before the first bake.
+    /// The baked coefficients, never null: registered in getTextures from
+    /// construction on, without pixels or GL name until a bake.
     GLTexture* getAmbientOcclusionTexture() const { return m_ambientOcclusionTexture.get(); }
 
     /// Corners (minimum, maximum) in the object's own frame; empty (minimum
@@ -183,6 +184,8 @@ protected:
     std::set<GLTexture*> m_textures;
     float m_displacementOffset = 0.0f;
     std::vector<SceneObjectListener*> m_listeners;
+    /// Never null: the texture lives as long as the object, so that the
+    /// pointer in m_textures stays valid across bakes and releases.
     std::unique_ptr<GLTexture> m_ambientOcclusionTexture;
 };
 
