@@ -4,6 +4,7 @@
 #include <Libraries/View/Helpers/GridUtilities.h>
 #include <Libraries/View/Widgets/DoubleSlider.h>
 #include <Libraries/View/Widgets/LogarithmicSlider.h>
+#include <Libraries/View/Widgets/ToolBarOverflow.h>
 
 #include <QDoubleSpinBox>
 #include <QGridLayout>
@@ -68,7 +69,8 @@ SceneToolBar::SceneToolBar()
     const int movedSliderGap = e + 13;
     const int sliderMaximumWidth = exposureSlider()->maximumWidth();
 
-    Helpers::addLabel(tr("Texture Scale:"), Qt::AlignLeft | Qt::AlignVCenter, grid, kRow, e - 2);
+    overflow()->addGroup(Helpers::addLabel(
+        tr("Texture Scale:"), Qt::AlignLeft | Qt::AlignVCenter, grid, kRow, e - 2));
     copyColumn(grid, movedLabelGap, e - 1);
     m_textureScaleSlider = Helpers::addLogarithmicSlider(0.1, 1000.0, 1.0, 1.2, 1.0, grid, kRow, e);
     m_textureScaleSlider->setMaximumWidth(sliderMaximumWidth);
@@ -81,7 +83,8 @@ SceneToolBar::SceneToolBar()
     m_textureScaleSpinBox->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     grid->setColumnMinimumWidth(e + 3, 10);
 
-    Helpers::addLabel(tr("Texture Rotation:"), Qt::AlignLeft | Qt::AlignVCenter, grid, kRow, e + 4);
+    overflow()->addGroup(Helpers::addLabel(
+        tr("Texture Rotation:"), Qt::AlignLeft | Qt::AlignVCenter, grid, kRow, e + 4));
     copyColumn(grid, movedLabelGap, e + 5);
     m_textureRotationSlider
         = Helpers::addDoubleSlider(-180.0, 180.0, 0.1, 15.0, 0.0, grid, kRow, e + 6);
