@@ -1,5 +1,7 @@
 #include <Libraries/View/Widgets/ToolBarOverflow.h>
 
+#include <Libraries/View/Helpers/GridUtilities.h>
+
 #include <QApplication>
 #include <QEvent>
 #include <QFrame>
@@ -68,21 +70,11 @@ void ToolBarOverflow::addGroup(QWidget* first)
     m_groupStarts.push_back(first);
 }
 
-int ToolBarOverflow::columnOf(QWidget* widget) const
-{
-    const int index = m_grid->indexOf(widget);
-    if (index < 0)
-        return -1;
-    int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
-    m_grid->getItemPosition(index, &row, &column, &rowSpan, &columnSpan);
-    return column;
-}
-
 int ToolBarOverflow::minimumWidth() const
 {
-    int firstGroup = columnOf(m_button);
+    int firstGroup = Helpers::getGridColumn(m_grid, m_button);
     for (QWidget* start : m_groupStarts)
-        if (const int column = columnOf(start); column >= 0)
+        if (const int column = Helpers::getGridColumn(m_grid, start); column >= 0)
             firstGroup = std::min(firstGroup, column);
     for (const MovedGroup& group : m_moved)
         firstGroup = std::min(firstGroup, group.firstColumn);
@@ -131,10 +123,10 @@ void ToolBarOverflow::fit(int width)
 
     std::vector<int> starts;
     for (QWidget* start : m_groupStarts)
-        if (const int column = columnOf(start); column >= 0)
+        if (const int column = Helpers::getGridColumn(m_grid, start); column >= 0)
             starts.push_back(column);
     std::sort(starts.begin(), starts.end());
-    int end = columnOf(m_button);
+    int end = Helpers::getGridColumn(m_grid, m_button);
     while (!starts.empty() && requiredWidth() > width) {
         m_button->show();
         moveOut(starts.back(), end);

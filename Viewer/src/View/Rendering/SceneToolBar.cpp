@@ -20,17 +20,6 @@ constexpr int kRow = 0;
 /// How far the exposure group moves to make room for the texture groups.
 constexpr int kInsertedColumns = 12;
 
-/// The column of `widget` in the grid, or -1.
-int columnOf(QGridLayout* grid, QWidget* widget)
-{
-    const int index = grid->indexOf(widget);
-    if (index < 0)
-        return -1;
-    int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
-    grid->getItemPosition(index, &row, &column, &rowSpan, &columnSpan);
-    return column;
-}
-
 QDoubleSpinBox* spinBoxAt(QGridLayout* grid, int column)
 {
     QLayoutItem* item = grid->itemAtPosition(kRow, column);
@@ -60,7 +49,7 @@ SceneToolBar::SceneToolBar()
         nameItem->widget()->hide();
     grid->setColumnMinimumWidth(1, 2);
 
-    const int e = columnOf(grid, exposureSlider());
+    const int e = Helpers::getGridColumn(grid, exposureSlider());
     if (e < 2)
         return;
     Helpers::shiftGridColumns(grid, kRow, e - 2, kInsertedColumns);

@@ -51,7 +51,6 @@ private:
     struct MovedGroup;
 
     int requiredWidth() const;
-    int columnOf(QWidget* widget) const;
     void moveOut(int firstColumn, int endColumn);
     void restoreAll();
     void layOutPopup();
