@@ -1,9 +1,11 @@
 #include "Demo/DemoData.h"
 #include "DemoMaterialPreview.h"
+#include "DemoMetaData.h"
 
 #include <lumf/LumfFile.h>
 #include <lumf/RepresentationParameterType.h>
 #include <lumf/node/CollectionNodes.h>
+#include <lumf/node/MaterialNodes.h>
 #include <lumf/node/RepresentationNodes.h>
 #include <lumf/node/ResourceNodes.h>
 #include <lumf/preview/RepresentationPreviews.h>
@@ -101,6 +103,12 @@ bool writeDefaultPreview(lumf::LumfFile& file, const MIRAVEL::brdf::svbrdf& mode
         && preview->setParameterType(lumf::RepresentationParameterType(Type::ColorAlpha), false);
 }
 
+bool writeMetaData(lumf::LumfFile& file)
+{
+    lumf::LumfMaterialNode* material = file.getMaterial(materialName);
+    return material && writeDemoMetaData(*material);
+}
+
 } // namespace
 
 void writeMaterial(const std::filesystem::path& path)
@@ -120,7 +128,7 @@ void writeMaterial(const std::filesystem::path& path)
 
     lumf::LumfFile file(path, true, false, false);
     if (!material.writeToFile(&file, materialName, 1, false, {}, nullptr)
-        || !writeDefaultPreview(file, model) || !file.close())
+        || !writeDefaultPreview(file, model) || !writeMetaData(file) || !file.close())
         throw std::runtime_error("Cannot write the demo material " + path.string());
 }
 

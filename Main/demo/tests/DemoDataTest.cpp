@@ -1,7 +1,11 @@
 #include "Demo/DemoData.h"
 
+#include <Libraries/Materials/MetaData/LumfMetaDataDefinitionsReader.h>
+#include <Libraries/Materials/MetaData/LumfMetaDataMapper.h>
 #include <TestTools.h>
 #include <lumf/LumfFile.h>
+#include <lumf/metadata/MetaDataDocument.h>
+#include <lumf/node/MaterialNodes.h>
 #include <lumf/node/RepresentationNodes.h>
 #include <lumf/node/ResourceNodes.h>
 #include <lumf/preview/RepresentationPreviews.h>
@@ -23,7 +27,9 @@
 #include <fstream>
 #include <iterator>
 #include <numbers>
+#include <set>
 #include <string>
+#include <utility>
 
 namespace Vistrel::Demo {
 namespace {
@@ -214,6 +220,59 @@ TEST_F(DemoDataTest, DefaultSceneHoldsTheSphereWithTheDefaultMaterial)
     ASSERT_NE(objects[0]->material, nullptr);
     EXPECT_TRUE(objects[0]->material->isDefault);
     EXPECT_EQ(objects[0]->getTextureScale(), 160.0f) << "the checker repeats around the sphere";
+}
+
+/// A value's node and name.
+using ValuePlace = std::pair<std::string, std::wstring>;
+
+/// The places of the material's metadata values, as the viewer's material
+/// listing loads them.
+std::set<ValuePlace> storedValues(const lumf::LumfDocument& document)
+{
+    std::set<ValuePlace> names;
+    std::vector<std::string> nodes;
+    document.root->getChildNames(nodes, true);
+    for (const std::string& node : nodes)
+        for (const auto& [name, property] : document.root->findChild(node)->getValues())
+            names.emplace(node, name);
+    return names;
+}
+
+TEST_F(DemoDataTest, DefinitionsLayOutEveryValueTheMaterialStores)
+{
+    namespace MetaData = Libraries::Materials::MetaData;
+    MetaData::LumfMetaDataDefinitionsReader reader;
+    const auto sets = reader.readFolder((root() / definitionsFile).parent_path());
+    EXPECT_TRUE(reader.getErrors().empty()) << "the definitions read without a complaint";
+    ASSERT_EQ(sets->size(), 1u);
+
+    lumf::LumfFile file((root() / materialFile).string(), false, true, false);
+    ASSERT_TRUE(file.isOpen());
+    const lumf::LumfMaterialNode* material = file.getMaterial(materialName);
+    ASSERT_NE(material, nullptr);
+    auto document
+        = std::make_shared<lumf::LumfDocument>(material->getMetaDataNode(), nullptr, false);
+    ASSERT_NE(document->root, nullptr) << "the material stores metadata";
+    const std::set<ValuePlace> stored = storedValues(*document);
+    EXPECT_GE(stored.size(), 5u);
+
+    MetaData::LumfMetaDataMapper mapper;
+    mapper.setDocument(document);
+    std::set<ValuePlace> shown;
+    for (const auto& group : (*sets)[0]->getRootGroup()->getGroups())
+        for (const auto& property : group->getProperties()) {
+            SCOPED_TRACE(property->getLumfPropertyUtf8());
+            ASSERT_EQ(property->getLumfNode()->size(), 1u);
+            shown.emplace(property->getLumfNode()->front(), property->getLumfProperty());
+            const auto value = mapper.getValue(property.get());
+            ASSERT_TRUE(value.has_value()) << "the panel shows a value";
+            // Alternatives of the document's values: bool, float, text.
+            const std::size_t expected = property->getDataType() == MetaData::DataType::Boolean ? 0
+                : property->getDataType() == MetaData::DataType::Decimal                        ? 2
+                                                                                                : 8;
+            EXPECT_EQ(value->index(), expected) << "stored with the type its definition reads";
+        }
+    EXPECT_EQ(shown, stored);
 }
 
 } // namespace

@@ -1,14 +1,20 @@
 #!/usr/bin/python3
 """Starts the viewer on the built-in demo as run.sh does, with a fresh HOME,
 captures its window once it has settled, checks the 3D view shows a scene
-and the window matches its reference, then closes it as a window manager
-would and expects a clean exit with the window size stored.
+and the window matches its reference, selects the demo material and opens
+its properties panel as a user would and compares the panel with its
+reference, then closes the window as a window manager would and expects a
+clean exit with the window size stored.
 
-Usage: demo_window_test.py VIEWER DEMO_ROOT OUTPUT_DIR REFERENCE_DIR
-Set OV_UPDATE_REFERENCES=1 to rewrite the reference picture.
+Usage: demo_window_test.py VIEWER DEMO_ROOT OUTPUT_DIR REFERENCE_DIR [--non-ascii-copy]
+With --non-ascii-copy the demo is first copied into a folder whose name
+holds accented, Greek and Chinese letters, and the viewer runs from there.
+Set OV_UPDATE_REFERENCES=1 to rewrite the reference pictures.
 """
 
 import os
+import shutil
+import string
 import subprocess
 import sys
 import tempfile
@@ -16,8 +22,10 @@ import time
 
 import numpy
 from Xlib import X, display, protocol
+from Xlib.ext import xtest
 
 WINDOW_TITLE = "Lumf Viewer"
+NON_ASCII_FOLDER = "D\u00e9mo \u03a6\u03c9\u03c2 \u793a\u4f8b"
 EMPTY_GREY = 53
 MEAN_TOLERANCE = 6.0
 
@@ -88,6 +96,65 @@ def close_window(connection, window):
     connection.flush()
 
 
+def click(connection, window, x, y):
+    """A left click at (x, y) of the window, through the X server as a
+    pointer would give it."""
+    root = connection.screen().root
+    position = window.translate_coords(root, 0, 0)
+    # translate_coords gives the root's origin in the window's coordinates.
+    xtest.fake_input(connection, X.MotionNotify, x=x - position.x, y=y - position.y)
+    xtest.fake_input(connection, X.ButtonPress, 1)
+    xtest.fake_input(connection, X.ButtonRelease, 1)
+    connection.sync()
+
+
+def compare_with_reference(picture, picture_path, reference_path, what):
+    if os.environ.get("OV_UPDATE_REFERENCES") == "1":
+        subprocess.run(["cp", picture_path, reference_path], check=True)
+    reference = read_png(reference_path)
+    if reference.shape != picture.shape:
+        fail("%s %s, reference %s" % (what, picture.shape, reference.shape))
+    difference = numpy.abs(reference.astype(float) - picture.astype(float)).mean()
+    print("mean difference of the %s to the reference: %.2f" % (what, difference))
+    if difference > MEAN_TOLERANCE:
+        fail("the %s differs from its reference by %.2f on average" % (what, difference))
+
+
+def settled_panel(window_id, path, rectangle, timeout):
+    """The panel's rectangle once two captures a second apart agree and
+    the panel shows more than its background, written to `path`."""
+    x, y, width, height = rectangle
+    deadline = time.time() + timeout
+    previous = None
+    while time.time() < deadline:
+        time.sleep(1.0)
+        panel = capture(window_id, path)[y:y + height, x:x + width]
+        if previous is not None and numpy.array_equal(panel, previous) \
+                and panel.astype(float).std() > 8.0:
+            subprocess.run(["convert", path, "-crop", "%dx%d+%d+%d" % (width, height, x, y),
+                            "+repage", path], check=True)
+            return panel
+        previous = panel
+    fail("the properties panel did not settle, or shows nothing, within %d s" % timeout)
+
+
+def ini_value(text):
+    """`text` as Qt writes a value into an INI settings file: letters past
+    ASCII as hexadecimal escapes, and a hexadecimal digit right after one
+    escaped too, so that Qt reads back the same text whatever the file's
+    encoding is taken to be."""
+    out = []
+    escape_next_digit = False
+    for letter in text:
+        if ord(letter) > 0x7E or (escape_next_digit and letter in string.hexdigits):
+            out.append("\\x%x" % ord(letter))
+            escape_next_digit = True
+        else:
+            out.append(letter)
+            escape_next_digit = False
+    return "".join(out)
+
+
 def view_problem(picture, rectangle):
     """Why the 3D view's rectangle shows no scene, or None when it does."""
     x, y, width, height = rectangle
@@ -105,16 +172,34 @@ def view_problem(picture, rectangle):
     return None
 
 
+def read_places(path):
+    """The places of demo-properties.txt: a name, then numbers, per line;
+    lines starting with "#" are comments."""
+    places = {}
+    with open(path) as text:
+        for line in text:
+            words = line.split()
+            if words and not words[0].startswith("#"):
+                places[words[0]] = tuple(int(value) for value in words[1:])
+    return places
+
+
 def main():
     # Absolute: the viewer runs in a folder of its own.
     viewer, demo, output, references = (os.path.abspath(path) for path in sys.argv[1:5])
+    non_ascii_copy = "--non-ascii-copy" in sys.argv[5:]
     os.makedirs(output, exist_ok=True)
     picture_path = os.path.join(output, "demo-window.png")
-    reference_path = os.path.join(references, "demo-window.png")
+    panel_path = os.path.join(output, "demo-properties.png")
     with open(os.path.join(references, "demo-window-view.txt")) as text:
         rectangle = tuple(int(value) for value in text.read().split())
+    places = read_places(os.path.join(references, "demo-properties.txt"))
 
     with tempfile.TemporaryDirectory() as home:
+        if non_ascii_copy:
+            copied = os.path.join(home, NON_ASCII_FOLDER)
+            shutil.copytree(demo, copied)
+            demo = copied
         environment = dict(os.environ, HOME=home,
                            XDG_CONFIG_HOME=os.path.join(home, ".config"),
                            XDG_DATA_HOME=os.path.join(home, ".local", "share"),
@@ -122,8 +207,9 @@ def main():
         os.makedirs(environment["XDG_RUNTIME_DIR"], mode=0o700)
         settings = os.path.join(environment["XDG_CONFIG_HOME"], "Orvane", "Lumf Viewer.conf")
         os.makedirs(os.path.dirname(settings))
-        with open(settings, "w") as seeded:
-            seeded.write("[Materials]\nPath=%s\n" % os.path.join(demo, "Data", "Materials"))
+        with open(settings, "w", encoding="utf-8") as seeded:
+            seeded.write("[Materials]\nPath=%s\n"
+                         % ini_value(os.path.join(demo, "Data", "Materials")))
         material = os.path.join(demo, "Data", "Materials", "Demo Checker.lumf")
         # The scene keeps its environment caches under the working folder.
         process = subprocess.Popen([viewer, "--disable-sig", "--appdir=" + demo, material],
@@ -139,15 +225,19 @@ def main():
                 fail("no window \"%s\" appeared (exit code %s)" % (WINDOW_TITLE, process.poll()))
             picture = settled_capture(window.id, picture_path, rectangle, 120)
             print("captured %s (%d x %d)" % (picture_path, picture.shape[1], picture.shape[0]))
-            if os.environ.get("OV_UPDATE_REFERENCES") == "1":
-                subprocess.run(["cp", picture_path, reference_path], check=True)
-            reference = read_png(reference_path)
-            if reference.shape != picture.shape:
-                fail("window %s, reference %s" % (picture.shape, reference.shape))
-            difference = numpy.abs(reference.astype(float) - picture.astype(float)).mean()
-            print("mean difference to the reference: %.2f" % difference)
-            if difference > MEAN_TOLERANCE:
-                fail("the window differs from its reference by %.2f on average" % difference)
+            compare_with_reference(picture, picture_path,
+                                   os.path.join(references, "demo-window.png"), "window")
+
+            # The material in the list, then "Properties": the panel below
+            # the list shows the material's metadata.
+            click(connection, window, *places["material"])
+            time.sleep(0.5)
+            click(connection, window, *places["properties"])
+            panel = settled_panel(window.id, panel_path, places["panel"], 60)
+            print("captured %s" % panel_path)
+            compare_with_reference(panel, panel_path,
+                                   os.path.join(references, "demo-properties.png"),
+                                   "properties panel")
             close_window(connection, window)
             code = process.wait(timeout=30)
         finally:
@@ -156,7 +246,7 @@ def main():
                 process.wait()
         if code != 0:
             fail("the viewer ended with %d" % code)
-        with open(settings) as stored:
+        with open(settings, encoding="utf-8") as stored:
             if "MainWindowSize" not in stored.read():
                 fail("the window size was not stored")
     print("passed")

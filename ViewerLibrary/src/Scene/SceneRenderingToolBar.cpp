@@ -6,6 +6,7 @@
 #include <Libraries/View/Widgets/ElideLabel.h>
 #include <Libraries/View/Widgets/IncompressiblePushButton.h>
 #include <Libraries/View/Widgets/ProgressIndicator.h>
+#include <Libraries/View/Widgets/ToolBarOverflow.h>
 
 #include <QAbstractSpinBox>
 #include <QGridLayout>
@@ -41,7 +42,7 @@ SceneRenderingToolBar::SceneRenderingToolBar()
     m_progressLabel = Helpers::addElideLabel(QString(), grid, 0, 6);
     grid->setColumnStretch(6, 1);
     grid->setColumnMinimumWidth(7, 10);
-    Helpers::addLabel(tr("Exposure:"), grid, 0, 8);
+    QLabel* exposureLabel = Helpers::addLabel(tr("Exposure:"), grid, 0, 8);
     grid->setColumnMinimumWidth(9, 7);
     m_exposureSlider = Helpers::addDoubleSlider(0.0, 2.0, 0.01, 0.1, 1.0, grid, 0, 10);
     m_exposureSlider->setMaximumWidth(150);
@@ -52,6 +53,10 @@ SceneRenderingToolBar::SceneRenderingToolBar()
     if (auto* spinBox = qobject_cast<QAbstractSpinBox*>(grid->itemAtPosition(0, 12)->widget()))
         spinBox->setAccelerated(true);
     grid->setColumnMinimumWidth(13, 2);
+    // At the width of a small window the exposure does not fit beside what
+    // derived bars add: it stays in reach behind an extension button.
+    m_overflow = new Libraries::View::Widgets::ToolBarOverflow(this, grid);
+    m_overflow->addGroup(exposureLabel);
 
     connect(&m_delayTimer, &QTimer::timeout, this, &SceneRenderingToolBar::onDelayTimerTimeout);
     using Libraries::View::Status::StatusDispatcher;
@@ -67,6 +72,11 @@ SceneRenderingToolBar::SceneRenderingToolBar()
 }
 
 SceneRenderingToolBar::~SceneRenderingToolBar() = default;
+
+QSize SceneRenderingToolBar::minimumSizeHint() const
+{
+    return { m_overflow->minimumWidth(), QWidget::minimumSizeHint().height() };
+}
 
 double SceneRenderingToolBar::getExposure() const
 {

@@ -37,6 +37,16 @@ int getGridRow(QGridLayout* grid, QWidget* widget)
     return row;
 }
 
+int getGridColumn(QGridLayout* grid, QWidget* widget)
+{
+    const int index = grid->indexOf(widget);
+    if (index < 0)
+        return -1;
+    int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
+    grid->getItemPosition(index, &row, &column, &rowSpan, &columnSpan);
+    return column;
+}
+
 void shiftGridColumns(QGridLayout* grid, int row, int firstColumn, int shift)
 {
     for (int column = grid->columnCount() - 1; column >= firstColumn; --column) {

@@ -18,10 +18,15 @@ inline constexpr const char* skyFile = "Data/Environments/Demo Sky.exr";
 inline constexpr const char* defaultEnvironmentFile = "Data/Scenes/Default Environment.exr";
 inline constexpr const char* defaultSceneFile = "Data/Scenes/Default Scene.mvs";
 inline constexpr const char* licensesFile = "Licenses/All-Licenses.htm";
+inline constexpr const char* definitionsFile = "Data/Lumf/Definitions/Demo Materials.xml";
 
 /// An SVBRDF material: a GGX lobe over a 64 x 64 texel checker of two
-/// diffuse colours, 40 mm wide.
+/// diffuse colours, 40 mm wide, with metadata naming its size and model.
 void writeMaterial(const std::filesystem::path& path);
+
+/// The metadata definitions that lay out the material's metadata in the
+/// viewer's properties panel.
+void writeDefinitions(const std::filesystem::path& path);
 
 /// Wavefront OBJ meshes with normals and texture coordinates, centred at the
 /// origin with a radius or half size of 0.5.

@@ -4,6 +4,7 @@
 #include <Libraries/View/Helpers/GridUtilities.h>
 #include <Libraries/View/Widgets/DoubleSlider.h>
 #include <Libraries/View/Widgets/LogarithmicSlider.h>
+#include <Libraries/View/Widgets/ToolBarOverflow.h>
 
 #include <QDoubleSpinBox>
 #include <QGridLayout>
@@ -18,17 +19,6 @@ namespace {
 constexpr int kRow = 0;
 /// How far the exposure group moves to make room for the texture groups.
 constexpr int kInsertedColumns = 12;
-
-/// The column of `widget` in the grid, or -1.
-int columnOf(QGridLayout* grid, QWidget* widget)
-{
-    const int index = grid->indexOf(widget);
-    if (index < 0)
-        return -1;
-    int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
-    grid->getItemPosition(index, &row, &column, &rowSpan, &columnSpan);
-    return column;
-}
 
 QDoubleSpinBox* spinBoxAt(QGridLayout* grid, int column)
 {
@@ -59,7 +49,7 @@ SceneToolBar::SceneToolBar()
         nameItem->widget()->hide();
     grid->setColumnMinimumWidth(1, 2);
 
-    const int e = columnOf(grid, exposureSlider());
+    const int e = Helpers::getGridColumn(grid, exposureSlider());
     if (e < 2)
         return;
     Helpers::shiftGridColumns(grid, kRow, e - 2, kInsertedColumns);
@@ -68,7 +58,8 @@ SceneToolBar::SceneToolBar()
     const int movedSliderGap = e + 13;
     const int sliderMaximumWidth = exposureSlider()->maximumWidth();
 
-    Helpers::addLabel(tr("Texture Scale:"), Qt::AlignLeft | Qt::AlignVCenter, grid, kRow, e - 2);
+    overflow()->addGroup(Helpers::addLabel(
+        tr("Texture Scale:"), Qt::AlignLeft | Qt::AlignVCenter, grid, kRow, e - 2));
     copyColumn(grid, movedLabelGap, e - 1);
     m_textureScaleSlider = Helpers::addLogarithmicSlider(0.1, 1000.0, 1.0, 1.2, 1.0, grid, kRow, e);
     m_textureScaleSlider->setMaximumWidth(sliderMaximumWidth);
@@ -81,7 +72,8 @@ SceneToolBar::SceneToolBar()
     m_textureScaleSpinBox->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     grid->setColumnMinimumWidth(e + 3, 10);
 
-    Helpers::addLabel(tr("Texture Rotation:"), Qt::AlignLeft | Qt::AlignVCenter, grid, kRow, e + 4);
+    overflow()->addGroup(Helpers::addLabel(
+        tr("Texture Rotation:"), Qt::AlignLeft | Qt::AlignVCenter, grid, kRow, e + 4));
     copyColumn(grid, movedLabelGap, e + 5);
     m_textureRotationSlider
         = Helpers::addDoubleSlider(-180.0, 180.0, 0.1, 15.0, 0.0, grid, kRow, e + 6);

@@ -7,14 +7,19 @@
 #include <Libraries/View/Widgets/DoubleSlider.h>
 #include <Libraries/View/Widgets/IncompressiblePushButton.h>
 #include <Libraries/View/Widgets/LogarithmicSlider.h>
+#include <Libraries/View/Widgets/ShrinkBox.h>
+#include <Libraries/View/Widgets/ToolBarOverflow.h>
 
 #include <QApplication>
 #include <QDoubleSpinBox>
+#include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -103,6 +108,54 @@ TEST(SceneToolBar, TextureGroupsStandBeforeTheExposureWithItsGapsAndTheNameStays
     EXPECT_EQ(grid->columnMinimumWidth(1), 2);
     EXPECT_TRUE(bar.textureScaleSlider()->isVisible());
     EXPECT_TRUE(bar.textureRotationSpinBox()->isVisible());
+}
+
+TEST(SceneToolBar, EveryControlIsInReachAtTheWidthTheDefaultWindowGivesIt)
+{
+    // As the rendering page holds it: in a frame, in a box that clips what
+    // does not fit. The default window of 960 pixels leaves the page about
+    // 530.
+    using Libraries::View::Widgets::ShrinkBox;
+    auto* bar = new SceneToolBar();
+    auto* grid = qobject_cast<QGridLayout*>(bar->layout());
+    ASSERT_NE(grid, nullptr);
+    QWidget* exposureField
+        = grid->itemAtPosition(0, columnOf(grid, bar->exposureSlider()) + 2)->widget();
+    auto* frame = new QFrame();
+    auto* frameLayout = new QVBoxLayout(frame);
+    frameLayout->setContentsMargins(0, 0, 0, 0);
+    frameLayout->addWidget(bar);
+    ShrinkBox<QFrame> box(frame, QSizePolicy::Expanding, QSizePolicy::Minimum);
+    box.resize(530, bar->sizeHint().height());
+    box.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+    QApplication::processEvents();
+
+    const auto inBox = [&box](QWidget* widget) {
+        return widget->isVisible() && widget->window() == &box
+            && box.rect().contains(QRect(widget->mapTo(&box, QPoint(0, 0)), widget->size()));
+    };
+    QToolButton* extension = bar->overflow()->extensionButton();
+    ASSERT_TRUE(inBox(extension)) << "the controls do not fit: the extension button shows";
+    EXPECT_TRUE(inBox(bar->menuButton()));
+    extension->click();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(bar->overflow()->popup()));
+    const std::initializer_list<std::pair<const char*, QWidget*>> controls {
+        { "scale slider", bar->textureScaleSlider() },
+        { "scale field", bar->textureScaleSpinBox() },
+        { "rotation slider", bar->textureRotationSlider() },
+        { "rotation field", bar->textureRotationSpinBox() },
+        { "exposure slider", bar->exposureSlider() },
+        { "exposure field", exposureField },
+    };
+    for (const auto& [name, control] : controls) {
+        SCOPED_TRACE(name);
+        ASSERT_NE(control, nullptr);
+        EXPECT_TRUE(inBox(control)
+            || (control->isVisible() && control->window() == bar->overflow()->popup()));
+    }
+    EXPECT_FALSE(inBox(bar->exposureSlider())) << "the rightmost group left first";
+    EXPECT_TRUE(inBox(bar->textureScaleSlider()));
 }
 
 TEST(SceneToolBar, SpinBoxEditsMoveTheirSlidersAndSignalOnce)

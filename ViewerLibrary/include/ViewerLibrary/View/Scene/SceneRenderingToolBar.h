@@ -15,6 +15,7 @@ class DoubleSlider;
 class ElideLabel;
 class IncompressiblePushButton;
 class ProgressIndicator;
+class ToolBarOverflow;
 } // namespace Libraries::View::Widgets
 
 namespace Libraries::ViewerLibrary::View::Scene {
@@ -23,7 +24,9 @@ namespace Libraries::ViewerLibrary::View::Scene {
 /// the busy indicator with the text of the running background work, and
 /// the exposure slider. A progress shows only once its delay has passed,
 /// its text then at most 100 ms late; one that ends within its delay leaves
-/// no trace. GUI thread only.
+/// no trace. Controls that do not fit the bar's width wait behind an
+/// extension button at its right end (ToolBarOverflow), so the bar may
+/// become as narrow as its menu button. GUI thread only.
 class SceneRenderingToolBar : public QWidget {
     Q_OBJECT
 
@@ -45,6 +48,10 @@ public:
     Libraries::View::Widgets::IncompressiblePushButton* menuButton() const { return m_menuButton; }
     Libraries::View::Widgets::DoubleSlider* exposureSlider() const { return m_exposureSlider; }
     const QTimer& delayTimer() const { return m_delayTimer; }
+    /// Derived bars add their own groups of controls to it.
+    Libraries::View::Widgets::ToolBarOverflow* overflow() const { return m_overflow; }
+
+    QSize minimumSizeHint() const override;
 
 Q_SIGNALS:
     void menuButtonClicked(QRect menuButtonRect);
@@ -68,6 +75,7 @@ private:
     bool m_progressActive = false;
     Libraries::View::Widgets::DoubleSlider* m_exposureSlider = nullptr;
     std::unique_ptr<Libraries::View::Status::StatusDispatcher> m_statusDispatcher;
+    Libraries::View::Widgets::ToolBarOverflow* m_overflow = nullptr;
 };
 
 } // namespace Libraries::ViewerLibrary::View::Scene

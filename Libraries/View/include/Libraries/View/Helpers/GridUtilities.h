@@ -12,6 +12,8 @@ void blockGridSignals(QGridLayout* grid, bool block);
 int getColumnWidth(QGridLayout* grid, int column);
 /// The widget's row; 0 when it is not in the grid.
 int getGridRow(QGridLayout* grid, QWidget* widget);
+/// The widget's column; -1 when it is not in the grid.
+int getGridColumn(QGridLayout* grid, QWidget* widget);
 /// Moves the items of one row from `firstColumn` on by `shift` columns to
 /// the right, with the columns' minimum widths and stretches (those move
 /// also where the row holds no widget).
