@@ -5,12 +5,13 @@
 // per second and the ratio of the times (target: at most 1.05).
 //
 // The direct calls inline the evaluation on directions whose z the compiler
-// knows, so it folds a third of the GGX away; a decoder base can only call
-// the decoder through its interface, on the preview's own directions. The
-// preview is therefore also compared with two loops of equal work: the same
-// pixels' directions and texture coordinates computed as the preview must
-// (normalised in double) with one interface call each, and the interface
-// calls alone on those directions computed beforehand.
+// knows, so it folds both shadowing terms (two of the three square roots)
+// away; a decoder base can only call the decoder through its interface, on
+// the preview's own directions. The preview is therefore also compared with
+// two loops of equal work: the same pixels' directions and texture
+// coordinates computed as the preview must (normalised in double) with one
+// interface call each, and the interface calls alone on those directions
+// computed beforehand.
 #include <miravel/decode/CPUDecoder.h>
 
 #include <lumf/resource/ColorSpec.h>

@@ -30,9 +30,10 @@ bool isBottomLeft(const lumf::ImageOrigin& origin)
 /// instead of each waiting between two evaluations.
 class PreviewRowLights {
 public:
-    /// `width` columns, of which the `side` from `offX` on span x in [-1, 1].
+    /// `width` (at least 1) columns, of which the `side` from `offX` on span
+    /// x in [-1, 1].
     PreviewRowLights(int width, int side, int offX)
-        : m_negatedX(std::size_t(std::max(width, 0)))
+        : m_negatedX(static_cast<std::size_t>(width))
         , m_lights(m_negatedX.size() * 3)
     {
         for (std::size_t j = 0; j < m_negatedX.size(); ++j)
@@ -138,7 +139,7 @@ void CPUDecoder::computePreviewImage(StridedRange values, StridedRange alpha, St
     const float view[3] = { 0.0f, 0.0f, 1.0f };
     PreviewRowLights lights(width, side, offX);
     // The texture u of every column, worked out once for all rows.
-    std::vector<float> columnU(std::size_t(std::max(width, 0)));
+    std::vector<float> columnU(static_cast<std::size_t>(width));
     for (std::size_t j = 0; j < columnU.size(); ++j)
         columnU[j] = static_cast<float>(su * ((double(j) + 0.5) / width) + ou);
     float* valuePixel = values.data;
