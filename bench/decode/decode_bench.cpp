@@ -3,6 +3,15 @@
 // 8,388,608 evaluations) and a 1024 x 1024 preview, each against as many
 // direct calls of the same closed-form GGX evaluation. Prints evaluations
 // per second and the ratio of the times (target: at most 1.05).
+//
+// The direct calls inline the evaluation on directions whose z the compiler
+// knows, so it folds both shadowing terms (two of the three square roots)
+// away; a decoder base can only call the decoder through its interface, on
+// the preview's own directions. The preview is therefore also compared with
+// two loops of equal work: the same pixels' directions and texture
+// coordinates computed as the preview must (normalised in double) with one
+// interface call each, and the interface calls alone on those directions
+// computed beforehand.
 #include <miravel/decode/CPUDecoder.h>
 
 #include <lumf/resource/ColorSpec.h>
@@ -17,6 +26,7 @@ namespace {
 
 using MIRAVEL::decode::BrdfTable;
 using MIRAVEL::decode::CPUDecoder;
+using MIRAVEL::decode::CPUDecoderInterface;
 using MIRAVEL::decode::StridedRange;
 
 /// Isotropic GGX with Smith shadowing, Schlick Fresnel (F0 0.04) and a
@@ -50,8 +60,10 @@ public:
         initialize(pixels, mm, lumf::resource::ColorSpec::sRGB_E(),
             lumf::ImageOrigin(lumf::ImageOrigin::TOP_LEFT));
     }
-    void evaluateBrdf(float* values, float* alpha, const float* light, const float* view,
-        const float*, const float*) const override
+    // Out of line, as the base meets every decoder's evaluation: the peers
+    // below then call the same code, not a copy folded into their loops.
+    [[gnu::noinline]] void evaluateBrdf(float* values, float* alpha, const float* light,
+        const float* view, const float*, const float*) const override
     {
         const float value = ggx(light, view);
         values[0] = values[1] = values[2] = value;
@@ -78,6 +90,51 @@ float direct(std::size_t count)
         sum += values[k % 3];
     }
     return sum;
+}
+
+/// A square preview's lamp directions and texture coordinates, for a decoder
+/// of the physical size it is shown at and of its own origin: what the
+/// preview computes for each pixel, written out plainly. `use` receives the
+/// light and the uv of each pixel in order.
+template <typename Use> void forEachPreviewPixel(int side, Use&& use)
+{
+    for (int i = 0; i < side; ++i) {
+        const double t = (i + 0.5) / side;
+        const double y = 1.0 - 2.0 * t;
+        for (int j = 0; j < side; ++j) {
+            const double s = (j + 0.5) / side;
+            const double x = 2.0 * s - 1.0;
+            const double length = std::sqrt(x * x + y * y + 1.0);
+            const float light[3] = { static_cast<float>(-x / length),
+                static_cast<float>(-y / length), static_cast<float>(1.0 / length) };
+            const float uv[2] = { static_cast<float>(s), static_cast<float>(t) };
+            use(light, uv);
+        }
+    }
+}
+
+/// The preview's work without the base: its pixels' directions computed as
+/// it must and one call through the decoder interface each.
+void previewByHand(const CPUDecoderInterface& decoder, int side, float* pixels)
+{
+    const float view[3] = { 0.0f, 0.0f, 1.0f };
+    forEachPreviewPixel(side, [&](const float* light, const float* uv) {
+        float alpha = 1.0f;
+        decoder.evaluateBrdf(pixels, &alpha, light, view, uv, nullptr);
+        pixels += 3;
+    });
+}
+
+/// The preview's interface calls alone, on `lights` and `uvs` (three and two
+/// floats a pixel) computed beforehand.
+void evaluationsAlone(const CPUDecoderInterface& decoder, const std::vector<float>& lights,
+    const std::vector<float>& uvs, float* pixels)
+{
+    const float view[3] = { 0.0f, 0.0f, 1.0f };
+    for (std::size_t k = 0; k < uvs.size() / 2; ++k) {
+        float alpha = 1.0f;
+        decoder.evaluateBrdf(pixels + 3 * k, &alpha, &lights[3 * k], view, &uvs[2 * k], nullptr);
+    }
 }
 
 void report(const char* name, std::size_t evaluations, double decoderSeconds, double directSeconds)
@@ -110,15 +167,37 @@ int main()
     std::vector<float> pixels(std::size_t(side) * side * 3);
     const int size[2] = { side, side };
     const float sizeMM[2] = { 50.0f, 50.0f };
+    const auto preview = [&] {
+        decoder.computePreviewImage({ pixels.data(), 3 }, StridedRange(), StridedRange(), size,
+            sizeMM, lumf::ImageOrigin(lumf::ImageOrigin::TOP_LEFT));
+        sink = pixels[12345];
+    };
     const auto [previewSeconds, previewDirect] = ov::bench::bestOfAlternating(
-        3,
-        [&] {
-            decoder.computePreviewImage({ pixels.data(), 3 }, StridedRange(), StridedRange(), size,
-                sizeMM, lumf::ImageOrigin(lumf::ImageOrigin::TOP_LEFT));
-            sink = pixels[12345];
-        },
-        [&] { sink = direct(std::size_t(side) * side); });
+        3, preview, [&] { sink = direct(std::size_t(side) * side); });
     report("preview 1024 x 1024", std::size_t(side) * side, previewSeconds, previewDirect);
+
+    // The decoder only through its interface, as the base holds it.
+    const CPUDecoderInterface& interface = decoder;
+    std::vector<float> peerPixels(pixels.size());
+    const auto [againstHand, byHand] = ov::bench::bestOfAlternating(3, preview, [&] {
+        previewByHand(interface, side, peerPixels.data());
+        sink = peerPixels[12345];
+    });
+    if (peerPixels != pixels)
+        std::printf("the preview by hand differs from the decoder's\n");
+    report("preview vs same work by hand", std::size_t(side) * side, againstHand, byHand);
+
+    std::vector<float> lights;
+    std::vector<float> uvs;
+    forEachPreviewPixel(side, [&](const float* light, const float* uv) {
+        lights.insert(lights.end(), light, light + 3);
+        uvs.insert(uvs.end(), uv, uv + 2);
+    });
+    const auto [againstAlone, alone] = ov::bench::bestOfAlternating(3, preview, [&] {
+        evaluationsAlone(interface, lights, uvs, peerPixels.data());
+        sink = peerPixels[12345];
+    });
+    report("preview vs evaluations alone", std::size_t(side) * side, againstAlone, alone);
     (void)sink;
     return 0;
 }

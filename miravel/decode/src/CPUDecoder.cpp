@@ -18,18 +18,50 @@ namespace {
 
 using Severity = base::logging::Severity;
 
-void normalizeInto(double x, double y, double z, float* out)
-{
-    const double length = std::sqrt(x * x + y * y + z * z);
-    out[0] = static_cast<float>(x / length);
-    out[1] = static_cast<float>(y / length);
-    out[2] = static_cast<float>(z / length);
-}
-
 bool isBottomLeft(const lumf::ImageOrigin& origin)
 {
     return origin == lumf::ImageOrigin::BOTTOM_LEFT;
 }
+
+/// The lamp directions of a preview, normalise(-x, -y, 1) in double and
+/// stored as floats, a row at a time. A pixel's x depends on its column
+/// alone, so the columns' terms are worked out once per image; a row's
+/// square roots and divisions then run back to back, where they overlap,
+/// instead of each waiting between two evaluations.
+class PreviewRowLights {
+public:
+    /// `width` (at least 1) columns, of which the `side` from `offX` on span
+    /// x in [-1, 1].
+    PreviewRowLights(int width, int side, int offX)
+        : m_negatedX(static_cast<std::size_t>(width))
+        , m_lights(m_negatedX.size() * 3)
+    {
+        for (std::size_t j = 0; j < m_negatedX.size(); ++j)
+            m_negatedX[j] = -(2.0 * (int(j) - offX + 0.5) / side - 1.0);
+    }
+
+    /// The lights of the row at height `y`, three floats per column.
+    const float* row(double y)
+    {
+        const double negatedY = -y;
+        const double negatedYSquared = negatedY * negatedY;
+        float* light = m_lights.data();
+        for (const double negatedX : m_negatedX) {
+            // The terms and their order are those of normalising (-x, -y, 1)
+            // directly, so every stored float keeps its bits.
+            const double length = std::sqrt(negatedX * negatedX + negatedYSquared + 1.0);
+            light[0] = static_cast<float>(negatedX / length);
+            light[1] = static_cast<float>(negatedY / length);
+            light[2] = static_cast<float>(1.0 / length);
+            light += 3;
+        }
+        return m_lights.data();
+    }
+
+private:
+    std::vector<double> m_negatedX;
+    std::vector<float> m_lights;
+};
 
 } // namespace
 
@@ -98,11 +130,18 @@ void CPUDecoder::computePreviewImage(StridedRange values, StridedRange alpha, St
         throw std::runtime_error("Stride of given range is too small");
     const std::uint64_t filterStride = filter.data ? filter.requireStride(m_channelCount) : 0;
 
+    if (width <= 0 || height <= 0)
+        return;
     const int side = std::min(width, height);
     const int offX = (width - side) / 2;
     const int offY = (height - side) / 2;
     const bool bottomLeft = isBottomLeft(own);
     const float view[3] = { 0.0f, 0.0f, 1.0f };
+    PreviewRowLights lights(width, side, offX);
+    // The texture u of every column, worked out once for all rows.
+    std::vector<float> columnU(static_cast<std::size_t>(width));
+    for (std::size_t j = 0; j < columnU.size(); ++j)
+        columnU[j] = static_cast<float>(su * ((double(j) + 0.5) / width) + ou);
     float* valuePixel = values.data;
     float* alphaPixel = alpha.data;
     float* filterPixel = filter.data;
@@ -110,13 +149,10 @@ void CPUDecoder::computePreviewImage(StridedRange values, StridedRange alpha, St
         const double t = (i + 0.5) / height;
         const double yy = (i - offY + 0.5) / side;
         const double y = bottomLeft ? 2.0 * yy - 1.0 : 1.0 - 2.0 * yy;
-        for (int j = 0; j < width; ++j) {
-            const double s = (j + 0.5) / width;
-            const double x = 2.0 * (j - offX + 0.5) / side - 1.0;
-            float light[3];
-            normalizeInto(-x, -y, 1.0, light);
-            const float uv[2]
-                = { static_cast<float>(su * s + ou), static_cast<float>(sv * t + ov) };
+        const float* light = lights.row(y);
+        const float v = static_cast<float>(sv * t + ov);
+        for (int j = 0; j < width; ++j, light += 3) {
+            const float uv[2] = { columnU[std::size_t(j)], v };
             float discardedAlpha = 1.0f;
             evaluateBrdf(
                 valuePixel, alphaPixel ? alphaPixel : &discardedAlpha, light, view, uv, nullptr);

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -164,6 +165,65 @@ TEST(CpuDecoderBase, PreviewPlacesTheTileAndFlipsForOtherOrigins)
         ASSERT_EQ(decoder.uvs.size(), 8u) << c.title;
         EXPECT_FLOAT_EQ(decoder.uvs[0][0], c.firstU) << c.title;
         EXPECT_FLOAT_EQ(decoder.uvs[0][1], c.firstV) << c.title;
+    }
+}
+
+TEST(CpuDecoderBase, PreviewEvaluatesEveryPixelAtItsExactDirectionAndUv)
+{
+    // Each pixel against a direct evaluation of its own direction and uv,
+    // written out the plain way and compared bit for bit: a faster preview
+    // must not move a single light or texture coordinate.
+    struct Case {
+        const char* title;
+        ImageOrigin decoderOrigin, requested;
+        int width, height;
+        float widthMM, heightMM;
+        bool alphaAndFilter;
+    } cases[] = {
+        { "wide, odd width", topLeft, topLeft, 7, 4, 0.0f, 0.0f, false },
+        { "tall, bottom-left", bottomLeft, bottomLeft, 4, 9, 20.0f, 40.0f, false },
+        { "square, other origin requested", topLeft, bottomLeft, 33, 33, 3.0f, 7.0f, false },
+        { "one pixel, with alpha and filter", bottomLeft, topLeft, 1, 1, 0.0f, 0.0f, true },
+        { "wide, with alpha and filter", bottomLeft, bottomLeft, 13, 6, 0.0f, 5.0f, true },
+    };
+    const float sizeMM[2] = { 10.0f, 10.0f };
+    for (const Case& c : cases) {
+        MockCpuDecoder decoder;
+        ASSERT_TRUE(
+            decoder.setUp(ColorSpec::sRGB_E(), c.decoderOrigin, 1, 1, c.widthMM, c.heightMM));
+        const auto pixels = std::size_t(c.width * c.height);
+        std::vector<float> values(pixels * 3, -1.0f);
+        std::vector<float> alpha(c.alphaAndFilter ? pixels : 0, -1.0f);
+        std::vector<float> filter(c.alphaAndFilter ? pixels * 3 : 0, -1.0f);
+        const int size[2] = { c.width, c.height };
+        decoder.computePreviewImage({ values.data(), 3 },
+            { c.alphaAndFilter ? alpha.data() : nullptr, 1 },
+            { c.alphaAndFilter ? filter.data() : nullptr, 3 }, size, sizeMM, c.requested);
+        ASSERT_EQ(decoder.uvs.size(), pixels) << c.title;
+
+        const double su = double(sizeMM[0]) / (c.widthMM == 0.0f ? sizeMM[0] : c.widthMM);
+        const double sv = double(sizeMM[1]) / (c.heightMM == 0.0f ? sizeMM[1] : c.heightMM);
+        const double ov = c.requested != c.decoderOrigin ? -sv : 0.0;
+        const int side = std::min(c.width, c.height);
+        for (int i = 0; i < c.height; ++i)
+            for (int j = 0; j < c.width; ++j) {
+                const double x = 2.0 * (j - (c.width - side) / 2 + 0.5) / side - 1.0;
+                const double yy = (i - (c.height - side) / 2 + 0.5) / side;
+                const double y = c.decoderOrigin == bottomLeft ? 2.0 * yy - 1.0 : 1.0 - 2.0 * yy;
+                const double length = std::sqrt(x * x + y * y + 1.0);
+                const float light[3]
+                    = { float(-x / length), float(-y / length), float(1.0 / length) };
+                const float uv[2] = { float(su * ((j + 0.5) / c.width)),
+                    float(sv * ((i + 0.5) / c.height) + ov) };
+                const std::size_t k = std::size_t(i * c.width + j);
+                for (std::size_t channel = 0; channel < 3; ++channel)
+                    ASSERT_EQ(values[k * 3 + channel], light[channel])
+                        << c.title << ", row " << i << ", column " << j << ", light " << channel;
+                ASSERT_EQ(decoder.uvs[k][0], uv[0]) << c.title << ", row " << i << ", column " << j;
+                ASSERT_EQ(decoder.uvs[k][1], uv[1]) << c.title << ", row " << i << ", column " << j;
+            }
+        EXPECT_EQ(alpha, std::vector<float>(alpha.size(), 0.5f)) << c.title;
+        EXPECT_EQ(filter, std::vector<float>(filter.size(), 0.25f)) << c.title;
     }
 }
 
