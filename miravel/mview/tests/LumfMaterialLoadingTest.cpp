@@ -225,8 +225,8 @@ TEST(LumfMaterialLoading, SvbrdfDecodesFromItsItemOrFallsBackToTheCpuPreview)
 // with the material file's error.
 TEST(LumfMaterialLoading, NonFiniteValuesAreRefused)
 {
-    const std::string resources = "com.orvane.Materials/plain/com.orvane.Resources/";
-    const std::string coat = "com.orvane.Materials/coated/com.orvane.Representations/0";
+    const std::string resources = "/com.orvane.Materials/plain/com.orvane.Resources/";
+    const std::string coat = "/com.orvane.Materials/coated/com.orvane.Representations/0";
     const struct {
         const char* material;
         std::string dataset; ///< the dataset whose element 0 or 1 is replaced
