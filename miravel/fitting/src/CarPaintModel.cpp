@@ -53,6 +53,9 @@ void readClearCoat(lumf::LumfCarpaintNode& carPaint, CarPaintBrdf& brdf)
         return;
     float eta = 1.0f;
     brdf.eta = coat->readFloatData("BinderIOR", &eta, 1) ? eta : 1.0f;
+    // A NaN refracts every direction into NaN.
+    if (!std::isfinite(brdf.eta))
+        throw Error("Binder index of refraction is not a finite number.");
     std::uint8_t compression = 0;
     brdf.model = coat->readData("UseSolidAngleCompression", &compression, 1, H5T_NATIVE_UINT8)
             && compression != 0

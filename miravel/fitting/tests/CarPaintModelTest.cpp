@@ -201,6 +201,7 @@ TEST(CarPaintModel, RefusedRepresentations)
         { "hugepatches", "Cannot read flake patches" },
         { "matrixpreset", "CarpaintBase: property not supported yet" },
         { "textpreset", "CarpaintBase: scalar type not supported yet" },
+        { "nanbinder", "Binder index of refraction is not a finite number." },
     };
     PaintFile file;
     for (const Case& c : cases) {

@@ -3,21 +3,36 @@
 #include <miravel/legacy/BinaryInput.h>
 #include <miravel/utils/Paths.h>
 
+#include <ov/base/Error.h>
+
+#include <cmath>
 #include <istream>
 #include <stdexcept>
+#include <string>
 
 namespace MIRAVEL::legacy::common {
 
 namespace {
 
+/// A measured direction: its angles must be numbers, since the direction
+/// tables triangulate them and a NaN or an infinity breaks the hull.
+BtfHeader::Direction readDirection(std::istream& stream, const char* list, std::size_t index)
+{
+    BtfHeader::Direction direction;
+    direction.first = readValue<float>(stream, "direction theta");
+    direction.second = readValue<float>(stream, "direction phi");
+    if (!std::isfinite(direction.first) || !std::isfinite(direction.second))
+        throw ov::ErrorOf<std::runtime_error>(
+            std::string("Non-finite ") + list + " direction " + std::to_string(index));
+    return direction;
+}
+
 std::vector<BtfHeader::Direction> readDirectionList(std::istream& stream, std::uint32_t count)
 {
     requireBytes(stream, count, 8, "direction list");
     std::vector<BtfHeader::Direction> directions(count);
-    for (BtfHeader::Direction& direction : directions) {
-        direction.first = readValue<float>(stream, "direction theta");
-        direction.second = readValue<float>(stream, "direction phi");
-    }
+    for (std::size_t i = 0; i < directions.size(); ++i)
+        directions[i] = readDirection(stream, "light", i);
     return directions;
 }
 
@@ -77,10 +92,7 @@ void BtfHeader::readDirections(std::istream& stream)
     requireBytes(stream, viewCount, 12, "view list");
     views.reserve(viewCount);
     for (std::uint32_t i = 0; i < viewCount; ++i) {
-        Direction view;
-        view.first = readValue<float>(stream, "view theta");
-        view.second = readValue<float>(stream, "view phi");
-        views.push_back(view);
+        views.push_back(readDirection(stream, "view", i));
         const auto lightCount = readValue<std::uint32_t>(stream, "light count");
         std::vector<Direction> list = readDirectionList(stream, lightCount);
         if (lights.empty())

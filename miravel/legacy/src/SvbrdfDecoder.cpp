@@ -36,6 +36,7 @@ constexpr float globalDiffuse = 0.5f;
 constexpr float globalSpecular = 1.0f;
 constexpr int numGaussians = 3;
 constexpr int numGaussianAngles = 3;
+constexpr const char* unsupportedChannels = "given number of color channels not supported yet";
 
 float dot(const float* a, const float* b)
 {
@@ -170,6 +171,10 @@ void svbrdf::read(std::istream& stream)
     int channels = int(w >> 16);
     if (channels == 0)
         channels = 3;
+    // The colours of a texel are read for one or three channels only: any
+    // other count would load and then fail at every evaluation.
+    if (channels != 1 && channels != 3)
+        throw Failure(unsupportedChannels);
     // Texel lookups wrap modulo the width and the height.
     if (m_header.width == 0 || m_header.height == 0)
         throw Failure("SVBRDF of zero width or height");
@@ -300,7 +305,7 @@ svbrdf::TexelColours svbrdf::coloursOf(const float* texel) const
         std::copy_n(texel + 3, 3, colours.diffuse);
         std::copy_n(texel + 6, 3, colours.specular);
     } else {
-        throw Failure("given number of color channels not supported yet");
+        throw Failure(unsupportedChannels);
     }
     return colours;
 }

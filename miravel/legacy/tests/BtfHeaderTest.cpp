@@ -1,10 +1,13 @@
 #include <miravel/legacy/BtfHeader.h>
 #include <miravel/legacy/FactorBlock.h>
 
+#include <ov/base/Error.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -105,6 +108,39 @@ TEST(BtfHeader, TruncatedHeaderFailsInsteadOfReadingZeros)
     std::istringstream stream(b.data);
     common::BtfHeader header;
     EXPECT_THROW(header.readSignatureAndHeader(stream, "!DFMF08FCR"), std::runtime_error);
+}
+
+// A NaN or an infinity among the measured directions would reach the
+// triangulation of the direction tables; the header refuses it.
+TEST(BtfHeader, NonFiniteDirectionsAreRefused)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        float viewTheta, viewPhi, lightTheta, lightPhi;
+        const char* message;
+    } cases[] = {
+        { nan, 0.5f, 0.1f, 0.2f, "Non-finite view direction 1" },
+        { 0.4f, -inf, 0.1f, 0.2f, "Non-finite view direction 1" },
+        { 0.4f, 0.5f, inf, 0.2f, "Non-finite light direction 2" },
+        { 0.4f, 0.5f, 0.1f, nan, "Non-finite light direction 2" },
+    };
+    for (const auto& c : cases) {
+        Bytes b;
+        b.put(std::uint32_t(2));
+        b.put(0.0f).put(0.0f).put(std::uint32_t(0));
+        b.put(c.viewTheta).put(c.viewPhi).put(std::uint32_t(3));
+        b.put(0.3f).put(0.3f).put(0.6f).put(0.6f).put(c.lightTheta).put(c.lightPhi);
+        std::istringstream stream(b.data);
+        common::BtfHeader header;
+        try {
+            header.readDirections(stream);
+            ADD_FAILURE() << "read without error: " << c.message;
+        } catch (const std::runtime_error& error) {
+            EXPECT_STREQ(error.what(), c.message);
+            EXPECT_NE(dynamic_cast<const ov::Error*>(&error), nullptr) << c.message;
+        }
+    }
 }
 
 Bytes halfBlock(std::uint32_t k, std::uint32_t rowsA, std::uint32_t rowsB, float base)

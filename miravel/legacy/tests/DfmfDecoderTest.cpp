@@ -242,6 +242,9 @@ TEST_F(DfmfDecoder, DamagedFilesAreRefused)
         { "tile column end 128 out of range (limit 64)",
             R"({"width":64,"height":64,"components":4,)" + synthMapXml(tiles, "0 1 1 0") + "}" },
         { "texel row 15 out of range (limit 15)", R"({"width":4,"height":4,"texel_rows":15})" },
+        // The direction tables would triangulate these.
+        { "Non-finite view direction 4", R"({"non_finite":["view",4,"theta","nan"]})" },
+        { "Non-finite light direction 7", R"({"non_finite":["light",7,"phi","-inf"]})" },
     };
     for (const auto& c : cases) {
         const auto path = m_files.dfmf("damaged.dfmf", c.options);

@@ -208,19 +208,30 @@ TEST_F(SvbrdfDecoder, OneChannelFilesUseTheGlobalColours)
     EXPECT_EQ(std::get<float>(uniforms.at("normalExaggeration")), 0.0f);
 }
 
-TEST_F(SvbrdfDecoder, UnsupportedChannelCountsFailAtEvaluation)
+// Texel colours exist for one or three channels: any other count is refused
+// when the file is read, not at every evaluation.
+TEST_F(SvbrdfDecoder, UnsupportedChannelCountsAreRefusedAtLoad)
 {
-    const auto decoder = load(write("two.svbrdf", R"("channels":2)"));
-    ASSERT_TRUE(decoder);
-    const auto up = unit(0, 0, 1);
-    const float position[2] = { 0.0f, 0.0f };
-    float colour[3];
-    try {
-        decoder->evaluateDirections(colour, nullptr, up.data(), up.data(), position, false);
-        ADD_FAILURE() << "no error";
-    } catch (const std::runtime_error& error) {
-        EXPECT_STREQ(error.what(), "given number of color channels not supported yet");
-        EXPECT_NE(dynamic_cast<const ov::Error*>(&error), nullptr);
+    const struct {
+        int channels;
+        bool loads;
+    } cases[] = { { 1, true }, { 2, false }, { 3, true }, { 4, false }, { 65535, false } };
+    for (const auto& c : cases) {
+        const auto path = write(
+            "channels.svbrdf", R"("width":1,"height":1,"channels":)" + std::to_string(c.channels));
+        EXPECT_EQ(load(path) != nullptr, c.loads) << c.channels;
+        EXPECT_EQ(createDecoder(path.wstring(), 0, nullptr) != nullptr, c.loads) << c.channels;
+        if (c.loads)
+            continue;
+        std::ifstream stream(path, std::ios::binary);
+        svbrdf reader;
+        try {
+            reader.read(stream);
+            ADD_FAILURE() << "read without error: " << c.channels;
+        } catch (const std::runtime_error& error) {
+            EXPECT_STREQ(error.what(), "given number of color channels not supported yet");
+            EXPECT_NE(dynamic_cast<const ov::Error*>(&error), nullptr);
+        }
     }
 }
 
@@ -400,14 +411,12 @@ TEST_F(SvbrdfDecoder, TruncatedAndFlippedFilesNeverCrash)
         const auto decoder = load(damaged);
         if (!decoder)
             continue;
-        // Whatever loads evaluates without a fault (channel counts other
-        // than 1 and 3 throw their error).
+        // Whatever loads evaluates without a fault.
         const float position[2] = { 0.3f, 0.7f };
         float colour[3];
-        try {
-            decoder->evaluateDirections(colour, nullptr, up.data(), up.data(), position, false);
-        } catch (const std::runtime_error&) {
-        }
+        EXPECT_NO_THROW(
+            decoder->evaluateDirections(colour, nullptr, up.data(), up.data(), position, false))
+            << offset;
     }
 }
 

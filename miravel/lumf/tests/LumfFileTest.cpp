@@ -13,9 +13,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -42,6 +45,13 @@ void writeSmallFile(const std::filesystem::path& path)
     ASSERT_TRUE(file.isOpen());
     ASSERT_NE(file.getRootNode()->createChild("kept", "com.orvane.Regular", false), nullptr);
     ASSERT_TRUE(file.close());
+}
+
+/// The number of entries of `folder`.
+std::ptrdiff_t entryCount(const std::filesystem::path& folder)
+{
+    return std::distance(
+        std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator());
 }
 
 /// Values that deflate cannot shrink much.
@@ -573,15 +583,93 @@ TEST(LumfFileSave, ACreatedFileAppearsOnlyWhenClosed)
     ASSERT_TRUE(file.isOpen());
     ASSERT_NE(file.getRootNode()->createChild("new", "com.orvane.Regular", false), nullptr);
     EXPECT_EQ(lumf::test::fileBytes(path), before);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(scratch.path()),
-                  std::filesystem::directory_iterator()),
-        2);
+    EXPECT_EQ(entryCount(scratch.path()), 2);
     ASSERT_TRUE(file.close());
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(scratch.path()),
-                  std::filesystem::directory_iterator()),
-        1);
+    EXPECT_EQ(entryCount(scratch.path()), 1);
     LumfFile again(path.string(), false, true, false);
     ASSERT_TRUE(again.isOpen());
     EXPECT_NE(again.getNodeByPath("new"), nullptr);
     EXPECT_EQ(again.getNodeByPath("a"), nullptr);
+}
+
+namespace {
+
+/// Opens the existing file at `path` writable and adds a group "big" holding
+/// 2 MiB in a child process whose files may not grow past 256 KiB, as on a
+/// full disk; its exit status: 0 when the close succeeded, 1 when it failed,
+/// 2 when the file did not open.
+int addBigGroupOnAFullDisk(const std::filesystem::path& path)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const rlimit limit { 256 * 1024, 256 * 1024 };
+        // Writes past the limit fail with EFBIG instead of ending the process.
+        std::signal(SIGXFSZ, SIG_IGN);
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            ::_exit(3);
+        bool closed = false;
+        {
+            LumfFile file(path.string(), false, false, false);
+            if (!file.isOpen())
+                ::_exit(2);
+            lumf::LumfBaseNode* node
+                = file.getRootNode()->createChild("big", "com.orvane.Regular", false);
+            const std::vector<float> values = noise(std::size_t(1) << 19);
+            const std::uint64_t count = values.size();
+            if (node)
+                node->writeData("Data", values.data(), H5T_NATIVE_FLOAT, sizeof(float), 1, &count);
+            closed = file.close();
+        }
+        ::_exit(closed ? 0 : 1);
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+} // namespace
+
+// A change of an existing file is written to a copy: when the disk fills up
+// half way, the file keeps its old content and stays readable.
+TEST(LumfFileSave, AChangeThatDoesNotFitKeepsTheFile)
+{
+    ScratchFolder scratch;
+    const auto path = scratch / "m.lumf";
+    writeSmallFile(path);
+    const std::string before = lumf::test::fileBytes(path);
+    EXPECT_EQ(addBigGroupOnAFullDisk(path), 1);
+    EXPECT_EQ(lumf::test::fileBytes(path), before);
+    EXPECT_EQ(entryCount(scratch.path()), 1);
+    LumfFile again(path.string(), false, true, false);
+    ASSERT_TRUE(again.isOpen());
+    EXPECT_NE(again.getNodeByPath("kept"), nullptr);
+    EXPECT_EQ(again.getNodeByPath("big"), nullptr);
+}
+
+// The copy takes the file's place on close: with its permissions, through a
+// symbolic link that stays one, and without a temporary file left behind.
+TEST(LumfFileSave, AChangedFileKeepsItsPermissionsAndLinks)
+{
+    ScratchFolder scratch;
+    const auto path = scratch / "m.lumf";
+    writeSmallFile(path);
+    std::filesystem::permissions(path, std::filesystem::perms(0640));
+    const auto link = scratch / "link.lumf";
+    std::filesystem::create_symlink(path.filename(), link);
+    for (const auto& opened : { path, link }) {
+        LumfFile file(opened.string(), false, false, false);
+        ASSERT_TRUE(file.isOpen()) << opened;
+        ASSERT_NE(file.getRootNode()->createChild(
+                      opened.stem().string() + "Added", "com.orvane.Regular", false),
+            nullptr);
+        ASSERT_TRUE(file.close()) << opened;
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(std::filesystem::status(path).permissions(), std::filesystem::perms(0640));
+    EXPECT_EQ(entryCount(scratch.path()), 2);
+    LumfFile again(path.string(), false, true, false);
+    ASSERT_TRUE(again.isOpen());
+    for (const char* name : { "kept", "mAdded", "linkAdded" })
+        EXPECT_NE(again.getNodeByPath(name), nullptr) << name;
 }

@@ -12,6 +12,7 @@
 #include <miravel/utils/Logger.h>
 
 #include <lumf/LumfFile.h>
+#include <lumf/MaterialFileError.h>
 #include <lumf/decoding/CPUDecoderInterface.h>
 #include <lumf/decoding/TextureDecoderInterface.h>
 #include <lumf/node/CollectionNodes.h>
@@ -31,6 +32,7 @@
 #include <boost/format.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <locale>
@@ -361,9 +363,13 @@ void LumfMaterial::finishLoading(const boost::shared_ptr<const lumf::resource::C
         }
         m_colorSpec = asNonSpectral(m_layerDecoders.back()->getTargetColorSpec());
     }
-    for (auto& extent : size)
+    for (auto& extent : size) {
+        if (!std::isfinite(extent))
+            throw lumf::MaterialFileErrorOf<std::runtime_error>(
+                "The material's width or height is not a finite number of millimetres.");
         if (extent == 0.0f)
             extent = kDefaultSizeMm;
+    }
     setPhysicalSize(size);
     const bool haveSpectra = exampleSpectra.values.rows() > 0;
     if (m_colorSpec && !m_colorSpec->isCanonical(haveSpectra))

@@ -1,4 +1,5 @@
 #include "LumfLogCapture.h"
+#include "ScratchFolder.h"
 
 #include <miravel/mview/DiffuseMaterial.h>
 #include <miravel/mview/LumfMaterial.h>
@@ -6,6 +7,7 @@
 #include <miravel/mview/Scene.h>
 
 #include <lumf/LumfFile.h>
+#include <lumf/MaterialFileError.h>
 #include <lumf/decoding/CPUDecoderInterface.h>
 #include <lumf/decoding/TextureDecoderInterface.h>
 #include <lumf/node/RepresentationNodes.h>
@@ -20,6 +22,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -219,6 +222,48 @@ TEST(LumfMaterialLoading, SvbrdfDecodesFromItsItemOrFallsBackToTheCpuPreview)
     material.evaluate(viaMaterial.data(), nullptr, view, light, uv, 0);
     EXPECT_EQ(viaMaterial, direct);
     EXPECT_GT(direct[0] + direct[1] + direct[2], 0.0f);
+}
+
+// A NaN or infinite value of a material would reach every pixel the view
+// draws of it, an infinite width its physical size: loading refuses them
+// with the material file's error.
+TEST(LumfMaterialLoading, NonFiniteValuesAreRefused)
+{
+    const std::string resources = "/com.orvane.Materials/plain/com.orvane.Resources/";
+    const std::string coat = "/com.orvane.Materials/coated/com.orvane.Representations/0";
+    const struct {
+        const char* material;
+        std::string dataset; ///< the dataset whose element 0 or 1 is replaced
+        int element;
+        const char* value;
+        std::string message;
+    } cases[] = {
+        { "plain", resources + "specular/Data", 1, "nan",
+            "Resource \"" + resources + "specular\" holds a value that is not a finite number." },
+        { "plain", resources + "diffuse/WidthMM", 0, "inf",
+            "Resource \"" + resources + "diffuse\" holds a value that is not a finite number." },
+        { "coated", coat + "/BinderIOR", 0, "nan",
+            "\"BinderIOR\" of \"" + coat + "\" is not a finite number." },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dataset);
+        const test::ScratchFolder folder;
+        const auto path = folder.path() / "damaged.lumf";
+        std::filesystem::copy_file(fixture("svbrdf-fixture.lumf"), path);
+        const std::string command = std::string("'") + MVIEW_PYTHON
+            + "' -c 'import h5py, sys; h5py.File(sys.argv[1], "
+              "\"r+\")[sys.argv[2]][int(sys.argv[3])]"
+              " = float(sys.argv[4])' '"
+            + path.string() + "' '" + c.dataset + "' " + std::to_string(c.element) + " " + c.value;
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        LumfMaterial material;
+        try {
+            material.loadFromFileItem(path.wstring(), c.material, 0, nullptr, false, true);
+            ADD_FAILURE() << "loaded";
+        } catch (const lumf::MaterialFileError& error) {
+            EXPECT_EQ(std::string(error.what()), c.message);
+        }
+    }
 }
 
 TEST(LumfMaterialLoading, BlobSourceHoldsTheWholeFileOrNothing)

@@ -55,10 +55,11 @@ public:
     /// HDF5 copies the image; the caller keeps its buffer.
     LumfFile(const char* data, std::size_t size, bool lazy);
     ~LumfFile();
-    /// Closes the file (the destructor does the same). A created file is
-    /// written beside its path and moved over it only here, after a complete
-    /// write; false, logged, when the file could not be written or closed,
-    /// any previous file at the path then kept unchanged.
+    /// Closes the file (the destructor does the same). A writable file, new
+    /// or a copy of the existing one, is written beside its path and moved
+    /// over it only here, after a complete write; false, logged, when the
+    /// file could not be written or closed, any previous file at the path
+    /// then kept unchanged.
     bool close();
     LumfFile(const LumfFile&) = delete;
     LumfFile& operator=(const LumfFile&) = delete;
@@ -179,7 +180,7 @@ private:
     void detach(const boost::shared_ptr<ColorSpecCacheEntry>& entry);
 
     std::filesystem::path m_path;
-    /// The file a creation writes, moved over m_path by `close`.
+    /// The file a writable opening writes, moved over m_path by `close`.
     std::unique_ptr<MIRAVEL::utils::TemporaryFileBeside> m_staging;
     std::unique_ptr<LumfBaseNode, RootDeleter> m_root;
     bool m_lazy = false;

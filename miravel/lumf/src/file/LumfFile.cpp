@@ -21,7 +21,9 @@
 #include <hdf5.h>
 
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
+#include <system_error>
 
 #include <unistd.h>
 
@@ -111,6 +113,29 @@ bool pathExists(const std::filesystem::path& path)
 {
     std::error_code error;
     return std::filesystem::exists(std::filesystem::status(path, error)) && !error;
+}
+
+/// A copy of the writable file at `path` beside the file it replaces (the
+/// target of a symbolic link, which stays a link); null when the file may
+/// not be written or the copy fails, the file then untouched.
+std::unique_ptr<MIRAVEL::utils::TemporaryFileBeside> stagedCopyOf(const std::filesystem::path& path)
+{
+    std::error_code error;
+    const std::filesystem::path target
+        = std::filesystem::is_symlink(path, error) ? std::filesystem::canonical(path, error) : path;
+    if (error || ::access(target.c_str(), W_OK) != 0)
+        return nullptr;
+    try {
+        auto staging = std::make_unique<MIRAVEL::utils::TemporaryFileBeside>(target);
+        if (!std::filesystem::copy_file(
+                target, staging->path(), std::filesystem::copy_options::overwrite_existing, error)
+            || error)
+            return nullptr;
+        return staging;
+    } catch (const ov::Error&) {
+        // A folder that refuses the temporary file cannot take the change.
+        return nullptr;
+    }
 }
 
 hid_t openRootGroup(hid_t fileId)
@@ -242,8 +267,12 @@ void LumfFile::openFromPath(const std::filesystem::path& path, bool create)
             m_fileId = H5Fopen(path.c_str(), H5F_ACC_RDONLY, access);
         } else if (H5Fis_hdf5(path.c_str()) > 0) {
             // Asked first because a writable opening turns an empty file into
-            // a new HDF5 file instead of refusing it.
-            m_fileId = H5Fopen(path.c_str(), H5F_ACC_RDWR, access);
+            // a new HDF5 file instead of refusing it. Changes go to a copy
+            // that close moves over the file, so that a write failing half
+            // way (a full disk) leaves the file as it was.
+            m_staging = stagedCopyOf(path);
+            if (m_staging)
+                m_fileId = H5Fopen(m_staging->path().c_str(), H5F_ACC_RDWR, access);
         }
     }
     if (m_fileId < 1) {

@@ -1,5 +1,6 @@
 #include "StoredStringLength.h"
 
+#include "GlobalHeapCheck.h"
 #include "Hdf5Support.h"
 
 #include <cstdint>
@@ -138,26 +139,30 @@ hid_t storedFormType(std::size_t elementSize, const char* tag)
     return type;
 }
 
-/// Reads the stored forms of `count` strings by `read` into `stored`, as
-/// elements of the opaque type `form`, `elementSize` bytes each; true when
-/// their lengths (the first four bytes of each) declare at most `fileSize`
-/// bytes in all.
+/// Reads the stored forms of `count` strings of `object` by `read` into
+/// `stored`, as elements of the opaque type `form`, `elementSize` bytes each
+/// (of which the stored form takes `formSize`); true when their lengths
+/// declare at most `fileSize` bytes in all and HDF5 can read the text each
+/// refers to.
 template <class Read>
-bool lengthsFit(std::uint64_t count, hid_t form, std::size_t elementSize, std::uint64_t fileSize,
-    std::vector<unsigned char>& stored, Read read)
+bool lengthsFit(hid_t object, std::uint64_t count, hid_t form, std::size_t formSize,
+    std::size_t elementSize, std::uint64_t fileSize, std::vector<unsigned char>& stored, Read read)
 {
-    if (form < 0 || fileSize == 0)
+    // A 32-bit length and index around the address.
+    if (form < 0 || fileSize == 0 || formSize <= 8)
         return false;
     stored.assign(count * elementSize, 0);
     if (!read(form, stored.data()))
         return false;
     std::uint64_t total = 0;
     for (std::uint64_t index = 0; index < count; ++index) {
-        const unsigned char* length = stored.data() + index * elementSize;
-        total += std::uint64_t(length[0]) | std::uint64_t(length[1]) << 8
-            | std::uint64_t(length[2]) << 16 | std::uint64_t(length[3]) << 24;
+        const StoredHeapReference reference
+            = decodeStoredReference(stored.data() + index * elementSize, formSize - 8);
+        total += reference.length;
+        if (total > fileSize || !heapReferenceIsSound(object, reference))
+            return false;
     }
-    return total <= fileSize;
+    return true;
 }
 
 bool isStoredFormRegistered()
@@ -192,9 +197,9 @@ std::optional<H5T_cset_t> storedStringCharacterSet(hid_t attribute, std::uint64_
         return std::nullopt;
     const hid_t form = storedFormType(formSize + 1, storedFormWithSetTag);
     std::vector<unsigned char> stored;
-    if (!lengthsFit(1, form, formSize + 1, fileSize, stored, [attribute](hid_t type, void* buffer) {
-            return H5Aread(attribute, type, buffer) >= 0;
-        }))
+    if (!lengthsFit(attribute, 1, form, formSize, formSize + 1, fileSize, stored,
+            [attribute](
+                hid_t type, void* buffer) { return H5Aread(attribute, type, buffer) >= 0; }))
         return std::nullopt;
     return static_cast<H5T_cset_t>(stored[formSize]);
 }
@@ -210,8 +215,8 @@ bool storedStringLengthsFit(hid_t dataset, std::uint64_t count)
     if (formSize == 0)
         return false;
     std::vector<unsigned char> stored;
-    return lengthsFit(count, storedFormType(formSize, storedFormTag), formSize, fileSize, stored,
-        [dataset](hid_t type, void* buffer) {
+    return lengthsFit(dataset, count, storedFormType(formSize, storedFormTag), formSize, formSize,
+        fileSize, stored, [dataset](hid_t type, void* buffer) {
             return H5Dread(dataset, type, H5S_ALL, H5S_ALL, H5P_DEFAULT, buffer) >= 0;
         });
 }

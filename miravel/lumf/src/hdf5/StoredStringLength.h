@@ -8,7 +8,9 @@
 // A variable-length string names its length in the file, and HDF5 allocates
 // and clears that many bytes before it reads the text: a few altered bytes
 // make a small file ask for gigabytes. These checks read the stored lengths
-// first, so that a reader can refuse texts no file of that size can hold.
+// first, so that a reader can refuse texts no file of that size can hold,
+// and texts whose place in the global heap HDF5 cannot read safely
+// (GlobalHeapCheck.h).
 
 namespace lumf::hdf5 {
 
@@ -18,11 +20,13 @@ std::uint64_t readFileSize(hid_t object);
 /// When `attribute` holds exactly one variable-length string, stored with a
 /// length the file can hold (at most `fileSize`, the file's size): the
 /// character set of the string. Nothing for another type or number of
-/// elements, a longer declared length and when the length cannot be read.
+/// elements, a longer declared length, a heap entry HDF5 cannot read safely
+/// and when the length cannot be read.
 std::optional<H5T_cset_t> storedStringCharacterSet(hid_t attribute, std::uint64_t fileSize);
 
 /// True when the `count` variable-length strings of `dataset` are stored
-/// with lengths that together stay within the file's size.
+/// with lengths that together stay within the file's size, in heap entries
+/// HDF5 can read.
 bool storedStringLengthsFit(hid_t dataset, std::uint64_t count);
 
 } // namespace lumf::hdf5

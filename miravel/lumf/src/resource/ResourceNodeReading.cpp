@@ -27,6 +27,7 @@
 #include <boost/make_shared.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 #include <string>
 
@@ -105,6 +106,24 @@ bool matchesWavelengths(std::uint64_t channels, const ColorSpec& spectralSpec)
     return false;
 }
 
+/// Throws the format error when a uniform value or the physical size of
+/// `resource` is NaN or infinite: a renderer would draw it over the whole
+/// surface, or make the surface infinitely large. Textures keep their texels
+/// as stored.
+void requireFiniteValues(const LumfResourceNode& resource, const LevelList& levels)
+{
+    const auto finite = [](double value) { return std::isfinite(value); };
+    bool allFinite
+        = finite(resource.getWidthMM(0.0F, false)) && finite(resource.getHeightMM(0.0F, false));
+    if (!resource.isSpatiallyVarying())
+        for (const FloatTexture& level : levels)
+            allFinite = allFinite
+                && std::all_of(level.getData(), level.getData() + level.getElementCount(), finite);
+    if (!allFinite)
+        throw lumf::MaterialFileErrorOf<std::runtime_error>(
+            "Resource \"" + resource.getPath() + "\" holds a value that is not a finite number.");
+}
+
 } // namespace
 
 Resource::Resource(const LumfResourceLookupOperatorNode* node, bool merge, bool convertSpectral)
@@ -165,6 +184,7 @@ bool Resource::initFromNode(
         std::vector<std::uint64_t> order;
         std::vector<std::uint64_t> extents;
         if (resource->readTexturesWithLayout(*levels, order, extents) && !levels->empty()) {
+            requireFiniteValues(*resource, *levels);
             // A wavelength list names each channel: spectra of another length
             // cannot be converted.
             if (spectralTransform

@@ -1,6 +1,7 @@
 #include "LumfLog.h"
 #include "RepresentationReadingSupport.h"
 
+#include <lumf/MaterialFileError.h>
 #include <lumf/NodePaths.h>
 #include <lumf/node/CollectionNodes.h>
 #include <lumf/node/MaterialNodes.h>
@@ -14,7 +15,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -94,6 +97,10 @@ bool LumfRepresentationItem::readClearCoatFilterNode(
 
     if (!readResource(*this, *node, ClearCoatIOR, cache) && node->hasDataset("BinderIOR")) {
         const float binderIOR = readFloatDataset(*node, "BinderIOR", 1.0f);
+        // A NaN refracts every direction into NaN.
+        if (!std::isfinite(binderIOR))
+            throw lumf::MaterialFileErrorOf<std::runtime_error>(
+                "\"BinderIOR\" of \"" + node->getPath() + "\" is not a finite number.");
         setResourceItem(ClearCoatIOR,
             std::make_unique<LumfResourceItem>(std::vector<float> { binderIOR },
                 RepresentationParameterType(RepresentationParameterType::IOR)));

@@ -4,6 +4,7 @@
 
 #include <miravel/utils/Texture.h>
 
+#include <lumf/MaterialFileError.h>
 #include <lumf/node/ColorSpecNodes.h>
 #include <lumf/node/ResourceLocations.h>
 #include <lumf/node/ResourceOperatorEditing.h>
@@ -338,6 +339,45 @@ TEST(ResourceFromNodes, HostileResourceNodesFailTheReadCleanly)
             "Initialization of resource \"" + getDefaultResourceLocation(DiffuseColor, {})
                 + "\" failed.");
         EXPECT_FALSE(Resource::createFromOperatorNode(&op, false, false));
+    }
+}
+
+// A NaN or infinite uniform value or physical size would reach every pixel
+// the material covers: the read refuses it with the file's format error.
+TEST(ResourceFromNodes, NonFiniteValuesAndSizesAreRefused)
+{
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* what;
+        std::vector<float> uniform; ///< empty: a 2 x 2 image of that size
+        float widthMM, heightMM;
+    };
+    const Case cases[] = {
+        { "NaN colour channel", { 0.5F, nan, 0.5F }, 0.0F, 0.0F },
+        { "infinite colour channel", { -inf, 0.5F, 0.5F }, 0.0F, 0.0F },
+        { "infinite width", {}, inf, 10.0F },
+        { "NaN height", {}, 10.0F, nan },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OperatorTestFile file;
+        LumfBaseNode* stored = nullptr;
+        if (c.uniform.empty()) {
+            stored = &file.addData("R", { 2, 2, 3 });
+            setSizeMM(*stored, c.widthMM, c.heightMM);
+        } else {
+            stored = &addUniform(file, "R", c.uniform);
+        }
+        const std::string storedPath = stored->getPath();
+        auto& op = file.addOperator(file.addRepresentation(lambert), "Color", { "R" });
+        try {
+            Resource resource(&op);
+            ADD_FAILURE() << "read without error";
+        } catch (const MaterialFileError& error) {
+            EXPECT_EQ(std::string(error.what()),
+                "Resource \"" + storedPath + "\" holds a value that is not a finite number.");
+        }
     }
 }
 

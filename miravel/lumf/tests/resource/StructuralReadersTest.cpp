@@ -1,6 +1,7 @@
 #include "../LumfLogCapture.h"
 #include "../ResourceOperatorTestSupport.h"
 
+#include <lumf/MaterialFileError.h>
 #include <lumf/node/ResourceSemantics.h>
 #include <lumf/resource/LumfMaterialItem.h>
 #include <lumf/resource/LumfRepresentationItem.h>
@@ -10,6 +11,7 @@
 
 #include <boost/variant/get.hpp>
 
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -254,6 +256,26 @@ TEST(RepresentationReaders, ClearCoatIndexOfRefraction)
         EXPECT_FLOAT_EQ(ior->getResource()->getMeanValue(), *c.uniformValue);
         EXPECT_EQ(ior->getResource()->getDimensions(0).channels, 1u);
         EXPECT_EQ(ior->getParent(), &item);
+    }
+}
+
+// A NaN or infinite binder index would refract every direction into NaN.
+TEST(RepresentationReaders, NonFiniteBinderIndexIsRefused)
+{
+    for (const float binder :
+        { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity() }) {
+        SCOPED_TRACE(binder);
+        ReaderFile file;
+        LumfRepresentationNode* coat = file.addRepresentation(clearCoatKey());
+        writeFloat(*coat, "BinderIOR", binder);
+        LumfRepresentationItem item;
+        try {
+            item.readFromNode(coat, file.cache);
+            ADD_FAILURE() << "read without error";
+        } catch (const MaterialFileError& error) {
+            EXPECT_EQ(std::string(error.what()),
+                "\"BinderIOR\" of \"" + coat->getPath() + "\" is not a finite number.");
+        }
     }
 }
 

@@ -39,7 +39,8 @@ struct BtfHeader {
     /// The header block from `headerSize` to its end.
     void readHeaderBlock(std::istream& stream);
     /// The view list and the first non-empty light list; later light lists
-    /// are read and dropped.
+    /// are read and dropped. Throws std::runtime_error "Non-finite view
+    /// direction <i>" (or light) for an angle that is NaN or infinite.
     void readDirections(std::istream& stream);
 };
 

@@ -68,8 +68,9 @@ public:
 
     /// Reads a whole file from `stream`. Throws std::runtime_error for a file
     /// of another format ("Signature check failed: not a BTF file"), a model
-    /// index above 21 ("unsupported BRDF model!"), a zero width or height, and
-    /// a texel block shorter than the file announces.
+    /// index above 21 ("unsupported BRDF model!"), a channel count other than 1
+    /// and 3 ("given number of color channels not supported yet"), a zero
+    /// width or height, and a texel block shorter than the file announces.
     void read(std::istream& stream);
     /// Selects the model, the shadow model and the texel layout; drops the
     /// map levels and makes `levels` empty ones. Nothing changes when the

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <hdf5.h>
+
+#include <cstddef>
+#include <cstdint>
+
+// The text of a variable-length string lies in a global heap collection, and
+// HDF5 1.10 reads it from there unchecked: an object index beyond the
+// collection's objects, or an object longer than the length its string
+// declares, make it read and write outside its buffers, and an empty entry of
+// free space makes it walk the collection for ever. These checks walk the
+// collection as stored, the way HDF5 will, before HDF5 converts the string.
+
+namespace lumf::hdf5 {
+
+/// A variable-length value as stored: its declared length, then where its
+/// bytes lie in the global heap.
+struct StoredHeapReference {
+    std::uint64_t length = 0;
+    /// The address of the collection; 0 for a value without bytes.
+    std::uint64_t collection = 0;
+    std::uint32_t index = 0;
+};
+
+/// The stored form at `bytes`: a 32-bit length, an address of `addressSize`
+/// bytes and a 32-bit index, little-endian.
+StoredHeapReference decodeStoredReference(const unsigned char* bytes, std::size_t addressSize);
+
+/// True when HDF5 can read `reference` from the file of `object` without
+/// harm: its collection lies within the file and walks to its end, and holds
+/// the object, no longer than the declared length. A file open for writing
+/// may hold collections HDF5 has not written yet; its references are taken
+/// as they are.
+bool heapReferenceIsSound(hid_t object, const StoredHeapReference& reference);
+
+} // namespace lumf::hdf5
