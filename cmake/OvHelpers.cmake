@@ -3,7 +3,6 @@
 
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
-include(OvUnityBuild)
 
 # Every ov- library joins this export set; cmake/OvLibrariesConfig.cmake.in
 # turns it into the package a user finds with find_package(OvLibraries).
@@ -223,7 +222,6 @@ function(ov_add_tests library)
   target_link_libraries(${exe} PRIVATE ${ARG_LINK}
     GTest::gtest GTest::gtest_main GTest::gmock ov_warnings ov_sanitizers)
   target_compile_options(${exe} PRIVATE ${OV_TEST_COMPILE_OPTIONS})
-  ov_unity_build(${exe})
 
   set(labels ${library} ${ARG_LABELS})
   set(environment ${ARG_ENVIRONMENT})

@@ -1,24 +1,25 @@
-# Unity builds of the test programs.
+# Unity builds of test programs.
 #
 # A test source is mostly GoogleTest, the standard library and the headers of
 # the library under test; its own test bodies are small beside them. Compiled
 # one by one, every source parses those headers again and instantiates the
-# same assertion templates again, which is most of the compile time of the
-# tests (they compile at -O0, so there is little else). Compiled a batch at a
-# time in one translation unit, a test program builds in about half the CPU
-# time. The libraries stay one unit per source: their units are mostly
-# optimisation at -O1, which a batch does not share.
+# same assertion templates again, which is most of the compile time of a test
+# program (they compile at -O0, so there is little else). Compiled a batch at
+# a time in one translation unit, a test program builds in about half the CPU
+# time.
 #
-# A source that does not build inside a batch (a file-scope name that another
-# source of the program defines too, say) opts out with the source property
-# SKIP_UNITY_BUILD_INCLUSION and is compiled on its own.
+# A program takes part once its sources build together: after its
+# ov_add_tests call, ov_unity_build(<program>). A source that does not build
+# inside a batch (a file-local name that another source of the program defines
+# too, or the macros of a C library such as Xlib) opts out with the source
+# property SKIP_UNITY_BUILD_INCLUSION and is compiled on its own.
 
 set(OV_TEST_UNITY_BATCH_SIZE 8 CACHE STRING
-  "Test sources compiled together in one unit (0: all of a program's; 1: no unity build)")
+  "Test sources compiled together in one unit by ov_unity_build (1: each on its own)")
 
-# ov_unity_build(<target>)
+# ov_unity_build(<test program>)
 function(ov_unity_build target)
-  if(OV_TEST_UNITY_BATCH_SIZE EQUAL 1)
+  if(NOT TARGET ${target} OR OV_TEST_UNITY_BATCH_SIZE EQUAL 1)
     return()
   endif()
   set_target_properties(${target} PROPERTIES
