@@ -34,7 +34,7 @@ TEST(MemoryStreams, LargeReadsDeliverEveryByteWhateverTheAlignment)
     std::vector<std::uint8_t> destination(length + 64);
     for (const std::size_t from : { 0u, 1u, 13u, 48u })
         for (const std::size_t to : { 0u, 5u, 16u, 63u }) {
-            SCOPED_TRACE(testing::Message() << "from " << from << " to " << to);
+            SCOPED_TRACE(::testing::Message() << "from " << from << " to " << to);
             const std::vector<std::uint8_t> guard(destination.size(), 0xA5);
             destination = guard;
             Unarchiver::Source read = readingFrom(source);
