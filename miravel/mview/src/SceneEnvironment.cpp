@@ -147,10 +147,11 @@ void SceneEnvironment::setEnvironmentMap(
     m_fileName = path.filename().wstring();
     m_cacheName = cacheNameOf(m_fileName, environmentContentHash(picture));
     m_folder = path.parent_path().wstring();
-    if (nonFinite != 0)
+    if (nonFinite != 0) {
         MIRAVEL_LOG(utils::getGlobalLogger(), base::logging::Severity::warning)
             << L"Environment picture " << m_fileName << L": " << nonFinite
             << L" non-finite pixel values (NaN or infinite) counted as 0";
+    }
     setColorMetaData(environment);
 }
 

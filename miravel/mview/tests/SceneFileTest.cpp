@@ -1,10 +1,12 @@
 #include "SceneFileBytes.h"
 
+#include <miravel/mview/CubeMapTexture.h>
 #include <miravel/mview/DiffuseMaterial.h>
 #include <miravel/mview/EnvironmentPicture.h>
 #include <miravel/mview/LumfMaterial.h>
 #include <miravel/mview/MaterialClassRegistry.h>
 #include <miravel/mview/Scene.h>
+#include <miravel/mview/SceneEnvironment.h>
 #include <miravel/mview/SceneFile.h>
 #include <miravel/mview/SceneFileBlocks.h>
 #include <miravel/mview/TriangleMeshObject.h>
