@@ -379,6 +379,9 @@ TEST_F(SceneFileTest, ManySpectraOverNoWavelengthsFailBeforeTheColourWork)
     ASSERT_EQ(file.substr(firstSpectrumCount, 8), std::string(8, '\0'));
     const std::uint32_t declared = 48128;
     std::memcpy(file.data() + firstSpectrumCount, &declared, 4);
+    // Bytes enough behind it that only the bound can refuse the count, as
+    // in a scene of some materials and objects.
+    file += std::string(2048, '\0');
 
     Scene back;
     const ov::ColorMatrix toXYZ = back.getEnvironment().getToXYZ();
