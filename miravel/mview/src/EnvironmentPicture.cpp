@@ -49,7 +49,9 @@ bool TextureMetaData::load(
     halfImage.clear();
     byteImage.clear();
     const std::string extension = path.extension().string();
-    if (isExtension(extension, ".exr")) {
+    // An OpenEXR picture under another name is read as one as well: the
+    // other loaders refuse it.
+    if (isExtension(extension, ".exr") || utils::hasOpenExrSignature(path)) {
         utils::ImageHeader read;
         const bool loaded = asFloat ? utils::readImageWithHeader(path, floatImage, &read)
                                     : utils::readImageWithHeader(path, halfImage, &read);

@@ -4,6 +4,8 @@
 
 #include "OffscreenContext.h"
 
+#include <miravel/utils/Logger.h>
+
 #include <lumf/resource/ColorSpec.h>
 
 #include <ov/base/Error.h>
@@ -12,9 +14,12 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
+#include <string>
 
 namespace MIRAVEL::mview {
 
@@ -35,6 +40,17 @@ std::wstring cacheNameOf(const std::wstring& fileName, std::uint64_t hash)
     char digits[17];
     std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(hash));
     return fileName + L"." + std::wstring(digits, digits + 16);
+}
+
+bool isNonFinite(float value)
+{
+    return !std::isfinite(value);
+}
+
+std::uint64_t nonFiniteCount(const utils::Texture<float>& picture)
+{
+    const float* values = picture.getData();
+    return std::uint64_t(std::count_if(values, values + picture.getElementCount(), isNonFinite));
 }
 
 } // namespace
@@ -111,15 +127,32 @@ void SceneEnvironment::setEnvironmentMap(
     const TextureMetaData& environment, const std::filesystem::path& path)
 {
     reset();
+    utils::Texture<float> converted;
     if (environment.halfImage.getElementCount() != 0)
-        m_map->setLatLong(utils::Texture<float>(environment.halfImage.convertToFloat(0)));
-    else
-        m_map->setLatLong(environment.floatImage);
+        converted = utils::Texture<float>(environment.halfImage.convertToFloat(0));
+    const utils::Texture<float>& given
+        = converted.getElementCount() != 0 ? converted : environment.floatImage;
+    // One NaN or infinite value would make the mean colour, the lights and
+    // all else derived from the picture non-finite: such values count as 0.
+    const std::uint64_t nonFinite = nonFiniteCount(given);
+    if (nonFinite == 0) {
+        m_map->setLatLong(given);
+    } else {
+        utils::Texture<float> finite = given;
+        std::replace_if(
+            finite.getData(), finite.getData() + finite.getElementCount(), isNonFinite, 0.0f);
+        m_map->setLatLong(finite);
+    }
     const utils::Texture<float>& picture = m_map->getLatLong();
     m_meanColor = environmentMeanColor(picture);
     m_fileName = ov::path_to_wstring(path.filename());
     m_cacheName = cacheNameOf(m_fileName, environmentContentHash(picture));
     m_folder = ov::path_to_wstring(path.parent_path());
+    if (nonFinite != 0) {
+        MIRAVEL_LOG(utils::getGlobalLogger(), base::logging::Severity::warning)
+            << L"Environment picture " << m_fileName << L": " << nonFinite
+            << L" non-finite pixel values (NaN or infinite) counted as 0";
+    }
     setColorMetaData(environment);
 }
 

@@ -40,6 +40,10 @@ constexpr std::uint32_t kCameraFrameBytes = 72;
 constexpr std::uint32_t kCameraMetaDataBytes = 72;
 // Environment pixels up to this many bytes are stored raw.
 constexpr std::uint64_t kLargestRawEnvironment = 999;
+// The scene takes environment pictures of at most three channels (its mean
+// colour has three) and refuses others with a logic error: a file holding
+// one is a bad file, refused before its pixels are read.
+constexpr std::uint32_t kMostEnvironmentChannels = 3;
 
 /// Steps of a progress over the entries of a file.
 class ProgressSteps {
@@ -143,6 +147,8 @@ void readEnvironment(std::istream& stream, TextureMetaData& record, std::wstring
     std::array<std::uint32_t, 4> size {};
     for (std::uint32_t& value : size)
         value = readValue<std::uint32_t>(stream);
+    if (size[3] > kMostEnvironmentChannels)
+        throw Error("Unsupported environment map channel count in file");
     const bool compressed
         = checkedByteCount(stream, { size[0], size[1], size[2], size[3], 4 }, true)
         > kLargestRawEnvironment;

@@ -191,6 +191,11 @@ void readSpectrumArray(std::istream& stream, ov::SpectrumArray& spectra)
     const auto n = readValue<std::uint32_t>(stream);
     checkedByteCount(stream, { m, n, 4 }, true);
     checkedByteCount(stream, { n, 4 }, true);
+    // With no wavelengths the product above is 0 whatever the count of
+    // spectra, which the colour work would still make matrices of.
+    checkedByteCount(stream, { m, 4 }, true);
+    if (m > kMostSpectra || n > kMostWavelengths)
+        throw Error("File corrupt");
     spectra.wavelengths.resize(n);
     spectra.values.resize(m, n);
     spectra.wavelengths.setZero();

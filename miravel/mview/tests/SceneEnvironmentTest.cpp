@@ -1,9 +1,12 @@
+#include "CutOpenExr.h"
 #include "HeadlessGL.h"
 #include "LogCapture.h"
+#include "ReturnsWithin.h"
 #include "ScratchFolder.h"
 
 #include <miravel/mview/CubeMapTexture.h>
 #include <miravel/mview/DiffuseMaterial.h>
+#include <miravel/mview/EnvironmentLights.h>
 #include <miravel/mview/EnvironmentPicture.h>
 #include <miravel/mview/RenderSettings.h>
 #include <miravel/mview/Scene.h>
@@ -18,7 +21,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cmath>
+#include <fstream>
 #include <functional>
+#include <limits>
 
 namespace MIRAVEL::mview {
 namespace {
@@ -40,17 +47,24 @@ TextureMetaData environmentOf(utils::Texture<float> picture)
 
 // --- the loaded picture ------------------------------------------------------
 
+/// An OpenEXR header whose chromaticities differ from every default.
+utils::ImageHeader headerWithChromaticities()
+{
+    utils::ImageHeader header;
+    header.chromaticities.present = true;
+    header.chromaticities.red = { 0.7f, 0.3f };
+    header.chromaticities.green = { 0.2f, 0.7f };
+    header.chromaticities.blue = { 0.1f, 0.05f };
+    header.chromaticities.white = { 0.32f, 0.33f };
+    return header;
+}
+
 TEST(TextureMetaData, TheExtensionChoosesTheReaderWhateverItsCase)
 {
     test::ScratchFolder folder;
     const utils::Texture<float> picture = filled<float>(3, { 0.25f, 0.5f, 0.75f });
 
-    utils::ImageHeader written;
-    written.chromaticities.present = true;
-    written.chromaticities.red = { 0.7f, 0.3f };
-    written.chromaticities.green = { 0.2f, 0.7f };
-    written.chromaticities.blue = { 0.1f, 0.05f };
-    written.chromaticities.white = { 0.32f, 0.33f };
+    const utils::ImageHeader written = headerWithChromaticities();
     ASSERT_TRUE(utils::writeImageWithHeader(folder.path() / "PANO.EXR", picture, written, true));
     ASSERT_TRUE(utils::saveFloatTextureWithFreeImage(folder.path() / "pano.hdr", picture));
     ASSERT_TRUE(utils::saveFloatTextureWithFreeImage(folder.path() / "pano.png", picture, true));
@@ -97,6 +111,47 @@ TEST(TextureMetaData, TheExtensionChoosesTheReaderWhateverItsCase)
             EXPECT_EQ(primaries[0][0], defaults.colorSpace.colorSpace.primaries[0][0]);
             EXPECT_TRUE(environment.headerNames.empty());
         }
+    }
+}
+
+TEST(TextureMetaData, AnOpenExrPictureUnderAnotherNameIsReadAsOne)
+{
+    test::ScratchFolder folder;
+    const utils::ImageHeader written = headerWithChromaticities();
+    const utils::Texture<float> picture = filled<float>(3, { 0.25f, 0.5f, 0.75f });
+    for (const char* name : { "sound.hdr", "sound.png" }) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(utils::writeImageWithHeader(folder.path() / name, picture, written, true));
+        TextureMetaData environment;
+        EXPECT_TRUE(environment.load(folder.path() / name, true, nullptr));
+        ASSERT_EQ(environment.floatImage.getElementCount(), 6u);
+        EXPECT_FLOAT_EQ(environment.floatImage(1, 0, 0, 2), 0.75f);
+        EXPECT_NEAR(environment.colorSpace.colorSpace.primaries[0][0], 0.7f, 1e-6f);
+        EXPECT_EQ(environment.byteImage.getElementCount(), 0u);
+    }
+
+    // Its header is checked before the library reads it: a channel list cut
+    // off by the file's end is refused instead of read for ever.
+    for (const char* name : { "cut.hdr", "cut.png" }) {
+        SCOPED_TRACE(name);
+        const std::filesystem::path path = folder.path() / name;
+        {
+            std::ofstream file(path, std::ios::binary);
+            file << utils::test::openExrWithCutChannelList();
+        }
+        TextureMetaData environment;
+        ASSERT_TRUE(utils::test::returnsWithin(std::chrono::seconds(30), [&] {
+            environment.load(path, true, nullptr);
+        })) << "the load does not return";
+        try {
+            environment.load(path, true, nullptr);
+            ADD_FAILURE() << "no exception";
+        } catch (const std::runtime_error& error) {
+            EXPECT_NE(
+                std::string(error.what()).find("OpenEXR header ends early"), std::string::npos)
+                << error.what();
+        }
+        EXPECT_EQ(environment.floatImage.getElementCount(), 0u);
     }
 }
 
@@ -234,6 +289,60 @@ TEST(SceneEnvironment, FourChannelsAreRejectedWithThePictureInstalledAndNoNames)
     EXPECT_TRUE(scene.getCacheName().empty());
     EXPECT_TRUE(scene.getFileName().empty());
     EXPECT_EQ(scene.getToXYZ(), toXYZ);
+}
+
+TEST(SceneEnvironment, NonFiniteValuesCountAsZeroAndAreLogged)
+{
+    const float infinity = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* name;
+        float value;
+        bool half;
+    };
+    const Case cases[] = {
+        { "NaN", std::numeric_limits<float>::quiet_NaN(), false },
+        { "infinity", infinity, false },
+        { "minus infinity", -infinity, false },
+        { "half infinity", infinity, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Black with one bright pixel, and one value that is not finite.
+        utils::Texture<float> picture(64, 32, 1, 3);
+        for (std::uint64_t channel = 0; channel < 3; ++channel)
+            picture(16, 8, 0, channel) = float(channel + 1);
+        picture(40, 20, 0, 1) = c.value;
+        TextureMetaData environment;
+        if (c.half) {
+            environment.halfImage = utils::Texture<Imath::half>(64, 32, 1, 3);
+            for (std::uint64_t i = 0; i < picture.getElementCount(); ++i)
+                environment.halfImage.getData()[i] = Imath::half(picture.getData()[i]);
+        } else {
+            environment.floatImage = picture;
+        }
+
+        lumf::test::LogCapture log;
+        SceneEnvironment scene;
+        scene.setEnvironmentMap(environment, "/e/bad.exr");
+        const utils::Texture<float>& installed = scene.getMap().getLatLong();
+        EXPECT_EQ(installed(40, 20, 0, 1), 0.0f);
+        EXPECT_EQ(installed(16, 8, 0, 2), 3.0f);
+        const float pixels = 64.0f * 32.0f;
+        EXPECT_EQ(scene.getMeanColor(), (Vec3f { 1.0f / pixels, 2.0f / pixels, 3.0f / pixels }));
+        EXPECT_EQ(log.texts(base::logging::Severity::warning),
+            std::vector<std::wstring> {
+                L"Environment picture bad.exr: 1 non-finite pixel values (NaN or infinite) "
+                L"counted as 0" });
+
+        EnvironmentLightRecord lights;
+        extractEnvironmentLights(lights, installed, 4, nullptr);
+        for (std::uint64_t k = 0; k < lights.count; ++k) {
+            for (float value : lights.directions[k])
+                EXPECT_TRUE(std::isfinite(value)) << "light " << k;
+            for (float value : lights.colors[k])
+                EXPECT_TRUE(std::isfinite(value)) << "light " << k;
+        }
+    }
 }
 
 TEST(SceneEnvironment, TheColourDataComeFromTheEnvironmentsMetadata)

@@ -300,5 +300,36 @@ TEST(SceneFileBlocks, SpectrumSizesBeyondTheInputAreRefusedBeforeAllocating)
     }
 }
 
+TEST(SceneFileBlocks, EachSpectrumCountIsBoundedOnItsOwn)
+{
+    // Two empty compressed blocks and room enough behind them for every
+    // count here at deflate's best ratio: only the bounds can refuse.
+    struct Case {
+        std::uint32_t m, n;
+        const char* message;
+    };
+    const Case cases[] = {
+        { 48128, 0, "File corrupt" },
+        { SceneFile::kMostSpectra + 1, 1, "File corrupt" },
+        { 1, SceneFile::kMostWavelengths + 1, "File corrupt" },
+        { SceneFile::kMostSpectra, 0, "no error" },
+        { 0, SceneFile::kMostWavelengths, "no error" },
+    };
+    const std::string emptyBlock = compressedBlock(2, "");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.m) + " x " + std::to_string(c.n));
+        std::istringstream in(
+            Bytes().put(c.m).put(c.n).text(emptyBlock + emptyBlock + std::string(256, '\0')).str());
+        ov::SpectrumArray array;
+        EXPECT_EQ(errorOf([&] { SceneFile::readSpectrumArray(in, array); }), c.message);
+        if (c.message == std::string("no error")) {
+            EXPECT_EQ(array.values.rows(), c.m);
+            EXPECT_EQ(array.wavelengths.size(), c.n);
+        } else {
+            EXPECT_EQ(array.values.rows(), 0);
+        }
+    }
+}
+
 } // namespace
 } // namespace MIRAVEL::mview

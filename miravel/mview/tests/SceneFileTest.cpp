@@ -1,10 +1,12 @@
 #include "SceneFileBytes.h"
 
+#include <miravel/mview/CubeMapTexture.h>
 #include <miravel/mview/DiffuseMaterial.h>
 #include <miravel/mview/EnvironmentPicture.h>
 #include <miravel/mview/LumfMaterial.h>
 #include <miravel/mview/MaterialClassRegistry.h>
 #include <miravel/mview/Scene.h>
+#include <miravel/mview/SceneEnvironment.h>
 #include <miravel/mview/SceneFile.h>
 #include <miravel/mview/SceneFileBlocks.h>
 #include <miravel/mview/TriangleMeshObject.h>
@@ -16,6 +18,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -344,6 +347,47 @@ TEST_F(SceneFileTest, DamagedFilesFailWithTheirMessages)
         std::istringstream in(bytes);
         EXPECT_EQ(errorOf([&] { SceneFile::read(scene, in, info, nullptr, 0); }), message);
     }
+}
+
+TEST_F(SceneFileTest, AFourChannelEnvironmentFailsAsABadFile)
+{
+    // The scene refuses the picture but keeps it, so the writer stores it.
+    Scene scene;
+    auto picture = std::make_shared<EnvironmentPicture>();
+    picture->image.resize(ov::ImageDimensions { 2, 1, 1, 4 });
+    EXPECT_THROW(scene.setEnvironmentMap(picture, L"four.exr"), std::invalid_argument);
+    SceneInfo info;
+    info.saveEnvironment = true;
+    SceneFile::write(scene, path("four.mvs"), info, nullptr);
+
+    Scene back;
+    std::istringstream in(readFile(path("four.mvs")));
+    EXPECT_EQ(errorOf([&] { SceneFile::read(back, in, info, nullptr, 0); }),
+        "Unsupported environment map channel count in file");
+    EXPECT_TRUE(back.getEnvironment().getMap().getLatLong().isEmpty());
+}
+
+TEST_F(SceneFileTest, ManySpectraOverNoWavelengthsFailBeforeTheColourWork)
+{
+    Scene scene;
+    SceneInfo info;
+    SceneFile::write(scene, path("plain.mvs"), info, nullptr);
+    std::string file = readFile(path("plain.mvs"));
+    // Magic, version, display-name length, four counts, then the colour
+    // block's version, flag, primaries and white point.
+    const std::size_t firstSpectrumCount = 4 + 4 + 2 + 16 + 40;
+    ASSERT_EQ(file.substr(firstSpectrumCount, 8), std::string(8, '\0'));
+    const std::uint32_t declared = 48128;
+    std::memcpy(file.data() + firstSpectrumCount, &declared, 4);
+    // Bytes enough behind it that only the bound can refuse the count, as
+    // in a scene of some materials and objects.
+    file += std::string(2048, '\0');
+
+    Scene back;
+    const ov::ColorMatrix toXYZ = back.getEnvironment().getToXYZ();
+    std::istringstream in(file);
+    EXPECT_EQ(errorOf([&] { SceneFile::read(back, in, info, nullptr, 0); }), "File corrupt");
+    EXPECT_EQ(back.getEnvironment().getToXYZ(), toXYZ);
 }
 
 TEST_F(SceneFileTest, ShortCameraBlocksKeepTheMetadataOfTheFieldsOfView)

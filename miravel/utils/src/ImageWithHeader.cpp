@@ -14,8 +14,10 @@
 #include <ImfStandardAttributes.h>
 #include <ImfStringAttribute.h>
 #include <ImfVecAttribute.h>
+#include <ImfVersion.h>
 
 #include <cmath>
+#include <fstream>
 #include <iostream>
 #include <locale>
 #include <sstream>
@@ -285,6 +287,13 @@ bool readImageWithHeader(
     const std::filesystem::path& path, ov::Image<Imath::half>& image, ImageHeader* header)
 {
     return readTyped(path, image, header);
+}
+
+bool hasOpenExrSignature(const std::filesystem::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    char magic[4] = {};
+    return file.read(magic, sizeof magic) && Imf::isImfMagic(magic);
 }
 
 bool writeImageWithHeader(const std::filesystem::path& path, const ov::Image<float>& image,

@@ -262,6 +262,11 @@ bool loadInto(
     const FREE_IMAGE_FORMAT format = formatForLoading(path);
     if (format == FIF_UNKNOWN) {
         detail::setTextureFileFailure("picture format unknown or not readable");
+    } else if (format == FIF_EXR) {
+        // FreeImage's OpenEXR plug-in hands a damaged header to the library
+        // unchecked, and a cut channel list loops there for ever, even in
+        // the header-only load of the size check.
+        detail::setTextureFileFailure("OpenEXR picture: read by the OpenEXR reader only");
     } else if (isDeclaredPictureSizeSafe(format, path)) {
         if (Bitmap bitmap { FreeImage_Load(format, path.c_str(), 0) }) {
             success = convertBitmap(bitmap.get(), loaded, dropAlpha);

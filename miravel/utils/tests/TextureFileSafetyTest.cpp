@@ -1,5 +1,7 @@
 #include <miravel/utils/TextureFiles.h>
 
+#include "CutOpenExr.h"
+#include "ReturnsWithin.h"
 #include "TestTools.h"
 
 #include <SmallFileSystem.h>
@@ -11,6 +13,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <fstream>
 #include <functional>
@@ -150,6 +153,23 @@ TEST(TextureFileSafety, PicturesDeclaringMorePixelsThanTheyHoldAreRefusedBeforeD
         Texture<float> loaded(1, 1, 1, 1);
         EXPECT_EQ(loadTextureWithFreeImage(scratch / c.name, loaded, false), c.loads);
         EXPECT_EQ(loaded.getElementCount() != 0, c.loads);
+    }
+}
+
+TEST(TextureFileSafety, OpenExrPicturesAreRefusedWhateverTheirNames)
+{
+    using MIRAVEL::utils::test::returnsWithin;
+    ScratchFolder scratch;
+    for (const char* name : { "cut.hdr", "cut.png", "cut.exr" }) {
+        SCOPED_TRACE(name);
+        writeFile(scratch / name, MIRAVEL::utils::test::openExrWithCutChannelList());
+        Texture<float> loaded(1, 1, 1, 1);
+        ASSERT_TRUE(returnsWithin(std::chrono::seconds(30), [&] {
+            loadTextureWithFreeImage(scratch / name, loaded, false);
+        })) << "the load does not return";
+        EXPECT_FALSE(loadTextureWithFreeImage(scratch / name, loaded, false));
+        EXPECT_EQ(loaded.getElementCount(), 0u);
+        EXPECT_EQ(getLastTextureFileFailure(), "OpenEXR picture: read by the OpenEXR reader only");
     }
 }
 

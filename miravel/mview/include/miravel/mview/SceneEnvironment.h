@@ -46,7 +46,8 @@ public:
 
     /// Installs the picture of `environment` (its half picture converted to
     /// float when it has one) and its colour metadata. `path` only names
-    /// the environment. Throws ov::ErrorOf<std::invalid_argument> "number
+    /// the environment. NaN and infinite values are installed as 0, with a
+    /// warning in the log that counts them. Throws ov::ErrorOf<std::invalid_argument> "number
     /// of elements between begin and end do not match Matrix dimension"
     /// for more than three channels (the picture installed, the names
     /// empty) and what setColorMetaData throws.

@@ -25,6 +25,16 @@ namespace MIRAVEL::mview::SceneFile {
 /// The longest string or narrow string a block holds.
 inline constexpr std::uint32_t kMaxStringBytes = 104857600;
 
+/// The most spectra and wavelengths a spectrum-array block may declare.
+/// Real arrays hold a camera's few channel sensitivities, some light
+/// spectra or the reflectances of a colour chart or atlas (up to a few
+/// thousand), sampled by a spectrometer at a few hundred wavelengths (1 nm
+/// over the visible range is about 400). The colour fitting forms square
+/// matrices over the spectra of an array and over its wavelengths, which
+/// these bounds keep within 128 MiB.
+inline constexpr std::uint32_t kMostSpectra = 4096;
+inline constexpr std::uint32_t kMostWavelengths = 4096;
+
 // --- fixed-size fields -------------------------------------------------------
 void writeBytes(std::ostream& stream, const void* data, std::uint64_t size);
 void readBytes(std::istream& stream, void* data, std::uint64_t size);
@@ -65,6 +75,9 @@ void writeCompressedBlock(std::ostream& stream, const void* data, std::uint64_t 
 void readCompressedBlock(std::istream& stream, void* destination, std::uint64_t size);
 
 void writeSpectrumArray(std::ostream& stream, const ov::SpectrumArray& spectra);
+/// Refuses counts above kMostSpectra or kMostWavelengths ("File corrupt")
+/// and counts the rest of the input cannot hold ("IO error"), each count on
+/// its own, so that a count beside a zero one cannot pass unchecked.
 void readSpectrumArray(std::istream& stream, ov::SpectrumArray& spectra);
 /// Version 2: colour space, three spectrum arrays and the camera matrix.
 void writeColorMetaData(std::ostream& stream, const utils::ColorMetaData& metaData);

@@ -54,6 +54,12 @@ bool readImageWithHeader(
 bool readImageWithHeader(
     const std::filesystem::path& path, ov::Image<Imath::half>& image, ImageHeader* header);
 
+/// Whether the file starts with the OpenEXR signature, whatever its name
+/// says; false when it cannot be read. Such files are for the readers
+/// above, which check their headers before the OpenEXR library reads them:
+/// the FreeImage loaders refuse them.
+bool hasOpenExrSignature(const std::filesystem::path& path);
+
 /// Writes the image with the header's description (as halves when
 /// `storedAsHalf`), ZIP-compressed or uncompressed. False for an empty
 /// image. Throws std::runtime_error "Saving 3D textures using OpenEXR is not

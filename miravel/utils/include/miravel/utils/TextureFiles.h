@@ -21,8 +21,10 @@ using Resolution = std::pair<std::uint32_t, std::uint32_t>;
 /// files and pixel layouts the texture kind cannot hold, and leaves the
 /// texture empty then. So does a picture whose header declares more than
 /// 2^28 pixels, or more than its file's bytes can encode, before anything
-/// is decoded. `resolution`, when given, receives the picture's dots
-/// per metre (EXIF resolution in preference, when it is sound).
+/// is decoded. OpenEXR pictures, whatever their names, are refused too:
+/// readImageWithHeader reads them. `resolution`, when given, receives the
+/// picture's dots per metre (EXIF resolution in preference, when it is
+/// sound).
 /// @{
 bool loadTextureWithFreeImage(const std::filesystem::path& path, Texture<unsigned char>& texture,
     Resolution* resolution = nullptr);
