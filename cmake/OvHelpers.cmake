@@ -90,9 +90,11 @@ endfunction()
 # ov_add_header_check(<library> [<more libraries sharing the folder>...])
 # Compiles each public header of the folder's include/ on its own, in a
 # generated one-line translation unit, so a header that leans on what its
-# includer happened to include first fails the build. The check links the
-# libraries given (all of them, where several share one include folder).
-# Built with the tests.
+# includer happened to include first fails the build. One more unit includes
+# all of them together, so a header that only compiles before some other
+# (a name looked up relative to a namespace another header opens, a clashing
+# macro or declaration) fails too. The check links the libraries given (all
+# of them, where several share one include folder). Built with the tests.
 function(ov_add_header_check library)
   if(NOT OV_BUILD_TESTS)
     return()
@@ -109,6 +111,17 @@ function(ov_add_header_check library)
     file(CONFIGURE OUTPUT "${unit}" CONTENT "#include <${header}>\n")
     list(APPEND units "${unit}")
   endforeach()
+  # Deepest and last-named first: the namespaces of a folder's sub-folders
+  # (View/ before ViewModel/, say) are then open before the headers of the
+  # folders that name things relative to their own namespace.
+  set(all_headers "")
+  list(REVERSE headers)
+  foreach(header ${headers})
+    string(APPEND all_headers "#include <${header}>\n")
+  endforeach()
+  set(unit "${CMAKE_CURRENT_BINARY_DIR}/header-check/all-headers-together.cpp")
+  file(CONFIGURE OUTPUT "${unit}" CONTENT "${all_headers}")
+  list(APPEND units "${unit}")
   add_library(${library}-header-check OBJECT ${units})
   target_link_libraries(${library}-header-check PRIVATE ${library} ${ARGN} ov_warnings)
   # Only the compile matters: no debug information to write.

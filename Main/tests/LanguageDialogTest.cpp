@@ -95,6 +95,34 @@ TEST(LanguageChoices, PreselectionPrefersTheRegionThenTheLanguageThenEnglish)
     EXPECT_EQ(preselectedLanguageChoice({}, QStringLiteral("de")), -1);
 }
 
+TEST(LanguageChoices, PreselectionPrefersTheEntryThatStatesTheCountryAsTheStoredCodeDoes)
+{
+    // Qt places plain "de" in Germany too, and the folder's order is not sorted.
+    const LanguageChoice english { "English", "en" };
+    const LanguageChoice plain { "Deutsch (German)", "de" };
+    const LanguageChoice germany { "Deutsch (German)", "de_DE" };
+    const struct {
+        QVector<LanguageChoice> choices;
+        const char* stored;
+        const char* expected;
+    } cases[] = {
+        { { english, plain, germany }, "de_DE", "de_DE" },
+        { { english, germany, plain }, "de_DE", "de_DE" },
+        { { english, plain, germany }, "de-DE", "de_DE" },
+        { { english, germany, plain }, "de", "de" },
+        { { english, plain, germany }, "de", "de" },
+        { { english, germany }, "de", "de_DE" },
+        { { english, plain }, "de_DE", "de" },
+        { { english, plain, germany }, "de_AT", "de" },
+    };
+    for (const auto& c : cases) {
+        const int selected = preselectedLanguageChoice(c.choices, QString::fromLatin1(c.stored));
+        ASSERT_GE(selected, 0) << c.stored;
+        EXPECT_EQ(c.choices[selected].code, QString::fromLatin1(c.expected))
+            << c.stored << " among " << codesOf(c.choices).join(' ').toStdString();
+    }
+}
+
 /// Once the event loop runs, answers the open message box with No and
 /// keeps its text in `asked`.
 void answerNextQuestionWithNo(QString& asked)

@@ -117,6 +117,26 @@ protected:
         return m_runtime.path() + QStringLiteral("/") + m_nameBase + QStringLiteral("Server");
     }
 
+    /// A raw client connected to the first instance, having written `bytes`.
+    std::unique_ptr<QLocalSocket> connectAndWrite(const QByteArray& bytes = QByteArray()) const
+    {
+        auto socket = std::make_unique<QLocalSocket>();
+        socket->connectToServer(serverPath());
+        EXPECT_TRUE(socket->waitForConnected(5000));
+        write(*socket, bytes);
+        return socket;
+    }
+
+    static void write(QLocalSocket& socket, const QByteArray& bytes)
+    {
+        socket.write(bytes);
+        // A refused message may be cut off by the first instance mid-way.
+        while (socket.bytesToWrite() > 0 && socket.waitForBytesWritten(5000)) { }
+    }
+
+    /// Sends `bytes` as one whole message: written, then the connection closed.
+    void sendRaw(const QByteArray& bytes) const { connectAndWrite(bytes)->disconnectFromServer(); }
+
     static QCoreApplication* s_application;
     static int s_counter;
     QTemporaryDir m_runtime;
@@ -155,49 +175,99 @@ TEST_F(SingleApplicationGuardTest, OnlyTheLastHeldPathIsEmitted)
 TEST_F(SingleApplicationGuardTest, FaultyMessagesGiveANullPath)
 {
     QProcess& first = startPrimary();
-    QLocalSocket early;
-    early.connectToServer(serverPath());
-    ASSERT_TRUE(early.waitForConnected(5000));
-    early.write("no header here");
-    ASSERT_TRUE(early.waitForBytesWritten(5000));
-    early.disconnectFromServer();
+    sendRaw("no header here");
     EXPECT_EQ(readLine(first), "Message header not found in \"no header here\"");
     // A held null path replaces the earlier one, so nothing is released.
     EXPECT_EQ(release(first), QList<QByteArray>());
 
-    QLocalSocket late;
-    late.connectToServer(serverPath());
-    ASSERT_TRUE(late.waitForConnected(5000));
-    late.write("###/tmp/c.lumf");
-    ASSERT_TRUE(late.waitForBytesWritten(5000));
-    late.disconnectFromServer();
+    sendRaw("###/tmp/c.lumf");
     EXPECT_EQ(readLine(first), "Message header not found in \"###/tmp/c.lumf\"");
     EXPECT_EQ(readLine(first), "received:<null>");
 }
 
-TEST_F(SingleApplicationGuardTest, OnlyTheFirstPieceIsReadAndSilentClientsGiveNull)
+TEST_F(SingleApplicationGuardTest, MessagesBeyondTheFormatAreRefusedWhole)
 {
     QProcess& first = startPrimary();
     command(first, "release");
     EXPECT_EQ(readLine(first), "released");
 
-    QLocalSocket split;
-    split.connectToServer(serverPath());
-    ASSERT_TRUE(split.waitForConnected(5000));
-    split.write("##");
-    ASSERT_TRUE(split.waitForBytesWritten(5000));
-    EXPECT_EQ(readLine(first), "Message header not found in \"##\"");
-    split.write("##/tmp/late.lumf");
-    split.waitForBytesWritten(5000);
-    split.disconnectFromServer();
-    EXPECT_EQ(readLine(first), "received:<null>");
+    const int maximumBytes = 64 * 1024;
+    const struct {
+        const char* title;
+        QByteArray message;
+        QByteArray line;
+    } cases[] = {
+        { "NUL inside the path", QByteArray("####/tmp/a.lumf\0/tmp/b.lumf", 27),
+            "Message from remote instance refused (NUL character)" },
+        { "one byte too long", "####" + QByteArray(maximumBytes - 3, 'a'),
+            "Message from remote instance refused (longer than 65536 bytes)" },
+        { "far too long", "####" + QByteArray(4 * maximumBytes, 'a'),
+            "Message from remote instance refused (longer than 65536 bytes)" },
+        { "not UTF-8", "####/tmp/\xff.lumf", "Message from remote instance refused (not UTF-8)" },
+        { "cut inside a character", "####/tmp/\xc3",
+            "Message from remote instance refused (not UTF-8)" },
+    };
+    for (const auto& c : cases) {
+        sendRaw(c.message);
+        EXPECT_EQ(readLine(first), c.line) << c.title;
+        EXPECT_EQ(readLine(first), "received:<null>") << c.title;
+    }
 
-    QLocalSocket silent;
-    silent.connectToServer(serverPath());
-    ASSERT_TRUE(silent.waitForConnected(5000));
-    silent.disconnectFromServer();
+    const QByteArray longest(maximumBytes - 4, 'a');
+    sendRaw("####" + longest);
+    EXPECT_EQ(readLine(first), "received:" + longest) << "a message of the greatest length";
+    sendRaw("####/tmp/\xc3\xa4.lumf");
+    EXPECT_EQ(readLine(first), "received:/tmp/\xc3\xa4.lumf");
+}
+
+TEST_F(SingleApplicationGuardTest, AMessageInPiecesIsReadWholeWhileOthersGoOn)
+{
+    QProcess& first = startPrimary();
+    command(first, "release");
+    EXPECT_EQ(readLine(first), "released");
+
+    // The first piece waits for the rest; a message sent meanwhile is not
+    // held up by it.
+    const auto split = connectAndWrite("##");
+    sendRaw("####/tmp/other.lumf");
+    EXPECT_EQ(readLine(first), "received:/tmp/other.lumf");
+    write(*split, "##/tmp/late.lumf");
+    split->disconnectFromServer();
+    EXPECT_EQ(readLine(first), "received:/tmp/late.lumf");
+}
+
+TEST_F(SingleApplicationGuardTest, SilentClientsGiveNullWithoutHoldingUpTheRest)
+{
+    QProcess& first = startPrimary();
+    command(first, "release");
+    EXPECT_EQ(readLine(first), "released");
+
+    QLocalSocket closing;
+    closing.connectToServer(serverPath());
+    ASSERT_TRUE(closing.waitForConnected(5000));
+    closing.disconnectFromServer();
     EXPECT_TRUE(readLine(first).startsWith("Error while waiting for data from remote instance ("));
     EXPECT_EQ(readLine(first), "received:<null>");
+
+    // Clients that connect and keep still are given up in their own time,
+    // after the message that came later.
+    std::vector<std::unique_ptr<QLocalSocket>> silent;
+    for (int i = 0; i < 10; ++i)
+        silent.push_back(connectAndWrite());
+    const auto stalled = connectAndWrite("####/tmp/never-ends.lumf");
+    sendRaw("####/tmp/b.lumf");
+    EXPECT_EQ(readLine(first), "received:/tmp/b.lumf");
+    int waitingForData = 0;
+    int waitingForEnd = 0;
+    for (int line = 0; line < 11; ++line) {
+        const QByteArray error = readLine(first);
+        waitingForData += error.startsWith("Error while waiting for data from remote instance (");
+        waitingForEnd
+            += error.startsWith("Error while waiting for disconnect from remote instance (");
+        EXPECT_EQ(readLine(first), "received:<null>") << error.toStdString();
+    }
+    EXPECT_EQ(waitingForData, 10);
+    EXPECT_EQ(waitingForEnd, 1) << "a message without its end is not used";
 }
 
 TEST_F(SingleApplicationGuardTest, TheServerIsTheUsersOnly)

@@ -38,14 +38,41 @@ QVector<LanguageChoice> listLanguageChoices(const fs::path& folder)
     return choices;
 }
 
+namespace {
+
+/// Whether `code` states a country itself ("de_DE") rather than leaving it to
+/// Qt's default for the language ("de", which Qt also places in Germany).
+bool namesCountry(const QString& code)
+{
+    const QString country = QLocale(code).name().section(QLatin1Char('_'), 1, 1);
+    if (country.isEmpty())
+        return false;
+    static const QRegularExpression separators(QStringLiteral("[_-]"));
+    const QString tags = code.section(QLatin1Char('.'), 0, 0).section(QLatin1Char('@'), 0, 0);
+    const QStringList parts = tags.split(separators);
+    for (int i = 1; i < parts.size(); ++i)
+        if (parts[i].compare(country, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+} // namespace
+
 int preselectedLanguageChoice(const QVector<LanguageChoice>& choices, const QString& code)
 {
     const QLocale wanted(code);
-    for (int i = 0; i < choices.size(); ++i) {
-        const QLocale locale(choices[i].code);
-        if (locale.language() == wanted.language() && locale.country() == wanted.country())
+    const bool wantsCountry = namesCountry(code);
+    const auto sameRegion = [&wanted](const QLocale& locale) {
+        return locale.language() == wanted.language() && locale.country() == wanted.country();
+    };
+    // The folder is read unsorted, so "de" may come before "de_DE"; an entry
+    // that states the country as the wanted code does is the closer match.
+    for (int i = 0; i < choices.size(); ++i)
+        if (sameRegion(QLocale(choices[i].code)) && namesCountry(choices[i].code) == wantsCountry)
             return i;
-    }
+    for (int i = 0; i < choices.size(); ++i)
+        if (sameRegion(QLocale(choices[i].code)))
+            return i;
     for (int i = 0; i < choices.size(); ++i)
         if (QLocale(choices[i].code).language() == wanted.language())
             return i;

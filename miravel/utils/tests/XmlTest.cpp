@@ -7,7 +7,13 @@
 #include <fstream>
 #include <string>
 
+#include "BoundedXmlParser.h"
+
 #include <xercesc/dom/DOM.hpp>
+#include <xercesc/framework/MemBufInputSource.hpp>
+#include <xercesc/sax/HandlerBase.hpp>
+#include <xercesc/sax/SAXParseException.hpp>
+#include <xercesc/util/SecurityManager.hpp>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -159,6 +165,61 @@ TEST(Xml, LargeEntitiesAreRefusedByTheCharactersTheyExpandTo)
         EXPECT_EQ(error.rfind("Error parsing XML: ", 0), 0u) << error;
         // Expanding to a few hundred kilobytes is fine.
         EXPECT_EQ(parseError(repeatedEntity(1000, 300, inAttribute)), "no exception");
+    }
+}
+
+namespace {
+
+struct BoundedParse {
+    std::string error = "no exception";
+    std::size_t expansions = 0;
+};
+
+/// Parses as xmlParseString does, keeping the parser to ask how far the
+/// scanner expanded before it stopped.
+BoundedParse parseBounded(const std::string& text)
+{
+    xmlInitialize();
+    xml::BoundedXmlParser parser;
+    xercesc::SecurityManager security;
+    security.setEntityExpansionLimit(1000);
+    parser.setSecurityManager(&security);
+    xercesc::HandlerBase handler;
+    parser.setErrorHandler(&handler);
+    parser.startDocumentOf(text.size());
+    xercesc::MemBufInputSource source(
+        reinterpret_cast<const XMLByte*>(text.data()), text.size(), "test", false);
+    BoundedParse result;
+    try {
+        parser.parse(source);
+    } catch (const xml::XmlLimitExceeded& error) {
+        result.error = error.what();
+    } catch (const xercesc::SAXParseException&) {
+        result.error = "the scanner's own error";
+    }
+    result.expansions = parser.entityExpansions();
+    parser.setErrorHandler(nullptr);
+    return result;
+}
+
+} // namespace
+
+TEST(Xml, EntitiesStopExpandingOnceTheyWouldPassTheLimitInTextAndAttributes)
+{
+    // The characters allowed take at most this many values of 60000
+    // characters, and one more to pass them.
+    const std::size_t allowedValues = (70000 + xml::maximumExpandedCharacters) / 60000 + 1;
+    for (bool inAttribute : { false, true }) {
+        SCOPED_TRACE(inAttribute ? "attribute" : "text");
+        const BoundedParse bomb = parseBounded(repeatedEntity(60000, 900, inAttribute));
+        EXPECT_EQ(bomb.error, "entities expand to more than 4194304 characters");
+        EXPECT_LE(bomb.expansions, allowedValues);
+
+        // Close to the limit, and with as many references as the scanner
+        // allows, a document still reads.
+        const BoundedParse large = parseBounded(repeatedEntity(4000, 1000, inAttribute));
+        EXPECT_EQ(large.error, "no exception");
+        EXPECT_EQ(large.expansions, 1000u);
     }
 }
 

@@ -1,8 +1,8 @@
 #include <Libraries/View/Application/SingleApplicationGuard.h>
 
+#include "GuardOutput.h"
+#include "IncomingMessage.h"
 #include "UserScope.h"
-
-#include <Libraries/View/Helpers/TextConversions.h>
 
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -22,11 +22,6 @@ namespace {
 
 constexpr int timeoutMs = 5000;
 constexpr int maximumTries = 10;
-
-void printLine(const char* text, const QString& detail)
-{
-    std::cout << text << Helpers::toUtf8String(detail) << ")" << std::endl;
-}
 
 } // namespace
 
@@ -66,7 +61,7 @@ void SingleApplicationGuard::acquire()
             // below fails and the retry rule waits for its server.
             m_sharedMemory->detach();
         } else if (m_sharedMemory->error() != QSharedMemory::NotFound) {
-            printLine("Error while attaching shared memory (", m_sharedMemory->errorString());
+            printGuardLine("Error while attaching shared memory (", m_sharedMemory->errorString());
             m_error = true;
             return;
         }
@@ -75,7 +70,7 @@ void SingleApplicationGuard::acquire()
             break;
         }
         if (m_sharedMemory->error() != QSharedMemory::AlreadyExists) {
-            printLine("Error while creating shared memory (", m_sharedMemory->errorString());
+            printGuardLine("Error while creating shared memory (", m_sharedMemory->errorString());
             m_error = true;
             return;
         }
@@ -112,7 +107,7 @@ void SingleApplicationGuard::startServer()
     const QString serverPath = userServerPath(guardName);
     QString folderProblem;
     if (!prepareUserFolder(serverPath, folderProblem)) {
-        printLine("Local server could not be created (", folderProblem);
+        printGuardLine("Local server could not be created (", folderProblem);
         m_error = true;
         return;
     }
@@ -122,7 +117,7 @@ void SingleApplicationGuard::startServer()
     connect(m_localServer.get(), &QLocalServer::newConnection, this,
         &SingleApplicationGuard::onNewConnection);
     if (!m_localServer->listen(serverPath)) {
-        printLine("Local server could not be created (", m_localServer->errorString());
+        printGuardLine("Local server could not be created (", m_localServer->errorString());
         m_error = true;
     }
 }
@@ -138,20 +133,20 @@ void SingleApplicationGuard::sendMessage(const QString& path)
     }
     const QString message = m_messageHeader + path;
     if (!socket->waitForConnected(timeoutMs)) {
-        printLine("Could not connect to remote server (", socket->errorString());
+        printGuardLine("Could not connect to remote server (", socket->errorString());
         m_error = true;
     }
     if (!m_error && socket->write(message.toUtf8()) < 0) {
-        printLine("Could not write to local socket (", socket->errorString());
+        printGuardLine("Could not write to local socket (", socket->errorString());
         m_error = true;
     }
     if (!m_error && !socket->waitForBytesWritten(timeoutMs)) {
-        printLine("Bytes were not written to remote server (", socket->errorString());
+        printGuardLine("Bytes were not written to remote server (", socket->errorString());
         m_error = true;
     }
     socket->disconnectFromServer();
     if (socket->state() == QLocalSocket::ConnectedState && !socket->waitForDisconnected(timeoutMs))
-        printLine(
+        printGuardLine(
             "Error while waiting for disconnect from remote instance (", socket->errorString());
     socket->close();
 }
@@ -161,27 +156,12 @@ void SingleApplicationGuard::onNewConnection()
     QLocalSocket* socket = m_localServer->nextPendingConnection();
     if (!socket)
         return;
-    QString path;
-    if (socket->waitForReadyRead(timeoutMs)) {
-        const QString text = QString::fromUtf8(socket->readAll());
-        if (text.startsWith(m_messageHeader))
-            // "####" alone stands for a start without a file: empty, not null.
-            path = QString(
-                text.constData() + m_messageHeader.size(), text.size() - m_messageHeader.size());
+    new IncomingMessage(socket, m_messageHeader, timeoutMs, [this](const QString& path) {
+        if (m_holding)
+            m_pendingPath = path;
         else
-            std::cout << "Message header not found in \"" << Helpers::toUtf8String(text) << "\""
-                      << std::endl;
-    } else {
-        printLine("Error while waiting for data from remote instance (", socket->errorString());
-    }
-    if (socket->state() == QLocalSocket::ConnectedState && !socket->waitForDisconnected(timeoutMs))
-        printLine(
-            "Error while waiting for disconnect from remote instance (", socket->errorString());
-    socket->close();
-    if (m_holding)
-        m_pendingPath = path;
-    else
-        emit secondInstanceStarted(path);
+            emit secondInstanceStarted(path);
+    });
 }
 
 void SingleApplicationGuard::releasePendingMessage()

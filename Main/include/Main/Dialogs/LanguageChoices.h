@@ -21,8 +21,9 @@ struct LanguageChoice {
 QVector<LanguageChoice> listLanguageChoices(const std::filesystem::path& folder);
 
 /// The entry to select for the language `code`: the first of the same
-/// language and country, else the first of the same language, else the
-/// first entry; -1 for an empty list.
+/// language and country whose code states a country exactly when `code`
+/// does, else the first of the same language and country, else the first of
+/// the same language, else the first entry; -1 for an empty list.
 int preselectedLanguageChoice(const QVector<LanguageChoice>& choices, const QString& code);
 
 } // namespace Vistrel::View::Dialogs

@@ -53,7 +53,36 @@ std::vector<svbrdf::ResourcePtr> tablesOf(const svbrdf& model, bool includeClear
     return resources;
 }
 
+// The standard library's own text for a bad index differs between
+// implementations; callers and their logs see this one.
+template <typename Table> auto& slotAt(Table& table, std::size_t key)
+{
+    if (key >= table.size())
+        throw std::out_of_range("invalid vector subscript");
+    return table[key];
+}
+
 } // namespace
+
+svbrdf::ResourcePtr& svbrdf::parameter(std::size_t key)
+{
+    return slotAt(parameters, key);
+}
+
+const svbrdf::ResourcePtr& svbrdf::parameter(std::size_t key) const
+{
+    return slotAt(parameters, key);
+}
+
+svbrdf::ResourcePtr& svbrdf::coatParameter(std::size_t key)
+{
+    return slotAt(coatParameters, key);
+}
+
+const svbrdf::ResourcePtr& svbrdf::coatParameter(std::size_t key) const
+{
+    return slotAt(coatParameters, key);
+}
 
 std::wstring svbrdf::getParameterName(int key)
 {

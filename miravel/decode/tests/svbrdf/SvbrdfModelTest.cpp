@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -99,6 +100,29 @@ TEST(SvbrdfModel, SlotAccessorsRefuseKeysBeyondTheTables)
     EXPECT_NO_THROW(model.parameter(37));
     EXPECT_THROW(model.parameter(38), std::out_of_range);
     EXPECT_THROW(model.coatParameter(38), std::out_of_range);
+}
+
+TEST(SvbrdfModel, SlotAccessorsNameTheBadSubscriptInTheirOwnWords)
+{
+    svbrdf model;
+    const svbrdf& constModel = model;
+    const struct {
+        const char* accessor;
+        std::function<void()> access;
+    } cases[] = {
+        { "parameter", [&] { model.parameter(38); } },
+        { "coatParameter", [&] { model.coatParameter(38); } },
+        { "const parameter", [&] { constModel.parameter(1000); } },
+        { "const coatParameter", [&] { constModel.coatParameter(1000); } },
+    };
+    for (const auto& c : cases) {
+        try {
+            c.access();
+            ADD_FAILURE() << c.accessor << " accepted a key beyond the table";
+        } catch (const std::out_of_range& error) {
+            EXPECT_STREQ(error.what(), "invalid vector subscript") << c.accessor;
+        }
+    }
 }
 
 TEST(SvbrdfParameterNames, NamedKeysAndTheRest)

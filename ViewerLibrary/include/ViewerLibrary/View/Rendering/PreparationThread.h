@@ -82,7 +82,7 @@ private:
     bool m_requestPending = false;
     std::mutex m_dataMutex;
     std::atomic<bool> m_stopRequested { false };
-    std::unique_ptr<Control::Progress::ProgressHandler> m_progressHandler;
+    std::unique_ptr<Libraries::Control::Progress::ProgressHandler> m_progressHandler;
 };
 
 } // namespace Libraries::ViewerLibrary::View::Rendering

@@ -96,10 +96,10 @@ public:
 
     /// @name Parameter tables
     /// @{
-    ResourcePtr& parameter(std::size_t key) { return parameters.at(key); }
-    const ResourcePtr& parameter(std::size_t key) const { return parameters.at(key); }
-    ResourcePtr& coatParameter(std::size_t key) { return coatParameters.at(key); }
-    const ResourcePtr& coatParameter(std::size_t key) const { return coatParameters.at(key); }
+    ResourcePtr& parameter(std::size_t key);
+    const ResourcePtr& parameter(std::size_t key) const;
+    ResourcePtr& coatParameter(std::size_t key);
+    const ResourcePtr& coatParameter(std::size_t key) const;
     /// The SVBRDF name of a key ("DiffuseColor", ...). Throws
     /// std::runtime_error "Unsupported SVBRDF parameter" for a key without one.
     static std::wstring getParameterName(int key);

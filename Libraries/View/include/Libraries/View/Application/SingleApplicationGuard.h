@@ -23,6 +23,12 @@ extern QString guardName;
 /// and its path over one connection and ends. A marker whose owner is gone
 /// (no listener) is released and taken over.
 ///
+/// The first instance reads a message as it arrives, without waiting on
+/// the connection: the message is all the sender writes until it closes the
+/// connection, at most 64 KiB, UTF-8 without NUL characters; a message that
+/// breaks this, or has not ended 5 s after its first byte (or has not
+/// started 5 s after the connection), gives a null path.
+///
 /// Received paths are held until `releasePendingMessage` (only the last
 /// one is kept), then emitted at once. Failures print one line to standard
 /// output and set the error flag; nothing is shown. GUI thread only; one
