@@ -1,5 +1,6 @@
 #include "ScenesControlRecorder.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace viewer_control_test {
@@ -94,14 +95,23 @@ std::vector<Event> ScenesControlRecorder::drain(ScenesControl& control) const
     static const boost::filesystem::path marker = "/nonexistent/drain-marker.exr";
     const auto isMarker
         = [](const Event& event) { return event.status && event.status->path == marker; };
+    // The markers of earlier drains are in the record already: this drain
+    // waits for its own.
+    std::size_t earlierMarkers = 0;
+    waitUntil([&](const std::vector<Event>& events) {
+        earlierMarkers = std::size_t(std::count_if(events.begin(), events.end(), isMarker));
+        return true;
+    });
     control.loadEnvironmentMap(marker);
     std::vector<Event> before;
     waitUntil([&](const std::vector<Event>& events) {
         before.clear();
+        std::size_t markers = 0;
         for (const Event& event : events) {
-            if (isMarker(event))
+            if (!isMarker(event))
+                before.push_back(event);
+            else if (++markers > earlierMarkers)
                 return true;
-            before.push_back(event);
         }
         return false;
     });

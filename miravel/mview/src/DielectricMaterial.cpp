@@ -32,6 +32,11 @@ std::shared_ptr<Material> DielectricMaterial::clone() const
     return copy;
 }
 
+std::uint64_t DielectricMaterial::getEvaluatedChannelCount() const
+{
+    return ior.size();
+}
+
 void DielectricMaterial::evaluate(float* colorOut, float* alphaOut, const std::array<float, 3>&,
     const std::array<float, 3>&, const std::array<float, 2>&, int) const
 {

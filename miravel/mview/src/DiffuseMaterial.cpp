@@ -134,6 +134,11 @@ bool DiffuseMaterial::hasDisplacement() const
     return m_displacementImage.getElementCount() != 0;
 }
 
+std::uint64_t DiffuseMaterial::getEvaluatedChannelCount() const
+{
+    return m_albedoImage.getChannels();
+}
+
 void DiffuseMaterial::evaluate(float* colorOut, float* alphaOut, const std::array<float, 3>&,
     const std::array<float, 3>& lightDirection, const std::array<float, 2>& texCoord, int) const
 {

@@ -153,6 +153,12 @@ boost::shared_ptr<const lumf::resource::ColorSpec> Material::getColorSpace() con
     return m_colorMetaData.getColorSpace(Reflectance, true, "custom");
 }
 
+std::uint64_t Material::getEvaluatedChannelCount() const
+{
+    const boost::shared_ptr<const lumf::resource::ColorSpec> space = getColorSpace();
+    return space ? std::uint64_t(space->getNumChannels()) : 0;
+}
+
 void Material::projectToSphericalHarmonics(int bands, const std::array<float, 3>& viewDirection,
     std::vector<std::vector<float>>& coefficients, int thetaSteps, int phiSteps, int channels) const
 {

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 namespace MIRAVEL::mview {
 
@@ -53,12 +54,19 @@ std::shared_ptr<lumf::resource::PreviewImage> Material::computePreviewImage(
     const float scaleX = static_cast<float>(widthMm) / size[0];
     const float scaleY = static_cast<float>(heightMm) / size[1];
     const std::array<float, 3> view { 0.0f, 0.0f, 1.0f };
+    // A material may write more values than its colour specification has
+    // channels (an albedo picture with alpha): it evaluates into room of its
+    // own, and the preview keeps the specification's channels.
+    const std::uint64_t channels = space->getNumChannels();
+    std::vector<float> values(std::max(channels, getEvaluatedChannelCount()));
     for (std::uint64_t i = 0; i < height; ++i) {
         const float v = (static_cast<float>(i) + 0.5f) / static_cast<float>(height);
         for (std::uint64_t j = 0; j < width; ++j) {
             const float u = (static_cast<float>(j) + 0.5f) / static_cast<float>(width);
-            evaluate(&colour(j, i, 0, 0), &alpha(j, i, 0, 0), view, lampDirection(u, v),
+            std::fill(values.begin(), values.end(), 0.0f);
+            evaluate(values.data(), &alpha(j, i, 0, 0), view, lampDirection(u, v),
                 { u * scaleX, v * scaleY }, 0);
+            std::copy_n(values.begin(), channels, &colour(j, i, 0, 0));
         }
     }
 

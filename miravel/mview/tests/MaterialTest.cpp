@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <vector>
 
 namespace MIRAVEL::mview {
 namespace {
@@ -273,6 +275,24 @@ TEST(DiffuseMaterials, EvaluationIsTheCosineOverPiTimesTheAlbedo)
     std::array<float, 3> colour {};
     material.evaluate(colour.data(), nullptr, { 0, 0, 1 }, { 0, 0, 1 }, { 0, 0 }, 0);
     EXPECT_NEAR(colour[2], 0.8f / 3.1415927f, 1e-3f * 0.8f / 3.1415927f);
+}
+
+TEST(DiffuseMaterials, APreviewKeepsTheColourSpacesChannelsOfAnAlbedoWithMore)
+{
+    // Four albedo values under a three-channel colour space: the evaluation
+    // writes four values a pixel, the preview holds three.
+    DiffuseMaterial material;
+    material.setAlbedo(std::vector<float> { 0.2f, 0.4f, 0.8f, 1.0f });
+    ASSERT_EQ(material.getColorSpace()->getNumChannels(), 3);
+    const auto preview = material.computePreviewImage(2, 2, 10.0, 10.0);
+    ASSERT_TRUE(preview);
+    const auto& image = preview->getImage();
+    ASSERT_EQ(image.getDimensions(), (ov::ImageDimensions { 2, 2, 1, 3 }));
+    const float lampCosine = 1.0f / std::sqrt(1.0f + 0.5f * 0.5f + 0.5f * 0.5f);
+    for (std::uint64_t c = 0; c < 3; ++c) {
+        const float albedo = std::array<float, 3> { 0.2f, 0.4f, 0.8f }[c];
+        EXPECT_NEAR(image(1, 1, 0, c), lampCosine / 3.1415927f * albedo, 1e-3f) << c;
+    }
 }
 
 TEST(DiffuseMaterials, ACloneKeepsTheAlbedoAndPropertiesButNoListeners)

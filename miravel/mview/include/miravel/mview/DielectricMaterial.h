@@ -38,6 +38,7 @@ public:
     void evaluate(float* colorOut, float* alphaOut, const std::array<float, 3>& viewDirection,
         const std::array<float, 3>& lightDirection, const std::array<float, 2>& texCoord,
         int flags) const override;
+    std::uint64_t getEvaluatedChannelCount() const override;
 
     /// The program's uniforms without the tweak colour, blending of the
     /// premultiplied reflection over the framebuffer, "v_ior".

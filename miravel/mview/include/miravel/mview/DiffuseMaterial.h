@@ -60,6 +60,7 @@ public:
     void evaluate(float* colorOut, float* alphaOut, const std::array<float, 3>& viewDirection,
         const std::array<float, 3>& lightDirection, const std::array<float, 2>& texCoord,
         int flags) const override;
+    std::uint64_t getEvaluatedChannelCount() const override;
 
     /// Under environment lighting that reaches diffuse surfaces, asks the
     /// scene for the diffuse prefiltered environment map.

@@ -7,6 +7,7 @@
 #include <Eigen/Core>
 
 #include <array>
+#include <cstdint>
 #include <iosfwd>
 #include <memory>
 #include <set>
@@ -117,6 +118,10 @@ public:
     virtual void evaluate(float* colorOut, float* alphaOut,
         const std::array<float, 3>& viewDirection, const std::array<float, 3>& lightDirection,
         const std::array<float, 2>& texCoord, int flags) const = 0;
+    /// How many values evaluate writes into `colorOut`: the channels of
+    /// getColorSpace, unless the material's own data holds another count
+    /// (a picture with an alpha channel, values read from a scene file).
+    virtual std::uint64_t getEvaluatedChannelCount() const;
     /// Projects evaluate (flags 1, texture coordinate (0, 0)) for one view
     /// direction over light directions onto `bands` bands of spherical
     /// harmonics: `channels` lists of bands^2 coefficients. The lower
