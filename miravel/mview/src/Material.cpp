@@ -3,6 +3,7 @@
 #include <miravel/mview/RenderSettings.h>
 #include <miravel/mview/SphericalHarmonics.h>
 
+#include <lumf/resource/ColorSpec.h>
 #include <lumf/resource/TrichromaticSpace.h>
 
 #include <ov/color/SpectrumResampler.h>
