@@ -96,7 +96,8 @@ std::vector<Event> ScenesControlRecorder::drain(ScenesControl& control) const
     const auto isMarker
         = [](const Event& event) { return event.status && event.status->path == marker; };
     // The markers of earlier drains are in the record already: this drain
-    // waits for its own.
+    // waits for its own, and leaves out what their jobs reported (until the
+    // next job starts).
     std::size_t earlierMarkers = 0;
     waitUntil([&](const std::vector<Event>& events) {
         earlierMarkers = std::size_t(std::count_if(events.begin(), events.end(), isMarker));
@@ -107,11 +108,18 @@ std::vector<Event> ScenesControlRecorder::drain(ScenesControl& control) const
     waitUntil([&](const std::vector<Event>& events) {
         before.clear();
         std::size_t markers = 0;
+        bool inMarkerJob = false;
         for (const Event& event : events) {
-            if (!isMarker(event))
+            if (isMarker(event)) {
+                if (++markers > earlierMarkers)
+                    return true;
+                inMarkerJob = true;
+                continue;
+            }
+            if (event.status && event.status->state == Data::SceneStatus::Started)
+                inMarkerJob = false;
+            if (!inMarkerJob)
                 before.push_back(event);
-            else if (++markers > earlierMarkers)
-                return true;
         }
         return false;
     });

@@ -287,7 +287,9 @@ TEST(DiffuseMaterials, APreviewKeepsTheColourSpacesChannelsOfAnAlbedoWithMore)
     const auto preview = material.computePreviewImage(2, 2, 10.0, 10.0);
     ASSERT_TRUE(preview);
     const auto& image = preview->getImage();
-    ASSERT_EQ(image.getDimensions(), (ov::ImageDimensions { 2, 2, 1, 3 }));
+    // The colour space's three channels and the coverage.
+    ASSERT_EQ(image.getDimensions(), (ov::ImageDimensions { 2, 2, 1, 4 }));
+    EXPECT_EQ(image(1, 1, 0, 3), 1.0f);
     const float lampCosine = 1.0f / std::sqrt(1.0f + 0.5f * 0.5f + 0.5f * 0.5f);
     for (std::uint64_t c = 0; c < 3; ++c) {
         const float albedo = std::array<float, 3> { 0.2f, 0.4f, 0.8f }[c];
