@@ -13,6 +13,7 @@
 
 #include <ViewerLibrary/Control/ScenesControl.h>
 
+#include <miravel/mview/MultisampleSupport.h>
 #include <miravel/mview/RenderSettings.h>
 #include <miravel/mview/Scene.h>
 #include <miravel/mview/SceneHelpers.h>
@@ -68,9 +69,10 @@ public:
     void prepareGL(const MIRAVEL::mview::RenderSettings&,
         MIRAVEL::utils::ProgressListener* progress, bool, bool) override
     {
-        // As a preparation does: the requested sample count becomes the one
-        // the frames use.
-        m_effectiveMultisamples = getRequestedMultisamples();
+        // As a preparation does: the requested sample count, as far as the
+        // context supports it, becomes the one the frames use.
+        m_effectiveMultisamples
+            = MIRAVEL::mview::getSupportedNumMultisamples(getRequestedMultisamples());
         ++preparations;
         if (behaviour)
             behaviour(progress);
