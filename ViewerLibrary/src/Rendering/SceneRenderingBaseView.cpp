@@ -266,7 +266,12 @@ void SceneRenderingBaseView::drawFrame(const MIRAVEL::mview::Camera& frameCamera
 {
     MIRAVEL::mview::checkGLError("Before SceneRenderingBaseView::drawFrame()");
     const auto sceneData = m_viewModel->getSceneData();
-    if (!sceneData) {
+    // A scene that came before the view had a context waits for its first
+    // preparation, which starts after this frame: until then it has no
+    // sample count, which is no error.
+    const bool awaitsFirstPreparation = sceneData && sceneData->getScene()
+        && sceneData->getScene()->getEffectiveMultisamples() < 0 && isPreparationPending();
+    if (!sceneData || awaitsFirstPreparation) {
         QOpenGLFunctions* gl = context()->functions();
         gl->glClearColor(0.20784314f, 0.20784314f, 0.20784314f, 0.0f);
         gl->glClear(GL_COLOR_BUFFER_BIT);
