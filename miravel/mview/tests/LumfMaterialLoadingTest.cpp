@@ -286,8 +286,8 @@ TEST(LumfMaterialLoading, BlobSourceHoldsTheWholeFileOrNothing)
     EXPECT_EQ(lines[0].substr(lines[0].size() - suffix.size()), suffix);
 }
 
-// The material's values mean what its colour specification says; the
-// colour metadata of the base, left at its default, used to answer instead.
+// The material's values are in the channels of its ColorSpec; the base's
+// colour metadata, left at its default, used to answer instead.
 TEST(LumfMaterialColours, SpectralTransformIsTheColourSpecificationsReconstruction)
 {
     const ov::VectorXf wavelengths = ov::VectorXf::LinSpaced(36, 380.0f, 730.0f);
