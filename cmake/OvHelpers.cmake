@@ -85,6 +85,7 @@ function(ov_add_library name)
     DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/${export_header_dir}")
 
   ov_add_header_check(${name})
+  ov_unity_build(${name})
 endfunction()
 
 # ov_add_header_check(<library> [<more libraries sharing the folder>...])
@@ -180,6 +181,7 @@ function(ov_add_program_library name)
     cmake_language(DEFER CALL _ov_add_program_header_check)
   endif()
   set_property(DIRECTORY APPEND PROPERTY OV_PROGRAM_LIBRARIES ${name})
+  ov_unity_build(${name})
 endfunction()
 
 # ov_add_tests(<library> SOURCES <files...> [LINK <libs...>] [LABELS <labels...>]
@@ -256,6 +258,7 @@ function(ov_add_tests library)
     OV_TEST_RESOURCE_LOCK "${ARG_RESOURCE_LOCK}"
     OV_TEST_LOCALES "${ARG_LOCALES}")
   cmake_language(EVAL CODE "cmake_language(DEFER CALL _ov_register_test_shards [[${exe}]])")
+  ov_unity_build(${exe})
 endfunction()
 
 # Registers the shards of a test executable of ov_add_tests.

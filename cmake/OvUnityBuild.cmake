@@ -1,18 +1,19 @@
-# Unity builds of test programs.
+# Unity builds.
 #
-# A test source is mostly GoogleTest, the standard library and the headers of
-# the library under test; its own test bodies are small beside them. Compiled
-# one by one, every source parses those headers again and instantiates the
-# same assertion templates again, which is most of the compile time of a test
-# program (they compile at -O0, so there is little else). Compiled a batch at
-# a time in one translation unit, a test program builds in about half the CPU
-# time.
+# Most of the compile time of a source is the headers it includes (the
+# standard library, Eigen, Boost, Qt, GoogleTest) and the templates they
+# instantiate, not its own code: compiled one by one, the sources of a target
+# parse the same headers again and again. Compiled a batch at a time in one
+# translation unit, a library builds in about a third of the CPU time and a
+# test program in about half.
 #
-# A program takes part once its sources build together: after its
-# ov_add_tests call, ov_unity_build(<program>). A source that does not build
-# inside a batch (a file-local name that another source of the program defines
-# too, or the macros of a C library such as Xlib) opts out with the source
-# property SKIP_UNITY_BUILD_INCLUSION and is compiled on its own.
+# Every library and test program of the project takes part: ov_add_library,
+# ov_add_program_library and ov_add_tests call ov_unity_build(<target>) (a
+# target declared otherwise may call it itself). A source that does not
+# build inside a batch (a file-local name that another source of the target
+# defines too, or the macros of a C library such as Xlib) opts out with the
+# source property SKIP_UNITY_BUILD_INCLUSION and is compiled on its own, as
+# are generated sources and those with compile flags of their own.
 #
 # The batches are written here rather than by CMake's UNITY_BUILD, which
 # includes each source by its absolute path: the compiler cache could then
@@ -21,14 +22,19 @@
 # their sources by paths relative to the batch, the same in every checkout
 # that keeps its build folder at the same place inside it.
 
-set(OV_TEST_UNITY_BATCH_SIZE 8 CACHE STRING
-  "Test sources compiled together in one unit by ov_unity_build (1: each on its own)")
+set(OV_UNITY_BATCH_SIZE 8 CACHE STRING
+  "Sources compiled together in one unit by ov_unity_build (1: each on its own)")
 
-# ov_unity_build(<test program>)
+# ov_unity_build(<target>)
 function(ov_unity_build target)
-  if(NOT TARGET ${target} OR OV_TEST_UNITY_BATCH_SIZE EQUAL 1)
+  if(NOT TARGET ${target} OR OV_UNITY_BATCH_SIZE EQUAL 1)
     return()
   endif()
+  get_target_property(deferred ${target} OV_UNITY_BUILD)
+  if(deferred)
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES OV_UNITY_BUILD ON)
   # GCC warns about a class whose base lives in an anonymous namespace when
   # the class is defined outside the main file, since two units including
   # that file would define it differently. In a unity unit every source
@@ -40,19 +46,42 @@ function(ov_unity_build target)
   cmake_language(EVAL CODE "cmake_language(DEFER CALL _ov_write_unity_batches [[${target}]])")
 endfunction()
 
-# Replaces the C++ sources of the program by batches that include them.
-function(_ov_write_unity_batches target)
-  get_target_property(sources ${target} SOURCES)
-  set(kept "")
-  set(batched "")
-  foreach(source ${sources})
-    get_source_file_property(skip "${source}" SKIP_UNITY_BUILD_INCLUSION)
-    if(source MATCHES "\\.(cpp|cc)$" AND NOT skip)
-      list(APPEND batched "${source}")
-    else()
-      list(APPEND kept "${source}")
+# True when `source` of the current folder can be compiled inside a batch:
+# a C++ source of the project's own, without flags of its own.
+function(_ov_unity_batchable source result)
+  set(${result} FALSE PARENT_SCOPE)
+  if(NOT source MATCHES "\\.(cpp|cc)$" OR source MATCHES "^\\$<")
+    return()
+  endif()
+  # A source that another target of the folder already batched is marked
+  # as a header; it is batched here too.
+  get_source_file_property(batched_elsewhere "${source}" OV_UNITY_BATCHED)
+  foreach(property SKIP_UNITY_BUILD_INCLUSION GENERATED HEADER_FILE_ONLY COMPILE_OPTIONS
+      COMPILE_DEFINITIONS COMPILE_FLAGS INCLUDE_DIRECTORIES)
+    get_source_file_property(value "${source}" ${property})
+    if(value AND NOT (property STREQUAL "HEADER_FILE_ONLY" AND batched_elsewhere))
+      return()
     endif()
   endforeach()
+  set(${result} TRUE PARENT_SCOPE)
+endfunction()
+
+# Compiles the C++ sources of the target in batches that include them. The
+# sources stay in the target as headers, so that its automatic moc still
+# finds the classes they declare and the headers beside them.
+function(_ov_write_unity_batches target)
+  get_target_property(sources ${target} SOURCES)
+  set(batched "")
+  foreach(source ${sources})
+    _ov_unity_batchable("${source}" batchable)
+    if(batchable)
+      list(APPEND batched "${source}")
+    endif()
+  endforeach()
+  list(LENGTH batched batched_count)
+  if(batched_count LESS 2)
+    return()
+  endif()
 
   set(folder "${CMAKE_CURRENT_BINARY_DIR}/${target}-unity")
   set(batches "")
@@ -77,5 +106,6 @@ function(_ov_write_unity_batches target)
       set(count 0)
     endif()
   endforeach()
-  set_property(TARGET ${target} PROPERTY SOURCES ${kept} ${batches})
+  set_source_files_properties(${batched} PROPERTIES HEADER_FILE_ONLY ON OV_UNITY_BATCHED ON)
+  target_sources(${target} PRIVATE ${batches})
 endfunction()
