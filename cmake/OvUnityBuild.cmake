@@ -100,7 +100,7 @@ function(_ov_write_unity_batches target)
     string(APPEND content "#include \"${relative}\"\n")
     math(EXPR count "${count} + 1")
     math(EXPR remaining "${remaining} - 1")
-    if(count EQUAL OV_TEST_UNITY_BATCH_SIZE OR remaining EQUAL 0)
+    if(count EQUAL OV_UNITY_BATCH_SIZE OR remaining EQUAL 0)
       list(LENGTH batches index)
       set(batch "${folder}/unity_${index}.cxx")
       # Rewritten only when its text changes, so that configuring again does
