@@ -24,15 +24,15 @@
 
 set(OV_UNITY_BATCH_SIZE 8 CACHE STRING
   "Sources compiled together in one unit by ov_unity_build (1: each on its own)")
-set(OV_UNITY_EXCLUDE "" CACHE STRING
-  "Regular expression of targets whose sources are compiled one by one (empty: none)")
+set(OV_UNITY_TARGETS ".*" CACHE STRING
+  "Regular expression of the targets whose sources are compiled in batches (the others one by one)")
 
 # ov_unity_build(<target>)
 function(ov_unity_build target)
   if(NOT TARGET ${target} OR OV_UNITY_BATCH_SIZE EQUAL 1)
     return()
   endif()
-  if(NOT OV_UNITY_EXCLUDE STREQUAL "" AND target MATCHES "${OV_UNITY_EXCLUDE}")
+  if(NOT target MATCHES "${OV_UNITY_TARGETS}")
     return()
   endif()
   get_target_property(deferred ${target} OV_UNITY_BUILD)
