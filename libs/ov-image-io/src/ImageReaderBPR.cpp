@@ -156,7 +156,7 @@ void checkPixelDataAvailable(ImageReaderBPR::Reader& source, const PixelLayout& 
 
 /// Creates the image and fills it from the pixel section.
 template <typename T>
-std::unique_ptr<ImageBase> readPixels(
+std::unique_ptr<ImageBase> readBprPixels(
     ImageReaderBPR::Reader& source, const PixelLayout& layout, SampleConverter<T> convert)
 {
     // Every sample is unpacked into the image: its storage is not zeroed.
@@ -369,17 +369,17 @@ bool ImageReaderBPR::readFrom(Reader& source)
     switch (
         m_forcedType.value_or(eightBit ? ForcedReadingType::Byte : ForcedReadingType::SixteenBit)) {
     case ForcedReadingType::Byte:
-        m_image = readPixels<std::uint8_t>(
+        m_image = readBprPixels<std::uint8_t>(
             source, layout, { static_cast<unsigned>(bits > 8 ? bits - 8 : 0) });
         m_bitsPerPixel = 8;
         break;
     case ForcedReadingType::SixteenBit:
-        m_image = readPixels<std::uint16_t>(source, layout, {});
+        m_image = readBprPixels<std::uint16_t>(source, layout, {});
         break;
     case ForcedReadingType::NormRangeFloat: {
         const auto largest = static_cast<std::int32_t>((std::uint32_t { 1 } << bits) - 1);
         const double factor = 1.0 / static_cast<double>(static_cast<float>(largest));
-        m_image = readPixels<float>(source, layout, { factor });
+        m_image = readBprPixels<float>(source, layout, { factor });
         m_bitsPerPixel.reset();
         break;
     }

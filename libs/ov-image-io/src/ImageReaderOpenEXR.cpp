@@ -75,7 +75,7 @@ Imf::PixelType commonPixelType(const Imf::ChannelList& channels)
 }
 
 template <typename T>
-std::unique_ptr<ImageBase> readPixels(
+std::unique_ptr<ImageBase> readExrPixels(
     Imf::InputFile& input, Imf::PixelType type, const std::vector<std::string>& names)
 {
     const Imath::Box2i window = input.header().dataWindow();
@@ -241,11 +241,11 @@ std::unique_ptr<ImageBase> ImageReaderOpenEXR::readInput(Imf::InputFile& input)
         type = *m_forcedType == ForcedType::Half ? Imf::HALF : Imf::FLOAT;
     switch (type) {
     case Imf::UINT:
-        return readPixels<std::uint32_t>(input, type, m_channelNames);
+        return readExrPixels<std::uint32_t>(input, type, m_channelNames);
     case Imf::HALF:
-        return readPixels<half>(input, type, m_channelNames);
+        return readExrPixels<half>(input, type, m_channelNames);
     case Imf::FLOAT:
-        return readPixels<float>(input, type, m_channelNames);
+        return readExrPixels<float>(input, type, m_channelNames);
     default:
         return nullptr;
     }

@@ -12,7 +12,7 @@ namespace ov {
 
 namespace {
 
-bool isWritable(const ImageBase& image, ImageFormat format)
+bool isWritableAsBpr(const ImageBase& image, ImageFormat format)
 {
     return format == ImageFormat::Bpr && !image.isEmpty() && image.getDepth() == 1;
 }
@@ -45,7 +45,7 @@ ImageWriterBPR::~ImageWriterBPR() = default;
 bool ImageWriterBPR::writeImage(
     const ImageBase& image, std::vector<std::uint8_t>& bytes, ImageFormat format)
 {
-    if (!isWritable(image, format))
+    if (!isWritableAsBpr(image, format))
         return false;
     bytes.reserve(bytes.size() + static_cast<std::size_t>(image.getPixelByteSize()));
     detail::BprBufferWriter sink(bytes);
@@ -59,7 +59,7 @@ bool ImageWriterBPR::writeImage(
 {
     if (format == ImageFormat::FromExtension)
         format = getFormatFromExtension(path);
-    if (!isWritable(image, format))
+    if (!isWritableAsBpr(image, format))
         return false;
     detail::BprFileWriter sink(path);
     write(image, sink);

@@ -20,7 +20,7 @@ namespace ov {
 
 namespace {
 
-bool isWritable(const ImageBase& image, ImageFormat format)
+bool isWritableAsExr(const ImageBase& image, ImageFormat format)
 {
     return format == ImageFormat::Exr && !image.isEmpty() && image.getDepth() == 1;
 }
@@ -81,7 +81,7 @@ ImageWriterOpenEXR::~ImageWriterOpenEXR() = default;
 bool ImageWriterOpenEXR::writeImage(
     const ImageBase& image, std::vector<std::uint8_t>& bytes, ImageFormat format)
 {
-    if (!isWritable(image, format))
+    if (!isWritableAsExr(image, format))
         return false;
     Imf::Header header = makeHeader(image, m_compression);
     bytes.clear();
@@ -94,7 +94,7 @@ bool ImageWriterOpenEXR::writeImage(
 {
     if (format == ImageFormat::FromExtension)
         format = getFormatFromExtension(path);
-    if (!isWritable(image, format))
+    if (!isWritableAsExr(image, format))
         return false;
     detail::ReplacingFile file(path);
     if (!file.isOpen())

@@ -17,18 +17,18 @@ namespace ov::measurement {
 
 namespace {
 
-using Type = Altair5CInstrumentTypeBase;
+using Altair5CType = Altair5CInstrumentTypeBase;
 
 constexpr double spotApertureRadiusMM = 3.0;
 constexpr ov::SizeT<std::uint64_t> imageSizePixel { 400, 320 };
 constexpr ov::SizeT<double> imageSizeMM { 10.0, 8.0 };
-const wchar_t* const previewGeometryName = L"r15as-45";
+const wchar_t* const altair5CPreviewGeometryName = L"r15as-45";
 
 const detail::DisplayNameTable<Altair5CInstrumentType>& modelNames()
 {
     static const detail::DisplayNameTable<Altair5CInstrumentType> table = {
-        { Altair5CInstrumentType(Type::Altair5C_YV), L"Alphard" },
-        { Altair5CInstrumentType(Type::Altair5C_OV), L"Altair-5C" },
+        { Altair5CInstrumentType(Altair5CType::Altair5C_YV), L"Alphard" },
+        { Altair5CInstrumentType(Altair5CType::Altair5C_OV), L"Altair-5C" },
     };
     return table;
 }
@@ -39,9 +39,9 @@ const detail::DisplayNameTable<Altair5CInstrumentType>& modelNames()
 std::wstring manufacturerOf(const Altair5CInstrumentType& type)
 {
     switch (type.value()) {
-    case Type::Altair5C_YV:
+    case Altair5CType::Altair5C_YV:
         return L"QXJ";
-    case Type::Altair5C_OV:
+    case Altair5CType::Altair5C_OV:
         return L"Orvane";
     default:
         return L"Unknown";
@@ -54,13 +54,13 @@ struct EditionGeometryNames {
     std::vector<std::wstring> image;
 };
 
-EditionGeometryNames geometryNamesOf(const Altair5CInstrumentType& type)
+EditionGeometryNames altair5CGeometryNamesOf(const Altair5CInstrumentType& type)
 {
     switch (type.value()) {
-    case Type::Altair5C_YV:
+    case Altair5CType::Altair5C_YV:
         return { { L"r45as15", L"r45as25", L"r45as45", L"r45as75", L"r45as110" }, {},
             { L"r15as-5", L"r15as-15", L"r15as15", L"r15as45", L"r15as80" } };
-    case Type::Altair5C_OV:
+    case Altair5CType::Altair5C_OV:
         return { { L"r45as-15", L"r45as15", L"r45as25", L"r45as45", L"r45as75", L"r45as110" },
             { L"r15as-45", L"r15as-15", L"r15as-5", L"r15as15", L"r15as45", L"r15as80" },
             { L"r15as-45", L"r15as-15", L"r15as-5", L"r15as15", L"r15as45", L"r15as80" } };
@@ -82,7 +82,7 @@ Altair5CDeviceDescription::Altair5CDeviceDescription(
     : MultiAngleDeviceDescription(manufacturerOf(type), getModelName(type), serialNumber)
     , m_instrumentType(type)
 {
-    EditionGeometryNames names = geometryNamesOf(type);
+    EditionGeometryNames names = altair5CGeometryNamesOf(type);
     m_spectralGeometryNames = std::move(names.spectral);
     m_trichromaticGeometryNames = std::move(names.trichromatic);
     for (const std::wstring& name : names.image)
@@ -93,7 +93,7 @@ Altair5CDeviceDescription::Altair5CDeviceDescription(
         emplaceGeometry(createSpectralGeometryFromName(name));
     // The Alphard edition has no trichromatic geometries, so it has no
     // preview geometry either.
-    setPreviewGeometry(getGeometry(std::wstring(previewGeometryName)));
+    setPreviewGeometry(getGeometry(std::wstring(altair5CPreviewGeometryName)));
 }
 
 Altair5CDeviceDescription::Altair5CDeviceDescription(const ov::serialization::UnarchivingKey& key)
@@ -200,7 +200,7 @@ ov::MatrixT<float, 3, 3> Altair5CDeviceDescription::getTrichromaticColorSpaceToX
 }
 
 Altair5CGenericDeviceDescription::Altair5CGenericDeviceDescription(const std::wstring& serialNumber)
-    : Altair5CDeviceDescription(Altair5CInstrumentType(Type::Altair5C_OV), serialNumber)
+    : Altair5CDeviceDescription(Altair5CInstrumentType(Altair5CType::Altair5C_OV), serialNumber)
 {
 }
 
@@ -213,7 +213,7 @@ Altair5CGenericDeviceDescription::Altair5CGenericDeviceDescription(
 Altair5CGenericDeviceDescription::~Altair5CGenericDeviceDescription() = default;
 
 QXJAlphardDeviceDescription::QXJAlphardDeviceDescription(const std::wstring& serialNumber)
-    : Altair5CDeviceDescription(Altair5CInstrumentType(Type::Altair5C_YV), serialNumber)
+    : Altair5CDeviceDescription(Altair5CInstrumentType(Altair5CType::Altair5C_YV), serialNumber)
 {
 }
 

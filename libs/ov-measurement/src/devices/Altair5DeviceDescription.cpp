@@ -17,9 +17,9 @@ namespace ov::measurement {
 
 namespace {
 
-using Type = Altair5InstrumentTypeBase;
+using Altair5Type = Altair5InstrumentTypeBase;
 
-constexpr double apertureRadiusMM = 6.0;
+constexpr double altair5ApertureRadiusMM = 6.0;
 
 /// By value; the last entry also serves an unset or unknown type.
 constexpr std::array<const wchar_t*, Altair5InstrumentType::knownValueCount + 1> manufacturers = {
@@ -75,12 +75,12 @@ const std::vector<std::string>& altair5Names()
     return names;
 }
 
-const std::vector<std::string>& geometryNamesOf(const Altair5InstrumentType& type)
+const std::vector<std::string>& altair5GeometryNamesOf(const Altair5InstrumentType& type)
 {
     const auto value = type.value();
-    if (value <= Type::SR3N_OV)
+    if (value <= Altair5Type::SR3N_OV)
         return altair3NarrowNames();
-    if (value <= Type::SR3W_OV)
+    if (value <= Altair5Type::SR3W_OV)
         return altair3WideNames();
     return altair5Names();
 }
@@ -89,7 +89,7 @@ const std::vector<std::string>& geometryNamesOf(const Altair5InstrumentType& typ
 
 Altair5DeviceDescription::Altair5DeviceDescription(
     Altair5InstrumentType type, const std::wstring& serialNumber)
-    : Altair5DeviceDescription(type, geometryNamesOf(type), serialNumber)
+    : Altair5DeviceDescription(type, altair5GeometryNamesOf(type), serialNumber)
 {
 }
 
@@ -137,23 +137,23 @@ Altair5DeviceDescription::SpotGeometryPtr Altair5DeviceDescription::emplaceGeome
 std::shared_ptr<const geometry::Aperture> Altair5DeviceDescription::createDefaultAperture(
     const std::wstring&) const
 {
-    return std::make_shared<geometry::DiscAperture>(apertureRadiusMM, std::wstring());
+    return std::make_shared<geometry::DiscAperture>(altair5ApertureRadiusMM, std::wstring());
 }
 
 std::wstring Altair5DeviceDescription::getModelName(
     const Altair5InstrumentType& type, std::uint64_t geometryCount)
 {
     switch (type.value()) {
-    case Type::SR5A_QC:
+    case Altair5Type::SR5A_QC:
         return L"Altair-5 QC";
-    case Type::SR5A_MH:
+    case Altair5Type::SR5A_MH:
         return L"Mirach GO";
-    case Type::SiriusSimulation:
+    case Altair5Type::SiriusSimulation:
         return L"SDK Simulated Altair-5";
     default:
         break;
     }
-    if (type.value() <= Type::SR3W_OV)
+    if (type.value() <= Altair5Type::SR3W_OV)
         return L"Altair-3";
     if (type.isKnownValue())
         return L"Altair-5";
@@ -170,7 +170,7 @@ Altair5DeviceDescription::SpotGeometryPtr Altair5DeviceDescription::createSpectr
     const std::wstring& name)
 {
     return detail::makeNamedSpotGeometry(
-        detail::GeometryNameKind::Spectral, name, apertureRadiusMM);
+        detail::GeometryNameKind::Spectral, name, altair5ApertureRadiusMM);
 }
 
 } // namespace ov::measurement

@@ -19,7 +19,7 @@ namespace ov::measurement {
 
 namespace {
 
-using Type = Altair9xInstrumentTypeBase;
+using Altair9xType = Altair9xInstrumentTypeBase;
 
 /// One geometry of the family: illumination angle, aspecular angle and
 /// azimuth in degrees.
@@ -142,19 +142,19 @@ GeometryList makeUnofficialSet()
 std::optional<GeometryList> makeGeometrySet(const Altair9xInstrumentType& type)
 {
     switch (type.value()) {
-    case Type::Altair91:
-    case Type::Altair91_B:
-    case Type::Altair91_OEM:
+    case Altair9xType::Altair91:
+    case Altair9xType::Altair91_B:
+    case Altair9xType::Altair91_OEM:
         return makeSet91();
-    case Type::Altair94:
-    case Type::Tureis94:
-    case Type::Markeb94:
+    case Altair9xType::Altair94:
+    case Altair9xType::Tureis94:
+    case Altair9xType::Markeb94:
         return makeSet94();
-    case Type::Altair96:
-    case Type::Tureis96:
+    case Altair9xType::Altair96:
+    case Altair9xType::Tureis96:
         return makeSet96();
-    case Type::Altair98:
-    case Type::Tureis98:
+    case Altair9xType::Altair98:
+    case Altair9xType::Tureis98:
         return makeSet98();
     default:
         // "Altair92" has a model name, but which geometries it measures is
@@ -163,7 +163,7 @@ std::optional<GeometryList> makeGeometrySet(const Altair9xInstrumentType& type)
     }
 }
 
-const wchar_t* const previewGeometryName = L"45as45";
+const wchar_t* const altair9xPreviewGeometryName = L"45as45";
 
 } // namespace
 
@@ -174,7 +174,7 @@ Altair9xDeviceDescription::Altair9xDeviceDescription(
     if (auto geometries = makeGeometrySet(type)) {
         setGeometries(std::move(*geometries));
         setPreviewGeometry(
-            FixedGeometryDeviceDescription::getGeometry(std::wstring(previewGeometryName)));
+            FixedGeometryDeviceDescription::getGeometry(std::wstring(altair9xPreviewGeometryName)));
     }
 }
 
@@ -205,21 +205,21 @@ std::shared_ptr<const geometry::Aperture> Altair9xDeviceDescription::createDefau
 std::wstring Altair9xDeviceDescription::getModelName(const Altair9xInstrumentType& type)
 {
     switch (type.value()) {
-    case Type::Altair91:
-    case Type::Altair91_B:
-    case Type::Altair91_OEM:
+    case Altair9xType::Altair91:
+    case Altair9xType::Altair91_B:
+    case Altair9xType::Altair91_OEM:
         return L"Altair91";
-    case Type::Altair92:
+    case Altair9xType::Altair92:
         return L"Altair92";
-    case Type::Altair94:
-    case Type::Tureis94:
-    case Type::Markeb94:
+    case Altair9xType::Altair94:
+    case Altair9xType::Tureis94:
+    case Altair9xType::Markeb94:
         return L"Altair94";
-    case Type::Altair96:
-    case Type::Tureis96:
+    case Altair9xType::Altair96:
+    case Altair9xType::Tureis96:
         return L"Altair96";
-    case Type::Altair98:
-    case Type::Tureis98:
+    case Altair9xType::Altair98:
+    case Altair9xType::Tureis98:
         return L"Altair98";
     default:
         return L"Unidentified Altair9x";
@@ -237,7 +237,7 @@ std::optional<Altair9xInstrumentType> Altair9xDeviceDescription::guessInstrument
 }
 
 Altair91DeviceDescription::Altair91DeviceDescription(const std::wstring& serialNumber)
-    : Altair91DeviceDescription(Altair9xInstrumentType(Type::Altair91), serialNumber)
+    : Altair91DeviceDescription(Altair9xInstrumentType(Altair9xType::Altair91), serialNumber)
 {
 }
 
@@ -255,7 +255,7 @@ Altair91DeviceDescription::Altair91DeviceDescription(const ov::serialization::Un
 Altair91DeviceDescription::~Altair91DeviceDescription() = default;
 
 Altair94DeviceDescription::Altair94DeviceDescription(const std::wstring& serialNumber)
-    : Altair94DeviceDescription(Altair9xInstrumentType(Type::Altair94), serialNumber)
+    : Altair94DeviceDescription(Altair9xInstrumentType(Altair9xType::Altair94), serialNumber)
 {
 }
 
@@ -273,7 +273,7 @@ Altair94DeviceDescription::Altair94DeviceDescription(const ov::serialization::Un
 Altair94DeviceDescription::~Altair94DeviceDescription() = default;
 
 Altair96DeviceDescription::Altair96DeviceDescription(const std::wstring& serialNumber)
-    : Altair96DeviceDescription(Altair9xInstrumentType(Type::Altair96), serialNumber)
+    : Altair96DeviceDescription(Altair9xInstrumentType(Altair9xType::Altair96), serialNumber)
 {
 }
 
@@ -291,7 +291,7 @@ Altair96DeviceDescription::Altair96DeviceDescription(const ov::serialization::Un
 Altair96DeviceDescription::~Altair96DeviceDescription() = default;
 
 Altair98DeviceDescription::Altair98DeviceDescription(const std::wstring& serialNumber)
-    : Altair98DeviceDescription(Altair9xInstrumentType(Type::Altair98), serialNumber)
+    : Altair98DeviceDescription(Altair9xInstrumentType(Altair9xType::Altair98), serialNumber)
 {
 }
 
@@ -315,7 +315,7 @@ Altair98UnofficialGeometriesDeviceDescription::Altair98UnofficialGeometriesDevic
 {
     setGeometries(makeUnofficialSet());
     setPreviewGeometry(
-        FixedGeometryDeviceDescription::getGeometry(std::wstring(previewGeometryName)));
+        FixedGeometryDeviceDescription::getGeometry(std::wstring(altair9xPreviewGeometryName)));
 }
 
 Altair98UnofficialGeometriesDeviceDescription::Altair98UnofficialGeometriesDeviceDescription(

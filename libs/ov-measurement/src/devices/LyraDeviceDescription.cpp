@@ -42,7 +42,7 @@ constexpr double fieldMM = 14.2609;
 constexpr double pixelsPerMM = 11.499975457369452; // fieldPixels / fieldMM
 
 constexpr double lightAngle = 45.0;
-constexpr double glossAngle = 60.0;
+constexpr double lyraGlossAngle = 60.0;
 const wchar_t* const angleName = L"45°/0°";
 
 StandardIllumination m0()
@@ -72,7 +72,7 @@ ov::not_null<std::shared_ptr<AnnularSpotGeometry>> makeSpectralGeometry(
 ov::not_null<std::shared_ptr<GlossGeometry>> makeGlossGeometry(
     const geometry::AperturePtr& aperture)
 {
-    return GlossGeometry::fromGlossAngle(glossAngle, aperture, L"", m0());
+    return GlossGeometry::fromGlossAngle(lyraGlossAngle, aperture, L"", m0());
 }
 
 ov::not_null<std::shared_ptr<AnnularImageGeometry>> makeAnnularImageGeometry(
@@ -139,7 +139,7 @@ bool isLyraGeometry(const Geometry& geometry)
         return isAlongNormal(image->getViewDirection())
             && std::abs(image->getLightAngle() - lightAngle) < 5e-5 && fitsLyraImageField(*image);
     if (const auto* gloss = dynamic_cast<const GlossGeometry*>(&geometry))
-        return std::abs(gloss->getGlossAngle() - glossAngle) < 5e-5
+        return std::abs(gloss->getGlossAngle() - lyraGlossAngle) < 5e-5
             && isSupportedDiameter(gloss->getApertureDiameter());
     if (const auto* spot = dynamic_cast<const AnnularSpotGeometry*>(&geometry))
         return isAlongNormal(spot->getViewDirection())

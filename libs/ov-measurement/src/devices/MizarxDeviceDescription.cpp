@@ -32,7 +32,7 @@ bool servesTransmission(const detail::ApertureTableRow& row)
     return detail::findApertureRow(transmissionApertures, row.diameterMM) != nullptr;
 }
 
-constexpr double glossAngle = 60.0;
+constexpr double mizarGlossAngle = 60.0;
 
 using SpotGeometryPtr = MizarxDeviceDescription::SpotGeometryPtr;
 using SphereTest = bool (SphereGeometry::*)() const;
@@ -42,9 +42,9 @@ using SphereCreator
 /// The held sphere geometry of the diameter and illumination that passes
 /// `test`; otherwise, for a diameter among `allowed`, a new one from
 /// `create`.
-SpotGeometryPtr getOrCreateSphereGeometry(const MizarxDeviceDescription& device, double diameterMM,
-    const StandardIllumination& illumination, detail::ApertureTable allowed, SphereTest test,
-    SphereCreator create)
+SpotGeometryPtr getOrCreateMizarSphereGeometry(const MizarxDeviceDescription& device,
+    double diameterMM, const StandardIllumination& illumination, detail::ApertureTable allowed,
+    SphereTest test, SphereCreator create)
 {
     if (auto held = detail::findHeldSphereGeometry(device, diameterMM, illumination, test))
         return SpotGeometryPtr(std::move(held));
@@ -54,7 +54,7 @@ SpotGeometryPtr getOrCreateSphereGeometry(const MizarxDeviceDescription& device,
     return create(detail::makeTableAperture(mizarApertures, diameterMM), illumination);
 }
 
-FixedGeometryDeviceDescription::GeometryList makeStandardGeometries()
+FixedGeometryDeviceDescription::GeometryList makeMizarStandardGeometries()
 {
     FixedGeometryDeviceDescription::GeometryList geometries;
     for (const detail::ApertureTableRow& row : mizarApertures) {
@@ -71,7 +71,7 @@ FixedGeometryDeviceDescription::GeometryList makeStandardGeometries()
                     aperture, illumination));
             }
             geometries.emplace_back(
-                GlossGeometry::fromGlossAngle(glossAngle, aperture, L"", illumination));
+                GlossGeometry::fromGlossAngle(mizarGlossAngle, aperture, L"", illumination));
         }
     }
     return geometries;
@@ -83,7 +83,7 @@ MizarxDeviceDescription::MizarxDeviceDescription(
     const std::wstring& model, const std::wstring& serialNumber)
     : SphereDeviceDescription(L"Orvane", model, serialNumber)
 {
-    setGeometries(makeStandardGeometries());
+    setGeometries(makeMizarStandardGeometries());
     setSphereRadiusMM(75.0);
     setSphereOpeningRadiusMM(18.8);
     setPreviewGeometry(getOrCreateSpexGeometry(
@@ -106,21 +106,21 @@ VectorXf MizarxDeviceDescription::getWavelengths()
 SpotGeometryPtr MizarxDeviceDescription::getOrCreateSpexGeometry(
     double diameterMM, const StandardIllumination& illumination) const
 {
-    return getOrCreateSphereGeometry(*this, diameterMM, illumination, mizarApertures,
+    return getOrCreateMizarSphereGeometry(*this, diameterMM, illumination, mizarApertures,
         &SphereGeometry::isSpecularExcluded, &SphereDeviceDescription::createD8Spex);
 }
 
 SpotGeometryPtr MizarxDeviceDescription::getOrCreateSpinGeometry(
     double diameterMM, const StandardIllumination& illumination) const
 {
-    return getOrCreateSphereGeometry(*this, diameterMM, illumination, mizarApertures,
+    return getOrCreateMizarSphereGeometry(*this, diameterMM, illumination, mizarApertures,
         &SphereGeometry::isSpecularIncluded, &SphereDeviceDescription::createD8Spin);
 }
 
 SpotGeometryPtr MizarxDeviceDescription::getOrCreateTotalTransmissionGeometry(
     double diameterMM, const StandardIllumination& illumination) const
 {
-    return getOrCreateSphereGeometry(*this, diameterMM, illumination, transmissionApertures,
+    return getOrCreateMizarSphereGeometry(*this, diameterMM, illumination, transmissionApertures,
         &SphereGeometry::isForTransmission, &SphereDeviceDescription::createT0);
 }
 
@@ -140,7 +140,7 @@ MizarxDeviceDescription::GlossGeometryPtr MizarxDeviceDescription::getOrCreateGl
     if (auto held = detail::findHeldSpotGeometry<GlossGeometry>(*this, diameterMM, illumination))
         return GlossGeometryPtr(std::move(held));
     return GlossGeometry::fromGlossAngle(
-        glossAngle, detail::makeTableAperture(mizarApertures, diameterMM), L"", illumination);
+        mizarGlossAngle, detail::makeTableAperture(mizarApertures, diameterMM), L"", illumination);
 }
 
 GeometryPtr MizarxDeviceDescription::emplaceGeometry(GeometryPtr geometry)

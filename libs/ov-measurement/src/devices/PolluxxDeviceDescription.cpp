@@ -26,7 +26,7 @@ namespace ov::measurement {
 
 namespace {
 
-using Type = PolluxInstrumentTypeBase;
+using PolluxType = PolluxInstrumentTypeBase;
 
 /// The nominal diameter (mm) of each default aperture that has one.
 class DefaultApertureDiameters {
@@ -71,7 +71,7 @@ const DefaultApertureDiameters& defaultApertureDiameters()
 // Built while the library loads, so that the table is only read afterwards.
 [[maybe_unused]] const bool defaultApertureDiametersBuilt = (defaultApertureDiameters(), true);
 
-constexpr double glossAngle = 60.0;
+constexpr double polluxGlossAngle = 60.0;
 
 /// The key's diameter; std::invalid_argument for a key without one.
 double requireDiameter(const PolluxDefaultAperture& key)
@@ -95,7 +95,7 @@ using SphereCreator
 
 /// The held sphere geometry of the aperture and illumination that passes
 /// `test`; otherwise a new one from `create`.
-SpotGeometryPtr getOrCreateSphereGeometry(const PolluxxDeviceDescription& device,
+SpotGeometryPtr getOrCreatePolluxSphereGeometry(const PolluxxDeviceDescription& device,
     const PolluxDefaultAperture& key, const StandardIllumination& illumination, SphereTest test,
     SphereCreator create)
 {
@@ -105,7 +105,7 @@ SpotGeometryPtr getOrCreateSphereGeometry(const PolluxxDeviceDescription& device
     return create(makeDefaultAperture(key), illumination);
 }
 
-FixedGeometryDeviceDescription::GeometryList makeStandardGeometries()
+FixedGeometryDeviceDescription::GeometryList makePolluxStandardGeometries()
 {
     FixedGeometryDeviceDescription::GeometryList geometries;
     for (const PolluxDefaultAperture& key : defaultApertureDiameters().keys()) {
@@ -116,7 +116,7 @@ FixedGeometryDeviceDescription::GeometryList makeStandardGeometries()
             geometries.emplace_back(SphereDeviceDescription::createD8Spex(aperture, illumination));
             geometries.emplace_back(SphereDeviceDescription::createD8Spin(aperture, illumination));
             geometries.emplace_back(
-                GlossGeometry::fromGlossAngle(glossAngle, aperture, L"", illumination));
+                GlossGeometry::fromGlossAngle(polluxGlossAngle, aperture, L"", illumination));
         }
     }
     return geometries;
@@ -128,7 +128,7 @@ PolluxxDeviceDescription::PolluxxDeviceDescription(
     const PolluxInstrumentType& type, const std::wstring& serialNumber)
     : SphereDeviceDescription(L"Orvane", getModelName(type), serialNumber)
 {
-    setGeometries(makeStandardGeometries());
+    setGeometries(makePolluxStandardGeometries());
     setSphereRadiusMM(75.0);
     setSphereOpeningRadiusMM(20.0);
     setPreviewGeometry(getOrCreateSpexGeometry(defaultApertureDiameters().keys().front(),
@@ -148,27 +148,27 @@ std::wstring PolluxxDeviceDescription::getModelName(const PolluxInstrumentType& 
     const std::wstring text
         = boost::algorithm::replace_first_copy(type.wstring(), L"POLLUX", L"Pollux");
     switch (type.value()) {
-    case Type::POLLUX4UV:
-    case Type::POLLUX4UV_TEN:
+    case PolluxType::POLLUX4UV:
+    case PolluxType::POLLUX4UV_TEN:
         return L"Pollux4 UV";
-    case Type::POLLUX4LUV:
+    case PolluxType::POLLUX4LUV:
         return L"Pollux4L UV";
-    case Type::POLLUX4L_TEN:
-    case Type::POLLUX4_TEN:
-    case Type::POLLUX2L_TEN:
-    case Type::POLLUX2S_TEN:
-    case Type::POLLUX2_TEN:
+    case PolluxType::POLLUX4L_TEN:
+    case PolluxType::POLLUX4_TEN:
+    case PolluxType::POLLUX2L_TEN:
+    case PolluxType::POLLUX2S_TEN:
+    case PolluxType::POLLUX2_TEN:
         return text.substr(0, text.size() - 4);
-    case Type::POLLUX2L_RTL:
-    case Type::POLLUX1_RTL:
+    case PolluxType::POLLUX2L_RTL:
+    case PolluxType::POLLUX1_RTL:
         return boost::algorithm::replace_first_copy(text, L"_", L"+");
-    case Type::POLLUX4L:
-    case Type::POLLUX4:
-    case Type::POLLUX2L:
-    case Type::POLLUX2S:
-    case Type::POLLUX2:
-    case Type::POLLUX1:
-    case Type::POLLUX0:
+    case PolluxType::POLLUX4L:
+    case PolluxType::POLLUX4:
+    case PolluxType::POLLUX2L:
+    case PolluxType::POLLUX2S:
+    case PolluxType::POLLUX2:
+    case PolluxType::POLLUX1:
+    case PolluxType::POLLUX0:
         return text;
     default:
         return L"Unidentified Polluxx";
@@ -194,14 +194,14 @@ VectorXf PolluxxDeviceDescription::getWavelengths()
 SpotGeometryPtr PolluxxDeviceDescription::getOrCreateSpexGeometry(
     const PolluxDefaultAperture& aperture, const StandardIllumination& illumination) const
 {
-    return getOrCreateSphereGeometry(*this, aperture, illumination,
+    return getOrCreatePolluxSphereGeometry(*this, aperture, illumination,
         &SphereGeometry::isSpecularExcluded, &SphereDeviceDescription::createD8Spex);
 }
 
 SpotGeometryPtr PolluxxDeviceDescription::getOrCreateSpinGeometry(
     const PolluxDefaultAperture& aperture, const StandardIllumination& illumination) const
 {
-    return getOrCreateSphereGeometry(*this, aperture, illumination,
+    return getOrCreatePolluxSphereGeometry(*this, aperture, illumination,
         &SphereGeometry::isSpecularIncluded, &SphereDeviceDescription::createD8Spin);
 }
 
@@ -212,7 +212,7 @@ PolluxxDeviceDescription::GlossGeometryPtr PolluxxDeviceDescription::getOrCreate
     if (auto held = detail::findHeldSpotGeometry<GlossGeometry>(*this, diameterMM, illumination))
         return GlossGeometryPtr(std::move(held));
     return GlossGeometry::fromGlossAngle(
-        glossAngle, makeDefaultAperture(aperture), L"", illumination);
+        polluxGlossAngle, makeDefaultAperture(aperture), L"", illumination);
 }
 
 GeometryPtr PolluxxDeviceDescription::emplaceGeometry(GeometryPtr geometry)

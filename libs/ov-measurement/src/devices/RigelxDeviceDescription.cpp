@@ -24,7 +24,7 @@ namespace ov::measurement {
 
 namespace {
 
-using Type = RigelxInstrumentTypeBase;
+using RigelxType = RigelxInstrumentTypeBase;
 using Names = std::vector<std::string>;
 
 constexpr double spectralApertureRadiusMM = 3.0;
@@ -37,17 +37,17 @@ constexpr ov::SizeT<double> sirius2SizeMM { 10.0, 8.0 };
 const detail::DisplayNameTable<RigelxInstrumentType>& rigelxModelNames()
 {
     static const detail::DisplayNameTable<RigelxInstrumentType> table = {
-        { RigelxInstrumentType(Type::ANK6_WX), L"Rigel5" },
-        { RigelxInstrumentType(Type::ANK11_QC), L"Rigel12" },
-        { RigelxInstrumentType(Type::ANK6_QC), L"Rigel6" },
-        { RigelxInstrumentType(Type::ANK11_MH), L"Mirach XI" },
-        { RigelxInstrumentType(Type::ANK6_TK), L"Alnair 12/6" },
-        { RigelxInstrumentType(Type::ANK6_HT), L"Tarazed 12/6" },
-        { RigelxInstrumentType(Type::ANK6_JN), L"Hamal 12/6" },
-        { RigelxInstrumentType(Type::ANK6_PU), L"Menkar 12/6" },
-        { RigelxInstrumentType(Type::ANK6_SK), L"Rigel5" },
-        { RigelxInstrumentType(Type::ANK6_FN), L"Rigel5" },
-        { RigelxInstrumentType(Type::ANK6_EB), L"Nihal-6" },
+        { RigelxInstrumentType(RigelxType::ANK6_WX), L"Rigel5" },
+        { RigelxInstrumentType(RigelxType::ANK11_QC), L"Rigel12" },
+        { RigelxInstrumentType(RigelxType::ANK6_QC), L"Rigel6" },
+        { RigelxInstrumentType(RigelxType::ANK11_MH), L"Mirach XI" },
+        { RigelxInstrumentType(RigelxType::ANK6_TK), L"Alnair 12/6" },
+        { RigelxInstrumentType(RigelxType::ANK6_HT), L"Tarazed 12/6" },
+        { RigelxInstrumentType(RigelxType::ANK6_JN), L"Hamal 12/6" },
+        { RigelxInstrumentType(RigelxType::ANK6_PU), L"Menkar 12/6" },
+        { RigelxInstrumentType(RigelxType::ANK6_SK), L"Rigel5" },
+        { RigelxInstrumentType(RigelxType::ANK6_FN), L"Rigel5" },
+        { RigelxInstrumentType(RigelxType::ANK6_EB), L"Nihal-6" },
     };
     return table;
 }
@@ -58,22 +58,22 @@ const detail::DisplayNameTable<RigelxInstrumentType>& rigelxModelNames()
 std::wstring getRigelxManufacturer(const RigelxInstrumentType& type)
 {
     switch (type.value()) {
-    case Type::ANK11_MH:
+    case RigelxType::ANK11_MH:
         return L"QXJ";
-    case Type::ANK6_TK:
-    case Type::ANK6_HT:
-    case Type::ANK6_JN:
-    case Type::ANK6_PU:
+    case RigelxType::ANK6_TK:
+    case RigelxType::ANK6_HT:
+    case RigelxType::ANK6_JN:
+    case RigelxType::ANK6_PU:
         return L"TEVK";
-    case Type::ANK6_SK:
+    case RigelxType::ANK6_SK:
         return L"Solvik";
-    case Type::ANK6_FN:
+    case RigelxType::ANK6_FN:
         return L"Fennik Paint";
-    case Type::ANK6_EB:
+    case RigelxType::ANK6_EB:
         return L"Ebrel Paint";
-    case Type::ANK6_WX:
-    case Type::ANK11_QC:
-    case Type::ANK6_QC:
+    case RigelxType::ANK6_WX:
+    case RigelxType::ANK11_QC:
+    case RigelxType::ANK6_QC:
         return L"Orvane";
     default:
         return L"Unknown";
@@ -260,7 +260,7 @@ ov::VectorXf RigelxDeviceDescription::getWavelengths()
 }
 
 Rigel12DeviceDescription::Rigel12DeviceDescription(const std::wstring& serialNumber)
-    : RigelxDeviceDescription(RigelxInstrumentType(Type::ANK11_QC), serialNumber,
+    : RigelxDeviceDescription(RigelxInstrumentType(RigelxType::ANK11_QC), serialNumber,
         SpectralGeometryList { joined(r15Series6(), r45Series()) },
         ImageGeometryList { r15SeriesWithDiffuse() })
 {
@@ -274,7 +274,7 @@ Rigel12DeviceDescription::Rigel12DeviceDescription(const ov::serialization::Unar
 Rigel12DeviceDescription::~Rigel12DeviceDescription() = default;
 
 Rigel6DeviceDescription::Rigel6DeviceDescription(const std::wstring& serialNumber)
-    : RigelxDeviceDescription(RigelxInstrumentType(Type::ANK6_QC), serialNumber,
+    : RigelxDeviceDescription(RigelxInstrumentType(RigelxType::ANK6_QC), serialNumber,
         SpectralGeometryList { r15Series6() }, ImageGeometryList { r15SeriesWithDiffuse() })
 {
 }
@@ -287,7 +287,7 @@ Rigel6DeviceDescription::Rigel6DeviceDescription(const ov::serialization::Unarch
 Rigel6DeviceDescription::~Rigel6DeviceDescription() = default;
 
 MirachXIDeviceDescription::MirachXIDeviceDescription(const std::wstring& serialNumber)
-    : RigelxDeviceDescription(RigelxInstrumentType(Type::ANK11_MH), serialNumber,
+    : RigelxDeviceDescription(RigelxInstrumentType(RigelxType::ANK11_MH), serialNumber,
         SpectralGeometryList { joined(r15Series5(), r45Series()) },
         ImageGeometryList { r15Series5() })
 {
@@ -301,7 +301,7 @@ MirachXIDeviceDescription::MirachXIDeviceDescription(const ov::serialization::Un
 MirachXIDeviceDescription::~MirachXIDeviceDescription() = default;
 
 Alnair12_6DeviceDescription::Alnair12_6DeviceDescription(const std::wstring& serialNumber)
-    : RigelxDeviceDescription(RigelxInstrumentType(Type::ANK6_TK), serialNumber,
+    : RigelxDeviceDescription(RigelxInstrumentType(RigelxType::ANK6_TK), serialNumber,
         SpectralGeometryList { r15Series6() }, ImageGeometryList { r15Series6() })
 {
 }

@@ -10,11 +10,11 @@ namespace ov::measurement {
 
 namespace {
 
-constexpr double apertureRadiusMM = 1.5;
+constexpr double vegaApertureRadiusMM = 1.5;
 
 geometry::AperturePtr makeVegaAperture()
 {
-    return ov::make_not_null_shared<geometry::DiscAperture>(apertureRadiusMM, std::wstring());
+    return ov::make_not_null_shared<geometry::DiscAperture>(vegaApertureRadiusMM, std::wstring());
 }
 
 } // namespace

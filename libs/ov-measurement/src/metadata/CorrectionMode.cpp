@@ -4,7 +4,7 @@ namespace ov::measurement::metadata {
 
 namespace {
 
-constexpr const char* context = "ov::measurement::metadata::CorrectionMode";
+constexpr const char* correctionModeContext = "ov::measurement::metadata::CorrectionMode";
 
 } // namespace
 
@@ -21,12 +21,12 @@ CorrectionMode::CorrectionMode(SpectralCorrectionMode mode)
 
 LocalizableString CorrectionMode::getName() const
 {
-    return LocalizableString(context, "Correction Mode");
+    return LocalizableString(correctionModeContext, "Correction Mode");
 }
 
 LocalizableString CorrectionMode::getGroup() const
 {
-    return LocalizableString(context, "Correction");
+    return LocalizableString(correctionModeContext, "Correction");
 }
 
 ov::options::OptionPtr CorrectionMode::clone() const
@@ -38,9 +38,9 @@ LocalizableString CorrectionMode::getValueString(const SpectralCorrectionMode& m
 {
     switch (mode) {
     case SpectralCorrectionMode::None:
-        return LocalizableString(context, "None");
+        return LocalizableString(correctionModeContext, "None");
     case SpectralCorrectionMode::Altair98:
-        return LocalizableString(context, "Altair98");
+        return LocalizableString(correctionModeContext, "Altair98");
     }
     return LocalizableString();
 }

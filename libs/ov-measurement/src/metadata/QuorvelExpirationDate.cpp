@@ -4,7 +4,7 @@ namespace ov::measurement::metadata {
 
 namespace {
 
-constexpr const char* context = "ov::measurement::metadata::QuorvelExpirationDate";
+constexpr const char* expirationDateContext = "ov::measurement::metadata::QuorvelExpirationDate";
 
 } // namespace
 
@@ -16,12 +16,12 @@ QuorvelExpirationDate::QuorvelExpirationDate(ov::options::DateTime time, bool ex
 
 LocalizableString QuorvelExpirationDate::getName() const
 {
-    return LocalizableString(context, "Expiration Date");
+    return LocalizableString(expirationDateContext, "Expiration Date");
 }
 
 LocalizableString QuorvelExpirationDate::getGroup() const
 {
-    return LocalizableString(context, "Quorvel");
+    return LocalizableString(expirationDateContext, "Quorvel");
 }
 
 LocalizableString QuorvelExpirationDate::getValue() const
@@ -29,7 +29,7 @@ LocalizableString QuorvelExpirationDate::getValue() const
     if (!m_expired)
         return DateTimeOption::getValue();
     return LocalizableString(std::wstring(L"%1% (%2%)")) % DateTimeOption::getValue()
-        % LocalizableString(context, "expired");
+        % LocalizableString(expirationDateContext, "expired");
 }
 
 ov::options::OptionNameValue QuorvelExpirationDate::getNameValue() const

@@ -12,19 +12,19 @@ namespace storage = collectionstorage;
 namespace {
 // A double block is never empty once it exists: callers may hand out
 // its address for a shape without values.
-constexpr long long minimumValues = 1;
+constexpr long long minimumDoubleValues = 1;
 } // namespace
 
 cDataCollection::cDataCollection(int numItems, int itemSize, const double* values)
 {
-    storage::reserve<double>(fields(), numItems, itemSize, values, minimumValues);
+    storage::reserve<double>(fields(), numItems, itemSize, values, minimumDoubleValues);
 }
 
 cDataCollection::cDataCollection(const cDataCollection& other)
     : m_description(other.m_description ? other.m_description->clone() : nullptr)
 {
     storage::copyExactly<double>(
-        fields(), other.m_numItems, other.m_itemSize, other.m_data.get(), minimumValues);
+        fields(), other.m_numItems, other.m_itemSize, other.m_data.get(), minimumDoubleValues);
 }
 
 cDataCollection& cDataCollection::operator=(const cDataCollection& other)
@@ -33,7 +33,7 @@ cDataCollection& cDataCollection::operator=(const cDataCollection& other)
         return *this;
     auto description = other.m_description ? other.m_description->clone() : nullptr;
     storage::copyExactly<double>(
-        fields(), other.m_numItems, other.m_itemSize, other.m_data.get(), minimumValues);
+        fields(), other.m_numItems, other.m_itemSize, other.m_data.get(), minimumDoubleValues);
     if (description)
         m_description = std::move(description);
     return *this;
@@ -48,7 +48,7 @@ collectionstorage::Fields<double> cDataCollection::fields()
 
 int cDataCollection::resize(int numItems, int itemSize)
 {
-    storage::resize<double>(fields(), numItems, itemSize, minimumValues);
+    storage::resize<double>(fields(), numItems, itemSize, minimumDoubleValues);
     return 0;
 }
 
@@ -83,7 +83,7 @@ int cDataCollection::assign(const cDataCollection& other)
 
 int cDataCollection::addItem(const double* values)
 {
-    return storage::append<double>(fields(), values, minimumValues) ? 0 : 2;
+    return storage::append<double>(fields(), values, minimumDoubleValues) ? 0 : 2;
 }
 
 int cDataCollection::addItemIfNew(const double* values, bool& added)

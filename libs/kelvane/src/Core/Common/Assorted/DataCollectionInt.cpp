@@ -9,25 +9,25 @@ namespace kelvane {
 namespace storage = collectionstorage;
 
 namespace {
-constexpr long long minimumValues = 0;
+constexpr long long minimumIntValues = 0;
 } // namespace
 
 cDataCollectionInt::cDataCollectionInt(int numItems, int, const int* values)
 {
-    storage::reserve<int>(fields(), numItems, 1, values, minimumValues);
+    storage::reserve<int>(fields(), numItems, 1, values, minimumIntValues);
 }
 
 cDataCollectionInt::cDataCollectionInt(const cDataCollectionInt& other)
 {
     storage::copyExactly<int>(
-        fields(), other.m_numItems, other.m_itemSize, other.m_data.get(), minimumValues);
+        fields(), other.m_numItems, other.m_itemSize, other.m_data.get(), minimumIntValues);
 }
 
 cDataCollectionInt& cDataCollectionInt::operator=(const cDataCollectionInt& other)
 {
     if (this != &other)
         storage::copyExactly<int>(
-            fields(), other.m_numItems, other.m_itemSize, other.m_data.get(), minimumValues);
+            fields(), other.m_numItems, other.m_itemSize, other.m_data.get(), minimumIntValues);
     return *this;
 }
 
@@ -41,7 +41,7 @@ collectionstorage::Fields<int> cDataCollectionInt::fields()
 int cDataCollectionInt::resize(int numItems, int itemSize)
 {
     try {
-        storage::resize<int>(fields(), numItems, itemSize, minimumValues);
+        storage::resize<int>(fields(), numItems, itemSize, minimumIntValues);
     } catch (const std::bad_alloc&) {
         return 2;
     }
@@ -58,7 +58,7 @@ int cDataCollectionInt::resizeAndCopy(int numItems, int itemSize, const int* val
 
 int cDataCollectionInt::addItem(const int* values)
 {
-    return storage::append<int>(fields(), values, minimumValues) ? 0 : 2;
+    return storage::append<int>(fields(), values, minimumIntValues) ? 0 : 2;
 }
 
 } // namespace kelvane

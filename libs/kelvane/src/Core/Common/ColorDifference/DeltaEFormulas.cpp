@@ -1,13 +1,15 @@
 #include <kelvane/Core/Common/ColorDifference/DeltaE.h>
 
+#include "Core/Common/Assorted/AngleUnits.h"
+
 #include <cmath>
 
 namespace kelvane {
 
 namespace {
 
-constexpr double pi = 3.14159265358979323846;
-constexpr double degreesPerRadian = 57.29577951308232;
+using angleunits::degreesPerRadian;
+using angleunits::pi;
 constexpr double twentyFiveToTheSeventh = 6103515625.0;
 
 double chroma(const double* lab)

@@ -4,11 +4,13 @@
 // the background induction and the opponent dimensions of post-adaptation
 // cone responses.
 
+#include "Core/Common/Assorted/AngleUnits.h"
+
 #include <cmath>
 
 namespace kelvane::appearancemodel {
 
-constexpr double pi = 3.14159265358979323846;
+using angleunits::pi;
 
 /// FL of an adapting luminance LA (cd/m2).
 inline double luminanceAdaptation(double la)

@@ -48,14 +48,14 @@ double toRadians(double degrees)
     return degrees * pi / 180.0;
 }
 
-double postAdapted(double v, double fl)
+double cam02PostAdapted(double v, double fl)
 {
     const double x = std::pow(fl * std::fabs(v) / 100.0, 0.42);
     const double response = 400.0 * x / (x + 27.13);
     return v >= 0.0 ? response + 0.1 : 0.1 - response;
 }
 
-double unadapted(double v, double fl)
+double cam02Unadapted(double v, double fl)
 {
     const double d = std::fabs(v - 0.1);
     const double magnitude = (100.0 / fl) * std::pow(27.13 * d / (400.0 - d), 1.0 / 0.42);
@@ -95,9 +95,9 @@ cColorSpaceCIECAM02::cColorSpaceCIECAM02(const ColorSpaceStruct& descriptor)
     }
     double hpe[3];
     triplemath::apply(adaptedToHpe, adapted, hpe);
-    const double r = postAdapted(hpe[0], m_fl);
-    const double g = postAdapted(hpe[1], m_fl);
-    const double b = postAdapted(hpe[2], m_fl);
+    const double r = cam02PostAdapted(hpe[0], m_fl);
+    const double g = cam02PostAdapted(hpe[1], m_fl);
+    const double b = cam02PostAdapted(hpe[2], m_fl);
     m_aw = (2.0 * r + g + 0.05 * b - 0.305) * m_nbb;
 }
 
@@ -112,9 +112,9 @@ Cam02Correlates cColorSpaceCIECAM02::forwardModel(const double* xyz) const
         cone[i] *= m_adaptation[i];
     double hpe[3];
     triplemath::apply(adaptedToHpe, cone, hpe);
-    const double r = postAdapted(hpe[0], m_fl);
-    const double g = postAdapted(hpe[1], m_fl);
-    const double b = postAdapted(hpe[2], m_fl);
+    const double r = cam02PostAdapted(hpe[0], m_fl);
+    const double g = cam02PostAdapted(hpe[1], m_fl);
+    const double b = cam02PostAdapted(hpe[2], m_fl);
 
     const auto [a, bb, h] = appearancemodel::opponentOf(r, g, b);
     const double achromatic = (2.0 * r + g + 0.05 * b - 0.305) * m_nbb;
@@ -157,9 +157,9 @@ void cColorSpaceCIECAM02::inverseModel(double J, double C, double h, double* xyz
         }
     }
     const double responses[3] = {
-        unadapted((460.0 * p2 + 451.0 * a + 288.0 * b) / 1403.0, m_fl),
-        unadapted((460.0 * p2 - 891.0 * a - 261.0 * b) / 1403.0, m_fl),
-        unadapted((460.0 * p2 - 220.0 * a - 6300.0 * b) / 1403.0, m_fl),
+        cam02Unadapted((460.0 * p2 + 451.0 * a + 288.0 * b) / 1403.0, m_fl),
+        cam02Unadapted((460.0 * p2 - 891.0 * a - 261.0 * b) / 1403.0, m_fl),
+        cam02Unadapted((460.0 * p2 - 220.0 * a - 6300.0 * b) / 1403.0, m_fl),
     };
     double cone[3];
     triplemath::apply(hpeToAdapted, responses, cone);

@@ -36,7 +36,7 @@ constexpr Matrix3 hpeInverse = {
     { 0.0, 0.0, 1.0 },
 };
 
-double postAdapted(double v, double fl)
+double cam97sPostAdapted(double v, double fl)
 {
     if (v < 0.0)
         return 1.0;
@@ -44,7 +44,7 @@ double postAdapted(double v, double fl)
     return 40.0 * x / (x + 2.0) + 1.0;
 }
 
-double unadapted(double v, double fl)
+double cam97sUnadapted(double v, double fl)
 {
     const double ratio = v >= 1.0 ? (2.0 * v - 2.0) / (41.0 - v) : (2.0 - 2.0 * v) / (39.0 - v);
     return (100.0 / fl) * std::pow(ratio, 1.0 / 0.73);
@@ -94,8 +94,8 @@ cColorSpaceCIECAM97s::cColorSpaceCIECAM97s(const ColorSpaceStruct& descriptor)
     triplemath::apply(bradfordInverse, adapted, xyz);
     double response[3];
     triplemath::apply(hpe, xyz, response);
-    m_aw = (2.0 * postAdapted(response[0], m_fl) + postAdapted(response[1], m_fl)
-               + postAdapted(response[2], m_fl) / 20.0 - 2.05)
+    m_aw = (2.0 * cam97sPostAdapted(response[0], m_fl) + cam97sPostAdapted(response[1], m_fl)
+               + cam97sPostAdapted(response[2], m_fl) / 20.0 - 2.05)
         * m_nbb;
 }
 
@@ -114,9 +114,9 @@ void cColorSpaceCIECAM97s::fromXYZ(const double* in, double* out) const
     triplemath::apply(bradfordInverse, adapted, xyz);
     double response[3];
     triplemath::apply(hpe, xyz, response);
-    const double r = postAdapted(response[0], m_fl);
-    const double g = postAdapted(response[1], m_fl);
-    const double b = postAdapted(response[2], m_fl);
+    const double r = cam97sPostAdapted(response[0], m_fl);
+    const double g = cam97sPostAdapted(response[1], m_fl);
+    const double b = cam97sPostAdapted(response[2], m_fl);
 
     const auto [a, bb, h] = appearancemodel::opponentOf(r, g, b);
     const double achromatic = (2.0 * r + g + b / 20.0 - 2.05) * m_nbb;
@@ -146,9 +146,9 @@ void cColorSpaceCIECAM97s::toXYZ(const double* in, double* out) const
             + s * (11.0 / 23.0 + (108.0 / 23.0) * tanH));
     const double b = a * tanH;
     const double response[3] = {
-        unadapted((20.0 / 61.0) * base + (451.0 / 1403.0) * a + (288.0 / 1403.0) * b, m_fl),
-        unadapted((20.0 / 61.0) * base - (891.0 / 1403.0) * a - (261.0 / 1403.0) * b, m_fl),
-        unadapted((20.0 / 61.0) * base - (220.0 / 1403.0) * a - (6300.0 / 1403.0) * b, m_fl),
+        cam97sUnadapted((20.0 / 61.0) * base + (451.0 / 1403.0) * a + (288.0 / 1403.0) * b, m_fl),
+        cam97sUnadapted((20.0 / 61.0) * base - (891.0 / 1403.0) * a - (261.0 / 1403.0) * b, m_fl),
+        cam97sUnadapted((20.0 / 61.0) * base - (220.0 / 1403.0) * a - (6300.0 / 1403.0) * b, m_fl),
     };
     double xyz[3];
     triplemath::apply(hpeInverse, response, xyz);

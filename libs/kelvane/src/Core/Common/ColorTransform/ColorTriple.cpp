@@ -1,5 +1,7 @@
 #include <kelvane/Core/Common/ColorTransform/ColorTriple.h>
 
+#include "Core/Common/Assorted/AngleUnits.h"
+
 #include <cmath>
 
 namespace kelvane {
@@ -7,8 +9,8 @@ namespace kelvane {
 namespace {
 
 constexpr double sixteenOver116 = 0.13793103448275862;
-constexpr double degreesPerRadian = 57.29577951308232;
-constexpr double pi = 3.14159265358979323846;
+using angleunits::degreesPerRadian;
+using angleunits::pi;
 
 double labCompress(double t)
 {

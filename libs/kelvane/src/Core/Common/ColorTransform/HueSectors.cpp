@@ -95,7 +95,7 @@ const HueSector fromLinearSectors[] = {
 
 /// The hue brought into [0, 360) through its whole degrees, so that the
 /// fraction is kept exactly; a sum that rounds to 360 becomes 0.
-double wrapHue(double h)
+double wrapHueKeepingFraction(double h)
 {
     const double whole = std::floor(h);
     double k = std::fmod(whole, 360.0) + (h - whole);
@@ -108,7 +108,7 @@ double wrapHue(double h)
 
 template <size_t N> double mapHue(const HueSector (&sectors)[N], double h)
 {
-    const double k = wrapHue(h);
+    const double k = wrapHueKeepingFraction(h);
     for (const HueSector& sector : sectors) {
         if (k >= sector.start && k < sector.end) {
             const double t = k - sector.start;

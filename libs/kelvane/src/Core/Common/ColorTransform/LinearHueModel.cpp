@@ -1,5 +1,6 @@
 #include <kelvane/Core/Common/ColorTransform/LinearHueModel.h>
 
+#include "Core/Common/Assorted/AngleUnits.h"
 #include "MunsellTable.h"
 
 #include <kelvane/Core/Common/Assorted/Check.h>
@@ -23,7 +24,7 @@ namespace {
 
 constexpr int numRings = 14; // chroma levels 1..14 around the axis
 constexpr int numIntervals = 9; // lightness intervals
-constexpr double degreesPerRadian = 180.0 / 3.14159265358979323846;
+using angleunits::degreesPerRadian;
 constexpr double d50White[3] = { 0.96422, 1.0, 0.82521 };
 
 using Triple = std::array<double, 3>;

@@ -1,5 +1,7 @@
 #include <kelvane/Core/Common/ColorTransform/SpectralColorSpace.h>
 
+#include "Core/Common/ColorTransform/SpectralGrid.h"
+
 #include <kelvane/Core/Common/ColorTransform/ColorSpaceStruct.h>
 #include <kelvane/Core/Common/ColorTransform/PhysiologicalObserver.h>
 #include <kelvane/Core/Common/Interpolate/Lagrange.h>
@@ -36,13 +38,7 @@ int modeOf(int method, double step)
     }
 }
 
-std::vector<double> gridOf(double start, double step, int count)
-{
-    std::vector<double> grid(static_cast<std::size_t>(std::max(count, 0)));
-    for (int i = 0; i < count; ++i)
-        grid[i] = start + i * step;
-    return grid;
-}
+using spectralgrid::gridOf;
 
 bool sampleFunction(const SpectralDefinition& observer, int function, cMatrixDC& out, double start,
     double step, int count, int& first, int& last, bool trim)

@@ -1,6 +1,7 @@
 #include <kelvane/Core/Common/ColorTransform/UVOnOff.h>
 
 #include "Core/Common/ColorTransform/CompoundDescriptorRules.h"
+#include "Core/Common/ColorTransform/SpectralGrid.h"
 
 #include <kelvane/Core/Common/Assorted/Check.h>
 #include <kelvane/Core/Common/Interpolate/pchipInterp.h>
@@ -25,13 +26,7 @@ int bandsOf(double start, double end, double step)
     return static_cast<int>(bands) + 1;
 }
 
-std::vector<double> gridOf(double start, double step, int count)
-{
-    std::vector<double> grid(static_cast<std::size_t>(std::max(count, 0)));
-    for (int i = 0; i < count; ++i)
-        grid[i] = start + i * step;
-    return grid;
-}
+using spectralgrid::gridOf;
 
 std::unique_ptr<double[]> copyArray(const double* source, int count)
 {
