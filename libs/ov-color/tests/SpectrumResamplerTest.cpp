@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "TestSupport.h"
+
 #include <cmath>
 #include <stdexcept>
 #include <vector>
@@ -13,10 +15,7 @@ namespace {
 
 using ov::VectorXf;
 
-VectorXf range(float first, float last, float step)
-{
-    return ov::getRegularWavelengths(first, last, ov::WavelengthInterval(step));
-}
+using ov::test::range;
 
 VectorXf fromVector(const std::vector<float>& v)
 {

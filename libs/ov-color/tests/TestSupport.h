@@ -1,6 +1,7 @@
 #pragma once
 
 #include <ov/color/MatrixT.h>
+#include <ov/color/Wavelengths.h>
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,12 @@ void PrintTo(const MatrixT<T, R, C>& m, std::ostream* os)
 } // namespace ov
 
 namespace ov::test {
+
+/// The wavelengths from `first` to `last` nm in steps of `step` nm.
+inline VectorXf range(float first, float last, float step)
+{
+    return getRegularWavelengths(first, last, WavelengthInterval(step));
+}
 
 /// Expects `call` to throw std::runtime_error whose text is exactly `text`.
 template <typename Call> void expectRuntimeError(Call&& call, const std::string& text)

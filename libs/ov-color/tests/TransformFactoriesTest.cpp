@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "TestSupport.h"
+
 #include <typeinfo>
 #include <vector>
 
@@ -13,10 +15,7 @@ namespace {
 
 using namespace ov;
 
-VectorXf range(float first, float last, float step)
-{
-    return getRegularWavelengths(first, last, WavelengthInterval(step));
-}
+using ov::test::range;
 
 template <typename Expected, typename Pointer> bool is(const Pointer& p)
 {

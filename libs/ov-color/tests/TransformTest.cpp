@@ -16,10 +16,7 @@ namespace {
 
 using namespace ov;
 
-VectorXf range(float first, float last, float step)
-{
-    return getRegularWavelengths(first, last, WavelengthInterval(step));
-}
+using ov::test::range;
 
 const ColorMatrix rgbToXYZ = ColorMatrix::fromRows(
     { 0.4124f, 0.3576f, 0.1805f, 0.2126f, 0.7152f, 0.0722f, 0.0193f, 0.1192f, 0.9505f });

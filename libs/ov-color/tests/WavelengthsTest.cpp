@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "TestSupport.h"
+
 #include <initializer_list>
 #include <stdexcept>
 
@@ -22,10 +24,7 @@ VectorXf values(std::initializer_list<float> list)
     return v;
 }
 
-VectorXf range(float first, float last, float step)
-{
-    return ov::getRegularWavelengths(first, last, WavelengthInterval(step));
-}
+using ov::test::range;
 
 TEST(RegularWavelengths, EndExactlyAtTheLastValue)
 {
