@@ -213,7 +213,7 @@ TEST(BidirectionalGeometry, TextNamesDirectionsWithinATenthOfADegree)
     };
     for (const Case& c : { Case { 0.0, true }, Case { 0.05, true }, Case { -0.09, true },
              Case { 0.2, false }, Case { -0.2, false } }) {
-        SCOPED_TRACE(testing::Message() << "offset " << c.lightOffset);
+        SCOPED_TRACE(::testing::Message() << "offset " << c.lightOffset);
         const BidirectionalGeometry geometry(
             ov::make_not_null_shared<SingleDirection>(45 + c.lightOffset, 0.0),
             ov::make_not_null_shared<SingleDirection>(view));

@@ -15,13 +15,9 @@ using geometry::SingleDirection;
 using ov::measurement::testing::near;
 using Direction = geometry::Direction;
 
-const StandardIllumination daylight(StandardIlluminationBase::M1_Daylight);
+using ov::measurement::testing::daylight;
 
-geometry::AperturePtr disc(double diameter)
-{
-    return ov::make_not_null_shared<DiscAperture>(diameter * 0.5, L"");
-}
-
+using ov::measurement::testing::disc;
 const Direction& directionOf(const geometry::SampleSourcePtr& source)
 {
     return dynamic_cast<const SingleDirection&>(*source).getDirection();

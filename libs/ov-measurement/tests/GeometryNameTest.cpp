@@ -14,7 +14,7 @@ namespace {
 
 using namespace ov::measurement;
 
-geometry::AperturePtr disc()
+geometry::AperturePtr discOfRadius2()
 {
     return ov::make_not_null_shared<geometry::DiscAperture>(2.0, L"");
 }
@@ -49,18 +49,20 @@ TEST(GeometryName, GeometriesAnswerAsForTheText)
 {
     const StandardIllumination m1(StandardIlluminationBase::M1_Daylight);
     const GeometryPtr geometries[] = {
-        BidirectionalSpotGeometry::fromThetaAspecularCoordinates(45, 15, 180, disc(), L"", m1),
-        BidirectionalSpotGeometry::fromThetaAspecularCoordinates(45, 15, 180, disc(), L"Named", m1),
-        GlossGeometry::fromGlossAngle(60, disc(), L"", m1),
-        AnnularSpotGeometry::fromAngles(45, 0, disc(), L"", m1),
-        SphereGeometry::createForReflectance(8, disc(), 10, m1),
+        BidirectionalSpotGeometry::fromThetaAspecularCoordinates(
+            45, 15, 180, discOfRadius2(), L"", m1),
+        BidirectionalSpotGeometry::fromThetaAspecularCoordinates(
+            45, 15, 180, discOfRadius2(), L"Named", m1),
+        GlossGeometry::fromGlossAngle(60, discOfRadius2(), L"", m1),
+        AnnularSpotGeometry::fromAngles(45, 0, discOfRadius2(), L"", m1),
+        SphereGeometry::createForReflectance(8, discOfRadius2(), 10, m1),
     };
     const wchar_t* texts[] = { L"45as15", L"r15as-45", L"45AS15", L"named", L"60", L"60°", L"60as0",
         L"45/0", L"45°/0°", L"d/8", L"D/8/SPEX", L"d/8/sci", L"", L"0.785398, 0, 0.785398, 3.14159",
         L"45as15az90" };
     for (const GeometryPtr& geometry : geometries)
         for (const wchar_t* text : texts) {
-            SCOPED_TRACE(testing::PrintToString(geometry->getName() + L" / " + text));
+            SCOPED_TRACE(::testing::PrintToString(geometry->getName() + L" / " + text));
             EXPECT_EQ(geometry->isKnownBy(GeometryName(text)), geometry->isKnownBy(text));
         }
     EXPECT_TRUE(geometries[0]->isKnownBy(GeometryName(L"45as15")));

@@ -1,3 +1,5 @@
+#include "GeometryTestSupport.h"
+
 #include <ov/measurement/SpotGeometry.h>
 #include <ov/measurement/geometry/DiscAperture.h>
 #include <ov/measurement/geometry/SingleDirection.h>
@@ -37,7 +39,7 @@ private:
     geometry::SingleDirectionPtr m_source = ov::make_not_null_shared<SingleDirection>(0.0, 0.0);
 };
 
-const StandardIllumination daylight(StandardIlluminationBase::M1_Daylight);
+using ov::measurement::testing::daylight;
 
 ov::Spectrum spectrum(std::initializer_list<float> wavelengths, std::initializer_list<float> values)
 {

@@ -12,7 +12,7 @@ using namespace ov::measurement;
 using ov::measurement::testing::near;
 using Direction = geometry::Direction;
 
-const StandardIllumination daylight(StandardIlluminationBase::M1_Daylight);
+using ov::measurement::testing::daylight;
 
 ov::not_null<std::shared_ptr<GlossGeometry>> glossAt60(const std::wstring& name = L"")
 {

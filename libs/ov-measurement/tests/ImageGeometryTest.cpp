@@ -13,7 +13,7 @@ using geometry::RectangularAperture;
 using geometry::SingleDirection;
 using ov::measurement::testing::near;
 
-const StandardIllumination daylight(StandardIlluminationBase::M1_Daylight);
+using ov::measurement::testing::daylight;
 
 /// An image geometry that keeps every decision of the base class.
 class PlainImageGeometry final : public ImageGeometry {

@@ -52,7 +52,7 @@ TEST(SingleDirection, PolarAnglesGiveDirectionAndFlux)
         { 135, 0, { h, 0, -h } },
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "theta " << c.theta << " phi " << c.phi);
+        SCOPED_TRACE(::testing::Message() << "theta " << c.theta << " phi " << c.phi);
         const SingleDirection source(c.theta, c.phi);
         EXPECT_TRUE(near(source.getDirection(), c.direction, 1e-12));
         EXPECT_NEAR(
@@ -171,7 +171,7 @@ TEST(IdealDiffuseIllumination, NoSampleFallsInsideTheExcludedCone)
     };
     RandomEngine engine(5);
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "apex " << c.apex);
+        SCOPED_TRACE(::testing::Message() << "apex " << c.apex);
         const Cone cone(c.centre, c.apex);
         const IdealDiffuseIllumination source(IdealDiffuseIllumination::Upper, cone);
         const auto samples = source.getDirectionSamples(500, engine);

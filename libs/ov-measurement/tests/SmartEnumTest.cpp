@@ -11,7 +11,7 @@ namespace {
 
 using ov::measurement::StandardGeometry;
 using ov::measurement::StandardIllumination;
-using Illumination = ov::measurement::StandardIlluminationBase;
+using IlluminationBase = ov::measurement::StandardIlluminationBase;
 
 constexpr int unknownIllumination = 8;
 
@@ -34,7 +34,7 @@ TEST(SmartEnum, TextGivesKnownUnknownOrUnsetValue)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(
-            testing::Message() << "text \"" << std::string(c.text.begin(), c.text.end()) << '"');
+            ::testing::Message() << "text \"" << std::string(c.text.begin(), c.text.end()) << '"');
         const StandardIllumination e(c.text);
         EXPECT_EQ(e.isSet(), c.set);
         EXPECT_EQ(e.isKnownValue(), c.known);
@@ -62,9 +62,9 @@ TEST(SmartEnum, AssignFromValueGivesKnownValueOrUnset)
         { INT_MAX, L"" },
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "value " << c.value);
+        SCOPED_TRACE(::testing::Message() << "value " << c.value);
         StandardIllumination e(L"some unknown text");
-        e.assign(static_cast<Illumination::value_type>(c.value));
+        e.assign(static_cast<IlluminationBase::value_type>(c.value));
         EXPECT_EQ(e.isSet(), !c.text.empty());
         EXPECT_FALSE(e.isSetButUnknown());
         EXPECT_EQ(e.wstring(), c.text);
@@ -92,7 +92,7 @@ TEST(SmartEnum, SameTextGivesSameEnumerand)
     EXPECT_EQ(a, b);
     EXPECT_EQ(&a.wstring(), &b.wstring());
     EXPECT_NE(a, StandardIllumination(L"A TEXT NOBODY ELSE USES"));
-    EXPECT_EQ(StandardIllumination(L"LED"), StandardIllumination(Illumination::LED));
+    EXPECT_EQ(StandardIllumination(L"LED"), StandardIllumination(IlluminationBase::LED));
 }
 
 TEST(SmartEnum, DictionaryAddsOneEnumerandPerUnknownText)
@@ -131,15 +131,15 @@ TEST(SmartEnum, ComparisonWithValueTypeTreatsUnsetAndUnknownAsN)
 {
     const StandardIllumination unset;
     const StandardIllumination unknown(L"Sunlight");
-    const auto n = static_cast<Illumination::value_type>(unknownIllumination);
+    const auto n = static_cast<IlluminationBase::value_type>(unknownIllumination);
     EXPECT_TRUE(unset == n);
     EXPECT_TRUE(unknown == n);
-    EXPECT_TRUE(unknown > Illumination::Custom);
+    EXPECT_TRUE(unknown > IlluminationBase::Custom);
     EXPECT_TRUE(unknown >= n);
     EXPECT_TRUE(unknown <= n);
     EXPECT_FALSE(unknown < n);
-    EXPECT_TRUE(StandardIllumination(L"Flash") < Illumination::LED);
-    EXPECT_TRUE(StandardIllumination(L"Flash") != Illumination::LED);
+    EXPECT_TRUE(StandardIllumination(L"Flash") < IlluminationBase::LED);
+    EXPECT_TRUE(StandardIllumination(L"Flash") != IlluminationBase::LED);
 
     EXPECT_NE(unset, unknown);
     EXPECT_TRUE(unknown < unset);
@@ -172,7 +172,7 @@ TEST(SmartEnum, UnknownTextsOrderByUtf16CodeUnits)
         { L"x\U00010000", L"x\U0010FFFF", true },
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
+        SCOPED_TRACE(::testing::Message() << "case " << (&c - cases));
         EXPECT_EQ(StandardIllumination(c.a) < StandardIllumination(c.b), c.aBeforeB);
     }
 }

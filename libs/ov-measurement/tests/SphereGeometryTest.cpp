@@ -18,11 +18,7 @@ using Direction = geometry::Direction;
 
 const StandardIllumination incandescent(StandardIlluminationBase::M0_Incandescent);
 
-geometry::AperturePtr disc(double diameter)
-{
-    return ov::make_not_null_shared<geometry::DiscAperture>(diameter * 0.5, L"");
-}
-
+using ov::measurement::testing::disc;
 double rad(double degrees)
 {
     return degrees / 180 * std::acos(-1.0);

@@ -178,7 +178,7 @@ const std::vector<DeviceCase>& registeredDevices()
     return cases;
 }
 
-std::uint64_t typeIndexOf(const Bytes& data)
+std::uint64_t storedTypeIndex(const Bytes& data)
 {
     std::uint64_t index = 0;
     for (int i = 8; i >= 1; --i)
@@ -193,7 +193,7 @@ TEST(DeviceRecordsTest, EveryRegisteredDescriptionReadsBackAsItWasWritten)
         SCOPED_TRACE(c.name);
         const DeviceHandle original = c.make();
         const Bytes data = writePointer(original);
-        EXPECT_EQ(typeIndexOf(data), expectedIndex++);
+        EXPECT_EQ(storedTypeIndex(data), expectedIndex++);
         const auto read = readPointer<DeviceHandle>(data);
         ASSERT_NE(read, nullptr);
         expectSameDescription(*original, *read);
@@ -243,8 +243,8 @@ TEST(DeviceRecordsTest, SingleAndMultiAngleRecordsDifferOnlyInTheirIndex)
         DeviceHandle(withGeometries(std::make_shared<SingleAngleDeviceDescription>())));
     const Bytes multi = writePointer(
         DeviceHandle(withGeometries(std::make_shared<MultiAngleDeviceDescription>())));
-    EXPECT_EQ(typeIndexOf(single), 16u);
-    EXPECT_EQ(typeIndexOf(multi), 17u);
+    EXPECT_EQ(storedTypeIndex(single), 16u);
+    EXPECT_EQ(storedTypeIndex(multi), 17u);
     EXPECT_EQ(Bytes(single.begin() + 9, single.end()), Bytes(multi.begin() + 9, multi.end()));
 }
 

@@ -131,23 +131,23 @@ TEST(ValueRecordsTest, EnumerationsAreTheirText)
 
 TEST(ValueRecordsTest, TimePointsAreTicksOfOneHundredNanoseconds)
 {
-    using DateTime = ov::serialization::TimePoint;
-    const DateTime time(DateTime::duration(16'000'000'000'000'000));
+    using ArchivedTime = ov::serialization::TimePoint;
+    const ArchivedTime time(ArchivedTime::duration(16'000'000'000'000'000));
     EXPECT_EQ(write(time), record(0, le(std::int64_t { 16'000'000'000'000'000 })));
     EXPECT_EQ(roundTrip(time), time);
     expectThrowWithMessage<ov::serialization::wrong_version>(
-        [] { read<DateTime>(record(1, le(std::int64_t { 1 }))); }, "Unknown version.");
+        [] { read<ArchivedTime>(record(1, le(std::int64_t { 1 }))); }, "Unknown version.");
 }
 
 // Any stored tick count is a time the system can show: the first and last
 // ones read, give a date text, and that text reads back as the same time.
 TEST(ValueRecordsTest, TimePointsAtTheEndsOfTheRangeReadAndShow)
 {
-    using DateTime = ov::serialization::TimePoint;
+    using ArchivedTime = ov::serialization::TimePoint;
     using Limits = std::numeric_limits<std::int64_t>;
     for (const std::int64_t ticks : { Limits::min(), Limits::max(), std::int64_t { -1 } }) {
         SCOPED_TRACE(ticks);
-        const DateTime time = read<DateTime>(record(0, le(ticks)));
+        const ArchivedTime time = read<ArchivedTime>(record(0, le(ticks)));
         EXPECT_EQ(time.time_since_epoch().count(), ticks);
         const ov::measurement::metadata::QuorvelCreationDate shown(time);
         EXPECT_FALSE(shown.getNameValue().value.empty());

@@ -16,7 +16,7 @@
 namespace ov::measurement {
 namespace {
 
-using Type = Altair9xInstrumentType;
+using Altair9xType = Altair9xInstrumentType;
 
 using testing::geometryNames;
 
@@ -65,18 +65,18 @@ TEST(Altair9xDeviceDescriptionTest, GeometriesAreSixMillimetreSpotsNamedByTheirA
 TEST(Altair9xDeviceDescriptionTest, TypeChoosesModelAndSet)
 {
     struct Case {
-        Type type;
+        Altair9xType type;
         const wchar_t* model;
         std::size_t geometryCount;
     };
     const Case cases[] = {
-        { Type(Type::Altair91_OEM), L"Altair91", 3 },
-        { Type(Type::Markeb94), L"Altair94", 5 },
-        { Type(Type::Tureis96), L"Altair96", 6 },
-        { Type(Type::Tureis98), L"Altair98", 19 },
-        { Type(Type::Altair92), L"Altair92", 0 },
-        { Type(), L"Unidentified Altair9x", 0 },
-        { Type(std::wstring(L"Altair99")), L"Unidentified Altair9x", 0 },
+        { Altair9xType(Altair9xType::Altair91_OEM), L"Altair91", 3 },
+        { Altair9xType(Altair9xType::Markeb94), L"Altair94", 5 },
+        { Altair9xType(Altair9xType::Tureis96), L"Altair96", 6 },
+        { Altair9xType(Altair9xType::Tureis98), L"Altair98", 19 },
+        { Altair9xType(Altair9xType::Altair92), L"Altair92", 0 },
+        { Altair9xType(), L"Unidentified Altair9x", 0 },
+        { Altair9xType(std::wstring(L"Altair99")), L"Unidentified Altair9x", 0 },
     };
     for (const Case& c : cases) {
         const Altair9xDeviceDescription device(c.type, L"7");
@@ -86,7 +86,9 @@ TEST(Altair9xDeviceDescriptionTest, TypeChoosesModelAndSet)
         EXPECT_EQ(device.getPreviewGeometry() != nullptr, c.geometryCount != 0) << c.model;
     }
     // The model class does not bind the type.
-    EXPECT_EQ(Altair91DeviceDescription(Type(Type::Altair98), L"1").getNumGeometries(), 19u);
+    EXPECT_EQ(
+        Altair91DeviceDescription(Altair9xType(Altair9xType::Altair98), L"1").getNumGeometries(),
+        19u);
 }
 
 TEST(Altair9xDeviceDescriptionTest, UnofficialGeometries)

@@ -1,6 +1,8 @@
+#include "GeometryTestSupport.h"
 #include "devices/ApertureTable.h"
 #include "devices/HeldGeometryLookup.h"
 #include "devices/ModelNameMatching.h"
+#include "families/FamilyTestSupport.h"
 
 #include <ov/measurement/AnnularSpotGeometry.h>
 #include <ov/measurement/SphereGeometry.h>
@@ -13,7 +15,7 @@
 namespace ov::measurement::detail {
 namespace {
 
-const StandardIllumination m0(StandardIllumination::M0_Incandescent);
+using ov::measurement::testing::m0;
 
 TEST(ModelNameMatchingTest, LongestTextsFirstAndTiesInTheirOrder)
 {
@@ -55,10 +57,7 @@ TEST(ApertureTableTest, ApertureNames)
     EXPECT_EQ(makeLabelledAperture(table, L""), nullptr);
 }
 
-class TestFixedDevice : public FixedGeometryDeviceDescription {
-public:
-    using FixedGeometryDeviceDescription::setGeometries;
-};
+using ov::measurement::testing::TestFixedDevice;
 
 TEST(HeldGeometryLookupTest, FindsByKindDiameterAndIllumination)
 {

@@ -1,3 +1,6 @@
+#include "GeometryTestSupport.h"
+#include "families/FamilyTestSupport.h"
+
 #include <ov/measurement/FixedGeometryDeviceDescription.h>
 #include <ov/measurement/MultiAngleDeviceDescription.h>
 #include <ov/measurement/SingleAngleDeviceDescription.h>
@@ -24,25 +27,17 @@
 namespace ov::measurement {
 namespace {
 
-const StandardIllumination m0(StandardIllumination::M0_Incandescent);
-const StandardIllumination m2(StandardIllumination::M2_UVExcluded);
+using ov::measurement::testing::m0;
+using ov::measurement::testing::m2;
 
-geometry::AperturePtr disc(double diameterMM)
-{
-    return ov::make_not_null_shared<geometry::DiscAperture>(diameterMM * 0.5, L"");
-}
+using ov::measurement::testing::disc;
 
 GeometryPtr annular(double diameterMM, const StandardIllumination& illumination = m0)
 {
     return AnnularSpotGeometry::get45_0(disc(diameterMM), illumination);
 }
 
-/// Exposes the protected list replacement.
-class TestFixedDevice : public FixedGeometryDeviceDescription {
-public:
-    using FixedGeometryDeviceDescription::FixedGeometryDeviceDescription;
-    using FixedGeometryDeviceDescription::setGeometries;
-};
+using ov::measurement::testing::TestFixedDevice;
 
 TEST(FixedGeometryDeviceDescriptionTest, EmplaceKeepsOneGeometryForEqualOnes)
 {

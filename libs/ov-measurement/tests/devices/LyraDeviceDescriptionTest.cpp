@@ -1,5 +1,7 @@
 #include <ov/measurement/devices/LyraDeviceDescription.h>
 
+#include "GeometryTestSupport.h"
+
 #include <ov/color/CIEData.h>
 #include <ov/color/Spectrum.h>
 #include <ov/measurement/AnnularImageGeometry.h>
@@ -21,11 +23,13 @@
 namespace ov::measurement {
 namespace {
 
-using Type = LyraInstrumentType;
+using LyraType = LyraInstrumentType;
+using ov::measurement::testing::disc;
+using ov::measurement::testing::m0;
 
-class LyraDeviceDescriptionTest : public testing::Test {
+class LyraDeviceDescriptionTest : public ::testing::Test {
 protected:
-    const LyraDeviceDescription device { Type(Type::LY3100), L"5" };
+    const LyraDeviceDescription device { LyraType(LyraType::LY3100), L"5" };
 };
 
 TEST_F(LyraDeviceDescriptionTest, StandardGeometries)
@@ -69,9 +73,9 @@ TEST_F(LyraDeviceDescriptionTest, StandardGeometries)
 
 TEST_F(LyraDeviceDescriptionTest, ModelNames)
 {
-    EXPECT_EQ(LyraDeviceDescription(Type(Type::LY3200), L"").getModel(), L"Lyra LY3200");
-    EXPECT_EQ(LyraDeviceDescription(Type(), L"").getModel(), L"Unidentified Lyra");
-    EXPECT_EQ(LyraDeviceDescription(Type(), L"").getNumGeometries(), 10u);
+    EXPECT_EQ(LyraDeviceDescription(LyraType(LyraType::LY3200), L"").getModel(), L"Lyra LY3200");
+    EXPECT_EQ(LyraDeviceDescription(LyraType(), L"").getModel(), L"Unidentified Lyra");
+    EXPECT_EQ(LyraDeviceDescription(LyraType(), L"").getNumGeometries(), 10u);
 }
 
 TEST_F(LyraDeviceDescriptionTest, SpectralAndGlossGeometriesOfADiameter)
@@ -165,7 +169,7 @@ TEST_F(LyraDeviceDescriptionTest, DefaultApertureByLabel)
 
 TEST(LyraRecognitionTest, CouldBeLyra)
 {
-    LyraDeviceDescription lyra(Type(Type::LY3200), L"1");
+    LyraDeviceDescription lyra(LyraType(LyraType::LY3200), L"1");
     EXPECT_TRUE(LyraDeviceDescription::couldBeLyraDeviceDescription(lyra));
     const LyraDeviceDescription withoutManufacturer(
         ov::serialization::UnarchivingKeyForTesting::make());
@@ -189,10 +193,6 @@ TEST(LyraRecognitionTest, CouldBeLyra)
 
 TEST(LyraRecognitionTest, GeometriesOutsideTheFamily)
 {
-    const StandardIllumination m0(StandardIllumination::M0_Incandescent);
-    const auto disc = [](double diameterMM) {
-        return ov::make_not_null_shared<geometry::DiscAperture>(diameterMM * 0.5, L"");
-    };
     const struct {
         const char* what;
         GeometryPtr geometry;

@@ -1,5 +1,7 @@
 #include <ov/measurement/devices/MizarxDeviceDescription.h>
 
+#include "GeometryTestSupport.h"
+
 #include <ov/color/EigenTypes.h>
 #include <ov/measurement/AnnularSpotGeometry.h>
 #include <ov/measurement/BidirectionalSpotGeometry.h>
@@ -16,11 +18,11 @@
 namespace ov::measurement {
 namespace {
 
-const StandardIllumination m0(StandardIllumination::M0_Incandescent);
-const StandardIllumination m1(StandardIllumination::M1_Daylight);
-const StandardIllumination m2(StandardIllumination::M2_UVExcluded);
+using ov::measurement::testing::m0;
+using ov::measurement::testing::m1;
+using ov::measurement::testing::m2;
 
-class MizarxDeviceDescriptionTest : public testing::Test {
+class MizarxDeviceDescriptionTest : public ::testing::Test {
 protected:
     const MizarxDeviceDescription device { L"Mizar", L"42" };
 };

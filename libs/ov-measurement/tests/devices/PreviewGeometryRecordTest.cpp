@@ -1,4 +1,5 @@
 #include "archive/DeviceDescriptionArchiveAccess.h"
+#include "families/FamilyTestSupport.h"
 
 #include <ov/measurement/BidirectionalSpotGeometry.h>
 #include <ov/measurement/FixedGeometryDeviceDescription.h>
@@ -16,15 +17,11 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-class TestFixedDevice : public FixedGeometryDeviceDescription {
-public:
-    using FixedGeometryDeviceDescription::FixedGeometryDeviceDescription;
-    using FixedGeometryDeviceDescription::setGeometries;
-};
+using ov::measurement::testing::TestFixedDevice;
 
 /// Two geometries named "45as45" that are not the same geometry (their
 /// apertures differ), as a multi-angle instrument might list them.
-class PreviewGeometryRecordTest : public testing::Test {
+class PreviewGeometryRecordTest : public ::testing::Test {
 protected:
     PreviewGeometryRecordTest()
     {

@@ -17,11 +17,11 @@
 namespace ov::measurement {
 namespace {
 
-using Type = Altair5CInstrumentType;
+using Altair5CType = Altair5CInstrumentType;
 using testing::geometryNames;
 using testing::throwsWithMessage;
 
-bool isImage(const GeometryPtr& geometry)
+bool isBidirectionalImage(const GeometryPtr& geometry)
 {
     return dynamic_cast<const BidirectionalImageGeometry*>(geometry.get().get()) != nullptr;
 }
@@ -31,7 +31,7 @@ TEST(Altair5CDeviceDescriptionTest, GenericEdition)
     const Altair5CGenericDeviceDescription device(L"5");
     EXPECT_EQ(device.getManufacturer(), L"Orvane");
     EXPECT_EQ(device.getModel(), L"Altair-5C");
-    EXPECT_EQ(device.getInstrumentType(), Type::Altair5C_OV);
+    EXPECT_EQ(device.getInstrumentType(), Altair5CType::Altair5C_OV);
 
     const std::vector<std::wstring> r15
         = { L"r15as-45", L"r15as-15", L"r15as-5", L"r15as15", L"r15as45", L"r15as80" };
@@ -45,10 +45,10 @@ TEST(Altair5CDeviceDescriptionTest, GenericEdition)
     for (std::size_t i = 0; i < geometries.size(); ++i) {
         const GeometryPtr& geometry = geometries[i];
         SCOPED_TRACE(i);
-        EXPECT_EQ(isImage(geometry), i < 6);
+        EXPECT_EQ(isBidirectionalImage(geometry), i < 6);
         EXPECT_EQ(
             testing::standardIlluminationOf(*geometry), StandardIllumination::M0_Incandescent);
-        if (isImage(geometry)) {
+        if (isBidirectionalImage(geometry)) {
             EXPECT_EQ(geometry->getColumns(), 400u);
             EXPECT_EQ(geometry->getRows(), 320u);
             const auto& image = dynamic_cast<const ImageGeometry&>(*geometry);
@@ -78,7 +78,7 @@ TEST(Altair5CDeviceDescriptionTest, AlphardEditionHasNoTrichromaticGeometriesAnd
 
 TEST(Altair5CDeviceDescriptionTest, OnlyTheTwoEditionsCanBeBuilt)
 {
-    for (const Type& type : { Type(), Type(std::wstring(L"Altair5C_ZZ")) })
+    for (const Altair5CType& type : { Altair5CType(), Altair5CType(std::wstring(L"Altair5C_ZZ")) })
         EXPECT_TRUE(throwsWithMessage<std::runtime_error>(
             [&] { Altair5CDeviceDescription(type, L"5"); }, "invalid instrument type"))
             << type.string();
@@ -146,10 +146,11 @@ TEST(Altair5CDeviceDescriptionTest, FactoriesNameTheKindOfAnUnreadableName)
 
 TEST(Altair5CDeviceDescriptionTest, ModelNamesAndMatrix)
 {
-    EXPECT_EQ(Altair5CDeviceDescription::getModelName(Type()), L"Unidentified Altair-5C");
-    EXPECT_EQ(Altair5CDeviceDescription::getModelName(Type(std::wstring(L"Alphard"))),
+    EXPECT_EQ(Altair5CDeviceDescription::getModelName(Altair5CType()), L"Unidentified Altair-5C");
+    EXPECT_EQ(Altair5CDeviceDescription::getModelName(Altair5CType(std::wstring(L"Alphard"))),
         L"Unidentified Altair-5C");
-    EXPECT_EQ(Altair5CDeviceDescription::getModelName(Type(Type::Altair5C_YV)), L"Alphard");
+    EXPECT_EQ(Altair5CDeviceDescription::getModelName(Altair5CType(Altair5CType::Altair5C_YV)),
+        L"Alphard");
 
     const ov::MatrixT<float, 3, 3> matrix
         = Altair5CDeviceDescription::getTrichromaticColorSpaceToXYZ();

@@ -16,7 +16,7 @@
 namespace ov::measurement {
 namespace {
 
-using Type = Altair5InstrumentType;
+using Altair5Type = Altair5InstrumentType;
 using testing::geometryNames;
 using testing::latin1;
 using testing::throwsWithMessage;
@@ -27,7 +27,7 @@ const std::vector<std::wstring> listC
     = { L"r45as15", L"r45as25", L"r45as45", L"r45as75", L"r45as110" };
 
 struct TypeCase {
-    Type type;
+    Altair5Type type;
     const wchar_t* manufacturer;
     const wchar_t* model;
     const std::vector<std::wstring>* names;
@@ -36,19 +36,20 @@ struct TypeCase {
 TEST(Altair5DeviceDescriptionTest, TypeDecidesMakerModelAndGeometries)
 {
     const TypeCase cases[] = {
-        { Type(), L"Unknown", L"Unidentified Altair-5", &listC },
-        { Type(std::wstring(L"SR9X_ZZ")), L"Unknown", L"Unidentified Altair-5", &listC },
-        { Type(Type::SR3N_RK), L"Ralvek", L"Altair-3", &listA },
-        { Type(Type::SR3N_PV), L"Pelvor", L"Altair-3", &listA },
-        { Type(Type::SR3N_OV), L"Orvane", L"Altair-3", &listA },
-        { Type(Type::SR3W_YV), L"Yenvar", L"Altair-3", &listB },
-        { Type(Type::SR3W_OV), L"Orvane", L"Altair-3", &listB },
-        { Type(Type::SR5A_TK), L"TEVK", L"Altair-5", &listC },
-        { Type(Type::SR5A_PV), L"Pelvor", L"Altair-5", &listC },
-        { Type(Type::SR5A_QC), L"Orvane", L"Altair-5 QC", &listC },
-        { Type(Type::SR5A_MH), L"QXJ", L"Mirach GO", &listC },
-        { Type(Type::SR5A_IR), L"Irvo", L"Altair-5", &listC },
-        { Type(Type::SiriusSimulation), L"Unknown", L"SDK Simulated Altair-5", &listC },
+        { Altair5Type(), L"Unknown", L"Unidentified Altair-5", &listC },
+        { Altair5Type(std::wstring(L"SR9X_ZZ")), L"Unknown", L"Unidentified Altair-5", &listC },
+        { Altair5Type(Altair5Type::SR3N_RK), L"Ralvek", L"Altair-3", &listA },
+        { Altair5Type(Altair5Type::SR3N_PV), L"Pelvor", L"Altair-3", &listA },
+        { Altair5Type(Altair5Type::SR3N_OV), L"Orvane", L"Altair-3", &listA },
+        { Altair5Type(Altair5Type::SR3W_YV), L"Yenvar", L"Altair-3", &listB },
+        { Altair5Type(Altair5Type::SR3W_OV), L"Orvane", L"Altair-3", &listB },
+        { Altair5Type(Altair5Type::SR5A_TK), L"TEVK", L"Altair-5", &listC },
+        { Altair5Type(Altair5Type::SR5A_PV), L"Pelvor", L"Altair-5", &listC },
+        { Altair5Type(Altair5Type::SR5A_QC), L"Orvane", L"Altair-5 QC", &listC },
+        { Altair5Type(Altair5Type::SR5A_MH), L"QXJ", L"Mirach GO", &listC },
+        { Altair5Type(Altair5Type::SR5A_IR), L"Irvo", L"Altair-5", &listC },
+        { Altair5Type(Altair5Type::SiriusSimulation), L"Unknown", L"SDK Simulated Altair-5",
+            &listC },
     };
     for (const TypeCase& c : cases) {
         const Altair5DeviceDescription device(c.type, L"7");
@@ -67,16 +68,16 @@ TEST(Altair5DeviceDescriptionTest, TypeDecidesMakerModelAndGeometries)
 
 TEST(Altair5DeviceDescriptionTest, UnknownTypeKeepsItsText)
 {
-    const Altair5DeviceDescription device(Type(std::wstring(L"sr5a_qc")), L"7");
+    const Altair5DeviceDescription device(Altair5Type(std::wstring(L"sr5a_qc")), L"7");
     EXPECT_TRUE(device.getInstrumentType().isSetButUnknown());
     EXPECT_EQ(device.getInstrumentType().wstring(), L"sr5a_qc");
     EXPECT_EQ(device.getInstrumentType().value(), 30);
-    EXPECT_FALSE(Altair5DeviceDescription(Type(), L"7").getInstrumentType().isSet());
+    EXPECT_FALSE(Altair5DeviceDescription(Altair5Type(), L"7").getInstrumentType().isSet());
 }
 
 TEST(Altair5DeviceDescriptionTest, EveryGeometryIsA12MillimetreSpotUnderM0)
 {
-    const Altair5DeviceDescription device(Type(Type::SR5A_OV), L"7");
+    const Altair5DeviceDescription device(Altair5Type(Altair5Type::SR5A_OV), L"7");
     for (const GeometryPtr& geometry : device.getGeometries()) {
         SCOPED_TRACE(latin1(geometry->getName()));
         EXPECT_NE(dynamic_cast<const BidirectionalSpotGeometry*>(geometry.get().get()), nullptr);
@@ -89,29 +90,29 @@ TEST(Altair5DeviceDescriptionTest, EveryGeometryIsA12MillimetreSpotUnderM0)
 
 TEST(Altair5DeviceDescriptionTest, CallersGeometryNames)
 {
-    const Altair5DeviceDescription none(Type(), {}, L"7");
+    const Altair5DeviceDescription none(Altair5Type(), {}, L"7");
     EXPECT_EQ(none.getNumGeometries(), 0u);
     EXPECT_EQ(none.getPreviewGeometry(), nullptr);
     EXPECT_EQ(none.getModel(), L"Unidentified Altair-0");
 
     const Altair5DeviceDescription twice(
-        Type(Type::SR5A_LW), { "r45as45", "r45as110", "r45as45" }, L"7");
+        Altair5Type(Altair5Type::SR5A_LW), { "r45as45", "r45as110", "r45as45" }, L"7");
     EXPECT_EQ(geometryNames(twice), (std::vector<std::wstring> { L"r45as45", L"r45as110" }));
     EXPECT_EQ(twice.getModel(), L"Altair-5");
 
-    EXPECT_EQ(Altair5DeviceDescription(Type(), { "r45as45", "r45as110" }, L"7").getModel(),
+    EXPECT_EQ(Altair5DeviceDescription(Altair5Type(), { "r45as45", "r45as110" }, L"7").getModel(),
         L"Unidentified Altair-2");
 
     EXPECT_TRUE(throwsWithMessage<std::runtime_error>(
         [] {
-            Altair5DeviceDescription(Type(), { "r45as45", "45deg" }, L"7");
+            Altair5DeviceDescription(Altair5Type(), { "r45as45", "45deg" }, L"7");
         },
         "unknown spectral geometry name \"45deg\""));
 }
 
 TEST(Altair5DeviceDescriptionTest, LookupAndAddingGeometries)
 {
-    Altair5DeviceDescription device(Type(Type::SR3N_KT), L"7");
+    Altair5DeviceDescription device(Altair5Type(Altair5Type::SR3N_KT), L"7");
     EXPECT_EQ(device.getSpectralGeometry(L"r45as15"), nullptr);
     EXPECT_TRUE(
         testing::sameGeometry(device.getSpectralGeometry(L"R45AS25"), device.getGeometries()[0]));
@@ -144,8 +145,8 @@ TEST(Altair5DeviceDescriptionTest, ArchiveConstructorLeavesEverythingEmpty)
     EXPECT_EQ(device.getPreviewGeometry(), nullptr);
     EXPECT_FALSE(device.getInstrumentType().isSet());
     device.setInstrumentType(
-        Type(Type::SR5A_QC), ov::serialization::UnarchivingKeyForTesting::make());
-    EXPECT_EQ(device.getInstrumentType(), Type(Type::SR5A_QC));
+        Altair5Type(Altair5Type::SR5A_QC), ov::serialization::UnarchivingKeyForTesting::make());
+    EXPECT_EQ(device.getInstrumentType(), Altair5Type(Altair5Type::SR5A_QC));
 }
 
 } // namespace

@@ -15,6 +15,13 @@
 
 namespace ov::measurement::testing {
 
+/// A fixed-geometry description whose list a test sets as it likes.
+class TestFixedDevice : public FixedGeometryDeviceDescription {
+public:
+    using FixedGeometryDeviceDescription::FixedGeometryDeviceDescription;
+    using FixedGeometryDeviceDescription::setGeometries;
+};
+
 /// `call` throws an Exception whose text is exactly `message`.
 template <typename Exception, typename Call>
 ::testing::AssertionResult throwsWithMessage(Call&& call, const std::string& message)

@@ -1,5 +1,6 @@
 #include <ov/measurement/devices/PolluxxDeviceDescription.h>
 
+#include "GeometryTestSupport.h"
 #include "families/FamilyTestSupport.h"
 
 #include <ov/color/EigenTypes.h>
@@ -19,19 +20,19 @@
 namespace ov::measurement {
 namespace {
 
-using Type = PolluxInstrumentType;
+using PolluxType = PolluxInstrumentType;
 using Aperture = PolluxDefaultAperture;
 using testing::latin1;
 using testing::standardIlluminationOf;
 using testing::throwsWithMessage;
 
-const StandardIllumination m0(StandardIllumination::M0_Incandescent);
-const StandardIllumination m1(StandardIllumination::M1_Daylight);
-const StandardIllumination m2(StandardIllumination::M2_UVExcluded);
+using ov::measurement::testing::m0;
+using ov::measurement::testing::m1;
+using ov::measurement::testing::m2;
 
 class PolluxxDeviceDescriptionTest : public ::testing::Test {
 protected:
-    PolluxxDeviceDescription device { Type(Type::POLLUX4L_TEN), L"77" };
+    PolluxxDeviceDescription device { PolluxType(PolluxType::POLLUX4L_TEN), L"77" };
 };
 
 TEST_F(PolluxxDeviceDescriptionTest, StandardGeometries)
@@ -138,26 +139,26 @@ TEST_F(PolluxxDeviceDescriptionTest, DefaultApertureFromItsExactText)
 
 TEST(PolluxxDeviceDescriptionModelTest, ModelNames)
 {
-    const std::pair<Type, const wchar_t*> cases[] = {
-        { Type(Type::POLLUX4UV), L"Pollux4 UV" },
-        { Type(Type::POLLUX4UV_TEN), L"Pollux4 UV" },
-        { Type(Type::POLLUX4LUV), L"Pollux4L UV" },
-        { Type(Type::POLLUX4L), L"Pollux4L" },
-        { Type(Type::POLLUX4L_TEN), L"Pollux4L" },
-        { Type(Type::POLLUX4), L"Pollux4" },
-        { Type(Type::POLLUX4_TEN), L"Pollux4" },
-        { Type(Type::POLLUX2L), L"Pollux2L" },
-        { Type(Type::POLLUX2L_TEN), L"Pollux2L" },
-        { Type(Type::POLLUX2L_RTL), L"Pollux2L+RTL" },
-        { Type(Type::POLLUX2S), L"Pollux2S" },
-        { Type(Type::POLLUX2S_TEN), L"Pollux2S" },
-        { Type(Type::POLLUX2), L"Pollux2" },
-        { Type(Type::POLLUX2_TEN), L"Pollux2" },
-        { Type(Type::POLLUX1), L"Pollux1" },
-        { Type(Type::POLLUX1_RTL), L"Pollux1+RTL" },
-        { Type(Type::POLLUX0), L"Pollux0" },
-        { Type(), L"Unidentified Polluxx" },
-        { Type(std::wstring(L"POLLUX9")), L"Unidentified Polluxx" },
+    const std::pair<PolluxType, const wchar_t*> cases[] = {
+        { PolluxType(PolluxType::POLLUX4UV), L"Pollux4 UV" },
+        { PolluxType(PolluxType::POLLUX4UV_TEN), L"Pollux4 UV" },
+        { PolluxType(PolluxType::POLLUX4LUV), L"Pollux4L UV" },
+        { PolluxType(PolluxType::POLLUX4L), L"Pollux4L" },
+        { PolluxType(PolluxType::POLLUX4L_TEN), L"Pollux4L" },
+        { PolluxType(PolluxType::POLLUX4), L"Pollux4" },
+        { PolluxType(PolluxType::POLLUX4_TEN), L"Pollux4" },
+        { PolluxType(PolluxType::POLLUX2L), L"Pollux2L" },
+        { PolluxType(PolluxType::POLLUX2L_TEN), L"Pollux2L" },
+        { PolluxType(PolluxType::POLLUX2L_RTL), L"Pollux2L+RTL" },
+        { PolluxType(PolluxType::POLLUX2S), L"Pollux2S" },
+        { PolluxType(PolluxType::POLLUX2S_TEN), L"Pollux2S" },
+        { PolluxType(PolluxType::POLLUX2), L"Pollux2" },
+        { PolluxType(PolluxType::POLLUX2_TEN), L"Pollux2" },
+        { PolluxType(PolluxType::POLLUX1), L"Pollux1" },
+        { PolluxType(PolluxType::POLLUX1_RTL), L"Pollux1+RTL" },
+        { PolluxType(PolluxType::POLLUX0), L"Pollux0" },
+        { PolluxType(), L"Unidentified Polluxx" },
+        { PolluxType(std::wstring(L"POLLUX9")), L"Unidentified Polluxx" },
     };
     for (const auto& [type, model] : cases)
         EXPECT_EQ(PolluxxDeviceDescription::getModelName(type), model) << type.string();
@@ -166,8 +167,8 @@ TEST(PolluxxDeviceDescriptionModelTest, ModelNames)
 TEST(PolluxxDeviceDescriptionModelTest, DisplayNamesGuessBackToTheirType)
 {
     // A display name leads back to its type, a "_TEN" edition's to its base model.
-    for (const auto value : Type::allKnownValues()) {
-        const Type type(value);
+    for (const auto value : PolluxType::allKnownValues()) {
+        const PolluxType type(value);
         const auto guessed = PolluxxDeviceDescription::guessInstrumentType(
             PolluxxDeviceDescription::getModelName(type));
         ASSERT_TRUE(guessed.has_value()) << type.string();

@@ -21,7 +21,7 @@
 namespace ov::measurement {
 namespace {
 
-using Type = RigelxInstrumentType;
+using RigelxType = RigelxInstrumentType;
 using testing::geometryNames;
 using testing::latin1;
 using testing::throwsWithMessage;
@@ -58,7 +58,7 @@ std::size_t countImages(const FixedGeometryDeviceDescription& device)
 
 struct ModelCase {
     std::shared_ptr<const RigelxDeviceDescription> device;
-    Type type;
+    RigelxType type;
     const wchar_t* manufacturer;
     const wchar_t* model;
     std::vector<std::wstring> imageNames;
@@ -70,18 +70,18 @@ struct ModelCase {
 TEST(RigelxDeviceDescriptionTest, ModelsFixTypeMakerAndGeometries)
 {
     const ModelCase cases[] = {
-        { std::make_shared<Rigel12DeviceDescription>(L"1"), Type(Type::ANK11_QC), L"Orvane",
-            L"Rigel12", join(setA, { L"r15d" }), join(setA, setC), L"r15d", true },
-        { std::make_shared<Rigel6DeviceDescription>(L"1"), Type(Type::ANK6_QC), L"Orvane",
-            L"Rigel6", join(setA, { L"r15d" }), setA, L"r15d", true },
-        { std::make_shared<MirachXIDeviceDescription>(L"1"), Type(Type::ANK11_MH), L"QXJ",
-            L"Mirach XI", setB, join(setB, setC), L"r15as-45", false },
-        { std::make_shared<Alnair12_6DeviceDescription>(L"1"), Type(Type::ANK6_TK), L"TEVK",
-            L"Alnair 12/6", setA, setA, L"r15as-45", false },
-        { std::make_shared<QXJAlgolDeviceDescription>(L"1", 464, 371), Type(), L"QXJ", L"Algol",
-            setB, join(setB, setC), L"r15as-45", false },
+        { std::make_shared<Rigel12DeviceDescription>(L"1"), RigelxType(RigelxType::ANK11_QC),
+            L"Orvane", L"Rigel12", join(setA, { L"r15d" }), join(setA, setC), L"r15d", true },
+        { std::make_shared<Rigel6DeviceDescription>(L"1"), RigelxType(RigelxType::ANK6_QC),
+            L"Orvane", L"Rigel6", join(setA, { L"r15d" }), setA, L"r15d", true },
+        { std::make_shared<MirachXIDeviceDescription>(L"1"), RigelxType(RigelxType::ANK11_MH),
+            L"QXJ", L"Mirach XI", setB, join(setB, setC), L"r15as-45", false },
+        { std::make_shared<Alnair12_6DeviceDescription>(L"1"), RigelxType(RigelxType::ANK6_TK),
+            L"TEVK", L"Alnair 12/6", setA, setA, L"r15as-45", false },
+        { std::make_shared<QXJAlgolDeviceDescription>(L"1", 464, 371), RigelxType(), L"QXJ",
+            L"Algol", setB, join(setB, setC), L"r15as-45", false },
         { std::make_shared<Sirius2AlphaDeviceDescription>(L"1"),
-            Type(std::wstring(L"Sirius2Alpha")), L"Unknown", L"Sirius2Alpha",
+            RigelxType(std::wstring(L"Sirius2Alpha")), L"Unknown", L"Sirius2Alpha",
             { L"r15as-5", L"r15as-15", L"r15as15", L"r15as-45", L"r15as45", L"r15as80" }, setC,
             L"r15as-15", true },
     };
@@ -199,22 +199,23 @@ TEST(RigelxDeviceDescriptionTest, UnreadableNames)
     // A bad name anywhere fails the whole construction.
     EXPECT_TRUE(throwsWithMessage<std::runtime_error>(
         [] {
-            RigelxDeviceDescription(
-                Type(Type::ANK6_QC), L"1", { { "r15as45", "r15d" } }, { { "r15as45" } });
+            RigelxDeviceDescription(RigelxType(RigelxType::ANK6_QC), L"1",
+                { { "r15as45", "r15d" } }, { { "r15as45" } });
         },
         "unknown spectral geometry name \"r15d\""));
 }
 
 TEST(RigelxDeviceDescriptionTest, BaseConstructorWithoutDiffuseOrPreviewName)
 {
-    const RigelxDeviceDescription none(Type(Type::ANK6_SK), L"1", { { "r45as45" } }, {});
+    const RigelxDeviceDescription none(
+        RigelxType(RigelxType::ANK6_SK), L"1", { { "r45as45" } }, {});
     EXPECT_EQ(none.getManufacturer(), L"Solvik");
     EXPECT_EQ(none.getModel(), L"Rigel5");
     EXPECT_EQ(none.getNumGeometries(), 1u);
     EXPECT_EQ(none.getPreviewGeometry(), nullptr);
 
     // Names are taken as they are: two entries of one name give two geometries.
-    const RigelxDeviceDescription twice(Type(), L"1", { { "r15as-45", "r15as-45" } }, {});
+    const RigelxDeviceDescription twice(RigelxType(), L"1", { { "r15as-45", "r15as-45" } }, {});
     EXPECT_EQ(twice.getNumGeometries(), 2u);
     EXPECT_EQ(twice.getModel(), L"Unidentified Rigelx");
     EXPECT_EQ(twice.getManufacturer(), L"Unknown");
@@ -269,7 +270,7 @@ TEST(RigelxDeviceDescriptionTest, Sirius2Models)
 
     EXPECT_EQ(
         RigelxDeviceDescription::getModelName(plain.getInstrumentType()), L"Unidentified Rigelx");
-    EXPECT_EQ(RigelxDeviceDescription::getModelName(Type()), L"Unidentified Rigelx");
+    EXPECT_EQ(RigelxDeviceDescription::getModelName(RigelxType()), L"Unidentified Rigelx");
 
     EXPECT_TRUE(Sirius2BetaDeviceDescription::isValidSirius2Resolution(400, 320));
     EXPECT_FALSE(Sirius2BetaDeviceDescription::isValidSirius2Resolution(400, 321));
@@ -365,7 +366,7 @@ TEST(RigelxDeviceDescriptionTest, ArchiveConstructorsLeaveEverythingEmpty)
         EXPECT_EQ(device->getPreviewGeometry(), nullptr);
         EXPECT_FALSE(device->getInstrumentType().isSet());
     }
-    devices[0]->setInstrumentType(Type(std::wstring(L"Sirius2Alpha")), key);
+    devices[0]->setInstrumentType(RigelxType(std::wstring(L"Sirius2Alpha")), key);
     EXPECT_EQ(devices[0]->getInstrumentType().wstring(), L"Sirius2Alpha");
 }
 

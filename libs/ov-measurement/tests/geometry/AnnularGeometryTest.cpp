@@ -14,12 +14,9 @@
 namespace ov::measurement {
 namespace {
 
-const StandardIllumination m0(StandardIllumination::M0_Incandescent);
+using ov::measurement::testing::m0;
 
-geometry::AperturePtr disc(double diameterMM)
-{
-    return ov::make_not_null_shared<geometry::DiscAperture>(diameterMM * 0.5, L"");
-}
+using ov::measurement::testing::disc;
 
 TEST(AnnularGeometryTest, FortyFiveZeroFromAngles)
 {

@@ -1,3 +1,5 @@
+#include "GeometryTestSupport.h"
+
 #include <ov/measurement/BidirectionalImageGeometry.h>
 #include <ov/measurement/DiffuseOrthoImageGeometry.h>
 
@@ -16,7 +18,7 @@ namespace {
 
 using geometry::Direction;
 
-const StandardIllumination m0(StandardIllumination::M0_Incandescent);
+using ov::measurement::testing::m0;
 const Direction normal { 0.0, 0.0, 1.0 };
 const Direction light45 { std::sqrt(0.5), 0.0, std::sqrt(0.5) };
 

@@ -15,7 +15,7 @@ namespace {
 using namespace ov::measurement;
 using namespace ov::measurement::model_testing;
 
-SamplePtr spectralSample(
+SamplePtr spectralSampleOf(
     const SpotGeometryPtr& geometry, const ov::Spectrum& values, const std::wstring& name = L"")
 {
     auto sample = ov::make_not_null_shared<ReflectanceSample>(values, geometry);
@@ -26,10 +26,10 @@ SamplePtr spectralSample(
 
 SamplePtr colourAt(const SpotGeometryPtr& geometry, const std::wstring& name = L"")
 {
-    return spectralSample(geometry, spectrum(400, 100, { 0.1f, 0.2f, 0.3f }), name);
+    return spectralSampleOf(geometry, spectrum(400, 100, { 0.1f, 0.2f, 0.3f }), name);
 }
 
-SamplePtr glossSample()
+SamplePtr glossSampleAt60()
 {
     return GlossSample::fromGlossValue(80, glossGeometry(60), spectrum(400, 100, { 1, 1, 1 }));
 }
@@ -71,10 +71,11 @@ TEST(CommonWavelengths, OfTheSpectralSamplesOnly)
         = ov::makeSpectrum(coarseWavelengths, ov::VectorXf::Constant(17, 0.5f));
 
     EXPECT_FALSE(getCommonWavelengths({}).has_value());
-    EXPECT_FALSE(getCommonWavelengths({ glossSample(), glossSample() }).has_value());
-    EXPECT_EQ(getCommonWavelengths({ glossSample(), spectralSample(spot, fine) }), fineWavelengths);
-    EXPECT_EQ(getCommonWavelengths(
-                  { spectralSample(spot, fine), glossSample(), spectralSample(spot, coarse) }),
+    EXPECT_FALSE(getCommonWavelengths({ glossSampleAt60(), glossSampleAt60() }).has_value());
+    EXPECT_EQ(
+        getCommonWavelengths({ glossSampleAt60(), spectralSampleOf(spot, fine) }), fineWavelengths);
+    EXPECT_EQ(getCommonWavelengths({ spectralSampleOf(spot, fine), glossSampleAt60(),
+                  spectralSampleOf(spot, coarse) }),
         ov::getCommonWavelengths(fineWavelengths, coarseWavelengths));
 }
 
