@@ -19,21 +19,22 @@ using Triple = std::array<double, 3>;
 const ColorSpaceStruct d50; // the default descriptor's white is D50, 2 degree
 const Triple d50White = { 0.96422, 1.0, 0.82521 };
 
-Triple fromXYZ(const cColorSpace& space, const Triple& xyz)
+Triple fromXYZShowingUnwritten(const cColorSpace& space, const Triple& xyz)
 {
     Triple out { -7, -7, -7 };
     space.fromXYZ(xyz.data(), out.data());
     return out;
 }
 
-Triple toXYZ(const cColorSpace& space, const Triple& values)
+Triple toXYZShowingUnwritten(const cColorSpace& space, const Triple& values)
 {
     Triple out { -7, -7, -7 };
     space.toXYZ(values.data(), out.data());
     return out;
 }
 
-void expectNear(const Triple& actual, const Triple& expected, double tolerance, const char* what)
+void expectTripleNear(
+    const Triple& actual, const Triple& expected, double tolerance, const char* what)
 {
     for (int i = 0; i < 3; ++i)
         EXPECT_NEAR(actual[i], expected[i], tolerance) << what << " component " << i;
@@ -49,27 +50,29 @@ void expectRelativelyNear(
 
 TEST(CIEColorSpaces, TheWhiteIsLightnessOneHundredWithoutChroma)
 {
-    expectNear(fromXYZ(cColorSpaceLab(d50), d50White), { 100, 0, 0 }, 1e-12, "Lab");
-    expectNear(fromXYZ(cColorSpaceLuv(d50), d50White), { 100, 0, 0 }, 1e-12, "Luv");
-    const Triple lch = fromXYZ(cColorSpaceLch(d50), d50White);
+    expectTripleNear(
+        fromXYZShowingUnwritten(cColorSpaceLab(d50), d50White), { 100, 0, 0 }, 1e-12, "Lab");
+    expectTripleNear(
+        fromXYZShowingUnwritten(cColorSpaceLuv(d50), d50White), { 100, 0, 0 }, 1e-12, "Luv");
+    const Triple lch = fromXYZShowingUnwritten(cColorSpaceLch(d50), d50White);
     EXPECT_NEAR(lch[0], 100, 1e-12);
     EXPECT_NEAR(lch[1], 0, 1e-12);
-    EXPECT_NEAR(fromXYZ(cColorSpaceLupvp(d50), d50White)[0], 100, 1e-12);
+    EXPECT_NEAR(fromXYZShowingUnwritten(cColorSpaceLupvp(d50), d50White)[0], 100, 1e-12);
 }
 
 TEST(CIEColorSpaces, LabOfAKnownColourUnderD50)
 {
     // Little CMS's cmsXYZ2Lab gives the same above the 0.008856 knee.
-    expectNear(fromXYZ(cColorSpaceLab(d50), { 0.4124, 0.2126, 0.0193 }),
+    expectTripleNear(fromXYZShowingUnwritten(cColorSpaceLab(d50), { 0.4124, 0.2126, 0.0193 }),
         { 53.2329, 78.3014, 62.1717 }, 1e-4, "Lab");
 }
 
 TEST(CIEColorSpaces, BlackIsLightnessZeroAndBack)
 {
     const cColorSpaceLab lab(d50);
-    const Triple black = fromXYZ(lab, { 0, 0, 0 });
+    const Triple black = fromXYZShowingUnwritten(lab, { 0, 0, 0 });
     EXPECT_EQ(black[0], 0.0);
-    const Triple xyz = toXYZ(lab, { 0, 0, 0 });
+    const Triple xyz = toXYZShowingUnwritten(lab, { 0, 0, 0 });
     EXPECT_EQ(xyz, (Triple { 0, 0, 0 }));
 }
 
@@ -77,12 +80,12 @@ TEST(CIEColorSpaces, LchClampsNegativeXyzAndLabKeepsIt)
 {
     // Lightness 10 with a strong blue-yellow component takes Z below 0.
     const Triple labValues = { 10, 0, 100 };
-    const Triple fromLab = toXYZ(cColorSpaceLab(d50), labValues);
+    const Triple fromLab = toXYZShowingUnwritten(cColorSpaceLab(d50), labValues);
     EXPECT_LT(fromLab[2], 0.0);
 
     Triple lchValues;
     labToLch(labValues.data(), lchValues.data());
-    const Triple fromLch = toXYZ(cColorSpaceLch(d50), lchValues);
+    const Triple fromLch = toXYZShowingUnwritten(cColorSpaceLch(d50), lchValues);
     EXPECT_EQ(fromLch[2], 0.0);
     EXPECT_NEAR(fromLch[1], fromLab[1], 1e-12);
 }
@@ -113,7 +116,7 @@ TEST(CIEColorSpaces, HueConventionsOfTheTripleOperations)
         const Triple in = { 50, 10, c.hue };
         Triple lab;
         lchToLab(in.data(), lab.data());
-        expectNear(lab, c.lab, 1e-12, "lchToLab");
+        expectTripleNear(lab, c.lab, 1e-12, "lchToLab");
         if (c.hue == 90.0 || c.hue == 270.0) {
             EXPECT_EQ(lab[1], 0.0);
         }
@@ -143,14 +146,14 @@ TEST(CIEColorSpaces, StepsReturnWhatTheyWereGiven)
     for (const Case& c : cases) {
         const auto space = c.make();
         for (const Triple& xyz : colours) {
-            const Triple values = fromXYZ(*space, xyz);
-            expectRelativelyNear(toXYZ(*space, values), xyz, c.tolerance, c.name);
+            const Triple values = fromXYZShowingUnwritten(*space, xyz);
+            expectRelativelyNear(toXYZShowingUnwritten(*space, values), xyz, c.tolerance, c.name);
             // A chain may convert in place.
             Triple inPlace = xyz;
             space->fromXYZ(inPlace.data(), inPlace.data());
             EXPECT_EQ(inPlace, values) << c.name;
             space->toXYZ(inPlace.data(), inPlace.data());
-            EXPECT_EQ(inPlace, toXYZ(*space, values)) << c.name;
+            EXPECT_EQ(inPlace, toXYZShowingUnwritten(*space, values)) << c.name;
         }
     }
 }
@@ -158,10 +161,10 @@ TEST(CIEColorSpaces, StepsReturnWhatTheyWereGiven)
 TEST(CIEColorSpaces, NeutralAndBlackColoursGiveNoNaN)
 {
     const Triple grey = { 0.48211, 0.5, 0.412605 };
-    const Triple din99Grey = fromXYZ(cColorSpaceLab99(d50), grey);
+    const Triple din99Grey = fromXYZShowingUnwritten(cColorSpaceLab99(d50), grey);
     EXPECT_EQ(din99Grey[1], 0.0);
     EXPECT_EQ(din99Grey[2], 0.0);
-    EXPECT_NEAR(toXYZ(cColorSpaceLab99(d50), din99Grey)[1], 0.5, 1e-12);
+    EXPECT_NEAR(toXYZShowingUnwritten(cColorSpaceLab99(d50), din99Grey)[1], 0.5, 1e-12);
 
     const Triple black = { 0, 0, 0 };
     const cColorSpaceLuv luv(d50);
@@ -169,19 +172,20 @@ TEST(CIEColorSpaces, NeutralAndBlackColoursGiveNoNaN)
     const cColorSpaceLupvp lupvp(d50);
     for (const cColorSpace* space : { static_cast<const cColorSpace*>(&luv),
              static_cast<const cColorSpace*>(&yupvp), static_cast<const cColorSpace*>(&lupvp) }) {
-        EXPECT_EQ(fromXYZ(*space, black), black);
-        EXPECT_EQ(toXYZ(*space, black), black);
+        EXPECT_EQ(fromXYZShowingUnwritten(*space, black), black);
+        EXPECT_EQ(toXYZShowingUnwritten(*space, black), black);
     }
 }
 
 TEST(CIEColorSpaces, IptOfAD65LikeWhiteIsNeutral)
 {
     const cColorSpaceIPT ipt;
-    const Triple white = fromXYZ(ipt, { 0.9505, 1.0, 1.089 });
+    const Triple white = fromXYZShowingUnwritten(ipt, { 0.9505, 1.0, 1.089 });
     EXPECT_NEAR(white[0], 100.0, 0.5);
     EXPECT_NEAR(white[1], 0.0, 0.5);
     EXPECT_NEAR(white[2], 0.0, 0.5);
-    EXPECT_LT(fromXYZ(ipt, { 0.4124, 0.2126, 0.0193 })[1], 0.0); // reddish: stored P negative
+    EXPECT_LT(fromXYZShowingUnwritten(ipt, { 0.4124, 0.2126, 0.0193 })[1],
+        0.0); // reddish: stored P negative
 }
 
 TEST(CIEColorSpaces, LuxCarriesTheLuminanceAlone)
@@ -205,11 +209,11 @@ TEST(CIEColorSpaces, DirectConvertersAndTheEmptyOperation)
     EXPECT_NEAR(lch[1], 5.0, 1e-12);
     Triple back { 0, 0, 0 };
     cColorSpaceLchtoLab().convert(lch.data(), back.data());
-    expectNear(back, lab, 1e-12, "Lch to Lab");
+    expectTripleNear(back, lab, 1e-12, "Lch to Lab");
     cColorSpaceLHLabtoLHLch().convert(lab.data(), back.data());
-    expectNear(back, lch, 1e-12, "hue-linear Lab to LCh");
+    expectTripleNear(back, lch, 1e-12, "hue-linear Lab to LCh");
     cColorSpaceLHLchtoLHLab().convert(lch.data(), back.data());
-    expectNear(back, lab, 1e-12, "hue-linear LCh to Lab");
+    expectTripleNear(back, lab, 1e-12, "hue-linear LCh to Lab");
 
     Triple untouched { -7, -7, -7 };
     cColorSpaceLab(d50).convert(lab.data(), untouched.data());

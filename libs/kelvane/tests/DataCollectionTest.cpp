@@ -20,7 +20,7 @@ const char* const itemCheck = "(itemNum < mNumItems) && (itemNum >=0)";
 const char* const elementCheck = "(itemNum < mNumItems) && (itemNum >=0) && (elementNumber < "
                                  "mItemSize) && (elementNumber >= 0)";
 
-ColorSpaceStruct descriptorOfType(int type)
+ColorSpaceStruct uncheckedDescriptorOfType(int type)
 {
     ColorSpaceStruct descriptor;
     descriptor.setType(type);
@@ -115,7 +115,7 @@ TEST(DataCollection, CopiesCloneTheDescriptor)
 {
     const double values[3] = { 50, 10, -10 };
     cDataCollection original(1, 3, values);
-    const ColorSpaceStruct lab = descriptorOfType(3);
+    const ColorSpaceStruct lab = uncheckedDescriptorOfType(3);
     original.setDescription(&lab);
 
     cDataCollection copy(original);
@@ -128,7 +128,7 @@ TEST(DataCollection, CopiesCloneTheDescriptor)
 
 TEST(DataCollection, AssignmentKeepsTheTargetsDescriptorWhenTheSourceHasNone)
 {
-    const ColorSpaceStruct xyz = descriptorOfType(8);
+    const ColorSpaceStruct xyz = uncheckedDescriptorOfType(8);
     cDataCollection target(0, 0, nullptr);
     target.setDescription(&xyz);
     const DescriptionStruct* kept = target.getDescription();
@@ -140,7 +140,7 @@ TEST(DataCollection, AssignmentKeepsTheTargetsDescriptorWhenTheSourceHasNone)
     EXPECT_EQ(target.getElement(0, 1), 2.0);
 
     cDataCollection described(bare);
-    const ColorSpaceStruct lab = descriptorOfType(3);
+    const ColorSpaceStruct lab = uncheckedDescriptorOfType(3);
     described.setDescription(&lab);
     target = described;
     ASSERT_NE(target.getDescription(), nullptr);
@@ -149,7 +149,7 @@ TEST(DataCollection, AssignmentKeepsTheTargetsDescriptorWhenTheSourceHasNone)
 
 TEST(DataCollection, AssignReusesStorageAndKeepsAnEqualDescriptor)
 {
-    const ColorSpaceStruct lab = descriptorOfType(3);
+    const ColorSpaceStruct lab = uncheckedDescriptorOfType(3);
     cDataCollection target(4, 3, nullptr);
     target.setDescription(&lab);
     const double* block = target.data();
@@ -163,7 +163,7 @@ TEST(DataCollection, AssignReusesStorageAndKeepsAnEqualDescriptor)
     EXPECT_EQ(target.getDescription(), kept);
     EXPECT_EQ(target.getElement(1, 2), 6.0);
 
-    const ColorSpaceStruct xyz = descriptorOfType(8);
+    const ColorSpaceStruct xyz = uncheckedDescriptorOfType(8);
     source.setDescription(&xyz);
     ASSERT_EQ(target.assign(source), 0);
     EXPECT_TRUE(target.getDescription()->isEqual(&xyz));

@@ -18,7 +18,7 @@ using test::failedCheckOf;
 using test::matrixOf;
 using test::valuesOf;
 
-const cMathEngine engine;
+using test::engine;
 
 void expectNear(const cMatrixDC& actual, const cMatrixDC& expected, double tolerance)
 {

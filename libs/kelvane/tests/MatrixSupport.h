@@ -1,11 +1,15 @@
 #pragma once
 
+#include <kelvane/Core/Common/LinearCal/MathEngine.h>
 #include <kelvane/Core/Common/LinearCal/MatrixDC.h>
 
 #include <initializer_list>
 #include <vector>
 
 namespace kelvane::test {
+
+/// The engine the matrix tests compute with.
+inline const cMathEngine engine;
 
 /// A rows x columns matrix holding `values` row after row.
 inline cMatrixDC matrixOf(int rows, int columns, std::initializer_list<double> values)

@@ -11,14 +11,14 @@
 namespace kelvane {
 namespace {
 
-const double origin[3] = { 0, 0, 0 };
+const double originPoint[3] = { 0, 0, 0 };
 const double unitX[3] = { 1, 0, 0 };
 const double unitY[3] = { 0, 1, 0 };
 const double unitZ[3] = { 0, 0, 1 };
 
 TEST(RadialTetrahedron, UnitCornerGivesBarycentricWeights)
 {
-    const cRadialTetrahedron t(origin, unitX, unitY, unitZ, 10, 11, 12, 13);
+    const cRadialTetrahedron t(originPoint, unitX, unitY, unitZ, 10, 11, 12, 13);
     ASSERT_TRUE(t.isUsable());
     const RadialPoint centroid { 0.25, 0.25, 0.25 };
     EXPECT_DOUBLE_EQ(cRadialTetrahedron::volume(centroid, t.m_face0), 0.25);
@@ -47,7 +47,7 @@ TEST(RadialTetrahedron, WrongOrientationThrows)
     // (P0, P2, P1, P3) of the unit corner, and one point pushed through a face.
     const double through[3] = { 1, 1, 1 };
     const double* const orders[][4]
-        = { { origin, unitY, unitX, unitZ }, { through, unitX, unitY, unitZ } };
+        = { { originPoint, unitY, unitX, unitZ }, { through, unitX, unitY, unitZ } };
     for (const auto& p : orders)
         EXPECT_EQ(
             test::failedCheckOf([&] { cRadialTetrahedron(p[0], p[1], p[2], p[3], 0, 1, 2, 3); }),

@@ -21,7 +21,7 @@ using test::failedCheckOf;
 using test::matrixOf;
 using test::valuesOf;
 
-const cMathEngine engine;
+using test::engine;
 
 struct Decomposition {
     cMatrixDC U, W, V;
