@@ -6,8 +6,6 @@
 #include <lumf/node/ResourceOperatorHash.h>
 #include <lumf/resource/LumfResourceItem.h>
 
-#include <boost/make_shared.hpp>
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
