@@ -12,6 +12,9 @@
 
 namespace lumf::test {
 
+/// The type key of a plain group node, of no class of its own.
+inline const std::string regularTypeKey = "com.orvane.Regular";
+
 /// The folder of the files written by tests/fixtures/make_core_fixtures.py.
 inline std::filesystem::path coreFixture(const std::string& name)
 {

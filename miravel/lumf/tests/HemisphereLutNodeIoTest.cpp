@@ -177,16 +177,16 @@ TEST(HemisphereLutNodeIo, ReadsHalfIndicesAndIgnoresASingleSampleValue)
     table.samples.clear();
     writeHemisphereLut(table, &node);
     // Indices stored as halves (0x4000 = 2.0, 0x3C00 = 1.0).
-    const hid_t half = H5Tcopy(H5T_IEEE_F32LE);
-    H5Tset_fields(half, 15, 10, 5, 0, 10);
-    H5Tset_size(half, 2);
-    H5Tset_precision(half, 16);
-    H5Tset_ebias(half, 15);
+    const hid_t halfType = H5Tcopy(H5T_IEEE_F32LE);
+    H5Tset_fields(halfType, 15, 10, 5, 0, 10);
+    H5Tset_size(halfType, 2);
+    H5Tset_precision(halfType, 16);
+    H5Tset_ebias(halfType, 15);
     std::vector<std::uint16_t> halves(30, 0x3C00);
     halves[0] = 0x4000;
     node.removeData("Indices");
-    writeDataset(node, "Indices", halves, half);
-    H5Tclose(half);
+    writeDataset(node, "Indices", halves, halfType);
+    H5Tclose(halfType);
     writeDataset(node, "Samples", std::vector<float> { 0.5f }, H5T_NATIVE_FLOAT);
 
     ScatteredDataInterpolator read;

@@ -18,11 +18,11 @@
 using lumf::LumfBaseNode;
 using lumf::LumfFile;
 using lumf::LumfVersion;
+using lumf::test::regularTypeKey;
 using MIRAVEL::utils::test::ScratchFolder;
 
 namespace {
 
-const std::string regular = "com.orvane.Regular";
 const std::string materialsPath = "/com.orvane.Materials";
 const std::string representationsName = "com.orvane.Representations";
 const std::string resourcesName = "com.orvane.Resources";
@@ -55,7 +55,7 @@ protected:
         LumfBaseNode* materials = file->getMaterialsNode(true);
         ASSERT_NE(materials, nullptr);
         material = create(materials, "m", lumf::LumfMaterialNode::staticTypeKey());
-        notes = create(material, "notes", regular);
+        notes = create(material, "notes", regularTypeKey);
         resources
             = create(material, resourcesName, lumf::LumfResourceCollectionNode::staticTypeKey());
         resource = create(resources, "r", lumf::LumfResourceCollectionNode::staticTypeKey());
@@ -63,9 +63,9 @@ protected:
             = create(material, representationsName, RepresentationsNode::staticTypeKey());
         layered = create(representations, "0", lumf::LumfLayeredNode::staticTypeKey());
         specular = create(layered, "spec", lumf::LumfGGXSpecularModelNode::staticTypeKey());
-        inSpecular = create(specular, "params", regular);
-        other
-            = create(create(materials, "n", lumf::LumfMaterialNode::staticTypeKey()), "x", regular);
+        inSpecular = create(specular, "params", regularTypeKey);
+        other = create(
+            create(materials, "n", lumf::LumfMaterialNode::staticTypeKey()), "x", regularTypeKey);
     }
 
     ScratchFolder scratch;
@@ -182,9 +182,9 @@ TEST_F(MaterialTree, LinksAreReadOnlyFromDatasetsTypedLink)
 
 TEST_F(MaterialTree, SupersessionFollowsUsableSuccessors)
 {
-    LumfBaseNode* a = create(notes, "A", regular);
-    LumfBaseNode* b = create(notes, "B", regular);
-    LumfBaseNode* c = create(notes, "C", regular);
+    LumfBaseNode* a = create(notes, "A", regularTypeKey);
+    LumfBaseNode* b = create(notes, "B", regularTypeKey);
+    LumfBaseNode* c = create(notes, "C", regularTypeKey);
     const LumfVersion current = lumf::getCurrentVersion();
     EXPECT_EQ(lumf::findNewestUsableNode(a, current), a);
     EXPECT_EQ(lumf::findNewestUsableNode(nullptr, current), nullptr);
@@ -273,7 +273,7 @@ TEST_F(MaterialTree, ReplacingANodeKeepsItsNameAndDropsItsContent)
 
     EXPECT_EQ(replaced->replaceWithNewType("com.orvane.NoSuchType"), nullptr);
     EXPECT_EQ(material->getChild("notes"), replaced);
-    EXPECT_EQ(file->getRootNode()->replaceWithNewType(regular), nullptr);
+    EXPECT_EQ(file->getRootNode()->replaceWithNewType(regularTypeKey), nullptr);
 
     file.reset();
     const auto path = scratch / "links.lumf";
@@ -282,7 +282,7 @@ TEST_F(MaterialTree, ReplacingANodeKeepsItsNameAndDropsItsContent)
         LumfFile readOnly(path.string(), false, true, false);
         LumfBaseNode* kept = readOnly.getNodeByPath(materialsPath + "/m/notes");
         ASSERT_NE(kept, nullptr);
-        EXPECT_EQ(kept->replaceWithNewType(regular), nullptr);
+        EXPECT_EQ(kept->replaceWithNewType(regularTypeKey), nullptr);
         EXPECT_EQ(readOnly.getNodeByPath(materialsPath + "/m/notes"), kept);
     }
     EXPECT_EQ(lumf::test::fileBytes(path), before);

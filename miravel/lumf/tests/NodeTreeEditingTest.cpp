@@ -10,12 +10,12 @@ using lumf::LumfBaseNode;
 using lumf::LumfFile;
 using lumf::test::copyFixture;
 using lumf::test::LogCapture;
+using lumf::test::regularTypeKey;
 using MIRAVEL::utils::test::ScratchFolder;
 using Names = std::vector<std::string>;
 
 namespace {
 
-const std::string regular = "com.orvane.Regular";
 const std::wstring readOnlyWarning = L"File is read-only. No data written or removed.";
 
 } // namespace
@@ -29,25 +29,25 @@ TEST(NodeTreeEditing, CreatedChildrenAreLinkedTypedAndReadBackInCreationOrder)
         {
             LumfFile file(path.string(), false, false, lazy);
             LumfBaseNode* root = file.getRootNode();
-            LumfBaseNode* second = root->createChild("second", regular, false);
+            LumfBaseNode* second = root->createChild("second", regularTypeKey, false);
             ASSERT_NE(second, nullptr);
             EXPECT_EQ(second->getReferenceCount(), 1);
             EXPECT_EQ(second->getParent(), root);
             EXPECT_EQ(second->getPath(), "/second");
-            ASSERT_NE(second->createChild("b", regular, false), nullptr);
-            ASSERT_NE(second->createChild("a", regular, false), nullptr);
-            EXPECT_EQ(root->createChild("X/Y", regular, false)->getName(), "X_Y");
-            EXPECT_EQ(root->createChild("X\\Y", regular, false), nullptr); // X_Y is taken
+            ASSERT_NE(second->createChild("b", regularTypeKey, false), nullptr);
+            ASSERT_NE(second->createChild("a", regularTypeKey, false), nullptr);
+            EXPECT_EQ(root->createChild("X/Y", regularTypeKey, false)->getName(), "X_Y");
+            EXPECT_EQ(root->createChild("X\\Y", regularTypeKey, false), nullptr); // X_Y is taken
             EXPECT_EQ(root->createChild("first", "com.orvane.NoSuchType", false), nullptr);
             EXPECT_FALSE(file.isEmpty());
         }
         LumfFile file(path.string(), false, true, lazy);
         const LumfBaseNode* second = file.getNodeByPath("second");
         ASSERT_NE(second, nullptr);
-        EXPECT_EQ(second->getTypeKey(), regular);
+        EXPECT_EQ(second->getTypeKey(), regularTypeKey);
         EXPECT_EQ(second->getChildNames({}, true), (Names { "b", "a" }));
         EXPECT_EQ(second->getChildNames({}, false), (Names { "a", "b" }));
-        EXPECT_EQ(second->getChildNames(regular, true), (Names { "b", "a" }));
+        EXPECT_EQ(second->getChildNames(regularTypeKey, true), (Names { "b", "a" }));
         EXPECT_EQ(file.getRootNode()->getChildNames(), (Names { "X_Y", "second" }));
     }
 }
@@ -60,15 +60,15 @@ TEST(NodeTreeEditing, OverwriteDecidesAboutAnExistingName)
         const auto path = scratch / "edit.lumf";
         {
             LumfFile file(path.string(), false, false, lazy);
-            LumfBaseNode* old = file.getRootNode()->createChild("n", regular, false);
-            old->createChild("kept", regular, false);
+            LumfBaseNode* old = file.getRootNode()->createChild("n", regularTypeKey, false);
+            old->createChild("kept", regularTypeKey, false);
         }
         LumfFile file(path.string(), false, false, lazy);
         LumfBaseNode* root = file.getRootNode();
         // In a lazy file the existing child was never read; it still counts.
-        EXPECT_EQ(root->createChild("n", regular, false), nullptr);
+        EXPECT_EQ(root->createChild("n", regularTypeKey, false), nullptr);
         EXPECT_NE(file.getNodeByPath("n/kept"), nullptr);
-        LumfBaseNode* replacement = root->createChild("n", regular, true);
+        LumfBaseNode* replacement = root->createChild("n", regularTypeKey, true);
         ASSERT_NE(replacement, nullptr);
         EXPECT_EQ(root->getChild("n"), replacement);
         EXPECT_EQ(replacement->getNumChildren(), 0u);
@@ -84,9 +84,9 @@ TEST(NodeTreeEditing, AddChildLinksOneNodeUnderASecondParent)
     {
         LumfFile file(path.string(), false, false, false);
         LumfBaseNode* root = file.getRootNode();
-        LumfBaseNode* a = root->createChild("a", regular, false);
-        LumfBaseNode* b = root->createChild("b", regular, false);
-        LumfBaseNode* shared = a->createChild("shared", regular, false);
+        LumfBaseNode* a = root->createChild("a", regularTypeKey, false);
+        LumfBaseNode* b = root->createChild("b", regularTypeKey, false);
+        LumfBaseNode* shared = a->createChild("shared", regularTypeKey, false);
         EXPECT_EQ(b->addChild(shared, false), shared);
         EXPECT_EQ(shared->getReferenceCount(), 2);
         EXPECT_EQ(b->getChild("shared"), shared);
@@ -98,7 +98,7 @@ TEST(NodeTreeEditing, AddChildLinksOneNodeUnderASecondParent)
         EXPECT_EQ(b->getChild("shared"), shared);
         EXPECT_EQ(shared->getReferenceCount(), 2);
         EXPECT_EQ(a->addChild(b, false), b);
-        LumfBaseNode* clash = b->createChild("a", regular, false);
+        LumfBaseNode* clash = b->createChild("a", regularTypeKey, false);
         EXPECT_EQ(root->addChild(clash, false), nullptr); // name taken
         EXPECT_EQ(clash->getReferenceCount(), 1);
         EXPECT_EQ(root->addChild(nullptr, false), nullptr);
@@ -119,7 +119,7 @@ TEST(NodeTreeEditing, ReadOnlyFilesRefuseEveryChange)
         LumfFile file(path.string(), false, true, false);
         LumfBaseNode* root = file.getRootNode();
         LogCapture log;
-        EXPECT_EQ(root->createChild("new", regular, true), nullptr);
+        EXPECT_EQ(root->createChild("new", regularTypeKey, true), nullptr);
         EXPECT_EQ(root->addChild(file.getNodeByPath("a/x"), true), nullptr);
         EXPECT_FALSE(root->removeChild("a"));
         EXPECT_NE(root->getChild("a"), nullptr);

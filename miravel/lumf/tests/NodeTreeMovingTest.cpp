@@ -16,13 +16,12 @@ using lumf::LumfFile;
 using lumf::test::childOrigins;
 using lumf::test::LogCapture;
 using lumf::test::makeEditingFixture;
+using lumf::test::regularTypeKey;
 using MIRAVEL::utils::test::ScratchFolder;
 using Names = std::vector<std::string>;
 using base::logging::Severity;
 
 namespace {
-
-const std::string regular = "com.orvane.Regular";
 
 } // namespace
 
@@ -126,7 +125,7 @@ TEST(NodeTreeEditing, MoveChildNamesTargetsAndOverwrites)
         // Renaming in place, then replacing a child of the target.
         EXPECT_EQ(other->moveChild("c", other, "renamed", false, false), c);
         EXPECT_EQ(c->getPath(), "/other/renamed");
-        ASSERT_NE(dst->createChild("renamed", regular, false), nullptr);
+        ASSERT_NE(dst->createChild("renamed", regularTypeKey, false), nullptr);
         EXPECT_EQ(other->moveChild("renamed", dst, "", false, false), nullptr);
         EXPECT_EQ(other->moveChild("renamed", dst, "", true, false), c);
         EXPECT_EQ(dst->getChild("renamed"), c);
@@ -175,7 +174,7 @@ TEST(NodeTreeEditing, MoveNodeByPathBuildsTheTargetChainAndPrunesTheSource)
 
         EXPECT_EQ(lumf::moveNodeByPath(src, "A/B/C", dst, "", false), c);
         EXPECT_EQ(c->getPath(), "/dst/A/B/C");
-        EXPECT_EQ(file.getNodeByPath("dst/A")->getTypeKey(), regular);
+        EXPECT_EQ(file.getNodeByPath("dst/A")->getTypeKey(), regularTypeKey);
         EXPECT_EQ(file.getNodeByPath("dst/A/B")->getTypeKey(),
             file.getNodeByPath("indexed")->getTypeKey());
         EXPECT_EQ(src->getNumChildren(), 0u); // A and B were left empty
@@ -235,9 +234,9 @@ TEST(NodeTreeEditing, CreatedGroupsTrackAndIndexLinkCreationOrder)
     const auto path = scratch / "created.lumf";
     {
         LumfFile file(path.string(), true, false, false);
-        LumfBaseNode* created = file.getRootNode()->createChild("created", regular, false);
+        LumfBaseNode* created = file.getRootNode()->createChild("created", regularTypeKey, false);
         ASSERT_NE(created, nullptr);
-        ASSERT_NE(created->createChild("inner", regular, false), nullptr);
+        ASSERT_NE(created->createChild("inner", regularTypeKey, false), nullptr);
     }
     EXPECT_EQ(lumf::test::runEditingScript("order '" + path.string() + "' created"), "3\n");
     EXPECT_EQ(lumf::test::runEditingScript("order '" + path.string() + "' created/inner"), "3\n");

@@ -8,6 +8,12 @@
 
 namespace lumf::test {
 
+/// Item types that several tests build trees of.
+inline constexpr int svbrdfOperator = resource::RepresentationItemType::Svbrdf;
+inline constexpr int specularModel = resource::RepresentationItemType::SpecularModel;
+inline constexpr int transparencyFilter = resource::RepresentationItemType::TransparencyFilter;
+inline constexpr int layeringOperator = resource::RepresentationItemType::LayeringOperator;
+
 /// A new representation item of `type`, with the "Model" parameter that
 /// decides its node class when `model` is not empty.
 inline std::unique_ptr<resource::LumfRepresentationItem> makeItem(

@@ -185,7 +185,7 @@ struct LocationFile {
     std::string lookupPath;
 };
 
-const std::string materialResources = "com.orvane.Materials/m/com.orvane.Resources/";
+const std::string materialResourcesPrefix = "com.orvane.Materials/m/com.orvane.Resources/";
 const ResourceLocation materialScope(ResourceLocation::Material);
 
 TEST(LocationResources, RenameTakesTheFirstFreeNameAndStoresIt)
@@ -196,9 +196,9 @@ TEST(LocationResources, RenameTakesTheFirstFreeNameAndStoresIt)
     EXPECT_EQ(made->getName(), "1_Color");
     EXPECT_EQ(made->getTypeKey(), LumfDataNode::staticTypeKey());
     const std::string dump = f.dump();
-    EXPECT_NE(dump.find(materialResources + "1_Color/\n"), std::string::npos) << dump;
+    EXPECT_NE(dump.find(materialResourcesPrefix + "1_Color/\n"), std::string::npos) << dump;
     EXPECT_NE(dump.find("/Color/ResourceLocations string 1 1_Color "), std::string::npos) << dump;
-    EXPECT_NE(dump.find(materialResources + "Color/Data "), std::string::npos)
+    EXPECT_NE(dump.find(materialResourcesPrefix + "Color/Data "), std::string::npos)
         << "the old resource stays";
 }
 

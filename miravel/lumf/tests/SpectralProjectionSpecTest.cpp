@@ -25,7 +25,7 @@ using lumf::test::applyTo;
 
 namespace {
 
-CanonicalSpectralProjectionSpecPtr reflectanceUnder(
+CanonicalSpectralProjectionSpecPtr reflectanceUnderIlluminantNamed(
     const wchar_t* illuminant, CIEObserver observer = CIEObserver(CIEObserver::CIE1931_2Degree))
 {
     return boost::make_shared<const CanonicalSpectralProjectionSpec>(observer,
@@ -79,7 +79,7 @@ TEST(CanonicalSpectralProjection, APerfectReflectorGivesTheIlluminantsWhite)
     const ov::VectorXf wavelengths
         = ov::getRegularWavelengths(380.0f, 780.0f, ov::WavelengthInterval(10.0f));
     for (const Case& c : cases) {
-        const auto canonical = reflectanceUnder(c.illuminant);
+        const auto canonical = reflectanceUnderIlluminantNamed(c.illuminant);
         const ov::ColorTransformPtr transform
             = canonical->makeTransformFromSpectral(wavelengths, c.mode, nullptr);
         ASSERT_TRUE(transform);
@@ -93,8 +93,8 @@ TEST(CanonicalSpectralProjection, APerfectReflectorGivesTheIlluminantsWhite)
     // A target that does not take the three canonical values gives no transform.
     const auto fourChannels = std::make_shared<const ov::IdentityColorTransform>(4);
     for (const int mode : { 0, 1 })
-        EXPECT_FALSE(
-            reflectanceUnder(L"D65")->makeTransformFromSpectral(wavelengths, mode, fourChannels))
+        EXPECT_FALSE(reflectanceUnderIlluminantNamed(L"D65")->makeTransformFromSpectral(
+            wavelengths, mode, fourChannels))
             << mode;
 }
 
@@ -115,7 +115,7 @@ TEST(CanonicalSpectralProjection, RecordsThatCannotProjectFailToInitialize)
         EXPECT_EQ(canonical->weightedResponses.values.rows(), 0);
         EXPECT_FALSE(SpectralProjectionSpec(canonical, nullptr).isValid());
     }
-    EXPECT_TRUE(SpectralProjectionSpec(reflectanceUnder(L"D65"), nullptr).isValid());
+    EXPECT_TRUE(SpectralProjectionSpec(reflectanceUnderIlluminantNamed(L"D65"), nullptr).isValid());
 }
 
 TEST(CanonicalSpectralProjection, AnUnknownIlluminantUsesTheLightSpectrum)
@@ -165,17 +165,17 @@ TEST(CanonicalSpectralProjection, IntegrationMatricesAreNormalized)
 
 TEST(CanonicalSpectralProjection, ComparisonLevels)
 {
-    const auto a = reflectanceUnder(L"D65");
-    const auto b = reflectanceUnder(L"D65");
+    const auto a = reflectanceUnderIlluminantNamed(L"D65");
+    const auto b = reflectanceUnderIlluminantNamed(L"D65");
     EXPECT_EQ(a->hash, b->hash);
     EXPECT_TRUE(a->isIdentical(*b));
-    EXPECT_NE(a->hash, reflectanceUnder(L"D50")->hash);
-    EXPECT_FALSE(a->isEquivalent(*reflectanceUnder(L"D50")));
-    EXPECT_FALSE(
-        a->isEquivalent(*reflectanceUnder(L"D65", CIEObserver(CIEObserver::CIE1960_10Degree))));
+    EXPECT_NE(a->hash, reflectanceUnderIlluminantNamed(L"D50")->hash);
+    EXPECT_FALSE(a->isEquivalent(*reflectanceUnderIlluminantNamed(L"D50")));
+    EXPECT_FALSE(a->isEquivalent(
+        *reflectanceUnderIlluminantNamed(L"D65", CIEObserver(CIEObserver::CIE1960_10Degree))));
 
     // No method counts as "Default" under E: the same content, stored differently.
-    const auto underE = reflectanceUnder(L"E");
+    const auto underE = reflectanceUnderIlluminantNamed(L"E");
     const auto& standard = *CanonicalSpectralProjectionSpec::getDefault();
     EXPECT_TRUE(underE->describesSame(standard));
     EXPECT_TRUE(underE->isEquivalent(standard));

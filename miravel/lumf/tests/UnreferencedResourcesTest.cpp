@@ -17,7 +17,7 @@ using lumf::test::OperatorTestFile;
 
 namespace {
 
-const std::string resources = std::string(OperatorTestFile::resourcesPath) + "/";
+const std::string resourcesPrefix = std::string(OperatorTestFile::resourcesPath) + "/";
 const std::string operators
     = "/com.orvane.Materials/m/com.orvane.Representations/0/com.orvane.Resources/";
 
@@ -28,7 +28,7 @@ std::string cleanUp(OperatorTestFile& file, bool editMode, const std::vector<std
     lumf::removeUnreferencedResources(file.material(), editMode);
     std::string present;
     for (const std::string& name : names)
-        present += (file.file().getNodeByPath(resources + name) ? "" : "-") + name + " ";
+        present += (file.file().getNodeByPath(resourcesPrefix + name) ? "" : "-") + name + " ";
     return present;
 }
 
@@ -43,7 +43,7 @@ TEST(UnreferencedResources, NestedCollectionKeepsItsReferencedLeafOnly)
     file.addData("Loose", { 1 });
     // Only lookup operators count: a link naming a resource does not keep it.
     auto& representation = file.addRepresentation("com.orvane.Svbrdf");
-    representation.writeLink("Linked", resources + "Loose");
+    representation.writeLink("Linked", resourcesPrefix + "Loose");
     file.addOperator(representation, "Color", { "Missing", "", "Group/Used" });
     EXPECT_EQ(cleanUp(file, false, { "Group", "Group/Used", "Group/Unused", "Loose" }),
         "Group Group/Used -Group/Unused -Loose ");
@@ -101,12 +101,13 @@ TEST(UnreferencedResources, RenumberedMembersStayReachableFromTheirLocations)
     // Members 1 and 3 go; 2 and 4 move up to 1 and 2.
     EXPECT_EQ(
         cleanUp(file, false, { "E/0", "E/1", "E/2", "E/3", "E/4" }), "E/0 E/1 E/2 -E/3 -E/4 ");
-    EXPECT_EQ(
-        file.read({ operators + "Color/ResourceLocations", operators + "Normal/ResourceLocations",
-            resources + "E/0/Marker", resources + "E/1/Marker", resources + "E/2/Marker" }),
+    EXPECT_EQ(file.read({ operators + "Color/ResourceLocations",
+                  operators + "Normal/ResourceLocations", resourcesPrefix + "E/0/Marker",
+                  resourcesPrefix + "E/1/Marker", resourcesPrefix + "E/2/Marker" }),
         operators + "Color/ResourceLocations: 2 E/0 E/1\n" + operators
-            + "Normal/ResourceLocations: 2 Missing E/2\n" + resources + "E/0/Marker: scalar was 0\n"
-            + resources + "E/1/Marker: scalar was 2\n" + resources + "E/2/Marker: scalar was 4\n");
+            + "Normal/ResourceLocations: 2 Missing E/2\n" + resourcesPrefix
+            + "E/0/Marker: scalar was 0\n" + resourcesPrefix + "E/1/Marker: scalar was 2\n"
+            + resourcesPrefix + "E/2/Marker: scalar was 4\n");
 }
 
 TEST(UnreferencedResources, EditModeCountsOnlyTheOperatorsOfTheEditInProgress)

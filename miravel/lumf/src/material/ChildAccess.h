@@ -6,6 +6,9 @@
 
 namespace lumf::detail {
 
+/// The child that holds a material's resources, and a representation's.
+inline const std::string resourcesName = "com.orvane.Resources";
+
 /// The child `name` of `parent` when it is of class T (a child of another
 /// class counts as missing); with `create` a missing one is made with T's key
 /// and overwrite set, so a child of that name and another class is replaced.

@@ -23,7 +23,6 @@ namespace lumf {
 namespace {
 
 const std::string representationsName = "com.orvane.Representations";
-const std::string resourcesName = "com.orvane.Resources";
 const std::string measurementsName = "com.orvane.Measurements";
 const std::string metaDataName = "com.orvane.MetaData";
 const std::string processingInfosName = "com.orvane.ProcessingInfos";
@@ -57,12 +56,13 @@ LumfMaterialNode::RepresentationsNode* LumfMaterialNode::getRepresentationsNode(
 
 LumfResourceCollectionNode* LumfMaterialNode::getResourcesNodeCreating(bool create)
 {
-    return detail::findOrCreateChild<LumfResourceCollectionNode>(*this, resourcesName, create);
+    return detail::findOrCreateChild<LumfResourceCollectionNode>(
+        *this, detail::resourcesName, create);
 }
 
 LumfResourceCollectionNode* LumfMaterialNode::getResourcesNode() const
 {
-    return detail::findChild<LumfResourceCollectionNode>(*this, resourcesName);
+    return detail::findChild<LumfResourceCollectionNode>(*this, detail::resourcesName);
 }
 
 LumfMaterialNode::MeasurementsNode* LumfMaterialNode::getMeasurementsNode() const

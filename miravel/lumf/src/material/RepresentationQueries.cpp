@@ -23,7 +23,6 @@ namespace {
 
 const std::string representationInfoName = "com.orvane.MetaData";
 const std::string operandsName = "com.orvane.Operands";
-const std::string resourcesName = "com.orvane.Resources";
 const std::string legacyResourcesName = "com.orvane.Sources";
 
 using ResourceOperators = LumfCollectionNode<LumfResourceOperatorNode, LumfBaseNode>;
@@ -140,13 +139,13 @@ ResourceOperators* getResourceCollection(LumfBaseNode& node, bool create)
 {
     if (ResourceOperators* existing = node.getResourcesChild())
         return existing;
-    return create ? detail::findOrCreateChild<ResourceOperators>(node, resourcesName, true)
+    return create ? detail::findOrCreateChild<ResourceOperators>(node, detail::resourcesName, true)
                   : nullptr;
 }
 
 ResourceOperators* LumfBaseNode::getResourcesChild() const
 {
-    for (const std::string* name : { &resourcesName, &legacyResourcesName }) {
+    for (const std::string* name : { &detail::resourcesName, &legacyResourcesName }) {
         if (auto* operators = detail::findChild<ResourceOperators>(*this, *name))
             return operators;
     }

@@ -1,5 +1,7 @@
 #include <lumf/NodeNames.h>
 
+#include "PathSeparators.h"
+
 #include <miravel/utils/EscapedString.h>
 #include <miravel/utils/StringConversion.h>
 #include <ov/base/StringConversion.h>
@@ -9,11 +11,6 @@
 namespace lumf {
 
 namespace {
-
-bool isSeparator(char c)
-{
-    return c == '/' || c == '\\';
-}
 
 template <class Contains>
 std::string firstFreeName(
@@ -61,10 +58,11 @@ void splitNodePath(const std::string& path, std::vector<std::string>& components
     components.clear();
     std::size_t position = 0;
     while (position < path.size()) {
-        while (position < path.size() && isSeparator(path[position]))
+        while (position < path.size() && detail::isPathSeparator(path[position]))
             ++position;
         const std::size_t end
-            = std::find_if(path.begin() + position, path.end(), isSeparator) - path.begin();
+            = std::find_if(path.begin() + position, path.end(), detail::isPathSeparator)
+            - path.begin();
         if (end > position)
             components.push_back(path.substr(position, end - position));
         position = end;

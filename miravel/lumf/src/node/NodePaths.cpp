@@ -1,5 +1,7 @@
 #include <lumf/NodePaths.h>
 
+#include "PathSeparators.h"
+
 #include <lumf/LumfFile.h>
 #include <lumf/NodeNames.h>
 #include <lumf/node/CollectionNodes.h>
@@ -21,11 +23,6 @@ const std::string materialResourcesName = "com.orvane.Resources";
 const std::string materialRepresentationsName = "com.orvane.Representations";
 const std::string supersededByName = "NodeSupersededBy";
 const std::string minSdkVersionName = "MinSDKVersion";
-
-bool isSeparator(char c)
-{
-    return c == '/' || c == '\\';
-}
 
 const LumfMaterialNode* findContextMaterial(const LumfBaseNode* node)
 {
@@ -177,12 +174,12 @@ LumfBaseNode* LumfBaseNode::resolvePath(LumfBaseNode* node, const std::string& p
     while (node) {
         if (position == path.size())
             return node;
-        while (position < path.size() && isSeparator(path[position]))
+        while (position < path.size() && detail::isPathSeparator(path[position]))
             ++position;
         if (position == path.size())
             return nullptr;
         std::size_t end = position;
-        while (end < path.size() && !isSeparator(path[end]))
+        while (end < path.size() && !detail::isPathSeparator(path[end]))
             ++end;
         const std::string component = path.substr(position, end - position);
         if (component == "..")

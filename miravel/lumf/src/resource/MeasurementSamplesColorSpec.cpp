@@ -1,5 +1,7 @@
 #include <lumf/resource/MeasurementSamples.h>
 
+#include "WavelengthMatching.h"
+
 #include <lumf/MaterialFileError.h>
 
 #include <lumf/resource/CanonicalSpectralProjectionSpec.h>
@@ -20,9 +22,6 @@
 namespace lumf::resource {
 
 namespace {
-
-/// Every caller of this system matches wavelengths in the same mode.
-constexpr unsigned kWavelengthMatching = 1;
 
 [[noreturn]] void throwUnsupportedSpec()
 {
@@ -85,7 +84,7 @@ ov::measurement::ColorSpecification sampleColorSpecificationFromColorSpec(const 
         return ov::measurement::ColorSpecification(std::in_place_index<0>, spectral->wavelengths);
     if (spec.getNumChannels() == 3) {
         const ov::ColorTransformPtr toXyz
-            = spec.makeTransformTo(*ColorSpec::XYZ_E(), kWavelengthMatching, true);
+            = spec.makeTransformTo(*ColorSpec::XYZ_E(), detail::kWavelengthMatching, true);
         ov::ColorMatrix matrix;
         if (toXyz && toXyz->getTrichromaticMatrix(matrix))
             return ov::measurement::ColorSpecification(std::in_place_index<1>, matrix);

@@ -1,6 +1,7 @@
 #include <lumf/resource/PreviewImage.h>
 
 #include "LumfLog.h"
+#include "WavelengthMatching.h"
 
 #include <lumf/resource/CopyImageChannels.h>
 #include <lumf/resource/DisplayConversion.h>
@@ -17,8 +18,6 @@ namespace lumf::resource {
 
 namespace {
 
-/// Every caller of this system matches wavelengths in the same mode.
-constexpr unsigned kWavelengthMatching = 1;
 constexpr float kInverseGamma = 1.0f / 2.2f;
 constexpr float kGamma = 2.2f;
 
@@ -153,9 +152,9 @@ std::pair<PreviewImage::Texture, bool> PreviewImage::toDisplayTexture(
     const ov::StridedRange<const float*> input = pixelRange(image, pixels);
     const bool converted = whitePoint
         ? transformToColorSpaceNonlinearViaXYZ(
-            encoding, input, openRange(display), colorSpec, whitePoint, kWavelengthMatching)
+            encoding, input, openRange(display), colorSpec, whitePoint, detail::kWavelengthMatching)
         : transformToColorSpaceNonlinear(
-            encoding, input, openRange(display), colorSpec, target, kWavelengthMatching);
+            encoding, input, openRange(display), colorSpec, target, detail::kWavelengthMatching);
     if (!converted)
         return { Texture {}, false };
 
@@ -178,7 +177,7 @@ std::pair<PreviewImage::Texture, bool> PreviewImage::convertToColorSpace(
     const SpectralProjectionSpecPtr projection
         = SpectralProjectionSpec::fromTrichromaticSpace(target, false);
     const ov::ColorTransformPtr transform = colorSpec && projection
-        ? colorSpec->makeTransformToProjection(*projection, kWavelengthMatching)
+        ? colorSpec->makeTransformToProjection(*projection, detail::kWavelengthMatching)
         : ov::ColorTransformPtr {};
     if (transform) {
         const bool alpha = hasAlpha();

@@ -1,3 +1,5 @@
+#include "LayerSelectors.h"
+
 #include <lumf/resource/LumfRepresentationItem.h>
 #include <lumf/resource/RepresentationItemType.h>
 #include <lumf/resource/RepresentationProfile.h>
@@ -17,8 +19,6 @@ using ItemType = RepresentationItemType;
 
 using Kind = RepresentationProfileKind;
 using Layer = std::pair<Kind, std::int32_t>;
-
-constexpr int wholeItem = 2;
 
 ClearCoatKind noCoat()
 {
@@ -41,11 +41,12 @@ ClearCoatKind determineClearCoat(const LumfRepresentationItem& item)
 
 Kind classifySvbsdf(const LumfRepresentationItem& item)
 {
-    if (!LumfRepresentationItem::getTransmissionItem(&item, wholeItem))
+    if (!LumfRepresentationItem::getTransmissionItem(&item, detail::wholeItem))
         return {};
-    const TransmissionModel model = LumfRepresentationItem::readTransmissionModel(&item, wholeItem);
+    const TransmissionModel model
+        = LumfRepresentationItem::readTransmissionModel(&item, detail::wholeItem);
     const TransmissionVariant variant
-        = LumfRepresentationItem::getTransmissionVariant(&item, wholeItem);
+        = LumfRepresentationItem::getTransmissionVariant(&item, detail::wholeItem);
     if (!variant.isSet()) {
         if (model == TransmissionModel::GGX)
             return Kind(Kind::LumfSvbsdfGGX);
@@ -110,7 +111,8 @@ std::optional<Layer> classifyByClass(const LumfRepresentationItem& item,
     std::int32_t variant = 0;
     switch (representationClass.value()) {
     case RepresentationClass::SVBRDF: {
-        const SpecularModel model = LumfRepresentationItem::readBrdfModelKind(&item, wholeItem);
+        const SpecularModel model
+            = LumfRepresentationItem::readBrdfModelKind(&item, detail::wholeItem);
         if (model == SpecularModel::Ward) {
             profile = Kind(Kind::LumfSvbrdfWard);
             variant = getSvbrdfWardProfileVariant(item);

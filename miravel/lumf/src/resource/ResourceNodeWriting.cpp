@@ -34,7 +34,8 @@ namespace {
 ImageOrigin legacyOrigin(const LumfBaseNode& operatorNode)
 {
     const bool rightHanded
-        = detail::readRightHandedRecord(resolveLinkedRepresentation(operatorNode)).value_or(false);
+        = lumf::detail::readRightHandedRecord(resolveLinkedRepresentation(operatorNode))
+              .value_or(false);
     return ImageOrigin(rightHanded ? ImageOrigin::BOTTOM_LEFT : ImageOrigin::TOP_LEFT);
 }
 

@@ -14,7 +14,7 @@ using Severity = base::logging::Severity;
 
 namespace {
 
-const std::wstring name = L"entry.value";
+const std::wstring entryName = L"entry.value";
 
 /// The warnings a call logs.
 template <typename Call> std::vector<std::wstring> warningsOf(Call call)
@@ -26,7 +26,7 @@ template <typename Call> std::vector<std::wstring> warningsOf(Call call)
 
 std::vector<std::wstring> warning(const std::wstring& text)
 {
-    return { text + name + L")" };
+    return { text + entryName + L")" };
 }
 
 const std::vector<std::wstring> none;
@@ -65,7 +65,8 @@ TEST(PropertyValueConversion, ToIntTruncatesClampsAndWarns)
     };
     for (const auto& c : cases) {
         std::int32_t result = -99;
-        EXPECT_EQ(warningsOf([&] { result = lumf::toInt(c.source, name); }), c.warnings) << c.title;
+        EXPECT_EQ(warningsOf([&] { result = lumf::toInt(c.source, entryName); }), c.warnings)
+            << c.title;
         EXPECT_EQ(result, c.result) << c.title;
     }
 }
@@ -101,16 +102,17 @@ TEST(PropertyValueConversion, ToBoolAndToFloatTakeTheFirstElementAndParseText)
     };
     for (const auto& c : cases) {
         bool flag = !c.flag;
-        EXPECT_EQ(warningsOf([&] { flag = lumf::toBool(c.source, name); }), c.flagWarnings)
+        EXPECT_EQ(warningsOf([&] { flag = lumf::toBool(c.source, entryName); }), c.flagWarnings)
             << c.title;
         EXPECT_EQ(flag, c.flag) << c.title;
         float number = -99.0f;
-        EXPECT_EQ(warningsOf([&] { number = lumf::toFloat(c.source, name); }), c.numberWarnings)
+        EXPECT_EQ(
+            warningsOf([&] { number = lumf::toFloat(c.source, entryName); }), c.numberWarnings)
             << c.title;
         EXPECT_EQ(number, c.number) << c.title;
     }
     // NaN is not zero.
-    EXPECT_TRUE(lumf::toBool(std::numeric_limits<float>::quiet_NaN(), name));
+    EXPECT_TRUE(lumf::toBool(std::numeric_limits<float>::quiet_NaN(), entryName));
 }
 
 TEST(PropertyValueConversion, ToVec3fFillsOrDropsElements)
@@ -136,7 +138,7 @@ TEST(PropertyValueConversion, ToVec3fFillsOrDropsElements)
     };
     for (const auto& c : cases) {
         Vec3f result;
-        EXPECT_EQ(warningsOf([&] { result = lumf::toVec3f(c.source, name); }), c.warnings)
+        EXPECT_EQ(warningsOf([&] { result = lumf::toVec3f(c.source, entryName); }), c.warnings)
             << c.title;
         EXPECT_EQ(result, c.result) << c.title;
     }
@@ -146,16 +148,16 @@ TEST(PropertyValueConversion, ToFloatVectorWarnsForEachTextThatIsNoNumber)
 {
     std::vector<float> result;
     EXPECT_EQ(warningsOf([&] {
-        result = lumf::toFloatVector(std::vector<std::wstring> { L"1", L"x", L"3" }, name);
+        result = lumf::toFloatVector(std::vector<std::wstring> { L"1", L"x", L"3" }, entryName);
     }),
         warning(L"Conversion of string 'x' to float failed: possible loss of information ("));
     EXPECT_EQ(result, (std::vector<float> { 1.0f, 0.0f, 3.0f }));
 
-    EXPECT_TRUE(lumf::toFloatVector(std::wstring(L"x"), name).empty());
-    EXPECT_EQ(lumf::toFloatVector(std::wstring(L"1e3"), name), std::vector<float> { 1000.0f });
-    EXPECT_EQ(lumf::toFloatVector(ov::MatrixT<std::int32_t, 2, 1> { 3, 4 }, name),
+    EXPECT_TRUE(lumf::toFloatVector(std::wstring(L"x"), entryName).empty());
+    EXPECT_EQ(lumf::toFloatVector(std::wstring(L"1e3"), entryName), std::vector<float> { 1000.0f });
+    EXPECT_EQ(lumf::toFloatVector(ov::MatrixT<std::int32_t, 2, 1> { 3, 4 }, entryName),
         (std::vector<float> { 3.0f, 4.0f }));
-    EXPECT_EQ(lumf::toFloatVector(std::vector<std::int32_t> { -1, 2 }, name),
+    EXPECT_EQ(lumf::toFloatVector(std::vector<std::int32_t> { -1, 2 }, entryName),
         (std::vector<float> { -1.0f, 2.0f }));
 }
 
@@ -188,7 +190,7 @@ TEST(PropertyValueConversion, ConvertKeepsTheTargetsAlternative)
     };
     for (const auto& c : cases) {
         LumfPropertyValue target = c.target;
-        lumf::convertValue(target, c.source, name);
+        lumf::convertValue(target, c.source, entryName);
         EXPECT_EQ(target, c.result) << c.title;
     }
 }
@@ -211,7 +213,7 @@ TEST(PropertyValueConversion, UnsupportedPairingsThrowAndLeaveTheTarget)
     for (const auto& c : cases) {
         LumfPropertyValue target = c.target;
         try {
-            lumf::convertValue(target, c.source, name);
+            lumf::convertValue(target, c.source, entryName);
             ADD_FAILURE() << c.title << ": no exception";
         } catch (const std::runtime_error& error) {
             EXPECT_STREQ(error.what(), "type not supported for conversion") << c.title;
@@ -222,7 +224,7 @@ TEST(PropertyValueConversion, UnsupportedPairingsThrowAndLeaveTheTarget)
     LumfPropertyValue valueless = lumf::test::valuelessValue();
     ASSERT_TRUE(valueless.valueless_by_exception());
     LumfPropertyValue target = std::wstring(L"kept");
-    EXPECT_THROW(lumf::convertValue(target, valueless, name), std::bad_variant_access);
-    EXPECT_THROW(lumf::convertValue(valueless, target, name), std::bad_variant_access);
+    EXPECT_THROW(lumf::convertValue(target, valueless, entryName), std::bad_variant_access);
+    EXPECT_THROW(lumf::convertValue(valueless, target, entryName), std::bad_variant_access);
     EXPECT_EQ(target, LumfPropertyValue(std::wstring(L"kept")));
 }

@@ -41,7 +41,7 @@ namespace {
 
 using Type = RepresentationItemType;
 
-constexpr int colorType = RepresentationParameterTypeBase::Color;
+constexpr int colorIndex = RepresentationParameterTypeBase::Color;
 constexpr int iorType = RepresentationParameterTypeBase::IOR;
 constexpr int amountType = RepresentationParameterTypeBase::SpecularAmount;
 /// Write modes of the resource writer.
@@ -64,7 +64,7 @@ ResourcePtr colorTexture()
     }));
     levels.push_back(test::makeFilled(2, 1, 3, 0.25f));
     return boost::make_shared<Resource>(test::makeTextureResource(
-        { test::makeLevels(std::move(levels)) }, parameterTypeFromIndex(colorType), 40.0, 20.0));
+        { test::makeLevels(std::move(levels)) }, parameterTypeFromIndex(colorIndex), 40.0, 20.0));
 }
 
 /// The texture times a uniform factor, as an editor builds a tinted colour.
@@ -73,7 +73,7 @@ std::unique_ptr<LumfResourceItem> tinted(const ResourcePtr& texture, float facto
     auto product
         = std::make_unique<LumfResourceItem>(ResourceOperatorType(ResourceOperatorType::Mul));
     product->addChild(LumfResourceItem::create(texture));
-    product->addChild(uniformLeaf(factor, colorType));
+    product->addChild(uniformLeaf(factor, colorIndex));
     return product;
 }
 
@@ -81,7 +81,7 @@ std::unique_ptr<LumfRepresentationItem> charlieSheen()
 {
     auto sheen = test::charlie();
     sheen->setStringParameter("Variant", std::wstring(L"Estevez2017"));
-    sheen->setResourceItem(SheenColor, uniformLeaf(0.75f, colorType));
+    sheen->setResourceItem(SheenColor, uniformLeaf(0.75f, colorIndex));
     return sheen;
 }
 
@@ -138,7 +138,7 @@ std::vector<std::unique_ptr<LumfRepresentationItem>> everyKind()
 
     items.push_back(makeItem(Type::FlakesBtf));
     auto volumetric = makeItem(Type::Volumetric);
-    volumetric->setResourceItem(VolumetricSigmaA, uniformLeaf(0.125f, colorType));
+    volumetric->setResourceItem(VolumetricSigmaA, uniformLeaf(0.125f, colorIndex));
     items.push_back(std::move(volumetric));
     auto transmission = makeItem(Type::TransmissionModel);
     transmission->setStringParameter("TransmissionModel", std::wstring(L"GGX"));

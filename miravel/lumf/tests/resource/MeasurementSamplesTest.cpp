@@ -35,6 +35,7 @@ namespace lumf::resource {
 namespace {
 
 using ov::measurement::ColorSpecification;
+using test::colorType;
 using test::makeLevels;
 using test::makeTexture;
 using test::makeTextureResource;
@@ -46,14 +47,9 @@ const ov::measurement::StandardIllumination kDaylight(
 const ov::Spectrum kGlossResponse { { 400.0f, 500.0f, 600.0f, 700.0f },
     { 0.1f, 0.7f, 1.0f, 0.3f } };
 
-RepresentationParameterType colorType()
-{
-    return RepresentationParameterType(RepresentationParameterTypeBase::Color);
-}
-
 Resource uniformResource(const std::vector<float>& values, const ColorSpecPtr& spec)
 {
-    Resource resource(values, colorType());
+    Resource resource(values, colorType);
     resource.setColorSpec(spec);
     return resource;
 }
@@ -67,7 +63,7 @@ Resource textureResource(std::uint64_t width, std::uint64_t height, std::uint64_
             [](std::uint64_t x, std::uint64_t y, std::uint64_t, std::uint64_t c) {
                 return static_cast<float>(100 * y + 10 * x + c);
             }) }) },
-        colorType(), 4.0, 2.0);
+        colorType, 4.0, 2.0);
     resource.textureOrigin = origin;
     resource.setColorSpec(spec);
     return resource;
@@ -248,7 +244,7 @@ struct ThrowingSpectrum {
 
 TEST(MeasurementSampleColorSpecs, WhatCannotBeSaidIsRefused)
 {
-    expectRuntimeError([] { sampleColorSpecificationOfResource(Resource({ 0.5f }, colorType())); },
+    expectRuntimeError([] { sampleColorSpecificationOfResource(Resource({ 0.5f }, colorType)); },
         "unsupported sample color spec");
 
     // Two responses: neither trichromatic nor integral.
@@ -305,7 +301,7 @@ TEST(MeasurementGlossSamples, RefusalsComeInOrder)
              return uniformResource({ 0.1f, 0.2f }, systemResponseSpec());
          }),
             "gloss measurements must be a single integral value" },
-        { "no colour spec", refuse([] { return Resource({ 0.5f }, colorType()); }),
+        { "no colour spec", refuse([] { return Resource({ 0.5f }, colorType); }),
             "unsupported sample color spec" },
         { "one value with a 3x3 colour spec",
             refuse([] { return uniformResource({ 0.5f }, ColorSpec::sRGB_E()); }),
@@ -389,7 +385,7 @@ TEST(MeasurementColorSamples, RefusedResourcesAndGeometries)
             "unsupported sample geometry type" },
         { "colour spec before geometry",
             [] {
-                makeReflectanceSample(Resource({ 0.1f, 0.2f }, colorType()), otherGeometry());
+                makeReflectanceSample(Resource({ 0.1f, 0.2f }, colorType), otherGeometry());
             },
             "unsupported sample color spec" },
         { "image of other pixel counts than the geometry",

@@ -1,3 +1,4 @@
+#include "../RepresentationItemTestSupport.h"
 #include "ResourceTestSupport.h"
 
 #include <lumf/node/ResourceSemantics.h>
@@ -22,19 +23,19 @@
 namespace lumf::resource {
 namespace {
 
+using lumf::test::colorType;
 using lumf::test::makeLevels;
 using lumf::test::makeTexture;
 using lumf::test::makeTextureResource;
+using lumf::test::specularModel;
+using lumf::test::svbrdfOperator;
+using lumf::test::transparencyFilter;
 
-constexpr int svbrdfOperator = RepresentationItemType::Svbrdf;
 constexpr int diffuseModel = RepresentationItemType::LambertDiffuseModel;
-constexpr int specularModel = RepresentationItemType::SpecularModel;
 constexpr int transmissionModel = RepresentationItemType::TransmissionModel;
-constexpr int transparencyFilter = RepresentationItemType::TransparencyFilter;
 constexpr int displacementFilter = RepresentationItemType::DisplacementFilter;
 constexpr int summationOperator = RepresentationItemType::SummationOperator;
 
-const RepresentationParameterType colorType(RepresentationParameterType::Color);
 const RepresentationParameterType fresnelType(RepresentationParameterType::Fresnel);
 
 float pattern(std::uint64_t x, std::uint64_t y, std::uint64_t, std::uint64_t c)

@@ -1,3 +1,5 @@
+#include "../RepresentationItemTestSupport.h"
+
 #include <lumf/node/ResourceSemantics.h>
 #include <lumf/resource/ColorSpec.h>
 #include <lumf/resource/LumfMaterialItem.h>
@@ -18,15 +20,16 @@
 namespace lumf::resource {
 namespace {
 
-constexpr int svbrdf = RepresentationItemType::Svbrdf;
-constexpr int specularModel = RepresentationItemType::SpecularModel;
-constexpr int transparencyFilter = RepresentationItemType::TransparencyFilter;
+using test::layeringOperator;
+using test::specularModel;
+using test::svbrdfOperator;
+using test::transparencyFilter;
+
 constexpr int multiplication = RepresentationItemType::MultiplicationOperator;
-constexpr int layeringOperator = RepresentationItemType::LayeringOperator;
 
 using Lookup = ResourceOperatorTypeBase;
 
-std::unique_ptr<LumfRepresentationItem> makeItem(int type)
+std::unique_ptr<LumfRepresentationItem> makeVersion1Item(int type)
 {
     return std::make_unique<LumfRepresentationItem>(type, LumfVersion { 1, 0, 0 });
 }
@@ -38,7 +41,7 @@ const LumfResourceItem* operandOf(const LumfResourceItem& item, std::size_t posi
 
 TEST(RepresentationItemTree, SetResourceDataOnAnEmptyKeyBuildsTheProduct)
 {
-    LumfRepresentationItem item(svbrdf);
+    LumfRepresentationItem item(svbrdfOperator);
     const ResourcePtr a = makeUniformResource(0.5f, 0);
     const ResourcePtr b = makeUniformResource(2.0f, 0);
     const LumfResourceItem* product = item.setResourceData(DiffuseColor, a, b);
@@ -68,7 +71,7 @@ TEST(RepresentationItemTree, SetResourceDataOnAnEmptyKeyBuildsTheProduct)
 
 TEST(RepresentationItemTree, SetResourceDataReusesALookupAsNewData)
 {
-    LumfRepresentationItem item(svbrdf);
+    LumfRepresentationItem item(svbrdfOperator);
     LumfResourceItem* lookup = item.setResourceItem(
         SpecularAmount, LumfResourceItem::create(makeUniformResource(0.3f, 1)));
     lookup->setResourceLocations({ "Resources/amount" });
@@ -87,14 +90,14 @@ TEST(RepresentationItemTree, SetResourceDataReusesALookupAsNewData)
 
 TEST(RepresentationItemTree, InsertAndRemoveChildTolerateIndexesBeyondTheEnd)
 {
-    LumfRepresentationItem item(svbrdf);
-    auto* first = item.addSubItem(makeItem(3));
-    auto* second = item.addSubItem(makeItem(specularModel));
-    auto* appended = item.insertChild(makeItem(5), 7);
+    LumfRepresentationItem item(svbrdfOperator);
+    auto* first = item.addSubItem(makeVersion1Item(3));
+    auto* second = item.addSubItem(makeVersion1Item(specularModel));
+    auto* appended = item.insertChild(makeVersion1Item(5), 7);
     ASSERT_EQ(item.getNumSubItems(), 3u);
     EXPECT_EQ(item.getSubItem(2), appended);
     EXPECT_EQ(appended->getParent(), &item);
-    auto* front = item.insertChild(makeItem(22), 0);
+    auto* front = item.insertChild(makeVersion1Item(22), 0);
     EXPECT_EQ(item.getSubItem(0), front);
     EXPECT_EQ(item.insertChild(nullptr, 0), nullptr);
 
@@ -115,12 +118,12 @@ TEST(RepresentationItemTree, InsertAndRemoveChildTolerateIndexesBeyondTheEnd)
 TEST(RepresentationItemTree, TypeSearchesWalkThePreOrder)
 {
     // svbrdf( mul( mul(a, b), c ), specular inside a sub-item of a sub-item )
-    LumfRepresentationItem top(svbrdf);
-    auto* outer = top.addSubItem(makeItem(multiplication));
-    auto* inner = outer->addSubItem(makeItem(multiplication));
-    inner->addSubItem(makeItem(3));
-    auto* deepModel = inner->addSubItem(makeItem(specularModel));
-    outer->addSubItem(makeItem(3));
+    LumfRepresentationItem top(svbrdfOperator);
+    auto* outer = top.addSubItem(makeVersion1Item(multiplication));
+    auto* inner = outer->addSubItem(makeVersion1Item(multiplication));
+    inner->addSubItem(makeVersion1Item(3));
+    auto* deepModel = inner->addSubItem(makeVersion1Item(specularModel));
+    outer->addSubItem(makeVersion1Item(3));
 
     EXPECT_EQ(top.findItemsOfType(multiplication),
         (std::vector<LumfRepresentationItem*> { outer, inner }));
@@ -131,7 +134,7 @@ TEST(RepresentationItemTree, TypeSearchesWalkThePreOrder)
     EXPECT_FALSE(top.hasChildOfType(specularModel, false));
     EXPECT_TRUE(top.hasChildOfType(specularModel, true));
     EXPECT_TRUE(top.containsItemType(specularModel));
-    EXPECT_TRUE(top.containsItemType(svbrdf));
+    EXPECT_TRUE(top.containsItemType(svbrdfOperator));
     EXPECT_FALSE(top.containsItemType(layeringOperator));
 }
 
@@ -145,7 +148,7 @@ TEST(RepresentationItemTree, LayerSelectorsFollowTheLayerCount)
     for (const Case& c : cases) {
         LumfRepresentationItem layering(layeringOperator);
         for (std::size_t layer = 0; layer < c.layers; ++layer)
-            layering.addSubItem(makeItem(svbrdf));
+            layering.addSubItem(makeVersion1Item(svbrdfOperator));
         EXPECT_EQ(layering.getLayerSelectors(), c.selectors) << c.layers;
         EXPECT_EQ(layering.getNumLayers(), c.layers);
         EXPECT_EQ(
@@ -155,7 +158,7 @@ TEST(RepresentationItemTree, LayerSelectorsFollowTheLayerCount)
         EXPECT_EQ(layering.selectLayer(2), &layering);
         EXPECT_EQ(layering.selectLayer(3), nullptr);
     }
-    const LumfRepresentationItem single(svbrdf);
+    const LumfRepresentationItem single(svbrdfOperator);
     EXPECT_EQ(single.getLayerSelectors(), (std::vector<int> { 0 }));
     EXPECT_EQ(single.getNumLayers(), 1u);
 }
@@ -164,7 +167,7 @@ TEST(RepresentationItemTree, WithoutLayeringTheLayerLiesInsideFilters)
 {
     LumfRepresentationItem filter(transparencyFilter);
     EXPECT_EQ(filter.getLayer(0), nullptr);
-    auto* model = filter.addSubItem(makeItem(svbrdf));
+    auto* model = filter.addSubItem(makeVersion1Item(svbrdfOperator));
     EXPECT_EQ(filter.getLayer(0), model);
     EXPECT_EQ(filter.selectLayer(0), model);
     EXPECT_EQ(filter.getLayer(1), nullptr);
@@ -175,9 +178,9 @@ TEST(RepresentationItemTree, ResourcesKnowTheirLayer)
 {
     // layering( bottom svbrdf( specular ), top svbrdf )
     LumfRepresentationItem layering(layeringOperator);
-    auto* bottom = layering.addSubItem(makeItem(svbrdf));
-    auto* bottomModel = bottom->addSubItem(makeItem(specularModel));
-    auto* top = layering.addSubItem(makeItem(svbrdf));
+    auto* bottom = layering.addSubItem(makeVersion1Item(svbrdfOperator));
+    auto* bottomModel = bottom->addSubItem(makeVersion1Item(specularModel));
+    auto* top = layering.addSubItem(makeVersion1Item(svbrdfOperator));
     auto* inModel = bottomModel->setResourceItem(
         SpecularAmount, LumfResourceItem::create(makeUniformResource(0.2f, 1)));
     auto* onTop
@@ -208,8 +211,8 @@ TEST(RepresentationItemTree, ResourcesKnowTheirLayer)
 
 TEST(RepresentationItemTree, LocationsAreClearedThroughTheWholeSubtree)
 {
-    LumfRepresentationItem top(svbrdf);
-    auto* model = top.addSubItem(makeItem(specularModel));
+    LumfRepresentationItem top(svbrdfOperator);
+    auto* model = top.addSubItem(makeVersion1Item(specularModel));
     auto* product = model->setResourceData(
         SpecularAmount, makeUniformResource(0.5f, 1), makeUniformResource(2.0f, 1));
     static_cast<LumfResourceItem*>(product->getChild(1))->setResourceLocations({ "a" });
@@ -263,12 +266,12 @@ TEST(RepresentationItemTree, SpectralUseNeedsEveryOtherColourCanonical)
             examples.values = ov::RowMajorMatrixXf::Constant(1, wavelengths.size(), 0.5f);
             material.setExampleSpectra(examples);
         }
-        auto* top = material.addRepresentation(makeItem(svbrdf));
+        auto* top = material.addRepresentation(makeVersion1Item(svbrdfOperator));
         top->setResourceItem(SvbrdfAlpha,
             LumfResourceItem::create(
                 makeUniformResource(1.0f, RepresentationParameterTypeBase::Alpha)));
         const int keys[] = { DiffuseColor, SpecularColor };
-        auto* model = top->addSubItem(makeItem(specularModel));
+        auto* model = top->addSubItem(makeVersion1Item(specularModel));
         for (std::size_t i = 0; i < c.diffuseAndSpecular.size(); ++i)
             model->setResourceItem(
                 keys[i], LumfResourceItem::create(makeColor(c.diffuseAndSpecular[i])));
@@ -278,8 +281,8 @@ TEST(RepresentationItemTree, SpectralUseNeedsEveryOtherColourCanonical)
 
 TEST(RepresentationItemTree, SizesReachEveryResourceOfEverySubItem)
 {
-    LumfRepresentationItem top(svbrdf);
-    auto* model = top.addSubItem(makeItem(specularModel));
+    LumfRepresentationItem top(svbrdfOperator);
+    auto* model = top.addSubItem(makeVersion1Item(specularModel));
     const ResourcePtr own = makeUniformResource(1.0f, RepresentationParameterTypeBase::Alpha);
     const ResourcePtr factor = makeUniformResource(0.5f, RepresentationParameterTypeBase::Alpha);
     const ResourcePtr data = makeUniformResource(0.25f, RepresentationParameterTypeBase::Alpha);
@@ -294,7 +297,7 @@ TEST(RepresentationItemTree, SizesReachEveryResourceOfEverySubItem)
     }
     EXPECT_EQ(top.getMaxSizeMM(), (SizeMM { 10.0, 20.0 }));
     EXPECT_EQ(top.getMinSizeMM(), (SizeMM { 10.0, 20.0 }));
-    const LumfRepresentationItem empty(svbrdf);
+    const LumfRepresentationItem empty(svbrdfOperator);
     EXPECT_EQ(empty.getMaxSizeMM(), (SizeMM { 0.0, 0.0 }));
     EXPECT_EQ(empty.getMinSizeMM(), (SizeMM { DBL_MAX, DBL_MAX }));
 }

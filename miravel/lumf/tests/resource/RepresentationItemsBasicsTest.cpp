@@ -16,8 +16,8 @@
 namespace lumf::resource {
 namespace {
 
-constexpr int specularModel = 4;
-constexpr int svbrdf = 1;
+constexpr int specularModelNumber = 4;
+constexpr int svbrdfNumber = 1;
 
 TEST(RepresentationItems, ValidityNeedsATypeAndASupportedVersion)
 {
@@ -27,11 +27,11 @@ TEST(RepresentationItems, ValidityNeedsATypeAndASupportedVersion)
         bool valid;
     };
     const Case cases[] = {
-        { svbrdf, { 1, 9, 0 }, true },
-        { svbrdf, { 0, 1, 0 }, true },
-        { svbrdf, { 1, 9, 1 }, false },
-        { svbrdf, { 0, 0, 9 }, false },
-        { svbrdf, { -1, -1, -1 }, false },
+        { svbrdfNumber, { 1, 9, 0 }, true },
+        { svbrdfNumber, { 0, 1, 0 }, true },
+        { svbrdfNumber, { 1, 9, 1 }, false },
+        { svbrdfNumber, { 0, 0, 9 }, false },
+        { svbrdfNumber, { -1, -1, -1 }, false },
         { LumfRepresentationItem::noItemType, { 1, 0, 0 }, false },
     };
     for (const Case& c : cases) {
@@ -93,7 +93,7 @@ TEST(RepresentationItems, NodeTypeKeysNameRegisteredNodeClasses)
 
 TEST(RepresentationItems, Gaussian2HasNoKeyAndIsLoggedOnEveryCall)
 {
-    LumfRepresentationItem item(specularModel, { 1, 0, 0 });
+    LumfRepresentationItem item(specularModelNumber, { 1, 0, 0 });
     item.setStringParameter("Model", std::wstring(L"Gaussian2"));
     const LumfLogCapture log;
     EXPECT_EQ(item.getNodeTypeKey(), "");
@@ -135,8 +135,8 @@ TEST(RepresentationItems, IndexComesFromTheNameInsideARepresentationList)
 
 TEST(RepresentationItems, ChildrenAreResourcesByKeyThenSubItems)
 {
-    LumfRepresentationItem item(svbrdf, { 1, 0, 0 });
-    auto* subItem = item.addSubItem(std::make_unique<LumfRepresentationItem>(specularModel));
+    LumfRepresentationItem item(svbrdfNumber, { 1, 0, 0 });
+    auto* subItem = item.addSubItem(std::make_unique<LumfRepresentationItem>(specularModelNumber));
     auto* key6 = item.setResourceItem(
         SpecularFresnel, LumfResourceItem::create(makeUniformResource(0.5f, 1)));
     auto* key0 = item.setResourceItem(
@@ -166,22 +166,22 @@ TEST(RepresentationItems, ChildrenAreResourcesByKeyThenSubItems)
 
 TEST(RepresentationItems, ClassIsInheritedOnlyWhenAsked)
 {
-    LumfRepresentationItem top(svbrdf, { 1, 0, 0 });
+    LumfRepresentationItem top(svbrdfNumber, { 1, 0, 0 });
     top.setRepresentationClass(RepresentationClass(RepresentationClass::SVBRDF));
-    auto* model = top.addSubItem(std::make_unique<LumfRepresentationItem>(specularModel));
+    auto* model = top.addSubItem(std::make_unique<LumfRepresentationItem>(specularModelNumber));
     EXPECT_FALSE(model->getRepresentationClass(false).isSet());
     EXPECT_EQ(model->getRepresentationClass(true), RepresentationClass::SVBRDF);
-    EXPECT_EQ(model->findAncestorOfType(svbrdf), &top);
-    EXPECT_EQ(model->findAncestorOfType(specularModel), nullptr);
+    EXPECT_EQ(model->findAncestorOfType(svbrdfNumber), &top);
+    EXPECT_EQ(model->findAncestorOfType(specularModelNumber), nullptr);
 }
 
 TEST(RepresentationItems, CopiesShareResourcesUnlessDeepAndKeepTheFields)
 {
-    LumfRepresentationItem item(svbrdf, { 1, 2, 0 });
+    LumfRepresentationItem item(svbrdfNumber, { 1, 2, 0 });
     item.setIndex(3);
     item.setDescription(L"Paint");
     item.setStringParameter("Variant", std::wstring(L"v"));
-    auto* model = item.addSubItem(std::make_unique<LumfRepresentationItem>(specularModel));
+    auto* model = item.addSubItem(std::make_unique<LumfRepresentationItem>(specularModelNumber));
     const ResourcePtr shared = makeUniformResource(0.5f, 1);
     model->setResourceItem(SpecularAmount, LumfResourceItem::create(shared));
 
@@ -207,19 +207,19 @@ TEST(RepresentationItems, CopiesShareResourcesUnlessDeepAndKeepTheFields)
 
     const auto fromFactory = item.createFactory()->createCopy(item);
     EXPECT_EQ(fromFactory->getVersion(), (LumfVersion { 1, 2, 0 }));
-    const auto made = item.createFactory()->create(specularModel, { 1, 1, 0 });
-    EXPECT_EQ(made->getItemType(), specularModel);
+    const auto made = item.createFactory()->create(specularModelNumber, { 1, 1, 0 });
+    EXPECT_EQ(made->getItemType(), specularModelNumber);
     EXPECT_THROW(item.createFactory()->createCopy(*model->findResource(SpecularAmount, false)),
         std::invalid_argument);
 }
 
 TEST(RepresentationItems, RequiredVersionRaisesButNeverLowers)
 {
-    LumfRepresentationItem item(svbrdf, { 1, 1, 0 });
+    LumfRepresentationItem item(svbrdfNumber, { 1, 1, 0 });
     auto* newer = item.addSubItem(
-        std::make_unique<LumfRepresentationItem>(specularModel, LumfVersion { 1, 4, 0 }));
+        std::make_unique<LumfRepresentationItem>(specularModelNumber, LumfVersion { 1, 4, 0 }));
     auto* older = item.addSubItem(
-        std::make_unique<LumfRepresentationItem>(specularModel, LumfVersion { 1, 0, 0 }));
+        std::make_unique<LumfRepresentationItem>(specularModelNumber, LumfVersion { 1, 0, 0 }));
     EXPECT_EQ(item.getRequiredVersion(), (LumfVersion { 1, 4, 0 }));
     EXPECT_EQ(item.getVersion(), (LumfVersion { 1, 4, 0 }));
     EXPECT_EQ(newer->getVersion(), (LumfVersion { 1, 4, 0 }));

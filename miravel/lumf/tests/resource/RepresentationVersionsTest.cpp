@@ -184,7 +184,8 @@ TEST(RepresentationVersionRules, CoatTransmission)
 
 // --- representation items ---------------------------------------------------------------
 
-std::unique_ptr<LumfRepresentationItem> makeItem(int itemType, const ParameterMap& parameters = {})
+std::unique_ptr<LumfRepresentationItem> makeItemWithParameters(
+    int itemType, const ParameterMap& parameters = {})
 {
     auto item = std::make_unique<LumfRepresentationItem>(itemType);
     item->getParameters() = parameters;
@@ -237,7 +238,8 @@ TEST(RepresentationItemVersions, ModelItemsByTheirParameters)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(getMinimumVersionForItem(makeItem(c.itemType, c.parameters).get()), c.expected);
+        EXPECT_EQ(getMinimumVersionForItem(makeItemWithParameters(c.itemType, c.parameters).get()),
+            c.expected);
     }
     EXPECT_EQ(getMinimumVersionForItem(nullptr), unsupportedVersion);
 }
@@ -246,8 +248,8 @@ TEST(RepresentationItemVersions, ClassesAreInheritedFromTheEnclosingRepresentati
 {
     LumfRepresentationItem paint(0);
     paint.setRepresentationClass(RepresentationClass(RepresentationClass::CarPaint2));
-    LumfRepresentationItem* ggx = paint.addSubItem(
-        makeItem(4, { { "Model", std::wstring(L"GGX") }, { "NumLobes", std::int32_t(2) } }));
+    LumfRepresentationItem* ggx = paint.addSubItem(makeItemWithParameters(
+        4, { { "Model", std::wstring(L"GGX") }, { "NumLobes", std::int32_t(2) } }));
     ASSERT_TRUE(ggx);
     EXPECT_EQ(getMinimumVersionForItem(ggx), (LumfVersion { 1, 5, 0 }));
     EXPECT_EQ(getMinimumVersionForItem(&paint), (LumfVersion { 1, 5, 0 }));
@@ -272,22 +274,22 @@ TEST(RepresentationItemVersions, SubItemsRaiseTheirContainers)
     // A layer with sub-items is computed instead.
     LumfRepresentationItem* svbrdf
         = layered.addSubItem(std::make_unique<LumfRepresentationItem>(1, LumfVersion { 1, 0, 0 }));
-    svbrdf->addSubItem(makeItem(4, { { "Model", std::wstring(L"GGX") } }));
+    svbrdf->addSubItem(makeItemWithParameters(4, { { "Model", std::wstring(L"GGX") } }));
     EXPECT_EQ(getMinimumVersionForItem(&layered), (LumfVersion { 1, 5, 0 }));
 
     // A transparency filter needs 1.4.0 and what its input needs.
     LumfRepresentationItem filter(9);
     EXPECT_EQ(getMinimumVersionForItem(&filter), (LumfVersion { 1, 4, 0 }));
-    filter.addSubItem(makeItem(21));
+    filter.addSubItem(makeItemWithParameters(21));
     EXPECT_EQ(getMinimumVersionForItem(&filter), (LumfVersion { 1, 9, 0 }));
-    filter.addSubItem(makeItem(23));
+    filter.addSubItem(makeItemWithParameters(23));
     EXPECT_EQ(getMinimumVersionForItem(&filter), (LumfVersion { 1, 9, 0 }));
 
     // A layering operator needs 1.8.0 and every layer.
     LumfRepresentationItem layering(15);
-    layering.addSubItem(makeItem(3));
+    layering.addSubItem(makeItemWithParameters(3));
     EXPECT_EQ(getMinimumVersionForItem(&layering), (LumfVersion { 1, 8, 0 }));
-    layering.addSubItem(makeItem(23));
+    layering.addSubItem(makeItemWithParameters(23));
     EXPECT_EQ(getMinimumVersionForItem(&layering), unsupportedVersion);
 }
 
@@ -321,12 +323,13 @@ TEST(RepresentationItemVersions, AParameterOfAnotherTypeThrows)
         SCOPED_TRACE(c.name);
         ParameterMap parameters { { "Model", std::wstring(L"Charlie") } };
         parameters[c.name] = std::vector<float> { 1.0f };
-        const auto item = makeItem(c.itemType, parameters);
+        const auto item = makeItemWithParameters(c.itemType, parameters);
         EXPECT_THROW(getMinimumVersionForItem(item.get()), boost::bad_get);
     }
     // "NumLobes" is an int, so a float is of another type too.
     EXPECT_THROW(
-        getMinimumVersionForItem(makeItem(4, { { "NumLobes", 2.0f } }).get()), boost::bad_get);
+        getMinimumVersionForItem(makeItemWithParameters(4, { { "NumLobes", 2.0f } }).get()),
+        boost::bad_get);
 }
 
 // --- representation nodes ---------------------------------------------------------------

@@ -1,11 +1,10 @@
 #include "../ResourceOperatorTestSupport.h"
+#include "ResourceTestSupport.h"
 
 #include <lumf/node/DescendantNodes.h>
 #include <lumf/node/RepresentationNodes.h>
 #include <lumf/node/ResourceOperatorHash.h>
 #include <lumf/resource/LumfResourceItem.h>
-
-#include <boost/make_shared.hpp>
 
 #include <gtest/gtest.h>
 
@@ -17,14 +16,8 @@
 namespace lumf::resource {
 namespace {
 
+using test::makeUniformAlpha;
 using test::OperatorFile;
-
-const RepresentationParameterType alphaType(RepresentationParameterType::Alpha);
-
-ResourcePtr uniform(float value)
-{
-    return boost::make_shared<Resource>(std::vector<float> { value }, alphaType);
-}
 
 void writeEnabledFlag(LumfBaseNode& node, std::uint8_t flag)
 {
@@ -45,7 +38,7 @@ struct ItemFile {
         LumfBaseNode& parent, const std::string& name, const std::vector<std::string>& locations)
     {
         if (!cache.count(locations))
-            cache[locations] = uniform(float(cache.size()));
+            cache[locations] = makeUniformAlpha(float(cache.size()));
         return OperatorFile::addLookup(parent, name, locations);
     }
 };

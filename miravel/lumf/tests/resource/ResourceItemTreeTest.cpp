@@ -18,20 +18,15 @@
 namespace lumf::resource {
 namespace {
 
+using test::alphaType;
 using test::makeLevels;
 using test::makeTexture;
 using test::makeTextureResource;
-
-const RepresentationParameterType alphaType(RepresentationParameterType::Alpha);
+using test::makeUniformAlpha;
 
 ResourceOperatorType kindOf(ResourceOperatorType::value_type value)
 {
     return ResourceOperatorType(value);
-}
-
-ResourcePtr uniform(float value)
-{
-    return boost::make_shared<Resource>(std::vector<float> { value }, alphaType);
 }
 
 ResourcePtr texture(
@@ -65,7 +60,8 @@ LumfResourceItem& operandAt(const LumfResourceItem& item, std::size_t index)
 
 TEST(ResourceItemEvaluation, SubtractionFoldsLeftToRightOnOneCopy)
 {
-    const std::vector<ResourcePtr> abc { uniform(10.0f), uniform(3.0f), uniform(2.0f) };
+    const std::vector<ResourcePtr> abc { makeUniformAlpha(10.0f), makeUniformAlpha(3.0f),
+        makeUniformAlpha(2.0f) };
     const auto sub = operatorOver(ResourceOperatorType::Sub, abc);
 
     bool copied = false;
@@ -90,7 +86,7 @@ TEST(ResourceItemEvaluation, SubtractionFoldsLeftToRightOnOneCopy)
 
 TEST(ResourceItemEvaluation, CopyFlagOnALeaf)
 {
-    const ResourcePtr resource = uniform(0.5f);
+    const ResourcePtr resource = makeUniformAlpha(0.5f);
     const auto leaf = LumfResourceItem::create(resource);
     bool copied = true;
     EXPECT_EQ(leaf->computeResource(false, &copied), resource);
@@ -106,16 +102,17 @@ TEST(ResourceItemEvaluation, CopyFlagOnALeaf)
 
 TEST(ResourceItemEvaluation, NothingEnabledGivesNull)
 {
-    const auto allDisabled = operatorOver(ResourceOperatorType::Mul, { uniform(2), uniform(3) });
+    const auto allDisabled
+        = operatorOver(ResourceOperatorType::Mul, { makeUniformAlpha(2), makeUniformAlpha(3) });
     operandAt(*allDisabled, 0).setEnabled(false);
     operandAt(*allDisabled, 1).setEnabled(false);
     EXPECT_TRUE(allDisabled->getEnabledFlag());
     EXPECT_FALSE(allDisabled->isEnabled());
 
-    const auto disabledItself = operatorOver(ResourceOperatorType::Add, { uniform(2) });
+    const auto disabledItself = operatorOver(ResourceOperatorType::Add, { makeUniformAlpha(2) });
     disabledItself->setEnabled(false);
 
-    const auto withoutKind = operatorOver(ResourceOperatorType::Add, { uniform(2) });
+    const auto withoutKind = operatorOver(ResourceOperatorType::Add, { makeUniformAlpha(2) });
     withoutKind->setKind(ResourceOperatorType());
 
     const auto emptyLeaf = LumfResourceItem::create(nullptr);
@@ -131,8 +128,8 @@ TEST(ResourceItemEvaluation, NothingEnabledGivesNull)
 
 TEST(ResourceItemEvaluation, SingleEnabledOperandPassesThroughUnchanged)
 {
-    const ResourcePtr a = uniform(4.0f);
-    const auto mul = operatorOver(ResourceOperatorType::Mul, { a, uniform(100.0f) });
+    const ResourcePtr a = makeUniformAlpha(4.0f);
+    const auto mul = operatorOver(ResourceOperatorType::Mul, { a, makeUniformAlpha(100.0f) });
     operandAt(*mul, 1).setEnabled(false);
     bool copied = true;
     EXPECT_EQ(mul->computeResource(false, &copied), a);
@@ -156,15 +153,16 @@ TEST(ResourceItemEvaluation, RefusedCombinationGivesNullAndChangesNothing)
 
     // A failing inner operator fails the whole tree, not just its branch.
     auto outer = std::make_unique<LumfResourceItem>(kindOf(ResourceOperatorType::Add));
-    outer->addChild(LumfResourceItem::create(uniform(1.0f)));
+    outer->addChild(LumfResourceItem::create(makeUniformAlpha(1.0f)));
     outer->addChild(mul->clone(false));
     EXPECT_FALSE(outer->computeResource());
 }
 
 TEST(ResourceItemHash, WrapperWithOneEnabledOperandStandsForIt)
 {
-    const auto leaf = LumfResourceItem::create(uniform(1.0f));
-    auto mul = operatorOver(ResourceOperatorType::Mul, { leaf->getResource(), uniform(2.0f) });
+    const auto leaf = LumfResourceItem::create(makeUniformAlpha(1.0f));
+    auto mul
+        = operatorOver(ResourceOperatorType::Mul, { leaf->getResource(), makeUniformAlpha(2.0f) });
     operandAt(*mul, 1).setEnabled(false);
 
     for (const bool onlyEnabled : { true, false }) {
@@ -185,8 +183,8 @@ TEST(ResourceItemHash, WrapperWithOneEnabledOperandStandsForIt)
 
 TEST(ResourceItemHash, EquivalenceFollowsResourceIdentityAndShape)
 {
-    const ResourcePtr a = uniform(1.0f);
-    const ResourcePtr b = uniform(1.0f);
+    const ResourcePtr a = makeUniformAlpha(1.0f);
+    const ResourcePtr b = makeUniformAlpha(1.0f);
     const auto mulAB = operatorOver(ResourceOperatorType::Mul, { a, b });
     const auto mulAB2 = operatorOver(ResourceOperatorType::Mul, { a, b });
     const auto mulBA = operatorOver(ResourceOperatorType::Mul, { b, a });
@@ -223,11 +221,11 @@ TEST(ResourceItemHash, EquivalenceFollowsResourceIdentityAndShape)
 
 TEST(ResourceItemHash, DisabledLeavesCountOnlyWithoutTheEnabledFilter)
 {
-    const ResourcePtr a = uniform(1.0f);
+    const ResourcePtr a = makeUniformAlpha(1.0f);
     const auto enabled = LumfResourceItem::create(a);
     const auto disabled = LumfResourceItem::create(a);
     disabled->setEnabled(false);
-    const auto disabledOther = LumfResourceItem::create(uniform(1.0f));
+    const auto disabledOther = LumfResourceItem::create(makeUniformAlpha(1.0f));
     disabledOther->setEnabled(false);
     // Two disabled leaves differ by their resources only when those count.
     EXPECT_EQ(disabled->computeHash(true), disabledOther->computeHash(true));
@@ -238,7 +236,8 @@ TEST(ResourceItemHash, DisabledLeavesCountOnlyWithoutTheEnabledFilter)
 
 TEST(ResourceItemTree, ShallowAndDeepCopies)
 {
-    const auto mul = operatorOver(ResourceOperatorType::Mul, { uniform(2.0f), uniform(3.0f) });
+    const auto mul = operatorOver(
+        ResourceOperatorType::Mul, { makeUniformAlpha(2.0f), makeUniformAlpha(3.0f) });
     mul->setResourceLocations({ "x" });
     operandAt(*mul, 1).setEnabled(false);
 
@@ -274,8 +273,9 @@ TEST(ResourceItemTree, ShallowAndDeepCopies)
 
 TEST(ResourceItemTree, OperandSelection)
 {
-    auto add = operatorOver(ResourceOperatorType::Add, { uniform(1), nullptr, uniform(3) });
-    auto& disabled = *add->addChild(LumfResourceItem::create(uniform(4)));
+    auto add = operatorOver(
+        ResourceOperatorType::Add, { makeUniformAlpha(1), nullptr, makeUniformAlpha(3) });
+    auto& disabled = *add->addChild(LumfResourceItem::create(makeUniformAlpha(4)));
     disabled.setEnabled(false);
 
     EXPECT_EQ(add->getOperands(true),
@@ -309,7 +309,8 @@ TEST(ResourceItemTree, SizesOverTheOperands)
 
     const ResourcePtr small = texture(4, 10.0, 40.0, 1.0f);
     const ResourcePtr large = texture(8, 30.0, 20.0, 1.0f);
-    const auto mul = operatorOver(ResourceOperatorType::Mul, { small, large, uniform(2.0f) });
+    const auto mul
+        = operatorOver(ResourceOperatorType::Mul, { small, large, makeUniformAlpha(2.0f) });
     EXPECT_EQ(mul->getMaxSizeMM(), (SizeMM { 30.0, 40.0 }));
     // The uniform operand has no physical size.
     EXPECT_EQ(mul->getMinSizeMM(), (SizeMM { 0.0, 0.0 }));
@@ -329,7 +330,7 @@ TEST(ResourceItemTree, FreeTreeTakesItsTypeFromItsResources)
 {
     auto add = std::make_unique<LumfResourceItem>(kindOf(ResourceOperatorType::Add));
     add->addChild(LumfResourceItem::create(nullptr));
-    LumfResourceItem* typed = add->addChild(LumfResourceItem::create(uniform(1.0f)));
+    LumfResourceItem* typed = add->addChild(LumfResourceItem::create(makeUniformAlpha(1.0f)));
     EXPECT_EQ(add->getParameterKey(), UnknownResourceSemantic);
     EXPECT_EQ(typed->getParameterKey(), UnknownResourceSemantic);
     EXPECT_EQ(add->getParameterType(), alphaType);
@@ -338,7 +339,8 @@ TEST(ResourceItemTree, FreeTreeTakesItsTypeFromItsResources)
 
 TEST(ResourceItemTree, LocationsAndVersionsOfTheTree)
 {
-    auto mul = operatorOver(ResourceOperatorType::Mul, { uniform(1), uniform(2) });
+    auto mul
+        = operatorOver(ResourceOperatorType::Mul, { makeUniformAlpha(1), makeUniformAlpha(2) });
     operandAt(*mul, 0).setResourceLocations({ "b", "a" });
     operandAt(*mul, 1).setResourceLocations({ "c" });
     mul->setResourceLocations({ "a" });

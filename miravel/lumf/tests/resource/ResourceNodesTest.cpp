@@ -32,7 +32,7 @@ using lumf::test::OperatorFile;
 using lumf::test::OperatorTestFile;
 using lumf::test::writeFloat;
 
-const std::string lambert = "com.orvane.LambertDiffuseModel";
+const std::string lambertTypeKey = "com.orvane.LambertDiffuseModel";
 
 /// A uniform resource of `values` in the material's resources.
 LumfUniformNode& addUniform(
@@ -71,7 +71,8 @@ TEST(ResourceFromNodes, LookupOfTwoImagesGivesOneComponentPerLocation)
     OperatorTestFile file;
     setSizeMM(file.addData("A", { 4, 4, 3 }), 20.0F, 10.0F);
     setSizeMM(file.addData("B", { 2, 2, 1 }), 30.0F, 5.0F);
-    auto& op = file.addOperator(file.addRepresentation(lambert), "Color", { "A", "Missing", "B" });
+    auto& op = file.addOperator(
+        file.addRepresentation(lambertTypeKey), "Color", { "A", "Missing", "B" });
 
     const Resource resource(&op);
     ASSERT_EQ(resource.components.size(), 2u);
@@ -89,7 +90,7 @@ TEST(ResourceFromNodes, LookupOfTwoImagesGivesOneComponentPerLocation)
 TEST(ResourceFromNodes, WithoutReadableLocationTheConstructorNamesTheDefaultLocation)
 {
     OperatorTestFile file;
-    auto& representation = file.addRepresentation(lambert);
+    auto& representation = file.addRepresentation(lambertTypeKey);
     auto& dangling = file.addOperator(representation, "Color", { "Missing", "" });
     const std::string expected = "Initialization of resource \""
         + getDefaultResourceLocation(DiffuseColor, std::string()) + "\" failed.";
@@ -106,7 +107,7 @@ TEST(ResourceFromNodes, EmptyDataFallsBackToTheSemanticDefault)
 {
     OperatorTestFile file;
     file.add<LumfDataNode>("Empty", LumfDataNode::staticTypeKey());
-    auto& representation = file.addRepresentation(lambert);
+    auto& representation = file.addRepresentation(lambertTypeKey);
     auto& op = file.addOperator(representation, "Normal", { "Empty" });
 
     const Resource resource(&op);
@@ -124,7 +125,7 @@ TEST(ResourceFromNodes, ColorSpecOfAnotherChannelCountGivesWayToSRGB)
 {
     OperatorTestFile file;
     file.addData("A", { 2, 2, 3 });
-    auto& op = file.addOperator(file.addRepresentation(lambert), "Color", { "A" });
+    auto& op = file.addOperator(file.addRepresentation(lambertTypeKey), "Color", { "A" });
     const ColorSpecPtr single = ColorSpec::fromSpectralWavelengthList({ 550.0F }, "single");
     LumfColorSpecNode* specNode
         = single->writeToFile(&file.file(), ColorSpec::requiredVersionForSpectral());
@@ -144,7 +145,7 @@ TEST(ResourceFromNodes, WavelengthListOfAnotherLengthThanTheChannelsIsRefused)
 {
     OperatorTestFile file;
     file.addData("A", { 2, 2, 8 });
-    auto& op = file.addOperator(file.addRepresentation(lambert), "Color", { "A" });
+    auto& op = file.addOperator(file.addRepresentation(lambertTypeKey), "Color", { "A" });
     std::vector<float> wavelengths;
     for (int i = 0; i < 9; ++i)
         wavelengths.push_back(400.0F + 30.0F * static_cast<float>(i));
@@ -220,7 +221,7 @@ TEST(ResourceFromNodes, ChannelNamesStayWhenExactlyOneOfSizeAndUVHolds)
         OperatorTestFile file;
         auto& data = file.addData("A", { 2, 2, 3 });
         setSizeMM(data, c.widthMM, c.widthMM);
-        auto& op = file.addOperator(file.addRepresentation(lambert), "Color", { "A" });
+        auto& op = file.addOperator(file.addRepresentation(lambertTypeKey), "Color", { "A" });
         getOrCreateMetaDataNode(op, true)->writeWStringListData("Dimensions", c.names);
 
         const Resource resource(&op);
@@ -236,7 +237,7 @@ TEST(ResourceFromNodes, ArithmeticOperatorAppliesItsOperandsInOrder)
     addUniform(file, "A", { 10.0F });
     addUniform(file, "B", { 3.0F });
     addUniform(file, "C", { 2.0F });
-    auto& representation = file.addRepresentation(lambert);
+    auto& representation = file.addRepresentation(lambertTypeKey);
     auto& sub = file.addOperator<LumfArithmeticResourceOperatorNode>(representation, "Color");
     sub.writeStringData("Operation", L"sub");
     LumfBaseNode& operands = OperatorFile::operandsOf(sub);
@@ -263,7 +264,7 @@ TEST(ResourceFromNodes, CombinationTheArithmeticRefusesFailsTheRead)
     OperatorTestFile file;
     file.addData("Two", { 2, 2, 2 });
     file.addData("Three", { 2, 2, 3 });
-    auto& representation = file.addRepresentation(lambert);
+    auto& representation = file.addRepresentation(lambertTypeKey);
     auto& mul = file.addOperator<LumfArithmeticResourceOperatorNode>(representation, "Height");
     mul.writeStringData("Operation", L"mul");
     LumfBaseNode& operands = OperatorFile::operandsOf(mul);
@@ -313,7 +314,7 @@ LumfResourceLookupOperatorNode& addRawDataOperator(OperatorTestFile& file,
     writeRawData(data, shape, allocate);
     if (!layout.empty())
         data.writeWStringListData("Layout", layout);
-    return file.addOperator(file.addRepresentation(lambert), "Color", { "Bad" });
+    return file.addOperator(file.addRepresentation(lambertTypeKey), "Color", { "Bad" });
 }
 
 TEST(ResourceFromNodes, HostileResourceNodesFailTheReadCleanly)
@@ -370,7 +371,7 @@ TEST(ResourceFromNodes, NonFiniteValuesAndSizesAreRefused)
             stored = &addUniform(file, "R", c.uniform);
         }
         const std::string storedPath = stored->getPath();
-        auto& op = file.addOperator(file.addRepresentation(lambert), "Color", { "R" });
+        auto& op = file.addOperator(file.addRepresentation(lambertTypeKey), "Color", { "R" });
         try {
             Resource resource(&op);
             ADD_FAILURE() << "read without error";
@@ -409,12 +410,12 @@ TEST(ResourceFromNodes, UpperLayerIsAnOperandOfALayeringOperatorBeforeItsLast)
 {
     OperatorTestFile file;
     auto& layering = file.addRepresentation("com.orvane.LayeringOperator");
-    LumfRepresentationNode* upper = lumf::test::addOperand(layering, 0, lambert);
-    LumfRepresentationNode* lower = lumf::test::addOperand(layering, 1, lambert);
+    LumfRepresentationNode* upper = lumf::test::addOperand(layering, 0, lambertTypeKey);
+    LumfRepresentationNode* lower = lumf::test::addOperand(layering, 1, lambertTypeKey);
     ASSERT_TRUE(upper && lower);
     auto& inUpper = file.addOperator(*upper, "Color", { "A" });
     auto& inLower = file.addOperator(*lower, "Color", { "A" });
-    auto& outside = file.addOperator(file.addRepresentation(lambert), "Color", { "A" });
+    auto& outside = file.addOperator(file.addRepresentation(lambertTypeKey), "Color", { "A" });
     EXPECT_TRUE(Resource::isInUpperLayer(&inUpper));
     EXPECT_FALSE(Resource::isInUpperLayer(&inLower));
     EXPECT_FALSE(Resource::isInUpperLayer(&outside));
@@ -474,7 +475,7 @@ Resource twoComponentTexture()
 TEST(ResourceFromNodes, WrittenResourceReadsBackTheSame)
 {
     OperatorTestFile file;
-    auto& op = file.addOperator(file.addRepresentation(lambert), "Height", {});
+    auto& op = file.addOperator(file.addRepresentation(lambertTypeKey), "Height", {});
     const Resource written = twoComponentTexture();
     ASSERT_TRUE(written.writeToNode(&op, ResourceLocation(ResourceLocation::Default)));
     EXPECT_EQ(getNumResourceLocations(op), 2u);
@@ -495,7 +496,7 @@ TEST(ResourceFromNodes, ReadOnlyFilesTakeNoResource)
 {
     OperatorTestFile file;
     const std::string operatorPath
-        = file.addOperator(file.addRepresentation(lambert), "Height", {}).getPath();
+        = file.addOperator(file.addRepresentation(lambertTypeKey), "Height", {}).getPath();
     file.reopen(true);
     auto* op = dynamic_cast<LumfResourceOperatorNode*>(file.file().getNodeByPath(operatorPath));
     ASSERT_NE(op, nullptr);
@@ -519,7 +520,7 @@ TEST(ResourceFromNodes, VersionZeroFilesStoreImagesInTheirLegacyHandedness)
         SCOPED_TRACE(c.what);
         OperatorTestFile file;
         file.file().setVersion(LumfVersion { 0, 9, 0 });
-        auto& representation = file.addRepresentation(lambert);
+        auto& representation = file.addRepresentation(lambertTypeKey);
         auto& record = file.add<LumfBaseNode>(
             "Processing", LumfProcessingInfoNode::staticTypeKey(), &file.material());
         const std::uint64_t one = 1;

@@ -18,10 +18,6 @@ using namespace lumf::test;
 
 namespace {
 
-const RepresentationParameterType colorType(RepresentationParameterType::Color);
-const ImageOrigin topLeft(ImageOrigin::TOP_LEFT);
-const ImageOrigin bottomLeft(ImageOrigin::BOTTOM_LEFT);
-
 /// A one-row texture whose texel x holds x.
 Resource makeRamp(std::uint64_t width, const RepresentationParameterType& type = colorType)
 {

@@ -24,8 +24,6 @@ using namespace lumf::test;
 
 namespace {
 
-const RepresentationParameterType colorType(RepresentationParameterType::Color);
-
 /// Three channels of 32 x 32 over five levels, then one of 16 x 4 over three.
 Resource makeTwoComponents(bool longChainFirst)
 {

@@ -37,6 +37,11 @@ LevelListPtr makeMipChain(std::uint64_t width, std::uint64_t height, std::uint64
     return makeLevels(std::move(levels));
 }
 
+ResourcePtr makeUniformAlpha(float value)
+{
+    return boost::make_shared<Resource>(std::vector<float> { value }, alphaType);
+}
+
 Resource makeTextureResource(std::vector<LevelListPtr> components,
     const RepresentationParameterType& type, double widthMM, double heightMM)
 {

@@ -14,6 +14,13 @@ using resource::FloatTexture;
 using resource::LevelList;
 using resource::LevelListPtr;
 using resource::Resource;
+using resource::ResourcePtr;
+
+/// The parameter types and row orders most resource tests name.
+inline const RepresentationParameterType colorType(RepresentationParameterType::Color);
+inline const RepresentationParameterType alphaType(RepresentationParameterType::Alpha);
+inline const ImageOrigin topLeft(ImageOrigin::TOP_LEFT);
+inline const ImageOrigin bottomLeft(ImageOrigin::BOTTOM_LEFT);
 
 /// Value of channel c at texel (x, y) of layer z.
 using TexelFunction
@@ -29,6 +36,9 @@ LevelListPtr makeLevels(std::vector<FloatTexture> levels);
 /// equal to `valueOfLevel(i)`.
 LevelListPtr makeMipChain(std::uint64_t width, std::uint64_t height, std::uint64_t channels,
     std::size_t levelCount, const std::function<float(std::size_t)>& valueOfLevel);
+/// A shared uniform alpha resource of one value.
+ResourcePtr makeUniformAlpha(float value);
+
 /// A texture resource of the given components.
 Resource makeTextureResource(std::vector<LevelListPtr> components,
     const RepresentationParameterType& type = RepresentationParameterType(), double widthMM = 0.0,

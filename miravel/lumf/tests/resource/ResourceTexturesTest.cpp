@@ -15,10 +15,6 @@ using namespace lumf::test;
 
 namespace {
 
-const RepresentationParameterType colorType(RepresentationParameterType::Color);
-const ImageOrigin topLeft(ImageOrigin::TOP_LEFT);
-const ImageOrigin bottomLeft(ImageOrigin::BOTTOM_LEFT);
-
 /// Distinct values everywhere: texel (x, y) channel c holds x + 1000 y + 0.25 c.
 float pattern(std::uint64_t x, std::uint64_t y, std::uint64_t, std::uint64_t c)
 {

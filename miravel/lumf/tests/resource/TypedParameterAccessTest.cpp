@@ -1,4 +1,5 @@
 #include "../LumfLogCapture.h"
+#include "../RepresentationItemTestSupport.h"
 
 #include <lumf/resource/LumfRepresentationItem.h>
 #include <lumf/resource/RepresentationItemType.h>
@@ -14,23 +15,23 @@ namespace lumf::resource {
 namespace {
 
 using Item = LumfRepresentationItem;
+using test::layeringOperator;
+using test::transparencyFilter;
 
 constexpr int summation = RepresentationItemType::SummationOperator;
 constexpr int specular = RepresentationItemType::SpecularModel;
 constexpr int transmission = RepresentationItemType::TransmissionModel;
 constexpr int clearCoat = RepresentationItemType::ClearCoatFilter;
-constexpr int transparencyFilter = RepresentationItemType::TransparencyFilter;
-constexpr int layeringOperator = RepresentationItemType::LayeringOperator;
 constexpr int sheen = RepresentationItemType::CharlieSheenModel;
 
-std::unique_ptr<Item> makeItem(int type)
+std::unique_ptr<Item> makeVersion19Item(int type)
 {
     return std::make_unique<Item>(type, LumfVersion { 1, 9, 0 });
 }
 
 std::unique_ptr<Item> makeSpecular(const std::wstring& model)
 {
-    auto item = makeItem(specular);
+    auto item = makeVersion19Item(specular);
     item->setStringParameter("Model", model);
     return item;
 }
@@ -38,7 +39,7 @@ std::unique_ptr<Item> makeSpecular(const std::wstring& model)
 /// A summation holding one specular item of `model`.
 std::unique_ptr<Item> makeLayer(const std::wstring& model)
 {
-    auto layer = makeItem(summation);
+    auto layer = makeVersion19Item(summation);
     layer->addSubItem(makeSpecular(model));
     return layer;
 }
@@ -46,7 +47,7 @@ std::unique_ptr<Item> makeLayer(const std::wstring& model)
 /// A layering of one layer per model, bottom first.
 std::unique_ptr<Item> makeLayering(const std::vector<std::wstring>& models)
 {
-    auto root = makeItem(layeringOperator);
+    auto root = makeVersion19Item(layeringOperator);
     for (const std::wstring& model : models)
         root->addSubItem(makeLayer(model));
     return root;
@@ -57,7 +58,7 @@ TEST(TypedParameterAccess, LayerSelectorsPickTheLayerWhoseSpecularModelIsRead)
     const auto twoLayers = makeLayering({ L"GGX", L"Ward" });
     const auto oneLayer = makeLayering({ L"GGX" });
     const auto single = makeLayer(L"Phong");
-    auto filtered = makeItem(transparencyFilter);
+    auto filtered = makeVersion19Item(transparencyFilter);
     filtered->addSubItem(makeLayer(L"BlinnPhong"));
 
     struct Case {
@@ -112,15 +113,15 @@ TEST(TypedParameterAccess, TwoSpecularItemsInTheLayerGiveNoneAndOneWarningPerCal
 
 TEST(TypedParameterAccess, EntriesComeFromTheirTablesAndUnknownTextsGetTheUnknownValue)
 {
-    auto root = makeItem(summation);
+    auto root = makeVersion19Item(summation);
     Item* spec = root->addSubItem(makeSpecular(L"GGX"));
     spec->setStringParameter("Variant", std::wstring(L"Ross2005"));
     spec->setStringParameter("FresnelVariant", std::wstring(L"Schlick1994Normalized"));
-    Item* trans = root->addSubItem(makeItem(transmission));
+    Item* trans = root->addSubItem(makeVersion19Item(transmission));
     trans->setStringParameter("TransmissionModel", std::wstring(L"NonRefractiveDirac"));
     trans->setStringParameter("TransmissionVariant", std::wstring(L"DSPBR2020x"));
     trans->setStringParameter("FresnelVariant", std::wstring(L"SimpleFresnel"));
-    Item* sheenItem = root->addSubItem(makeItem(sheen));
+    Item* sheenItem = root->addSubItem(makeVersion19Item(sheen));
     sheenItem->setStringParameter("Model", std::wstring(L"Charlie"));
 
     EXPECT_EQ(Item::readBrdfModelKind(root.get(), 2).value(), SpecularModel::GGX);
@@ -150,9 +151,11 @@ TEST(TypedParameterAccess, EntriesComeFromTheirTablesAndUnknownTextsGetTheUnknow
 
 TEST(TypedParameterAccess, CompensationItemsReadTheEnergyPreservationTable)
 {
-    auto root = makeItem(summation);
-    root->addSubItem(makeItem(19))->setStringParameter("Variant", std::wstring(L"Dassault2019"));
-    root->addSubItem(makeItem(20))->setStringParameter("Variant", std::wstring(L"Unheard"));
+    auto root = makeVersion19Item(summation);
+    root->addSubItem(makeVersion19Item(19))
+        ->setStringParameter("Variant", std::wstring(L"Dassault2019"));
+    root->addSubItem(makeVersion19Item(20))
+        ->setStringParameter("Variant", std::wstring(L"Unheard"));
     EXPECT_EQ(Item::readDiffuseCompensationVariant(root.get(), 2).value(),
         EnergyPreservationVariant::Dassault2019);
     EXPECT_EQ(static_cast<int>(Item::readSpecularCompensationVariant(root.get(), 2).value()), 3);
@@ -162,10 +165,10 @@ TEST(TypedParameterAccess, CompensationItemsReadTheEnergyPreservationTable)
 
 TEST(TypedParameterAccess, CoatTransmissionPrefersTheClearCoatOverTheTopLayersTransmission)
 {
-    auto layering = makeItem(layeringOperator);
+    auto layering = makeVersion19Item(layeringOperator);
     for (const wchar_t* model : { L"GGX", L"RefractiveDirac" }) {
-        Item* layer = layering->addSubItem(makeItem(summation));
-        Item* trans = layer->addSubItem(makeItem(transmission));
+        Item* layer = layering->addSubItem(makeVersion19Item(summation));
+        Item* trans = layer->addSubItem(makeVersion19Item(transmission));
         trans->setStringParameter("TransmissionModel", std::wstring(model));
         trans->setStringParameter("TransmissionVariant", std::wstring(L"NoSolidAngleCompression"));
     }
@@ -174,7 +177,7 @@ TEST(TypedParameterAccess, CoatTransmissionPrefersTheClearCoatOverTheTopLayersTr
     EXPECT_EQ(Item::readCoatTransmissionVariant(layering.get()).value(),
         TransmissionVariant::NoSolidAngleCompression);
 
-    auto coated = makeItem(clearCoat);
+    auto coated = makeVersion19Item(clearCoat);
     coated->setStringParameter("TransmissionModel", std::wstring(L"NonRefractiveDirac"));
     coated->addSubItem(std::move(layering));
     EXPECT_EQ(Item::readCoatTransmissionModel(coated.get()).value(),
@@ -182,7 +185,8 @@ TEST(TypedParameterAccess, CoatTransmissionPrefersTheClearCoatOverTheTopLayersTr
     EXPECT_FALSE(Item::readCoatTransmissionVariant(coated.get()).isSet());
 
     EXPECT_FALSE(Item::readCoatTransmissionModel(nullptr).isSet());
-    EXPECT_FALSE(Item::readCoatTransmissionModel(makeItem(layeringOperator).get()).isSet());
+    EXPECT_FALSE(
+        Item::readCoatTransmissionModel(makeVersion19Item(layeringOperator).get()).isSet());
 }
 
 TEST(TypedParameterAccess, LayerClassIsInheritedAndScalarParametersKeepTheirAlternative)
