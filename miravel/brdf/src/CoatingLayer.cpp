@@ -14,6 +14,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "CoatItemKinds.h"
 #include "SetEnumValue.h"
 
 namespace MIRAVEL::brdf {
@@ -21,12 +22,6 @@ namespace MIRAVEL::brdf {
 using detail::isSetTo;
 
 namespace {
-
-/// Item kinds of the summation-operator form of a coat.
-constexpr int specularModelKind = 4;
-constexpr int transmissionModelKind = 5;
-constexpr int clearCoatFilterKind = 8;
-constexpr int summationOperatorKind = 11;
 
 bool isSimpleFresnel(const decode::FresnelVariant& fresnel)
 {

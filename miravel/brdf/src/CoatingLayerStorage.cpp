@@ -7,6 +7,7 @@
 
 #include <initializer_list>
 
+#include "CoatItemKinds.h"
 #include "SetEnumValue.h"
 
 namespace MIRAVEL::brdf {
@@ -14,10 +15,6 @@ namespace MIRAVEL::brdf {
 using detail::isSetTo;
 
 namespace {
-
-constexpr int clearCoatFilterKind = 8;
-constexpr int layeringOperatorKind = 15;
-constexpr int transmissionModelKind = 5;
 
 bool baseIsOneOf(const lumf::RepresentationClass& base,
     std::initializer_list<RepresentationClassBase::value_type> classes)

@@ -105,12 +105,12 @@ public:
 
 // Light and view mirrored about the normal: cosines 0.8 at the normal and
 // 0.8 between the view and the half vector (the normal itself).
-const float normal[3] = { 0.0f, 0.0f, 1.0f };
-const float light[3] = { 0.0f, 0.6f, 0.8f };
-const float view[3] = { 0.0f, -0.6f, 0.8f };
-constexpr float cosine = 0.8f;
-const float diffuse[3] = { 0.5f, 0.25f, 0.125f };
-const float specular[3] = { 0.2f, 0.6f, 1.0f };
+const float mirroredNormal[3] = { 0.0f, 0.0f, 1.0f };
+const float mirroredLight[3] = { 0.0f, 0.6f, 0.8f };
+const float mirroredView[3] = { 0.0f, -0.6f, 0.8f };
+constexpr float mirroredCosine = 0.8f;
+const float diffuseColor[3] = { 0.5f, 0.25f, 0.125f };
+const float specularColor[3] = { 0.2f, 0.6f, 1.0f };
 const float fresnelParameters[1] = { 0.04f };
 const float lobeParameters[1] = { 0.3f };
 const float sheenColor[3] = { 0.5f, 0.1f, 0.25f };
@@ -120,15 +120,16 @@ std::vector<float> evaluate(const FixedTermsModel& model, float amount,
     const float* sheenColorArgument = nullptr, const float* sheenArgument = nullptr)
 {
     std::vector<float> out(3, -1.0f);
-    evaluateBrdfModel(model, out.data(), 3, normal, 0.0f, diffuse, specular, lobeParameters,
-        fresnelParameters, light, view, amount, sheenColorArgument, sheenArgument);
+    evaluateBrdfModel(model, out.data(), 3, mirroredNormal, 0.0f, diffuseColor, specularColor,
+        lobeParameters, fresnelParameters, mirroredLight, mirroredView, amount, sheenColorArgument,
+        sheenArgument);
     return out;
 }
 
 TEST(BrdfModelEvaluation, ComposesDiffuseSpecularFresnelAndCompensation)
 {
-    const float w = cosine * invPi;
-    const float f = FixedTermsModel::schlick(cosine, 0.04f);
+    const float w = mirroredCosine * invPi;
+    const float f = FixedTermsModel::schlick(mirroredCosine, 0.04f);
     const float s = FixedTermsModel::lobe;
     const float e = FixedTermsModel::diffuseFactor;
 
@@ -141,29 +142,30 @@ TEST(BrdfModelEvaluation, ComposesDiffuseSpecularFresnelAndCompensation)
     };
     const Case cases[] = {
         { "no Fresnel: the specular colour as it is", false, false, false, 1.0f,
-            [=](int c, float) { return diffuse[c] * w + s * specular[c]; } },
+            [=](int c, float) { return diffuseColor[c] * w + s * specularColor[c]; } },
         { "one Fresnel factor on every channel", true, false, false, 1.0f,
-            [=](int c, float) { return diffuse[c] * w + s * f * specular[c]; } },
+            [=](int c, float) { return diffuseColor[c] * w + s * f * specularColor[c]; } },
         // Coloured Fresnel: the channel's colour is the term's F0.
         { "a Fresnel term per channel", true, true, false, 1.0f,
             [=](int c, float) {
-                return diffuse[c] * w + s * FixedTermsModel::schlick(cosine, 0.04f * specular[c]);
+                return diffuseColor[c] * w
+                    + s * FixedTermsModel::schlick(mirroredCosine, 0.04f * specularColor[c]);
             } },
         { "compensation, w = 1", true, false, true, 1.0f,
             [=](int c, float a) {
-                return diffuse[c] * (e * a + 1.0f - a) * w + s * a * f * specular[c]
+                return diffuseColor[c] * (e * a + 1.0f - a) * w + s * a * f * specularColor[c]
                     + FixedTermsModel::termPerF0 * 0.04f * a;
             } },
         { "compensation, w = 0.5", true, false, true, 0.5f,
             [=](int c, float a) {
-                return diffuse[c] * (e * a + 1.0f - a) * w + s * a * f * specular[c]
+                return diffuseColor[c] * (e * a + 1.0f - a) * w + s * a * f * specularColor[c]
                     + FixedTermsModel::termPerF0 * 0.04f * a;
             } },
         { "coloured compensation, w = 0.5: one term per channel's F0", true, true, true, 0.5f,
             [=](int c, float a) {
-                return diffuse[c] * (e * a + 1.0f - a) * w
-                    + s * a * FixedTermsModel::schlick(cosine, 0.04f * specular[c])
-                    + FixedTermsModel::termPerF0 * 0.04f * specular[c] * a;
+                return diffuseColor[c] * (e * a + 1.0f - a) * w
+                    + s * a * FixedTermsModel::schlick(mirroredCosine, 0.04f * specularColor[c])
+                    + FixedTermsModel::termPerF0 * 0.04f * specularColor[c] * a;
             } },
     };
     for (const Case& c : cases) {
@@ -204,24 +206,26 @@ TEST(BrdfModelEvaluation, SpecularReflectanceAndDiffuseFactorHelpers)
 {
     FixedTermsModel model;
     float out[3];
-    computeSpecularReflectance(model, out, 3, 0.5f, specular, fresnelParameters);
-    EXPECT_EQ(std::vector<float>(out, out + 3), std::vector<float>(specular, specular + 3));
+    computeSpecularReflectance(model, out, 3, 0.5f, specularColor, fresnelParameters);
+    EXPECT_EQ(
+        std::vector<float>(out, out + 3), std::vector<float>(specularColor, specularColor + 3));
 
     model.fresnel = true;
     const float f = FixedTermsModel::schlick(0.5f, 0.04f);
-    computeSpecularReflectance(model, out, 3, 0.5f, specular, fresnelParameters);
+    computeSpecularReflectance(model, out, 3, 0.5f, specularColor, fresnelParameters);
     for (int c = 0; c < 3; ++c)
-        EXPECT_FLOAT_EQ(out[c], f * specular[c]);
+        EXPECT_FLOAT_EQ(out[c], f * specularColor[c]);
     model.coloredFresnel = true;
-    computeSpecularReflectance(model, out, 3, 0.5f, specular, fresnelParameters);
+    computeSpecularReflectance(model, out, 3, 0.5f, specularColor, fresnelParameters);
     for (int c = 0; c < 3; ++c)
-        EXPECT_FLOAT_EQ(out[c], FixedTermsModel::schlick(0.5f, 0.04f * specular[c]));
+        EXPECT_FLOAT_EQ(out[c], FixedTermsModel::schlick(0.5f, 0.04f * specularColor[c]));
 
     EXPECT_FLOAT_EQ(computeDiffuseEnergyFactor(
-                        model, 0.5f, 0.5f, specular, 3, lobeParameters, fresnelParameters),
+                        model, 0.5f, 0.5f, specularColor, 3, lobeParameters, fresnelParameters),
         FixedTermsModel::diffuseFactor);
     EXPECT_FLOAT_EQ(model.factorF0, 0.04f);
-    computeDiffuseEnergyFactor(model, 0.5f, 0.5f, specular, 0, lobeParameters, fresnelParameters);
+    computeDiffuseEnergyFactor(
+        model, 0.5f, 0.5f, specularColor, 0, lobeParameters, fresnelParameters);
     EXPECT_EQ(model.factorF0, 0.0f) << "no channels: F0 0";
 }
 
@@ -233,26 +237,27 @@ TEST(BrdfModelEvaluation, RootEvaluatePathsUseOneChannelAndScale)
     const float lights[6] = { 0.0f, 0.6f, 0.8f, 0.0f, 0.6f, 0.8f };
     const float views[6] = { 0.0f, -0.6f, 0.8f, 0.0f, -0.6f, 0.8f };
     float values[2] = {};
-    model.evaluate(normal, 0.0f, diffuse[0], specular[0], lobeParameters, fresnelParameters, lights,
-        views, values, 2);
+    model.evaluate(mirroredNormal, 0.0f, diffuseColor[0], specularColor[0], lobeParameters,
+        fresnelParameters, lights, views, values, 2);
     float expected = 0.0f;
-    evaluateBrdfModel(model, &expected, 1, normal, 0.0f, diffuse, specular, lobeParameters,
-        fresnelParameters, light, view, 1.0f, nullptr, nullptr);
+    evaluateBrdfModel(model, &expected, 1, mirroredNormal, 0.0f, diffuseColor, specularColor,
+        lobeParameters, fresnelParameters, mirroredLight, mirroredView, 1.0f, nullptr, nullptr);
     EXPECT_FLOAT_EQ(values[0], expected);
     EXPECT_FLOAT_EQ(values[1], expected);
 
     std::vector<float> data(std::size_t(model.getEvaluationDataSize()) / sizeof(float));
-    model.prepareEvaluationData(normal, 0.0f, 2.0f, light, view, data.data());
+    model.prepareEvaluationData(
+        mirroredNormal, 0.0f, 2.0f, mirroredLight, mirroredView, data.data());
     float result = 0.0f;
-    EXPECT_FLOAT_EQ(model.evaluatePrepared(result, diffuse[0], specular[0], lobeParameters,
-                        fresnelParameters, data.data()),
+    EXPECT_FLOAT_EQ(model.evaluatePrepared(result, diffuseColor[0], specularColor[0],
+                        lobeParameters, fresnelParameters, data.data()),
         2.0f * expected);
     EXPECT_FLOAT_EQ(result, 2.0f * expected);
 }
 
 TEST(BrdfModelEvaluation, TransmissionLosesWhatTheSpecularReflectionKeeps)
 {
-    const float schlickAtView = FixedTermsModel::schlick(cosine, 0.04f);
+    const float schlickAtView = FixedTermsModel::schlick(mirroredCosine, 0.04f);
     const float below[3] = { 0.0f, 0.6f, -0.8f };
     struct Case {
         const char* title;
@@ -264,18 +269,20 @@ TEST(BrdfModelEvaluation, TransmissionLosesWhatTheSpecularReflectionKeeps)
     const float plainScale = (1.0f - schlickAtView) / (1.0f - 0.04f);
     const float normalizedScale = (1.0f - 0.04f * schlickAtView) / (1.0f - 0.04f);
     const Case cases[] = {
-        { "no Fresnel", false, false, false, { 0.5f, 0.3f, 0.1f }, view, { 0.5f, 0.3f, 0.1f } },
-        { "black", true, false, false, { 0.0f, 0.0f, 0.0f }, view, { 0.0f, 0.0f, 0.0f } },
-        { "plain Schlick", true, false, false, { 0.5f, 0.3f, 0.1f }, view,
+        { "no Fresnel", false, false, false, { 0.5f, 0.3f, 0.1f }, mirroredView,
+            { 0.5f, 0.3f, 0.1f } },
+        { "black", true, false, false, { 0.0f, 0.0f, 0.0f }, mirroredView, { 0.0f, 0.0f, 0.0f } },
+        { "plain Schlick", true, false, false, { 0.5f, 0.3f, 0.1f }, mirroredView,
             { 0.5f * plainScale, 0.3f * plainScale, 0.1f * plainScale } },
         { "view below the surface", true, false, false, { 0.5f, 0.3f, 0.1f }, below,
             { 0.5f * plainScale, 0.3f * plainScale, 0.1f * plainScale } },
-        { "normalised Schlick", true, false, true, { 0.5f, 0.3f, 0.1f }, view,
+        { "normalised Schlick", true, false, true, { 0.5f, 0.3f, 0.1f }, mirroredView,
             { 0.5f * normalizedScale, 0.3f * normalizedScale, 0.1f * normalizedScale } },
-        { "coloured, weighted by the amount 0.5", true, true, false, { 0.5f, 0.3f, 0.1f }, view,
-            { 0.5f * (1.0f - 0.5f * FixedTermsModel::schlick(cosine, 0.2f * 0.04f)),
-                0.3f * (1.0f - 0.5f * FixedTermsModel::schlick(cosine, 0.6f * 0.04f)),
-                0.1f * (1.0f - 0.5f * FixedTermsModel::schlick(cosine, 1.0f * 0.04f)) } },
+        { "coloured, weighted by the amount 0.5", true, true, false, { 0.5f, 0.3f, 0.1f },
+            mirroredView,
+            { 0.5f * (1.0f - 0.5f * FixedTermsModel::schlick(mirroredCosine, 0.2f * 0.04f)),
+                0.3f * (1.0f - 0.5f * FixedTermsModel::schlick(mirroredCosine, 0.6f * 0.04f)),
+                0.1f * (1.0f - 0.5f * FixedTermsModel::schlick(mirroredCosine, 1.0f * 0.04f)) } },
     };
     for (const Case& c : cases) {
         FixedTermsModel model;
@@ -283,8 +290,8 @@ TEST(BrdfModelEvaluation, TransmissionLosesWhatTheSpecularReflectionKeeps)
         model.coloredFresnel = c.colored;
         model.normalizedFresnel = c.normalized;
         std::vector<float> values = c.transmission;
-        attenuateTransmission(
-            model, values.data(), 3, specular, fresnelParameters, normal, c.viewDirection, 0.5f);
+        attenuateTransmission(model, values.data(), 3, specularColor, fresnelParameters,
+            mirroredNormal, c.viewDirection, 0.5f);
         for (int i = 0; i < 3; ++i)
             EXPECT_NEAR(values[std::size_t(i)], c.expected[std::size_t(i)], 1e-6f)
                 << c.title << ", channel " << i;

@@ -67,7 +67,7 @@ struct Description {
     }
 };
 
-struct Case {
+struct SelectionCase {
     const char* what;
     Description description;
     /// The class made, or none when `message` is expected.
@@ -93,7 +93,7 @@ const char* const general = "Unknown BRDF model or unsupported combination of BR
 TEST(BrdfModelFactory, SelectsOneClassOrNamesTheProblem)
 {
     using TabulatedPolicy = EnergyPreservationDSPBR<float, 1, 1>;
-    const Case cases[] = {
+    const SelectionCase cases[] = {
         { "GGX, Schlick, isotropic",
             with([](Description& d) { d.fresnelVariant = L"Schlick1994"; }),
             madeAs<GGXBrdfModelSmithFSchlick<float, 1, 0>>(), nullptr },
@@ -269,7 +269,7 @@ TEST(BrdfModelFactory, SelectsOneClassOrNamesTheProblem)
          }),
             madeAs<GaussianBrdfModel<float, 0>>(), nullptr },
     };
-    for (const Case& c : cases) {
+    for (const SelectionCase& c : cases) {
         SCOPED_TRACE(c.what);
         const BrdfModelInfo info = c.description.info();
         if (c.message) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -41,6 +42,15 @@ inline const float up[3] = { 0.0f, 0.0f, 1.0f };
 inline std::vector<float> direction(float theta, float phi)
 {
     return { std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi), std::cos(theta) };
+}
+
+/// The specular lobe's value for one pair about the normal `up`, the light's
+/// cosine clamped at 0.
+inline float specular(const LambertBasedBrdfModel<float>& model, const std::vector<float>& lobe,
+    const std::vector<float>& l, const std::vector<float>& v, float rotation = 0.0f)
+{
+    return model.evaluateSpecular(
+        up, rotation, lobe.data(), l.data(), v.data(), std::max(l[2], 0.0f));
 }
 
 /// The cosine-weighted value of `evaluate` for one pair.

@@ -1,6 +1,8 @@
 #include <miravel/brdf/CoatingLayer.h>
 #include <miravel/brdf/LayerResources.h>
 
+#include "CoatDescriptions.h"
+
 #include <lumf/LumfVersion.h>
 #include <lumf/node/ResourceSemantics.h>
 #include <lumf/resource/LumfRepresentationItem.h>
@@ -25,22 +27,13 @@ namespace {
 
 using MIRAVEL::brdf::CoatingDescription;
 using MIRAVEL::brdf::CoatingLayer;
+using MIRAVEL::brdf::test::describe;
 
-/// The five description values by name; an empty name is unset.
-CoatingDescription describe(const std::wstring& transmission, const std::wstring& variant,
-    const std::wstring& specular, const std::wstring& specularVariant, const std::wstring& fresnel)
-{
-    return { MIRAVEL::decode::TransmissionVariant(transmission),
-        MIRAVEL::decode::ClearcoatRefractionVariant(variant),
-        MIRAVEL::decode::SpecularVariant(specular),
-        MIRAVEL::decode::BrdfModelVariant(specularVariant),
-        MIRAVEL::decode::FresnelVariant(fresnel) };
-}
-
-const CoatingDescription smooth = describe(L"RefractiveDirac", L"", L"", L"", L"SimpleFresnel");
+const CoatingDescription smoothDescription
+    = describe(L"RefractiveDirac", L"", L"", L"", L"SimpleFresnel");
 const CoatingDescription smoothUncompressed
     = describe(L"RefractiveDirac", L"NoSolidAngleCompression", L"", L"", L"SimpleFresnel");
-const CoatingDescription rough
+const CoatingDescription roughDescription
     = describe(L"RefractiveDirac", L"", L"GGX", L"Ross2005", L"SimpleFresnel");
 const CoatingDescription roughGgx = describe(L"GGX", L"", L"GGX", L"Ross2005", L"SimpleFresnel");
 const CoatingDescription roughSimple
@@ -83,8 +76,8 @@ TEST(CoatingLayerTextures, TheDescriptionDecidesWhichParametersTakePart)
         bool specularLobe, transmissionLobe, color, internalReflection;
     };
     const Case cases[] = {
-        { "smooth", smooth, false, false, false, false },
-        { "rough", rough, true, false, true, true },
+        { "smooth", smoothDescription, false, false, false, false },
+        { "rough", roughDescription, true, false, true, true },
         { "rough over a GGX transmission", roughGgx, true, true, true, false },
         { "rough, DSPBR2020x", roughSimple, true, false, false, false },
     };
@@ -107,7 +100,7 @@ TEST(CoatingLayerTextures, TheDescriptionDecidesWhichParametersTakePart)
 TEST(CoatingLayerTextures, DefaultsAndSharedPreparedResources)
 {
     const auto layer = MIRAVEL::brdf::makeCoatingLayer();
-    layer->setDescription(rough);
+    layer->setDescription(roughDescription);
     EXPECT_FLOAT_EQ(layer->getMeanIor(), 1.0f);
     float normal[3] = {};
     ASSERT_TRUE(layer->getNormalAt(0.3f, 0.7f, normal));
@@ -123,7 +116,8 @@ TEST(CoatingLayerTextures, DefaultsAndSharedPreparedResources)
     EXPECT_EQ(layer->getTransmissionColorTexture(true)->getColorSpec(), ColorSpec::XYZ_E());
 
     // An item's resource is prepared once and then handed out as is.
-    const auto built = layerOf(rough, makeUniformResourceFromValues({ 0.0f, 0.6f, 0.8f }, 1));
+    const auto built
+        = layerOf(roughDescription, makeUniformResourceFromValues({ 0.0f, 0.6f, 0.8f }, 1));
     const auto first = built->getNormalTexture(false);
     ASSERT_TRUE(first);
     EXPECT_EQ(built->getNormalTexture(false), first);
@@ -177,7 +171,7 @@ TEST(CoatingLayers, BuildFromModels)
     // Given resources are used as they are; a smooth coat takes no lobe and
     // no colour.
     const auto ior = makeUniformResource(1.4f, 8);
-    const auto smoothLayer = layerOf(smooth, nullptr, ior);
+    const auto smoothLayer = layerOf(smoothDescription, nullptr, ior);
     const auto& smoothCoat = *smoothLayer->getItem();
     EXPECT_EQ(resourceAt(*smoothCoat.findChild(5), TransmissionIOR), ior);
     EXPECT_EQ(resourceAt(*smoothCoat.findChild(4), SpecularIOR), ior);
@@ -191,7 +185,7 @@ TEST(CoatingLayers, BuildFromModels)
     auto layer = MIRAVEL::brdf::makeCoatingLayer();
     const auto lobe = makeUniformResource(0.2f, 2);
     ASSERT_TRUE(layer->initFromModels(
-        rough, nullptr, nullptr, nullptr, lobe, nullptr, amount, ColorSpec::sRGB_E()));
+        roughDescription, nullptr, nullptr, nullptr, lobe, nullptr, amount, ColorSpec::sRGB_E()));
     const auto& roughCoat = *layer->getItem();
     EXPECT_EQ(resourceAt(*roughCoat.findChild(5), TransmissionInternalReflectionAmount), amount);
     EXPECT_EQ(resourceAt(*roughCoat.findChild(4), SpecularLobes), lobe);
@@ -229,17 +223,17 @@ TEST(CoatingLayerStorage, FormsByDescriptionAndBase)
     };
     const auto unset = static_cast<Base::value_type>(-1);
     const Case cases[] = {
-        { "smooth on SVBRDF", smooth, Base::SVBRDF, 2 },
+        { "smooth on SVBRDF", smoothDescription, Base::SVBRDF, 2 },
         { "smooth, no compression, on SVBRDF", smoothUncompressed, Base::SVBRDF, 1 },
-        { "rough on SVBRDF", rough, Base::SVBRDF, 0 },
-        { "rough on energy-preserving SVBRDF", rough, Base::EnergyPreservingSVBRDF, 0 },
-        { "rough on CarPaint", rough, Base::CarPaint, 2 },
-        { "rough without base", rough, unset, 2 },
+        { "rough on SVBRDF", roughDescription, Base::SVBRDF, 0 },
+        { "rough on energy-preserving SVBRDF", roughDescription, Base::EnergyPreservingSVBRDF, 0 },
+        { "rough on CarPaint", roughDescription, Base::CarPaint, 2 },
+        { "rough without base", roughDescription, unset, 2 },
         { "rough, DSPBR2020x, on SVBRDF", roughSimple, Base::SVBRDF, 0 },
         { "rough GGX transmission on Volumetric", roughGgx, Base::Volumetric, 0 },
         { "rough GGX transmission on SVBRDF", roughGgx, Base::SVBRDF, 2 },
-        { "smooth on CarPaint", smooth, Base::CarPaint, 1 },
-        { "smooth on Volumetric", smooth, Base::Volumetric, 1 },
+        { "smooth on CarPaint", smoothDescription, Base::CarPaint, 1 },
+        { "smooth on Volumetric", smoothDescription, Base::Volumetric, 1 },
         { "smooth, no compression, without base", smoothUncompressed, unset, 1 },
         { "non-refracting without base", describe(L"NonRefractiveDirac", L"", L"", L"", L""), unset,
             1 },
@@ -257,18 +251,19 @@ TEST(CoatingLayerStorage, VolumesAndSecondCarPaintsNeedAPlainCoat)
 {
     using Base = RepresentationClassBase;
     const RepresentationClass volume(Base::Volumetric);
-    const auto tilted = layerOf(smooth, makeUniformResourceFromValues({ 0.0f, 0.1f, 0.995f }, 1));
+    const auto tilted
+        = layerOf(smoothDescription, makeUniformResourceFromValues({ 0.0f, 0.1f, 0.995f }, 1));
     EXPECT_EQ(tilted->getStorageForm(volume), 2);
     EXPECT_EQ(tilted->getStorageForm(RepresentationClass(Base::CarPaint)), 1);
 
-    const auto varying = layerOf(smooth, nullptr, twoTexels(1.4f, 1.6f, 8));
+    const auto varying = layerOf(smoothDescription, nullptr, twoTexels(1.4f, 1.6f, 8));
     EXPECT_EQ(varying->getStorageForm(volume), 2);
     EXPECT_EQ(varying->getStorageForm(RepresentationClass(Base::CarPaint)), 1);
     const auto secondPaint = layerOf(smoothUncompressed, nullptr, twoTexels(1.4f, 1.6f, 8));
     EXPECT_EQ(secondPaint->getStorageForm(RepresentationClass(Base::CarPaint2)), 2);
     EXPECT_EQ(secondPaint->getStorageForm(RepresentationClass(Base::SVBRDF)), 1);
     // A texture of one value does not vary.
-    const auto even = layerOf(smooth, nullptr, twoTexels(1.5f, 1.5f, 8));
+    const auto even = layerOf(smoothDescription, nullptr, twoTexels(1.5f, 1.5f, 8));
     EXPECT_EQ(even->getStorageForm(volume), 1);
 }
 
@@ -287,7 +282,7 @@ TEST(CoatingLayerStorage, WritesAClearCoatFilter)
     EXPECT_EQ(resourceAt(filter, ClearCoatIOR), ior);
 
     // Over a volume the coat keeps no normal of its own.
-    const auto refracting = layerOf(smooth, nullptr, ior);
+    const auto refracting = layerOf(smoothDescription, nullptr, ior);
     LumfRepresentationItem volumeFilter(8);
     ASSERT_TRUE(
         refracting->writeAsClearCoatFilter(volumeFilter, RepresentationClass(Base::Volumetric)));
@@ -300,8 +295,8 @@ TEST(CoatingLayerStorage, WritesAClearCoatFilter)
     LumfRepresentationItem layering(15);
     EXPECT_FALSE(plain->writeAsClearCoatFilter(layering, RepresentationClass(Base::SVBRDF)));
     LumfRepresentationItem untouched(8);
-    EXPECT_FALSE(
-        layerOf(rough)->writeAsClearCoatFilter(untouched, RepresentationClass(Base::SVBRDF)));
+    EXPECT_FALSE(layerOf(roughDescription)
+                     ->writeAsClearCoatFilter(untouched, RepresentationClass(Base::SVBRDF)));
     EXPECT_FALSE(untouched.hasParameter("TransmissionModel"));
     EXPECT_EQ(untouched.getNumResources(), 0u);
 }
@@ -310,7 +305,7 @@ TEST(CoatingLayerStorage, WritesUnderALayeringOperator)
 {
     using Base = RepresentationClassBase;
     const RepresentationClass svbrdf(Base::SVBRDF);
-    const auto layer = layerOf(rough);
+    const auto layer = layerOf(roughDescription);
     LumfRepresentationItem layering(15);
     auto oldCoat = std::make_unique<LumfRepresentationItem>(11);
     oldCoat->setRepresentationClass(RepresentationClass(Base::SVBSDF));

@@ -2,6 +2,8 @@
 #include <miravel/brdf/CoatingLayer.h>
 #include <miravel/brdf/LayerResources.h>
 
+#include "CoatDescriptions.h"
+
 #include <lumf/LumfVersion.h>
 #include <lumf/node/ResourceSemantics.h>
 #include <lumf/resource/LumfRepresentationItem.h>
@@ -61,17 +63,7 @@ TEST(CoatingLayers, ValuesComeFromTheCoatItem)
 }
 
 using MIRAVEL::brdf::CoatingDescription;
-
-/// The five description values by name; an empty name is unset.
-CoatingDescription describe(const std::wstring& transmission, const std::wstring& variant,
-    const std::wstring& specular, const std::wstring& specularVariant, const std::wstring& fresnel)
-{
-    return { MIRAVEL::decode::TransmissionVariant(transmission),
-        MIRAVEL::decode::ClearcoatRefractionVariant(variant),
-        MIRAVEL::decode::SpecularVariant(specular),
-        MIRAVEL::decode::BrdfModelVariant(specularVariant),
-        MIRAVEL::decode::FresnelVariant(fresnel) };
-}
+using MIRAVEL::brdf::test::describe;
 
 TEST(CoatingLayers, DescriptionValidity)
 {

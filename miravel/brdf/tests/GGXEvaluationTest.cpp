@@ -18,6 +18,7 @@ namespace MIRAVEL::brdf {
 namespace {
 
 using test::Material;
+using test::specular;
 using Model = LambertBasedBrdfModel<float>;
 
 using Separable = GGXBrdfModelSmithFSchlick<float, 1, 0>;
@@ -25,15 +26,6 @@ using SeparablePair = GGXBrdfModelSmithFSchlick<float, 0, 0>;
 using HeightCorrelated = GGXBrdfModelHeightCorrelatedSmithFSchlick<float, 1, 0>;
 using HeightCorrelatedPair = GGXBrdfModelHeightCorrelatedSmithFSchlick<float, 0, 0>;
 using TwoLobes = GGXBrdfModelSmithFSchlickMultiLobe<float, 1, 2>;
-
-const float normal[3] = { 0.0f, 0.0f, 1.0f };
-
-float specular(const Model& model, const std::vector<float>& lobe, const std::vector<float>& l,
-    const std::vector<float>& v, float rotation = 0.0f)
-{
-    return model.evaluateSpecular(
-        normal, rotation, lobe.data(), l.data(), v.data(), std::max(l[2], 0.0f));
-}
 
 TEST(GGXEvaluation, ClosedFormAlongTheNormal)
 {
@@ -239,10 +231,10 @@ TEST(GGXEvaluation, DirectionalAlbedoStaysWithinOne)
 
 TEST(GGXEvaluation, OnePassAnisotropicLeafMatchesTheComposition)
 {
-    using Leaf = GGXBrdfModelSmithFSchlickNormalizedAnisotropic<float, 0>;
+    using OnePassLeaf = GGXBrdfModelSmithFSchlickNormalizedAnisotropic<float, 0>;
     using Composed = GGXBrdfModel<float, MicrofacetTrowbridgeReitz<float>, GeometrySmithGGX<float>,
         0, 1, 0, EnergyPreservationGGXNone<float>, 1>;
-    const Leaf leaf;
+    const OnePassLeaf leaf;
     const Composed composed;
     Material material { { 0.15f, 0.45f } };
     material.rotation = 0.8f;

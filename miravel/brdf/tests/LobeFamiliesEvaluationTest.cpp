@@ -23,16 +23,8 @@ namespace MIRAVEL::brdf {
 namespace {
 
 using test::Material;
+using test::specular;
 using Model = LambertBasedBrdfModel<float>;
-
-const float normal[3] = { 0.0f, 0.0f, 1.0f };
-
-float specular(const Model& model, const std::vector<float>& lobe, const std::vector<float>& l,
-    const std::vector<float>& v, float rotation = 0.0f)
-{
-    return model.evaluateSpecular(
-        normal, rotation, lobe.data(), l.data(), v.data(), std::max(l[2], 0.0f));
-}
 
 /// Random pairs over the upper hemisphere.
 std::vector<std::pair<std::vector<float>, std::vector<float>>> randomPairs(int count)
@@ -157,7 +149,7 @@ TEST(CookTorranceEvaluation, AnisotropicFormsSayTheyAreMissing)
     const CookTorranceBrdfModelClassic<float, 1, 0> model;
     const float lobe[2] = { 0.3f, 0.3f };
     try {
-        model.evaluateSpecular(normal, 0.0f, lobe, normal, normal, 1.0f);
+        model.evaluateSpecular(test::up, 0.0f, lobe, test::up, test::up, 1.0f);
         FAIL() << "no exception";
     } catch (const std::runtime_error& error) {
         EXPECT_STREQ(error.what(), "Anisotropic CookTorrance not implemented yet!");
@@ -173,11 +165,12 @@ TEST(PhongEvaluation, ExponentsAndNormalisations)
     const std::vector<float> v = test::direction(0.4f, 0.0f);
     // p = 0: L = 1 wherever v.r > 0.
     EXPECT_FLOAT_EQ(
-        phong75.evaluateSpecularUnnormalized(normal, 0.0f, std::vector<float> { 0.0f }.data(),
+        phong75.evaluateSpecularUnnormalized(test::up, 0.0f, std::vector<float> { 0.0f }.data(),
             test::direction(0.9f, test::pi).data(), v.data(), 0.6f),
         1.0f);
-    EXPECT_EQ(phong75.evaluateSpecularUnnormalized(normal, 0.0f, std::vector<float> { 0.0f }.data(),
-                  test::direction(0.9f, 0.0f).data(), test::direction(0.9f, 0.0f).data(), 0.6f),
+    EXPECT_EQ(
+        phong75.evaluateSpecularUnnormalized(test::up, 0.0f, std::vector<float> { 0.0f }.data(),
+            test::direction(0.9f, 0.0f).data(), test::direction(0.9f, 0.0f).data(), 0.6f),
         0.0f);
     const float p0 = 0.0f;
     EXPECT_FLOAT_EQ(PhongNormalizedBrdfModel<float>().getSpecularNormalization(&p0), 0.31830987f);
@@ -186,8 +179,8 @@ TEST(PhongEvaluation, ExponentsAndNormalisations)
     const float p = 12.0f;
     const auto l = test::direction(0.5f, 2.0f);
     EXPECT_EQ(
-        blinn.evaluateSpecularFromParameters(normal, 0.0f, &p, nullptr, l.data(), v.data(), l[2]),
-        blinn.evaluateSpecular(normal, 0.0f, &p, l.data(), v.data(), l[2]));
+        blinn.evaluateSpecularFromParameters(test::up, 0.0f, &p, nullptr, l.data(), v.data(), l[2]),
+        blinn.evaluateSpecular(test::up, 0.0f, &p, l.data(), v.data(), l[2]));
 }
 
 TEST(PhongEvaluation, EqualExponentsOfTheAnisotropicFormMatchTheIsotropicOne)
@@ -304,7 +297,8 @@ float gaussianDenominator(float sigma)
 float gaussianValue(const Model& model, const std::vector<float>& lobe, const std::vector<float>& l,
     const std::vector<float>& v)
 {
-    return model.evaluateSpecularUnnormalized(normal, 0.0f, lobe.data(), l.data(), v.data(), l[2]);
+    return model.evaluateSpecularUnnormalized(
+        test::up, 0.0f, lobe.data(), l.data(), v.data(), l[2]);
 }
 
 TEST(GaussianEvaluation, LobeAroundTheMirrorDirection)

@@ -15,8 +15,8 @@
 namespace MIRAVEL::brdf {
 namespace {
 
-constexpr int lobes = lumf::SpecularLobes;
-constexpr int rotation = lumf::SpecularAnisoRotation;
+constexpr int lobesSemantic = lumf::SpecularLobes;
+constexpr int rotationSemantic = lumf::SpecularAnisoRotation;
 
 ov::Image<float> texture(std::size_t width, std::size_t channels, const std::vector<float>& values)
 {
@@ -41,21 +41,21 @@ void expectValues(const ov::Image<float>& image, const std::vector<float>& expec
 TEST(ParameterTextureConversion, WidthPairsBecomeMeanWidthAndSignedAnisotropy)
 {
     const GGXBrdfModelSmithFSchlick<float, 0, 0> model;
-    EXPECT_TRUE(model.needsParameterConversion(1, lobes));
-    EXPECT_FALSE(model.needsParameterConversion(0, lobes));
+    EXPECT_TRUE(model.needsParameterConversion(1, lobesSemantic));
+    EXPECT_FALSE(model.needsParameterConversion(0, lobesSemantic));
     const ov::Image<float> widths
         = texture(4, 2, { 0.2f, 0.2f, 0.1f, 0.4f, 0.4f, 0.1f, 0.0f, 0.3f });
     ov::Image<float> out;
-    ASSERT_TRUE(model.convertParameterTexture(1, lobes, out, 4, 1, 1, &widths, nullptr));
+    ASSERT_TRUE(model.convertParameterTexture(1, lobesSemantic, out, 4, 1, 1, &widths, nullptr));
     expectValues(out, { 0.2f, 0.0f, 0.2f, 0.5f, 0.2f, -0.5f, 0.0f, 1.0f });
 
     const ov::Image<float> angles = texture(2, 1, { 0.7853982f, 0.0f });
-    ASSERT_TRUE(model.convertParameterTexture(1, rotation, out, 2, 1, 1, &angles, nullptr));
+    ASSERT_TRUE(model.convertParameterTexture(1, rotationSemantic, out, 2, 1, 1, &angles, nullptr));
     expectValues(out, { 0.0f, 1.0f, 1.0f, 0.0f });
 
     // Without a source every texel reads the semantic's default width.
-    const float d = lumf::getResourceSemanticDefault(lobes, false);
-    ASSERT_TRUE(model.convertParameterTexture(1, lobes, out, 2, 1, 1, nullptr, nullptr));
+    const float d = lumf::getResourceSemanticDefault(lobesSemantic, false);
+    ASSERT_TRUE(model.convertParameterTexture(1, lobesSemantic, out, 2, 1, 1, nullptr, nullptr));
     expectValues(out, { d, 0.0f, d, 0.0f });
 }
 
@@ -66,46 +66,50 @@ TEST(ParameterTextureConversion, RefusalsLeaveTheDecoderWithoutATexture)
     const Ward92BrdfModel<float, 1, 1, 0> wardPair;
     const ov::Image<float> widths = texture(2, 2, { 0.2f, 0.2f, 0.1f, 0.4f });
     ov::Image<float> out;
-    EXPECT_FALSE(isotropic.needsParameterConversion(1, lobes));
-    EXPECT_FALSE(isotropic.convertParameterTexture(1, lobes, out, 2, 1, 1, &widths, nullptr));
-    EXPECT_FALSE(anisotropic.convertParameterTexture(0, lobes, out, 2, 1, 1, &widths, nullptr));
-    EXPECT_FALSE(anisotropic.convertParameterTexture(1, lobes, out, 3, 1, 1, &widths, nullptr));
-    EXPECT_FALSE(anisotropic.convertParameterTexture(1, rotation, out, 2, 1, 1, &widths, nullptr));
+    EXPECT_FALSE(isotropic.needsParameterConversion(1, lobesSemantic));
+    EXPECT_FALSE(
+        isotropic.convertParameterTexture(1, lobesSemantic, out, 2, 1, 1, &widths, nullptr));
+    EXPECT_FALSE(
+        anisotropic.convertParameterTexture(0, lobesSemantic, out, 2, 1, 1, &widths, nullptr));
+    EXPECT_FALSE(
+        anisotropic.convertParameterTexture(1, lobesSemantic, out, 3, 1, 1, &widths, nullptr));
+    EXPECT_FALSE(
+        anisotropic.convertParameterTexture(1, rotationSemantic, out, 2, 1, 1, &widths, nullptr));
     EXPECT_FALSE(anisotropic.convertParameterTexture(1, 6, out, 2, 1, 1, &widths, nullptr));
     EXPECT_TRUE(out.isEmpty());
     // The width-pair Ward form converts as every anisotropic model does.
-    EXPECT_TRUE(wardPair.needsParameterConversion(1, rotation));
-    EXPECT_TRUE(wardPair.convertParameterTexture(1, lobes, out, 2, 1, 1, &widths, nullptr));
+    EXPECT_TRUE(wardPair.needsParameterConversion(1, rotationSemantic));
+    EXPECT_TRUE(wardPair.convertParameterTexture(1, lobesSemantic, out, 2, 1, 1, &widths, nullptr));
 }
 
 TEST(ParameterTextureConversion, CovarianceFormGivesPrincipalWidthsAndAxes)
 {
     const WardBalanced10BrdfModel<float, 2, 0, 1> model;
-    EXPECT_TRUE(model.needsParameterConversion(0, lobes));
-    EXPECT_TRUE(model.needsParameterConversion(0, rotation));
+    EXPECT_TRUE(model.needsParameterConversion(0, lobesSemantic));
+    EXPECT_TRUE(model.needsParameterConversion(0, rotationSemantic));
     EXPECT_FALSE(model.needsParameterConversion(1, 6));
     ov::Image<float> out;
 
     // Without a lobe texture the covariance is (1, 1, 1).
-    ASSERT_TRUE(model.convertParameterTexture(0, lobes, out, 2, 1, 1, nullptr, nullptr));
+    ASSERT_TRUE(model.convertParameterTexture(0, lobesSemantic, out, 2, 1, 1, nullptr, nullptr));
     expectValues(out, { 1.4142135f, 0.0f, 1.4142135f, 0.0f });
-    ASSERT_TRUE(model.convertParameterTexture(1, rotation, out, 1, 1, 1, nullptr, nullptr));
+    ASSERT_TRUE(model.convertParameterTexture(1, rotationSemantic, out, 1, 1, 1, nullptr, nullptr));
     expectValues(out, { 0.70710677f, -0.70710677f });
-    ASSERT_TRUE(model.convertParameterTexture(0, rotation, out, 1, 1, 1, nullptr, nullptr));
+    ASSERT_TRUE(model.convertParameterTexture(0, rotationSemantic, out, 1, 1, 1, nullptr, nullptr));
     expectValues(out, { -0.7853982f });
 
     // A lobe without tilt: the principal widths are its widths, the major
     // axis the first, turned by the texel's rotation.
     const ov::Image<float> lobe = texture(1, 3, { 0.3f, 0.0f, 0.1f });
-    ASSERT_TRUE(model.convertParameterTexture(0, lobes, out, 1, 1, 1, &lobe, nullptr));
+    ASSERT_TRUE(model.convertParameterTexture(0, lobesSemantic, out, 1, 1, 1, &lobe, nullptr));
     expectValues(out, { 0.3f, 0.1f });
     const ov::Image<float> angle = texture(1, 1, { 0.5f });
-    ASSERT_TRUE(model.convertParameterTexture(1, rotation, out, 1, 1, 1, &angle, &lobe));
+    ASSERT_TRUE(model.convertParameterTexture(1, rotationSemantic, out, 1, 1, 1, &angle, &lobe));
     expectValues(out, { std::cos(0.5f), std::sin(0.5f) });
-    ASSERT_TRUE(model.convertParameterTexture(0, rotation, out, 1, 1, 1, &angle, &lobe));
+    ASSERT_TRUE(model.convertParameterTexture(0, rotationSemantic, out, 1, 1, 1, &angle, &lobe));
     expectValues(out, { 0.5f });
     // A lobe texture of the wrong shape is refused.
-    EXPECT_FALSE(model.convertParameterTexture(1, rotation, out, 1, 1, 1, &angle, &angle));
+    EXPECT_FALSE(model.convertParameterTexture(1, rotationSemantic, out, 1, 1, 1, &angle, &angle));
 }
 
 } // namespace

@@ -24,14 +24,12 @@ namespace {
 using Model = LambertBasedBrdfModel<float>;
 using Factory = std::function<std::unique_ptr<Model>()>;
 
-const float normal[3] = { 0.0f, 0.0f, 1.0f };
-
 template <typename M> Factory maker()
 {
     return [] { return std::make_unique<M>(); };
 }
 
-struct Case {
+struct ModelCase {
     const char* what;
     Factory make;
     std::vector<float> lobe;
@@ -51,11 +49,11 @@ std::vector<std::pair<std::vector<float>, std::vector<float>>> randomPairs(int c
     return pairs;
 }
 
-float ordinary(const Model& model, const Case& c, float kd, float ks, float f0,
+float ordinary(const Model& model, const ModelCase& c, float kd, float ks, float f0,
     const std::vector<float>& l, const std::vector<float>& v, float rotation)
 {
     float out = 0.0f;
-    model.evaluate(normal, rotation, kd, ks, c.lobe.data(), &f0, l.data(), v.data(), &out, 1);
+    model.evaluate(test::up, rotation, kd, ks, c.lobe.data(), &f0, l.data(), v.data(), &out, 1);
     return out;
 }
 
@@ -112,7 +110,7 @@ TEST(PreparedEvaluation, CacheSizes)
 // The plain path gives the ordinary value times the scale.
 TEST(PreparedEvaluation, PlainPathMatchesTheOrdinaryEvaluation)
 {
-    const Case cases[] = {
+    const ModelCase cases[] = {
         { "Ward92", maker<Ward92BrdfModel<float, 0, 1, 0>>(), { 0.3f } },
         { "WardDuer06 pair", maker<WardDuer06BrdfModel<float, 1, 1, 1>>(), { 0.15f, 0.4f } },
         { "WardBalanced10 covariance", maker<WardBalanced10BrdfModel<float, 2, 0, 1>>(),
@@ -125,12 +123,12 @@ TEST(PreparedEvaluation, PlainPathMatchesTheOrdinaryEvaluation)
         { "Blinn-Phong", maker<BlinnPhongNormalizedBrdfModel<float>>(), { 4.0f } },
     };
     const float scale = 2.0f;
-    for (const Case& c : cases) {
+    for (const ModelCase& c : cases) {
         SCOPED_TRACE(c.what);
         const auto model = c.make();
         std::vector<float> data(std::size_t(model->getEvaluationDataSize()) / sizeof(float));
         for (const auto& [l, v] : randomPairs(300)) {
-            model->prepareEvaluationData(normal, 0.7f, scale, l.data(), v.data(), data.data());
+            model->prepareEvaluationData(test::up, 0.7f, scale, l.data(), v.data(), data.data());
             const float f0 = 0.2f;
             float result = -1.0f;
             const float value
@@ -145,7 +143,7 @@ TEST(PreparedEvaluation, PlainPathMatchesTheOrdinaryEvaluation)
 // kd c0 + ks (F0 + (1 - F0) w) c1 is the ordinary value with Schlick Fresnel.
 TEST(PreparedEvaluation, ComponentsCombineLinearly)
 {
-    const Case cases[] = {
+    const ModelCase cases[] = {
         { "GGX", maker<GGXBrdfModelSmithFSchlick<float, 1, 0>>(), { 0.3f } },
         { "GGX pair", maker<GGXBrdfModelSmithFSchlick<float, 0, 0>>(), { 0.2f, 0.45f } },
         { "height-correlated", maker<GGXBrdfModelHeightCorrelatedSmithFSchlick<float, 1, 0>>(),
@@ -159,14 +157,14 @@ TEST(PreparedEvaluation, ComponentsCombineLinearly)
         { "Ward92", maker<Ward92BrdfModel<float, 0, 1, 0>>(), { 0.3f } },
         { "WardBalanced10 pair", maker<WardBalanced10BrdfModel<float, 1, 1, 0>>(), { 0.2f, 0.4f } },
     };
-    for (const Case& c : cases) {
+    for (const ModelCase& c : cases) {
         SCOPED_TRACE(c.what);
         const auto model = c.make();
         std::vector<float> data(
             std::size_t(model->getComponentEvaluationDataSize()) / sizeof(float));
         for (const auto& [l, v] : randomPairs(300)) {
             model->prepareComponentEvaluationData(
-                normal, 0.4f, 1.0f, l.data(), v.data(), data.data());
+                test::up, 0.4f, 1.0f, l.data(), v.data(), data.data());
             float parts[3] = {};
             model->evaluatePreparedComponents(parts, c.lobe.data(), data.data());
             const float f0 = 0.1f;
@@ -394,7 +392,7 @@ TEST(PreparedEvaluation, NormalisedFresnelDividesByAFlooredF0)
         const auto model = c.make();
         const std::vector<float> lobe(2, 0.3f);
         std::vector<float> data(std::size_t(model->getEvaluationDataSize()) / sizeof(float));
-        model->prepareEvaluationData(normal, 0.0f, 1.0f, l.data(), v.data(), data.data());
+        model->prepareEvaluationData(test::up, 0.0f, 1.0f, l.data(), v.data(), data.data());
         const auto prepared = [&](float f0) {
             float result = 0.0f;
             return model->evaluatePrepared(result, 0.0f, 1.0f, lobe.data(), &f0, data.data());
@@ -406,7 +404,7 @@ TEST(PreparedEvaluation, NormalisedFresnelDividesByAFlooredF0)
         float ordinary = 0.0f;
         const float f0 = 0.0f;
         model->evaluate(
-            normal, 0.0f, 0.0f, 1.0f, lobe.data(), &f0, l.data(), v.data(), &ordinary, 1);
+            test::up, 0.0f, 0.0f, 1.0f, lobe.data(), &f0, l.data(), v.data(), &ordinary, 1);
         EXPECT_NEAR(atZero, ordinary, 1e-5f * ordinary);
     }
 }
@@ -417,7 +415,7 @@ TEST(PreparedEvaluation, GrazingViewAndRootComponents)
     const auto l = test::direction(0.5f, 1.0f);
     const auto v = test::direction(89.9f * test::pi / 180.0f, 0.0f);
     float data[6];
-    ggx.prepareComponentEvaluationData(normal, 0.0f, 3.0f, l.data(), v.data(), data);
+    ggx.prepareComponentEvaluationData(test::up, 0.0f, 3.0f, l.data(), v.data(), data);
     float parts[3] = { -1, -1, -1 };
     const float alpha = 0.3f;
     ggx.evaluatePreparedComponents(parts, &alpha, data);
@@ -430,12 +428,12 @@ TEST(PreparedEvaluation, GrazingViewAndRootComponents)
     std::vector<float> root(std::size_t(phong.getComponentEvaluationDataSize()) / sizeof(float));
     const auto pl = test::direction(0.4f, 0.0f);
     const auto pv = test::direction(0.45f, test::pi);
-    phong.prepareComponentEvaluationData(normal, 0.0f, 1.0f, pl.data(), pv.data(), root.data());
+    phong.prepareComponentEvaluationData(test::up, 0.0f, 1.0f, pl.data(), pv.data(), root.data());
     const float exponent = 3.0f;
     phong.evaluatePreparedComponents(parts, &exponent, root.data());
     EXPECT_EQ(parts[2], 0.0f);
     float out = 0.0f;
-    phong.evaluate(normal, 0.0f, 1.0f, 1.0f, &exponent, nullptr, pl.data(), pv.data(), &out, 1);
+    phong.evaluate(test::up, 0.0f, 1.0f, 1.0f, &exponent, nullptr, pl.data(), pv.data(), &out, 1);
     EXPECT_NEAR(parts[0] + parts[1], out, 1e-5f * out);
 }
 

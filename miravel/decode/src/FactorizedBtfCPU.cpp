@@ -17,9 +17,6 @@ using Severity = base::logging::Severity;
 using Cell = MIRAVEL::utils::ScatteredDataInterpolator::Cell;
 using Interpolator = MIRAVEL::utils::ScatteredDataInterpolator;
 
-/// What an empty table stands for: the only sample.
-const Cell kSingleSample = { { 0, 0, 0 }, { 1.0f, 0.0f, 0.0f } };
-
 const Cell& cellOf(const Interpolator& table, const float* direction)
 {
     if (table.cells.empty())

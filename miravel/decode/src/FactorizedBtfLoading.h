@@ -1,6 +1,7 @@
 #pragma once
 
 #include <miravel/decode/FactorizedBtfDecoders.h>
+#include <miravel/utils/ScatteredDataInterpolator.h>
 
 namespace lumf {
 class LumfChunkedDataNode;
@@ -10,6 +11,10 @@ class LumfChunkedDataNode;
 // at error level on `log` and answers false.
 
 namespace MIRAVEL::decode {
+
+/// What an empty view or light table stands for: the only sample.
+inline const utils::ScatteredDataInterpolator::Cell kSingleSample
+    = { { 0, 0, 0 }, { 1.0f, 0.0f, 0.0f } };
 
 /// Fills the hemisphere part for decoding `node` into `target` with images
 /// of `origin`: refuses a representation without chunk lookup operator,

@@ -19,8 +19,6 @@ using Interpolator = MIRAVEL::utils::ScatteredDataInterpolator;
 using HalfTexture = MIRAVEL::utils::Texture<Imath::half>;
 namespace gl = lumf::decoding::v1_9::detail::gl;
 
-const Cell kSingleSample = { { 0, 0, 0 }, { 1.0f, 0.0f, 0.0f } };
-
 /// The cell of the pmap grid point (u, v); an empty table stands for the
 /// only sample.
 const Cell& gridCell(const Interpolator& table, std::uint64_t u, std::uint64_t v)

@@ -1,5 +1,7 @@
 #include <miravel/decode/CarPaintDecoders.h>
 
+#include "DecoderTestSupport.h"
+
 #include <lumf/LumfFile.h>
 #include <lumf/node/CollectionNodes.h>
 #include <lumf/node/MaterialNodes.h>
@@ -27,7 +29,7 @@ namespace {
 
 using lumf::resource::ColorSpec;
 
-const lumf::ImageOrigin bottomLeft(lumf::ImageOrigin::value_type(1));
+using test::bottomLeft;
 
 class PaintFile {
 public:

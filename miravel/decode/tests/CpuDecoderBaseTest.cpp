@@ -19,15 +19,15 @@
 using lumf::ImageOrigin;
 using lumf::resource::ColorSpec;
 using namespace MIRAVEL::decode;
+using MIRAVEL::decode::test::bottomLeft;
 using MIRAVEL::decode::test::DecoderFixture;
 using MIRAVEL::decode::test::MockCpuDecoder;
 using MIRAVEL::decode::test::referenceSection;
+using MIRAVEL::decode::test::topLeft;
 
 namespace {
 
 constexpr float tolerance = 1e-5f;
-const ImageOrigin topLeft(ImageOrigin::TOP_LEFT);
-const ImageOrigin bottomLeft(ImageOrigin::BOTTOM_LEFT);
 
 /// A preview of `width` x `height` pixels into one interleaved buffer.
 std::vector<float> preview(

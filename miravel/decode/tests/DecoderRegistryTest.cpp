@@ -16,6 +16,7 @@ using lumf::ImageOrigin;
 using lumf::RepresentationClass;
 using lumf::resource::ColorSpec;
 using namespace MIRAVEL::decode;
+using MIRAVEL::decode::test::bottomLeft;
 using MIRAVEL::decode::test::DecoderFixture;
 using MIRAVEL::decode::test::LoadOutcome;
 using MIRAVEL::decode::test::MockCpuDecoder;
@@ -40,8 +41,6 @@ enum Representation : std::size_t {
     layered = 4,
     chunked = 5,
 };
-
-const ImageOrigin bottomLeft(ImageOrigin::BOTTOM_LEFT);
 
 CPUDecoderInterface* makeNothing()
 {

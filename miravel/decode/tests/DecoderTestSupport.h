@@ -3,6 +3,7 @@
 #include <miravel/decode/CPUDecoder.h>
 #include <miravel/decode/TextureDecoder.h>
 
+#include <lumf/ImageOrigin.h>
 #include <lumf/LumfFile.h>
 
 #include <array>
@@ -16,6 +17,15 @@ class LumfRepresentationNode;
 }
 
 namespace MIRAVEL::decode::test {
+
+/// The two row orders of the pictures the decoders fill.
+inline const lumf::ImageOrigin topLeft(lumf::ImageOrigin::TOP_LEFT);
+inline const lumf::ImageOrigin bottomLeft(lumf::ImageOrigin::BOTTOM_LEFT);
+
+/// The light and view the decoders are evaluated at: oblique, on either side
+/// of the normal.
+inline const float evaluationLight[3] = { 0.3f, 0.1f, 0.9486833f };
+inline const float evaluationView[3] = { -0.5f, 0.2f, 0.8426150f };
 
 /// How a mock's load ends.
 enum class LoadOutcome { succeed, fail, throwError };

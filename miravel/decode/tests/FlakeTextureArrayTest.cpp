@@ -1,5 +1,7 @@
 #include <miravel/decode/FlakeTextureArray.h>
 
+#include "DecoderTestSupport.h"
+
 #include <ov/color/EigenTypes.h>
 #include <ov/color/GenericMatrixColorTransform.h>
 
@@ -18,8 +20,8 @@ namespace {
 
 using HalfImage = utils::Texture<Imath::half>;
 
-const lumf::ImageOrigin topLeft(lumf::ImageOrigin::value_type(0));
-const lumf::ImageOrigin bottomLeft(lumf::ImageOrigin::value_type(1));
+using test::bottomLeft;
+using test::topLeft;
 
 /// Texel value ((7 x + 13 y + 5 s + 3 c) mod 17) / 16 plus `offset`: exact
 /// in half precision, different in every direction.

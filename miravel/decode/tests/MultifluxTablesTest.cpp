@@ -1,11 +1,11 @@
 #include <miravel/decode/MultifluxTables.h>
 
+#include "MilkyVolume.h"
+
 #include <miravel/multiflux/Channels.h>
 #include <miravel/multiflux/PhaseFunction.h>
 
 #include <lumf/material/VolumetricLayer.h>
-#include <lumf/resource/ColorSpec.h>
-#include <lumf/resource/UniformColor.h>
 
 #include <gtest/gtest.h>
 
@@ -17,18 +17,7 @@
 namespace MIRAVEL::decode {
 namespace {
 
-using lumf::resource::ColorSpec;
-using lumf::resource::UniformColor;
-
-lumf::VolumetricLayerParameters milkyVolume(double ior = 1.5)
-{
-    lumf::VolumetricLayerParameters parameters;
-    parameters.ior = ior;
-    parameters.g = 0.3;
-    parameters.sigmaA = UniformColor(0.2f, 0.1f, 0.05f, ColorSpec::sRGB_E());
-    parameters.sigmaS = UniformColor(1.0f, 1.0f, 1.0f, ColorSpec::sRGB_E());
-    return parameters;
-}
+using test::milkyVolume;
 
 TEST(MultifluxTablesTest, ThicknessSamplesAreMidpointsOfLogarithmicSteps)
 {

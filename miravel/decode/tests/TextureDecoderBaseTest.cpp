@@ -18,13 +18,12 @@
 using lumf::ImageOrigin;
 using lumf::resource::ColorSpec;
 using namespace MIRAVEL::decode;
+using MIRAVEL::decode::test::bottomLeft;
 using MIRAVEL::decode::test::MockTextureDecoder;
+using MIRAVEL::decode::test::topLeft;
 namespace gl = lumf::decoding::v1_9::detail::gl;
 
 namespace {
-
-const ImageOrigin topLeft(ImageOrigin::TOP_LEFT);
-const ImageOrigin bottomLeft(ImageOrigin::BOTTOM_LEFT);
 
 /// A height texture of one column and two rows (1 above 2) of 20 x 10 mm
 /// whose first row is the top.

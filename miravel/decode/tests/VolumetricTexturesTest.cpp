@@ -1,6 +1,8 @@
 #include <miravel/decode/VolumetricTextures.h>
 
+#include "DecoderTestSupport.h"
 #include "LumfLogCapture.h"
+#include "MilkyVolume.h"
 
 #include <miravel/brdf/CoatingLayer.h>
 #include <miravel/decode/CommonFragmentShader.h>
@@ -30,7 +32,8 @@ namespace {
 using lumf::resource::ColorSpec;
 using lumf::resource::UniformColor;
 
-const lumf::ImageOrigin bottomLeft(lumf::ImageOrigin::value_type(1));
+using test::bottomLeft;
+using test::milkyVolume;
 
 /// Every progress value reported, in order.
 class RecordingProgress final : public utils::ProgressListener {
@@ -44,16 +47,6 @@ public:
     void setActionText(const std::wstring&) override { }
     utils::ThreadCount getThreadCount() override { return { 1, 0 }; }
 };
-
-lumf::VolumetricLayerParameters milkyVolume()
-{
-    lumf::VolumetricLayerParameters parameters;
-    parameters.ior = 1.5;
-    parameters.g = 0.3;
-    parameters.sigmaA = UniformColor(0.2f, 0.1f, 0.05f, ColorSpec::sRGB_E());
-    parameters.sigmaS = UniformColor(1.0f, 1.0f, 1.0f, ColorSpec::sRGB_E());
-    return parameters;
-}
 
 std::vector<std::string> recordNames(const VolumetricTextures& decoder)
 {

@@ -1,5 +1,7 @@
 #include <miravel/carpaint/CarPaintBrdf.h>
 
+#include "CarPaintGeometry.h"
+
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
@@ -8,16 +10,8 @@ namespace MIRAVEL::carpaint {
 
 namespace {
 
-constexpr float pi = 3.1415927f;
-constexpr float twoPi = 6.2831855f;
-constexpr float halfPi = 1.5707964f;
 // The floor of the sampler table: 2^-23.
 constexpr float samplerFloor = 1.1920929e-7f;
-
-float dot(const float* a, const float* b)
-{
-    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
 
 void checkRepresentation(int representation)
 {

@@ -2,6 +2,8 @@
 #include <miravel/carpaint/CarPaintColorTable.h>
 #include <miravel/carpaint/HalfDifferenceFrame.h>
 
+#include "CarPaintGeometry.h"
+
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
@@ -10,8 +12,6 @@ namespace MIRAVEL::carpaint {
 
 namespace {
 
-constexpr float halfPi = 1.5707964f;
-constexpr float twoPi = 6.2831855f;
 constexpr int interpolatorResolution = 512;
 
 const char* const tabulatedSizeError = "Color table has incorrect size!";

@@ -4,6 +4,8 @@
 #include <miravel/carpaint/CarPaintError.h>
 #include <miravel/carpaint/HalfDifferenceFrame.h>
 
+#include "CarPaintGeometry.h"
+
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
@@ -13,7 +15,6 @@ namespace MIRAVEL::carpaint {
 namespace {
 
 constexpr int defaultInterpolatorResolution = 1024;
-constexpr float twoPi = 6.2831855f;
 
 std::uint64_t dimension(std::uint64_t x, std::uint64_t divisor)
 {
@@ -367,7 +368,6 @@ void FlakeBtf::evaluate(float* out, const float* view, const float* light, float
         return;
     }
 
-    constexpr float halfPi = 1.5707964f;
     float weights[2];
     FlakeTexelLookup lookup1;
     const bool hasNext = J + 1 < nV;

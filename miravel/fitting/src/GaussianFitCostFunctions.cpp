@@ -3,6 +3,8 @@
 
 #include <miravel/brdf/LambertBasedBrdfModel.h>
 
+#include "GaussianLobeConstants.h"
+
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -10,8 +12,6 @@
 namespace MIRAVEL::fitting::gaussian {
 
 namespace {
-
-constexpr float sqrt2 = 1.4142135f;
 
 GaussianLobeRecord* recordsOf(float* floats)
 {

@@ -1,6 +1,8 @@
 #include <miravel/brdf/LambertBasedBrdfModel.h>
 #include <miravel/fitting/GaussianLobeEvaluator.h>
 
+#include "GaussianLobeConstants.h"
+
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -9,7 +11,6 @@ namespace MIRAVEL::fitting::gaussian {
 
 namespace {
 
-constexpr float pi = 3.14159265f;
 constexpr float twoPi = 6.2831855f;
 /// sin 0.5 degrees: a view just above the horizon.
 constexpr float nearHorizon = 0.0087265363f;

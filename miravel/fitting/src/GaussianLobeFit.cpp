@@ -5,6 +5,8 @@
 #include <miravel/fitting/LobeHelpers.h>
 #include <miravel/minimizer/MinimizerFactory.h>
 
+#include "GaussianLobeConstants.h"
+
 #include <algorithm>
 #include <array>
 #include <cfloat>
@@ -15,8 +17,6 @@ namespace MIRAVEL::fitting::gaussian {
 
 namespace {
 
-constexpr float sqrt2 = 1.4142135f;
-constexpr float pi = 3.14159265f;
 constexpr int gridSize = 17;
 constexpr float tolerance = 1e-8f;
 

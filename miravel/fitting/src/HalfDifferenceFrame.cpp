@@ -1,5 +1,7 @@
 #include <miravel/carpaint/HalfDifferenceFrame.h>
 
+#include "CarPaintGeometry.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -8,12 +10,6 @@ namespace MIRAVEL::carpaint {
 namespace {
 
 constexpr float axisLimit = 0.99999f;
-constexpr float twoPi = 6.2831855f;
-
-float dot(const float* a, const float* b)
-{
-    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
 void normalize(float* v)
 {
     const float length = std::sqrt(dot(v, v));

@@ -3,6 +3,7 @@
 #include "TestTools.h"
 
 #include <lumf/LumfFile.h>
+#include <lumf/MaterialFileError.h>
 #include <lumf/node/CollectionNodes.h>
 #include <lumf/node/ColorSpecNodes.h>
 #include <lumf/node/HalfConversion.h>
@@ -222,5 +223,20 @@ struct CarPaint2File {
         return paint;
     }
 };
+
+/// The reader's error text, or "" when it did not throw the material-file
+/// error.
+template <class Read> std::string errorOf(Read read)
+{
+    try {
+        read();
+    } catch (const lumf::MaterialFileError& error) {
+        return error.what();
+    }
+    return "";
+}
+
+/// The surface normal of the tests, and the frontal light and view.
+inline const float up[3] = { 0.0f, 0.0f, 1.0f };
 
 } // namespace MIRAVEL::cpa2::test

@@ -22,20 +22,8 @@ namespace MIRAVEL::cpa2 {
 namespace {
 
 using test::CarPaint2File;
-
-/// The reader's error text, or "" when it did not throw the material-file
-/// error.
-template <class Read> std::string errorOf(Read read)
-{
-    try {
-        read();
-    } catch (const lumf::MaterialFileError& error) {
-        return error.what();
-    }
-    return "";
-}
-
-const float up[3] = { 0.0f, 0.0f, 1.0f };
+using test::errorOf;
+using test::up;
 
 // --- record -------------------------------------------------------------------------------
 

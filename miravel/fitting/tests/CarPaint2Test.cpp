@@ -23,18 +23,8 @@ namespace MIRAVEL::cpa2 {
 namespace {
 
 using test::CarPaint2File;
-
-template <class Load> std::string errorOf(Load load)
-{
-    try {
-        load();
-    } catch (const lumf::MaterialFileError& error) {
-        return error.what();
-    }
-    return "";
-}
-
-const float up[3] = { 0.0f, 0.0f, 1.0f };
+using test::errorOf;
+using test::up;
 
 /// One Cook-Torrance lobe (w 1, m 0.3, F0 0.04), kd 0, a 1 x 1 table of 1.
 CarPaintBRDF oneLobe(std::int32_t model)

@@ -1,6 +1,8 @@
 #include <miravel/carpaint/CarPaintError.h>
 #include <miravel/carpaint/FlakeBtf.h>
 
+#include "CarPaintTestDirections.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +19,8 @@
 
 namespace MIRAVEL::carpaint {
 namespace {
+
+using test::up;
 
 enum Kind { smpl = 1, synt = 2, ptch = 3, lipl = 4 };
 
@@ -302,7 +306,6 @@ TEST(CarPaintChunks, DamagedBodiesFailWithCarPaintErrors)
                 btf.m_viewPolarAngles.push_back(
                     std::acos(std::clamp(btf.m_viewDirections[3 * v + 2], -1.0f, 1.0f)));
             float out[4] = {};
-            const float up[3] = { 0.0f, 0.0f, 1.0f };
             btf.evaluate(out, up, up, 0.3f, 0.6f, nullptr, 1.5f);
         }
 }

@@ -1,6 +1,8 @@
 #include <miravel/carpaint/CarPaintColorTable.h>
 #include <miravel/carpaint/HalfDifferenceFrame.h>
 
+#include "CarPaintTestDirections.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,8 +16,8 @@
 namespace MIRAVEL::carpaint {
 namespace {
 
-constexpr float pi = 3.14159265f;
-const float up[3] = { 0.0f, 0.0f, 1.0f };
+using test::pi;
+using test::up;
 
 std::vector<float> direction(float theta, float phi)
 {

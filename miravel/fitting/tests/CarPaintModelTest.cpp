@@ -1,6 +1,7 @@
 #include <miravel/carpaint/CarPaintError.h>
 #include <miravel/carpaint/CarPaintModel.h>
 
+#include "CarPaintTestDirections.h"
 #include <TestTools.h>
 
 #include <lumf/LumfFile.h>
@@ -29,6 +30,7 @@
 namespace MIRAVEL::carpaint {
 namespace {
 
+using test::pi;
 using utils::test::ScratchFolder;
 
 /// The fixture, or a scratch copy of it, open as a material file.
@@ -147,7 +149,6 @@ TEST(CarPaintModel, LoadsTheCompletePaint)
 
     // The centre cell's triangle joins the frontal light with two adjacent
     // lights at 45 degrees: two edges of pi/4 and one of pi/3.
-    const float pi = 3.14159265f;
     EXPECT_NEAR(loaded.base.m_lightSigma, (pi / 4 + pi / 4 + pi / 3) / 3, 1e-4f);
 }
 

@@ -1,6 +1,8 @@
 #include <miravel/carpaint/CarPaintError.h>
 #include <miravel/carpaint/FlakeBtf.h>
 
+#include "CarPaintTestDirections.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,7 +16,8 @@ namespace MIRAVEL::carpaint {
 namespace {
 
 using Patch = FlakeBtf::Patch;
-constexpr float pi = 3.14159265f;
+using test::pi;
+using test::up;
 
 /// A patch whose texel (x, y) holds `base` + width y + x in every channel.
 Patch countingPatch(std::uint64_t width, std::uint64_t height, std::uint64_t channels, float base)
@@ -197,7 +200,6 @@ TEST(FlakeBtf, BilinearFilteringBlendsNeighbouringTiles)
 
 TEST(FlakeBtf, IndicesFromFilesThatNameNothingReadAsBlack)
 {
-    const float up[3] = { 0.0f, 0.0f, 1.0f };
     // Patch index 7 of two patches, tile 1.
     FlakeBtf btf = frontalRecord(2, 1, 2);
     btf.setPatches({ constantPatch(1.0f), constantPatch(3.0f) }, { 0, 7 });
@@ -260,7 +262,6 @@ TEST(FlakeBtf, LightsOutsideTheDiskAddNothing)
     btf.precompute(false, nullptr);
     setDiskCells(btf.m_lightInterpolator, 4,
         std::vector<utils::ScatteredDataInterpolator::Cell>(12, { { 0, 0, 0 }, { 1, 0, 0 } }));
-    const float up[3] = { 0.0f, 0.0f, 1.0f };
     EXPECT_EQ(evaluate(btf, up, up, 0.5f, 0.5f), std::vector<float> { 1.0f });
     // Below the horizon the parabolic point leaves the grid: the default
     // cell, whose weights are all 0.
@@ -275,7 +276,6 @@ TEST(FlakeBtf, BottomLeftOriginMirrorsV)
         { constantPatch(1.0f), constantPatch(2.0f), constantPatch(3.0f), constantPatch(4.0f) },
         { 0, 1, 2, 3 });
     btf.precompute(false, nullptr);
-    const float up[3] = { 0.0f, 0.0f, 1.0f };
     const lumf::ImageOrigin bottom(lumf::ImageOrigin::BOTTOM_LEFT);
     const lumf::ImageOrigin top(lumf::ImageOrigin::TOP_LEFT);
     EXPECT_EQ(evaluate(btf, up, up, 0.1f, 0.1f, &bottom), evaluate(btf, up, up, 0.1f, -0.1f));
@@ -293,7 +293,6 @@ TEST(FlakeBtf, RoughnessScaleKeepsTheFrontalPair)
     btf.precompute(false, nullptr);
     btf.m_viewInterpolation = false;
     btf.m_roughScale = 0.2f;
-    const float up[3] = { 0.0f, 0.0f, 1.0f };
     EXPECT_EQ(evaluate(btf, up, up, 0.3f, 0.3f), std::vector<float> { 1.0f });
     const float slanted[3] = { 0.6f, 0.0f, 0.8f };
     EXPECT_EQ(evaluate(btf, up, slanted, 0.3f, 0.3f), std::vector<float> { 0.0f });

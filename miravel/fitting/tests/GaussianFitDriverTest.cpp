@@ -1,4 +1,5 @@
 #include "../src/LobeClustering.h"
+#include "LobeTestSupport.h"
 
 #include <miravel/brdf/BrdfModelInfo.h>
 #include <miravel/brdf/GGXBrdfModels.h>
@@ -22,12 +23,8 @@ namespace {
 using Textures = std::vector<utils::Texture<float>>;
 using lumf::resource::PhysicalSize;
 
-constexpr float sqrt2 = 1.4142135f;
-
-LobeModelPointer isotropicGGX()
-{
-    return std::make_shared<brdf::GGXBrdfModelSmithFSchlick<float, 1, 0>>();
-}
+using test::isotropicGGX;
+using test::sqrt2;
 
 // A one-channel lobe texture of `count` texels in one row, widths rising.
 lumf::resource::ResourceConstPtr lobeRow(std::uint64_t count)

@@ -3,6 +3,8 @@
 #include <miravel/fitting/GaussianLobeEvaluator.h>
 #include <miravel/fitting/LobeHelpers.h>
 
+#include "LobeTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,21 +21,14 @@ using gaussian::evaluateGaussianLobe;
 using gaussian::GaussianLobeEvaluator;
 using gaussian::gaussianLobeIntegral;
 using gaussian::GaussianLobeRecord;
+using test::anisotropicGGX;
+using test::isotropicGGX;
 
 constexpr float pi = 3.14159265f;
 
 Vector3 direction(float theta, float phi)
 {
     return { std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi), std::cos(theta) };
-}
-
-std::shared_ptr<const brdf::LambertBasedBrdfModel<float>> isotropicGGX()
-{
-    return std::make_shared<brdf::GGXBrdfModelSmithFSchlick<float, 1, 0>>();
-}
-std::shared_ptr<const brdf::LambertBasedBrdfModel<float>> anisotropicGGX()
-{
-    return std::make_shared<brdf::GGXBrdfModelSmithFSchlick<float, 0, 0>>();
 }
 
 TEST(GaussianLobeEvaluator, TakesTheModelsAnisotropy)

@@ -4,6 +4,8 @@
 #include <miravel/fitting/GaussianFitCostFunctions.h>
 #include <miravel/fitting/GaussianLobeFit.h>
 
+#include "LobeTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,17 +19,11 @@
 namespace MIRAVEL::fitting::gaussian {
 namespace {
 
-constexpr float pi = 3.14159265f;
-constexpr float sqrt2 = 1.4142135f;
+using test::anisotropicGGX;
+using test::isotropicGGX;
+using test::sqrt2;
 
-LobeModelPointer isotropicGGX()
-{
-    return std::make_shared<brdf::GGXBrdfModelSmithFSchlick<float, 1, 0>>();
-}
-LobeModelPointer anisotropicGGX()
-{
-    return std::make_shared<brdf::GGXBrdfModelSmithFSchlick<float, 0, 0>>();
-}
+constexpr float pi = 3.14159265f;
 
 GaussianFitSamples noSamples()
 {

@@ -1,6 +1,8 @@
 #include <miravel/fitting/LobeIntegration.h>
 #include <miravel/fitting/RingQuadrature.h>
 
+#include "LobeTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,13 +13,8 @@
 namespace MIRAVEL::fitting {
 namespace {
 
-constexpr double pi = 3.14159265358979323846;
-constexpr double degree = pi / 180.0;
-
-std::vector<double> viewAt(double degrees)
-{
-    return { std::sin(degrees * degree), 0.0, std::cos(degrees * degree) };
-}
+using test::degree;
+using test::viewAt;
 
 TEST(RingQuadrature, SizesAndWeights)
 {
@@ -35,7 +32,7 @@ TEST(RingQuadrature, SizesAndWeights)
             sum += w;
         });
         EXPECT_EQ(count, c.samples) << c.step;
-        EXPECT_NEAR(sum, 2.0 * pi, 1e-9) << c.step;
+        EXPECT_NEAR(sum, 2.0 * test::pi, 1e-9) << c.step;
         EXPECT_EQ(quadrature.samples(quadrature.rings), c.horizon) << c.step;
     }
     EXPECT_NEAR(RingQuadrature(degree).weight(0), 2.39244e-4, 1e-8);

@@ -2,6 +2,8 @@
 #include <miravel/fitting/LobeTables.h>
 #include <miravel/fitting/RingQuadrature.h>
 
+#include "LobeTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,13 +15,8 @@
 namespace MIRAVEL::fitting {
 namespace {
 
-constexpr double pi = 3.14159265358979323846;
-constexpr double degree = pi / 180.0;
-
-std::vector<double> viewAt(double degrees)
-{
-    return { std::sin(degrees * degree), 0.0, std::cos(degrees * degree) };
-}
+using test::degree;
+using test::viewAt;
 
 TEST(LobeTables, StepFollowsTheLowerWidth)
 {

@@ -36,7 +36,7 @@ ov::MatrixT<float, 3, 3> rotationFromVector(const ov::MatrixT<float, 3, 1>& vect
     return r;
 }
 
-template <std::size_t N> void readFloats(std::istream& stream, float* out)
+template <std::size_t N> void readStreamFloats(std::istream& stream, float* out)
 {
     for (std::size_t i = 0; i < N; ++i)
         stream >> std::ws >> out[i];
@@ -76,13 +76,13 @@ void CameraCalibration::read(std::istream& stream)
     stream >> word;
 
     float values[9] {};
-    readFloats<9>(stream, values);
+    readStreamFloats<9>(stream, values);
     for (std::size_t row = 0; row < 3; ++row)
         for (std::size_t column = 0; column < 3; ++column)
             intrinsic(row, column) = values[row * 3 + column];
-    readFloats<4>(stream, distortion.data());
-    readFloats<3>(stream, translation.data());
-    readFloats<3>(stream, rotationVector.data());
+    readStreamFloats<4>(stream, distortion.data());
+    readStreamFloats<3>(stream, translation.data());
+    readStreamFloats<3>(stream, rotationVector.data());
     update();
 }
 

@@ -28,7 +28,7 @@ constexpr double readingShare = 0.8;
 /// Enough channels for every paint on the stack; more go to the heap.
 constexpr std::size_t stackChannels = 8;
 
-void directionOf(const float* pair, int mode, float* out)
+void directionOrZero(const float* pair, int mode, float* out)
 {
     if (mode == 1) {
         const float x = 2.0f * pair[0] - 1.0f;
@@ -176,8 +176,8 @@ void cpa::evaluate(float* colourOut, float* alphaOut, const float* first, const 
 {
     float view[3];
     float light[3];
-    directionOf(first, mode, view);
-    directionOf(second, mode, light);
+    directionOrZero(first, mode, view);
+    directionOrZero(second, mode, light);
     evaluateDirections(colourOut, alphaOut, view, light, position);
 }
 

@@ -15,8 +15,8 @@
 namespace MIRAVEL::legacy::btfdecode {
 
 namespace {
-constexpr std::uint32_t qualityY[3] = { 36, 36, 100 };
-constexpr std::uint32_t qualityUV[3] = { 4, 4, 8 };
+constexpr std::uint32_t dfmfQualityY[3] = { 36, 36, 100 };
+constexpr std::uint32_t dfmfQualityUV[3] = { 4, 4, 8 };
 } // namespace
 
 void dfmf::read(std::istream& stream, const std::wstring& path, unsigned /*options*/,
@@ -52,9 +52,9 @@ void dfmf::read(std::istream& stream, const std::wstring& path, unsigned /*optio
     updateRenderSize();
 
     const int quality = std::clamp(metadata.renderQuality, 0, 2);
-    renderComponentsY = std::min(renderComponentsY, qualityY[quality]);
-    renderComponentsU = std::min(renderComponentsU, qualityUV[quality]);
-    renderComponentsV = std::min(renderComponentsV, qualityUV[quality]);
+    renderComponentsY = std::min(renderComponentsY, dfmfQualityY[quality]);
+    renderComponentsU = std::min(renderComponentsU, dfmfQualityUV[quality]);
+    renderComponentsV = std::min(renderComponentsV, dfmfQualityUV[quality]);
     MIRAVEL_LOG(MIRAVEL::utils::getGlobalLogger(), base::logging::Severity::info)
         << L"Render components " << renderComponentsY << L", " << renderComponentsU << L", "
         << renderComponentsV;

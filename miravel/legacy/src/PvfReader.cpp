@@ -12,8 +12,8 @@
 namespace MIRAVEL::legacy::btfdecode {
 
 namespace {
-constexpr std::uint32_t qualityY[3] = { 4, 8, 12 };
-constexpr std::uint32_t qualityUV[3] = { 3, 4, 5 };
+constexpr std::uint32_t pvfQualityY[3] = { 4, 8, 12 };
+constexpr std::uint32_t pvfQualityUV[3] = { 3, 4, 5 };
 } // namespace
 
 void pvf::read(std::istream& stream, const std::wstring& path, unsigned /*options*/,
@@ -51,9 +51,9 @@ void pvf::read(std::istream& stream, const std::wstring& path, unsigned /*option
         << L"Parse Xml...";
     parseXml(path);
     const int quality = std::clamp(metadata.renderQuality, 0, 2);
-    renderComponentsY = std::min(renderComponentsY, qualityY[quality]);
-    renderComponentsU = std::min(renderComponentsU, qualityUV[quality]);
-    renderComponentsV = std::min(renderComponentsV, qualityUV[quality]);
+    renderComponentsY = std::min(renderComponentsY, pvfQualityY[quality]);
+    renderComponentsU = std::min(renderComponentsU, pvfQualityUV[quality]);
+    renderComponentsV = std::min(renderComponentsV, pvfQualityUV[quality]);
     MIRAVEL_LOG(MIRAVEL::utils::getGlobalLogger(), base::logging::Severity::info)
         << L"Render components " << renderComponentsY << L", " << renderComponentsU << L", "
         << renderComponentsV;

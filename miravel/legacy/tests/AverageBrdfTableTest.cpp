@@ -11,7 +11,7 @@
 #include <utility>
 
 using namespace MIRAVEL::legacy::btfdecode;
-using MIRAVEL::legacy::btfdecode::test::FakeBtfDecoder;
+using MIRAVEL::legacy::test::FakeBtfDecoder;
 using MIRAVEL::utils::FloatTable;
 
 namespace {

@@ -12,7 +12,9 @@
 #include <vector>
 
 using namespace MIRAVEL::legacy::btfdecode;
-using namespace MIRAVEL::legacy::btfdecode::test;
+using MIRAVEL::legacy::test::FakeBtfDecoder;
+using MIRAVEL::legacy::test::FakeCarPaintDecoder;
+using MIRAVEL::legacy::test::FakeSvbrdfDecoder;
 using MIRAVEL::legacy::test::RecordingListener;
 using MIRAVEL::utils::FactorizedBRDFSampler;
 

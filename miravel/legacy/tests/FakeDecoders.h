@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-namespace MIRAVEL::legacy::btfdecode::test {
+namespace MIRAVEL::legacy::test {
 
 /// A decoder of any kind (Base) that answers from plain fields and records
 /// what it is asked. Its colour is grey, `grey` unless `shade` computes it.
@@ -37,8 +37,14 @@ public:
         if (alphaOut)
             *alphaOut = 1.0f;
     }
-    const DecodeWrapper::Directions& viewDirections() const override { return directions; }
-    const DecodeWrapper::Directions& lightDirections() const override { return directions; }
+    const btfdecode::DecodeWrapper::Directions& viewDirections() const override
+    {
+        return directions;
+    }
+    const btfdecode::DecodeWrapper::Directions& lightDirections() const override
+    {
+        return directions;
+    }
     void reserved() override { }
     float sampleDirection(const float*, const float*, const float*, float*) const override
     {
@@ -65,25 +71,28 @@ public:
             *alphaOut = 0.75f;
     }
 
-    int numTextures(RenderBackEnd backEnd) const override { return backEnd == 1 ? 3 : 0; }
-    void getTexture(
-        int index, RenderBackEnd backEnd, DecodedTexture& texture, UniformMap& uniforms) override
+    int numTextures(btfdecode::RenderBackEnd backEnd) const override
+    {
+        return backEnd == 1 ? 3 : 0;
+    }
+    void getTexture(int index, btfdecode::RenderBackEnd backEnd, btfdecode::DecodedTexture& texture,
+        btfdecode::UniformMap& uniforms) override
     {
         texture.name = "texture" + std::to_string(index) + "/" + std::to_string(backEnd);
         uniforms["i_index"] = index;
     }
-    void setUniforms(UniformMap& uniforms, RenderBackEnd backEnd) override
+    void setUniforms(btfdecode::UniformMap& uniforms, btfdecode::RenderBackEnd backEnd) override
     {
         uniforms["f_backEnd"] = float(backEnd);
     }
-    std::string shaderCode(RenderBackEnd backEnd) override
+    std::string shaderCode(btfdecode::RenderBackEnd backEnd) override
     {
         return "// back end " + std::to_string(backEnd);
     }
 
     common::XmlMetaData metadata;
     std::string xml;
-    DecodeWrapper::Directions directions;
+    btfdecode::DecodeWrapper::Directions directions;
     bool loads = true;
     std::wstring loadedPath;
     unsigned loadOptions = 99;
@@ -99,12 +108,12 @@ public:
     mutable std::vector<std::array<float, 2>> positions;
 };
 
-using FakeBtfDecoder = FakeDecoder<DecodeWrapper>;
-using FakeSvbrdfDecoder = FakeDecoder<svbrdf>;
+using FakeBtfDecoder = FakeDecoder<btfdecode::DecodeWrapper>;
+using FakeSvbrdfDecoder = FakeDecoder<btfdecode::svbrdf>;
 
 /// A car paint whose table is a small positive product of a row and a column
 /// profile, which the factorisation settles on quickly; records the request.
-class FakeCarPaintDecoder final : public FakeDecoder<CarPaintDecoder> {
+class FakeCarPaintDecoder final : public FakeDecoder<btfdecode::CarPaintDecoder> {
 public:
     void buildSamplerTable(utils::FloatTable& table, int nThetaOut, int nPhiOut, int nThetaIn,
         int nPhiIn, bool halfVector) override
@@ -120,4 +129,4 @@ public:
     std::array<std::uint64_t, 2> tableShape {};
 };
 
-} // namespace MIRAVEL::legacy::btfdecode::test
+} // namespace MIRAVEL::legacy::test

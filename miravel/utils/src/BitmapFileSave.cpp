@@ -1,11 +1,11 @@
 #include <miravel/utils/BitmapFileSave.h>
 
+#include "OwnedBitmap.h"
 #include "TextureFileFailure.h"
 #include <miravel/utils/TemporaryFile.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -66,10 +66,6 @@ bool encodeAndClose(FREE_IMAGE_FORMAT format, FIBITMAP* bitmap, WrittenFile& fil
     return encoded && !file.failed && flushed && closed;
 }
 
-struct BitmapDeleter {
-    void operator()(FIBITMAP* bitmap) const { FreeImage_Unload(bitmap); }
-};
-
 /// The file holds what was written, and its header describes the bitmap.
 bool readsBack(FREE_IMAGE_FORMAT format, FIBITMAP* bitmap, const std::filesystem::path& path,
     std::uintmax_t writtenBytes)
@@ -81,8 +77,7 @@ bool readsBack(FREE_IMAGE_FORMAT format, FIBITMAP* bitmap, const std::filesystem
     // their size is all that can be checked.
     if (FreeImage_GetFileType(path.c_str(), 0) != format || !FreeImage_FIFSupportsNoPixels(format))
         return true;
-    const std::unique_ptr<FIBITMAP, BitmapDeleter> header { FreeImage_Load(
-        format, path.c_str(), FIF_LOAD_NOPIXELS) };
+    const OwnedBitmap header { FreeImage_Load(format, path.c_str(), FIF_LOAD_NOPIXELS) };
     return header && FreeImage_GetWidth(header.get()) == FreeImage_GetWidth(bitmap)
         && FreeImage_GetHeight(header.get()) == FreeImage_GetHeight(bitmap);
 }

@@ -1,18 +1,14 @@
 #include "PictureSizeCheck.h"
 
+#include "OwnedBitmap.h"
 #include "TextureFileFailure.h"
 
-#include <memory>
 #include <string>
 #include <system_error>
 
 namespace MIRAVEL::utils {
 
 namespace {
-
-struct BitmapDeleter {
-    void operator()(FIBITMAP* bitmap) const { FreeImage_Unload(bitmap); }
-};
 
 /// The most pixels one byte of the file can turn into, for the formats with
 /// a known largest expansion; 0 where only the overall maximum applies.
@@ -57,8 +53,7 @@ bool isDeclaredPictureSizeSafe(FREE_IMAGE_FORMAT format, const std::filesystem::
         detail::setTextureFileFailure("picture file size unknown: " + error.message());
         return false;
     }
-    const std::unique_ptr<FIBITMAP, BitmapDeleter> header { FreeImage_Load(
-        format, path.c_str(), FIF_LOAD_NOPIXELS) };
+    const OwnedBitmap header { FreeImage_Load(format, path.c_str(), FIF_LOAD_NOPIXELS) };
     if (!header) {
         detail::setTextureFileFailure("picture header could not be read");
         return false;

@@ -2,6 +2,7 @@
 #include <miravel/utils/TextureFiles.h>
 #include <miravel/utils/UtilsError.h>
 
+#include "OwnedBitmap.h"
 #include "PictureSizeCheck.h"
 #include "TextureFileFailure.h"
 
@@ -10,7 +11,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -19,11 +19,6 @@
 namespace MIRAVEL::utils {
 
 namespace {
-
-struct BitmapDeleter {
-    void operator()(FIBITMAP* bitmap) const { FreeImage_Unload(bitmap); }
-};
-using Bitmap = std::unique_ptr<FIBITMAP, BitmapDeleter>;
 
 // The library's wide-character entry points exist on Windows only; elsewhere
 // its narrow ones take our UTF-8 paths unchanged.
@@ -268,7 +263,7 @@ bool loadInto(
         // the header-only load of the size check.
         detail::setTextureFileFailure("OpenEXR picture: read by the OpenEXR reader only");
     } else if (isDeclaredPictureSizeSafe(format, path)) {
-        if (Bitmap bitmap { FreeImage_Load(format, path.c_str(), 0) }) {
+        if (OwnedBitmap bitmap { FreeImage_Load(format, path.c_str(), 0) }) {
             success = convertBitmap(bitmap.get(), loaded, dropAlpha);
             if (!success) {
                 loaded.clear();
@@ -410,8 +405,8 @@ bool saveTextureWithFreeImage(const std::filesystem::path& path, const unsigned 
         return refuseUnwritableFormat(path);
     checkChannelCount(channels);
     const std::size_t rows = height * depth;
-    Bitmap bitmap { FreeImage_AllocateT(FIT_BITMAP, static_cast<int>(width), static_cast<int>(rows),
-        static_cast<int>(8 * channels), 0, 0, 0) };
+    OwnedBitmap bitmap { FreeImage_AllocateT(FIT_BITMAP, static_cast<int>(width),
+        static_cast<int>(rows), static_cast<int>(8 * channels), 0, 0, 0) };
     if (!bitmap || !data)
         return refuseUnfilledBitmap(data != nullptr, width, rows);
     for (std::size_t i = 0; i < rows; ++i) {
@@ -504,7 +499,7 @@ bool saveFloatTextureWithFreeImage(const std::filesystem::path& path, const floa
         break;
     }
     const std::size_t rows = height * depth;
-    Bitmap bitmap { FreeImage_AllocateT(type, static_cast<int>(width), static_cast<int>(rows),
+    OwnedBitmap bitmap { FreeImage_AllocateT(type, static_cast<int>(width), static_cast<int>(rows),
         static_cast<int>(bitsPerChannel * written), 0, 0, 0) };
     if (!bitmap || !data)
         return refuseUnfilledBitmap(data != nullptr, width, rows);

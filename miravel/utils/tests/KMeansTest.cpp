@@ -14,9 +14,9 @@ using namespace MIRAVEL::utils;
 namespace {
 
 /// Listener that can cancel from the start and records the last fraction.
-class RecordingListener : public ProgressListener {
+class LastFractionListener : public ProgressListener {
 public:
-    explicit RecordingListener(bool cancel)
+    explicit LastFractionListener(bool cancel)
         : m_cancel(cancel)
     {
     }
@@ -149,7 +149,7 @@ TEST(KMeans, CancellationKeepsTheWorkingSetLabels)
     Texture<double> features(64, 64, 1, 1);
     for (std::uint64_t i = 0; i < features.getElementCount(); ++i)
         features.getData()[i] = double(i % 5);
-    RecordingListener listener(true);
+    LastFractionListener listener(true);
     Texture<int> labels;
     std::vector<double> centres;
     kmeans(features, labels, centres, 3, 100, 4, 1024, &listener);

@@ -2,14 +2,11 @@
 
 #include <lumf/node/ResourceSemantics.h>
 
+#include "KnownVariant.h"
+
 namespace MIRAVEL::brdf {
 
 namespace {
-
-template <typename Enum> bool is(const Enum& value, typename Enum::value_type expected)
-{
-    return value.isSet() && !value.isSetButUnknown() && value == expected;
-}
 
 unsigned fresnelFeature(const decode::FresnelVariant& variant)
 {

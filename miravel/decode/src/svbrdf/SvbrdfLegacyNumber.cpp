@@ -1,5 +1,7 @@
 #include <miravel/decode/SvbrdfModel.h>
 
+#include "KnownVariant.h"
+
 #include <stdexcept>
 
 // The shader text tests these numbers, so each table below is the shader's.
@@ -15,11 +17,6 @@ using Fresnel = FresnelVariantBase;
 [[noreturn]] void throwNoNumber()
 {
     throw std::runtime_error("Invalid brdf specular model or variant!");
-}
-
-template <typename Enum> bool is(const Enum& value, typename Enum::value_type expected)
-{
-    return value.isSet() && !value.isSetButUnknown() && value == expected;
 }
 
 /// The first family, in the shader's order, that the model or its original names.

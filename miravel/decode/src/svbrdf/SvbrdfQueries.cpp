@@ -5,6 +5,7 @@
 #include <miravel/brdf/ClearCoatModels.h>
 #include <miravel/brdf/LambertBasedBrdfModel.h>
 
+#include "KnownVariant.h"
 #include "SvbrdfRecordLayout.h"
 
 namespace MIRAVEL::brdf {
@@ -12,11 +13,6 @@ namespace MIRAVEL::brdf {
 namespace {
 
 using ItemType = lumf::resource::RepresentationItemType;
-
-template <typename Enum> bool is(const Enum& value, typename Enum::value_type expected)
-{
-    return value.isSet() && !value.isSetButUnknown() && value == expected;
-}
 
 bool allLevelZeroValuesEqual(const lumf::resource::ResourcePtr& resource, float value)
 {

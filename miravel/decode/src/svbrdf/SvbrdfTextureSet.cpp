@@ -7,6 +7,7 @@
 #include <miravel/decode/PackedParameterTexture.h>
 #include <miravel/utils/Logger.h>
 
+#include "KnownVariant.h"
 #include "SheenAlbedoTable.h"
 
 #include <boost/make_shared.hpp>
@@ -34,11 +35,6 @@ constexpr std::uint32_t glLinearMipmapLinear = 0x2703;
 constexpr std::uint32_t glRepeat = 0x2901;
 constexpr std::uint32_t glClampToEdge = 0x812F;
 constexpr std::size_t maxGaussianThetaAngles = 4;
-
-template <typename Enum> bool is(const Enum& value, typename Enum::value_type expected)
-{
-    return value.isSet() && !value.isSetButUnknown() && value == expected;
-}
 
 bool isGaussianKind(const BrdfModelInfo& info)
 {

@@ -7,6 +7,8 @@
 #include <miravel/brdf/CoatingLayer.h>
 #include <miravel/decode/LayeredRepresentation.h>
 
+#include "KnownVariant.h"
+
 #include <boost/make_shared.hpp>
 
 #include <stdexcept>
@@ -18,11 +20,6 @@ namespace {
 using lumf::resource::LumfRepresentationItem;
 using ItemType = lumf::resource::RepresentationItemType;
 using Item = std::unique_ptr<LumfRepresentationItem>;
-
-template <typename Enum> bool is(const Enum& value, typename Enum::value_type expected)
-{
-    return value.isSet() && !value.isSetButUnknown() && value == expected;
-}
 
 Item newItem(int type, const lumf::LumfVersion& version)
 {

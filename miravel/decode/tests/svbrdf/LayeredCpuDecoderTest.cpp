@@ -1,3 +1,4 @@
+#include "DecoderTestSupport.h"
 #include "LumfLogCapture.h"
 #include "SvbrdfFixtureFile.h"
 
@@ -7,18 +8,17 @@
 #include <string>
 #include <vector>
 
+using MIRAVEL::decode::test::evaluationLight;
+using MIRAVEL::decode::test::evaluationView;
 using MIRAVEL::decode::test::SvbrdfFixtureFile;
 
 namespace {
-
-const float light[3] = { 0.3f, 0.1f, 0.9486833f };
-const float view[3] = { -0.5f, 0.2f, 0.8426150f };
 
 std::vector<float> evaluate(const MIRAVEL::decode::CPUDecoderInterface& decoder, float u)
 {
     std::vector<float> values(3, -1.0f);
     const float uv[2] = { u, 0.375f };
-    decoder.evaluateBrdf(values.data(), nullptr, light, view, uv, nullptr);
+    decoder.evaluateBrdf(values.data(), nullptr, evaluationLight, evaluationView, uv, nullptr);
     return values;
 }
 

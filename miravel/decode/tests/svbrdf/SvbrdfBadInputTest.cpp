@@ -1,3 +1,4 @@
+#include "DecoderTestSupport.h"
 #include "LumfLogCapture.h"
 #include "SvbrdfFixtureFile.h"
 
@@ -14,13 +15,13 @@
 #include <string>
 #include <vector>
 
+using MIRAVEL::decode::test::evaluationLight;
+using MIRAVEL::decode::test::evaluationView;
 using MIRAVEL::decode::test::SvbrdfFixtureFile;
 
 namespace {
 
-const float light[3] = { 0.3f, 0.1f, 0.9486833f };
-const float view[3] = { -0.5f, 0.2f, 0.8426150f };
-const float uv[2] = { 0.4f, 0.6f };
+const float offCentreUv[2] = { 0.4f, 0.6f };
 
 using SvbrdfBadInput = SvbrdfFixtureFile;
 
@@ -36,7 +37,7 @@ TEST_F(SvbrdfBadInput, MisShapedParametersEvaluateWithDefaults)
     const auto loaded = decoder("bad", 2);
     ASSERT_TRUE(loaded);
     float values[3] = { -1, -1, -1 };
-    loaded->evaluateBrdf(values, nullptr, light, view, uv, nullptr);
+    loaded->evaluateBrdf(values, nullptr, evaluationLight, evaluationView, offCentreUv, nullptr);
     for (const float v : values)
         EXPECT_TRUE(std::isfinite(v) && v >= 0.0f) << v;
 }
@@ -73,7 +74,8 @@ TEST(SvbrdfTruncatedFile, GivesNoDecoderOrAnErrorNeverACrash)
             if (!loaded)
                 continue;
             float values[3] = {};
-            loaded->evaluateBrdf(values, nullptr, light, view, uv, nullptr);
+            loaded->evaluateBrdf(
+                values, nullptr, evaluationLight, evaluationView, offCentreUv, nullptr);
             for (const float v : values)
                 EXPECT_TRUE(std::isfinite(v)) << fraction;
         } catch (const std::exception&) {

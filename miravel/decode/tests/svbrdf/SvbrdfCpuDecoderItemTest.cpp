@@ -1,3 +1,4 @@
+#include "DecoderTestSupport.h"
 #include "LumfLogCapture.h"
 #include "SvbrdfTestItems.h"
 
@@ -19,19 +20,20 @@ using MIRAVEL::brdf::test::current;
 using MIRAVEL::brdf::test::svbrdfItem;
 using MIRAVEL::decode::SvbrdfCPU;
 using MIRAVEL::decode::TransmissiveLayeredCPU;
+using MIRAVEL::decode::test::evaluationLight;
+using MIRAVEL::decode::test::evaluationView;
+using MIRAVEL::decode::test::topLeft;
 using ItemType = lumf::resource::RepresentationItemType;
 
 namespace {
 
-const float light[3] = { 0.3f, 0.1f, 0.9486833f };
-const float view[3] = { -0.5f, 0.2f, 0.8426150f };
-const float uv[2] = { 0.5f, 0.5f };
-const lumf::ImageOrigin topLeft(lumf::ImageOrigin::TOP_LEFT);
+const float centreUv[2] = { 0.5f, 0.5f };
 
 std::vector<float> evaluate(const MIRAVEL::decode::CPUDecoderInterface& decoder)
 {
     std::vector<float> values(3, -1.0f);
-    decoder.evaluateBrdf(values.data(), nullptr, light, view, uv, nullptr);
+    decoder.evaluateBrdf(
+        values.data(), nullptr, evaluationLight, evaluationView, centreUv, nullptr);
     return values;
 }
 
@@ -83,7 +85,7 @@ TEST(SvbrdfCpuDecoderFromItems, PlainAndCoatedModelsEvaluate)
         float mirror[3] = {};
         float reflected[3] = {};
         const float up[3] = { 0.0f, 0.0f, 1.0f };
-        layered.evaluateClearcoatReflection(mirror, up, reflected, uv, nullptr);
+        layered.evaluateClearcoatReflection(mirror, up, reflected, centreUv, nullptr);
         EXPECT_NEAR(mirror[0], ior == 1.0f ? 0.0f : 0.04f, 1e-6f);
     }
 }
@@ -111,7 +113,7 @@ TEST(SvbrdfCpuDecoderFromItems, AnUnloadedDecoderGivesZerosWithAlphaOne)
     const SvbrdfCPU decoder;
     std::vector<float> values(3, -1.0f);
     float alpha = -1.0f;
-    decoder.evaluateBrdf(values.data(), &alpha, light, view, uv, nullptr);
+    decoder.evaluateBrdf(values.data(), &alpha, evaluationLight, evaluationView, centreUv, nullptr);
     EXPECT_EQ(values, std::vector<float>(3, 0.0f));
     EXPECT_EQ(alpha, 1.0f);
     EXPECT_EQ(decoder.getParameterRecordSize(), 0u);

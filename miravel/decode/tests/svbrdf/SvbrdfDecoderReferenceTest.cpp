@@ -1,3 +1,4 @@
+#include "DecoderTestSupport.h"
 #include "SvbrdfFixtureFile.h"
 
 #include <gtest/gtest.h>
@@ -55,6 +56,8 @@ void operator delete(void* p, std::size_t) noexcept
 #endif
 
 using MIRAVEL::decode::CPUDecoderInterface;
+using MIRAVEL::decode::test::evaluationLight;
+using MIRAVEL::decode::test::evaluationView;
 
 namespace {
 
@@ -149,8 +152,6 @@ TEST_F(SvbrdfDecoderFile, EvaluatingAPreparedRecordAllocatesNothing)
     std::vector<float> record(size / sizeof(float));
     const float uv[2] = { 0.3f, 0.6f };
     loaded->evaluateParameterRecord(uv, record.data());
-    const float light[3] = { 0.3f, 0.1f, 0.9486833f };
-    const float view[3] = { -0.5f, 0.2f, 0.8426150f };
     float values[3] = {};
     float sum = 0.0f;
     const long probeStart = g_allocations.load();
@@ -158,7 +159,7 @@ TEST_F(SvbrdfDecoderFile, EvaluatingAPreparedRecordAllocatesNothing)
     ASSERT_GT(g_allocations.load() - probeStart, 0) << "the counter sees allocations";
     const long before = g_allocations.load();
     for (int i = 0; i < 10000; ++i) {
-        loaded->evaluateBrdf(values, nullptr, light, view, uv, record.data());
+        loaded->evaluateBrdf(values, nullptr, evaluationLight, evaluationView, uv, record.data());
         sum += values[0];
     }
     EXPECT_EQ(g_allocations.load() - before, 0);

@@ -16,6 +16,7 @@ using MIRAVEL::brdf::BrdfModelInfo;
 using MIRAVEL::brdf::svbrdf;
 using MIRAVEL::brdf::test::coatDescription;
 using MIRAVEL::brdf::test::makeGgxModel;
+using MIRAVEL::brdf::test::thrownText;
 using MIRAVEL::brdf::test::uniformResource;
 using Type = RepresentationParameterTypeBase;
 namespace decode = MIRAVEL::decode;
@@ -43,16 +44,6 @@ void addSmoothCoat(svbrdf& model, float ior)
         decode::ClearcoatRefractionVariant(ClearcoatRefractionVariantBase::NoSolidAngleCompression),
         false));
     model.coatParameter(19) = uniformResource({ ior }, Type::IOR);
-}
-
-template <typename Call> std::string thrownText(Call call)
-{
-    try {
-        call();
-    } catch (const std::runtime_error& error) {
-        return error.what();
-    }
-    return "nothing thrown";
 }
 
 TEST(SvbrdfEvaluation, RefusesNullOutputsAndForeignChannelCounts)

@@ -32,6 +32,7 @@ using Type = RepresentationParameterTypeBase;
 using MIRAVEL::brdf::test::clearCoatFilter;
 using MIRAVEL::brdf::test::current;
 using MIRAVEL::brdf::test::svbrdfItem;
+using MIRAVEL::brdf::test::thrownText;
 
 namespace {
 
@@ -57,16 +58,6 @@ std::unique_ptr<LumfResourceItem> product(
     item->addChild(LumfResourceItem::create(a));
     item->addChild(LumfResourceItem::create(b));
     return item;
-}
-
-template <typename Call> std::string thrownText(Call call)
-{
-    try {
-        call();
-    } catch (const std::runtime_error& error) {
-        return error.what();
-    }
-    return "nothing thrown";
 }
 
 class RecordingProgress final : public ov::ProgressListener {

@@ -1,5 +1,7 @@
 #include <miravel/decode/SvbrdfModel.h>
 
+#include "SvbrdfTestModels.h"
+
 #include <lumf/node/ResourceSemantics.h>
 #include <lumf/resource/LumfRepresentationItem.h>
 #include <lumf/resource/LumfResourceItem.h>
@@ -16,17 +18,13 @@
 using lumf::resource::Resource;
 using lumf::resource::ResourcePtr;
 using MIRAVEL::brdf::svbrdf;
+using MIRAVEL::brdf::test::uniformResource;
 
 namespace {
 
-ResourcePtr uniform(std::vector<float> values, RepresentationParameterTypeBase::value_type type)
-{
-    return boost::make_shared<Resource>(values, lumf::RepresentationParameterType(type));
-}
-
 ResourcePtr sized(double widthMM, double heightMM)
 {
-    auto resource = uniform({ 0.5f }, RepresentationParameterTypeBase::Lobe);
+    auto resource = uniformResource({ 0.5f }, RepresentationParameterTypeBase::Lobe);
     resource->widthMM = widthMM;
     resource->heightMM = heightMM;
     return resource;
@@ -66,9 +64,10 @@ TEST(SvbrdfModel, ResetClearsWhatLoadingFillsAndKeepsTheWritersOptions)
     svbrdf model;
     model.defaultSizeMM = { 12.0, 7.0 };
     model.storeCompatibleFresnel = false;
-    model.parameter(0) = uniform({ 0.1f, 0.2f, 0.3f }, RepresentationParameterTypeBase::Color);
-    model.coatParameter(5) = uniform({ 0.2f }, RepresentationParameterTypeBase::Lobe);
-    model.diffuseFactor = uniform({ 2.0f }, RepresentationParameterTypeBase::Color);
+    model.parameter(0)
+        = uniformResource({ 0.1f, 0.2f, 0.3f }, RepresentationParameterTypeBase::Color);
+    model.coatParameter(5) = uniformResource({ 0.2f }, RepresentationParameterTypeBase::Lobe);
+    model.diffuseFactor = uniformResource({ 2.0f }, RepresentationParameterTypeBase::Color);
     model.hasCoating = true;
     model.shadowModelType = 3;
     model.hasShadowModel = true;
@@ -149,12 +148,14 @@ TEST(SvbrdfParameterTable, UniqueParameterCountsAResourceInSeveralSlotsOnce)
     svbrdf model;
     EXPECT_FALSE(model.getUniqueParameter(23, { 4, 14 }));
 
-    const auto normal = uniform({ 0.0f, 0.0f, 1.0f }, RepresentationParameterTypeBase::Normal);
+    const auto normal
+        = uniformResource({ 0.0f, 0.0f, 1.0f }, RepresentationParameterTypeBase::Normal);
     model.coatParameter(4) = normal;
     model.coatParameter(14) = normal;
     EXPECT_EQ(model.getUniqueParameter(23, { 4, 14 }), normal);
 
-    model.parameter(23) = uniform({ 0.0f, 0.0f, 1.0f }, RepresentationParameterTypeBase::Normal);
+    model.parameter(23)
+        = uniformResource({ 0.0f, 0.0f, 1.0f }, RepresentationParameterTypeBase::Normal);
     try {
         model.getUniqueParameter(23, { 4, 14 });
         ADD_FAILURE() << "two normals accepted";
@@ -176,14 +177,15 @@ TEST(SvbrdfParameterTable, ClearcoatLookupsTakeTheFirstSlotElseANewDefault)
     ASSERT_TRUE(normal);
     EXPECT_EQ(valuesOf(*normal, 3), std::vector<float>({ 0.0f, 0.0f, 1.0f }));
 
-    const auto coatIor = uniform({ 1.4f }, RepresentationParameterTypeBase::IOR);
-    const auto baseIor = uniform({ 1.6f }, RepresentationParameterTypeBase::IOR);
+    const auto coatIor = uniformResource({ 1.4f }, RepresentationParameterTypeBase::IOR);
+    const auto baseIor = uniformResource({ 1.6f }, RepresentationParameterTypeBase::IOR);
     model.coatParameter(9) = coatIor;
     EXPECT_EQ(model.getClearcoatIORResource(), coatIor);
     model.parameter(24) = baseIor;
     EXPECT_EQ(model.getClearcoatIORResource(), baseIor);
 
-    const auto coatNormal = uniform({ 0.0f, 0.6f, 0.8f }, RepresentationParameterTypeBase::Normal);
+    const auto coatNormal
+        = uniformResource({ 0.0f, 0.6f, 0.8f }, RepresentationParameterTypeBase::Normal);
     model.coatParameter(4) = coatNormal;
     EXPECT_EQ(model.getClearcoatNormalResource(), coatNormal);
 }
@@ -203,8 +205,9 @@ TEST(SvbrdfParameterTable, SizeIsTheLargestResourceAndTheCoatOnlyOnRequest)
 
 TEST(SvbrdfParameterTable, StoreParameterWritesALeafOrAProduct)
 {
-    const auto colour = uniform({ 0.2f, 0.4f, 0.6f }, RepresentationParameterTypeBase::Color);
-    const auto factor = uniform({ 2.0f }, RepresentationParameterTypeBase::Color);
+    const auto colour
+        = uniformResource({ 0.2f, 0.4f, 0.6f }, RepresentationParameterTypeBase::Color);
+    const auto factor = uniformResource({ 2.0f }, RepresentationParameterTypeBase::Color);
     using Item = lumf::resource::LumfRepresentationItem;
 
     Item untouched;

@@ -1,5 +1,7 @@
 #include <miravel/decode/SvbrdfModel.h>
 
+#include "SvbrdfTestModels.h"
+
 #include <lumf/resource/RepresentationItemType.h>
 #include <miravel/brdf/ClearCoatModels.h>
 #include <miravel/brdf/CoatingLayer.h>
@@ -17,15 +19,11 @@ using lumf::resource::Resource;
 using lumf::resource::ResourcePtr;
 using MIRAVEL::brdf::BrdfModelInfo;
 using MIRAVEL::brdf::svbrdf;
+using MIRAVEL::brdf::test::uniformResource;
 using ItemType = lumf::resource::RepresentationItemType;
 namespace decode = MIRAVEL::decode;
 
 namespace {
-
-ResourcePtr uniform(std::vector<float> values, RepresentationParameterTypeBase::value_type type)
-{
-    return boost::make_shared<Resource>(values, lumf::RepresentationParameterType(type));
-}
 
 void makeRoughCoat(svbrdf& model)
 {
@@ -61,15 +59,17 @@ TEST(SvbrdfClearcoatQueries, AnyCoatResourceOrTheFlagMakesACoat)
     for (const auto& [inCoat, key] : slots) {
         svbrdf model;
         (inCoat ? model.coatParameter(key) : model.parameter(key))
-            = uniform({ 0.5f }, RepresentationParameterTypeBase::Lobe);
+            = uniformResource({ 0.5f }, RepresentationParameterTypeBase::Lobe);
         EXPECT_TRUE(model.hasClearcoat()) << (inCoat ? "coat " : "base ") << key;
     }
     svbrdf flagged;
     flagged.hasCoating = true;
     EXPECT_TRUE(flagged.hasClearcoat());
     svbrdf other;
-    other.parameter(13) = uniform({ 1.0f, 1.0f, 1.0f }, RepresentationParameterTypeBase::Color);
-    other.coatParameter(0) = uniform({ 1.0f, 1.0f, 1.0f }, RepresentationParameterTypeBase::Color);
+    other.parameter(13)
+        = uniformResource({ 1.0f, 1.0f, 1.0f }, RepresentationParameterTypeBase::Color);
+    other.coatParameter(0)
+        = uniformResource({ 1.0f, 1.0f, 1.0f }, RepresentationParameterTypeBase::Color);
     EXPECT_FALSE(other.hasClearcoat()) << "neither the base's transmission nor coat key 0";
 }
 
@@ -81,16 +81,16 @@ TEST(SvbrdfClearcoatQueries, RoughCoatIsAMirrorForEvaluationOnlyWithALobeOfZero)
     EXPECT_FALSE(model.hasRoughClearcoat()) << "no lobe resource";
     EXPECT_TRUE(model.hasClearcoatForEvaluation());
 
-    model.coatParameter(5) = uniform({ 0.0f }, RepresentationParameterTypeBase::Lobe);
+    model.coatParameter(5) = uniformResource({ 0.0f }, RepresentationParameterTypeBase::Lobe);
     EXPECT_TRUE(model.hasRoughClearcoat());
     EXPECT_TRUE(model.hasClearcoatForEvaluation());
 
-    model.coatParameter(5) = uniform({ 0.25f }, RepresentationParameterTypeBase::Lobe);
+    model.coatParameter(5) = uniformResource({ 0.25f }, RepresentationParameterTypeBase::Lobe);
     EXPECT_TRUE(model.hasClearcoat());
     EXPECT_FALSE(model.hasClearcoatForEvaluation());
 
     svbrdf smooth;
-    smooth.coatParameter(5) = uniform({ 0.25f }, RepresentationParameterTypeBase::Lobe);
+    smooth.coatParameter(5) = uniformResource({ 0.25f }, RepresentationParameterTypeBase::Lobe);
     EXPECT_FALSE(smooth.hasRoughClearcoat());
     EXPECT_TRUE(smooth.hasClearcoatForEvaluation());
     EXPECT_FALSE(svbrdf().hasClearcoatForEvaluation());
@@ -99,7 +99,8 @@ TEST(SvbrdfClearcoatQueries, RoughCoatIsAMirrorForEvaluationOnlyWithALobeOfZero)
 TEST(SvbrdfClearcoatQueries, ColourNeedsAColouringTransmissionModel)
 {
     svbrdf model;
-    model.coatParameter(13) = uniform({ 0.9f, 0.8f, 0.7f }, RepresentationParameterTypeBase::Color);
+    model.coatParameter(13)
+        = uniformResource({ 0.9f, 0.8f, 0.7f }, RepresentationParameterTypeBase::Color);
     EXPECT_TRUE(model.hasClearcoatColor()) << "the default refracting coat carries a colour";
     setCoatTransmission(model, TransmissionVariantBase::NonRefractiveDirac,
         decode::ClearcoatRefractionVariant(ClearcoatRefractionVariantBase::DSPBR2020x));
@@ -110,11 +111,11 @@ TEST(SvbrdfClearcoatQueries, IorOneOnlyWhenTheFirstIorResourceIsOneEverywhere)
 {
     svbrdf model;
     EXPECT_FALSE(model.isClearcoatIorOne()) << "no resource";
-    model.coatParameter(9) = uniform({ 1.0f }, RepresentationParameterTypeBase::IOR);
+    model.coatParameter(9) = uniformResource({ 1.0f }, RepresentationParameterTypeBase::IOR);
     EXPECT_TRUE(model.isClearcoatIorOne());
-    model.coatParameter(19) = uniform({ 1.5f }, RepresentationParameterTypeBase::IOR);
+    model.coatParameter(19) = uniformResource({ 1.5f }, RepresentationParameterTypeBase::IOR);
     EXPECT_FALSE(model.isClearcoatIorOne()) << "slot 19 comes before slot 9";
-    model.parameter(24) = uniform({ 1.0f }, RepresentationParameterTypeBase::IOR);
+    model.parameter(24) = uniformResource({ 1.0f }, RepresentationParameterTypeBase::IOR);
     EXPECT_TRUE(model.isClearcoatIorOne()) << "ClearcoatIOR comes first";
 }
 
@@ -181,7 +182,8 @@ TEST(SvbrdfRequiredVersion, ClearCoatFilterItems)
     EXPECT_EQ(
         model.requiredVersionForItem(ItemType::ClearCoatFilter, info), LumfVersion({ 1, 1, 0 }))
         << "the default refracting coat";
-    model.coatParameter(13) = uniform({ 0.9f, 0.9f, 0.9f }, RepresentationParameterTypeBase::Color);
+    model.coatParameter(13)
+        = uniformResource({ 0.9f, 0.9f, 0.9f }, RepresentationParameterTypeBase::Color);
     EXPECT_EQ(
         model.requiredVersionForItem(ItemType::ClearCoatFilter, info), LumfVersion({ 1, 8, 0 }))
         << "coloured";
@@ -318,7 +320,7 @@ TEST(SvbrdfFormatVersion, FollowsFiltersTransmissionAndDescription)
         model.modelInfo = ggx(FresnelVariantBase::Schlick1994, 1);
         for (const int key : c.keys)
             model.parameter(std::size_t(key))
-                = uniform({ 0.5f }, RepresentationParameterTypeBase::Alpha);
+                = uniformResource({ 0.5f }, RepresentationParameterTypeBase::Alpha);
         EXPECT_EQ(model.getMinimumFormatVersion(), c.expected) << c.title;
     }
 

@@ -7,9 +7,12 @@
 #include <boost/make_shared.hpp>
 
 #include <memory>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
-// Small SVBRDF models built in memory for the record and evaluation tests.
+// Small SVBRDF models built in memory for the record and evaluation tests,
+// and the text of the error a call on them throws.
 
 namespace MIRAVEL::brdf::test {
 
@@ -18,6 +21,17 @@ inline lumf::resource::ResourcePtr uniformResource(
 {
     return boost::make_shared<lumf::resource::Resource>(
         values, lumf::RepresentationParameterType(type));
+}
+
+/// The text of the runtime error `call` throws, or "nothing thrown".
+template <typename Call> std::string thrownText(Call call)
+{
+    try {
+        call();
+    } catch (const std::runtime_error& error) {
+        return error.what();
+    }
+    return "nothing thrown";
 }
 
 inline BrdfModelInfo ggxInfo(bool anisotropic = false)

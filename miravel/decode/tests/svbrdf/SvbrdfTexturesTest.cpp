@@ -1,3 +1,4 @@
+#include "DecoderTestSupport.h"
 #include "LumfLogCapture.h"
 #include "SvbrdfFixtureFile.h"
 #include "SvbrdfTestItems.h"
@@ -26,12 +27,12 @@ using MIRAVEL::brdf::test::uniformResource;
 using MIRAVEL::decode::SvbrdfTextures;
 using MIRAVEL::decode::TransmissiveLayeredTextures;
 using MIRAVEL::decode::UniformMap;
+using MIRAVEL::decode::test::topLeft;
 using Type = RepresentationParameterTypeBase;
 namespace decode = MIRAVEL::decode;
 
 namespace {
 
-const lumf::ImageOrigin topLeft(lumf::ImageOrigin::TOP_LEFT);
 constexpr std::uint64_t W = 3;
 constexpr std::uint64_t H = 2;
 

@@ -16,22 +16,13 @@ using lumf::resource::LumfRepresentationItem;
 using MIRAVEL::brdf::svbrdf;
 using MIRAVEL::brdf::test::coatDescription;
 using MIRAVEL::brdf::test::makeGgxModel;
+using MIRAVEL::brdf::test::thrownText;
 using MIRAVEL::brdf::test::uniformResource;
 using ItemType = lumf::resource::RepresentationItemType;
 using Type = RepresentationParameterTypeBase;
 namespace decode = MIRAVEL::decode;
 
 namespace {
-
-template <typename Call> std::string thrownText(Call call)
-{
-    try {
-        call();
-    } catch (const std::runtime_error& error) {
-        return error.what();
-    }
-    return "nothing thrown";
-}
 
 std::vector<int> itemTypesDown(const LumfRepresentationItem& root)
 {

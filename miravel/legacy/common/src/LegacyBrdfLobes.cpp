@@ -3,19 +3,14 @@
 #include <miravel/legacy/common/LegacyBrdfModels.h>
 #include <miravel/legacy/common/WardLobes.h>
 
+#include "LobeVectors.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace MIRAVEL::legacy::common {
 
 namespace {
-
-constexpr float pi = 3.14159265358979f;
-
-float dot(const float* a, const float* b)
-{
-    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
 
 /// Scales to unit length; a zero vector stays as it is.
 void normalizeInPlace(float* x)

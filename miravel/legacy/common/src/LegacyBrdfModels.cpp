@@ -2,6 +2,8 @@
 
 #include <miravel/legacy/common/WardLobes.h>
 
+#include "LobeVectors.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -11,13 +13,7 @@ namespace MIRAVEL::legacy::common {
 
 namespace {
 
-constexpr float pi = 3.14159265358979f;
 constexpr float halfPi = 1.5707963267948966f;
-
-float dot(const float* a, const float* b)
-{
-    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
 
 /// The generic prepared record: n, v, l and the scale.
 struct GenericRecord {

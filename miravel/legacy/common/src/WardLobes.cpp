@@ -1,16 +1,13 @@
 #include <miravel/legacy/common/WardLobes.h>
 
+#include "LobeVectors.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace MIRAVEL::legacy::common {
 
 namespace {
-
-float dot(const float* a, const float* b)
-{
-    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
 
 // The grazing floor of the view cosine in the Ward92 and Duer06 factors.
 constexpr float viewFloor = 0.1f;

@@ -9,14 +9,14 @@
 namespace MIRAVEL::legacy::common {
 namespace {
 
-using Vec = std::array<float, 3>;
+using Direction = std::array<float, 3>;
 
 TEST(AlignedFrameReflection, FramesFollowTheReference)
 {
     const float s = 1.0f / std::sqrt(2.0f);
     struct Case {
-        Vec n, d, reference;
-        Vec world, reflected;
+        Direction n, d, reference;
+        Direction world, reflected;
     };
     const std::vector<Case> cases {
         // Straight up in the frame is the normal, mirrored onto itself.
@@ -31,7 +31,7 @@ TEST(AlignedFrameReflection, FramesFollowTheReference)
     };
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const auto& c = cases[i];
-        Vec world {}, reflected {};
+        Direction world {}, reflected {};
         reflectInAlignedFrame(
             c.n.data(), c.d.data(), reflected.data(), world.data(), c.reference.data());
         for (int k = 0; k < 3; ++k) {

@@ -10,7 +10,7 @@ namespace MIRAVEL::legacy::common {
 namespace {
 
 constexpr float pi = 3.14159265358979f;
-const float up[3] = { 0.0f, 0.0f, 1.0f };
+const float zenith[3] = { 0.0f, 0.0f, 1.0f };
 
 struct Vec {
     float x[3];
@@ -36,15 +36,17 @@ TEST(LegacyBrdfModels, PublishedValues)
     const float mirror[3] = { -l.x[0], -l.x[1], l.x[2] };
     ASSERT_NEAR(mirror[0] * v.x[0] + mirror[1] * v.x[1] + mirror[2] * v.x[2], 0.5f, 1e-6f);
     const float exponent = 4.0f;
-    EXPECT_NEAR(createModel(0)->evaluate(up, &exponent, l.x, v.x, cosine(l)), 0.0198944f, 1e-7f);
+    EXPECT_NEAR(
+        createModel(0)->evaluate(zenith, &exponent, l.x, v.x, cosine(l)), 0.0198944f, 1e-7f);
 
     // Isotropic Ward92, alpha 0.1, H along n with n.l = n.v = 1.
     const float alpha = 0.1f;
-    EXPECT_NEAR(createModel(6)->evaluate(up, &alpha, up, up, 1.0f), 7.957747f, 1e-5f);
+    EXPECT_NEAR(createModel(6)->evaluate(zenith, &alpha, zenith, zenith, 1.0f), 7.957747f, 1e-5f);
 
     // BlinnPhongNormalized, g = 2 (e = 4), Ĥ = n.
     const float g = 2.0f;
-    EXPECT_NEAR(createModel(3)->evaluate(up, &g, up, up, 1.0f), 6.0f / (8.0f * pi), 1e-6f);
+    EXPECT_NEAR(
+        createModel(3)->evaluate(zenith, &g, zenith, zenith, 1.0f), 6.0f / (8.0f * pi), 1e-6f);
 
     // FresnelFull with eta 1.5.
     const struct {
@@ -98,7 +100,8 @@ TEST(LegacyBrdfModels, AnisotropicCookTorranceIsBlack)
         std::vector<float> parameters(4);
         model->defaultLobeParameters(parameters.data());
         for (const auto& [l, v] : directionPairs())
-            EXPECT_EQ(model->evaluate(up, parameters.data(), l.x, v.x, cosine(l)), 0.0f) << index;
+            EXPECT_EQ(model->evaluate(zenith, parameters.data(), l.x, v.x, cosine(l)), 0.0f)
+                << index;
     }
 }
 
@@ -153,21 +156,21 @@ TEST(LegacyBrdfModels, EvaluationPathsAgree)
         const auto model = createModel(index);
         const auto p = sampleParameters(index);
         std::vector<float> batch(pairs.size());
-        model->evaluateBatch(up, diffuse, specular, p.data(), lights.data(), views.data(),
+        model->evaluateBatch(zenith, diffuse, specular, p.data(), lights.data(), views.data(),
             batch.data(), int(pairs.size()));
         std::vector<unsigned char> record(std::size_t(model->evaluationDataSize()));
         for (std::size_t i = 0; i < pairs.size(); ++i) {
             const auto& [l, v] = pairs[i];
             const float c = cosine(l);
-            const float value = model->evaluate(up, p.data(), l.x, v.x, c);
+            const float value = model->evaluate(zenith, p.data(), l.x, v.x, c);
             const float expected = specular * value + diffuse * c / pi;
             const float tolerance = 1e-5f * std::max(1.0f, std::abs(expected) * scale);
-            EXPECT_NEAR(model->evaluateUnnormalized(up, p.data(), l.x, v.x, c)
+            EXPECT_NEAR(model->evaluateUnnormalized(zenith, p.data(), l.x, v.x, c)
                     * model->normalization(p.data()),
                 value, tolerance)
                 << index << " pair " << i;
             EXPECT_NEAR(batch[i], expected, tolerance) << index << " pair " << i;
-            model->prepareEvaluation(up, scale, l.x, v.x, record.data());
+            model->prepareEvaluation(zenith, scale, l.x, v.x, record.data());
             float written = -1.0f;
             const float prepared
                 = model->evaluatePrepared(&written, diffuse, specular, p.data(), record.data());
@@ -179,7 +182,7 @@ TEST(LegacyBrdfModels, EvaluationPathsAgree)
             }
             const float colours[6] = { diffuse, 0.0f, 1.0f, specular, 1.0f, 0.0f };
             float colour[3];
-            model->evaluateColor(colour, up, colours, colours + 3, p.data(), l.x, v.x);
+            model->evaluateColor(colour, zenith, colours, colours + 3, p.data(), l.x, v.x);
             EXPECT_NEAR(colour[0], expected, tolerance) << index;
             EXPECT_NEAR(colour[1], value, tolerance) << index;
             EXPECT_NEAR(colour[2], c / pi, 1e-6f) << index;
@@ -270,14 +273,14 @@ TEST(LegacyBrdfModels, SampledWardDirectionsCarryTheirPairDensity)
     for (int i = 0; i < 200; ++i) {
         float o[3];
         const float density
-            = sampleWardLobe(0.2f, uniform(random), uniform(random), v.x, o, t, b, up);
+            = sampleWardLobe(0.2f, uniform(random), uniform(random), v.x, o, t, b, zenith);
         EXPECT_NEAR(o[0] * o[0] + o[1] * o[1] + o[2] * o[2], 1.0f, 1e-5f);
         if (o[2] <= 0.0f) {
             EXPECT_EQ(density, 0.0f);
             continue;
         }
         ++above;
-        EXPECT_NEAR(density, wardPairPdf(0.2f, o, v.x, up), 1e-3f * density) << i;
+        EXPECT_NEAR(density, wardPairPdf(0.2f, o, v.x, zenith), 1e-3f * density) << i;
     }
     EXPECT_GT(above, 150);
 }

@@ -2,6 +2,7 @@
 
 #include <miravel/multiflux/layersolver/EngineException.h>
 
+#include "AngleUnits.h"
 #include "MatrixRows.h"
 
 #include <cmath>
@@ -10,9 +11,6 @@
 namespace MIRAVEL::multiflux::layersolver {
 
 namespace {
-
-constexpr double degreesToRadians = std::numbers::pi / 180.0;
-constexpr double radiansToDegrees = 180.0 / std::numbers::pi;
 
 struct SortedIndices {
     double low;

@@ -3,16 +3,12 @@
 #include <miravel/multiflux/layersolver/EngineException.h>
 #include <miravel/multiflux/layersolver/Integration.h>
 
+#include "AngleUnits.h"
+
 #include <cmath>
 #include <numbers>
 
 namespace MIRAVEL::multiflux::layersolver {
-
-namespace {
-
-constexpr double degreesToRadians = std::numbers::pi / 180.0;
-
-} // namespace
 
 MfMatrix FresnelChannelTerms(double n, const MfMatrix& internalAngles, const MfMatrix& solidAngles,
     const MfMatrix& signedCosines, std::uint64_t externalAngleCount)
