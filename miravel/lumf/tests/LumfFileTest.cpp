@@ -21,6 +21,8 @@
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -310,6 +312,86 @@ TEST(LumfFile, ATextLongerThanTheFileIsNotRead)
         EXPECT_FALSE(texts->readStringListData("Names", names));
         EXPECT_EQ(names, std::vector<std::string> { "kept" });
     }
+}
+
+namespace {
+
+/// One field of /proc/self/status, in bytes; nothing when it cannot be read.
+std::optional<std::uint64_t> statusBytes(const std::string& field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(field + ":", 0) == 0)
+            return std::stoull(line.substr(field.size() + 1)) * 1024;
+    }
+    return std::nullopt;
+}
+
+/// How far the resident size of this process rises above its size before
+/// `run` while it runs; nothing when the system cannot tell.
+std::optional<std::uint64_t> residentGrowth(const std::function<void()>& run)
+{
+    // Writing 5 starts the peak over from the present size.
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const std::optional<std::uint64_t> before = statusBytes("VmRSS");
+    const std::optional<std::uint64_t> peakBefore = statusBytes("VmHWM");
+    if (!before || !peakBefore || *peakBefore > *before + (1u << 20))
+        return std::nullopt;
+    run();
+    const std::optional<std::uint64_t> peak = statusBytes("VmHWM");
+    if (!peak)
+        return std::nullopt;
+    return *peak > *before ? *peak - *before : 0;
+}
+
+/// Gives the group `group` of the material file at `path` a type key of
+/// `count` texts in place of its one.
+void storeTypeKeyOfManyTexts(
+    const std::filesystem::path& path, const std::string& group, hsize_t count)
+{
+    const hid_t file = H5Fopen(path.c_str(), H5F_ACC_RDWR, H5P_DEFAULT);
+    ASSERT_GE(file, 0);
+    const hid_t node = H5Gopen2(file, group.c_str(), H5P_DEFAULT);
+    ASSERT_GE(node, 0);
+    ASSERT_GE(H5Adelete(node, "lumf.type"), 0);
+    const hid_t type = textType(H5T_CSET_ASCII);
+    const hid_t space = H5Screate_simple(1, &count, nullptr);
+    const hid_t attribute = H5Acreate2(node, "lumf.type", type, space, H5P_DEFAULT, H5P_DEFAULT);
+    ASSERT_GE(attribute, 0);
+    const std::vector<const char*> keys(count, "com.orvane.Regular");
+    EXPECT_GE(H5Awrite(attribute, type, keys.data()), 0);
+    H5Aclose(attribute);
+    H5Sclose(space);
+    H5Tclose(type);
+    H5Gclose(node);
+    H5Fclose(file);
+}
+
+} // namespace
+
+// HDF5 converts an attribute into a buffer of its element count times the
+// size of the type it is read as, and clears it: a type key of n texts,
+// taken as one, cost n times its stored bytes before the read was refused,
+// 670 MB and seconds for the 100 kB of 6500 texts. These 1500 would take
+// 36 MB at each reading.
+TEST(LumfFile, ATypeKeyOfManyTextsIsRefusedBeforeHdf5ConvertsIt)
+{
+    ScratchFolder scratch;
+    const auto path = scratch / "many.lumf";
+    writeSmallFile(path);
+    storeTypeKeyOfManyTexts(path, "kept", 1500);
+    const std::optional<std::uint64_t> growth = residentGrowth([&] {
+        LumfFile file(path.string(), false, true, false);
+        ASSERT_TRUE(file.isOpen());
+        const lumf::LumfBaseNode* node = file.getNodeByPath("kept");
+        ASSERT_NE(node, nullptr);
+        lumf::StoredString key;
+        EXPECT_FALSE(lumf::LumfBaseNode::readStringAttribute(node->getGroupId(), "lumf.type", key));
+    });
+    if (!growth)
+        GTEST_SKIP() << "the resident size of the process cannot be followed";
+    EXPECT_LT(*growth, 8u << 20);
 }
 
 TEST(LumfFile, AnUnversionedEmptyFileOpensWritableAndIsStamped)

@@ -15,6 +15,9 @@ namespace lumf::hdf5 {
 namespace {
 
 constexpr const char* storedFormTag = "lumf: variable-length string as stored";
+/// A 32-bit length and index around an address, which HDF5 stores in at
+/// most 16 bytes.
+constexpr std::size_t largestStoredFormSize = 4 + 16 + 4;
 constexpr const char* storedFormWithSetTag
     = "lumf: variable-length string as stored, then its character set";
 
@@ -191,9 +194,11 @@ std::optional<H5T_cset_t> storedStringCharacterSet(hid_t attribute, std::uint64_
     // attribute for its type and dataspace: the conversion refuses what is
     // no variable-length string and every size but that of one stored form,
     // so the read fails for any other number of elements, and a null
-    // dataspace stores nothing.
+    // dataspace stores nothing. HDF5 converts into a cleared buffer of the
+    // element count times the size of the form, which grows with the square
+    // of the count, so more bytes than one string takes are refused first.
     const std::size_t formSize = H5Aget_storage_size(attribute);
-    if (formSize == 0 || !isStoredFormRegistered())
+    if (formSize == 0 || formSize > largestStoredFormSize || !isStoredFormRegistered())
         return std::nullopt;
     const hid_t form = storedFormType(formSize + 1, storedFormWithSetTag);
     std::vector<unsigned char> stored;
