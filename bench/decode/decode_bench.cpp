@@ -1,13 +1,14 @@
 // What the CPU decoder base adds around a decoder's evaluation: the BRDF
 // table at the base resolution (16 x 16 x 32 x 16 directions, 64 samples:
 // 8,388,608 evaluations) and a 1024 x 1024 preview, each against as many
-// direct calls of the same closed-form GGX evaluation. Prints evaluations
-// per second and the ratio of the times (target: at most 1.05).
+// direct calls of the decoder's own evaluation. Prints evaluations per second
+// and the ratio of the times (target: at most 1.05).
 //
-// The direct calls inline the evaluation on directions whose z the compiler
-// knows, so it folds both shadowing terms (two of the three square roots)
-// away; a decoder base can only call the decoder through its interface, on
-// the preview's own directions. The preview is therefore also compared with
+// The direct calls are bound statically, past the decoder interface, on
+// directions of the upper hemisphere (the preview's own, taken in turn from a
+// table) that change with every call, so each evaluates in full: a loop that
+// inlined the evaluation on directions of a fixed height would let the
+// compiler fold both shadowing terms away. The preview is also compared with
 // two loops of equal work: the same pixels' directions and texture
 // coordinates computed as the preview must (normalised in double) with one
 // interface call each, and the interface calls alone on those directions
@@ -21,6 +22,7 @@
 #include <cmath>
 #include <cstdio>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -60,9 +62,10 @@ public:
         initialize(pixels, mm, lumf::resource::ColorSpec::sRGB_E(),
             lumf::ImageOrigin(lumf::ImageOrigin::TOP_LEFT));
     }
-    // Out of line, as the base meets every decoder's evaluation: the peers
-    // below then call the same code, not a copy folded into their loops.
-    [[gnu::noinline]] void evaluateBrdf(float* values, float* alpha, const float* light,
+    // Out of line and outside the optimiser's view of its callers, as the
+    // base meets every decoder's evaluation: the direct loop and the peers
+    // then call the same code, not a copy specialised for their arguments.
+    [[gnu::noipa]] void evaluateBrdf(float* values, float* alpha, const float* light,
         const float* view, const float*, const float*) const override
     {
         const float value = ggx(light, view);
@@ -76,17 +79,17 @@ public:
     }
 };
 
-/// `count` direct evaluations over directions that change with every call.
-float direct(std::size_t count)
+/// `count` direct calls of the decoder's evaluation, in turn on each of
+/// `lights` (three floats a direction) seen from straight above.
+float direct(const GgxDecoder& decoder, std::size_t count, const std::vector<float>& lights)
 {
+    const float view[3] = { 0.0f, 0.0f, 1.0f };
+    const std::size_t directions = lights.size() / 3;
     float sum = 0.0f;
     float values[3];
-    for (std::size_t k = 0; k < count; ++k) {
-        const float t = float(k % 4096) / 4096.0f;
-        const float light[3] = { 0.6f * t, 0.3f - 0.2f * t, 0.74f };
-        const float view[3] = { -0.2f, 0.1f * t, 0.97f };
-        const float value = ggx(light, view);
-        values[0] = values[1] = values[2] = value;
+    float alpha = 1.0f;
+    for (std::size_t k = 0, d = 0; k < count; ++k, d = d + 1 == directions ? 0 : d + 1) {
+        decoder.GgxDecoder::evaluateBrdf(values, &alpha, &lights[3 * d], view, nullptr, nullptr);
         sum += values[k % 3];
     }
     return sum;
@@ -151,6 +154,13 @@ int main()
     const GgxDecoder decoder;
     volatile float sink = 0.0f;
 
+    // The directions of the direct calls: those of a 64 x 64 preview, a
+    // table small enough to stay in the cache.
+    std::vector<float> directLights;
+    forEachPreviewPixel(64, [&](const float* light, const float*) {
+        directLights.insert(directLights.end(), light, light + 3);
+    });
+
     constexpr std::size_t tableEvaluations = 16 * 16 * 32 * 16 * 64;
     BrdfTable table;
     const auto [tableSeconds, tableDirect] = ov::bench::bestOfAlternating(
@@ -160,7 +170,7 @@ int main()
             decoder.generateBrdfTable(table, engine);
             sink = table.values[31 * 256];
         },
-        [&] { sink = direct(tableEvaluations); });
+        [&] { sink = direct(decoder, tableEvaluations, directLights); });
     report("BRDF table 512 x 256 x 64", tableEvaluations, tableSeconds, tableDirect);
 
     constexpr int side = 1024;
@@ -173,7 +183,7 @@ int main()
         sink = pixels[12345];
     };
     const auto [previewSeconds, previewDirect] = ov::bench::bestOfAlternating(
-        3, preview, [&] { sink = direct(std::size_t(side) * side); });
+        3, preview, [&] { sink = direct(decoder, std::size_t(side) * side, directLights); });
     report("preview 1024 x 1024", std::size_t(side) * side, previewSeconds, previewDirect);
 
     // The decoder only through its interface, as the base holds it.

@@ -25,19 +25,29 @@ bool isBottomLeft(const lumf::ImageOrigin& origin)
 
 /// The lamp directions of a preview, normalise(-x, -y, 1) in double and
 /// stored as floats, a row at a time. A pixel's x depends on its column
-/// alone, so the columns' terms are worked out once per image; a row's
-/// square roots and divisions then run back to back, where they overlap,
-/// instead of each waiting between two evaluations.
+/// alone, so the columns' terms are worked out once per image. Columns
+/// mirrored about the square's middle have opposite x and so the same length:
+/// a row works out each pair once, with one division a pixel pair instead of
+/// three a pixel. The loop over a row holds no evaluation, so its square
+/// roots and divisions run back to back, where they overlap.
 class PreviewRowLights {
 public:
     /// `width` (at least 1) columns, of which the `side` from `offX` on span
     /// x in [-1, 1].
     PreviewRowLights(int width, int side, int offX)
-        : m_negatedX(static_cast<std::size_t>(width))
-        , m_lights(m_negatedX.size() * 3)
+        : m_lights(static_cast<std::size_t>(width) * 3)
     {
-        for (std::size_t j = 0; j < m_negatedX.size(); ++j)
-            m_negatedX[j] = -(2.0 * (int(j) - offX + 0.5) / side - 1.0);
+        for (int j = 0; j < width; ++j) {
+            // The column at the same distance on the other side of the
+            // middle: none for the last of an image one column wider on the
+            // right than on the left.
+            const int mirrored = 2 * offX + side - 1 - j;
+            if (mirrored >= 0 && mirrored < j)
+                continue;
+            m_negatedX.push_back(-(2.0 * (j - offX + 0.5) / side - 1.0));
+            m_columns.push_back(j);
+            m_mirroredColumns.push_back(mirrored >= 0 ? mirrored : j);
+        }
     }
 
     /// The lights of the row at height `y`, three floats per column.
@@ -45,21 +55,35 @@ public:
     {
         const double negatedY = -y;
         const double negatedYSquared = negatedY * negatedY;
-        float* light = m_lights.data();
-        for (const double negatedX : m_negatedX) {
-            // The terms and their order are those of normalising (-x, -y, 1)
-            // directly, so every stored float keeps its bits.
-            const double length = std::sqrt(negatedX * negatedX + negatedYSquared + 1.0);
-            light[0] = static_cast<float>(negatedX / length);
-            light[1] = static_cast<float>(negatedY / length);
-            light[2] = static_cast<float>(1.0 / length);
-            light += 3;
+        float* lights = m_lights.data();
+        for (std::size_t k = 0; k < m_negatedX.size(); ++k) {
+            const double negatedX = m_negatedX[k];
+            const double inverseLength
+                = 1.0 / std::sqrt(negatedX * negatedX + negatedYSquared + 1.0);
+            const auto z = static_cast<float>(inverseLength);
+            const auto lightY = static_cast<float>(negatedY * inverseLength);
+            const auto lightX = static_cast<float>(negatedX * inverseLength);
+            float* light = lights + 3 * m_columns[k];
+            float* mirrored = lights + 3 * m_mirroredColumns[k];
+            // The mirrored column first: on the middle column, the same one,
+            // the light keeps its own x.
+            mirrored[0] = -lightX;
+            mirrored[1] = lightY;
+            mirrored[2] = z;
+            light[0] = lightX;
+            light[1] = lightY;
+            light[2] = z;
         }
-        return m_lights.data();
+        return lights;
     }
 
 private:
+    /// Per pair of mirrored columns: the negated x of the left one, its
+    /// index and that of the right one (the same index for the middle column
+    /// and a column without a mirror in the image).
     std::vector<double> m_negatedX;
+    std::vector<int> m_columns;
+    std::vector<int> m_mirroredColumns;
     std::vector<float> m_lights;
 };
 
