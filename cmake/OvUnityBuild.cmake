@@ -75,16 +75,38 @@ endfunction()
 # sources stay in the target as headers, so that its automatic moc still
 # finds the classes they declare and the headers beside them.
 function(_ov_write_unity_batches target)
+  # A source that a target of the folder compiles on its own stays a source:
+  # marked as a header, it would be left out of that target too (source
+  # properties hold for the whole folder).
+  get_directory_property(folder_targets BUILDSYSTEM_TARGETS)
+  set(compiled_elsewhere "")
+  foreach(other ${folder_targets})
+    get_target_property(other_batched ${other} OV_UNITY_BUILD)
+    get_target_property(other_sources ${other} SOURCES)
+    if(other STREQUAL target OR other_batched OR NOT other_sources)
+      continue()
+    endif()
+    foreach(source ${other_sources})
+      if(NOT source MATCHES "^\\$<")
+        cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}" NORMALIZE)
+        list(APPEND compiled_elsewhere "${source}")
+      endif()
+    endforeach()
+  endforeach()
+
   get_target_property(sources ${target} SOURCES)
   set(batched "")
   foreach(source ${sources})
     _ov_unity_batchable("${source}" batchable)
-    if(batchable)
+    cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}" NORMALIZE
+      OUTPUT_VARIABLE absolute)
+    if(batchable AND NOT absolute IN_LIST compiled_elsewhere)
       list(APPEND batched "${source}")
     endif()
   endforeach()
-  list(LENGTH batched batched_count)
-  if(batched_count LESS 2)
+  # Even a single source goes into a batch: another target of the folder may
+  # have batched it already, which leaves it marked as a header.
+  if(NOT batched)
     return()
   endif()
 
