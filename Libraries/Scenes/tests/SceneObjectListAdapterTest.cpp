@@ -67,13 +67,6 @@ std::unique_ptr<QMimeData> draggedObjects(bool withEntry)
     return data;
 }
 
-std::unique_ptr<QMimeData> draggedMaterial()
-{
-    auto data = std::make_unique<MaterialListMimeData>();
-    data->setData(MaterialListMimeData::format(), QByteArray());
-    return data;
-}
-
 std::unique_ptr<QMimeData> draggedFile()
 {
     auto data = std::make_unique<QMimeData>();

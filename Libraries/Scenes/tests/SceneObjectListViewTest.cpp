@@ -79,18 +79,11 @@ struct ShownList {
     }
 };
 
-std::unique_ptr<QMimeData> draggedObjects()
+std::unique_ptr<QMimeData> draggedObject()
 {
     auto data = std::make_unique<SceneObjectListMimeData>();
     data->setData(SceneObjectListMimeData::format(), QByteArray());
     data->addEntry(std::make_shared<SceneObjectListEntry>(object(L"dragged")), 0);
-    return data;
-}
-
-std::unique_ptr<QMimeData> draggedMaterial()
-{
-    auto data = std::make_unique<MaterialListMimeData>();
-    data->setData(MaterialListMimeData::format(), QByteArray());
     return data;
 }
 
@@ -220,9 +213,9 @@ TEST(SceneObjectListView, DraggedObjectsAndMaterialsAskTheReceiversForTheAction)
         Receiver receiver;
         std::optional<Qt::DropAction> action;
     } cases[] = {
-        { "objects, nobody answers", draggedObjects, None, Qt::CopyAction },
-        { "objects to move", draggedObjects, SetsMove, Qt::MoveAction },
-        { "objects refused", draggedObjects, ClearsAccept, std::nullopt },
+        { "objects, nobody answers", draggedObject, None, Qt::CopyAction },
+        { "objects to move", draggedObject, SetsMove, Qt::MoveAction },
+        { "objects refused", draggedObject, ClearsAccept, std::nullopt },
         { "a material, nobody answers", draggedMaterial, None, Qt::CopyAction },
         { "a material refused", draggedMaterial, ClearsAccept, std::nullopt },
     };
@@ -271,7 +264,7 @@ TEST(SceneObjectListView, DroppedFilesAreRefusedAndDroppedObjectsReported)
         [&](const SceneObjectListMimeData*, int position, const SceneObjectListEntry* entry) {
             dropped.emplace(position, entry);
         });
-    const std::unique_ptr<QMimeData> objects = draggedObjects();
+    const std::unique_ptr<QMimeData> objects = draggedObject();
     ASSERT_EQ(dragOver(*shown.view, objects.get(), shown.centre(2)), Qt::CopyAction);
     QDragEnterEvent enterAgain(
         shown.centre(2), Qt::CopyAction, objects.get(), Qt::LeftButton, Qt::NoModifier);

@@ -1,12 +1,15 @@
 #pragma once
 
-// Scene object descriptors for the list tests and one recorder of the
-// list's signals (and of an item model's notifications), in order.
+// Scene object descriptors for the list tests, the drag data of a material
+// list, and one recorder of the list's signals (and of an item model's
+// notifications), in order.
 
 #include <Libraries/Basics/Images/Bitmap.h>
+#include <Libraries/Materials/MaterialListViews/MaterialListMimeData.h>
 #include <Libraries/Scenes/ObjectLists/SceneObjectList.h>
 
 #include <QAbstractItemModel>
+#include <QByteArray>
 #include <QObject>
 
 #include <memory>
@@ -56,6 +59,15 @@ inline std::shared_ptr<Libraries::Basics::Images::Bitmap> bitmap(
         for (unsigned x = 0; x < unsigned(width); ++x)
             picture->setPixel(x, y, color);
     return picture;
+}
+
+/// What a material list hands over when its materials are dragged.
+inline std::unique_ptr<QMimeData> draggedMaterial()
+{
+    using Libraries::Materials::MaterialListViews::MaterialListMimeData;
+    auto data = std::make_unique<MaterialListMimeData>();
+    data->setData(MaterialListMimeData::format(), QByteArray());
+    return data;
 }
 
 /// Every signal of a list (and, once asked, the row notifications of a

@@ -8,6 +8,8 @@
 #include <miravel/mview/SurfacePoint.h>
 #include <miravel/mview/TextureRenderTarget.h>
 
+#include "Vector3Arithmetic.h"
+
 #include <miravel/utils/Progress.h>
 
 #include <ov/image/Image.h>
@@ -74,15 +76,8 @@ void main()
 }
 )";
 
-float dot(const Vec3& a, const Vec3& b)
-{
-    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
-
-Vec3 cross(const Vec3& a, const Vec3& b)
-{
-    return { a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0] };
-}
+using detail::cross;
+using detail::dot;
 
 Matrix4 multiply(const Matrix4& a, const Matrix4& b)
 {

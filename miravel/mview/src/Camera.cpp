@@ -1,6 +1,8 @@
 #include <miravel/mview/Camera.h>
 #include <miravel/mview/Matrix3.h>
 
+#include "Vector3Arithmetic.h"
+
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
@@ -27,14 +29,8 @@ CameraVector operator*(float s, const CameraVector& a)
 {
     return { s * a[0], s * a[1], s * a[2] };
 }
-float dot(const CameraVector& a, const CameraVector& b)
-{
-    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
-CameraVector cross(const CameraVector& a, const CameraVector& b)
-{
-    return { a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0] };
-}
+using detail::cross;
+using detail::dot;
 float length(const CameraVector& a)
 {
     return std::sqrt(dot(a, a));

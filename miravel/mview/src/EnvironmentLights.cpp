@@ -1,6 +1,8 @@
 #include <miravel/mview/EnvironmentLights.h>
 #include <miravel/mview/Light.h>
 
+#include "GlobalLog.h"
+
 #include <miravel/utils/Logger.h>
 #include <miravel/utils/TemporaryFile.h>
 #include <miravel/utils/Texture.h>
@@ -16,18 +18,14 @@
 #include <fstream>
 #include <limits>
 #include <locale>
+#include <numbers>
 #include <stdexcept>
 
 namespace MIRAVEL::mview {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
-void log(base::logging::Severity::value_type severity, const std::wstring& text)
-{
-    MIRAVEL_LOG(MIRAVEL::utils::getGlobalLogger(), severity) << text;
-}
+using detail::log;
 
 void report(ov::ProgressListener* progress, double fraction)
 {
@@ -205,8 +203,8 @@ void LightRegion::splitRegion(
 {
     const LightRegion region = regions[position];
     const float half = region.energy() * 0.5f;
-    const double rowWeight
-        = std::sin(double(region.m_y0 + region.m_y1) * 0.5 * kPi / double(region.m_height));
+    const double rowWeight = std::sin(
+        double(region.m_y0 + region.m_y1) * 0.5 * std::numbers::pi / double(region.m_height));
     const std::uint64_t rows = region.m_y1 - region.m_y0;
     const std::uint64_t columns = region.m_x1 - region.m_x0;
     LightRegion first = region;
@@ -259,7 +257,8 @@ std::vector<float> luminanceWeightedPicture(const utils::Texture<float>& picture
     std::vector<float> weighted(width * height);
     const float* pixel = picture.getData();
     for (std::uint64_t y = 0; y < height; ++y) {
-        const auto rowWeight = float(std::sin((double(y) + 0.5) * kPi / double(height)));
+        const auto rowWeight
+            = float(std::sin((double(y) + 0.5) * std::numbers::pi / double(height)));
         for (std::uint64_t x = 0; x < width; ++x, pixel += channels)
             weighted[y * width + x]
                 = (0.7154f * pixel[1] + 0.2125f * pixel[0] + 0.0721f * pixel[2]) * rowWeight;
@@ -303,8 +302,8 @@ void gatherLightColors(EnvironmentLightRecord& record, const utils::Texture<floa
     record.solidAngles.assign(record.count, 0.0f);
     const DirectionCloud cloud { record.directions };
     DirectionTree tree(3, cloud, nanoflann::KDTreeSingleIndexAdaptorParams(10));
-    const double columnStep = 2.0 * kPi / double(width);
-    const double rowStep = kPi / double(height);
+    const double columnStep = 2.0 * std::numbers::pi / double(width);
+    const double rowStep = std::numbers::pi / double(height);
     std::vector<double> sinTheta(height);
     std::vector<float> cosTheta(height);
     std::vector<float> omega(height);
@@ -371,8 +370,8 @@ void extractEnvironmentLights(EnvironmentLightRecord& record, const utils::Textu
     record.directions.resize(lightCount);
     for (std::uint64_t i = 0; i < lightCount; ++i) {
         const std::array<float, 2> centre = regions[i].centroid();
-        const double phi = double(centre[0]) * (2.0 * kPi / double(width));
-        const double theta = double(centre[1]) * (kPi / double(height));
+        const double phi = double(centre[0]) * (2.0 * std::numbers::pi / double(width));
+        const double theta = double(centre[1]) * (std::numbers::pi / double(height));
         record.directions[i] = { float(std::sin(theta) * std::cos(phi)),
             float(std::sin(phi) * std::sin(theta)), float(std::cos(theta)) };
     }

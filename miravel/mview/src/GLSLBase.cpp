@@ -3,6 +3,8 @@
 #include <miravel/mview/Material.h>
 #include <miravel/mview/SymbolicMatrix.h>
 
+#include "GlobalLog.h"
+
 #include <miravel/utils/Logger.h>
 #include <miravel/utils/PseudoSpectralMatrices.h>
 #include <miravel/utils/TemporaryFile.h>
@@ -24,10 +26,7 @@ namespace MIRAVEL::mview {
 
 namespace {
 
-void log(base::logging::Severity::value_type severity, const std::wstring& text)
-{
-    MIRAVEL_LOG(MIRAVEL::utils::getGlobalLogger(), severity) << text;
-}
+using detail::log;
 
 std::wstring widen(const std::string& text)
 {

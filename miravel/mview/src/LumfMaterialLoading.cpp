@@ -8,6 +8,8 @@
 #include <miravel/mview/LumfMaterialHighGloss.h>
 #include <miravel/mview/LumfMaterialSpectra.h>
 
+#include "GlobalLog.h"
+
 #include <miravel/decode/DecoderCreation.h>
 #include <miravel/utils/Logger.h>
 
@@ -51,10 +53,7 @@ using lumf::resource::LumfRepresentationItem;
 constexpr int kFallbackPixels = 1024;
 constexpr float kDefaultSizeMm = 40.0f;
 
-void log(Severity::value_type severity, const std::wstring& text)
-{
-    MIRAVEL_LOG(utils::getGlobalLogger(), severity) << text;
-}
+using detail::log;
 
 LumfMaterialNode* findMaterial(const lumf::LumfFile& file, const std::string& name)
 {

@@ -3,6 +3,8 @@
 #include <miravel/mview/SurfacePoint.h>
 #include <miravel/mview/TriangleMeshObject.h>
 
+#include "Vector3Arithmetic.h"
+
 #include <algorithm>
 #include <cmath>
 #include <mutex>
@@ -23,10 +25,7 @@ Vec3 minus(const Vec3& a, const Vec3& b)
 {
     return { a[0] - b[0], a[1] - b[1], a[2] - b[2] };
 }
-float dot(const Vec3& a, const Vec3& b)
-{
-    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
+using detail::dot;
 Vec3 scaled(const Vec3& a, float s)
 {
     return { a[0] * s, a[1] * s, a[2] * s };

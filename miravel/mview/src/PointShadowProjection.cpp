@@ -1,6 +1,8 @@
 #include <miravel/mview/Camera.h>
 #include <miravel/mview/PointShadowProjection.h>
 
+#include "Vector3Arithmetic.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -20,10 +22,7 @@ constexpr std::array<Face, 6> kFaces { {
     { { 0, 0, -1 }, { 0, -1, 0 } },
 } };
 
-Vec3f cross(const Vec3f& a, const Vec3f& b)
-{
-    return { a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0] };
-}
+using detail::cross;
 
 } // namespace
 

@@ -1,6 +1,8 @@
 #include <miravel/mview/CubeMapBase.h>
 #include <miravel/mview/SphericalFilter.h>
 
+#include "GlobalLog.h"
+
 #include <miravel/utils/ImageWithHeader.h>
 #include <miravel/utils/Logger.h>
 
@@ -12,6 +14,7 @@
 #include <cmath>
 #include <iomanip>
 #include <locale>
+#include <numbers>
 #include <sstream>
 #include <stdexcept>
 
@@ -19,7 +22,6 @@ namespace MIRAVEL::mview {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 /// The Gaussian-chain cache files cover these many doublings of the base.
 constexpr int kCachedGaussianAngles = 31;
 /// Lobe parameters of the GGX offset maps.
@@ -31,10 +33,7 @@ constexpr std::uint64_t kSmallMapHeight = 32;
 /// Gaussian levels wider than this are resampled, not convolved.
 constexpr std::uint64_t kWidestFilteredLevel = 1024;
 
-void log(base::logging::Severity::value_type severity, const std::wstring& text)
-{
-    MIRAVEL_LOG(MIRAVEL::utils::getGlobalLogger(), severity) << text;
-}
+using detail::log;
 
 /// Maps a step's progress 0..1 onto [start, end] of the caller's listener.
 class ProgressRange final : public ov::ProgressListener {
@@ -124,10 +123,10 @@ void writeCachedMap(
 
 GaussParams gaussParams(double angleDegrees)
 {
-    const double sigma = angleDegrees * kPi / 180.0;
+    const double sigma = angleDegrees * std::numbers::pi / 180.0;
     const double p = 0.099737905375732 * std::pow(sigma, 4) + 0.007946787210079 * std::pow(sigma, 3)
         + 0.158426269593893 * sigma * sigma + 9.700369243e-6 * sigma + 0.159154921978428;
-    const double norm = 2.0 * kPi - 1.0 / p;
+    const double norm = 2.0 * std::numbers::pi - 1.0 / p;
     return { sigma, 1.0 / sigma, norm, 1.0 / norm };
 }
 

@@ -12,6 +12,8 @@
 #include <miravel/mview/SceneObject.h>
 #include <miravel/mview/SelectionRendering.h>
 
+#include "GlobalLog.h"
+
 #include <miravel/utils/Logger.h>
 #include <miravel/utils/Progress.h>
 #include <miravel/utils/SystemInfo.h>
@@ -28,10 +30,7 @@ namespace MIRAVEL::mview {
 
 namespace {
 
-void log(base::logging::Severity::value_type severity, const std::wstring& text)
-{
-    MIRAVEL_LOG(MIRAVEL::utils::getGlobalLogger(), severity) << text;
-}
+using detail::log;
 
 std::wstring widen(const char* text)
 {

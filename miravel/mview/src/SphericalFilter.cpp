@@ -8,12 +8,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <stdexcept>
 
 namespace MIRAVEL::mview {
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 struct Vec3 {
     double x, y, z;
@@ -58,13 +57,15 @@ public:
     {
         switch (settings.kind) {
         case SphericalKernel::Diffuse:
-            m_maxAngle = kPi / 2, m_step = kPi / 180, m_scale = kPi;
+            m_maxAngle = std::numbers::pi / 2, m_step = std::numbers::pi / 180,
+            m_scale = std::numbers::pi;
             break;
         case SphericalKernel::GGX:
-            m_maxAngle = kPi / 2, m_step = kPi / 180, m_scale = 1;
+            m_maxAngle = std::numbers::pi / 2, m_step = std::numbers::pi / 180, m_scale = 1;
             break;
         case SphericalKernel::Gaussian:
-            m_maxAngle = std::min(std::min(3 * settings.gauss.sigma, kPi / 2), kPi);
+            m_maxAngle = std::min(
+                std::min(3 * settings.gauss.sigma, std::numbers::pi / 2), std::numbers::pi);
             m_step = 0.2 * settings.gauss.sigma;
             m_scale = 1;
             break;
@@ -80,7 +81,7 @@ public:
             if (cosAngle <= 0)
                 return 0;
             const double p = m_settings.ggxAlphaSquared;
-            const double half = std::cos((angle + kPi / 2) * 0.5);
+            const double half = std::cos((angle + std::numbers::pi / 2) * 0.5);
             const double x = half * half;
             double d = 1;
             if (x < 1) {
@@ -143,10 +144,11 @@ public:
             const double ringAngle = (k + 0.1) * step;
             const double sinRing = std::sin(ringAngle);
             const double cosRing = std::cos(ringAngle);
-            const int samples = static_cast<int>(std::ceil(2 * kPi / (step / sinRing)));
+            const int samples
+                = static_cast<int>(std::ceil(2 * std::numbers::pi / (step / sinRing)));
             if (samples <= 0)
                 continue;
-            const double deltaPhi = 2 * kPi / samples;
+            const double deltaPhi = 2 * std::numbers::pi / samples;
             const double solidAngle = sinRing * step * deltaPhi;
             const double weight = m_kernel.weight(ringAngle, cosRing) * solidAngle;
             if (!std::isfinite(weight))
@@ -170,8 +172,8 @@ private:
     {
         const double delta = std::min(step, deltaPhi);
         const auto& top = m_source.front();
-        const double texels = std::min(
-            delta / kPi * double(top.getHeight()), delta / (2 * kPi) * double(top.getWidth()));
+        const double texels = std::min(delta / std::numbers::pi * double(top.getHeight()),
+            delta / (2 * std::numbers::pi) * double(top.getWidth()));
         const int last = static_cast<int>(m_source.size()) - 1;
         const int level
             = std::clamp(static_cast<int>(std::floor(std::log2(texels) + 0.5)), 0, last);
@@ -179,9 +181,11 @@ private:
         const double theta = std::acos(std::clamp(d.z, -1.0, 1.0));
         double phi = std::atan2(d.y, d.x);
         if (phi < 0)
-            phi += 2 * kPi;
-        sampleLatLongBilinear(picture, double(picture.getWidth()) * phi / (2 * kPi) - 0.5,
-            double(picture.getHeight()) * theta / kPi - 0.5, true, false, m_value.data());
+            phi += 2 * std::numbers::pi;
+        sampleLatLongBilinear(picture,
+            double(picture.getWidth()) * phi / (2 * std::numbers::pi) - 0.5,
+            double(picture.getHeight()) * theta / std::numbers::pi - 0.5, true, false,
+            m_value.data());
         for (std::size_t c = 0; c < m_channels; ++c)
             if (std::isfinite(m_value[c]))
                 m_sums[c] += double(m_value[c]) * weight;
@@ -238,9 +242,10 @@ void sphericalFilter(const SphericalKernelSettings& kernelSettings, const LatLon
     utils::guardedParallelFor(
         std::int64_t(height), "Filter Texture", 1, [&](std::int64_t row, int thread) {
             KernelIntegrator integrator(kernel, source);
-            const double theta = kPi * (double(row) + 0.5) / double(height);
+            const double theta = std::numbers::pi * (double(row) + 0.5) / double(height);
             for (std::uint64_t column = 0; column < width; ++column)
-                integrator.integrate(theta, 2 * kPi * (double(column) + 0.5) / double(width),
+                integrator.integrate(theta,
+                    2 * std::numbers::pi * (double(column) + 0.5) / double(width),
                     target.texel(column, std::uint64_t(row), 0));
             if (thread == 0 && progress)
                 progress->setProgress(double(row + 1) / double(height));

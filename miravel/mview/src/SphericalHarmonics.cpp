@@ -12,6 +12,7 @@
 #include <cmath>
 #include <iomanip>
 #include <locale>
+#include <numbers>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
@@ -20,14 +21,12 @@ namespace MIRAVEL::mview {
 
 namespace {
 
-template <typename T> constexpr T kPi = static_cast<T>(3.14159265358979323846);
-
 template <typename T> void anglesOf(const Eigen::Matrix<T, 3, 1>& v, T& theta, T& phi)
 {
     theta = std::acos(std::clamp(v.z(), T(-1), T(1)));
     phi = std::atan2(v.y(), v.x());
     if (phi < 0)
-        phi += 2 * kPi<T>;
+        phi += 2 * std::numbers::pi_v<T>;
 }
 
 } // namespace
@@ -46,8 +45,10 @@ SphericalHarmonics<T>::SphericalHarmonics(int levels, int rotationSamples)
     using Vector = Eigen::Matrix<T, 3, 1>;
     using Rotation = Eigen::Matrix<T, 3, 3>;
     // -90 degrees about x: (x, y, z) -> (x, z, -y); +90: (x, -z, y).
-    const Rotation minus90 = Eigen::AngleAxis<T>(kPi<T> / 2, -Vector::UnitX()).toRotationMatrix();
-    const Rotation plus90 = Eigen::AngleAxis<T>(kPi<T> / 2, Vector::UnitX()).toRotationMatrix();
+    const Rotation minus90
+        = Eigen::AngleAxis<T>(std::numbers::pi_v<T> / 2, -Vector::UnitX()).toRotationMatrix();
+    const Rotation plus90
+        = Eigen::AngleAxis<T>(std::numbers::pi_v<T> / 2, Vector::UnitX()).toRotationMatrix();
 
     std::size_t packed = 0;
     for (int l = 1; l < levels; ++l)
@@ -55,14 +56,14 @@ SphericalHarmonics<T>::SphericalHarmonics(int levels, int rotationSamples)
     std::vector<double> minusSums(packed, 0.0), plusSums(packed, 0.0);
 
     const int n = rotationSamples;
-    const T cell = (2 * kPi<T> / n) * (kPi<T> / n);
+    const T cell = (2 * std::numbers::pi_v<T> / n) * (std::numbers::pi_v<T> / n);
     std::vector<T> here(static_cast<std::size_t>(m_numCoefficients));
     std::vector<T> minusRotated(here.size()), plusRotated(here.size());
     for (int a = 0; a < n; ++a) {
-        const T theta = (a + T(0.5)) * kPi<T> / n;
+        const T theta = (a + T(0.5)) * std::numbers::pi_v<T> / n;
         const T weight = std::sin(theta) * cell;
         for (int b = 0; b < n; ++b) {
-            const T phi = (b + T(0.5)) * 2 * kPi<T> / n;
+            const T phi = (b + T(0.5)) * 2 * std::numbers::pi_v<T> / n;
             const Vector omega(
                 std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi), std::cos(theta));
             T thetaMinus, phiMinus, thetaPlus, phiPlus;
@@ -93,7 +94,8 @@ SphericalHarmonics<T>::SphericalHarmonics(int levels, int rotationSamples)
 
 template <typename T> T SphericalHarmonics<T>::normalisation(int l, int m) const
 {
-    return std::sqrt((2 * l + 1) / (4 * kPi<T>)*m_factorials[static_cast<std::size_t>(l - m)]
+    return std::sqrt((2 * l + 1)
+        / (4 * std::numbers::pi_v<T>)*m_factorials[static_cast<std::size_t>(l - m)]
         / m_factorials[static_cast<std::size_t>(l + m)]);
 }
 
@@ -155,16 +157,17 @@ void SphericalHarmonics<float>::projectLatLong(
     std::vector<float> values(count);
     const std::uint64_t width = picture.getWidth();
     const std::uint64_t height = picture.getHeight();
-    const float cell = (2 * kPi<float> / float(width)) * (kPi<float> / float(height));
+    const float cell = (2 * std::numbers::pi_v<float> / float(width))
+        * (std::numbers::pi_v<float> / float(height));
     for (std::uint64_t r = 0; r < height; ++r) {
-        const float theta = (float(r) + 0.5f) * kPi<float> / float(height);
+        const float theta = (float(r) + 0.5f) * std::numbers::pi_v<float> / float(height);
         const float weight = cell * std::sin(theta);
         for (std::uint64_t c = 0; c < width; ++c) {
             const float value
                 = picture.getData()[picture.getElementIndex(c, r, 0, std::uint64_t(channel))];
             if (!std::isfinite(value))
                 continue;
-            const float phi = (float(c) + 0.5f) * 2 * kPi<float> / float(width);
+            const float phi = (float(c) + 0.5f) * 2 * std::numbers::pi_v<float> / float(width);
             for (int l = 0; l < m_levels; ++l)
                 for (int m = -l; m <= l; ++m)
                     values[std::size_t(l * l + l + m)] = basis(l, m, theta, phi);
@@ -204,9 +207,9 @@ void SphericalHarmonics<float>::evaluateLatLong(
     const std::uint64_t height = picture.getHeight();
     const std::size_t count = std::min(coefficients.size(), std::size_t(m_numCoefficients));
     for (std::uint64_t r = 0; r < height; ++r) {
-        const float theta = ((float(r) + 0.5f) / float(height)) * kPi<float>;
+        const float theta = ((float(r) + 0.5f) / float(height)) * std::numbers::pi_v<float>;
         for (std::uint64_t c = 0; c < width; ++c) {
-            const float phi = 2 * (((float(c) + 0.5f) / float(width)) * kPi<float>);
+            const float phi = 2 * (((float(c) + 0.5f) / float(width)) * std::numbers::pi_v<float>);
             float sum = 0;
             for (int l = 0; l < m_levels; ++l)
                 for (int m = -l; m <= l; ++m) {

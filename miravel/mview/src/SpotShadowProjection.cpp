@@ -1,6 +1,8 @@
 #include <miravel/mview/Camera.h>
 #include <miravel/mview/SpotShadowProjection.h>
 
+#include "Vector3Arithmetic.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -8,15 +10,8 @@
 namespace MIRAVEL::mview {
 namespace {
 
-Vec3f cross(const Vec3f& a, const Vec3f& b)
-{
-    return { a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0] };
-}
-
-float dot(const Vec3f& a, const Vec3f& b)
-{
-    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
+using detail::cross;
+using detail::dot;
 
 Vec3f corner(const std::array<Vec3f, 2>& box, int index)
 {

@@ -22,7 +22,7 @@ public:
     explicit NamedMaterial(const std::wstring& name) { setName(name); }
 };
 
-class RecordingListener : public MaterialCollectionListener {
+class RecordingCollectionListener : public MaterialCollectionListener {
 public:
     void itemAdded(MaterialCollection&, Material* item) override { added.push_back(item); }
     void itemRemoved(MaterialCollection&, Material* item) override { removed.push_back(item); }
@@ -35,7 +35,7 @@ public:
 TEST(MaterialCollection, NamesStayUniqueAndEachMaterialIsHeldOnce)
 {
     MaterialCollection collection;
-    RecordingListener listener;
+    RecordingCollectionListener listener;
     collection.addListener(&listener);
     std::vector<std::shared_ptr<Material>> metals;
     for (int i = 0; i < 3; ++i) {
@@ -99,7 +99,7 @@ TEST(SceneObjectCollection, AddsWithoutCheckingAndRemovesEveryEntry)
 TEST(SceneCollections, TheSceneKeepsItsMaterialsAndObjectsInItsCollections)
 {
     Scene scene;
-    RecordingListener listener;
+    RecordingCollectionListener listener;
     scene.getMaterials().addListener(&listener);
     const auto first = std::make_shared<NamedMaterial>(L"Metal");
     const auto second = std::make_shared<NamedMaterial>(L"Metal");

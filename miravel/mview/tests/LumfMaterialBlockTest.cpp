@@ -44,11 +44,7 @@ fs::path fixture(const std::string& name)
     return fs::path(MVIEW_LUMF_FIXTURE_DIR) / name;
 }
 
-std::string readFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using test::readFile;
 
 std::string thrownText(const std::function<void()>& action)
 {

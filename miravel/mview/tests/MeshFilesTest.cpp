@@ -19,16 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 using Mesh = SimpleTriMesh<float>;
 using test::Bytes;
-
-template <typename Function> std::string errorOf(Function&& function)
-{
-    try {
-        function();
-    } catch (const std::runtime_error& error) {
-        return error.what();
-    }
-    return "no error";
-}
+using test::errorOf;
 
 class MeshFilesTest : public ::testing::Test {
 protected:

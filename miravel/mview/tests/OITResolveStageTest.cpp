@@ -12,7 +12,7 @@
 namespace MIRAVEL::mview {
 namespace {
 
-constexpr int kSize = 2;
+constexpr int kStageSize = 2;
 
 class TransparencyResolve : public test::GLTest {
 protected:
@@ -32,7 +32,7 @@ protected:
     {
         const std::array<float, 4>* colours[3] = { &background, &modulation, &accumulation };
         for (int i = 0; i < 3; ++i) {
-            ov::Image<float> pixels(kSize, kSize, 1, 4);
+            ov::Image<float> pixels(kStageSize, kStageSize, 1, 4);
             for (std::uint64_t e = 0; e < pixels.getElementCount(); ++e)
                 pixels.getData()[e] = (*colours[i])[e % 4];
             m_inputs[i].setImageFloat(GL_TEXTURE_2D, pixels, true);
@@ -42,9 +42,9 @@ protected:
     ov::Image<float> resolve(int flags)
     {
         if (m_target.getId() == 0)
-            m_target.create({ kSize, kSize }, GL_RGBA32F, false, false, 0, { 0 });
+            m_target.create({ kStageSize, kStageSize }, GL_RGBA32F, false, false, 0, { 0 });
         m_target.bind(GL_FRAMEBUFFER);
-        glViewport(0, 0, kSize, kSize);
+        glViewport(0, 0, kStageSize, kStageSize);
         OITResolveTextures textures;
         textures.backgroundColor = m_inputs[0].getId();
         textures.backgroundModulation = m_inputs[1].getId();
@@ -53,14 +53,14 @@ protected:
         m_stage.activate(textures, 0, flags);
         m_stage.drawQuad();
         m_stage.deactivate();
-        ov::Image<float> pixels = test::readFramebuffer(kSize, kSize);
+        ov::Image<float> pixels = test::readFramebuffer(kStageSize, kStageSize);
         m_target.unbind();
         return pixels;
     }
 
     static ov::Image<float> uniform(const std::array<float, 4>& colour)
     {
-        ov::Image<float> image(kSize, kSize, 1, 4);
+        ov::Image<float> image(kStageSize, kStageSize, 1, 4);
         for (std::uint64_t i = 0; i < image.getElementCount(); ++i)
             image.getData()[i] = colour[i % 4];
         return image;

@@ -21,16 +21,7 @@ namespace MIRAVEL::mview {
 namespace {
 
 using test::Bytes;
-
-template <typename Function> std::string errorOf(Function&& function)
-{
-    try {
-        function();
-    } catch (const std::runtime_error& error) {
-        return error.what();
-    }
-    return "no error";
-}
+using test::errorOf;
 
 std::string zlibLevel5(const std::string& data)
 {

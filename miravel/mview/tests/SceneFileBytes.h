@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <type_traits>
 
@@ -34,5 +35,17 @@ public:
 private:
     std::string m_text;
 };
+
+/// The text of the runtime error that `function` throws, "no error" when it
+/// throws none.
+template <typename Function> std::string errorOf(Function&& function)
+{
+    try {
+        function();
+    } catch (const std::runtime_error& error) {
+        return error.what();
+    }
+    return "no error";
+}
 
 } // namespace MIRAVEL::mview::test

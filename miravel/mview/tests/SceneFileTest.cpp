@@ -45,15 +45,7 @@ void writeFile(const fs::path& path, const std::string& bytes)
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-template <typename Function> std::string errorOf(Function&& function)
-{
-    try {
-        function();
-    } catch (const std::runtime_error& error) {
-        return error.what();
-    }
-    return "no error";
-}
+using test::errorOf;
 
 std::string runCommand(const std::string& command)
 {

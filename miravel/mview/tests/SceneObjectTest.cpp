@@ -13,7 +13,7 @@
 namespace MIRAVEL::mview {
 namespace {
 
-class RecordingListener : public SceneObjectListener {
+class RecordingObjectListener : public SceneObjectListener {
 public:
     void materialChanged(SceneObject&, Material*) override { events.push_back("material"); }
     void transformChanged(SceneObject&) override { events.push_back("transform"); }
@@ -111,7 +111,7 @@ TEST(SceneObjectBase, TheScenesRotationAndOffsetComeBeforeTheObjects)
 TEST(SceneObjectBase, SettersTellTheListenersAndClonesShareTheMaterial)
 {
     SceneObject object;
-    RecordingListener listener;
+    RecordingObjectListener listener;
     object.addListener(&listener);
     object.setName(L"Cube");
     object.setName(L"Cube");

@@ -44,9 +44,9 @@ public:
 };
 
 /// A triangle whose GL preparation fails when asked to.
-class Triangle : public TriangleMeshObject {
+class SingleTriangle : public TriangleMeshObject {
 public:
-    explicit Triangle(bool fails)
+    explicit SingleTriangle(bool fails)
         : TriangleMeshObject(std::vector<float> { 0, 0, 0, 1, 0, 0, 0, 1, 0 },
             std::vector<std::uint32_t> { 0, 1, 2 })
         , m_fails(fails)
@@ -65,10 +65,10 @@ private:
 
 /// Counts the ambient-occlusion steps instead of baking (the bake itself
 /// has its own tests).
-class OcclusionCountingTriangle : public Triangle {
+class OcclusionCountingTriangle : public SingleTriangle {
 public:
     OcclusionCountingTriangle()
-        : Triangle(false)
+        : SingleTriangle(false)
     {
     }
     void prePrepareAmbientOcclusion(
@@ -112,7 +112,7 @@ struct Worn {
 void addObjects(Scene& scene, const std::vector<Worn>& objects)
 {
     for (const Worn& worn : objects) {
-        auto object = std::make_shared<Triangle>(false);
+        auto object = std::make_shared<SingleTriangle>(false);
         object->visible = worn.visible;
         if (worn.kind != Worn::Nothing) {
             const bool transmission = worn.kind == Worn::Transmitting || worn.kind == Worn::Both;
@@ -308,7 +308,7 @@ TEST_F(ScenePreparation, FailingObjectsAreSkippedAndReported)
         auto material = std::make_shared<CountingMaterial>();
         scene.addMaterial(material);
         for (bool fails : c.failing) {
-            auto object = std::make_shared<Triangle>(fails);
+            auto object = std::make_shared<SingleTriangle>(fails);
             object->material = material;
             scene.addObject(object);
         }
@@ -351,9 +351,9 @@ TEST_F(ScenePreparation, OnlyTheScenesMaterialsArePrepared)
     stranger->setName(L"Stranger");
     scene.addMaterial(held);
     scene.addMaterial(unused);
-    auto first = std::make_shared<Triangle>(false);
+    auto first = std::make_shared<SingleTriangle>(false);
     first->material = held;
-    auto second = std::make_shared<Triangle>(false);
+    auto second = std::make_shared<SingleTriangle>(false);
     second->material = stranger;
     scene.addObject(first);
     scene.addObject(second);
@@ -406,7 +406,7 @@ TEST_F(ScenePreparation, ACancelledPhaseStopsBeforeTheMaterialsAndStaysToBeDone)
         Scene scene;
         auto material = std::make_shared<CountingMaterial>();
         scene.addMaterial(material);
-        auto object = std::make_shared<Triangle>(false);
+        auto object = std::make_shared<SingleTriangle>(false);
         object->material = material;
         scene.addObject(object);
         CancellingProgress cancelling;

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 
@@ -49,5 +51,12 @@ private:
     ScratchFolder m_folder;
     std::filesystem::path m_previous;
 };
+
+/// The bytes of the file at `path` (empty when it cannot be read).
+inline std::string readFile(const std::filesystem::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
 
 } // namespace MIRAVEL::mview::test

@@ -14,7 +14,7 @@
 namespace MIRAVEL::mview {
 namespace {
 
-constexpr int kSize = 32;
+constexpr int kViewportSize = 32;
 
 /// Grey everywhere it is drawn.
 class FlatMaterial : public test::StubEvaluation<GLSLMaterial> {
@@ -46,7 +46,7 @@ protected:
         m_camera.nearDistance = 0.1f;
         m_camera.farDistance = 100.0f;
         m_camera.verticalFov = 1.5707964f;
-        m_camera.setViewport(kSize, kSize);
+        m_camera.setViewport(kViewportSize, kViewportSize);
         // A square of side 1 in the middle of the view, facing the camera.
         m_quad = std::make_shared<TriangleMeshObject>(
             std::vector<float> { -0.5f, -0.5f, 0, 0.5f, -0.5f, 0, 0.5f, 0.5f, 0, -0.5f, 0.5f, 0 },
@@ -77,15 +77,15 @@ protected:
                 m_scene.getSelectionRendering()->getOutlineMaterial()))
             outline->silhouetteHalfWidth = 80.0f;
         m_scene.prepareGL(settings, nullptr, true, true);
-        m_target.create({ kSize, kSize }, GL_RGBA32F, true, false, 0, { 0 });
+        m_target.create({ kViewportSize, kViewportSize }, GL_RGBA32F, true, false, 0, { 0 });
         m_target.bind(GL_FRAMEBUFFER);
-        glViewport(0, 0, kSize, kSize);
+        glViewport(0, 0, kViewportSize, kViewportSize);
         glClearColor(0, 0, 0, 1);
         glClearDepth(1.0);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
         m_scene.drawObjects(m_camera, Scene::Opaque, nullptr);
         m_scene.drawSelection(m_camera);
-        ov::Image<float> pixels = test::readFramebuffer(kSize, kSize);
+        ov::Image<float> pixels = test::readFramebuffer(kViewportSize, kViewportSize);
         m_target.unbind();
         return pixels;
     }
@@ -105,10 +105,10 @@ TEST_F(Selections, TheSilhouetteOutlinesTheObjectAndLeavesTheStencilOff)
 {
     const ov::Image<float> pixels = drawAndSelect(RenderSettings());
     // The inside keeps the object's colour; yellow lies around it.
-    EXPECT_FLOAT_EQ(pixels(kSize / 2, kSize / 2, 0, 0), 0.2f);
+    EXPECT_FLOAT_EQ(pixels(kViewportSize / 2, kViewportSize / 2, 0, 0), 0.2f);
     int yellow = 0;
-    for (int y = 0; y < kSize; ++y)
-        for (int x = 0; x < kSize; ++x)
+    for (int y = 0; y < kViewportSize; ++y)
+        for (int x = 0; x < kViewportSize; ++x)
             if (isYellow(pixels, x, y)) {
                 ++yellow;
                 EXPECT_FALSE(x > 12 && x < 19 && y > 12 && y < 19) << x << ", " << y;
@@ -130,8 +130,8 @@ TEST_F(Selections, TheWireframeLeavesFilledPolygonsAndCulling)
     EXPECT_EQ(modes[0], GL_FILL);
     EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
     int yellow = 0;
-    for (int y = 0; y < kSize; ++y)
-        for (int x = 0; x < kSize; ++x)
+    for (int y = 0; y < kViewportSize; ++y)
+        for (int x = 0; x < kViewportSize; ++x)
             yellow += isYellow(pixels, x, y) ? 1 : 0;
     EXPECT_GT(yellow, 0);
 }

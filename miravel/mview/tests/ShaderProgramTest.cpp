@@ -13,10 +13,11 @@ namespace {
 
 const char* const kVertex = "#version 330\nin vec3 in_vertex;\n"
                             "void main() { gl_Position = vec4(in_vertex, 1.0); }\n";
-const char* const kFragment = "#version 330\nuniform float weights[4];\nuniform vec3 tint;\n"
-                              "out vec4 FragColor;\n"
-                              "void main() { FragColor = vec4(tint * (weights[0] + weights[3]), "
-                              "1.0); }\n";
+const char* const kTintedFragment
+    = "#version 330\nuniform float weights[4];\nuniform vec3 tint;\n"
+      "out vec4 FragColor;\n"
+      "void main() { FragColor = vec4(tint * (weights[0] + weights[3]), "
+      "1.0); }\n";
 
 class ShaderPrograms : public test::GLTest {
 protected:
@@ -26,7 +27,7 @@ protected:
         if (IsSkipped())
             return;
         m_vertex.setSource(kVertex);
-        m_fragment.setSource(kFragment);
+        m_fragment.setSource(kTintedFragment);
         m_program.setVertexShader(&m_vertex);
         m_program.setFragmentShader(&m_fragment);
         m_program.setAttributeNames({ "in_vertex" });

@@ -10,13 +10,12 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <numbers>
 #include <stdexcept>
 #include <string>
 
 namespace MIRAVEL::mview {
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 using Picture = utils::Texture<float>;
 
@@ -29,7 +28,7 @@ Picture latLong(int width, int height, int channels, const std::function<float(d
         for (int c = 0; c < width; ++c)
             for (int k = 0; k < channels; ++k)
                 picture(std::uint64_t(c), std::uint64_t(r), 0, std::uint64_t(k))
-                    = f(std::cos((r + 0.5) * kPi / height), k);
+                    = f(std::cos((r + 0.5) * std::numbers::pi / height), k);
     return picture;
 }
 
@@ -84,7 +83,7 @@ TEST(SphericalFilter, ConstantRadianceGivesPiForDiffuseAndItselfForTheLobes)
     } cases[] = {
         { "diffuse", diffuse, 6.2832 },
         { "GGX alpha 0.15", ggx, 2.0 },
-        { "Gaussian 1 degree", gaussian(kPi / 180), 2.0 },
+        { "Gaussian 1 degree", gaussian(std::numbers::pi / 180), 2.0 },
     };
     for (const auto& test : cases) {
         const Picture result = filtered(test.kernel, source, 16, 8);
@@ -106,7 +105,8 @@ TEST(SphericalFilter, DiffuseOfOnePlusCosineIsTheIrradianceOfItsTwoBands)
         = pyramidOf(latLong(64, 32, 3, [](double z, int) { return static_cast<float>(1 + z); }));
     const Picture result = filtered(SphericalKernelSettings {}, source, 64, 33);
     for (std::uint64_t r = 0; r < 33; ++r) {
-        const double expected = kPi + 2 * kPi / 3 * std::cos((double(r) + 0.5) * kPi / 33);
+        const double expected = std::numbers::pi
+            + 2 * std::numbers::pi / 3 * std::cos((double(r) + 0.5) * std::numbers::pi / 33);
         for (std::uint64_t c = 0; c < 64; ++c)
             ASSERT_NEAR(result(c, r, 0, 1), expected, 0.02 * expected) << "row " << r;
     }
@@ -141,7 +141,8 @@ TEST(SphericalFilter, NonFiniteChannelDarkensOnlyThatChannel)
     Picture picture = latLong(64, 32, 3, [](double, int) { return 1.0f; });
     for (std::uint64_t c = 0; c < 64; ++c)
         picture(c, 0, 0, 1) = std::numeric_limits<float>::quiet_NaN();
-    const Picture result = filtered(gaussian(5 * kPi / 180), pyramidOf(picture), 16, 8);
+    const Picture result
+        = filtered(gaussian(5 * std::numbers::pi / 180), pyramidOf(picture), 16, 8);
     EXPECT_NEAR(result(0, 0, 0, 0), 1.0, 1e-4);
     EXPECT_NEAR(result(0, 0, 0, 2), 1.0, 1e-4);
     EXPECT_TRUE(std::isfinite(result(0, 0, 0, 1)));

@@ -8,12 +8,11 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <numbers>
 #include <random>
 
 namespace MIRAVEL::mview {
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 /// A lat-long picture of `channels` channels whose channel 0 holds f of the
 /// pixel centre's direction (row 0 at the +z pole).
@@ -24,8 +23,8 @@ ov::Image<float> latLong(int width, int height, int channels,
         std::uint64_t(width), std::uint64_t(height), 1, std::uint64_t(channels));
     for (int r = 0; r < height; ++r)
         for (int c = 0; c < width; ++c) {
-            const double theta = (r + 0.5) * kPi / height;
-            const double phi = (c + 0.5) * 2 * kPi / width;
+            const double theta = (r + 0.5) * std::numbers::pi / height;
+            const double phi = (c + 0.5) * 2 * std::numbers::pi / width;
             picture(std::uint64_t(c), std::uint64_t(r), 0, 0) = f(
                 std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi), std::cos(theta));
         }
@@ -40,7 +39,7 @@ TEST(SphericalHarmonicsFloat, ConstantProjectsOntoTheFirstCoefficientOnly)
         coefficients, latLong(64, 32, 1, [](double, double, double) { return 2.0f; }), 0);
     ASSERT_EQ(coefficients.size(), 1u);
     // Within the midpoint rule's error over 32 rows.
-    EXPECT_NEAR(coefficients[0], 2.0 * std::sqrt(4 * kPi), 4e-3);
+    EXPECT_NEAR(coefficients[0], 2.0 * std::sqrt(4 * std::numbers::pi), 4e-3);
 }
 
 TEST(SphericalHarmonicsFloat, FirstBandFollowsTheIndexOrderAndTheCondonShortleyPhase)
@@ -48,7 +47,7 @@ TEST(SphericalHarmonicsFloat, FirstBandFollowsTheIndexOrderAndTheCondonShortleyP
     // y(1,-1) = -c y, y(1,0) = c z, y(1,1) = -c x with c = sqrt(3 / 4pi), so
     // f = x projects onto index 3 only, with -1/c.
     const SphericalHarmonics<float> harmonics(2, 0);
-    const double c = std::sqrt(3.0 / (4 * kPi));
+    const double c = std::sqrt(3.0 / (4 * std::numbers::pi));
     const struct {
         const char* title;
         std::function<float(double, double, double)> f;
@@ -138,7 +137,7 @@ TEST(SphericalHarmonicsFloat, FitRecoversTheCoefficientsOfItsSamples)
         const double theta = std::acos(double(z));
         double phi = std::atan2(double(y), double(x));
         if (phi < 0)
-            phi += 2 * kPi;
+            phi += 2 * std::numbers::pi;
         double value = 0;
         int k = 0;
         for (int l = 0; l < 3; ++l)

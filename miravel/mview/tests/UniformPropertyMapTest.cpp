@@ -32,21 +32,22 @@ private:
 };
 
 // Every uniform feeds the output, so that none is optimised away.
-const char* const kFragment = "uniform float weights[4];\n"
-                              "uniform vec3 v;\n"
-                              "uniform bool b;\n"
-                              "uniform mat3 m3;\n"
-                              "uniform mat2 m2;\n"
-                              "uniform sampler2D s;\n"
-                              "uniform int i;\n"
-                              "uniform ivec2 iv[2];\n"
-                              "uniform mat4x3 m43;\n"
-                              "void main() {\n"
-                              "  float w = weights[0] + weights[1] + weights[2] + weights[3];\n"
-                              "  float x = (b ? 1.0 : 0.0) + m3[0][0] + m2[1][1] + float(i)\n"
-                              "    + float(iv[0].x + iv[1].y) + m43[3][2];\n"
-                              "  FragColor = vec4(v * w + x, 1.0) + texture(s, texCoord);\n"
-                              "}\n";
+const char* const kEveryUniformFragment
+    = "uniform float weights[4];\n"
+      "uniform vec3 v;\n"
+      "uniform bool b;\n"
+      "uniform mat3 m3;\n"
+      "uniform mat2 m2;\n"
+      "uniform sampler2D s;\n"
+      "uniform int i;\n"
+      "uniform ivec2 iv[2];\n"
+      "uniform mat4x3 m43;\n"
+      "void main() {\n"
+      "  float w = weights[0] + weights[1] + weights[2] + weights[3];\n"
+      "  float x = (b ? 1.0 : 0.0) + m3[0][0] + m2[1][1] + float(i)\n"
+      "    + float(iv[0].x + iv[1].y) + m43[3][2];\n"
+      "  FragColor = vec4(v * w + x, 1.0) + texture(s, texCoord);\n"
+      "}\n";
 
 class UniformPropertyMaps : public test::GLTest {
 protected:
@@ -91,7 +92,7 @@ protected:
         return value;
     }
 
-    test::FullScreenProgram m_program { kFragment };
+    test::FullScreenProgram m_program { kEveryUniformFragment };
 };
 
 TEST_F(UniformPropertyMaps, ValuesThatFitAreSetByTheirGlslType)
