@@ -21,9 +21,9 @@
 namespace {
 
 using namespace Vistrel::Viewer::Control::Environments;
-using Recorder = viewer_test::ListingRecorder<EnvironmentDescriptorListPtr>;
+using EnvironmentRecorder = viewer_test::ListingRecorder<EnvironmentDescriptorListPtr>;
 
-std::filesystem::path cacheFolder()
+std::filesystem::path environmentThumbnailCache()
 {
     return Libraries::Basics::getUserDataPath("Cache/Thumbnails/Environments");
 }
@@ -42,9 +42,9 @@ void writeMap(const std::filesystem::path& path, std::uint64_t channels, ov::Ima
 
 class EnvironmentListing : public testing::Test {
 protected:
-    void SetUp() override { std::filesystem::remove_all(cacheFolder()); }
+    void SetUp() override { std::filesystem::remove_all(environmentThumbnailCache()); }
 
-    std::map<std::wstring, EnvironmentDescriptorPtr> list(Recorder& recorder)
+    std::map<std::wstring, EnvironmentDescriptorPtr> list(EnvironmentRecorder& recorder)
     {
         EnvironmentsControl control;
         recorder.listenTo(control, control.environmentsLoaded());
@@ -96,7 +96,7 @@ TEST_F(EnvironmentListing, MapsAreListedWithSideCarCachedOrRenderedThumbnails)
     notAMap.fill(Qt::gray);
     ASSERT_TRUE(notAMap.save(QString::fromStdString((m_folder / "flat.exr").string()), "PNG"));
 
-    Recorder recorder;
+    EnvironmentRecorder recorder;
     const auto entries = list(recorder);
     ASSERT_EQ(entries.size(), 3u);
     EXPECT_EQ(recorder.errors().size(), 1u);
@@ -105,7 +105,7 @@ TEST_F(EnvironmentListing, MapsAreListedWithSideCarCachedOrRenderedThumbnails)
 
     ASSERT_TRUE(entries.at(L"room")->thumbnail);
     EXPECT_EQ(entries.at(L"room")->thumbnail->getWidth(), 20u);
-    EXPECT_FALSE(std::filesystem::exists(cacheFolder() / "room.hdr.png"));
+    EXPECT_FALSE(std::filesystem::exists(environmentThumbnailCache() / "room.hdr.png"));
 
     const auto& sky = entries.at(L"SKY");
     EXPECT_EQ(sky->path, m_folder / "SKY.EXR");
@@ -115,11 +115,12 @@ TEST_F(EnvironmentListing, MapsAreListedWithSideCarCachedOrRenderedThumbnails)
     const auto middle = sky->thumbnail->getPixel(400, 225);
     EXPECT_GT(middle.r + middle.g + middle.b, 0) << "the environment is seen";
     EXPECT_EQ(middle.a, 255);
-    EXPECT_EQ(QImage(QString::fromStdString((cacheFolder() / "SKY.EXR.png").string())).size(),
+    EXPECT_EQ(QImage(QString::fromStdString((environmentThumbnailCache() / "SKY.EXR.png").string()))
+                  .size(),
         QSize(800, 450));
 
     EXPECT_FALSE(entries.at(L"flat")->thumbnail);
-    EXPECT_FALSE(std::filesystem::exists(cacheFolder() / "flat.exr.png"));
+    EXPECT_FALSE(std::filesystem::exists(environmentThumbnailCache() / "flat.exr.png"));
 }
 
 } // namespace

@@ -47,7 +47,7 @@ public:
 };
 
 /// A scene whose preparation phases do what the test asks.
-class TestScene : public MIRAVEL::mview::Scene {
+class ScriptedScene : public MIRAVEL::mview::Scene {
 public:
     std::function<void(MIRAVEL::utils::ProgressListener*)> behaviour;
     std::atomic<int> preparations { 0 };
@@ -112,9 +112,9 @@ protected:
             << "the context was used on a thread it had been handed away from";
     }
 
-    std::shared_ptr<TestScene> installScene()
+    std::shared_ptr<ScriptedScene> installScene()
     {
-        auto scene = std::make_shared<TestScene>();
+        auto scene = std::make_shared<ScriptedScene>();
         install(scene);
         return scene;
     }
@@ -142,7 +142,7 @@ protected:
 
     /// A scene prepared once in the shown window, whose next preparations
     /// hold the view's context until `release` is set.
-    std::shared_ptr<TestScene> preparedSceneHeldUntil(const std::atomic<bool>& release)
+    std::shared_ptr<ScriptedScene> preparedSceneHeldUntil(const std::atomic<bool>& release)
     {
         showInWindow();
         auto scene = installScene();

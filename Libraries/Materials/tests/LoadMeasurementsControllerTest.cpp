@@ -20,7 +20,7 @@ using Libraries::Materials::Control::LoadMeasurementsController;
 
 namespace {
 
-const std::filesystem::path fixtures = MATERIALS_HANDLER_FIXTURES;
+const std::filesystem::path handlerFixtures = MATERIALS_HANDLER_FIXTURES;
 
 /// Five measurements "t0" to "t4"; reading the third throws.
 class FailingThirdReader final : public MIRAVEL::tinctra::TinctraReadAdaptor {
@@ -66,8 +66,8 @@ std::vector<std::vector<std::wstring>> run(const std::list<boost::filesystem::pa
 TEST(LoadMeasurementsController, ReadsWhatItCanOfEveryFileAndEmitsOnce)
 {
     MIRAVEL::utils::test::ScratchFolder scratch;
-    std::filesystem::copy_file(fixtures / "measurements.lumf", scratch / "b.LuMf");
-    std::filesystem::copy_file(fixtures / "v05.lumf", scratch / "d.lumf");
+    std::filesystem::copy_file(handlerFixtures / "measurements.lumf", scratch / "b.LuMf");
+    std::filesystem::copy_file(handlerFixtures / "v05.lumf", scratch / "d.lumf");
     std::ofstream(scratch / "c.txt") << "not read";
     const auto emitted = run({ (scratch / "a.TINCTRA").string(), (scratch / "b.LuMf").string(),
         (scratch / "c.txt").string(), (scratch / "d.lumf").string() });
@@ -86,7 +86,7 @@ TEST(LoadMeasurementsController, OtherExtensionsAloneGiveOneEmptyList)
 TEST(LoadMeasurementsController, MaterialMeasurementsComeFromTheHandler)
 {
     Libraries::Materials::Files::LumfMaterialHandler handler(
-        fixtures / "measurements.lumf", true, false);
+        handlerFixtures / "measurements.lumf", true, false);
     ASSERT_TRUE(handler.selectMaterial("first", false));
     EXPECT_TRUE(handler.getMeasurements().empty());
     ASSERT_TRUE(handler.selectMaterial("second", false));

@@ -21,7 +21,7 @@ using Libraries::Materials::MaterialListViews::MaterialListMimeData;
 
 namespace {
 
-MaterialDescriptorPtr single(const std::wstring& name)
+MaterialDescriptorPtr singleInSharedFile(const std::wstring& name)
 {
     auto descriptor = std::make_shared<SingleMaterialDescriptor>();
     descriptor->setName(name);
@@ -136,19 +136,19 @@ TEST(MaterialMenuOrder, RankThenNamesIgnoringCase)
     auto combined = std::make_shared<LayeredCombinedMaterialDescriptor>();
     combined->setName(L"zz");
     const auto less = &MaterialDropHandler::isMenuOrderLess;
-    EXPECT_TRUE(less(single(L"abc"), single(L"ABD")));
-    EXPECT_FALSE(less(single(L"ABD"), single(L"abc")));
-    EXPECT_TRUE(less(single(L"Ab"), single(L"abc")));
-    EXPECT_FALSE(less(single(L"abc"), single(L"Ab")));
-    EXPECT_TRUE(less(folder, single(L"a")));
-    EXPECT_TRUE(less(combined, single(L"a")));
+    EXPECT_TRUE(less(singleInSharedFile(L"abc"), singleInSharedFile(L"ABD")));
+    EXPECT_FALSE(less(singleInSharedFile(L"ABD"), singleInSharedFile(L"abc")));
+    EXPECT_TRUE(less(singleInSharedFile(L"Ab"), singleInSharedFile(L"abc")));
+    EXPECT_FALSE(less(singleInSharedFile(L"abc"), singleInSharedFile(L"Ab")));
+    EXPECT_TRUE(less(folder, singleInSharedFile(L"a")));
+    EXPECT_TRUE(less(combined, singleInSharedFile(L"a")));
     EXPECT_TRUE(less(folder, combined));
 }
 
 TEST_F(MaterialDrop, TwoMaterialsNeedTheRightButtonAndItsMenu)
 {
     MaterialDropHandler handler(nullptr);
-    const auto dragged = carrying({ single(L"b"), single(L"a") });
+    const auto dragged = carrying({ singleInSharedFile(L"b"), singleInSharedFile(L"a") });
     MaterialDropHandler::setButtonReader(&leftButton);
     EXPECT_FALSE(handler.canDrop(dragged.get()));
     EXPECT_EQ(handler.resolveDrop(dragged.get()), nullptr);
@@ -175,7 +175,7 @@ TEST_F(MaterialDrop, AllIsOfferedWhereSeveralMayDropAndClosingGivesNothing)
 {
     MaterialDropHandler handler(nullptr);
     handler.allowMultiple = true;
-    const auto dragged = carrying({ single(L"b"), single(L"a") });
+    const auto dragged = carrying({ singleInSharedFile(L"b"), singleInSharedFile(L"a") });
     MaterialDropHandler::setButtonReader(&rightButton);
     answerMenu([&](MaterialMenu& menu) { click(menu, 0); });
     const auto all = handler.resolveDrop(dragged.get());
@@ -224,13 +224,13 @@ TEST_F(MaterialDrop, RefusedKindsAndForeignData)
     MaterialDropHandler handler(nullptr);
     MaterialDropHandler::setButtonReader(&rightButton);
     MaterialListMimeData foreign;
-    foreign.addEntry(std::make_shared<MaterialListEntry>(single(L"a")), 0);
+    foreign.addEntry(std::make_shared<MaterialListEntry>(singleInSharedFile(L"a")), 0);
     EXPECT_FALSE(handler.canDrop(&foreign));
     EXPECT_EQ(handler.resolveDrop(&foreign), nullptr);
     EXPECT_FALSE(handler.canDrop(carrying({}).get()));
-    EXPECT_FALSE(handler.canDrop(
-        carrying({ single(L"a"), std::make_shared<UnsupportedMaterialDescriptor>("/x.bin") })
-            .get()));
+    EXPECT_FALSE(handler.canDrop(carrying(
+        { singleInSharedFile(L"a"), std::make_shared<UnsupportedMaterialDescriptor>("/x.bin") })
+                                     .get()));
     auto slot = std::make_shared<MaterialSlotDescriptor>();
     EXPECT_FALSE(handler.canDrop(carrying({ slot }).get()));
     handler.allowSlots = true;

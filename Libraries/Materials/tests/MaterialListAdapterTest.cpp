@@ -24,7 +24,7 @@ using namespace Libraries::Materials::MaterialListViews;
 
 namespace {
 
-std::shared_ptr<SingleMaterialDescriptor> single(const std::wstring& name)
+std::shared_ptr<SingleMaterialDescriptor> singleInSubfolder(const std::wstring& name)
 {
     auto descriptor = std::make_shared<SingleMaterialDescriptor>();
     descriptor->setName(name);
@@ -59,7 +59,8 @@ const QString plainRow
 
 TEST(MaterialListAdapter, RowsAreTheEntriesInOneColumn)
 {
-    AdaptedList adapted({ single(L"a"), single(L"b"), single(L"c") });
+    AdaptedList adapted(
+        { singleInSubfolder(L"a"), singleInSubfolder(L"b"), singleInSubfolder(L"c") });
     EXPECT_EQ(adapted.adapter.rowCount(), 3);
     EXPECT_EQ(adapted.adapter.columnCount(), 1);
     EXPECT_TRUE(adapted.adapter.index(2).isValid());
@@ -75,7 +76,7 @@ TEST(MaterialListAdapter, RowsAreTheEntriesInOneColumn)
 
 TEST(MaterialListAdapter, ThePlaceholderTakesDropsButIsNeverSelectedOrDragged)
 {
-    AdaptedList adapted({ single(L"a"), nullptr });
+    AdaptedList adapted({ singleInSubfolder(L"a"), nullptr });
     const Qt::ItemFlags placeholder = adapted.adapter.flags(adapted.adapter.index(1));
     EXPECT_FALSE(placeholder & Qt::ItemIsSelectable);
     EXPECT_FALSE(placeholder & Qt::ItemIsDragEnabled);
@@ -93,7 +94,7 @@ TEST(MaterialListAdapter, DraggedRowsTravelAsCopiesInDragOrder)
 {
     std::vector<MaterialDescriptorPtr> descriptors;
     for (const wchar_t* name : { L"m0", L"m1", L"m2", L"m3", L"m4" })
-        descriptors.push_back(single(name));
+        descriptors.push_back(singleInSubfolder(name));
     AdaptedList adapted(descriptors);
     EXPECT_EQ(adapted.adapter.mimeData({}), nullptr);
 
@@ -124,7 +125,7 @@ TEST(MaterialListAdapter, DraggedRowsTravelAsCopiesInDragOrder)
     EXPECT_FALSE(carried->isSingleMaterial());
 
     MaterialListMimeData withoutFormat;
-    withoutFormat.addEntry(std::make_shared<MaterialListEntry>(single(L"x")), 0);
+    withoutFormat.addEntry(std::make_shared<MaterialListEntry>(singleInSubfolder(L"x")), 0);
     EXPECT_FALSE(withoutFormat.hasMaterials());
     EXPECT_FALSE(withoutFormat.isSingleMaterial());
     EXPECT_FALSE(withoutFormat.containsDescriptorType(MaterialDescriptor::SingleMaterial));
@@ -132,7 +133,7 @@ TEST(MaterialListAdapter, DraggedRowsTravelAsCopiesInDragOrder)
 
 TEST(MaterialListAdapter, TheModelFollowsTheListsChanges)
 {
-    AdaptedList adapted({ single(L"b") });
+    AdaptedList adapted({ singleInSubfolder(L"b") });
     int inserted = 0;
     int removed = 0;
     int resets = 0;
@@ -141,7 +142,7 @@ TEST(MaterialListAdapter, TheModelFollowsTheListsChanges)
     QObject::connect(&adapted.adapter, &QAbstractItemModel::rowsRemoved,
         [&](const QModelIndex&, int first, int last) { removed += last - first + 1; });
     QObject::connect(&adapted.adapter, &QAbstractItemModel::modelReset, [&] { ++resets; });
-    adapted.list.addMaterial(single(L"a"), true, false);
+    adapted.list.addMaterial(singleInSubfolder(L"a"), true, false);
     EXPECT_EQ(inserted, 1);
     EXPECT_EQ(adapted.adapter.rowCount(), 2);
     const MaterialDescriptorPtr first = adapted.list.getMaterials()[0]->getDescriptor();
@@ -155,13 +156,13 @@ TEST(MaterialListAdapter, TheModelFollowsTheListsChanges)
 
 TEST(MaterialListAdapter, TooltipsDescribeKindOriginRepresentationsAndMeasurements)
 {
-    auto material = single(L"<b>bold</b>");
+    auto material = singleInSubfolder(L"<b>bold</b>");
     material->setMeasurementSummaries(
         { { L"1", {}, L"X 1" }, { L"2", {}, L"X 1" }, { L"3", {}, L"X 1" }, { L"4", {}, L"X 1" } });
-    auto mixed = single(L"mixed");
+    auto mixed = singleInSubfolder(L"mixed");
     mixed->setMeasurementSummaries(
         { { L"1", {}, L"X 1" }, { L"2", {}, L"X 1" }, { L"3", {}, L"Y" } });
-    auto unknown = single(L"unknown");
+    auto unknown = singleInSubfolder(L"unknown");
     unknown->setMeasurementSummaries({ { L"1", {}, L"" } });
     auto folder = std::make_shared<FileSystemFolderDescriptor>();
     folder->setName(L"f");
@@ -217,7 +218,7 @@ TEST(MaterialListAdapter, RepresentationsAreListedFirstBoldThenPlain)
         ASSERT_TRUE(representation->writeStringData(
             "RepresentationDescription", L"R" + std::to_wstring(index)));
     }
-    auto material = single(L"m");
+    auto material = singleInSubfolder(L"m");
     material->setMaterialDescription(lumf::resource::MaterialDescription(*node, 1));
     AdaptedList adapted({ material });
 

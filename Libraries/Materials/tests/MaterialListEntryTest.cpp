@@ -20,7 +20,7 @@ using lumf::resource::Illuminant;
 namespace {
 
 const EThumbnailType defaultType(EThumbnailType::Default);
-const Illuminant d65(Illuminant::D65);
+const Illuminant entryIlluminant(Illuminant::D65);
 
 MaterialDescriptorPtr withThumbnail()
 {
@@ -40,21 +40,23 @@ TEST(MaterialListEntry, ThePixmapMemoAnswersTheSameInputsOnly)
 {
     const MaterialListEntry::EncodingPtr encoding
         = std::make_shared<lumf::resource::ColorSpaceNonlinear_sRGB>(
-            false, 0, lumf::resource::whitePointOfIlluminant(d65));
+            false, 0, lumf::resource::whitePointOfIlluminant(entryIlluminant));
     MaterialListEntry entry(withThumbnail());
-    QPixmap* first = entry.getThumbnailPixmap(64, 64, encoding, defaultType, d65);
+    QPixmap* first = entry.getThumbnailPixmap(64, 64, encoding, defaultType, entryIlluminant);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->size(), QSize(4, 4));
-    EXPECT_EQ(entry.getThumbnailPixmap(64, 64, encoding, defaultType, d65), first);
-    EXPECT_NE(entry.getThumbnailPixmap(65, 64, encoding, defaultType, d65), first);
-    QPixmap* second = entry.getThumbnailPixmap(64, 64, encoding, defaultType, d65);
+    EXPECT_EQ(entry.getThumbnailPixmap(64, 64, encoding, defaultType, entryIlluminant), first);
+    EXPECT_NE(entry.getThumbnailPixmap(65, 64, encoding, defaultType, entryIlluminant), first);
+    QPixmap* second = entry.getThumbnailPixmap(64, 64, encoding, defaultType, entryIlluminant);
     EXPECT_NE(
         entry.getThumbnailPixmap(64, 64, encoding, defaultType, Illuminant(Illuminant::A)), second);
-    EXPECT_EQ(
-        entry.getThumbnailPixmap(64, 64, encoding, EThumbnailType(EThumbnailType::Custom), d65),
+    EXPECT_EQ(entry.getThumbnailPixmap(
+                  64, 64, encoding, EThumbnailType(EThumbnailType::Custom), entryIlluminant),
         nullptr);
-    EXPECT_EQ(entry.getThumbnailPixmap(64, 64, nullptr, defaultType, d65), nullptr);
-    EXPECT_EQ(MaterialListEntry().getThumbnailPixmap(64, 64, encoding, defaultType, d65), nullptr);
+    EXPECT_EQ(entry.getThumbnailPixmap(64, 64, nullptr, defaultType, entryIlluminant), nullptr);
+    EXPECT_EQ(
+        MaterialListEntry().getThumbnailPixmap(64, 64, encoding, defaultType, entryIlluminant),
+        nullptr);
 
     // A dragged copy holds its own descriptor, equal to the original.
     const MaterialListEntryPtr copy = MaterialListEntry::clone(entry);

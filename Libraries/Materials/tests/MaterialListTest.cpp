@@ -21,7 +21,7 @@ MaterialDescriptorPtr folder(const std::wstring& name)
     return descriptor;
 }
 
-MaterialDescriptorPtr single(const std::wstring& name)
+MaterialDescriptorPtr singleInOwnFile(const std::wstring& name)
 {
     auto descriptor = std::make_shared<SingleMaterialDescriptor>();
     descriptor->setName(name);
@@ -99,12 +99,13 @@ using Events = std::vector<std::string>;
 TEST(MaterialList, SortedAddsPutKindsFirstThenNamesIgnoringCase)
 {
     MaterialList list;
-    list.addMaterials(listOf({ folder(L"Z"), single(L"a"), single(L"c") }), true, false);
+    list.addMaterials(
+        listOf({ folder(L"Z"), singleInOwnFile(L"a"), singleInOwnFile(L"c") }), true, false);
     SignalJournal journal(list);
     const struct {
         MaterialDescriptorPtr descriptor;
         int position;
-    } adds[] = { { single(L"B"), 2 }, { catalog(L"k"), 1 }, { folder(L"A"), 0 } };
+    } adds[] = { { singleInOwnFile(L"B"), 2 }, { catalog(L"k"), 1 }, { folder(L"A"), 0 } };
     for (const auto& add : adds) {
         list.addMaterial(add.descriptor, true, false);
         const std::string p = std::to_string(add.position);
@@ -115,27 +116,27 @@ TEST(MaterialList, SortedAddsPutKindsFirstThenNamesIgnoringCase)
     EXPECT_EQ(namesOf(list), (std::vector<std::wstring> { L"A", L"Z", L"k", L"a", L"B", L"c" }));
 
     // Equal names keep their order of arrival, in the sorted search too.
-    const auto later = single(L"C");
+    const auto later = singleInOwnFile(L"C");
     list.addMaterial(later, true, false);
     EXPECT_EQ(list.getMaterials().back()->getDescriptor(), later);
     // A unique add of an equal descriptor does nothing at all.
     journal.take();
-    list.addMaterial(single(L"a"), true, true);
+    list.addMaterial(singleInOwnFile(L"a"), true, true);
     EXPECT_TRUE(journal.take().empty());
     EXPECT_EQ(list.getMaterialCount(), 7);
 
     // After an unsorted add the position is found by the full backward search.
     list.addMaterial(folder(L"0"), false, false);
-    list.addMaterial(single(L"b2"), true, false);
+    list.addMaterial(singleInOwnFile(L"b2"), true, false);
     EXPECT_EQ(list.getMaterials()[8]->getDescriptor()->getName(), L"b2");
 }
 
 TEST(MaterialList, UpdatesMoveReplaceOrRemoveEntriesAndCarryTheSelection)
 {
     MaterialList list;
-    const auto a = single(L"a");
-    const auto b = single(L"b");
-    const auto c = single(L"c");
+    const auto a = singleInOwnFile(L"a");
+    const auto b = singleInOwnFile(L"b");
+    const auto c = singleInOwnFile(L"c");
     list.addMaterials(listOf({ a, b, c }), true, false);
     list.setSelectedMaterials({ 0, 2 });
     SignalJournal journal(list);
@@ -170,7 +171,7 @@ TEST(MaterialList, SelectionClearingAndRemoval)
     SignalJournal journal(list);
     list.clear();
     EXPECT_TRUE(journal.take().empty());
-    list.addMaterials(listOf({ single(L"x"), single(L"y") }), false, false);
+    list.addMaterials(listOf({ singleInOwnFile(L"x"), singleInOwnFile(L"y") }), false, false);
     journal.take();
     list.setSelectedMaterials({ -1, 0, 0, 2 });
     EXPECT_EQ(journal.take(), (Events { "selection" }));
@@ -178,16 +179,16 @@ TEST(MaterialList, SelectionClearingAndRemoval)
     EXPECT_EQ(list.getSelectedMaterials()[0], list.getMaterials()[0]);
     EXPECT_EQ(list.getSelectedMaterials()[1], list.getMaterials()[0]);
 
-    list.removeMaterials(listOf({ single(L"y"), single(L"none") }));
+    list.removeMaterials(listOf({ singleInOwnFile(L"y"), singleInOwnFile(L"none") }));
     EXPECT_EQ(journal.take(), (Events { "aboutToBeRemoved 1 1", "count", "removed" }));
     list.clear();
     EXPECT_EQ(journal.take(), (Events { "aboutToBeChanged", "count", "changed", "selection" }));
 
     list.setSelectedMaterials({});
     journal.take();
-    list.addMaterial(single(L"x"), false, false);
+    list.addMaterial(singleInOwnFile(L"x"), false, false);
     list.setSelectedMaterials({ 0 });
-    list.removeMaterials(listOf({ single(L"x") }));
+    list.removeMaterials(listOf({ singleInOwnFile(L"x") }));
     journal.take();
     list.clear();
     EXPECT_EQ(journal.take(), (Events { "selection" }));

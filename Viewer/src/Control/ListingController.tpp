@@ -1,5 +1,7 @@
 // The definitions of ListingController, instantiated by the controllers'
 // sources for their descriptor types.
+#pragma once
+
 #include <Viewer/Control/ListingController.h>
 
 #include <Libraries/Basics/Exceptions/FilesystemException.h>

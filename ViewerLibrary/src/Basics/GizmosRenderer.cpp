@@ -2,6 +2,8 @@
 #include <ViewerLibrary/View/Basics/GizmosRenderer.h>
 #include <ViewerLibrary/View/Basics/Transform4x4.h>
 
+#include "MatrixUniforms.h"
+
 #include <miravel/mview/GLError.h>
 #include <miravel/mview/TriangleMeshObject.h>
 #include <miravel/utils/Logger.h>
@@ -26,8 +28,6 @@ const char* const GizmosRenderer::kFragmentShaderSource
 
 namespace {
 
-// The transforms are composed row by row; GLSL reads column by column.
-constexpr bool kTranspose = true;
 constexpr float kArrowLength = 100.0f;
 constexpr float kRingRadius = 0.992f;
 constexpr float kConeTurn = 5.1138148f;

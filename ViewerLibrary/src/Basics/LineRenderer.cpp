@@ -1,6 +1,8 @@
 #include <ViewerLibrary/View/Basics/LineRenderer.h>
 #include <ViewerLibrary/View/Basics/Transform4x4.h>
 
+#include "MatrixUniforms.h"
+
 #include <miravel/mview/Camera.h>
 
 #include <GL/glew.h>
@@ -19,13 +21,6 @@ const char* const LineRenderer::kVertexShaderSource
 const char* const LineRenderer::kFragmentShaderSource
     = "#version 330\nuniform vec4 color;\nout vec4 FragColor;\nvoid main()\n{\n  FragColor = "
       "color;\n}";
-
-namespace {
-
-// The renderer's matrices are kept row by row; GLSL reads column by column.
-constexpr bool kTranspose = true;
-
-} // namespace
 
 LineRenderer::LineRenderer()
     : m_vertexShader(GL_VERTEX_SHADER)

@@ -75,10 +75,10 @@ void PreparationThread::run()
             complete(true, std::wstring(), false);
         } catch (const MIRAVEL::mview::PreparedWithErrors& error) {
             releaseContext();
-            complete(false, Basics::utf8ToWString(error.what()), true);
+            complete(false, Libraries::Basics::utf8ToWString(error.what()), true);
         } catch (const std::exception& error) {
             releaseContext();
-            complete(false, Basics::utf8ToWString(error.what()), false);
+            complete(false, Libraries::Basics::utf8ToWString(error.what()), false);
         } catch (...) {
             releaseContext();
             complete(false, L"Unknown exception", false);

@@ -75,7 +75,7 @@ public slots:
 
 namespace {
 
-const QString group = QStringLiteral("ObjectsList");
+const QString objectsListGroup = QStringLiteral("ObjectsList");
 
 std::unique_ptr<QMimeData> urlsOf(const QStringList& paths)
 {
@@ -119,7 +119,7 @@ class ObjectsListViewTest : public TwoBoxSceneTest {
 protected:
     void SetUp() override
     {
-        loadTwoBoxes(group);
+        loadTwoBoxes(objectsListGroup);
         m_view = std::make_unique<ObjectsListView>(m_viewModel.get());
         m_view->resize(500, 400);
         m_view->show();
@@ -245,7 +245,7 @@ TEST_F(ObjectsListViewTest, ChosenFilesAreAppendedAndTheirFolderIsRemembered)
         (std::vector<std::string> {
             (folder.path() / "a.obj").string(), (folder.path() / "b.obj").string() }));
     EXPECT_EQ(request.targetIndex, INT_MAX);
-    EXPECT_EQ(QSettings().value(group + "/ObjectsDirectory").toString(),
+    EXPECT_EQ(QSettings().value(objectsListGroup + "/ObjectsDirectory").toString(),
         QDir::toNativeSeparators(folderText));
 
     QString startFolder;
@@ -314,7 +314,7 @@ TEST_F(ObjectsListViewTest, AFreeSceneEnablesTheListAndItsActions)
     EXPECT_EQ(countText(), QStringLiteral("No objects"));
 
     SceneConfiguration configuration;
-    configuration.settingsGroup = group;
+    configuration.settingsGroup = objectsListGroup;
     SceneRenderingEditViewModel empty(&m_control, nullptr, configuration);
     ObjectsListView sceneless(&empty);
     EXPECT_FALSE(sceneless.listView()->isEnabled());
@@ -390,12 +390,12 @@ TEST_F(ObjectsListViewTest, TheThumbnailSizeReachesTheListAndIsKept)
     };
     m_view->toolBar()->thumbnailSlider()->setValue(200);
     EXPECT_EQ(delegateSize(*m_view), QSize(200, 200));
-    EXPECT_EQ(QSettings().value(group + "/ObjectsThumbnailSize").toInt(), 200);
+    EXPECT_EQ(QSettings().value(objectsListGroup + "/ObjectsThumbnailSize").toInt(), 200);
 
     // Passing sizes of a drag show at once; the slider's value is stored.
     emit m_view->toolBar()->thumbnailSlider()->sliderMoved(120);
     EXPECT_EQ(delegateSize(*m_view), QSize(120, 120));
-    EXPECT_EQ(QSettings().value(group + "/ObjectsThumbnailSize").toInt(), 200);
+    EXPECT_EQ(QSettings().value(objectsListGroup + "/ObjectsThumbnailSize").toInt(), 200);
 
     ObjectsListView next(m_viewModel.get());
     EXPECT_EQ(next.toolBar()->thumbnailSize(), 200);

@@ -41,7 +41,7 @@ using Libraries::ViewerLibrary::ViewModel::Rendering::SceneRenderingEditViewMode
 
 namespace {
 
-const QString settingsGroup = QStringLiteral("RenderingEdit");
+const QString editSettingsGroup = QStringLiteral("RenderingEdit");
 
 /// A batch of `count` loaded materials, each of a node of its own.
 MaterialDescriptorListPtr batch(int count)
@@ -71,7 +71,7 @@ protected:
     void SetUp() override
     {
         SceneConfiguration configuration;
-        configuration.settingsGroup = settingsGroup;
+        configuration.settingsGroup = editSettingsGroup;
         m_viewModel
             = std::make_unique<SceneRenderingEditViewModel>(&m_control, &m_requests, configuration);
         QObject::connect(m_viewModel.get(), &SceneRenderingEditViewModel::materialsAdded,
@@ -82,7 +82,7 @@ protected:
     void TearDown() override
     {
         m_viewModel.reset();
-        QSettings().remove(settingsGroup);
+        QSettings().remove(editSettingsGroup);
     }
 
     void installScene()

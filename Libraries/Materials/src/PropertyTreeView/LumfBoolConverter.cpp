@@ -1,5 +1,7 @@
 #include <Libraries/Materials/PropertyTreeView/LumfConverters.h>
 
+#include "DefinitionOf.h"
+
 #include <Libraries/Materials/PropertyTree/LumfPropertyEntry.h>
 #include <Libraries/View/Helpers/GridBuilders.h>
 #include <Libraries/View/Widgets/TreeViewEditorWidget.h>
@@ -15,12 +17,6 @@
 namespace Libraries::Materials::PropertyTreeView {
 
 namespace {
-
-const MetaData::LumfBoolDefinition* definitionOf(const LumfPropertyItem* item)
-{
-    return item ? dynamic_cast<const MetaData::LumfBoolDefinition*>(item->getDefinition().get())
-                : nullptr;
-}
 
 std::optional<bool> pendingBool(const LumfPropertyItem* item)
 {
@@ -63,13 +59,13 @@ LumfPropertyValue LumfBoolConverter::currentValue(LumfPropertyItem* item)
 
 bool LumfBoolConverter::applyDefaultValue(LumfPropertyItem* item, bool apply)
 {
-    const MetaData::LumfBoolDefinition* definition = definitionOf(item);
+    const auto* definition = definitionOf<MetaData::LumfBoolDefinition>(item);
     return definition && applyDefault(item, definition->getDefaultValue(), apply);
 }
 
 std::wstring LumfBoolConverter::valueText(LumfPropertyItem* item)
 {
-    const MetaData::LumfBoolDefinition* definition = definitionOf(item);
+    const auto* definition = definitionOf<MetaData::LumfBoolDefinition>(item);
     const std::optional<bool> value = item ? pendingBool(item) : std::nullopt;
     if (!definition || !value)
         return {};
@@ -79,7 +75,7 @@ std::wstring LumfBoolConverter::valueText(LumfPropertyItem* item)
 QWidget* LumfBoolConverter::createEditor(
     LumfPropertyItem* item, QObject* receiver, const char* member)
 {
-    const MetaData::LumfBoolDefinition* definition = definitionOf(item);
+    const auto* definition = definitionOf<MetaData::LumfBoolDefinition>(item);
     if (!definition)
         return nullptr;
     auto* editor = new View::Widgets::TreeViewEditorWidget;
@@ -103,7 +99,8 @@ void LumfBoolConverter::setEditorData(QWidget* editor, LumfPropertyItem* item)
     if (!item || !buttons[0] || !buttons[1] || !buttons[2])
         return;
     std::optional<bool> value = pendingBool(item);
-    if (const MetaData::LumfBoolDefinition* definition = definitionOf(item); !value && definition)
+    if (const auto* definition = definitionOf<MetaData::LumfBoolDefinition>(item);
+        !value && definition)
         value = definition->getDefault();
     for (QRadioButton* button : buttons)
         button->blockSignals(true);
@@ -132,7 +129,7 @@ bool LumfBoolConverter::readEditor(QWidget* editor, LumfPropertyItem* item)
 
 int LumfBoolConverter::editorWidth(const QFontMetrics& metrics, int, LumfPropertyItem* item)
 {
-    const MetaData::LumfBoolDefinition* definition = definitionOf(item);
+    const auto* definition = definitionOf<MetaData::LumfBoolDefinition>(item);
     if (!definition)
         return 0;
     return metrics.horizontalAdvance(QString::fromStdWString(definition->getTrueText()))

@@ -1,5 +1,7 @@
 #include <Libraries/Materials/PropertyTreeView/LumfConverters.h>
 
+#include "DefinitionOf.h"
+
 #include <Libraries/Materials/PropertyTree/LumfPropertyEntry.h>
 #include <Libraries/View/Helpers/DateTimeText.h>
 
@@ -18,12 +20,6 @@ using View::Helpers::dateTimeFromString;
 using View::Helpers::dateTimeToString;
 
 namespace {
-
-const MetaData::LumfDateTimeDefinition* definitionOf(const LumfPropertyItem* item)
-{
-    return item ? dynamic_cast<const MetaData::LumfDateTimeDefinition*>(item->getDefinition().get())
-                : nullptr;
-}
 
 LumfPropertyValue text(const QString& value)
 {
@@ -82,7 +78,7 @@ LumfPropertyValue LumfDateTimeConverter::currentValue(LumfPropertyItem* item)
 
 bool LumfDateTimeConverter::applyDefaultValue(LumfPropertyItem* item, bool apply)
 {
-    const MetaData::LumfDateTimeDefinition* definition = definitionOf(item);
+    const auto* definition = definitionOf<MetaData::LumfDateTimeDefinition>(item);
     if (!definition)
         return false;
     return applyDefault(
@@ -106,7 +102,7 @@ void LumfDateTimeConverter::setEditorData(QWidget* editor, LumfPropertyItem* ite
     if (!lineEdit || !item)
         return;
     const std::wstring* value = pendingText(item);
-    const MetaData::LumfDateTimeDefinition* definition = definitionOf(item);
+    const auto* definition = definitionOf<MetaData::LumfDateTimeDefinition>(item);
     if (value && !value->empty())
         lineEdit->setText(QString::fromStdWString(*value));
     else if (definition && definition->getUseCurrentAsDefault())

@@ -1,5 +1,7 @@
 #include <Libraries/Materials/PropertyTreeView/LumfConverters.h>
 
+#include "DefinitionOf.h"
+
 #include <Libraries/Materials/PropertyTree/LumfPropertyEntry.h>
 #include <Libraries/View/Widgets/TreeViewEditorWidget.h>
 
@@ -17,13 +19,6 @@ Q_DECLARE_METATYPE(Libraries::Materials::MetaData::LumfEnumerationValuePtr)
 namespace Libraries::Materials::PropertyTreeView {
 
 namespace {
-
-const MetaData::LumfEnumerationDefinition* definitionOf(const LumfPropertyItem* item)
-{
-    return item
-        ? dynamic_cast<const MetaData::LumfEnumerationDefinition*>(item->getDefinition().get())
-        : nullptr;
-}
 
 /// The position of the first value the text matches without regard to case.
 std::optional<std::size_t> matchingValue(
@@ -63,13 +58,13 @@ LumfPropertyValue LumfEnumerationConverter::currentValue(LumfPropertyItem* item)
 
 bool LumfEnumerationConverter::applyDefaultValue(LumfPropertyItem* item, bool apply)
 {
-    const MetaData::LumfEnumerationDefinition* definition = definitionOf(item);
+    const auto* definition = definitionOf<MetaData::LumfEnumerationDefinition>(item);
     return definition && applyDefault(item, definition->getDefaultValue(), apply);
 }
 
 std::wstring LumfEnumerationConverter::valueText(LumfPropertyItem* item)
 {
-    const MetaData::LumfEnumerationDefinition* definition = definitionOf(item);
+    const auto* definition = definitionOf<MetaData::LumfEnumerationDefinition>(item);
     const std::wstring* text = pendingText(item);
     if (!definition || !text)
         return {};
@@ -84,7 +79,7 @@ QWidget* LumfEnumerationConverter::createEditor(
         return nullptr;
     registerValueType();
     auto* comboBox = new QComboBox;
-    if (const MetaData::LumfEnumerationDefinition* definition = definitionOf(item)) {
+    if (const auto* definition = definitionOf<MetaData::LumfEnumerationDefinition>(item)) {
         comboBox->addItem(QString());
         for (const MetaData::LumfEnumerationValuePtr& value : definition->getValues())
             comboBox->addItem(
@@ -105,7 +100,7 @@ void LumfEnumerationConverter::setEditorData(QWidget* editor, LumfPropertyItem* 
     // single click on the value shows the choices.
     const bool standAlone = comboBox->currentIndex() < 0
         && !qobject_cast<View::Widgets::TreeViewEditorWidget*>(comboBox->parentWidget());
-    if (const MetaData::LumfEnumerationDefinition* definition = definitionOf(item)) {
+    if (const auto* definition = definitionOf<MetaData::LumfEnumerationDefinition>(item)) {
         const std::wstring* text = pendingText(item);
         std::optional<std::size_t> k;
         if (text)
@@ -122,7 +117,7 @@ void LumfEnumerationConverter::setEditorData(QWidget* editor, LumfPropertyItem* 
 bool LumfEnumerationConverter::readEditor(QWidget* editor, LumfPropertyItem* item)
 {
     auto* comboBox = qobject_cast<QComboBox*>(editor);
-    const MetaData::LumfEnumerationDefinition* definition = definitionOf(item);
+    const auto* definition = definitionOf<MetaData::LumfEnumerationDefinition>(item);
     if (!comboBox || !definition)
         return false;
     const LumfPropertyValue before = item->getPendingValue();
@@ -137,7 +132,7 @@ bool LumfEnumerationConverter::readEditor(QWidget* editor, LumfPropertyItem* ite
 
 int LumfEnumerationConverter::editorWidth(const QFontMetrics& metrics, int, LumfPropertyItem* item)
 {
-    const MetaData::LumfEnumerationDefinition* definition = definitionOf(item);
+    const auto* definition = definitionOf<MetaData::LumfEnumerationDefinition>(item);
     if (!definition || definition->getValues().empty())
         return 0;
     int widest = 0;
@@ -152,7 +147,7 @@ bool LumfEnumerationConverter::setValueFromText(
 {
     if (!acceptsText(item))
         return false;
-    const MetaData::LumfEnumerationDefinition* definition = definitionOf(item);
+    const auto* definition = definitionOf<MetaData::LumfEnumerationDefinition>(item);
     if (!text.empty() && definition && matchingValue(*definition, text)) {
         item->setPendingValue(lumf::parseValue(text, L"String"));
         return true;
@@ -165,7 +160,7 @@ bool LumfEnumerationConverter::validate(
 {
     if (!item)
         return true;
-    const MetaData::LumfEnumerationDefinition* definition = definitionOf(item);
+    const auto* definition = definitionOf<MetaData::LumfEnumerationDefinition>(item);
     const std::wstring* text = pendingText(item);
     const bool matches = definition && text && matchingValue(*definition, *text);
     return checkRequired(item, matches, message, forceRequired);

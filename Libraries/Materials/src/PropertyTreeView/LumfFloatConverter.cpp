@@ -1,5 +1,7 @@
 #include <Libraries/Materials/PropertyTreeView/LumfConverters.h>
 
+#include "DefinitionOf.h"
+
 #include <Libraries/Materials/PropertyTree/LumfPropertyEntry.h>
 
 #include <lumf/metadata/PropertyValueParsing.h>
@@ -14,12 +16,6 @@
 namespace Libraries::Materials::PropertyTreeView {
 
 namespace {
-
-const MetaData::LumfFloatDefinition* definitionOf(const LumfPropertyItem* item)
-{
-    return item ? dynamic_cast<const MetaData::LumfFloatDefinition*>(item->getDefinition().get())
-                : nullptr;
-}
 
 const float* pendingFloat(const LumfPropertyItem* item)
 {
@@ -46,13 +42,13 @@ LumfPropertyValue LumfFloatConverter::currentValue(LumfPropertyItem* item)
 
 bool LumfFloatConverter::applyDefaultValue(LumfPropertyItem* item, bool apply)
 {
-    const MetaData::LumfFloatDefinition* definition = definitionOf(item);
+    const auto* definition = definitionOf<MetaData::LumfFloatDefinition>(item);
     return definition && applyDefault(item, definition->getDefaultValue(), apply);
 }
 
 std::wstring LumfFloatConverter::valueText(LumfPropertyItem* item)
 {
-    const MetaData::LumfFloatDefinition* definition = definitionOf(item);
+    const auto* definition = definitionOf<MetaData::LumfFloatDefinition>(item);
     const float* value = definition ? pendingFloat(item) : nullptr;
     if (!value)
         return {};
@@ -69,7 +65,7 @@ QWidget* LumfFloatConverter::createEditor(LumfPropertyItem* item, QObject*, cons
     if (!item)
         return nullptr;
     auto* spinBox = new QDoubleSpinBox;
-    if (const MetaData::LumfFloatDefinition* definition = definitionOf(item)) {
+    if (const auto* definition = definitionOf<MetaData::LumfFloatDefinition>(item)) {
         // Decimals first: the range is rounded to them.
         spinBox->setDecimals(definition->getDecimals());
         spinBox->setMinimum(
@@ -86,7 +82,7 @@ void LumfFloatConverter::setEditorData(QWidget* editor, LumfPropertyItem* item)
     auto* spinBox = qobject_cast<QDoubleSpinBox*>(editor);
     if (!spinBox || !item)
         return;
-    const MetaData::LumfFloatDefinition* definition = definitionOf(item);
+    const auto* definition = definitionOf<MetaData::LumfFloatDefinition>(item);
     if (const float* value = pendingFloat(item))
         spinBox->setValue(*value);
     else if (definition && definition->getDefault())

@@ -1,5 +1,7 @@
 #include <Libraries/Materials/PropertyTreeView/LumfConverters.h>
 
+#include "DefinitionOf.h"
+
 #include <Libraries/Materials/PropertyTree/LumfPropertyEntry.h>
 
 #include <lumf/metadata/PropertyValueParsing.h>
@@ -11,12 +13,6 @@
 namespace Libraries::Materials::PropertyTreeView {
 
 namespace {
-
-const MetaData::LumfIntDefinition* definitionOf(const LumfPropertyItem* item)
-{
-    return item ? dynamic_cast<const MetaData::LumfIntDefinition*>(item->getDefinition().get())
-                : nullptr;
-}
 
 const std::int32_t* pendingInt(const LumfPropertyItem* item)
 {
@@ -43,7 +39,7 @@ LumfPropertyValue LumfIntConverter::currentValue(LumfPropertyItem* item)
 
 bool LumfIntConverter::applyDefaultValue(LumfPropertyItem* item, bool apply)
 {
-    const MetaData::LumfIntDefinition* definition = definitionOf(item);
+    const auto* definition = definitionOf<MetaData::LumfIntDefinition>(item);
     return definition && applyDefault(item, definition->getDefaultValue(), apply);
 }
 
@@ -59,7 +55,7 @@ QWidget* LumfIntConverter::createEditor(LumfPropertyItem* item, QObject*, const 
     if (!item)
         return nullptr;
     auto* spinBox = new QSpinBox;
-    if (const MetaData::LumfIntDefinition* definition = definitionOf(item)) {
+    if (const auto* definition = definitionOf<MetaData::LumfIntDefinition>(item)) {
         spinBox->setMinimum(
             definition->getMinValue().value_or(std::numeric_limits<std::int32_t>::min()));
         spinBox->setMaximum(
@@ -75,7 +71,7 @@ void LumfIntConverter::setEditorData(QWidget* editor, LumfPropertyItem* item)
     auto* spinBox = qobject_cast<QSpinBox*>(editor);
     if (!spinBox || !item)
         return;
-    const MetaData::LumfIntDefinition* definition = definitionOf(item);
+    const auto* definition = definitionOf<MetaData::LumfIntDefinition>(item);
     if (const std::int32_t* value = pendingInt(item))
         spinBox->setValue(*value);
     else if (definition && definition->getDefault())

@@ -1,5 +1,7 @@
 #include <Libraries/Materials/PropertyTreeView/LumfConverters.h>
 
+#include "DefinitionOf.h"
+
 #include <Libraries/Materials/PropertyTree/LumfPropertyEntry.h>
 
 #include <QFontMetrics>
@@ -8,16 +10,6 @@
 #include <algorithm>
 
 namespace Libraries::Materials::PropertyTreeView {
-
-namespace {
-
-const MetaData::LumfStringDefinition* definitionOf(const LumfPropertyItem* item)
-{
-    return item ? dynamic_cast<const MetaData::LumfStringDefinition*>(item->getDefinition().get())
-                : nullptr;
-}
-
-} // namespace
 
 void LumfStringConverter::loadValue(LumfPropertyItem* item)
 {
@@ -36,7 +28,7 @@ LumfPropertyValue LumfStringConverter::currentValue(LumfPropertyItem* item)
 
 bool LumfStringConverter::applyDefaultValue(LumfPropertyItem* item, bool apply)
 {
-    const MetaData::LumfStringDefinition* definition = definitionOf(item);
+    const auto* definition = definitionOf<MetaData::LumfStringDefinition>(item);
     return definition && applyDefault(item, definition->getDefaultValue(), apply);
 }
 
@@ -51,7 +43,7 @@ QWidget* LumfStringConverter::createEditor(LumfPropertyItem* item, QObject*, con
     if (!item)
         return nullptr;
     auto* lineEdit = new QLineEdit;
-    if (const MetaData::LumfStringDefinition* definition = definitionOf(item))
+    if (const auto* definition = definitionOf<MetaData::LumfStringDefinition>(item))
         if (definition->getMaxLength())
             lineEdit->setMaxLength(*definition->getMaxLength());
     return lineEdit;
@@ -63,7 +55,7 @@ void LumfStringConverter::setEditorData(QWidget* editor, LumfPropertyItem* item)
     if (!lineEdit || !item)
         return;
     const std::wstring* text = pendingText(item);
-    const MetaData::LumfStringDefinition* definition = definitionOf(item);
+    const auto* definition = definitionOf<MetaData::LumfStringDefinition>(item);
     if (text && !text->empty())
         lineEdit->setText(QString::fromStdWString(*text));
     else if (definition && definition->getDefault())
@@ -103,7 +95,7 @@ bool LumfStringConverter::validate(LumfPropertyItem* item, QString& message, boo
     const std::wstring* text = pendingText(item);
     if (!checkRequired(item, text && !text->empty(), message, forceRequired))
         return false;
-    const MetaData::LumfStringDefinition* definition = definitionOf(item);
+    const auto* definition = definitionOf<MetaData::LumfStringDefinition>(item);
     if (!definition || !text)
         return true;
     const int length = QString::fromStdWString(*text).size();

@@ -4,6 +4,7 @@
 
 #include <ViewerLibrary/ViewModel/Rendering/SceneControlRequests.h>
 
+#include "ListTypeNames.h"
 #include "RendererMaterial.h"
 
 #include <ViewerLibrary/Control/ScenesControl.h>
@@ -30,10 +31,6 @@ namespace {
 constexpr const char* environmentObjectListTypeName
     = "Libraries::ViewerLibrary::Control::Environments::EnvironmentObjectDescriptorListPtr";
 constexpr const char* sceneDataTypeName = "Libraries::Scenes::Descriptor::SceneDataDescriptorPtr";
-constexpr const char* objectListTypeName
-    = "Libraries::Scenes::Descriptor::SceneObjectDescriptorListPtr";
-constexpr const char* materialListTypeName
-    = "Libraries::Materials::Descriptor::MaterialDescriptorListPtr";
 constexpr const char* sceneStatusTypeName
     = "Libraries::ViewerLibrary::Control::Data::SceneStatusPtr";
 

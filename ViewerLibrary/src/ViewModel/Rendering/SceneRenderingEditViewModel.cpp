@@ -2,6 +2,8 @@
 
 #include <ViewerLibrary/ViewModel/Rendering/SceneControlRequests.h>
 
+#include "ListTypeNames.h"
+
 #include <ViewerLibrary/Control/ScenesControl.h>
 
 #include <Libraries/Materials/Descriptor/MaterialDescriptor.h>
@@ -20,12 +22,8 @@ namespace {
 
 constexpr const char* environmentMapTypeName = "std::shared_ptr<MIRAVEL::mview::TextureMetaData>";
 constexpr const char* pathTypeName = "boost::filesystem::path";
-constexpr const char* objectListTypeName
-    = "Libraries::Scenes::Descriptor::SceneObjectDescriptorListPtr";
 constexpr const char* objectMessageTypeName
     = "Libraries::ViewerLibrary::Control::Messages::LoadObjectMessagePtr";
-constexpr const char* materialListTypeName
-    = "Libraries::Materials::Descriptor::MaterialDescriptorListPtr";
 constexpr const char* requestTypeName = "Libraries::ViewerLibrary::Control::Data::SceneRequestPtr";
 
 using Control::Data::SceneRequest;
