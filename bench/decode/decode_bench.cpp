@@ -80,17 +80,21 @@ public:
 };
 
 /// `count` direct calls of the decoder's evaluation, in turn on each of
-/// `lights` (three floats a direction) seen from straight above.
+/// `lights` (three floats a direction) seen from straight above, with no
+/// more work around each call than keeping its value.
 float direct(const GgxDecoder& decoder, std::size_t count, const std::vector<float>& lights)
 {
     const float view[3] = { 0.0f, 0.0f, 1.0f };
-    const std::size_t directions = lights.size() / 3;
+    const float* const end = lights.data() + lights.size();
     float sum = 0.0f;
     float values[3];
     float alpha = 1.0f;
-    for (std::size_t k = 0, d = 0; k < count; ++k, d = d + 1 == directions ? 0 : d + 1) {
-        decoder.GgxDecoder::evaluateBrdf(values, &alpha, &lights[3 * d], view, nullptr, nullptr);
-        sum += values[k % 3];
+    for (const float* light = lights.data(); count > 0; --count) {
+        decoder.GgxDecoder::evaluateBrdf(values, &alpha, light, view, nullptr, nullptr);
+        sum += values[0];
+        light += 3;
+        if (light == end)
+            light = lights.data();
     }
     return sum;
 }
