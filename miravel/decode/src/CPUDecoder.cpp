@@ -44,9 +44,8 @@ public:
             const int mirrored = 2 * offX + side - 1 - j;
             if (mirrored >= 0 && mirrored < j)
                 continue;
-            m_negatedX.push_back(-(2.0 * (j - offX + 0.5) / side - 1.0));
-            m_columns.push_back(j);
-            m_mirroredColumns.push_back(mirrored >= 0 ? mirrored : j);
+            m_pairs.push_back(
+                { -(2.0 * (j - offX + 0.5) / side - 1.0), j, mirrored >= 0 ? mirrored : j });
         }
     }
 
@@ -56,15 +55,14 @@ public:
         const double negatedY = -y;
         const double negatedYSquared = negatedY * negatedY;
         float* lights = m_lights.data();
-        for (std::size_t k = 0; k < m_negatedX.size(); ++k) {
-            const double negatedX = m_negatedX[k];
+        for (const ColumnPair& pair : m_pairs) {
             const double inverseLength
-                = 1.0 / std::sqrt(negatedX * negatedX + negatedYSquared + 1.0);
+                = 1.0 / std::sqrt(pair.negatedX * pair.negatedX + negatedYSquared + 1.0);
             const auto z = static_cast<float>(inverseLength);
             const auto lightY = static_cast<float>(negatedY * inverseLength);
-            const auto lightX = static_cast<float>(negatedX * inverseLength);
-            float* light = lights + 3 * m_columns[k];
-            float* mirrored = lights + 3 * m_mirroredColumns[k];
+            const auto lightX = static_cast<float>(pair.negatedX * inverseLength);
+            float* light = lights + 3 * pair.column;
+            float* mirrored = lights + 3 * pair.mirroredColumn;
             // The mirrored column first: on the middle column, the same one,
             // the light keeps its own x.
             mirrored[0] = -lightX;
@@ -78,12 +76,15 @@ public:
     }
 
 private:
-    /// Per pair of mirrored columns: the negated x of the left one, its
-    /// index and that of the right one (the same index for the middle column
-    /// and a column without a mirror in the image).
-    std::vector<double> m_negatedX;
-    std::vector<int> m_columns;
-    std::vector<int> m_mirroredColumns;
+    /// Two columns mirrored about the middle: the negated x of the left one,
+    /// its index and that of the right one (the same index for the middle
+    /// column and a column without a mirror in the image).
+    struct ColumnPair {
+        double negatedX;
+        int column;
+        int mirroredColumn;
+    };
+    std::vector<ColumnPair> m_pairs;
     std::vector<float> m_lights;
 };
 

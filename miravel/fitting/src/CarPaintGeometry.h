@@ -1,12 +1,14 @@
 #pragma once
 
+#include <numbers>
+
 // The angles and vectors of the car-paint models, in single precision as the
 // models evaluate them.
 namespace MIRAVEL::carpaint {
 
-inline constexpr float pi = 3.1415927f;
-inline constexpr float twoPi = 6.2831855f;
-inline constexpr float halfPi = 1.5707964f;
+inline constexpr float pi = std::numbers::pi_v<float>;
+inline constexpr float twoPi = 2.0f * pi;
+inline constexpr float halfPi = 0.5f * pi;
 
 /// The dot product of two 3-vectors.
 inline float dot(const float* a, const float* b)

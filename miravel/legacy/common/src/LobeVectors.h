@@ -1,10 +1,12 @@
 #pragma once
 
+#include <numbers>
+
 // What the legacy lobes compute their directions with, in single precision
 // as the original models do.
 namespace MIRAVEL::legacy::common {
 
-inline constexpr float pi = 3.14159265358979f;
+inline constexpr float pi = std::numbers::pi_v<float>;
 
 /// The dot product of two 3-vectors.
 inline float dot(const float* a, const float* b)
