@@ -16,7 +16,7 @@ namespace {
 
 using Triple = std::array<double, 3>;
 
-const ColorSpaceStruct d50; // the default descriptor's white is D50, 2 degree
+const ColorSpaceStruct d50Space; // the default descriptor's white is D50, 2 degree
 const Triple d50White = { 0.96422, 1.0, 0.82521 };
 
 Triple fromXYZShowingUnwritten(const cColorSpace& space, const Triple& xyz)
@@ -51,25 +51,25 @@ void expectRelativelyNear(
 TEST(CIEColorSpaces, TheWhiteIsLightnessOneHundredWithoutChroma)
 {
     expectTripleNear(
-        fromXYZShowingUnwritten(cColorSpaceLab(d50), d50White), { 100, 0, 0 }, 1e-12, "Lab");
+        fromXYZShowingUnwritten(cColorSpaceLab(d50Space), d50White), { 100, 0, 0 }, 1e-12, "Lab");
     expectTripleNear(
-        fromXYZShowingUnwritten(cColorSpaceLuv(d50), d50White), { 100, 0, 0 }, 1e-12, "Luv");
-    const Triple lch = fromXYZShowingUnwritten(cColorSpaceLch(d50), d50White);
+        fromXYZShowingUnwritten(cColorSpaceLuv(d50Space), d50White), { 100, 0, 0 }, 1e-12, "Luv");
+    const Triple lch = fromXYZShowingUnwritten(cColorSpaceLch(d50Space), d50White);
     EXPECT_NEAR(lch[0], 100, 1e-12);
     EXPECT_NEAR(lch[1], 0, 1e-12);
-    EXPECT_NEAR(fromXYZShowingUnwritten(cColorSpaceLupvp(d50), d50White)[0], 100, 1e-12);
+    EXPECT_NEAR(fromXYZShowingUnwritten(cColorSpaceLupvp(d50Space), d50White)[0], 100, 1e-12);
 }
 
 TEST(CIEColorSpaces, LabOfAKnownColourUnderD50)
 {
     // Little CMS's cmsXYZ2Lab gives the same above the 0.008856 knee.
-    expectTripleNear(fromXYZShowingUnwritten(cColorSpaceLab(d50), { 0.4124, 0.2126, 0.0193 }),
+    expectTripleNear(fromXYZShowingUnwritten(cColorSpaceLab(d50Space), { 0.4124, 0.2126, 0.0193 }),
         { 53.2329, 78.3014, 62.1717 }, 1e-4, "Lab");
 }
 
 TEST(CIEColorSpaces, BlackIsLightnessZeroAndBack)
 {
-    const cColorSpaceLab lab(d50);
+    const cColorSpaceLab lab(d50Space);
     const Triple black = fromXYZShowingUnwritten(lab, { 0, 0, 0 });
     EXPECT_EQ(black[0], 0.0);
     const Triple xyz = toXYZShowingUnwritten(lab, { 0, 0, 0 });
@@ -80,12 +80,12 @@ TEST(CIEColorSpaces, LchClampsNegativeXyzAndLabKeepsIt)
 {
     // Lightness 10 with a strong blue-yellow component takes Z below 0.
     const Triple labValues = { 10, 0, 100 };
-    const Triple fromLab = toXYZShowingUnwritten(cColorSpaceLab(d50), labValues);
+    const Triple fromLab = toXYZShowingUnwritten(cColorSpaceLab(d50Space), labValues);
     EXPECT_LT(fromLab[2], 0.0);
 
     Triple lchValues;
     labToLch(labValues.data(), lchValues.data());
-    const Triple fromLch = toXYZShowingUnwritten(cColorSpaceLch(d50), lchValues);
+    const Triple fromLch = toXYZShowingUnwritten(cColorSpaceLch(d50Space), lchValues);
     EXPECT_EQ(fromLch[2], 0.0);
     EXPECT_NEAR(fromLch[1], fromLab[1], 1e-12);
 }
@@ -131,13 +131,13 @@ TEST(CIEColorSpaces, StepsReturnWhatTheyWereGiven)
         double tolerance;
     };
     const Case cases[] = {
-        { "Lab", [] { return std::make_unique<cColorSpaceLab>(d50); }, 1e-12 },
-        { "LCh", [] { return std::make_unique<cColorSpaceLch>(d50); }, 1e-12 },
+        { "Lab", [] { return std::make_unique<cColorSpaceLab>(d50Space); }, 1e-12 },
+        { "LCh", [] { return std::make_unique<cColorSpaceLch>(d50Space); }, 1e-12 },
         // the rotation by 16 degrees is held to 11 digits
-        { "DIN99", [] { return std::make_unique<cColorSpaceLab99>(d50); }, 1e-10 },
-        { "Luv", [] { return std::make_unique<cColorSpaceLuv>(d50); }, 1e-12 },
+        { "DIN99", [] { return std::make_unique<cColorSpaceLab99>(d50Space); }, 1e-10 },
+        { "Luv", [] { return std::make_unique<cColorSpaceLuv>(d50Space); }, 1e-12 },
         { "Yu'v'", [] { return std::make_unique<cColorSpaceYupvp>(); }, 1e-12 },
-        { "Lu'v'", [] { return std::make_unique<cColorSpaceLupvp>(d50); }, 1e-12 },
+        { "Lu'v'", [] { return std::make_unique<cColorSpaceLupvp>(d50Space); }, 1e-12 },
     };
     const Triple colours[] = {
         { 0.4124, 0.2126, 0.0193 }, { 0.2, 0.3, 0.6 }, { 0.001, 0.002, 0.003 }, // below the knee
@@ -161,15 +161,15 @@ TEST(CIEColorSpaces, StepsReturnWhatTheyWereGiven)
 TEST(CIEColorSpaces, NeutralAndBlackColoursGiveNoNaN)
 {
     const Triple grey = { 0.48211, 0.5, 0.412605 };
-    const Triple din99Grey = fromXYZShowingUnwritten(cColorSpaceLab99(d50), grey);
+    const Triple din99Grey = fromXYZShowingUnwritten(cColorSpaceLab99(d50Space), grey);
     EXPECT_EQ(din99Grey[1], 0.0);
     EXPECT_EQ(din99Grey[2], 0.0);
-    EXPECT_NEAR(toXYZShowingUnwritten(cColorSpaceLab99(d50), din99Grey)[1], 0.5, 1e-12);
+    EXPECT_NEAR(toXYZShowingUnwritten(cColorSpaceLab99(d50Space), din99Grey)[1], 0.5, 1e-12);
 
     const Triple black = { 0, 0, 0 };
-    const cColorSpaceLuv luv(d50);
+    const cColorSpaceLuv luv(d50Space);
     const cColorSpaceYupvp yupvp;
-    const cColorSpaceLupvp lupvp(d50);
+    const cColorSpaceLupvp lupvp(d50Space);
     for (const cColorSpace* space : { static_cast<const cColorSpace*>(&luv),
              static_cast<const cColorSpace*>(&yupvp), static_cast<const cColorSpace*>(&lupvp) }) {
         EXPECT_EQ(fromXYZShowingUnwritten(*space, black), black);
@@ -216,7 +216,7 @@ TEST(CIEColorSpaces, DirectConvertersAndTheEmptyOperation)
     expectTripleNear(back, lab, 1e-12, "hue-linear LCh to Lab");
 
     Triple untouched { -7, -7, -7 };
-    cColorSpaceLab(d50).convert(lab.data(), untouched.data());
+    cColorSpaceLab(d50Space).convert(lab.data(), untouched.data());
     cColorSpaceLabtoLch().toXYZ(lab.data(), untouched.data());
     EXPECT_EQ(untouched, (Triple { -7, -7, -7 }));
 }

@@ -21,7 +21,7 @@ using test::failedCheckOf;
 using test::matrixOf;
 using test::valuesOf;
 
-const double nan = std::numeric_limits<double>::quiet_NaN();
+const double quietNaN = std::numeric_limits<double>::quiet_NaN();
 
 ColorSpaceStruct labSpace()
 {
@@ -332,10 +332,10 @@ TEST(MatrixDC, SortRows)
 
 TEST(MatrixDC, MaximaFollowTheNotGreaterRule)
 {
-    const cMatrixDC column = matrixOf(3, 1, { 1, nan, 0 });
+    const cMatrixDC column = matrixOf(3, 1, { 1, quietNaN, 0 });
     EXPECT_EQ(valuesOf(column.columnMaxima()), std::vector<double> { 0 });
     EXPECT_EQ(column.maxValue(), 0);
-    EXPECT_TRUE(std::isnan(matrixOf(2, 1, { 1, nan }).maxValue()));
+    EXPECT_TRUE(std::isnan(matrixOf(2, 1, { 1, quietNaN }).maxValue()));
 
     const cMatrixDC m = matrixOf(2, 3, { 1, 8, -3, 4, 2, -5 });
     EXPECT_EQ(valuesOf(m.columnMaxima()), (std::vector<double> { 4, 8, -3 }));

@@ -1,4 +1,7 @@
 #include <miravel/brdf/BrdfModelEvaluation.h>
+#include <miravel/brdf/GGXTerms.h>
+
+#include "Dot3.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,12 +10,8 @@ namespace MIRAVEL::brdf {
 
 namespace {
 
-constexpr float invPi = 0.31830987f;
-
-float dot3(const float* a, const float* b)
-{
-    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
+using detail::dot3;
+using ggx::invPi;
 
 /// The cosine between the view and the normalised half vector; a zero half
 /// vector stays zero.

@@ -1,9 +1,12 @@
 #include <miravel/brdf/LambertBasedBrdfModel.h>
 
 #include <miravel/brdf/BrdfModelEvaluation.h>
+#include <miravel/brdf/GGXTerms.h>
 #include <miravel/brdf/ParameterTextureConversion.h>
 
 #include <lumf/node/ResourceSemantics.h>
+
+#include "Dot3.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,12 +29,8 @@ constexpr int dataDiffuseTerm = 12;
 constexpr int dataSchlickWeight = 13;
 constexpr int plainFloats = 11;
 constexpr int componentFloats = 14;
-constexpr float invPi = 0.31830987f;
-
-float dot3(const float* a, const float* b)
-{
-    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
+using detail::dot3;
+using ggx::invPi;
 
 void copy3(const float* from, float* to)
 {

@@ -2,6 +2,8 @@
 
 #include <lumf/resource/TrichromaticSpace.h>
 
+#include "ParsedMetaData.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -10,12 +12,7 @@
 namespace MIRAVEL::legacy::common {
 namespace {
 
-XmlMetaData parsed(const std::string& xml)
-{
-    XmlMetaData meta;
-    meta.parse(xml, XmlMetaDataDefaults {});
-    return meta;
-}
+using test::parsed;
 
 TEST(LegacyColorMetaData, WithoutColourEntriesItIsSrgbWithEqualEnergyWhite)
 {

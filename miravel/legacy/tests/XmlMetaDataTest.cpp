@@ -1,5 +1,7 @@
 #include <miravel/legacy/XmlMetaData.h>
 
+#include "ParsedMetaData.h"
+
 #include <gtest/gtest.h>
 
 #include <locale>
@@ -9,12 +11,7 @@
 namespace MIRAVEL::legacy::common {
 namespace {
 
-XmlMetaData parsed(const std::string& xml)
-{
-    XmlMetaData meta;
-    meta.parse(xml, XmlMetaDataDefaults {});
-    return meta;
-}
+using test::parsed;
 
 std::string errorOf(const std::string& xml)
 {

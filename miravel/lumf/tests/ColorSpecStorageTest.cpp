@@ -24,7 +24,7 @@ using namespace lumf::resource;
 
 namespace {
 
-const auto warning = base::logging::Severity::warning;
+const auto warningSeverity = base::logging::Severity::warning;
 const LumfVersion current { 1, 9, 0 };
 
 ColorSpecPtr scaledXyz(float factor, const std::string& specName)
@@ -104,7 +104,7 @@ TEST(ColorSpecStorage, SpectralSpecsNeedTheirVersion)
     {
         LogCapture log;
         EXPECT_EQ(spectral->writeToFile(&file, { 1, 6, 0 }), nullptr);
-        EXPECT_EQ(log.texts(warning),
+        EXPECT_EQ(log.texts(warningSeverity),
             std::vector<std::wstring> { L"Color spec 'Spectral' not written to Lumf file: Lumf "
                                         L"1.6.0 does not support spectral color specs (requires "
                                         L"version 1.6.1)." });
@@ -191,7 +191,7 @@ TEST(ColorSpecStorage, MalformedNodesGiveWarningsNotCrashes)
         L"Lumf color spec 'spec': Unexpected system color matrix encountered (target color space "
         L"unknown). Ignored.",
     };
-    EXPECT_EQ(log.texts(warning), expected);
+    EXPECT_EQ(log.texts(warningSeverity), expected);
 }
 
 TEST(ColorSpecStorage, AgreeingMatricesAndTrichromaticMatrices)
@@ -210,7 +210,7 @@ TEST(ColorSpecStorage, AgreeingMatricesAndTrichromaticMatrices)
     LogCapture log;
     const ColorSpecPtr read = ColorSpec::fromNode(node, false);
     ASSERT_NE(read, nullptr);
-    EXPECT_TRUE(log.texts(warning).empty());
+    EXPECT_TRUE(log.texts(warningSeverity).empty());
     EXPECT_TRUE(read->isEquivalent(*srgb));
 
     EXPECT_EQ(ColorSpec::trichromaticMatrixFromNode(nullptr, *srgb), ov::ColorMatrix::identity());

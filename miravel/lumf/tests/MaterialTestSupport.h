@@ -7,8 +7,11 @@
 #include <lumf/node/MaterialNodes.h>
 #include <lumf/node/RepresentationNodes.h>
 
+#include <H5Tpublic.h>
+
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -49,6 +52,15 @@ inline LumfRepresentationNode* addOperand(
     return operands ? dynamic_cast<LumfRepresentationNode*>(
                operands->createChild(std::to_string(index), typeKey, false))
                     : nullptr;
+}
+
+/// The stored index of the material's preferred representation, when it has one.
+inline std::optional<std::int32_t> preferredIndex(const LumfMaterialNode& material)
+{
+    std::int32_t index = -1;
+    if (!material.readData("IndexOfPreferredRepresentation", &index, 1, H5T_NATIVE_INT32))
+        return std::nullopt;
+    return index;
 }
 
 } // namespace lumf::test

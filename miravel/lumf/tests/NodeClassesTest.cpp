@@ -2,6 +2,8 @@
 
 #include <lumf/NodeRegistry.h>
 
+#include "NodeCreationSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -14,15 +16,8 @@ namespace {
 
 using KeyAccessor = const std::string& (*)();
 
-std::unique_ptr<LumfBaseNode> create(const std::string& key)
-{
-    return std::unique_ptr<LumfBaseNode>(createNodeByTypeKey(getNodeRegistry(), key));
-}
-
-bool startsWith(const std::string& text, const std::string& prefix)
-{
-    return text.compare(0, prefix.size(), prefix) == 0;
-}
+using lumf::test::create;
+using lumf::test::startsWith;
 
 // Classes without a key of their own cannot be made, so none can answer with a
 // key inherited from its base.

@@ -5,6 +5,8 @@
 
 #include <lumf/RegisterDecoderFactory.h>
 
+#include "NodeCreationSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -19,15 +21,8 @@ using lumf::LumfBaseNode;
 
 namespace {
 
-std::unique_ptr<LumfBaseNode> create(const std::string& key)
-{
-    return std::unique_ptr<LumfBaseNode>(createNodeByTypeKey(getNodeRegistry(), key));
-}
-
-bool startsWith(const std::string& text, const std::string& prefix)
-{
-    return text.compare(0, prefix.size(), prefix) == 0;
-}
+using lumf::test::create;
+using lumf::test::startsWith;
 
 } // namespace
 

@@ -3,6 +3,7 @@
 #include <miravel/mview/EnvironmentPicture.h>
 #include <miravel/mview/SceneObject.h>
 
+#include "DiffuseEnvironment.h"
 #include "WrappedBilinear.h"
 
 #include <GL/glew.h>
@@ -153,15 +154,6 @@ void main()
 
 // --- booth wall ----------------------------------------------------------------
 
-namespace {
-
-bool environmentReachesDiffuse(const RenderSettings& settings)
-{
-    return settings.environmentLighting && !settings.diffuseIgnoresEnvironment;
-}
-
-} // namespace
-
 BoothWallMaterial::BoothWallMaterial()
 {
     getEmissionTexture().setWrapS(GL_CLAMP_TO_EDGE);
@@ -191,7 +183,7 @@ void BoothWallMaterial::evaluate(float* colorOut, float* alphaOut, const std::ar
 
 void BoothWallMaterial::prePrepareGL(const RenderSettings& settings, Scene& scene)
 {
-    if (environmentReachesDiffuse(settings))
+    if (detail::environmentReachesDiffuse(settings))
         scene.requestPrefilteredEnvironmentMap(CubeMapBase::Diffuse, nullptr);
 }
 
@@ -202,7 +194,7 @@ void BoothWallMaterial::activate(
     if (getVertexStage().getSource().empty())
         return;
     GLSLShaderProgram& program = getMainProgram();
-    if (environmentReachesDiffuse(m_lastSettings)) {
+    if (detail::environmentReachesDiffuse(m_lastSettings)) {
         const CubeMapTexture& diffuse = scene.getPrefilteredEnvironmentMap(CubeMapBase::Diffuse);
         if (diffuse.getId() != 0) {
             program.setTexture("env_diffuse", GL_TEXTURE_CUBE_MAP,

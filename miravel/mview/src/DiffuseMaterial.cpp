@@ -2,6 +2,7 @@
 #include <miravel/mview/DiffuseMaterial.h>
 #include <miravel/mview/EnvironmentPicture.h>
 
+#include "DiffuseEnvironment.h"
 #include "WrappedBilinear.h"
 
 #include <GL/glew.h>
@@ -158,21 +159,10 @@ void DiffuseMaterial::evaluate(float* colorOut, float* alphaOut, const std::arra
         colorOut[c] = cosineOverPi * albedo(c);
 }
 
-namespace {
-
-/// The diffuse surfaces take the environment (through the prefiltered
-/// diffuse map where the program uses it).
-bool environmentReachesDiffuse(const RenderSettings& settings)
-{
-    return settings.environmentLighting && !settings.diffuseIgnoresEnvironment;
-}
-
-} // namespace
-
 void DiffuseMaterial::prePrepareGL(const RenderSettings& settings, Scene& scene)
 {
     GLSLMaterial::prePrepareGL(settings, scene);
-    if (environmentReachesDiffuse(settings))
+    if (detail::environmentReachesDiffuse(settings))
         scene.requestPrefilteredEnvironmentMap(CubeMapBase::Diffuse, nullptr);
 }
 
@@ -192,7 +182,7 @@ void DiffuseMaterial::activate(
     if (getVertexStage().getSource().empty())
         return;
     GLSLShaderProgram& program = getMainProgram();
-    if (environmentReachesDiffuse(m_lastSettings)) {
+    if (detail::environmentReachesDiffuse(m_lastSettings)) {
         const CubeMapTexture& diffuse = scene.getPrefilteredEnvironmentMap(CubeMapBase::Diffuse);
         if (diffuse.getId() != 0) {
             program.setTexture("env_diffuse", GL_TEXTURE_CUBE_MAP,

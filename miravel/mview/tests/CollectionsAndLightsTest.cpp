@@ -17,10 +17,7 @@
 namespace MIRAVEL::mview {
 namespace {
 
-class NamedMaterial : public test::StubEvaluation<Material> {
-public:
-    explicit NamedMaterial(const std::wstring& name) { setName(name); }
-};
+using test::NamedMaterial;
 
 class RecordingCollectionListener : public MaterialCollectionListener {
 public:

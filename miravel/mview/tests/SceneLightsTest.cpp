@@ -313,10 +313,7 @@ public:
     explicit NamedObject(const std::wstring& name) { setName(name); }
 };
 
-class NamedMaterial : public test::StubEvaluation<Material> {
-public:
-    explicit NamedMaterial(const std::wstring& name) { setName(name); }
-};
+using test::NamedMaterial;
 
 TEST(SceneEditing, RemovedItemsLeaveTheSceneAndTheSelectionAndAreReleasedOnce)
 {

@@ -6,6 +6,7 @@
 #include <array>
 #include <memory>
 #include <stdexcept>
+#include <string>
 
 namespace MIRAVEL::mview::test {
 
@@ -27,6 +28,12 @@ public:
         if (alphaOut)
             *alphaOut = 1.0f;
     }
+};
+
+/// A material that only has a name.
+class NamedMaterial : public StubEvaluation<Material> {
+public:
+    explicit NamedMaterial(const std::wstring& name) { setName(name); }
 };
 
 } // namespace MIRAVEL::mview::test

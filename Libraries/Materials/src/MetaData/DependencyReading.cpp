@@ -7,15 +7,13 @@
 
 #include <miravel/utils/Xml.h>
 
+#include "DefinitionAttribute.h"
+
 namespace Libraries::Materials::MetaData {
 
 namespace {
 
-std::wstring attribute(
-    const LumfMetaDataDefinitionsReader::Element* element, const std::wstring& name)
-{
-    return MIRAVEL::xmlGetAttribute(element, name, {});
-}
+using detail::attribute;
 
 std::vector<LumfMetaDataDefinitionsReader::Element*> childrenNamed(
     const LumfMetaDataDefinitionsReader::Element* element, const std::wstring& name)

@@ -9,6 +9,8 @@
 
 #include <miravel/utils/Xml.h>
 
+#include "DefinitionAttribute.h"
+
 #include <boost/algorithm/string/predicate.hpp>
 #include <boost/algorithm/string/trim.hpp>
 
@@ -31,11 +33,7 @@ std::wstring wide(const std::filesystem::path& path)
     return Basics::utf8ToWString(path.string());
 }
 
-std::wstring attribute(
-    const LumfMetaDataDefinitionsReader::Element* element, const std::wstring& name)
-{
-    return MIRAVEL::xmlGetAttribute(element, name, {});
-}
+using detail::attribute;
 
 bool isTextOrStructure(LumfDataType type)
 {

@@ -4,17 +4,14 @@
 #include <Libraries/Materials/PropertyTree/LumfPropertyTree.h>
 #include <Libraries/Materials/PropertyTreeView/LumfPropertyConverter.h>
 
+#include "EntryOf.h"
+
 namespace Libraries::Materials::PropertyTreeView {
 
 using PropertyTree::LumfPropertyEntry;
 using PropertyTree::LumfPropertyGroup;
 
 namespace {
-
-LumfPropertyEntry* entryOf(const QModelIndex& index)
-{
-    return index.isValid() ? static_cast<LumfPropertyEntry*>(index.internalPointer()) : nullptr;
-}
 
 const int messageType
     = qRegisterMetaType<ApplyDefaultValuesMessagePtr>("ApplyDefaultValuesMessagePtr");

@@ -4,6 +4,8 @@
 #include <Libraries/Materials/PropertyTreeView/LumfPropertyConverter.h>
 #include <Libraries/View/Widgets/TreeViewEditorWidget.h>
 
+#include "EntryOf.h"
+
 #include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -18,11 +20,6 @@ using PropertyTree::LumfPropertyEntry;
 using PropertyTree::LumfPropertyListItem;
 
 namespace {
-
-LumfPropertyEntry* entryOf(const QModelIndex& index)
-{
-    return index.isValid() ? static_cast<LumfPropertyEntry*>(index.internalPointer()) : nullptr;
-}
 
 LumfPropertyItem* itemOf(const QModelIndex& index)
 {

@@ -1,5 +1,7 @@
 #include <ViewerLibrary/Control/Controllers/LoadObjectsController.h>
 
+#include "MissingFile.h"
+
 #include <Libraries/Basics/Exceptions/FilesystemException.h>
 #include <Libraries/Basics/PathText.h>
 
@@ -21,13 +23,7 @@ using namespace Libraries::Basics::Exceptions;
 constexpr double smallSize = 20.0;
 constexpr double largeSize = 400.0;
 
-bool isMissing(const boost::filesystem::path& path)
-{
-    boost::system::error_code error;
-    const auto status = boost::filesystem::status(path, error);
-    return status.type() == boost::filesystem::file_not_found
-        || status.type() == boost::filesystem::status_error;
-}
+using detail::isMissing;
 
 bool isObjFile(const boost::filesystem::path& path)
 {

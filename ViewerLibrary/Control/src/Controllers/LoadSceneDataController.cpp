@@ -1,5 +1,7 @@
 #include <ViewerLibrary/Control/Controllers/LoadSceneDataController.h>
 
+#include "MissingFile.h"
+
 #include <Libraries/Basics/Exceptions/FilesystemException.h>
 #include <Libraries/Basics/PathText.h>
 #include <Libraries/Materials/Descriptor/MaterialOrigin.h>
@@ -34,13 +36,7 @@ constexpr int loadSceneKind = 0;
 constexpr std::wstring_view protectedPrefix = L"#Protected#";
 constexpr std::wstring_view slotPrefix = L"Slot";
 
-bool isMissing(const boost::filesystem::path& path)
-{
-    boost::system::error_code error;
-    const auto status = boost::filesystem::status(path, error);
-    return status.type() == boost::filesystem::file_not_found
-        || status.type() == boost::filesystem::status_error;
-}
+using detail::isMissing;
 
 void setDefaultThumbnail(MaterialDescriptor& descriptor,
     const std::shared_ptr<MIRAVEL::mview::Material>& material,

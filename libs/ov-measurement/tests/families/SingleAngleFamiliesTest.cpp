@@ -24,7 +24,7 @@ using testing::standardIlluminationOf;
 using testing::throwsWithMessage;
 using Illum = StandardIlluminationBase;
 
-const auto key = [] { return ov::serialization::UnarchivingKeyForTesting::make(); };
+const auto testingKey = [] { return ov::serialization::UnarchivingKeyForTesting::make(); };
 
 /// Each geometry is a "45°/0°" ring geometry through the same aperture of
 /// the diameter, under the illuminations in this order.
@@ -98,11 +98,11 @@ TEST(CapellaDeviceDescriptionTest, SameDeviceNeedsTheSameClassAndAperture)
     wider.setApertureDiameter(4.002);
     const CapellaDeviceDescription otherUnit(basic, L"2");
     const Capella2DeviceDescription secondGeneration(Capella2InstrumentType(), L"1");
-    CapellaDeviceDescription sameNames(key());
+    CapellaDeviceDescription sameNames(testingKey());
     sameNames.setManufacturer(L"Orvane");
     sameNames.setModel(L"Capella Basic");
     sameNames.setSerialNumber(L"1");
-    CapellaDeviceDescription sameNamesToo(key());
+    CapellaDeviceDescription sameNamesToo(testingKey());
     sameNamesToo.setManufacturer(L"Orvane");
     sameNamesToo.setModel(L"Capella Basic");
     sameNamesToo.setSerialNumber(L"1");
@@ -119,7 +119,7 @@ TEST(CapellaDeviceDescriptionTest, SameDeviceNeedsTheSameClassAndAperture)
     EXPECT_TRUE(sameNames.isSameDevice(sameNamesToo));
     EXPECT_EQ(sameNames.createDefaultAperture(L"x"), nullptr);
 
-    sameNames.setAperture(std::make_shared<geometry::DiscAperture>(2.0, L""), key());
+    sameNames.setAperture(std::make_shared<geometry::DiscAperture>(2.0, L""), testingKey());
     EXPECT_TRUE(sameNames.isSameDevice(device));
     EXPECT_EQ(sameNames.getNumGeometries(), 0u) << "restoring the aperture builds no geometries";
 }
@@ -265,9 +265,9 @@ TYPED_TEST(IlluminationLookupTest, AddsSpotGeometriesOnly)
 
 TEST(SingleAngleFamiliesTest, ArchiveConstructorsLeaveEverythingEmpty)
 {
-    const CapellaDeviceDescription capella(key());
-    const Capella2DeviceDescription capella2(key());
-    const VegaDeviceDescription vega(key());
+    const CapellaDeviceDescription capella(testingKey());
+    const Capella2DeviceDescription capella2(testingKey());
+    const VegaDeviceDescription vega(testingKey());
     for (const FixedGeometryDeviceDescription* device :
         { static_cast<const FixedGeometryDeviceDescription*>(&capella),
             static_cast<const FixedGeometryDeviceDescription*>(&capella2),

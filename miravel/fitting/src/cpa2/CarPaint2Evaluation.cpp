@@ -2,6 +2,8 @@
 
 #include <miravel/brdf/ClearCoatModels.h>
 
+#include "../CarPaintGeometry.h"
+
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
@@ -10,15 +12,11 @@ namespace MIRAVEL::cpa2 {
 
 namespace {
 
-constexpr float pi = 3.14159265358979f;
-constexpr float halfPi = 1.5707964f;
+using carpaint::dot;
+using carpaint::halfPi;
+using carpaint::pi;
 /// The smallest F0 a normalised Fresnel term is divided by.
 constexpr float minF0 = 1e-8f;
-
-float dot(const float* a, const float* b)
-{
-    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
 
 /// The normalised A + B; false when they cancel.
 bool halfVector(const float* a, const float* b, float* h)

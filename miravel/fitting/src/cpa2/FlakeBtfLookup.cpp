@@ -2,6 +2,8 @@
 
 #include <miravel/brdf/ClearCoatModels.h>
 
+#include "../CarPaintGeometry.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -66,7 +68,7 @@ constexpr std::array<PatchOffset, 45> patchOffsets = { {
     { 0.7996986f, 0.9558978f },
 } };
 
-constexpr float halfPi = 1.5707964f;
+using carpaint::halfPi;
 constexpr std::int32_t unsetOrigin = 2;
 
 /// floor(extent · t) wrapped into [0, extent); the arithmetic stays in
@@ -80,10 +82,7 @@ std::uint64_t wrappedTexel(std::uint64_t extent, float t)
     return std::min(std::uint64_t(index), extent - 1);
 }
 
-float dot(const float* a, const float* b)
-{
-    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
+using carpaint::dot;
 
 } // namespace
 

@@ -28,7 +28,7 @@ constexpr int booleanKind = 5;
 /// The product of the extents (a scalar's {1} gives 1), held at the largest
 /// count when it overflows: no limit lets that many through, and no reader
 /// allocates for more than the stored bytes back.
-std::uint64_t elementCount(const std::vector<std::uint64_t>& shape)
+std::uint64_t saturatedElementCount(const std::vector<std::uint64_t>& shape)
 {
     return detail::checkedProduct(shape).value_or(std::numeric_limits<std::uint64_t>::max());
 }
@@ -110,7 +110,7 @@ void readFloatArray(LumfPropertyValue& value, const LumfBaseNode& node, const st
     for (const std::uint64_t extent : shape)
         if (extent != 0)
             nonZero.push_back(extent);
-    if (!detail::storedDataCanFill(node, name, elementCount(nonZero), sizeof(float)))
+    if (!detail::storedDataCanFill(node, name, saturatedElementCount(nonZero), sizeof(float)))
         return;
     Array array = make();
     if (count == 0 || node.readFloatData(name, array.data(), count))
@@ -188,7 +188,7 @@ bool readDatasetValue(DocProperty& property, const LumfBaseNode* node, const std
 
         std::vector<std::uint64_t> shape;
         node->getDataShape(name, shape);
-        const std::uint64_t count = elementCount(shape);
+        const std::uint64_t count = saturatedElementCount(shape);
         // Half storage counts as integer data here.
         const int kind = node->getDataKind(name, false);
         if (count == 1)

@@ -3,6 +3,8 @@
 #include <lumf/node/ColorSpecNodes.h>
 #include <lumf/node/ResourceNodes.h>
 
+#include "ChildAs.h"
+
 #include <H5Tpublic.h>
 
 #include <cstdint>
@@ -19,11 +21,6 @@ const std::string kLegacySpectralSpec = "SpectralSpec";
 const std::string kSpectralResponse = "com.orvane.SpectralResponse";
 const std::string kLightSpectrum = "com.orvane.LightSpectrum";
 const std::string kToSpectralMatrix = "ToSpectralMatrix";
-
-template <typename Node> Node* childAs(const LumfBaseNode& node, const std::string& name)
-{
-    return dynamic_cast<Node*>(node.getChild(name));
-}
 
 template <typename Node>
 Node* getOrCreateChildAs(LumfBaseNode& node, const std::string& name, bool create)

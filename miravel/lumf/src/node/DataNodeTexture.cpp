@@ -5,6 +5,7 @@
 #include <ov/image/LargeBlock.h>
 
 #include "DatasetAccess.h"
+#include "StoredDataNames.h"
 #include "file/LastFailureText.h"
 #include "metadata/CheckedProduct.h"
 
@@ -20,8 +21,6 @@
 namespace lumf {
 
 namespace {
-
-constexpr const char* kData = "Data";
 
 /// Width, height, depth and channels of the image for the stored shape read
 /// in `order`; nothing for a rank the image cannot hold.

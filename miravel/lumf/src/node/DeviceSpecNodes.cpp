@@ -12,6 +12,8 @@
 #include <ov/base/StringConversion.h>
 #include <ov/measurement/TextureScaleEntry.h>
 
+#include "ChildAs.h"
+
 #include <algorithm>
 #include <stdexcept>
 #include <string>
@@ -27,11 +29,6 @@ constexpr unsigned int measurementSampleFeature = 17;
 constexpr unsigned int helixDeviceFeature = 28;
 
 const char* const geometriesName = "com.orvane.Geometries";
-
-template <class T> T* childAs(const LumfBaseNode& node, const std::string& name)
-{
-    return dynamic_cast<T*>(node.getChild(name));
-}
 
 void raiseTo(LumfVersion& version, const LumfVersion& other)
 {

@@ -5,6 +5,7 @@
 #include <miravel/utils/Texture.h>
 
 #include "ResourceInheritance.h"
+#include "StoredDataNames.h"
 
 #include <limits>
 #include <string>
@@ -17,8 +18,6 @@
 namespace lumf {
 
 namespace {
-
-constexpr const char* kData = "Data";
 
 /// The datasets one image axis reads its sizes from.
 struct SizeNames {

@@ -6,6 +6,7 @@
 #include <lumf/node/MaterialNodes.h>
 
 #include "ResourceInheritance.h"
+#include "StoredDataNames.h"
 
 // The colour specification that applies to a resource, and the spectral
 // questions answered from it.
@@ -16,7 +17,6 @@ namespace {
 
 constexpr const char* kColorSpecLink = "ColorSpec";
 constexpr const char* kColorSpecName = "RColorSpec";
-constexpr const char* kWavelengths = "Wavelengths";
 
 /// The colour-spec collection's child named by the node's own "RColorSpec".
 LumfColorSpecNode* namedColorSpec(const LumfBaseNode& node)

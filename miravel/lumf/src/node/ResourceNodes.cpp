@@ -5,6 +5,7 @@
 
 #include <miravel/utils/Texture.h>
 
+#include "StoredDataNames.h"
 #include "TypeKeys.h"
 
 #include <algorithm>
@@ -24,9 +25,7 @@ LUMF_DEFINE_NODE_TYPE_KEY(LumfMipMapNode, "MipMap")
 
 namespace {
 
-constexpr const char* kData = "Data";
 constexpr const char* kValues = "Values";
-constexpr const char* kWavelengths = "Wavelengths";
 constexpr int kHalfKind = 6;
 
 bool readExactly(const LumfBaseNode& node, const char* name, float* out, std::uint64_t count)

@@ -6,6 +6,7 @@
 
 #include "ResourceInheritance.h"
 #include "ResourceLegacy.h"
+#include "StoredDataNames.h"
 
 #include <hdf5.h>
 
@@ -19,7 +20,6 @@ namespace lumf {
 
 namespace {
 
-constexpr const char* kData = "Data";
 constexpr const char* kLayout = "Layout";
 constexpr const char* kType = "Type";
 constexpr const char* kTextureOrigin = "TextureOrigin";

@@ -58,13 +58,7 @@ std::vector<std::string> operandKeys(const LumfBaseNode& node)
     return keys;
 }
 
-std::optional<std::int32_t> preferredIndex(const LumfMaterialNode& material)
-{
-    std::int32_t index = -1;
-    if (!material.readData("IndexOfPreferredRepresentation", &index, 1, H5T_NATIVE_INT32))
-        return std::nullopt;
-    return index;
-}
+using test::preferredIndex;
 
 class RepresentationItemWriting : public ::testing::Test {
 protected:

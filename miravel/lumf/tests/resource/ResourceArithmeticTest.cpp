@@ -18,11 +18,6 @@ using namespace lumf::test;
 
 namespace {
 
-float pattern(std::uint64_t x, std::uint64_t y, std::uint64_t, std::uint64_t c)
-{
-    return float(x) + 1000.0f * float(y) + 0.25f * float(c);
-}
-
 ResourceOperatorType operatorOf(ResourceOperatorType::value_type value)
 {
     return ResourceOperatorType(value);

@@ -44,4 +44,10 @@ Resource makeTextureResource(std::vector<LevelListPtr> components,
     const RepresentationParameterType& type = RepresentationParameterType(), double widthMM = 0.0,
     double heightMM = 0.0);
 
+/// Distinct values everywhere: texel (x, y) channel c holds x + 1000 y + 0.25 c.
+inline float pattern(std::uint64_t x, std::uint64_t y, std::uint64_t, std::uint64_t c)
+{
+    return float(x) + 1000.0f * float(y) + 0.25f * float(c);
+}
+
 } // namespace lumf::test

@@ -15,12 +15,6 @@ using namespace lumf::test;
 
 namespace {
 
-/// Distinct values everywhere: texel (x, y) channel c holds x + 1000 y + 0.25 c.
-float pattern(std::uint64_t x, std::uint64_t y, std::uint64_t, std::uint64_t c)
-{
-    return float(x) + 1000.0f * float(y) + 0.25f * float(c);
-}
-
 const std::optional<ov::ImageDimensions> noDims;
 const std::optional<PhysicalSize> noSize;
 

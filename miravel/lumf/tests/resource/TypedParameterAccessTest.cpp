@@ -13,6 +13,9 @@
 
 namespace lumf::resource {
 namespace {
+// Its own scope: other tests of the folder give the same item-type names
+// another type.
+namespace typed_access {
 
 using Item = LumfRepresentationItem;
 using test::layeringOperator;
@@ -212,5 +215,6 @@ TEST(TypedParameterAccess, LayerClassIsInheritedAndScalarParametersKeepTheirAlte
     EXPECT_THROW(Item::readBrdfModelKind(&item, 2), boost::bad_get);
 }
 
+} // namespace typed_access
 } // namespace
 } // namespace lumf::resource

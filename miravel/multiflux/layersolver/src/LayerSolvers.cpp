@@ -4,6 +4,8 @@
 #include <miravel/multiflux/layersolver/LinearSolvers.h>
 #include <miravel/multiflux/layersolver/SystemAssembly.h>
 
+#include "AngleUnits.h"
+
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -12,8 +14,6 @@
 namespace MIRAVEL::multiflux::layersolver {
 
 namespace {
-
-constexpr double inversePi = 0.3183098861837907;
 
 [[noreturn]] void refuseChannel(double value, std::size_t externalCount)
 {

@@ -1,10 +1,10 @@
 #include <miravel/multiflux/layersolver/SubstrateMatrices.h>
 
+#include "AngleUnits.h"
+
 namespace MIRAVEL::multiflux::layersolver {
 
 namespace {
-
-constexpr double inversePi = 0.3183098861837907;
 
 MfMatrix leadingEntries(const MfMatrix& row, std::size_t count)
 {

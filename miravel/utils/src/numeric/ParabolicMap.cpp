@@ -1,6 +1,8 @@
 #include <miravel/utils/ParabolicMap.h>
 #include <miravel/utils/UtilsError.h>
 
+#include "FullTurn.h"
+
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
@@ -10,8 +12,6 @@ namespace MIRAVEL::utils {
 namespace {
 
 using Sample = ScatteredDataInterpolator::Sample;
-
-constexpr float twoPi = 6.2831855f;
 
 Sample sphericalToParabolic(const Sample& angles)
 {

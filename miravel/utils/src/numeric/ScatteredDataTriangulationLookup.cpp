@@ -2,6 +2,8 @@
 #include <miravel/utils/ScatteredDataInterpolator.h>
 #include <miravel/utils/UtilsError.h>
 
+#include "FullTurn.h"
+
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
@@ -10,7 +12,6 @@ namespace MIRAVEL::utils {
 
 namespace {
 
-constexpr float twoPi = 6.2831855f;
 /// Ten double epsilons: grid points on a shared edge still count as inside.
 constexpr double insideTolerance = -2.220446049250313e-15;
 /// Far beyond what the tolerance above and qhull's joggled hull can move:
