@@ -17,7 +17,6 @@ namespace {
 using KeyAccessor = const std::string& (*)();
 
 using lumf::test::create;
-using lumf::test::startsWith;
 
 // Classes without a key of their own cannot be made, so none can answer with a
 // key inherited from its base.
@@ -136,9 +135,9 @@ TEST(NodeClasses, KindTestsFollowTheClassTree)
         SCOPED_TRACE(key);
         const auto node = create(key);
         EXPECT_EQ(node->isCollection(),
-            startsWith(key, "com.orvane.Collection<") || key == "com.orvane.ResourceCollection");
+            key.starts_with("com.orvane.Collection<") || key == "com.orvane.ResourceCollection");
         EXPECT_EQ(node->isEnumeration(),
-            startsWith(key, "com.orvane.Enumeration<") || key == "com.orvane.ResourceEnumeration"
+            key.starts_with("com.orvane.Enumeration<") || key == "com.orvane.ResourceEnumeration"
                 || key == "com.orvane.MipMap");
         EXPECT_EQ(
             node->isRepresentation(), dynamic_cast<LumfRepresentationNode*>(node.get()) != nullptr);

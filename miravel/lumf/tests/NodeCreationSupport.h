@@ -14,9 +14,4 @@ inline std::unique_ptr<LumfBaseNode> create(const std::string& key)
     return std::unique_ptr<LumfBaseNode>(createNodeByTypeKey(getNodeRegistry(), key));
 }
 
-inline bool startsWith(const std::string& text, const std::string& prefix)
-{
-    return text.compare(0, prefix.size(), prefix) == 0;
-}
-
 } // namespace lumf::test

@@ -22,7 +22,6 @@ using lumf::LumfBaseNode;
 namespace {
 
 using lumf::test::create;
-using lumf::test::startsWith;
 
 } // namespace
 
@@ -115,12 +114,12 @@ TEST(NodeRegistry, KeysAreSpelledInTheFormatsThreeForms)
     for (const auto& entry : getNodeRegistry()) {
         const std::string& key = entry.first;
         SCOPED_TRACE(key);
-        EXPECT_TRUE(startsWith(key, "com.orvane."));
+        EXPECT_TRUE(key.starts_with("com.orvane."));
         EXPECT_EQ(key.find(' '), std::string::npos);
         if (key.find('<') == std::string::npos)
             continue;
-        const bool composite = startsWith(key, "com.orvane.Collection<com.orvane.")
-            || startsWith(key, "com.orvane.Enumeration<com.orvane.")
+        const bool composite = key.starts_with("com.orvane.Collection<com.orvane.")
+            || key.starts_with("com.orvane.Enumeration<com.orvane.")
             || key == "com.orvane.Lookup<com.orvane.Representation>";
         EXPECT_TRUE(composite);
         EXPECT_EQ(key.back(), '>');
