@@ -22,16 +22,24 @@ if(OV_WERROR)
   target_compile_options(ov_warnings INTERFACE -Werror)
 endif()
 
+# The sanitizers' runtime alone, which every program that links an
+# instrumented library needs, and the instrumentation of a target's own code.
+# Libraries pass on only the runtime: the code of a program that uses them is
+# instrumented where the program asks for it (the tests and the viewer do;
+# the benchmark programs, never run in the test build, do not).
+add_library(ov_sanitizer_runtime INTERFACE)
 add_library(ov_sanitizers INTERFACE)
+target_link_libraries(ov_sanitizers INTERFACE ov_sanitizer_runtime)
 if(OV_SANITIZE)
   target_compile_options(ov_sanitizers INTERFACE
     -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-  target_link_options(ov_sanitizers INTERFACE -fsanitize=address,undefined)
+  target_link_options(ov_sanitizer_runtime INTERFACE -fsanitize=address,undefined)
 endif()
 # Installed with the libraries: a library built with the sanitizers needs
-# them in the program that links it too.
+# their runtime in the program that links it too.
 set_target_properties(ov_sanitizers PROPERTIES EXPORT_NAME sanitizers)
-install(TARGETS ov_sanitizers EXPORT ${OV_EXPORT_SET})
+set_target_properties(ov_sanitizer_runtime PROPERTIES EXPORT_NAME sanitizer_runtime)
+install(TARGETS ov_sanitizers ov_sanitizer_runtime EXPORT ${OV_EXPORT_SET})
 
 include(GenerateExportHeader)
 
@@ -59,7 +67,7 @@ function(ov_add_library name)
     "$<BUILD_INTERFACE:${CMAKE_CURRENT_BINARY_DIR}/include>"
     "$<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>")
   target_include_directories(${name} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/src")
-  target_link_libraries(${name} PRIVATE ov_warnings PUBLIC ov_sanitizers)
+  target_link_libraries(${name} PRIVATE ov_warnings ov_sanitizers PUBLIC ov_sanitizer_runtime)
   string(REGEX REPLACE "^ov-" "" export_name "${name}")
   set_target_properties(${name} PROPERTIES
     VERSION ${PROJECT_VERSION}
@@ -174,7 +182,7 @@ function(ov_add_program_library name)
   target_include_directories(${name} PUBLIC
     "$<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}/include>")
   target_include_directories(${name} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/src")
-  target_link_libraries(${name} PRIVATE ov_warnings PUBLIC ov_sanitizers)
+  target_link_libraries(${name} PRIVATE ov_warnings ov_sanitizers PUBLIC ov_sanitizer_runtime)
 
   get_property(libraries DIRECTORY PROPERTY OV_PROGRAM_LIBRARIES)
   if(NOT libraries)
@@ -312,11 +320,12 @@ function(_ov_register_test_shards exe)
 endfunction()
 
 # ov_add_bench(<name> SOURCES <files...> LINK <libs...>)
-# A benchmark program: built with the rest, never run as a test.
+# A benchmark program: built with the rest, never run as a test, so its own
+# code is not instrumented (the libraries it links are).
 function(ov_add_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LINK" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LINK} ov_warnings ov_sanitizers)
+  target_link_libraries(${name} PRIVATE ${ARG_LINK} ov_warnings ov_sanitizer_runtime)
   target_compile_options(${name} PRIVATE ${OV_TEST_COMPILE_OPTIONS})
 endfunction()
 
