@@ -213,9 +213,11 @@ TEST_F(DfmfDecoder, AverageTableIsRepeatableAndPositive)
     ASSERT_TRUE(decoder);
     utils::FloatTable first;
     utils::FloatTable second;
-    computeAverageBrdfTable(*decoder, first, 16, 16, 32, 16, true);
-    computeAverageBrdfTable(*decoder, second, 16, 16, 32, 16, true);
-    ASSERT_EQ(first.values.size(), 512u * 256u);
+    // A coarse table: repeatability and the floor do not depend on the cell
+    // counts, and the base resolution costs 16.8 million evaluations a table.
+    computeAverageBrdfTable(*decoder, first, 8, 4, 16, 4, true);
+    computeAverageBrdfTable(*decoder, second, 8, 4, 16, 4, true);
+    ASSERT_EQ(first.values.size(), 64u * 32u);
     EXPECT_EQ(first.values, second.values);
     for (const float value : first.values)
         ASSERT_GE(value, 1.1920929e-7f);
