@@ -29,10 +29,9 @@ build="${OV_BUILD_DIR:-build-ci}"
 # One build. The libraries compile at -Og, so the optimiser's data-flow
 # analysis is on (warnings such as -Wmaybe-uninitialized need it) and the
 # tests run fast: a second, optimised build only for warnings is not worth
-# its compile time. -Og compiles the libraries a sixth faster than -O1, and
-# the tests run as fast on them. The test and benchmark programs, most of the
-# compile time, compile at -O0, which takes half as long; the tests still run
-# fast on the optimised libraries.
+# its compile time, and -Og compiles a sixth faster than -O1 with tests as
+# fast. The test and benchmark programs, most of the compile time, compile at
+# -O0, which takes half as long.
 # -g1 keeps the file and line of each frame that the sanitizers report, at
 # two thirds of the compile time of full debug information.
 cmake -S . -B "$build" -G Ninja \
