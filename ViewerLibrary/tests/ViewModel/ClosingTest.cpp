@@ -1,10 +1,12 @@
 // Closing the scene view-models while control threads wait for them: the
 // gate through which a control thread waits for the GUI thread's answer,
-// and the edit view-model's relays once closing has begun (the scene lock
-// waiter and the object question go on at once and post nothing).
+// the edit view-model's relays once closing has begun (the scene lock
+// waiter and the object question go on at once and post nothing), and the
+// guard that keeps relays under way from reaching a destroyed view-model.
 #include "SceneViewModelTestRig.h"
 
 #include <ViewerLibrary/ViewModel/Basics/ClosingGate.h>
+#include <ViewerLibrary/ViewModel/Basics/RelayGuard.h>
 #include <ViewerLibrary/ViewModel/Rendering/SceneRenderingEditViewModel.h>
 
 #include <ViewerLibrary/Control/ScenesControl.h>
@@ -24,12 +26,16 @@
 #include <future>
 #include <thread>
 
+#include <pthread.h>
+#include <sched.h>
+
 using namespace ViewModelTesting;
 using Libraries::ViewerLibrary::Control::ScenesControl;
 using Libraries::ViewerLibrary::Control::Data::SceneConfiguration;
 using Libraries::ViewerLibrary::Control::Messages::LoadObjectMessage;
 using Libraries::ViewerLibrary::Control::Messages::LoadObjectMessagePtr;
 using Libraries::ViewerLibrary::ViewModel::Basics::ClosingGate;
+using Libraries::ViewerLibrary::ViewModel::Basics::RelayGuard;
 using Libraries::ViewerLibrary::ViewModel::Rendering::SceneRenderingBaseViewModel;
 using Libraries::ViewerLibrary::ViewModel::Rendering::SceneRenderingEditViewModel;
 
@@ -105,6 +111,36 @@ TEST(ClosingGate, ClosingFromInsideTheCallReleasesItsWorker)
     EXPECT_FALSE(worker.get());
 }
 
+TEST(RelayGuard, ClosingWaitsForTheRelayUnderWayAndTurnsLaterOnesAway)
+{
+    auto guard = std::make_unique<RelayGuard>();
+    std::atomic<bool> entered { false };
+    std::atomic<bool> release { false };
+    std::atomic<int> runs { 0 };
+    const auto relay = guard->wrap([&](int) {
+        entered = true;
+        while (!release)
+            std::this_thread::yield();
+        ++runs;
+    });
+    auto underWay = std::async(std::launch::async, [&] { relay(1); });
+    while (!entered)
+        std::this_thread::yield();
+
+    auto closing = std::async(std::launch::async, [&] { guard->closeAndWait(); });
+    EXPECT_EQ(closing.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout)
+        << "closing returned while a relay was still running";
+    release = true;
+    ASSERT_EQ(closing.wait_for(patience), std::future_status::ready);
+    underWay.get();
+    EXPECT_EQ(runs, 1);
+
+    relay(2);
+    guard.reset();
+    relay(3); // a connection's copy may outlive the guard
+    EXPECT_EQ(runs, 1);
+}
+
 class ClosingSceneViewModel : public ::testing::Test {
 protected:
     ClosingSceneViewModel()
@@ -160,6 +196,63 @@ TEST_F(ClosingSceneViewModel, AnObjectQuestionAfterClosingBeganIsCancelledUnaske
     QCoreApplication::processEvents();
     EXPECT_EQ(asked, 0);
     EXPECT_TRUE(message->cancel);
+}
+
+/// Keeps the calling thread on the processor it runs on until destroyed,
+/// so that a thread of idle priority placed there runs only when this one
+/// waits.
+class OneProcessor {
+public:
+    OneProcessor()
+    {
+        pthread_getaffinity_np(pthread_self(), sizeof(m_previous), &m_previous);
+        CPU_ZERO(&m_one);
+        CPU_SET(sched_getcpu(), &m_one);
+        pthread_setaffinity_np(pthread_self(), sizeof(m_one), &m_one);
+    }
+    ~OneProcessor() { pthread_setaffinity_np(pthread_self(), sizeof(m_previous), &m_previous); }
+    OneProcessor(const OneProcessor&) = delete;
+    OneProcessor& operator=(const OneProcessor&) = delete;
+
+    /// Moves the calling thread onto that processor at idle priority.
+    void joinAtIdlePriority() const
+    {
+        pthread_setaffinity_np(pthread_self(), sizeof(m_one), &m_one);
+        const sched_param parameters {};
+        pthread_setschedparam(pthread_self(), SCHED_IDLE, &parameters);
+    }
+
+private:
+    cpu_set_t m_previous {};
+    cpu_set_t m_one {};
+};
+
+TEST_F(ClosingSceneViewModel, DestructionWaitsForARelayUnderWay)
+{
+    // Cutting the connection does not stop a call of it that has begun: the
+    // relay waiting on the lock wakes when destruction begins and must be
+    // through before the view-model goes. It gets the processor only when
+    // the destroying thread waits.
+    const OneProcessor processor;
+    auto output = std::make_unique<StdoutCapture>();
+    m_viewModel->setSceneLocked(true);
+    auto result = std::async(std::launch::async, [this, &processor] {
+        processor.joinAtIdlePriority();
+        m_control.materialDataLoaded()(
+            std::make_shared<
+                std::vector<Libraries::Materials::Descriptor::MaterialDescriptorPtr>>(),
+            0, nullptr);
+    });
+    ASSERT_TRUE(processEventsUntil([&] {
+        return output->text().find("*** Wait while scene is locked") != std::string::npos;
+    }));
+
+    m_viewModel.reset();
+    const std::string written = output->text();
+    output.reset();
+    EXPECT_NE(written.find("*** Scene unlocked"), std::string::npos)
+        << "the view-model was destroyed before its relay was through";
+    result.get();
 }
 
 } // namespace

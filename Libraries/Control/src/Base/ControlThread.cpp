@@ -121,12 +121,14 @@ struct ControlThread::State {
         }
     }
 
-    /// The worker's body: lowers its own priority, reports whether that
-    /// worked, then runs the queue inside the crash guard until stopped.
+    /// The worker's body: names itself and lowers its own priority before
+    /// it reports whether that worked, so that the constructor returns with
+    /// the thread under its name; then runs the queue inside the crash
+    /// guard until stopped.
     static void threadMain(const std::shared_ptr<State>& state, std::promise<bool>& lowered)
     {
-        lowered.set_value(lowerCurrentThreadPriority());
         const ov::CrashHandling::CrashSafeThreadScope scope(state->name.c_str());
+        lowered.set_value(lowerCurrentThreadPriority());
         auto loop = [&state] { state->processQueue(); };
         ov::CrashHandling::TemplSafeCallData<decltype(loop)> call(
             state->name.c_str(), ov::CrashHandling::GetDefaultCrashHandler(), loop);

@@ -39,11 +39,11 @@ void SceneRenderingEditViewModel::connectMonitorRelays()
     // Monitoring-thread receivers: they only pass the news on, without
     // waiting for the scene lock.
     m_connections.emplace_back(monitor->fileOrDirectoryChanged().connect(
-        [this](const FileSystemMonitoringReportPtr& report) {
+        guardRelay([this](const FileSystemMonitoringReportPtr& report) {
             QMetaObject::invokeMethod(this, "onFileOrDirectoryChangedUI", Qt::QueuedConnection,
                 QArgument<FileSystemMonitoringReportPtr>(reportTypeName, report));
-        }));
-    m_connections.emplace_back(monitor->materialRenamed().connect(
+        })));
+    m_connections.emplace_back(monitor->materialRenamed().connect(guardRelay(
         [this](const Libraries::Monitoring::Descriptor::MonitorableDescriptorPtr& descriptor,
             const std::wstring& displayName, const lumf::LumfNodeName& nodeName) {
             const auto material = std::dynamic_pointer_cast<MaterialDescriptor>(descriptor);
@@ -51,7 +51,7 @@ void SceneRenderingEditViewModel::connectMonitorRelays()
                 QArgument<MaterialDescriptorPtr>(materialTypeName, material),
                 QArgument<std::wstring>(wideStringTypeName, displayName),
                 QArgument<lumf::LumfNodeName>(nodeNameTypeName, nodeName));
-        }));
+        })));
 }
 
 void SceneRenderingEditViewModel::updateMonitoredFolders()

@@ -98,7 +98,7 @@ SceneRenderingBaseViewModel::SceneRenderingBaseViewModel(Control::ScenesControl*
 
 SceneRenderingBaseViewModel::~SceneRenderingBaseViewModel()
 {
-    beginClosing();
+    stopRelays();
     m_connections.clear();
     runContextCheck();
     m_sceneData.reset();
@@ -110,13 +110,14 @@ void SceneRenderingBaseViewModel::connectToScenesControl()
     if (!m_scenesControl)
         return;
     // The receivers run on the control thread: they only pass the results
-    // on to the GUI thread, by slot name.
+    // on to the GUI thread, by slot name. Guarded, since a call already
+    // under way outlasts the cut of its connection.
     m_connections.emplace_back(m_scenesControl->environmentObjectsLoaded().connect(
-        [this](const EnvironmentObjectDescriptorListPtr& list) {
+        guardRelay([this](const EnvironmentObjectDescriptorListPtr& list) {
             QMetaObject::invokeMethod(this, "onEnvironmentObjectsLoadedUI", Qt::QueuedConnection,
                 QArgument<EnvironmentObjectDescriptorListPtr>(environmentObjectListTypeName, list));
-        }));
-    m_connections.emplace_back(m_scenesControl->sceneDataLoaded().connect(
+        })));
+    m_connections.emplace_back(m_scenesControl->sceneDataLoaded().connect(guardRelay(
         [this](const SceneDataDescriptorPtr& scene, const SceneObjectDescriptorListPtr& objects,
             const MaterialDescriptorListPtr& materials) {
             waitWhileSceneLocked();
@@ -126,23 +127,23 @@ void SceneRenderingBaseViewModel::connectToScenesControl()
                 QArgument<SceneDataDescriptorPtr>(sceneDataTypeName, scene),
                 QArgument<SceneObjectDescriptorListPtr>(objectListTypeName, objects),
                 QArgument<MaterialDescriptorListPtr>(materialListTypeName, materials));
-        }));
+        })));
     m_connections.emplace_back(m_scenesControl->sceneDataSaved().connect(
-        [this](const SceneDataDescriptorPtr& scene, bool success) {
+        guardRelay([this](const SceneDataDescriptorPtr& scene, bool success) {
             QMetaObject::invokeMethod(this, "onSceneDataSavedUI", Qt::QueuedConnection,
                 QArgument<SceneDataDescriptorPtr>(sceneDataTypeName, scene),
                 QArgument<bool>("bool", success));
-        }));
-    m_connections.emplace_back(
-        m_scenesControl->loadStatusChanged().connect([this](const SceneStatusPtr& status) {
+        })));
+    m_connections.emplace_back(m_scenesControl->loadStatusChanged().connect(
+        guardRelay([this](const SceneStatusPtr& status) {
             QMetaObject::invokeMethod(this, "onLoadStatusChangedUI", Qt::QueuedConnection,
                 QArgument<SceneStatusPtr>(sceneStatusTypeName, status));
-        }));
-    m_connections.emplace_back(
-        m_scenesControl->saveStatusChanged().connect([this](const SceneStatusPtr& status) {
+        })));
+    m_connections.emplace_back(m_scenesControl->saveStatusChanged().connect(
+        guardRelay([this](const SceneStatusPtr& status) {
             QMetaObject::invokeMethod(this, "onSaveStatusChangedUI", Qt::QueuedConnection,
                 QArgument<SceneStatusPtr>(sceneStatusTypeName, status));
-        }));
+        })));
 }
 
 // --- scene access ------------------------------------------------------------
@@ -344,6 +345,14 @@ void SceneRenderingBaseViewModel::beginClosing()
         m_lockCondition.notify_all();
     }
     m_closingGate->close();
+}
+
+void SceneRenderingBaseViewModel::stopRelays()
+{
+    // Wakes the relays waiting for the unlock or for an answer first, so
+    // that the wait below ends.
+    beginClosing();
+    m_relayGuard.closeAndWait();
 }
 
 bool SceneRenderingBaseViewModel::isClosing() const

@@ -69,6 +69,7 @@ SceneRenderingEditViewModel::SceneRenderingEditViewModel(Control::ScenesControl*
 
 SceneRenderingEditViewModel::~SceneRenderingEditViewModel()
 {
+    stopRelays();
     m_connections.clear();
 }
 
@@ -81,17 +82,17 @@ void SceneRenderingEditViewModel::connectRelays()
     // unlock before they are posted; the object question blocks until the
     // GUI thread has answered it. Once closing has begun, neither waits.
     m_connections.emplace_back(control->environmentMapLoaded().connect(
-        [this](const EnvironmentMapPtr& map, const boost::filesystem::path& path) {
+        guardRelay([this](const EnvironmentMapPtr& map, const boost::filesystem::path& path) {
             waitWhileSceneLocked();
             if (isClosing())
                 return;
             QMetaObject::invokeMethod(this, "onEnvironmentMapLoadedUI", Qt::QueuedConnection,
                 QArgument<EnvironmentMapPtr>(environmentMapTypeName, map),
                 QArgument<boost::filesystem::path>(pathTypeName, path));
-        }));
+        })));
     m_connections.emplace_back(control->objectsLoaded().connect(
-        [this](const SceneObjectDescriptorListPtr& objects, bool continued, bool completed,
-            const SceneRequestPtr& request) {
+        guardRelay([this](const SceneObjectDescriptorListPtr& objects, bool continued,
+                       bool completed, const SceneRequestPtr& request) {
             waitWhileSceneLocked();
             if (isClosing())
                 return;
@@ -99,9 +100,9 @@ void SceneRenderingEditViewModel::connectRelays()
                 QArgument<SceneObjectDescriptorListPtr>(objectListTypeName, objects),
                 QArgument<bool>("bool", continued), QArgument<bool>("bool", completed),
                 QArgument<SceneRequestPtr>(requestTypeName, request));
-        }));
-    m_connections.emplace_back(
-        control->objectQuestionOccurred().connect([this](const LoadObjectMessagePtr& message) {
+        })));
+    m_connections.emplace_back(control->objectQuestionOccurred().connect(
+        guardRelay([this](const LoadObjectMessagePtr& message) {
             // Unanswered because closing began: the load is given up.
             const bool answered = closingGate().callAndWait(this, [this, message] {
                 QMetaObject::invokeMethod(this, "onObjectQuestionOccurredUI", Qt::DirectConnection,
@@ -109,10 +110,10 @@ void SceneRenderingEditViewModel::connectRelays()
             });
             if (!answered)
                 message->cancel = true;
-        }));
-    m_connections.emplace_back(
-        control->materialDataLoaded().connect([this](const MaterialDescriptorListPtr& materials,
-                                                  int firstIndex, const SceneRequestPtr& request) {
+        })));
+    m_connections.emplace_back(control->materialDataLoaded().connect(
+        guardRelay([this](const MaterialDescriptorListPtr& materials, int firstIndex,
+                       const SceneRequestPtr& request) {
             waitWhileSceneLocked();
             if (isClosing())
                 return;
@@ -120,7 +121,7 @@ void SceneRenderingEditViewModel::connectRelays()
                 QArgument<MaterialDescriptorListPtr>(materialListTypeName, materials),
                 QArgument<int>("int", firstIndex),
                 QArgument<SceneRequestPtr>(requestTypeName, request));
-        }));
+        })));
 }
 
 // --- requests ----------------------------------------------------------------

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <ViewerLibrary/ViewModel/Basics/ClosingGate.h>
+#include <ViewerLibrary/ViewModel/Basics/RelayGuard.h>
 #include <ViewerLibrary/ViewModel/Basics/ToneMappingSettingsModel.h>
 
 #include <ViewerLibrary/Control/Data/SceneConfiguration.h>
@@ -233,6 +234,15 @@ protected:
     /// Closed by beginClosing: the relays that wait for the GUI thread's
     /// answer go through it.
     Basics::ClosingGate& closingGate() const { return *m_closingGate; }
+    /// `relay` as a receiver of the scene control's or the monitor's
+    /// signals: it never reaches a view-model whose destruction began.
+    template <class Relay> auto guardRelay(Relay relay) const
+    {
+        return m_relayGuard.wrap(std::move(relay));
+    }
+    /// Begins closing and waits for the relays under way: the first step
+    /// of each destructor in the chain, before its members go.
+    void stopRelays();
     /// Null when the view-model sends no requests.
     SceneControlRequests* requests() const { return m_requests; }
     std::vector<SceneObjectDescriptorPtr>& objectDescriptors() { return m_objectDescriptors; }
@@ -288,6 +298,7 @@ private:
     /// Guarded by the lock's mutex, so a waiter cannot miss it.
     bool m_closing = false;
     std::unique_ptr<Basics::ClosingGate> m_closingGate;
+    Basics::RelayGuard m_relayGuard;
     std::condition_variable m_lockCondition;
     mutable std::mutex m_lockMutex;
     bool m_modified = false;
