@@ -178,6 +178,9 @@ int main()
     report("BRDF table 512 x 256 x 64", tableEvaluations, tableSeconds, tableDirect);
 
     constexpr int side = 1024;
+    // A preview takes a few tens of milliseconds, short enough for the best
+    // of many runs to stay clear of a busy machine's noise.
+    constexpr int previewRepetitions = 15;
     std::vector<float> pixels(std::size_t(side) * side * 3);
     const int size[2] = { side, side };
     const float sizeMM[2] = { 50.0f, 50.0f };
@@ -186,17 +189,18 @@ int main()
             sizeMM, lumf::ImageOrigin(lumf::ImageOrigin::TOP_LEFT));
         sink = pixels[12345];
     };
-    const auto [previewSeconds, previewDirect] = ov::bench::bestOfAlternating(
-        3, preview, [&] { sink = direct(decoder, std::size_t(side) * side, directLights); });
+    const auto [previewSeconds, previewDirect] = ov::bench::bestOfAlternating(previewRepetitions,
+        preview, [&] { sink = direct(decoder, std::size_t(side) * side, directLights); });
     report("preview 1024 x 1024", std::size_t(side) * side, previewSeconds, previewDirect);
 
     // The decoder only through its interface, as the base holds it.
     const CPUDecoderInterface& interface = decoder;
     std::vector<float> peerPixels(pixels.size());
-    const auto [againstHand, byHand] = ov::bench::bestOfAlternating(3, preview, [&] {
-        previewByHand(interface, side, peerPixels.data());
-        sink = peerPixels[12345];
-    });
+    const auto [againstHand, byHand]
+        = ov::bench::bestOfAlternating(previewRepetitions, preview, [&] {
+              previewByHand(interface, side, peerPixels.data());
+              sink = peerPixels[12345];
+          });
     if (peerPixels != pixels)
         std::printf("the preview by hand differs from the decoder's\n");
     report("preview vs same work by hand", std::size_t(side) * side, againstHand, byHand);
@@ -207,10 +211,11 @@ int main()
         lights.insert(lights.end(), light, light + 3);
         uvs.insert(uvs.end(), uv, uv + 2);
     });
-    const auto [againstAlone, alone] = ov::bench::bestOfAlternating(3, preview, [&] {
-        evaluationsAlone(interface, lights, uvs, peerPixels.data());
-        sink = peerPixels[12345];
-    });
+    const auto [againstAlone, alone]
+        = ov::bench::bestOfAlternating(previewRepetitions, preview, [&] {
+              evaluationsAlone(interface, lights, uvs, peerPixels.data());
+              sink = peerPixels[12345];
+          });
     report("preview vs evaluations alone", std::size_t(side) * side, againstAlone, alone);
     (void)sink;
     return 0;

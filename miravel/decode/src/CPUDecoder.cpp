@@ -12,6 +12,10 @@
 #include <stdexcept>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace MIRAVEL::decode {
 
 namespace {
@@ -28,8 +32,10 @@ bool isBottomLeft(const lumf::ImageOrigin& origin)
 /// alone, so the columns' terms are worked out once per image. Columns
 /// mirrored about the square's middle have opposite x and so the same length:
 /// a row works out each pair once, with one division a pixel pair instead of
-/// three a pixel. The loop over a row holds no evaluation, so its square
-/// roots and divisions run back to back, where they overlap.
+/// three a pixel. Rows mirrored about the middle likewise differ only in the
+/// sign of y, so the second of two such rows takes the first one's lights
+/// with y negated. The square roots and divisions of a row run in a loop of
+/// their own, two at a time where the processor can, back to back.
 class PreviewRowLights {
 public:
     /// `width` (at least 1) columns, of which the `side` from `offX` on span
@@ -44,25 +50,25 @@ public:
             const int mirrored = 2 * offX + side - 1 - j;
             if (mirrored >= 0 && mirrored < j)
                 continue;
-            m_pairs.push_back(
-                { -(2.0 * (j - offX + 0.5) / side - 1.0), j, mirrored >= 0 ? mirrored : j });
+            m_negatedX.push_back(-(2.0 * (j - offX + 0.5) / side - 1.0));
+            m_pairs.push_back({ j, mirrored >= 0 ? mirrored : j });
         }
+        m_inverseLengths.resize(m_pairs.size());
     }
 
     /// The lights of the row at height `y`, three floats per column.
     const float* row(double y)
     {
         const double negatedY = -y;
-        const double negatedYSquared = negatedY * negatedY;
+        workOutInverseLengths(negatedY * negatedY);
         float* lights = m_lights.data();
-        for (const ColumnPair& pair : m_pairs) {
-            const double inverseLength
-                = 1.0 / std::sqrt(pair.negatedX * pair.negatedX + negatedYSquared + 1.0);
+        for (std::size_t k = 0; k < m_pairs.size(); ++k) {
+            const double inverseLength = m_inverseLengths[k];
             const auto z = static_cast<float>(inverseLength);
             const auto lightY = static_cast<float>(negatedY * inverseLength);
-            const auto lightX = static_cast<float>(pair.negatedX * inverseLength);
-            float* light = lights + 3 * pair.column;
-            float* mirrored = lights + 3 * pair.mirroredColumn;
+            const auto lightX = static_cast<float>(m_negatedX[k] * inverseLength);
+            float* light = lights + 3 * m_pairs[k].column;
+            float* mirrored = lights + 3 * m_pairs[k].mirroredColumn;
             // The mirrored column first: on the middle column, the same one,
             // the light keeps its own x.
             mirrored[0] = -lightX;
@@ -75,18 +81,93 @@ public:
         return lights;
     }
 
+    /// The lights of the row mirrored about the middle from the last one
+    /// worked out, in place of those.
+    const float* mirroredRow()
+    {
+        for (std::size_t k = 1; k < m_lights.size(); k += 3)
+            m_lights[k] = -m_lights[k];
+        return m_lights.data();
+    }
+
 private:
-    /// Two columns mirrored about the middle: the negated x of the left one,
-    /// its index and that of the right one (the same index for the middle
-    /// column and a column without a mirror in the image).
+    /// 1 / sqrt(x² + y² + 1) for every pair's x. Packed square roots and
+    /// divisions round each lane as the scalar ones do, so the bits are the
+    /// same either way.
+    void workOutInverseLengths(double ySquared)
+    {
+        std::size_t k = 0;
+#if defined(__SSE2__)
+        const __m128d y2 = _mm_set1_pd(ySquared);
+        const __m128d one = _mm_set1_pd(1.0);
+        for (; k + 2 <= m_negatedX.size(); k += 2) {
+            const __m128d x = _mm_loadu_pd(&m_negatedX[k]);
+            const __m128d squared = _mm_add_pd(_mm_add_pd(_mm_mul_pd(x, x), y2), one);
+            _mm_storeu_pd(&m_inverseLengths[k], _mm_div_pd(one, _mm_sqrt_pd(squared)));
+        }
+#endif
+        for (; k < m_negatedX.size(); ++k)
+            m_inverseLengths[k] = 1.0 / std::sqrt(m_negatedX[k] * m_negatedX[k] + ySquared + 1.0);
+    }
+
+    /// Two columns mirrored about the middle: the left one and the right one
+    /// (the same for the middle column and a column without a mirror in the
+    /// image).
     struct ColumnPair {
-        double negatedX;
         int column;
         int mirroredColumn;
     };
     std::vector<ColumnPair> m_pairs;
+    /// The negated x of each pair's left column.
+    std::vector<double> m_negatedX;
+    std::vector<double> m_inverseLengths;
     std::vector<float> m_lights;
 };
+
+/// Where a preview's pixels go: rows of `width` pixels, alpha and filter
+/// optional.
+struct PreviewOutput {
+    StridedRange values;
+    std::uint64_t valueStride;
+    StridedRange alpha;
+    StridedRange filter;
+    std::uint64_t filterStride;
+    int width;
+};
+
+/// Evaluates row `i` of a preview, pixel by pixel, lit from `lights` (three
+/// floats a column) at the texture coordinates (`columnU`[j], `v`).
+void evaluatePreviewRow(const CPUDecoder& decoder, const PreviewOutput& output, int i,
+    const float* columnU, float v, const float* lights)
+{
+    // Locals rather than reads through `output`: the evaluation is opaque
+    // to the compiler, which would read those again after every call.
+    const int width = output.width;
+    const std::uint64_t valueStride = output.valueStride;
+    const std::uint64_t alphaStride = output.alpha.stride;
+    const std::uint64_t filterStride = output.filterStride;
+    const auto firstPixel = static_cast<std::uint64_t>(i) * static_cast<std::uint64_t>(width);
+    float* valuePixel = output.values.data + firstPixel * valueStride;
+    float* alphaPixel = output.alpha.data ? output.alpha.data + firstPixel * alphaStride : nullptr;
+    float* filterPixel
+        = output.filter.data ? output.filter.data + firstPixel * filterStride : nullptr;
+    const float view[3] = { 0.0f, 0.0f, 1.0f };
+    float uv[2] = { 0.0f, v };
+    float discardedAlpha = 1.0f;
+    const float* light = lights;
+    for (int j = 0; j < width; ++j, light += 3) {
+        uv[0] = columnU[j];
+        decoder.evaluateBrdf(
+            valuePixel, alphaPixel ? alphaPixel : &discardedAlpha, light, view, uv, nullptr);
+        if (filterPixel)
+            decoder.evaluateTransmission(filterPixel, view, uv, nullptr);
+        valuePixel += valueStride;
+        if (alphaPixel)
+            alphaPixel += alphaStride;
+        if (filterPixel)
+            filterPixel += filterStride;
+    }
+}
 
 } // namespace
 
@@ -161,34 +242,26 @@ void CPUDecoder::computePreviewImage(StridedRange values, StridedRange alpha, St
     const int offX = (width - side) / 2;
     const int offY = (height - side) / 2;
     const bool bottomLeft = isBottomLeft(own);
-    const float view[3] = { 0.0f, 0.0f, 1.0f };
     PreviewRowLights lights(width, side, offX);
+    const auto rowV = [&](int i) { return static_cast<float>(sv * ((i + 0.5) / height) + ov); };
     // The texture u of every column, worked out once for all rows.
     std::vector<float> columnU(static_cast<std::size_t>(width));
     for (std::size_t j = 0; j < columnU.size(); ++j)
         columnU[j] = static_cast<float>(su * ((double(j) + 0.5) / width) + ou);
-    float* valuePixel = values.data;
-    float* alphaPixel = alpha.data;
-    float* filterPixel = filter.data;
+    const PreviewOutput output { values, valueStride, alpha, filter, filterStride, width };
     for (int i = 0; i < height; ++i) {
-        const double t = (i + 0.5) / height;
+        // The row at the same distance on the other side of the middle: none
+        // for the last of an image one row taller at the bottom than at the
+        // top. A pair is evaluated when its upper row comes.
+        const int mirrored = 2 * offY + side - 1 - i;
+        if (mirrored >= 0 && mirrored < i)
+            continue;
         const double yy = (i - offY + 0.5) / side;
         const double y = bottomLeft ? 2.0 * yy - 1.0 : 1.0 - 2.0 * yy;
-        const float* light = lights.row(y);
-        const float v = static_cast<float>(sv * t + ov);
-        for (int j = 0; j < width; ++j, light += 3) {
-            const float uv[2] = { columnU[std::size_t(j)], v };
-            float discardedAlpha = 1.0f;
-            evaluateBrdf(
-                valuePixel, alphaPixel ? alphaPixel : &discardedAlpha, light, view, uv, nullptr);
-            if (filterPixel)
-                evaluateTransmission(filterPixel, view, uv, nullptr);
-            valuePixel += valueStride;
-            if (alphaPixel)
-                alphaPixel += alpha.stride;
-            if (filterPixel)
-                filterPixel += filterStride;
-        }
+        evaluatePreviewRow(*this, output, i, columnU.data(), rowV(i), lights.row(y));
+        if (mirrored > i && mirrored < height)
+            evaluatePreviewRow(
+                *this, output, mirrored, columnU.data(), rowV(mirrored), lights.mirroredRow());
     }
 }
 

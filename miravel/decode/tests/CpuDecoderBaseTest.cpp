@@ -200,6 +200,16 @@ TEST(CpuDecoderBase, PreviewEvaluatesEveryPixelAtItsExactDirectionAndUv)
             { c.alphaAndFilter ? alpha.data() : nullptr, 1 },
             { c.alphaAndFilter ? filter.data() : nullptr, 3 }, size, sizeMM, c.requested);
         ASSERT_EQ(decoder.uvs.size(), pixels) << c.title;
+        // The pixels may be evaluated in any order, each once.
+        std::vector<std::array<float, 2>> uvAt(pixels, { -1.0f, -1.0f });
+        std::vector<int> evaluations(pixels, 0);
+        for (std::size_t n = 0; n < pixels; ++n) {
+            const auto k = static_cast<std::size_t>(decoder.evaluatedValues[n] - values.data()) / 3;
+            ASSERT_LT(k, pixels) << c.title;
+            uvAt[k] = decoder.uvs[n];
+            ++evaluations[k];
+        }
+        EXPECT_EQ(evaluations, std::vector<int>(pixels, 1)) << c.title;
 
         const double su = double(sizeMM[0]) / (c.widthMM == 0.0f ? sizeMM[0] : c.widthMM);
         const double sv = double(sizeMM[1]) / (c.heightMM == 0.0f ? sizeMM[1] : c.heightMM);
@@ -219,8 +229,8 @@ TEST(CpuDecoderBase, PreviewEvaluatesEveryPixelAtItsExactDirectionAndUv)
                 for (std::size_t channel = 0; channel < 3; ++channel)
                     ASSERT_EQ(values[k * 3 + channel], light[channel])
                         << c.title << ", row " << i << ", column " << j << ", light " << channel;
-                ASSERT_EQ(decoder.uvs[k][0], uv[0]) << c.title << ", row " << i << ", column " << j;
-                ASSERT_EQ(decoder.uvs[k][1], uv[1]) << c.title << ", row " << i << ", column " << j;
+                ASSERT_EQ(uvAt[k][0], uv[0]) << c.title << ", row " << i << ", column " << j;
+                ASSERT_EQ(uvAt[k][1], uv[1]) << c.title << ", row " << i << ", column " << j;
             }
         EXPECT_EQ(alpha, std::vector<float>(alpha.size(), 0.5f)) << c.title;
         EXPECT_EQ(filter, std::vector<float>(filter.size(), 0.25f)) << c.title;

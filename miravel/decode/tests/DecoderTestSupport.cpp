@@ -62,8 +62,10 @@ void MockCpuDecoder::evaluateBrdf(float* values, float* alphaOut, const float* l
         *alphaOut = alphaValue;
     lastLight = { light[0], light[1], light[2] };
     lastView = { view[0], view[1], view[2] };
-    if (recordUvs)
+    if (recordUvs) {
         uvs.push_back({ uv[0], uv[1] });
+        evaluatedValues.push_back(values);
+    }
 }
 
 std::int64_t MockCpuDecoder::evaluateTransmission(

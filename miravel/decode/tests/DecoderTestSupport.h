@@ -78,6 +78,8 @@ public:
     mutable std::array<float, 3> lastLight {};
     mutable std::array<float, 3> lastView {};
     mutable std::vector<std::array<float, 2>> uvs;
+    /// Where each evaluation with a recorded uv wrote its values.
+    mutable std::vector<const float*> evaluatedValues;
     LoadOutcome outcome;
 };
 
