@@ -27,6 +27,14 @@ bool isBottomLeft(const lumf::ImageOrigin& origin)
     return origin == lumf::ImageOrigin::BOTTOM_LEFT;
 }
 
+/// The row or column at the same distance from the middle of the `side`
+/// ones from `offset` on as `index`, on the other side: negative for the
+/// last of an image one longer after the square than before it.
+int mirroredAcrossMiddle(int index, int offset, int side)
+{
+    return 2 * offset + side - 1 - index;
+}
+
 /// The lamp directions of a preview, normalise(-x, -y, 1) in double and
 /// stored as floats, a row at a time. A pixel's x depends on its column
 /// alone, so the columns' terms are worked out once per image. Columns
@@ -44,10 +52,7 @@ public:
         : m_lights(static_cast<std::size_t>(width) * 3)
     {
         for (int j = 0; j < width; ++j) {
-            // The column at the same distance on the other side of the
-            // middle: none for the last of an image one column wider on the
-            // right than on the left.
-            const int mirrored = 2 * offX + side - 1 - j;
+            const int mirrored = mirroredAcrossMiddle(j, offX, side);
             if (mirrored >= 0 && mirrored < j)
                 continue;
             m_negatedX.push_back(-(2.0 * (j - offX + 0.5) / side - 1.0));
@@ -124,14 +129,12 @@ private:
     std::vector<float> m_lights;
 };
 
-/// Where a preview's pixels go: rows of `width` pixels, alpha and filter
-/// optional.
+/// Where a preview's pixels go, with strides already checked: rows of
+/// `width` pixels, alpha and filter optional.
 struct PreviewOutput {
     StridedRange values;
-    std::uint64_t valueStride;
     StridedRange alpha;
     StridedRange filter;
-    std::uint64_t filterStride;
     int width;
 };
 
@@ -143,9 +146,9 @@ void evaluatePreviewRow(const CPUDecoder& decoder, const PreviewOutput& output, 
     // Locals rather than reads through `output`: the evaluation is opaque
     // to the compiler, which would read those again after every call.
     const int width = output.width;
-    const std::uint64_t valueStride = output.valueStride;
+    const std::uint64_t valueStride = output.values.stride;
     const std::uint64_t alphaStride = output.alpha.stride;
-    const std::uint64_t filterStride = output.filterStride;
+    const std::uint64_t filterStride = output.filter.stride;
     const auto firstPixel = static_cast<std::uint64_t>(i) * static_cast<std::uint64_t>(width);
     float* valuePixel = output.values.data + firstPixel * valueStride;
     float* alphaPixel = output.alpha.data ? output.alpha.data + firstPixel * alphaStride : nullptr;
@@ -231,10 +234,11 @@ void CPUDecoder::computePreviewImage(StridedRange values, StridedRange alpha, St
     const double ou = 0.0;
     const double ov = flip ? -sv : 0.0;
 
-    const std::uint64_t valueStride = values.requireStride(m_channelCount);
+    values.requireStride(m_channelCount);
     if (alpha.data && alpha.stride == 0)
         throw std::runtime_error("Stride of given range is too small");
-    const std::uint64_t filterStride = filter.data ? filter.requireStride(m_channelCount) : 0;
+    if (filter.data)
+        filter.requireStride(m_channelCount);
 
     if (width <= 0 || height <= 0)
         return;
@@ -248,12 +252,10 @@ void CPUDecoder::computePreviewImage(StridedRange values, StridedRange alpha, St
     std::vector<float> columnU(static_cast<std::size_t>(width));
     for (std::size_t j = 0; j < columnU.size(); ++j)
         columnU[j] = static_cast<float>(su * ((double(j) + 0.5) / width) + ou);
-    const PreviewOutput output { values, valueStride, alpha, filter, filterStride, width };
+    const PreviewOutput output { values, alpha, filter, width };
     for (int i = 0; i < height; ++i) {
-        // The row at the same distance on the other side of the middle: none
-        // for the last of an image one row taller at the bottom than at the
-        // top. A pair is evaluated when its upper row comes.
-        const int mirrored = 2 * offY + side - 1 - i;
+        // A pair of rows is evaluated when its upper row comes.
+        const int mirrored = mirroredAcrossMiddle(i, offY, side);
         if (mirrored >= 0 && mirrored < i)
             continue;
         const double yy = (i - offY + 0.5) / side;
