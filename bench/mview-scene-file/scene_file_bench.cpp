@@ -2,7 +2,9 @@
 // of about 1 M triangles, against compress2 (level 5) and uncompress of the
 // same arrays plus writing and reading that many compressed bytes; target:
 // at most 1.1x. Then readObj of a file of about 1 M faces against a
-// std::from_chars pass over its numbers; target: at most 4x.
+// std::from_chars pass over its numbers; target: at most 4x. Last, reading a
+// scene whose environment light comes from a camera of 4096 responses
+// against one of 3 responses; target: at most 2x.
 // Usage: mview-scene-file-bench [folder for the scratch files]
 
 #include <BenchTiming.h>
@@ -12,6 +14,10 @@
 #include <miravel/mview/Scene.h>
 #include <miravel/mview/SceneFile.h>
 #include <miravel/mview/TriangleMeshObject.h>
+
+#include <miravel/utils/ColorMetaData.h>
+
+#include <ov/color/Wavelengths.h>
 
 #include <zlib.h>
 
@@ -176,6 +182,41 @@ void benchObj(const fs::path& folder)
         std::printf("(nothing read)\n");
 }
 
+/// A scene whose environment light was taken by a camera of `count` response
+/// curves over 8 wavelengths, written to `path`.
+void writeCameraScene(int count, const fs::path& path)
+{
+    MIRAVEL::utils::ColorMetaData colour;
+    colour.hasColorSpace = false;
+    colour.responses.wavelengths
+        = ov::getRegularWavelengths(400.0f, 700.0f, ov::WavelengthCount(8));
+    colour.responses.values.resize(count, 8);
+    for (int r = 0; r < count; ++r)
+        for (int w = 0; w < 8; ++w)
+            colour.responses.values(r, w) = 0.1f + float((r * 7 + w * 3) % 11) / 10.0f;
+    Scene scene;
+    scene.setEnvironmentColorMetaData(colour);
+    SceneFile::write(scene, path, SceneInfo {}, nullptr);
+}
+
+void benchCameraResponses(const fs::path& folder)
+{
+    const fs::path many = folder / "bench-4096-responses.mvs";
+    const fs::path three = folder / "bench-3-responses.mvs";
+    writeCameraScene(4096, many);
+    writeCameraScene(3, three);
+    const auto read = [](const fs::path& path) {
+        Scene back;
+        SceneInfo info;
+        back.load(path, info, nullptr, 0);
+    };
+    const auto [manySeconds, threeSeconds] = ov::bench::bestOfAlternating(
+        5, [&] { read(many); }, [&] { read(three); });
+    std::printf("scene of 4096 camera responses read: %.4f s, of 3 responses %.4f s, ratio %.2f "
+                "(target <= 2)\n",
+        manySeconds, threeSeconds, manySeconds / threeSeconds);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -183,5 +224,6 @@ int main(int argc, char** argv)
     const fs::path folder = argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path();
     benchSceneFile(folder);
     benchObj(folder);
+    benchCameraResponses(folder);
     return 0;
 }

@@ -59,13 +59,28 @@ template <typename T> void put(std::string& bytes, std::size_t offset, T value)
     std::memcpy(bytes.data() + offset, &value, sizeof value);
 }
 
-/// Where the pieces of a written file lie: the collection, and the stored
-/// forms (length, address, index) of the two texts.
+/// Where the pieces of a written file lie: the collection, the stored
+/// forms (length, address, index) of the two texts, and the size of one
+/// character in each text's type.
 struct Layout {
     std::size_t collection = 0;
     std::size_t comment = 0;
     std::size_t name = 0;
+    std::size_t commentCharacter = 0;
+    std::size_t nameCharacter = 0;
 };
+
+/// Where the character size of the `nth` variable-length string type of
+/// `bytes` lies: its class and bit fields, its own size of 16, then the
+/// character type's class and bit fields.
+std::size_t characterSizeOfType(const std::string& bytes, int nth)
+{
+    const std::string type("\x19\x01\x00\x00\x10\x00\x00\x00", 8);
+    std::size_t at = bytes.find(type);
+    for (int skipped = 0; skipped < nth && at != std::string::npos; ++skipped)
+        at = bytes.find(type, at + 1);
+    return at == std::string::npos ? at : at + 12;
+}
 
 std::size_t storedFormOf(const std::string& bytes, std::uint32_t length, std::uint64_t collection)
 {
@@ -81,6 +96,9 @@ Layout layoutOf(const std::string& bytes)
     layout.collection = bytes.find("GCOL");
     layout.comment = storedFormOf(bytes, std::strlen(commentText), layout.collection);
     layout.name = storedFormOf(bytes, std::strlen(nameText), layout.collection);
+    // The attribute is written before the dataset.
+    layout.commentCharacter = characterSizeOfType(bytes, 0);
+    layout.nameCharacter = characterSizeOfType(bytes, 1);
     return layout;
 }
 
@@ -107,7 +125,8 @@ Read readTexts(hid_t file)
 // A text's bytes lie in a global heap collection, which HDF5 1.10 reads
 // unchecked: an index past the collection's objects or an object longer
 // than its text crash it, an empty entry of free space makes it walk the
-// collection for ever. Such texts are refused before HDF5 reads them, from a
+// collection for ever; a character size beyond the file makes it allocate
+// what the file cannot hold. Such texts are refused before HDF5 reads them, from a
 // file and from its image in memory alike.
 TEST(GlobalHeapCheck, TextsWhoseHeapEntriesAreDamagedAreNotRead)
 {
@@ -119,6 +138,7 @@ TEST(GlobalHeapCheck, TextsWhoseHeapEntriesAreDamagedAreNotRead)
     ASSERT_NE(at.collection, std::string::npos);
     ASSERT_NE(at.comment, std::string::npos);
     ASSERT_NE(at.name, std::string::npos);
+    ASSERT_NE(at.nameCharacter, std::string::npos);
     // The collection header takes 16 bytes, then each object a header of 16
     // bytes (index, count, reserved, size) and its bytes padded to 8.
     const std::size_t firstObject = at.collection + 16;
@@ -142,6 +162,9 @@ TEST(GlobalHeapCheck, TextsWhoseHeapEntriesAreDamagedAreNotRead)
         { "empty free space", freeSpace + objectSize, 0, 8, { false, false } },
         { "collection without its signature", at.collection, 0x4c4f4347u ^ 1u, 4,
             { false, false } },
+        // HDF5 would convert each into a buffer of its length times 1 MiB.
+        { "comment characters of 1 MiB", at.commentCharacter, 1u << 20, 4, { false, true } },
+        { "name characters of 1 MiB", at.nameCharacter, 1u << 20, 4, { true, false } },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -25,6 +25,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 using lumf::LumfFile;
@@ -292,12 +293,16 @@ TEST(LumfFile, DataStoredOutsideTheFileIsNotRead)
     }
 }
 
+// A text is converted into a buffer of its declared length times the size
+// of one stored character; either may claim more than the file holds.
 TEST(LumfFile, ATextLongerThanTheFileIsNotRead)
 {
     // The lazy reader checks the type key against the size the file keeps.
-    for (const bool lazy : { false, true }) {
-        SCOPED_TRACE(lazy);
-        LumfFile file(coreFixture("string-length-bomb.lumf").string(), false, true, lazy);
+    for (const auto& [fixture, lazy] :
+        { std::pair { "string-length-bomb.lumf", false }, { "string-length-bomb.lumf", true },
+            { "string-character-bomb.lumf", false }, { "string-character-bomb.lumf", true } }) {
+        SCOPED_TRACE(std::string(fixture) + (lazy ? ", lazy" : ""));
+        LumfFile file(coreFixture(fixture).string(), false, true, lazy);
         ASSERT_TRUE(file.isOpen());
         const lumf::LumfBaseNode* node = file.getNodeByPath("m");
         ASSERT_NE(node, nullptr);

@@ -4,8 +4,11 @@
 #include <ov/color/SpectrumResampler.h>
 #include <ov/color/Wavelengths.h>
 
+#include <Eigen/QR>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <limits>
@@ -183,6 +186,48 @@ TEST(SpectralSolver, PoorlyConditionedEstimatesAreRegularizedOnce)
         EXPECT_TRUE(computeReconstructionMatrix(s.wavelengths, s.projection, s.training, unit, kind)
                         .isApprox(firstSolve.transpose()))
             << kind;
+}
+
+// Bᵗ·P⁺ with P = A·Bᵗ, whichever of the response, wavelength and spectrum
+// counts is smallest and so bounds the rank; the reference takes the
+// pseudo-inverse of P itself by a complete orthogonal decomposition.
+TEST(SpectralSolver, TheEstimateIsTheSameOnEverySideOfTheRank)
+{
+    const struct {
+        const char* smallest;
+        Eigen::Index responses, wavelengths, spectra;
+    } cases[] = {
+        { "responses", 3, 20, 24 },
+        { "spectra", 30, 20, 5 },
+        { "wavelengths", 40, 6, 30 },
+        { "responses and spectra alike", 7, 9, 7 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.smallest);
+        // Smooth, positive and of full rank, as camera responses and
+        // reflectances are.
+        MatrixXdR a(c.responses, c.wavelengths);
+        for (Eigen::Index r = 0; r < a.rows(); ++r)
+            for (Eigen::Index w = 0; w < a.cols(); ++w)
+                a(r, w) = 1.0 + std::sin(0.7 * double(r + 1) * double(w + 1) + 0.3 * double(r));
+        MatrixXdR trainingColumns(c.wavelengths, c.spectra);
+        for (Eigen::Index w = 0; w < trainingColumns.rows(); ++w)
+            for (Eigen::Index t = 0; t < trainingColumns.cols(); ++t)
+                trainingColumns(w, t) = 1.0 + std::cos(0.9 * double(t + 2) * double(w + 1));
+        const Eigen::MatrixXd p = a * trainingColumns;
+        const Eigen::MatrixXd reference = trainingColumns
+            * Eigen::CompleteOrthogonalDecomposition<Eigen::MatrixXd>(p).pseudoInverse();
+
+        MatrixXdR estimate;
+        const double ratio = wienerEstimate(a, trainingColumns, 1e-9, estimate);
+        ASSERT_EQ(estimate.rows(), c.wavelengths);
+        ASSERT_EQ(estimate.cols(), c.responses);
+        EXPECT_LT((estimate - reference).norm(), 1e-7 * reference.norm());
+        // A·G·Aᵀ has as many rows as there are responses; more than P's rank
+        // leaves it singular.
+        const bool singular = c.responses > std::min(c.wavelengths, c.spectra);
+        EXPECT_EQ(std::isinf(ratio), singular) << ratio;
+    }
 }
 
 TEST(SpectralSolver, MismatchedInputsAreRejected)

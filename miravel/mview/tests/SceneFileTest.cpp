@@ -14,6 +14,8 @@
 #include <miravel/utils/ColorMetaData.h>
 #include <miravel/utils/Progress.h>
 
+#include <ov/color/Wavelengths.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,6 +28,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace MIRAVEL::mview {
@@ -380,6 +383,36 @@ TEST_F(SceneFileTest, ManySpectraOverNoWavelengthsFailBeforeTheColourWork)
     std::istringstream in(file);
     EXPECT_EQ(errorOf([&] { SceneFile::read(back, in, info, nullptr, 0); }), "File corrupt");
     EXPECT_EQ(back.getEnvironment().getToXYZ(), toXYZ);
+}
+
+// The colour work once decomposed a square matrix of the response count,
+// taking minutes for a camera of thousands of responses; its rank is bounded
+// by the training spectra and the wavelengths as well.
+TEST_F(SceneFileTest, ThousandsOfCameraResponsesAreReadAndKept)
+{
+    for (const auto& [responses, wavelengths] : { std::pair { 4096, 8 }, { 1024, 36 } }) {
+        SCOPED_TRACE(std::to_string(responses) + " responses");
+        utils::ColorMetaData colour;
+        colour.hasColorSpace = false;
+        colour.responses.wavelengths
+            = ov::getRegularWavelengths(400.0f, 700.0f, ov::WavelengthCount(wavelengths));
+        colour.responses.values.resize(responses, wavelengths);
+        for (int r = 0; r < responses; ++r)
+            for (int w = 0; w < wavelengths; ++w)
+                colour.responses.values(r, w) = 0.1f + float((r * 7 + w * 3) % 11) / 10.0f;
+        Scene scene;
+        scene.setEnvironmentColorMetaData(colour);
+        SceneInfo info;
+        SceneFile::write(scene, path("camera.mvs"), info, nullptr);
+
+        Scene back;
+        std::istringstream in(readFile(path("camera.mvs")));
+        SceneFile::read(back, in, info, nullptr, 0);
+        EXPECT_EQ(back.getEnvironmentColorMetaData().responses.values, colour.responses.values);
+        const SceneEnvironment::MatrixXdR& transform = back.getEnvironment().getSpectralTransform();
+        EXPECT_EQ(transform.rows(), responses);
+        EXPECT_TRUE(transform.allFinite());
+    }
 }
 
 TEST_F(SceneFileTest, ShortCameraBlocksKeepTheMetadataOfTheFieldsOfView)

@@ -142,18 +142,32 @@ hid_t storedFormType(std::size_t elementSize, const char* tag)
     return type;
 }
 
+/// The size of one character of the strings of the stored type `type`.
+/// HDF5 converts a text into a buffer of its declared length times this
+/// size, which the file states freely: 0 when it cannot be read.
+std::size_t storedCharacterSize(hid_t typeId)
+{
+    const Handle type(typeId, H5Tclose);
+    if (!type)
+        return 0;
+    const Handle character(H5Tget_super(type.get()), H5Tclose);
+    return character ? H5Tget_size(character.get()) : 0;
+}
+
 /// Reads the stored forms of `count` strings of `object` by `read` into
 /// `stored`, as elements of the opaque type `form`, `elementSize` bytes each
-/// (of which the stored form takes `formSize`); true when their lengths
-/// declare at most `fileSize` bytes in all and HDF5 can read the text each
-/// refers to.
+/// (of which the stored form takes `formSize`); true when their lengths, in
+/// characters of `characterSize` bytes, declare at most `fileSize` bytes in
+/// all and HDF5 can read the text each refers to.
 template <class Read>
 bool lengthsFit(hid_t object, std::uint64_t count, hid_t form, std::size_t formSize,
-    std::size_t elementSize, std::uint64_t fileSize, std::vector<unsigned char>& stored, Read read)
+    std::size_t elementSize, std::size_t characterSize, std::uint64_t fileSize,
+    std::vector<unsigned char>& stored, Read read)
 {
     // A 32-bit length and index around the address.
-    if (form < 0 || fileSize == 0 || formSize <= 8)
+    if (form < 0 || fileSize == 0 || formSize <= 8 || characterSize == 0)
         return false;
+    const std::uint64_t mostCharacters = fileSize / characterSize;
     stored.assign(count * elementSize, 0);
     if (!read(form, stored.data()))
         return false;
@@ -162,7 +176,7 @@ bool lengthsFit(hid_t object, std::uint64_t count, hid_t form, std::size_t formS
         const StoredHeapReference reference
             = decodeStoredReference(stored.data() + index * elementSize, formSize - 8);
         total += reference.length;
-        if (total > fileSize || !heapReferenceIsSound(object, reference))
+        if (total > mostCharacters || !heapReferenceIsSound(object, reference))
             return false;
     }
     return true;
@@ -191,7 +205,7 @@ std::optional<H5T_cset_t> storedStringCharacterSet(hid_t attribute, std::uint64_
     QuietErrors quiet;
     // The whole attribute as stored is taken for the stored form of one
     // string, which spares asking the file for its address size and the
-    // attribute for its type and dataspace: the conversion refuses what is
+    // attribute for its dataspace: the conversion refuses what is
     // no variable-length string and every size but that of one stored form,
     // so the read fails for any other number of elements, and a null
     // dataspace stores nothing. HDF5 converts into a cleared buffer of the
@@ -202,7 +216,8 @@ std::optional<H5T_cset_t> storedStringCharacterSet(hid_t attribute, std::uint64_
         return std::nullopt;
     const hid_t form = storedFormType(formSize + 1, storedFormWithSetTag);
     std::vector<unsigned char> stored;
-    if (!lengthsFit(attribute, 1, form, formSize, formSize + 1, fileSize, stored,
+    if (!lengthsFit(attribute, 1, form, formSize, formSize + 1,
+            storedCharacterSize(H5Aget_type(attribute)), fileSize, stored,
             [attribute](
                 hid_t type, void* buffer) { return H5Aread(attribute, type, buffer) >= 0; }))
         return std::nullopt;
@@ -221,7 +236,8 @@ bool storedStringLengthsFit(hid_t dataset, std::uint64_t count)
         return false;
     std::vector<unsigned char> stored;
     return lengthsFit(dataset, count, storedFormType(formSize, storedFormTag), formSize, formSize,
-        fileSize, stored, [dataset](hid_t type, void* buffer) {
+        storedCharacterSize(H5Dget_type(dataset)), fileSize, stored,
+        [dataset](hid_t type, void* buffer) {
             return H5Dread(dataset, type, H5S_ALL, H5S_ALL, H5P_DEFAULT, buffer) >= 0;
         });
 }

@@ -7,10 +7,12 @@
 #include <ov/color/SpectrumResampler.h>
 #include <ov/color/Wavelengths.h>
 
+#include <Eigen/QR>
 #include <Eigen/SVD>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
@@ -66,20 +68,78 @@ bool isTrainingKind(int kind)
     return kind >= 0 && kind <= 5;
 }
 
-// G = Bᵗ·Bᵗᵀ is never formed: A·G·Aᵀ and G·Aᵀ both follow from A·Bᵗ,
-// which is cheaper and keeps an n × n matrix out of memory. The training
-// columns may be an expression, so that spectra stored as rows are not
-// copied into columns first.
+/// Q (rows × columns, orthonormal columns) and R (columns × columns, upper
+/// triangular) with Q·R = `m`, for a matrix of more rows than columns.
+struct ThinQR {
+    Eigen::MatrixXd q;
+    Eigen::MatrixXd r;
+};
+
+ThinQR thinQR(const Eigen::MatrixXd& m)
+{
+    const Eigen::HouseholderQR<Eigen::MatrixXd> qr(m);
+    ThinQR factors;
+    factors.q = qr.householderQ() * Eigen::MatrixXd::Identity(m.rows(), m.cols());
+    factors.r = qr.matrixQR().topRows(m.cols()).triangularView<Eigen::Upper>();
+    return factors;
+}
+
+/// The estimate when there are fewer wavelengths than responses and than
+/// training spectra: with A = Qa·Ra and Bᵗᵀ = Qb·Rb, P = Qa·(Ra·Rbᵀ)·Qbᵀ,
+/// so Bᵗ·P⁺ = Rbᵀ·(Ra·Rbᵀ)⁺·Qaᵀ, and only the small core is decomposed.
+template <typename TrainingColumns>
+double wienerEstimateThroughWavelengths(const MatrixXdR& a, const TrainingColumns& trainingColumns,
+    double tolerance, MatrixXdR& estimate)
+{
+    const ThinQR response = thinQR(a);
+    const ThinQR training = thinQR(trainingColumns.transpose());
+    const Eigen::MatrixXd core = response.r * training.r.transpose();
+    // Singular values of the core are those of P, whose squares are compared
+    // with the response count · tolerance · the largest square.
+    const double coreTolerance
+        = std::sqrt(static_cast<double>(a.rows()) * tolerance) / static_cast<double>(core.rows());
+    double coreRatio = 0.0;
+    estimate = training.r.transpose() * pseudoInverse(core, coreTolerance, coreRatio)
+        * response.q.transpose();
+    // P·Pᵀ has more rows than P can have non-zero singular values.
+    return std::numeric_limits<double>::infinity();
+}
+
+// The Wiener estimate is Bᵗ·Pᵀ·(P·Pᵀ)⁺ with P = A·Bᵗ (responses ×
+// training spectra), which is Bᵗ·P⁺; G = Bᵗ·Bᵗᵀ is never formed. The rank of
+// P is at most the smallest of the response, wavelength and training-spectrum
+// counts, and the decomposition is done on that side: a file may bring
+// thousands of responses or spectra, whose square matrix would take minutes
+// to decompose. Singular values of P·Pᵀ are dropped below the response count
+// · tolerance · the largest, on every side. The training columns may be an
+// expression, so that spectra stored as rows are not copied into columns
+// first.
 template <typename TrainingColumns>
 double wienerEstimateOver(const MatrixXdR& a, const TrainingColumns& trainingColumns,
     double tolerance, MatrixXdR& estimate)
 {
+    const Eigen::Index responses = a.rows();
+    const Eigen::Index wavelengths = a.cols();
+    const Eigen::Index spectra = trainingColumns.cols();
+    if (wavelengths < std::min(responses, spectra))
+        return wienerEstimateThroughWavelengths(a, trainingColumns, tolerance, estimate);
     const MatrixXdR projectedTraining = a * trainingColumns;
-    const MatrixXdR m = projectedTraining * projectedTraining.transpose();
     double ratio = 0.0;
-    const MatrixXdR mInverse = pseudoInverse(m, tolerance, ratio);
-    estimate = trainingColumns * (projectedTraining.transpose() * mInverse);
-    return ratio;
+    if (responses <= spectra) {
+        const MatrixXdR m = projectedTraining * projectedTraining.transpose();
+        const MatrixXdR mInverse = pseudoInverse(m, tolerance, ratio);
+        estimate = trainingColumns * (projectedTraining.transpose() * mInverse);
+        return ratio;
+    }
+    // P⁺ = (Pᵀ·P)⁺·Pᵀ, whose non-zero singular values are those of P·Pᵀ; the
+    // tolerance is scaled to keep the threshold of the response side.
+    const MatrixXdR gram = projectedTraining.transpose() * projectedTraining;
+    const double scaledTolerance
+        = tolerance * static_cast<double>(responses) / static_cast<double>(spectra);
+    const MatrixXdR gramInverse = pseudoInverse(gram, scaledTolerance, ratio);
+    estimate = (trainingColumns * gramInverse) * projectedTraining.transpose();
+    // P·Pᵀ has more rows than P has columns, so zero singular values.
+    return std::numeric_limits<double>::infinity();
 }
 
 MatrixXdR makeTrainingSpectra(const ov::VectorXf& wavelengths, int kind)
