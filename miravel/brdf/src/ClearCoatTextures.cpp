@@ -1,5 +1,6 @@
 #include <miravel/brdf/ClearCoatTextures.h>
 #include <miravel/brdf/CoatingLayer.h>
+#include <miravel/brdf/SaturatedHalf.h>
 
 #include <lumf/decoding/TextureRecord.h>
 
@@ -20,7 +21,6 @@ namespace gl = lumf::decoding::v1_9::detail::gl;
 
 namespace {
 
-constexpr float largestHalf = 65504.0f;
 constexpr std::uint64_t channelsPerLayer = 4;
 
 /// The name, array flag, filters and wrap modes both coat textures share.
@@ -141,8 +141,8 @@ void packHalfArray(std::uint64_t width, std::uint64_t height,
             Imath::half* layer = target + (c / channelsPerLayer) * pixels * channelsPerLayer;
             const std::uint64_t component = c % channelsPerLayer;
             for (std::uint64_t p = 0; p < pixels; ++p)
-                layer[p * channelsPerLayer + component] = Imath::half(
-                    std::clamp(source[p * sourceChannels + i], -largestHalf, largestHalf));
+                layer[p * channelsPerLayer + component]
+                    = saturatedHalf(source[p * sourceChannels + i]);
         }
     }
 }

@@ -11,6 +11,7 @@
 #include <boost/make_shared.hpp>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -84,6 +85,25 @@ TEST(PackHalfArray, ValuesRoundToTheNearestEvenHalfWithinItsRange)
         HalfTexture packed;
         packHalfArray(1, 1, { &one }, packed);
         EXPECT_EQ(float(packed.getData()[0]), c.packed) << c.value;
+    }
+}
+
+// Saturating an infinite value would draw it as the brightest half; NaN
+// and infinities stay so for the renderer, which counts them and reads
+// them as 0.
+TEST(PackHalfArray, NonFiniteValuesStayNonFinite)
+{
+    const float infinity = std::numeric_limits<float>::infinity();
+    for (const float value : { infinity, -infinity, std::numeric_limits<float>::quiet_NaN() }) {
+        FloatTexture one(1, 1, 1, 1);
+        one.getData()[0] = value;
+        HalfTexture packed;
+        packHalfArray(1, 1, { &one }, packed);
+        const float read = float(packed.getData()[0]);
+        if (std::isnan(value))
+            EXPECT_TRUE(std::isnan(read)) << read;
+        else
+            EXPECT_EQ(read, value);
     }
 }
 

@@ -2,6 +2,7 @@
 #include <miravel/mview/EnvironmentPicture.h>
 #include <miravel/mview/SceneEnvironment.h>
 
+#include "NonFiniteValues.h"
 #include "OffscreenContext.h"
 
 #include <miravel/utils/Logger.h>
@@ -42,15 +43,25 @@ std::wstring cacheNameOf(const std::wstring& fileName, std::uint64_t hash)
     return fileName + L"." + std::wstring(digits, digits + 16);
 }
 
-bool isNonFinite(float value)
+/// True for NaN, infinite and finite values past the radiance bound.
+bool isOutsideRadianceBound(float value)
 {
-    return !std::isfinite(value);
+    return !(std::abs(value) <= SceneEnvironment::kLargestRadiance);
 }
 
-std::uint64_t nonFiniteCount(const utils::Texture<float>& picture)
+/// Clamps the finite values past the radiance bound to it, keeping their
+/// signs; returns how many there were.
+std::uint64_t clampToRadianceBound(utils::Texture<float>& picture)
 {
-    const float* values = picture.getData();
-    return std::uint64_t(std::count_if(values, values + picture.getElementCount(), isNonFinite));
+    constexpr float bound = SceneEnvironment::kLargestRadiance;
+    std::uint64_t clamped = 0;
+    float* values = picture.getData();
+    for (std::uint64_t i = 0; i < picture.getElementCount(); ++i)
+        if (std::abs(values[i]) > bound) {
+            values[i] = std::copysign(bound, values[i]);
+            ++clamped;
+        }
+    return clamped;
 }
 
 } // namespace
@@ -134,14 +145,20 @@ void SceneEnvironment::setEnvironmentMap(
         = converted.getElementCount() != 0 ? converted : environment.floatImage;
     // One NaN or infinite value would make the mean colour, the lights and
     // all else derived from the picture non-finite: such values count as 0.
-    const std::uint64_t nonFinite = nonFiniteCount(given);
-    if (nonFinite == 0) {
+    // Finite values can overflow the float sums of the lights (the summed
+    // area table, the centroids, the squared deviations) as well: past the
+    // radiance bound they are clamped to it, which keeps those sums finite
+    // for any picture that fits in memory.
+    const float* values = given.getData();
+    std::uint64_t nonFinite = 0;
+    std::uint64_t clamped = 0;
+    if (std::none_of(values, values + given.getElementCount(), isOutsideRadianceBound)) {
         m_map->setLatLong(given);
     } else {
-        utils::Texture<float> finite = given;
-        std::replace_if(
-            finite.getData(), finite.getData() + finite.getElementCount(), isNonFinite, 0.0f);
-        m_map->setLatLong(finite);
+        utils::Texture<float> bounded = given;
+        nonFinite = detail::zeroNonFiniteValues(bounded.getData(), bounded.getElementCount());
+        clamped = clampToRadianceBound(bounded);
+        m_map->setLatLong(bounded);
     }
     const utils::Texture<float>& picture = m_map->getLatLong();
     m_meanColor = environmentMeanColor(picture);
@@ -152,6 +169,11 @@ void SceneEnvironment::setEnvironmentMap(
         MIRAVEL_LOG(utils::getGlobalLogger(), base::logging::Severity::warning)
             << L"Environment picture " << m_fileName << L": " << nonFinite
             << L" non-finite pixel values (NaN or infinite) counted as 0";
+    }
+    if (clamped != 0) {
+        MIRAVEL_LOG(utils::getGlobalLogger(), base::logging::Severity::warning)
+            << L"Environment picture " << m_fileName << L": " << clamped << L" pixel values beyond "
+            << kLargestRadiance << L" in magnitude clamped to it";
     }
     setColorMetaData(environment);
 }

@@ -1,4 +1,6 @@
 #include "HeadlessGL.h"
+#include "LogCapture.h"
+#include "ScratchFolder.h"
 
 #include <miravel/mview/Camera.h>
 #include <miravel/mview/DiffuseMaterial.h>
@@ -21,9 +23,12 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,18 +39,24 @@ namespace {
 using lumf::decoding::v1_9::detail::TextureRecord;
 
 /// A texture decoder of a made-up class whose unlit shader multiplies one
-/// texel by two uniforms of its map.
+/// texel (a float one, or a half one with `asHalf`) by two uniforms of its
+/// map.
 class TintDecoder final : public decode::TextureDecoder {
 public:
-    TintDecoder()
+    explicit TintDecoder(
+        const std::array<float, 3>& texel = { 0.5f, 0.25f, 0.125f }, bool asHalf = false)
     {
         TextureRecord record;
         record.name = "patternTex";
-        ov::Image<float> texel(1, 1, 1, 3);
-        texel.getData()[0] = 0.5f;
-        texel.getData()[1] = 0.25f;
-        texel.getData()[2] = 0.125f;
-        record.floatImages.emplace_back(std::move(texel));
+        if (asHalf) {
+            ov::Image<Imath::half> image(1, 1, 1, 3);
+            std::copy(texel.begin(), texel.end(), image.getData());
+            record.halfImages.emplace_back(std::move(image));
+        } else {
+            ov::Image<float> image(1, 1, 1, 3);
+            std::copy(texel.begin(), texel.end(), image.getData());
+            record.floatImages.emplace_back(std::move(image));
+        }
         m_textures.push_back(std::move(record));
         m_uniforms["u_tint"] = std::vector<float> { 1.0f, 1.0f, 2.0f };
         m_uniforms["u_gain"] = std::vector<float> { 0.5f };
@@ -327,6 +338,94 @@ void expectSvbrdfDrawnAsEvaluated(bool gaussianLobes)
                     << "texel " << i << ", " << j << " channel " << channel;
             }
         }
+}
+
+/// A copy of the SVBRDF fixture whose diffuse texel (2, 1) holds `value`
+/// (a Python float text) in every channel.
+std::filesystem::path fixtureWithDiffuseTexel(const test::ScratchFolder& folder, const char* value)
+{
+    const auto path = folder.path() / (std::string("diffuse-") + value + ".lumf");
+    std::filesystem::copy_file(
+        std::filesystem::path(MVIEW_LUMF_FIXTURE_DIR) / "svbrdf-fixture.lumf", path);
+    const std::string command = std::string("'") + MVIEW_PYTHON
+        + "' -c 'import h5py, sys; data = h5py.File(sys.argv[1], \"r+\")[sys.argv[2]];"
+          " texels = data[()]; texels[1, 2, :] = float(sys.argv[3]); data[...] = texels' '"
+        + path.string() + "' /com.orvane.Materials/plain/com.orvane.Resources/diffuse/Data "
+        + value;
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    return path;
+}
+
+bool allFinite(const ov::Image<float>& picture)
+{
+    return std::all_of(picture.getData(), picture.getData() + picture.getElementCount(),
+        [](float value) { return std::isfinite(value); });
+}
+
+// A NaN texel drew NaN over all that the filter reached from it, an
+// infinite one the brightest half. Such texels count as 0, with a warning
+// that counts them: the square draws as with 0 there. The file's diffuse
+// texture is float, stored as half in the decoder's packed texture.
+TEST_F(LumfMaterialGL, NonFiniteTexelsDrawAsZeroWithACountedWarning)
+{
+    const float infinity = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        const char* title;
+        std::array<float, 3> texel;
+        bool asHalf;
+        int nonFinite;
+    } madeUp[] = {
+        { "float NaN", { nan, 0.25f, 0.125f }, false, 1 },
+        { "float infinities", { infinity, -infinity, 0.125f }, false, 2 },
+        { "half NaN and infinity", { nan, infinity, 0.125f }, true, 2 },
+    };
+    for (const auto& c : madeUp) {
+        SCOPED_TRACE(c.title);
+        auto material = std::make_shared<LumfMaterial>();
+        material->useDecoders(nullptr, std::make_shared<TintDecoder>(c.texel, c.asHalf), {});
+        const lumf::test::LogCapture log;
+        const ov::Image<float> picture = renderSquare(material);
+        EXPECT_EQ(log.texts(base::logging::Severity::warning),
+            std::vector<std::wstring> { L"Texture patternTex: " + std::to_wstring(c.nonFinite)
+                + L" non-finite texel values (NaN or infinite) counted as 0" });
+        ASSERT_TRUE(allFinite(picture));
+        // The texel, its non-finite values as 0, times tint (1, 1, 2) times 0.5.
+        const std::array<float, 3> tint { 0.5f, 0.5f, 1.0f };
+        for (std::size_t channel = 0; channel < 3; ++channel) {
+            const float texel = std::isfinite(c.texel[channel]) ? c.texel[channel] : 0.0f;
+            EXPECT_NEAR(picture(16, 16, 0, channel), texel * tint[channel], 2e-3f)
+                << "channel " << channel;
+        }
+    }
+
+    SquareScene setup;
+    auto light = std::make_shared<DirectionalLight>();
+    light->direction = { 0.6f, 0.0f, 0.8f };
+    light->color = { 1.0f, 1.0f, 1.0f };
+    setup.light = light;
+    setup.unitTexCoords = true;
+    const test::ScratchFolder folder;
+    const auto drawn = [&](const char* value) {
+        auto material = std::make_shared<LumfMaterial>();
+        material->loadFromFileItem(
+            fixtureWithDiffuseTexel(folder, value).wstring(), "plain", 0, nullptr, false, false);
+        return renderSquare(material, setup);
+    };
+    const ov::Image<float> zero = drawn("0");
+    ASSERT_TRUE(allFinite(zero));
+    for (const char* value : { "nan", "inf", "-inf" }) {
+        SCOPED_TRACE(value);
+        const lumf::test::LogCapture log;
+        const ov::Image<float> picture = drawn(value);
+        EXPECT_EQ(log.texts(base::logging::Severity::warning),
+            std::vector<std::wstring> {
+                L"Texture svbrdfTex of material plain [SVBRDF]: 3 "
+                L"non-finite texel values (NaN or infinite) counted as 0" });
+        ASSERT_TRUE(allFinite(picture));
+        for (std::uint64_t i = 0; i < picture.getElementCount(); ++i)
+            ASSERT_NEAR(picture.getData()[i], zero.getData()[i], 1e-5f) << "value " << i;
+    }
 }
 
 // With Gaussian high-gloss rendering both sides decode the fitted lobes.

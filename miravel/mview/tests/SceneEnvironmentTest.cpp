@@ -17,10 +17,13 @@
 #include <miravel/utils/ImageWithHeader.h>
 #include <miravel/utils/TextureFiles.h>
 
+#include <ov/base/StringConversion.h>
+
 #include <GL/glew.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <fstream>
@@ -509,6 +512,74 @@ TEST(SceneEnvironmentLights, TheDiffuseMaterialAsksForTheDiffuseMapOnlyWhenTheEn
     const std::filesystem::path file
         = folder.path() / "envl_cache" / (scene.getEnvironment().getCacheName() + L".diffuse.exr");
     EXPECT_TRUE(std::filesystem::exists(file));
+}
+
+/// A 16 x 8 RGBE picture of flat scan lines, all (0.25, 0.5, 0.125) but
+/// pixel (5, 3), whose exponent byte is the largest: about 1.7e38 in each
+/// channel, a finite float.
+std::string rgbePictureWithAHugeExponent()
+{
+    std::string bytes = "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 8 +X 16\n";
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 16; ++x) {
+            // Mantissa m and exponent e stand for m * 2^(e - 136).
+            const bool huge = x == 5 && y == 3;
+            const char pixel[4] = { char(huge ? 255 : 64), char(huge ? 255 : 128),
+                char(huge ? 255 : 32), char(huge ? 255 : 128) };
+            bytes.append(pixel, 4);
+        }
+    return bytes;
+}
+
+// Finite values near the float maximum overflowed the float sums of the
+// lights: a colour of infinity and a NaN direction, which every lit surface
+// took. They are clamped to the radiance bound on installation, with a
+// warning that counts them. The pictures go the viewer's way: read from
+// their files, installed in the scene, cut into lights by the preparation.
+TEST(SceneEnvironmentLights, HugeFiniteValuesAreClampedSoTheLightsStayFinite)
+{
+    test::InScratchFolder folder;
+    std::ofstream(folder.path() / "huge.hdr", std::ios::binary) << rgbePictureWithAHugeExponent();
+    utils::Texture<float> nearMaximum(16, 8, 1, 3);
+    std::fill_n(nearMaximum.getData(), nearMaximum.getElementCount(), 3.4e38f);
+    ASSERT_TRUE(utils::writeImageWithHeader(
+        folder.path() / "huge.exr", nearMaximum, utils::ImageHeader(), false));
+
+    const struct {
+        const char* file;
+        std::uint64_t clamped;
+    } cases[] = { { "huge.hdr", 3 }, { "huge.exr", 16 * 8 * 3 } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        TextureMetaData environment;
+        ASSERT_TRUE(environment.load(folder.path() / c.file, true));
+        ASSERT_EQ(environment.floatImage.getElementCount(), 16u * 8u * 3u);
+        const float* read = environment.floatImage.getData();
+        ASSERT_GT(*std::max_element(read, read + 16 * 8 * 3), 1e37f);
+
+        lumf::test::LogCapture log;
+        Scene scene;
+        scene.setEnvironmentMap(environment, folder.path() / c.file);
+        EXPECT_EQ(log.texts(base::logging::Severity::warning),
+            std::vector<std::wstring> { L"Environment picture " + ov::utf8_to_wstring(c.file)
+                + L": " + std::to_wstring(c.clamped)
+                + L" pixel values beyond 1e+12 in magnitude clamped to it" });
+        const utils::Texture<float>& installed = scene.getEnvironment().getMap().getLatLong();
+        EXPECT_EQ(*std::max_element(installed.getData(), installed.getData() + 16 * 8 * 3),
+            SceneEnvironment::kLargestRadiance);
+        for (const float value : scene.getEnvironment().getMeanColor())
+            EXPECT_TRUE(std::isfinite(value)) << "mean colour";
+
+        scene.prePrepareGL(environmentLighting(8, 2), nullptr, true);
+        const auto lights = scene.getEnvironmentLights();
+        ASSERT_EQ(lights.size(), 8u);
+        for (std::size_t k = 0; k < lights.size(); ++k) {
+            for (const float value : lights[k].light->direction)
+                EXPECT_TRUE(std::isfinite(value)) << "direction of light " << k;
+            for (const float value : lights[k].light->color)
+                EXPECT_TRUE(std::isfinite(value)) << "colour of light " << k;
+        }
+    }
 }
 
 TEST(SceneEnvironmentSH, PrePreparationProjectsOnlyWhenTheLevelsChange)

@@ -2,6 +2,7 @@
 
 #include <lumf/node/ResourceSemantics.h>
 #include <miravel/brdf/LambertBasedBrdfModel.h>
+#include <miravel/brdf/SaturatedHalf.h>
 #include <miravel/utils/Logger.h>
 
 #include <algorithm>
@@ -64,8 +65,7 @@ bool svbrdf::fillGaussianLobeRecord(
         }
         record.halfImages.emplace_back(image.getDimensions());
         std::transform(image.getData(), image.getData() + image.getElementCount(),
-            record.halfImages.front().getData(),
-            [](float value) { return Imath::half(std::clamp(value, -halfMaximum, halfMaximum)); });
+            record.halfImages.front().getData(), saturatedHalf);
         return true;
     }
 

@@ -4,6 +4,7 @@
 #include <miravel/brdf/ClearCoatModels.h>
 #include <miravel/brdf/ClearCoatTextures.h>
 #include <miravel/brdf/LambertBasedBrdfModel.h>
+#include <miravel/brdf/SaturatedHalf.h>
 #include <miravel/decode/PackedParameterTexture.h>
 #include <miravel/utils/Logger.h>
 
@@ -69,7 +70,7 @@ void toHalf(const FloatTexture& source, utils::Texture<Imath::half>& target)
     Imath::half* to = target.getData();
     const std::uint64_t count = source.getElementCount();
     for (std::uint64_t i = 0; i < count; ++i)
-        to[i] = Imath::half(std::clamp(from[i], -65504.0f, 65504.0f));
+        to[i] = saturatedHalf(from[i]);
 }
 
 /// A single texel spread over width x height; other sizes are left alone.

@@ -49,9 +49,9 @@ void makeClearCoatGaussianTexture(const lumf::resource::FloatTexture& image, Tex
 
 /// Packs the channels of `images` (null entries skipped) in order into
 /// `out`: width x height pixels, (C + 3) / 4 layers of 4 channels for C
-/// channels in all; channel c lands in layer c / 4, component c % 4, as the
-/// nearest half of the value clamped to [-65504, 65504]. Components without
-/// a channel are 0. Each image must hold width x height pixels of one layer.
+/// channels in all; channel c lands in layer c / 4, component c % 4, as
+/// `saturatedHalf` of the value. Components without a channel are 0. Each
+/// image must hold width x height pixels of one layer.
 void packHalfArray(std::uint64_t width, std::uint64_t height,
     const std::vector<const lumf::resource::FloatTexture*>& images,
     MIRAVEL::utils::Texture<Imath::half>& out);

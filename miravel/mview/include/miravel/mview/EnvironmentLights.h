@@ -93,6 +93,8 @@ private:
 /// energy, each light at its region's energy centroid, its colour and solid
 /// angle gathered from the pixels nearest to it. A picture of one or two
 /// channels is read as a grey picture of three. `progress` may be null.
+/// The sums are floats: lights are finite for finite values within
+/// ±SceneEnvironment::kLargestRadiance, as the scene installs them.
 void extractEnvironmentLights(EnvironmentLightRecord& record, const utils::Texture<float>& picture,
     std::uint64_t lightCount, ov::ProgressListener* progress);
 

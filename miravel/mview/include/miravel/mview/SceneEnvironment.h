@@ -44,10 +44,16 @@ public:
     SceneEnvironment(const SceneEnvironment&) = delete;
     SceneEnvironment& operator=(const SceneEnvironment&) = delete;
 
+    /// The largest magnitude of an installed pixel value: several hundred
+    /// times the sun's luminance in cd/m², and small enough that the float
+    /// sums over a picture's pixels (and their squares) stay finite.
+    static constexpr float kLargestRadiance = 1e12f;
+
     /// Installs the picture of `environment` (its half picture converted to
     /// float when it has one) and its colour metadata. `path` only names
-    /// the environment. NaN and infinite values are installed as 0, with a
-    /// warning in the log that counts them. Throws ov::ErrorOf<std::invalid_argument> "number
+    /// the environment. NaN and infinite values are installed as 0, finite
+    /// values past ±kLargestRadiance as that bound, each kind with a warning
+    /// in the log that counts them. Throws ov::ErrorOf<std::invalid_argument> "number
     /// of elements between begin and end do not match Matrix dimension"
     /// for more than three channels (the picture installed, the names
     /// empty) and what setColorMetaData throws.
