@@ -4,7 +4,8 @@
 // at most 1.1x. Then readObj of a file of about 1 M faces against a
 // std::from_chars pass over its numbers; target: at most 4x. Last, reading a
 // scene whose environment light comes from a camera of 4096 responses
-// against one of 3 responses; target: at most 2x.
+// against one of 3 responses; target: at most 2x (such a scene is refused
+// as damaged). A scene of 1024 responses, the most accepted, is timed too.
 // Usage: mview-scene-file-bench [folder for the scratch files]
 
 #include <BenchTiming.h>
@@ -24,6 +25,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -201,20 +203,28 @@ void writeCameraScene(int count, const fs::path& path)
 
 void benchCameraResponses(const fs::path& folder)
 {
-    const fs::path many = folder / "bench-4096-responses.mvs";
-    const fs::path three = folder / "bench-3-responses.mvs";
-    writeCameraScene(4096, many);
-    writeCameraScene(3, three);
+    // A scene of more responses than any camera records is refused as a
+    // damaged file; it must not take longer than a real camera's to get there.
     const auto read = [](const fs::path& path) {
         Scene back;
         SceneInfo info;
-        back.load(path, info, nullptr, 0);
+        try {
+            back.load(path, info, nullptr, 0);
+        } catch (const std::exception&) {
+        }
     };
-    const auto [manySeconds, threeSeconds] = ov::bench::bestOfAlternating(
-        5, [&] { read(many); }, [&] { read(three); });
-    std::printf("scene of 4096 camera responses read: %.4f s, of 3 responses %.4f s, ratio %.2f "
-                "(target <= 2)\n",
-        manySeconds, threeSeconds, manySeconds / threeSeconds);
+    const fs::path three = folder / "bench-3-responses.mvs";
+    writeCameraScene(3, three);
+    for (const int count : { 4096, 1024 }) {
+        const fs::path many = folder / ("bench-" + std::to_string(count) + "-responses.mvs");
+        writeCameraScene(count, many);
+        const auto [manySeconds, threeSeconds] = ov::bench::bestOfAlternating(
+            5, [&] { read(many); }, [&] { read(three); });
+        std::printf(
+            "scene of %d camera responses read: %.4f s, of 3 responses %.4f s, ratio %.2f%s\n",
+            count, manySeconds, threeSeconds, manySeconds / threeSeconds,
+            count == 4096 ? " (target <= 2)" : "");
+    }
 }
 
 } // namespace

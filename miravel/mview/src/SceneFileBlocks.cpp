@@ -185,7 +185,7 @@ void writeSpectrumArray(std::ostream& stream, const ov::SpectrumArray& spectra)
     writeCompressedBlock(stream, spectra.values.data(), std::uint64_t(m) * n * 4);
 }
 
-void readSpectrumArray(std::istream& stream, ov::SpectrumArray& spectra)
+void readSpectrumArray(std::istream& stream, ov::SpectrumArray& spectra, std::uint32_t mostSpectra)
 {
     const auto m = readValue<std::uint32_t>(stream);
     const auto n = readValue<std::uint32_t>(stream);
@@ -194,7 +194,7 @@ void readSpectrumArray(std::istream& stream, ov::SpectrumArray& spectra)
     // With no wavelengths the product above is 0 whatever the count of
     // spectra, which the colour work would still make matrices of.
     checkedByteCount(stream, { m, 4 }, true);
-    if (m > kMostSpectra || n > kMostWavelengths)
+    if (m > mostSpectra || n > kMostWavelengths)
         throw Error("File corrupt");
     spectra.wavelengths.resize(n);
     spectra.values.resize(m, n);
@@ -234,7 +234,7 @@ void readColorMetaData(std::istream& stream, utils::ColorMetaData& metaData)
         readBytes(stream, primary.data(), 8);
     readBytes(stream, space.whitePoint.data(), 8);
     metaData.colorSpace.rgbToXyz = ov::conversion_to_XYZ(space.primaries, space.whitePoint);
-    readSpectrumArray(stream, metaData.responses);
+    readSpectrumArray(stream, metaData.responses, kMostResponses);
     readSpectrumArray(stream, metaData.spectra);
     readSpectrumArray(stream, metaData.materialSpectra);
     if (version < 2)

@@ -387,18 +387,27 @@ TEST_F(SceneFileTest, ManySpectraOverNoWavelengthsFailBeforeTheColourWork)
 
 // The colour work once decomposed a square matrix of the response count,
 // taking minutes for a camera of thousands of responses; its rank is bounded
-// by the training spectra and the wavelengths as well.
-TEST_F(SceneFileTest, ThousandsOfCameraResponsesAreReadAndKept)
+// by the training spectra and the wavelengths as well. More responses than
+// any camera records are a damaged file.
+TEST_F(SceneFileTest, CamerasOfManyResponsesAreReadOrRefusedAtOnce)
 {
-    for (const auto& [responses, wavelengths] : { std::pair { 4096, 8 }, { 1024, 36 } }) {
-        SCOPED_TRACE(std::to_string(responses) + " responses");
+    const struct {
+        int responses, wavelengths;
+        const char* error;
+    } cases[] = {
+        { 1024, 36, "no error" },
+        { int(SceneFile::kMostResponses) + 1, 8, "File corrupt" },
+        { 4096, 8, "File corrupt" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.responses) + " responses");
         utils::ColorMetaData colour;
         colour.hasColorSpace = false;
         colour.responses.wavelengths
-            = ov::getRegularWavelengths(400.0f, 700.0f, ov::WavelengthCount(wavelengths));
-        colour.responses.values.resize(responses, wavelengths);
-        for (int r = 0; r < responses; ++r)
-            for (int w = 0; w < wavelengths; ++w)
+            = ov::getRegularWavelengths(400.0f, 700.0f, ov::WavelengthCount(c.wavelengths));
+        colour.responses.values.resize(c.responses, c.wavelengths);
+        for (int r = 0; r < c.responses; ++r)
+            for (int w = 0; w < c.wavelengths; ++w)
                 colour.responses.values(r, w) = 0.1f + float((r * 7 + w * 3) % 11) / 10.0f;
         Scene scene;
         scene.setEnvironmentColorMetaData(colour);
@@ -407,11 +416,15 @@ TEST_F(SceneFileTest, ThousandsOfCameraResponsesAreReadAndKept)
 
         Scene back;
         std::istringstream in(readFile(path("camera.mvs")));
-        SceneFile::read(back, in, info, nullptr, 0);
-        EXPECT_EQ(back.getEnvironmentColorMetaData().responses.values, colour.responses.values);
+        EXPECT_EQ(errorOf([&] { SceneFile::read(back, in, info, nullptr, 0); }), c.error);
         const SceneEnvironment::MatrixXdR& transform = back.getEnvironment().getSpectralTransform();
-        EXPECT_EQ(transform.rows(), responses);
         EXPECT_TRUE(transform.allFinite());
+        if (c.error == std::string("no error")) {
+            EXPECT_EQ(back.getEnvironmentColorMetaData().responses.values, colour.responses.values);
+            EXPECT_EQ(transform.rows(), c.responses);
+        } else {
+            EXPECT_EQ(back.getEnvironmentColorMetaData().responses.values.rows(), 0);
+        }
     }
 }
 

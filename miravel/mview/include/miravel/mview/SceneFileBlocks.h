@@ -34,6 +34,12 @@ inline constexpr std::uint32_t kMaxStringBytes = 104857600;
 /// these bounds keep within 128 MiB.
 inline constexpr std::uint32_t kMostSpectra = 4096;
 inline constexpr std::uint32_t kMostWavelengths = 4096;
+/// The most channel responses a camera of a colour block may declare.
+/// Cameras record 3 or 4 channels, multispectral cameras a few dozen and
+/// imaging spectrometers a few hundred bands (1 nm over the visible range is
+/// about 400); more is a damaged file, not a camera, and the colour work
+/// would still resample and solve for every response.
+inline constexpr std::uint32_t kMostResponses = 1024;
 
 // --- fixed-size fields -------------------------------------------------------
 void writeBytes(std::ostream& stream, const void* data, std::uint64_t size);
@@ -75,13 +81,15 @@ void writeCompressedBlock(std::ostream& stream, const void* data, std::uint64_t 
 void readCompressedBlock(std::istream& stream, void* destination, std::uint64_t size);
 
 void writeSpectrumArray(std::ostream& stream, const ov::SpectrumArray& spectra);
-/// Refuses counts above kMostSpectra or kMostWavelengths ("File corrupt")
+/// Refuses counts above `mostSpectra` or kMostWavelengths ("File corrupt")
 /// and counts the rest of the input cannot hold ("IO error"), each count on
 /// its own, so that a count beside a zero one cannot pass unchecked.
-void readSpectrumArray(std::istream& stream, ov::SpectrumArray& spectra);
+void readSpectrumArray(
+    std::istream& stream, ov::SpectrumArray& spectra, std::uint32_t mostSpectra = kMostSpectra);
 /// Version 2: colour space, three spectrum arrays and the camera matrix.
 void writeColorMetaData(std::ostream& stream, const utils::ColorMetaData& metaData);
-/// Versions 1 and 2; version 1 leaves the camera matrix as it was.
+/// Versions 1 and 2, with at most kMostResponses camera responses; version 1
+/// leaves the camera matrix as it was.
 void readColorMetaData(std::istream& stream, utils::ColorMetaData& metaData);
 
 /// A picture: width, height, depth and channels (u32 each), then its
