@@ -1,3 +1,4 @@
+#include "ChangeInChild.h"
 #include "CoreFixtures.h"
 #include "LogCapture.h"
 
@@ -13,27 +14,29 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <ostream>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 using lumf::LumfFile;
 using lumf::LumfVersion;
+using lumf::test::ChildChange;
+using lumf::test::ChildIds;
 using lumf::test::copyFixture;
 using lumf::test::coreFixture;
 using lumf::test::dumpedVersion;
 using lumf::test::LogCapture;
+using lumf::test::noise;
 using MIRAVEL::utils::test::ScratchFolder;
 using Severity = base::logging::Severity;
 
@@ -55,18 +58,6 @@ std::ptrdiff_t entryCount(const std::filesystem::path& folder)
 {
     return std::distance(
         std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator());
-}
-
-/// Values that deflate cannot shrink much.
-std::vector<float> noise(std::size_t count)
-{
-    std::vector<float> values(count);
-    std::uint32_t state = 12345;
-    for (float& value : values) {
-        state = state * 1664525u + 1013904223u;
-        value = static_cast<float>(state) / 4294967296.0f;
-    }
-    return values;
 }
 
 /// One way of storing the comment attribute of a group, and what reading it
@@ -642,11 +633,15 @@ TEST(LumfFileSave, AFolderThatRefusesWritingKeepsThePreviousFile)
     const auto path = folder / "m.lumf";
     writeSmallFile(path);
     const std::string before = lumf::test::fileBytes(path);
-    if (asRoot)
+    // Without root, the file refuses writing too: a writable file in a
+    // folder that takes no new file is changed in place.
+    if (asRoot) {
         ASSERT_TRUE(disk.remountReadOnly());
-    else
-        std::filesystem::permissions(
-            folder, std::filesystem::perms::owner_write, std::filesystem::perm_options::remove);
+    } else {
+        for (const auto& refusing : { folder, path })
+            std::filesystem::permissions(refusing, std::filesystem::perms::owner_write,
+                std::filesystem::perm_options::remove);
+    }
     LogCapture log;
     {
         LumfFile file(path.string(), true, false, false);
@@ -679,44 +674,6 @@ TEST(LumfFileSave, ACreatedFileAppearsOnlyWhenClosed)
     EXPECT_EQ(again.getNodeByPath("a"), nullptr);
 }
 
-namespace {
-
-/// Opens the existing file at `path` writable and adds a group "big" holding
-/// 2 MiB in a child process whose files may not grow past 256 KiB, as on a
-/// full disk; its exit status: 0 when the close succeeded, 1 when it failed,
-/// 2 when the file did not open.
-int addBigGroupOnAFullDisk(const std::filesystem::path& path)
-{
-    const pid_t child = ::fork();
-    if (child == 0) {
-        const rlimit limit { 256 * 1024, 256 * 1024 };
-        // Writes past the limit fail with EFBIG instead of ending the process.
-        std::signal(SIGXFSZ, SIG_IGN);
-        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
-            ::_exit(3);
-        bool closed = false;
-        {
-            LumfFile file(path.string(), false, false, false);
-            if (!file.isOpen())
-                ::_exit(2);
-            lumf::LumfBaseNode* node
-                = file.getRootNode()->createChild("big", "com.orvane.Regular", false);
-            const std::vector<float> values = noise(std::size_t(1) << 19);
-            const std::uint64_t count = values.size();
-            if (node)
-                node->writeData("Data", values.data(), H5T_NATIVE_FLOAT, sizeof(float), 1, &count);
-            closed = file.close();
-        }
-        ::_exit(closed ? 0 : 1);
-    }
-    int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status);
-}
-
-} // namespace
-
 // A change of an existing file is written to a copy: when the disk fills up
 // half way, the file keeps its old content and stays readable.
 TEST(LumfFileSave, AChangeThatDoesNotFitKeepsTheFile)
@@ -725,7 +682,9 @@ TEST(LumfFileSave, AChangeThatDoesNotFitKeepsTheFile)
     const auto path = scratch / "m.lumf";
     writeSmallFile(path);
     const std::string before = lumf::test::fileBytes(path);
-    EXPECT_EQ(addBigGroupOnAFullDisk(path), 1);
+    lumf::test::ChildChange onAFullDisk;
+    onAFullDisk.fits = false;
+    EXPECT_EQ(lumf::test::changeInChild(path, onAFullDisk), 1);
     EXPECT_EQ(lumf::test::fileBytes(path), before);
     EXPECT_EQ(entryCount(scratch.path()), 1);
     LumfFile again(path.string(), false, true, false);
@@ -759,4 +718,150 @@ TEST(LumfFileSave, AChangedFileKeepsItsPermissionsAndLinks)
     ASSERT_TRUE(again.isOpen());
     for (const char* name : { "kept", "mAdded", "linkAdded" })
         EXPECT_NE(again.getNodeByPath(name), nullptr) << name;
+}
+
+namespace {
+
+// Ids without entries in /etc: a user with a group of its own who is also a
+// member of a team's group, and the usual nobody and nogroup.
+constexpr uid_t memberUser = 64000;
+constexpr gid_t memberGroup = 64000;
+constexpr gid_t teamGroup = 64001;
+constexpr uid_t nobodyUser = 65534;
+constexpr gid_t nogroupGroup = 65534;
+
+const ChildIds teamMember { memberUser, memberGroup, { memberGroup, teamGroup } };
+
+/// A material file that others share with the one who changes it, and the
+/// folder it lies in (owned by root).
+struct SharedFile {
+    const char* title;
+    /// Root when not set.
+    std::optional<ChildIds> changer;
+    uid_t owner;
+    gid_t group;
+    mode_t mode;
+    gid_t folderGroup;
+    mode_t folderMode;
+    /// "other.lumf", a second hard link beside "m.lumf".
+    bool secondHardLink;
+    /// Changed through "link.lumf", a symbolic link to "m.lumf".
+    bool throughSymbolicLink;
+};
+
+const SharedFile sharedFiles[] = {
+    { "a file of another owner and group, changed by root", std::nullopt, nobodyUser, nogroupGroup,
+        0640, 0, 0755, false, false },
+    { "a file shared by a group, changed by a member", teamMember, 0, teamGroup, 0664, teamGroup,
+        0775, false, false },
+    { "a file with a second hard link", std::nullopt, 0, 0, 0644, 0, 0755, true, false },
+    { "the member's own file with a second hard link, through a symbolic link", teamMember,
+        memberUser, memberGroup, 0644, teamGroup, 0775, true, true },
+    { "the member's own file in a folder without write permission", teamMember, memberUser,
+        memberGroup, 0644, 0, 0555, false, false },
+};
+
+struct FileIdentity {
+    uid_t owner;
+    gid_t group;
+    mode_t mode;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+FileIdentity fileIdentityOf(const std::filesystem::path& path)
+{
+    struct stat status { };
+    EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
+    return { status.st_uid, status.st_gid, mode_t(status.st_mode & 07777) };
+}
+
+void PrintTo(const FileIdentity& identity, std::ostream* out)
+{
+    *out << identity.owner << ':' << identity.group << " 0" << std::oct << identity.mode
+         << std::dec;
+}
+
+std::set<std::string> folderEntryNames(const std::filesystem::path& folder)
+{
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+/// A small material file with a group "kept", made by root and handed to its
+/// owner and group.
+void makeSharedFile(const std::filesystem::path& path, const SharedFile& shared)
+{
+    writeSmallFile(path);
+    ASSERT_EQ(::chown(path.c_str(), shared.owner, shared.group), 0);
+    ASSERT_EQ(::chmod(path.c_str(), shared.mode), 0);
+}
+
+/// The names the file is reached by.
+std::vector<std::filesystem::path> namesOfSharedFile(
+    const std::filesystem::path& folder, const SharedFile& shared)
+{
+    std::vector<std::filesystem::path> names { folder / "m.lumf" };
+    if (shared.secondHardLink)
+        names.push_back(folder / "other.lumf");
+    if (shared.throughSymbolicLink)
+        names.push_back(folder / "link.lumf");
+    return names;
+}
+
+} // namespace
+
+// A change of a file that others share keeps the file theirs: it keeps its
+// owner, group and mode, reaches every name of the file, and one that does
+// not fit (a full disk) leaves the file as it was and nothing beside it or
+// in the temporary folder.
+TEST(LumfFileIdentity, AChangeKeepsTheOwnerGroupModeAndLinksOfASharedFile)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "files of other owners and groups are made and changed as root";
+    for (const SharedFile& shared : sharedFiles) {
+        for (const bool fits : { true, false }) {
+            SCOPED_TRACE(std::string(shared.title) + (fits ? "" : ", on a full disk"));
+            ScratchFolder scratch;
+            std::filesystem::permissions(scratch.path(), std::filesystem::perms(0755));
+            const auto folder = scratch / "shared";
+            const auto temporaryFolder = scratch / "tmp";
+            std::filesystem::create_directory(folder);
+            std::filesystem::create_directory(temporaryFolder);
+            std::filesystem::permissions(temporaryFolder, std::filesystem::perms(01777));
+            const auto path = folder / "m.lumf";
+            makeSharedFile(path, shared);
+            if (shared.secondHardLink)
+                std::filesystem::create_hard_link(path, folder / "other.lumf");
+            if (shared.throughSymbolicLink)
+                std::filesystem::create_symlink("m.lumf", folder / "link.lumf");
+            ASSERT_EQ(::chown(folder.c_str(), 0, shared.folderGroup), 0);
+            ASSERT_EQ(::chmod(folder.c_str(), shared.folderMode), 0);
+            const std::vector<std::filesystem::path> names = namesOfSharedFile(folder, shared);
+            const FileIdentity identity = fileIdentityOf(path);
+            const std::string before = lumf::test::fileBytes(path);
+            const std::set<std::string> entries = folderEntryNames(folder);
+
+            const ChildChange change { shared.changer, temporaryFolder, fits };
+            EXPECT_EQ(lumf::test::changeInChild(names.back(), change), fits ? 0 : 1);
+
+            EXPECT_EQ(fileIdentityOf(path), identity);
+            EXPECT_EQ(folderEntryNames(folder), entries);
+            EXPECT_TRUE(std::filesystem::is_empty(temporaryFolder));
+            if (shared.throughSymbolicLink) {
+                EXPECT_TRUE(std::filesystem::is_symlink(folder / "link.lumf"));
+            }
+            for (const auto& name : names) {
+                SCOPED_TRACE(name.filename().string());
+                if (!fits) {
+                    EXPECT_EQ(lumf::test::fileBytes(name), before);
+                }
+                LumfFile again(name.string(), false, true, false);
+                ASSERT_TRUE(again.isOpen());
+                EXPECT_NE(again.getNodeByPath("kept"), nullptr);
+                EXPECT_EQ(again.getMaterial("added") != nullptr, fits);
+            }
+        }
+    }
 }

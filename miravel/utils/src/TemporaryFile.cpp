@@ -26,6 +26,17 @@ mode_t newFileMode()
     return 0644;
 }
 
+/// Gives the file the owner and group of `existing`, or at least its group
+/// (one we belong to): a file shared by a group stays writable for it even
+/// where its owner cannot be kept. False when not even the group could be
+/// given; a caller that must keep both checks the file's status. Before the
+/// mode, since a change of owner clears the set-id bits.
+bool takeOwnerAndGroup(int fd, const struct stat& existing)
+{
+    return ::fchown(fd, existing.st_uid, existing.st_gid) == 0
+        || ::fchown(fd, static_cast<uid_t>(-1), existing.st_gid) == 0;
+}
+
 } // namespace
 
 TemporaryFileBeside::TemporaryFileBeside(const std::filesystem::path& target)
@@ -42,12 +53,14 @@ TemporaryFileBeside::TemporaryFileBeside(const std::filesystem::path& target)
     if (fd < 0)
         throw UtilsErrorOf<std::runtime_error>(
             "Cannot create a temporary file beside " + target.string());
-    // The file keeps the permissions of the file it replaces, or those an
-    // ordinary new file would get.
+    // The file keeps the owner, group and permissions of the file it
+    // replaces as far as we may give them, or gets those of an ordinary new
+    // file.
     struct stat existing { };
-    const mode_t mode
-        = ::stat(target.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : newFileMode();
-    const bool ready = ::fchmod(fd, mode) == 0;
+    const bool replaces = ::stat(target.c_str(), &existing) == 0;
+    if (replaces)
+        takeOwnerAndGroup(fd, existing);
+    const bool ready = ::fchmod(fd, replaces ? (existing.st_mode & 07777) : newFileMode()) == 0;
     if (::close(fd) != 0 || !ready) {
         ::unlink(pattern.c_str());
         throw UtilsErrorOf<std::runtime_error>(

@@ -19,7 +19,7 @@ template <class T> class shared_ptr;
 } // namespace boost
 
 namespace MIRAVEL::utils {
-class TemporaryFileBeside;
+class FileChange;
 }
 
 namespace lumf {
@@ -57,9 +57,11 @@ public:
     ~LumfFile();
     /// Closes the file (the destructor does the same). A writable file, new
     /// or a copy of the existing one, is written beside its path and moved
-    /// over it only here, after a complete write; false, logged, when the
-    /// file could not be written or closed, any previous file at the path
-    /// then kept unchanged.
+    /// over it only here, after a complete write; a file whose owner, group,
+    /// mode or other hard links a copy cannot keep, or whose folder takes no
+    /// new file, is changed in place after a backup (utils/FileChange.h).
+    /// False, logged, when the file could not be written or closed, any
+    /// previous file at the path then kept unchanged.
     bool close();
     LumfFile(const LumfFile&) = delete;
     LumfFile& operator=(const LumfFile&) = delete;
@@ -180,8 +182,8 @@ private:
     void detach(const boost::shared_ptr<ColorSpecCacheEntry>& entry);
 
     std::filesystem::path m_path;
-    /// The file a writable opening writes, moved over m_path by `close`.
-    std::unique_ptr<MIRAVEL::utils::TemporaryFileBeside> m_staging;
+    /// The file a writable opening writes, made the file at m_path by `close`.
+    std::unique_ptr<MIRAVEL::utils::FileChange> m_staging;
     std::unique_ptr<LumfBaseNode, RootDeleter> m_root;
     bool m_lazy = false;
     bool m_readOnly = false;

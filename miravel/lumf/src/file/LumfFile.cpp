@@ -5,8 +5,8 @@
 #include <lumf/NodeNames.h>
 #include <lumf/node/LumfRegularNode.h>
 
+#include <miravel/utils/FileChange.h>
 #include <miravel/utils/Logger.h>
-#include <miravel/utils/TemporaryFile.h>
 
 #include <ov/base/Error.h>
 
@@ -115,25 +115,15 @@ bool pathExists(const std::filesystem::path& path)
     return std::filesystem::exists(std::filesystem::status(path, error)) && !error;
 }
 
-/// A copy of the writable file at `path` beside the file it replaces (the
-/// target of a symbolic link, which stays a link); null when the file may
-/// not be written or the copy fails, the file then untouched.
-std::unique_ptr<MIRAVEL::utils::TemporaryFileBeside> stagedCopyOf(const std::filesystem::path& path)
+/// The change of the file at `path` that a writable opening writes; null
+/// when the file may not be written or neither a copy of it nor a backup can
+/// be made, the file then untouched.
+std::unique_ptr<MIRAVEL::utils::FileChange> changeOf(
+    const std::filesystem::path& path, MIRAVEL::utils::FileChange::Start start)
 {
-    std::error_code error;
-    const std::filesystem::path target
-        = std::filesystem::is_symlink(path, error) ? std::filesystem::canonical(path, error) : path;
-    if (error || ::access(target.c_str(), W_OK) != 0)
-        return nullptr;
     try {
-        auto staging = std::make_unique<MIRAVEL::utils::TemporaryFileBeside>(target);
-        if (!std::filesystem::copy_file(
-                target, staging->path(), std::filesystem::copy_options::overwrite_existing, error)
-            || error)
-            return nullptr;
-        return staging;
+        return std::make_unique<MIRAVEL::utils::FileChange>(path, start);
     } catch (const ov::Error&) {
-        // A folder that refuses the temporary file cannot take the change.
         return nullptr;
     }
 }
@@ -219,7 +209,7 @@ bool LumfFile::close()
     m_readOnlyVersion.reset();
     m_readOnlyFileSize = 0;
     if (m_staging) {
-        // Removed with the object unless committed.
+        // Undone with the object unless committed.
         if (written)
             written = m_staging->commit();
         m_staging.reset();
@@ -254,23 +244,20 @@ void LumfFile::openFromPath(const std::filesystem::path& path, bool create)
             if (m_readOnly)
                 throw lumf::MaterialFileErrorOf<std::runtime_error>(
                     "Tried to create new read-only file.");
-            // Written beside the path, which keeps any previous file until
-            // the write is complete.
-            try {
-                m_staging = std::make_unique<MIRAVEL::utils::TemporaryFileBeside>(path);
+            // Any previous file is kept until the write is complete.
+            m_staging = changeOf(path, MIRAVEL::utils::FileChange::Start::empty);
+            if (m_staging)
                 m_fileId = H5Fcreate(m_staging->path().c_str(), H5F_ACC_TRUNC, H5P_DEFAULT, access);
-            } catch (const ov::Error&) {
-                // A folder that refuses the temporary file cannot be opened.
-            }
         } else if (m_readOnly) {
             // Refuses what is no HDF5 file by itself, an empty one included.
             m_fileId = H5Fopen(path.c_str(), H5F_ACC_RDONLY, access);
         } else if (H5Fis_hdf5(path.c_str()) > 0) {
             // Asked first because a writable opening turns an empty file into
             // a new HDF5 file instead of refusing it. Changes go to a copy
-            // that close moves over the file, so that a write failing half
-            // way (a full disk) leaves the file as it was.
-            m_staging = stagedCopyOf(path);
+            // that close moves over the file, or to the file itself after a
+            // backup, so that a write failing half way (a full disk) leaves
+            // the file as it was.
+            m_staging = changeOf(path, MIRAVEL::utils::FileChange::Start::oldContent);
             if (m_staging)
                 m_fileId = H5Fopen(m_staging->path().c_str(), H5F_ACC_RDWR, access);
         }

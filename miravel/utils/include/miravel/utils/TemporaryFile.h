@@ -6,7 +6,9 @@ namespace MIRAVEL::utils {
 
 /// A file with an unpredictable name in the folder of `target`, created
 /// exclusively, to be written by a library that takes a file name and then
-/// renamed over `target`. Removed again unless committed. One thread.
+/// renamed over `target`. It has the mode of an existing target, and its
+/// owner and group as far as the process may give them (FileChange.h keeps
+/// them always). Removed again unless committed. One thread.
 class TemporaryFileBeside {
 public:
     /// Throws std::runtime_error "Cannot create a temporary file beside <target>".

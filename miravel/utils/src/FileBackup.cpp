@@ -1,0 +1,104 @@
+#include "FileBackup.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <string>
+#include <system_error>
+#include <utility>
+
+namespace MIRAVEL::utils {
+
+namespace {
+
+/// A new file of an unpredictable name for the backup of `path`: beside it,
+/// where it stays on the same disk and is found again after a crash, or in
+/// the temporary folder when the file's folder takes no new file.
+OwnedDescriptor createBackupFile(const std::filesystem::path& path, std::filesystem::path& made)
+{
+    std::error_code error;
+    const std::filesystem::path folders[] = {
+        path.has_parent_path() ? path.parent_path() : std::filesystem::path("."),
+        std::filesystem::temp_directory_path(error),
+    };
+    std::string name = ".";
+    name += path.filename().string();
+    name += ".backup.XXXXXX";
+    for (const std::filesystem::path& folder : folders) {
+        if (folder.empty())
+            continue;
+        std::string pattern = (folder / name).string();
+        OwnedDescriptor backup(::mkostemp(pattern.data(), O_CLOEXEC));
+        if (backup) {
+            made = pattern;
+            return backup;
+        }
+    }
+    return OwnedDescriptor();
+}
+
+} // namespace
+
+bool copyFileBytes(int from, int to) noexcept
+{
+    std::array<char, 64 * 1024> buffer;
+    off_t offset = 0;
+    for (;;) {
+        const ssize_t got = ::pread(from, buffer.data(), buffer.size(), offset);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return false;
+        if (got == 0)
+            break;
+        for (ssize_t put = 0; put < got;) {
+            const ssize_t step
+                = ::pwrite(to, buffer.data() + put, std::size_t(got - put), offset + put);
+            if (step < 0 && errno == EINTR)
+                continue;
+            if (step <= 0)
+                return false;
+            put += step;
+        }
+        offset += got;
+    }
+    return ::ftruncate(to, offset) == 0;
+}
+
+std::unique_ptr<FileBackup> FileBackup::make(int file, const std::filesystem::path& path)
+{
+    std::filesystem::path made;
+    OwnedDescriptor backup = createBackupFile(path, made);
+    if (!backup)
+        return nullptr;
+    // The backup must be on the disk before the file changes.
+    if (!copyFileBytes(file, backup.get()) || ::fsync(backup.get()) != 0) {
+        ::unlink(made.c_str());
+        return nullptr;
+    }
+    return std::unique_ptr<FileBackup>(new FileBackup(std::move(backup), std::move(made)));
+}
+
+FileBackup::FileBackup(OwnedDescriptor backup, std::filesystem::path path) noexcept
+    : m_backup(std::move(backup))
+    , m_path(std::move(path))
+{
+}
+
+FileBackup::~FileBackup()
+{
+    if (!m_keep)
+        ::unlink(m_path.c_str());
+}
+
+bool FileBackup::restore(int file) noexcept
+{
+    // Written over the changed bytes before cutting the file short, so that
+    // a full disk needs no new space for what the file held before.
+    m_keep = !copyFileBytes(m_backup.get(), file) || ::fsync(file) != 0;
+    return !m_keep;
+}
+
+} // namespace MIRAVEL::utils
