@@ -4,6 +4,7 @@
 #include <miravel/mview/SceneObject.h>
 
 #include "DiffuseEnvironment.h"
+#include "NonFiniteValues.h"
 #include "WrappedBilinear.h"
 
 #include <GL/glew.h>
@@ -45,6 +46,10 @@ void DiffuseEmitterMaterial::setEmissionImage(const TextureMetaData& picture)
     } else {
         m_emissionImage.clear();
     }
+    // A NaN or infinite texel would draw over all that its filter reaches:
+    // such texels count as 0.
+    detail::logNonFiniteTexels("emit_texture", getName(),
+        detail::zeroNonFiniteValues(m_emissionImage.getData(), m_emissionImage.getElementCount()));
     m_hasEmissionImage = true;
     updatePhysicalSize();
 }

@@ -3,7 +3,10 @@
 #include <miravel/mview/EnvironmentPicture.h>
 
 #include "DiffuseEnvironment.h"
+#include "NonFiniteValues.h"
 #include "WrappedBilinear.h"
+
+#include <miravel/brdf/SaturatedHalf.h>
 
 #include <GL/glew.h>
 
@@ -65,12 +68,18 @@ void DiffuseMaterial::setAlbedoImage(const TextureMetaData& picture, int minFilt
     } else if (picture.halfImage.getElementCount() != 0) {
         m_albedoImage = picture.halfImage;
     } else if (picture.floatImage.getElementCount() != 0) {
+        // A finite value past the half range would become infinite here,
+        // and then 0 below: it keeps the largest half instead.
         m_albedoImage = utils::Texture<Imath::half>(picture.floatImage.getDimensions());
         for (std::uint64_t i = 0; i < m_albedoImage.getElementCount(); ++i)
-            m_albedoImage.getData()[i] = Imath::half(picture.floatImage.getData()[i]);
+            m_albedoImage.getData()[i] = brdf::saturatedHalf(picture.floatImage.getData()[i]);
     } else {
         m_albedoImage.clear();
     }
+    // A NaN or infinite texel would draw over all that its filter reaches,
+    // and make the average albedo non-finite: such texels count as 0.
+    detail::logNonFiniteTexels("albedo_texture", getName(),
+        detail::zeroNonFiniteValues(m_albedoImage.getData(), m_albedoImage.getElementCount()));
     if (minFilter != 0)
         m_albedoTexture.setMinFilter(unsigned(minFilter));
     if (magFilter != 0)

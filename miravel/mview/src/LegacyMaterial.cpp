@@ -4,6 +4,7 @@
 #include <miravel/mview/SceneObject.h>
 #include <miravel/mview/UniformPropertyMap.h>
 
+#include "NonFiniteValues.h"
 #include "PrivateTemporaryFile.h"
 
 #include <miravel/legacy/DecoderHandle.h>
@@ -187,6 +188,10 @@ void LegacyMaterial::loadTexture(int index, GLTexture& texture, std::string& nam
         target = GL_TEXTURE_2D_ARRAY;
     }
     if (halves) {
+        // A NaN or infinite texel would draw over all that its filter
+        // reaches: such texels count as 0.
+        detail::logNonFiniteTexels(
+            request.name, getName(), detail::zeroNonFiniteTexels(request.halfImages));
         std::vector<ov::Image<Imath::half>> images(
             request.halfImages.begin(), request.halfImages.end());
         texture.setImageArrayHalf(target, images, false);

@@ -18,10 +18,7 @@
 
 #include <lumf/decoding/TextureDecoderInterface.h>
 
-#include "GlobalLog.h"
 #include "NonFiniteValues.h"
-
-#include <ov/base/StringConversion.h>
 
 #include <GL/glew.h>
 
@@ -31,9 +28,6 @@
 
 namespace MIRAVEL::mview {
 namespace {
-
-using ::base::logging::Severity;
-using detail::log;
 
 template <typename T>
 std::vector<ov::Image<T>> asImages(const std::vector<utils::Texture<T>>& textures)
@@ -49,16 +43,6 @@ unsigned int textureTarget(bool isArray, std::size_t count, std::uint64_t depth)
     if (count == 1)
         return depth > 1 ? GL_TEXTURE_3D : GL_TEXTURE_2D;
     return depth < 2 ? GL_TEXTURE_2D : GL_TEXTURE_3D;
-}
-
-/// Sets the NaN and infinite texels of every image to 0; returns how many
-/// there were.
-template <typename T> std::uint64_t zeroNonFiniteTexels(std::vector<utils::Texture<T>>& images)
-{
-    std::uint64_t replaced = 0;
-    for (utils::Texture<T>& image : images)
-        replaced += detail::zeroNonFiniteValues(image.getData(), image.getElementCount());
-    return replaced;
 }
 
 template <typename T>
@@ -180,13 +164,13 @@ void LumfMaterial::createTexture(
     // as in environment pictures: such texels count as 0 here as well.
     std::uint64_t nonFinite = 0;
     if (!record.halfImages.empty()) {
-        nonFinite = zeroNonFiniteTexels(record.halfImages);
+        nonFinite = detail::zeroNonFiniteTexels(record.halfImages);
         setImages(texture,
             textureTarget(record.isTextureArray, record.halfImages.size(),
                 record.halfImages.front().getDepth()),
             record.halfImages, &GLTexture::setImageHalf, &GLTexture::setImageArrayHalf);
     } else if (!record.floatImages.empty()) {
-        nonFinite = zeroNonFiniteTexels(record.floatImages);
+        nonFinite = detail::zeroNonFiniteTexels(record.floatImages);
         setImages(texture,
             textureTarget(record.isTextureArray, record.floatImages.size(),
                 record.floatImages.front().getDepth()),
@@ -199,14 +183,7 @@ void LumfMaterial::createTexture(
     } else {
         throw std::runtime_error("getTexture did not return a valid texture");
     }
-    if (nonFinite != 0) {
-        std::wstring where = L"Texture " + ov::utf8_to_wstring(record.name);
-        if (!getName().empty())
-            where += L" of material " + getName();
-        log(Severity::warning,
-            where + L": " + std::to_wstring(nonFinite)
-                + L" non-finite texel values (NaN or infinite) counted as 0");
-    }
+    detail::logNonFiniteTexels(record.name, getName(), nonFinite);
     if (record.name == "displacementTex") {
         const bool hasValues
             = !record.halfImages.empty() && record.halfImages.front().getData() != nullptr;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <string>
 
 namespace MIRAVEL::mview::detail {
 
@@ -31,5 +32,22 @@ template <typename T> std::uint64_t zeroNonFiniteValues(T* values, std::uint64_t
         }
     return replaced;
 }
+
+/// zeroNonFiniteValues over each of `images` (the levels or layers of one
+/// texture); returns how many there were in all.
+template <typename Images> std::uint64_t zeroNonFiniteTexels(Images& images)
+{
+    std::uint64_t replaced = 0;
+    for (auto& image : images)
+        replaced += zeroNonFiniteValues(image.getData(), image.getElementCount());
+    return replaced;
+}
+
+/// Logs the warning about the `count` values of `texture` (its UTF-8 name)
+/// of `material` that loading counted as 0: "Texture T of material M: N
+/// non-finite texel values (NaN or infinite) counted as 0", without
+/// " of material M" for an unnamed material. Nothing when `count` is 0.
+void logNonFiniteTexels(
+    const std::string& texture, const std::wstring& material, std::uint64_t count);
 
 } // namespace MIRAVEL::mview::detail

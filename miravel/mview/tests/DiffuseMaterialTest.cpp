@@ -142,6 +142,12 @@ TEST(DiffuseMaterial, AlbedoPicturesOfEveryKindBecomeHalfFloats)
                 p.floatImage(0, 0, 0, 0) = 0.1f;
             },
             { 90, 15, 1, 4 }, float(Imath::half(0.1f)) },
+        { "floats past the half range",
+            [](TextureMetaData& p) {
+                p.floatImage = utils::Texture<float>(2, 1, 1, 1);
+                p.floatImage(0, 0, 0, 0) = 1e6f;
+            },
+            { 2, 1, 1, 1 }, 65504.0f },
         { "nothing", [](TextureMetaData&) {}, { 0, 0, 0, 0 }, 0.0f },
     };
     for (const Case& c : cases) {

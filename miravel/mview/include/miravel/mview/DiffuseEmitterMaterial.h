@@ -28,7 +28,8 @@ public:
 
     /// Takes the picture's colour metadata (as emission) and its values as
     /// floats (bytes over 255); a picture without pixels empties the
-    /// emission. Tells no listener.
+    /// emission. NaN and infinite values are kept as 0, with a warning in
+    /// the global log that counts them. Tells no listener.
     void setEmissionImage(const TextureMetaData& picture);
     const utils::Texture<float>& getEmissionImage() const { return m_emissionImage; }
     GLTexture& getEmissionTexture() { return m_emissionTexture; }

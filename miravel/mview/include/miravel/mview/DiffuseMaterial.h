@@ -33,8 +33,10 @@ public:
     void setAlbedo(const std::vector<float>& values);
     void setAlbedo(float red, float green, float blue);
     /// The albedo from a loaded picture with its colour metadata (8-bit,
-    /// half or float values); a filter of 0 leaves that texture filter as
-    /// it is. Tells the listeners.
+    /// half or float values, those past the half range as ±65504); NaN and
+    /// infinite values are kept as 0, with a warning in the global log that
+    /// counts them. A filter of 0 leaves that texture filter as it is.
+    /// Tells the listeners.
     void setAlbedoImage(const TextureMetaData& picture, int minFilter, int magFilter);
     const utils::Texture<Imath::half>& getAlbedoImage() const { return m_albedoImage; }
     /// Per channel the mean albedo; empty without pixels.

@@ -78,9 +78,10 @@ public:
     void prepareTextures(bool upload, Scene* scene, utils::ProgressListener* progress);
     /// Fills `texture` (not uploaded) and `name` from the decoder's texture
     /// `index`: filters, wraps and pictures (halves before bytes; several
-    /// pictures are a mip chain). Throws std::runtime_error "getTexture did
-    /// neither return half nor byte textures" or "Mipmapped texture arrays
-    /// not supported".
+    /// pictures are a mip chain; NaN and infinite halves as 0, with a
+    /// warning in the global log that counts them). Throws
+    /// std::runtime_error "getTexture did neither return half nor byte
+    /// textures" or "Mipmapped texture arrays not supported".
     void loadTexture(int index, GLTexture& texture, std::string& name);
     const std::vector<std::unique_ptr<GLTexture>>& getLegacyTextures() const
     {
