@@ -5,6 +5,8 @@
 
 #include <ov/base/Error.h>
 
+#include "NonFiniteValues.h"
+
 #include <istream>
 #include <optional>
 #include <ostream>
@@ -62,6 +64,10 @@ void DiffuseEmitterMaterial::readEmitterBlock(
         throw ov::ErrorOf<std::runtime_error>(
             "Unsupported diffuse emitter material version in file");
     SceneFile::readImageBlock(stream, m_emissionImage);
+    // Read as setEmissionImage takes pictures: a NaN or infinite texel of a
+    // damaged file would draw over all that its filter reaches.
+    detail::logNonFiniteTexels("emit_texture", getName(),
+        detail::zeroNonFiniteValues(m_emissionImage.getData(), m_emissionImage.getElementCount()));
     emissionOffset = SceneFile::readValue<std::array<float, 2>>(stream);
     m_pixelsPerMm = SceneFile::readValue<std::array<float, 2>>(stream);
     emissionGamma = version >= 2 ? SceneFile::readValue<float>(stream) : 1.0f;

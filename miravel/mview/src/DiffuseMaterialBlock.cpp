@@ -6,6 +6,8 @@
 
 #include <ov/base/Error.h>
 
+#include "NonFiniteValues.h"
+
 #include <Imath/half.h>
 
 #include <istream>
@@ -62,6 +64,13 @@ void DiffuseMaterial::read(
         m_displacementImage = utils::Texture<Imath::half>();
         if (version == 3)
             SceneFile::readImageBlock(stream, m_displacementImage);
+        // Read as the setters take pictures: a NaN or infinite texel of a
+        // damaged file would draw over all that its filter reaches.
+        detail::logNonFiniteTexels("albedo_texture", getName(),
+            detail::zeroNonFiniteValues(m_albedoImage.getData(), m_albedoImage.getElementCount()));
+        detail::logNonFiniteTexels("displacementTex", getName(),
+            detail::zeroNonFiniteValues(
+                m_displacementImage.getData(), m_displacementImage.getElementCount()));
         m_hasAlbedoImage = true;
         m_hasDisplacementImage = m_displacementImage.getElementCount() != 0;
         updatePhysicalSize();

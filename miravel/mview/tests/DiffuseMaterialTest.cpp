@@ -1,6 +1,7 @@
 #include "HeadlessGL.h"
 
 #include <miravel/mview/Camera.h>
+#include <miravel/mview/DiffuseEmitterMaterial.h>
 #include <miravel/mview/DiffuseMaterial.h>
 #include <miravel/mview/EnvironmentPicture.h>
 #include <miravel/mview/GLSLShader.h>
@@ -14,7 +15,12 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
+#include <sstream>
+#include <string>
 
 namespace MIRAVEL::mview {
 namespace {
@@ -168,6 +174,55 @@ TEST(DiffuseMaterial, AlbedoPicturesOfEveryKindBecomeHalfFloats)
                 float(c.dimensions.width) / 30, float(c.dimensions.height) / 30 }));
         EXPECT_EQ(listener.changed, 1);
         EXPECT_EQ(material.getAverageAlbedo().size(), c.dimensions.channels);
+    }
+}
+
+/// `stored` with the one run of the bytes of `marker` replaced by those of
+/// `replacement`; unchanged (and a failure) when the run is not unique.
+template <typename T> std::string withValueReplaced(std::string stored, T marker, T replacement)
+{
+    const std::string from(reinterpret_cast<const char*>(&marker), sizeof marker);
+    const std::size_t at = stored.find(from);
+    EXPECT_NE(at, std::string::npos);
+    EXPECT_EQ(at, stored.rfind(from));
+    if (at != std::string::npos)
+        std::memcpy(stored.data() + at, &replacement, sizeof replacement);
+    return stored;
+}
+
+// A scene file's pictures are read as the setters take them: NaN and
+// infinite texels of a damaged file count as 0.
+TEST(DiffuseMaterial, NonFiniteTexelsOfAStoredPictureAreReadAsZero)
+{
+    const float marker = 0.123f;
+    for (const float bad : { std::numeric_limits<float>::quiet_NaN(),
+             std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity() }) {
+        SCOPED_TRACE(bad);
+        TextureMetaData picture;
+        picture.floatImage = utils::Texture<float>(2, 2, 1, 3);
+        std::fill_n(picture.floatImage.getData(), 12, 0.5f);
+        picture.floatImage(1, 0, 0, 2) = marker;
+
+        DiffuseMaterial diffuse;
+        diffuse.setAlbedoImage(picture, 0, 0);
+        std::ostringstream diffuseOut;
+        diffuse.write(diffuseOut, nullptr);
+        std::istringstream diffuseIn(
+            withValueReplaced(diffuseOut.str(), Imath::half(marker), Imath::half(bad)));
+        DiffuseMaterial diffuseBack;
+        diffuseBack.read(diffuseIn, nullptr, false, 0);
+        EXPECT_EQ(float(diffuseBack.getAlbedoImage()(1, 0, 0, 2)), 0.0f);
+        EXPECT_EQ(float(diffuseBack.getAlbedoImage()(0, 0, 0, 2)), 0.5f);
+
+        DiffuseEmitterMaterial emitter;
+        emitter.setEmissionImage(picture);
+        std::ostringstream emitterOut;
+        emitter.write(emitterOut, nullptr);
+        std::istringstream emitterIn(withValueReplaced(emitterOut.str(), marker, bad));
+        DiffuseEmitterMaterial emitterBack;
+        emitterBack.read(emitterIn, nullptr, false, 0);
+        EXPECT_EQ(emitterBack.getEmissionImage()(1, 0, 0, 2), 0.0f);
+        EXPECT_EQ(emitterBack.getEmissionImage()(0, 0, 0, 2), 0.5f);
     }
 }
 
