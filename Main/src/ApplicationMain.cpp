@@ -16,7 +16,6 @@
 #include <miravel/utils/Logger.h>
 
 #include <QApplication>
-#include <QDir>
 #include <QMessageBox>
 #include <QSurfaceFormat>
 #include <QTranslator>
@@ -100,8 +99,9 @@ int runApplication(
 
     const QString language
         = QString::fromStdWString(Libraries::View::Application::readLanguageSetting());
-    const QString folder = QDir::toNativeSeparators(
-        QString::fromStdString(Libraries::Basics::getDataPath("Translations").string()));
+    // Refused for a name that is not UTF-8: Qt would read another folder.
+    const QString folder
+        = Libraries::View::Helpers::toQString(Libraries::Basics::getDataPath("Translations"));
     auto applicationTranslator = std::make_unique<QTranslator>();
     auto qtTranslator = std::make_unique<QTranslator>();
     loadTranslation(*applicationTranslator, QStringLiteral("LumfViewer_") + language, folder);
@@ -116,7 +116,12 @@ int runApplication(
     auto window = std::make_unique<View::MainWindow>();
     splash->finish(window.get());
     window->show();
-    window->openAtStart(Libraries::View::Helpers::toPath(commandLine.fileToOpen));
+    // By the argument's own bytes, which Qt's text of it would lose for a name
+    // that is not UTF-8 (after Qt's own options, taken out of argv, the two
+    // lists match).
+    window->openAtStart(commandLine.fileArgument > 0
+            ? std::filesystem::path(argv[commandLine.fileArgument])
+            : std::filesystem::path());
     if (options.started)
         options.started(*window);
 

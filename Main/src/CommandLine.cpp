@@ -13,8 +13,10 @@ CommandLine parseCommandLine(const QStringList& arguments)
             commandLine.guardDisabled = true;
         else if (argument.startsWith(dataRootPrefix, Qt::CaseSensitive))
             commandLine.dataRoot = argument.mid(dataRootPrefix.size());
-        else
+        else {
             commandLine.fileToOpen = argument;
+            commandLine.fileArgument = i;
+        }
     }
     return commandLine;
 }

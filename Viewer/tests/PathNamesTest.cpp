@@ -1,8 +1,14 @@
 // The places where the viewer takes a path, each with file and folder names
-// of Latin accents, Greek, CJK and an emoji. The program registers this test
-// once under the "C" locale and once under "C.UTF-8": none of these places
-// may depend on the process's locale. HOME (so the settings, the thumbnail
-// caches and the user's data) lies in such a folder too.
+// of Latin accents, Greek, CJK and an emoji, and with names whose bytes are
+// not UTF-8. The program registers this test once under the "C" locale and
+// once under "C.UTF-8": none of these places may depend on the process's
+// locale. HOME (so the settings, the thumbnail caches and the user's data)
+// lies in such a folder too.
+//
+// A name that is not UTF-8 lies beside its twins, the UTF-8 names it would
+// turn into if read as Latin-1 or as Qt shows it, which hold other content:
+// each place opens the named file or refuses the name with the name error,
+// and never reads or writes a twin.
 #include "../../ViewerLibrary/Control/tests/ScenesControlRecorder.h"
 #include "ListingRecorder.h"
 
@@ -12,6 +18,7 @@
 #include <Libraries/Basics/Exceptions/LumfException.h>
 #include <Libraries/Basics/Images/Bitmap.h>
 #include <Libraries/Basics/PathText.h>
+#include <Libraries/Control/Progress/ProgressHandler.h>
 #include <Libraries/Materials/Descriptor/MaterialDescriptor.h>
 #include <Libraries/Materials/Descriptor/MaterialOrigin.h>
 #include <Libraries/Materials/MetaData/DefinitionFolders.h>
@@ -33,6 +40,7 @@
 #include <miravel/utils/Texture.h>
 
 #include <ov/base/PathText.h>
+#include <ov/base/StringConversion.h>
 #include <ov/image/Image.h>
 #include <ov/imageio/ImageIO.h>
 
@@ -47,10 +55,13 @@
 #include <boost/filesystem/path.hpp>
 
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <set>
 
 namespace {
 
@@ -70,9 +81,143 @@ const std::string names[] = {
     "\xf0\x9f\x98\x80 Smile", // 😀 Smile
 };
 
-std::wstring wide(const std::string& utf8)
+/// Names whose bytes are not UTF-8: a Latin-1 letter (whose UTF-8 twin is
+/// "Café"), a cut UTF-8 sequence and two bytes no UTF-8 text holds.
+const std::string nonUtf8Names[] = {
+    "Caf\xe9",
+    "Caf\xc3",
+    "\xff\xfe",
+};
+
+/// The name as it is shown: U+FFFD for each byte that is not UTF-8.
+std::wstring shown(const std::string& name)
 {
-    return ov::path_to_wstring(fs::path(utf8));
+    return ov::path_to_display_wstring(fs::path(name));
+}
+
+/// The name with its bytes that are not ASCII as "\xNN", for messages.
+std::string printable(const std::string& name)
+{
+    std::string text;
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        char escaped[8];
+        std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
+        text += byte < 0x80 ? std::string(1, c) : std::string(escaped);
+    }
+    return text;
+}
+
+/// The UTF-8 names a text that is not UTF-8 would turn into: read as Latin-1
+/// (as the program once did) and as Qt shows it. None for UTF-8.
+std::vector<std::string> twinsOf(const std::string& text)
+{
+    if (ov::is_utf8_name(fs::path(text)))
+        return {};
+    return { ov::wstring_to_utf8(ov::latin1_to_wstring(text)),
+        ov::wstring_to_utf8(ov::path_to_display_wstring(fs::path(text))) };
+}
+
+fs::path home()
+{
+    return std::getenv("HOME");
+}
+
+/// Files under the twins of a name that is not UTF-8, each holding "decoy":
+/// a place that reads one fails on its content, and one that writes one, or
+/// makes a file under a twin's name anywhere, is caught by
+/// `expectUntouched`. A UTF-8 name has no twins.
+class Decoys {
+public:
+    explicit Decoys(const std::string& name)
+        : m_twinNames(twinsOf(name))
+    {
+    }
+    // Those in HOME would outlive the run's scratch folder.
+    ~Decoys()
+    {
+        std::error_code ignored;
+        for (const fs::path& decoy : m_planted)
+            fs::remove(decoy, ignored);
+    }
+    Decoys(const Decoys&) = delete;
+    Decoys& operator=(const Decoys&) = delete;
+
+    /// Twins of the whole path, each in its twin folder; for files a place
+    /// finds by listing its folder, where twins beside them would be listed.
+    void plantMirrored(const fs::path& file)
+    {
+        for (const std::string& twin : twinsOf(file.native()))
+            plant(twin);
+    }
+
+    /// The mirrored twins and those of the file's name in its own folder.
+    void plantAround(const fs::path& file)
+    {
+        plantMirrored(file);
+        for (const std::string& twin : twinsOf(file.filename().native()))
+            plant(file.parent_path() / twin);
+    }
+
+    /// Every decoy still holds its content, and no other file under `roots`
+    /// carries a twin's name.
+    void expectUntouched(const std::vector<fs::path>& roots) const
+    {
+        for (const fs::path& decoy : m_planted) {
+            std::ifstream in(decoy, std::ios::binary);
+            const std::string content { std::istreambuf_iterator<char>(in),
+                std::istreambuf_iterator<char>() };
+            EXPECT_EQ(content, decoyContent) << "a twin was written: " << decoy;
+        }
+        for (const fs::path& root : roots)
+            for (const auto& entry : fs::recursive_directory_iterator(root)) {
+                if (!entry.is_regular_file() || m_planted.count(entry.path()))
+                    continue;
+                for (const std::string& twin : m_twinNames)
+                    EXPECT_EQ(entry.path().native().find(twin), std::string::npos)
+                        << "a file under a twin's name was made: " << entry.path();
+            }
+    }
+
+private:
+    static constexpr const char* decoyContent = "decoy";
+
+    void plant(const fs::path& twin)
+    {
+        fs::create_directories(twin.parent_path());
+        std::ofstream(twin, std::ios::binary) << decoyContent;
+        m_planted.insert(twin);
+    }
+
+    std::vector<std::string> m_twinNames;
+    std::set<fs::path> m_planted;
+};
+
+/// Runs a step of a place; true when the step refused the place's name with
+/// the name error, the one answer besides the named file a place may give,
+/// and only for a name that is not UTF-8. Any other error fails the test.
+bool refusesName(const std::string& name, const std::function<void()>& step)
+{
+    try {
+        step();
+        return false;
+    } catch (const ov::NameNotUtf8Error& error) {
+        EXPECT_FALSE(ov::is_utf8_name(fs::path(name))) << "refused: " << error.what();
+        return true;
+    }
+}
+
+/// The data root for places that read it from the application's property:
+/// the folder itself when its name can be that text, else a sibling, after
+/// the folder's name is refused as a data root.
+fs::path dataRootFor(const fs::path& folder, const std::string& name)
+{
+    if (!refusesName(name, [&] { qApp->setProperty("DataRootPath", toQString(folder)); }))
+        return folder;
+    const fs::path sibling = folder.parent_path() / "Data root";
+    fs::create_directories(sibling);
+    qApp->setProperty("DataRootPath", toQString(sibling));
+    return sibling;
 }
 
 const char* const cube = "v -1 -1 -1\nv 1 -1 -1\nv 1 1 -1\nv -1 1 -1\n"
@@ -138,22 +283,28 @@ Libraries::ViewerLibrary::Control::Controllers::SceneThumbnailing plainThumbnail
 
 // --- the places ---------------------------------------------------------------
 
-void commandLineFile(const fs::path& folder, const std::string& name)
+void commandLineFile(const fs::path& folder, const std::string& name, Decoys& decoys)
 {
     const fs::path file = folder / (name + ".lumf");
     fs::copy_file(demoMaterial(), file);
-    // The start takes the file as Qt hands over the arguments' text.
+    decoys.plantAround(file);
+    // The file as an instance hands it over to the one already running: as
+    // Qt's text of the argument, where a byte that is not UTF-8 shows as
+    // U+FFFD. (The program itself opens it by the argument's own bytes.)
     const QString argument = QString::fromUtf8(file.c_str());
-    const fs::path taken = Libraries::View::Helpers::toPath(argument);
+    fs::path taken;
+    if (refusesName(name, [&] { taken = Libraries::View::Helpers::toPath(argument); }))
+        return;
     EXPECT_EQ(taken, file);
     EXPECT_TRUE(fs::is_regular_file(taken));
     EXPECT_EQ(Libraries::View::Helpers::toQString(taken), argument);
 }
 
-void materialListing(const fs::path& folder, const std::string& name)
+void materialListing(const fs::path& folder, const std::string& name, Decoys& decoys)
 {
     fs::copy_file(demoMaterial(), folder / (name + ".lumf"));
     fs::create_directory(folder / name);
+    decoys.plantMirrored(folder / (name + ".lumf"));
     using Vistrel::Viewer::Control::Materials::MaterialsControl;
     MaterialsControl control;
     const auto recorder = list<Libraries::Materials::Descriptor::MaterialDescriptorListPtr>(
@@ -181,10 +332,11 @@ void materialListing(const fs::path& folder, const std::string& name)
         std::find(events.begin(), events.end(), "Processing " + name + ".lumf"), events.end());
 }
 
-void materialLoading(const fs::path& folder, const std::string& name)
+void materialLoading(const fs::path& folder, const std::string& name, Decoys& decoys)
 {
     const fs::path file = folder / (name + ".lumf");
     fs::copy_file(demoMaterial(), file);
+    decoys.plantAround(file);
     const auto blob = MIRAVEL::mview::LumfMaterial::createBlobSource(
         ov::path_to_wstring(file), "Demo Checker", 0);
     ASSERT_NE(blob, nullptr);
@@ -193,13 +345,21 @@ void materialLoading(const fs::path& folder, const std::string& name)
         MIRAVEL::mview::LumfMaterial::create());
     material->loadFromFileItem(ov::path_to_wstring(file), "", -1, nullptr, true, true);
     EXPECT_FALSE(material->getName().empty());
+    // As the viewer's material loading calls it.
+    Libraries::Control::Progress::ProgressHandler progress;
+    const auto loaded = Libraries::ViewerLibrary::Control::Controllers::fileMaterialLoader()(
+        file, "", -1, progress);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->getName(), material->getName());
 }
 
-void thumbnailsAndTheirCache(const fs::path& folder, const std::string& name)
+void thumbnailsAndTheirCache(const fs::path& folder, const std::string& name, Decoys& decoys)
 {
     const fs::path file = folder / (name + ".obj");
     std::ofstream(file) << cube;
     const fs::path cache = folder / ("Cache " + name);
+    decoys.plantAround(folder / (name + ".obj.png"));
+    decoys.plantAround(cache / (name + ".obj.png"));
     int renders = 0;
     const auto render = [&renders] {
         ++renders;
@@ -216,9 +376,12 @@ void thumbnailsAndTheirCache(const fs::path& folder, const std::string& name)
     EXPECT_EQ(renders, 1);
 }
 
-void objects(const fs::path& folder, const std::string& name)
+void objects(const fs::path& folder, const std::string& name, Decoys& decoys)
 {
     std::ofstream(folder / (name + ".obj")) << cube;
+    decoys.plantMirrored(folder / (name + ".obj"));
+    const fs::path cached = getUserDataPath("Cache/Thumbnails/Objects") / (name + ".obj.png");
+    decoys.plantAround(cached);
     using Vistrel::Viewer::Control::Objects::ObjectsControl;
     ObjectsControl control;
     const auto recorder = list<Libraries::Scenes::Descriptor::SceneObjectDescriptorListPtr>(
@@ -227,17 +390,17 @@ void objects(const fs::path& folder, const std::string& name)
     ASSERT_EQ(recorder->batches().size(), 1u);
     ASSERT_EQ(recorder->batches()[0]->size(), 1u);
     const auto& object = recorder->batches()[0]->front();
-    EXPECT_EQ(object->name, wide(name));
+    EXPECT_EQ(object->name, shown(name));
     EXPECT_EQ(toPath(object->filePath), folder / (name + ".obj"));
     EXPECT_NE(object->thumbnail, nullptr);
-    EXPECT_TRUE(
-        fs::is_regular_file(getUserDataPath("Cache/Thumbnails/Objects") / (name + ".obj.png")));
+    EXPECT_TRUE(fs::is_regular_file(cached));
 }
 
-void environments(const fs::path& folder, const std::string& name)
+void environments(const fs::path& folder, const std::string& name, Decoys& decoys)
 {
     const fs::path file = folder / (name + ".exr");
     writeSky(file);
+    decoys.plantMirrored(file);
     using namespace Vistrel::Viewer::Control::Environments;
     EnvironmentsControl control;
     const auto recorder = list<EnvironmentDescriptorListPtr>(
@@ -246,10 +409,12 @@ void environments(const fs::path& folder, const std::string& name)
     ASSERT_EQ(recorder->batches().size(), 1u);
     ASSERT_EQ(recorder->batches()[0]->size(), 1u);
     const auto& environment = recorder->batches()[0]->front();
-    EXPECT_EQ(environment->name, wide(name));
+    EXPECT_EQ(environment->name, shown(name));
     EXPECT_EQ(environment->path, file);
 
-    // Chosen from the list, it becomes the scene's light.
+    // Chosen from the list, it becomes the scene's light; listed no more,
+    // twins may lie beside it now.
+    decoys.plantAround(file);
     Libraries::ViewerLibrary::Control::ScenesControl scenes;
     viewer_control_test::ScenesControlRecorder scenesRecorder(scenes);
     scenes.loadEnvironmentMap(toBoostPath(file));
@@ -261,17 +426,19 @@ void environments(const fs::path& folder, const std::string& name)
     EXPECT_EQ(toPath(loaded->path), file);
 }
 
-void sceneLoadAndSave(const fs::path& folder, const std::string& name)
+void sceneLoadAndSave(const fs::path& folder, const std::string& name, Decoys& decoys)
 {
     // The demo's scene keeps no environment: loading adds the default one
-    // from the data root, here the folder itself.
+    // from the data root, the folder itself where its name can be one.
+    const fs::path root = dataRootFor(folder, name);
+    fs::create_directories(root / "Data/Scenes");
+    fs::copy_file(demoRoot / "Data/Scenes/Default Environment.exr",
+        root / "Data/Scenes/Default Environment.exr");
     const fs::path scenes = folder / "Data/Scenes";
     fs::create_directories(scenes);
-    fs::copy_file(
-        demoRoot / "Data/Scenes/Default Environment.exr", scenes / "Default Environment.exr");
     const fs::path scene = scenes / (name + ".mvs");
     fs::copy_file(demoRoot / "Data/Scenes/Default Scene.mvs", scene);
-    qApp->setProperty("DataRootPath", toQString(folder));
+    decoys.plantAround(scene);
     Libraries::Scenes::Descriptor::SceneSyncParameters parameters;
     parameters.defaultEnvironmentMap = L"Data/Scenes/Default Environment.exr";
 
@@ -297,7 +464,7 @@ void sceneLoadAndSave(const fs::path& folder, const std::string& name)
     EXPECT_TRUE(fs::is_regular_file(saved));
 }
 
-void screenshots(const fs::path& folder, const std::string& name)
+void screenshots(const fs::path& folder, const std::string& name, Decoys&)
 {
     Libraries::ViewerLibrary::Control::ScenesControl control;
     viewer_control_test::ScenesControlRecorder recorder(control);
@@ -313,22 +480,37 @@ void screenshots(const fs::path& folder, const std::string& name)
     }
 }
 
-void dataRoot(const fs::path& folder, const std::string&)
+void dataRoot(const fs::path& folder, const std::string& name, Decoys&)
 {
     fs::create_directories(folder / "Data/Lumf");
-    qApp->setProperty("DataRootPath", toQString(folder));
+    QString root;
+    if (refusesName(name, [&] { root = toQString(folder); })) {
+        // Nor does the text Qt would show for it come back as another root.
+        qApp->setProperty("DataRootPath", toDisplayQString(folder));
+        EXPECT_TRUE(refusesName(name, [] { static_cast<void>(getDataRootPath()); }));
+        qApp->setProperty("DataRootPath", QVariant());
+        return;
+    }
+    qApp->setProperty("DataRootPath", root);
     EXPECT_EQ(getDataRootPath(), folder);
     EXPECT_EQ(getDataPath("Data\\Lumf"), folder / "Data/Lumf");
     EXPECT_TRUE(isWritablePath(getDataPath("Data/Lumf/new.mvs")));
     qApp->setProperty("DataRootPath", QVariant());
 }
 
-void settings(const fs::path& folder, const std::string& name)
+void settings(const fs::path& folder, const std::string& name, Decoys&)
 {
     // As the start script writes the material list's folder...
+    const std::string script = "'" + iniValueScript.string() + "' '" + folder.string() + "'";
+    if (!ov::is_utf8_name(folder)) {
+        // ... which it refuses for a name a setting cannot hold, as the
+        // program does.
+        EXPECT_FALSE(MIRAVEL::utils::test::run(script));
+        EXPECT_TRUE(refusesName(name, [&] { toQString(folder); }));
+        return;
+    }
     const fs::path written = folder / (name + ".conf");
-    const std::string value = MIRAVEL::utils::test::capture(
-        "'" + iniValueScript.string() + "' '" + folder.string() + "'", folder);
+    const std::string value = MIRAVEL::utils::test::capture(script, folder);
     std::ofstream(written) << "[Materials]\nPath=" << value << "\n";
     EXPECT_EQ(toPath(QSettings(toQString(written), QSettings::IniFormat)
                          .value(QStringLiteral("Materials/Path"))
@@ -340,15 +522,14 @@ void settings(const fs::path& folder, const std::string& name)
     EXPECT_EQ(toPath(QSettings().value(QStringLiteral("Materials/Path")).toString()), folder);
 }
 
-void definitionsFolder(const fs::path& folder, const std::string& name)
+void definitionsFolder(const fs::path& folder, const std::string& name, Decoys&)
 {
     using namespace Libraries::Materials::MetaData;
-    const fs::path definitions = folder / "Data/Lumf/Definitions";
+    const fs::path definitions = dataRootFor(folder, name) / "Data/Lumf/Definitions";
     fs::create_directories(definitions);
     std::ofstream(definitions / (name + ".xml"))
         << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<LumfMetaDataDefinitions ID=\"S\" "
            "DisplayName=\"Set\" LumfNode=\"Meta\">\n</LumfMetaDataDefinitions>\n";
-    qApp->setProperty("DataRootPath", toQString(folder));
     resetLoadedDefinitionsForTesting();
     const auto sets = LumfMetaDataDefinitions::getInstance();
     qApp->setProperty("DataRootPath", QVariant());
@@ -357,23 +538,24 @@ void definitionsFolder(const fs::path& folder, const std::string& name)
     EXPECT_EQ(toPath((*sets)[0]->getSourcePath()), definitions / (name + ".xml"));
 }
 
-void errorMessages(const fs::path& folder, const std::string& name)
+void errorMessages(const fs::path& folder, const std::string& name, Decoys&)
 {
     using namespace Libraries::Basics::Exceptions;
     const fs::path file = folder / (name + ".lumf");
-    const QString shown = toQString(file);
+    const QString shownPath = toDisplayQString(file);
     const auto messageOf = [](auto exception) {
         return Libraries::View::Exceptions::ErrorHandler::getErrorMessage(
             std::make_exception_ptr(exception));
     };
-    EXPECT_TRUE(messageOf(FilesystemException(FileNotFound, file)).contains(shown));
-    EXPECT_TRUE(messageOf(FileFormatException(toWString(file), L"")).contains(shown));
-    EXPECT_TRUE(messageOf(LumfException(NotALumfFile, toWString(file))).contains(shown));
+    EXPECT_TRUE(messageOf(FilesystemException(FileNotFound, file)).contains(shownPath));
+    EXPECT_TRUE(messageOf(FileFormatException(toWString(file), L"")).contains(shownPath));
+    EXPECT_TRUE(messageOf(LumfException(NotALumfFile, toWString(file))).contains(shownPath));
+    EXPECT_TRUE(messageOf(ov::NameNotUtf8Error(file)).contains(shownPath));
 }
 
 struct Place {
     const char* name;
-    void (*check)(const fs::path& folder, const std::string& name);
+    void (*check)(const fs::path& folder, const std::string& name, Decoys& decoys);
 };
 
 const Place places[] = {
@@ -394,17 +576,31 @@ const Place places[] = {
 class PathNames : public ::testing::TestWithParam<Place> {
 protected:
     static void SetUpTestSuite() { MIRAVEL::mview::registerMaterialClasses(); }
+
+    /// The place, in a folder of the name's own, among the twins of names
+    /// that are not UTF-8.
+    static void checkWith(const std::string& name)
+    {
+        SCOPED_TRACE(printable(name));
+        const MIRAVEL::utils::test::ScratchFolder scratch;
+        const fs::path folder = scratch / name;
+        fs::create_directories(folder);
+        Decoys decoys(name);
+        GetParam().check(folder, name, decoys);
+        decoys.expectUntouched({ scratch.path(), home() });
+    }
 };
 
 TEST_P(PathNames, EveryScriptOfNamesIsTakenAsItIs)
 {
-    for (const std::string& name : names) {
-        SCOPED_TRACE(name);
-        const MIRAVEL::utils::test::ScratchFolder scratch;
-        const fs::path folder = scratch / name;
-        fs::create_directories(folder);
-        GetParam().check(folder, name);
-    }
+    for (const std::string& name : names)
+        checkWith(name);
+}
+
+TEST_P(PathNames, NamesThatAreNotUtf8OpenTheirOwnFileOrAreRefused)
+{
+    for (const std::string& name : nonUtf8Names)
+        checkWith(name);
 }
 
 INSTANTIATE_TEST_SUITE_P(Places, PathNames, ::testing::ValuesIn(places),

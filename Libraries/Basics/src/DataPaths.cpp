@@ -5,12 +5,13 @@
 #include <miravel/utils/Paths.h>
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QStandardPaths>
 #include <QString>
 #include <QVariant>
 
 #include <system_error>
+
+#include <unistd.h>
 
 namespace Libraries::Basics {
 
@@ -18,8 +19,8 @@ namespace {
 
 std::filesystem::path executableFolder()
 {
-    // QCoreApplication::applicationDirPath needs an application object; the
-    // kernel's link names the executable without one.
+    // The kernel's link names the executable with the name's own bytes,
+    // with or without an application object.
     std::error_code error;
     const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
     return error ? std::filesystem::path() : executable.parent_path();
@@ -31,8 +32,8 @@ std::filesystem::path dataRoot()
         const QVariant property = application->property("DataRootPath");
         if (property.isValid() && property.canConvert<QString>())
             return toPath(property.toString());
-        return toPath(QCoreApplication::applicationDirPath());
     }
+    // Qt's application folder would lose a name that is not UTF-8.
     return executableFolder();
 }
 
@@ -82,7 +83,8 @@ bool isWritablePath(const std::filesystem::path& path)
             return false;
         existing = parent;
     }
-    return QFileInfo(toQString(existing)).isWritable();
+    // As QFileInfo::isWritable asks, but with the name's own bytes.
+    return ::access(existing.c_str(), W_OK) == 0;
 }
 
 std::filesystem::path getWritablePathOrDocuments(const std::filesystem::path& path)

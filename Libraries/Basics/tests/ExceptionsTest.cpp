@@ -1,6 +1,7 @@
 #include <Libraries/Basics/Exceptions/Exception.h>
 #include <Libraries/Basics/Exceptions/FilesystemException.h>
 #include <Libraries/Basics/Exceptions/LumfException.h>
+#include <Libraries/Basics/PathText.h>
 #include <Libraries/Basics/TextConversion.h>
 
 #include <boost/filesystem/exception.hpp>
@@ -52,6 +53,9 @@ TEST(Exceptions, MessagesFollowTheirCodeTables)
             L"The file \"/s.lumf\" could not be copied to \"/t/s.lumf\"." },
         { "no unique name", [] { return FilesystemException(NoUniqueFileName, "/d/n"); },
             L"No unique filename found for \"/d/n\"." },
+        { "a byte of a name that is not UTF-8 shows as a replacement",
+            [] { return FilesystemException(FileNotFound, "/d/Caf\xe9"); },
+            L"The file \"/d/Caf\uFFFD\" was not found." },
         { "unknown file-system code",
             [] { return FilesystemException(FilesystemExceptionCode(99), "/x"); },
             L"File system exception 99." },
@@ -95,6 +99,18 @@ TEST(Exceptions, WhatIsLatin1WithQuestionMarksWhileTheMessageKeepsEveryCharacter
     EXPECT_EQ(std::string(error.what()),
         "The file \"/d/?\xF3"
         "d? \xE9.lumf\" was not found.");
+}
+
+TEST(Exceptions, PathsKeepEveryByteOfNamesThatAreNotUtf8)
+{
+    const std::filesystem::path latin1("/d/Caf\xe9.lumf");
+    const std::filesystem::path twin("/d/Caf\xc3\xa9.lumf");
+    const FilesystemException error(FileNotCopied, latin1, twin);
+    EXPECT_EQ(toPath(error.path()), latin1);
+    EXPECT_EQ(toPath(error.targetPath()), twin);
+    const std::filesystem::filesystem_error missing(
+        "open", latin1, std::error_code(ENOENT, std::generic_category()));
+    EXPECT_EQ(toPath(FilesystemException(SystemErrorOnly, &missing).systemError()->path1), latin1);
 }
 
 TEST(Exceptions, FamilyCodesDetailsAndCopies)

@@ -1,11 +1,14 @@
 #include <Libraries/Basics/PathText.h>
 
+#include <ov/base/PathText.h>
+
 #include <gtest/gtest.h>
 
 #include <QString>
 
 #include <boost/filesystem/path.hpp>
 
+#include <functional>
 #include <stdexcept>
 
 using namespace Libraries::Basics;
@@ -16,6 +19,16 @@ namespace {
 const std::string nameBytes = "/D\xc3\xa9mo/\xce\xa9\xce\xbc\xce\xad\xce\xb3\xce\xb1/"
                               "\xe6\x9d\x90\xe6\x96\x99 \xf0\x9f\x98\x80";
 const std::wstring wideName = L"/D\u00e9mo/\u03a9\u03bc\u03ad\u03b3\u03b1/\u6750\u6599 \U0001F600";
+
+void expectNameError(const std::function<void()>& convert, const std::filesystem::path& path)
+{
+    try {
+        convert();
+        ADD_FAILURE() << "no exception";
+    } catch (const ov::NameNotUtf8Error& error) {
+        EXPECT_EQ(error.path(), path);
+    }
+}
 
 TEST(PathText, EveryFormOfANameIsItsUtf8Bytes)
 {
@@ -33,13 +46,41 @@ TEST(PathText, EveryFormOfANameIsItsUtf8Bytes)
     EXPECT_EQ(toQString(boostPath), text);
     EXPECT_EQ(toWString(path), wideName);
     EXPECT_EQ(toWString(boostPath), wideName);
+    EXPECT_EQ(toDisplayQString(path), text);
 }
 
-TEST(PathText, NamesThatAreNotUtf8AreShownByteByByteAndTextsNoFileCanHaveAreRefused)
+TEST(PathText, NamesThatAreNotUtf8PassThroughWideTextsAndAreRefusedAsQStrings)
 {
-    const std::filesystem::path latin1("/caf\xe9");
-    EXPECT_EQ(toWString(latin1), L"/caf\u00e9");
-    EXPECT_EQ(toQString(latin1), QStringLiteral("/caf\u00e9"));
+    // Beside a name whose bytes are not UTF-8 lie the names it would turn
+    // into if read as Latin-1 or as Qt shows it.
+    const std::string names[] = { "/d/Caf\xe9", "/d/Caf\xc3", "/d/\xff\xfe" };
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        const std::filesystem::path path(name);
+        const boost::filesystem::path boostPath(name);
+        EXPECT_EQ(toPath(toWString(path)), path);
+        EXPECT_EQ(toBoostPath(toWString(boostPath)), boostPath);
+        expectNameError([&] { toQString(path); }, path);
+        expectNameError([&] { toQString(boostPath); }, path);
+        // Shown, each byte that is not UTF-8 is a replacement character; given
+        // back, such a text is refused rather than read as another name.
+        const QString shown = toDisplayQString(path);
+        EXPECT_TRUE(shown.startsWith(QStringLiteral("/d/")));
+        EXPECT_TRUE(shown.contains(QChar(QChar::ReplacementCharacter)));
+        EXPECT_EQ(toDisplayQString(boostPath), shown);
+        expectNameError([&] { toPath(shown); }, std::filesystem::path(shown.toStdString()));
+        expectNameError([&] { toBoostPath(shown); }, std::filesystem::path(shown.toStdString()));
+    }
+    // Neither does a QString holding a lone surrogate name a file.
+    const QString lone = QStringLiteral("/d/Caf") + QChar(0xDCE9);
+    EXPECT_THROW(toPath(lone), ov::NameNotUtf8Error);
+    // A character above U+FFFF is a pair of surrogates, not a lone one.
+    EXPECT_EQ(
+        toPath(QString::fromUtf8("\xf0\x9f\x98\x80")), std::filesystem::path("\xf0\x9f\x98\x80"));
+}
+
+TEST(PathText, TextsNoFileCanHaveAreRefused)
+{
     EXPECT_THROW(toPath(std::wstring { L'a', wchar_t(0xD800) }), std::range_error);
     EXPECT_THROW(toBoostPath(std::wstring { wchar_t(0xDC00) }), std::range_error);
 }

@@ -9,6 +9,7 @@
 #include <Libraries/View/Exceptions/ErrorHandler.h>
 
 #include <ov/base/LocalizableException.h>
+#include <ov/base/PathText.h>
 
 #include <boost/filesystem/exception.hpp>
 
@@ -129,6 +130,17 @@ TEST(ErrorHandlerTest, EveryExceptionFamilyGetsItsText)
             QStringLiteral("Material \"Wool\" not found in file \"/m.lumf\".") },
         { "lumf 14", thrown(LumfException(static_cast<LumfExceptionCode>(14), L"/m.lumf")),
             QStringLiteral("Lumf exception 14.") },
+        { "name not UTF-8", thrown(ov::NameNotUtf8Error("/d/Caf\xe9.lumf")),
+            QStringLiteral("The file name \"/d/Caf\uFFFD.lumf\" is not valid UTF-8.") },
+        { "format, a name's byte that is not UTF-8",
+            thrown(FileFormatException(ov::path_to_wstring("/d/Caf\xe9.xml"), L"")),
+            QStringLiteral("The file \"/d/Caf\uFFFD.xml\" has an invalid format.") },
+        { "lumf 0, a name's byte that is not UTF-8",
+            thrown(LumfException(NotALumfFile, ov::path_to_wstring("/d/\xff\xfe.lumf"))),
+            QStringLiteral("The file \"/d/\uFFFD\uFFFD.lumf\" is not a valid Lumf file.") },
+        { "code 1, a name's byte that is not UTF-8",
+            thrown(FilesystemException(FileNotFound, "/d/Caf\xc3.lumf")),
+            QStringLiteral("The file \"/d/Caf\uFFFD.lumf\" was not found.") },
         { "process exited",
             thrown(ProcessException(Libraries::Control::Processes::ProcessExited, 3)),
             QStringLiteral("The process exited with code 3.") },

@@ -2,6 +2,7 @@
 #include <Libraries/View/Helpers/DesktopHelper.h>
 #include <Libraries/View/Helpers/GridBuilders.h>
 #include <Libraries/View/Helpers/GridUtilities.h>
+#include <Libraries/View/Helpers/LocalFileUrls.h>
 #include <Libraries/View/Helpers/TextConversions.h>
 #include <Libraries/View/Helpers/WindowHelpers.h>
 #include <Libraries/View/Widgets/DoubleSlider.h>
@@ -229,6 +230,41 @@ TEST(DesktopHelperTest, HandsTheFileToTheDesktopAsALocalFile)
     ASSERT_EQ(recorder.opened.size(), 1);
     EXPECT_TRUE(recorder.opened.front().isLocalFile());
     EXPECT_EQ(recorder.opened.front().toLocalFile(), QStringLiteral("/docs/guide #2 100%.pdf"));
+}
+
+TEST(DesktopHelperTest, ANameThatIsNotUtf8ReachesTheDesktopWithItsOwnBytes)
+{
+    UrlRecorder recorder;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &recorder, "open");
+    // Beside it may lie "Caf\u00e9.pdf", which a text address would name.
+    DesktopHelper::openFile(nullptr, boost::filesystem::path("/docs/Caf\xe9.pdf"));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    ASSERT_EQ(recorder.opened.size(), 1);
+    EXPECT_TRUE(recorder.opened.front().isLocalFile());
+    EXPECT_EQ(recorder.opened.front().toEncoded(), QByteArrayLiteral("file:///docs/Caf%E9.pdf"));
+}
+
+TEST(LocalFileUrlsTest, AddressesKeepTheBytesOfEveryName)
+{
+    const std::filesystem::path names[] = {
+        "/d/Caf\xe9.obj",
+        "/d/Caf\xc3.obj",
+        "/d/\xff\xfe",
+        "/d/Caf\xc3\xa9 #2 100%.obj",
+    };
+    for (const auto& name : names) {
+        SCOPED_TRACE(name.native());
+        const QUrl url = localFileUrl(name);
+        EXPECT_TRUE(url.isLocalFile());
+        EXPECT_EQ(localFilePath(url), name);
+    }
+    // As a file manager drops them: the name's bytes percent-encoded.
+    EXPECT_EQ(localFilePath(QUrl(QStringLiteral("file:///d/Caf%E9.obj"))),
+        std::filesystem::path("/d/Caf\xe9.obj"));
+    EXPECT_EQ(localFilePath(QUrl::fromLocalFile(QStringLiteral("/d/Caf\u00e9 #1.obj"))),
+        std::filesystem::path("/d/Caf\xc3\xa9 #1.obj"));
+    EXPECT_EQ(localFilePath(QUrl(QStringLiteral("https://example.invalid/a.obj"))),
+        std::filesystem::path());
 }
 
 } // namespace

@@ -9,6 +9,10 @@ namespace Vistrel {
 struct CommandLine {
     /// The last argument that is no option; empty for none.
     QString fileToOpen;
+    /// Its index among the arguments, 0 for none: the file is opened by the
+    /// argument's own bytes, as Qt's text shows a byte that is not UTF-8 as
+    /// U+FFFD.
+    int fileArgument = 0;
     /// After the last "--appdir="; empty for none (or an empty folder).
     QString dataRoot;
     /// "--disable-sig" in any letter case: no hand-over to, and none from,

@@ -3,17 +3,21 @@
 #include "Main/MainResources.h"
 
 #include <Libraries/Basics/DataPaths.h>
+#include <Libraries/Basics/PathText.h>
 #include <Libraries/View/Application/LanguageSetting.h>
 #include <Libraries/View/Helpers/IconPixmaps.h>
 #include <miravel/utils/Paths.h>
 
-#include <QFile>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QTextBrowser>
 #include <QVBoxLayout>
+
+#include <fstream>
+#include <iterator>
+#include <string>
 
 namespace Vistrel::View::Dialogs {
 
@@ -80,14 +84,18 @@ void AcknowledgementsDialog::loadAcknowledgements()
         Libraries::Basics::getDataPath("Licenses/All-Licenses.htm"),
         QString::fromStdWString(Libraries::View::Application::readLanguageSetting()).toStdString(),
         "_");
-    QFile file(QString::fromStdString(path.string()));
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Read by the name's own bytes, which a QFile would need as a QString.
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
         m_textBrowser->setHtml(QString());
         return;
     }
-    QString text = QString::fromLatin1(file.readAll());
-    // Relative picture references resolve inside the page's own folder.
-    const QString folder = QString::fromStdString(path.parent_path().generic_string());
+    const std::string bytes { std::istreambuf_iterator<char>(file),
+        std::istreambuf_iterator<char>() };
+    QString text = QString::fromLatin1(bytes.data(), static_cast<int>(bytes.size()));
+    // Relative picture references resolve inside the page's own folder
+    // (which, if its name is not UTF-8, Qt cannot name: they show none).
+    const QString folder = Libraries::Basics::toDisplayQString(path.parent_path());
     text.replace(QStringLiteral("<img src=\""), QStringLiteral("<img src=\"") + folder + "/");
     m_textBrowser->setHtml(text);
 }

@@ -1,5 +1,7 @@
 #include "Main/Dialogs/LanguageChoices.h"
 
+#include <Libraries/Basics/PathText.h>
+
 #include <QLocale>
 #include <QRegularExpression>
 
@@ -21,7 +23,7 @@ QVector<LanguageChoice> listLanguageChoices(const fs::path& folder)
         // Links are left out: a translation is a file the program ships.
         if (!entry->is_regular_file(error) || entry->is_symlink(error))
             continue;
-        const QString name = QString::fromStdString(entry->path().filename().string());
+        const QString name = Libraries::Basics::toDisplayQString(entry->path().filename());
         if (!name.startsWith(QStringLiteral("LumfViewer_")))
             continue;
         const QRegularExpressionMatch match = codeOfName.match(name);

@@ -8,10 +8,13 @@
 #include <Libraries/Scenes/Descriptor/SceneDescriptor.h>
 #include <Libraries/Scenes/Descriptor/SceneOrigin.h>
 #include <Libraries/View/Dialogs/SaveFileDialog.h>
+#include <Libraries/View/Helpers/ChosenPaths.h>
 #include <Libraries/View/Helpers/ScreenHelper.h>
 #include <Libraries/View/Helpers/WindowHelpers.h>
 
 #include <miravel/mview/ToneMappingParameters.h>
+
+#include <ov/base/PathText.h>
 
 #include <QDir>
 #include <QFileDialog>
@@ -29,9 +32,11 @@ namespace Libraries::ViewerLibrary::View::Scene {
 
 namespace {
 
+// A name that is not UTF-8 shows with U+FFFD, which no chosen path takes
+// back (Libraries::View::Helpers::chosenPath).
 QString nativePath(const boost::filesystem::path& path)
 {
-    return Libraries::Basics::toQString(path);
+    return Libraries::Basics::toDisplayQString(path);
 }
 
 QString folderOf(const QString& file)
@@ -41,7 +46,12 @@ QString folderOf(const QString& file)
 
 bool isWritable(const QString& path)
 {
-    return Libraries::Basics::isWritablePath(Libraries::Basics::toPath(path));
+    // A text that shows a name that is not UTF-8 names no file to write.
+    try {
+        return Libraries::Basics::isWritablePath(Libraries::Basics::toPath(path));
+    } catch (const ov::NameNotUtf8Error&) {
+        return false;
+    }
 }
 
 QString documentsFolder()
@@ -221,8 +231,11 @@ void SceneRenderingMainView::onOpenActionTriggered()
 
 void SceneRenderingMainView::openSceneFile(const QString& path)
 {
+    const auto file = Libraries::View::Helpers::chosenPath(this, path);
+    if (!file)
+        return;
     QSettings().setValue(settingsKey("SceneDirectory"), folderOf(path));
-    m_viewModel->openScene(Libraries::Basics::toBoostPath(path));
+    m_viewModel->openScene(Libraries::Basics::toBoostPath(*file));
 }
 
 void SceneRenderingMainView::onSaveActionTriggered()
@@ -231,7 +244,8 @@ void SceneRenderingMainView::onSaveActionTriggered()
     if (!sceneData)
         return;
     const auto* origin = fileOriginOf(*sceneData);
-    if (origin && !origin->getPath().empty() && isWritable(nativePath(origin->getPath()))) {
+    if (origin && !origin->getPath().empty()
+        && Libraries::Basics::isWritablePath(Libraries::Basics::toPath(origin->getPath()))) {
         m_viewModel->saveScene(origin->getPath());
         return;
     }
@@ -282,8 +296,11 @@ void SceneRenderingMainView::onSaveAsActionTriggered()
 
 void SceneRenderingMainView::saveSceneAs(const QString& path)
 {
+    const auto file = Libraries::View::Helpers::chosenPath(this, path);
+    if (!file)
+        return;
     QSettings().setValue(settingsKey("SceneDirectory"), folderOf(path));
-    m_viewModel->saveScene(Libraries::Basics::toBoostPath(path));
+    m_viewModel->saveScene(Libraries::Basics::toBoostPath(*file));
 }
 
 void SceneRenderingMainView::onCloseActionTriggered()
@@ -305,6 +322,9 @@ void SceneRenderingMainView::onScreenshotActionTriggered()
 
 void SceneRenderingMainView::saveScreenshotTo(const QString& path)
 {
+    const auto file = Libraries::View::Helpers::chosenPath(this, path);
+    if (!file)
+        return;
     QSettings().setValue(settingsKey("ScreenshotDirectory"), folderOf(path));
     const QString suffix = QFileInfo(path).suffix();
     const QString extension = suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix;
@@ -321,7 +341,7 @@ void SceneRenderingMainView::saveScreenshotTo(const QString& path)
         picture = m_sceneView->readFramebufferFloat();
     else
         picture = m_sceneView->grabFramebuffer8Bit();
-    m_viewModel->saveScreenshot(picture, Libraries::Basics::toBoostPath(path));
+    m_viewModel->saveScreenshot(picture, Libraries::Basics::toBoostPath(*file));
 }
 
 void SceneRenderingMainView::onFullScreenModeTriggered(bool fullScreenMode)

@@ -6,9 +6,12 @@
 
 #include <Libraries/Basics/DataPaths.h>
 #include <Libraries/Basics/PathText.h>
+#include <Libraries/View/Helpers/ChosenPaths.h>
 #include <Libraries/View/Helpers/GridBuilders.h>
 #include <Libraries/View/Helpers/WindowHelpers.h>
 #include <miravel/mview/Scene.h>
+
+#include <ov/base/PathText.h>
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -107,7 +110,7 @@ QString IlluminationSettingsPage::environmentMapDirectory() const
         = Libraries::Basics::getDataPath(m_viewModel->getConfiguration().defaultEnvironmentPath);
     return QSettings()
         .value(settingsKey(*m_viewModel, "EnvironmentMapDirectory"),
-            QString::fromStdString(defaultMap.string()))
+            Libraries::Basics::toDisplayQString(defaultMap))
         .toString();
 }
 
@@ -116,16 +119,22 @@ void IlluminationSettingsPage::onLoadButtonClicked()
     const QString chosen = QFileDialog::getOpenFileName(
         Libraries::View::Helpers::getTopLevelParent(this), tr("Load Environment Map"),
         environmentMapDirectory(), tr("HDR Image Files (*.hdr *.exr);;All Files (*.*)"));
-    loadEnvironmentMapFile(chosen.toStdString());
+    if (chosen.isEmpty())
+        return;
+    if (const auto file = Libraries::View::Helpers::chosenPath(this, chosen))
+        loadEnvironmentMapFile(*file);
 }
 
 void IlluminationSettingsPage::loadEnvironmentMapFile(const std::filesystem::path& path)
 {
     if (path.empty())
         return;
-    QSettings().setValue(settingsKey(*m_viewModel, "EnvironmentMapDirectory"),
-        QString::fromStdString(path.parent_path().string()));
-    m_viewModel->loadEnvironmentMap(boost::filesystem::path(path.string()));
+    // A setting is text, which would turn a name that is not UTF-8 into
+    // another; such a folder is not kept.
+    if (ov::is_utf8_name(path.parent_path()))
+        QSettings().setValue(settingsKey(*m_viewModel, "EnvironmentMapDirectory"),
+            Libraries::Basics::toQString(path.parent_path()));
+    m_viewModel->loadEnvironmentMap(boost::filesystem::path(path.native()));
 }
 
 void IlluminationSettingsPage::onOptionButtonClicked()
@@ -152,8 +161,8 @@ void IlluminationSettingsPage::onSceneStateChanged()
 {
     const auto scene = m_viewModel->getSceneWithoutContext();
     m_environmentNameField->setText(scene
-            ? QString::fromStdString(
-                Libraries::Basics::toPath(scene->getEnvironmentPath()).stem().string())
+            ? Libraries::Basics::toDisplayQString(
+                Libraries::Basics::toPath(scene->getEnvironmentPath()).stem())
             : QString());
     updateControls();
 }

@@ -13,6 +13,8 @@
 #include <Libraries/Scenes/ObjectListViews/SceneObjectListView.h>
 #include <Libraries/Scenes/ObjectLists/SceneObjectList.h>
 #include <Libraries/Scenes/ObjectLists/SceneObjectListEntry.h>
+#include <Libraries/View/Helpers/ChosenPaths.h>
+#include <Libraries/View/Helpers/LocalFileUrls.h>
 #include <Libraries/View/Helpers/WindowHelpers.h>
 #include <Libraries/View/Widgets/ShrinkBox.h>
 #include <miravel/mview/Scene.h>
@@ -30,6 +32,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <filesystem>
+#include <system_error>
+#include <vector>
 
 namespace Libraries::ViewerLibrary::View::Settings {
 
@@ -51,10 +56,10 @@ bool isObjectFile(const QString& path)
     return path.endsWith(objectExtension, Qt::CaseInsensitive);
 }
 
-Control::Data::PathListPtr toPathList(const QStringList& files)
+Control::Data::PathListPtr toPathList(const std::vector<std::filesystem::path>& files)
 {
     auto paths = std::make_shared<Control::Data::PathListPtr::element_type>();
-    for (const QString& file : files)
+    for (const std::filesystem::path& file : files)
         paths->push_back(
             std::make_shared<boost::filesystem::path>(Libraries::Basics::toBoostPath(file)));
     return paths;
@@ -181,9 +186,9 @@ void ObjectsListView::onFilesDropped(const QMimeData* mimeData, int position)
     if (!mimeData || !mimeData->hasUrls())
         return;
     activateWindow();
-    QStringList files;
+    std::vector<std::filesystem::path> files;
     for (const QUrl& url : mimeData->urls())
-        files.push_back(url.toLocalFile());
+        files.push_back(Libraries::View::Helpers::localFilePath(url));
     m_viewModel->loadObjectFiles(toPathList(files), position, false);
 }
 
@@ -262,12 +267,17 @@ void ObjectsListView::onLoadActionTriggered()
     dialog.setFileMode(QFileDialog::ExistingFiles);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    const QStringList files = dialog.selectedFiles();
-    if (files.isEmpty())
+    const QStringList chosen = dialog.selectedFiles();
+    if (chosen.isEmpty())
         return;
     QSettings().setValue(settingsKey(*m_viewModel, "ObjectsDirectory"),
-        QDir::toNativeSeparators(QFileInfo(files.front()).absolutePath()));
-    m_viewModel->loadObjectFiles(toPathList(files), appendPosition, false);
+        QDir::toNativeSeparators(QFileInfo(chosen.front()).absolutePath()));
+    std::vector<std::filesystem::path> files;
+    for (const QString& text : chosen)
+        if (const auto file = Libraries::View::Helpers::chosenPath(this, text))
+            files.push_back(*file);
+    if (!files.empty())
+        m_viewModel->loadObjectFiles(toPathList(files), appendPosition, false);
 }
 
 void ObjectsListView::onRemoveActionTriggered()
@@ -301,12 +311,14 @@ void ObjectsListView::onOpenInExplorerActionTriggered()
     if (file.empty())
         return;
     // The desktop opens folders, not a selection within one: the file's
-    // folder is shown.
-    const QString folder = QFileInfo(Libraries::Basics::toQString(file)).absolutePath();
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
+    // folder is shown, named by its own bytes.
+    std::error_code error;
+    const std::filesystem::path folder
+        = std::filesystem::absolute(Libraries::Basics::toPath(file), error).parent_path();
+    if (!QDesktopServices::openUrl(Libraries::View::Helpers::localFileUrl(folder)))
         QMessageBox::critical(Libraries::View::Helpers::getTopLevelParent(this), QString(),
             tr("The path \"%1\" cannot be opened in the explorer.")
-                .arg(QDir::toNativeSeparators(folder)));
+                .arg(Libraries::Basics::toDisplayQString(folder)));
 }
 
 void ObjectsListView::onSelectAllActionTriggered()

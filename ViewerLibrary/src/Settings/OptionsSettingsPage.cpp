@@ -4,6 +4,7 @@
 
 #include <ViewerLibrary/ViewModel/Rendering/SceneRenderingBaseViewModel.h>
 
+#include <Libraries/Basics/PathText.h>
 #include <Libraries/View/Helpers/GridBuilders.h>
 #include <Libraries/View/Helpers/ScreenHelper.h>
 
@@ -107,7 +108,7 @@ DisplayProfileStatus OptionsSettingsPage::describeDisplayProfile(
     const std::filesystem::path& configured, const std::filesystem::path& used)
 {
     if (configured == used && !used.empty())
-        return { QString::fromStdString(used.filename().string()), QString() };
+        return { Libraries::Basics::toDisplayQString(used.filename()), QString() };
     DisplayProfileStatus status { tr("(Generic sRGB Profile)"), QString() };
     std::error_code error;
     if (configured.empty())
@@ -117,12 +118,12 @@ DisplayProfileStatus OptionsSettingsPage::describeDisplayProfile(
         status.warning = tr("The display profile \"%1\", configured in the system's colour "
                             "management settings, is not used, as it has an unsupported "
                             "format.\nPlease calibrate your display for best results.")
-                             .arg(QString::fromStdString(configured.filename().string()));
+                             .arg(Libraries::Basics::toDisplayQString(configured.filename()));
     else
         status.warning = tr("The display profile \"%1\", configured in the system's colour "
                             "management settings, could not be found.\nPlease check the system "
                             "settings and calibrate your display for best results.")
-                             .arg(QString::fromStdString(configured.string()));
+                             .arg(Libraries::Basics::toDisplayQString(configured));
     return status;
 }
 

@@ -4,12 +4,14 @@
 
 #include <ViewerLibrary/ViewModel/Rendering/SceneRenderingBaseViewModel.h>
 
+#include <Libraries/Basics/PathText.h>
 #include <Libraries/Scenes/Descriptor/SceneDescriptor.h>
 #include <Libraries/Scenes/Descriptor/SceneOrigin.h>
 #include <Libraries/View/Helpers/GridBuilders.h>
 
+#include <ov/base/PathText.h>
+
 #include <QCheckBox>
-#include <QDir>
 #include <QGridLayout>
 #include <QLineEdit>
 #include <QSettings>
@@ -69,7 +71,12 @@ void SceneSettingsPage::onSceneUpdated()
     const auto* origin = fileOrigin(m_viewModel->getSceneData().get());
     if (!origin || origin->getPath().empty())
         return;
-    m_lastScene = QDir::toNativeSeparators(QString::fromStdString(origin->getPath().string()));
+    // A setting is text, which would turn a name that is not UTF-8 into
+    // another: such a scene is not kept as the last one.
+    const std::filesystem::path scene = Libraries::Basics::toPath(origin->getPath());
+    if (!ov::is_utf8_name(scene))
+        return;
+    m_lastScene = Libraries::Basics::toQString(scene);
     onReloadModeChanged();
 }
 
@@ -97,12 +104,11 @@ void SceneSettingsPage::updateFields()
         m_folderField->clear();
         return;
     }
-    QString file = QString::fromStdString(origin->getPath().filename().string());
+    QString file = Libraries::Basics::toDisplayQString(origin->getPath().filename());
     if (m_viewModel->isSceneModified() && !file.isEmpty())
         file += QStringLiteral("*");
     m_fileField->setText(file);
-    m_folderField->setText(
-        QDir::toNativeSeparators(QString::fromStdString(origin->getPath().parent_path().string())));
+    m_folderField->setText(Libraries::Basics::toDisplayQString(origin->getPath().parent_path()));
 }
 
 } // namespace Libraries::ViewerLibrary::View::Settings

@@ -215,15 +215,3 @@ TEST(StringConversion, SiSizeRoundsHalfUpWithinTheChosenUnit)
     for (const auto& [count, expected] : cases)
         EXPECT_EQ(ov::to_SI_size(count), expected) << count;
 }
-
-TEST(PathText, NamesOfEveryScriptAreTheirUtf8BytesWhateverTheLocale)
-{
-    // The standard conversions would go through the "C" locale here and
-    // refuse every one of these names.
-    const std::wstring name = L"/d\u00e9mo/\u03a9\u03bc\u03ad\u03b3\u03b1/\u6750\u6599 " + grinning;
-    const std::string bytes = "/d\xc3\xa9mo/\xce\xa9\xce\xbc\xce\xad\xce\xb3\xce\xb1/"
-                              "\xe6\x9d\x90\xe6\x96\x99 \xf0\x9f\x98\x80";
-    EXPECT_EQ(ov::to_path(name).native(), bytes);
-    EXPECT_EQ(ov::wstring_to_path(name)->native(), bytes);
-    EXPECT_EQ(ov::path_to_wstring(std::filesystem::path(bytes)), name);
-}

@@ -44,7 +44,8 @@ std::wstring PathOption::getPathText() const
 
 LocalizableString PathOption::getValue() const
 {
-    return LocalizableString(getPathText());
+    // Shown, not read back: a byte of a name that is not UTF-8 is U+FFFD.
+    return LocalizableString(without_carried_bytes(getPathText()));
 }
 
 OptionNameValue PathOption::getNameValue() const

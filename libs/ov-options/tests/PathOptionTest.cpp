@@ -109,9 +109,15 @@ TEST_F(PathOptions, ValueTextUsesForwardSlashesAndUtf8Names)
     EXPECT_EQ(option.getNameValue().value, L"C:/data/caf\u00e9.png");
     EXPECT_EQ(option.getValue().untranslated(), L"C:/data/caf\u00e9.png");
 
-    // Names that are not UTF-8 still show.
-    option.setPath(temp.path() / "\xff.png");
-    EXPECT_NE(option.getNameValue().value.find(L"\u00ff.png"), std::wstring::npos);
+    // A name that is not UTF-8 keeps its bytes through the name-value text,
+    // never turning into the name they would read as in Latin-1 ("\u00ff"),
+    // and shows its byte as U+FFFD.
+    const fs::path foreign = temp.path() / "\xff.png";
+    option.setPath(foreign);
+    TestOption<PathOption> copy(L"G", L"N");
+    ASSERT_TRUE(copy.tryAssign(option.getNameValue()));
+    EXPECT_EQ(copy.getPath(), foreign);
+    EXPECT_NE(option.getValue().untranslated().find(L"\uFFFD.png"), std::wstring::npos);
 }
 
 TEST_F(PathOptions, AssignmentFromAnotherOptionAppliesTheRule)

@@ -112,7 +112,7 @@ bool EnvironmentLightRecord::save(const std::filesystem::path& path) const
     if (!isValid())
         return false;
     const std::wstring failure
-        = L" - Could not save directional lights cache file " + ov::path_to_wstring(path);
+        = L" - Could not save directional lights cache file " + ov::path_to_display_wstring(path);
     try {
         if (path.has_parent_path())
             std::filesystem::create_directories(path.parent_path());
@@ -386,11 +386,11 @@ bool loadLightCache(EnvironmentLightRecord& record, const std::filesystem::path&
     std::error_code error;
     if (!std::filesystem::exists(path, error) || error) {
         log(base::logging::Severity::info,
-            L"Did not find directional lights cache file " + ov::path_to_wstring(path));
+            L"Did not find directional lights cache file " + ov::path_to_display_wstring(path));
         return false;
     }
     log(base::logging::Severity::info,
-        L"Found directional lights cache file " + ov::path_to_wstring(path));
+        L"Found directional lights cache file " + ov::path_to_display_wstring(path));
     try {
         std::ifstream in(path);
         in.imbue(std::locale::classic());

@@ -290,7 +290,8 @@ void GLSLBase::buildProgram(const RenderSettings& settings, Scene* scene, Materi
                     text << in.rdbuf();
                     m_fragmentShader.setSource(text.str());
                     log(base::logging::Severity::warning,
-                        L"Loaded debug fragment shader from " + ov::path_to_wstring(debugFile));
+                        L"Loaded debug fragment shader from "
+                            + ov::path_to_display_wstring(debugFile));
                     loaded = !m_fragmentShader.getSource().empty();
                 }
             }
@@ -331,7 +332,8 @@ void GLSLBase::buildProgram(const RenderSettings& settings, Scene* scene, Materi
                     }
                     if (written)
                         log(base::logging::Severity::info,
-                            L"Wrote debug fragment shader to " + ov::path_to_wstring(debugFile));
+                            L"Wrote debug fragment shader to "
+                                + ov::path_to_display_wstring(debugFile));
                 }
             }
             m_program.setFragmentShader(&m_fragmentShader);

@@ -90,7 +90,7 @@ void LegacyMaterial::load(const std::wstring& path)
     m_sourcePath.clear();
     m_temporaryFile.reset();
     m_sourcePath = ov::to_path(path);
-    setName(ov::path_to_wstring(m_sourcePath.filename()));
+    setName(ov::path_to_display_wstring(m_sourcePath.filename()));
     openDecoder();
     initFromDecoder();
 }

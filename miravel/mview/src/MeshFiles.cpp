@@ -6,6 +6,7 @@
 #include <miravel/utils/Progress.h>
 
 #include <ov/base/Error.h>
+#include <ov/base/PathText.h>
 #include <ov/base/StringConversion.h>
 
 #include <istream>
@@ -119,7 +120,7 @@ float TriangleMeshObject::load(const std::filesystem::path& path)
     readObj(path, mesh);
     complete(mesh);
     setMesh(std::move(mesh));
-    setName(ov::utf8_to_wstring(path.filename().string()));
+    setName(ov::path_to_display_wstring(path.filename()));
     return getUnitsPerTexCoord();
 }
 
@@ -128,7 +129,7 @@ std::vector<std::shared_ptr<TriangleMeshObject>> loadTriangleMeshObjects(
 {
     checkExists(path);
     std::vector<std::shared_ptr<Mesh>> meshes = readObjGroups(path);
-    const std::wstring stem = ov::utf8_to_wstring(path.stem().string());
+    const std::wstring stem = ov::path_to_display_wstring(path.stem());
     std::vector<std::shared_ptr<TriangleMeshObject>> objects;
     int unnamed = 0;
     for (const std::shared_ptr<Mesh>& mesh : meshes) {

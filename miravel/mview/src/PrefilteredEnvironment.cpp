@@ -91,7 +91,7 @@ void readCachedMap(
     if (!std::filesystem::exists(path, error))
         return;
     log(base::logging::Severity::info,
-        L"Found cached prefiltered environment " + ov::path_to_wstring(path));
+        L"Found cached prefiltered environment " + ov::path_to_display_wstring(path));
     try {
         if (!utils::readImageWithHeader(path, target, nullptr))
             target.clear();
@@ -118,7 +118,8 @@ void writeCachedMap(
     }
     if (!written)
         log(base::logging::Severity::warning,
-            L"Could not write prefiltered environment cache file " + ov::path_to_wstring(path));
+            L"Could not write prefiltered environment cache file "
+                + ov::path_to_display_wstring(path));
 }
 
 GaussParams gaussParams(double angleDegrees)

@@ -167,8 +167,8 @@ void SceneEnvironment::setEnvironmentMap(
     m_folder = ov::path_to_wstring(path.parent_path());
     if (nonFinite != 0) {
         MIRAVEL_LOG(utils::getGlobalLogger(), base::logging::Severity::warning)
-            << L"Environment picture " << m_fileName << L": " << nonFinite
-            << L" non-finite pixel values (NaN or infinite) counted as 0";
+            << L"Environment picture " << ov::without_carried_bytes(m_fileName) << L": "
+            << nonFinite << L" non-finite pixel values (NaN or infinite) counted as 0";
     }
     if (clamped != 0) {
         MIRAVEL_LOG(utils::getGlobalLogger(), base::logging::Severity::warning)

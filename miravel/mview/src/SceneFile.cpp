@@ -227,6 +227,16 @@ void write(Scene& scene, const std::filesystem::path& path, const SceneInfo& sce
         if (displayName.size() > kMaxDisplayNameBytes)
             throw Error("display name may not be longer than 2048 bytes in UTF8!");
     }
+    // The picture is written from where the scene keeps it, not from a copy.
+    const utils::Texture<float>& environment = scene.getEnvironment().getMap().getLatLong();
+    const std::uint32_t hasEnvironment
+        = !environment.isEmpty() && sceneInfo.saveEnvironment ? 1 : 0;
+    // The file keeps the environment's path as text, where a byte that is
+    // not UTF-8 would come back as "?", naming another file: refused before
+    // the file is touched.
+    const std::wstring environmentPath = hasEnvironment ? scene.getEnvironmentPath() : L"";
+    if (ov::carries_non_utf8_bytes(environmentPath))
+        throw ov::NameNotUtf8Error(ov::to_path(environmentPath));
     ReplacingFileStream file(path);
     std::ostream& stream = file.stream();
     writeBytes(stream, kMagic, 4);
@@ -235,10 +245,6 @@ void write(Scene& scene, const std::filesystem::path& path, const SceneInfo& sce
         writeValue(stream, static_cast<std::uint16_t>(displayName.size()));
         writeBytes(stream, displayName.data(), displayName.size());
     }
-    // The picture is written from where the scene keeps it, not from a copy.
-    const utils::Texture<float>& environment = scene.getEnvironment().getMap().getLatLong();
-    const std::uint32_t hasEnvironment
-        = !environment.isEmpty() && sceneInfo.saveEnvironment ? 1 : 0;
     const auto& materials = scene.getMaterials().getMaterials();
     const auto& objects = scene.getObjects().getObjects();
     const std::uint32_t hasCamera = sceneInfo.saveCamera ? 1 : 0;
@@ -250,7 +256,7 @@ void write(Scene& scene, const std::filesystem::path& path, const SceneInfo& sce
     if (hasEnvironment) {
         if (progress)
             progress->setActionText(L"Writing environment map...");
-        writeEnvironment(stream, environment, scene.getEnvironmentPath());
+        writeEnvironment(stream, environment, environmentPath);
         steps.step();
     }
     writeColorMetaData(stream, scene.getEnvironmentColorMetaData());

@@ -14,6 +14,7 @@
 #include <miravel/utils/ColorMetaData.h>
 #include <miravel/utils/Progress.h>
 
+#include <ov/base/PathText.h>
 #include <ov/color/Wavelengths.h>
 
 #include <gtest/gtest.h>
@@ -491,6 +492,29 @@ TEST_F(SceneFileTest, AFailingSaveLeavesTheOldFileAndNoTemporaryFile)
         ++entries;
     EXPECT_EQ(entries, 2u); // kept.mvs and folder.mvs
     EXPECT_EQ(readFile(path("kept.mvs")), "previous content");
+}
+
+TEST_F(SceneFileTest, AnEnvironmentNameThatIsNotUtf8IsRefusedBeforeTheFileIsTouched)
+{
+    // The file keeps the name as text, where its byte would come back as
+    // "?" and name another file.
+    writeFile(path("kept.mvs"), "previous content");
+    Scene scene;
+    SceneInfo info;
+    fillScene(scene, info);
+    const fs::path sky = "skies/Caf\xe9.exr";
+    scene.setEnvironmentMap(scene.getEnvironmentPicture(), ov::path_to_wstring(sky));
+    try {
+        SceneFile::write(scene, path("kept.mvs"), info, nullptr);
+        ADD_FAILURE() << "no exception";
+    } catch (const ov::NameNotUtf8Error& error) {
+        EXPECT_EQ(error.path(), sky);
+    }
+    EXPECT_EQ(readFile(path("kept.mvs")), "previous content");
+    // A scene saved without its environment keeps no name of it.
+    info.saveEnvironment = false;
+    EXPECT_EQ(
+        errorOf([&] { SceneFile::write(scene, path("kept.mvs"), info, nullptr); }), "no error");
 }
 
 TEST_F(SceneFileTest, ObjectsFindTheirMaterialByNameThenDefaultThenFirst)

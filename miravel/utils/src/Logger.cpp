@@ -20,8 +20,9 @@ std::wstring quotedPathForLog(const std::filesystem::path& path, bool full) noex
 {
     try {
         // path::wstring() converts with the process locale ("C" unless the
-        // program sets one), which refuses every non-ASCII name.
-        return L" \"" + ov::path_to_wstring(full ? path : path.filename()) + L"\"";
+        // program sets one), which refuses every non-ASCII name; a log line
+        // is text, where a byte that is not UTF-8 shows as U+FFFD.
+        return L" \"" + ov::path_to_display_wstring(full ? path : path.filename()) + L"\"";
     } catch (...) {
         return {};
     }

@@ -67,6 +67,8 @@ TEST(Logger, QuotedPathsTakeUtf8NamesWhateverTheLocale)
                                "e.lumf"),
         L" \"Gr\u00F6\u00DFe.lumf\"");
     EXPECT_EQ(quotedPathForLog("/d\xC3\xA9/x.lumf", true), L" \"/d\u00E9/x.lumf\"");
-    // A name that is not UTF-8 is still shown, byte by byte.
-    EXPECT_EQ(quotedPathForLog("/d/\xE9.lumf"), L" \"\u00E9.lumf\"");
+    // A name that is not UTF-8 is still shown, each such byte as U+FFFD:
+    // read as Latin-1, it would show as its UTF-8 twin "\u00E9.lumf".
+    EXPECT_EQ(quotedPathForLog("/d/\xE9.lumf"), L" \"\uFFFD.lumf\"");
+    EXPECT_EQ(quotedPathForLog("/d/Caf\xC3", true), L" \"/d/Caf\uFFFD\"");
 }

@@ -4,6 +4,8 @@
 
 #include "MessageFormat.h"
 
+#include <ov/base/PathText.h>
+
 #include <utility>
 
 namespace Libraries::Basics::Exceptions {
@@ -12,8 +14,10 @@ Exception::~Exception() = default;
 
 void Exception::setMessage(const std::wstring& message)
 {
-    m_message = message;
-    m_narrowMessage = toLatin1(message);
+    // Paths keep every byte of their names (ov/base/PathText.h); a message
+    // is text for people and logs, where such a byte shows as U+FFFD.
+    m_message = ov::without_carried_bytes(message);
+    m_narrowMessage = toLatin1(m_message);
 }
 
 FileFormatException::FileFormatException(const std::wstring& path, const std::wstring& reason)

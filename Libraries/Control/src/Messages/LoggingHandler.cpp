@@ -42,7 +42,8 @@ void LoggingHandler::handleLogMessage(const LogMessagePtr& message)
             logException(std::current_exception());
         } catch (...) {
             dropWriter(fileWriter);
-            logError(L"Writing to log file failed: " + ov::path_to_wstring(fileWriter->path()));
+            logError(
+                L"Writing to log file failed: " + ov::path_to_display_wstring(fileWriter->path()));
         }
     }
     m_messageLogged(message);

@@ -213,7 +213,7 @@ std::map<std::wstring, int> SingleMaterialDescriptor::getInstrumentCounts() cons
 UnsupportedMaterialDescriptor::UnsupportedMaterialDescriptor(const std::filesystem::path& path)
     : MaterialDescriptor(UnsupportedMaterial)
 {
-    setName(ov::path_to_wstring(path.stem().generic_string()));
+    setName(ov::path_to_display_wstring(path.stem()));
     setOrigin(std::make_shared<UnsupportedFileOrigin>(path));
 }
 

@@ -5,6 +5,7 @@
 
 #include <Libraries/Basics/Exceptions/FilesystemException.h>
 #include <Libraries/Basics/Exceptions/LumfException.h>
+#include <Libraries/Basics/PathText.h>
 #include <Libraries/Basics/TextConversion.h>
 
 #include <lumf/LumfFile.h>
@@ -17,6 +18,8 @@
 #include <lumf/node/MeasurementNodes.h>
 #include <lumf/node/RepresentationNodes.h>
 #include <lumf/resource/RepresentationDescription.h>
+
+#include <ov/base/PathText.h>
 
 #include <boost/algorithm/string/predicate.hpp>
 #include <boost/bind/bind.hpp>
@@ -39,14 +42,17 @@ namespace {
 
 std::wstring wide(const std::filesystem::path& path)
 {
-    return Basics::utf8ToWString(path.generic_string());
+    return Basics::toWString(path);
 }
 
-/// Runs `read`; any exception becomes LumfException 0 for the path.
+/// Runs `read`; any exception but the name error (the name is at fault, not
+/// the file) becomes LumfException 0 for the path.
 template <typename Read> auto asMaterialFileError(const std::filesystem::path& path, Read&& read)
 {
     try {
         return read();
+    } catch (const ov::NameNotUtf8Error&) {
+        throw;
     } catch (...) {
         throw LumfException(LumfExceptionCode::NotALumfFile, wide(path));
     }
@@ -417,7 +423,7 @@ MaterialDescriptorListPtr LumfMaterialHandler::createAllMaterialDescriptors()
 MaterialDescriptorPtr LumfMaterialHandler::createCatalogDescriptor()
 {
     auto descriptor = std::make_shared<MaterialCatalogDescriptor>();
-    descriptor->setName(Basics::utf8ToWString(m_path.stem().string()));
+    descriptor->setName(Basics::toDisplayWString(m_path.stem()));
     auto origin = std::make_shared<LumfCatalogFileOrigin>(m_path);
     origin->setVersion(getFileVersion());
     origin->setLastWriteTime(getLastWriteTime());
@@ -468,7 +474,7 @@ MaterialDescriptorPtr LumfMaterialHandler::createMultiLayeredDescriptor()
 MaterialDescriptorPtr createFolderDescriptor(const std::filesystem::path& folder)
 {
     auto descriptor = std::make_shared<FileSystemFolderDescriptor>();
-    descriptor->setName(Basics::utf8ToWString(folder.filename().string()));
+    descriptor->setName(Basics::toDisplayWString(folder.filename()));
     descriptor->setOrigin(std::make_shared<FolderOrigin>(folder));
     ThumbnailListPtr thumbnails;
     try {

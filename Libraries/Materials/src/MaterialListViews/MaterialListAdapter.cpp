@@ -7,8 +7,6 @@
 
 #include <lumf/resource/RepresentationDescription.h>
 
-#include <QDir>
-
 namespace Libraries::Materials::MaterialListViews {
 
 using Descriptor::MaterialDescriptor;
@@ -32,7 +30,7 @@ const char* const singleCellRow = "<tr><td style='white-space:pre;'>%1</td></tr>
 
 QString nativePath(const std::filesystem::path& path)
 {
-    return QDir::toNativeSeparators(View::Helpers::toQString(path));
+    return View::Helpers::toDisplayQString(path);
 }
 
 QString escapedName(const std::wstring& name)

@@ -177,10 +177,10 @@ void MonitoredMaterialList::renameEntries(const FileSystemMonitoringReport& repo
             const int originType = origin->getTypeCode();
             copy->setOrigin(withPath(*origin, newPath));
             if (copy->getTypeCode() == MaterialDescriptor::FileSystemFolder)
-                copy->setName(Libraries::Basics::toWString(newPath.filename()));
+                copy->setName(Libraries::Basics::toDisplayWString(newPath.filename()));
             else if (originType == Descriptor::MaterialOrigin::LumfCatalogFile
                 || originType == Descriptor::MaterialOrigin::UnsupportedFile)
-                copy->setName(Libraries::Basics::toWString(newPath.stem()));
+                copy->setName(Libraries::Basics::toDisplayWString(newPath.stem()));
         }
         renamed->push_back(copy);
     }

@@ -4,6 +4,7 @@
 
 #include <Libraries/Basics/DataPaths.h>
 #include <Libraries/Basics/Exceptions/Exception.h>
+#include <Libraries/Basics/PathText.h>
 
 #include <QStandardPaths>
 
@@ -34,8 +35,9 @@ std::vector<std::filesystem::path> getDefinitionFolders()
     for (const auto location :
         { QStandardPaths::AppDataLocation, QStandardPaths::AppLocalDataLocation }) {
         const QString folder = QStandardPaths::writableLocation(location);
+        // Refused if Qt shows a name that is not UTF-8, never read as another.
         if (!folder.isEmpty())
-            roots.emplace_back(folder.toStdString());
+            roots.push_back(Basics::toPath(folder));
     }
     std::vector<std::filesystem::path> folders;
     for (const auto& root : roots) {

@@ -2,6 +2,7 @@
 
 #include <Libraries/Basics/Exceptions/Exception.h>
 #include <Libraries/Basics/Exceptions/FilesystemException.h>
+#include <Libraries/Basics/PathText.h>
 #include <Libraries/Basics/TextConversion.h>
 
 #include <lumf/NodeNames.h>
@@ -30,7 +31,7 @@ const std::wstring rootElementName = L"LumfMetaDataDefinitions";
 
 std::wstring wide(const std::filesystem::path& path)
 {
-    return Basics::utf8ToWString(path.string());
+    return Basics::toWString(path);
 }
 
 using detail::attribute;

@@ -16,6 +16,8 @@
 #include <miravel/utils/ImageWithHeader.h>
 #include <miravel/utils/Texture.h>
 
+#include <ov/base/PathText.h>
+
 #include <QString>
 
 #include <boost/date_time/posix_time/conversion.hpp>
@@ -87,7 +89,7 @@ std::shared_ptr<MIRAVEL::mview::Scene> readScene(
 std::filesystem::path previewImagePath(const std::filesystem::path& sceneFile)
 {
     std::filesystem::path preview = sceneFile;
-    const QString extension = Libraries::Basics::toQString(sceneFile.extension());
+    const QString extension = Libraries::Basics::toDisplayQString(sceneFile.extension());
     if (extension.compare(QStringLiteral(".vsc"), Qt::CaseInsensitive) == 0)
         return preview.replace_extension("exr");
     preview += ".exr";
@@ -97,7 +99,7 @@ std::filesystem::path previewImagePath(const std::filesystem::path& sceneFile)
 void describeSceneFile(
     const std::filesystem::path& sceneFile, Descriptor::SceneDescriptor& descriptor)
 {
-    descriptor.setDisplayName(Libraries::Basics::toWString(sceneFile.stem()));
+    descriptor.setDisplayName(Libraries::Basics::toDisplayWString(sceneFile.stem()));
     descriptor.setOrigin(fileOrigin(sceneFile));
 }
 
@@ -160,14 +162,18 @@ void saveSceneFile(const std::filesystem::path& sceneFile,
     const std::uint32_t previousVersion = scene.getFileVersion();
     errno = 0;
     try {
-        scene.setDisplayName(Libraries::Basics::toWString(sceneFile.stem()));
+        scene.setDisplayName(Libraries::Basics::toDisplayWString(sceneFile.stem()));
         scene.resetFileVersion();
         MIRAVEL::mview::SceneFile::write(scene, sceneFile, options, nullptr);
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
         const bool denied = errno == EACCES;
         // The writer left the old file; the live scene keeps its name too.
         scene.setDisplayName(previousName);
         scene.setFileVersion(previousVersion);
+        // A name the file cannot keep is reported as such, not as a failed
+        // write.
+        if (dynamic_cast<const ov::NameNotUtf8Error*>(&error))
+            throw;
         throw FilesystemException(denied ? FilesystemExceptionCode::FileWriteProtected
                                          : FilesystemExceptionCode::FileNotWritable,
             sceneFile);

@@ -1,5 +1,6 @@
 #include <Libraries/Scenes/ObjectListViews/SceneObjectListAdapter.h>
 
+#include <Libraries/Basics/PathText.h>
 #include <Libraries/Materials/MaterialListViews/MaterialListMimeData.h>
 #include <Libraries/Scenes/ObjectListViews/SceneObjectListMimeData.h>
 #include <Libraries/Scenes/ObjectLists/SceneObjectList.h>
@@ -35,7 +36,7 @@ QString centimetres(double millimetres)
 
 QString pathText(const boost::filesystem::path& path)
 {
-    return QString::fromStdString(path.string());
+    return Libraries::Basics::toDisplayQString(path);
 }
 
 } // namespace

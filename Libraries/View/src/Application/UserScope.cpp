@@ -1,5 +1,7 @@
 #include "UserScope.h"
 
+#include <ov/base/PathText.h>
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -13,12 +15,19 @@ namespace Libraries::View::Application {
 
 namespace {
 
+// A folder whose name is not UTF-8 has no QString (Qt would show its bytes
+// as U+FFFD and so name another folder): such a runtime or temporary folder
+// is passed over.
 QString userFolder()
 {
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty())
-        return runtime;
-    return QDir::tempPath() + QStringLiteral("/lumf-viewer-%1").arg(::getuid());
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && ov::is_utf8_name(runtime.toStdString()))
+        return QString::fromUtf8(runtime);
+    const QByteArray temporary = qgetenv("TMPDIR");
+    const QString base = !temporary.isEmpty() && ov::is_utf8_name(temporary.toStdString())
+        ? QDir::tempPath()
+        : QStringLiteral("/tmp");
+    return base + QStringLiteral("/lumf-viewer-%1").arg(::getuid());
 }
 
 } // namespace

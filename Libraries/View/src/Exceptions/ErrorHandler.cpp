@@ -15,6 +15,7 @@
 
 #include <ov/base/Demangle.h>
 #include <ov/base/LocalizableException.h>
+#include <ov/base/PathText.h>
 
 #include <boost/filesystem/exception.hpp>
 
@@ -53,6 +54,8 @@ QString ErrorHandler::getErrorMessage(std::exception_ptr exception)
         return FilesystemErrorHandler::getMessage(filesystem);
     } catch (const boost::filesystem::filesystem_error& filesystem) {
         return FilesystemErrorHandler::getMessage(filesystem);
+    } catch (const ov::NameNotUtf8Error& name) {
+        return FilesystemErrorHandler::getMessage(name);
     } catch (const FileFormatException& format) {
         return FileFormatErrorHandler::getMessage(format);
     } catch (const LumfException& lumf) {

@@ -1,9 +1,10 @@
 #include <Libraries/View/Exceptions/FilesystemErrorHandler.h>
 
 #include <Libraries/Basics/Exceptions/FilesystemException.h>
+#include <Libraries/Basics/PathText.h>
 #include <Libraries/View/Helpers/TextConversions.h>
 
-#include <QDir>
+#include <ov/base/PathText.h>
 
 #include <boost/filesystem/exception.hpp>
 
@@ -74,7 +75,7 @@ QString quotedPaths(QString text, const QString& path1, const QString& path2)
 
 QString pathText(const std::wstring& path)
 {
-    return QDir::toNativeSeparators(QString::fromStdWString(path));
+    return Basics::toDisplayQString(path);
 }
 
 } // namespace
@@ -92,8 +93,14 @@ QString FilesystemErrorHandler::getMessage(const FilesystemException& exception)
 
 QString FilesystemErrorHandler::getMessage(const boost::filesystem::filesystem_error& error)
 {
-    return quotedPaths(getSystemErrorMessage(error), Helpers::toQString(error.path1()),
-        Helpers::toQString(error.path2()));
+    return quotedPaths(getSystemErrorMessage(error), Basics::toDisplayQString(error.path1()),
+        Basics::toDisplayQString(error.path2()));
+}
+
+QString FilesystemErrorHandler::getMessage(const ov::NameNotUtf8Error& error)
+{
+    return tr("The file name \"%1\" is not valid UTF-8.")
+        .arg(Basics::toDisplayQString(error.path()));
 }
 
 QString FilesystemErrorHandler::getCodeMessage(const FilesystemException& exception)

@@ -1,15 +1,14 @@
 #include <Libraries/View/Exceptions/LumfErrorHandler.h>
 
 #include <Libraries/Basics/Exceptions/LumfException.h>
-
-#include <QDir>
+#include <Libraries/Basics/PathText.h>
 
 namespace Libraries::View::Exceptions {
 
 QString LumfErrorHandler::getMessage(const Basics::Exceptions::LumfException& exception)
 {
     using namespace Basics::Exceptions;
-    const QString path = QDir::toNativeSeparators(QString::fromStdWString(exception.path()));
+    const QString path = Basics::toDisplayQString(exception.path());
     const QString argument1 = QString::fromStdWString(exception.argument1());
     const QString argument2 = QString::fromStdWString(exception.argument2());
     const QString argument3 = QString::fromStdWString(exception.argument3());

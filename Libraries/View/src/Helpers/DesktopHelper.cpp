@@ -1,5 +1,6 @@
 #include <Libraries/View/Helpers/DesktopHelper.h>
 
+#include <Libraries/View/Helpers/LocalFileUrls.h>
 #include <Libraries/View/Helpers/TextConversions.h>
 
 #include <boost/filesystem/path.hpp>
@@ -12,12 +13,11 @@ namespace Libraries::View::Helpers {
 
 void DesktopHelper::openFile(QWidget* parent, const boost::filesystem::path& path)
 {
-    const QString text = toQString(path);
-    // fromLocalFile, not "file:///" + text: characters such as "#" or "%" in
-    // a Linux path would otherwise be read as URL syntax.
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(text)))
-        QMessageBox::critical(
-            parent, QString(), tr("The file \"%1\" cannot be opened.").arg(text), QMessageBox::Ok);
+    // The name's own bytes, so that a name that is not UTF-8 reaches the
+    // desktop unchanged.
+    if (!QDesktopServices::openUrl(localFileUrl(toPath(path))))
+        QMessageBox::critical(parent, QString(),
+            tr("The file \"%1\" cannot be opened.").arg(toDisplayQString(path)), QMessageBox::Ok);
 }
 
 } // namespace Libraries::View::Helpers

@@ -14,12 +14,13 @@
 
 #include <lcms2.h>
 
-#include <QFile>
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QPointer>
 #include <QScreen>
 
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <string>
@@ -96,7 +97,7 @@ ScreenHelper::ScreenHelper(QScreen* screen)
     if (bytes) {
         log(base::logging::Severity::info,
             creating + L" using system display profile '"
-                + Libraries::Basics::toWString(m_systemProfilePath.filename()) + L"'");
+                + Libraries::Basics::toDisplayWString(m_systemProfilePath.filename()) + L"'");
         m_profilePath = m_systemProfilePath;
     } else {
         log(base::logging::Severity::info,
@@ -115,13 +116,13 @@ ScreenHelper::ScreenHelper(QScreen* screen)
         } catch (...) {
             log(base::logging::Severity::error,
                 L"ScreenHelper: LUT object creation failed for the given display profile: "
-                    + Libraries::Basics::toWString(m_profilePath));
+                    + Libraries::Basics::toDisplayWString(m_profilePath));
             bytes.reset();
         }
     } else {
         log(base::logging::Severity::error,
             L"ScreenHelper: error reading the default display profile: "
-                + Libraries::Basics::toWString(m_profilePath));
+                + Libraries::Basics::toDisplayWString(m_profilePath));
     }
     if (bytes) {
         m_toneMappingParameters.mode = 4;
@@ -174,13 +175,15 @@ QScreen* ScreenHelper::initialScreen()
 
 ScreenHelper::Bytes ScreenHelper::readFileData(const std::filesystem::path& path)
 {
-    QFile file(toQString(path));
-    if (!file.open(QIODevice::ReadOnly))
+    // Read by the name's own bytes, which a QFile would need as a QString.
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
         return nullptr;
-    const QByteArray content = file.readAll();
-    if (content.isEmpty())
+    std::vector<std::uint8_t> content(
+        (std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (file.bad() || content.empty())
         return nullptr;
-    return std::make_shared<const std::vector<std::uint8_t>>(content.begin(), content.end());
+    return std::make_shared<const std::vector<std::uint8_t>>(std::move(content));
 }
 
 std::filesystem::path ScreenHelper::defaultDisplayProfilePath()

@@ -86,7 +86,7 @@ LoadEnvironmentsController::DescriptorPtr LoadEnvironmentsController::createEnvi
         return nullptr;
     try {
         auto descriptor = std::make_shared<EnvironmentDescriptor>();
-        descriptor->name = Libraries::Basics::toWString(file.stem());
+        descriptor->name = Libraries::Basics::toDisplayWString(file.stem());
         descriptor->path = file;
         descriptor->thumbnail = createEnvironmentThumbnail(file);
         return descriptor;

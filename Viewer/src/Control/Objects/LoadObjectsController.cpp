@@ -36,7 +36,7 @@ LoadObjectsController::DescriptorPtr LoadObjectsController::createObjectDescript
         return nullptr;
     try {
         auto descriptor = std::make_shared<Libraries::Scenes::Descriptor::SceneObjectDescriptor>();
-        descriptor->name = Libraries::Basics::toWString(file.stem());
+        descriptor->name = Libraries::Basics::toDisplayWString(file.stem());
         descriptor->filePath = file;
         descriptor->thumbnail = createObjectThumbnail(file);
         return descriptor;
@@ -55,7 +55,7 @@ BitmapPtr LoadObjectsController::createObjectThumbnail(const std::filesystem::pa
             file, Libraries::Basics::getUserDataPath("Cache/Thumbnails/Objects"), [&file] {
                 auto mesh = std::make_shared<MIRAVEL::mview::TriangleMeshObject>();
                 mesh->load(file);
-                mesh->setName(Libraries::Basics::toWString(file.stem()));
+                mesh->setName(Libraries::Basics::toDisplayWString(file.stem()));
                 mesh->setDoubleSided(true);
                 return Libraries::Scenes::Thumbnails::renderObjectThumbnail(mesh);
             });

@@ -147,7 +147,7 @@ bool EnvironmentListAdapter::dropMimeData(
 
 QString EnvironmentListAdapter::createToolTip(const EnvironmentDescriptor& descriptor)
 {
-    using Libraries::View::Helpers::toQString;
+    using Libraries::View::Helpers::toDisplayQString;
     // File and folder names come from the disk: escaped, a name holding
     // '<' or '&' shows as written instead of changing the tip's markup.
     const QString name = descriptor.isPointLight
@@ -158,10 +158,10 @@ QString EnvironmentListAdapter::createToolTip(const EnvironmentDescriptor& descr
     if (!descriptor.path.empty()) {
         text += QString::fromLatin1(plainRow)
                     .arg(tr("File"))
-                    .arg(toQString(descriptor.path.filename()).toHtmlEscaped());
+                    .arg(toDisplayQString(descriptor.path.filename()).toHtmlEscaped());
         text += QString::fromLatin1(plainRow)
                     .arg(tr("Folder"))
-                    .arg(toQString(descriptor.path.parent_path()).toHtmlEscaped());
+                    .arg(toDisplayQString(descriptor.path.parent_path()).toHtmlEscaped());
     }
     text += QStringLiteral("</table>\n</html>\n");
     return text;

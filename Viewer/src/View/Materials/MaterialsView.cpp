@@ -3,6 +3,7 @@
 #include <Libraries/Basics/PathText.h>
 #include <Libraries/Materials/MaterialLists/MaterialList.h>
 #include <Libraries/Materials/PropertyTreeView/LumfPropertyTreeView.h>
+#include <Libraries/View/Helpers/ChosenPaths.h>
 #include <Libraries/View/Helpers/GridBuilders.h>
 #include <Libraries/View/Widgets/ElideTextField.h>
 #include <Libraries/View/Widgets/IncompressiblePushButton.h>
@@ -10,6 +11,8 @@
 #include <Viewer/View/Materials/MaterialsListView.h>
 #include <Viewer/ViewModel/Materials/MaterialsViewModel.h>
 #include <Viewer/ViewModel/Materials/PropertiesViewModel.h>
+
+#include <ov/base/PathText.h>
 
 #include <QDir>
 #include <QFileDialog>
@@ -99,7 +102,7 @@ void MaterialsView::applyInitialPath()
 {
     if (m_pathField->text().isEmpty())
         return;
-    m_materialsViewModel->setCurrentPath(Libraries::Basics::toPath(m_pathField->text()));
+    listFolderOf(m_pathField->text());
     m_pathField->setModified(false);
 }
 
@@ -107,9 +110,13 @@ void MaterialsView::onCurrentPathChanged(std::filesystem::path currentPath)
 {
     if (!m_applyingPath) {
         const QSignalBlocker blocker(m_pathField);
-        m_pathField->setText(Libraries::Basics::toQString(currentPath));
+        // Shown with U+FFFD, a name that is not UTF-8 is refused if the field
+        // is applied again, never read as another folder; for the same
+        // reason it is not kept as a setting.
+        m_pathField->setText(Libraries::Basics::toDisplayQString(currentPath));
     }
-    QSettings().setValue(pathKey, m_pathField->text());
+    if (ov::is_utf8_name(currentPath))
+        QSettings().setValue(pathKey, m_pathField->text());
 }
 
 void MaterialsView::onSelectionChanged()
@@ -165,7 +172,7 @@ void MaterialsView::onMaterialsPathBrowseButtonClicked()
     const QString folder = QFileDialog::getExistingDirectory(window(),
         tr("Select Materials Folder"), m_pathField->text().trimmed(), QFileDialog::ShowDirsOnly);
     if (!folder.isNull())
-        m_materialsViewModel->setCurrentPath(Libraries::Basics::toPath(folder));
+        listFolderOf(folder);
 }
 
 void MaterialsView::onPropertiesButtonClicked()
@@ -178,9 +185,15 @@ void MaterialsView::onPropertiesButtonClicked()
 void MaterialsView::applyTypedPath()
 {
     m_applyingPath = true;
-    m_materialsViewModel->setCurrentPath(Libraries::Basics::toPath(m_pathField->text()));
+    listFolderOf(m_pathField->text());
     m_pathField->setModified(false);
     m_applyingPath = false;
+}
+
+void MaterialsView::listFolderOf(const QString& text)
+{
+    if (const auto folder = Libraries::View::Helpers::chosenPath(this, text))
+        m_materialsViewModel->setCurrentPath(*folder);
 }
 
 void MaterialsView::postSelectionUpdate()

@@ -4,8 +4,10 @@
 #include <Viewer/View/Rendering/NavigationBar.h>
 #include <Viewer/ViewModel/Rendering/RenderingViewModel.h>
 
+#include <Libraries/Basics/PathText.h>
 #include <Libraries/Scenes/ObjectListViews/SceneObjectListMimeData.h>
 #include <Libraries/Scenes/ObjectLists/SceneObjectList.h>
+#include <Libraries/View/Helpers/LocalFileUrls.h>
 
 #include <miravel/mview/Matrix3.h>
 
@@ -38,11 +40,6 @@ bool isEnvironmentMapExtension(const QString& extension)
 bool isDroppableFileExtension(const QString& extension)
 {
     return extension == QLatin1String(".obj") || isEnvironmentMapExtension(extension);
-}
-
-boost::filesystem::path toBoostPath(const QString& path)
-{
-    return boost::filesystem::path(path.toStdString());
 }
 
 } // namespace
@@ -144,9 +141,10 @@ void SceneRenderingView::dropEvent(QDropEvent* event)
         } else if (mimeData->urls().size() == 1) {
             QMetaObject::invokeMethod(
                 this,
-                [this, path = toBoostPath(mimeData->urls().front().toLocalFile())] {
-                    onFileDropped(path);
-                },
+                [this,
+                    path = boost::filesystem::path(
+                        Libraries::View::Helpers::localFilePath(mimeData->urls().front())
+                            .native())] { onFileDropped(path); },
                 Qt::QueuedConnection);
             accept();
         }
@@ -182,7 +180,7 @@ void SceneRenderingView::onEnvironmentDropped(
 
 void SceneRenderingView::onFileDropped(boost::filesystem::path path)
 {
-    const QString extension = lowerCaseExtension(QString::fromStdString(path.string()));
+    const QString extension = lowerCaseExtension(Libraries::Basics::toDisplayQString(path));
     if (extension == QLatin1String(".obj"))
         loadObjectFile(path);
     else if (isEnvironmentMapExtension(extension))

@@ -95,7 +95,7 @@ LoadEnvironmentObjectsController::createObjectDescriptor(
 {
     auto object = std::make_shared<MIRAVEL::mview::TriangleMeshObject>();
     object->load(entry.objectFile);
-    const std::wstring name = Libraries::Basics::toWString(entry.objectFile.stem());
+    const std::wstring name = Libraries::Basics::toDisplayWString(entry.objectFile.stem());
     object->setName(name);
     object->setDoubleSided(entry.doubleSided);
     object->setUseMaterialTextureTransform(true);
@@ -132,7 +132,7 @@ LoadEnvironmentObjectsController::createMaterialDescriptor(
             values[i] *= factor;
     }
     const auto material
-        = m_materialMaker(picture, Libraries::Basics::toWString(entry.textureFile.stem()));
+        = m_materialMaker(picture, Libraries::Basics::toDisplayWString(entry.textureFile.stem()));
     auto descriptor
         = std::make_shared<Libraries::Materials::Descriptor::SingleMaterialDescriptor>();
     descriptor->setName(material->getName());

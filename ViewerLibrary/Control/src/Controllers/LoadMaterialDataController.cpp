@@ -9,6 +9,8 @@
 #include <miravel/mview/LumfMaterial.h>
 #include <miravel/mview/Material.h>
 
+#include <ov/base/PathText.h>
+
 #include <system_error>
 
 namespace Libraries::ViewerLibrary::Control::Controllers {
@@ -182,6 +184,10 @@ LoadMaterialDataController::MaterialDescriptorPtr LoadMaterialDataController::lo
             clone->setThumbnail(thumbnail, defaultType);
         }
         return clone;
+    } catch (const ov::NameNotUtf8Error&) {
+        // The name is at fault, not the file.
+        reportError(std::current_exception());
+        return nullptr;
     } catch (...) {
         reportError(std::make_exception_ptr(
             LumfException(NotALumfFile, Libraries::Basics::toWString(origin.getPath()))));

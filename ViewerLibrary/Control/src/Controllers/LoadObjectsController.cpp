@@ -27,7 +27,8 @@ using detail::isMissing;
 
 bool isObjFile(const boost::filesystem::path& path)
 {
-    return Libraries::Basics::toQString(path.extension()).toUpper() == QStringLiteral(".OBJ");
+    return Libraries::Basics::toDisplayQString(path.extension()).toUpper()
+        == QStringLiteral(".OBJ");
 }
 
 } // namespace

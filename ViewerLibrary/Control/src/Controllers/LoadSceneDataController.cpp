@@ -14,6 +14,7 @@
 #include <miravel/mview/Scene.h>
 #include <miravel/mview/SceneObject.h>
 
+#include <ov/base/PathText.h>
 #include <ov/base/StringConversion.h>
 
 #include <boost/filesystem/operations.hpp>
@@ -133,6 +134,9 @@ SceneDataDescriptorPtr LoadSceneDataController::readFile() const
     try {
         return Libraries::Scenes::loadSceneFile(std::filesystem::path(m_path.native()), m_options);
     } catch (const FilesystemException&) {
+        throw;
+    } catch (const ov::NameNotUtf8Error&) {
+        // The name is at fault, not the file.
         throw;
     } catch (...) {
         throw FileFormatException(Libraries::Basics::toWString(m_path), {});

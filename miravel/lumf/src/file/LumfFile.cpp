@@ -274,7 +274,7 @@ void LumfFile::openFromPath(const std::filesystem::path& path, bool create)
             "File could not be opened" + describeRoot(path));
     }
     m_path = path;
-    makeRoot("root (" + makeValidNodeName(ov::path_to_wstring(path.stem())) + ")");
+    makeRoot("root (" + makeValidNodeName(ov::path_to_display_wstring(path.stem())) + ")");
     if (!m_readOnly)
         setCompressionLevel(1);
     if (isNew) {

@@ -10,9 +10,10 @@
 namespace Libraries::Basics {
 
 /// The application object's dynamic property "DataRootPath" when it holds
-/// a text, else the folder of the executable (that of /proc/self/exe
-/// without an application object), normalised
-/// (MIRAVEL::utils::absoluteNormalizedPath).
+/// a text, else the folder of the executable (that of /proc/self/exe),
+/// normalised (MIRAVEL::utils::absoluteNormalizedPath). A property text
+/// that holds U+FFFD, as Qt shows a name that is not UTF-8, throws the
+/// name error (PathText.h).
 std::filesystem::path getDataRootPath();
 /// The data root joined with `relative`; "\" separates elements like "/".
 std::filesystem::path getDataPath(const std::filesystem::path& relative);

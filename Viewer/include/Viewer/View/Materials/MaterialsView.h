@@ -58,6 +58,9 @@ private slots:
 
 private:
     void applyTypedPath();
+    /// Lists the folder a text names; a text that shows a name that is not
+    /// UTF-8 (U+FFFD) names none, and an error says so.
+    void listFolderOf(const QString& text);
     void postSelectionUpdate();
 
     ViewModel::Materials::MaterialsViewModel* m_materialsViewModel;

@@ -10,7 +10,9 @@ namespace ov::options {
 /// An option whose value is a file-system path. A path set through `setPath`
 /// must pass `isValidPath` or the option is left empty; by default a path is
 /// valid when it names nothing or a regular file or directory. The value
-/// text is the path with every "\" turned into "/". File-system errors other
+/// text is the path with every "\" turned into "/", a name that is not UTF-8
+/// carried without loss (ov/base/PathText.h) in the name-value text and
+/// shown with U+FFFD by `getValue`. File-system errors other
 /// than a missing entry throw OptionErrorOf<std::filesystem::filesystem_error>
 /// (OptionError.h), with the standard "status" text.
 /// Abstract: a concrete option supplies name, group and clone.

@@ -25,7 +25,8 @@ public:
     const std::wstring& message() const noexcept { return m_message; }
     const std::wstring& details() const noexcept { return m_details; }
     /// Sets the message and its Latin-1 form; the composing constructors
-    /// call it last.
+    /// call it last. A byte of a name that is not UTF-8, carried in a path's
+    /// wide text, shows as U+FFFD in both.
     void setMessage(const std::wstring& message);
 
 protected:

@@ -11,6 +11,10 @@ namespace Libraries::Basics::Exceptions {
 class FilesystemException;
 }
 
+namespace ov {
+class NameNotUtf8Error;
+}
+
 namespace Libraries::View::Exceptions {
 
 /// Texts of file-system failures. System errors are told by meaning (ENOENT,
@@ -23,6 +27,9 @@ public:
 
     static QString getMessage(const Basics::Exceptions::FilesystemException& exception);
     static QString getMessage(const boost::filesystem::filesystem_error& error);
+    /// "The file name "<name>" is not valid UTF-8.", each such byte shown as
+    /// U+FFFD.
+    static QString getMessage(const ov::NameNotUtf8Error& error);
     static QString getCodeMessage(const Basics::Exceptions::FilesystemException& exception);
     static QString getSystemErrorMessage(const boost::filesystem::filesystem_error& error);
 };

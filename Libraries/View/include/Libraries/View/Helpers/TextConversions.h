@@ -9,6 +9,7 @@
 namespace Libraries::View::Helpers {
 
 // Paths to and from texts: the program's one set of conversions, in UTF-8.
+using Basics::toDisplayQString;
 using Basics::toPath;
 using Basics::toQString;
 
