@@ -1,3 +1,4 @@
+#include "CameraLookingDown.h"
 #include "HeadlessGL.h"
 #include "SceneFileBytes.h"
 
@@ -344,14 +345,7 @@ std::array<float, 3> renderSquare(std::shared_ptr<Material> material,
     scene.addObject(square);
     if (light)
         scene.addLight(std::move(light), true);
-    Camera camera;
-    camera.position = { 0.0f, 0.0f, 10.0f };
-    camera.viewDirection = { 0.0f, 0.0f, -1.0f };
-    camera.upVector = { 0.0f, 1.0f, 0.0f };
-    camera.rightVector = { 1.0f, 0.0f, 0.0f };
-    camera.nearDistance = 1.0f;
-    camera.farDistance = 100.0f;
-    camera.horizontalFov = camera.verticalFov = 2.0f * std::atan(0.2f);
+    Camera camera = test::cameraLookingDown();
     RenderSettings settings;
     if (given)
         settings = *given;

@@ -1,3 +1,4 @@
+#include "CameraLookingDown.h"
 #include "HeadlessGL.h"
 #include "LogCapture.h"
 #include "ScratchFolder.h"
@@ -165,14 +166,7 @@ ov::Image<float> renderSquare(
     }
     scene.addLight(std::move(light), true);
 
-    Camera camera;
-    camera.position = { 0.0f, 0.0f, 10.0f };
-    camera.viewDirection = { 0.0f, 0.0f, -1.0f };
-    camera.upVector = { 0.0f, 1.0f, 0.0f };
-    camera.rightVector = { 1.0f, 0.0f, 0.0f };
-    camera.nearDistance = 1.0f;
-    camera.farDistance = 100.0f;
-    camera.horizontalFov = camera.verticalFov = 2.0f * std::atan(0.2f);
+    Camera camera = test::cameraLookingDown();
 
     RenderSettings settings;
     settings.environmentLighting = false;

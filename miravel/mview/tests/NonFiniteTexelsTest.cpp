@@ -1,6 +1,7 @@
 // NaN and infinite texels in the pictures of the built-in materials, as
 // the file-backed material's tests show them for its own textures.
 
+#include "CameraLookingDown.h"
 #include "FakeLegacyDecoder.h"
 #include "HeadlessGL.h"
 #include "LogCapture.h"
@@ -118,14 +119,7 @@ ov::Image<float> drawLitSquare(const std::shared_ptr<Material>& material)
     light->direction = { 0.0f, 0.0f, 1.0f };
     light->color = { 1.0f, 1.0f, 1.0f };
     scene.addLight(light, true);
-    Camera camera;
-    camera.position = { 0.0f, 0.0f, 10.0f };
-    camera.viewDirection = { 0.0f, 0.0f, -1.0f };
-    camera.upVector = { 0.0f, 1.0f, 0.0f };
-    camera.rightVector = { 1.0f, 0.0f, 0.0f };
-    camera.nearDistance = 1.0f;
-    camera.farDistance = 100.0f;
-    camera.horizontalFov = camera.verticalFov = 2.0f * std::atan(0.2f);
+    Camera camera = test::cameraLookingDown();
     RenderSettings settings;
     settings.environmentLighting = false;
     settings.shadowsEnabled = false;
