@@ -1,4 +1,4 @@
-#include "CameraLookingDown.h"
+#include "DrawingLookingDown.h"
 #include "HeadlessGL.h"
 #include "SceneFileBytes.h"
 
@@ -345,18 +345,11 @@ std::array<float, 3> renderSquare(std::shared_ptr<Material> material,
     scene.addObject(square);
     if (light)
         scene.addLight(std::move(light), true);
-    Camera camera = test::cameraLookingDown();
     RenderSettings settings;
     if (given)
         settings = *given;
-    settings.environmentLighting = false;
     settings.shadowsEnabled = false;
-    settings.numEnvironmentLights = 0;
-    OpenGLSceneRenderer renderer;
-    renderer.init(settings);
-    ov::Image<float> image(kSize, kSize, 1, 3);
-    renderer.renderToImage(scene, camera, image.getData(), kSize, kSize, 3, nullptr);
-    scene.clear(false);
+    const ov::Image<float> image = test::drawLookingDown(scene, settings, kSize);
     return { image(8, 8, 0, 0), image(8, 8, 0, 1), image(8, 8, 0, 2) };
 }
 

@@ -1,4 +1,4 @@
-#include "CameraLookingDown.h"
+#include "DrawingLookingDown.h"
 #include "HeadlessGL.h"
 
 #include <miravel/mview/Camera.h>
@@ -396,17 +396,8 @@ ov::Image<float> renderSquare(
     scene.addObject(square);
     scene.addLight(std::move(light), true);
 
-    Camera camera = test::cameraLookingDown();
-
-    settings.environmentLighting = false;
     settings.shadowsEnabled = false;
-    settings.numEnvironmentLights = 0;
-    OpenGLSceneRenderer renderer;
-    renderer.init(settings);
-    ov::Image<float> image(kSize, kSize, 1, 3);
-    renderer.renderToImage(scene, camera, image.getData(), kSize, kSize, 3, nullptr);
-    scene.clear(false);
-    return image;
+    return test::drawLookingDown(scene, settings, kSize);
 }
 
 ov::Image<float> renderSquare(

@@ -1,4 +1,4 @@
-#include "CameraLookingDown.h"
+#include "DrawingLookingDown.h"
 #include "FakeLegacyDecoder.h"
 #include "FullScreenProgram.h"
 #include "HeadlessGL.h"
@@ -356,15 +356,7 @@ float renderSquare(std::shared_ptr<Material> material, bool rawTextureCoordinate
     scene.addMaterial(material);
     square->material = material;
     scene.addObject(square);
-    Camera camera = test::cameraLookingDown();
-    RenderSettings settings;
-    settings.environmentLighting = false;
-    settings.numEnvironmentLights = 0;
-    OpenGLSceneRenderer renderer;
-    renderer.init(settings);
-    ov::Image<float> image(kSize, kSize, 1, 3);
-    renderer.renderToImage(scene, camera, image.getData(), kSize, kSize, 3, nullptr);
-    scene.clear(false);
+    const ov::Image<float> image = test::drawLookingDown(scene, RenderSettings {}, kSize);
     return image(kSize / 2, kSize / 2, 0, 0);
 }
 

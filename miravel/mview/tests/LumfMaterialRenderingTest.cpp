@@ -1,4 +1,4 @@
-#include "CameraLookingDown.h"
+#include "DrawingLookingDown.h"
 #include "HeadlessGL.h"
 #include "LogCapture.h"
 #include "ScratchFolder.h"
@@ -166,18 +166,9 @@ ov::Image<float> renderSquare(
     }
     scene.addLight(std::move(light), true);
 
-    Camera camera = test::cameraLookingDown();
-
     RenderSettings settings;
-    settings.environmentLighting = false;
     settings.shadowsEnabled = false;
-    settings.numEnvironmentLights = 0;
-    OpenGLSceneRenderer renderer;
-    renderer.init(settings);
-    ov::Image<float> image(std::uint64_t(setup.pixels), std::uint64_t(setup.pixels), 1, 3);
-    renderer.renderToImage(scene, camera, image.getData(), setup.pixels, setup.pixels, 3, nullptr);
-    scene.clear(false);
-    return image;
+    return test::drawLookingDown(scene, settings, setup.pixels);
 }
 
 TEST_F(LumfMaterialGL, ADecoderShadesTheSquareWithItsTextureAndUniformMap)

@@ -1,7 +1,7 @@
 // NaN and infinite texels in the pictures of the built-in materials, as
 // the file-backed material's tests show them for its own textures.
 
-#include "CameraLookingDown.h"
+#include "DrawingLookingDown.h"
 #include "FakeLegacyDecoder.h"
 #include "HeadlessGL.h"
 #include "LogCapture.h"
@@ -119,17 +119,9 @@ ov::Image<float> drawLitSquare(const std::shared_ptr<Material>& material)
     light->direction = { 0.0f, 0.0f, 1.0f };
     light->color = { 1.0f, 1.0f, 1.0f };
     scene.addLight(light, true);
-    Camera camera = test::cameraLookingDown();
     RenderSettings settings;
-    settings.environmentLighting = false;
     settings.shadowsEnabled = false;
-    settings.numEnvironmentLights = 0;
-    OpenGLSceneRenderer renderer;
-    renderer.init(settings);
-    ov::Image<float> image(kSize, kSize, 1, 3);
-    renderer.renderToImage(scene, camera, image.getData(), kSize, kSize, 3, nullptr);
-    scene.clear(false);
-    return image;
+    return test::drawLookingDown(scene, settings, kSize);
 }
 
 using MaterialTexelsGL = test::GLTest;

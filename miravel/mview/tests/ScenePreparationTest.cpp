@@ -1,4 +1,4 @@
-#include "CameraLookingDown.h"
+#include "DrawingLookingDown.h"
 #include "HeadlessGL.h"
 #include "LogCapture.h"
 
