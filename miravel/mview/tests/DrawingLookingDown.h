@@ -13,8 +13,9 @@
 namespace MIRAVEL::mview::test {
 
 /// The camera of the drawing tests: at (0, 0, 10) looking straight down at
-/// the plane z = 0, of which it sees 4 x 4 around the origin.
-inline Camera cameraLookingDown()
+/// the plane z = 0, of which it sees from -`halfWidth` to `halfWidth` on
+/// both axes.
+inline Camera cameraLookingDown(float halfWidth = 2.0f)
 {
     Camera camera;
     camera.position = { 0.0f, 0.0f, 10.0f };
@@ -23,7 +24,7 @@ inline Camera cameraLookingDown()
     camera.rightVector = { 1.0f, 0.0f, 0.0f };
     camera.nearDistance = 1.0f;
     camera.farDistance = 100.0f;
-    camera.horizontalFov = camera.verticalFov = 2.0f * std::atan(0.2f);
+    camera.horizontalFov = camera.verticalFov = 2.0f * std::atan(halfWidth / 10.0f);
     return camera;
 }
 

@@ -1,3 +1,4 @@
+#include "DrawingLookingDown.h"
 #include "HeadlessGL.h"
 
 #include <miravel/mview/Camera.h>
@@ -73,14 +74,7 @@ std::shared_ptr<TriangleMeshObject> makeBox(const Vec3f& low, const Vec3f& high)
 /// to 4 on both axes.
 Camera cameraAbove(int size)
 {
-    Camera camera;
-    camera.position = { 0.0f, 0.0f, 10.0f };
-    camera.viewDirection = { 0.0f, 0.0f, -1.0f };
-    camera.upVector = { 0.0f, 1.0f, 0.0f };
-    camera.rightVector = { 1.0f, 0.0f, 0.0f };
-    camera.nearDistance = 1.0f;
-    camera.farDistance = 100.0f;
-    camera.horizontalFov = camera.verticalFov = 2.0f * std::atan(0.4f);
+    Camera camera = test::cameraLookingDown(4.0f);
     camera.setViewport(size, size);
     return camera;
 }

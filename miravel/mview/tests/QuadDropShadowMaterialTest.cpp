@@ -1,3 +1,4 @@
+#include "DrawingLookingDown.h"
 #include "HeadlessGL.h"
 
 #include <miravel/mview/Camera.h>
@@ -270,14 +271,7 @@ std::pair<float, float> renderFloor(float maxShadow, bool withCaster)
     light->direction = { 0.0f, 0.0f, 1.0f };
     light->color = { 1.0f, 1.0f, 1.0f };
     scene.addLight(light, true);
-    Camera camera;
-    camera.position = { 0.0f, 0.0f, 10.0f };
-    camera.viewDirection = { 0.0f, 0.0f, -1.0f };
-    camera.upVector = { 0.0f, 1.0f, 0.0f };
-    camera.rightVector = { 1.0f, 0.0f, 0.0f };
-    camera.nearDistance = 1.0f;
-    camera.farDistance = 100.0f;
-    camera.horizontalFov = camera.verticalFov = 2.0f * std::atan(0.4f);
+    const Camera camera = test::cameraLookingDown(4.0f);
     RenderSettings settings;
     settings.environmentLighting = false;
     settings.shadowsEnabled = false;
