@@ -21,29 +21,6 @@ bool isCarriedByte(char32_t value)
     return value >= carriedByteFirst && value <= carriedByteLast;
 }
 
-// A malformed sequence gives up its first byte only: the next byte may start
-// a valid sequence, and every byte of a malformed one is 0x80 or above, so
-// each can be carried on its own.
-template <class OnByte> std::wstring decodeName(const std::string& bytes, OnByte carryByte)
-{
-    std::wstring text;
-    text.reserve(bytes.size());
-    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        char32_t value = 0;
-        const std::size_t used = utf8::decodeSequence(data + i, bytes.size() - i, value);
-        if (used == 0) {
-            text += carryByte(data[i]);
-            ++i;
-        } else {
-            text += static_cast<wchar_t>(value);
-            i += used;
-        }
-    }
-    return text;
-}
-
 std::string messageOf(const std::filesystem::path& path)
 {
     return "The file name \"" + wstring_to_utf8(path_to_display_wstring(path))
@@ -66,10 +43,28 @@ void require_utf8_name(const std::filesystem::path& path)
         throw NameNotUtf8Error(path);
 }
 
+// A malformed sequence gives up its first byte only: the next byte may start
+// a valid sequence, and every byte of a malformed one is 0x80 or above, so
+// each can be carried on its own.
 std::wstring path_to_wstring(const std::filesystem::path& path)
 {
-    return decodeName(path.native(),
-        [](unsigned char byte) { return static_cast<wchar_t>(carriedByteBase + byte); });
+    const std::string& bytes = path.native();
+    std::wstring text;
+    text.reserve(bytes.size());
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        char32_t value = 0;
+        const std::size_t used = utf8::decodeSequence(data + i, bytes.size() - i, value);
+        if (used == 0) {
+            text += static_cast<wchar_t>(carriedByteBase + data[i]);
+            ++i;
+        } else {
+            text += static_cast<wchar_t>(value);
+            i += used;
+        }
+    }
+    return text;
 }
 
 std::optional<std::filesystem::path> wstring_to_path(const std::wstring& text)
@@ -110,8 +105,7 @@ bool carries_non_utf8_bytes(const std::wstring& text)
 
 std::wstring path_to_display_wstring(const std::filesystem::path& path)
 {
-    return decodeName(path.native(),
-        [](unsigned char) { return static_cast<wchar_t>(utf8::ReplacementCharacter); });
+    return without_carried_bytes(path_to_wstring(path));
 }
 
 std::wstring without_carried_bytes(const std::wstring& text)

@@ -48,8 +48,7 @@ void DiffuseEmitterMaterial::setEmissionImage(const TextureMetaData& picture)
     }
     // A NaN or infinite texel would draw over all that its filter reaches:
     // such texels count as 0.
-    detail::logNonFiniteTexels("emit_texture", getName(),
-        detail::zeroNonFiniteValues(m_emissionImage.getData(), m_emissionImage.getElementCount()));
+    detail::zeroNonFiniteTexels(m_emissionImage, "emit_texture", getName());
     m_hasEmissionImage = true;
     updatePhysicalSize();
 }

@@ -66,8 +66,7 @@ void DiffuseEmitterMaterial::readEmitterBlock(
     SceneFile::readImageBlock(stream, m_emissionImage);
     // Read as setEmissionImage takes pictures: a NaN or infinite texel of a
     // damaged file would draw over all that its filter reaches.
-    detail::logNonFiniteTexels("emit_texture", getName(),
-        detail::zeroNonFiniteValues(m_emissionImage.getData(), m_emissionImage.getElementCount()));
+    detail::zeroNonFiniteTexels(m_emissionImage, "emit_texture", getName());
     emissionOffset = SceneFile::readValue<std::array<float, 2>>(stream);
     m_pixelsPerMm = SceneFile::readValue<std::array<float, 2>>(stream);
     emissionGamma = version >= 2 ? SceneFile::readValue<float>(stream) : 1.0f;

@@ -78,8 +78,7 @@ void DiffuseMaterial::setAlbedoImage(const TextureMetaData& picture, int minFilt
     }
     // A NaN or infinite texel would draw over all that its filter reaches,
     // and make the average albedo non-finite: such texels count as 0.
-    detail::logNonFiniteTexels("albedo_texture", getName(),
-        detail::zeroNonFiniteValues(m_albedoImage.getData(), m_albedoImage.getElementCount()));
+    detail::zeroNonFiniteTexels(m_albedoImage, "albedo_texture", getName());
     if (minFilter != 0)
         m_albedoTexture.setMinFilter(unsigned(minFilter));
     if (magFilter != 0)

@@ -66,11 +66,8 @@ void DiffuseMaterial::read(
             SceneFile::readImageBlock(stream, m_displacementImage);
         // Read as the setters take pictures: a NaN or infinite texel of a
         // damaged file would draw over all that its filter reaches.
-        detail::logNonFiniteTexels("albedo_texture", getName(),
-            detail::zeroNonFiniteValues(m_albedoImage.getData(), m_albedoImage.getElementCount()));
-        detail::logNonFiniteTexels("displacementTex", getName(),
-            detail::zeroNonFiniteValues(
-                m_displacementImage.getData(), m_displacementImage.getElementCount()));
+        detail::zeroNonFiniteTexels(m_albedoImage, "albedo_texture", getName());
+        detail::zeroNonFiniteTexels(m_displacementImage, "displacementTex", getName());
         m_hasAlbedoImage = true;
         m_hasDisplacementImage = m_displacementImage.getElementCount() != 0;
         updatePhysicalSize();

@@ -50,4 +50,13 @@ template <typename Images> std::uint64_t zeroNonFiniteTexels(Images& images)
 void logNonFiniteTexels(
     const std::string& texture, const std::wstring& material, std::uint64_t count);
 
+/// zeroNonFiniteValues over the one picture `image` of `texture` of
+/// `material`, with the warning of logNonFiniteTexels.
+template <typename Image>
+void zeroNonFiniteTexels(Image& image, const std::string& texture, const std::wstring& material)
+{
+    logNonFiniteTexels(
+        texture, material, zeroNonFiniteValues(image.getData(), image.getElementCount()));
+}
+
 } // namespace MIRAVEL::mview::detail

@@ -165,14 +165,15 @@ void SceneEnvironment::setEnvironmentMap(
     m_fileName = ov::path_to_wstring(path.filename());
     m_cacheName = cacheNameOf(m_fileName, environmentContentHash(picture));
     m_folder = ov::path_to_wstring(path.parent_path());
+    const std::wstring shownName = ov::without_carried_bytes(m_fileName);
     if (nonFinite != 0) {
         MIRAVEL_LOG(utils::getGlobalLogger(), base::logging::Severity::warning)
-            << L"Environment picture " << ov::without_carried_bytes(m_fileName) << L": "
-            << nonFinite << L" non-finite pixel values (NaN or infinite) counted as 0";
+            << L"Environment picture " << shownName << L": " << nonFinite
+            << L" non-finite pixel values (NaN or infinite) counted as 0";
     }
     if (clamped != 0) {
         MIRAVEL_LOG(utils::getGlobalLogger(), base::logging::Severity::warning)
-            << L"Environment picture " << m_fileName << L": " << clamped << L" pixel values beyond "
+            << L"Environment picture " << shownName << L": " << clamped << L" pixel values beyond "
             << kLargestRadiance << L" in magnitude clamped to it";
     }
     setColorMetaData(environment);

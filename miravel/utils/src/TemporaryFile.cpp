@@ -28,13 +28,13 @@ mode_t newFileMode()
 
 /// Gives the file the owner and group of `existing`, or at least its group
 /// (one we belong to): a file shared by a group stays writable for it even
-/// where its owner cannot be kept. False when not even the group could be
-/// given; a caller that must keep both checks the file's status. Before the
-/// mode, since a change of owner clears the set-id bits.
-bool takeOwnerAndGroup(int fd, const struct stat& existing)
+/// where its owner cannot be kept. A caller that must keep both checks the
+/// file's status. Before the mode, since a change of owner clears the set-id
+/// bits.
+void takeOwnerAndGroup(int fd, const struct stat& existing)
 {
-    return ::fchown(fd, existing.st_uid, existing.st_gid) == 0
-        || ::fchown(fd, static_cast<uid_t>(-1), existing.st_gid) == 0;
+    if (::fchown(fd, existing.st_uid, existing.st_gid) != 0)
+        ::fchown(fd, static_cast<uid_t>(-1), existing.st_gid);
 }
 
 } // namespace
