@@ -13,6 +13,7 @@
 #include <ov/base/PathText.h>
 
 #include "ColorSpecCache.h"
+#include "Hdf5FileClose.h"
 #include "LastFailureText.h"
 #include "node/GroupLinks.h"
 #include "node/NodeTreeReader.h"
@@ -25,7 +26,6 @@
 #include <stdexcept>
 #include <system_error>
 
-#include <unistd.h>
 
 namespace lumf {
 
@@ -75,23 +75,6 @@ std::string narrow(const std::wstring& text)
 std::string describeRoot(const std::filesystem::path& path)
 {
     return path.empty() ? std::string() : hdf5::describeObject("/", path.string());
-}
-
-/// Closes the file, writing what HDF5 still holds; false when that fails.
-/// A file whose data cannot be written (a full disk) gives its space back
-/// first, so that HDF5 can finish closing it instead of failing again when
-/// the library shuts down.
-bool closeHdf5File(hid_t fileId, bool writable)
-{
-    hdf5::QuietErrors quiet;
-    if ((!writable || H5Fflush(fileId, H5F_SCOPE_LOCAL) >= 0) && H5Fclose(fileId) >= 0)
-        return true;
-    int* descriptor = nullptr;
-    if (H5Fget_vfd_handle(fileId, H5P_DEFAULT, reinterpret_cast<void**>(&descriptor)) >= 0
-        && descriptor && ::ftruncate(*descriptor, 0) == 0)
-        H5Fflush(fileId, H5F_SCOPE_LOCAL);
-    H5Fclose(fileId);
-    return false;
 }
 
 /// The access list of files opened from a path: the oldest format that
