@@ -26,7 +26,6 @@
 #include <stdexcept>
 #include <system_error>
 
-
 namespace lumf {
 
 namespace {
