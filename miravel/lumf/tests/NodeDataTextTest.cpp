@@ -1,9 +1,14 @@
+#include "CoreFixtures.h"
 #include "NodeDataTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
+#include <memory>
+#include <string>
+#include <vector>
 
 using lumf::StoredString;
 using lumf::StoredStringList;
@@ -143,6 +148,60 @@ TEST(NodeData, TimestampTextsMustMatchTheFormat)
         EXPECT_EQ(node.readTimestamp("stamp", instant), parses) << text;
         if (parses) {
             EXPECT_EQ(instant.time_since_epoch().count(), 0);
+        }
+    }
+}
+
+namespace {
+
+/// Opens element-size-bomb.lumf from its path or from its image in memory.
+std::unique_ptr<lumf::LumfFile> openElementSizeBomb(
+    bool fromMemory, bool lazy, const std::string& image)
+{
+    if (fromMemory)
+        return std::make_unique<lumf::LumfFile>(image.data(), image.size(), lazy);
+    return std::make_unique<lumf::LumfFile>(
+        lumf::test::coreFixture("element-size-bomb.lumf").string(), false, true, lazy);
+}
+
+} // namespace
+
+// HDF5 copies a compact dataset's data by the size its type declares, which
+// a damaged file may raise far beyond the bytes stored: such data is not
+// read, while its neighbours are. A text attribute of that kind is refused
+// as well (HDF5 refuses to decode it; only variable-length texts are read).
+TEST(NodeData, DataLargerThanItsStoredBytesIsNotRead)
+{
+    const std::string image
+        = lumf::test::fileBytes(lumf::test::coreFixture("element-size-bomb.lumf"));
+    for (const bool fromMemory : { false, true }) {
+        for (const bool lazy : { false, true }) {
+            SCOPED_TRACE(
+                std::string(fromMemory ? "from memory" : "from the file") + (lazy ? ", lazy" : ""));
+            const std::unique_ptr<lumf::LumfFile> file
+                = openElementSizeBomb(fromMemory, lazy, image);
+            ASSERT_TRUE(file->isOpen());
+            const lumf::LumfBaseNode* node = file->getNodeByPath("n");
+            ASSERT_NE(node, nullptr);
+            EXPECT_EQ(node->getTypeKey(), "com.orvane.Regular");
+
+            std::string text = "untouched";
+            EXPECT_TRUE(node->tryReadStringData("Kept", text));
+            EXPECT_EQ(text, "kept");
+            text = "untouched";
+            EXPECT_FALSE(node->tryReadStringData("Label", text));
+            EXPECT_EQ(text, "untouched");
+            EXPECT_EQ(node->readStringData("Label", "fallback"), "fallback");
+            std::vector<std::string> texts { "untouched" };
+            EXPECT_FALSE(node->readStringListData("Label", texts));
+            EXPECT_EQ(texts, std::vector<std::string> { "untouched" });
+            std::uint16_t count = 1;
+            EXPECT_FALSE(node->readUInt16Data("Count", &count, 1));
+            EXPECT_EQ(count, 1);
+
+            const lumf::LumfBaseNode* commented = file->getNodeByPath("m");
+            ASSERT_NE(commented, nullptr);
+            EXPECT_EQ(commented->getComment(), L"");
         }
     }
 }

@@ -2,7 +2,11 @@
 
 #include <lumf/node/LumfBaseNode.h>
 
+#include "metadata/CheckedProduct.h"
+
 #include <algorithm>
+#include <array>
+#include <optional>
 #include <stdexcept>
 
 namespace lumf::detail {
@@ -30,11 +34,33 @@ H5O_type_t hardLinkTarget(hid_t group, const std::string& name)
 
 namespace {
 
+/// True when the stored bytes of the dataset, of layout `layout`, hold
+/// every element its type and dataspace declare. HDF5 1.10 copies that many
+/// bytes out of a compact dataset's stored data without comparing the two,
+/// so a type whose size was raised in the file reads past the data. A
+/// contiguous dataset not yet written has no bytes (it reads as fill
+/// values); chunks are read into buffers of their own declared size.
+bool storesEveryElement(hid_t dataset, H5D_layout_t layout)
+{
+    if (layout != H5D_COMPACT && layout != H5D_CONTIGUOUS)
+        return true;
+    const Handle type(H5Dget_type(dataset), H5Tclose);
+    const std::size_t elementSize = type ? H5Tget_size(type.get()) : 0;
+    const std::optional<std::uint64_t> declared
+        = checkedProduct(std::array { std::uint64_t(elementSize), elementCount(dataset) });
+    if (elementSize == 0 || !declared)
+        return false;
+    const std::uint64_t stored = H5Dget_storage_size(dataset);
+    return stored >= *declared || (layout == H5D_CONTIGUOUS && stored == 0);
+}
+
 bool keepsDataInFile(hid_t dataset)
 {
     const Handle creation(H5Dget_create_plist(dataset), H5Pclose);
-    return creation && H5Pget_layout(creation.get()) != H5D_VIRTUAL
-        && H5Pget_external_count(creation.get()) == 0;
+    if (!creation || H5Pget_external_count(creation.get()) != 0)
+        return false;
+    const H5D_layout_t layout = H5Pget_layout(creation.get());
+    return layout != H5D_VIRTUAL && storesEveryElement(dataset, layout);
 }
 
 bool isNumberClass(H5T_class_t typeClass)

@@ -25,7 +25,9 @@ H5O_type_t hardLinkTarget(hid_t group, const std::string& name);
 /// (LumfBaseNode::hasDataset) whose data lies in the file itself; an empty
 /// handle otherwise. Data kept in other files (external storage, virtual
 /// layout) is refused as external links are, so that opening a material
-/// file never reads another file.
+/// file never reads another file; so is a compact or contiguous dataset
+/// whose stored bytes are fewer than its elements take, which HDF5 would
+/// read past.
 Handle openDataset(const LumfBaseNode& node, const std::string& name);
 
 /// True when data of the stored type `stored` can be converted into a
