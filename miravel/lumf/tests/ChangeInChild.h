@@ -6,6 +6,7 @@
 #include <lumf/node/LumfBaseNode.h>
 
 #include <H5Tpublic.h>
+#include <H5public.h>
 
 #include <grp.h>
 #include <sys/resource.h>
@@ -53,52 +54,81 @@ struct ChildChange {
     bool fits = true;
 };
 
-/// Opens the existing file at `path` writable in a child process, adds the
-/// material "added" and, when the change does not fit, a group "big"
-/// holding 2 MiB. The child only reports through its exit status, returned
-/// here: 0 when the close succeeded, 1 when it failed, 2 when the file did
-/// not open, 3 when the child could not take its ids or limit; -1 when it
-/// did not exit.
-inline int changeInChild(const std::filesystem::path& path, const ChildChange& change)
+/// Lets no file of this process grow past 256 KiB, as on a full disk; false
+/// when the limit cannot be set. Meant for a child process.
+inline bool limitFileSizes()
 {
+    const rlimit limit { 256 * 1024, 256 * 1024 };
+    // Writes past the limit fail with EFBIG instead of ending the process.
+    std::signal(SIGXFSZ, SIG_IGN);
+    return ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+}
+
+/// Runs `work` in a child process and returns the number (0 to 255) it
+/// gives, once the child has also shut HDF5 down as the end of a program
+/// does; -1 when the child did not get that far or did not exit normally.
+/// HDF5's shutdown closes what it still lists, so a file left behind by a
+/// failed close shows there. The number comes through a pipe, since a
+/// sanitizer ends a crashed child with an exit status of its own.
+template <typename Work> int reportOfChild(Work work)
+{
+    int channel[2];
+    if (::pipe(channel) != 0)
+        return -1;
     const pid_t child = ::fork();
     if (child == 0) {
+        ::close(channel[0]);
+        int report = -1;
+        try {
+            report = work();
+        } catch (...) {
+        }
+        // What the end of a program runs for HDF5; exit() would also run the
+        // test program's own handlers.
+        H5close();
+        const auto sent = static_cast<unsigned char>(report);
+        ::_exit(report >= 0 && ::write(channel[1], &sent, 1) == 1 ? 0 : 1);
+    }
+    ::close(channel[1]);
+    unsigned char report = 0;
+    const bool received = child > 0 && ::read(channel[0], &report, 1) == 1;
+    ::close(channel[0]);
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)
+        || WEXITSTATUS(status) != 0 || !received)
+        return -1;
+    return report;
+}
+
+/// Opens the existing file at `path` writable in a child process, adds the
+/// material "added" and, when the change does not fit, a group "big"
+/// holding 2 MiB. Returns the child's report (reportOfChild): 0 when the
+/// close succeeded, 1 when it failed, 2 when the file did not open, 3 when
+/// the child could not take its ids or limit.
+inline int changeInChild(const std::filesystem::path& path, const ChildChange& change)
+{
+    return reportOfChild([&] {
         if (change.ids
             && (::setgroups(change.ids->groups.size(), change.ids->groups.data()) != 0
                 || ::setgid(change.ids->group) != 0 || ::setuid(change.ids->user) != 0))
-            ::_exit(3);
+            return 3;
         if (!change.temporaryFolder.empty())
             ::setenv("TMPDIR", change.temporaryFolder.c_str(), 1);
+        if (!change.fits && !limitFileSizes())
+            return 3;
+        LumfFile file(path.string(), false, false, false);
+        if (!file.isOpen())
+            return 2;
+        addMaterial(file, "added");
         if (!change.fits) {
-            const rlimit limit { 256 * 1024, 256 * 1024 };
-            // Writes past the limit fail with EFBIG instead of ending the
-            // process.
-            std::signal(SIGXFSZ, SIG_IGN);
-            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
-                ::_exit(3);
+            LumfBaseNode* node = file.getRootNode()->createChild("big", regularTypeKey, false);
+            const std::vector<float> values = noise(std::size_t(1) << 19);
+            const std::uint64_t count = values.size();
+            if (node)
+                node->writeData("Data", values.data(), H5T_NATIVE_FLOAT, sizeof(float), 1, &count);
         }
-        bool closed = false;
-        {
-            LumfFile file(path.string(), false, false, false);
-            if (!file.isOpen())
-                ::_exit(2);
-            addMaterial(file, "added");
-            if (!change.fits) {
-                LumfBaseNode* node = file.getRootNode()->createChild("big", regularTypeKey, false);
-                const std::vector<float> values = noise(std::size_t(1) << 19);
-                const std::uint64_t count = values.size();
-                if (node)
-                    node->writeData(
-                        "Data", values.data(), H5T_NATIVE_FLOAT, sizeof(float), 1, &count);
-            }
-            closed = file.close();
-        }
-        ::_exit(closed ? 0 : 1);
-    }
-    int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status);
+        return file.close() ? 0 : 1;
+    });
 }
 
 } // namespace lumf::test

@@ -2,25 +2,101 @@
 
 #include "hdf5/Hdf5Support.h"
 
-#include <unistd.h>
+#include <cstring>
 
 namespace lumf {
 
-/// Closes the file, writing what HDF5 still holds; false when that fails.
-/// A file whose data cannot be written (a full disk) gives its space back
-/// first, so that HDF5 can finish closing it instead of failing again when
-/// the library shuts down.
+namespace {
+
+// HDF5 1.10 releases a file whose close fails (a write or the final size
+// change refused by a full disk or a file-size limit) but keeps its
+// identifier, and its shutdown at exit closes that released file again and
+// crashes. A close must therefore not fail: once the file's content no
+// longer counts, its driver is switched to one that takes every write and
+// size change without doing it, and the close runs to its end, closing the
+// descriptor and leaving nothing in HDF5's tables. The file's bytes are not
+// lost by that: they were never complete, and the caller throws the copy
+// away or restores the backup.
+
+herr_t discardWrite(H5FD_t*, H5FD_mem_t, hid_t, haddr_t, size_t, const void*)
+{
+    return 0;
+}
+
+herr_t discardSizeChange(H5FD_t*, hid_t, hbool_t)
+{
+    return 0;
+}
+
+herr_t discardFlush(H5FD_t*, hid_t, hbool_t)
+{
+    return 0;
+}
+
+/// The driver of `fileId` when it is HDF5's plain POSIX driver, the one
+/// every file opened from a path uses; null otherwise. HDF5 hands out a
+/// pointer to that driver's descriptor, which it keeps right after the part
+/// that every driver's file starts with (H5FD_t); the driver and its name
+/// found there confirm the place.
+H5FD_t* posixDriver(hid_t fileId)
+{
+    const hdf5::Handle access(H5Fget_access_plist(fileId), H5Pclose);
+    if (!access || H5Pget_driver(access.get()) != H5FD_SEC2)
+        return nullptr;
+    void* handle = nullptr;
+    if (H5Fget_vfd_handle(fileId, access.get(), &handle) < 0 || !handle)
+        return nullptr;
+    auto* driver = reinterpret_cast<H5FD_t*>(static_cast<char*>(handle) - sizeof(H5FD_t));
+    if (driver->driver_id != H5FD_SEC2 || !driver->cls || !driver->cls->name
+        || std::strcmp(driver->cls->name, "sec2") != 0)
+        return nullptr;
+    return driver;
+}
+
+/// Makes the driver of `fileId` take writes and size changes without doing
+/// them, so that its close cannot fail; false when its driver is not the
+/// one this can be done for.
+bool discardFurtherWrites(hid_t fileId)
+{
+    H5FD_t* driver = posixDriver(fileId);
+    if (!driver)
+        return false;
+    // One class for every such file: HDF5 reads it until the file is closed.
+    static const H5FD_class_t discarding = [original = driver->cls] {
+        H5FD_class_t changed = *original;
+        changed.write = &discardWrite;
+        changed.truncate = &discardSizeChange;
+        if (changed.flush)
+            changed.flush = &discardFlush;
+        return changed;
+    }();
+    driver->cls = &discarding;
+    return true;
+}
+
+bool isOpenForWriting(hid_t fileId)
+{
+    unsigned intent = 0;
+    return H5Fget_intent(fileId, &intent) >= 0 && (intent & H5F_ACC_RDWR) != 0;
+}
+
+} // namespace
+
 bool closeHdf5File(hid_t fileId, bool writable)
 {
     hdf5::QuietErrors quiet;
-    if ((!writable || H5Fflush(fileId, H5F_SCOPE_LOCAL) >= 0) && H5Fclose(fileId) >= 0)
-        return true;
-    int* descriptor = nullptr;
-    if (H5Fget_vfd_handle(fileId, H5P_DEFAULT, reinterpret_cast<void**>(&descriptor)) >= 0
-        && descriptor && ::ftruncate(*descriptor, 0) == 0)
+    const bool written = !writable || H5Fflush(fileId, H5F_SCOPE_LOCAL) >= 0;
+    // A file opened for writing writes at its close as well; what it still
+    // holds is not wanted after a failed write, nor when the caller keeps
+    // nothing of it.
+    if ((!written || !writable) && isOpenForWriting(fileId) && discardFurtherWrites(fileId)) {
+        // A flush that failed half way leaves HDF5's metadata cache in the
+        // middle of a flush, which the flush of the close then refuses to
+        // begin; one more, whose writes now go nowhere, ends it.
         H5Fflush(fileId, H5F_SCOPE_LOCAL);
-    H5Fclose(fileId);
-    return false;
+    }
+    const bool closed = H5Fclose(fileId) >= 0;
+    return written && closed;
 }
 
 } // namespace lumf
