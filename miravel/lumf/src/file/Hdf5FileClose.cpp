@@ -16,7 +16,10 @@ namespace {
 // size change without doing it, and the close runs to its end, closing the
 // descriptor and leaving nothing in HDF5's tables. The file's bytes are not
 // lost by that: they were never complete, and the caller throws the copy
-// away or restores the backup.
+// away or restores the backup. Pointing the descriptor elsewhere (the null
+// device, a file in memory) does not do: the close also sets the file's
+// size, which only a regular file takes, and a file-size limit refuses that
+// beyond the limit for every regular file.
 
 herr_t discardWrite(H5FD_t*, H5FD_mem_t, hid_t, haddr_t, size_t, const void*)
 {
