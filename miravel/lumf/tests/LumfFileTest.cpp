@@ -651,9 +651,13 @@ TEST(LumfFileSave, AFolderThatRefusesWritingKeepsThePreviousFile)
         std::filesystem::permissions(
             folder, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
     EXPECT_EQ(lumf::test::fileBytes(path), before);
+    // The reason is the system's.
+    const std::wstring reason = asRoot ? L"Read-only file system" : L"Permission denied";
     EXPECT_EQ(log.texts(Severity::error),
         std::vector<std::wstring> { L"Lumf file \"" + path.wstring()
-            + L"\": File could not be opened (object \"/\" in file \"" + path.wstring() + L"\")" });
+            + L"\": File could not be opened: Cannot change " + path.wstring()
+            + L": the file cannot be written: " + reason + L" (object \"/\" in file \""
+            + path.wstring() + L"\")" });
 }
 
 TEST(LumfFileSave, ACreatedFileAppearsOnlyWhenClosed)

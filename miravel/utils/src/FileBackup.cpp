@@ -1,10 +1,12 @@
 #include "FileBackup.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
+#include <cstring>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -15,17 +17,21 @@ namespace {
 
 /// A new file of an unpredictable name for the backup of `path`: beside it,
 /// where it stays on the same disk and is found again after a crash, or in
-/// the temporary folder when the file's folder takes no new file.
-OwnedDescriptor createBackupFile(const std::filesystem::path& path, std::filesystem::path& made)
+/// the temporary folder when the file's folder takes no new file. Without
+/// one, `why` tells what each folder answered.
+OwnedDescriptor createBackupFile(
+    const std::filesystem::path& path, std::filesystem::path& made, std::string& why)
 {
     std::error_code error;
+    const std::filesystem::path temporary = std::filesystem::temp_directory_path(error);
     const std::filesystem::path folders[] = {
         path.has_parent_path() ? path.parent_path() : std::filesystem::path("."),
-        std::filesystem::temp_directory_path(error),
+        temporary,
     };
     std::string name = ".";
     name += path.filename().string();
     name += ".backup.XXXXXX";
+    why = "no backup copy can be made";
     for (const std::filesystem::path& folder : folders) {
         if (folder.empty())
             continue;
@@ -35,8 +41,48 @@ OwnedDescriptor createBackupFile(const std::filesystem::path& path, std::filesys
             made = pattern;
             return backup;
         }
+        why += "; in " + folder.string() + ": " + std::strerror(errno);
     }
+    if (error)
+        why += "; no temporary folder: " + error.message();
     return OwnedDescriptor();
+}
+
+/// Reads up to `size` bytes at `offset`, fewer only at the end of the file;
+/// -1 when a read fails.
+ssize_t readAt(int file, char* buffer, std::size_t size, off_t offset) noexcept
+{
+    std::size_t got = 0;
+    while (got < size) {
+        const ssize_t step = ::pread(file, buffer + got, size - got, offset + off_t(got));
+        if (step < 0 && errno == EINTR)
+            continue;
+        if (step < 0)
+            return -1;
+        if (step == 0)
+            break;
+        got += std::size_t(step);
+    }
+    return ssize_t(got);
+}
+
+/// Whether the open files `a` and `b` hold the same bytes.
+bool sameBytes(int a, int b) noexcept
+{
+    struct stat left { };
+    struct stat right { };
+    if (::fstat(a, &left) != 0 || ::fstat(b, &right) != 0 || left.st_size != right.st_size)
+        return false;
+    std::array<char, 64 * 1024> first;
+    std::array<char, 64 * 1024> second;
+    for (off_t offset = 0; offset < left.st_size;) {
+        const ssize_t got = readAt(a, first.data(), first.size(), offset);
+        if (got <= 0 || readAt(b, second.data(), second.size(), offset) != got
+            || std::memcmp(first.data(), second.data(), std::size_t(got)) != 0)
+            return false;
+        offset += got;
+    }
+    return true;
 }
 
 } // namespace
@@ -67,14 +113,16 @@ bool copyFileBytes(int from, int to) noexcept
     return ::ftruncate(to, offset) == 0;
 }
 
-std::unique_ptr<FileBackup> FileBackup::make(int file, const std::filesystem::path& path)
+std::unique_ptr<FileBackup> FileBackup::make(
+    int file, const std::filesystem::path& path, std::string& why)
 {
     std::filesystem::path made;
-    OwnedDescriptor backup = createBackupFile(path, made);
+    OwnedDescriptor backup = createBackupFile(path, made, why);
     if (!backup)
         return nullptr;
     // The backup must be on the disk before the file changes.
     if (!copyFileBytes(file, backup.get()) || ::fsync(backup.get()) != 0) {
+        why = "the backup copy " + made.string() + " cannot be written: " + std::strerror(errno);
         ::unlink(made.c_str());
         return nullptr;
     }
@@ -95,6 +143,8 @@ FileBackup::~FileBackup()
 
 bool FileBackup::restore(int file) noexcept
 {
+    if (sameBytes(m_backup.get(), file))
+        return true;
     // Written over the changed bytes before cutting the file short, so that
     // a full disk needs no new space for what the file held before.
     m_keep = !copyFileBytes(m_backup.get(), file) || ::fsync(file) != 0;

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
 
 namespace MIRAVEL::utils {
 
@@ -19,14 +20,17 @@ bool copyFileBytes(int from, int to) noexcept;
 class FileBackup final {
 public:
     /// A backup of the open file `file`, found at `path`; null (nothing left
-    /// behind) when it cannot be made.
-    static std::unique_ptr<FileBackup> make(int file, const std::filesystem::path& path);
+    /// behind) when it cannot be made, the reason then in `why`.
+    static std::unique_ptr<FileBackup> make(
+        int file, const std::filesystem::path& path, std::string& why);
     ~FileBackup();
     FileBackup(const FileBackup&) = delete;
     FileBackup& operator=(const FileBackup&) = delete;
 
     /// Writes the kept bytes back into `file` (the same file, so its links,
-    /// owner, group and mode stay) and flushes it; false when that fails.
+    /// owner, group and mode stay) and flushes it; false when that fails. A
+    /// file that still holds them is not written at all: a change that never
+    /// began writes nothing.
     bool restore(int file) noexcept;
 
 private:

@@ -1,120 +1,172 @@
 #include <miravel/utils/FileChange.h>
 
-#include <miravel/utils/TemporaryFile.h>
 #include <miravel/utils/UtilsError.h>
 
 #include "FileBackup.h"
-#include "OwnedDescriptor.h"
+#include "FileWriteLock.h"
+#include "NewFileMode.h"
+#include "ReplacementFile.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <stdexcept>
-#include <system_error>
+#include <string>
 
 namespace MIRAVEL::utils {
 
 namespace {
 
-[[noreturn]] void throwCannotChange(const std::filesystem::path& path)
+[[noreturn]] void refuseChange(const std::string& reason)
 {
-    throw UtilsErrorOf<std::runtime_error>("Cannot change " + path.string());
+    throw UtilsErrorOf<std::runtime_error>(reason);
 }
 
-/// An empty copy beside `file` that has the owner, group and mode `status`
-/// gives; null when the folder takes no new file or the copy cannot have
-/// them (another owner, a group we are not in).
-std::unique_ptr<TemporaryFileBeside> copyWithIdentity(
-    const std::filesystem::path& file, const struct stat& status)
+std::string systemError(const std::string& what, int error)
 {
-    std::unique_ptr<TemporaryFileBeside> copy;
-    try {
-        copy = std::make_unique<TemporaryFileBeside>(file);
-    } catch (const UtilsError&) {
-        return nullptr;
-    }
+    return what + ": " + std::strerror(error);
+}
+
+/// The name by which a library reaches the open file `descriptor` whatever
+/// another program does to the names in its folder meanwhile: its entry in
+/// /proc/self/fd, where the system has one; else `name`.
+std::filesystem::path nameOfDescriptor(int descriptor, const std::filesystem::path& name)
+{
+    const std::filesystem::path entry = "/proc/self/fd/" + std::to_string(descriptor);
+    struct stat reached { };
+    struct stat own { };
+    if (::stat(entry.c_str(), &reached) == 0 && ::fstat(descriptor, &own) == 0
+        && reached.st_dev == own.st_dev && reached.st_ino == own.st_ino)
+        return entry;
+    return name;
+}
+
+/// Whether the open `copy` can take the owner, group and mode of `status`.
+/// Its group is given now; the owner (where it is another one) is given and
+/// taken back, the mode given and the copy made its maker's alone again:
+/// until it has taken the file's place, no other user may move or write it.
+bool takesIdentity(int copy, const struct stat& status)
+{
     struct stat made { };
-    if (::stat(copy->path().c_str(), &made) != 0 || made.st_uid != status.st_uid
-        || made.st_gid != status.st_gid || (made.st_mode & 07777) != (status.st_mode & 07777))
-        return nullptr;
-    return copy;
+    if (::fstat(copy, &made) != 0 || ::fchown(copy, static_cast<uid_t>(-1), status.st_gid) != 0)
+        return false;
+    if (status.st_uid != made.st_uid
+        && (::fchown(copy, status.st_uid, static_cast<gid_t>(-1)) != 0
+            || ::fchown(copy, made.st_uid, static_cast<gid_t>(-1)) != 0))
+        return false;
+    const mode_t mode = status.st_mode & 07777;
+    const bool takesMode = ::fchmod(copy, mode) == 0 && ::fstat(copy, &made) == 0
+        && (made.st_mode & 07777) == mode && made.st_gid == status.st_gid;
+    return ::fchmod(copy, S_IRUSR | S_IWUSR) == 0 && takesMode;
 }
 
 } // namespace
 
-FileChange::FileChange(const std::filesystem::path& path, Start start)
+FileChange::FileChange(
+    const std::filesystem::path& path, Start start, std::chrono::milliseconds wait)
 {
-    // A symbolic link stays one: what it names is changed (a link to nothing
-    // is replaced by the new file). A path without a file is no error here.
-    std::filesystem::path file = path;
-    std::error_code error;
-    if (std::filesystem::is_symlink(std::filesystem::symlink_status(path, error))) {
-        file = std::filesystem::weakly_canonical(path, error);
-        if (error)
-            throwCannotChange(path);
-    }
-    OwnedDescriptor descriptor(::open(file.c_str(), O_RDWR | O_CLOEXEC));
-    const bool writable = bool(descriptor);
-    if (!writable && errno == ENOENT) {
-        try {
-            m_copy = std::make_unique<TemporaryFileBeside>(file);
-        } catch (const UtilsError&) {
-            throwCannotChange(path);
+    try {
+        m_lock = std::make_unique<FileWriteLock>(path, wait);
+        const std::filesystem::path& file = m_lock->file();
+        if (!m_lock->exists()) {
+            m_makesFile = true;
+            m_copy = std::make_unique<ReplacementFile>(file);
+            m_mode = newFileMode();
+            m_written = nameOfDescriptor(m_copy->descriptor(), m_copy->path());
+            return;
         }
-        m_written = m_copy->path();
-        return;
-    }
-    // A file given new content as a whole needs only its folder to be
-    // writable, when the copy can take its place.
-    if (!writable)
-        descriptor = OwnedDescriptor(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-    struct stat status { };
-    if (!descriptor || ::fstat(descriptor.get(), &status) != 0 || !S_ISREG(status.st_mode)
-        || (start == Start::oldContent && !writable))
-        throwCannotChange(path);
-    // A copy renamed over one of several links would part it from the others.
-    if (status.st_nlink == 1)
-        m_copy = copyWithIdentity(file, status);
-    if (m_copy) {
-        if (start == Start::oldContent) {
-            const OwnedDescriptor copy(::open(m_copy->path().c_str(), O_WRONLY | O_CLOEXEC));
-            if (!copy || !copyFileBytes(descriptor.get(), copy.get()))
-                throwCannotChange(path);
+        const struct stat& status = m_lock->status();
+        const int descriptor = m_lock->descriptor();
+        // A file given new content as a whole needs only its folder to be
+        // writable, when the copy can take its place.
+        if (start == Start::oldContent && !m_lock->writable())
+            refuseChange(systemError("the file cannot be written", m_lock->writeError()));
+        // A copy renamed over one of several links would part it from the
+        // others; a folder that takes no new file leaves the file itself.
+        if (status.st_nlink == 1) {
+            try {
+                m_copy = std::make_unique<ReplacementFile>(file);
+            } catch (const UtilsError&) {
+            }
+            if (m_copy && !takesIdentity(m_copy->descriptor(), status))
+                m_copy.reset();
         }
-        m_written = m_copy->path();
-        return;
+        if (m_copy) {
+            m_owner = status.st_uid;
+            m_mode = status.st_mode & 07777;
+            if (start == Start::oldContent && !copyFileBytes(descriptor, m_copy->descriptor()))
+                refuseChange(systemError("the file cannot be copied", errno));
+            m_written = nameOfDescriptor(m_copy->descriptor(), m_copy->path());
+            return;
+        }
+        if (!m_lock->writable())
+            refuseChange(systemError("the file cannot be written", m_lock->writeError()));
+        std::string why;
+        m_backup = FileBackup::make(descriptor, file, why);
+        if (!m_backup)
+            refuseChange(why);
+        if (start == Start::empty && ::ftruncate(descriptor, 0) != 0)
+            refuseChange(systemError("the file cannot be emptied", errno));
+        m_written = nameOfDescriptor(descriptor, file);
+    } catch (const UtilsError& error) {
+        // The members go with the exception: the copy is removed, the
+        // backup of a file that was not changed too, and the lock released.
+        throw UtilsErrorOf<std::runtime_error>(
+            "Cannot change " + path.string() + ": " + error.what());
     }
-    if (!writable)
-        throwCannotChange(path);
-    m_backup = FileBackup::make(descriptor.get(), file);
-    if (!m_backup || (start == Start::empty && ::ftruncate(descriptor.get(), 0) != 0))
-        throwCannotChange(path);
-    m_written = file;
-    m_file = descriptor.release();
 }
 
 FileChange::~FileChange()
 {
     if (!m_done)
         restore();
-    if (m_file >= 0)
-        ::close(m_file);
 }
 
 bool FileChange::commit() noexcept
 {
-    if (m_done)
+    if (m_done) {
+        m_failure = "the change was ended before";
         return false;
+    }
     m_done = true;
-    if (m_copy)
-        return m_copy->commit();
-    if (::fsync(m_file) != 0) {
+    if (m_copy) {
+        if (::fchmod(m_copy->descriptor(), mode_t(m_mode)) != 0) {
+            m_failure = systemError("the new file cannot be given its mode", errno);
+            return false;
+        }
+        const auto over
+            = m_makesFile ? ReplacementFile::Over::nothing : ReplacementFile::Over::anything;
+        if (!m_copy->replaceTarget(over, m_failure) || !giveCopyItsOwner())
+            return false;
+        m_failure.clear();
+        return true;
+    }
+    if (::fsync(m_lock->descriptor()) != 0) {
+        m_failure = systemError("the file cannot be written to disk", errno);
         restore();
         return false;
     }
     m_backup.reset();
+    m_failure.clear();
+    return true;
+}
+
+bool FileChange::giveCopyItsOwner() noexcept
+{
+    // Given only now: a copy of another user's could be moved by that user
+    // before it took the file's place.
+    const int copy = m_copy->descriptor();
+    struct stat made { };
+    if (m_owner < 0 || (::fstat(copy, &made) == 0 && made.st_uid == uid_t(m_owner)))
+        return true;
+    // The change of owner clears the set-id bits: the mode comes after it.
+    if (::fchown(copy, uid_t(m_owner), static_cast<gid_t>(-1)) != 0
+        || ::fchmod(copy, mode_t(m_mode)) != 0) {
+        m_failure = systemError("the new file took the file's place but not its owner", errno);
+        return false;
+    }
     return true;
 }
 
@@ -123,7 +175,7 @@ void FileChange::restore() noexcept
     // A backup that could not be written back stays: it is the only complete
     // copy left.
     if (m_backup)
-        m_backup->restore(m_file);
+        m_backup->restore(m_lock->descriptor());
     m_backup.reset();
 }
 

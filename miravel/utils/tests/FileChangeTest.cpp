@@ -62,7 +62,6 @@ TEST(FileChange, AFileWithAnotherHardLinkIsChangedInPlace)
         std::filesystem::create_hard_link(path, other);
         {
             FileChange change(path, linked.start);
-            EXPECT_EQ(change.path(), path);
             writeText(change.path(), linked.start == FileChange::Start::empty ? "new" : " new",
                 linked.start == FileChange::Start::oldContent);
             if (linked.committed) {

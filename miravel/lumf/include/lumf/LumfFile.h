@@ -36,9 +36,13 @@ class ColorSpecCacheEntry;
 /// `FileLockTable` (shared when read-only, exclusive when writable) for its
 /// whole life; a constructor may therefore wait for other objects of the same
 /// file to go away, but fails at once instead of waiting for an object its own
-/// thread holds. The object owns the HDF5 file, its property lists and the
-/// root node (and through it the tree), and shares the cached entries. Not
-/// copyable; one thread at a time.
+/// thread holds. A writable object also holds the file against changes by
+/// other programs until it is closed (utils/FileChange.h): its opening waits
+/// a few seconds for another program's change to end and then starts from
+/// that change's result, or fails with "another program is changing the
+/// file". The object owns the HDF5 file, its property lists and the root node
+/// (and through it the tree), and shares the cached entries. Not copyable;
+/// one thread at a time.
 class LumfFile final {
 public:
     /// Base of every cached colour specification (kept here for callers).
@@ -61,7 +65,9 @@ public:
     /// mode or other hard links a copy cannot keep, or whose folder takes no
     /// new file, is changed in place after a backup (utils/FileChange.h).
     /// False, logged, when the file could not be written or closed, any
-    /// previous file at the path then kept unchanged.
+    /// previous file at the path then kept unchanged, or when the written
+    /// file could not take the path's place (another program made a file
+    /// there since this one was created, or moved the written one away).
     bool close();
     LumfFile(const LumfFile&) = delete;
     LumfFile& operator=(const LumfFile&) = delete;

@@ -97,16 +97,19 @@ bool pathExists(const std::filesystem::path& path)
     return std::filesystem::exists(std::filesystem::status(path, error)) && !error;
 }
 
-/// The change of the file at `path` that a writable opening writes; null
-/// when the file may not be written or neither a copy of it nor a backup can
+/// The change of the file at `path` that a writable opening writes, which
+/// holds the file against other programs' changes until it goes. Throws
+/// "File could not be opened: <why>" when the file may not be written,
+/// another program is changing it, or neither a copy of it nor a backup can
 /// be made, the file then untouched.
 std::unique_ptr<MIRAVEL::utils::FileChange> changeOf(
     const std::filesystem::path& path, MIRAVEL::utils::FileChange::Start start)
 {
     try {
         return std::make_unique<MIRAVEL::utils::FileChange>(path, start);
-    } catch (const ov::Error&) {
-        return nullptr;
+    } catch (const ov::Error& error) {
+        throw lumf::MaterialFileErrorOf<std::runtime_error>(
+            std::string("File could not be opened: ") + error.what() + describeRoot(path));
     }
 }
 
@@ -190,15 +193,22 @@ bool LumfFile::close()
     m_fileId = 0;
     m_readOnlyVersion.reset();
     m_readOnlyFileSize = 0;
+    std::string refusal;
     if (m_staging) {
-        // Undone with the object unless committed.
-        if (written)
+        // Undone with the object unless committed; the lock on the file goes
+        // with it, after the HDF5 file is closed.
+        if (written) {
             written = m_staging->commit();
+            refusal = m_staging->failure();
+        }
         m_staging.reset();
     }
-    if (!written) {
+    if (!written && refusal.empty()) {
         LUMF_LOG(error) << L"Lumf file" << quotedName(m_path, true)
                         << L": File could not be written completely; a previous file was kept.";
+    } else if (!written) {
+        LUMF_LOG(error) << L"Lumf file" << quotedName(m_path, true)
+                        << L": File could not be saved: " << widen(refusal) << L".";
     }
     if (m_holdsLock)
         FileLockTable::instance().unlockKey(m_lockKey, m_readOnly, m_lockHolder);
@@ -217,31 +227,34 @@ void LumfFile::createPropertyLists()
 void LumfFile::openFromPath(const std::filesystem::path& path, bool create)
 {
     const hid_t access = pathFileAccess();
-    // A read-only opening needs no look at the path of its own: only when it
-    // fails does it matter whether there was a file at all.
-    const bool isNew = create || (!m_readOnly && !pathExists(path));
+    bool isNew = create;
     {
         hdf5::QuietErrors quiet;
-        if (isNew) {
-            if (m_readOnly)
+        if (m_readOnly) {
+            if (create)
                 throw lumf::MaterialFileErrorOf<std::runtime_error>(
                     "Tried to create new read-only file.");
-            // Any previous file is kept until the write is complete.
-            m_staging = changeOf(path, MIRAVEL::utils::FileChange::Start::empty);
-            if (m_staging)
-                m_fileId = H5Fcreate(m_staging->path().c_str(), H5F_ACC_TRUNC, H5P_DEFAULT, access);
-        } else if (m_readOnly) {
             // Refuses what is no HDF5 file by itself, an empty one included.
             m_fileId = H5Fopen(path.c_str(), H5F_ACC_RDONLY, access);
-        } else if (H5Fis_hdf5(path.c_str()) > 0) {
-            // Asked first because a writable opening turns an empty file into
-            // a new HDF5 file instead of refusing it. Changes go to a copy
-            // that close moves over the file, or to the file itself after a
-            // backup, so that a write failing half way (a full disk) leaves
-            // the file as it was.
-            m_staging = changeOf(path, MIRAVEL::utils::FileChange::Start::oldContent);
-            if (m_staging)
-                m_fileId = H5Fopen(m_staging->path().c_str(), H5F_ACC_RDWR, access);
+        } else {
+            // Changes go to a copy that close moves over the file, or to the
+            // file itself after a backup, so that a write failing half way
+            // (a full disk) leaves the file as it was. Whether there is a
+            // file, and what it holds, is looked at only once the change
+            // holds it against other programs: a writer before us may have
+            // made it or changed it meanwhile. Any previous file is kept
+            // until the write is complete.
+            m_staging = changeOf(path,
+                create ? MIRAVEL::utils::FileChange::Start::empty
+                       : MIRAVEL::utils::FileChange::Start::oldContent);
+            isNew = create || m_staging->makesFile();
+            const std::filesystem::path& written = m_staging->path();
+            if (isNew)
+                m_fileId = H5Fcreate(written.c_str(), H5F_ACC_TRUNC, H5P_DEFAULT, access);
+            // Asked first because a writable opening turns an empty file
+            // into a new HDF5 file instead of refusing it.
+            else if (H5Fis_hdf5(written.c_str()) > 0)
+                m_fileId = H5Fopen(written.c_str(), H5F_ACC_RDWR, access);
         }
     }
     if (m_fileId < 1) {

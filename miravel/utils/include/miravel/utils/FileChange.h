@@ -1,12 +1,15 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
+#include <string>
 
 namespace MIRAVEL::utils {
 
 class FileBackup;
-class TemporaryFileBeside;
+class FileWriteLock;
+class ReplacementFile;
 
 /// A change of the file at a path (through a symbolic link, of the file it
 /// names) that keeps the file's identity: its owner, group, mode and hard
@@ -15,38 +18,65 @@ class TemporaryFileBeside;
 /// where the file has other hard links, or where its folder takes no new
 /// file, the file itself is changed after a backup copy, made beside it or
 /// else in the temporary folder. Until committed the file is kept: a copy is
-/// removed, a file changed in place is restored byte for byte and its backup
-/// removed (kept only where even the restore fails). A path without a file
-/// gets a new one through a copy. Owns the copy or the backup; one thread.
+/// removed, a file changed in place is restored byte for byte (written only
+/// where it changed) and its backup removed (kept only where even the
+/// restore fails). A path without a file gets a new one through a copy.
+///
+/// One writer at a time: the file is locked from the start of the change to
+/// its end (FileWriteLock.h), so a second change waits for the first and then
+/// starts from its result, or is refused. A symbolic link in a sticky folder
+/// that everyone may write is followed only when it belongs to the user or
+/// to the folder's owner. The copy stays the writer's own until it has taken
+/// the file's place; then it gets the file's owner through its descriptor.
+/// Owns the lock, the copy or the backup; one thread.
 class FileChange final {
 public:
     /// What the file to write holds at first.
     enum class Start { oldContent, empty };
 
-    /// Throws std::runtime_error "Cannot change <path>" when the file can
-    /// neither be copied with its identity nor backed up and written in
-    /// place, or when its old content is to be kept and it is not writable.
-    FileChange(const std::filesystem::path& path, Start start);
+    /// How long a change waits for another program's change of the file.
+    static constexpr std::chrono::milliseconds defaultWait { 3000 };
+
+    /// Throws std::runtime_error "Cannot change <path>: <reason>" when
+    /// another program still changes the file after `wait` ("another program
+    /// is changing the file"), when a link is not followed, or when the file
+    /// can neither be copied with its identity nor backed up and written in
+    /// place, or its old content is to be kept and it is not writable. The
+    /// file is then as it was.
+    FileChange(const std::filesystem::path& path, Start start,
+        std::chrono::milliseconds wait = defaultWait);
     /// Without a commit, restores the file.
     ~FileChange();
     FileChange(const FileChange&) = delete;
     FileChange& operator=(const FileChange&) = delete;
 
-    /// The file to write, by name: the copy, or the file itself.
+    /// The file to write, by a name that stays it whatever happens to the
+    /// names in its folder: the copy, or the file itself.
     const std::filesystem::path& path() const noexcept { return m_written; }
+    /// True when there was no file at the path: the change makes one, and
+    /// its commit fails where another program made one meanwhile.
+    bool makesFile() const noexcept { return m_makesFile; }
     /// Flushes the written file to disk and makes it the file at the path;
     /// false (the file as it was, nothing left behind) when that fails or
-    /// was done before. Call it only after the writer has closed the file.
+    /// was done before, the reason then in `failure`. Call it only after the
+    /// writer has closed the file.
     bool commit() noexcept;
+    /// Why the commit failed; empty before and after one that succeeded.
+    const std::string& failure() const noexcept { return m_failure; }
 
 private:
     void restore() noexcept;
+    bool giveCopyItsOwner() noexcept;
 
+    std::unique_ptr<FileWriteLock> m_lock;
     std::filesystem::path m_written;
-    std::unique_ptr<TemporaryFileBeside> m_copy;
-    /// The file changed in place (a descriptor, -1 otherwise) and its backup.
-    int m_file = -1;
+    std::unique_ptr<ReplacementFile> m_copy;
+    /// The owner and mode the copy gets: -1 for a new file, which keeps its maker.
+    long long m_owner = -1;
+    unsigned m_mode = 0;
     std::unique_ptr<FileBackup> m_backup;
+    std::string m_failure;
+    bool m_makesFile = false;
     bool m_done = false;
 };
 

@@ -1,0 +1,116 @@
+#include <miravel/utils/FileChange.h>
+
+#include "TestTools.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+
+using MIRAVEL::utils::FileChange;
+using MIRAVEL::utils::test::ScratchFolder;
+
+namespace {
+
+constexpr uid_t otherUser = 65534;
+
+std::string contentOf(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
+}
+
+void replaceContent(const std::filesystem::path& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+/// Who owns a link planted in a sticky folder that everyone may write, and
+/// the folder; and whether a change through it follows it.
+struct PlantedLink {
+    const char* title;
+    uid_t linkOwner;
+    uid_t folderOwner;
+    bool followed;
+};
+
+const PlantedLink plantedLinks[] = {
+    { "another user's link in root's shared folder", otherUser, 0, false },
+    { "root's own link in the shared folder", 0, 0, true },
+    { "the link of the shared folder's owner", otherUser, otherUser, true },
+};
+
+} // namespace
+
+// A link that another user put in a shared folder such as /tmp does not lead
+// root's change to root's private file, whatever the machine's own rule; a
+// link of root's or of the folder's owner is followed.
+TEST(FileChangeLinks, AnotherUsersLinkInASharedFolderIsNotFollowed)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "links of other users are planted as root";
+    for (const PlantedLink& planted : plantedLinks) {
+        SCOPED_TRACE(planted.title);
+        ScratchFolder scratch;
+        const auto privateFolder = scratch / "private";
+        const auto shared = scratch / "shared";
+        std::filesystem::create_directory(privateFolder);
+        std::filesystem::create_directory(shared);
+        ASSERT_EQ(::chmod(privateFolder.c_str(), 0700), 0);
+        ASSERT_EQ(::chown(shared.c_str(), planted.folderOwner, 0), 0);
+        ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+        const auto secret = privateFolder / "secret.txt";
+        replaceContent(secret, "secret");
+        ASSERT_EQ(::chmod(secret.c_str(), 0600), 0);
+        const auto link = shared / "link.txt";
+        std::filesystem::create_symlink(secret, link);
+        ASSERT_EQ(::lchown(link.c_str(), planted.linkOwner, 0), 0);
+        try {
+            FileChange change(link, FileChange::Start::oldContent);
+            EXPECT_TRUE(planted.followed);
+            std::ofstream(change.path(), std::ios::binary | std::ios::app) << " changed";
+            EXPECT_TRUE(change.commit());
+        } catch (const std::runtime_error& error) {
+            EXPECT_FALSE(planted.followed) << error.what();
+            EXPECT_EQ(error.what(),
+                "Cannot change " + link.string() + ": " + link.string()
+                    + ": a link of another user in a folder that everyone may write; not "
+                      "followed");
+        }
+        EXPECT_EQ(contentOf(secret), planted.followed ? "secret changed" : "secret");
+        EXPECT_TRUE(std::filesystem::is_symlink(link));
+    }
+}
+
+// Another program that swaps the copy's name for a link of its own before the
+// copy takes the file's place makes the change fail; it does not pass for a
+// change done, and the link does not take the file's place.
+TEST(FileChangeLinks, ACopySwappedForALinkIsNoChangeDone)
+{
+    ScratchFolder scratch;
+    const auto path = scratch / "a.txt";
+    const auto elsewhere = scratch / "elsewhere.txt";
+    replaceContent(path, "old");
+    replaceContent(elsewhere, "elsewhere");
+    FileChange change(path, FileChange::Start::oldContent);
+    std::filesystem::path copy;
+    for (const auto& entry : std::filesystem::directory_iterator(scratch.path()))
+        if (entry.path().filename().string().rfind(".a.txt.", 0) == 0)
+            copy = entry.path();
+    ASSERT_FALSE(copy.empty());
+    std::filesystem::rename(copy, scratch / "moved.txt");
+    std::filesystem::create_symlink(elsewhere, copy);
+    std::ofstream(change.path(), std::ios::binary | std::ios::app) << " new";
+    EXPECT_FALSE(change.commit());
+    EXPECT_FALSE(change.failure().empty());
+    EXPECT_FALSE(std::filesystem::is_symlink(path));
+    EXPECT_EQ(contentOf(path), "old");
+    EXPECT_EQ(contentOf(elsewhere), "elsewhere");
+}

@@ -1,0 +1,218 @@
+#include <miravel/utils/FileChange.h>
+
+#include "TestTools.h"
+
+#include <SmallFileSystem.h>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+using MIRAVEL::utils::FileChange;
+using MIRAVEL::utils::test::ScratchFolder;
+
+namespace {
+
+std::string bytesOf(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
+}
+
+void writeBytes(const std::filesystem::path& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+/// How a writer process ended: it added its line and the commit succeeded,
+/// it was refused, or something else failed.
+enum WriterEnd { added = 0, refused = 1, failed = 2 };
+
+/// Starts a process that waits until the pipe `start` is closed by every
+/// other process, then adds `line` to the file at `path` through a change
+/// that takes a moment, as a material file written by a library does.
+pid_t startWriter(const std::filesystem::path& path, const std::string& line, const int start[2])
+{
+    const pid_t child = ::fork();
+    if (child != 0)
+        return child;
+    ::close(start[1]);
+    char go = 0;
+    while (::read(start[0], &go, 1) < 0) { }
+    int end = failed;
+    try {
+        FileChange change(path, FileChange::Start::oldContent);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        {
+            std::ofstream out(change.path(), std::ios::binary | std::ios::app);
+            out << line;
+        }
+        end = change.commit() ? added : failed;
+    } catch (const std::runtime_error& error) {
+        end = std::string(error.what()).find("another program is changing the file")
+                != std::string::npos
+            ? refused
+            : failed;
+    } catch (...) {
+    }
+    ::_exit(end);
+}
+
+int endOf(pid_t child)
+{
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+} // namespace
+
+// Two programs that change one file at once: each works on the other's
+// result, so every change reported done is in the file, whether the file is
+// replaced by a copy (one link) or changed in place (two).
+TEST(FileChangeWriters, TwoWritersAtOnceKeepEveryChangeTheyReport)
+{
+    for (const bool secondLink : { false, true }) {
+        SCOPED_TRACE(secondLink ? "two hard links" : "one link");
+        for (int round = 0; round < 10; ++round) {
+            SCOPED_TRACE("round " + std::to_string(round));
+            ScratchFolder scratch;
+            const auto path = scratch / "a.txt";
+            writeBytes(path, "old\n");
+            if (secondLink)
+                std::filesystem::create_hard_link(path, scratch / "b.txt");
+            int start[2];
+            ASSERT_EQ(::pipe(start), 0);
+            const pid_t first = startWriter(path, "first\n", start);
+            const pid_t second = startWriter(path, "second\n", start);
+            ::close(start[0]);
+            ::close(start[1]);
+            const int firstEnd = endOf(first);
+            const int secondEnd = endOf(second);
+            ASSERT_TRUE(firstEnd == added || firstEnd == refused) << firstEnd;
+            ASSERT_TRUE(secondEnd == added || secondEnd == refused) << secondEnd;
+            const std::string bytes = bytesOf(path);
+            EXPECT_EQ(bytes.rfind("old\n", 0), 0u) << bytes;
+            EXPECT_EQ(bytes.find("first\n") != std::string::npos, firstEnd == added) << bytes;
+            EXPECT_EQ(bytes.find("second\n") != std::string::npos, secondEnd == added) << bytes;
+            EXPECT_EQ(bytes.size(), 4 + (firstEnd == added ? 6 : 0) + (secondEnd == added ? 7 : 0));
+            if (secondLink) {
+                EXPECT_EQ(bytesOf(scratch / "b.txt"), bytes);
+            }
+        }
+    }
+}
+
+// A change refused because another program is changing the file leaves the
+// file as that program made it: it writes nothing back, and says why.
+TEST(FileChangeWriters, ARefusedChangeLeavesTheOtherProgramsChange)
+{
+    for (const bool secondLink : { false, true }) {
+        SCOPED_TRACE(secondLink ? "two hard links" : "one link");
+        ScratchFolder scratch;
+        const auto path = scratch / "a.txt";
+        writeBytes(path, "old");
+        if (secondLink)
+            std::filesystem::create_hard_link(path, scratch / "b.txt");
+        FileChange holder(path, FileChange::Start::oldContent);
+        writeBytes(holder.path(), "being changed");
+        const std::string before = bytesOf(path);
+        try {
+            FileChange refused(path, FileChange::Start::empty, std::chrono::milliseconds(50));
+            ADD_FAILURE() << "a second change started";
+        } catch (const std::runtime_error& error) {
+            EXPECT_EQ(error.what(),
+                "Cannot change " + path.string() + ": another program is changing the file");
+        }
+        EXPECT_EQ(bytesOf(path), before);
+        ASSERT_TRUE(holder.commit());
+        EXPECT_EQ(bytesOf(path), "being changed");
+    }
+}
+
+// A change that ends without writing anything leaves the file untouched:
+// not even the bytes it held are written back.
+TEST(FileChangeWriters, AChangeThatWroteNothingWritesNothingBack)
+{
+    ScratchFolder scratch;
+    const auto path = scratch / "a.txt";
+    writeBytes(path, "old");
+    std::filesystem::create_hard_link(path, scratch / "b.txt");
+    const timespec written { 1000000000, 0 };
+    const timespec times[2] = { written, written };
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    {
+        FileChange change(path, FileChange::Start::oldContent);
+    }
+    struct stat status { };
+    ASSERT_EQ(::stat(path.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mtim.tv_sec, written.tv_sec);
+    EXPECT_EQ(bytesOf(path), "old");
+}
+
+// Two programs that each make the file where there was none: the second to
+// finish is refused instead of replacing the first one's file.
+TEST(FileChangeWriters, ASecondNewFileDoesNotReplaceTheFirst)
+{
+    ScratchFolder scratch;
+    const auto path = scratch / "a.txt";
+    FileChange first(path, FileChange::Start::empty);
+    FileChange second(path, FileChange::Start::oldContent);
+    EXPECT_TRUE(first.makesFile());
+    EXPECT_TRUE(second.makesFile());
+    writeBytes(first.path(), "first");
+    writeBytes(second.path(), "second");
+    ASSERT_TRUE(first.commit());
+    EXPECT_FALSE(second.commit());
+    EXPECT_EQ(second.failure(), "another program made the file meanwhile");
+    EXPECT_EQ(bytesOf(path), "first");
+}
+
+// Why a change cannot start is told with the system's reason.
+TEST(FileChangeWriters, ARefusalSaysWhy)
+{
+    ScratchFolder scratch;
+    const auto path = scratch / "missing" / "a.txt";
+    try {
+        FileChange change(path, FileChange::Start::empty);
+        ADD_FAILURE() << "a change started in a missing folder";
+    } catch (const std::runtime_error& error) {
+        EXPECT_EQ(error.what(),
+            "Cannot change " + path.string() + ": no new file can be made in "
+                + path.parent_path().string() + ": No such file or directory");
+    }
+}
+
+// A file changed in place whose backup does not fit on the disk is refused
+// with the system's reason, and left as it was.
+TEST(FileChangeWriters, ABackupThatDoesNotFitIsRefusedWithTheReason)
+{
+    ov::testing::SmallFileSystem disk;
+    if (!disk.mounted())
+        GTEST_SKIP() << "a full disk needs a file system of its own, mounted as root";
+    const auto path = disk / "a.txt";
+    writeBytes(path, std::string(64 * 1024, 'x'));
+    std::filesystem::create_hard_link(path, disk / "b.txt");
+    ASSERT_TRUE(disk.fillLeaving(4096));
+    const std::string before = bytesOf(path);
+    try {
+        FileChange change(path, FileChange::Start::empty);
+        ADD_FAILURE() << "a change started without a backup";
+    } catch (const std::runtime_error& error) {
+        EXPECT_NE(std::string(error.what()).find("No space left on device"), std::string::npos)
+            << error.what();
+    }
+    EXPECT_EQ(bytesOf(path), before);
+}
