@@ -8,6 +8,20 @@ use strict;
 use warnings;
 
 my $text = shift // die "usage: ini-value.pl TEXT\n";
+# Well-formed UTF-8 only, as the program decodes names: Perl's own decoding
+# would also take encoded surrogates, values above U+10FFFF and 5- and
+# 6-byte forms, and its strict one refuses noncharacters the program takes.
+my $wellFormed = qr/\A(?:
+      [\x00-\x7F]
+    | [\xC2-\xDF][\x80-\xBF]
+    | \xE0[\xA0-\xBF][\x80-\xBF]
+    | [\xE1-\xEC\xEE\xEF][\x80-\xBF]{2}
+    | \xED[\x80-\x9F][\x80-\xBF]
+    | \xF0[\x90-\xBF][\x80-\xBF]{2}
+    | [\xF1-\xF3][\x80-\xBF]{3}
+    | \xF4[\x80-\x8F][\x80-\xBF]{2}
+)*\z/x;
+$text =~ $wellFormed or die "ini-value.pl: the text is not UTF-8\n";
 utf8::decode($text) or die "ini-value.pl: the text is not UTF-8\n";
 # A leading "@" would mark a typed value.
 $text = "\@$text" if $text =~ /^@/;

@@ -603,6 +603,26 @@ TEST_P(PathNames, NamesThatAreNotUtf8OpenTheirOwnFileOrAreRefused)
         checkWith(name);
 }
 
+TEST(StartScript, TakesAFolderNameExactlyWhereTheProgramDoes)
+{
+    // The edges of well-formed UTF-8 and the forms a lax decoder takes.
+    const std::string texts[] = {
+        "s\xed\x9f\xbft", // U+D7FF, the last before the surrogates
+        "s\xef\xbf\xbet", // U+FFFE, a noncharacter yet a scalar value
+        "s\xf4\x8f\xbf\xbft", // U+10FFFF
+        "s\xed\xa0\x80t", // an encoded surrogate
+        "s\xf4\x90\x80\x80t", // above U+10FFFF
+        "s\xf8\x88\x80\x80\x80t", // a 5-byte form
+        "s\xc0\xaft", // an overlong form
+        "Caf\xe9", // Latin-1
+    };
+    for (const std::string& text : texts) {
+        const std::string script = "'" + iniValueScript.string() + "' '" + text + "' >/dev/null";
+        EXPECT_EQ(MIRAVEL::utils::test::run(script), ov::is_utf8_name(fs::path(text)))
+            << printable(text);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Places, PathNames, ::testing::ValuesIn(places),
     [](const auto& place) { return std::string(place.param.name); });
 
