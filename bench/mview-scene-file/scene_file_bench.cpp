@@ -6,6 +6,8 @@
 // scene whose environment light comes from a camera of 4096 responses
 // against one of 3 responses; target: at most 2x (such a scene is refused
 // as damaged). A scene of 1024 responses, the most accepted, is timed too.
+// Last, the read of the largest colour block the bounds allow beside the
+// file read and uncompress of its arrays alone; target: at most 1 s.
 // Usage: mview-scene-file-bench [folder for the scratch files]
 
 #include <BenchTiming.h>
@@ -14,6 +16,7 @@
 #include <miravel/mview/ObjReader.h>
 #include <miravel/mview/Scene.h>
 #include <miravel/mview/SceneFile.h>
+#include <miravel/mview/SceneFileBlocks.h>
 #include <miravel/mview/TriangleMeshObject.h>
 
 #include <miravel/utils/ColorMetaData.h>
@@ -227,6 +230,55 @@ void benchCameraResponses(const fs::path& folder)
     }
 }
 
+/// `count` spectra over `wavelengths` regular wavelengths from 380 to 780 nm.
+ov::SpectrumArray benchSpectra(int count, int wavelengths)
+{
+    ov::SpectrumArray spectra;
+    spectra.wavelengths
+        = ov::getRegularWavelengths(380.0f, 780.0f, ov::WavelengthCount(std::size_t(wavelengths)));
+    spectra.values.resize(count, wavelengths);
+    for (int r = 0; r < count; ++r)
+        for (int w = 0; w < wavelengths; ++w)
+            spectra.values(r, w) = 0.5f + 0.4f * std::sin(0.37f * float(r) + 0.01f * float(w));
+    return spectra;
+}
+
+void benchLargestColourBlock(const fs::path& folder)
+{
+    // The most responses, and light and material spectra of the most values,
+    // over the most wavelengths the bounds allow.
+    const int wavelengths = int(SceneFile::kMostWavelengths);
+    const int spectra = int(SceneFile::kMostSpectralValues) / wavelengths;
+    MIRAVEL::utils::ColorMetaData colour;
+    colour.hasColorSpace = false;
+    colour.responses = benchSpectra(int(SceneFile::kMostResponses), wavelengths);
+    colour.spectra = benchSpectra(spectra, wavelengths);
+    colour.materialSpectra = benchSpectra(spectra, wavelengths);
+    Scene scene;
+    scene.setEnvironmentColorMetaData(colour);
+    const fs::path path = folder / "bench-largest-colour.mvs";
+    const fs::path baselinePath = folder / "bench-largest-colour.zlib";
+    SceneFile::write(scene, path, SceneInfo {}, nullptr);
+    const auto bytes = [](const ov::SpectrumArray& a) {
+        return std::pair<const void*, std::size_t>(
+            a.values.data(), std::size_t(a.values.size()) * sizeof(float));
+    };
+    const Arrays arrays { bytes(colour.responses), bytes(colour.spectra),
+        bytes(colour.materialSpectra) };
+    zlibWrite(arrays, baselinePath);
+    const auto [readSeconds, inflateSeconds] = ov::bench::bestOfAlternating(
+        3,
+        [&] {
+            Scene back;
+            SceneInfo info;
+            back.load(path, info, nullptr, 0);
+        },
+        [&] { zlibRead(arrays, baselinePath); });
+    std::printf("largest colour block (%u responses, 2 x %d spectra, %d wavelengths) read: "
+                "%.3f s (target <= 1), file + uncompress of its arrays %.3f s\n",
+        SceneFile::kMostResponses, spectra, wavelengths, readSeconds, inflateSeconds);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -235,5 +287,6 @@ int main(int argc, char** argv)
     benchSceneFile(folder);
     benchObj(folder);
     benchCameraResponses(folder);
+    benchLargestColourBlock(folder);
     return 0;
 }

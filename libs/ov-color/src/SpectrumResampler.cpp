@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ov {
@@ -25,43 +27,146 @@ bool sameWavelengths(const VectorXf& a, const VectorXf& b)
     return a.size() == b.size() && (a.array() == b.array()).all();
 }
 
-// Gaussian weights of sigma = r / 3 samples, cut at ceil(2 r) samples, each
-// row normalised; rows near the ends are cut short.
-Eigen::MatrixXf gaussianWeights(Eigen::Index n, float r)
-{
-    const float sigma = r / 3.0f;
-    const auto cut = static_cast<Eigen::Index>(std::ceil(2.0f * r));
-    Eigen::MatrixXf weights = Eigen::MatrixXf::Zero(n, n);
-    for (Eigen::Index i = 0; i < n; ++i) {
+// Spline weights below this fraction of a target's largest are dropped: the
+// influence of a sample on the natural spline falls by a factor of about 4
+// a sample, so they lie some 20 samples out, far below float resolution.
+constexpr double negligibleWeight = 1e-12;
+
+// The Gaussian of sigma = r / 3 samples, cut at ceil(2 r) samples, with each
+// sample's weights normalised over the samples within its reach: rows near
+// the ends are cut short. A local filter, kept as its kernel and the sum of
+// each sample's weights.
+class GaussianSmoothing {
+public:
+    GaussianSmoothing(Eigen::Index n, float r)
+    {
+        const float sigma = r / 3.0f;
+        // Reaching past every sample changes nothing; this also keeps the
+        // count finite for a step ratio that overflows.
+        const float reach = std::min(std::ceil(2.0f * r), static_cast<float>(n));
+        cut = static_cast<Eigen::Index>(reach);
+        kernel.resize(static_cast<std::size_t>(cut + 1));
+        for (Eigen::Index d = 0; d <= cut; ++d) {
+            const float x = static_cast<float>(d) / sigma;
+            kernel[static_cast<std::size_t>(d)] = std::exp(-0.5f * x * x);
+        }
+        std::vector<double> partialSums(kernel.size());
+        double sum = 0.0;
+        for (std::size_t d = 0; d < kernel.size(); ++d)
+            partialSums[d] = sum += kernel[d];
+        rowSums.resize(static_cast<std::size_t>(n));
+        for (Eigen::Index i = 0; i < n; ++i)
+            rowSums[static_cast<std::size_t>(i)]
+                = partialSums[static_cast<std::size_t>(std::min(cut, i))]
+                + partialSums[static_cast<std::size_t>(std::min(cut, n - 1 - i))] - kernel[0];
+    }
+
+    Eigen::Index reach() const { return cut; }
+
+    /// Adds weight · (row i of the smoothing matrix) to `row`, which covers
+    /// the samples from `first` on.
+    void addRow(Eigen::Index i, double weight, Eigen::Index first, std::vector<double>& row) const
+    {
+        const Eigen::Index n = static_cast<Eigen::Index>(rowSums.size());
+        const double scaled = weight / rowSums[static_cast<std::size_t>(i)];
         const Eigen::Index from = std::max<Eigen::Index>(0, i - cut);
         const Eigen::Index to = std::min<Eigen::Index>(n - 1, i + cut);
-        for (Eigen::Index j = from; j <= to; ++j) {
-            const float d = static_cast<float>(j - i) / sigma;
-            weights(i, j) = std::exp(-0.5f * d * d);
-        }
-        weights.row(i) /= weights.row(i).sum();
+        for (Eigen::Index j = from; j <= to; ++j)
+            row[static_cast<std::size_t>(j - first)]
+                += scaled * kernel[static_cast<std::size_t>(std::abs(j - i))];
     }
-    return weights;
-}
 
-// Second derivatives of the natural cubic spline through (x[k], y[k]); `u`
-// is scratch space of n values.
-void naturalSplineSecondDerivatives(
-    const float* x, const float* y, Eigen::Index n, float* y2, float* u)
-{
-    y2[0] = 0.0f;
-    u[0] = 0.0f;
-    for (Eigen::Index k = 1; k + 1 < n; ++k) {
-        const float sig = (x[k] - x[k - 1]) / (x[k + 1] - x[k - 1]);
-        const float p = sig * y2[k - 1] + 2.0f;
-        y2[k] = (sig - 1.0f) / p;
-        const float slopes
-            = (y[k + 1] - y[k]) / (x[k + 1] - x[k]) - (y[k] - y[k - 1]) / (x[k] - x[k - 1]);
-        u[k] = (6.0f * slopes / (x[k + 1] - x[k - 1]) - sig * u[k - 1]) / p;
+private:
+    Eigen::Index cut = 0;
+    std::vector<float> kernel;
+    std::vector<double> rowSums;
+};
+
+// The natural cubic spline through samples at `x` as a linear map of the
+// sample values. With steps h, its second derivatives at the inner samples
+// solve A · y2 = 6 · D · y, A tridiagonal and symmetric (2 (h[k-1] + h[k])
+// on the diagonal, h[k] beside it) and D the divided second differences;
+// they are 0 at the ends.
+class NaturalSpline {
+public:
+    explicit NaturalSpline(const VectorXf& wavelengths)
+        : x(wavelengths.cast<double>())
+        , n(wavelengths.size())
+    {
+        // Elimination factors of A for the forward sweep.
+        const Eigen::Index inner = n - 2;
+        pivots.resize(static_cast<std::size_t>(std::max<Eigen::Index>(inner, 0)));
+        for (Eigen::Index k = 0; k < inner; ++k) {
+            const double diagonal = 2.0 * (step(k) + step(k + 1));
+            pivots[static_cast<std::size_t>(k)] = k == 0
+                ? diagonal
+                : diagonal - step(k) * step(k) / pivots[static_cast<std::size_t>(k - 1)];
+        }
     }
-    y2[n - 1] = 0.0f;
-    for (Eigen::Index k = n - 2; k >= 0; --k)
-        y2[k] = y2[k] * y2[k + 1] + u[k];
+
+    /// The weights of the samples in the value at `lambda` between samples
+    /// lo and lo + 1, into `weights` (n values).
+    void weightsAt(double lambda, Eigen::Index lo, std::vector<double>& weights) const
+    {
+        const Eigen::Index hi = lo + 1;
+        const double d = step(lo);
+        const double a = (x[hi] - lambda) / d;
+        const double b = (lambda - x[lo]) / d;
+        std::fill(weights.begin(), weights.end(), 0.0);
+        weights[static_cast<std::size_t>(lo)] += a;
+        weights[static_cast<std::size_t>(hi)] += b;
+        // value += d² / 6 · cᵀ · y2 = d² · (A⁻¹ c)ᵀ · D · y, c holding the
+        // curvature factors of the two inner samples.
+        const Eigen::Index inner = n - 2;
+        if (inner <= 0)
+            return;
+        std::vector<double>& z = solveScratch;
+        z.assign(static_cast<std::size_t>(inner), 0.0);
+        if (lo >= 1)
+            z[static_cast<std::size_t>(lo - 1)] = a * a * a - a;
+        if (hi <= n - 2)
+            z[static_cast<std::size_t>(hi - 1)] = b * b * b - b;
+        for (Eigen::Index k = 1; k < inner; ++k)
+            z[static_cast<std::size_t>(k)] -= step(k) / pivots[static_cast<std::size_t>(k - 1)]
+                * z[static_cast<std::size_t>(k - 1)];
+        for (Eigen::Index k = inner - 1; k >= 0; --k) {
+            const double next = k + 1 < inner ? z[static_cast<std::size_t>(k + 1)] : 0.0;
+            z[static_cast<std::size_t>(k)] = (z[static_cast<std::size_t>(k)] - step(k + 1) * next)
+                / pivots[static_cast<std::size_t>(k)];
+        }
+        for (Eigen::Index k = 1; k <= inner; ++k) {
+            const double zk = d * d * z[static_cast<std::size_t>(k - 1)];
+            const double before = zk / step(k - 1);
+            const double after = zk / step(k);
+            weights[static_cast<std::size_t>(k - 1)] += before;
+            weights[static_cast<std::size_t>(k)] -= before + after;
+            weights[static_cast<std::size_t>(k + 1)] += after;
+        }
+    }
+
+private:
+    double step(Eigen::Index k) const { return x[k + 1] - x[k]; }
+
+    Eigen::VectorXd x;
+    Eigen::Index n;
+    std::vector<double> pivots;
+    mutable std::vector<double> solveScratch;
+};
+
+// The first and one past the last weight that is not negligible; a weight
+// that is not a number counts, so that it shows in the result.
+std::pair<Eigen::Index, Eigen::Index> significantRange(const std::vector<double>& weights)
+{
+    double largest = 0.0;
+    for (const double w : weights)
+        largest = std::max(largest, std::abs(w));
+    const double threshold = negligibleWeight * largest;
+    const auto significant = [&](double w) { return !(std::abs(w) <= threshold); };
+    const auto first = std::find_if(weights.begin(), weights.end(), significant);
+    if (first == weights.end())
+        return { 0, 0 };
+    const auto last = std::find_if(weights.rbegin(), weights.rend(), significant).base();
+    return { first - weights.begin(), last - weights.begin() };
 }
 
 } // namespace
@@ -80,7 +185,49 @@ void SpectrumResampler::setWavelengths(const VectorXf& source, const VectorXf& t
     // Smooth only towards a coarser set; a source without a positive step
     // has no scale to smooth on.
     smoothing = g > 0.0f && g < h;
-    smoothingWeights = smoothing ? gaussianWeights(source.size(), h / g) : Eigen::MatrixXf();
+
+    const Eigen::Index n = source.size();
+    const Eigen::Index m = target.size();
+    firstSources.assign(static_cast<std::size_t>(m), 0);
+    weightStarts.assign(static_cast<std::size_t>(m + 1), 0);
+    weights.clear();
+    if (n < 2)
+        return;
+
+    // Each target value is a fixed combination of the source values: the
+    // spline's weights at the target, through the smoothing when there is
+    // one. Both are local, so the combination spans a few dozen samples
+    // plus the smoothing's reach, and a spectrum costs that per target.
+    const NaturalSpline spline(source);
+    const auto smoother = smoothing ? std::make_unique<const GaussianSmoothing>(n, h / g) : nullptr;
+    std::vector<double> splineWeights(static_cast<std::size_t>(n));
+    std::vector<double> row;
+    Eigen::Index index = 1;
+    for (Eigen::Index t = 0; t < m; ++t) {
+        weightStarts[static_cast<std::size_t>(t)] = static_cast<Eigen::Index>(weights.size());
+        const float lambda = target[t];
+        if (lambda < source[0] || lambda > source[n - 1])
+            continue;
+        while (index < n - 1 && source[index] < lambda)
+            ++index;
+        spline.weightsAt(lambda, index - 1, splineWeights);
+        auto [first, end] = significantRange(splineWeights);
+        if (smoother) {
+            const Eigen::Index from = first;
+            const Eigen::Index to = end;
+            first = std::max<Eigen::Index>(0, from - smoother->reach());
+            end = std::min<Eigen::Index>(n, to + smoother->reach());
+            row.assign(static_cast<std::size_t>(end - first), 0.0);
+            for (Eigen::Index i = from; i < to; ++i)
+                if (splineWeights[static_cast<std::size_t>(i)] != 0.0)
+                    smoother->addRow(i, splineWeights[static_cast<std::size_t>(i)], first, row);
+        } else {
+            row.assign(splineWeights.begin() + first, splineWeights.begin() + end);
+        }
+        firstSources[static_cast<std::size_t>(t)] = first;
+        weights.insert(weights.end(), row.begin(), row.end());
+    }
+    weightStarts[static_cast<std::size_t>(m)] = static_cast<Eigen::Index>(weights.size());
 }
 
 VectorXf SpectrumResampler::resample(const VectorXf& source) const
@@ -114,40 +261,20 @@ void SpectrumResampler::resample(const float* source, float* target) const
         return;
     }
 
-    // Work on a copy: the smoothing needs it, and the output may be the input.
-    // The scratch space is kept per thread, as images resample one element
-    // after another.
+    // The output may be the input. The scratch space is kept per thread, as
+    // images resample one element after another.
     thread_local std::vector<float> scratch;
-    scratch.resize(static_cast<std::size_t>(4 * n));
-    Eigen::Map<VectorXf> y(scratch.data(), n);
-    float* y2 = scratch.data() + n;
-    if (smoothing) {
-        Eigen::Map<VectorXf> copy(scratch.data() + 3 * n, n);
-        copy = Eigen::Map<const VectorXf>(source, n);
-        y.noalias() = smoothingWeights * copy;
-    } else {
-        y = Eigen::Map<const VectorXf>(source, n);
-    }
-
-    const float* x = sourceWavelengths.data();
-    naturalSplineSecondDerivatives(x, y.data(), n, y2, scratch.data() + 2 * n);
-
-    Eigen::Index index = 1;
+    scratch.resize(static_cast<std::size_t>(m));
     for (Eigen::Index t = 0; t < m; ++t) {
-        const float lambda = targetWavelengths[t];
-        if (lambda < x[0] || lambda > x[n - 1]) {
-            target[t] = 0.0f;
-            continue;
-        }
-        while (index < n - 1 && x[index] < lambda)
-            ++index;
-        const Eigen::Index lo = index - 1, hi = index;
-        const float d = x[hi] - x[lo];
-        const float a = (x[hi] - lambda) / d;
-        const float b = (lambda - x[lo]) / d;
-        target[t] = a * y[lo] + b * y[hi]
-            + ((a * a * a - a) * y2[lo] + (b * b * b - b) * y2[hi]) * (d * d) / 6.0f;
+        const Eigen::Index start = weightStarts[static_cast<std::size_t>(t)];
+        const Eigen::Index count = weightStarts[static_cast<std::size_t>(t + 1)] - start;
+        scratch[static_cast<std::size_t>(t)] = count == 0
+            ? 0.0f
+            : Eigen::Map<const VectorXf>(weights.data() + start, count)
+                  .dot(Eigen::Map<const VectorXf>(
+                      source + firstSources[static_cast<std::size_t>(t)], count));
     }
+    std::copy(scratch.begin(), scratch.end(), target);
 }
 
 void resample(Spectrum& spectrum, const VectorXf& targetWavelengths)
@@ -162,21 +289,8 @@ void resample(Spectrum& spectrum, const VectorXf& targetWavelengths)
 
 void resample(SpectrumArray& spectra, const VectorXf& targetWavelengths)
 {
-    if (sameWavelengths(spectra.wavelengths, targetWavelengths))
-        return;
-    if (spectra.values.rows() > 0 && spectra.values.cols() != spectra.wavelengths.size())
-        throw ColorDataErrorOf<std::invalid_argument>("spectral values ("
-            + std::to_string(spectra.values.cols()) + " per spectrum) do not match their "
-            + std::to_string(spectra.wavelengths.size()) + " wavelengths");
-    RowMajorMatrixXf values
-        = RowMajorMatrixXf::Zero(spectra.values.rows(), targetWavelengths.size());
-    if (values.rows() > 0) {
-        const SpectrumResampler resampler(spectra.wavelengths, targetWavelengths);
-        for (Eigen::Index row = 0; row < values.rows(); ++row)
-            resampler.resample(spectra.values.row(row).data(), values.row(row).data());
-    }
-    spectra.values = std::move(values);
-    spectra.wavelengths = targetWavelengths;
+    if (!sameWavelengths(spectra.wavelengths, targetWavelengths))
+        spectra = resampled(spectra, targetWavelengths);
 }
 
 Spectrum resampled(const Spectrum& spectrum, const VectorXf& targetWavelengths)
@@ -186,11 +300,24 @@ Spectrum resampled(const Spectrum& spectrum, const VectorXf& targetWavelengths)
     return copy;
 }
 
+// The values are read where they are: an array may hold thousands of
+// spectra of thousands of wavelengths.
 SpectrumArray resampled(const SpectrumArray& spectra, const VectorXf& targetWavelengths)
 {
-    SpectrumArray copy = spectra;
-    resample(copy, targetWavelengths);
-    return copy;
+    if (sameWavelengths(spectra.wavelengths, targetWavelengths))
+        return spectra;
+    if (spectra.values.rows() > 0 && spectra.values.cols() != spectra.wavelengths.size())
+        throw ColorDataErrorOf<std::invalid_argument>("spectral values ("
+            + std::to_string(spectra.values.cols()) + " per spectrum) do not match their "
+            + std::to_string(spectra.wavelengths.size()) + " wavelengths");
+    SpectrumArray result { targetWavelengths,
+        RowMajorMatrixXf::Zero(spectra.values.rows(), targetWavelengths.size()) };
+    if (result.values.rows() > 0) {
+        const SpectrumResampler resampler(spectra.wavelengths, targetWavelengths);
+        for (Eigen::Index row = 0; row < result.values.rows(); ++row)
+            resampler.resample(spectra.values.row(row).data(), result.values.row(row).data());
+    }
+    return result;
 }
 
 } // namespace ov

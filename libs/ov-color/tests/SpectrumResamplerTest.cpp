@@ -84,6 +84,95 @@ TEST(SpectrumResampler, SmoothsWithAGaussianWhenTheTargetIsCoarser)
     EXPECT_NEAR(smoothed.sum(), weight(0) + 2 * weight(2) + 2 * weight(4), 1e-6);
 }
 
+// The smoothing as the full matrix it stands for (Gaussian rows of sigma
+// r / 3 samples, cut at ceil(2 r) samples, each normalised), then the natural
+// spline through the smoothed samples, in double precision.
+std::vector<double> denseReference(const VectorXf& x, const VectorXf& y, const VectorXf& target)
+{
+    const auto n = std::size_t(x.size());
+    std::vector<double> smoothed(y.data(), y.data() + n);
+    const float r = (target[1] - target[0]) / (x[1] - x[0]);
+    if (r > 1.0f) {
+        const float sigma = r / 3.0f;
+        const auto cut = static_cast<long>(std::ceil(2.0f * r));
+        for (std::size_t i = 0; i < n; ++i) {
+            double weighted = 0.0, sum = 0.0;
+            for (std::size_t j = 0; j < n; ++j) {
+                const float d = float(long(j) - long(i)) / sigma;
+                const double w
+                    = std::labs(long(j) - long(i)) <= cut ? std::exp(-0.5f * d * d) : 0.0;
+                weighted += w * y[Eigen::Index(j)];
+                sum += w;
+            }
+            smoothed[i] = weighted / sum;
+        }
+    }
+    // The tridiagonal system of the second derivatives, natural ends.
+    std::vector<double> y2(n, 0.0), u(n, 0.0);
+    for (std::size_t k = 1; k + 1 < n; ++k) {
+        const double h0 = double(x[Eigen::Index(k)]) - x[Eigen::Index(k - 1)];
+        const double h1 = double(x[Eigen::Index(k + 1)]) - x[Eigen::Index(k)];
+        const double p = h0 * y2[k - 1] + 2.0 * (h0 + h1);
+        y2[k] = -h1 / p;
+        const double slopes
+            = (smoothed[k + 1] - smoothed[k]) / h1 - (smoothed[k] - smoothed[k - 1]) / h0;
+        u[k] = (6.0 * slopes - h0 * u[k - 1]) / p;
+    }
+    for (std::size_t k = n - 1; k-- > 1;)
+        y2[k] = y2[k] * y2[k + 1] + u[k];
+    std::vector<double> values;
+    for (const float lambda : target) {
+        if (lambda < x[0] || lambda > x[Eigen::Index(n - 1)]) {
+            values.push_back(0.0);
+            continue;
+        }
+        std::size_t hi = 1;
+        while (hi < n - 1 && x[Eigen::Index(hi)] < lambda)
+            ++hi;
+        const std::size_t lo = hi - 1;
+        const double d = double(x[Eigen::Index(hi)]) - x[Eigen::Index(lo)];
+        const double a = (x[Eigen::Index(hi)] - double(lambda)) / d;
+        const double b = (double(lambda) - x[Eigen::Index(lo)]) / d;
+        values.push_back(a * smoothed[lo] + b * smoothed[hi]
+            + ((a * a * a - a) * y2[lo] + (b * b * b - b) * y2[hi]) * d * d / 6.0);
+    }
+    return values;
+}
+
+TEST(SpectrumResampler, EqualsTheDenseSmoothingFollowedByTheSpline)
+{
+    // Uneven steps, a first step far below the rest (a reach past every
+    // sample), and coarse targets from fine sources.
+    VectorXf uneven(60);
+    for (Eigen::Index k = 0; k < uneven.size(); ++k)
+        uneven[k] = 400.0f + 4.0f * float(k) + 0.05f * float(k * k);
+    VectorXf tinyFirstStep = range(400, 700, 5);
+    tinyFirstStep[1] = 400.05f;
+    const struct {
+        const char* name;
+        VectorXf source, target;
+    } cases[] = {
+        { "5 nm to 10 nm", range(380, 780, 5), range(400, 700, 10) },
+        { "1 nm to 2 nm", range(380, 780, 1), range(380, 730, 2) },
+        { "0.5 nm to 8 wavelengths", range(390, 710, 0.5f),
+            ov::getRegularWavelengths(400.0f, 700.0f, ov::WavelengthCount(8)) },
+        { "uneven to 3 nm", uneven, range(395, 780, 3) },
+        { "uneven to 20 nm", uneven, range(400, 760, 20) },
+        { "tiny first step", tinyFirstStep, range(390, 710, 4) },
+        { "finer target", range(400, 700, 10), range(398, 702, 3) },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        VectorXf values(c.source.size());
+        for (Eigen::Index i = 0; i < values.size(); ++i)
+            values[i] = 1.0f + std::sin(0.05f * c.source[i]) + 0.3f * float(i % 5);
+        const VectorXf result = ov::SpectrumResampler(c.source, c.target).resample(values);
+        const std::vector<double> expected = denseReference(c.source, values, c.target);
+        for (Eigen::Index t = 0; t < c.target.size(); ++t)
+            EXPECT_NEAR(result[t], expected[std::size_t(t)], 2e-6) << c.target[t] << " nm";
+    }
+}
+
 TEST(SpectrumResampler, FinerTargetsKeepTheSourceSamplesExactly)
 {
     const VectorXf source = range(400, 700, 10);

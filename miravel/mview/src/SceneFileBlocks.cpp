@@ -194,7 +194,7 @@ void readSpectrumArray(std::istream& stream, ov::SpectrumArray& spectra, std::ui
     // With no wavelengths the product above is 0 whatever the count of
     // spectra, which the colour work would still make matrices of.
     checkedByteCount(stream, { m, 4 }, true);
-    if (m > mostSpectra || n > kMostWavelengths)
+    if (m > mostSpectra || n > kMostWavelengths || std::uint64_t(m) * n > kMostSpectralValues)
         throw Error("File corrupt");
     spectra.wavelengths.resize(n);
     spectra.values.resize(m, n);

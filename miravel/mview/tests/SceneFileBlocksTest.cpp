@@ -305,12 +305,17 @@ TEST(SceneFileBlocks, EachSpectrumCountIsBoundedOnItsOwn)
         { 1, SceneFile::kMostWavelengths + 1, "File corrupt" },
         { SceneFile::kMostSpectra, 0, "no error" },
         { 0, SceneFile::kMostWavelengths, "no error" },
+        { SceneFile::kMostSpectra, SceneFile::kMostWavelengths, "File corrupt" },
+        { 2049, 2048, "File corrupt" },
+        { 2048, 2048, "no error" },
     };
     const std::string emptyBlock = compressedBlock(2, "");
+    // As many bytes as both bounds at once would inflate from.
+    const std::string room(
+        std::size_t(SceneFile::kMostSpectra) * SceneFile::kMostWavelengths * 4 / 1032 + 1, '\0');
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.m) + " x " + std::to_string(c.n));
-        std::istringstream in(
-            Bytes().put(c.m).put(c.n).text(emptyBlock + emptyBlock + std::string(256, '\0')).str());
+        std::istringstream in(Bytes().put(c.m).put(c.n).text(emptyBlock + emptyBlock + room).str());
         ov::SpectrumArray array;
         EXPECT_EQ(errorOf([&] { SceneFile::readSpectrumArray(in, array); }), c.message);
         if (c.message == std::string("no error")) {

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -426,6 +427,74 @@ TEST_F(SceneFileTest, CamerasOfManyResponsesAreReadOrRefusedAtOnce)
         } else {
             EXPECT_EQ(back.getEnvironmentColorMetaData().responses.values.rows(), 0);
         }
+    }
+}
+
+// Spectra of the counts, at wavelengths from `first` to `last` nm, of
+// values that vary along both.
+ov::SpectrumArray spectraOf(int count, int wavelengths, float first, float last)
+{
+    ov::SpectrumArray spectra;
+    spectra.wavelengths
+        = ov::getRegularWavelengths(first, last, ov::WavelengthCount(std::size_t(wavelengths)));
+    spectra.values.resize(count, wavelengths);
+    for (int r = 0; r < count; ++r)
+        for (int w = 0; w < wavelengths; ++w)
+            spectra.values(r, w) = 0.1f + float((r * 7 + w * 3) % 11) / 10.0f;
+    return spectra;
+}
+
+// The colour work once smoothed every spectrum through a square matrix of
+// its wavelength count, so that a camera with fine light spectra took
+// minutes to read. The largest arrays the bounds allow read at once.
+TEST_F(SceneFileTest, TheLargestSpectraAreReadAtOnce)
+{
+    const int most = int(SceneFile::kMostWavelengths);
+    const int manySpectra = int(SceneFile::kMostSpectralValues / SceneFile::kMostWavelengths);
+    const struct {
+        const char* name;
+        ov::SpectrumArray responses, spectra, materialSpectra;
+    } cases[] = {
+        { "a camera over 8 wavelengths, fine light spectra", spectraOf(3, 8, 400, 700),
+            spectraOf(int(SceneFile::kMostSpectra), 1024, 380, 780), {} },
+        { "a camera over many wavelengths, fine material spectra", spectraOf(3, most, 380, 780), {},
+            spectraOf(manySpectra, most, 380, 780) },
+        { "many responses and spectra over many wavelengths",
+            spectraOf(int(SceneFile::kMostResponses), most, 380, 780),
+            spectraOf(manySpectra, most, 360, 830), spectraOf(manySpectra, most, 380, 780) },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        utils::ColorMetaData colour;
+        colour.hasColorSpace = false;
+        colour.responses = c.responses;
+        colour.spectra = c.spectra;
+        colour.materialSpectra = c.materialSpectra;
+        std::ostringstream out;
+        SceneFile::writeColorMetaData(out, colour);
+        Scene scene;
+        SceneInfo info;
+        SceneFile::write(scene, path("light.mvs"), info, nullptr);
+        // Spliced in for the scene's own colour block: setting it on the
+        // scene would do the colour work once more.
+        std::string file = readFile(path("light.mvs"));
+        std::ostringstream plain;
+        SceneFile::writeColorMetaData(plain, scene.getEnvironmentColorMetaData());
+        const std::size_t block = file.find(plain.str());
+        ASSERT_NE(block, std::string::npos);
+        file.replace(block, plain.str().size(), out.str());
+
+        Scene back;
+        std::istringstream in(file);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(errorOf([&] { SceneFile::read(back, in, info, nullptr, 0); }), "no error");
+        // A bound against minutes, far above what a read takes.
+        EXPECT_LT(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 30.0);
+        const SceneEnvironment::MatrixXdR& transform = back.getEnvironment().getSpectralTransform();
+        EXPECT_EQ(transform.rows(), c.responses.values.rows());
+        EXPECT_TRUE(transform.allFinite());
+        EXPECT_TRUE(back.getEnvironmentColorMetaData().spectra.values == c.spectra.values);
     }
 }
 

@@ -75,12 +75,17 @@ struct ThinQR {
     Eigen::MatrixXd r;
 };
 
+Eigen::MatrixXd upperFactor(const Eigen::HouseholderQR<Eigen::MatrixXd>& qr)
+{
+    return qr.matrixQR().topRows(qr.cols()).triangularView<Eigen::Upper>();
+}
+
 ThinQR thinQR(const Eigen::MatrixXd& m)
 {
     const Eigen::HouseholderQR<Eigen::MatrixXd> qr(m);
     ThinQR factors;
     factors.q = qr.householderQ() * Eigen::MatrixXd::Identity(m.rows(), m.cols());
-    factors.r = qr.matrixQR().topRows(m.cols()).triangularView<Eigen::Upper>();
+    factors.r = upperFactor(qr);
     return factors;
 }
 
@@ -92,14 +97,17 @@ double wienerEstimateThroughWavelengths(const MatrixXdR& a, const TrainingColumn
     double tolerance, MatrixXdR& estimate)
 {
     const ThinQR response = thinQR(a);
-    const ThinQR training = thinQR(trainingColumns.transpose());
-    const Eigen::MatrixXd core = response.r * training.r.transpose();
+    // Only R of the training side enters: forming its Q would cost as much
+    // as the rest.
+    const Eigen::MatrixXd trainingR
+        = upperFactor(Eigen::HouseholderQR<Eigen::MatrixXd>(trainingColumns.transpose()));
+    const Eigen::MatrixXd core = response.r * trainingR.transpose();
     // Singular values of the core are those of P, whose squares are compared
     // with the response count · tolerance · the largest square.
     const double coreTolerance
         = std::sqrt(static_cast<double>(a.rows()) * tolerance) / static_cast<double>(core.rows());
     double coreRatio = 0.0;
-    estimate = training.r.transpose() * pseudoInverse(core, coreTolerance, coreRatio)
+    estimate = trainingR.transpose() * pseudoInverse(core, coreTolerance, coreRatio)
         * response.q.transpose();
     // P·Pᵀ has more rows than P can have non-zero singular values.
     return std::numeric_limits<double>::infinity();

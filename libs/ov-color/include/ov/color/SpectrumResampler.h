@@ -3,6 +3,8 @@
 #include <ov/color/EigenTypes.h>
 #include <ov/color/Export.h>
 
+#include <vector>
+
 namespace ov {
 
 struct Spectrum;
@@ -14,6 +16,10 @@ struct SpectrumArray;
 /// features are averaged rather than sampled. Targets outside the source range
 /// get 0. Target wavelengths must be ascending; the source needs at least two
 /// wavelengths.
+///
+/// Each target value is a fixed combination of the source values near it
+/// (the smoothing's reach plus a few dozen samples), worked out by
+/// `setWavelengths`, so a spectrum costs that much per target.
 ///
 /// A value type; constant after `setWavelengths`, so one resampler may serve
 /// several threads.
@@ -41,7 +47,11 @@ private:
     VectorXf sourceWavelengths;
     VectorXf targetWavelengths;
     bool smoothing = false;
-    Eigen::MatrixXf smoothingWeights;
+    /// Target t takes weights[weightStarts[t] ... weightStarts[t + 1]) of the
+    /// source values from firstSources[t] on.
+    std::vector<Eigen::Index> firstSources;
+    std::vector<Eigen::Index> weightStarts;
+    std::vector<float> weights;
 };
 
 /// Resamples in place; does nothing when the wavelengths already match or the

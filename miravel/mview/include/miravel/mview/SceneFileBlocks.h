@@ -34,6 +34,12 @@ inline constexpr std::uint32_t kMaxStringBytes = 104857600;
 /// these bounds keep within 128 MiB.
 inline constexpr std::uint32_t kMostSpectra = 4096;
 inline constexpr std::uint32_t kMostWavelengths = 4096;
+/// The most values (spectra × wavelengths) a spectrum-array block may hold.
+/// An array is either many spectra or finely sampled ones: a chart or atlas
+/// of thousands of spectra at a few hundred wavelengths, or a few spectra
+/// at a spectrometer's thousands of pixels. Both bounds at once would be
+/// 64 MiB an array that every read inflates, copies and resamples.
+inline constexpr std::uint32_t kMostSpectralValues = 4096 * 1024;
 /// The most channel responses a camera of a colour block may declare.
 /// Cameras record 3 or 4 channels, multispectral cameras a few dozen and
 /// imaging spectrometers a few hundred bands (1 nm over the visible range is
@@ -81,7 +87,8 @@ void writeCompressedBlock(std::ostream& stream, const void* data, std::uint64_t 
 void readCompressedBlock(std::istream& stream, void* destination, std::uint64_t size);
 
 void writeSpectrumArray(std::ostream& stream, const ov::SpectrumArray& spectra);
-/// Refuses counts above `mostSpectra` or kMostWavelengths ("File corrupt")
+/// Refuses counts above `mostSpectra` or kMostWavelengths, or more values
+/// than kMostSpectralValues ("File corrupt"),
 /// and counts the rest of the input cannot hold ("IO error"), each count on
 /// its own, so that a count beside a zero one cannot pass unchecked.
 void readSpectrumArray(
