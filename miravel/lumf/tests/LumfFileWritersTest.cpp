@@ -6,6 +6,8 @@
 
 #include <miravel/utils/FileChange.h>
 
+#include "SharedFolder.h"
+#include "StartGate.h"
 #include "TestTools.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +21,10 @@
 
 using lumf::LumfFile;
 using MIRAVEL::utils::FileChange;
+using MIRAVEL::utils::test::exitCodeOf;
+using MIRAVEL::utils::test::PrivateAndSharedFolders;
 using MIRAVEL::utils::test::ScratchFolder;
+using MIRAVEL::utils::test::StartGate;
 
 namespace {
 
@@ -32,32 +37,15 @@ void makeMaterialFile(const std::filesystem::path& path)
     ASSERT_TRUE(file.close());
 }
 
-/// Starts a process that waits until the pipe `start` is closed by every
-/// other process, then adds the material `name` to the file at `path`. It
-/// exits with 0 when its close succeeded, 1 when the file did not open, 2
-/// when the close failed.
-pid_t startAddingMaterial(
-    const std::filesystem::path& path, const std::string& name, const int start[2])
+/// Adds the material `name` to the file at `path`: 0 when the close
+/// succeeded, 1 when the file did not open, 2 when the close failed.
+int addMaterial(const std::filesystem::path& path, const std::string& name)
 {
-    const pid_t child = ::fork();
-    if (child != 0)
-        return child;
-    ::close(start[1]);
-    char go = 0;
-    while (::read(start[0], &go, 1) < 0) { }
     LumfFile file(path.string(), false, false, false);
     if (!file.isOpen())
-        ::_exit(1);
+        return 1;
     const bool added = lumf::test::addMaterial(file, name) != nullptr;
-    ::_exit(file.close() && added ? 0 : 2);
-}
-
-int exitCodeOf(pid_t child)
-{
-    int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status);
+    return file.close() && added ? 0 : 2;
 }
 
 } // namespace
@@ -76,12 +64,10 @@ TEST(LumfFileWriters, TwoProgramsAddingMaterialsAtOnceKeepBoth)
             makeMaterialFile(path);
             if (secondLink)
                 std::filesystem::create_hard_link(path, scratch / "other.lumf");
-            int start[2];
-            ASSERT_EQ(::pipe(start), 0);
-            const pid_t first = startAddingMaterial(path, "first", start);
-            const pid_t second = startAddingMaterial(path, "second", start);
-            ::close(start[0]);
-            ::close(start[1]);
+            StartGate gate;
+            const pid_t first = gate.start([&] { return addMaterial(path, "first"); });
+            const pid_t second = gate.start([&] { return addMaterial(path, "second"); });
+            gate.open();
             const int firstEnd = exitCodeOf(first);
             const int secondEnd = exitCodeOf(second);
             EXPECT_EQ(firstEnd, 0);
@@ -123,17 +109,12 @@ TEST(LumfFileWriters, AnotherUsersLinkInASharedFolderDoesNotLeadToAPrivateFile)
     if (::geteuid() != 0)
         GTEST_SKIP() << "a link of another user is planted as root";
     ScratchFolder scratch;
-    const auto privateFolder = scratch / "private";
-    const auto shared = scratch / "shared";
-    std::filesystem::create_directory(privateFolder);
-    std::filesystem::create_directory(shared);
-    ASSERT_EQ(::chmod(privateFolder.c_str(), 0700), 0);
-    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
-    const auto secret = privateFolder / "m.lumf";
+    const PrivateAndSharedFolders folders(scratch.path(), 0);
+    const auto secret = folders.privateFolder / "m.lumf";
     makeMaterialFile(secret);
     ASSERT_EQ(::chmod(secret.c_str(), 0600), 0);
     const std::string before = lumf::test::fileBytes(secret);
-    const auto link = shared / "m.lumf";
+    const auto link = folders.shared / "m.lumf";
     std::filesystem::create_symlink(secret, link);
     ASSERT_EQ(::lchown(link.c_str(), 65534, 65534), 0);
     {

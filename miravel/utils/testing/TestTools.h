@@ -76,6 +76,20 @@ inline bool haveProgram(const std::string& name)
     return run("command -v " + name);
 }
 
+/// Every byte of the file at `path`; empty where it cannot be read.
+inline std::string fileBytes(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
+}
+
+/// Writes `bytes` as the whole file at `path`, or after its end.
+inline void writeFileBytes(
+    const std::filesystem::path& path, const std::string& bytes, bool append = false)
+{
+    std::ofstream(path, std::ios::binary | (append ? std::ios::app : std::ios::trunc)) << bytes;
+}
+
 inline std::string quoted(const std::filesystem::path& path)
 {
     return "'" + path.string() + "'";

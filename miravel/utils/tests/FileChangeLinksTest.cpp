@@ -1,5 +1,6 @@
 #include <miravel/utils/FileChange.h>
 
+#include "SharedFolder.h"
 #include "TestTools.h"
 
 #include <gtest/gtest.h>
@@ -14,23 +15,14 @@
 #include <string>
 
 using MIRAVEL::utils::FileChange;
+using MIRAVEL::utils::test::fileBytes;
+using MIRAVEL::utils::test::PrivateAndSharedFolders;
 using MIRAVEL::utils::test::ScratchFolder;
+using MIRAVEL::utils::test::writeFileBytes;
 
 namespace {
 
 constexpr uid_t otherUser = 65534;
-
-std::string contentOf(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
-}
-
-void replaceContent(const std::filesystem::path& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
 
 /// Who owns a link planted in a sticky folder that everyone may write, and
 /// the folder; and whether a change through it follows it.
@@ -59,17 +51,11 @@ TEST(FileChangeLinks, AnotherUsersLinkInASharedFolderIsNotFollowed)
     for (const PlantedLink& planted : plantedLinks) {
         SCOPED_TRACE(planted.title);
         ScratchFolder scratch;
-        const auto privateFolder = scratch / "private";
-        const auto shared = scratch / "shared";
-        std::filesystem::create_directory(privateFolder);
-        std::filesystem::create_directory(shared);
-        ASSERT_EQ(::chmod(privateFolder.c_str(), 0700), 0);
-        ASSERT_EQ(::chown(shared.c_str(), planted.folderOwner, 0), 0);
-        ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
-        const auto secret = privateFolder / "secret.txt";
-        replaceContent(secret, "secret");
+        const PrivateAndSharedFolders folders(scratch.path(), planted.folderOwner);
+        const auto secret = folders.privateFolder / "secret.txt";
+        writeFileBytes(secret, "secret");
         ASSERT_EQ(::chmod(secret.c_str(), 0600), 0);
-        const auto link = shared / "link.txt";
+        const auto link = folders.shared / "link.txt";
         std::filesystem::create_symlink(secret, link);
         ASSERT_EQ(::lchown(link.c_str(), planted.linkOwner, 0), 0);
         try {
@@ -84,7 +70,7 @@ TEST(FileChangeLinks, AnotherUsersLinkInASharedFolderIsNotFollowed)
                     + ": a link of another user in a folder that everyone may write; not "
                       "followed");
         }
-        EXPECT_EQ(contentOf(secret), planted.followed ? "secret changed" : "secret");
+        EXPECT_EQ(fileBytes(secret), planted.followed ? "secret changed" : "secret");
         EXPECT_TRUE(std::filesystem::is_symlink(link));
     }
 }
@@ -97,8 +83,8 @@ TEST(FileChangeLinks, ACopySwappedForALinkIsNoChangeDone)
     ScratchFolder scratch;
     const auto path = scratch / "a.txt";
     const auto elsewhere = scratch / "elsewhere.txt";
-    replaceContent(path, "old");
-    replaceContent(elsewhere, "elsewhere");
+    writeFileBytes(path, "old");
+    writeFileBytes(elsewhere, "elsewhere");
     FileChange change(path, FileChange::Start::oldContent);
     std::filesystem::path copy;
     for (const auto& entry : std::filesystem::directory_iterator(scratch.path()))
@@ -111,6 +97,6 @@ TEST(FileChangeLinks, ACopySwappedForALinkIsNoChangeDone)
     EXPECT_FALSE(change.commit());
     EXPECT_FALSE(change.failure().empty());
     EXPECT_FALSE(std::filesystem::is_symlink(path));
-    EXPECT_EQ(contentOf(path), "old");
-    EXPECT_EQ(contentOf(elsewhere), "elsewhere");
+    EXPECT_EQ(fileBytes(path), "old");
+    EXPECT_EQ(fileBytes(elsewhere), "elsewhere");
 }

@@ -15,21 +15,11 @@
 
 using MIRAVEL::utils::FileChange;
 using MIRAVEL::utils::TemporaryFileBeside;
+using MIRAVEL::utils::test::fileBytes;
 using MIRAVEL::utils::test::ScratchFolder;
+using MIRAVEL::utils::test::writeFileBytes;
 
 namespace {
-
-std::string textOf(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
-}
-
-void writeText(const std::filesystem::path& path, const std::string& text, bool append)
-{
-    std::ofstream out(path, std::ios::binary | (append ? std::ios::app : std::ios::trunc));
-    out << text;
-}
 
 /// How a change of a file with two hard links starts and ends, and what
 /// both names then hold (the file held "old").
@@ -58,18 +48,18 @@ TEST(FileChange, AFileWithAnotherHardLinkIsChangedInPlace)
         ScratchFolder scratch;
         const auto path = scratch / "a.txt";
         const auto other = scratch / "b.txt";
-        writeText(path, "old", false);
+        writeFileBytes(path, "old", false);
         std::filesystem::create_hard_link(path, other);
         {
             FileChange change(path, linked.start);
-            writeText(change.path(), linked.start == FileChange::Start::empty ? "new" : " new",
+            writeFileBytes(change.path(), linked.start == FileChange::Start::empty ? "new" : " new",
                 linked.start == FileChange::Start::oldContent);
             if (linked.committed) {
                 EXPECT_TRUE(change.commit());
             }
         }
-        EXPECT_EQ(textOf(path), linked.expected);
-        EXPECT_EQ(textOf(other), linked.expected);
+        EXPECT_EQ(fileBytes(path), linked.expected);
+        EXPECT_EQ(fileBytes(other), linked.expected);
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(scratch.path()),
                       std::filesystem::directory_iterator()),
             2);
@@ -84,12 +74,12 @@ TEST(TemporaryFileBeside, AReplacementKeepsTheOwnerAndGroupOfTheFile)
         GTEST_SKIP() << "giving a file another owner needs root";
     ScratchFolder scratch;
     const auto path = scratch / "a.txt";
-    writeText(path, "old", false);
+    writeFileBytes(path, "old", false);
     ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
     ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
     {
         TemporaryFileBeside temporary(path);
-        writeText(temporary.path(), "new", false);
+        writeFileBytes(temporary.path(), "new", false);
         ASSERT_TRUE(temporary.commit());
     }
     struct stat status { };
@@ -97,7 +87,7 @@ TEST(TemporaryFileBeside, AReplacementKeepsTheOwnerAndGroupOfTheFile)
     EXPECT_EQ(status.st_uid, 65534u);
     EXPECT_EQ(status.st_gid, 65534u);
     EXPECT_EQ(status.st_mode & 07777, 0640u);
-    EXPECT_EQ(textOf(path), "new");
+    EXPECT_EQ(fileBytes(path), "new");
 }
 
 // A path without a file gets one through a copy, which appears only with
@@ -108,8 +98,8 @@ TEST(FileChange, ANewFileAppearsWhenCommitted)
     const auto path = scratch / "a.txt";
     FileChange change(path, FileChange::Start::empty);
     EXPECT_NE(change.path(), path);
-    writeText(change.path(), "new", false);
+    writeFileBytes(change.path(), "new", false);
     EXPECT_FALSE(std::filesystem::exists(path));
     ASSERT_TRUE(change.commit());
-    EXPECT_EQ(textOf(path), "new");
+    EXPECT_EQ(fileBytes(path), "new");
 }

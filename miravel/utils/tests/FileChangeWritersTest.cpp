@@ -1,5 +1,6 @@
 #include <miravel/utils/FileChange.h>
 
+#include "StartGate.h"
 #include "TestTools.h"
 
 #include <SmallFileSystem.h>
@@ -19,62 +20,35 @@
 #include <thread>
 
 using MIRAVEL::utils::FileChange;
+using MIRAVEL::utils::test::exitCodeOf;
+using MIRAVEL::utils::test::fileBytes;
 using MIRAVEL::utils::test::ScratchFolder;
+using MIRAVEL::utils::test::StartGate;
+using MIRAVEL::utils::test::writeFileBytes;
 
 namespace {
-
-std::string bytesOf(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
-}
-
-void writeBytes(const std::filesystem::path& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
 
 /// How a writer process ended: it added its line and the commit succeeded,
 /// it was refused, or something else failed.
 enum WriterEnd { added = 0, refused = 1, failed = 2 };
 
-/// Starts a process that waits until the pipe `start` is closed by every
-/// other process, then adds `line` to the file at `path` through a change
-/// that takes a moment, as a material file written by a library does.
-pid_t startWriter(const std::filesystem::path& path, const std::string& line, const int start[2])
+/// Adds `line` to the file at `path` through a change that takes a moment,
+/// as a material file written by a library does; how that ended.
+WriterEnd addLine(const std::filesystem::path& path, const std::string& line)
 {
-    const pid_t child = ::fork();
-    if (child != 0)
-        return child;
-    ::close(start[1]);
-    char go = 0;
-    while (::read(start[0], &go, 1) < 0) { }
-    int end = failed;
     try {
         FileChange change(path, FileChange::Start::oldContent);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        {
-            std::ofstream out(change.path(), std::ios::binary | std::ios::app);
-            out << line;
-        }
-        end = change.commit() ? added : failed;
+        writeFileBytes(change.path(), line, true);
+        return change.commit() ? added : failed;
     } catch (const std::runtime_error& error) {
-        end = std::string(error.what()).find("another program is changing the file")
+        return std::string(error.what()).find("another program is changing the file")
                 != std::string::npos
             ? refused
             : failed;
     } catch (...) {
+        return failed;
     }
-    ::_exit(end);
-}
-
-int endOf(pid_t child)
-{
-    int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status);
 }
 
 } // namespace
@@ -90,26 +64,24 @@ TEST(FileChangeWriters, TwoWritersAtOnceKeepEveryChangeTheyReport)
             SCOPED_TRACE("round " + std::to_string(round));
             ScratchFolder scratch;
             const auto path = scratch / "a.txt";
-            writeBytes(path, "old\n");
+            writeFileBytes(path, "old\n");
             if (secondLink)
                 std::filesystem::create_hard_link(path, scratch / "b.txt");
-            int start[2];
-            ASSERT_EQ(::pipe(start), 0);
-            const pid_t first = startWriter(path, "first\n", start);
-            const pid_t second = startWriter(path, "second\n", start);
-            ::close(start[0]);
-            ::close(start[1]);
-            const int firstEnd = endOf(first);
-            const int secondEnd = endOf(second);
+            StartGate gate;
+            const pid_t first = gate.start([&] { return addLine(path, "first\n"); });
+            const pid_t second = gate.start([&] { return addLine(path, "second\n"); });
+            gate.open();
+            const int firstEnd = exitCodeOf(first);
+            const int secondEnd = exitCodeOf(second);
             ASSERT_TRUE(firstEnd == added || firstEnd == refused) << firstEnd;
             ASSERT_TRUE(secondEnd == added || secondEnd == refused) << secondEnd;
-            const std::string bytes = bytesOf(path);
+            const std::string bytes = fileBytes(path);
             EXPECT_EQ(bytes.rfind("old\n", 0), 0u) << bytes;
             EXPECT_EQ(bytes.find("first\n") != std::string::npos, firstEnd == added) << bytes;
             EXPECT_EQ(bytes.find("second\n") != std::string::npos, secondEnd == added) << bytes;
             EXPECT_EQ(bytes.size(), 4 + (firstEnd == added ? 6 : 0) + (secondEnd == added ? 7 : 0));
             if (secondLink) {
-                EXPECT_EQ(bytesOf(scratch / "b.txt"), bytes);
+                EXPECT_EQ(fileBytes(scratch / "b.txt"), bytes);
             }
         }
     }
@@ -123,12 +95,12 @@ TEST(FileChangeWriters, ARefusedChangeLeavesTheOtherProgramsChange)
         SCOPED_TRACE(secondLink ? "two hard links" : "one link");
         ScratchFolder scratch;
         const auto path = scratch / "a.txt";
-        writeBytes(path, "old");
+        writeFileBytes(path, "old");
         if (secondLink)
             std::filesystem::create_hard_link(path, scratch / "b.txt");
         FileChange holder(path, FileChange::Start::oldContent);
-        writeBytes(holder.path(), "being changed");
-        const std::string before = bytesOf(path);
+        writeFileBytes(holder.path(), "being changed");
+        const std::string before = fileBytes(path);
         try {
             FileChange refused(path, FileChange::Start::empty, std::chrono::milliseconds(50));
             ADD_FAILURE() << "a second change started";
@@ -136,9 +108,9 @@ TEST(FileChangeWriters, ARefusedChangeLeavesTheOtherProgramsChange)
             EXPECT_EQ(error.what(),
                 "Cannot change " + path.string() + ": another program is changing the file");
         }
-        EXPECT_EQ(bytesOf(path), before);
+        EXPECT_EQ(fileBytes(path), before);
         ASSERT_TRUE(holder.commit());
-        EXPECT_EQ(bytesOf(path), "being changed");
+        EXPECT_EQ(fileBytes(path), "being changed");
     }
 }
 
@@ -148,7 +120,7 @@ TEST(FileChangeWriters, AChangeThatWroteNothingWritesNothingBack)
 {
     ScratchFolder scratch;
     const auto path = scratch / "a.txt";
-    writeBytes(path, "old");
+    writeFileBytes(path, "old");
     std::filesystem::create_hard_link(path, scratch / "b.txt");
     const timespec written { 1000000000, 0 };
     const timespec times[2] = { written, written };
@@ -159,7 +131,7 @@ TEST(FileChangeWriters, AChangeThatWroteNothingWritesNothingBack)
     struct stat status { };
     ASSERT_EQ(::stat(path.c_str(), &status), 0);
     EXPECT_EQ(status.st_mtim.tv_sec, written.tv_sec);
-    EXPECT_EQ(bytesOf(path), "old");
+    EXPECT_EQ(fileBytes(path), "old");
 }
 
 // Two programs that each make the file where there was none: the second to
@@ -172,12 +144,12 @@ TEST(FileChangeWriters, ASecondNewFileDoesNotReplaceTheFirst)
     FileChange second(path, FileChange::Start::oldContent);
     EXPECT_TRUE(first.makesFile());
     EXPECT_TRUE(second.makesFile());
-    writeBytes(first.path(), "first");
-    writeBytes(second.path(), "second");
+    writeFileBytes(first.path(), "first");
+    writeFileBytes(second.path(), "second");
     ASSERT_TRUE(first.commit());
     EXPECT_FALSE(second.commit());
     EXPECT_EQ(second.failure(), "another program made the file meanwhile");
-    EXPECT_EQ(bytesOf(path), "first");
+    EXPECT_EQ(fileBytes(path), "first");
 }
 
 // Why a change cannot start is told with the system's reason.
@@ -203,10 +175,10 @@ TEST(FileChangeWriters, ABackupThatDoesNotFitIsRefusedWithTheReason)
     if (!disk.mounted())
         GTEST_SKIP() << "a full disk needs a file system of its own, mounted as root";
     const auto path = disk / "a.txt";
-    writeBytes(path, std::string(64 * 1024, 'x'));
+    writeFileBytes(path, std::string(64 * 1024, 'x'));
     std::filesystem::create_hard_link(path, disk / "b.txt");
     ASSERT_TRUE(disk.fillLeaving(4096));
-    const std::string before = bytesOf(path);
+    const std::string before = fileBytes(path);
     try {
         FileChange change(path, FileChange::Start::empty);
         ADD_FAILURE() << "a change started without a backup";
@@ -214,5 +186,5 @@ TEST(FileChangeWriters, ABackupThatDoesNotFitIsRefusedWithTheReason)
         EXPECT_NE(std::string(error.what()).find("No space left on device"), std::string::npos)
             << error.what();
     }
-    EXPECT_EQ(bytesOf(path), before);
+    EXPECT_EQ(fileBytes(path), before);
 }
