@@ -6,8 +6,9 @@
 // scene whose environment light comes from a camera of 4096 responses
 // against one of 3 responses; target: at most 2x (such a scene is refused
 // as damaged). A scene of 1024 responses, the most accepted, is timed too.
-// Last, the read of the largest colour block the bounds allow beside the
-// file read and uncompress of its arrays alone; target: at most 1 s.
+// Last, the read of the largest colour block the bounds allow, and of one
+// whose wavelength grids make the smoothing reach every sample, each beside
+// the file read and uncompress of its arrays alone; target: at most 1 s.
 // Usage: mview-scene-file-bench [folder for the scratch files]
 
 #include <BenchTiming.h>
@@ -243,17 +244,11 @@ ov::SpectrumArray benchSpectra(int count, int wavelengths)
     return spectra;
 }
 
-void benchLargestColourBlock(const fs::path& folder)
+/// Reads a scene of the colour block `colour` beside the file read and
+/// uncompress of its arrays alone.
+void benchColourBlock(
+    const fs::path& folder, const char* label, const MIRAVEL::utils::ColorMetaData& colour)
 {
-    // The most responses, and light and material spectra of the most values,
-    // over the most wavelengths the bounds allow.
-    const int wavelengths = int(SceneFile::kMostWavelengths);
-    const int spectra = int(SceneFile::kMostSpectralValues) / wavelengths;
-    MIRAVEL::utils::ColorMetaData colour;
-    colour.hasColorSpace = false;
-    colour.responses = benchSpectra(int(SceneFile::kMostResponses), wavelengths);
-    colour.spectra = benchSpectra(spectra, wavelengths);
-    colour.materialSpectra = benchSpectra(spectra, wavelengths);
     Scene scene;
     scene.setEnvironmentColorMetaData(colour);
     const fs::path path = folder / "bench-largest-colour.mvs";
@@ -274,9 +269,35 @@ void benchLargestColourBlock(const fs::path& folder)
             back.load(path, info, nullptr, 0);
         },
         [&] { zlibRead(arrays, baselinePath); });
-    std::printf("largest colour block (%u responses, 2 x %d spectra, %d wavelengths) read: "
-                "%.3f s (target <= 1), file + uncompress of its arrays %.3f s\n",
-        SceneFile::kMostResponses, spectra, wavelengths, readSeconds, inflateSeconds);
+    std::printf("%s read: %.3f s (target <= 1), file + uncompress of its arrays %.3f s\n", label,
+        readSeconds, inflateSeconds);
+}
+
+void benchLargestColourBlocks(const fs::path& folder)
+{
+    // The most responses, and light and material spectra of the most values,
+    // over the most wavelengths the bounds allow.
+    const int wavelengths = int(SceneFile::kMostWavelengths);
+    const int spectra = int(SceneFile::kMostSpectralValues) / wavelengths;
+    MIRAVEL::utils::ColorMetaData colour;
+    colour.hasColorSpace = false;
+    colour.responses = benchSpectra(int(SceneFile::kMostResponses), wavelengths);
+    colour.spectra = benchSpectra(spectra, wavelengths);
+    colour.materialSpectra = benchSpectra(spectra, wavelengths);
+    const std::string label = "largest colour block (" + std::to_string(SceneFile::kMostResponses)
+        + " responses, 2 x " + std::to_string(spectra) + " spectra, " + std::to_string(wavelengths)
+        + " wavelengths)";
+    benchColourBlock(folder, label.c_str(), colour);
+
+    // The grids that make the smoothing reach every sample for each of
+    // thousands of response wavelengths: a wide first response step, a tiny
+    // first spectrum step.
+    colour.responses = benchSpectra(3, wavelengths);
+    colour.responses.wavelengths[0] = 370.0f;
+    colour.spectra.wavelengths[1] = 380.001f;
+    colour.materialSpectra = {};
+    benchColourBlock(folder,
+        "colour block of a 10 nm first response step and a 0.001 nm first spectrum step", colour);
 }
 
 } // namespace
@@ -287,6 +308,6 @@ int main(int argc, char** argv)
     benchSceneFile(folder);
     benchObj(folder);
     benchCameraResponses(folder);
-    benchLargestColourBlock(folder);
+    benchLargestColourBlocks(folder);
     return 0;
 }

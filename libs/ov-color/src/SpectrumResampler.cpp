@@ -5,8 +5,12 @@
 #include <ov/color/SpectrumArray.h>
 #include <ov/color/SpectrumMaps.h>
 
+#include <unsupported/Eigen/FFT>
+
 #include <algorithm>
 #include <cmath>
+#include <complex>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -62,6 +66,10 @@ public:
     }
 
     Eigen::Index reach() const { return cut; }
+    Eigen::Index size() const { return static_cast<Eigen::Index>(rowSums.size()); }
+    /// Weight of a sample `d` samples away, before the row's normalisation.
+    float weightAt(Eigen::Index d) const { return kernel[static_cast<std::size_t>(d)]; }
+    double rowSum(Eigen::Index i) const { return rowSums[static_cast<std::size_t>(i)]; }
 
     /// Adds weight · (row i of the smoothing matrix) to `row`, which covers
     /// the samples from `first` on.
@@ -81,6 +89,104 @@ private:
     std::vector<float> kernel;
     std::vector<double> rowSums;
 };
+
+} // namespace
+
+namespace detail {
+
+// The smoothing of whole spectra at once, for a reach of many samples: it is
+// the convolution of the spectrum, zero beyond its ends, with the kernel,
+// each sample then divided by its row's sum. Done through the discrete
+// Fourier transform, of a length that keeps the cyclic convolution from
+// wrapping, it costs about length · log(length) whatever the reach.
+class SpectrumConvolution {
+public:
+    explicit SpectrumConvolution(const GaussianSmoothing& smoothing)
+        : n(smoothing.size())
+        , cut(smoothing.reach())
+        , length(transformLength(n + cut))
+    {
+        std::vector<double> kernel(static_cast<std::size_t>(length), 0.0);
+        for (Eigen::Index d = 0; d <= cut; ++d) {
+            kernel[static_cast<std::size_t>(d)] = smoothing.weightAt(d);
+            if (d > 0)
+                kernel[static_cast<std::size_t>(length - d)] = smoothing.weightAt(d);
+        }
+        transform().fwd(kernelSpectrum, kernel);
+        rowSums.resize(static_cast<std::size_t>(n));
+        for (Eigen::Index i = 0; i < n; ++i)
+            rowSums[static_cast<std::size_t>(i)] = smoothing.rowSum(i);
+    }
+
+    /// The multiply-adds of a spectrum, for the choice against weights per target.
+    static double costOf(Eigen::Index samples, Eigen::Index reach)
+    {
+        const auto padded = static_cast<double>(transformLength(samples + reach));
+        return costPerSampleAndLevel * padded * std::log2(padded);
+    }
+
+    /// Reads n values, writes n smoothed ones. A value that is not finite
+    /// makes every sample within reach not a number, as the sum of its row
+    /// would; the transform would spread it over all of them.
+    void smooth(const float* source, double* smoothed) const
+    {
+        thread_local std::vector<double> padded;
+        thread_local std::vector<std::complex<double>> spectrum;
+        thread_local std::vector<Eigen::Index> notFinite;
+        padded.assign(static_cast<std::size_t>(length), 0.0);
+        notFinite.clear();
+        for (Eigen::Index i = 0; i < n; ++i) {
+            if (std::isfinite(source[i]))
+                padded[static_cast<std::size_t>(i)] = source[i];
+            else
+                notFinite.push_back(i);
+        }
+        transform().fwd(spectrum, padded);
+        for (std::size_t k = 0; k < spectrum.size(); ++k)
+            spectrum[k] *= kernelSpectrum[k];
+        transform().inv(padded, spectrum, length);
+        for (Eigen::Index i = 0; i < n; ++i)
+            smoothed[i]
+                = padded[static_cast<std::size_t>(i)] / rowSums[static_cast<std::size_t>(i)];
+        for (const Eigen::Index i : notFinite)
+            std::fill(smoothed + std::max<Eigen::Index>(0, i - cut),
+                smoothed + std::min<Eigen::Index>(n, i + cut + 1),
+                std::numeric_limits<double>::quiet_NaN());
+    }
+
+private:
+    // A transform of real values and its inverse, and the product, per
+    // sample and halving of the length, against one multiply-add per weight.
+    static constexpr double costPerSampleAndLevel = 3.0;
+
+    static Eigen::Index transformLength(Eigen::Index atLeast)
+    {
+        Eigen::Index length = 1;
+        while (length < atLeast)
+            length *= 2;
+        return length;
+    }
+
+    // The transform keeps its tables per length; one per thread, as a
+    // resampler may serve several. Of real values, only the first half of
+    // the spectrum is needed: the rest mirrors it.
+    static Eigen::FFT<double>& transform()
+    {
+        thread_local Eigen::FFT<double> fft(
+            Eigen::default_fft_impl<double>(), Eigen::FFT<double>::HalfSpectrum);
+        return fft;
+    }
+
+    Eigen::Index n;
+    Eigen::Index cut;
+    Eigen::Index length;
+    std::vector<std::complex<double>> kernelSpectrum;
+    std::vector<double> rowSums;
+};
+
+} // namespace detail
+
+namespace {
 
 // The natural cubic spline through samples at `x` as a linear map of the
 // sample values. With steps h, its second derivatives at the inner samples
@@ -191,43 +297,59 @@ void SpectrumResampler::setWavelengths(const VectorXf& source, const VectorXf& t
     firstSources.assign(static_cast<std::size_t>(m), 0);
     weightStarts.assign(static_cast<std::size_t>(m + 1), 0);
     weights.clear();
+    splineWeights.clear();
+    convolution.reset();
     if (n < 2)
         return;
 
     // Each target value is a fixed combination of the source values: the
     // spline's weights at the target, through the smoothing when there is
     // one. Both are local, so the combination spans a few dozen samples
-    // plus the smoothing's reach, and a spectrum costs that per target.
+    // plus twice the smoothing's reach, and a spectrum costs that per
+    // target. A grid can make the reach every sample, though (a tiny first
+    // source step), and bring thousands of targets: past the cost of
+    // smoothing whole spectra by their transform, they are smoothed first
+    // and the targets take the spline's weights alone.
     const NaturalSpline spline(source);
     const auto smoother = smoothing ? std::make_unique<const GaussianSmoothing>(n, h / g) : nullptr;
-    std::vector<double> splineWeights(static_cast<std::size_t>(n));
+    if (smoother
+        && 2.0 * static_cast<double>(smoother->reach()) * static_cast<double>(m)
+            > detail::SpectrumConvolution::costOf(n, smoother->reach()))
+        convolution = std::make_shared<const detail::SpectrumConvolution>(*smoother);
+    const GaussianSmoothing* const combined = convolution ? nullptr : smoother.get();
+    std::vector<double> targetWeights(static_cast<std::size_t>(n));
     std::vector<double> row;
     Eigen::Index index = 1;
     for (Eigen::Index t = 0; t < m; ++t) {
-        weightStarts[static_cast<std::size_t>(t)] = static_cast<Eigen::Index>(weights.size());
+        weightStarts[static_cast<std::size_t>(t)]
+            = static_cast<Eigen::Index>(weights.size() + splineWeights.size());
         const float lambda = target[t];
         if (lambda < source[0] || lambda > source[n - 1])
             continue;
         while (index < n - 1 && source[index] < lambda)
             ++index;
-        spline.weightsAt(lambda, index - 1, splineWeights);
-        auto [first, end] = significantRange(splineWeights);
-        if (smoother) {
+        spline.weightsAt(lambda, index - 1, targetWeights);
+        auto [first, end] = significantRange(targetWeights);
+        if (combined) {
             const Eigen::Index from = first;
             const Eigen::Index to = end;
-            first = std::max<Eigen::Index>(0, from - smoother->reach());
-            end = std::min<Eigen::Index>(n, to + smoother->reach());
+            first = std::max<Eigen::Index>(0, from - combined->reach());
+            end = std::min<Eigen::Index>(n, to + combined->reach());
             row.assign(static_cast<std::size_t>(end - first), 0.0);
             for (Eigen::Index i = from; i < to; ++i)
-                if (splineWeights[static_cast<std::size_t>(i)] != 0.0)
-                    smoother->addRow(i, splineWeights[static_cast<std::size_t>(i)], first, row);
+                if (targetWeights[static_cast<std::size_t>(i)] != 0.0)
+                    combined->addRow(i, targetWeights[static_cast<std::size_t>(i)], first, row);
         } else {
-            row.assign(splineWeights.begin() + first, splineWeights.begin() + end);
+            row.assign(targetWeights.begin() + first, targetWeights.begin() + end);
         }
         firstSources[static_cast<std::size_t>(t)] = first;
-        weights.insert(weights.end(), row.begin(), row.end());
+        if (convolution)
+            splineWeights.insert(splineWeights.end(), row.begin(), row.end());
+        else
+            weights.insert(weights.end(), row.begin(), row.end());
     }
-    weightStarts[static_cast<std::size_t>(m)] = static_cast<Eigen::Index>(weights.size());
+    weightStarts[static_cast<std::size_t>(m)]
+        = static_cast<Eigen::Index>(weights.size() + splineWeights.size());
 }
 
 VectorXf SpectrumResampler::resample(const VectorXf& source) const
@@ -245,6 +367,23 @@ void SpectrumResampler::resample(const VectorXf& source, VectorXf& target) const
             + std::to_string(targetWavelengths.size()) + " wavelengths given "
             + std::to_string(source.size()) + " values into " + std::to_string(target.size()));
     resample(source.data(), target.data());
+}
+
+template <typename Scalar, typename Value>
+void SpectrumResampler::weighTargets(
+    const std::vector<Scalar>& targetWeights, const Value* source, float* target) const
+{
+    using Vector = Eigen::Matrix<Scalar, Eigen::Dynamic, 1>;
+    for (std::size_t t = 0; t + 1 < weightStarts.size(); ++t) {
+        const Eigen::Index start = weightStarts[t];
+        const Eigen::Index count = weightStarts[t + 1] - start;
+        target[t] = count == 0
+            ? 0.0f
+            : static_cast<float>(Eigen::Map<const Vector>(targetWeights.data() + start, count)
+                                     .dot(Eigen::Map<const Eigen::Matrix<Value, Eigen::Dynamic, 1>>(
+                                         source + firstSources[t], count)
+                                              .template cast<Scalar>()));
+    }
 }
 
 void SpectrumResampler::resample(const float* source, float* target) const
@@ -265,14 +404,13 @@ void SpectrumResampler::resample(const float* source, float* target) const
     // images resample one element after another.
     thread_local std::vector<float> scratch;
     scratch.resize(static_cast<std::size_t>(m));
-    for (Eigen::Index t = 0; t < m; ++t) {
-        const Eigen::Index start = weightStarts[static_cast<std::size_t>(t)];
-        const Eigen::Index count = weightStarts[static_cast<std::size_t>(t + 1)] - start;
-        scratch[static_cast<std::size_t>(t)] = count == 0
-            ? 0.0f
-            : Eigen::Map<const VectorXf>(weights.data() + start, count)
-                  .dot(Eigen::Map<const VectorXf>(
-                      source + firstSources[static_cast<std::size_t>(t)], count));
+    if (convolution) {
+        thread_local std::vector<double> smoothed;
+        smoothed.resize(static_cast<std::size_t>(n));
+        convolution->smooth(source, smoothed.data());
+        weighTargets(splineWeights, smoothed.data(), scratch.data());
+    } else {
+        weighTargets(weights, source, scratch.data());
     }
     std::copy(scratch.begin(), scratch.end(), target);
 }

@@ -148,6 +148,13 @@ TEST(SpectrumResampler, EqualsTheDenseSmoothingFollowedByTheSpline)
         uneven[k] = 400.0f + 4.0f * float(k) + 0.05f * float(k * k);
     VectorXf tinyFirstStep = range(400, 700, 5);
     tinyFirstStep[1] = 400.05f;
+    // A reach past all 601 samples and hundreds of targets: spectra are
+    // smoothed whole before the spline.
+    VectorXf fineTinyFirstStep = range(400, 700, 0.5f);
+    fineTinyFirstStep[1] = 400.01f;
+    VectorXf unevenTargets = range(399, 700, 1);
+    unevenTargets[0] = 390.0f;
+    unevenTargets[5] = 404.25f;
     const struct {
         const char* name;
         VectorXf source, target;
@@ -160,6 +167,7 @@ TEST(SpectrumResampler, EqualsTheDenseSmoothingFollowedByTheSpline)
         { "uneven to 20 nm", uneven, range(400, 760, 20) },
         { "tiny first step", tinyFirstStep, range(390, 710, 4) },
         { "finer target", range(400, 700, 10), range(398, 702, 3) },
+        { "tiny first step to many uneven targets", fineTinyFirstStep, unevenTargets },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -438,9 +438,17 @@ ov::SpectrumArray spectraOf(int count, int wavelengths, float first, float last)
     spectra.wavelengths
         = ov::getRegularWavelengths(first, last, ov::WavelengthCount(std::size_t(wavelengths)));
     spectra.values.resize(count, wavelengths);
+    float* value = spectra.values.data();
     for (int r = 0; r < count; ++r)
         for (int w = 0; w < wavelengths; ++w)
-            spectra.values(r, w) = 0.1f + float((r * 7 + w * 3) % 11) / 10.0f;
+            *value++ = 0.1f + float((r * 7 + w * 3) % 11) / 10.0f;
+    return spectra;
+}
+
+// The spectra with wavelength `index` moved to `nm`.
+ov::SpectrumArray withWavelength(ov::SpectrumArray spectra, int index, float nm)
+{
+    spectra.wavelengths[index] = nm;
     return spectra;
 }
 
@@ -462,6 +470,12 @@ TEST_F(SceneFileTest, TheLargestSpectraAreReadAtOnce)
         { "many responses and spectra over many wavelengths",
             spectraOf(int(SceneFile::kMostResponses), most, 380, 780),
             spectraOf(manySpectra, most, 360, 830), spectraOf(manySpectra, most, 380, 780) },
+        // Spectra are smoothed over a reach of the first response step over
+        // their own first step: here every sample, for each of thousands of
+        // response wavelengths.
+        { "responses of a wide first step, spectra of a tiny one",
+            withWavelength(spectraOf(3, most, 400, 780), 0, 380),
+            withWavelength(spectraOf(manySpectra, most, 380, 780), 1, 380.001f), {} },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -68,47 +68,36 @@ bool isTrainingKind(int kind)
     return kind >= 0 && kind <= 5;
 }
 
-/// Q (rows × columns, orthonormal columns) and R (columns × columns, upper
-/// triangular) with Q·R = `m`, for a matrix of more rows than columns.
-struct ThinQR {
-    Eigen::MatrixXd q;
-    Eigen::MatrixXd r;
-};
-
 Eigen::MatrixXd upperFactor(const Eigen::HouseholderQR<Eigen::MatrixXd>& qr)
 {
     return qr.matrixQR().topRows(qr.cols()).triangularView<Eigen::Upper>();
 }
 
-ThinQR thinQR(const Eigen::MatrixXd& m)
-{
-    const Eigen::HouseholderQR<Eigen::MatrixXd> qr(m);
-    ThinQR factors;
-    factors.q = qr.householderQ() * Eigen::MatrixXd::Identity(m.rows(), m.cols());
-    factors.r = upperFactor(qr);
-    return factors;
-}
-
 /// The estimate when there are fewer wavelengths than responses and than
 /// training spectra: with A = Qa·Ra and Bᵗᵀ = Qb·Rb, P = Qa·(Ra·Rbᵀ)·Qbᵀ,
 /// so Bᵗ·P⁺ = Rbᵀ·(Ra·Rbᵀ)⁺·Qaᵀ, and only the small core is decomposed.
+/// Neither Q is formed: Qb drops out, and Qa's reflections are applied to
+/// the wavelength-sized factor, which costs less than forming Qa alone.
 template <typename TrainingColumns>
 double wienerEstimateThroughWavelengths(const MatrixXdR& a, const TrainingColumns& trainingColumns,
     double tolerance, MatrixXdR& estimate)
 {
-    const ThinQR response = thinQR(a);
-    // Only R of the training side enters: forming its Q would cost as much
-    // as the rest.
+    const Eigen::HouseholderQR<Eigen::MatrixXd> response(a);
+    const Eigen::MatrixXd responseR = upperFactor(response);
     const Eigen::MatrixXd trainingR
         = upperFactor(Eigen::HouseholderQR<Eigen::MatrixXd>(trainingColumns.transpose()));
-    const Eigen::MatrixXd core = response.r * trainingR.transpose();
+    const Eigen::MatrixXd core = responseR * trainingR.transpose();
     // Singular values of the core are those of P, whose squares are compared
     // with the response count · tolerance · the largest square.
     const double coreTolerance
         = std::sqrt(static_cast<double>(a.rows()) * tolerance) / static_cast<double>(core.rows());
     double coreRatio = 0.0;
-    estimate = trainingR.transpose() * pseudoInverse(core, coreTolerance, coreRatio)
-        * response.q.transpose();
+    // estimateᵀ = Qa·[Fᵀ; 0] with F = Rbᵀ·core⁺ (wavelengths × wavelengths).
+    Eigen::MatrixXd transposed = Eigen::MatrixXd::Zero(a.rows(), a.cols());
+    transposed.topRows(a.cols())
+        = (trainingR.transpose() * pseudoInverse(core, coreTolerance, coreRatio)).transpose();
+    transposed.applyOnTheLeft(response.householderQ());
+    estimate = transposed.transpose();
     // P·Pᵀ has more rows than P can have non-zero singular values.
     return std::numeric_limits<double>::infinity();
 }
@@ -211,16 +200,29 @@ MatrixXdR estimateSpectra(const ov::VectorXf& wavelengths, const MatrixXdR& proj
         working = builtIn.get();
     }
     MatrixXdR estimate;
-    const double ratio
-        = wienerEstimateOver(projection, working->transpose(), solverTolerance, estimate);
-    if ((std::isfinite(ratio) && ratio <= acceptableRatio) || kind == 0)
-        return estimate;
+    // P·Pᵀ has a row per response but at most the rank of P, the smallest of
+    // the three counts: with more responses it is singular whatever the
+    // values, and the regularised solve always follows. The first one, whose
+    // estimate would be dropped, is then skipped: for a camera of hundreds
+    // of responses it is as costly as the second.
+    const bool singularByShape = projection.rows() > std::min(projection.cols(), working->rows());
+    bool solved = false;
+    if (kind == 0 || !singularByShape) {
+        const double ratio
+            = wienerEstimateOver(projection, working->transpose(), solverTolerance, estimate);
+        if ((std::isfinite(ratio) && ratio <= acceptableRatio) || kind == 0)
+            return estimate;
+        solved = true;
+    }
     if (!builtIn)
         builtIn = sharedTrainingSpectra(wavelengths, kind);
     if (builtIn->rows() > 0)
         wienerEstimateOver(projection,
             appendRegularizationSpectra(*working, *builtIn, regularizationWeight).transpose(),
             solverTolerance, estimate);
+    else if (!solved)
+        // Nothing to regularise with: the singular estimate is the answer.
+        wienerEstimateOver(projection, working->transpose(), solverTolerance, estimate);
     return estimate;
 }
 

@@ -3,9 +3,14 @@
 #include <ov/color/EigenTypes.h>
 #include <ov/color/Export.h>
 
+#include <memory>
 #include <vector>
 
 namespace ov {
+
+namespace detail {
+class SpectrumConvolution;
+}
 
 struct Spectrum;
 struct SpectrumArray;
@@ -18,8 +23,11 @@ struct SpectrumArray;
 /// wavelengths.
 ///
 /// Each target value is a fixed combination of the source values near it
-/// (the smoothing's reach plus a few dozen samples), worked out by
-/// `setWavelengths`, so a spectrum costs that much per target.
+/// (twice the smoothing's reach plus a few dozen samples), worked out by
+/// `setWavelengths`, so a spectrum costs that much per target. When that
+/// would exceed smoothing the whole spectrum through its Fourier transform
+/// (a reach of many samples and many targets), the spectrum is smoothed so
+/// first, and a target costs the spline's few dozen weights.
 ///
 /// A value type; constant after `setWavelengths`, so one resampler may serve
 /// several threads.
@@ -44,6 +52,11 @@ public:
     void resample(const float* source, float* target) const;
 
 private:
+    /// target[t] = the weights of target t · the source values they start at.
+    template <typename Scalar, typename Value>
+    void weighTargets(
+        const std::vector<Scalar>& targetWeights, const Value* source, float* target) const;
+
     VectorXf sourceWavelengths;
     VectorXf targetWavelengths;
     bool smoothing = false;
@@ -52,6 +65,12 @@ private:
     std::vector<Eigen::Index> firstSources;
     std::vector<Eigen::Index> weightStarts;
     std::vector<float> weights;
+    /// Set when spectra are smoothed whole before the weights, which are
+    /// then the spline's alone, kept in `splineWeights` instead: on a grid
+    /// of uneven steps they are large and of both signs, and in single
+    /// precision they would lose what the combined weights keep.
+    std::shared_ptr<const detail::SpectrumConvolution> convolution;
+    std::vector<double> splineWeights;
 };
 
 /// Resamples in place; does nothing when the wavelengths already match or the
