@@ -35,6 +35,9 @@ bool sameWavelengths(const VectorXf& a, const VectorXf& b)
 // influence of a sample on the natural spline falls by a factor of about 4
 // a sample, so they lie some 20 samples out, far below float resolution.
 constexpr double negligibleWeight = 1e-12;
+// Where the spline's linear solve for a target's weights stops, relative to
+// the largest value of its sweep.
+constexpr double negligibleSweep = 1e-60;
 
 // The Gaussian of sigma = r / 3 samples, cut at ceil(2 r) samples, with each
 // sample's weights normalised over the samples within its reach: rows near
@@ -201,6 +204,7 @@ public:
     {
         // Elimination factors of A for the forward sweep.
         const Eigen::Index inner = n - 2;
+        solveScratch.assign(static_cast<std::size_t>(std::max<Eigen::Index>(inner, 0)), 0.0);
         pivots.resize(static_cast<std::size_t>(std::max<Eigen::Index>(inner, 0)));
         for (Eigen::Index k = 0; k < inner; ++k) {
             const double diagonal = 2.0 * (step(k) + step(k + 1));
@@ -210,44 +214,72 @@ public:
         }
     }
 
-    /// The weights of the samples in the value at `lambda` between samples
-    /// lo and lo + 1, into `weights` (n values).
-    void weightsAt(double lambda, Eigen::Index lo, std::vector<double>& weights) const
+    /// Adds the weights of the samples in the value at `lambda` between
+    /// samples lo and lo + 1 to `weights` (n values, 0 where this writes),
+    /// and returns the range of samples written.
+    std::pair<Eigen::Index, Eigen::Index> weightsAt(
+        double lambda, Eigen::Index lo, std::vector<double>& weights) const
     {
         const Eigen::Index hi = lo + 1;
         const double d = step(lo);
         const double a = (x[hi] - lambda) / d;
         const double b = (lambda - x[lo]) / d;
-        std::fill(weights.begin(), weights.end(), 0.0);
         weights[static_cast<std::size_t>(lo)] += a;
         weights[static_cast<std::size_t>(hi)] += b;
         // value += d² / 6 · cᵀ · y2 = d² · (A⁻¹ c)ᵀ · D · y, c holding the
         // curvature factors of the two inner samples.
         const Eigen::Index inner = n - 2;
-        if (inner <= 0)
-            return;
+        const double below = lo >= 1 ? a * a * a - a : 0.0;
+        const double above = hi <= n - 2 ? b * b * b - b : 0.0;
+        if (inner <= 0 || (below == 0.0 && above == 0.0))
+            return { lo, hi + 1 };
+        // z = A⁻¹ c (index k for sample k + 1). Away from c, both sweeps
+        // shrink z by at least 2 a sample (each pivot is at least twice the
+        // step beside it), so they stop once it is far below anything that
+        // counts: a weight is z over a step, and no ratio of float steps
+        // brings 1e-60 near the weights kept.
         std::vector<double>& z = solveScratch;
-        z.assign(static_cast<std::size_t>(inner), 0.0);
+        const Eigen::Index source = std::max<Eigen::Index>(lo - 1, 0);
+        const Eigen::Index sourceEnd = std::min(hi - 1, inner - 1);
         if (lo >= 1)
-            z[static_cast<std::size_t>(lo - 1)] = a * a * a - a;
+            z[static_cast<std::size_t>(lo - 1)] = below;
         if (hi <= n - 2)
-            z[static_cast<std::size_t>(hi - 1)] = b * b * b - b;
-        for (Eigen::Index k = 1; k < inner; ++k)
-            z[static_cast<std::size_t>(k)] -= step(k) / pivots[static_cast<std::size_t>(k - 1)]
+            z[static_cast<std::size_t>(hi - 1)] = above;
+        double largest = std::max(std::abs(below), std::abs(above));
+        Eigen::Index last = inner - 1;
+        for (Eigen::Index k = source + 1; k < inner; ++k) {
+            double& zk = z[static_cast<std::size_t>(k)];
+            zk -= step(k) / pivots[static_cast<std::size_t>(k - 1)]
                 * z[static_cast<std::size_t>(k - 1)];
-        for (Eigen::Index k = inner - 1; k >= 0; --k) {
-            const double next = k + 1 < inner ? z[static_cast<std::size_t>(k + 1)] : 0.0;
-            z[static_cast<std::size_t>(k)] = (z[static_cast<std::size_t>(k)] - step(k + 1) * next)
-                / pivots[static_cast<std::size_t>(k)];
+            largest = std::max(largest, std::abs(zk));
+            if (k > sourceEnd && std::abs(zk) <= negligibleSweep * largest) {
+                last = k;
+                break;
+            }
         }
-        for (Eigen::Index k = 1; k <= inner; ++k) {
-            const double zk = d * d * z[static_cast<std::size_t>(k - 1)];
-            const double before = zk / step(k - 1);
-            const double after = zk / step(k);
+        Eigen::Index first = 0;
+        largest = 0.0;
+        for (Eigen::Index k = last; k >= 0; --k) {
+            const double next = k < last ? z[static_cast<std::size_t>(k + 1)] : 0.0;
+            double& zk = z[static_cast<std::size_t>(k)];
+            zk = (zk - step(k + 1) * next) / pivots[static_cast<std::size_t>(k)];
+            largest = std::max(largest, std::abs(zk));
+            if (k < source && std::abs(zk) <= negligibleSweep * largest) {
+                first = k;
+                break;
+            }
+        }
+        for (Eigen::Index k = first + 1; k <= last + 1; ++k) {
+            double& zk = z[static_cast<std::size_t>(k - 1)];
+            const double scaled = d * d * zk;
+            zk = 0.0;
+            const double before = scaled / step(k - 1);
+            const double after = scaled / step(k);
             weights[static_cast<std::size_t>(k - 1)] += before;
             weights[static_cast<std::size_t>(k)] -= before + after;
             weights[static_cast<std::size_t>(k + 1)] += after;
         }
+        return { std::min(lo, first), std::max(hi + 1, last + 3) };
     }
 
 private:
@@ -256,22 +288,29 @@ private:
     Eigen::VectorXd x;
     Eigen::Index n;
     std::vector<double> pivots;
+    /// Zero between calls.
     mutable std::vector<double> solveScratch;
 };
 
-// The first and one past the last weight that is not negligible; a weight
-// that is not a number counts, so that it shows in the result.
-std::pair<Eigen::Index, Eigen::Index> significantRange(const std::vector<double>& weights)
+// The first and one past the last weight in [from, to) that is not
+// negligible; a weight that is not a number counts, so that it shows in the
+// result.
+std::pair<Eigen::Index, Eigen::Index> significantRange(
+    const std::vector<double>& weights, Eigen::Index from, Eigen::Index to)
 {
+    const auto begin = weights.begin() + from;
+    const auto end = weights.begin() + to;
     double largest = 0.0;
-    for (const double w : weights)
-        largest = std::max(largest, std::abs(w));
+    for (auto w = begin; w != end; ++w)
+        largest = std::max(largest, std::abs(*w));
     const double threshold = negligibleWeight * largest;
     const auto significant = [&](double w) { return !(std::abs(w) <= threshold); };
-    const auto first = std::find_if(weights.begin(), weights.end(), significant);
-    if (first == weights.end())
+    const auto first = std::find_if(begin, end, significant);
+    if (first == end)
         return { 0, 0 };
-    const auto last = std::find_if(weights.rbegin(), weights.rend(), significant).base();
+    const auto last = std::find_if(
+        std::make_reverse_iterator(end), std::make_reverse_iterator(first), significant)
+                          .base();
     return { first - weights.begin(), last - weights.begin() };
 }
 
@@ -328,8 +367,8 @@ void SpectrumResampler::setWavelengths(const VectorXf& source, const VectorXf& t
             continue;
         while (index < n - 1 && source[index] < lambda)
             ++index;
-        spline.weightsAt(lambda, index - 1, targetWeights);
-        auto [first, end] = significantRange(targetWeights);
+        const auto written = spline.weightsAt(lambda, index - 1, targetWeights);
+        auto [first, end] = significantRange(targetWeights, written.first, written.second);
         if (combined) {
             const Eigen::Index from = first;
             const Eigen::Index to = end;
@@ -342,6 +381,8 @@ void SpectrumResampler::setWavelengths(const VectorXf& source, const VectorXf& t
         } else {
             row.assign(targetWeights.begin() + first, targetWeights.begin() + end);
         }
+        std::fill(
+            targetWeights.begin() + written.first, targetWeights.begin() + written.second, 0.0);
         firstSources[static_cast<std::size_t>(t)] = first;
         if (convolution)
             splineWeights.insert(splineWeights.end(), row.begin(), row.end());
