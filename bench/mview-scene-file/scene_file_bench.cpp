@@ -99,6 +99,22 @@ void zlibRead(const Arrays& arrays, const fs::path& path)
     }
 }
 
+/// Best-of-three seconds of loading the scene at `scenePath`, beside those
+/// of reading and uncompressing `arrays` from `baselinePath`, alternated so
+/// that both see the same cache and clock.
+std::pair<double, double> sceneReadAgainstInflate(
+    const fs::path& scenePath, const Arrays& arrays, const fs::path& baselinePath)
+{
+    return ov::bench::bestOfAlternating(
+        3,
+        [&] {
+            Scene back;
+            SceneInfo info;
+            back.load(scenePath, info, nullptr, 0);
+        },
+        [&] { zlibRead(arrays, baselinePath); });
+}
+
 void benchSceneFile(const fs::path& folder)
 {
     auto picture = std::make_shared<EnvironmentPicture>();
@@ -124,14 +140,8 @@ void benchSceneFile(const fs::path& folder)
     const auto [sceneWrite, zlibWriteSeconds] = ov::bench::bestOfAlternating(
         3, [&] { SceneFile::write(scene, scenePath, info, nullptr); },
         [&] { zlibWrite(arrays, baselinePath); });
-    const auto [sceneRead, zlibReadSeconds] = ov::bench::bestOfAlternating(
-        3,
-        [&] {
-            Scene back;
-            SceneInfo readInfo;
-            back.load(scenePath, readInfo, nullptr, 0);
-        },
-        [&] { zlibRead(arrays, baselinePath); });
+    const auto [sceneRead, zlibReadSeconds]
+        = sceneReadAgainstInflate(scenePath, arrays, baselinePath);
     std::printf("scene file write: %.3f s, compress2 + file %.3f s, ratio %.2f\n", sceneWrite,
         zlibWriteSeconds, sceneWrite / zlibWriteSeconds);
     std::printf("scene file read: %.3f s, file + uncompress %.3f s, ratio %.2f\n", sceneRead,
@@ -261,14 +271,7 @@ void benchColourBlock(
     const Arrays arrays { bytes(colour.responses), bytes(colour.spectra),
         bytes(colour.materialSpectra) };
     zlibWrite(arrays, baselinePath);
-    const auto [readSeconds, inflateSeconds] = ov::bench::bestOfAlternating(
-        3,
-        [&] {
-            Scene back;
-            SceneInfo info;
-            back.load(path, info, nullptr, 0);
-        },
-        [&] { zlibRead(arrays, baselinePath); });
+    const auto [readSeconds, inflateSeconds] = sceneReadAgainstInflate(path, arrays, baselinePath);
     std::printf("%s read: %.3f s (target <= 1), file + uncompress of its arrays %.3f s\n", label,
         readSeconds, inflateSeconds);
 }
