@@ -34,10 +34,13 @@ build="${OV_BUILD_DIR:-build-ci}"
 # -O0, which takes half as long.
 # -g1 keeps the file and line of each frame that the sanitizers report, at
 # two thirds of the compile time of full debug information.
+# The test and benchmark programs leave out the sanitizer's dynamic-type
+# check, which costs their compile a quarter of its time; the libraries keep
+# it, and with it every cast and call that they make.
 cmake -S . -B "$build" -G Ninja \
   -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_CXX_FLAGS_DEBUG="-Og -g1" \
-  -DOV_TEST_COMPILE_OPTIONS=-O0 \
+  -DOV_TEST_COMPILE_OPTIONS="-O0;-fno-sanitize=vptr" \
   -DOV_SANITIZE=ON \
   -DOV_WERROR=ON \
   -DOV_TEST_DISPLAY=":${display_number}" \
