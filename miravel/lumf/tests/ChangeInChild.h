@@ -5,13 +5,14 @@
 #include <lumf/LumfFile.h>
 #include <lumf/node/LumfBaseNode.h>
 
+#include "StartGate.h"
+
 #include <H5Tpublic.h>
 #include <H5public.h>
 
 #include <grp.h>
 #include <sys/resource.h>
 #include <sys/types.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -93,11 +94,7 @@ template <typename Work> int reportOfChild(Work work)
     unsigned char report = 0;
     const bool received = child > 0 && ::read(channel[0], &report, 1) == 1;
     ::close(channel[0]);
-    int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)
-        || WEXITSTATUS(status) != 0 || !received)
-        return -1;
-    return report;
+    return MIRAVEL::utils::test::exitCodeOf(child) == 0 && received ? report : -1;
 }
 
 /// Opens the existing file at `path` writable in a child process, adds the

@@ -6,8 +6,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 namespace lumf::test {
@@ -30,11 +28,7 @@ inline std::filesystem::path copyFixture(
     return target;
 }
 
-inline std::string fileBytes(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
-}
+using MIRAVEL::utils::test::fileBytes;
 
 /// The value of the 32-bit integer attribute `name` in `h5dump -A` output,
 /// empty when the attribute is missing or of another type. Plain text

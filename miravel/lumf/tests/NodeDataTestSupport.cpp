@@ -8,8 +8,6 @@
 
 #include <array>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 #include <sstream>
 
@@ -134,12 +132,6 @@ std::string checkWrittenFile(const std::string& path)
         output.append(chunk.data(), n);
     const int status = pclose(pipe);
     return status == 0 ? std::string() : output.empty() ? std::string("check failed") : output;
-}
-
-std::string fileBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 } // namespace lumf::test

@@ -88,6 +88,6 @@ private:
 std::string checkWrittenFile(const std::string& path);
 
 /// The bytes of a file.
-std::string fileBytes(const std::string& path);
+using MIRAVEL::utils::test::fileBytes;
 
 } // namespace lumf::test

@@ -6,6 +6,7 @@
 #include "FileWriteLock.h"
 #include "NewFileMode.h"
 #include "ReplacementFile.h"
+#include "SameFile.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -38,7 +39,7 @@ std::filesystem::path nameOfDescriptor(int descriptor, const std::filesystem::pa
     struct stat reached { };
     struct stat own { };
     if (::stat(entry.c_str(), &reached) == 0 && ::fstat(descriptor, &own) == 0
-        && reached.st_dev == own.st_dev && reached.st_ino == own.st_ino)
+        && sameFile(reached, own))
         return entry;
     return name;
 }

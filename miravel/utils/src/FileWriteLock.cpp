@@ -1,6 +1,7 @@
 #include "FileWriteLock.h"
 
 #include "ProtectedLinks.h"
+#include "SameFile.h"
 
 #include <miravel/utils/UtilsError.h>
 
@@ -38,11 +39,6 @@ bool tryLock(int descriptor, bool writable)
             return false;
         refuseLock(std::string("cannot lock the file: ") + std::strerror(errno));
     }
-}
-
-bool sameFile(const struct stat& a, const struct stat& b)
-{
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 } // namespace

@@ -23,17 +23,12 @@ constexpr int maximumLinks = 40;
     throw UtilsErrorOf<std::runtime_error>(link.string() + ": " + reason);
 }
 
-std::string systemError(int error)
-{
-    return std::strerror(error);
-}
-
 /// Whether the user may follow the link of `link` status in `folder`.
 bool mayFollow(const struct stat& link, const std::filesystem::path& folder)
 {
     struct stat status { };
     if (::stat(folder.c_str(), &status) != 0)
-        refuseLink(folder, systemError(errno));
+        refuseLink(folder, std::strerror(errno));
     const bool shared = (status.st_mode & S_ISVTX) && (status.st_mode & S_IWOTH);
     return !shared || link.st_uid == ::geteuid() || link.st_uid == status.st_uid;
 }
@@ -44,7 +39,7 @@ std::string readLink(const std::filesystem::path& link, std::size_t size)
     for (;;) {
         const ssize_t length = ::readlink(link.c_str(), target.data(), target.size());
         if (length < 0)
-            refuseLink(link, systemError(errno));
+            refuseLink(link, std::strerror(errno));
         if (std::size_t(length) < target.size()) {
             target.resize(std::size_t(length));
             return target;
@@ -79,7 +74,7 @@ std::filesystem::path followProtectedLinks(const std::filesystem::path& path)
         struct stat status { };
         if (::lstat(next.c_str(), &status) != 0) {
             if (errno != ENOENT)
-                refuseLink(next, systemError(errno));
+                refuseLink(next, std::strerror(errno));
             // Nothing there (yet): the rest is taken as written.
             done = next;
             for (const std::filesystem::path& rest : left)
@@ -91,7 +86,7 @@ std::filesystem::path followProtectedLinks(const std::filesystem::path& path)
             continue;
         }
         if (++links > maximumLinks)
-            refuseLink(path, systemError(ELOOP));
+            refuseLink(path, std::strerror(ELOOP));
         if (!mayFollow(status, done.empty() ? std::filesystem::path(".") : done))
             refuseLink(
                 next, "a link of another user in a folder that everyone may write; not followed");

@@ -1,5 +1,7 @@
 #include "ReplacementFile.h"
 
+#include "SameFile.h"
+
 #include <miravel/utils/UtilsError.h>
 
 #include <fcntl.h>
@@ -61,8 +63,7 @@ bool ReplacementFile::isNamed(const std::string& name) const noexcept
     struct stat named { };
     struct stat own { };
     return ::fstatat(m_folder.get(), name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0
-        && ::fstat(m_descriptor.get(), &own) == 0 && named.st_dev == own.st_dev
-        && named.st_ino == own.st_ino;
+        && ::fstat(m_descriptor.get(), &own) == 0 && sameFile(named, own);
 }
 
 bool ReplacementFile::renameOverTarget(Over over) const noexcept

@@ -206,13 +206,12 @@ MatrixXdR estimateSpectra(const ov::VectorXf& wavelengths, const MatrixXdR& proj
     // estimate would be dropped, is then skipped: for a camera of hundreds
     // of responses it is as costly as the second.
     const bool singularByShape = projection.rows() > std::min(projection.cols(), working->rows());
-    bool solved = false;
-    if (kind == 0 || !singularByShape) {
+    const bool firstSolveCounts = kind == 0 || !singularByShape;
+    if (firstSolveCounts) {
         const double ratio
             = wienerEstimateOver(projection, working->transpose(), solverTolerance, estimate);
         if ((std::isfinite(ratio) && ratio <= acceptableRatio) || kind == 0)
             return estimate;
-        solved = true;
     }
     if (!builtIn)
         builtIn = sharedTrainingSpectra(wavelengths, kind);
@@ -220,7 +219,7 @@ MatrixXdR estimateSpectra(const ov::VectorXf& wavelengths, const MatrixXdR& proj
         wienerEstimateOver(projection,
             appendRegularizationSpectra(*working, *builtIn, regularizationWeight).transpose(),
             solverTolerance, estimate);
-    else if (!solved)
+    else if (!firstSolveCounts)
         // Nothing to regularise with: the singular estimate is the answer.
         wienerEstimateOver(projection, working->transpose(), solverTolerance, estimate);
     return estimate;
