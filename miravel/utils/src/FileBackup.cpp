@@ -92,9 +92,7 @@ bool copyFileBytes(int from, int to) noexcept
     std::array<char, 64 * 1024> buffer;
     off_t offset = 0;
     for (;;) {
-        const ssize_t got = ::pread(from, buffer.data(), buffer.size(), offset);
-        if (got < 0 && errno == EINTR)
-            continue;
+        const ssize_t got = readAt(from, buffer.data(), buffer.size(), offset);
         if (got < 0)
             return false;
         if (got == 0)
