@@ -4,6 +4,7 @@
 #include <ov/color/Spectrum.h>
 #include <ov/color/SpectrumArray.h>
 #include <ov/color/SpectrumMaps.h>
+#include <ov/color/WavelengthGrid.h>
 
 #include <unsupported/Eigen/FFT>
 
@@ -29,6 +30,24 @@ float firstInterval(const VectorXf& w)
 bool sameWavelengths(const VectorXf& a, const VectorXf& b)
 {
     return a.size() == b.size() && (a.array() == b.array()).all();
+}
+
+// The spline divides by the steps between source wavelengths and the search
+// for a target's interval walks both grids upwards: any other grid would give
+// values that are not numbers or belong to other wavelengths.
+void requireStrictlyAscending(const VectorXf& wavelengths, const char* role)
+{
+    const auto count = static_cast<std::size_t>(wavelengths.size());
+    const std::size_t at = firstOutOfOrderWavelength(wavelengths.data(), count);
+    if (at == count)
+        return;
+    const auto index = static_cast<Eigen::Index>(at);
+    const float value = wavelengths[index];
+    const std::string fault = std::isfinite(value)
+        ? "does not lie above the one before it (" + std::to_string(wavelengths[index - 1]) + " nm)"
+        : std::string("is not finite");
+    throw ColorDataErrorOf<std::invalid_argument>("spectrum resampling: " + std::string(role)
+        + " wavelength " + std::to_string(at) + " (" + std::to_string(value) + " nm) " + fault);
 }
 
 // Spline weights below this fraction of a target's largest are dropped: the
@@ -323,12 +342,14 @@ SpectrumResampler::SpectrumResampler(const VectorXf& source, const VectorXf& tar
 
 void SpectrumResampler::setWavelengths(const VectorXf& source, const VectorXf& target)
 {
+    requireStrictlyAscending(source, "source");
+    requireStrictlyAscending(target, "target");
     sourceWavelengths = source;
     targetWavelengths = target;
     const float g = firstInterval(source);
     const float h = firstInterval(target);
-    // Smooth only towards a coarser set; a source without a positive step
-    // has no scale to smooth on.
+    // Smooth only towards a coarser set; a single source wavelength has no
+    // scale to smooth on.
     smoothing = g > 0.0f && g < h;
 
     const Eigen::Index n = source.size();

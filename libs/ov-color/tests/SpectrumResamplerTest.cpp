@@ -1,3 +1,4 @@
+#include <ov/color/ColorDataError.h>
 #include <ov/color/SpectrumArray.h>
 #include <ov/color/SpectrumMaps.h>
 #include <ov/color/SpectrumResampler.h>
@@ -8,7 +9,9 @@
 #include "TestSupport.h"
 
 #include <cmath>
+#include <limits>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace {
@@ -247,6 +250,47 @@ TEST(Resample, RefusesValuesThatDoNotMatchTheirWavelengths)
     EXPECT_THROW(ov::resample(spectrum, range(400, 700, 5)), std::invalid_argument);
     ov::SpectrumArray array { range(400, 700, 10), ov::RowMajorMatrixXf::Zero(2, 30) };
     EXPECT_THROW(ov::resample(array, range(400, 700, 5)), std::invalid_argument);
+}
+
+TEST(Resample, RefusesGridsThatDoNotStrictlyAscendInsteadOfGivingNaN)
+{
+    struct Case {
+        const char* title;
+        VectorXf source;
+        VectorXf target;
+        const char* message;
+    };
+    const VectorXf good = range(400, 700, 10);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] = {
+        { "each source wavelength twice", fromVector({ 400, 400, 500, 500, 600, 600 }), good,
+            "spectrum resampling: source wavelength 1 (400.000000 nm) does not lie above the one "
+            "before it (400.000000 nm)" },
+        { "descending source", fromVector({ 700, 600, 500, 400 }), good,
+            "spectrum resampling: source wavelength 1 (600.000000 nm) does not lie above the one "
+            "before it (700.000000 nm)" },
+        { "NaN in the source", fromVector({ 400, nan, 600, 700 }), good,
+            "spectrum resampling: source wavelength 1 (nan nm) is not finite" },
+        // finer than the source, so that the spline alone would meet it
+        { "descending target", good, fromVector({ 455, 450, 445 }),
+            "spectrum resampling: target wavelength 1 (450.000000 nm) does not lie above the one "
+            "before it (455.000000 nm)" },
+        { "NaN in the target", good, fromVector({ 450, nan }),
+            "spectrum resampling: target wavelength 1 (nan nm) is not finite" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        const ov::SpectrumArray array { c.source, ov::RowMajorMatrixXf::Ones(2, c.source.size()) };
+        try {
+            const ov::SpectrumArray result = ov::resampled(array, c.target);
+            ADD_FAILURE() << "no error; first value " << result.values(0, 0);
+        } catch (const ov::ColorDataError& e) {
+            EXPECT_EQ(e.what(), std::string(c.message));
+            EXPECT_NE(dynamic_cast<const std::invalid_argument*>(&e), nullptr);
+        }
+        const ov::Spectrum spectrum = ov::makeSpectrum(c.source, VectorXf::Ones(c.source.size()));
+        EXPECT_THROW(ov::resampled(spectrum, c.target), std::invalid_argument);
+    }
 }
 
 TEST(Resample, ArrayRowsEqualSingleSpectra)

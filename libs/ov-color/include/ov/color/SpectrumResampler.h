@@ -19,8 +19,9 @@ struct SpectrumArray;
 /// natural cubic spline interpolation. When the target is coarser than the
 /// source, the source values are first smoothed with a Gaussian so that narrow
 /// features are averaged rather than sampled. Targets outside the source range
-/// get 0. Target wavelengths must be ascending; the source needs at least two
-/// wavelengths.
+/// get 0. The source needs at least two wavelengths. Both sets must strictly
+/// ascend with finite values: `setWavelengths`, and the functions below that
+/// resample, throw ColorDataErrorOf<std::invalid_argument> for any other set.
 ///
 /// Each target value is a fixed combination of the source values near it
 /// (twice the smoothing's reach plus a few dozen samples), worked out by
