@@ -1,5 +1,6 @@
 #include "StoredStringLength.h"
 
+#include "ChunkedRead.h"
 #include "GlobalHeapCheck.h"
 #include "Hdf5Support.h"
 
@@ -235,10 +236,15 @@ bool storedStringLengthsFit(hid_t dataset, std::uint64_t count)
     if (formSize == 0)
         return false;
     std::vector<unsigned char> stored;
+    // The stored forms of chunked data are copied out of the chunks as they
+    // are, every chunk checked to hold exactly its elements' forms, so that
+    // HDF5's own read of the texts afterwards finds each chunk as declared.
+    const bool chunked = isChunked(dataset);
     return lengthsFit(dataset, count, storedFormType(formSize, storedFormTag), formSize, formSize,
         storedCharacterSize(H5Dget_type(dataset)), fileSize, stored,
-        [dataset](hid_t type, void* buffer) {
-            return H5Dread(dataset, type, H5S_ALL, H5S_ALL, H5P_DEFAULT, buffer) >= 0;
+        [dataset, chunked, formSize](hid_t type, void* buffer) {
+            return chunked ? readChunkedStoredForm(dataset, formSize, buffer)
+                           : H5Dread(dataset, type, H5S_ALL, H5S_ALL, H5P_DEFAULT, buffer) >= 0;
         });
 }
 

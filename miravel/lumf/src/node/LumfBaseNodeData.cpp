@@ -2,6 +2,7 @@
 
 #include "DatasetAccess.h"
 #include "TypedData.h"
+#include "hdf5/ChunkedRead.h"
 
 #include <algorithm>
 
@@ -77,6 +78,8 @@ bool LumfBaseNode::readData(
     const detail::Handle stored(H5Dget_type(dataset.get()), H5Tclose);
     if (!stored || !detail::storedTypeFits(stored.get(), memoryType))
         return false;
+    if (hdf5::isChunked(dataset.get()))
+        return hdf5::readWholeChunked(dataset.get(), memoryType, buffer);
     return H5Dread(dataset.get(), memoryType, H5S_ALL, H5S_ALL, H5P_DEFAULT, buffer) >= 0;
 }
 
@@ -133,6 +136,10 @@ bool LumfBaseNode::readDataHyperslab(const std::string& name, void* buffer, hid_
     const std::vector<hsize_t> counts(count, count + rank);
     const std::vector<hsize_t> steps
         = stride ? std::vector<hsize_t>(stride, stride + rank) : std::vector<hsize_t>(rank, 1);
+    const hsize_t memoryStep = memoryStride > 1 ? memoryStride : 1;
+    if (hdf5::isChunked(dataset.get()))
+        return hdf5::readChunked(
+            dataset.get(), memoryType, { offsets, counts, steps, memoryStep }, buffer);
     detail::QuietErrors quiet;
     if (H5Sselect_hyperslab(
             fileSpace.get(), H5S_SELECT_SET, offsets.data(), steps.data(), counts.data(), nullptr)
@@ -141,7 +148,6 @@ bool LumfBaseNode::readDataHyperslab(const std::string& name, void* buffer, hid_
     hsize_t total = 1;
     for (const hsize_t extent : counts)
         total *= extent;
-    const hsize_t memoryStep = memoryStride > 1 ? memoryStride : 1;
     const hsize_t memoryExtent = total * memoryStep;
     const detail::Handle memorySpace(H5Screate_simple(1, &memoryExtent, nullptr), H5Sclose);
     if (!memorySpace)

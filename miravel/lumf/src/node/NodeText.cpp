@@ -4,6 +4,7 @@
 #include "DatasetLayout.h"
 #include "ReadOnlyRefusal.h"
 #include "TextTraits.h"
+#include "hdf5/ChunkedRead.h"
 #include "hdf5/StoredStringLength.h"
 
 #include <algorithm>
@@ -72,7 +73,10 @@ bool readFixedString(hid_t dataset, hid_t stored, std::string& text)
     const detail::Handle memory(H5Tcopy(stored), H5Tclose);
     std::string bytes(size, '\0');
     detail::QuietErrors quiet;
-    if (H5Dread(dataset, memory.get(), H5S_ALL, H5S_ALL, H5P_DEFAULT, bytes.data()) < 0)
+    const bool read = hdf5::isChunked(dataset)
+        ? hdf5::readWholeChunked(dataset, memory.get(), bytes.data())
+        : H5Dread(dataset, memory.get(), H5S_ALL, H5S_ALL, H5P_DEFAULT, bytes.data()) >= 0;
+    if (!read)
         return false;
     text.assign(bytes.c_str());
     return true;

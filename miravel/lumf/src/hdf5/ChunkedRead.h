@@ -1,0 +1,60 @@
+#pragma once
+
+#include "Hdf5Support.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// Chunked data is read here from the chunks themselves, not by H5Dread:
+// HDF5 1.10 copies a chunk out by the size its layout declares, whatever
+// the chunk holds, and does work for every chunk the selection declares,
+// written or not. Here each written chunk must decode to exactly its
+// elements times the type's size, and the work follows the chunks written.
+
+namespace lumf::hdf5 {
+
+/// A regular choice of a dataset's elements, `count` along each axis from
+/// `start`, `stride` apart; in memory they follow in row-major order,
+/// `memoryStride` elements apart.
+struct ElementSelection {
+    std::vector<hsize_t> start;
+    std::vector<hsize_t> count;
+    std::vector<hsize_t> stride;
+    std::uint64_t memoryStride = 1;
+};
+
+/// Every element of a dataset of `extents`, packed in memory.
+ElementSelection wholeDataset(const std::vector<hsize_t>& extents);
+
+/// True when the dataset stores its data in chunks.
+bool isChunked(hid_t dataset);
+
+/// Reads `selection` of the chunked `dataset` into `buffer`, converted from
+/// the stored type into `memoryType`; elements no written chunk holds get
+/// the dataset's fill value. False for a selection outside the dataset, a
+/// chunk that is damaged, lies outside the file or has a filter we cannot
+/// undo, and for a selection that declares far more chunks than are
+/// written while many are (see chunksReadable).
+bool readChunked(hid_t dataset, hid_t memoryType, const ElementSelection& selection, void* buffer);
+
+/// readChunked of the whole dataset.
+bool readWholeChunked(hid_t dataset, hid_t memoryType, void* buffer);
+
+/// Reads the whole chunked `dataset` as readChunked does, but copies each
+/// element's stored bytes as they are, `storedElementSize` of them, for data
+/// whose stored form only HDF5 can convert (variable-length strings); zeros
+/// where no chunk is written.
+bool readChunkedStoredForm(hid_t dataset, std::size_t storedElementSize, void* buffer);
+
+/// A read whose selection spans more than `lookupFactor` times as many
+/// declared chunks as are written, plus `lookupAllowance`, lists the written
+/// chunks instead of looking each declared one up; HDF5 1.10 walks its
+/// chunk index from the start for each chunk listed, so a list of more than
+/// `maxListedChunks` is refused. Files this program writes hold one chunk a
+/// dataset.
+inline constexpr std::uint64_t lookupFactor = 4;
+inline constexpr std::uint64_t lookupAllowance = 4096;
+inline constexpr std::uint64_t maxListedChunks = 8192;
+
+} // namespace lumf::hdf5
