@@ -82,6 +82,10 @@ std::filesystem::path followProtectedLinks(const std::filesystem::path& path)
             return done;
         }
         if (!S_ISLNK(status.st_mode)) {
+            // Anything after a file, even a trailing slash, asks for a
+            // folder: the system refuses such a name.
+            if (!S_ISDIR(status.st_mode) && !left.empty())
+                refuseLink(next, std::strerror(ENOTDIR));
             done = next;
             continue;
         }

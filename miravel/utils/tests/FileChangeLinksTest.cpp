@@ -39,7 +39,49 @@ const PlantedLink plantedLinks[] = {
     { "the link of the shared folder's owner", otherUser, otherUser, true },
 };
 
+/// A path that goes on after a file, as the name of a folder, and the name
+/// the system refuses in it.
+struct PathAfterAFile {
+    const char* title;
+    const char* path;
+    const char* refused;
+};
+
+const PathAfterAFile pathsAfterAFile[] = {
+    { "a trailing slash", "a.txt/", "a.txt" },
+    { "a link to the file, then a slash", "link.txt/", "a.txt" },
+    { "a link to the file with a slash of its own", "slashed.txt", "a.txt" },
+    { "the file's own folder entry", "a.txt/.", "a.txt" },
+    { "the file's parent entry", "a.txt/..", "a.txt" },
+};
+
 } // namespace
+
+// A path that asks for a folder where there is a file, even by a trailing
+// slash alone, is refused as the system refuses it, and the file is left as
+// it was; one that names no file makes none.
+TEST(FileChangeLinks, APathGoingOnAfterAFileIsRefused)
+{
+    ScratchFolder scratch;
+    writeFileBytes(scratch / "a.txt", "old");
+    std::filesystem::create_symlink("a.txt", scratch / "link.txt");
+    std::filesystem::create_symlink("a.txt/", scratch / "slashed.txt");
+    for (const PathAfterAFile& asked : pathsAfterAFile) {
+        SCOPED_TRACE(asked.title);
+        const std::string path = (scratch / "").string() + asked.path;
+        try {
+            FileChange change(path, FileChange::Start::empty);
+            ADD_FAILURE() << "a change started";
+        } catch (const std::runtime_error& error) {
+            EXPECT_EQ(error.what(),
+                "Cannot change " + path + ": " + (scratch / asked.refused).string()
+                    + ": Not a directory");
+        }
+        EXPECT_EQ(fileBytes(scratch / "a.txt"), "old");
+    }
+    EXPECT_THROW(FileChange(scratch / "new.txt/", FileChange::Start::empty), std::runtime_error);
+    EXPECT_FALSE(std::filesystem::exists(scratch / "new.txt"));
+}
 
 // A link that another user put in a shared folder such as /tmp does not lead
 // root's change to root's private file, whatever the machine's own rule; a
