@@ -2,6 +2,7 @@
 
 #include "MaterialTestSupport.h"
 
+#include <lumf/LastFailure.h>
 #include <lumf/LumfFile.h>
 #include <lumf/node/LumfBaseNode.h>
 
@@ -20,6 +21,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace lumf::test {
@@ -68,10 +70,11 @@ inline bool limitFileSizes()
 /// Runs `work` in a child process and returns the number (0 to 255) it
 /// gives, once the child has also shut HDF5 down as the end of a program
 /// does; -1 when the child did not get that far or did not exit normally.
-/// HDF5's shutdown closes what it still lists, so a file left behind by a
-/// failed close shows there. The number comes through a pipe, since a
-/// sanitizer ends a crashed child with an exit status of its own.
-template <typename Work> int reportOfChild(Work work)
+/// `work` is given a text to fill, which comes back in `text`. HDF5's
+/// shutdown closes what it still lists, so a file left behind by a failed
+/// close shows there. The number comes through a pipe, since a sanitizer
+/// ends a crashed child with an exit status of its own.
+template <typename Work> int reportOfChild(Work work, std::string* text = nullptr)
 {
     int channel[2];
     if (::pipe(channel) != 0)
@@ -80,52 +83,69 @@ template <typename Work> int reportOfChild(Work work)
     if (child == 0) {
         ::close(channel[0]);
         int report = -1;
+        std::string told;
         try {
-            report = work();
+            report = work(told);
         } catch (...) {
         }
         // What the end of a program runs for HDF5; exit() would also run the
         // test program's own handlers.
         H5close();
-        const auto sent = static_cast<unsigned char>(report);
-        ::_exit(report >= 0 && ::write(channel[1], &sent, 1) == 1 ? 0 : 1);
+        const std::string sent = std::string(1, static_cast<char>(report)) + told;
+        const bool sentAll
+            = report >= 0 && ::write(channel[1], sent.data(), sent.size()) == ssize_t(sent.size());
+        ::_exit(sentAll ? 0 : 1);
     }
     ::close(channel[1]);
-    unsigned char report = 0;
-    const bool received = child > 0 && ::read(channel[0], &report, 1) == 1;
+    std::string received;
+    char buffer[256];
+    for (ssize_t got; child > 0 && (got = ::read(channel[0], buffer, sizeof buffer)) > 0;)
+        received.append(buffer, std::size_t(got));
     ::close(channel[0]);
-    return MIRAVEL::utils::test::exitCodeOf(child) == 0 && received ? report : -1;
+    if (text)
+        *text = received.empty() ? std::string() : received.substr(1);
+    return MIRAVEL::utils::test::exitCodeOf(child) == 0 && !received.empty()
+        ? static_cast<unsigned char>(received[0])
+        : -1;
 }
 
 /// Opens the existing file at `path` writable in a child process, adds the
 /// material "added" and, when the change does not fit, a group "big"
 /// holding 2 MiB. Returns the child's report (reportOfChild): 0 when the
 /// close succeeded, 1 when it failed, 2 when the file did not open, 3 when
-/// the child could not take its ids or limit.
-inline int changeInChild(const std::filesystem::path& path, const ChildChange& change)
+/// the child could not take its ids or limit; the child's getLastFailure()
+/// at its end in `lastFailure`.
+inline int changeInChild(const std::filesystem::path& path, const ChildChange& change,
+    std::string* lastFailure = nullptr)
 {
-    return reportOfChild([&] {
-        if (change.ids
-            && (::setgroups(change.ids->groups.size(), change.ids->groups.data()) != 0
-                || ::setgid(change.ids->group) != 0 || ::setuid(change.ids->user) != 0))
-            return 3;
-        if (!change.temporaryFolder.empty())
-            ::setenv("TMPDIR", change.temporaryFolder.c_str(), 1);
-        if (!change.fits && !limitFileSizes())
-            return 3;
-        LumfFile file(path.string(), false, false, false);
-        if (!file.isOpen())
-            return 2;
-        addMaterial(file, "added");
-        if (!change.fits) {
-            LumfBaseNode* node = file.getRootNode()->createChild("big", regularTypeKey, false);
-            const std::vector<float> values = noise(std::size_t(1) << 19);
-            const std::uint64_t count = values.size();
-            if (node)
-                node->writeData("Data", values.data(), H5T_NATIVE_FLOAT, sizeof(float), 1, &count);
-        }
-        return file.close() ? 0 : 1;
-    });
+    return reportOfChild(
+        [&](std::string& told) {
+            if (change.ids
+                && (::setgroups(change.ids->groups.size(), change.ids->groups.data()) != 0
+                    || ::setgid(change.ids->group) != 0 || ::setuid(change.ids->user) != 0))
+                return 3;
+            if (!change.temporaryFolder.empty())
+                ::setenv("TMPDIR", change.temporaryFolder.c_str(), 1);
+            if (!change.fits && !limitFileSizes())
+                return 3;
+            LumfFile file(path.string(), false, false, false);
+            told = getLastFailure();
+            if (!file.isOpen())
+                return 2;
+            addMaterial(file, "added");
+            if (!change.fits) {
+                LumfBaseNode* node = file.getRootNode()->createChild("big", regularTypeKey, false);
+                const std::vector<float> values = noise(std::size_t(1) << 19);
+                const std::uint64_t count = values.size();
+                if (node)
+                    node->writeData(
+                        "Data", values.data(), H5T_NATIVE_FLOAT, sizeof(float), 1, &count);
+            }
+            const bool closed = file.close();
+            told = getLastFailure();
+            return closed ? 0 : 1;
+        },
+        lastFailure);
 }
 
 } // namespace lumf::test

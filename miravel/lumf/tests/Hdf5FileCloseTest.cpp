@@ -49,23 +49,28 @@ hid_t createOverfullFile(const std::filesystem::path& path)
 
 // A file whose writes fail, closed with what HDF5 still holds or without, is
 // closed once and for all: its descriptor is closed and HDF5 lists nothing
-// of it, not even when the program ends.
+// of it, not even when the program ends. A close that fails says why, in
+// the system's words.
 TEST(Hdf5FileClose, AFileWhoseWritesFailIsClosedOnceAndForAll)
 {
     ScratchFolder scratch;
     const auto path = scratch / "overfull.h5";
     for (const bool writable : { true, false }) {
         SCOPED_TRACE(writable ? "writing what HDF5 holds" : "keeping nothing");
+        std::string why;
         // Bit 0: the close reported success; bit 1: something was left open.
-        const int report = lumf::test::reportOfChild([&] {
-            if (!lumf::test::limitFileSizes())
-                return 4;
-            lumf::hdf5::QuietErrors quiet;
-            const bool closed = lumf::closeHdf5File(createOverfullFile(path), writable);
-            const bool leftOpen
-                = H5Fget_obj_count(H5F_OBJ_ALL, H5F_OBJ_ALL) != 0 || isOpenInProcess(path);
-            return (closed ? 1 : 0) | (leftOpen ? 2 : 0);
-        });
+        const int report = lumf::test::reportOfChild(
+            [&](std::string& told) {
+                if (!lumf::test::limitFileSizes())
+                    return 4;
+                lumf::hdf5::QuietErrors quiet;
+                const bool closed = lumf::closeHdf5File(createOverfullFile(path), writable, told);
+                const bool leftOpen
+                    = H5Fget_obj_count(H5F_OBJ_ALL, H5F_OBJ_ALL) != 0 || isOpenInProcess(path);
+                return (closed ? 1 : 0) | (leftOpen ? 2 : 0);
+            },
+            &why);
         EXPECT_EQ(report, writable ? 0 : 1);
+        EXPECT_EQ(why, writable ? "File too large" : "");
     }
 }

@@ -612,11 +612,15 @@ TEST(LumfFileSave, ASaveThatDoesNotFitKeepsThePreviousFile)
         EXPECT_FALSE(file.close());
         EXPECT_FALSE(file.isOpen());
     }
+    const std::string reason
+        = "File could not be written completely (No space left on device); a previous file was "
+          "kept.";
+    EXPECT_EQ(lumf::getLastFailure(), reason);
     EXPECT_EQ(lumf::test::fileBytes(path), before);
     EXPECT_EQ(disk.names(), std::vector<std::string> { "m.lumf" });
     EXPECT_EQ(log.texts(Severity::error),
-        std::vector<std::wstring> { L"Lumf file \"" + path.wstring()
-            + L"\": File could not be written completely; a previous file was kept." });
+        std::vector<std::wstring> { L"Lumf file \"" + path.wstring() + L"\": "
+            + std::wstring(reason.begin(), reason.end()) });
     LumfFile again(path.string(), false, true, false);
     ASSERT_TRUE(again.isOpen());
     EXPECT_NE(again.getNodeByPath("kept"), nullptr);
@@ -660,6 +664,23 @@ TEST(LumfFileSave, AFolderThatRefusesWritingKeepsThePreviousFile)
             + path.wstring() + L"\")" });
 }
 
+// A new file that another program made at the path meanwhile is not
+// replaced; the save fails and says why.
+TEST(LumfFileSave, ANewFileMadeMeanwhileByAnotherProgramIsKept)
+{
+    ScratchFolder scratch;
+    const auto path = scratch / "m.lumf";
+    LumfFile file(path.string(), true, false, false);
+    ASSERT_TRUE(file.isOpen());
+    ASSERT_NE(file.getRootNode()->createChild("new", "com.orvane.Regular", false), nullptr);
+    MIRAVEL::utils::test::writeFileBytes(path, "made meanwhile");
+    EXPECT_FALSE(file.close());
+    EXPECT_EQ(lumf::getLastFailure(),
+        "File could not be saved: another program made the file meanwhile.");
+    EXPECT_EQ(lumf::test::fileBytes(path), "made meanwhile");
+    EXPECT_EQ(entryCount(scratch.path()), 1);
+}
+
 TEST(LumfFileSave, ACreatedFileAppearsOnlyWhenClosed)
 {
     ScratchFolder scratch;
@@ -678,8 +699,13 @@ TEST(LumfFileSave, ACreatedFileAppearsOnlyWhenClosed)
     EXPECT_EQ(again.getNodeByPath("a"), nullptr);
 }
 
+/// Why a save fails that writes past the file-size limit of ChildChange.
+const std::string fileTooLarge
+    = "File could not be written completely (File too large); a previous file was kept.";
+
 // A change of an existing file is written to a copy: when the disk fills up
-// half way, the file keeps its old content and stays readable.
+// half way, the file keeps its old content and stays readable, and the
+// failed save says why.
 TEST(LumfFileSave, AChangeThatDoesNotFitKeepsTheFile)
 {
     ScratchFolder scratch;
@@ -688,7 +714,9 @@ TEST(LumfFileSave, AChangeThatDoesNotFitKeepsTheFile)
     const std::string before = lumf::test::fileBytes(path);
     lumf::test::ChildChange onAFullDisk;
     onAFullDisk.fits = false;
-    EXPECT_EQ(lumf::test::changeInChild(path, onAFullDisk), 1);
+    std::string reason;
+    EXPECT_EQ(lumf::test::changeInChild(path, onAFullDisk, &reason), 1);
+    EXPECT_EQ(reason, fileTooLarge);
     EXPECT_EQ(lumf::test::fileBytes(path), before);
     EXPECT_EQ(entryCount(scratch.path()), 1);
     LumfFile again(path.string(), false, true, false);
@@ -848,7 +876,9 @@ TEST(LumfFileIdentity, AChangeKeepsTheOwnerGroupModeAndLinksOfASharedFile)
             const std::set<std::string> entries = folderEntryNames(folder);
 
             const ChildChange change { shared.changer, temporaryFolder, fits };
-            EXPECT_EQ(lumf::test::changeInChild(names.back(), change), fits ? 0 : 1);
+            std::string reason;
+            EXPECT_EQ(lumf::test::changeInChild(names.back(), change, &reason), fits ? 0 : 1);
+            EXPECT_EQ(reason, fits ? "" : fileTooLarge);
 
             EXPECT_EQ(fileIdentityOf(path), identity);
             EXPECT_EQ(folderEntryNames(folder), entries);

@@ -6,18 +6,24 @@
 
 #include <miravel/utils/FileChange.h>
 
+#include <hdf5.h>
+
 #include "SharedFolder.h"
 #include "StartGate.h"
 #include "TestTools.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <string>
+#include <thread>
 
 using lumf::LumfFile;
 using MIRAVEL::utils::FileChange;
@@ -48,7 +54,167 @@ int addMaterial(const std::filesystem::path& path, const std::string& name)
     return file.close() && added ? 0 : 2;
 }
 
+/// Another program that has the file open for writing through HDF5
+/// (hold_file_open.py): it adds `attributes` root attributes "written<n>",
+/// flushing and pausing `pause` after each, and closes the file once it has
+/// written them all and is let go.
+class Hdf5ProgramHoldingTheFile {
+public:
+    Hdf5ProgramHoldingTheFile(const std::filesystem::path& path, int attributes, double pause)
+    {
+        int input[2];
+        int output[2];
+        if (::pipe2(input, O_CLOEXEC) != 0 || ::pipe2(output, O_CLOEXEC) != 0)
+            return;
+        m_child = ::fork();
+        if (m_child == 0) {
+            ::dup2(input[0], 0);
+            ::dup2(output[1], 1);
+            const std::string script
+                = std::string(LUMF_TEST_FIXTURE_SCRIPTS) + "/hold_file_open.py";
+            ::execl(LUMF_PYTHON, LUMF_PYTHON, script.c_str(), path.c_str(),
+                std::to_string(attributes).c_str(), std::to_string(pause).c_str(), nullptr);
+            ::_exit(127);
+        }
+        ::close(input[0]);
+        ::close(output[1]);
+        m_input = input[1];
+        std::string said;
+        char letter = 0;
+        while (said.size() < 5 && ::read(output[0], &letter, 1) == 1)
+            said += letter;
+        ::close(output[0]);
+        m_holds = said == "held\n";
+    }
+    ~Hdf5ProgramHoldingTheFile() { finish(); }
+    Hdf5ProgramHoldingTheFile(const Hdf5ProgramHoldingTheFile&) = delete;
+    Hdf5ProgramHoldingTheFile& operator=(const Hdf5ProgramHoldingTheFile&) = delete;
+
+    /// Whether it has the file open.
+    bool holds() const { return m_holds; }
+    /// Lets it close the file once its attributes are written.
+    void letGo()
+    {
+        if (m_input >= 0)
+            ::close(m_input);
+        m_input = -1;
+    }
+    /// Lets it go and waits for its end: 0 when it closed the file without
+    /// an error.
+    int finish()
+    {
+        letGo();
+        return m_child > 0 ? exitCodeOf(std::exchange(m_child, -1)) : -1;
+    }
+
+private:
+    pid_t m_child = -1;
+    int m_input = -1;
+    bool m_holds = false;
+};
+
+/// The names of the attributes "written<n>" that the root of the file at
+/// `path` lacks, of the first `count`.
+std::string missingAttributes(const std::filesystem::path& path, int count)
+{
+    LumfFile file(path.string(), false, true, false);
+    if (!file.isOpen())
+        return "the file does not open: " + lumf::getLastFailure();
+    std::string missing;
+    for (int index = 0; index < count; ++index) {
+        const std::string name = "written" + std::to_string(index);
+        if (H5Aexists(file.getRootNode()->getGroupId(), name.c_str()) <= 0)
+            missing += name + " ";
+    }
+    return missing;
+}
+
 } // namespace
+
+// A material added while another program writes the file through HDF5
+// waits for it to close the file and adds to what it wrote, whether the file
+// is replaced by a copy (one link) or changed in place (two): the other
+// program's writes are all kept, and so is the material once its save
+// reports success.
+TEST(LumfFileWriters, AnAddWhileAnHdf5ProgramWritesTheFileKeepsItsWrites)
+{
+    constexpr int attributes = 20;
+    for (const bool secondLink : { false, true }) {
+        SCOPED_TRACE(secondLink ? "two hard links" : "one link");
+        ScratchFolder scratch;
+        const auto path = scratch / "m.lumf";
+        makeMaterialFile(path);
+        if (secondLink)
+            std::filesystem::create_hard_link(path, scratch / "other.lumf");
+        Hdf5ProgramHoldingTheFile other(path, attributes, 0.03);
+        ASSERT_TRUE(other.holds());
+        other.letGo();
+        const int added = addMaterial(path, "added");
+        EXPECT_EQ(other.finish(), 0);
+        EXPECT_EQ(added, 0) << lumf::getLastFailure();
+        EXPECT_EQ(missingAttributes(path, attributes), "");
+        LumfFile again(path.string(), false, true, false);
+        ASSERT_TRUE(again.isOpen());
+        EXPECT_NE(again.getMaterial("kept"), nullptr);
+        EXPECT_EQ(again.getMaterial("added") != nullptr, added == 0);
+    }
+}
+
+// While another program keeps the file open for writing through HDF5, an
+// opening that would change the file in place, or read it, waits a moment
+// and then fails with that reason, the file left to the other program.
+TEST(LumfFileWriters, AnOpeningWhileAnHdf5ProgramHoldsTheFileSaysSo)
+{
+    for (const bool readOnly : { false, true }) {
+        SCOPED_TRACE(readOnly ? "reading" : "changing in place");
+        ScratchFolder scratch;
+        const auto path = scratch / "m.lumf";
+        makeMaterialFile(path);
+        std::filesystem::create_hard_link(path, scratch / "other.lumf");
+        Hdf5ProgramHoldingTheFile other(path, 1, 0);
+        ASSERT_TRUE(other.holds());
+        {
+            LumfFile file(path.string(), false, readOnly, false);
+            EXPECT_FALSE(file.isOpen());
+            EXPECT_EQ(lumf::getLastFailure(),
+                "File could not be opened: Cannot " + std::string(readOnly ? "read " : "change ")
+                    + path.string()
+                    + ": another program has the file open for writing (object "
+                      "\"/\" in file \""
+                    + path.string() + "\")");
+        }
+        EXPECT_EQ(other.finish(), 0);
+        EXPECT_EQ(missingAttributes(path, 1), "");
+    }
+}
+
+// A reading of the file while it is changed in place waits for the change
+// to end, and reads its result.
+TEST(LumfFileWriters, AReadingWaitsForAChangeInPlace)
+{
+    ScratchFolder scratch;
+    const auto path = scratch / "m.lumf";
+    const auto changed = scratch / "changed.lumf";
+    makeMaterialFile(path);
+    std::filesystem::create_hard_link(path, scratch / "other.lumf");
+    makeMaterialFile(changed);
+    ASSERT_EQ(addMaterial(changed, "added"), 0);
+    std::promise<void> started;
+    std::thread writer([&] {
+        FileChange change(path, FileChange::Start::empty);
+        started.set_value();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        MIRAVEL::utils::test::writeFileBytes(change.path(), lumf::test::fileBytes(changed));
+        EXPECT_TRUE(change.commit()) << change.failure();
+    });
+    started.get_future().wait();
+    {
+        LumfFile file(path.string(), false, true, false);
+        EXPECT_TRUE(file.isOpen()) << lumf::getLastFailure();
+        EXPECT_TRUE(file.isOpen() && file.getMaterial("added") != nullptr);
+    }
+    writer.join();
+}
 
 // Two programs that add a material each to one file at once: the second
 // waits for the first and adds to its result, through a copy (one link) as

@@ -5,6 +5,7 @@
 #include "FileBackup.h"
 #include "FileWriteLock.h"
 #include "NewFileMode.h"
+#include "OpenFileLock.h"
 #include "ReplacementFile.h"
 #include "SameFile.h"
 
@@ -69,7 +70,10 @@ FileChange::FileChange(
     const std::filesystem::path& path, Start start, std::chrono::milliseconds wait)
 {
     try {
-        m_lock = std::make_unique<FileWriteLock>(path, wait);
+        // One wait for both locks: HDF5 programs hold the file through the
+        // other one, which the write lock does not see.
+        const auto deadline = std::chrono::steady_clock::now() + wait;
+        m_lock = std::make_unique<FileWriteLock>(path, deadline);
         const std::filesystem::path& file = m_lock->file();
         if (!m_lock->exists()) {
             m_makesFile = true;
@@ -95,6 +99,9 @@ FileChange::FileChange(
                 m_copy.reset();
         }
         if (m_copy) {
+            // A program still writing the file would go on writing into the
+            // one the copy replaces, and its writes would be lost.
+            lockOpenFile(descriptor, OpenFileLock::shared, deadline);
             m_owner = status.st_uid;
             m_mode = status.st_mode & 07777;
             if (start == Start::oldContent && !copyFileBytes(descriptor, m_copy->descriptor()))
@@ -104,6 +111,8 @@ FileChange::FileChange(
         }
         if (!m_lock->writable())
             refuseChange(systemError("the file cannot be written", m_lock->writeError()));
+        // Nobody else may read or write the file while it changes in place.
+        lockOpenFile(descriptor, OpenFileLock::exclusive, deadline);
         std::string why;
         m_backup = FileBackup::make(descriptor, file, why);
         if (!m_backup)

@@ -43,9 +43,9 @@ bool tryLock(int descriptor, bool writable)
 
 } // namespace
 
-FileWriteLock::FileWriteLock(const std::filesystem::path& path, std::chrono::milliseconds wait)
+FileWriteLock::FileWriteLock(
+    const std::filesystem::path& path, std::chrono::steady_clock::time_point deadline)
 {
-    const auto deadline = std::chrono::steady_clock::now() + wait;
     const auto pause = std::chrono::milliseconds(20);
     for (;;) {
         m_file = followProtectedLinks(path);

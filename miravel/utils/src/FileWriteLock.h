@@ -19,13 +19,15 @@ namespace MIRAVEL::utils {
 /// other. One thread.
 class FileWriteLock final {
 public:
-    /// Opens and locks the file at `path`, waiting up to `wait` while another
-    /// program holds it; no descriptor when there is no file at the path.
+    /// Opens and locks the file at `path`, waiting until `deadline` while
+    /// another program holds it; no descriptor when there is no file at the
+    /// path.
     /// When a file was renamed over the locked one meanwhile, locks that one
     /// instead. Throws UtilsErrorOf<std::runtime_error> with the reason: "another
     /// program is changing the file", a link not followed, no regular file,
     /// or the system's error text.
-    FileWriteLock(const std::filesystem::path& path, std::chrono::milliseconds wait);
+    FileWriteLock(
+        const std::filesystem::path& path, std::chrono::steady_clock::time_point deadline);
 
     /// The open file, -1 without one.
     int descriptor() const noexcept { return m_descriptor.get(); }

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -51,7 +53,96 @@ WriterEnd addLine(const std::filesystem::path& path, const std::string& line)
     }
 }
 
+/// The file "a.txt" in `scratch`, holding `bytes`, with a second hard link
+/// "b.txt" when `secondLink`: a change then writes the file in place.
+std::filesystem::path makeFile(
+    const ScratchFolder& scratch, const std::string& bytes, bool secondLink)
+{
+    const auto path = scratch / "a.txt";
+    writeFileBytes(path, bytes);
+    if (secondLink)
+        std::filesystem::create_hard_link(path, scratch / "b.txt");
+    return path;
+}
+
+/// A program that has a file open and holds it as HDF5 programs do (flock):
+/// `exclusive` while it may write it, shared while it reads it.
+struct OpenFileHolder {
+    const char* title;
+    bool exclusive;
+    /// The file changed in place (two hard links) or through a copy.
+    bool inPlace;
+    /// Empty when the change may go on while the holder holds the file.
+    const char* refusal;
+};
+
+const OpenFileHolder openFileHolders[] = {
+    { "a writer, the file replaced by a copy", true, false,
+        "another program has the file open for writing" },
+    { "a writer, the file changed in place", true, true,
+        "another program has the file open for writing" },
+    { "a reader, the file changed in place", false, true, "another program has the file open" },
+    { "a reader, the file replaced by a copy", false, false, "" },
+};
+
+/// Another open file description of `path` holding the lock of `holder`.
+int holdOpenFile(const std::filesystem::path& path, const OpenFileHolder& holder)
+{
+    const int descriptor = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    EXPECT_EQ(::flock(descriptor, holder.exclusive ? LOCK_EX : LOCK_SH), 0);
+    return descriptor;
+}
+
 } // namespace
+
+// A program that holds the file through HDF5 (which takes flock, not the
+// write lock) is seen: a change that would lose its writes (it writes into
+// the file a copy replaces, or reads or writes a file changed in place)
+// waits for it and is refused with the reason, the file left as it was; a
+// reader does not keep a copy from taking the file's place.
+TEST(FileChangeWriters, AProgramHoldingTheFileOpenIsSeen)
+{
+    for (const OpenFileHolder& holder : openFileHolders) {
+        SCOPED_TRACE(holder.title);
+        ScratchFolder scratch;
+        const auto path = makeFile(scratch, "old", holder.inPlace);
+        const int held = holdOpenFile(path, holder);
+        try {
+            FileChange change(path, FileChange::Start::empty, std::chrono::milliseconds(50));
+            writeFileBytes(change.path(), "new");
+            EXPECT_TRUE(change.commit());
+            EXPECT_STREQ(holder.refusal, "");
+        } catch (const std::runtime_error& error) {
+            EXPECT_EQ(error.what(), "Cannot change " + path.string() + ": " + holder.refusal);
+        }
+        EXPECT_EQ(fileBytes(path), *holder.refusal ? "old" : "new");
+        ::close(held);
+    }
+}
+
+// A change waits for a program that has the file open for writing to close
+// it, then starts from what it wrote.
+TEST(FileChangeWriters, AChangeWaitsForAProgramHoldingTheFile)
+{
+    for (const bool inPlace : { false, true }) {
+        SCOPED_TRACE(inPlace ? "in place" : "through a copy");
+        ScratchFolder scratch;
+        const auto path = makeFile(scratch, "old\n", inPlace);
+        const int held = holdOpenFile(path, { "", true, inPlace, "" });
+        std::thread holder([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            writeFileBytes(path, "written while held\n", true);
+            ::close(held);
+        });
+        {
+            FileChange change(path, FileChange::Start::oldContent);
+            writeFileBytes(change.path(), "added\n", true);
+            EXPECT_TRUE(change.commit()) << change.failure();
+        }
+        holder.join();
+        EXPECT_EQ(fileBytes(path), "old\nwritten while held\nadded\n");
+    }
+}
 
 // Two programs that change one file at once: each works on the other's
 // result, so every change reported done is in the file, whether the file is
@@ -63,10 +154,7 @@ TEST(FileChangeWriters, TwoWritersAtOnceKeepEveryChangeTheyReport)
         for (int round = 0; round < 10; ++round) {
             SCOPED_TRACE("round " + std::to_string(round));
             ScratchFolder scratch;
-            const auto path = scratch / "a.txt";
-            writeFileBytes(path, "old\n");
-            if (secondLink)
-                std::filesystem::create_hard_link(path, scratch / "b.txt");
+            const auto path = makeFile(scratch, "old\n", secondLink);
             StartGate gate;
             const pid_t first = gate.start([&] { return addLine(path, "first\n"); });
             const pid_t second = gate.start([&] { return addLine(path, "second\n"); });
@@ -94,10 +182,7 @@ TEST(FileChangeWriters, ARefusedChangeLeavesTheOtherProgramsChange)
     for (const bool secondLink : { false, true }) {
         SCOPED_TRACE(secondLink ? "two hard links" : "one link");
         ScratchFolder scratch;
-        const auto path = scratch / "a.txt";
-        writeFileBytes(path, "old");
-        if (secondLink)
-            std::filesystem::create_hard_link(path, scratch / "b.txt");
+        const auto path = makeFile(scratch, "old", secondLink);
         FileChange holder(path, FileChange::Start::oldContent);
         writeFileBytes(holder.path(), "being changed");
         const std::string before = fileBytes(path);

@@ -9,7 +9,8 @@ namespace lumf {
 /// log shows after the file's name, such as "File could not be opened (object
 /// "/" in file ...)" or a refused version) and reading a texture from a data
 /// node (what was refused, the value found and the limit). Cleared when such
-/// a call starts; left empty by one that succeeds.
+/// a call starts; left empty by one that succeeds. A LumfFile `close` that
+/// returns false sets it as well, to the reason the save failed.
 std::string getLastFailure();
 
 } // namespace lumf

@@ -20,7 +20,8 @@ template <class T> class shared_ptr;
 
 namespace MIRAVEL::utils {
 class FileChange;
-}
+class FileReadLock;
+} // namespace MIRAVEL::utils
 
 namespace lumf {
 
@@ -40,7 +41,12 @@ class ColorSpecCacheEntry;
 /// other programs until it is closed (utils/FileChange.h): its opening waits
 /// a few seconds for another program's change to end and then starts from
 /// that change's result, or fails with "another program is changing the
-/// file". The object owns the HDF5 file, its property lists and the root node
+/// file" ("another program has the file open for writing" where a program
+/// has it open through HDF5). A read-only object holds the file against
+/// programs that would write it (utils/FileReadLock.h) until it is closed:
+/// its opening waits as long for a program that has the file open for
+/// writing, and then fails with that reason. The object owns the HDF5 file,
+/// its property lists and the root node
 /// (and through it the tree), and shares the cached entries. Not copyable;
 /// one thread at a time.
 class LumfFile final {
@@ -64,10 +70,12 @@ public:
     /// over it only here, after a complete write; a file whose owner, group,
     /// mode or other hard links a copy cannot keep, or whose folder takes no
     /// new file, is changed in place after a backup (utils/FileChange.h).
-    /// False, logged, when the file could not be written or closed, any
-    /// previous file at the path then kept unchanged, or when the written
-    /// file could not take the path's place (another program made a file
-    /// there since this one was created, or moved the written one away).
+    /// False, logged and kept for getLastFailure, when the file could not be
+    /// written or closed ("File could not be written completely (<the
+    /// system's reason>); a previous file was kept."), any previous file at
+    /// the path then kept unchanged, or when the written file could not take
+    /// the path's place ("File could not be saved: <reason>.", such as
+    /// another program having made a file there since this one was created).
     bool close();
     LumfFile(const LumfFile&) = delete;
     LumfFile& operator=(const LumfFile&) = delete;
@@ -190,6 +198,8 @@ private:
     std::filesystem::path m_path;
     /// The file a writable opening writes, made the file at m_path by `close`.
     std::unique_ptr<MIRAVEL::utils::FileChange> m_staging;
+    /// The hold of a read-only file against programs that would write it.
+    std::unique_ptr<MIRAVEL::utils::FileReadLock> m_reading;
     std::unique_ptr<LumfBaseNode, RootDeleter> m_root;
     bool m_lazy = false;
     bool m_readOnly = false;

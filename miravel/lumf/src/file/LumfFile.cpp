@@ -6,6 +6,7 @@
 #include <lumf/node/LumfRegularNode.h>
 
 #include <miravel/utils/FileChange.h>
+#include <miravel/utils/FileReadLock.h>
 #include <miravel/utils/Logger.h>
 
 #include <ov/base/Error.h>
@@ -21,6 +22,8 @@
 
 #include <hdf5.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
@@ -77,7 +80,10 @@ std::string describeRoot(const std::filesystem::path& path)
 }
 
 /// The access list of files opened from a path: the oldest format that
-/// holds our files, and a close that takes every open object with it.
+/// holds our files, a close that takes every open object with it, and none
+/// of HDF5's own file locks. Those are taken on a descriptor of their own,
+/// which would conflict with the ones the change or the reading holds on
+/// theirs (FileChange.h, FileReadLock.h), and taken without waiting.
 /// Process-wide and never changed, like the link-access list; HDF5 frees it
 /// when the library shuts down.
 hid_t pathFileAccess()
@@ -86,6 +92,7 @@ hid_t pathFileAccess()
         const hid_t created = H5Pcreate(H5P_FILE_ACCESS);
         H5Pset_libver_bounds(created, H5F_LIBVER_V18, H5F_LIBVER_V18);
         H5Pset_fclose_degree(created, H5F_CLOSE_STRONG);
+        H5Pset_file_locking(created, false, true);
         return created;
     }();
     return list;
@@ -110,6 +117,46 @@ std::unique_ptr<MIRAVEL::utils::FileChange> changeOf(
     } catch (const ov::Error& error) {
         throw lumf::MaterialFileErrorOf<std::runtime_error>(
             std::string("File could not be opened: ") + error.what() + describeRoot(path));
+    }
+}
+
+/// The descriptor HDF5 reads the file `fileId` through, -1 when its driver
+/// has none.
+int descriptorOf(hid_t fileId)
+{
+    void* handle = nullptr;
+    if (H5Fget_vfd_handle(fileId, H5P_DEFAULT, &handle) < 0 || !handle)
+        return -1;
+    return *static_cast<const int*>(handle);
+}
+
+/// The file at `path` opened read-only, held against programs that would
+/// write it by `hold` (made here) from before HDF5 reads it; a file renamed
+/// over the path in between is opened again, until the wait ends. Throws
+/// "File could not be opened: Cannot read <path>: another program has the
+/// file open for writing" when it is held for writing past the wait; a
+/// negative identifier where HDF5 does not open it.
+hid_t openForReading(
+    const std::filesystem::path& path, std::unique_ptr<MIRAVEL::utils::FileReadLock>& hold)
+{
+    const auto deadline
+        = std::chrono::steady_clock::now() + MIRAVEL::utils::FileChange::defaultWait;
+    for (;;) {
+        hold.reset();
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        try {
+            hold = std::make_unique<MIRAVEL::utils::FileReadLock>(
+                path, std::max(left, std::chrono::milliseconds(0)));
+        } catch (const ov::Error& error) {
+            throw lumf::MaterialFileErrorOf<std::runtime_error>(
+                std::string("File could not be opened: ") + error.what() + describeRoot(path));
+        }
+        const hid_t fileId = H5Fopen(path.c_str(), H5F_ACC_RDONLY, pathFileAccess());
+        if (fileId < 0 || !hold->holdsAFile() || hold->holdsFileOf(descriptorOf(fileId))
+            || std::chrono::steady_clock::now() >= deadline)
+            return fileId;
+        H5Fclose(fileId);
     }
 }
 
@@ -151,7 +198,8 @@ LumfFile::LumfFile(const std::filesystem::path& path, bool create, bool readOnly
         m_root.reset();
         // A creation that failed halfway is no save.
         if (m_staging) {
-            closeHdf5File(m_fileId, false);
+            std::string ignored;
+            closeHdf5File(m_fileId, false, ignored);
             m_fileId = 0;
             m_staging.reset();
         }
@@ -188,27 +236,30 @@ bool LumfFile::close()
     m_colorSpecCache->entries.clear();
     m_root.reset();
     bool written = true;
+    std::string writeError;
     if (m_fileId > 0)
-        written = closeHdf5File(m_fileId, !m_readOnly);
+        written = closeHdf5File(m_fileId, !m_readOnly, writeError);
     m_fileId = 0;
+    m_reading.reset();
     m_readOnlyVersion.reset();
     m_readOnlyFileSize = 0;
-    std::string refusal;
+    std::string failure;
+    if (!written)
+        failure = "File could not be written completely"
+            + (writeError.empty() ? std::string() : " (" + writeError + ")")
+            + "; a previous file was kept.";
     if (m_staging) {
         // Undone with the object unless committed; the lock on the file goes
         // with it, after the HDF5 file is closed.
-        if (written) {
-            written = m_staging->commit();
-            refusal = m_staging->failure();
+        if (written && !m_staging->commit()) {
+            written = false;
+            failure = "File could not be saved: " + m_staging->failure() + ".";
         }
         m_staging.reset();
     }
-    if (!written && refusal.empty()) {
-        LUMF_LOG(error) << L"Lumf file" << quotedName(m_path, true)
-                        << L": File could not be written completely; a previous file was kept.";
-    } else if (!written) {
-        LUMF_LOG(error) << L"Lumf file" << quotedName(m_path, true)
-                        << L": File could not be saved: " << widen(refusal) << L".";
+    if (!written) {
+        LUMF_LOG(error) << L"Lumf file" << quotedName(m_path, true) << L": " << widen(failure);
+        detail::setLastFailure(failure);
     }
     if (m_holdsLock)
         FileLockTable::instance().unlockKey(m_lockKey, m_readOnly, m_lockHolder);
@@ -235,7 +286,7 @@ void LumfFile::openFromPath(const std::filesystem::path& path, bool create)
                 throw lumf::MaterialFileErrorOf<std::runtime_error>(
                     "Tried to create new read-only file.");
             // Refuses what is no HDF5 file by itself, an empty one included.
-            m_fileId = H5Fopen(path.c_str(), H5F_ACC_RDONLY, access);
+            m_fileId = openForReading(path, m_reading);
         } else {
             // Changes go to a copy that close moves over the file, or to the
             // file itself after a backup, so that a write failing half way
@@ -262,6 +313,7 @@ void LumfFile::openFromPath(const std::filesystem::path& path, bool create)
         // be lost with it) until its next HDF5 call, which may never come.
         H5Eclear2(H5E_DEFAULT);
         m_staging.reset();
+        m_reading.reset();
         if (m_readOnly && !pathExists(path))
             throw lumf::MaterialFileErrorOf<std::runtime_error>(
                 "Tried to create new read-only file.");

@@ -24,7 +24,13 @@ class ReplacementFile;
 ///
 /// One writer at a time: the file is locked from the start of the change to
 /// its end (FileWriteLock.h), so a second change waits for the first and then
-/// starts from its result, or is refused. A symbolic link in a sticky folder
+/// starts from its result, or is refused. The change also holds the lock
+/// that HDF5 programs take on a file they have open (OpenFileLock.h): shared
+/// while a copy is made and takes the file's place, so that none writes the
+/// file meanwhile, and exclusive while the file is changed in place, so that
+/// none reads or writes it; it waits for them the same time. A path with
+/// anything after a file's name, even a trailing slash, is refused as the
+/// system refuses it. A symbolic link in a sticky folder
 /// that everyone may write is followed only when it belongs to the user or
 /// to the folder's owner. The copy stays the writer's own until it has taken
 /// the file's place; then it gets the file's owner through its descriptor.
@@ -39,7 +45,11 @@ public:
 
     /// Throws std::runtime_error "Cannot change <path>: <reason>" when
     /// another program still changes the file after `wait` ("another program
-    /// is changing the file"), when a link is not followed, or when the file
+    /// is changing the file"), still has it open through HDF5 ("another
+    /// program has the file open for writing", or "... has the file open"
+    /// where it only reads a file to be changed in place), when a link is
+    /// not followed, when the path goes on after a file ("Not a directory"),
+    /// or when the file
     /// can neither be copied with its identity nor backed up and written in
     /// place, or its old content is to be kept and it is not writable. The
     /// file is then as it was.
