@@ -21,10 +21,11 @@ std::optional<ChunkFilter> undoableFilter(hid_t creation, unsigned index)
     case H5Z_FILTER_DEFLATE:
         return ChunkFilter { ChunkFilter::Kind::deflate, 0 };
     case H5Z_FILTER_SHUFFLE:
-        // HDF5 refuses a shuffle without exactly its element size.
-        if (parameterCount != 1 || parameters[0] == 0)
+        // Without its element size (as for variable-length data, where
+        // every chunk skips it) HDF5 cannot undo a shuffle either.
+        if (parameterCount > 1)
             return std::nullopt;
-        return ChunkFilter { ChunkFilter::Kind::shuffle, parameters[0] };
+        return ChunkFilter { ChunkFilter::Kind::shuffle, parameterCount == 1 ? parameters[0] : 0 };
     default:
         return std::nullopt;
     }
@@ -103,6 +104,8 @@ bool undoFilters(const std::vector<ChunkFilter>& filters, unsigned skippedMask,
                 || !inflateExactly(bytes, expectedSize, scratch))
                 return false;
         } else {
+            if (filter.shuffleElementSize == 0)
+                return false;
             unshuffle(bytes, filter.shuffleElementSize, scratch);
         }
         bytes.swap(scratch);

@@ -17,7 +17,8 @@ namespace lumf::hdf5 {
 struct ChunkFilter {
     enum class Kind { shuffle, deflate };
     Kind kind = Kind::deflate;
-    /// The element size the shuffle filter was applied with.
+    /// The element size the shuffle filter was applied with; 0 when it has
+    /// none, and so cannot have been applied to any chunk.
     std::size_t shuffleElementSize = 0;
 };
 

@@ -234,6 +234,12 @@ bool decodeChunk(hid_t dataset, const ChunkLayout& layout, const StoredChunk& ch
     if (layout.filters.empty() ? chunk.size != layout.chunkBytes
                                : layout.chunkBytes / maxDeflateExpansion > chunk.size)
         return false;
+    // H5Dread_chunk reads as many bytes as its own lookup of the chunk
+    // finds, which in a damaged file need not be those the index listed.
+    hsize_t readSize = 0;
+    if (H5Dget_chunk_storage_size(dataset, chunk.offset.data(), &readSize) < 0
+        || readSize != chunk.size)
+        return false;
     bytes.resize(std::size_t(chunk.size));
     std::uint32_t mask = 0;
     if (H5Dread_chunk(dataset, H5P_DEFAULT, chunk.offset.data(), &mask, bytes.data()) < 0)
