@@ -1,4 +1,5 @@
 #include <miravel/utils/FileChange.h>
+#include <miravel/utils/FileReadLock.h>
 
 #include "StartGate.h"
 #include "TestTools.h"
@@ -22,6 +23,7 @@
 #include <thread>
 
 using MIRAVEL::utils::FileChange;
+using MIRAVEL::utils::FileReadLock;
 using MIRAVEL::utils::test::exitCodeOf;
 using MIRAVEL::utils::test::fileBytes;
 using MIRAVEL::utils::test::ScratchFolder;
@@ -142,6 +144,39 @@ TEST(FileChangeWriters, AChangeWaitsForAProgramHoldingTheFile)
         holder.join();
         EXPECT_EQ(fileBytes(path), "old\nwritten while held\nadded\n");
     }
+}
+
+// A reading holds the file as HDF5 programs that read it do: a change in
+// place, which would write under it, is refused; a program that has the
+// file open for writing makes the reading wait and then refuse, saying why.
+// Where there is no file, nothing is held.
+TEST(FileChangeWriters, AReadingHoldsTheFileAgainstWriters)
+{
+    const std::chrono::milliseconds moment(50);
+    ScratchFolder scratch;
+    const auto path = makeFile(scratch, "old", true);
+    {
+        const FileReadLock reading(path, moment);
+        EXPECT_TRUE(reading.holdsAFile());
+        try {
+            FileChange change(path, FileChange::Start::empty, moment);
+            ADD_FAILURE() << "a change in place started under a reading";
+        } catch (const std::runtime_error& error) {
+            EXPECT_EQ(error.what(),
+                "Cannot change " + path.string() + ": another program has the file open");
+        }
+        EXPECT_EQ(fileBytes(path), "old");
+    }
+    const int held = holdOpenFile(path, { "", true, true, "" });
+    try {
+        const FileReadLock reading(path, moment);
+        ADD_FAILURE() << "a reading started under a writer";
+    } catch (const std::runtime_error& error) {
+        EXPECT_EQ(error.what(),
+            "Cannot read " + path.string() + ": another program has the file open for writing");
+    }
+    ::close(held);
+    EXPECT_FALSE(FileReadLock(scratch / "missing.txt", moment).holdsAFile());
 }
 
 // Two programs that change one file at once: each works on the other's
