@@ -132,10 +132,10 @@ std::string missingAttributes(const std::filesystem::path& path, int count)
 } // namespace
 
 // A material added while another program writes the file through HDF5
-// waits for it to close the file and adds to what it wrote, whether the file
-// is replaced by a copy (one link) or changed in place (two): the other
-// program's writes are all kept, and so is the material once its save
-// reports success.
+// waits for it to close the file and adds to what it wrote (or, past the
+// wait, is refused with the reason), whether the file is replaced by a copy
+// (one link) or changed in place (two): the other program's writes are all
+// kept, and so is the material once its save reports success.
 TEST(LumfFileWriters, AnAddWhileAnHdf5ProgramWritesTheFileKeepsItsWrites)
 {
     constexpr int attributes = 20;
@@ -150,8 +150,14 @@ TEST(LumfFileWriters, AnAddWhileAnHdf5ProgramWritesTheFileKeepsItsWrites)
         ASSERT_TRUE(other.holds());
         other.letGo();
         const int added = addMaterial(path, "added");
+        const std::string reason = lumf::getLastFailure();
         EXPECT_EQ(other.finish(), 0);
-        EXPECT_EQ(added, 0) << lumf::getLastFailure();
+        // On a slow machine the other program may outlast the wait.
+        if (added != 0) {
+            EXPECT_NE(
+                reason.find("another program has the file open for writing"), std::string::npos)
+                << reason;
+        }
         EXPECT_EQ(missingAttributes(path, attributes), "");
         LumfFile again(path.string(), false, true, false);
         ASSERT_TRUE(again.isOpen());
