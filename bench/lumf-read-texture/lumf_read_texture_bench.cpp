@@ -13,6 +13,11 @@
 // timed inside the interpreter (its start-up excluded). Build Release to read
 // the ratios; the targets are 1.2 for the plain and deflated reads and 2 for
 // the transposed one.
+// First, before anything large is in memory: the load time and peak memory
+// of a 1,024 x 1,024 x 3 texture stored in chunks of one pixel, deflated, with
+// 3,000 of its chunks written, beside the same texture in the program's own
+// chunking (one chunk, shuffle and deflate), each loaded in a child process
+// whose peak resident memory is read. The target is at most 2 s and 500 MB.
 #include <lumf/LumfFile.h>
 #include <lumf/node/ResourceNodes.h>
 
@@ -24,6 +29,7 @@
 #include <PythonPeer.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +40,8 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -104,6 +112,100 @@ double timeReadTexture(const lumf::LumfResourceNode& node)
     });
 }
 
+constexpr std::uint64_t smallSide = 1024;
+constexpr std::uint64_t writtenPixels = 3000;
+
+/// "own": a texture written by the program; "pixels": the same extents in
+/// chunks of one pixel, deflated, of which `writtenPixels` are written, as
+/// another writer may store it.
+bool writeSmallFile(const std::filesystem::path& path)
+{
+    const std::uint64_t shape[3] = { smallSide, smallSide, channels };
+    std::vector<float> values(smallSide * smallSide * channels);
+    for (std::size_t index = 0; index < values.size(); ++index)
+        values[index] = float(index % 256) / 255.0f;
+    lumf::LumfFile file(path.string(), true, false, false);
+    lumf::LumfBaseNode* resources = file.isOpen() ? file.getRootNode()->createChild("res",
+                                        lumf::LumfResourceCollectionNode::staticTypeKey(), true)
+                                                  : nullptr;
+    lumf::LumfBaseNode* own = resources
+        ? resources->createChild("own", lumf::LumfDataNode::staticTypeKey(), true)
+        : nullptr;
+    lumf::LumfBaseNode* pixels = resources
+        ? resources->createChild("pixels", lumf::LumfDataNode::staticTypeKey(), true)
+        : nullptr;
+    if (!own || !pixels || !own->writeData("Data", values.data(), H5T_NATIVE_FLOAT, 4, 3, shape))
+        return false;
+    const hsize_t extents[3] = { smallSide, smallSide, channels };
+    const hsize_t chunk[3] = { 1, 1, channels };
+    const hid_t space = H5Screate_simple(3, extents, nullptr);
+    const hid_t creation = H5Pcreate(H5P_DATASET_CREATE);
+    H5Pset_chunk(creation, 3, chunk);
+    H5Pset_deflate(creation, 4);
+    const hid_t dataset = H5Dcreate2(
+        pixels->getGroupId(), "Data", H5T_IEEE_F32LE, space, H5P_DEFAULT, creation, H5P_DEFAULT);
+    const hsize_t start[3] = { 0, 0, 0 };
+    const hsize_t block[3] = { writtenPixels / 100, 100, channels };
+    const hid_t memory = H5Screate_simple(3, block, nullptr);
+    H5Sselect_hyperslab(space, H5S_SELECT_SET, start, nullptr, block, nullptr);
+    const bool written = dataset >= 0
+        && H5Dwrite(dataset, H5T_NATIVE_FLOAT, memory, space, H5P_DEFAULT, values.data()) >= 0;
+    H5Sclose(memory);
+    H5Dclose(dataset);
+    H5Pclose(creation);
+    H5Sclose(space);
+    return written;
+}
+
+/// Loads the texture of node `name` in a child process: its load time and
+/// peak resident memory in MB; negative when it could not be loaded.
+std::pair<double, double> loadInChild(const std::filesystem::path& path, const char* name)
+{
+    int seconds[2];
+    if (pipe(seconds) != 0)
+        return { -1, -1 };
+    const pid_t child = fork();
+    if (child == 0) {
+        const auto start = std::chrono::steady_clock::now();
+        lumf::LumfFile file(path.string(), false, true, false);
+        const auto* node = dynamic_cast<const lumf::LumfResourceNode*>(
+            lumf::LumfBaseNode::resolvePath(file.getRootNode(), std::string("/res/") + name));
+        MIRAVEL::utils::Texture<float> image;
+        double elapsed = -1;
+        if (node && node->readTexture(image, 0, false))
+            elapsed
+                = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (write(seconds[1], &elapsed, sizeof elapsed) != sizeof elapsed)
+            _exit(1);
+        _exit(0);
+    }
+    close(seconds[1]);
+    double elapsed = -1;
+    if (read(seconds[0], &elapsed, sizeof elapsed) != sizeof elapsed)
+        elapsed = -1;
+    close(seconds[0]);
+    int status = 0;
+    rusage usage {};
+    wait4(child, &status, 0, &usage);
+    return { elapsed, double(usage.ru_maxrss) / 1024.0 };
+}
+
+void reportOnePixelChunks(const std::filesystem::path& scratch)
+{
+    const auto path = scratch / "one-pixel-chunks.lumf";
+    if (!writeSmallFile(path)) {
+        std::fprintf(stderr, "the one-pixel-chunk file could not be written\n");
+        return;
+    }
+    for (const char* name : { "own", "pixels" }) {
+        const auto [seconds, megabytes] = loadInChild(path, name);
+        std::printf("load 1024 x 1024 x 3, %-46s %8.4f s  peak %7.1f MB\n",
+            std::string(name) == "own" ? "the program's own chunking"
+                                       : "one-pixel chunks (3,000 written)",
+            seconds, megabytes);
+    }
+}
+
 } // namespace
 
 int main()
@@ -111,6 +213,7 @@ int main()
     const auto scratch = std::filesystem::temp_directory_path()
         / ("lumf-read-texture-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(scratch);
+    reportOnePixelChunks(scratch);
     const auto path = scratch / "texture.lumf";
     if (!writeFile(path)) {
         std::fprintf(stderr, "the benchmark file could not be written\n");
