@@ -7,6 +7,7 @@
 
 #include <ov/base/Error.h>
 #include <ov/color/RGBConversion.h>
+#include <ov/color/WavelengthGrid.h>
 #include <ov/image/Image.h>
 
 #include <Imath/half.h>
@@ -201,6 +202,10 @@ void readSpectrumArray(std::istream& stream, ov::SpectrumArray& spectra, std::ui
     spectra.wavelengths.setZero();
     spectra.values.setZero();
     readCompressedBlock(stream, spectra.wavelengths.data(), std::uint64_t(n) * 4);
+    // Spectra are interpolated between neighbouring wavelengths: a repeated
+    // one would turn the colours computed from them into NaN.
+    if (!ov::isStrictlyAscending(spectra.wavelengths))
+        throw Error("File corrupt");
     readCompressedBlock(stream, spectra.values.data(), std::uint64_t(m) * n * 4);
 }
 

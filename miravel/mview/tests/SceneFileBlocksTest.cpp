@@ -10,6 +10,7 @@
 #include <bzlib.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numeric>
 #include <sstream>
@@ -315,7 +316,16 @@ TEST(SceneFileBlocks, EachSpectrumCountIsBoundedOnItsOwn)
         std::size_t(SceneFile::kMostSpectra) * SceneFile::kMostWavelengths * 4 / 1032 + 1, '\0');
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.m) + " x " + std::to_string(c.n));
-        std::istringstream in(Bytes().put(c.m).put(c.n).text(emptyBlock + emptyBlock + room).str());
+        // Wavelengths that ascend, where the counts let them be read.
+        std::vector<float> ascending(std::min(c.n, SceneFile::kMostWavelengths));
+        std::iota(ascending.begin(), ascending.end(), 380.0f);
+        const std::string wavelengths = ascending.empty()
+            ? emptyBlock
+            : compressedBlock(2,
+                zlibLevel5(std::string(reinterpret_cast<const char*>(ascending.data()),
+                    ascending.size() * sizeof(float))));
+        std::istringstream in(
+            Bytes().put(c.m).put(c.n).text(wavelengths + emptyBlock + room).str());
         ov::SpectrumArray array;
         EXPECT_EQ(errorOf([&] { SceneFile::readSpectrumArray(in, array); }), c.message);
         if (c.message == std::string("no error")) {

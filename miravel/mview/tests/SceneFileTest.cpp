@@ -26,6 +26,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
@@ -78,6 +79,12 @@ std::shared_ptr<TriangleMeshObject> quad(const std::wstring& name)
     object->setName(name);
     return object;
 }
+
+/// The spectra of a scene's colour data, named for a table of cases.
+struct ColourSpectra {
+    const char* name;
+    ov::SpectrumArray responses, spectra, materialSpectra;
+};
 
 class SceneFileTest : public ::testing::Test {
 protected:
@@ -150,6 +157,32 @@ protected:
         fillScene(scene, info);
         SceneFile::write(scene, path("scene.mvs"), info, nullptr);
         return readFile(path("scene.mvs"));
+    }
+
+    /// A scene file the project writes, with colour data of the given
+    /// spectra (and no colour space) for its environment's. Spliced in for
+    /// the scene's own colour block: setting it on the scene would do the
+    /// colour work once more, and refuse data that only the reader is to
+    /// refuse.
+    std::string sceneWithColour(const ColourSpectra& spectra)
+    {
+        utils::ColorMetaData colour;
+        colour.hasColorSpace = false;
+        colour.responses = spectra.responses;
+        colour.spectra = spectra.spectra;
+        colour.materialSpectra = spectra.materialSpectra;
+        std::ostringstream out;
+        SceneFile::writeColorMetaData(out, colour);
+        Scene scene;
+        SceneFile::write(scene, path("colour.mvs"), SceneInfo(), nullptr);
+        std::string file = readFile(path("colour.mvs"));
+        std::ostringstream plain;
+        SceneFile::writeColorMetaData(plain, scene.getEnvironmentColorMetaData());
+        const std::size_t block = file.find(plain.str());
+        EXPECT_NE(block, std::string::npos);
+        if (block != std::string::npos)
+            file.replace(block, plain.str().size(), out.str());
+        return file;
     }
 
     fs::path m_folder;
@@ -459,10 +492,7 @@ TEST_F(SceneFileTest, TheLargestSpectraAreReadAtOnce)
 {
     const int most = int(SceneFile::kMostWavelengths);
     const int manySpectra = int(SceneFile::kMostSpectralValues / SceneFile::kMostWavelengths);
-    const struct {
-        const char* name;
-        ov::SpectrumArray responses, spectra, materialSpectra;
-    } cases[] = {
+    const ColourSpectra cases[] = {
         { "a camera over 8 wavelengths, fine light spectra", spectraOf(3, 8, 400, 700),
             spectraOf(int(SceneFile::kMostSpectra), 1024, 380, 780), {} },
         { "a camera over many wavelengths, fine material spectra", spectraOf(3, most, 380, 780), {},
@@ -479,27 +509,9 @@ TEST_F(SceneFileTest, TheLargestSpectraAreReadAtOnce)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        utils::ColorMetaData colour;
-        colour.hasColorSpace = false;
-        colour.responses = c.responses;
-        colour.spectra = c.spectra;
-        colour.materialSpectra = c.materialSpectra;
-        std::ostringstream out;
-        SceneFile::writeColorMetaData(out, colour);
-        Scene scene;
         SceneInfo info;
-        SceneFile::write(scene, path("light.mvs"), info, nullptr);
-        // Spliced in for the scene's own colour block: setting it on the
-        // scene would do the colour work once more.
-        std::string file = readFile(path("light.mvs"));
-        std::ostringstream plain;
-        SceneFile::writeColorMetaData(plain, scene.getEnvironmentColorMetaData());
-        const std::size_t block = file.find(plain.str());
-        ASSERT_NE(block, std::string::npos);
-        file.replace(block, plain.str().size(), out.str());
-
         Scene back;
-        std::istringstream in(file);
+        std::istringstream in(sceneWithColour(c));
         const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(errorOf([&] { SceneFile::read(back, in, info, nullptr, 0); }), "no error");
         // A bound against minutes, far above what a read takes.
@@ -509,6 +521,51 @@ TEST_F(SceneFileTest, TheLargestSpectraAreReadAtOnce)
         EXPECT_EQ(transform.rows(), c.responses.values.rows());
         EXPECT_TRUE(transform.allFinite());
         EXPECT_TRUE(back.getEnvironmentColorMetaData().spectra.values == c.spectra.values);
+    }
+}
+
+// The colour work interpolates spectra between neighbouring wavelengths: a
+// repeated one turned the camera matrix, the spectral transform and the
+// system response into NaN, a descending one into colours of other
+// wavelengths.
+TEST_F(SceneFileTest, WavelengthsThatDoNotStrictlyAscendAreADamagedFile)
+{
+    const auto twice = [](const ov::SpectrumArray& spectra) {
+        ov::SpectrumArray doubled { ov::VectorXf(2 * spectra.wavelengths.size()),
+            ov::RowMajorMatrixXf(spectra.values.rows(), 2 * spectra.values.cols()) };
+        for (Eigen::Index w = 0; w < spectra.wavelengths.size(); ++w)
+            for (const Eigen::Index copy : { 2 * w, 2 * w + 1 }) {
+                doubled.wavelengths[copy] = spectra.wavelengths[w];
+                doubled.values.col(copy) = spectra.values.col(w);
+            }
+        return doubled;
+    };
+    const auto reversed = [](ov::SpectrumArray spectra) {
+        spectra.wavelengths.reverseInPlace();
+        return spectra;
+    };
+    const ov::SpectrumArray camera = spectraOf(3, 8, 400, 700);
+    const ov::SpectrumArray light = spectraOf(4, 16, 380, 780);
+    const ColourSpectra cases[] = {
+        { "responses at each wavelength twice", twice(camera), light, {} },
+        { "descending responses", reversed(camera), light, {} },
+        { "training spectra at each wavelength twice", camera, twice(light), {} },
+        { "descending training spectra", camera, reversed(light), {} },
+        // at 400, 500, 600, 700 and 800 nm
+        { "one repeated material wavelength", camera, light,
+            withWavelength(spectraOf(2, 5, 400, 800), 2, 500) },
+        { "a material wavelength that is not a number", camera, light,
+            withWavelength(spectraOf(2, 5, 400, 800), 0, std::numeric_limits<float>::quiet_NaN()) },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene back;
+        const ov::ColorMatrix toXYZ = back.getEnvironment().getToXYZ();
+        SceneInfo info;
+        std::istringstream in(sceneWithColour(c));
+        EXPECT_EQ(errorOf([&] { SceneFile::read(back, in, info, nullptr, 0); }), "File corrupt");
+        EXPECT_EQ(back.getEnvironment().getToXYZ(), toXYZ);
+        EXPECT_TRUE(back.getEnvironment().getSpectralTransform().allFinite());
     }
 }
 

@@ -87,8 +87,9 @@ void writeCompressedBlock(std::ostream& stream, const void* data, std::uint64_t 
 void readCompressedBlock(std::istream& stream, void* destination, std::uint64_t size);
 
 void writeSpectrumArray(std::ostream& stream, const ov::SpectrumArray& spectra);
-/// Refuses counts above `mostSpectra` or kMostWavelengths, or more values
-/// than kMostSpectralValues ("File corrupt"),
+/// Refuses counts above `mostSpectra` or kMostWavelengths, more values than
+/// kMostSpectralValues, or wavelengths that do not strictly ascend with
+/// finite values ("File corrupt"),
 /// and counts the rest of the input cannot hold ("IO error"), each count on
 /// its own, so that a count beside a zero one cannot pass unchecked.
 void readSpectrumArray(
