@@ -11,7 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 using lumf::LumfBaseNode;
 using lumf::LumfColorSpecNode;
@@ -192,6 +195,42 @@ TEST(ColorSpecStorage, MalformedNodesGiveWarningsNotCrashes)
         L"unknown). Ignored.",
     };
     EXPECT_EQ(log.texts(warningSeverity), expected);
+}
+
+// Data of a spectral specification is interpolated between neighbouring
+// wavelengths: a repeated one would turn its colours into NaN.
+TEST(ColorSpecStorage, SpectralWavelengthsThatDoNotStrictlyAscendAreInvalid)
+{
+    struct Case {
+        const char* title;
+        std::vector<float> wavelengths;
+    };
+    const Case cases[] = {
+        { "repeated", { 400, 500, 500, 600 } },
+        { "descending", { 600, 500, 400 } },
+        { "not a number", { 400, std::numeric_limits<float>::quiet_NaN(), 600 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        ColorSpecFile scratch;
+        LumfBaseNode& spec = scratch.spec();
+        spec.writeStringData("Type", L"Spectral");
+        writeFloats(spec, "Wavelengths", c.wavelengths);
+        LogCapture log;
+        const ColorSpecPtr read = ColorSpec::readFromFile(&scratch.file(), "/x", &spec, false);
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->getNumChannels(), 0u);
+        EXPECT_FALSE(read->isValid());
+        EXPECT_EQ(log.texts(warningSeverity),
+            (std::vector<std::wstring> { L"Invalid spectral color spec 'spec' encountered in Lumf "
+                                         L"file: Wavelengths do not strictly ascend." }));
+    }
+    ColorSpecFile scratch;
+    scratch.spec().writeStringData("Type", L"Spectral");
+    writeFloats(scratch.spec(), "Wavelengths", { 400, 500, 600 });
+    EXPECT_EQ(
+        ColorSpec::readFromFile(&scratch.file(), "/x", &scratch.spec(), false)->getNumChannels(),
+        3u);
 }
 
 TEST(ColorSpecStorage, AgreeingMatricesAndTrichromaticMatrices)

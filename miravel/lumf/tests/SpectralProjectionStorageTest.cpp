@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 
 using lumf::LumfBaseNode;
 using lumf::test::ColorSpecFile;
@@ -210,6 +211,12 @@ TEST(SpectralProjectionStorage, MalformedSpectrumNodesReadAsEmpty)
         { "shortWavelengths", { 1, 2, 3, 4 }, { 2, 2 }, { 500 }, false, false },
         { "noWavelengths", { 1, 2, 3, 4 }, { 2, 2 }, {}, false, false },
         { "noData", {}, {}, { 500, 600 }, false, false },
+        // Spectra are interpolated between neighbouring wavelengths.
+        { "repeatedWavelengths", { 1, 2, 3, 4 }, { 2, 2 }, { 500, 500 }, false, false },
+        { "descendingWavelengths", { 1, 2, 3, 4 }, { 2, 2 }, { 600, 500 }, false, false },
+        { "repeatedSpectrumWavelengths", { 1, 2, 3 }, { 3 }, { 500, 600, 600 }, false, false },
+        { "notANumber", { 1, 2, 3, 4 }, { 2, 2 }, { std::numeric_limits<float>::quiet_NaN(), 600 },
+            false, false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

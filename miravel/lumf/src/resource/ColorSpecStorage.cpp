@@ -18,6 +18,7 @@
 
 #include <ov/color/ColorTransform.h>
 #include <ov/color/SpectrumArray.h>
+#include <ov/color/WavelengthGrid.h>
 
 #include <H5Tpublic.h>
 
@@ -54,6 +55,11 @@ ColorSpecPtr readSpectral(const LumfBaseNode& node, const std::string& specName)
     if (!readWavelengths(node, wavelengths)) {
         detail::logWarning("Invalid spectral color spec '" + node.getName()
             + "' encountered in Lumf file: Missing wavelengths specification.");
+        wavelengths.clear();
+    } else if (!ov::isStrictlyAscending(wavelengths)) {
+        // Data of this spec is interpolated between neighbouring wavelengths.
+        detail::logWarning("Invalid spectral color spec '" + node.getName()
+            + "' encountered in Lumf file: Wavelengths do not strictly ascend.");
         wavelengths.clear();
     }
     return boost::make_shared<const SpectralColorSpec>(specName, wavelengths);

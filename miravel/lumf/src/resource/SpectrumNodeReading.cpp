@@ -1,6 +1,8 @@
 #include <lumf/node/LumfBaseNode.h>
 #include <lumf/resource/SpectrumNodeReading.h>
 
+#include <ov/color/WavelengthGrid.h>
+
 #include <cstdint>
 
 namespace lumf {
@@ -8,12 +10,14 @@ namespace lumf {
 namespace {
 
 // A wavelength list that does not hold exactly one entry per sample would be
-// read past its end or leave samples without a wavelength: it gives none.
+// read past its end or leave samples without a wavelength, and one that does
+// not strictly ascend cannot be interpolated: either gives none.
 std::vector<float> readWavelengths(const LumfBaseNode& node, std::uint64_t count)
 {
     std::vector<float> wavelengths(count);
     if (node.getDataSize("Wavelengths") != count
-        || !node.readFloatData("Wavelengths", wavelengths.data(), count))
+        || !node.readFloatData("Wavelengths", wavelengths.data(), count)
+        || !ov::isStrictlyAscending(wavelengths))
         return {};
     return wavelengths;
 }
