@@ -1,3 +1,4 @@
+#include "archive/AscendingWavelengths.h"
 #include "archive/PartRecords.h"
 #include "archive/RecordOperators.h"
 
@@ -15,6 +16,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <variant>
 
 namespace ov::measurement::archive {
 
@@ -57,6 +59,9 @@ template <> struct Record<Sample> {
             in.readHeldByValue(sample.m_value);
             ColorSpecification specification;
             in >> specification >> sample.m_name;
+            if (const auto* wavelengths = std::get_if<0>(&specification))
+                requireAscendingWavelengths(
+                    wavelengths->data(), static_cast<std::size_t>(wavelengths->size()), "Sample");
             sample.m_colorSpecification
                 = std::make_shared<const ColorSpecification>(std::move(specification));
         });

@@ -1,5 +1,6 @@
 #include <ov/measurement/archive/ValueRecords.h>
 
+#include "archive/AscendingWavelengths.h"
 #include "archive/CheckedProduct.h"
 
 #include <ov/color/SpectrumMaps.h>
@@ -84,6 +85,8 @@ Unarchiver& operator>>(Unarchiver& in, ov::Spectrum& spectrum)
 {
     return in.readRecord(recordVersion::spectrum, [&](std::int32_t) {
         spectrum.wavelengths = readFloatVector(in);
+        ov::measurement::archive::requireAscendingWavelengths(
+            spectrum.wavelengths.data(), spectrum.wavelengths.size(), "Spectrum");
         spectrum.values = readFloatVector(in);
     });
 }

@@ -162,6 +162,13 @@ TEST(MeasurementRecordsTest, SampleImageMustFitGeometryAndSpecification)
             "Sample image of depth 2 with 2 channels does not match its colour specification of "
             "depth 1 with 2 "
             "channels." },
+        // Spectra are interpolated between neighbouring wavelengths.
+        { "a repeated wavelength",
+            sampleBytes(3, spot, imageBytes(imageOf(1, 1, 2)), wavelengthBytes({ 500, 500 })),
+            "Sample wavelengths do not strictly ascend with finite values (wavelength 1 of 2)." },
+        { "descending wavelengths",
+            sampleBytes(3, spot, imageBytes(imageOf(1, 1, 3)), wavelengthBytes({ 600, 500, 400 })),
+            "Sample wavelengths do not strictly ascend with finite values (wavelength 1 of 3)." },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -11,6 +11,7 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -108,6 +109,28 @@ TEST(ValueRecordsTest, SpectrumIsItsWavelengthsThenItsValues)
     const ov::Spectrum read = roundTrip(spectrum);
     EXPECT_EQ(read.wavelengths, spectrum.wavelengths);
     EXPECT_EQ(read.values, spectrum.values);
+}
+
+TEST(ValueRecordsTest, SpectrumWavelengthsMustStrictlyAscend)
+{
+    const struct {
+        const char* what;
+        std::vector<float> wavelengths;
+        std::string message;
+    } cases[] = {
+        { "repeated", { 400, 500, 500 },
+            "Spectrum wavelengths do not strictly ascend with finite values (wavelength 2 of 3)." },
+        { "descending", { 600, 500 },
+            "Spectrum wavelengths do not strictly ascend with finite values (wavelength 1 of 2)." },
+        { "not a number", { std::numeric_limits<float>::quiet_NaN() },
+            "Spectrum wavelengths do not strictly ascend with finite values (wavelength 0 of 1)." },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ov::Spectrum spectrum { c.wavelengths, std::vector<float>(c.wavelengths.size(), 1) };
+        expectArchiveError<std::invalid_argument>(
+            [&] { read<ov::Spectrum>(write(spectrum)); }, c.message);
+    }
 }
 
 TEST(ValueRecordsTest, EnumerationsAreTheirText)
