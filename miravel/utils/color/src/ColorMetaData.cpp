@@ -11,6 +11,7 @@
 #include <ov/color/MatrixT.h>
 #include <ov/color/Spectrum.h>
 #include <ov/color/SpectrumResampler.h>
+#include <ov/color/WavelengthGrid.h>
 
 #include <boost/make_shared.hpp>
 
@@ -97,6 +98,11 @@ ov::SpectrumArray parseSpectralAttribute(const std::string& text)
         throw UtilsErrorOf<std::runtime_error>(
             "Meta data interpretation error: wavelengths and spectral entries "
             "do not match in size");
+    // The spectra are interpolated between neighbouring wavelengths: a
+    // repeated one would turn the colours computed from them into NaN.
+    if (!ov::isStrictlyAscending(wavelengths))
+        throw UtilsErrorOf<std::runtime_error>(
+            "Meta data interpretation error: wavelengths do not strictly ascend");
     const auto n = static_cast<Eigen::Index>(wavelengths.size());
     const auto m = static_cast<Eigen::Index>(values.size() / wavelengths.size());
     ov::SpectrumArray array;

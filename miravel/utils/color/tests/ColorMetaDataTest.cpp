@@ -122,11 +122,13 @@ TEST(ColorMetaData, SpectralAttributesAreParsedOrRefused)
     };
     const char* mismatch
         = "Meta data interpretation error: wavelengths and spectral entries do not match in size";
+    const char* unordered = "Meta data interpretation error: wavelengths do not strictly ascend";
     for (const Case c : { Case { "400 500\n1 2 3 4 5", mismatch }, Case { "\n1 2 3", mismatch },
              Case { "", mismatch },
              Case { "400 x\n1 2", "Meta data interpretation error: can't read floats" },
-             Case {
-                 "400 500\n1 2 three 4", "Meta data interpretation error: can't read floats" } }) {
+             Case { "400 500\n1 2 three 4", "Meta data interpretation error: can't read floats" },
+             // spectra are interpolated between neighbouring wavelengths
+             Case { "400 400 500\n1 2 3", unordered }, Case { "600 500\n1 2 3 4", unordered } }) {
         SCOPED_TRACE(c.text);
         try {
             parseSpectralAttribute(c.text);

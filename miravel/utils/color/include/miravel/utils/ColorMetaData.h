@@ -25,7 +25,8 @@ namespace MIRAVEL::utils {
 /// (materials), 1 illumination data. A plain value type; one thread at a
 /// time. Texts of its exceptions (std::runtime_error): "Meta data
 /// interpretation error: can't read floats", "Meta data interpretation
-/// error: wavelengths and spectral entries do not match in size", "Wrong
+/// error: wavelengths and spectral entries do not match in size", "Meta
+/// data interpretation error: wavelengths do not strictly ascend", "Wrong
 /// color matrix size", "Unsupported data type in getMatrixCameraToXYZ",
 /// "Unsupported data type in getSystemResponse", "Unsupported data type in
 /// getColorSpace".
