@@ -13,6 +13,7 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <utility>
 
 namespace MIRAVEL::tinctra {
 namespace {
@@ -97,6 +98,32 @@ TEST(HostileFiles, EntityExpansionAndExternalEntitiesAreRefused)
         ASSERT_EQ(adaptor->measurementCount(), 1u);
         EXPECT_EQ(adaptor->measurementName(0).find(L"root"), std::wstring::npos);
     }
+}
+
+// A spectrum is interpolated between neighbouring points: a repeated
+// wavelength would turn its colours into NaN.
+TEST(HostileFiles, ReflectancePointsThatDoNotStrictlyAscendAreRefused)
+{
+    const std::string good = contentOf(tinctra_test::fixture("v2-quality-control.xml"));
+    const std::string second = "Wavelength=\"500\">0.5<";
+    ASSERT_NE(good.find(second), std::string::npos);
+    const std::pair<const char*, const char*> cases[] = {
+        { "repeated", "Wavelength=\"400\">0.5<" },
+        { "descending", "Wavelength=\"300\">0.5<" },
+    };
+    for (const auto& [title, replacement] : cases) {
+        SCOPED_TRACE(title);
+        std::string content = good;
+        content.replace(content.find(second), second.size(), replacement);
+        const auto adaptor = openTinctraFile(written("unordered.xml", content));
+        ASSERT_NE(adaptor, nullptr);
+        ASSERT_EQ(adaptor->measurementName(2), L"Standard red");
+        EXPECT_EQ(tinctra_test::errorOf(adaptor->readMeasurement(2)),
+            L"Reflectance point wavelengths do not strictly ascend");
+    }
+    const auto ordered = openTinctraFile(written("ordered.xml", good));
+    ASSERT_NE(ordered, nullptr);
+    EXPECT_EQ(tinctra_test::errorOf(ordered->readMeasurement(2)), L"(read)");
 }
 
 TEST(HostileFiles, ValuesOutsideTheFormatFailUnmarshalling)

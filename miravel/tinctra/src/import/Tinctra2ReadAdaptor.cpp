@@ -3,6 +3,7 @@
 #include <miravel/tinctra/InstrumentIdentification.h>
 
 #include <ov/base/StringConversion.h>
+#include <ov/color/WavelengthGrid.h>
 #include <ov/measurement/AnnularSpotGeometry.h>
 #include <ov/measurement/BidirectionalSpotGeometry.h>
 #include <ov/measurement/Measurement.h>
@@ -226,6 +227,10 @@ ov::Spectrum Tinctra2ReadAdaptor::spectrumOfColorSpace(const v2::ColorSpaceSpect
         wavelengths.push_back(static_cast<float>(point.get_Wavelength()));
         values.push_back(static_cast<float>(point.get_ReflectancePointType()));
     }
+    // The spectrum is interpolated between neighbouring points: a repeated
+    // wavelength would turn the colours computed from it into NaN.
+    if (!ov::isStrictlyAscending(wavelengths))
+        fail("Reflectance point wavelengths do not strictly ascend");
     return ov::Spectrum { std::move(wavelengths), std::move(values) };
 }
 
