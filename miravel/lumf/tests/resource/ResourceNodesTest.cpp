@@ -121,6 +121,40 @@ TEST(ResourceFromNodes, EmptyDataFallsBackToTheSemanticDefault)
     EXPECT_TRUE(resource.channelNames.empty());
 }
 
+// Spectral data is interpolated between neighbouring wavelengths: a list
+// that repeats one or descends describes no spectra.
+TEST(ResourceFromNodes, SpectrumWavelengthsThatDoNotStrictlyAscendGiveNoSpectralColorSpec)
+{
+    struct Case {
+        const char* what;
+        std::vector<float> wavelengths;
+        bool spectral;
+    };
+    const Case cases[] = {
+        { "ascending", { 400.0F, 550.0F, 700.0F }, true },
+        { "repeated", { 400.0F, 550.0F, 550.0F }, false },
+        { "descending", { 700.0F, 550.0F, 400.0F }, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OperatorTestFile file;
+        auto& spectrum = file.add("Spectrum", LumfSpectrumNode::staticTypeKey());
+        const std::uint64_t extent = c.wavelengths.size();
+        const float values[] = { 0.25F, 0.5F, 0.75F };
+        spectrum.writeData(
+            "Wavelengths", c.wavelengths.data(), H5T_NATIVE_FLOAT, sizeof(float), 1, &extent);
+        spectrum.writeData("Data", values, H5T_NATIVE_FLOAT, sizeof(float), 1, &extent);
+        auto& op
+            = file.addOperator(file.addRepresentation(lambertTypeKey), "Color", { "Spectrum" });
+        for (const bool convertSpectral : { false, true }) {
+            SCOPED_TRACE(convertSpectral ? "converted" : "as stored");
+            const Resource resource(&op, false, convertSpectral);
+            const ColorSpecPtr& spec = resource.getColorSpec();
+            EXPECT_EQ(spec && spec->isSpectral(), c.spectral && !convertSpectral);
+        }
+    }
+}
+
 TEST(ResourceFromNodes, ColorSpecOfAnotherChannelCountGivesWayToSRGB)
 {
     OperatorTestFile file;
