@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -157,6 +158,59 @@ TEST(ChunkStorage, ChunksThatDoNotHoldTheirDeclaredBytesAreRefused)
             ASSERT_NE(material, nullptr);
             EXPECT_EQ(material->getPreferredRepresentation(), nullptr);
         }
+    }
+}
+
+/// The stored texts of the list `name`; nothing when it cannot be read.
+std::optional<std::vector<std::string>> storedTextsOf(
+    const LumfBaseNode& node, const std::string& name)
+{
+    StoredStringList list;
+    if (!node.readStoredStringListData(name, list))
+        return std::nullopt;
+    EXPECT_TRUE(list.isUtf8);
+    return list.texts;
+}
+
+const std::vector<std::string> writtenNames = { "alpha", "beta", "gamma" };
+/// Around the 16 bytes of a stored reference, in UTF-8; the third and
+/// fourth lie in a chunk never written.
+const std::vector<std::string> writtenNotes = { "",
+    "gr\xc3\xbc"
+    "n \xc3\xbc"
+    "ber \xc3\x96"
+    "l",
+    "", "", "a text longer than its sixteen-byte reference", "x" };
+
+TEST(ChunkStorage, TextListsReadTheirTextsWhateverTheLayoutDeclares)
+{
+    // The layout of the texts' stored references alone declaring 8 bytes
+    // an element, not 16: HDF5 sized its buffer for an unfiltered chunk by
+    // it and read the stored chunk past its end.
+    for (const char* form : filterForms) {
+        for (const std::string stored : { "restored-", "lowered-names-layout-element-" }) {
+            SCOPED_TRACE(stored + form);
+            const std::unique_ptr<LumfFile> file = openChunked(stored + form + ".lumf");
+            ASSERT_TRUE(file->isOpen());
+            const LumfDataNode* texture = textureOf(*file);
+            ASSERT_NE(texture, nullptr);
+            EXPECT_EQ(storedTextsOf(*texture, "Names"), writtenNames);
+            EXPECT_EQ(storedTextsOf(*texture, "Notes"), writtenNotes);
+        }
+    }
+}
+
+TEST(ChunkStorage, TextListsWhoseHeapDoesNotHoldTheirTextsAreRefused)
+{
+    for (const std::string damage : { "index-past-heap", "length-shorter-than-text" }) {
+        SCOPED_TRACE(damage);
+        const std::unique_ptr<LumfFile> file = openChunked("names-" + damage + ".lumf");
+        ASSERT_TRUE(file->isOpen());
+        const LumfDataNode* texture = textureOf(*file);
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(storedTextsOf(*texture, "Names"), std::nullopt);
+        // The other list of the same heap collection is left whole.
+        EXPECT_EQ(storedTextsOf(*texture, "Notes"), writtenNotes);
     }
 }
 
