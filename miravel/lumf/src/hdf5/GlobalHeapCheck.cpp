@@ -29,18 +29,11 @@ std::uint64_t littleEndian(const unsigned char* bytes, std::size_t count)
     return value;
 }
 
-/// Where an object's bytes lie in its collection, and how many there are;
-/// `absent` for an index the collection does not use.
-struct HeapObject {
-    std::uint64_t offset = 0;
-    std::uint64_t size = absent;
-};
-
 /// The bytes of one file opened read-only, as stored, and the collections
-/// walked in it: their objects by index, or nothing for a collection HDF5
-/// cannot walk.
+/// walked in it: an object's size by its index (`absent` for a gap), or
+/// nothing for a collection HDF5 cannot walk.
 struct StoredFile {
-    using Collection = std::optional<std::vector<HeapObject>>;
+    using Collection = std::optional<std::vector<std::uint64_t>>;
 
     hid_t id = H5I_INVALID_HID;
     /// False for a writable file, whose collections need no look.
@@ -88,7 +81,7 @@ struct StoredFile {
         bytes.resize(collectionSize);
         if (!read(address, collectionSize, bytes.data()))
             return std::nullopt;
-        std::vector<HeapObject> objects;
+        std::vector<std::uint64_t> sizes;
         for (std::uint64_t at = headerSize; at < collectionSize;) {
             const std::uint64_t left = collectionSize - at;
             // Too little for an object header: the rest is free space.
@@ -104,12 +97,12 @@ struct StoredFile {
                                                   : objectHeaderSize + alignedTo8(objectSize);
             if (need == 0 || need > left)
                 return std::nullopt;
-            if (index >= objects.size())
-                objects.resize(index + 1);
-            objects[index] = { at + objectHeaderSize, objectSize };
+            if (index >= sizes.size())
+                sizes.resize(index + 1, absent);
+            sizes[index] = objectSize;
             at += need;
         }
-        return objects;
+        return sizes;
     }
 };
 
@@ -154,22 +147,6 @@ StoredFile* storedFileOf(hid_t object)
     return &last;
 }
 
-/// The object `reference` names in the read-only `file`, when the collection
-/// walks and holds it, no longer than the declared length.
-const HeapObject* soundObject(StoredFile& file, const StoredHeapReference& reference)
-{
-    auto found = file.collections.find(reference.collection);
-    if (found == file.collections.end())
-        found
-            = file.collections.emplace(reference.collection, file.walk(reference.collection)).first;
-    const StoredFile::Collection& objects = found->second;
-    // Object 0 is the free space, no text.
-    if (!objects || reference.index == 0 || reference.index >= objects->size())
-        return nullptr;
-    const HeapObject& object = (*objects)[reference.index];
-    return object.size != absent && object.size <= reference.length ? &object : nullptr;
-}
-
 } // namespace
 
 StoredHeapReference decodeStoredReference(const unsigned char* bytes, std::size_t addressSize)
@@ -190,30 +167,16 @@ bool heapReferenceIsSound(hid_t object, const StoredHeapReference& reference)
     StoredFile* file = storedFileOf(object);
     if (!file)
         return false;
-    return !file->readOnly || soundObject(*file, reference);
-}
-
-bool readsHeapAsStored(hid_t object)
-{
-    QuietErrors quiet;
-    const StoredFile* file = storedFileOf(object);
-    return file && file->readOnly;
-}
-
-std::optional<std::string> heapObjectBytes(hid_t object, const StoredHeapReference& reference)
-{
-    if (reference.collection == 0)
-        return std::string();
-    QuietErrors quiet;
-    StoredFile* file = storedFileOf(object);
-    const HeapObject* found = file && file->readOnly ? soundObject(*file, reference) : nullptr;
-    if (!found)
-        return std::nullopt;
-    std::string bytes(found->size, '\0');
-    if (!file->read(reference.collection + found->offset, found->size,
-            reinterpret_cast<unsigned char*>(bytes.data())))
-        return std::nullopt;
-    return bytes;
+    if (!file->readOnly)
+        return true;
+    auto found = file->collections.find(reference.collection);
+    if (found == file->collections.end())
+        found = file->collections.emplace(reference.collection, file->walk(reference.collection))
+                    .first;
+    const StoredFile::Collection& sizes = found->second;
+    // Object 0 is the free space, no text.
+    return sizes && reference.index > 0 && reference.index < sizes->size()
+        && (*sizes)[reference.index] != absent && (*sizes)[reference.index] <= reference.length;
 }
 
 } // namespace lumf::hdf5

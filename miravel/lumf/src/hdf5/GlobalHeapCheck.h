@@ -4,16 +4,13 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
-#include <string>
 
 // The text of a variable-length string lies in a global heap collection, and
 // HDF5 1.10 reads it from there unchecked: an object index beyond the
 // collection's objects, or an object longer than the length its string
 // declares, make it read and write outside its buffers, and an empty entry of
 // free space makes it walk the collection for ever. These checks walk the
-// collection as stored, the way HDF5 will, before HDF5 converts the string,
-// and can read the text from there instead of HDF5.
+// collection as stored, the way HDF5 will, before HDF5 converts the string.
 
 namespace lumf::hdf5 {
 
@@ -36,14 +33,5 @@ StoredHeapReference decodeStoredReference(const unsigned char* bytes, std::size_
 /// may hold collections HDF5 has not written yet; its references are taken
 /// as they are.
 bool heapReferenceIsSound(hid_t object, const StoredHeapReference& reference);
-
-/// True when the heap of the file of `object` is read here as stored: the
-/// file is open read-only.
-bool readsHeapAsStored(hid_t object);
-
-/// The bytes of the object `reference` names, read from the file of
-/// `object` as stored; empty for a value without an address. Nothing when
-/// readsHeapAsStored is false or heapReferenceIsSound would refuse it.
-std::optional<std::string> heapObjectBytes(hid_t object, const StoredHeapReference& reference);
 
 } // namespace lumf::hdf5

@@ -4,12 +4,10 @@
 #include "GlobalHeapCheck.h"
 #include "Hdf5Support.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <map>
 #include <mutex>
-#include <string>
 #include <utility>
 #include <vector>
 
@@ -161,11 +159,11 @@ std::size_t storedCharacterSize(hid_t typeId)
 /// `stored`, as elements of the opaque type `form`, `elementSize` bytes each
 /// (of which the stored form takes `formSize`); true when their lengths, in
 /// characters of `characterSize` bytes, declare at most `fileSize` bytes in
-/// all and `accept` takes the reference of each, in order.
-template <class Read, class Accept>
-bool lengthsFit(std::uint64_t count, hid_t form, std::size_t formSize, std::size_t elementSize,
-    std::size_t characterSize, std::uint64_t fileSize, std::vector<unsigned char>& stored,
-    Read read, Accept accept)
+/// all and HDF5 can read the text each refers to.
+template <class Read>
+bool lengthsFit(hid_t object, std::uint64_t count, hid_t form, std::size_t formSize,
+    std::size_t elementSize, std::size_t characterSize, std::uint64_t fileSize,
+    std::vector<unsigned char>& stored, Read read)
 {
     // A 32-bit length and index around the address.
     if (form < 0 || fileSize == 0 || formSize <= 8 || characterSize == 0)
@@ -179,42 +177,16 @@ bool lengthsFit(std::uint64_t count, hid_t form, std::size_t formSize, std::size
         const StoredHeapReference reference
             = decodeStoredReference(stored.data() + index * elementSize, formSize - 8);
         total += reference.length;
-        if (total > mostCharacters || !accept(reference))
+        if (total > mostCharacters || !heapReferenceIsSound(object, reference))
             return false;
     }
     return true;
-}
-
-/// Accepts the references HDF5 can read from the file of `object`.
-auto soundIn(hid_t object)
-{
-    return [object](const StoredHeapReference& reference) {
-        return heapReferenceIsSound(object, reference);
-    };
 }
 
 bool isStoredFormRegistered()
 {
     static const bool registered = registerStoredForm();
     return registered;
-}
-
-/// The size of the file of `dataset`, and of one string's stored form in it.
-struct StoredStrings {
-    std::uint64_t fileSize = 0;
-    std::size_t formSize = 0;
-};
-
-std::optional<StoredStrings> storedStringsOf(hid_t dataset)
-{
-    const Handle file(H5Iget_file_id(dataset), H5Fclose);
-    hsize_t fileSize = 0;
-    if (!file || H5Fget_filesize(file.get(), &fileSize) < 0 || !isStoredFormRegistered())
-        return std::nullopt;
-    const std::size_t formSize = storedFormSize(file.get());
-    if (formSize == 0)
-        return std::nullopt;
-    return StoredStrings { fileSize, formSize };
 }
 
 } // namespace
@@ -245,11 +217,10 @@ std::optional<H5T_cset_t> storedStringCharacterSet(hid_t attribute, std::uint64_
         return std::nullopt;
     const hid_t form = storedFormType(formSize + 1, storedFormWithSetTag);
     std::vector<unsigned char> stored;
-    if (!lengthsFit(
-            1, form, formSize, formSize + 1, storedCharacterSize(H5Aget_type(attribute)), fileSize,
-            stored,
-            [attribute](hid_t type, void* buffer) { return H5Aread(attribute, type, buffer) >= 0; },
-            soundIn(attribute)))
+    if (!lengthsFit(attribute, 1, form, formSize, formSize + 1,
+            storedCharacterSize(H5Aget_type(attribute)), fileSize, stored,
+            [attribute](
+                hid_t type, void* buffer) { return H5Aread(attribute, type, buffer) >= 0; }))
         return std::nullopt;
     return static_cast<H5T_cset_t>(stored[formSize]);
 }
@@ -257,53 +228,24 @@ std::optional<H5T_cset_t> storedStringCharacterSet(hid_t attribute, std::uint64_
 bool storedStringLengthsFit(hid_t dataset, std::uint64_t count)
 {
     QuietErrors quiet;
-    const std::optional<StoredStrings> strings = storedStringsOf(dataset);
-    if (!strings)
+    const Handle file(H5Iget_file_id(dataset), H5Fclose);
+    hsize_t fileSize = 0;
+    if (!file || H5Fget_filesize(file.get(), &fileSize) < 0 || !isStoredFormRegistered())
         return false;
-    const std::size_t formSize = strings->formSize;
+    const std::size_t formSize = storedFormSize(file.get());
+    if (formSize == 0)
+        return false;
     std::vector<unsigned char> stored;
     // The stored forms of chunked data are copied out of the chunks as they
     // are, every chunk checked to hold exactly its elements' forms, so that
     // HDF5's own read of the texts afterwards finds each chunk as declared.
     const bool chunked = isChunked(dataset);
-    return lengthsFit(
-        count, storedFormType(formSize, storedFormTag), formSize, formSize,
-        storedCharacterSize(H5Dget_type(dataset)), strings->fileSize, stored,
+    return lengthsFit(dataset, count, storedFormType(formSize, storedFormTag), formSize, formSize,
+        storedCharacterSize(H5Dget_type(dataset)), fileSize, stored,
         [dataset, chunked, formSize](hid_t type, void* buffer) {
             return chunked ? readChunkedStoredForm(dataset, formSize, buffer)
                            : H5Dread(dataset, type, H5S_ALL, H5S_ALL, H5P_DEFAULT, buffer) >= 0;
-        },
-        soundIn(dataset));
-}
-
-std::optional<std::vector<std::string>> readChunkedStrings(hid_t dataset, std::uint64_t count)
-{
-    QuietErrors quiet;
-    const std::optional<StoredStrings> strings = storedStringsOf(dataset);
-    // HDF5 stores the characters of a variable-length string in single
-    // bytes; wider ones would need its conversion.
-    if (!strings || storedCharacterSize(H5Dget_type(dataset)) != 1)
-        return std::nullopt;
-    const std::size_t formSize = strings->formSize;
-    std::vector<unsigned char> stored;
-    std::vector<std::string> texts;
-    const auto readText = [dataset, &texts](const StoredHeapReference& reference) {
-        std::optional<std::string> bytes = heapObjectBytes(dataset, reference);
-        if (!bytes)
-            return false;
-        // HDF5 hands a text out as a C string, which ends at its first NUL.
-        bytes->resize(std::min(bytes->find('\0'), bytes->size()));
-        texts.push_back(std::move(*bytes));
-        return true;
-    };
-    if (!lengthsFit(
-            count, storedFormType(formSize, storedFormTag), formSize, formSize, 1,
-            strings->fileSize, stored,
-            [dataset, formSize](
-                hid_t, void* buffer) { return readChunkedStoredForm(dataset, formSize, buffer); },
-            readText))
-        return std::nullopt;
-    return texts;
+        });
 }
 
 } // namespace lumf::hdf5

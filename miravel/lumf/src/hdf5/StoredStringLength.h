@@ -4,15 +4,13 @@
 
 #include <cstdint>
 #include <optional>
-#include <string>
-#include <vector>
 
 // A variable-length string names its length in the file, and HDF5 allocates
 // and clears that many bytes before it reads the text: a few altered bytes
 // make a small file ask for gigabytes. These checks read the stored lengths
 // first, so that a reader can refuse texts no file of that size can hold,
 // and texts whose place in the global heap HDF5 cannot read safely
-// (GlobalHeapCheck.h). Chunked texts are read from there without HDF5.
+// (GlobalHeapCheck.h).
 
 namespace lumf::hdf5 {
 
@@ -30,13 +28,5 @@ std::optional<H5T_cset_t> storedStringCharacterSet(hid_t attribute, std::uint64_
 /// with lengths that together stay within the file's size, in heap entries
 /// HDF5 can read.
 bool storedStringLengthsFit(hid_t dataset, std::uint64_t count);
-
-/// The `count` variable-length strings of the chunked `dataset` of a file
-/// whose heap is read as stored (readsHeapAsStored), each up to its first
-/// NUL: read from the chunks and the heap, not converted by HDF5, which
-/// would copy each chunk out by the element size its layout declares.
-/// Nothing where storedStringLengthsFit refuses them, or for characters
-/// wider than a byte.
-std::optional<std::vector<std::string>> readChunkedStrings(hid_t dataset, std::uint64_t count);
 
 } // namespace lumf::hdf5

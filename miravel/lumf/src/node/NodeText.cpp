@@ -5,14 +5,12 @@
 #include "ReadOnlyRefusal.h"
 #include "TextTraits.h"
 #include "hdf5/ChunkedRead.h"
-#include "hdf5/GlobalHeapCheck.h"
 #include "hdf5/StoredStringLength.h"
 
 #include <algorithm>
 #include <ctime>
 #include <iomanip>
 #include <locale>
-#include <optional>
 #include <sstream>
 
 namespace lumf {
@@ -38,17 +36,8 @@ bool isUtf8Type(hid_t type)
 bool readVariableStrings(hid_t dataset, hid_t stored, std::vector<std::string>& texts)
 {
     const std::uint64_t count = detail::elementCount(dataset);
-    if (count == 0 || !detail::fitsStoredSize(dataset, count * sizeof(char*)))
-        return false;
-    // A file being changed may hold heap collections HDF5 has not written
-    // yet, whose texts only HDF5 can read.
-    if (hdf5::isChunked(dataset) && hdf5::readsHeapAsStored(dataset)) {
-        std::optional<std::vector<std::string>> read = hdf5::readChunkedStrings(dataset, count);
-        if (read)
-            texts = std::move(*read);
-        return read.has_value();
-    }
-    if (!hdf5::storedStringLengthsFit(dataset, count))
+    if (count == 0 || !detail::fitsStoredSize(dataset, count * sizeof(char*))
+        || !hdf5::storedStringLengthsFit(dataset, count))
         return false;
     const hid_t memory = detail::variableStringType(isUtf8Type(stored));
     std::vector<char*> pointers(count, nullptr);
