@@ -6,6 +6,7 @@
 
 #include <ov/base/NumberText.h>
 #include <ov/base/StringConversion.h>
+#include <ov/color/WavelengthGrid.h>
 
 #include <algorithm>
 #include <cmath>
@@ -106,6 +107,16 @@ ov::MatrixT<float, N, 1> readVector(
     return v;
 }
 
+/// Spectra are interpolated between neighbouring wavelengths: a repeated or
+/// descending one would be a step of zero or below.
+std::vector<float> readWavelengths(const Element* element)
+{
+    std::vector<float> wavelengths = readFloatVector(element);
+    if (!ov::isStrictlyAscending(wavelengths))
+        throw std::runtime_error("Wavelengths in XML do not strictly ascend");
+    return wavelengths;
+}
+
 ov::Spectrum readSpectrumPair(const Element* element, const char* inconsistency)
 {
     ov::Spectrum spectrum;
@@ -114,7 +125,7 @@ ov::Spectrum readSpectrumPair(const Element* element, const char* inconsistency)
     // Malformed input: a spectrum without one of its halves stays empty.
     if (!wavelengths || !values)
         return spectrum;
-    spectrum.wavelengths = readFloatVector(wavelengths);
+    spectrum.wavelengths = readWavelengths(wavelengths);
     spectrum.values = readFloatVector(values);
     if (spectrum.wavelengths.size() != spectrum.values.size())
         throw std::runtime_error(inconsistency);
@@ -219,7 +230,7 @@ ov::SpectrumArray readSpectralResponse(const Element* element)
     const std::vector<Element*> responses = children(element, L"response");
     if (!wavelengths || responses.empty())
         return result;
-    const std::vector<float> lambdas = readFloatVector(wavelengths);
+    const std::vector<float> lambdas = readWavelengths(wavelengths);
     result.wavelengths
         = Eigen::Map<const ov::VectorXf>(lambdas.data(), static_cast<Eigen::Index>(lambdas.size()));
     result.values = ov::RowMajorMatrixXf::Zero(
@@ -239,7 +250,7 @@ ov::SpectrumArray readSpectra(const Element* element, const std::wstring& childN
     const Element* wavelengths = child(element, L"wavelengths");
     if (!wavelengths)
         return result;
-    const std::vector<float> lambdas = readFloatVector(wavelengths);
+    const std::vector<float> lambdas = readWavelengths(wavelengths);
     const std::vector<Element*> items = children(element, childName.c_str());
     result.wavelengths
         = Eigen::Map<const ov::VectorXf>(lambdas.data(), static_cast<Eigen::Index>(lambdas.size()));
@@ -659,7 +670,7 @@ private:
             const Element* wavelengths = child(spectrum, L"wavelengths");
             const Element* values = child(spectrum, L"spectrum");
             if (wavelengths)
-                m_meta.lightSpectrum.wavelengths = readFloatVector(wavelengths);
+                m_meta.lightSpectrum.wavelengths = readWavelengths(wavelengths);
             if (values)
                 m_meta.lightSpectrum.values = readFloatVector(values);
             if (m_meta.lightSpectrum.wavelengths.size() != m_meta.lightSpectrum.values.size())

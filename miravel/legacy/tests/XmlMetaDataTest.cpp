@@ -120,6 +120,31 @@ TEST(XmlMetaData, SynthMapReadsTileIndicesRowByRow)
         std::runtime_error);
 }
 
+TEST(XmlMetaData, WavelengthsThatDoNotStrictlyAscendAreRefused)
+{
+    const std::string refusal = "Wavelengths in XML do not strictly ascend";
+    const struct {
+        const char* xml;
+        std::string error;
+    } cases[] = {
+        { "<r><lightspectrum><wavelengths>400 500 600</wavelengths>"
+          "<spectrum>1 2 3</spectrum></lightspectrum></r>",
+            "no error" },
+        { "<r><lightspectrum><wavelengths>400 500 500</wavelengths>"
+          "<spectrum>1 2 3</spectrum></lightspectrum></r>",
+            refusal },
+        { "<r><spectralresp><wavelengths>600 500</wavelengths>"
+          "<response channel='0'>1 2</response></spectralresp></r>",
+            refusal },
+        { "<r><spectra><wavelengths>400 400</wavelengths><spectrum>1 2</spectrum></spectra></r>",
+            refusal },
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.xml);
+        EXPECT_EQ(errorOf(entry.xml), entry.error);
+    }
+}
+
 struct CommaPoint : std::numpunct<char> {
     char do_decimal_point() const override { return ','; }
 };
