@@ -16,6 +16,7 @@
 #include "ColorSpecCache.h"
 #include "Hdf5FileClose.h"
 #include "LastFailureText.h"
+#include "hdf5/ObjectHeaderCheck.h"
 #include "node/GroupLinks.h"
 #include "node/NodeTreeReader.h"
 #include "resource/LumfLog.h"
@@ -360,8 +361,11 @@ void LumfFile::makeRoot(const std::string& name)
 {
     m_root.reset(new LumfRegularNode());
     m_root->attach(this, name);
-    // The root owns its group from here on, whatever the checks decide.
-    m_root->setGroupId(openRootGroup(m_fileId));
+    // The root owns its group from here on, whatever the checks decide. A
+    // damaged root header is refused before HDF5 loads it, since HDF5 could
+    // not shut down after loading it.
+    if (hdf5::rootHeaderIsSound(m_fileId))
+        m_root->setGroupId(openRootGroup(m_fileId));
     if (m_root->getGroupId() <= 0)
         throw lumf::MaterialFileErrorOf<std::runtime_error>(
             "File could not be opened" + describeRoot(m_path));

@@ -1,6 +1,9 @@
 #include "DatasetAccess.h"
 
+#include <lumf/MaterialFileError.h>
 #include <lumf/node/LumfBaseNode.h>
+
+#include "hdf5/ObjectHeaderCheck.h"
 
 #include "metadata/CheckedProduct.h"
 
@@ -25,6 +28,11 @@ H5O_type_t hardLinkTarget(hid_t group, const std::string& name)
         group, name);
     if (link.type != H5L_TYPE_HARD)
         return H5O_TYPE_UNKNOWN;
+    // Looked at before HDF5 loads the header, which a damaged one would
+    // leave HDF5 unable to shut down.
+    if (!hdf5::objectHeaderIsSound(group, link.u.address))
+        throw lumf::MaterialFileErrorOf<std::runtime_error>(
+            "Damaged object header" + hdf5::describeObject(group, name));
     H5O_info_t object {};
     hdf5::checkCall(
         H5Oget_info_by_name2(group, name.c_str(), &object, H5O_INFO_BASIC, hdf5::safeLinkAccess()),

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace lumf::hdf5 {
+
+/// The 32-bit lookup3 hash of `length` bytes (Bob Jenkins' hashlittle, in
+/// the public domain), started from `initialValue`. HDF5 stores it, started
+/// from 0, as the checksum of the metadata blocks of its newer formats.
+std::uint32_t lookup3Hash(
+    const unsigned char* bytes, std::size_t length, std::uint32_t initialValue = 0);
+
+} // namespace lumf::hdf5

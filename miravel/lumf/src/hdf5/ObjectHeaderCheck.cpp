@@ -1,0 +1,188 @@
+#include "ObjectHeaderCheck.h"
+
+#include "Hdf5Support.h"
+#include "Lookup3Hash.h"
+#include "StoredFile.h"
+
+#include <cstring>
+#include <optional>
+#include <set>
+#include <vector>
+
+namespace lumf::hdf5 {
+
+namespace {
+
+constexpr std::size_t checksumSize = 4;
+constexpr unsigned char continuationType = 0x10;
+
+// The flags of a header of the newer format.
+constexpr unsigned chunkSizeWidthBits = 0x03;
+constexpr unsigned tracksAttributeOrder = 0x04;
+constexpr unsigned storesAttributePhaseChange = 0x10;
+constexpr unsigned storesTimes = 0x20;
+
+/// Where a continuation message says the next chunk of a header lies.
+struct ChunkPlace {
+    std::uint64_t address = 0;
+    std::uint64_t length = 0;
+};
+
+std::optional<std::vector<unsigned char>> readBytes(
+    const StoredFile& file, std::uint64_t address, std::uint64_t count)
+{
+    // Checked before anything is allocated for it.
+    if (count > file.size)
+        return std::nullopt;
+    std::vector<unsigned char> bytes(count);
+    if (!file.read(address, count, bytes.data()))
+        return std::nullopt;
+    return bytes;
+}
+
+/// True when the last four bytes of `bytes` are the checksum of the others.
+bool checksumMatches(const std::vector<unsigned char>& bytes)
+{
+    const std::size_t covered = bytes.size() - checksumSize;
+    return lookup3Hash(bytes.data(), covered) == littleEndian(bytes.data() + covered, checksumSize);
+}
+
+/// Adds the continuation chunks that the messages of one chunk, `size`
+/// bytes at `messages`, name to `chunks`; false when a message runs past
+/// the chunk. Each message has a header of `messageHeaderSize` bytes (type,
+/// size, flags and perhaps its creation order); what is too small for one
+/// is the chunk's gap.
+bool collectContinuations(const StoredFile& file, const unsigned char* messages, std::size_t size,
+    std::size_t messageHeaderSize, std::vector<ChunkPlace>& chunks)
+{
+    for (std::size_t at = 0; size - at >= messageHeaderSize;) {
+        const unsigned char* message = messages + at;
+        const std::uint64_t dataSize = littleEndian(message + 1, 2);
+        if (dataSize > size - at - messageHeaderSize)
+            return false;
+        if (message[0] == continuationType) {
+            if (dataSize < file.addressSize + file.lengthSize)
+                return false;
+            const unsigned char* data = message + messageHeaderSize;
+            chunks.push_back({ littleEndian(data, file.addressSize),
+                littleEndian(data + file.addressSize, file.lengthSize) });
+        }
+        at += messageHeaderSize + static_cast<std::size_t>(dataSize);
+    }
+    return true;
+}
+
+/// True when every continuation chunk in `chunks`, and every one their
+/// messages name in turn, is stored with its signature and checksum. The
+/// chunks of one header never overlap, so together they fit in the file.
+bool continuationsAreSound(
+    const StoredFile& file, std::vector<ChunkPlace> chunks, std::size_t messageHeaderSize)
+{
+    constexpr std::size_t signatureSize = 4;
+    std::set<std::uint64_t> seen;
+    std::uint64_t total = 0;
+    while (!chunks.empty()) {
+        const ChunkPlace chunk = chunks.back();
+        chunks.pop_back();
+        if (!seen.insert(chunk.address).second || chunk.length < signatureSize + checksumSize
+            || chunk.length > file.size - total)
+            return false;
+        total += chunk.length;
+        const auto bytes = readBytes(file, chunk.address, chunk.length);
+        if (!bytes || std::memcmp(bytes->data(), "OCHK", signatureSize) != 0
+            || !checksumMatches(*bytes)
+            || !collectContinuations(file, bytes->data() + signatureSize,
+                bytes->size() - signatureSize - checksumSize, messageHeaderSize, chunks))
+            return false;
+    }
+    return true;
+}
+
+bool headerIsSound(const StoredFile& file, std::uint64_t address)
+{
+    unsigned char start[6] {};
+    if (!file.read(address, sizeof start, start))
+        return false;
+    if (std::memcmp(start, "OHDR", 4) != 0)
+        return start[0] == 1;
+    if (start[4] != 2)
+        return false;
+    const unsigned flags = start[5];
+    const std::size_t sizeWidth = std::size_t(1) << (flags & chunkSizeWidthBits);
+    const std::size_t prefixSize = sizeof start + (flags & storesTimes ? 16 : 0)
+        + (flags & storesAttributePhaseChange ? 4 : 0) + sizeWidth;
+    unsigned char prefix[6 + 16 + 4 + 8] {};
+    if (!file.read(address, prefixSize, prefix))
+        return false;
+    const std::uint64_t chunkSize = littleEndian(prefix + prefixSize - sizeWidth, sizeWidth);
+    if (chunkSize > file.size)
+        return false;
+    const auto bytes = readBytes(file, address, prefixSize + chunkSize + checksumSize);
+    const std::size_t messageHeaderSize = flags & tracksAttributeOrder ? 6 : 4;
+    std::vector<ChunkPlace> chunks;
+    return bytes && checksumMatches(*bytes)
+        && collectContinuations(file, bytes->data() + prefixSize,
+            static_cast<std::size_t>(chunkSize), messageHeaderSize, chunks)
+        && continuationsAreSound(file, std::move(chunks), messageHeaderSize);
+}
+
+/// headerIsSound, looked at once per file and address.
+bool rememberedVerdict(const StoredFile& file, std::uint64_t address)
+{
+    thread_local AddressMemo<bool> verdicts;
+    return verdicts.find(file, address, [&] { return headerIsSound(file, address); });
+}
+
+/// The address of the root group's header, as the superblock stores it:
+/// after the fixed fields and three addresses in versions 2 and 3, in the
+/// root's symbol table entry after four addresses and the entry's name
+/// offset in versions 0 and 1.
+std::optional<std::uint64_t> rootAddress(const StoredFile& file)
+{
+    constexpr std::size_t versionAt = 8;
+    unsigned char version = 0;
+    if (!file.read(versionAt, 1, &version))
+        return std::nullopt;
+    const std::size_t addressSize = file.addressSize;
+    const std::uint64_t at = version >= 2 ? 12 + 3 * addressSize
+        : version == 1                    ? 28 + 5 * addressSize
+                                          : 24 + 5 * addressSize;
+    unsigned char stored[8] {};
+    if (!file.read(at, addressSize, stored))
+        return std::nullopt;
+    return littleEndian(stored, addressSize);
+}
+
+/// The file of `location` when its headers are to be checked; null when
+/// they are taken as they are. `readable` turns false when the file
+/// cannot be read at all.
+const StoredFile* fileToCheck(hid_t location, bool& readable)
+{
+    const StoredFile* file = storedFileOf(location);
+    readable = file != nullptr;
+    // Wider addresses than HDF5 itself can take are left to HDF5.
+    return file && file->readOnly && file->addressSize <= 8 ? file : nullptr;
+}
+
+} // namespace
+
+bool objectHeaderIsSound(hid_t location, haddr_t address)
+{
+    QuietErrors quiet;
+    bool readable = false;
+    const StoredFile* file = fileToCheck(location, readable);
+    return file ? rememberedVerdict(*file, address) : readable;
+}
+
+bool rootHeaderIsSound(hid_t file)
+{
+    QuietErrors quiet;
+    bool readable = false;
+    const StoredFile* stored = fileToCheck(file, readable);
+    if (!stored)
+        return readable;
+    const std::optional<std::uint64_t> root = rootAddress(*stored);
+    return root && rememberedVerdict(*stored, *root);
+}
+
+} // namespace lumf::hdf5

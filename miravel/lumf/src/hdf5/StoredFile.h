@@ -1,0 +1,66 @@
+#pragma once
+
+#include <hdf5.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+
+// HDF5 1.10 trusts some of the metadata it loads far enough to read out of
+// bounds, or to leave itself unable to shut down. The checks that guard it
+// look at the file's bytes as stored, through the file's own descriptor or
+// image, before HDF5 loads them.
+
+namespace lumf::hdf5 {
+
+/// The bytes of one file as stored. Only a file opened read-only is
+/// described: a file open for writing may hold metadata HDF5 has not
+/// written yet, and what HDF5 made itself needs no look.
+struct StoredFile {
+    hid_t id = H5I_INVALID_HID;
+    /// False for a writable file, whose bytes are not read.
+    bool readOnly = false;
+    int descriptor = -1;
+    const unsigned char* image = nullptr;
+    std::uint64_t size = 0;
+    /// Where HDF5's addresses start: after the user block.
+    std::uint64_t base = 0;
+    std::size_t addressSize = 0;
+    std::size_t lengthSize = 0;
+
+    /// Copies `count` bytes from the HDF5 address `address` into `target`;
+    /// false when they do not all lie within the file or cannot be read.
+    bool read(std::uint64_t address, std::uint64_t count, unsigned char* target) const;
+};
+
+/// The file of `object`, described once per opening (HDF5 hands out a file's
+/// identifier once and never again); null when it cannot be described.
+const StoredFile* storedFileOf(hid_t object);
+
+/// What a check worked out for the addresses of one file, forgotten when
+/// it is asked about another file. Meant as one per thread.
+template <typename Value> class AddressMemo {
+public:
+    /// The value for `address` of `file`: `compute()` the first time.
+    template <typename Compute>
+    const Value& find(const StoredFile& file, std::uint64_t address, Compute compute)
+    {
+        if (m_file != file.id) {
+            m_values.clear();
+            m_file = file.id;
+        }
+        auto found = m_values.find(address);
+        if (found == m_values.end())
+            found = m_values.emplace(address, compute()).first;
+        return found->second;
+    }
+
+private:
+    hid_t m_file = H5I_INVALID_HID;
+    std::map<std::uint64_t, Value> m_values;
+};
+
+/// The unsigned little-endian number of `count` (at most 8) bytes.
+std::uint64_t littleEndian(const unsigned char* bytes, std::size_t count);
+
+} // namespace lumf::hdf5

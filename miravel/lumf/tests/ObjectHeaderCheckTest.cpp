@@ -1,0 +1,272 @@
+#include "ChangeInChild.h"
+#include "CoreFixtures.h"
+
+#include "hdf5/Hdf5Support.h"
+#include "hdf5/Lookup3Hash.h"
+#include "hdf5/ObjectHeaderCheck.h"
+#include "node/DatasetAccess.h"
+
+#include <lumf/LastFailure.h>
+#include <lumf/LumfFile.h>
+#include <lumf/MaterialFileError.h>
+#include <lumf/node/LumfBaseNode.h>
+
+#include <hdf5.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// HDF5's own lookup3, exported by the library the project links: an oracle
+// for every length of input.
+extern "C" std::uint32_t H5_checksum_lookup3(const void* key, std::size_t length, std::uint32_t);
+
+namespace {
+
+using lumf::LumfFile;
+using lumf::hdf5::Handle;
+using MIRAVEL::utils::test::fileBytes;
+using MIRAVEL::utils::test::ScratchFolder;
+using MIRAVEL::utils::test::writeFileBytes;
+
+const char* const regularKey = "com.orvane.Regular";
+
+/// Writes a material file as the project does, in the 1.8 format: the
+/// groups "child" (holding the group "inner" and the dataset "values") and
+/// "crowded", whose long attributes, added after the file went on, make its
+/// header go on in a continuation chunk.
+void writeMaterial(const std::filesystem::path& path)
+{
+    LumfFile file(path.string(), true, false, false);
+    ASSERT_TRUE(file.isOpen());
+    lumf::LumfBaseNode* child = file.getRootNode()->createChild("child", regularKey, false);
+    ASSERT_NE(child, nullptr);
+    ASSERT_NE(child->createChild("inner", regularKey, false), nullptr);
+    const hsize_t count = 4;
+    const Handle space(H5Screate_simple(1, &count, nullptr), H5Sclose);
+    const Handle values(H5Dcreate2(child->getGroupId(), "values", H5T_NATIVE_INT32, space.get(),
+                            H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT),
+        H5Dclose);
+    const std::int32_t written[count] = { 1, 2, 3, 4 };
+    ASSERT_GE(H5Dwrite(values.get(), H5T_NATIVE_INT32, H5S_ALL, H5S_ALL, H5P_DEFAULT, written), 0);
+    const lumf::LumfBaseNode* crowded
+        = file.getRootNode()->createChild("crowded", regularKey, false);
+    ASSERT_NE(crowded, nullptr);
+    const hsize_t noteLength = 64;
+    const Handle noteSpace(H5Screate_simple(1, &noteLength, nullptr), H5Sclose);
+    const std::vector<std::uint8_t> note(noteLength, 7);
+    for (int i = 0; i < 6; ++i) {
+        const std::string name = "note" + std::to_string(i);
+        const Handle attribute(H5Acreate2(crowded->getGroupId(), name.c_str(), H5T_NATIVE_UINT8,
+                                   noteSpace.get(), H5P_DEFAULT, H5P_DEFAULT),
+            H5Aclose);
+        ASSERT_GE(H5Awrite(attribute.get(), H5T_NATIVE_UINT8, note.data()), 0);
+    }
+    ASSERT_TRUE(file.close());
+}
+
+/// The HDF5 address of the header of the object at `path` of the file.
+std::uint64_t headerAddress(const std::filesystem::path& file, const char* path)
+{
+    const Handle opened(H5Fopen(file.c_str(), H5F_ACC_RDONLY, H5P_DEFAULT), H5Fclose);
+    H5O_info_t info {};
+    if (!opened || H5Oget_info_by_name2(opened.get(), path, &info, H5O_INFO_BASIC, H5P_DEFAULT) < 0)
+        return 0;
+    return info.addr;
+}
+
+/// One damage to a written file: a byte changed in the header of one
+/// object, in its first chunk or in a continuation chunk.
+struct Damage {
+    const char* title;
+    /// The damaged object.
+    const char* object;
+    /// Bytes at or after the start of the object's header whose first one
+    /// the damage changes: a name its messages hold, or its signature, in
+    /// which case the byte 8 further on (in its times) is changed instead.
+    const char* marker;
+    /// The group whose hard link `name` leads to the damaged object; none
+    /// for the root.
+    const char* group;
+    const char* name;
+};
+
+// The root keeps its links in a continuation chunk named by another one;
+// "crowded" its last attributes in a continuation chunk.
+const Damage damages[] = {
+    { "root header", "/", "OHDR", nullptr, nullptr },
+    { "root continuation", "/", "crowded", nullptr, nullptr },
+    { "child group header", "/child", "inner", "/", "child" },
+    { "dataset header", "/child/values", "OHDR", "/child", "values" },
+    { "group continuation", "/crowded", "note5", "/", "crowded" },
+};
+
+/// Writes the material at `path` with `damage` made; false when the
+/// damaged bytes cannot be found.
+bool writeDamaged(const std::filesystem::path& path, const Damage& damage)
+{
+    writeMaterial(path);
+    const std::uint64_t address = headerAddress(path, damage.object);
+    std::string bytes = fileBytes(path);
+    const std::string marker = damage.marker;
+    const std::size_t at = address == 0 ? std::string::npos : bytes.find(marker, address);
+    if (at == std::string::npos)
+        return false;
+    const std::size_t changed = marker == "OHDR" ? at + 8 : at;
+    bytes[changed] = static_cast<char>(bytes[changed] ^ 0x20);
+    writeFileBytes(path, bytes);
+    return true;
+}
+
+/// Makes what `damage` damaged be looked at as the material loading does:
+/// the file opened, from its path and from its bytes in memory, or the
+/// object reached through its link. True when it is refused as damaged.
+bool isRefused(const std::filesystem::path& path, const Damage& damage)
+{
+    if (!damage.group) {
+        const auto refused = [](const LumfFile& file) {
+            return !file.isOpen()
+                && lumf::getLastFailure().find("File could not be opened") != std::string::npos;
+        };
+        const std::string bytes = fileBytes(path);
+        return refused(LumfFile(path.string(), false, true, true))
+            && refused(LumfFile(bytes.data(), bytes.size(), true));
+    }
+    const Handle file(H5Fopen(path.c_str(), H5F_ACC_RDONLY, H5P_DEFAULT), H5Fclose);
+    const Handle group(H5Gopen2(file.get(), damage.group, H5P_DEFAULT), H5Gclose);
+    if (!group)
+        return false;
+    try {
+        lumf::detail::hardLinkTarget(group.get(), damage.name);
+    } catch (const lumf::MaterialFileError& error) {
+        return std::string(error.what()).find("Damaged object header") != std::string::npos;
+    }
+    return false;
+}
+
+} // namespace
+
+TEST(Lookup3Hash, GivesThePublishedValues)
+{
+    struct Case {
+        const char* text;
+        std::uint32_t initialValue;
+        std::uint32_t expected;
+    };
+    const Case cases[] = {
+        { "", 0, 0xdeadbeef },
+        { "", 0xdeadbeef, 0xbd5b7dde },
+        { "Four score and seven years ago", 0, 0x17770551 },
+        { "Four score and seven years ago", 1, 0xcd628161 },
+    };
+    for (const Case& c : cases) {
+        const std::string text = c.text;
+        EXPECT_EQ(lumf::hdf5::lookup3Hash(reinterpret_cast<const unsigned char*>(text.data()),
+                      text.size(), c.initialValue),
+            c.expected)
+            << '"' << c.text << "\" from " << c.initialValue;
+    }
+}
+
+TEST(Lookup3Hash, AgreesWithHdf5AtEveryLengthOfTheLastBlock)
+{
+    std::vector<unsigned char> bytes(50);
+    std::uint32_t state = 2024;
+    for (unsigned char& byte : bytes) {
+        state = state * 1664525u + 1013904223u;
+        byte = static_cast<unsigned char>(state >> 24);
+    }
+    for (std::size_t length = 0; length <= bytes.size(); ++length) {
+        for (const std::uint32_t initialValue : { 0u, 1u, 0x9e3779b9u }) {
+            EXPECT_EQ(lumf::hdf5::lookup3Hash(bytes.data(), length, initialValue),
+                H5_checksum_lookup3(bytes.data(), length, initialValue))
+                << length << " bytes from " << initialValue;
+        }
+    }
+}
+
+namespace {
+
+struct HeaderCount {
+    hid_t file;
+    int visited = 0;
+    int unsound = 0;
+};
+
+herr_t checkHeader(hid_t, const char*, const H5O_info_t* info, void* data)
+{
+    auto& count = *static_cast<HeaderCount*>(data);
+    ++count.visited;
+    if (!lumf::hdf5::objectHeaderIsSound(count.file, info->addr))
+        ++count.unsound;
+    return 0;
+}
+
+} // namespace
+
+TEST(ObjectHeaderCheck, PassesEveryHeaderOfUndamagedFiles)
+{
+    ScratchFolder scratch;
+    const auto written = scratch / "written.lumf";
+    writeMaterial(written);
+    const std::string bytes = fileBytes(written);
+    // The checks below look at checksums only where the file has them.
+    ASSERT_NE(bytes.find("OHDR"), std::string::npos);
+    ASSERT_NE(bytes.find("OCHK"), std::string::npos);
+    for (const std::filesystem::path& path : { written, lumf::test::coreFixture("tree.lumf"),
+             std::filesystem::path(LUMF_MATERIAL_FIXTURE) }) {
+        SCOPED_TRACE(path.filename().string());
+        const Handle file(H5Fopen(path.c_str(), H5F_ACC_RDONLY, H5P_DEFAULT), H5Fclose);
+        ASSERT_TRUE(file);
+        EXPECT_TRUE(lumf::hdf5::rootHeaderIsSound(file.get()));
+        HeaderCount count { file.get() };
+        ASSERT_GE(
+            H5Ovisit2(file.get(), H5_INDEX_NAME, H5_ITER_INC, checkHeader, &count, H5O_INFO_BASIC),
+            0);
+        EXPECT_GT(count.visited, 3);
+        EXPECT_EQ(count.unsound, 0);
+    }
+}
+
+TEST(ObjectHeaderCheck, RefusesEachDamagedHeader)
+{
+    ScratchFolder scratch;
+    for (const Damage& damage : damages) {
+        SCOPED_TRACE(damage.title);
+        const auto path = scratch / (std::string(damage.title) + ".lumf");
+        ASSERT_TRUE(writeDamaged(path, damage));
+        EXPECT_TRUE(isRefused(path, damage));
+    }
+}
+
+// HDF5 that has loaded a damaged header cannot shut down: it says so at the
+// end of the program, when an error printer is set, as the project's is.
+TEST(ObjectHeaderCheck, HDF5ShutsDownCleanlyAfterADamagedHeaderIsRefused)
+{
+    ScratchFolder scratch;
+    for (const Damage& damage : damages) {
+        SCOPED_TRACE(damage.title);
+        const auto path = scratch / (std::string(damage.title) + ".lumf");
+        const auto errors = scratch / (std::string(damage.title) + ".stderr");
+        ASSERT_TRUE(writeDamaged(path, damage));
+        const int report = lumf::test::reportOfChild([&](std::string&) {
+            const int output = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (output < 0 || ::dup2(output, STDERR_FILENO) < 0)
+                return 2;
+            ::close(output);
+            {
+                const lumf::hdf5::QuietErrors installsThePrinter;
+            }
+            return isRefused(path, damage) ? 0 : 1;
+        });
+        EXPECT_EQ(report, 0);
+        const std::string printed = fileBytes(errors);
+        EXPECT_EQ(printed.find("infinite loop closing library"), std::string::npos) << printed;
+    }
+}
