@@ -48,13 +48,16 @@ void writeMaterial(const std::filesystem::path& path)
     lumf::LumfBaseNode* child = file.getRootNode()->createChild("child", regularKey, false);
     ASSERT_NE(child, nullptr);
     ASSERT_NE(child->createChild("inner", regularKey, false), nullptr);
-    const hsize_t count = 4;
-    const Handle space(H5Screate_simple(1, &count, nullptr), H5Sclose);
-    const Handle values(H5Dcreate2(child->getGroupId(), "values", H5T_NATIVE_INT32, space.get(),
-                            H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT),
-        H5Dclose);
-    const std::int32_t written[count] = { 1, 2, 3, 4 };
-    ASSERT_GE(H5Dwrite(values.get(), H5T_NATIVE_INT32, H5S_ALL, H5S_ALL, H5P_DEFAULT, written), 0);
+    {
+        const hsize_t count = 4;
+        const Handle space(H5Screate_simple(1, &count, nullptr), H5Sclose);
+        const Handle values(H5Dcreate2(child->getGroupId(), "values", H5T_NATIVE_INT32, space.get(),
+                                H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT),
+            H5Dclose);
+        const std::int32_t written[count] = { 1, 2, 3, 4 };
+        ASSERT_GE(
+            H5Dwrite(values.get(), H5T_NATIVE_INT32, H5S_ALL, H5S_ALL, H5P_DEFAULT, written), 0);
+    }
     const lumf::LumfBaseNode* crowded
         = file.getRootNode()->createChild("crowded", regularKey, false);
     ASSERT_NE(crowded, nullptr);
@@ -69,6 +72,22 @@ void writeMaterial(const std::filesystem::path& path)
         ASSERT_GE(H5Awrite(attribute.get(), H5T_NATIVE_UINT8, note.data()), 0);
     }
     ASSERT_TRUE(file.close());
+}
+
+/// Writes a file the way HDF5 does by default, in its earliest format, but
+/// after a user block of 512 bytes; its root, which tracks the order of its
+/// attributes, has a header of the newer format all the same.
+void writeWithUserBlock(const std::filesystem::path& path)
+{
+    const Handle creation(H5Pcreate(H5P_FILE_CREATE), H5Pclose);
+    ASSERT_GE(H5Pset_userblock(creation.get(), 512), 0);
+    ASSERT_GE(H5Pset_attr_creation_order(creation.get(), H5P_CRT_ORDER_TRACKED), 0);
+    const Handle file(
+        H5Fcreate(path.c_str(), H5F_ACC_TRUNC, creation.get(), H5P_DEFAULT), H5Fclose);
+    const Handle group(
+        H5Gcreate2(file.get(), "g", H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT), H5Gclose);
+    const Handle inner(
+        H5Gcreate2(group.get(), "inner", H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT), H5Gclose);
 }
 
 /// The HDF5 address of the header of the object at `path` of the file.
@@ -215,13 +234,15 @@ TEST(ObjectHeaderCheck, PassesEveryHeaderOfUndamagedFiles)
     ScratchFolder scratch;
     const auto written = scratch / "written.lumf";
     writeMaterial(written);
-    const std::string bytes = fileBytes(written);
-    // The checks below look at checksums only where the file has them.
-    ASSERT_NE(bytes.find("OHDR"), std::string::npos);
-    ASSERT_NE(bytes.find("OCHK"), std::string::npos);
-    for (const std::filesystem::path& path : { written, lumf::test::coreFixture("tree.lumf"),
-             std::filesystem::path(LUMF_MATERIAL_FIXTURE) }) {
+    // The continuation chunks of the written file are looked at too.
+    ASSERT_NE(fileBytes(written).find("OCHK"), std::string::npos);
+    const auto userBlock = scratch / "user-block.h5";
+    writeWithUserBlock(userBlock);
+    for (const std::filesystem::path& path : { written, userBlock,
+             lumf::test::coreFixture("tree.lumf"), std::filesystem::path(LUMF_MATERIAL_FIXTURE) }) {
         SCOPED_TRACE(path.filename().string());
+        // Headers of the newer format, which have checksums.
+        ASSERT_NE(fileBytes(path).find("OHDR"), std::string::npos);
         const Handle file(H5Fopen(path.c_str(), H5F_ACC_RDONLY, H5P_DEFAULT), H5Fclose);
         ASSERT_TRUE(file);
         EXPECT_TRUE(lumf::hdf5::rootHeaderIsSound(file.get()));
@@ -229,7 +250,7 @@ TEST(ObjectHeaderCheck, PassesEveryHeaderOfUndamagedFiles)
         ASSERT_GE(
             H5Ovisit2(file.get(), H5_INDEX_NAME, H5_ITER_INC, checkHeader, &count, H5O_INFO_BASIC),
             0);
-        EXPECT_GT(count.visited, 3);
+        EXPECT_GE(count.visited, 3);
         EXPECT_EQ(count.unsound, 0);
     }
 }
