@@ -169,6 +169,21 @@ bool isRefused(const std::filesystem::path& path, const Damage& damage)
     return false;
 }
 
+/// Opens the file read-only as the material loading does, lazily and whole,
+/// and looks the damaged object up by its path; whatever that finds, HDF5
+/// must not have loaded the damaged header.
+void readAsTheLoadingDoes(const std::filesystem::path& path, const Damage& damage)
+{
+    for (const bool lazy : { true, false }) {
+        const LumfFile file(path.string(), false, true, lazy);
+        try {
+            if (file.isOpen())
+                file.getNodeByPath(damage.object);
+        } catch (const lumf::MaterialFileError&) {
+        }
+    }
+}
+
 } // namespace
 
 TEST(Lookup3Hash, GivesThePublishedValues)
@@ -284,6 +299,7 @@ TEST(ObjectHeaderCheck, HDF5ShutsDownCleanlyAfterADamagedHeaderIsRefused)
             {
                 const lumf::hdf5::QuietErrors installsThePrinter;
             }
+            readAsTheLoadingDoes(path, damage);
             return isRefused(path, damage) ? 0 : 1;
         });
         EXPECT_EQ(report, 0);

@@ -1,5 +1,7 @@
 #include "GroupLinks.h"
 
+#include "hdf5/ObjectHeaderCheck.h"
+
 #include <exception>
 
 namespace lumf::detail {
@@ -18,7 +20,8 @@ herr_t visitLink(hid_t group, const char* name, const H5L_info_t* link, void* da
     if (link->type != H5L_TYPE_HARD)
         return 0;
     H5O_info_t object {};
-    if (H5Oget_info_by_name2(group, name, &object, H5O_INFO_BASIC, hdf5::safeLinkAccess()) < 0)
+    if (!hdf5::objectHeaderIsSound(group, link->u.address)
+        || H5Oget_info_by_name2(group, name, &object, H5O_INFO_BASIC, hdf5::safeLinkAccess()) < 0)
         return walk.unreadable == UnreadableLinks::fail ? -1 : 0;
     if (object.type != H5O_TYPE_GROUP)
         return 0;
@@ -97,8 +100,9 @@ bool listLinkKinds(hid_t group, hsize_t maxLinks, std::vector<LinkKind>& links)
         // A hard link of this group leads to no other file: the refusal of
         // external links has nothing to refuse here.
         H5O_info_t object {};
-        if (H5Oget_info_by_name2(group, link.name.c_str(), &object, H5O_INFO_BASIC, H5P_DEFAULT)
-            < 0)
+        if (!hdf5::objectHeaderIsSound(group, link.address)
+            || H5Oget_info_by_name2(group, link.name.c_str(), &object, H5O_INFO_BASIC, H5P_DEFAULT)
+                < 0)
             return false;
         link.kind = object.type;
         link.referenceCount = object.rc;

@@ -4,6 +4,7 @@
 
 #include "DatasetAccess.h"
 #include "NodeChildren.h"
+#include "hdf5/ObjectHeaderCheck.h"
 
 #include <optional>
 
@@ -23,7 +24,8 @@ herr_t visitDatasetLink(hid_t group, const char* name, const H5L_info_t* link, v
     if (link->type != H5L_TYPE_HARD)
         return 0;
     H5O_info_t object {};
-    if (H5Oget_info_by_name2(group, name, &object, H5O_INFO_BASIC, hdf5::safeLinkAccess()) < 0)
+    if (!hdf5::objectHeaderIsSound(group, link->u.address)
+        || H5Oget_info_by_name2(group, name, &object, H5O_INFO_BASIC, hdf5::safeLinkAccess()) < 0)
         return -1;
     if (object.type != H5O_TYPE_DATASET)
         return 0;
