@@ -46,9 +46,8 @@ class ColorSpecCacheEntry;
 /// programs that would write it (utils/FileReadLock.h) until it is closed:
 /// its opening waits as long for a program that has the file open for
 /// writing, and then fails with that reason. The object owns the HDF5 file,
-/// its property lists and the root node
-/// (and through it the tree), and shares the cached entries. Not copyable;
-/// one thread at a time.
+/// its property lists and the root node (and through it the tree), and
+/// shares the cached entries. Not copyable; one thread at a time.
 class LumfFile final {
 public:
     /// Base of every cached colour specification (kept here for callers).

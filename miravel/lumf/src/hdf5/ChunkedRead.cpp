@@ -40,20 +40,32 @@ struct ChunkLayout {
     hsize_t fileSize = 0;
 };
 
-std::optional<ChunkLayout> readLayout(hid_t dataset, hid_t creation, std::size_t elementSize)
+/// The extents of a dataset of simple dataspace; nothing otherwise, which no
+/// chunked dataset has.
+std::vector<hsize_t> extentsOf(hid_t dataset)
 {
-    ChunkLayout layout;
     const Handle space(H5Dget_space(dataset), H5Sclose);
     const int rank = space ? H5Sget_simple_extent_ndims(space.get()) : -1;
     if (rank < 1 || rank > H5S_MAX_RANK)
+        return {};
+    std::vector<hsize_t> extents(static_cast<std::size_t>(rank));
+    if (H5Sget_simple_extent_dims(space.get(), extents.data(), nullptr) != rank)
+        return {};
+    return extents;
+}
+
+std::optional<ChunkLayout> readLayout(hid_t dataset, hid_t creation, std::size_t elementSize)
+{
+    ChunkLayout layout;
+    layout.extents = extentsOf(dataset);
+    const int rank = int(layout.extents.size());
+    if (rank == 0)
         return std::nullopt;
-    layout.extents.resize(std::size_t(rank));
     layout.chunk.resize(std::size_t(rank));
     unsigned options = 0;
     // Partial edge chunks stored unfiltered carry no sign of it in their
     // filter mask; this program's writers never ask for them.
-    if (H5Sget_simple_extent_dims(space.get(), layout.extents.data(), nullptr) != rank
-        || H5Pget_chunk(creation, rank, layout.chunk.data()) != rank
+    if (H5Pget_chunk(creation, rank, layout.chunk.data()) != rank
         || H5Pget_chunk_opts(creation, &options) < 0 || options != 0)
         return std::nullopt;
     const std::optional<std::uint64_t> chunkElements = detail::checkedProduct(layout.chunk);
@@ -456,20 +468,6 @@ bool readChunks(hid_t dataset, std::size_t storedElementSize, const Conversion& 
     return true;
 }
 
-/// The extents of a dataset of simple dataspace; nothing otherwise, which no
-/// chunked dataset has.
-std::vector<hsize_t> extentsOf(hid_t dataset)
-{
-    const Handle space(H5Dget_space(dataset), H5Sclose);
-    const int rank = space ? H5Sget_simple_extent_ndims(space.get()) : -1;
-    if (rank < 1 || rank > H5S_MAX_RANK)
-        return {};
-    std::vector<hsize_t> extents(static_cast<std::size_t>(rank));
-    if (H5Sget_simple_extent_dims(space.get(), extents.data(), nullptr) != rank)
-        return {};
-    return extents;
-}
-
 } // namespace
 
 ElementSelection wholeDataset(const std::vector<hsize_t>& extents)
@@ -502,8 +500,10 @@ bool readChunked(hid_t dataset, hid_t memoryType, const ElementSelection& select
     return readChunks(dataset, storedSize, conversion, selection, buffer);
 }
 
-bool readWholeChunked(hid_t dataset, hid_t memoryType, void* buffer)
+bool readWholeDataset(hid_t dataset, hid_t memoryType, void* buffer)
 {
+    if (!isChunked(dataset))
+        return H5Dread(dataset, memoryType, H5S_ALL, H5S_ALL, H5P_DEFAULT, buffer) >= 0;
     return readChunked(dataset, memoryType, wholeDataset(extentsOf(dataset)), buffer);
 }
 

@@ -38,8 +38,10 @@ bool isChunked(hid_t dataset);
 /// written while many are (see chunksReadable).
 bool readChunked(hid_t dataset, hid_t memoryType, const ElementSelection& selection, void* buffer);
 
-/// readChunked of the whole dataset.
-bool readWholeChunked(hid_t dataset, hid_t memoryType, void* buffer);
+/// Reads every element of `dataset` into `buffer`, converted into
+/// `memoryType`: chunked data through readChunked, other layouts through
+/// HDF5's own read.
+bool readWholeDataset(hid_t dataset, hid_t memoryType, void* buffer);
 
 /// Reads the whole chunked `dataset` as readChunked does, but copies each
 /// element's stored bytes as they are, `storedElementSize` of them, for data

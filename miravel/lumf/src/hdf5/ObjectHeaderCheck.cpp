@@ -174,6 +174,14 @@ bool objectHeaderIsSound(hid_t location, haddr_t address)
     return file ? rememberedVerdict(*file, address) : readable;
 }
 
+herr_t soundObjectInfo(
+    hid_t group, const char* name, haddr_t address, H5O_info_t& info, hid_t linkAccess)
+{
+    if (!objectHeaderIsSound(group, address))
+        return -1;
+    return H5Oget_info_by_name2(group, name, &info, H5O_INFO_BASIC, linkAccess);
+}
+
 bool rootHeaderIsSound(hid_t file)
 {
     QuietErrors quiet;

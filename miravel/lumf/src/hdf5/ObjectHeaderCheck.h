@@ -19,6 +19,13 @@ namespace lumf::hdf5 {
 /// as they are. False when the file cannot be read.
 bool objectHeaderIsSound(hid_t location, haddr_t address);
 
+/// H5Oget_info_by_name2 (basic information) of the object that the hard
+/// link `name` of `group` leads to, whose address `address` the link's own
+/// information gives, once objectHeaderIsSound says HDF5 may load its
+/// header; negative otherwise, as for a failed query.
+herr_t soundObjectInfo(
+    hid_t group, const char* name, haddr_t address, H5O_info_t& info, hid_t linkAccess);
+
 /// objectHeaderIsSound for the root group of the open file `file`, at the
 /// address its superblock gives.
 bool rootHeaderIsSound(hid_t file);

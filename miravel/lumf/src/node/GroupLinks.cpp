@@ -20,8 +20,7 @@ herr_t visitLink(hid_t group, const char* name, const H5L_info_t* link, void* da
     if (link->type != H5L_TYPE_HARD)
         return 0;
     H5O_info_t object {};
-    if (!hdf5::objectHeaderIsSound(group, link->u.address)
-        || H5Oget_info_by_name2(group, name, &object, H5O_INFO_BASIC, hdf5::safeLinkAccess()) < 0)
+    if (hdf5::soundObjectInfo(group, name, link->u.address, object, hdf5::safeLinkAccess()) < 0)
         return walk.unreadable == UnreadableLinks::fail ? -1 : 0;
     if (object.type != H5O_TYPE_GROUP)
         return 0;
@@ -100,9 +99,7 @@ bool listLinkKinds(hid_t group, hsize_t maxLinks, std::vector<LinkKind>& links)
         // A hard link of this group leads to no other file: the refusal of
         // external links has nothing to refuse here.
         H5O_info_t object {};
-        if (!hdf5::objectHeaderIsSound(group, link.address)
-            || H5Oget_info_by_name2(group, link.name.c_str(), &object, H5O_INFO_BASIC, H5P_DEFAULT)
-                < 0)
+        if (hdf5::soundObjectInfo(group, link.name.c_str(), link.address, object, H5P_DEFAULT) < 0)
             return false;
         link.kind = object.type;
         link.referenceCount = object.rc;

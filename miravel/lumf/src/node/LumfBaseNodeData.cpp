@@ -78,9 +78,7 @@ bool LumfBaseNode::readData(
     const detail::Handle stored(H5Dget_type(dataset.get()), H5Tclose);
     if (!stored || !detail::storedTypeFits(stored.get(), memoryType))
         return false;
-    if (hdf5::isChunked(dataset.get()))
-        return hdf5::readWholeChunked(dataset.get(), memoryType, buffer);
-    return H5Dread(dataset.get(), memoryType, H5S_ALL, H5S_ALL, H5P_DEFAULT, buffer) >= 0;
+    return hdf5::readWholeDataset(dataset.get(), memoryType, buffer);
 }
 
 bool LumfBaseNode::readFloatData(const std::string& name, float* buffer, std::uint64_t count) const

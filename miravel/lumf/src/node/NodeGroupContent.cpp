@@ -24,8 +24,7 @@ herr_t visitDatasetLink(hid_t group, const char* name, const H5L_info_t* link, v
     if (link->type != H5L_TYPE_HARD)
         return 0;
     H5O_info_t object {};
-    if (!hdf5::objectHeaderIsSound(group, link->u.address)
-        || H5Oget_info_by_name2(group, name, &object, H5O_INFO_BASIC, hdf5::safeLinkAccess()) < 0)
+    if (hdf5::soundObjectInfo(group, name, link->u.address, object, hdf5::safeLinkAccess()) < 0)
         return -1;
     if (object.type != H5O_TYPE_DATASET)
         return 0;

@@ -139,10 +139,7 @@ bool LumfBaseNode::readDataset(
     if (!detail::fitsStoredSize(dataset.get(), rowCount * rowSize))
         return false;
     std::vector<unsigned char> rows(rowCount * rowSize);
-    const bool read = hdf5::isChunked(dataset.get())
-        ? hdf5::readWholeChunked(dataset.get(), memory.get(), rows.data())
-        : H5Dread(dataset.get(), memory.get(), H5S_ALL, H5S_ALL, H5P_DEFAULT, rows.data()) >= 0;
-    if (!read)
+    if (!hdf5::readWholeDataset(dataset.get(), memory.get(), rows.data()))
         return false;
     for (std::size_t index = 0; index < members.size(); ++index) {
         const std::size_t end = index + 1 < members.size() ? members[index + 1].offset : rowSize;

@@ -73,10 +73,7 @@ bool readFixedString(hid_t dataset, hid_t stored, std::string& text)
     const detail::Handle memory(H5Tcopy(stored), H5Tclose);
     std::string bytes(size, '\0');
     detail::QuietErrors quiet;
-    const bool read = hdf5::isChunked(dataset)
-        ? hdf5::readWholeChunked(dataset, memory.get(), bytes.data())
-        : H5Dread(dataset, memory.get(), H5S_ALL, H5S_ALL, H5P_DEFAULT, bytes.data()) >= 0;
-    if (!read)
+    if (!hdf5::readWholeDataset(dataset, memory.get(), bytes.data()))
         return false;
     text.assign(bytes.c_str());
     return true;

@@ -5,6 +5,8 @@
 
 #include <miravel/utils/Texture.h>
 
+#include <ov/color/WavelengthGrid.h>
+
 #include "StoredDataNames.h"
 #include "TypeKeys.h"
 
@@ -54,6 +56,14 @@ bool readValuesAsTexture(const LumfResourceNode& node, TextureList& textures)
     textures[0].resize({ 1, 1, 1, values.size() });
     std::copy(values.begin(), values.end(), textures[0].getData());
     return true;
+}
+
+/// The "Wavelengths" of `node`. Spectra are interpolated between
+/// neighbouring wavelengths, so a list that does not strictly ascend with
+/// finite values is no wavelength grid: it reads as none.
+bool readWavelengthGrid(const LumfBaseNode& node, std::vector<float>& out)
+{
+    return readArrayAttribute(node, kWavelengths, out) && ov::isStrictlyAscending(out);
 }
 
 } // namespace
@@ -249,7 +259,7 @@ bool LumfUniformNode::readSpectrum(
     if (!isSpectralColorResource())
         return false;
     const LumfColorSpecNode* colorSpec = getColorSpecNode(*this, false);
-    return colorSpec && readArrayAttribute(*colorSpec, kWavelengths, wavelengths)
+    return colorSpec && readWavelengthGrid(*colorSpec, wavelengths)
         && readArrayAttribute(*this, kData, values);
 }
 
@@ -384,13 +394,12 @@ bool LumfTrichromaticColorNode::isHalfPrecision() const
 bool LumfSpectrumNode::readSpectrum(
     std::vector<float>& wavelengths, std::vector<float>& values) const
 {
-    return readArrayAttribute(*this, kWavelengths, wavelengths)
-        && readArrayAttribute(*this, kData, values);
+    return readWavelengthGrid(*this, wavelengths) && readArrayAttribute(*this, kData, values);
 }
 
 bool LumfSpectrumNode::readWavelengths(std::vector<float>& out) const
 {
-    return readArrayAttribute(*this, kWavelengths, out);
+    return readWavelengthGrid(*this, out);
 }
 
 bool LumfSpectrumNode::isSpectral() const

@@ -22,7 +22,6 @@
 #include <ov/color/Spectrum.h>
 #include <ov/color/SpectrumArray.h>
 #include <ov/color/SpectrumResampler.h>
-#include <ov/color/WavelengthGrid.h>
 #include <ov/image/Image.h>
 
 #include <boost/make_shared.hpp>
@@ -82,8 +81,7 @@ ov::SpectrumArray collectReferenceSpectra(
     for (std::size_t index = 0; index < count; ++index) {
         const LumfResourceNode* resource = Resource::resolveResourceLocation(node, index);
         ov::Spectrum spectrum;
-        if (!resource || !resource->readSpectrum(spectrum.wavelengths, spectrum.values)
-            || !ov::isStrictlyAscending(spectrum.wavelengths))
+        if (!resource || !resource->readSpectrum(spectrum.wavelengths, spectrum.values))
             continue;
         const ov::Spectrum onGrid = ov::resampled(spectrum, wavelengths);
         if (static_cast<Eigen::Index>(onGrid.values.size()) != wavelengths.size())
@@ -152,11 +150,8 @@ bool Resource::initFromNode(
     ColorSpecPtr spectralSpec;
     if (parameterType == RepresentationParameterType::Color) {
         spec = ColorSpec::fromNode(resolveFirstResourceLocation(*node), false);
-        // Spectral data is interpolated between neighbouring wavelengths;
-        // a list that does not strictly ascend describes no spectra.
         std::vector<float> wavelengths;
-        if (!spec && getOperatorWavelengths(*node, wavelengths)
-            && ov::isStrictlyAscending(wavelengths))
+        if (!spec && getOperatorWavelengths(*node, wavelengths))
             spec = ColorSpec::fromSpectralWavelengthList(wavelengths, "spectral");
         if (spec && spec->isSpectral())
             spectralSpec = spec;

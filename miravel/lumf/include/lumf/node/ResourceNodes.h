@@ -62,6 +62,9 @@ class LumfResourceNode : public LumfRegularNode {
     virtual bool setTextureOrigin(ImageOrigin origin);
     /// Exactly three values into `out` (untouched otherwise).
     virtual bool readVec3(float out[3]) const;
+    /// The spectrum at its wavelengths, or the wavelengths alone; false where
+    /// the node holds none, or wavelengths that do not strictly ascend with
+    /// finite values, between which no spectrum can be interpolated.
     virtual bool readSpectrum(std::vector<float>& wavelengths, std::vector<float>& values) const;
     virtual bool readWavelengths(std::vector<float>& out) const;
     virtual bool isSpectral() const;

@@ -30,10 +30,10 @@ class ReplacementFile;
 /// file meanwhile, and exclusive while the file is changed in place, so that
 /// none reads or writes it; it waits for them the same time. A path with
 /// anything after a file's name, even a trailing slash, is refused as the
-/// system refuses it. A symbolic link in a sticky folder
-/// that everyone may write is followed only when it belongs to the user or
-/// to the folder's owner. The copy stays the writer's own until it has taken
-/// the file's place; then it gets the file's owner through its descriptor.
+/// system refuses it. A symbolic link in a sticky folder that everyone may
+/// write is followed only when it belongs to the user or to the folder's
+/// owner. The copy stays the writer's own until it has taken the file's
+/// place; then it gets the file's owner through its descriptor.
 /// Owns the lock, the copy or the backup; one thread.
 class FileChange final {
 public:
@@ -49,10 +49,9 @@ public:
     /// program has the file open for writing", or "... has the file open"
     /// where it only reads a file to be changed in place), when a link is
     /// not followed, when the path goes on after a file ("Not a directory"),
-    /// or when the file
-    /// can neither be copied with its identity nor backed up and written in
-    /// place, or its old content is to be kept and it is not writable. The
-    /// file is then as it was.
+    /// or when the file can neither be copied with its identity nor backed
+    /// up and written in place, or its old content is to be kept and it is
+    /// not writable. The file is then as it was.
     FileChange(const std::filesystem::path& path, Start start,
         std::chrono::milliseconds wait = defaultWait);
     /// Without a commit, restores the file.
