@@ -2,6 +2,7 @@
 
 #include "hdf5/ObjectHeaderCheck.h"
 
+#include <cstring>
 #include <exception>
 
 namespace lumf::detail {
@@ -20,11 +21,17 @@ herr_t visitLink(hid_t group, const char* name, const H5L_info_t* link, void* da
     if (link->type != H5L_TYPE_HARD)
         return 0;
     H5O_info_t object {};
-    if (hdf5::soundObjectInfo(group, name, link->u.address, object, hdf5::safeLinkAccess()) < 0)
-        return walk.unreadable == UnreadableLinks::fail ? -1 : 0;
-    if (object.type != H5O_TYPE_GROUP)
-        return 0;
     try {
+        switch (queryLinkedObject(group, name, link->u.address, object, hdf5::safeLinkAccess())) {
+        case LinkedObjectQuery::answered:
+            break;
+        case LinkedObjectQuery::failed:
+            return walk.unreadable == UnreadableLinks::fail ? -1 : 0;
+        case LinkedObjectQuery::nameLeadsElsewhere:
+            throw linkNameLeadsElsewhere(group, name);
+        }
+        if (object.type != H5O_TYPE_GROUP)
+            return 0;
         return (*walk.visit)(ChildGroupLink { name, object.rc, object.addr }) ? 0 : 1;
     } catch (...) {
         // Exceptions must not cross the library; they go on after the walk.
@@ -49,7 +56,41 @@ herr_t addLinkName(hid_t, const char* name, const H5L_info_t* link, void* data)
     return 0;
 }
 
+/// Whether `name` is one link name: HDF5 would take "a/b" for a path, whose
+/// walk loads the header of "a", and "." for the group itself.
+bool isSingleLinkName(const char* name)
+{
+    return *name && std::strcmp(name, ".") != 0 && !std::strchr(name, '/');
+}
+
+/// Whether looking `name` up in `group` finds a hard link to `address`.
+bool nameLeadsTo(hid_t group, const char* name, haddr_t address)
+{
+    if (!isSingleLinkName(name))
+        return false;
+    H5L_info_t found {};
+    return H5Lget_info(group, name, &found, H5P_DEFAULT) >= 0 && found.type == H5L_TYPE_HARD
+        && found.u.address == address;
+}
+
 } // namespace
+
+LinkedObjectQuery queryLinkedObject(
+    hid_t group, const char* name, haddr_t address, H5O_info_t& info, hid_t linkAccess)
+{
+    hdf5::QuietErrors quiet;
+    if (!nameLeadsTo(group, name, address))
+        return LinkedObjectQuery::nameLeadsElsewhere;
+    return hdf5::soundObjectInfo(group, name, address, info, linkAccess) < 0
+        ? LinkedObjectQuery::failed
+        : LinkedObjectQuery::answered;
+}
+
+MaterialFileErrorOf<std::runtime_error> linkNameLeadsElsewhere(hid_t group, const std::string& name)
+{
+    return MaterialFileErrorOf<std::runtime_error>("Damaged group: the link name \"" + name
+        + "\" does not name one link" + hdf5::describeObject(group));
+}
 
 hid_t openChildGroup(hid_t parent, const std::string& name)
 {
@@ -99,7 +140,8 @@ bool listLinkKinds(hid_t group, hsize_t maxLinks, std::vector<LinkKind>& links)
         // A hard link of this group leads to no other file: the refusal of
         // external links has nothing to refuse here.
         H5O_info_t object {};
-        if (hdf5::soundObjectInfo(group, link.name.c_str(), link.address, object, H5P_DEFAULT) < 0)
+        if (queryLinkedObject(group, link.name.c_str(), link.address, object, H5P_DEFAULT)
+            != LinkedObjectQuery::answered)
             return false;
         link.kind = object.type;
         link.referenceCount = object.rc;

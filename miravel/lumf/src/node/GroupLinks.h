@@ -2,9 +2,12 @@
 
 #include "hdf5/Hdf5Support.h"
 
+#include <lumf/MaterialFileError.h>
+
 #include <hdf5.h>
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -23,6 +26,31 @@ hid_t openChildGroup(hid_t parent, const std::string& name);
 /// it cheaper than opening by name. The caller closes it.
 hid_t openChildGroupAt(hid_t parent, haddr_t address);
 
+/// How the query of an object that a walk over links reached ended.
+enum class LinkedObjectQuery {
+    answered,
+    /// Its header is damaged, or HDF5's query failed.
+    failed,
+    /// The group is damaged: the link's name, looked up, leads elsewhere.
+    nameLeadsElsewhere,
+};
+
+/// The basic information (H5Oget_info_by_name2) of the object that the
+/// hard link `name` of `group` leads to, which a walk over the group's links
+/// reported at `address`. HDF5 is asked only once the header there is found
+/// sound (objectHeaderIsSound) and once a lookup of `name`, as every later
+/// query by that name makes it, finds this very link: HDF5 never writes two
+/// links of one name, nor a name that reads as a path or as the group
+/// itself, and in a group that has them a query by name could load another
+/// header than the one checked. No other object's header is loaded.
+LinkedObjectQuery queryLinkedObject(
+    hid_t group, const char* name, haddr_t address, H5O_info_t& info, hid_t linkAccess);
+
+/// The refusal of `group`, in which the link `name` leads elsewhere
+/// (LinkedObjectQuery::nameLeadsElsewhere).
+MaterialFileErrorOf<std::runtime_error> linkNameLeadsElsewhere(
+    hid_t group, const std::string& name);
+
 /// A hard link from a group to a child group.
 struct ChildGroupLink {
     const char* name;
@@ -37,7 +65,8 @@ enum class UnreadableLinks { skip, fail };
 /// `index`, until it returns false. One pass over the links, so a walk in
 /// name order stays linear also in large groups. With `UnreadableLinks::fail`
 /// a failing query throws std::runtime_error "HDF5 call failed"; so does a
-/// failing walk.
+/// failing walk. A link whose name leads elsewhere throws
+/// linkNameLeadsElsewhere either way.
 void visitChildGroups(hid_t group, H5_index_t index, UnreadableLinks unreadable,
     const std::function<bool(const ChildGroupLink&)>& visit);
 
@@ -52,8 +81,9 @@ struct LinkKind {
 
 /// Lists every link of `group` in name order with its kind; false (and
 /// `links` unspecified) when the group has more than `maxLinks` links or a
-/// query fails. A larger group costs one short walk over its first links,
-/// without asking about their objects.
+/// query fails or a link's name leads elsewhere (queryLinkedObject). A
+/// larger group costs one short walk over its first links, without asking
+/// about their objects.
 bool listLinkKinds(hid_t group, hsize_t maxLinks, std::vector<LinkKind>& links);
 
 /// Number of links of a group (throws "HDF5 call failed" on failure).

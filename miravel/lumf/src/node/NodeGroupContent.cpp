@@ -3,9 +3,10 @@
 #include <lumf/LumfFile.h>
 
 #include "DatasetAccess.h"
+#include "GroupLinks.h"
 #include "NodeChildren.h"
-#include "hdf5/ObjectHeaderCheck.h"
 
+#include <exception>
 #include <optional>
 
 namespace lumf {
@@ -15,6 +16,7 @@ namespace {
 struct DatasetLinks {
     std::vector<std::string>* names = nullptr;
     std::size_t count = 0;
+    std::exception_ptr error;
 };
 
 herr_t visitDatasetLink(hid_t group, const char* name, const H5L_info_t* link, void* data)
@@ -23,12 +25,21 @@ herr_t visitDatasetLink(hid_t group, const char* name, const H5L_info_t* link, v
     // would let a crafted file reach elsewhere.
     if (link->type != H5L_TYPE_HARD)
         return 0;
+    auto& links = *static_cast<DatasetLinks*>(data);
     H5O_info_t object {};
-    if (hdf5::soundObjectInfo(group, name, link->u.address, object, hdf5::safeLinkAccess()) < 0)
+    switch (
+        detail::queryLinkedObject(group, name, link->u.address, object, hdf5::safeLinkAccess())) {
+    case detail::LinkedObjectQuery::answered:
+        break;
+    case detail::LinkedObjectQuery::failed:
         return -1;
+    case detail::LinkedObjectQuery::nameLeadsElsewhere:
+        // Exceptions must not cross the library; this one goes on after the walk.
+        links.error = std::make_exception_ptr(detail::linkNameLeadsElsewhere(group, name));
+        return -1;
+    }
     if (object.type != H5O_TYPE_DATASET)
         return 0;
-    auto& links = *static_cast<DatasetLinks*>(data);
     ++links.count;
     if (links.names)
         links.names->emplace_back(name);
@@ -59,10 +70,15 @@ H5O_type_t linkTarget(const LumfBaseNode& node, RememberedLinks& links, const st
 void visitDatasets(hid_t group, bool creationOrder, DatasetLinks& links)
 {
     const H5_index_t index = hdf5::chooseLinkIndex(group, creationOrder);
-    detail::QuietErrors quiet;
-    hsize_t position = 0;
-    hdf5::checkCall(H5Literate(group, index, H5_ITER_INC, &position, visitDatasetLink, &links),
-        "H5Literate", group);
+    herr_t result = 0;
+    {
+        detail::QuietErrors quiet;
+        hsize_t position = 0;
+        result = H5Literate(group, index, H5_ITER_INC, &position, visitDatasetLink, &links);
+    }
+    if (links.error)
+        std::rethrow_exception(links.error);
+    hdf5::checkCall(result, "H5Literate", group);
 }
 
 } // namespace
@@ -101,7 +117,7 @@ void LumfBaseNode::getDatasetNames(std::vector<std::string>& names, bool creatio
 
 void LumfBaseNode::appendDatasetNames(std::vector<std::string>& names, bool creationOrder) const
 {
-    DatasetLinks links { &names, 0 };
+    DatasetLinks links { &names, 0, nullptr };
     visitDatasets(m_groupId, creationOrder, links);
 }
 
