@@ -71,7 +71,10 @@ FileChange::FileChange(
 {
     try {
         // One wait for both locks: HDF5 programs hold the file through the
-        // other one, which the write lock does not see.
+        // other one, which the write lock does not see. Both are taken on the
+        // write lock's descriptor: where the system emulates flock with
+        // byte-range locks (NFS, SMB), locks of one open file description have
+        // one owner and cannot meet each other.
         const auto deadline = std::chrono::steady_clock::now() + wait;
         m_lock = std::make_unique<FileWriteLock>(path, deadline);
         const std::filesystem::path& file = m_lock->file();

@@ -9,8 +9,10 @@ namespace MIRAVEL::utils {
 /// it. It belongs to the open file description, so it conflicts with one
 /// that another descriptor of this process holds as well, and the system
 /// drops it when the last descriptor of that description closes or the
-/// process dies. It is apart from the write lock (FileWriteLock.h): neither
-/// sees the other.
+/// process dies. On a local file system it is apart from the write lock
+/// (FileWriteLock.h): neither sees the other. Where the system emulates it
+/// with byte-range locks (NFS, SMB) it is one of those, which would meet the
+/// write lock of another open file description: take both on one.
 enum class OpenFileLock { shared, exclusive };
 
 /// Takes `lock` on the open file `descriptor`, retrying while another

@@ -14,13 +14,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 using MIRAVEL::utils::FileChange;
 using MIRAVEL::utils::FileReadLock;
@@ -95,7 +100,73 @@ int holdOpenFile(const std::filesystem::path& path, const OpenFileHolder& holder
     return descriptor;
 }
 
+/// The kinds of lock ("FLOCK", "OFDLCK", "POSIX") held on the open file
+/// description of `descriptor`, as the system lists them; none where it
+/// lists none.
+std::multiset<std::string> locksOfDescription(int descriptor)
+{
+    std::ifstream info("/proc/self/fdinfo/" + std::to_string(descriptor));
+    std::multiset<std::string> kinds;
+    for (std::string line; std::getline(info, line);) {
+        // "lock:\t1: FLOCK  ADVISORY  WRITE <pid> <device>:<inode> 0 EOF"
+        std::istringstream fields(line);
+        std::string label;
+        std::string number;
+        std::string kind;
+        if (fields >> label >> number >> kind && label == "lock:")
+            kinds.insert(kind);
+    }
+    return kinds;
+}
+
+/// The descriptors of this process open on the file that `path` names.
+std::vector<int> descriptorsOf(const std::filesystem::path& path)
+{
+    struct stat file { };
+    std::vector<int> found;
+    if (::stat(path.c_str(), &file) != 0)
+        return found;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        struct stat opened { };
+        const int descriptor = std::stoi(entry.path().filename().string());
+        if (::fstat(descriptor, &opened) == 0 && opened.st_dev == file.st_dev
+            && opened.st_ino == file.st_ino)
+            found.push_back(descriptor);
+    }
+    return found;
+}
+
 } // namespace
+
+// Where the system emulates flock with byte-range locks (NFS, SMB), the two
+// locks of one change would meet each other unless both sit on one open file
+// description, the byte-range one an open-file-description lock: the
+// emulated flock then has the same owner as the write lock. Here both are
+// found on one description, and a byte-range lock of the flock's kind taken
+// there, standing in for the emulated one, is had at once.
+TEST(FileChangeWriters, BothLocksOfAChangeSitOnOneOpenFileDescription)
+{
+    for (const bool inPlace : { false, true }) {
+        SCOPED_TRACE(inPlace ? "in place" : "through a copy");
+        ScratchFolder scratch;
+        const auto path = makeFile(scratch, "old", inPlace);
+        FileChange change(path, FileChange::Start::oldContent);
+        int holder = -1;
+        for (const int descriptor : descriptorsOf(path)) {
+            const std::multiset<std::string> locks = locksOfDescription(descriptor);
+            if (locks.empty())
+                continue;
+            EXPECT_EQ(locks, (std::multiset<std::string> { "FLOCK", "OFDLCK" }))
+                << "descriptor " << descriptor;
+            holder = descriptor;
+        }
+        ASSERT_GE(holder, 0) << "no descriptor of the file holds a lock";
+        struct flock emulated { };
+        emulated.l_type = inPlace ? F_WRLCK : F_RDLCK;
+        emulated.l_whence = SEEK_SET;
+        EXPECT_EQ(::fcntl(holder, F_OFD_SETLK, &emulated), 0) << std::strerror(errno);
+    }
+}
 
 // A program that holds the file through HDF5 (which takes flock, not the
 // write lock) is seen: a change that would lose its writes (it writes into
