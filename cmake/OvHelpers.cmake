@@ -41,6 +41,17 @@ set_target_properties(ov_sanitizers PROPERTIES EXPORT_NAME sanitizers)
 set_target_properties(ov_sanitizer_runtime PROPERTIES EXPORT_NAME sanitizer_runtime)
 install(TARGETS ov_sanitizers ov_sanitizer_runtime EXPORT ${OV_EXPORT_SET})
 
+# Every test program keeps the shared objects it loads mapped until it exits
+# (testing/KeepLoadedModules.cpp), so the leak check at exit still sees the
+# static data of drivers that were unloaded before it. The program exports
+# its dlclose so that the modules it loads call it.
+if(OV_BUILD_TESTS)
+  add_library(ov_keep_loaded_modules OBJECT "${PROJECT_SOURCE_DIR}/testing/KeepLoadedModules.cpp")
+  target_link_libraries(ov_keep_loaded_modules PRIVATE ov_warnings)
+  target_link_options(ov_keep_loaded_modules INTERFACE LINKER:--export-dynamic-symbol=dlclose)
+  target_link_libraries(ov_keep_loaded_modules INTERFACE ${CMAKE_DL_LIBS})
+endif()
+
 include(GenerateExportHeader)
 
 # ov_add_library(<name> EXPORT_HEADER <include path> SOURCES <files...>)
@@ -247,7 +258,7 @@ function(ov_add_tests library)
   target_include_directories(${exe} PRIVATE
     "${CMAKE_CURRENT_SOURCE_DIR}/src" "${CMAKE_CURRENT_SOURCE_DIR}/tests")
   target_link_libraries(${exe} PRIVATE ${ARG_LINK}
-    GTest::gtest GTest::gtest_main GTest::gmock ov_warnings ov_sanitizers)
+    GTest::gtest GTest::gtest_main GTest::gmock ov_warnings ov_sanitizers ov_keep_loaded_modules)
   target_compile_options(${exe} PRIVATE ${OV_TEST_COMPILE_OPTIONS})
 
   set(labels ${library} ${ARG_LABELS})

@@ -23,6 +23,8 @@ import tempfile
 # the ov- libraries are ordered among themselves too, as the top-level
 # CMakeLists.txt adds them.
 LAYERS = [
+    # What every test program links (the leak check's support) and its test.
+    ("test support", ["testing"]),
     ("ov libraries", ["libs/ov-base"]),
     ("ov libraries", ["libs/ov-serialization"]),
     ("ov libraries", ["libs/ov-image"]),
