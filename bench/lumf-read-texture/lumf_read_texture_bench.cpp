@@ -18,6 +18,10 @@
 // 3,000 of its chunks written, beside the same texture in the program's own
 // chunking (one chunk, shuffle and deflate), each loaded in a child process
 // whose peak resident memory is read. The target is at most 2 s and 500 MB.
+// Then textures of 256 x 256 x 3 and 1,024 x 1,024 x 3 floats in chunks of
+// one pixel, every chunk written (as h5py stores them by default, unfiltered
+// in a version 1 B-tree), opened and loaded against h5py opening the file
+// and reading the dataset with ds[...]; the target ratio is at most 2.
 #include <lumf/LumfFile.h>
 #include <lumf/node/ResourceNodes.h>
 
@@ -206,6 +210,66 @@ void reportOnePixelChunks(const std::filesystem::path& scratch)
     }
 }
 
+/// A file whose data node "pixels" holds a `side` x `side` x 3 texture in
+/// chunks of one pixel, every one written.
+bool writeEveryPixelChunkFile(const std::filesystem::path& path, std::uint64_t side)
+{
+    std::vector<float> values(side * side * channels);
+    for (std::size_t index = 0; index < values.size(); ++index)
+        values[index] = float(index % 997) / 996.0f;
+    lumf::LumfFile file(path.string(), true, false, false);
+    lumf::LumfBaseNode* resources = file.isOpen() ? file.getRootNode()->createChild("res",
+                                        lumf::LumfResourceCollectionNode::staticTypeKey(), true)
+                                                  : nullptr;
+    lumf::LumfBaseNode* pixels = resources
+        ? resources->createChild("pixels", lumf::LumfDataNode::staticTypeKey(), true)
+        : nullptr;
+    if (!pixels)
+        return false;
+    const hsize_t extents[3] = { side, side, channels };
+    const hsize_t chunk[3] = { 1, 1, channels };
+    const hid_t space = H5Screate_simple(3, extents, nullptr);
+    const hid_t creation = H5Pcreate(H5P_DATASET_CREATE);
+    H5Pset_chunk(creation, 3, chunk);
+    const hid_t dataset = H5Dcreate2(
+        pixels->getGroupId(), "Data", H5T_IEEE_F32LE, space, H5P_DEFAULT, creation, H5P_DEFAULT);
+    const bool written = dataset >= 0
+        && H5Dwrite(dataset, H5T_NATIVE_FLOAT, H5S_ALL, H5S_ALL, H5P_DEFAULT, values.data()) >= 0;
+    H5Dclose(dataset);
+    H5Pclose(creation);
+    H5Sclose(space);
+    return written;
+}
+
+void reportEveryPixelChunk(const std::filesystem::path& scratch)
+{
+    for (const std::uint64_t pixelSide : { 256, 1024 }) {
+        const auto path = scratch / ("every-pixel-" + std::to_string(pixelSide) + ".lumf");
+        if (!writeEveryPixelChunkFile(path, pixelSide)) {
+            std::fprintf(stderr, "the file of one-pixel chunks could not be written\n");
+            return;
+        }
+        const double ours = ov::bench::bestSeconds(repetitions, [&] {
+            lumf::LumfFile file(path.string(), false, true, false);
+            const auto* node = dynamic_cast<const lumf::LumfResourceNode*>(
+                lumf::LumfBaseNode::resolvePath(file.getRootNode(), "/res/pixels"));
+            MIRAVEL::utils::Texture<float> image;
+            if (!node || !node->readTexture(image, 0, false))
+                std::fprintf(stderr, "the texture of one-pixel chunks could not be loaded\n");
+            else
+                g_sink = g_sink + image.getData()[image.getElementCount() - 1];
+        });
+        const double peer = ov::bench::h5pyBestSeconds(path, "",
+            "    with h5py.File(path, 'r') as f:\n"
+            "        a = f['/res/pixels/Data'][...]",
+            repetitions, scratch);
+        const std::string label = "load " + std::to_string(pixelSide) + " x "
+            + std::to_string(pixelSide) + " x 3, every one-pixel chunk / h5py ds[...]";
+        if (peer > 0)
+            report(label.c_str(), ours, peer);
+    }
+}
+
 } // namespace
 
 int main()
@@ -214,6 +278,7 @@ int main()
         / ("lumf-read-texture-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(scratch);
     reportOnePixelChunks(scratch);
+    reportEveryPixelChunk(scratch);
     const auto path = scratch / "texture.lumf";
     if (!writeFile(path)) {
         std::fprintf(stderr, "the benchmark file could not be written\n");

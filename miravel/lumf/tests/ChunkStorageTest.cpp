@@ -1,3 +1,4 @@
+#include <lumf/LastFailure.h>
 #include <lumf/LumfFile.h>
 #include <lumf/node/MaterialNodes.h>
 #include <lumf/node/RepresentationNodes.h>
@@ -5,13 +6,21 @@
 
 #include <miravel/utils/Texture.h>
 
+#include "LumfLogCapture.h"
+#include "hdf5/ChunkedRead.h"
+#include "hdf5/Hdf5Support.h"
+
 #include <gtest/gtest.h>
 
 #include <hdf5.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -222,9 +231,117 @@ TEST(ChunkStorage, FiltersAreUndoneAsEachChunkRecordsThemOrRefused)
     ASSERT_NE(node, nullptr);
     // The second chunk skipped deflate but not shuffle.
     EXPECT_EQ(floatsOf(*node, "Masked"), (std::vector<float> { 1, 2, 3, 4, 5, 6, 7, 8 }));
-    // Checksums and scaling whose output we cannot check.
-    EXPECT_EQ(floatsOf(*node, "Checksummed"), std::vector<float>());
-    EXPECT_EQ(floatsOf(*node, "Scaled"), std::vector<float>());
+    // A Fletcher-32 checksum before, between or after the other filters,
+    // and one stored in the byte order of HDF5 before 1.6.3.
+    const std::vector<float> written { 0, 1, 2, 3, 4, 5, 6, 7 };
+    for (const char* name :
+        { "Checksummed", "ChecksumFirst", "ChecksumBetween", "ChecksumLast", "ChecksumSwapped" }) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(floatsOf(*node, name), written);
+    }
+}
+
+TEST(ChunkStorage, RefusedChunksSayWhyWithTheDatasetNamed)
+{
+    const std::unique_ptr<LumfFile> file = openChunked("filter-forms.lumf");
+    ASSERT_TRUE(file->isOpen());
+    const LumfBaseNode* node = file->getNodeByPath("node");
+    ASSERT_NE(node, nullptr);
+    const struct {
+        const char* dataset;
+        std::string reason;
+    } cases[] = {
+        { "ChecksumWrong", "Chunk fails its Fletcher-32 checksum" },
+        { "ChecksumWrongDeflated", "Chunk fails its Fletcher-32 checksum" },
+        { "Scaled", "Dataset uses the filter \"scaleoffset\", which cannot be read" },
+        // Written where h5py has it.
+        { "Lzf", "Dataset uses the filter \"lzf\", which cannot be read" },
+    };
+    for (const auto& [dataset, reason] : cases) {
+        SCOPED_TRACE(dataset);
+        if (node->getDataSize(dataset) == 0)
+            continue;
+        const std::string expected = reason + " (object \"/node/" + dataset + "\" in file \"";
+        LumfLogCapture log;
+        EXPECT_EQ(floatsOf(*node, dataset), std::vector<float>());
+        EXPECT_EQ(getLastFailure().rfind(expected, 0), 0u) << getLastFailure();
+        const std::vector<std::wstring> lines = log.lines();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find(std::wstring(reason.begin(), reason.end())), std::wstring::npos);
+    }
+}
+
+/// The values h5py wrote to each dataset of 65,536 one-element chunks.
+std::vector<std::int32_t> manyChunkValues()
+{
+    std::vector<std::int32_t> values(std::size_t(1) << 16);
+    for (std::size_t index = 0; index < values.size(); ++index)
+        values[index] = std::int32_t(index * 3 + 1);
+    return values;
+}
+
+/// `name` of `file` read whole as 32-bit integers; nothing when it fails.
+std::optional<std::vector<std::int32_t>> readIntegers(hid_t file, const char* name)
+{
+    const hdf5::Handle dataset(H5Dopen2(file, name, H5P_DEFAULT), H5Dclose);
+    const hdf5::Handle space(dataset ? H5Dget_space(dataset.get()) : -1, H5Sclose);
+    if (!space)
+        return std::nullopt;
+    std::vector<std::int32_t> values(std::size_t(H5Sget_simple_extent_npoints(space.get())));
+    if (!hdf5::readWholeDataset(dataset.get(), H5T_NATIVE_INT32, values.data()))
+        return std::nullopt;
+    return values;
+}
+
+TEST(ChunkStorage, ManyWrittenChunksReadInTimeInEveryIndexKind)
+{
+    // HDF5 1.10 walks its whole chunk index to find one chunk by place: a
+    // read by such lookups took minutes here.
+    const hdf5::Handle access(H5Pcreate(H5P_FILE_ACCESS), H5Pclose);
+    ASSERT_GE(H5Pset_libver_bounds(access.get(), H5F_LIBVER_EARLIEST, H5F_LIBVER_LATEST), 0);
+    const std::vector<std::int32_t> written = manyChunkValues();
+    const auto begin = std::chrono::steady_clock::now();
+    const struct {
+        const char* file;
+        std::vector<const char*> datasets;
+    } files[] = {
+        { "many-chunks-earliest.h5", { "tree", "tree-deflate", "tree-square" } },
+        { "many-chunks-latest.h5",
+            { "fixed", "fixed-deflate", "extensible", "extensible-deflate", "btree2",
+                "btree2-deflate", "implicit" } },
+    };
+    for (const auto& [name, datasets] : files) {
+        const std::string path = (std::filesystem::path(LUMF_CHUNKED_FIXTURES) / name).string();
+        const hdf5::Handle file(H5Fopen(path.c_str(), H5F_ACC_RDONLY, access.get()), H5Fclose);
+        ASSERT_TRUE(file) << name;
+        for (const char* dataset : datasets) {
+            SCOPED_TRACE(dataset);
+            EXPECT_EQ(readIntegers(file.get(), dataset), written);
+        }
+        if (std::string(name) == "many-chunks-latest.h5") {
+            const std::vector<std::int32_t> first(written.begin(), written.begin() + 1000);
+            EXPECT_EQ(readIntegers(file.get(), "single"), first);
+        }
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(30));
+}
+
+TEST(ChunkStorage, SparseChunksAreFoundInOnePassOverTheTree)
+{
+    // 20,972 of 2^20 declared chunks written: more than HDF5's listing,
+    // which walks the index once for every chunk, could give in time.
+    static_assert(20972 > hdf5::maxListedChunks);
+    const std::string path
+        = (std::filesystem::path(LUMF_CHUNKED_FIXTURES) / "many-chunks-earliest.h5").string();
+    const hdf5::Handle file(H5Fopen(path.c_str(), H5F_ACC_RDONLY, H5P_DEFAULT), H5Fclose);
+    ASSERT_TRUE(file);
+    const std::optional<std::vector<std::int32_t>> values = readIntegers(file.get(), "tree-sparse");
+    ASSERT_TRUE(values);
+    ASSERT_EQ(values->size(), std::size_t(1) << 20);
+    std::size_t mismatches = 0;
+    for (std::size_t index = 0; index < values->size(); ++index)
+        mismatches += (*values)[index] != (index % 50 == 0 ? std::int32_t(index) : -5);
+    EXPECT_EQ(mismatches, 0u);
 }
 
 TEST(ChunkStorage, FewWrittenChunksOfManyDeclaredCostWhatIsWritten)
@@ -261,6 +378,48 @@ TEST(ChunkStorage, FewWrittenChunksOfManyDeclaredCostWhatIsWritten)
         EXPECT_EQ(version[1000], 0);
     }
     EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(20));
+}
+
+/// The field `name` of /proc/self/status, in KiB.
+std::uint64_t statusKilobytes(const std::string& name)
+{
+    std::ifstream status("/proc/self/status");
+    std::string field;
+    std::uint64_t value = 0;
+    while (status >> field)
+        if (field == name + ":" && status >> value)
+            return value;
+    return 0;
+}
+
+TEST(ChunkStorage, ReadingManyDeclaredChunksKeepsMemoryNearTheResult)
+{
+    // 2^26 one-byte chunks declared, 64 written: the reader listed 8 bytes
+    // for every selected chunk along the axis, 512 MiB for a 64 MiB result.
+    const std::string path
+        = (std::filesystem::path(LUMF_CHUNKED_FIXTURES) / "many-chunks-earliest.h5").string();
+    // In a child, whose peak resident memory starts at what it has when
+    // forked.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::vector<std::uint8_t> values(std::size_t(1) << 26, 0);
+        const std::uint64_t before = statusKilobytes("VmRSS");
+        const hdf5::Handle file(H5Fopen(path.c_str(), H5F_ACC_RDONLY, H5P_DEFAULT), H5Fclose);
+        const hdf5::Handle dataset(
+            file ? H5Dopen2(file.get(), "tree-bytes", H5P_DEFAULT) : -1, H5Dclose);
+        if (!dataset || !hdf5::readWholeDataset(dataset.get(), H5T_NATIVE_UINT8, values.data()))
+            _exit(2);
+        if (values[0] != 1 || values[std::size_t(63) << 20] != 64 || values[1] != 7
+            || values.back() != 7)
+            _exit(3);
+        // Less than half the result's 64 MiB on top of it.
+        _exit(statusKilobytes("VmHWM") - before < 32 * 1024 ? 0 : 4);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "2: not read, 3: wrong values, 4: too much memory";
 }
 
 } // namespace

@@ -3,7 +3,9 @@
 #include <hdf5.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 // The filters a chunk of a material file may pass through, undone here
@@ -15,7 +17,7 @@ namespace lumf::hdf5 {
 
 /// One step of a dataset's filter pipeline that we can undo.
 struct ChunkFilter {
-    enum class Kind { shuffle, deflate };
+    enum class Kind { shuffle, deflate, fletcher32 };
     Kind kind = Kind::deflate;
     /// The element size the shuffle filter was applied with; 0 when it has
     /// none, and so cannot have been applied to any chunk.
@@ -24,17 +26,24 @@ struct ChunkFilter {
 
 /// The filter pipeline of the creation list `creation`, in the order the
 /// writer applied it; nothing when it holds a filter we cannot undo (and so
-/// cannot check), or a parameter that HDF5 itself would not accept.
-std::optional<std::vector<ChunkFilter>> undoableFilters(hid_t creation);
+/// cannot check), or a parameter that HDF5 itself would not accept, with
+/// the reason in `refusal`, such as `Dataset uses the filter "scaleoffset",
+/// which cannot be read`.
+std::optional<std::vector<ChunkFilter>> undoableFilters(hid_t creation, std::string& refusal);
 
 /// Undoes `filters` on the stored bytes of one chunk, last filter first,
 /// skipping each whose bit is set in `skippedMask` (the chunk's filter
 /// mask). The result replaces `bytes`; `scratch` is working memory kept
 /// between chunks. False, as soon as it shows, when the result would be
-/// any other size than `expectedSize` or the stored bytes are damaged.
+/// any other size than `expectedSize` or the stored bytes are damaged, with
+/// the reason in `refusal` ("Chunk fails its Fletcher-32 checksum", ...).
 bool undoFilters(const std::vector<ChunkFilter>& filters, unsigned skippedMask,
     std::size_t expectedSize, std::vector<unsigned char>& bytes,
-    std::vector<unsigned char>& scratch);
+    std::vector<unsigned char>& scratch, std::string& refusal);
+
+/// HDF5's Fletcher-32 checksum of `count` bytes: 16-bit words, the first
+/// byte of each the high one, an odd last byte taken as a word's high byte.
+std::uint32_t fletcher32(const unsigned char* bytes, std::size_t count);
 
 /// At most this many bytes can come out of one stored byte through deflate,
 /// which gains at most about 1032:1; a chunk declaring more is damaged.

@@ -1,34 +1,24 @@
 #include "ChunkedRead.h"
 
 #include "ChunkFilters.h"
+#include "ChunkPlacement.h"
+#include "ChunkTree.h"
+#include "StoredFile.h"
+#include "file/LastFailureText.h"
 #include "metadata/CheckedProduct.h"
+#include "resource/LumfLog.h"
+
+#include <ov/base/StringConversion.h>
 
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <limits>
 #include <optional>
+#include <string>
 
 namespace lumf::hdf5 {
 
 namespace {
-
-/// The selected indices along one axis that fall within [from, to).
-struct IndexRange {
-    hsize_t first = 0;
-    hsize_t count = 0;
-};
-
-IndexRange selectedWithin(hsize_t start, hsize_t stride, hsize_t count, hsize_t from, hsize_t to)
-{
-    if (to <= start || count == 0)
-        return {};
-    const hsize_t first = from <= start ? 0 : (from - start + stride - 1) / stride;
-    const hsize_t last = std::min((to - 1 - start) / stride, count - 1);
-    if (first > last)
-        return {};
-    return { first, last - first + 1 };
-}
 
 /// What is known of the dataset before any chunk is read.
 struct ChunkLayout {
@@ -54,7 +44,8 @@ std::vector<hsize_t> extentsOf(hid_t dataset)
     return extents;
 }
 
-std::optional<ChunkLayout> readLayout(hid_t dataset, hid_t creation, std::size_t elementSize)
+std::optional<ChunkLayout> readLayout(
+    hid_t dataset, hid_t creation, std::size_t elementSize, std::string& refusal)
 {
     ChunkLayout layout;
     layout.extents = extentsOf(dataset);
@@ -77,7 +68,7 @@ std::optional<ChunkLayout> readLayout(hid_t dataset, hid_t creation, std::size_t
         return std::nullopt;
     layout.elementSize = elementSize;
     layout.chunkBytes = std::size_t(*chunkBytes);
-    std::optional<std::vector<ChunkFilter>> filters = undoableFilters(creation);
+    std::optional<std::vector<ChunkFilter>> filters = undoableFilters(creation, refusal);
     const Handle file(H5Iget_file_id(dataset), H5Fclose);
     if (!filters || !file || H5Fget_filesize(file.get(), &layout.fileSize) < 0)
         return std::nullopt;
@@ -107,36 +98,85 @@ bool fitsExtents(const ElementSelection& selection, const std::vector<hsize_t>& 
     return true;
 }
 
-/// One chunk that holds selected elements.
-struct StoredChunk {
-    std::vector<hsize_t> offset;
-    haddr_t address = HADDR_UNDEF;
-    hsize_t size = 0;
+/// The chunk cells along one axis that hold selected elements, worked out
+/// on demand rather than listed: a selection along an axis of 10^8 cells
+/// would need 8 bytes each.
+class AxisCells {
+public:
+    AxisCells(hsize_t start, hsize_t stride, hsize_t count, hsize_t chunk)
+        : m_start(start)
+        , m_stride(stride)
+        , m_chunk(chunk)
+        // Gaps smaller than a chunk leave no cell between the ends empty;
+        // larger ones put every selected index in a cell of its own.
+        , m_contiguous(stride < chunk)
+    {
+        if (count == 0)
+            return;
+        m_first = start / chunk;
+        m_size = m_contiguous ? (start + (count - 1) * stride) / chunk - m_first + 1 : count;
+    }
+
+    hsize_t size() const { return m_size; }
+    /// The element offset of cell `index` of those selected.
+    hsize_t offset(hsize_t index) const
+    {
+        return m_contiguous ? (m_first + index) * m_chunk
+                            : (m_start + index * m_stride) / m_chunk * m_chunk;
+    }
+
+private:
+    hsize_t m_start;
+    hsize_t m_stride;
+    hsize_t m_chunk;
+    bool m_contiguous;
+    hsize_t m_first = 0;
+    hsize_t m_size = 0;
 };
 
-/// The chunk cells along one axis that hold selected elements.
-std::vector<hsize_t> selectedCells(hsize_t start, hsize_t stride, hsize_t count, hsize_t chunk)
+/// The selected cells along each axis; their product is the number of
+/// chunks the selection declares, nothing when it passes 2^64.
+std::vector<AxisCells> selectedCells(const ChunkLayout& layout, const ElementSelection& selection,
+    std::optional<std::uint64_t>& declared)
 {
-    std::vector<hsize_t> cells;
-    if (count == 0)
-        return cells;
-    if (stride < chunk) {
-        // Gaps smaller than a chunk leave no cell between the ends empty.
-        const hsize_t first = start / chunk;
-        const hsize_t last = (start + (count - 1) * stride) / chunk;
-        for (hsize_t cell = first; cell <= last; ++cell)
-            cells.push_back(cell * chunk);
-    } else {
-        for (hsize_t index = 0; index < count; ++index)
-            cells.push_back((start + index * stride) / chunk * chunk);
+    std::vector<AxisCells> cells;
+    std::vector<std::uint64_t> counts;
+    for (std::size_t axis = 0; axis < layout.extents.size(); ++axis) {
+        cells.emplace_back(selection.start[axis], selection.stride[axis], selection.count[axis],
+            layout.chunk[axis]);
+        counts.push_back(cells.back().size());
     }
+    declared = detail::checkedProduct(counts);
     return cells;
 }
 
-bool holdsSelected(const std::vector<hsize_t>& offset, const ChunkLayout& layout,
-    const ElementSelection& selection)
+/// Calls `visit` with the offset of every selected chunk in row-major order,
+/// while it returns true; false when `visit` stopped it.
+template <typename Visit>
+bool forEachSelectedChunk(const std::vector<AxisCells>& cells, Visit visit)
 {
-    for (std::size_t axis = 0; axis < offset.size(); ++axis)
+    for (const AxisCells& axis : cells)
+        if (axis.size() == 0)
+            return true;
+    std::vector<hsize_t> at(cells.size(), 0);
+    std::vector<hsize_t> offset(cells.size());
+    for (;;) {
+        for (std::size_t axis = 0; axis < cells.size(); ++axis)
+            offset[axis] = cells[axis].offset(at[axis]);
+        if (!visit(offset))
+            return false;
+        std::size_t axis = cells.size();
+        while (axis > 0 && ++at[axis - 1] == cells[axis - 1].size())
+            at[--axis] = 0;
+        if (axis == 0)
+            return true;
+    }
+}
+
+bool holdsSelected(
+    const hsize_t* offset, const ChunkLayout& layout, const ElementSelection& selection)
+{
+    for (std::size_t axis = 0; axis < layout.extents.size(); ++axis)
         if (selectedWithin(selection.start[axis], selection.stride[axis], selection.count[axis],
                 offset[axis], offset[axis] + layout.chunk[axis])
                 .count
@@ -145,262 +185,68 @@ bool holdsSelected(const std::vector<hsize_t>& offset, const ChunkLayout& layout
     return true;
 }
 
-/// Calls `visit` for every combination of one entry of each list.
-template <typename Visit>
-void forEachCombination(const std::vector<std::vector<hsize_t>>& lists, Visit visit)
+/// True when `offset` lies on the dataset's chunk grid.
+bool onChunkGrid(const hsize_t* offset, const ChunkLayout& layout)
 {
-    std::vector<std::size_t> at(lists.size(), 0);
-    std::vector<hsize_t> values(lists.size());
-    for (;;) {
-        for (std::size_t axis = 0; axis < lists.size(); ++axis)
-            values[axis] = lists[axis][at[axis]];
-        visit(values);
-        std::size_t axis = lists.size();
-        while (axis > 0 && ++at[axis - 1] == lists[axis - 1].size())
-            at[--axis] = 0;
-        if (axis == 0)
-            return;
-    }
-}
-
-/// The written chunks holding selected elements, without repeats, and
-/// whether they hold them all; nothing when the index cannot be read, a
-/// chunk lies off the chunk grid, or listing the chunks would cost far
-/// more than they hold.
-std::optional<std::vector<StoredChunk>> writtenChunks(hid_t dataset, const ChunkLayout& layout,
-    const ElementSelection& selection, bool& coversSelection)
-{
-    const std::size_t rank = layout.extents.size();
-    std::vector<std::vector<hsize_t>> cells(rank);
-    for (std::size_t axis = 0; axis < rank; ++axis)
-        cells[axis] = selectedCells(selection.start[axis], selection.stride[axis],
-            selection.count[axis], layout.chunk[axis]);
-    std::vector<std::uint64_t> cellCounts;
-    for (const auto& axisCells : cells)
-        cellCounts.push_back(axisCells.size());
-    const std::optional<std::uint64_t> declared = detail::checkedProduct(cellCounts);
-    // HDF5 1.10 asks for the dataspace, but counts and lists every chunk.
-    const Handle space(H5Dget_space(dataset), H5Sclose);
-    hsize_t written = 0;
-    if (!declared || !space || H5Dget_num_chunks(dataset, space.get(), &written) < 0)
-        return std::nullopt;
-    std::vector<StoredChunk> chunks;
-    if (*declared == 0) {
-        coversSelection = true;
-        return chunks;
-    }
-    if (*declared <= written * lookupFactor + lookupAllowance) {
-        bool failed = false;
-        forEachCombination(cells, [&](const std::vector<hsize_t>& offset) {
-            StoredChunk chunk { offset };
-            unsigned mask = 0;
-            if (failed
-                || H5Dget_chunk_info_by_coord(
-                       dataset, offset.data(), &mask, &chunk.address, &chunk.size)
-                    < 0) {
-                failed = true;
-                return;
-            }
-            if (chunk.address != HADDR_UNDEF)
-                chunks.push_back(std::move(chunk));
-        });
-        if (failed)
-            return std::nullopt;
-    } else {
-        if (written > maxListedChunks)
-            return std::nullopt;
-        for (hsize_t index = 0; index < written; ++index) {
-            StoredChunk chunk { std::vector<hsize_t>(rank) };
-            unsigned mask = 0;
-            if (H5Dget_chunk_info(dataset, space.get(), index, chunk.offset.data(), &mask,
-                    &chunk.address, &chunk.size)
-                < 0)
-                return std::nullopt;
-            for (std::size_t axis = 0; axis < rank; ++axis)
-                if (chunk.offset[axis] % layout.chunk[axis] != 0)
-                    return std::nullopt;
-            if (chunk.address != HADDR_UNDEF && holdsSelected(chunk.offset, layout, selection))
-                chunks.push_back(std::move(chunk));
-        }
-        std::sort(chunks.begin(), chunks.end(),
-            [](const StoredChunk& a, const StoredChunk& b) { return a.offset < b.offset; });
-        chunks.erase(
-            std::unique(chunks.begin(), chunks.end(),
-                [](const StoredChunk& a, const StoredChunk& b) { return a.offset == b.offset; }),
-            chunks.end());
-    }
-    coversSelection = chunks.size() == *declared;
-    return chunks;
-}
-
-/// Reads the stored bytes of `chunk` and undoes its filters: exactly the
-/// chunk's declared bytes, or false.
-bool decodeChunk(hid_t dataset, const ChunkLayout& layout, const StoredChunk& chunk,
-    std::vector<unsigned char>& bytes, std::vector<unsigned char>& scratch)
-{
-    if (chunk.size == 0 || chunk.address > layout.fileSize
-        || chunk.size > layout.fileSize - chunk.address)
-        return false;
-    // Without a filter, the stored size must already be the chunk's; with
-    // one, what it can expand to bounds what is read at all.
-    if (layout.filters.empty() ? chunk.size != layout.chunkBytes
-                               : layout.chunkBytes / maxDeflateExpansion > chunk.size)
-        return false;
-    // H5Dread_chunk reads as many bytes as its own lookup of the chunk
-    // finds, which in a damaged file need not be those the index listed.
-    hsize_t readSize = 0;
-    if (H5Dget_chunk_storage_size(dataset, chunk.offset.data(), &readSize) < 0
-        || readSize != chunk.size)
-        return false;
-    bytes.resize(std::size_t(chunk.size));
-    std::uint32_t mask = 0;
-    if (H5Dread_chunk(dataset, H5P_DEFAULT, chunk.offset.data(), &mask, bytes.data()) < 0)
-        return false;
-    return undoFilters(layout.filters, mask, layout.chunkBytes, bytes, scratch);
-}
-
-/// A stretch of selected elements along the last axis, in chunk and memory
-/// elements.
-struct Run {
-    std::uint64_t chunkIndex = 0;
-    std::uint64_t chunkStep = 0;
-    std::uint64_t memoryIndex = 0;
-    std::uint64_t memoryStep = 0;
-    std::uint64_t length = 0;
-};
-
-/// Calls `visit` with each run of the selected elements that the chunk at
-/// `offset` holds, in row-major order.
-template <typename Visit>
-void forEachRun(const std::vector<hsize_t>& offset, const ChunkLayout& layout,
-    const ElementSelection& selection, Visit visit)
-{
-    const std::size_t rank = offset.size();
-    std::vector<IndexRange> ranges(rank);
-    for (std::size_t axis = 0; axis < rank; ++axis) {
-        ranges[axis] = selectedWithin(selection.start[axis], selection.stride[axis],
-            selection.count[axis], offset[axis], offset[axis] + layout.chunk[axis]);
-        if (ranges[axis].count == 0)
-            return;
-    }
-    // Elements of one step along each axis, in the chunk and in the selection.
-    std::vector<std::uint64_t> chunkSteps(rank, 1);
-    std::vector<std::uint64_t> selectionSteps(rank, 1);
-    for (std::size_t axis = rank - 1; axis > 0; --axis) {
-        chunkSteps[axis - 1] = chunkSteps[axis] * layout.chunk[axis];
-        selectionSteps[axis - 1] = selectionSteps[axis] * selection.count[axis];
-    }
-    std::vector<hsize_t> at(rank, 0);
-    for (;;) {
-        Run run;
-        for (std::size_t axis = 0; axis < rank; ++axis) {
-            const hsize_t index = ranges[axis].first + at[axis];
-            const hsize_t position
-                = selection.start[axis] + index * selection.stride[axis] - offset[axis];
-            run.chunkIndex += position * chunkSteps[axis];
-            run.memoryIndex += index * selectionSteps[axis];
-        }
-        run.memoryIndex *= selection.memoryStride;
-        run.chunkStep = selection.stride[rank - 1];
-        run.memoryStep = selection.memoryStride;
-        run.length = ranges[rank - 1].count;
-        visit(run);
-        std::size_t axis = rank - 1;
-        while (axis > 0 && ++at[axis - 1] == ranges[axis - 1].count)
-            at[--axis] = 0;
-        if (axis == 0)
-            return;
-    }
-}
-
-void copyElements(const unsigned char* from, std::uint64_t fromStep, unsigned char* to,
-    std::uint64_t toStep, std::uint64_t count, std::size_t size)
-{
-    if (fromStep == size && toStep == size) {
-        std::memcpy(to, from, count * size);
-        return;
-    }
-    for (std::uint64_t index = 0; index < count; ++index)
-        std::memcpy(to + index * toStep, from + index * fromStep, size);
-}
-
-/// How stored elements become memory elements: as they are, or through
-/// H5Tconvert.
-struct Conversion {
-    hid_t stored = H5I_INVALID_HID;
-    hid_t memory = H5I_INVALID_HID;
-    std::size_t memorySize = 0;
-    bool needed = false;
-    bool needsBackground = false;
-};
-
-/// Moves the elements of one decoded chunk into place; converted ones pass
-/// through `staging` and `background`.
-bool placeChunk(const std::vector<unsigned char>& chunkBytes, const std::vector<hsize_t>& offset,
-    const ChunkLayout& layout, const ElementSelection& selection, const Conversion& conversion,
-    unsigned char* buffer, std::vector<unsigned char>& staging,
-    std::vector<unsigned char>& background)
-{
-    const std::size_t storedSize = layout.elementSize;
-    const std::size_t memorySize = conversion.memorySize;
-    if (!conversion.needed) {
-        forEachRun(offset, layout, selection, [&](const Run& run) {
-            copyElements(chunkBytes.data() + run.chunkIndex * storedSize,
-                run.chunkStep * storedSize, buffer + run.memoryIndex * memorySize,
-                run.memoryStep * memorySize, run.length, storedSize);
-        });
-        return true;
-    }
-    std::uint64_t gathered = 0;
-    forEachRun(offset, layout, selection, [&](const Run& run) { gathered += run.length; });
-    const std::size_t widest = std::max(storedSize, memorySize);
-    staging.resize(gathered * widest);
-    std::uint64_t at = 0;
-    forEachRun(offset, layout, selection, [&](const Run& run) {
-        copyElements(chunkBytes.data() + run.chunkIndex * storedSize, run.chunkStep * storedSize,
-            staging.data() + at * storedSize, storedSize, run.length, storedSize);
-        at += run.length;
-    });
-    if (conversion.needsBackground)
-        background.assign(gathered * memorySize, 0);
-    if (H5Tconvert(conversion.stored, conversion.memory, gathered, staging.data(),
-            conversion.needsBackground ? background.data() : nullptr, H5P_DEFAULT)
-        < 0)
-        return false;
-    at = 0;
-    forEachRun(offset, layout, selection, [&](const Run& run) {
-        copyElements(staging.data() + at * memorySize, memorySize,
-            buffer + run.memoryIndex * memorySize, run.memoryStep * memorySize, run.length,
-            memorySize);
-        at += run.length;
-    });
+    for (std::size_t axis = 0; axis < layout.extents.size(); ++axis)
+        if (offset[axis] % layout.chunk[axis] != 0)
+            return false;
     return true;
 }
 
-/// Writes `fill` into every selected place of `buffer`.
-void fillSelection(const ElementSelection& selection, const std::vector<unsigned char>& fill,
-    unsigned char* buffer)
+/// True when `size` stored bytes can hold one chunk: exactly its bytes
+/// without a filter; with filters, no more than deflate can expand.
+bool storedSizeFits(hsize_t size, const ChunkLayout& layout)
 {
-    std::uint64_t total = 1;
-    for (const hsize_t count : selection.count)
-        total *= count;
-    const std::size_t size = fill.size();
-    for (std::uint64_t index = 0; index < total; ++index)
-        std::memcpy(buffer + index * selection.memoryStride * size, fill.data(), size);
+    if (size == 0 || size > layout.fileSize)
+        return false;
+    return layout.filters.empty() ? size == layout.chunkBytes
+                                  : layout.chunkBytes / maxDeflateExpansion <= size;
 }
 
-/// The dataset's fill value in `memoryType`; zeros where none is set or
-/// the data is copied as stored.
-std::optional<std::vector<unsigned char>> fillValue(hid_t creation, const Conversion& conversion)
+std::string storedSizeRefusal(hsize_t size, const ChunkLayout& layout)
 {
-    std::vector<unsigned char> fill(conversion.memorySize, 0);
-    H5D_fill_value_t state = H5D_FILL_VALUE_UNDEFINED;
-    if (conversion.memory < 0 || H5Pfill_value_defined(creation, &state) < 0
-        || state == H5D_FILL_VALUE_UNDEFINED)
-        return fill;
-    if (H5Pget_fill_value(creation, conversion.memory, fill.data()) < 0)
+    return "Chunk stores " + std::to_string(size) + " bytes, which cannot hold its "
+        + std::to_string(layout.chunkBytes);
+}
+
+/// One chunk HDF5 listed, and the place and size it gave.
+struct ListedChunk {
+    std::vector<hsize_t> offset;
+    haddr_t address = HADDR_UNDEF;
+    hsize_t size = 0;
+};
+
+/// The written chunks holding selected elements, without repeats, as HDF5
+/// lists them; nothing when the index cannot be read, a chunk lies off the
+/// chunk grid, or there are more than maxListedChunks. HDF5 1.10 walks its
+/// whole index for each chunk it lists, so this is kept for few chunks.
+std::optional<std::vector<ListedChunk>> listedChunks(hid_t dataset, hid_t space, hsize_t written,
+    const ChunkLayout& layout, const ElementSelection& selection)
+{
+    if (written > maxListedChunks)
         return std::nullopt;
-    return fill;
+    const std::size_t rank = layout.extents.size();
+    std::vector<ListedChunk> chunks;
+    for (hsize_t index = 0; index < written; ++index) {
+        ListedChunk chunk { std::vector<hsize_t>(rank) };
+        unsigned mask = 0;
+        if (H5Dget_chunk_info(
+                dataset, space, index, chunk.offset.data(), &mask, &chunk.address, &chunk.size)
+            < 0)
+            return std::nullopt;
+        if (!onChunkGrid(chunk.offset.data(), layout))
+            return std::nullopt;
+        if (chunk.address != HADDR_UNDEF && holdsSelected(chunk.offset.data(), layout, selection))
+            chunks.push_back(std::move(chunk));
+    }
+    std::sort(chunks.begin(), chunks.end(),
+        [](const ListedChunk& a, const ListedChunk& b) { return a.offset < b.offset; });
+    chunks.erase(
+        std::unique(chunks.begin(), chunks.end(),
+            [](const ListedChunk& a, const ListedChunk& b) { return a.offset == b.offset; }),
+        chunks.end());
+    return chunks;
 }
 
 /// True when every element of `type` is stored in its own bytes, as
@@ -435,6 +281,205 @@ bool hasFixedSize(hid_t type)
     }
 }
 
+/// One read: what it reads, where it places it, and why it failed.
+struct ChunkRead {
+    hid_t dataset = H5I_INVALID_HID;
+    const ChunkLayout& layout;
+    const ElementSelection& selection;
+    ChunkPlacer& placer;
+    std::vector<unsigned char> bytes;
+    std::vector<unsigned char> scratch;
+    std::string refusal;
+
+    /// False, with `reason` as the refusal.
+    bool refuse(std::string reason)
+    {
+        refusal = std::move(reason);
+        return false;
+    }
+
+    /// Undoes the filters of the stored bytes in `bytes` and places them.
+    bool decodeAndPlace(unsigned filterMask, const hsize_t* offset)
+    {
+        if (!undoFilters(layout.filters, filterMask, layout.chunkBytes, bytes, scratch, refusal))
+            return false;
+        return placer.place(bytes, offset) || refuse("Chunk's elements cannot be converted");
+    }
+};
+
+/// True when `address` is HDF5's undefined address of `file`, all bits set.
+bool isUndefinedAddress(std::uint64_t address, const StoredFile& file)
+{
+    const std::uint64_t undefined = file.addressSize >= 8
+        ? ~std::uint64_t(0)
+        : (std::uint64_t(1) << 8 * file.addressSize) - 1;
+    return address == undefined;
+}
+
+/// Reads every chunk the version 1 B-tree at `root` records, as it records
+/// it, from the file's bytes.
+bool readFromTree(ChunkRead& read, const StoredFile& file, std::uint64_t root)
+{
+    // A dataset no chunk was ever written to has no tree.
+    if (isUndefinedAddress(root, file))
+        return true;
+    const ChunkLayout& layout = read.layout;
+    const std::size_t rank = layout.extents.size();
+    std::vector<hsize_t> offset(rank);
+    const bool walked = forEachTreeChunk(file, root, rank, [&](const TreeChunk& chunk) {
+        std::copy(chunk.offset, chunk.offset + rank, offset.begin());
+        if (!onChunkGrid(offset.data(), layout))
+            return read.refuse("Chunk lies off the chunk grid");
+        if (!holdsSelected(offset.data(), layout, read.selection))
+            return true;
+        if (!storedSizeFits(chunk.size, layout))
+            return read.refuse(storedSizeRefusal(chunk.size, layout));
+        read.bytes.resize(chunk.size);
+        if (!file.read(chunk.address, chunk.size, read.bytes.data()))
+            return read.refuse("Chunk lies outside the file");
+        return read.decodeAndPlace(chunk.filterMask, offset.data());
+    });
+    if (!walked && read.refusal.empty())
+        read.refusal = "Dataset's chunk index is damaged or records more than "
+            + std::to_string(maxIndexedChunks) + " chunks";
+    return walked;
+}
+
+/// Reads the chunk at `offset` through H5Dread_chunk, which reads as many
+/// bytes as its own lookup of the chunk finds: `size` must be what
+/// H5Dget_chunk_storage_size gave for it.
+bool readThroughHdf5(ChunkRead& read, const hsize_t* offset, hsize_t size)
+{
+    if (!storedSizeFits(size, read.layout))
+        return read.refuse(storedSizeRefusal(size, read.layout));
+    read.bytes.resize(std::size_t(size));
+    std::uint32_t mask = 0;
+    if (H5Dread_chunk(read.dataset, H5P_DEFAULT, offset, &mask, read.bytes.data()) < 0)
+        return read.refuse("Chunk cannot be read");
+    return read.decodeAndPlace(mask, offset);
+}
+
+/// True when HDF5's last failure to give a chunk's storage size says only
+/// that the chunk was never written.
+bool lastLookupFoundNoChunk()
+{
+    bool notWritten = false;
+    H5Ewalk2(
+        H5E_DEFAULT, H5E_WALK_DOWNWARD,
+        [](unsigned, const H5E_error2_t* error, void* found) -> herr_t {
+            if (error->desc && std::strcmp(error->desc, "chunk storage is not allocated") == 0)
+                *static_cast<bool*>(found) = true;
+            return 0;
+        },
+        &notWritten);
+    return notWritten;
+}
+
+/// Reads each selected chunk by HDF5's own lookup of its place, which
+/// descends the index rather than walking it. Only where that lookup's
+/// storage size is what H5Dread_chunk reads: filtered chunks, and the
+/// indexes of the newer format (which size unfiltered chunks by the layout).
+bool readByLookup(ChunkRead& read, const std::vector<AxisCells>& cells)
+{
+    return forEachSelectedChunk(cells, [&](const std::vector<hsize_t>& offset) {
+        hsize_t size = 0;
+        if (H5Dget_chunk_storage_size(read.dataset, offset.data(), &size) < 0)
+            return lastLookupFoundNoChunk() || read.refuse("Dataset's chunk index cannot be read");
+        return size == 0 || readThroughHdf5(read, offset.data(), size);
+    });
+}
+
+/// Reads a chunk whose place and size HDF5 listed from its index, once
+/// both lie in the file and its own lookup gives the same size.
+bool readIndexedChunk(ChunkRead& read, const hsize_t* offset, haddr_t address, hsize_t size)
+{
+    if (address > read.layout.fileSize || size > read.layout.fileSize - address)
+        return read.refuse("Chunk lies outside the file");
+    hsize_t readSize = 0;
+    if (H5Dget_chunk_storage_size(read.dataset, offset, &readSize) < 0 || readSize != size)
+        return read.refuse("Chunk's index records " + std::to_string(size)
+            + " stored bytes, its lookup " + std::to_string(readSize));
+    return readThroughHdf5(read, offset, size);
+}
+
+/// Reads the chunks HDF5 lists, few of many declared.
+bool readListed(ChunkRead& read, hid_t space, hsize_t written)
+{
+    const std::optional<std::vector<ListedChunk>> chunks
+        = listedChunks(read.dataset, space, written, read.layout, read.selection);
+    if (!chunks)
+        return read.refuse("Dataset's chunk index cannot be listed (" + std::to_string(written)
+            + " written chunks, at most " + std::to_string(maxListedChunks)
+            + " of a sparse selection)");
+    for (const ListedChunk& chunk : *chunks)
+        if (!readIndexedChunk(read, chunk.offset.data(), chunk.address, chunk.size))
+            return false;
+    return true;
+}
+
+/// Reads each selected chunk by its place in the index, which HDF5 1.10
+/// walks for each one: kept for what no other way reads safely (an
+/// unfiltered version 1 B-tree of a file open for writing), and bounded.
+bool readByPlace(
+    ChunkRead& read, const std::vector<AxisCells>& cells, std::uint64_t declared, hsize_t written)
+{
+    if (written != 0 && declared > maxPlaceLookupWork / written)
+        return read.refuse("Dataset's chunks cannot be looked up (" + std::to_string(declared)
+            + " selected of " + std::to_string(written) + " written)");
+    return forEachSelectedChunk(cells, [&](const std::vector<hsize_t>& offset) {
+        haddr_t address = HADDR_UNDEF;
+        hsize_t size = 0;
+        unsigned mask = 0;
+        if (H5Dget_chunk_info_by_coord(read.dataset, offset.data(), &mask, &address, &size) < 0)
+            return read.refuse("Dataset's chunk index cannot be read");
+        return address == HADDR_UNDEF || readIndexedChunk(read, offset.data(), address, size);
+    });
+}
+
+/// Where the dataset's chunk index is, when its file's bytes can be read.
+std::optional<ChunkIndexPlace> chunkIndexOf(
+    hid_t dataset, std::size_t rank, const StoredFile*& file)
+{
+    file = storedFileOf(dataset);
+    H5O_info_t info {};
+    if (!file || !file->readOnly || H5Oget_info2(dataset, &info, H5O_INFO_BASIC) < 0)
+        return std::nullopt;
+    return chunkIndexOf(*file, info.addr, rank);
+}
+
+/// Reads the written chunks of the selection in one pass over the index or
+/// by lookups that descend it, as the index allows.
+bool readWrittenChunks(ChunkRead& read, const std::vector<AxisCells>& cells, std::uint64_t declared)
+{
+    const StoredFile* file = nullptr;
+    const std::optional<ChunkIndexPlace> index
+        = chunkIndexOf(read.dataset, read.layout.extents.size(), file);
+    if (index && index->kind == ChunkIndexPlace::Kind::version1Tree)
+        return readFromTree(read, *file, index->address);
+    // HDF5 1.10 counts the chunks in one walk of its index.
+    const Handle space(H5Dget_space(read.dataset), H5Sclose);
+    hsize_t written = 0;
+    if (!space || H5Dget_num_chunks(read.dataset, space.get(), &written) < 0)
+        return read.refuse("Dataset's chunk index cannot be read");
+    if (declared > written * lookupFactor + lookupAllowance)
+        return readListed(read, space.get(), written);
+    const bool lookupSizesReads
+        = (index && index->kind == ChunkIndexPlace::Kind::newer) || !read.layout.filters.empty();
+    return lookupSizesReads ? readByLookup(read, cells)
+                            : readByPlace(read, cells, declared, written);
+}
+
+/// Logs why the read of `dataset` failed and keeps it for getLastFailure.
+bool refuseRead(hid_t dataset, const std::string& refusal)
+{
+    if (!refusal.empty()) {
+        const std::string text = refusal + describeObject(dataset);
+        LUMF_LOG(error) << ov::utf8_to_wstring(text);
+        detail::setLastFailure(text);
+    }
+    return false;
+}
+
 bool readChunks(hid_t dataset, std::size_t storedElementSize, const Conversion& conversion,
     const ElementSelection& selection, void* buffer)
 {
@@ -442,30 +487,28 @@ bool readChunks(hid_t dataset, std::size_t storedElementSize, const Conversion& 
     const Handle creation(H5Dget_create_plist(dataset), H5Pclose);
     if (!creation || H5Pget_layout(creation.get()) != H5D_CHUNKED)
         return false;
+    std::string refusal;
     const std::optional<ChunkLayout> layout
-        = readLayout(dataset, creation.get(), storedElementSize);
-    if (!layout || !fitsExtents(selection, layout->extents))
+        = readLayout(dataset, creation.get(), storedElementSize, refusal);
+    if (!layout)
+        return refuseRead(dataset, refusal);
+    if (!fitsExtents(selection, layout->extents))
         return false;
-    bool coversSelection = false;
-    const std::optional<std::vector<StoredChunk>> chunks
-        = writtenChunks(dataset, *layout, selection, coversSelection);
-    if (!chunks)
+    std::optional<std::uint64_t> declared;
+    const std::vector<AxisCells> cells = selectedCells(*layout, selection, declared);
+    if (!declared)
         return false;
-    auto* bytes = static_cast<unsigned char*>(buffer);
-    if (!coversSelection) {
-        const std::optional<std::vector<unsigned char>> fill
-            = fillValue(creation.get(), conversion);
-        if (!fill)
-            return false;
-        fillSelection(selection, *fill, bytes);
-    }
-    std::vector<unsigned char> chunkBytes, scratch, staging, background;
-    for (const StoredChunk& chunk : *chunks)
-        if (!decodeChunk(dataset, *layout, chunk, chunkBytes, scratch)
-            || !placeChunk(chunkBytes, chunk.offset, *layout, selection, conversion, bytes, staging,
-                background))
-            return false;
-    return true;
+    if (*declared == 0)
+        return true;
+    // Places no written chunk holds keep the fill value; written chunks are
+    // placed over it as they are read, none kept.
+    const std::optional<std::vector<unsigned char>> fill = fillValue(creation.get(), conversion);
+    if (!fill)
+        return false;
+    ChunkPlacer placer(layout->chunk, layout->elementSize, selection, conversion, buffer);
+    placer.fill(*fill);
+    ChunkRead read { dataset, *layout, selection, placer, {}, {}, {} };
+    return readWrittenChunks(read, cells, *declared) || refuseRead(dataset, read.refusal);
 }
 
 } // namespace

@@ -10,7 +10,8 @@
 // HDF5 1.10 copies a chunk out by the size its layout declares, whatever
 // the chunk holds, and does work for every chunk the selection declares,
 // written or not. Here each written chunk must decode to exactly its
-// elements times the type's size, and the work follows the chunks written.
+// elements times the type's size, the work follows the chunks written, and
+// each chunk is placed as soon as it is decoded.
 
 namespace lumf::hdf5 {
 
@@ -33,9 +34,11 @@ bool isChunked(hid_t dataset);
 /// Reads `selection` of the chunked `dataset` into `buffer`, converted from
 /// the stored type into `memoryType`; elements no written chunk holds get
 /// the dataset's fill value. False for a selection outside the dataset, a
-/// chunk that is damaged, lies outside the file or has a filter we cannot
-/// undo, and for a selection that declares far more chunks than are
-/// written while many are (see chunksReadable).
+/// chunk that is damaged, lies outside the file, fails its checksum or has
+/// a filter we cannot undo, and for an index beyond the bounds below; the
+/// reason, with the dataset named, is logged as an error and kept for
+/// getLastFailure (such as `Dataset uses the filter "scaleoffset", which
+/// cannot be read (object "/a/b" in file "c.lumf")`).
 bool readChunked(hid_t dataset, hid_t memoryType, const ElementSelection& selection, void* buffer);
 
 /// Reads every element of `dataset` into `buffer`, converted into
@@ -49,14 +52,20 @@ bool readWholeDataset(hid_t dataset, hid_t memoryType, void* buffer);
 /// where no chunk is written.
 bool readChunkedStoredForm(hid_t dataset, std::size_t storedElementSize, void* buffer);
 
-/// A read whose selection spans more than `lookupFactor` times as many
-/// declared chunks as are written, plus `lookupAllowance`, lists the written
-/// chunks instead of looking each declared one up; HDF5 1.10 walks its
-/// chunk index from the start for each chunk listed, so a list of more than
-/// `maxListedChunks` is refused. Files this program writes hold one chunk a
-/// dataset.
+/// Chunks of a file open read-only whose index is a version 1 B-tree (the
+/// earliest format, h5py's default) are found in one pass over the tree,
+/// which may record at most maxIndexedChunks (ChunkTree.h). Elsewhere,
+/// a read whose selection declares at most `lookupFactor` times as many
+/// chunks as are written, plus `lookupAllowance`, looks each declared chunk
+/// up; one that declares more lists the written chunks instead, and HDF5
+/// 1.10 walks its chunk index from the start for each chunk listed, so a
+/// list of more than `maxListedChunks` is refused. Where only a lookup that
+/// walks the index reads safely (an unfiltered version 1 B-tree of a file
+/// open for writing), at most `maxPlaceLookupWork` declared times written
+/// chunks are looked up.
 inline constexpr std::uint64_t lookupFactor = 4;
 inline constexpr std::uint64_t lookupAllowance = 4096;
 inline constexpr std::uint64_t maxListedChunks = 8192;
+inline constexpr std::uint64_t maxPlaceLookupWork = std::uint64_t(1) << 26;
 
 } // namespace lumf::hdf5

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "StoredFile.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+// The chunk index of the earliest format, a version 1 B-tree, read from the
+// file's bytes in one pass: HDF5 1.10 walks the whole index for every chunk
+// it lists or looks up by place, and sizes what H5Dread_chunk reads by the
+// tree's own record, which its lookups of a chunk's storage size do not
+// report for unfiltered data. Read here, each chunk comes with the place
+// and size its own record gives, and its bytes are read from there.
+
+namespace lumf::hdf5 {
+
+/// Where a chunked dataset keeps its chunk index, from the layout message
+/// of its object header.
+struct ChunkIndexPlace {
+    enum class Kind {
+        /// A version 1 B-tree at `address` (layouts before version 4).
+        version1Tree,
+        /// One of the indexes of the newer format (single chunk, implicit,
+        /// fixed or extensible array, version 2 B-tree), which HDF5 looks
+        /// up without walking and sizes by what it stores.
+        newer,
+    };
+    Kind kind = Kind::newer;
+    std::uint64_t address = 0;
+};
+
+/// The chunk index of the dataset of `rank` whose object header is at
+/// `headerAddress`; nothing when the header or its layout cannot be read.
+std::optional<ChunkIndexPlace> chunkIndexOf(
+    const StoredFile& file, std::uint64_t headerAddress, std::size_t rank);
+
+/// One chunk as the tree records it.
+struct TreeChunk {
+    /// The element offset of the chunk along each of the dataset's axes.
+    const std::uint64_t* offset = nullptr;
+    std::uint64_t address = 0;
+    std::uint32_t size = 0;
+    std::uint32_t filterMask = 0;
+};
+
+/// Calls `visit` for every chunk the version 1 B-tree at `root` records, in
+/// the tree's order, while it returns true. False when a node is damaged,
+/// lies outside the file, the tree is deeper than `maxTreeDepth` or records
+/// more than `maxIndexedChunks` chunks, or `visit` returned false.
+bool forEachTreeChunk(const StoredFile& file, std::uint64_t root, std::size_t rank,
+    const std::function<bool(const TreeChunk&)>& visit);
+
+/// A read refuses a dataset whose index records more chunks than this;
+/// bounds the work of one pass over the index of a damaged or hostile file.
+inline constexpr std::uint64_t maxIndexedChunks = std::uint64_t(1) << 24;
+
+/// HDF5 keeps at least two children a node, so this holds far more chunks
+/// than maxIndexedChunks.
+inline constexpr unsigned maxTreeDepth = 48;
+
+} // namespace lumf::hdf5
