@@ -7,6 +7,7 @@
 #include <miravel/utils/Texture.h>
 
 #include "LumfLogCapture.h"
+#include "hdf5/ChunkTree.h"
 #include "hdf5/ChunkedRead.h"
 #include "hdf5/Hdf5Support.h"
 
@@ -378,6 +379,44 @@ TEST(ChunkStorage, FewWrittenChunksOfManyDeclaredCostWhatIsWritten)
         EXPECT_EQ(version[1000], 0);
     }
     EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(20));
+}
+
+TEST(ChunkStorage, DamagedChunkTreesAreRefusedWithTheReason)
+{
+    // The earliest format's chunk index is read from the file's bytes; each
+    // file alters one record or node of the one leaf of "Data".
+    const std::string damagedIndex = "Dataset's chunk index is damaged or records more than "
+        + std::to_string(hdf5::maxIndexedChunks) + " chunks";
+    const struct {
+        const char* file;
+        std::string reason;
+    } cases[] = {
+        { "tree-size-raised.h5", "Chunk stores 32 bytes, which cannot hold its 16" },
+        { "tree-off-grid.h5", "Chunk lies off the chunk grid" },
+        { "tree-element-offset.h5", damagedIndex },
+        { "tree-address-past-end.h5", "Chunk lies outside the file" },
+        { "tree-signature.h5", damagedIndex },
+        { "tree-level.h5", damagedIndex },
+    };
+    const auto open = [](const std::string& name) {
+        const std::string path = (std::filesystem::path(LUMF_CHUNKED_FIXTURES) / name).string();
+        return hdf5::Handle(H5Fopen(path.c_str(), H5F_ACC_RDONLY, H5P_DEFAULT), H5Fclose);
+    };
+    const std::vector<std::int32_t> sound { 10, 11, 12, 13, 14, 15, 16, 17 };
+    {
+        const hdf5::Handle file = open("tree-sound.h5");
+        EXPECT_EQ(readIntegers(file.get(), "Data"),
+            (std::vector<std::int32_t> { 0, 1, 2, 3, 4, 5, 6, 7 }));
+        EXPECT_EQ(readIntegers(file.get(), "Sound"), sound);
+    }
+    for (const auto& [name, reason] : cases) {
+        SCOPED_TRACE(name);
+        const hdf5::Handle file = open(name);
+        ASSERT_TRUE(file);
+        EXPECT_EQ(readIntegers(file.get(), "Data"), std::nullopt);
+        EXPECT_EQ(getLastFailure().rfind(reason + " (object \"/Data\"", 0), 0u) << getLastFailure();
+        EXPECT_EQ(readIntegers(file.get(), "Sound"), sound);
+    }
 }
 
 /// The field `name` of /proc/self/status, in KiB.
