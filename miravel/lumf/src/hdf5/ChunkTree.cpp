@@ -183,11 +183,14 @@ private:
             return false;
         const unsigned nodeLevel = prefix[5];
         const std::uint64_t entries = littleEndian(prefix + 6, 2);
+        const std::size_t entrySize = m_keySize + m_file.addressSize;
+        // Each record of a sound tree has bytes of its own in the file; a
+        // tree whose nodes share children would show more.
         if ((level >= 0 && nodeLevel != unsigned(level)) || nodeLevel >= maxTreeDepth
-            || entries > maxIndexedChunks - m_entries)
+            || entries > maxIndexedChunks - m_entries
+            || (m_entries + entries) * entrySize > m_file.size)
             return false;
         m_entries += entries;
-        const std::size_t entrySize = m_keySize + m_file.addressSize;
         const std::optional<std::vector<unsigned char>> bytes
             = readSpan(m_file, address + prefixSize, entries * entrySize);
         if (!bytes)

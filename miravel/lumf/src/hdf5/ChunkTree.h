@@ -47,14 +47,17 @@ struct TreeChunk {
 
 /// Calls `visit` for every chunk the version 1 B-tree at `root` records, in
 /// the tree's order, while it returns true. False when a node is damaged,
-/// lies outside the file, the tree is deeper than `maxTreeDepth` or records
-/// more than `maxIndexedChunks` chunks, or `visit` returned false.
+/// lies outside the file, the tree is deeper than `maxTreeDepth`, records
+/// more than `maxIndexedChunks` chunks or more records than the file has
+/// bytes for, or `visit` returned false.
 bool forEachTreeChunk(const StoredFile& file, std::uint64_t root, std::size_t rank,
     const std::function<bool(const TreeChunk&)>& visit);
 
-/// A read refuses a dataset whose index records more chunks than this;
-/// bounds the work of one pass over the index of a damaged or hostile file.
-inline constexpr std::uint64_t maxIndexedChunks = std::uint64_t(1) << 24;
+/// A read refuses a dataset whose index records more chunks than this
+/// (2^30): far more than the 10^8 one-element chunks of the largest lists
+/// people store so, and a bound on the work of one pass over a hostile index
+/// beside the file's size.
+inline constexpr std::uint64_t maxIndexedChunks = std::uint64_t(1) << 30;
 
 /// HDF5 keeps at least two children a node, so this holds far more chunks
 /// than maxIndexedChunks.
