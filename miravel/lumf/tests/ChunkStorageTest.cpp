@@ -322,6 +322,14 @@ TEST(ChunkStorage, ManyWrittenChunksReadInTimeInEveryIndexKind)
         if (std::string(name) == "many-chunks-latest.h5") {
             const std::vector<std::int32_t> first(written.begin(), written.begin() + 1000);
             EXPECT_EQ(readIntegers(file.get(), "single"), first);
+            // Chunks HDF5's lookup finds unwritten keep the fill value -1.
+            std::vector<std::int32_t> gaps = written;
+            for (std::size_t index = 1; index < gaps.size(); index += 2)
+                gaps[index] = -1;
+            for (const char* dataset : { "fixed-gaps", "extensible-gaps", "btree2-gaps" }) {
+                SCOPED_TRACE(dataset);
+                EXPECT_EQ(readIntegers(file.get(), dataset), gaps);
+            }
         }
     }
     EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(30));

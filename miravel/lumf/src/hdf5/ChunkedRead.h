@@ -66,6 +66,6 @@ bool readChunkedStoredForm(hid_t dataset, std::size_t storedElementSize, void* b
 inline constexpr std::uint64_t lookupFactor = 4;
 inline constexpr std::uint64_t lookupAllowance = 4096;
 inline constexpr std::uint64_t maxListedChunks = 8192;
-inline constexpr std::uint64_t maxPlaceLookupWork = std::uint64_t(1) << 26;
+inline constexpr std::uint64_t maxPlaceLookupWork = std::uint64_t(1) << 28;
 
 } // namespace lumf::hdf5
