@@ -224,9 +224,12 @@ TEST(LumfFile, OpeningChecksTheFileAndItsVersion)
         // 64 integers would overrun the one the version is read into.
         { "version-64-integers.lumf", true, false, Severity::error,
             L"Unversioned Lumf files are not supported anymore!" },
-        { "truncated.lumf", true, false, Severity::error, L"File could not be opened" },
+        // HDF5's reason comes along where it gives one.
+        { "truncated.lumf", true, false, Severity::error,
+            L"File could not be opened: truncated file" },
         { "zero-length.lumf", false, false, Severity::error, L"File could not be opened" },
-        { "text.lumf", true, false, Severity::error, L"File could not be opened" },
+        { "text.lumf", true, false, Severity::error,
+            L"File could not be opened: file signature not found" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fixture);
@@ -465,7 +468,8 @@ TEST(LumfFile, MemoryImagesOpenReadOnlyWithoutAPath)
     const std::string text = lumf::test::fileBytes(coreFixture("text.lumf"));
     const std::string unversioned = lumf::test::fileBytes(coreFixture("unversioned-empty.lumf"));
     const std::pair<const std::string*, std::wstring> failures[] = {
-        { &text, L"In memory Lumf file failed: File could not be opened" },
+        { &text,
+            L"In memory Lumf file failed: File could not be opened: file signature not found" },
         { &unversioned,
             L"In memory Lumf file failed: Unversioned Lumf files are not supported anymore!" },
     };

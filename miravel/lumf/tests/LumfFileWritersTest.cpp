@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <future>
 #include <string>
@@ -191,6 +192,68 @@ TEST(LumfFileWriters, AnOpeningWhileAnHdf5ProgramHoldsTheFileSaysSo)
         }
         EXPECT_EQ(other.finish(), 0);
         EXPECT_EQ(missingAttributes(path, 1), "");
+    }
+}
+
+namespace {
+
+constexpr char lockedChangeFilter[] = "LumfFileWriters.DISABLED_ChangeUnderHdf5sOwnLock";
+
+/// Adds a material to the file at `path` in a new run of this test program
+/// with HDF5_USE_FILE_LOCKING set to `locking`, which HDF5 reads once, when
+/// it starts; the run's getLastFailure() after the add, or what went wrong.
+std::string failureOfChangeUnderHdf5sOwnLock(
+    const std::filesystem::path& path, const char* locking, const std::filesystem::path& report)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::setenv("HDF5_USE_FILE_LOCKING", locking, 1);
+        ::setenv("LUMF_LOCKED_FILE", path.c_str(), 1);
+        ::setenv("LUMF_LOCKED_REPORT", report.c_str(), 1);
+        const int quiet = ::open("/dev/null", O_WRONLY);
+        ::dup2(quiet, STDOUT_FILENO);
+        const std::string filter = std::string("--gtest_filter=") + lockedChangeFilter;
+        ::execl("/proc/self/exe", "miravel-lumf-tests", "--gtest_also_run_disabled_tests",
+            filter.c_str(), nullptr);
+        ::_exit(127);
+    }
+    if (exitCodeOf(child) != 0)
+        return "the run of " + std::string(lockedChangeFilter) + " failed";
+    return lumf::test::fileBytes(report);
+}
+
+} // namespace
+
+// The other half of the test below, in a run of its own: the material
+// "added" added to the file LUMF_LOCKED_FILE names, the failure written to
+// the file LUMF_LOCKED_REPORT names.
+TEST(LumfFileWriters, DISABLED_ChangeUnderHdf5sOwnLock)
+{
+    const char* path = std::getenv("LUMF_LOCKED_FILE");
+    const char* report = std::getenv("LUMF_LOCKED_REPORT");
+    ASSERT_TRUE(path && report);
+    const int added = addMaterial(path, "added");
+    MIRAVEL::utils::test::writeFileBytes(
+        report, std::to_string(added) + " " + lumf::getLastFailure());
+}
+
+// HDF5 told to take its own lock (HDF5_USE_FILE_LOCKING) takes it on a
+// descriptor of its own, which meets the lock the change holds on the file:
+// a change in place is then refused, with HDF5's reason, the file untouched.
+TEST(LumfFileWriters, AChangeInPlaceThatHdf5sOwnLockRefusesSaysWhy)
+{
+    for (const char* locking : { "TRUE", "BEST_EFFORT" }) {
+        SCOPED_TRACE(locking);
+        ScratchFolder scratch;
+        const auto path = scratch / "m.lumf";
+        makeMaterialFile(path);
+        std::filesystem::create_hard_link(path, scratch / "other.lumf");
+        const std::string before = lumf::test::fileBytes(path);
+        EXPECT_EQ(failureOfChangeUnderHdf5sOwnLock(path, locking, scratch / "report.txt"),
+            "1 File could not be opened: unable to lock file: Resource temporarily unavailable "
+            "(object \"/\" in file \""
+                + path.string() + "\")");
+        EXPECT_TRUE(lumf::test::fileBytes(path) == before);
     }
 }
 

@@ -281,29 +281,119 @@ TEST(ObjectHeaderCheck, RefusesEachDamagedHeader)
     }
 }
 
-// HDF5 that has loaded a damaged header cannot shut down: it says so at the
-// end of the program, when an error printer is set, as the project's is.
+namespace {
+
+/// How a child process ended: its report (reportOfChild) and what it
+/// printed on its standard error.
+struct ChildEnd {
+    int report = -1;
+    std::string printed;
+};
+
+/// Runs `work` in a child process with the project's error printer set, as
+/// a program of the project has it; HDF5 that has loaded a damaged header
+/// cannot shut down, and says so at the end of the program through that
+/// printer. Its standard error goes to the file `errors`.
+template <typename Work> ChildEnd endOfChild(const std::filesystem::path& errors, Work work)
+{
+    ChildEnd end;
+    end.report = lumf::test::reportOfChild([&](std::string&) {
+        const int output = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (output < 0 || ::dup2(output, STDERR_FILENO) < 0)
+            return 2;
+        ::close(output);
+        {
+            const lumf::hdf5::QuietErrors installsThePrinter;
+        }
+        return work();
+    });
+    end.printed = fileBytes(errors);
+    return end;
+}
+
+constexpr char shutdownLoop[] = "infinite loop closing library";
+
+} // namespace
+
 TEST(ObjectHeaderCheck, HDF5ShutsDownCleanlyAfterADamagedHeaderIsRefused)
 {
     ScratchFolder scratch;
     for (const Damage& damage : damages) {
         SCOPED_TRACE(damage.title);
         const auto path = scratch / (std::string(damage.title) + ".lumf");
-        const auto errors = scratch / (std::string(damage.title) + ".stderr");
         ASSERT_TRUE(writeDamaged(path, damage));
-        const int report = lumf::test::reportOfChild([&](std::string&) {
-            const int output = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            if (output < 0 || ::dup2(output, STDERR_FILENO) < 0)
-                return 2;
-            ::close(output);
-            {
-                const lumf::hdf5::QuietErrors installsThePrinter;
-            }
+        const ChildEnd end = endOfChild(scratch / (std::string(damage.title) + ".stderr"), [&] {
             readAsTheLoadingDoes(path, damage);
             return isRefused(path, damage) ? 0 : 1;
         });
-        EXPECT_EQ(report, 0);
-        const std::string printed = fileBytes(errors);
-        EXPECT_EQ(printed.find("infinite loop closing library"), std::string::npos) << printed;
+        EXPECT_EQ(end.report, 0);
+        EXPECT_EQ(end.printed.find(shutdownLoop), std::string::npos) << end.printed;
     }
+}
+
+// A file whose opening was refused answers every call without HDF5, which
+// would load the root header the opening refused.
+TEST(ObjectHeaderCheck, ARefusedFileAnswersWithoutLoadingItsDamagedRoot)
+{
+    ScratchFolder scratch;
+    const auto path = scratch / "damaged-root.lumf";
+    ASSERT_TRUE(writeDamaged(path, damages[0]));
+    const std::string bytes = fileBytes(path);
+    const ChildEnd end = endOfChild(scratch / "damaged-root.stderr", [&] {
+        const LumfFile fromPath(path.string(), false, true, false);
+        const LumfFile fromMemory(bytes.data(), bytes.size(), false);
+        for (const LumfFile* file : { &fromPath, &fromMemory }) {
+            if (file->isOpen() || file->getVersionMajor() != 0 || file->getVersionMinor() != 0
+                || file->getVersionRevision() != 0
+                || !(file->getVersion() == lumf::LumfVersion { 0, 0, 0 })
+                || !file->isVersionUnsupported() || file->getFileSize() != 0 || !file->isEmpty()
+                || file->getNodeByPathIfOpen("child") || file->getMaterial("child"))
+                return 1;
+        }
+        return 0;
+    });
+    EXPECT_EQ(end.report, 0) << end.printed;
+    EXPECT_EQ(end.printed.find(shutdownLoop), std::string::npos) << end.printed;
+}
+
+// Another HDF5 program that does not lock the file (HDF5_USE_FILE_LOCKING
+// set to FALSE) and had it open while a change was saved writes its
+// superblock over the save at its close, with the end of addresses it knew:
+// the save's objects lie past it, where HDF5 fails to load them. The check
+// refuses a header that goes on there, and the opening refuses the file
+// before HDF5 loads anything of it; HDF5 then shuts down.
+TEST(ObjectHeaderCheck, ObjectsPastTheEndOfAddressesAreRefused)
+{
+    namespace tools = MIRAVEL::utils::test;
+    ScratchFolder scratch;
+    const auto path = scratch / "written-over.lumf";
+    writeMaterial(path);
+    // The other program adds groups to "child", whose header then goes on
+    // in a continuation chunk past the end of addresses.
+    ASSERT_TRUE(tools::run(tools::quoted(LUMF_PYTHON) + " "
+        + tools::quoted(std::string(LUMF_TEST_FIXTURE_SCRIPTS) + "/write_over_unlocked.py") + " "
+        + tools::quoted(path) + " child"));
+    const std::string bytes = fileBytes(path);
+    const ChildEnd end = endOfChild(scratch / "written-over.stderr", [&] {
+        const auto refused = [](const LumfFile& file) {
+            return !file.isOpen()
+                && lumf::getLastFailure().find(
+                       "File could not be opened: data past the end of addresses")
+                == 0;
+        };
+        for (const bool lazy : { false, true }) {
+            if (!refused(LumfFile(path.string(), false, true, lazy))
+                || !refused(LumfFile(bytes.data(), bytes.size(), lazy)))
+                return 1;
+        }
+        const Handle file(H5Fopen(path.c_str(), H5F_ACC_RDONLY, H5P_DEFAULT), H5Fclose);
+        H5L_info_t link {};
+        if (!file || !lumf::hdf5::rootHeaderIsSound(file.get())
+            || H5Lget_info(file.get(), "child", &link, H5P_DEFAULT) < 0
+            || lumf::hdf5::objectHeaderIsSound(file.get(), link.u.address))
+            return 2;
+        return 0;
+    });
+    EXPECT_EQ(end.report, 0) << end.printed;
+    EXPECT_EQ(end.printed.find(shutdownLoop), std::string::npos) << end.printed;
 }

@@ -1,8 +1,8 @@
 #include "Hdf5FileClose.h"
 
+#include "hdf5/Hdf5ErrorReason.h"
 #include "hdf5/Hdf5Support.h"
 
-#include <cstdlib>
 #include <cstring>
 
 namespace lumf {
@@ -78,25 +78,12 @@ bool discardFurtherWrites(hid_t fileId)
     return true;
 }
 
-herr_t findSystemError(unsigned, const H5E_error2_t* error, void* data)
+/// The system's reason for the failed call on this thread's error stack,
+/// or HDF5's own where no system call failed.
+std::string failureOnStack()
 {
-    // HDF5 words a failed system call as "..., errno = <n>, error message =
-    // '<text>', ...".
-    static constexpr char mark[] = "errno = ";
-    const char* found = error->desc ? std::strstr(error->desc, mark) : nullptr;
-    if (found)
-        *static_cast<int*>(data) = std::atoi(found + sizeof mark - 1);
-    return found ? 1 : 0;
-}
-
-/// The system's reason for the failed call on this thread's error stack, as
-/// HDF5 recorded it; empty where it recorded none. Read before any other
-/// HDF5 call, which would clear the stack.
-std::string systemErrorOnStack()
-{
-    int error = 0;
-    H5Ewalk2(H5E_DEFAULT, H5E_WALK_UPWARD, &findSystemError, &error);
-    return error > 0 ? std::strerror(error) : std::string();
+    const std::string systemError = hdf5::systemErrorOnStack();
+    return systemError.empty() ? hdf5::errorStackReason() : systemError;
 }
 
 bool isOpenForWriting(hid_t fileId)
@@ -111,7 +98,7 @@ bool closeHdf5File(hid_t fileId, bool writable, std::string& why)
 {
     hdf5::QuietErrors quiet;
     const bool written = !writable || H5Fflush(fileId, H5F_SCOPE_LOCAL) >= 0;
-    why = written ? std::string() : systemErrorOnStack();
+    why = written ? std::string() : failureOnStack();
     // A file opened for writing writes at its close as well; what it still
     // holds is not wanted after a failed write, nor when the caller keeps
     // nothing of it.
@@ -123,7 +110,7 @@ bool closeHdf5File(hid_t fileId, bool writable, std::string& why)
     }
     const bool closed = H5Fclose(fileId) >= 0;
     if (!closed && why.empty())
-        why = systemErrorOnStack();
+        why = failureOnStack();
     return written && closed;
 }
 

@@ -16,7 +16,9 @@
 #include "ColorSpecCache.h"
 #include "Hdf5FileClose.h"
 #include "LastFailureText.h"
+#include "hdf5/Hdf5ErrorReason.h"
 #include "hdf5/ObjectHeaderCheck.h"
+#include "hdf5/StoredFile.h"
 #include "node/GroupLinks.h"
 #include "node/NodeTreeReader.h"
 #include "resource/LumfLog.h"
@@ -80,23 +82,57 @@ std::string describeRoot(const std::filesystem::path& path)
     return path.empty() ? std::string() : hdf5::describeObject("/", path.string());
 }
 
-/// The access list of files opened from a path: the oldest format that
-/// holds our files, a close that takes every open object with it, and none
-/// of HDF5's own file locks. Those are taken on a descriptor of their own,
+/// "File could not be opened", with HDF5's reason when it gave one.
+std::string notOpened(const std::string& reason)
+{
+    return "File could not be opened" + (reason.empty() ? std::string() : ": " + reason);
+}
+
+/// An access list of files opened from a path: formats from the 1.8 one up
+/// to `newest`, a close that takes every open object with it, and none of
+/// HDF5's own file locks. Those are taken on a descriptor of their own,
 /// which would conflict with the ones the change or the reading holds on
 /// theirs (FileChange.h, FileReadLock.h), and taken without waiting.
-/// Process-wide and never changed, like the link-access list; HDF5 frees it
-/// when the library shuts down.
-hid_t pathFileAccess()
+hid_t makePathFileAccess(H5F_libver_t newest)
 {
-    static const hid_t list = [] {
-        const hid_t created = H5Pcreate(H5P_FILE_ACCESS);
-        H5Pset_libver_bounds(created, H5F_LIBVER_V18, H5F_LIBVER_V18);
-        H5Pset_fclose_degree(created, H5F_CLOSE_STRONG);
-        H5Pset_file_locking(created, false, true);
-        return created;
-    }();
+    const hid_t created = H5Pcreate(H5P_FILE_ACCESS);
+    H5Pset_libver_bounds(created, H5F_LIBVER_V18, newest);
+    H5Pset_fclose_degree(created, H5F_CLOSE_STRONG);
+    H5Pset_file_locking(created, false, true);
+    return created;
+}
+
+// Both lists are process-wide and never changed, like the link-access
+// list; HDF5 frees them when the library shuts down.
+
+/// The access list of files this program creates: the oldest format that
+/// holds our files, which every reader of 1.8 and later reads.
+hid_t newFileAccess()
+{
+    static const hid_t list = makePathFileAccess(H5F_LIBVER_V18);
     return list;
+}
+
+/// The access list of existing files: any format HDF5 writes, its newest
+/// included. What a change adds keeps the file's format, since HDF5 raises
+/// the format it writes to that of the file's superblock: a file of the
+/// newest format gets new objects of that format, a 1.8 file those of 1.8.
+hid_t existingFileAccess()
+{
+    static const hid_t list = makePathFileAccess(H5F_LIBVER_LATEST);
+    return list;
+}
+
+/// Closes a file whose opening was refused, writing nothing, and forgets
+/// its identifier, so that no later call reaches HDF5 through it: HDF5
+/// would load what the opening refused, such as a damaged root header.
+void discardRefused(hid_t& fileId)
+{
+    if (fileId > 0) {
+        std::string ignored;
+        closeHdf5File(fileId, false, ignored);
+    }
+    fileId = 0;
 }
 
 bool pathExists(const std::filesystem::path& path)
@@ -153,7 +189,7 @@ hid_t openForReading(
             throw lumf::MaterialFileErrorOf<std::runtime_error>(
                 std::string("File could not be opened: ") + error.what() + describeRoot(path));
         }
-        const hid_t fileId = H5Fopen(path.c_str(), H5F_ACC_RDONLY, pathFileAccess());
+        const hid_t fileId = H5Fopen(path.c_str(), H5F_ACC_RDONLY, existingFileAccess());
         if (fileId < 0 || !hold->holdsAFile() || hold->holdsFileOf(descriptorOf(fileId))
             || std::chrono::steady_clock::now() >= deadline)
             return fileId;
@@ -198,12 +234,9 @@ LumfFile::LumfFile(const std::filesystem::path& path, bool create, bool readOnly
     if (!opened) {
         m_root.reset();
         // A creation that failed halfway is no save.
-        if (m_staging) {
-            std::string ignored;
-            closeHdf5File(m_fileId, false, ignored);
-            m_fileId = 0;
-            m_staging.reset();
-        }
+        discardRefused(m_fileId);
+        m_staging.reset();
+        m_reading.reset();
         FileLockTable::instance().unlockKey(m_lockKey, readOnly, m_lockHolder);
         m_holdsLock = false;
     }
@@ -216,8 +249,10 @@ LumfFile::LumfFile(const char* data, std::size_t size, bool lazy)
     detail::clearLastFailure();
     const bool opened = openLoggingFailure(
         [&] { openFromMemory(data, size); }, [] { return L"In memory Lumf file failed: "; });
-    if (!opened)
+    if (!opened) {
         m_root.reset();
+        discardRefused(m_fileId);
+    }
 }
 
 LumfFile::~LumfFile()
@@ -278,7 +313,6 @@ void LumfFile::createPropertyLists()
 
 void LumfFile::openFromPath(const std::filesystem::path& path, bool create)
 {
-    const hid_t access = pathFileAccess();
     bool isNew = create;
     {
         hdf5::QuietErrors quiet;
@@ -302,14 +336,15 @@ void LumfFile::openFromPath(const std::filesystem::path& path, bool create)
             isNew = create || m_staging->makesFile();
             const std::filesystem::path& written = m_staging->path();
             if (isNew)
-                m_fileId = H5Fcreate(written.c_str(), H5F_ACC_TRUNC, H5P_DEFAULT, access);
+                m_fileId = H5Fcreate(written.c_str(), H5F_ACC_TRUNC, H5P_DEFAULT, newFileAccess());
             // Asked first because a writable opening turns an empty file
             // into a new HDF5 file instead of refusing it.
             else if (H5Fis_hdf5(written.c_str()) > 0)
-                m_fileId = H5Fopen(written.c_str(), H5F_ACC_RDWR, access);
+                m_fileId = H5Fopen(written.c_str(), H5F_ACC_RDWR, existingFileAccess());
         }
     }
     if (m_fileId < 1) {
+        const std::string reason = hdf5::errorStackReason();
         // The failed opening's error stack would stay with the thread (and
         // be lost with it) until its next HDF5 call, which may never come.
         H5Eclear2(H5E_DEFAULT);
@@ -318,8 +353,7 @@ void LumfFile::openFromPath(const std::filesystem::path& path, bool create)
         if (m_readOnly && !pathExists(path))
             throw lumf::MaterialFileErrorOf<std::runtime_error>(
                 "Tried to create new read-only file.");
-        throw lumf::MaterialFileErrorOf<std::runtime_error>(
-            "File could not be opened" + describeRoot(path));
+        throw lumf::MaterialFileErrorOf<std::runtime_error>(notOpened(reason) + describeRoot(path));
     }
     m_path = path;
     makeRoot("root (" + makeValidNodeName(ov::path_to_display_wstring(path.stem())) + ")");
@@ -340,7 +374,7 @@ void LumfFile::openFromMemory(const char* data, std::size_t size)
     checkHdf5Result("Create file access property list", accessId);
     const hdf5::Handle access(accessId, H5Pclose);
     checkHdf5Result("Set HDF5 library version bounds",
-        H5Pset_libver_bounds(access.get(), H5F_LIBVER_V18, H5F_LIBVER_V18));
+        H5Pset_libver_bounds(access.get(), H5F_LIBVER_V18, H5F_LIBVER_LATEST));
     checkHdf5Result(
         "Set HDF5 close strategy", H5Pset_fclose_degree(access.get(), H5F_CLOSE_STRONG));
     checkHdf5Result("Set HDF5 to use CORE driver", H5Pset_fapl_core(access.get(), 0x100000, 0));
@@ -351,8 +385,11 @@ void LumfFile::openFromMemory(const char* data, std::size_t size)
         hdf5::QuietErrors quiet;
         m_fileId = H5Fopen(name.c_str(), H5F_ACC_RDONLY, access.get());
     }
-    if (m_fileId < 1)
-        throw lumf::MaterialFileErrorOf<std::runtime_error>("File could not be opened");
+    if (m_fileId < 1) {
+        const std::string reason = hdf5::errorStackReason();
+        H5Eclear2(H5E_DEFAULT);
+        throw lumf::MaterialFileErrorOf<std::runtime_error>(notOpened(reason));
+    }
     makeRoot("root");
     checkVersionAndRead();
 }
@@ -362,13 +399,22 @@ void LumfFile::makeRoot(const std::string& name)
     m_root.reset(new LumfRegularNode());
     m_root->attach(this, name);
     // The root owns its group from here on, whatever the checks decide. A
-    // damaged root header is refused before HDF5 loads it, since HDF5 could
-    // not shut down after loading it.
-    if (hdf5::rootHeaderIsSound(m_fileId))
-        m_root->setGroupId(openRootGroup(m_fileId));
+    // file written over by a program that knew less of it, and a damaged
+    // root header, are refused before HDF5 loads anything of them: HDF5
+    // fails to load what lies past the end of addresses as it fails a
+    // damaged header, and could not shut down after either.
+    if (!hdf5::endsAtItsEndOfAddresses(m_fileId))
+        throw lumf::MaterialFileErrorOf<std::runtime_error>(
+            notOpened("data past the end of addresses in its superblock, as another program "
+                      "leaves it that wrote over a change")
+            + describeRoot(m_path));
+    if (!hdf5::rootHeaderIsSound(m_fileId))
+        throw lumf::MaterialFileErrorOf<std::runtime_error>(
+            notOpened("damaged object header") + describeRoot(m_path));
+    m_root->setGroupId(openRootGroup(m_fileId));
     if (m_root->getGroupId() <= 0)
         throw lumf::MaterialFileErrorOf<std::runtime_error>(
-            "File could not be opened" + describeRoot(m_path));
+            notOpened(hdf5::errorStackReason()) + describeRoot(m_path));
 }
 
 void LumfFile::checkVersionAndRead()

@@ -14,7 +14,9 @@ namespace lumf::hdf5 {
 /// of the file of `location`: a header of the newer format ("OHDR") whose
 /// stored checksum matches its bytes, as do those of the continuation
 /// chunks its messages name; or a header of the first format, which has no
-/// checksum. The verdict is kept per file and address. A file open for
+/// checksum. Every chunk of it must lie below the file's end of addresses
+/// (its EOA), past which HDF5 fails the load as it fails a wrong checksum.
+/// The verdict is kept per file and address. A file open for
 /// writing may hold headers HDF5 has not written yet; its headers are taken
 /// as they are. False when the file cannot be read.
 bool objectHeaderIsSound(hid_t location, haddr_t address);

@@ -4,9 +4,38 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
+#include <optional>
 
 namespace lumf::hdf5 {
+
+namespace {
+
+/// The end of addresses that the superblock of `file` stores, made an HDF5
+/// address. HDF5 reads it from there when it opens the file; its own query
+/// (H5Fget_eoa) does not answer for a file image in memory. The field
+/// follows the fixed fields and two addresses: 24 bytes of them in version
+/// 0, 28 in version 1, 12 in versions 2 and 3. It is stored as an absolute
+/// place, counted from the start of the user block. None where the
+/// superblock is not one of those, or its addresses are wider than ours.
+std::optional<std::uint64_t> storedEndOfAddresses(const StoredFile& file)
+{
+    constexpr std::uint64_t versionAt = 8;
+    unsigned char version = 0;
+    if (file.addressSize == 0 || file.addressSize > 8 || !file.read(versionAt, 1, &version)
+        || version > 3)
+        return std::nullopt;
+    const std::uint64_t fixedFields = version >= 2 ? 12 : version == 1 ? 28 : 24;
+    unsigned char stored[8] {};
+    if (!file.read(fixedFields + 2 * file.addressSize, file.addressSize, stored))
+        return std::nullopt;
+    const std::uint64_t end = littleEndian(stored, file.addressSize);
+    return end > file.base ? end - file.base : 0;
+}
+
+} // namespace
 
 bool StoredFile::read(std::uint64_t address, std::uint64_t count, unsigned char* target) const
 {
@@ -60,9 +89,19 @@ const StoredFile* storedFileOf(hid_t object)
             return nullptr;
         last.size = size;
         last.base = userBlock;
+        // Without one, HDF5's own check of each read is left alone.
+        last.endOfAddresses
+            = storedEndOfAddresses(last).value_or(std::numeric_limits<std::uint64_t>::max());
     }
     last.id = file.get();
     return &last;
+}
+
+bool endsAtItsEndOfAddresses(hid_t object)
+{
+    const StoredFile* file = storedFileOf(object);
+    return !file || !file->readOnly
+        || file->size - std::min(file->size, file->base) <= file->endOfAddresses;
 }
 
 std::uint64_t littleEndian(const unsigned char* bytes, std::size_t count)

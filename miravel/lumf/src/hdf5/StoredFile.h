@@ -25,17 +25,36 @@ struct StoredFile {
     std::uint64_t size = 0;
     /// Where HDF5's addresses start: after the user block.
     std::uint64_t base = 0;
+    /// The end of the addresses the file's superblock gives it (its EOA),
+    /// an HDF5 address. HDF5 reads nothing at or past it; a file whose
+    /// objects lie there was written over by a program that knew less of
+    /// it (another program's change of a file it had open meanwhile).
+    std::uint64_t endOfAddresses = 0;
     std::size_t addressSize = 0;
     std::size_t lengthSize = 0;
 
     /// Copies `count` bytes from the HDF5 address `address` into `target`;
     /// false when they do not all lie within the file or cannot be read.
     bool read(std::uint64_t address, std::uint64_t count, unsigned char* target) const;
+    /// True when the `count` bytes at the HDF5 address `address` all lie
+    /// before endOfAddresses.
+    bool liesBelowEnd(std::uint64_t address, std::uint64_t count) const
+    {
+        return address <= endOfAddresses && count <= endOfAddresses - address;
+    }
 };
 
 /// The file of `object`, described once per opening (HDF5 hands out a file's
 /// identifier once and never again); null when it cannot be described.
 const StoredFile* storedFileOf(hid_t object);
+
+/// False when the read-only file of `object` stores bytes past its end of
+/// addresses. HDF5 cuts every file it closes to that end, so such a file
+/// was left so by a program that wrote its superblock over another's
+/// change of the file, whose objects then lie where HDF5 reads nothing
+/// (and where a reading that follows them fails or worse). True for a file
+/// open for writing and for one that cannot be described.
+bool endsAtItsEndOfAddresses(hid_t object);
 
 /// What a check worked out for the addresses of one file, forgotten when
 /// it is asked about another file. Meant as one per thread.
