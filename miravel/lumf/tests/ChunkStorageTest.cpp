@@ -272,6 +272,21 @@ TEST(ChunkStorage, RefusedChunksSayWhyWithTheDatasetNamed)
     }
 }
 
+TEST(ChunkStorage, ARefusedTextureSaysWhy)
+{
+    const std::unique_ptr<LumfFile> file = openChunked("filter-forms.lumf");
+    ASSERT_TRUE(file->isOpen());
+    const auto* texture = dynamic_cast<const LumfDataNode*>(file->getNodeByPath("texture"));
+    ASSERT_NE(texture, nullptr);
+    MIRAVEL::utils::Texture<float> image;
+    EXPECT_FALSE(texture->readTexture(image, 0, false));
+    EXPECT_EQ(getLastFailure().rfind("texture data: \"Data\" could not be read as floats: Chunk "
+                                     "fails its Fletcher-32 checksum (object \"/texture/Data\"",
+                  0),
+        0u)
+        << getLastFailure();
+}
+
 /// The values h5py wrote to each dataset of 65,536 one-element chunks.
 std::vector<std::int32_t> manyChunkValues()
 {

@@ -1,3 +1,4 @@
+#include <lumf/LastFailure.h>
 #include <lumf/node/ResourceNodes.h>
 
 #include <miravel/utils/Texture.h>
@@ -64,6 +65,15 @@ bool refuse(std::string reason)
     return false;
 }
 
+/// False, for a "Data" dataset that could not be read as floats, with the
+/// reason its read left (a filter or checksum it refused) where there is one.
+bool refuseUnreadableData()
+{
+    const std::string reason = getLastFailure();
+    return refuse("texture data: \"Data\" could not be read as floats"
+        + (reason.empty() ? std::string() : ": " + reason));
+}
+
 std::string numberText(std::uint64_t value)
 {
     return std::to_string(value);
@@ -109,7 +119,7 @@ bool LumfDataNode::readTexture(ov::Image<float>& image, int level, bool flattenE
     }
     if (shape.size() == 1) {
         return readFloatData(kData, prepareForRead(image, { 1, 1, 1, shape[0] }), shape[0])
-            || refuse("texture data: \"Data\" could not be read as floats");
+            || refuseUnreadableData();
     }
     std::vector<std::wstring> layout;
     if (getLayout(layout, false) && layout.size() != shape.size())
@@ -128,11 +138,10 @@ bool LumfDataNode::readTexture(ov::Image<float>& image, int level, bool flattenE
             + " (at most 4 unless extra axes are flattened)");
     float* pixels = prepareForRead(image, *dimensions);
     if (isIdentityPrefix(order))
-        return readFloatData(kData, pixels, *count)
-            || refuse("texture data: \"Data\" could not be read as floats");
+        return readFloatData(kData, pixels, *count) || refuseUnreadableData();
     const ov::LargeArray<float> stored = ov::makeLargeArrayForOverwrite<float>(*count);
     if (!readFloatData(kData, stored.get(), *count))
-        return refuse("texture data: \"Data\" could not be read as floats");
+        return refuseUnreadableData();
     return permuteAxes(stored.get(), pixels, shape, order)
         || refuse("texture axes: stored axes could not be reordered");
 }
