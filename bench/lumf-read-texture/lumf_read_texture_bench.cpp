@@ -210,11 +210,11 @@ void reportOnePixelChunks(const std::filesystem::path& scratch)
     }
 }
 
-/// A file whose data node "pixels" holds a `side` x `side` x 3 texture in
-/// chunks of one pixel, every one written.
-bool writeEveryPixelChunkFile(const std::filesystem::path& path, std::uint64_t side)
+/// A file whose data node "pixels" holds a `pixelSide` x `pixelSide` x 3
+/// texture in chunks of one pixel, every one written.
+bool writeEveryPixelChunkFile(const std::filesystem::path& path, std::uint64_t pixelSide)
 {
-    std::vector<float> values(side * side * channels);
+    std::vector<float> values(pixelSide * pixelSide * channels);
     for (std::size_t index = 0; index < values.size(); ++index)
         values[index] = float(index % 997) / 996.0f;
     lumf::LumfFile file(path.string(), true, false, false);
@@ -226,7 +226,7 @@ bool writeEveryPixelChunkFile(const std::filesystem::path& path, std::uint64_t s
         : nullptr;
     if (!pixels)
         return false;
-    const hsize_t extents[3] = { side, side, channels };
+    const hsize_t extents[3] = { pixelSide, pixelSide, channels };
     const hsize_t chunk[3] = { 1, 1, channels };
     const hid_t space = H5Screate_simple(3, extents, nullptr);
     const hid_t creation = H5Pcreate(H5P_DATASET_CREATE);
