@@ -7,6 +7,7 @@
 #include <miravel/utils/Texture.h>
 
 #include "LumfLogCapture.h"
+#include "TestTools.h"
 #include "hdf5/ChunkTree.h"
 #include "hdf5/ChunkedRead.h"
 #include "hdf5/Hdf5Support.h"
@@ -15,14 +16,18 @@
 
 #include <hdf5.h>
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
+#include <numeric>
 #include <optional>
 #include <string>
 #include <vector>
@@ -348,6 +353,134 @@ TEST(ChunkStorage, ManyWrittenChunksReadInTimeInEveryIndexKind)
         }
     }
     EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(30));
+}
+
+/// The bytes of the file at `path`.
+std::string bytesOf(const std::filesystem::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+TEST(ChunkStorage, ManyWrittenChunksReadInAFileOpenForWriting)
+{
+    // A change opens the file for writing. HDF5 1.10's lookups by place,
+    // each a walk of the whole index, read such a file alone, so 65,536
+    // written one-pixel chunks were refused as too much work.
+    const MIRAVEL::utils::test::ScratchFolder folder;
+    const std::filesystem::path original
+        = std::filesystem::path(LUMF_CHUNKED_FIXTURES) / "written-pixel-chunks.lumf";
+    const std::filesystem::path path = folder / "written-pixel-chunks.lumf";
+    std::filesystem::copy_file(original, path);
+    const auto begin = std::chrono::steady_clock::now();
+    {
+        LumfFile file(path, false, false, false);
+        ASSERT_TRUE(file.isOpen());
+        ASSERT_FALSE(file.isReadOnly());
+        const LumfDataNode* texture
+            = dynamic_cast<const LumfDataNode*>(file.getNodeByPath("texture"));
+        ASSERT_NE(texture, nullptr);
+        const std::vector<float> values = floatsOf(*texture, "Data");
+        ASSERT_EQ(values.size(), std::size_t(1) << 16) << getLastFailure();
+        std::size_t mismatches = 0;
+        for (std::size_t index = 0; index < values.size(); ++index)
+            mismatches += values[index] != float(index + 1);
+        EXPECT_EQ(mismatches, 0u);
+        MIRAVEL::utils::Texture<float> image;
+        ASSERT_TRUE(texture->readTexture(image, 0, false)) << getLastFailure();
+        EXPECT_EQ(image.getElementCount(), values.size());
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(30));
+    // What a read writes out is what the change already stored: a file
+    // that was only read keeps its bytes.
+    EXPECT_TRUE(bytesOf(path) == bytesOf(original));
+}
+
+TEST(ChunkStorage, ChunksWrittenInThisSessionReadBeforeTheFileCloses)
+{
+    // The chunk index is read from the file's bytes, which lag behind what
+    // HDF5 holds of this session's writes until it writes them out: chunks
+    // added to a stored index, a new dataset, chunks rewritten in place.
+    for (const char* form : filterForms) {
+        SCOPED_TRACE(form);
+        const MIRAVEL::utils::test::ScratchFolder folder;
+        const std::string name = std::string("restored-") + form + ".lumf";
+        const std::filesystem::path path = folder / name;
+        std::filesystem::copy_file(std::filesystem::path(LUMF_CHUNKED_FIXTURES) / name, path);
+        LumfFile file(path, false, false, false);
+        ASSERT_TRUE(file.isOpen());
+        LumfBaseNode* texture = file.getNodeByPath(texturePath);
+        ASSERT_NE(texture, nullptr);
+
+        // 2 of the 9 chunks of "Sparse" are stored; all are written now.
+        const std::uint64_t sparseDims[] = { 9, 8 };
+        std::vector<float> sparse(72);
+        std::iota(sparse.begin(), sparse.end(), 0.5f);
+        ASSERT_TRUE(
+            texture->writeData("Sparse", sparse.data(), H5T_NATIVE_FLOAT, 4, 2, sparseDims));
+        EXPECT_EQ(floatsOf(*texture, "Sparse"), sparse) << getLastFailure();
+
+        // Five chunks, the last one partial, filtered as the file's are.
+        ASSERT_TRUE(file.setCompressionLevel(std::string(form) == "plain" ? 0 : 1));
+        const std::uint64_t dims[] = { 23 }, chunk[] = { 5 };
+        std::vector<std::int32_t> values(23);
+        std::iota(values.begin(), values.end(), 1);
+        for (const std::int32_t factor : { 1, -7 }) {
+            for (std::int32_t& value : values)
+                value *= factor;
+            ASSERT_TRUE(
+                texture->writeData("Values", values.data(), H5T_NATIVE_INT32, 4, 1, dims, chunk));
+            std::vector<std::int32_t> read;
+            ASSERT_TRUE(texture->readIntVector("Values", read)) << getLastFailure();
+            EXPECT_EQ(read, values);
+        }
+    }
+}
+
+TEST(ChunkStorage, AFileThatCannotBeWrittenOutRefusesTheReadWithTheReason)
+{
+    // The chunk index of a file open for writing is read once HDF5 has
+    // written out what it holds; where it cannot, the bytes stored may not
+    // be what HDF5 would read. In a child, whose file size limit stops HDF5
+    // from writing out a group made after the file's last flush.
+    const MIRAVEL::utils::test::ScratchFolder folder;
+    const std::string path = (folder / "unwritable.h5").string();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const hid_t file = H5Fcreate(path.c_str(), H5F_ACC_TRUNC, H5P_DEFAULT, H5P_DEFAULT);
+        const hsize_t dims[] = { 8 }, chunk[] = { 4 };
+        const hid_t space = H5Screate_simple(1, dims, nullptr);
+        const hid_t creation = H5Pcreate(H5P_DATASET_CREATE);
+        const std::int32_t values[] = { 1, 2, 3, 4, 5, 6, 7, 8 };
+        if (file < 0 || space < 0 || creation < 0 || H5Pset_chunk(creation, 1, chunk) < 0)
+            _exit(2);
+        const hid_t dataset
+            = H5Dcreate2(file, "Data", H5T_STD_I32LE, space, H5P_DEFAULT, creation, H5P_DEFAULT);
+        if (dataset < 0
+            || H5Dwrite(dataset, H5T_NATIVE_INT32, H5S_ALL, H5S_ALL, H5P_DEFAULT, values) < 0
+            || H5Dclose(dataset) < 0 || H5Fflush(file, H5F_SCOPE_LOCAL) < 0)
+            _exit(2);
+        const rlimit limit { rlim_t(std::filesystem::file_size(path)),
+            rlim_t(std::filesystem::file_size(path)) };
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0
+            || H5Gclose(H5Gcreate2(file, "Added", H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT)) < 0)
+            _exit(2);
+        if (readIntegers(file, "/Data"))
+            _exit(3);
+        const std::string expected
+            = "File's changes cannot be written out before its chunk index is read: ";
+        // The child ends without HDF5's shutdown, which would flush again.
+        _exit(getLastFailure().rfind(expected, 0) == 0
+                    && getLastFailure().find("(object \"/Data\"") != std::string::npos
+                ? 0
+                : 4);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "2: not made, 3: read, 4: refused without the reason";
 }
 
 TEST(ChunkStorage, SparseChunksAreFoundInOnePassOverTheTree)

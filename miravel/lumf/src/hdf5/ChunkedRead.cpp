@@ -419,7 +419,8 @@ bool readListed(ChunkRead& read, hid_t space, hsize_t written)
 
 /// Reads each selected chunk by its place in the index, which HDF5 1.10
 /// walks for each one: kept for what no other way reads safely (an
-/// unfiltered version 1 B-tree of a file open for writing), and bounded.
+/// unfiltered version 1 B-tree whose file's bytes cannot be read, such as
+/// one in memory open for writing), and bounded.
 bool readByPlace(
     ChunkRead& read, const std::vector<AxisCells>& cells, std::uint64_t declared, hsize_t written)
 {
@@ -436,24 +437,39 @@ bool readByPlace(
     });
 }
 
-/// Where the dataset's chunk index is, when its file's bytes can be read.
-std::optional<ChunkIndexPlace> chunkIndexOf(
-    hid_t dataset, std::size_t rank, const StoredFile*& file)
+/// The bytes of the dataset's file to read its chunk index from: a
+/// read-only file's as described once per opening, those of a file open
+/// for writing as they stand once HDF5 has written out what it holds.
+/// Nothing when they cannot be read, or (with the refusal set) when HDF5
+/// cannot write the file out.
+std::optional<StoredFile> storedBytesOf(ChunkRead& read)
 {
-    file = storedFileOf(dataset);
-    H5O_info_t info {};
-    if (!file || !file->readOnly || H5Oget_info2(dataset, &info, H5O_INFO_BASIC) < 0)
+    const StoredFile* file = storedFileOf(read.dataset);
+    if (!file)
         return std::nullopt;
-    return chunkIndexOf(*file, info.addr, rank);
+    if (file->readOnly)
+        return *file;
+    return flushedFileOf(read.dataset, read.refusal);
+}
+
+/// Where the dataset's chunk index lies in `file`.
+std::optional<ChunkIndexPlace> indexPlaceOf(hid_t dataset, std::size_t rank, const StoredFile& file)
+{
+    H5O_info_t info {};
+    if (H5Oget_info2(dataset, &info, H5O_INFO_BASIC) < 0)
+        return std::nullopt;
+    return chunkIndexOf(file, info.addr, rank);
 }
 
 /// Reads the written chunks of the selection in one pass over the index or
 /// by lookups that descend it, as the index allows.
 bool readWrittenChunks(ChunkRead& read, const std::vector<AxisCells>& cells, std::uint64_t declared)
 {
-    const StoredFile* file = nullptr;
+    const std::optional<StoredFile> file = storedBytesOf(read);
+    if (!file && !read.refusal.empty())
+        return false;
     const std::optional<ChunkIndexPlace> index
-        = chunkIndexOf(read.dataset, read.layout.extents.size(), file);
+        = file ? indexPlaceOf(read.dataset, read.layout.extents.size(), *file) : std::nullopt;
     if (index && index->kind == ChunkIndexPlace::Kind::version1Tree)
         return readFromTree(read, *file, index->address);
     // HDF5 1.10 counts the chunks in one walk of its index.

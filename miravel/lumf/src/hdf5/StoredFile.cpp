@@ -1,7 +1,9 @@
 #include "StoredFile.h"
 
+#include "Hdf5ErrorReason.h"
 #include "Hdf5Support.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -33,6 +35,39 @@ std::optional<std::uint64_t> storedEndOfAddresses(const StoredFile& file)
         return std::nullopt;
     const std::uint64_t end = littleEndian(stored, file.addressSize);
     return end > file.base ? end - file.base : 0;
+}
+
+/// Fills in how the bytes of the open `file` are reached (its driver's
+/// descriptor or image in memory) and how HDF5 addresses them; false when
+/// they are reached otherwise or cannot be asked for.
+bool describeAccess(hid_t file, StoredFile& stored)
+{
+    const Handle access(H5Fget_access_plist(file), H5Pclose);
+    const Handle creation(H5Fget_create_plist(file), H5Pclose);
+    const hid_t driver = access ? H5Pget_driver(access.get()) : H5I_INVALID_HID;
+    void* handle = nullptr;
+    hsize_t userBlock = 0;
+    if (!creation || H5Pget_userblock(creation.get(), &userBlock) < 0
+        || H5Pget_sizes(creation.get(), &stored.addressSize, &stored.lengthSize) < 0
+        || stored.lengthSize == 0 || stored.lengthSize > 8
+        || H5Fget_vfd_handle(file, H5P_DEFAULT, &handle) < 0 || !handle)
+        return false;
+    if (driver == H5FD_SEC2)
+        stored.descriptor = *static_cast<int*>(handle);
+    else if (driver == H5FD_CORE)
+        stored.image = *static_cast<unsigned char**>(handle);
+    else
+        return false;
+    stored.base = userBlock;
+    return true;
+}
+
+/// Sets the end of addresses of `file`, whose size is known.
+void findEndOfAddresses(StoredFile& file)
+{
+    // Without one, HDF5's own check of each read is left alone.
+    file.endOfAddresses
+        = storedEndOfAddresses(file).value_or(std::numeric_limits<std::uint64_t>::max());
 }
 
 } // namespace
@@ -70,31 +105,39 @@ const StoredFile* storedFileOf(hid_t object)
         return nullptr;
     last.readOnly = (intent & H5F_ACC_RDWR) == 0;
     if (last.readOnly) {
-        const Handle access(H5Fget_access_plist(file.get()), H5Pclose);
-        const Handle creation(H5Fget_create_plist(file.get()), H5Pclose);
-        const hid_t driver = access ? H5Pget_driver(access.get()) : H5I_INVALID_HID;
-        void* handle = nullptr;
         hsize_t size = 0;
-        hsize_t userBlock = 0;
-        if (!creation || H5Pget_userblock(creation.get(), &userBlock) < 0
-            || H5Pget_sizes(creation.get(), &last.addressSize, &last.lengthSize) < 0
-            || last.lengthSize == 0 || last.lengthSize > 8 || H5Fget_filesize(file.get(), &size) < 0
-            || H5Fget_vfd_handle(file.get(), H5P_DEFAULT, &handle) < 0 || !handle)
-            return nullptr;
-        if (driver == H5FD_SEC2)
-            last.descriptor = *static_cast<int*>(handle);
-        else if (driver == H5FD_CORE)
-            last.image = *static_cast<unsigned char**>(handle);
-        else
+        if (!describeAccess(file.get(), last) || H5Fget_filesize(file.get(), &size) < 0)
             return nullptr;
         last.size = size;
-        last.base = userBlock;
-        // Without one, HDF5's own check of each read is left alone.
-        last.endOfAddresses
-            = storedEndOfAddresses(last).value_or(std::numeric_limits<std::uint64_t>::max());
+        findEndOfAddresses(last);
     }
     last.id = file.get();
     return &last;
+}
+
+std::optional<StoredFile> flushedFileOf(hid_t object, std::string& refusal)
+{
+    const Handle file(H5Iget_file_id(object), H5Fclose);
+    if (!file)
+        return std::nullopt;
+    // Metadata and chunks written in this session may lie in HDF5's caches
+    // alone until then.
+    if (H5Fflush(file.get(), H5F_SCOPE_LOCAL) < 0) {
+        const std::string reason = errorStackReason();
+        refusal = "File's changes cannot be written out before its chunk index is read"
+            + (reason.empty() ? std::string() : ": " + reason);
+        return std::nullopt;
+    }
+    StoredFile flushed;
+    struct stat status { };
+    // The size of an image in memory would be HDF5's word alone; a
+    // descriptor's is the bytes it holds.
+    if (!describeAccess(file.get(), flushed) || flushed.descriptor < 0
+        || ::fstat(flushed.descriptor, &status) != 0)
+        return std::nullopt;
+    flushed.size = std::uint64_t(status.st_size);
+    findEndOfAddresses(flushed);
+    return flushed;
 }
 
 bool endsAtItsEndOfAddresses(hid_t object)

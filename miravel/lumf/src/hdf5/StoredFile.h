@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <optional>
+#include <string>
 
 // HDF5 1.10 trusts some of the metadata it loads far enough to read out of
 // bounds, or to leave itself unable to shut down. The checks that guard it
@@ -13,12 +15,15 @@
 
 namespace lumf::hdf5 {
 
-/// The bytes of one file as stored. Only a file opened read-only is
-/// described: a file open for writing may hold metadata HDF5 has not
-/// written yet, and what HDF5 made itself needs no look.
+/// The bytes of one file as stored. A file opened read-only is described
+/// once per opening; one open for writing may hold metadata and chunks HDF5
+/// has not written yet, and is described only as flushedFileOf leaves it,
+/// for one read.
 struct StoredFile {
+    /// None for a file open for writing, whose bytes change with its next
+    /// write: no AddressMemo may keep what they held.
     hid_t id = H5I_INVALID_HID;
-    /// False for a writable file, whose bytes are not read.
+    /// False for a writable file.
     bool readOnly = false;
     int descriptor = -1;
     const unsigned char* image = nullptr;
@@ -45,8 +50,18 @@ struct StoredFile {
 };
 
 /// The file of `object`, described once per opening (HDF5 hands out a file's
-/// identifier once and never again); null when it cannot be described.
+/// identifier once and never again); null when it cannot be described. The
+/// bytes of a file open for writing are not described here (`readOnly`
+/// false and nothing else).
 const StoredFile* storedFileOf(hid_t object);
+
+/// The file of `object`, open for writing, as its bytes stand once HDF5 has
+/// written out what it holds of it (as its close does, through its own
+/// descriptor, with the file's size taken after that): good for reads made
+/// before HDF5 is called again. Nothing when the file is reached otherwise
+/// than through a descriptor; nothing with `refusal` set, HDF5's reason in
+/// it, when HDF5 cannot write the file out.
+std::optional<StoredFile> flushedFileOf(hid_t object, std::string& refusal);
 
 /// False when the read-only file of `object` stores bytes past its end of
 /// addresses. HDF5 cuts every file it closes to that end, so such a file
