@@ -210,6 +210,9 @@ std::string failureOfChangeUnderHdf5sOwnLock(
         ::setenv("HDF5_USE_FILE_LOCKING", locking, 1);
         ::setenv("LUMF_LOCKED_FILE", path.c_str(), 1);
         ::setenv("LUMF_LOCKED_REPORT", report.c_str(), 1);
+        // The run of one test must not be cut to a shard of ctest's.
+        ::unsetenv("GTEST_TOTAL_SHARDS");
+        ::unsetenv("GTEST_SHARD_INDEX");
         const int quiet = ::open("/dev/null", O_WRONLY);
         ::dup2(quiet, STDOUT_FILENO);
         const std::string filter = std::string("--gtest_filter=") + lockedChangeFilter;
