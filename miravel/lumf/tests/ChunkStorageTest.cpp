@@ -11,6 +11,9 @@
 #include "hdf5/ChunkTree.h"
 #include "hdf5/ChunkedRead.h"
 #include "hdf5/Hdf5Support.h"
+#include "hdf5/Lookup3Hash.h"
+#include "hdf5/NewerChunkIndex.h"
+#include "hdf5/StoredFile.h"
 
 #include <gtest/gtest.h>
 
@@ -20,11 +23,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <numeric>
@@ -501,6 +506,32 @@ TEST(ChunkStorage, SparseChunksAreFoundInOnePassOverTheTree)
     EXPECT_EQ(mismatches, 0u);
 }
 
+TEST(ChunkStorage, SparseChunksOfTheNewerIndexesAreFoundInOnePass)
+{
+    // 20,972 of 2^22 declared chunks written in a fixed array, an
+    // extensible array and a version 2 B-tree: HDF5's listing of them, a
+    // walk of the whole index for each chunk, was refused beyond
+    // maxListedChunks.
+    static_assert(20972 > hdf5::maxListedChunks);
+    const hdf5::Handle access(H5Pcreate(H5P_FILE_ACCESS), H5Pclose);
+    ASSERT_GE(H5Pset_libver_bounds(access.get(), H5F_LIBVER_EARLIEST, H5F_LIBVER_LATEST), 0);
+    const std::string path
+        = (std::filesystem::path(LUMF_CHUNKED_FIXTURES) / "many-chunks-latest.h5").string();
+    const hdf5::Handle file(H5Fopen(path.c_str(), H5F_ACC_RDONLY, access.get()), H5Fclose);
+    ASSERT_TRUE(file);
+    for (const char* name : { "fixed-sparse", "fixed-sparse-deflate", "extensible-sparse",
+             "extensible-sparse-deflate", "btree2-sparse", "btree2-sparse-deflate" }) {
+        SCOPED_TRACE(name);
+        const std::optional<std::vector<std::int32_t>> values = readIntegers(file.get(), name);
+        ASSERT_TRUE(values) << getLastFailure();
+        ASSERT_EQ(values->size(), std::size_t(1) << 22);
+        std::size_t mismatches = 0;
+        for (std::size_t index = 0; index < values->size(); ++index)
+            mismatches += (*values)[index] != (index % 200 == 0 ? std::int32_t(index) : -5);
+        EXPECT_EQ(mismatches, 0u);
+    }
+}
+
 TEST(ChunkStorage, FewWrittenChunksOfManyDeclaredCostWhatIsWritten)
 {
     // 1,024 x 1,024 one-pixel chunks of which 900 or 3,000 are written; a
@@ -572,6 +603,185 @@ TEST(ChunkStorage, DamagedChunkTreesAreRefusedWithTheReason)
         EXPECT_EQ(readIntegers(file.get(), "Data"), std::nullopt);
         EXPECT_EQ(getLastFailure().rfind(reason + " (object \"/Data\"", 0), 0u) << getLastFailure();
         EXPECT_EQ(readIntegers(file.get(), "Sound"), sound);
+    }
+}
+
+/// The file of the newer indexes' fixture, `change` applied to its bytes,
+/// in `folder`.
+std::filesystem::path alteredNewerIndexes(
+    const std::filesystem::path& folder, const std::function<void(std::string&)>& change)
+{
+    std::string bytes = bytesOf(std::filesystem::path(LUMF_CHUNKED_FIXTURES) / "newer-indexes.h5");
+    change(bytes);
+    const std::filesystem::path path = folder / "newer-indexes.h5";
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    return path;
+}
+
+/// Where the block of `signature` starts, once in the file.
+std::size_t blockOf(const std::string& bytes, const std::string& signature)
+{
+    const std::size_t at = bytes.find(signature);
+    EXPECT_NE(at, std::string::npos) << signature;
+    EXPECT_EQ(bytes.find(signature, at + 1), std::string::npos) << signature;
+    return at == std::string::npos ? 0 : at;
+}
+
+/// Where the checksum of the block at `at` lies: the first place whose four
+/// bytes are the lookup3 hash of the block's bytes before them.
+std::size_t checksumOf(const std::string& bytes, std::size_t at)
+{
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    for (std::size_t end = at + 8; end + 4 <= bytes.size() && end < at + 4096; ++end)
+        if (hdf5::lookup3Hash(data + at, end - at) == hdf5::littleEndian(data + end, 4))
+            return end;
+    ADD_FAILURE() << "no checksum after " << at;
+    return 0;
+}
+
+/// Writes `value` over `bytes` at `at`, little-endian, in `count` bytes,
+/// and the checksum of its block at `block` anew.
+void writeChecked(
+    std::string& bytes, std::size_t block, std::size_t at, std::uint64_t value, std::size_t count)
+{
+    const std::size_t checksum = checksumOf(bytes, block);
+    for (std::size_t index = 0; index < count; ++index)
+        bytes[at + index] = char(value >> 8 * index);
+    const std::uint32_t sum = hdf5::lookup3Hash(
+        reinterpret_cast<const unsigned char*>(bytes.data()) + block, checksum - block);
+    for (std::size_t index = 0; index < 4; ++index)
+        bytes[checksum + index] = char(sum >> 8 * index);
+}
+
+TEST(ChunkStorage, TheNewerIndexesReadEveryChunkInOnePass)
+{
+    // Each index is walked from the file's bytes, every chunk it records
+    // once, at the place its record gives.
+    const hdf5::Handle access(H5Pcreate(H5P_FILE_ACCESS), H5Pclose);
+    ASSERT_GE(H5Pset_libver_bounds(access.get(), H5F_LIBVER_EARLIEST, H5F_LIBVER_LATEST), 0);
+    const std::string path
+        = (std::filesystem::path(LUMF_CHUNKED_FIXTURES) / "newer-indexes.h5").string();
+    const hdf5::Handle file(H5Fopen(path.c_str(), H5F_ACC_RDONLY, access.get()), H5Fclose);
+    ASSERT_TRUE(file);
+    const struct {
+        const char* dataset;
+        hdf5::ChunkIndexPlace::Kind kind;
+        hdf5::ChunkGrid grid;
+    } cases[] = {
+        { "fixed", hdf5::ChunkIndexPlace::Kind::fixedArray, { { 1 }, { 8 }, 0, 4, false } },
+        { "extensible", hdf5::ChunkIndexPlace::Kind::extensibleArray,
+            { { 1 }, { 1 }, 0, 4, false } },
+        { "btree2", hdf5::ChunkIndexPlace::Kind::version2Tree,
+            { { 1, 1 }, { 1, 1 }, 0, 4, false } },
+    };
+    for (const auto& [name, kind, grid] : cases) {
+        SCOPED_TRACE(name);
+        const hdf5::Handle dataset(H5Dopen2(file.get(), name, H5P_DEFAULT), H5Dclose);
+        const hdf5::StoredFile* stored = hdf5::storedFileOf(dataset.get());
+        ASSERT_NE(stored, nullptr);
+        H5O_info_t info {};
+        ASSERT_GE(H5Oget_info2(dataset.get(), &info, H5O_INFO_BASIC), 0);
+        const std::optional<hdf5::ChunkIndexPlace> index
+            = hdf5::chunkIndexOf(*stored, info.addr, grid.chunk.size());
+        ASSERT_TRUE(index);
+        ASSERT_EQ(index->kind, kind);
+        std::vector<std::uint64_t> places;
+        const auto visit = [&](const hdf5::TreeChunk& chunk) {
+            places.push_back(
+                grid.chunk.size() == 2 ? chunk.offset[0] * 4 + chunk.offset[1] : chunk.offset[0]);
+            return chunk.size == 4 && chunk.filterMask == 0;
+        };
+        const bool walked = kind == hdf5::ChunkIndexPlace::Kind::fixedArray
+            ? hdf5::forEachFixedArrayChunk(*stored, index->address, grid, visit)
+            : kind == hdf5::ChunkIndexPlace::Kind::extensibleArray
+            ? hdf5::forEachExtensibleArrayChunk(*stored, index->address, grid, visit)
+            : hdf5::forEachVersion2TreeChunk(*stored, index->address, grid, visit);
+        EXPECT_TRUE(walked);
+        std::sort(places.begin(), places.end());
+        EXPECT_EQ(places, (std::vector<std::uint64_t> { 0, 1, 2, 3, 4, 5, 6, 7 }));
+    }
+}
+
+TEST(ChunkStorage, TheNewerArraysPlaceChunksAsTheirLargestExtentCountsThem)
+{
+    // Chunks of 2 x 2 of a 3 x 5 grid: a fixed array counts them over its
+    // largest extent (4 x 7), an extensible array along its unlimited
+    // second axis first.
+    const hdf5::Handle access(H5Pcreate(H5P_FILE_ACCESS), H5Pclose);
+    ASSERT_GE(H5Pset_libver_bounds(access.get(), H5F_LIBVER_EARLIEST, H5F_LIBVER_LATEST), 0);
+    const std::string path
+        = (std::filesystem::path(LUMF_CHUNKED_FIXTURES) / "newer-grids.h5").string();
+    const hdf5::Handle file(H5Fopen(path.c_str(), H5F_ACC_RDONLY, access.get()), H5Fclose);
+    ASSERT_TRUE(file);
+    std::vector<std::int32_t> grid(15);
+    std::iota(grid.begin(), grid.end(), 100);
+    for (const char* name : { "fixed-2d", "extensible-2d", "extensible-2d-deflate" }) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(readIntegers(file.get(), name), grid) << getLastFailure();
+    }
+}
+
+TEST(ChunkStorage, DamagedNewerIndexesAreRefusedWithTheReason)
+{
+    // Each file alters one block of one index: its signature, a byte under
+    // its checksum, or (with the checksum made anew) a count or address.
+    const std::string damaged = "Dataset's chunk index is damaged or records more than "
+        + std::to_string(hdf5::maxIndexedChunks) + " chunks";
+    const std::string outside = "Chunk lies outside the file";
+    enum class Change { signature, unsummed, summed };
+    const struct {
+        const char* signature;
+        Change change;
+        std::size_t at;
+        std::uint64_t value;
+        std::size_t count;
+        const char* dataset;
+        std::string reason;
+    } cases[] = {
+        { "FAHD", Change::signature, 0, 'X', 1, "fixed", damaged },
+        { "FADB", Change::signature, 0, 'X', 1, "fixed", damaged },
+        { "EAHD", Change::signature, 0, 'X', 1, "extensible", damaged },
+        { "EAIB", Change::signature, 0, 'X', 1, "extensible", damaged },
+        { "EADB", Change::signature, 0, 'X', 1, "extensible", damaged },
+        { "BTHD", Change::signature, 0, 'X', 1, "btree2", damaged },
+        { "BTLF", Change::signature, 0, 'X', 1, "btree2", damaged },
+        { "FADB", Change::unsummed, 14, 0x40, 1, "fixed", damaged },
+        { "EAIB", Change::unsummed, 14, 0x40, 1, "extensible", damaged },
+        { "EADB", Change::unsummed, 18, 0x40, 1, "extensible", damaged },
+        { "BTLF", Change::unsummed, 6, 0x40, 1, "btree2", damaged },
+        // The fixed array's element count; the index block's address.
+        { "FAHD", Change::summed, 8, std::uint64_t(1) << 40, 8, "fixed", damaged },
+        { "FAHD", Change::summed, 8, 9, 8, "fixed", damaged },
+        { "EAHD", Change::summed, 60, 0, 8, "extensible", damaged },
+        // The root's record count; a chunk's address past the file's end.
+        { "BTHD", Change::summed, 24, 9, 2, "btree2", damaged },
+        { "BTHD", Change::summed, 24, 0xFFFF, 2, "btree2", damaged },
+        { "BTLF", Change::summed, 6, 0xFFFFFF, 8, "btree2", outside },
+        { "FADB", Change::summed, 14, 0xFFFFFF, 8, "fixed", outside },
+        { "EAIB", Change::summed, 14, 0xFFFFFF, 8, "extensible", outside },
+        { "EADB", Change::summed, 18, 0xFFFFFF, 8, "extensible", outside },
+    };
+    const hdf5::Handle access(H5Pcreate(H5P_FILE_ACCESS), H5Pclose);
+    ASSERT_GE(H5Pset_libver_bounds(access.get(), H5F_LIBVER_EARLIEST, H5F_LIBVER_LATEST), 0);
+    for (const auto& [signature, change, at, value, count, dataset, reason] : cases) {
+        SCOPED_TRACE(std::string(signature) + " at " + std::to_string(at));
+        const MIRAVEL::utils::test::ScratchFolder folder;
+        const std::filesystem::path path
+            = alteredNewerIndexes(folder.path(), [&](std::string& bytes) {
+                  const std::size_t block = blockOf(bytes, signature);
+                  if (change == Change::summed) {
+                      writeChecked(bytes, block, block + at, value, count);
+                      return;
+                  }
+                  for (std::size_t index = 0; index < count; ++index)
+                      bytes[block + at + index]
+                          = char(bytes[block + at + index] ^ char(value >> 8 * index));
+              });
+        const hdf5::Handle file(H5Fopen(path.c_str(), H5F_ACC_RDONLY, access.get()), H5Fclose);
+        ASSERT_TRUE(file);
+        EXPECT_EQ(readIntegers(file.get(), dataset), std::nullopt);
+        EXPECT_EQ(getLastFailure().rfind(reason + " (object \"/" + dataset + "\"", 0), 0u)
+            << getLastFailure();
     }
 }
 

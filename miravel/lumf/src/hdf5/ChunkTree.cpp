@@ -227,6 +227,51 @@ private:
     std::uint64_t m_entries = 0;
 };
 
+/// The index a version 4 layout message describes: flags, dimensionality
+/// (the rank and one for the element's bytes), the bytes of each chunk
+/// extent, the extents, the index type, its parameters, its address.
+std::optional<ChunkIndexPlace> newerIndexOf(
+    const StoredFile& file, const std::vector<unsigned char>& layout, std::size_t rank)
+{
+    if (layout.size() < 5 || layout[3] != rank + 1 || layout[4] == 0 || layout[4] > 8)
+        return std::nullopt;
+    const unsigned flags = layout[2];
+    std::size_t at = 5 + (rank + 1) * layout[4];
+    if (layout.size() <= at)
+        return std::nullopt;
+    const unsigned type = layout[at++];
+    // Bytes of each type's parameters.
+    std::size_t parameters = 0;
+    ChunkIndexPlace::Kind kind = ChunkIndexPlace::Kind::singleChunk;
+    switch (type) {
+    case 1:
+        // A filtered single chunk's stored size and filter mask.
+        parameters = flags & 0x02 ? file.lengthSize + 4 : 0;
+        break;
+    case 2:
+        kind = ChunkIndexPlace::Kind::implicit;
+        break;
+    case 3:
+        kind = ChunkIndexPlace::Kind::fixedArray;
+        parameters = 1;
+        break;
+    case 4:
+        kind = ChunkIndexPlace::Kind::extensibleArray;
+        parameters = 5;
+        break;
+    case 5:
+        kind = ChunkIndexPlace::Kind::version2Tree;
+        parameters = 6;
+        break;
+    default:
+        return std::nullopt;
+    }
+    at += parameters;
+    if (layout.size() < at + file.addressSize)
+        return std::nullopt;
+    return ChunkIndexPlace { kind, littleEndian(layout.data() + at, file.addressSize) };
+}
+
 } // namespace
 
 std::optional<ChunkIndexPlace> chunkIndexOf(
@@ -240,7 +285,7 @@ std::optional<ChunkIndexPlace> chunkIndexOf(
         return std::nullopt;
     const unsigned version = (*layout)[0];
     if (version == 4)
-        return ChunkIndexPlace { ChunkIndexPlace::Kind::newer, 0 };
+        return newerIndexOf(file, *layout, rank);
     // Version 3: class, dimensionality (the rank and one for the element's
     // bytes), the tree's address.
     if (version != 3 || layout->size() < 3 + file.addressSize || (*layout)[2] != rank + 1)

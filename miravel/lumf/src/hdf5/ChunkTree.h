@@ -22,12 +22,17 @@ struct ChunkIndexPlace {
     enum class Kind {
         /// A version 1 B-tree at `address` (layouts before version 4).
         version1Tree,
-        /// One of the indexes of the newer format (single chunk, implicit,
-        /// fixed or extensible array, version 2 B-tree), which HDF5 looks
-        /// up without walking and sizes by what it stores.
-        newer,
+        /// The indexes of the newer format (layout version 4), each at
+        /// `address`: a single chunk, an implicit index (every chunk placed
+        /// in order when the dataset was made), a fixed array, an
+        /// extensible array (one unlimited axis) and a version 2 B-tree.
+        singleChunk,
+        implicit,
+        fixedArray,
+        extensibleArray,
+        version2Tree,
     };
-    Kind kind = Kind::newer;
+    Kind kind = Kind::version1Tree;
     std::uint64_t address = 0;
 };
 

@@ -3,6 +3,7 @@
 #include "ChunkFilters.h"
 #include "ChunkPlacement.h"
 #include "ChunkTree.h"
+#include "NewerChunkIndex.h"
 #include "StoredFile.h"
 #include "file/LastFailureText.h"
 #include "metadata/CheckedProduct.h"
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -316,17 +318,17 @@ bool isUndefinedAddress(std::uint64_t address, const StoredFile& file)
     return address == undefined;
 }
 
-/// Reads every chunk the version 1 B-tree at `root` records, as it records
-/// it, from the file's bytes.
-bool readFromTree(ChunkRead& read, const StoredFile& file, std::uint64_t root)
+/// Calls its visitor with every chunk one index records, in one pass.
+using IndexWalk = std::function<bool(const std::function<bool(const TreeChunk&)>&)>;
+
+/// Reads every chunk `walk` finds, as its index records it, from the
+/// file's bytes.
+bool readFromIndex(ChunkRead& read, const StoredFile& file, const IndexWalk& walk)
 {
-    // A dataset no chunk was ever written to has no tree.
-    if (isUndefinedAddress(root, file))
-        return true;
     const ChunkLayout& layout = read.layout;
     const std::size_t rank = layout.extents.size();
     std::vector<hsize_t> offset(rank);
-    const bool walked = forEachTreeChunk(file, root, rank, [&](const TreeChunk& chunk) {
+    const bool walked = walk([&](const TreeChunk& chunk) {
         std::copy(chunk.offset, chunk.offset + rank, offset.begin());
         if (!onChunkGrid(offset.data(), layout))
             return read.refuse("Chunk lies off the chunk grid");
@@ -343,6 +345,71 @@ bool readFromTree(ChunkRead& read, const StoredFile& file, std::uint64_t root)
         read.refusal = "Dataset's chunk index is damaged or records more than "
             + std::to_string(maxIndexedChunks) + " chunks";
     return walked;
+}
+
+/// Reads every chunk the version 1 B-tree at `root` records.
+bool readFromTree(ChunkRead& read, const StoredFile& file, std::uint64_t root)
+{
+    // A dataset no chunk was ever written to has no tree.
+    if (isUndefinedAddress(root, file))
+        return true;
+    const std::size_t rank = read.layout.extents.size();
+    return readFromIndex(read, file, [&](const std::function<bool(const TreeChunk&)>& visit) {
+        return forEachTreeChunk(file, root, rank, visit);
+    });
+}
+
+/// How the records of the dataset's newer index place its chunks; nothing
+/// when its largest extent cannot be read, or an extensible array's is not
+/// unlimited along exactly one axis, as HDF5 makes them.
+std::optional<ChunkGrid> gridOf(const ChunkRead& read, ChunkIndexPlace::Kind kind)
+{
+    const ChunkLayout& layout = read.layout;
+    const std::size_t rank = layout.extents.size();
+    const Handle space(H5Dget_space(read.dataset), H5Sclose);
+    std::vector<hsize_t> extents(rank), maxExtents(rank);
+    if (!space
+        || H5Sget_simple_extent_dims(space.get(), extents.data(), maxExtents.data()) != int(rank))
+        return std::nullopt;
+    ChunkGrid grid { std::vector<std::uint64_t>(layout.chunk.begin(), layout.chunk.end()),
+        std::vector<std::uint64_t>(rank, 1), 0, layout.chunkBytes, !layout.filters.empty() };
+    std::size_t unlimitedAxes = 0;
+    for (std::size_t axis = 0; axis < rank; ++axis) {
+        if (maxExtents[axis] == H5S_UNLIMITED) {
+            unlimitedAxes += 1;
+            grid.unlimitedAxis = axis;
+        } else {
+            grid.maxChunks[axis] = maxExtents[axis] / layout.chunk[axis]
+                + (maxExtents[axis] % layout.chunk[axis] != 0);
+        }
+    }
+    if ((kind == ChunkIndexPlace::Kind::extensibleArray && unlimitedAxes != 1)
+        || (kind == ChunkIndexPlace::Kind::fixedArray && unlimitedAxes != 0))
+        return std::nullopt;
+    return grid;
+}
+
+/// Reads every chunk the fixed or extensible array or version 2 B-tree at
+/// `index` records; nothing when the dataset's grid cannot be described,
+/// which leaves the read to HDF5's own lookups.
+std::optional<bool> readFromNewerIndex(
+    ChunkRead& read, const StoredFile& file, const ChunkIndexPlace& index)
+{
+    const std::optional<ChunkGrid> grid = gridOf(read, index.kind);
+    if (!grid)
+        return std::nullopt;
+    if (isUndefinedAddress(index.address, file))
+        return true;
+    return readFromIndex(read, file, [&](const std::function<bool(const TreeChunk&)>& visit) {
+        switch (index.kind) {
+        case ChunkIndexPlace::Kind::fixedArray:
+            return forEachFixedArrayChunk(file, index.address, *grid, visit);
+        case ChunkIndexPlace::Kind::extensibleArray:
+            return forEachExtensibleArrayChunk(file, index.address, *grid, visit);
+        default:
+            return forEachVersion2TreeChunk(file, index.address, *grid, visit);
+        }
+    });
 }
 
 /// Reads the chunk at `offset` through H5Dread_chunk, which reads as many
@@ -472,6 +539,12 @@ bool readWrittenChunks(ChunkRead& read, const std::vector<AxisCells>& cells, std
         = file ? indexPlaceOf(read.dataset, read.layout.extents.size(), *file) : std::nullopt;
     if (index && index->kind == ChunkIndexPlace::Kind::version1Tree)
         return readFromTree(read, *file, index->address);
+    if (index
+        && (index->kind == ChunkIndexPlace::Kind::fixedArray
+            || index->kind == ChunkIndexPlace::Kind::extensibleArray
+            || index->kind == ChunkIndexPlace::Kind::version2Tree))
+        if (const std::optional<bool> done = readFromNewerIndex(read, *file, *index))
+            return *done;
     // HDF5 1.10 counts the chunks in one walk of its index.
     const Handle space(H5Dget_space(read.dataset), H5Sclose);
     hsize_t written = 0;
@@ -479,8 +552,8 @@ bool readWrittenChunks(ChunkRead& read, const std::vector<AxisCells>& cells, std
         return read.refuse("Dataset's chunk index cannot be read");
     if (declared > written * lookupFactor + lookupAllowance)
         return readListed(read, space.get(), written);
-    const bool lookupSizesReads
-        = (index && index->kind == ChunkIndexPlace::Kind::newer) || !read.layout.filters.empty();
+    const bool lookupSizesReads = (index && index->kind != ChunkIndexPlace::Kind::version1Tree)
+        || !read.layout.filters.empty();
     return lookupSizesReads ? readByLookup(read, cells)
                             : readByPlace(read, cells, declared, written);
 }

@@ -53,18 +53,20 @@ bool readWholeDataset(hid_t dataset, hid_t memoryType, void* buffer);
 bool readChunkedStoredForm(hid_t dataset, std::size_t storedElementSize, void* buffer);
 
 /// Chunks whose index is a version 1 B-tree (the earliest format, h5py's
-/// default) are found in one pass over the tree as the file stores it, which
-/// may record at most maxIndexedChunks (ChunkTree.h); a file open for
-/// writing is first written out (H5Fflush), so that the tree and chunks of
-/// this session are stored too, and a read is refused when that fails.
-/// Elsewhere, a read whose selection declares at most `lookupFactor` times
-/// as many chunks as are written, plus `lookupAllowance`, looks each
-/// declared chunk up; one that declares more lists the written chunks
-/// instead, and HDF5 1.10 walks its chunk index from the start for each
-/// chunk listed, so a list of more than `maxListedChunks` is refused. Where
-/// only a lookup that walks the index reads safely (an unfiltered version 1
-/// B-tree whose file's bytes cannot be read), at most `maxPlaceLookupWork`
-/// declared times written chunks are looked up.
+/// default), a fixed array, an extensible array or a version 2 B-tree (the
+/// newer format's) are found in one pass over the index as the file stores
+/// it, which may record at most maxIndexedChunks (ChunkTree.h); a file open
+/// for writing is first written out (H5Fflush), so that the index and
+/// chunks of this session are stored too, and a read is refused when that
+/// fails. Elsewhere (a single chunk, an implicit index), a read whose
+/// selection declares at most `lookupFactor` times as many chunks as are
+/// written, plus `lookupAllowance`, looks each declared chunk up; one that
+/// declares more lists the written chunks instead, and HDF5 1.10 walks its
+/// chunk index from the start for each chunk listed, so a list of more than
+/// `maxListedChunks` is refused. Where only a lookup that walks the index
+/// reads safely (an unfiltered version 1 B-tree whose file's bytes cannot
+/// be read), at most `maxPlaceLookupWork` declared times written chunks are
+/// looked up.
 inline constexpr std::uint64_t lookupFactor = 4;
 inline constexpr std::uint64_t lookupAllowance = 4096;
 inline constexpr std::uint64_t maxListedChunks = 8192;

@@ -1,0 +1,614 @@
+#include "NewerChunkIndex.h"
+
+#include "Lookup3Hash.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <optional>
+
+namespace lumf::hdf5 {
+
+namespace {
+
+constexpr std::uint64_t unboundedCount = std::numeric_limits<std::uint64_t>::max();
+
+/// Signature, version and class or type: the start of every block.
+constexpr std::size_t indexBlockPrefixSize = 6;
+constexpr std::size_t indexChecksumSize = 4;
+
+bool isUndefinedIndexAddress(std::uint64_t address, const StoredFile& file)
+{
+    return address
+        == (file.addressSize >= 8 ? unboundedCount
+                                  : (std::uint64_t(1) << 8 * file.addressSize) - 1);
+}
+
+unsigned floorLog2Of(std::uint64_t value)
+{
+    unsigned bits = 0;
+    while (value >>= 1)
+        ++bits;
+    return bits;
+}
+
+/// The bytes HDF5 gives a filtered chunk's stored size: enough for one
+/// more byte than its unfiltered size needs.
+std::size_t storedSizeBytes(std::uint64_t chunkBytes)
+{
+    return std::min<std::size_t>(8, 1 + (floorLog2Of(chunkBytes) + 8) / 8);
+}
+
+/// The `size` bytes at `address`, once they lie in the file, start with
+/// `signature` and version 0, and end with the checksum of the bytes
+/// before it.
+std::optional<std::vector<unsigned char>> checkedBlock(
+    const StoredFile& file, std::uint64_t address, std::uint64_t size, const char* signature)
+{
+    if (size < indexBlockPrefixSize + indexChecksumSize || size > file.size)
+        return std::nullopt;
+    std::vector<unsigned char> bytes(static_cast<std::size_t>(size));
+    if (!file.read(address, size, bytes.data()) || std::memcmp(bytes.data(), signature, 4) != 0
+        || bytes[4] != 0)
+        return std::nullopt;
+    const std::size_t summed = bytes.size() - indexChecksumSize;
+    if (lookup3Hash(bytes.data(), summed) != std::uint32_t(littleEndian(bytes.data() + summed, 4)))
+        return std::nullopt;
+    return bytes;
+}
+
+/// The records of one walk, bounded by maxIndexedChunks and by the file's
+/// bytes: each record of a sound index has bytes of its own.
+class RecordBudget {
+public:
+    RecordBudget(const StoredFile& file, std::uint64_t recordSize)
+        : m_limit(std::min(maxIndexedChunks, file.size / std::max<std::uint64_t>(recordSize, 1)))
+    {
+    }
+
+    bool take(std::uint64_t records)
+    {
+        if (records > m_limit - m_taken)
+            return false;
+        m_taken += records;
+        return true;
+    }
+
+private:
+    std::uint64_t m_limit;
+    std::uint64_t m_taken = 0;
+};
+
+/// Reads one chunk record (address, then for filtered chunks the stored
+/// size and filter mask) and passes it on with the chunk's offset.
+class RecordReader {
+public:
+    RecordReader(const StoredFile& file, const ChunkGrid& grid,
+        const std::function<bool(const TreeChunk&)>& visit)
+        : m_file(file)
+        , m_grid(grid)
+        , m_visit(visit)
+        , m_sizeBytes(storedSizeBytes(grid.chunkBytes))
+        , m_offset(grid.chunk.size())
+    {
+    }
+
+    std::size_t recordSize() const
+    {
+        return m_file.addressSize + (m_grid.filtered ? m_sizeBytes + 4 : 0);
+    }
+
+    /// Sets the offset from the chunk's place counted in chunks along each
+    /// axis; false when it overflows.
+    bool placeScaled(std::size_t axis, std::uint64_t scaled)
+    {
+        if (m_grid.chunk[axis] != 0 && scaled > unboundedCount / m_grid.chunk[axis])
+            return false;
+        m_offset[axis] = scaled * m_grid.chunk[axis];
+        return true;
+    }
+
+    /// Visits the record at `bytes` at the offset set before, unless its
+    /// chunk was never written.
+    bool visitRecord(const unsigned char* bytes)
+    {
+        const std::uint64_t address = littleEndian(bytes, m_file.addressSize);
+        if (isUndefinedIndexAddress(address, m_file))
+            return true;
+        std::uint64_t size = m_grid.chunkBytes;
+        std::uint32_t mask = 0;
+        if (m_grid.filtered) {
+            size = littleEndian(bytes + m_file.addressSize, m_sizeBytes);
+            mask = std::uint32_t(littleEndian(bytes + m_file.addressSize + m_sizeBytes, 4));
+        }
+        if (size > 0xFFFFFFFFu)
+            return false;
+        return m_visit({ m_offset.data(), address, std::uint32_t(size), mask });
+    }
+
+private:
+    const StoredFile& m_file;
+    const ChunkGrid& m_grid;
+    const std::function<bool(const TreeChunk&)>& m_visit;
+    std::size_t m_sizeBytes;
+    std::vector<std::uint64_t> m_offset;
+};
+
+/// The elements of a fixed or extensible array: one chunk record each, at
+/// the chunk counted in row-major order over the chunks the dataset may
+/// hold, with an extensible array's unlimited axis taken first.
+class ArrayElements {
+public:
+    ArrayElements(const StoredFile& file, const ChunkGrid& grid,
+        const std::function<bool(const TreeChunk&)>& visit)
+        : m_file(file)
+        , m_records(file, grid, visit)
+        , m_budget(file, m_records.recordSize())
+    {
+    }
+
+    std::size_t elementSize() const { return m_records.recordSize(); }
+
+    /// The chunks each axis holds past the next one; false when the grid
+    /// does not fit in 64 bits.
+    bool describe(const ChunkGrid& grid)
+    {
+        const std::size_t rank = grid.chunk.size();
+        if (grid.unlimitedAxis >= rank || grid.maxChunks.size() != rank)
+            return false;
+        m_axes.push_back(grid.unlimitedAxis);
+        for (std::size_t axis = 0; axis < rank; ++axis)
+            if (axis != grid.unlimitedAxis)
+                m_axes.push_back(axis);
+        m_down.assign(rank, 1);
+        for (std::size_t at = rank - 1; at > 0; --at) {
+            const std::uint64_t chunks = grid.maxChunks[m_axes[at]];
+            if (chunks == 0 || m_down[at] > unboundedCount / chunks)
+                return false;
+            m_down[at - 1] = m_down[at] * chunks;
+        }
+        return true;
+    }
+
+    /// Visits `count` elements at `bytes`, the first element `first`.
+    bool visit(const unsigned char* bytes, std::uint64_t count, std::uint64_t first)
+    {
+        if (!m_budget.take(count))
+            return false;
+        for (std::uint64_t index = 0; index < count; ++index) {
+            std::uint64_t rest = first + index;
+            for (std::size_t at = 0; at < m_axes.size(); ++at) {
+                if (!m_records.placeScaled(m_axes[at], rest / m_down[at]))
+                    return false;
+                rest %= m_down[at];
+            }
+            if (!m_records.visitRecord(bytes + index * elementSize()))
+                return false;
+        }
+        return true;
+    }
+
+    /// Visits the page of `count` elements at `address`, the first element
+    /// `first`, once its checksum holds.
+    bool visitPage(std::uint64_t address, std::uint64_t count, std::uint64_t first)
+    {
+        if (m_file.size < indexChecksumSize
+            || count > (m_file.size - indexChecksumSize) / elementSize())
+            return false;
+        const std::uint64_t size = count * elementSize() + indexChecksumSize;
+        std::vector<unsigned char> bytes(static_cast<std::size_t>(size));
+        if (!m_file.read(address, size, bytes.data()))
+            return false;
+        const std::size_t summed = bytes.size() - indexChecksumSize;
+        return lookup3Hash(bytes.data(), summed)
+            == std::uint32_t(littleEndian(bytes.data() + summed, 4))
+            && visit(bytes.data(), count, first);
+    }
+
+private:
+    const StoredFile& m_file;
+    RecordReader m_records;
+    RecordBudget m_budget;
+    std::vector<std::size_t> m_axes;
+    std::vector<std::uint64_t> m_down;
+};
+
+/// A fixed array: a header, and one data block of every chunk's record,
+/// in pages when there are many.
+class FixedArrayWalk {
+public:
+    FixedArrayWalk(const StoredFile& file, const ChunkGrid& grid,
+        const std::function<bool(const TreeChunk&)>& visit)
+        : m_file(file)
+        , m_grid(grid)
+        , m_elements(file, grid, visit)
+    {
+    }
+
+    bool run(std::uint64_t header)
+    {
+        const std::optional<std::vector<unsigned char>> bytes = checkedBlock(m_file, header,
+            indexBlockPrefixSize + 2 + m_file.lengthSize + m_file.addressSize + indexChecksumSize,
+            "FAHD");
+        if (!bytes || !m_elements.describe(m_grid))
+            return false;
+        const unsigned char* fields = bytes->data() + indexBlockPrefixSize;
+        const unsigned pageBits = fields[1];
+        const std::uint64_t count = littleEndian(fields + 2, m_file.lengthSize);
+        const std::uint64_t dataBlock
+            = littleEndian(fields + 2 + m_file.lengthSize, m_file.addressSize);
+        if (fields[0] != m_elements.elementSize() || pageBits == 0 || pageBits > 32
+            || count > m_file.size / m_elements.elementSize())
+            return false;
+        return isUndefinedIndexAddress(dataBlock, m_file)
+            || walkDataBlock(dataBlock, header, count, std::uint64_t(1) << pageBits);
+    }
+
+private:
+    bool walkDataBlock(std::uint64_t address, std::uint64_t header, std::uint64_t count,
+        std::uint64_t pageElements)
+    {
+        const std::size_t elementSize = m_elements.elementSize();
+        const std::uint64_t pages = count > pageElements ? (count - 1) / pageElements + 1 : 0;
+        const std::uint64_t maskAt = indexBlockPrefixSize + m_file.addressSize;
+        const std::uint64_t prefix = maskAt + (pages + 7) / 8;
+        const std::optional<std::vector<unsigned char>> bytes = checkedBlock(m_file, address,
+            prefix + (pages ? 0 : count * elementSize) + indexChecksumSize, "FADB");
+        if (!bytes
+            || littleEndian(bytes->data() + indexBlockPrefixSize, m_file.addressSize) != header)
+            return false;
+        if (pages == 0)
+            return m_elements.visit(bytes->data() + prefix, count, 0);
+        const unsigned char* marks = bytes->data() + maskAt;
+        const std::uint64_t pageSize = pageElements * elementSize + indexChecksumSize;
+        for (std::uint64_t page = 0; page < pages; ++page) {
+            // Only pages marked written are stored; the last may be short.
+            const std::uint64_t first = page * pageElements;
+            if ((marks[page / 8] & (0x80u >> (page % 8))) != 0
+                && !m_elements.visitPage(address + prefix + indexChecksumSize + page * pageSize,
+                    std::min(pageElements, count - first), first))
+                return false;
+        }
+        return true;
+    }
+
+    const StoredFile& m_file;
+    const ChunkGrid& m_grid;
+    ArrayElements m_elements;
+};
+
+class ExtensibleArrayWalk {
+public:
+    ExtensibleArrayWalk(const StoredFile& file, const ChunkGrid& grid,
+        const std::function<bool(const TreeChunk&)>& visit)
+        : m_file(file)
+        , m_grid(grid)
+        , m_elements(file, grid, visit)
+    {
+    }
+
+    bool run(std::uint64_t header)
+    {
+        m_header = header;
+        const std::size_t lengthSize = m_file.lengthSize;
+        const std::optional<std::vector<unsigned char>> bytes = checkedBlock(m_file, header,
+            indexBlockPrefixSize + 6 + 6 * lengthSize + m_file.addressSize + indexChecksumSize,
+            "EAHD");
+        if (!bytes || !m_elements.describe(m_grid))
+            return false;
+        const unsigned char* fields = bytes->data() + indexBlockPrefixSize;
+        m_elementSize = m_elements.elementSize();
+        const unsigned maxBits = fields[1];
+        m_indexElements = fields[2];
+        m_minElements = fields[3];
+        const unsigned minPointers = fields[4];
+        const unsigned pageBits = fields[5];
+        // HDF5 counts an array's elements in 32 bits; beyond 56 the sizes
+        // of its blocks would no longer fit in 64.
+        if (fields[0] != m_elementSize || maxBits == 0 || maxBits > 56 || m_minElements == 0
+            || (m_minElements & (m_minElements - 1)) != 0 || floorLog2Of(m_minElements) > maxBits
+            || minPointers == 0 || (minPointers & (minPointers - 1)) != 0 || pageBits > 32)
+            return false;
+        m_pageElements = std::uint64_t(1) << pageBits;
+        m_offsetSize = (maxBits + 7) / 8;
+        m_superBlocks = 1 + maxBits - floorLog2Of(m_minElements);
+        m_indexSuperBlocks = 2 * floorLog2Of(minPointers);
+        if (m_indexSuperBlocks > m_superBlocks)
+            return false;
+        const std::uint64_t indexBlock
+            = littleEndian(fields + 6 + 6 * lengthSize, m_file.addressSize);
+        return isUndefinedIndexAddress(indexBlock, m_file) || walkIndexBlock(indexBlock);
+    }
+
+private:
+    /// The elements of each data block of super block `index`, their count,
+    /// and the element they start at past the index block's own.
+    std::uint64_t dataBlockElements(unsigned index) const
+    {
+        return (std::uint64_t(1) << ((index + 1) / 2)) * m_minElements;
+    }
+    std::uint64_t dataBlockCount(unsigned index) const { return std::uint64_t(1) << (index / 2); }
+    std::uint64_t superBlockStart(unsigned index) const
+    {
+        std::uint64_t start = 0;
+        for (unsigned before = 0; before < index; ++before)
+            start += dataBlockCount(before) * dataBlockElements(before);
+        return start;
+    }
+
+    /// True when the block at `bytes` names the array's header as its
+    /// owner, as every block below the header does after its signature.
+    bool ownedBy(const unsigned char* bytes) const
+    {
+        return littleEndian(bytes + indexBlockPrefixSize, m_file.addressSize) == m_header;
+    }
+
+    bool walkIndexBlock(std::uint64_t address)
+    {
+        const std::uint64_t dataBlocks = 2 * (std::uint64_t(1) << m_indexSuperBlocks / 2) - 2;
+        const std::uint64_t superBlocks = m_superBlocks - m_indexSuperBlocks;
+        const std::uint64_t fixed = indexBlockPrefixSize + m_file.addressSize
+            + m_indexElements * m_elementSize + indexChecksumSize;
+        const std::optional<std::vector<unsigned char>> bytes = checkedBlock(
+            m_file, address, fixed + (dataBlocks + superBlocks) * m_file.addressSize, "EAIB");
+        if (!bytes || !ownedBy(bytes->data()))
+            return false;
+        const unsigned char* at = bytes->data() + indexBlockPrefixSize + m_file.addressSize;
+        if (!m_elements.visit(at, m_indexElements, 0))
+            return false;
+        at += m_indexElements * m_elementSize;
+        for (unsigned superBlock = 0; superBlock < m_indexSuperBlocks; ++superBlock)
+            for (std::uint64_t block = 0; block < dataBlockCount(superBlock); ++block) {
+                const std::uint64_t dataBlock = littleEndian(at, m_file.addressSize);
+                at += m_file.addressSize;
+                // Paged data blocks hang off super blocks only.
+                if (!isUndefinedIndexAddress(dataBlock, m_file)
+                    && (dataBlockElements(superBlock) > m_pageElements
+                        || !walkDataBlock(dataBlock, superBlock, block, nullptr)))
+                    return false;
+            }
+        for (unsigned superBlock = m_indexSuperBlocks; superBlock < m_superBlocks; ++superBlock) {
+            const std::uint64_t place = littleEndian(at, m_file.addressSize);
+            at += m_file.addressSize;
+            if (!isUndefinedIndexAddress(place, m_file) && !walkSuperBlock(place, superBlock))
+                return false;
+        }
+        return true;
+    }
+
+    bool walkSuperBlock(std::uint64_t address, unsigned index)
+    {
+        const std::uint64_t count = dataBlockCount(index);
+        const std::uint64_t pages = dataBlockElements(index) > m_pageElements
+            ? dataBlockElements(index) / m_pageElements
+            : 0;
+        const std::uint64_t pageMaskSize = (pages + 7) / 8;
+        // Each data block's address and page mask must lie in the file.
+        if (count > m_file.size / (m_file.addressSize + pageMaskSize))
+            return false;
+        const std::optional<std::vector<unsigned char>> bytes = checkedBlock(m_file, address,
+            indexBlockPrefixSize + m_file.addressSize + m_offsetSize
+                + count * (pageMaskSize + m_file.addressSize) + indexChecksumSize,
+            "EASB");
+        if (!bytes || !ownedBy(bytes->data())
+            || littleEndian(bytes->data() + indexBlockPrefixSize + m_file.addressSize, m_offsetSize)
+                != superBlockStart(index))
+            return false;
+        const unsigned char* masks
+            = bytes->data() + indexBlockPrefixSize + m_file.addressSize + m_offsetSize;
+        const unsigned char* addresses = masks + count * pageMaskSize;
+        for (std::uint64_t block = 0; block < count; ++block) {
+            const std::uint64_t dataBlock
+                = littleEndian(addresses + block * m_file.addressSize, m_file.addressSize);
+            if (!isUndefinedIndexAddress(dataBlock, m_file)
+                && !walkDataBlock(dataBlock, index, block, pages ? masks : nullptr))
+                return false;
+        }
+        return true;
+    }
+
+    /// Data block `block` of super block `superBlock`; its pages, those
+    /// the super block's `pageMasks` mark as written, when it has any.
+    bool walkDataBlock(std::uint64_t address, unsigned superBlock, std::uint64_t block,
+        const unsigned char* pageMasks)
+    {
+        const std::uint64_t elements = dataBlockElements(superBlock);
+        const std::uint64_t offset = superBlockStart(superBlock) + block * elements;
+        const std::uint64_t first = m_indexElements + offset;
+        const std::uint64_t prefix = indexBlockPrefixSize + m_file.addressSize + m_offsetSize;
+        if (elements > m_file.size / m_elementSize)
+            return false;
+        const std::uint64_t stored = pageMasks ? 0 : elements * m_elementSize;
+        const std::optional<std::vector<unsigned char>> bytes
+            = checkedBlock(m_file, address, prefix + stored + indexChecksumSize, "EADB");
+        // HDF5 records the offset of the index block's data blocks counted
+        // otherwise (by their number among all the index block's).
+        if (!bytes || !ownedBy(bytes->data())
+            || (superBlock >= m_indexSuperBlocks
+                && littleEndian(
+                       bytes->data() + indexBlockPrefixSize + m_file.addressSize, m_offsetSize)
+                    != offset))
+            return false;
+        if (!pageMasks)
+            return m_elements.visit(bytes->data() + prefix, elements, first);
+        const std::uint64_t pageSize = m_pageElements * m_elementSize + indexChecksumSize;
+        const std::uint64_t pages = elements / m_pageElements;
+        for (std::uint64_t page = 0; page < pages; ++page) {
+            // The marks of all the super block's pages follow each other,
+            // the first the highest bit of the first byte.
+            const std::uint64_t mark = block * pages + page;
+            if ((pageMasks[mark / 8] & (0x80u >> (mark % 8))) != 0
+                && !m_elements.visitPage(address + prefix + indexChecksumSize + page * pageSize,
+                    m_pageElements, first + page * m_pageElements))
+                return false;
+        }
+        return true;
+    }
+
+    const StoredFile& m_file;
+    const ChunkGrid& m_grid;
+    ArrayElements m_elements;
+    std::uint64_t m_header = 0;
+    std::size_t m_elementSize = 0;
+    std::uint64_t m_indexElements = 0;
+    std::uint64_t m_minElements = 0;
+    std::uint64_t m_pageElements = 0;
+    std::size_t m_offsetSize = 0;
+    unsigned m_superBlocks = 0;
+    unsigned m_indexSuperBlocks = 0;
+};
+
+/// The bytes HDF5 encodes a count of at most `limit` in.
+std::size_t recordCountBytesFor(std::uint64_t limit)
+{
+    return floorLog2Of(limit) / 8 + 1;
+}
+
+/// One node of a version 2 B-tree still to be read.
+struct PendingTreeNode {
+    std::uint64_t address = 0;
+    std::uint64_t records = 0;
+    unsigned depth = 0;
+};
+
+class Version2TreeWalk {
+public:
+    Version2TreeWalk(const StoredFile& file, const ChunkGrid& grid,
+        const std::function<bool(const TreeChunk&)>& visit)
+        : m_file(file)
+        , m_grid(grid)
+        , m_records(file, grid, visit)
+        , m_recordSize(m_records.recordSize() + 8 * grid.chunk.size())
+        , m_budget(file, m_recordSize)
+    {
+    }
+
+    bool run(std::uint64_t header)
+    {
+        const std::size_t rootAt = indexBlockPrefixSize + 10;
+        const std::optional<std::vector<unsigned char>> bytes = checkedBlock(m_file, header,
+            rootAt + m_file.addressSize + 2 + m_file.lengthSize + indexChecksumSize, "BTHD");
+        if (!bytes)
+            return false;
+        const unsigned char* data = bytes->data();
+        m_type = data[5];
+        const std::uint64_t nodeSize = littleEndian(data + 6, 4);
+        const unsigned depth = unsigned(littleEndian(data + 12, 2));
+        if (m_type != (m_grid.filtered ? 11 : 10) || littleEndian(data + 10, 2) != m_recordSize
+            || depth >= maxTreeDepth || !describeNodes(nodeSize, depth))
+            return false;
+        const std::uint64_t root = littleEndian(data + rootAt, m_file.addressSize);
+        if (isUndefinedIndexAddress(root, m_file))
+            return true;
+        std::vector<PendingTreeNode> pending { { root,
+            littleEndian(data + rootAt + m_file.addressSize, 2), depth } };
+        while (!pending.empty()) {
+            const PendingTreeNode node = pending.back();
+            pending.pop_back();
+            if (!visitNode(node, pending))
+                return false;
+        }
+        return true;
+    }
+
+private:
+    /// Most records a node of each depth holds, and the bytes of a child
+    /// pointer from a node of each depth, as HDF5 works them out from the
+    /// node size.
+    bool describeNodes(std::uint64_t nodeSize, unsigned depth)
+    {
+        const std::uint64_t prefix = indexBlockPrefixSize + indexChecksumSize;
+        if (nodeSize <= prefix + m_recordSize || nodeSize > 0xFFFFFFFFu)
+            return false;
+        m_maxRecords.push_back((nodeSize - prefix) / m_recordSize);
+        m_pointerSizes.push_back(0);
+        m_recordCountBytes = recordCountBytesFor(m_maxRecords[0]);
+        std::uint64_t belowMax = m_maxRecords[0];
+        std::size_t belowBytes = 0;
+        for (unsigned level = 1; level <= depth; ++level) {
+            const std::uint64_t pointer = m_file.addressSize + m_recordCountBytes + belowBytes;
+            if (nodeSize < prefix + pointer)
+                return false;
+            const std::uint64_t most = (nodeSize - prefix - pointer) / (m_recordSize + pointer);
+            if (most == 0)
+                return false;
+            m_maxRecords.push_back(most);
+            m_pointerSizes.push_back(pointer);
+            // Saturating: past 2^64 records the bytes no longer grow.
+            belowMax = belowMax > (unboundedCount - most) / (most + 1)
+                ? unboundedCount
+                : (most + 1) * belowMax + most;
+            belowBytes = recordCountBytesFor(belowMax);
+        }
+        return true;
+    }
+
+    bool visitNode(const PendingTreeNode& node, std::vector<PendingTreeNode>& pending)
+    {
+        if (node.records > m_maxRecords[node.depth] || !m_budget.take(node.records))
+            return false;
+        const std::uint64_t children = node.depth > 0 ? node.records + 1 : 0;
+        const std::uint64_t pointerSize = m_pointerSizes[node.depth];
+        const std::optional<std::vector<unsigned char>> bytes = checkedBlock(m_file, node.address,
+            indexBlockPrefixSize + node.records * m_recordSize + children * pointerSize
+                + indexChecksumSize,
+            node.depth > 0 ? "BTIN" : "BTLF");
+        if (!bytes || (*bytes)[5] != m_type)
+            return false;
+        const unsigned char* at = bytes->data() + indexBlockPrefixSize;
+        const std::size_t rank = m_grid.chunk.size();
+        const std::size_t scaledAt = m_records.recordSize();
+        for (std::uint64_t index = 0; index < node.records; ++index, at += m_recordSize) {
+            for (std::size_t axis = 0; axis < rank; ++axis)
+                if (!m_records.placeScaled(axis, littleEndian(at + scaledAt + 8 * axis, 8)))
+                    return false;
+            if (!m_records.visitRecord(at))
+                return false;
+        }
+        for (std::uint64_t child = 0; child < children; ++child, at += pointerSize)
+            pending.push_back({ littleEndian(at, m_file.addressSize),
+                littleEndian(at + m_file.addressSize, m_recordCountBytes), node.depth - 1 });
+        return true;
+    }
+
+    const StoredFile& m_file;
+    const ChunkGrid& m_grid;
+    RecordReader m_records;
+    std::size_t m_recordSize;
+    RecordBudget m_budget;
+    unsigned m_type = 0;
+    std::vector<std::uint64_t> m_maxRecords;
+    std::vector<std::uint64_t> m_pointerSizes;
+    std::size_t m_recordCountBytes = 0;
+};
+
+} // namespace
+
+bool forEachFixedArrayChunk(const StoredFile& file, std::uint64_t header, const ChunkGrid& grid,
+    const std::function<bool(const TreeChunk&)>& visit)
+{
+    if (file.addressSize == 0 || file.addressSize > 8 || file.lengthSize == 0
+        || file.lengthSize > 8)
+        return false;
+    return FixedArrayWalk(file, grid, visit).run(header);
+}
+
+bool forEachExtensibleArrayChunk(const StoredFile& file, std::uint64_t header,
+    const ChunkGrid& grid, const std::function<bool(const TreeChunk&)>& visit)
+{
+    if (file.addressSize == 0 || file.addressSize > 8 || file.lengthSize == 0
+        || file.lengthSize > 8)
+        return false;
+    return ExtensibleArrayWalk(file, grid, visit).run(header);
+}
+
+bool forEachVersion2TreeChunk(const StoredFile& file, std::uint64_t header, const ChunkGrid& grid,
+    const std::function<bool(const TreeChunk&)>& visit)
+{
+    if (file.addressSize == 0 || file.addressSize > 8 || file.lengthSize == 0
+        || file.lengthSize > 8)
+        return false;
+    return Version2TreeWalk(file, grid, visit).run(header);
+}
+
+} // namespace lumf::hdf5
