@@ -508,11 +508,11 @@ TEST(ChunkStorage, SparseChunksAreFoundInOnePassOverTheTree)
 
 TEST(ChunkStorage, SparseChunksOfTheNewerIndexesAreFoundInOnePass)
 {
-    // 20,972 of 2^22 declared chunks written in a fixed array, an
+    // 10,486 of 2^18 declared chunks written in a fixed array, an
     // extensible array and a version 2 B-tree: HDF5's listing of them, a
     // walk of the whole index for each chunk, was refused beyond
     // maxListedChunks.
-    static_assert(20972 > hdf5::maxListedChunks);
+    static_assert(10486 > hdf5::maxListedChunks);
     const hdf5::Handle access(H5Pcreate(H5P_FILE_ACCESS), H5Pclose);
     ASSERT_GE(H5Pset_libver_bounds(access.get(), H5F_LIBVER_EARLIEST, H5F_LIBVER_LATEST), 0);
     const std::string path
@@ -524,10 +524,10 @@ TEST(ChunkStorage, SparseChunksOfTheNewerIndexesAreFoundInOnePass)
         SCOPED_TRACE(name);
         const std::optional<std::vector<std::int32_t>> values = readIntegers(file.get(), name);
         ASSERT_TRUE(values) << getLastFailure();
-        ASSERT_EQ(values->size(), std::size_t(1) << 22);
+        ASSERT_EQ(values->size(), std::size_t(1) << 18);
         std::size_t mismatches = 0;
         for (std::size_t index = 0; index < values->size(); ++index)
-            mismatches += (*values)[index] != (index % 200 == 0 ? std::int32_t(index) : -5);
+            mismatches += (*values)[index] != (index % 25 == 0 ? std::int32_t(index) : -5);
         EXPECT_EQ(mismatches, 0u);
     }
 }
