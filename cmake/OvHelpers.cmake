@@ -315,6 +315,13 @@ function(_ov_register_test_shards exe)
         string(APPEND test "-${locale}")
         list(APPEND test_environment LC_ALL=${locale} LANG=${locale})
       endif()
+      # GoogleTest's TempDir() for each entry a folder of its own in the build
+      # folder: entries that run the same tests side by side (one per
+      # locale) do not share files, and nothing is left in the system's
+      # temporary folder.
+      set(scratch "${CMAKE_CURRENT_BINARY_DIR}/test-scratch/${test}")
+      file(MAKE_DIRECTORY "${scratch}")
+      list(APPEND test_environment "TEST_TMPDIR=${scratch}/")
       add_test(NAME ${test} COMMAND ${exe})
       set_tests_properties(${test} PROPERTIES
         LABELS "${labels}"
