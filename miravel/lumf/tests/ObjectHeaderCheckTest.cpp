@@ -1,4 +1,5 @@
 #include "ChangeInChild.h"
+#include "ChildEnd.h"
 #include "CoreFixtures.h"
 
 #include "hdf5/Hdf5Support.h"
@@ -12,9 +13,6 @@
 #include <lumf/node/LumfBaseNode.h>
 
 #include <hdf5.h>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -31,6 +29,9 @@ namespace {
 
 using lumf::LumfFile;
 using lumf::hdf5::Handle;
+using lumf::test::ChildEnd;
+using lumf::test::endOfChild;
+using lumf::test::shutdownLoop;
 using MIRAVEL::utils::test::fileBytes;
 using MIRAVEL::utils::test::ScratchFolder;
 using MIRAVEL::utils::test::writeFileBytes;
@@ -280,40 +281,6 @@ TEST(ObjectHeaderCheck, RefusesEachDamagedHeader)
         EXPECT_TRUE(isRefused(path, damage));
     }
 }
-
-namespace {
-
-/// How a child process ended: its report (reportOfChild) and what it
-/// printed on its standard error.
-struct ChildEnd {
-    int report = -1;
-    std::string printed;
-};
-
-/// Runs `work` in a child process with the project's error printer set, as
-/// a program of the project has it; HDF5 that has loaded a damaged header
-/// cannot shut down, and says so at the end of the program through that
-/// printer. Its standard error goes to the file `errors`.
-template <typename Work> ChildEnd endOfChild(const std::filesystem::path& errors, Work work)
-{
-    ChildEnd end;
-    end.report = lumf::test::reportOfChild([&](std::string&) {
-        const int output = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (output < 0 || ::dup2(output, STDERR_FILENO) < 0)
-            return 2;
-        ::close(output);
-        {
-            const lumf::hdf5::QuietErrors installsThePrinter;
-        }
-        return work();
-    });
-    end.printed = fileBytes(errors);
-    return end;
-}
-
-constexpr char shutdownLoop[] = "infinite loop closing library";
-
-} // namespace
 
 TEST(ObjectHeaderCheck, HDF5ShutsDownCleanlyAfterADamagedHeaderIsRefused)
 {

@@ -1,4 +1,5 @@
 #include "ChangeInChild.h"
+#include "ChildEnd.h"
 
 #include "hdf5/Hdf5Support.h"
 #include "hdf5/Lookup3Hash.h"
@@ -10,9 +11,6 @@
 #include <lumf/node/LumfBaseNode.h>
 
 #include <hdf5.h>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -276,14 +274,7 @@ TEST(RepeatedLinkNames, AGroupWhoseLinkNamesRepeatIsRefusedWithoutLoadingTheDama
         const auto path = scratch / (std::string(twins.title) + ".lumf");
         const auto errors = scratch / (std::string(twins.title) + ".stderr");
         writeTwins(path, twins);
-        const int report = lumf::test::reportOfChild([&](std::string&) {
-            const int output = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            if (output < 0 || ::dup2(output, STDERR_FILENO) < 0)
-                return 2;
-            ::close(output);
-            {
-                const lumf::hdf5::QuietErrors installsThePrinter;
-            }
+        const lumf::test::ChildEnd end = lumf::test::endOfChild(errors, [&] {
             const bool refused = isRefused(path);
             H5close();
 #ifdef LUMF_TEST_LEAK_CHECK
@@ -292,8 +283,7 @@ TEST(RepeatedLinkNames, AGroupWhoseLinkNamesRepeatIsRefusedWithoutLoadingTheDama
 #endif
             return refused ? 0 : 1;
         });
-        EXPECT_EQ(report, 0);
-        const std::string printed = fileBytes(errors);
-        EXPECT_EQ(printed.find("infinite loop closing library"), std::string::npos) << printed;
+        EXPECT_EQ(end.report, 0);
+        EXPECT_EQ(end.printed.find(lumf::test::shutdownLoop), std::string::npos) << end.printed;
     }
 }
