@@ -1,5 +1,7 @@
 #include "ChunkTree.h"
 
+#include "ObjectHeaderMessages.h"
+
 #include <cstring>
 
 namespace lumf::hdf5 {
@@ -7,121 +9,20 @@ namespace lumf::hdf5 {
 namespace {
 
 constexpr unsigned layoutType = 0x08;
-constexpr unsigned continuationType = 0x10;
 constexpr unsigned chunkedClass = 2;
-/// A header's messages lie within this many blocks; HDF5 writes a few.
-constexpr std::size_t maxHeaderBlocks = 64;
-
-/// One block of a header's messages.
-struct MessageBlock {
-    std::uint64_t address = 0;
-    std::uint64_t length = 0;
-};
-
-/// How the messages of one header are laid out.
-struct HeaderForm {
-    /// The first format: 2-byte types, messages of 8-byte headers, blocks
-    /// of nothing but messages. The newer one: 1-byte types, continuation
-    /// blocks with a signature before and a checksum after the messages.
-    bool firstFormat = true;
-    std::size_t messageHeaderSize = 8;
-};
-
-std::optional<std::vector<unsigned char>> readSpan(
-    const StoredFile& file, std::uint64_t address, std::uint64_t count)
-{
-    // Checked before anything is allocated for it.
-    if (count > file.size)
-        return std::nullopt;
-    std::vector<unsigned char> bytes(static_cast<std::size_t>(count));
-    if (!file.read(address, count, bytes.data()))
-        return std::nullopt;
-    return bytes;
-}
-
-/// The data of the first message of `type` in one block's messages;
-/// nothing when it holds none, after adding the blocks its continuation
-/// messages name to `blocks`. `damaged` turns true when a message runs
-/// past the block.
-std::optional<std::vector<unsigned char>> findInBlock(const StoredFile& file,
-    const std::vector<unsigned char>& messages, const HeaderForm& form, unsigned type,
-    std::vector<MessageBlock>& blocks, bool& damaged)
-{
-    const std::size_t headerSize = form.messageHeaderSize;
-    for (std::size_t at = 0; messages.size() - at >= headerSize;) {
-        const unsigned char* message = messages.data() + at;
-        const unsigned messageType
-            = form.firstFormat ? unsigned(littleEndian(message, 2)) : message[0];
-        const std::uint64_t size = littleEndian(message + (form.firstFormat ? 2 : 1), 2);
-        if (size > messages.size() - at - headerSize) {
-            damaged = true;
-            return std::nullopt;
-        }
-        const unsigned char* data = message + headerSize;
-        if (messageType == type)
-            return std::vector<unsigned char>(data, data + size);
-        if (messageType == continuationType) {
-            if (size < file.addressSize + file.lengthSize) {
-                damaged = true;
-                return std::nullopt;
-            }
-            blocks.push_back({ littleEndian(data, file.addressSize),
-                littleEndian(data + file.addressSize, file.lengthSize) });
-        }
-        at += headerSize + static_cast<std::size_t>(size);
-    }
-    return std::nullopt;
-}
-
 /// The data of the first message of `type` in the object header at
-/// `address`, following its continuation blocks.
+/// `address`; nothing when it holds none or is damaged.
 std::optional<std::vector<unsigned char>> findMessage(
     const StoredFile& file, std::uint64_t address, unsigned type)
 {
-    unsigned char start[16] {};
-    if (!file.read(address, sizeof start, start))
-        return std::nullopt;
-    HeaderForm form;
-    MessageBlock first;
-    if (std::memcmp(start, "OHDR", 4) == 0) {
-        if (start[4] != 2)
-            return std::nullopt;
-        const unsigned flags = start[5];
-        const std::size_t sizeWidth = std::size_t(1) << (flags & 0x03);
-        const std::size_t prefixSize
-            = 6 + (flags & 0x20 ? 16 : 0) + (flags & 0x10 ? 4 : 0) + sizeWidth;
-        unsigned char prefix[6 + 16 + 4 + 8] {};
-        if (!file.read(address, prefixSize, prefix))
-            return std::nullopt;
-        form = { false, std::size_t(flags & 0x04 ? 6 : 4) };
-        first = { address + prefixSize, littleEndian(prefix + prefixSize - sizeWidth, sizeWidth) };
-    } else if (start[0] == 1) {
-        // Version 1: the prefix is padded to 16 bytes.
-        first = { address + 16, littleEndian(start + 8, 4) };
-    } else {
-        return std::nullopt;
-    }
-    std::vector<MessageBlock> blocks { first };
-    for (std::size_t visited = 0; !blocks.empty() && visited < maxHeaderBlocks; ++visited) {
-        MessageBlock block = blocks.back();
-        blocks.pop_back();
-        if (visited > 0 && !form.firstFormat) {
-            // "OCHK", the messages, a checksum.
-            if (block.length < 8)
-                return std::nullopt;
-            block = { block.address + 4, block.length - 8 };
-        }
-        const std::optional<std::vector<unsigned char>> messages
-            = readSpan(file, block.address, block.length);
-        if (!messages)
-            return std::nullopt;
-        bool damaged = false;
-        std::optional<std::vector<unsigned char>> found
-            = findInBlock(file, *messages, form, type, blocks, damaged);
-        if (found || damaged)
-            return found;
-    }
-    return std::nullopt;
+    std::optional<std::vector<unsigned char>> found;
+    const bool sound = visitHeaderMessages(file, address, [&](const HeaderMessage& message) {
+        if (message.type != type)
+            return true;
+        found.emplace(message.data, message.data + message.size);
+        return false;
+    });
+    return sound ? found : std::nullopt;
 }
 
 /// The bytes of one tree node's fixed part: signature, type, level, entries
@@ -192,7 +93,7 @@ private:
             return false;
         m_entries += entries;
         const std::optional<std::vector<unsigned char>> bytes
-            = readSpan(m_file, address + prefixSize, entries * entrySize);
+            = m_file.readBytes(address + prefixSize, entries * entrySize);
         if (!bytes)
             return false;
         if (nodeLevel > 0) {

@@ -34,12 +34,13 @@ Collection walk(const StoredFile& file, std::uint64_t address)
         || header[4] != 1)
         return std::nullopt;
     const std::uint64_t collectionSize = littleEndian(header + 8, lengthSize);
-    std::vector<unsigned char> bytes;
-    if (collectionSize < headerSize || collectionSize > file.size)
+    if (collectionSize < headerSize)
         return std::nullopt;
-    bytes.resize(collectionSize);
-    if (!file.read(address, collectionSize, bytes.data()))
+    const std::optional<std::vector<unsigned char>> stored
+        = file.readBytes(address, collectionSize);
+    if (!stored)
         return std::nullopt;
+    const std::vector<unsigned char>& bytes = *stored;
     std::vector<std::uint64_t> sizes;
     for (std::uint64_t at = headerSize; at < collectionSize;) {
         const std::uint64_t left = collectionSize - at;

@@ -45,14 +45,14 @@ std::size_t storedSizeBytes(std::uint64_t chunkBytes)
 std::optional<std::vector<unsigned char>> checkedBlock(
     const StoredFile& file, std::uint64_t address, std::uint64_t size, const char* signature)
 {
-    if (size < indexBlockPrefixSize + indexChecksumSize || size > file.size)
+    if (size < indexBlockPrefixSize + indexChecksumSize)
         return std::nullopt;
-    std::vector<unsigned char> bytes(static_cast<std::size_t>(size));
-    if (!file.read(address, size, bytes.data()) || std::memcmp(bytes.data(), signature, 4) != 0
-        || bytes[4] != 0)
+    std::optional<std::vector<unsigned char>> bytes = file.readBytes(address, size);
+    if (!bytes || std::memcmp(bytes->data(), signature, 4) != 0 || (*bytes)[4] != 0)
         return std::nullopt;
-    const std::size_t summed = bytes.size() - indexChecksumSize;
-    if (lookup3Hash(bytes.data(), summed) != std::uint32_t(littleEndian(bytes.data() + summed, 4)))
+    const std::size_t summed = bytes->size() - indexChecksumSize;
+    if (lookup3Hash(bytes->data(), summed)
+        != std::uint32_t(littleEndian(bytes->data() + summed, 4)))
         return std::nullopt;
     return bytes;
 }
@@ -196,13 +196,13 @@ public:
             || count > (m_file.size - indexChecksumSize) / elementSize())
             return false;
         const std::uint64_t size = count * elementSize() + indexChecksumSize;
-        std::vector<unsigned char> bytes(static_cast<std::size_t>(size));
-        if (!m_file.read(address, size, bytes.data()))
+        const std::optional<std::vector<unsigned char>> bytes = m_file.readBytes(address, size);
+        if (!bytes)
             return false;
-        const std::size_t summed = bytes.size() - indexChecksumSize;
-        return lookup3Hash(bytes.data(), summed)
-            == std::uint32_t(littleEndian(bytes.data() + summed, 4))
-            && visit(bytes.data(), count, first);
+        const std::size_t summed = bytes->size() - indexChecksumSize;
+        return lookup3Hash(bytes->data(), summed)
+            == std::uint32_t(littleEndian(bytes->data() + summed, 4))
+            && visit(bytes->data(), count, first);
     }
 
 private:

@@ -91,6 +91,17 @@ bool StoredFile::read(std::uint64_t address, std::uint64_t count, unsigned char*
     return true;
 }
 
+std::optional<std::vector<unsigned char>> StoredFile::readBytes(
+    std::uint64_t address, std::uint64_t count) const
+{
+    if (count > size)
+        return std::nullopt;
+    std::vector<unsigned char> bytes(static_cast<std::size_t>(count));
+    if (!read(address, count, bytes.data()))
+        return std::nullopt;
+    return bytes;
+}
+
 const StoredFile* storedFileOf(hid_t object)
 {
     thread_local StoredFile last;

@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 // HDF5 1.10 trusts some of the metadata it loads far enough to read out of
 // bounds, or to leave itself unable to shut down. The checks that guard it
@@ -41,6 +42,11 @@ struct StoredFile {
     /// Copies `count` bytes from the HDF5 address `address` into `target`;
     /// false when they do not all lie within the file or cannot be read.
     bool read(std::uint64_t address, std::uint64_t count, unsigned char* target) const;
+    /// The `count` bytes at the HDF5 address `address`; nothing when they
+    /// do not all lie within the file or cannot be read. A count larger
+    /// than the file is refused before anything is allocated for it.
+    std::optional<std::vector<unsigned char>> readBytes(
+        std::uint64_t address, std::uint64_t count) const;
     /// True when the `count` bytes at the HDF5 address `address` all lie
     /// before endOfAddresses.
     bool liesBelowEnd(std::uint64_t address, std::uint64_t count) const
