@@ -26,6 +26,13 @@ trap 'kill "$xvfb_pid" 2>/dev/null || true' EXIT
 unset DISPLAY
 
 build="${OV_BUILD_DIR:-build-ci}"
+# A build from scratch takes about 13 GB, most of it the sanitized test
+# programs; on a fuller disk the compiler stops part-way with "No space left
+# on device", which says nothing of why.
+free_kib="$(df -Pk . | awk 'NR == 2 { print $4 }')"
+if [ ! -d "$build" ] && [ "${free_kib:-0}" -lt $((15 * 1024 * 1024)) ]; then
+  echo "test.sh: warning: $((${free_kib:-0} / 1024 / 1024)) GB free here; a build from scratch takes about 13 GB" >&2
+fi
 # One build. The libraries compile at -Og, so the optimiser's data-flow
 # analysis is on (warnings such as -Wmaybe-uninitialized need it) and the
 # tests run fast: a second, optimised build only for warnings is not worth
