@@ -227,8 +227,11 @@ TEST(LumfFile, OpeningChecksTheFileAndItsVersion)
         // HDF5's reason comes along where it gives one.
         { "truncated.lumf", true, false, Severity::error,
             L"File could not be opened: truncated file" },
-        { "zero-length.lumf", false, false, Severity::error, L"File could not be opened" },
+        { "zero-length.lumf", false, false, Severity::error,
+            L"File could not be opened: file is empty" },
         { "text.lumf", true, false, Severity::error,
+            L"File could not be opened: file signature not found" },
+        { "text.lumf", false, false, Severity::error,
             L"File could not be opened: file signature not found" },
     };
     for (const auto& c : cases) {

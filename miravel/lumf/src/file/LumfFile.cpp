@@ -314,6 +314,8 @@ void LumfFile::createPropertyLists()
 void LumfFile::openFromPath(const std::filesystem::path& path, bool create)
 {
     bool isNew = create;
+    // Why a file that is no HDF5 file is refused, where HDF5 is not asked.
+    std::string notHdf5;
     {
         hdf5::QuietErrors quiet;
         if (m_readOnly) {
@@ -335,16 +337,23 @@ void LumfFile::openFromPath(const std::filesystem::path& path, bool create)
                        : MIRAVEL::utils::FileChange::Start::oldContent);
             isNew = create || m_staging->makesFile();
             const std::filesystem::path& written = m_staging->path();
-            if (isNew)
-                m_fileId = H5Fcreate(written.c_str(), H5F_ACC_TRUNC, H5P_DEFAULT, newFileAccess());
             // Asked first because a writable opening turns an empty file
             // into a new HDF5 file instead of refusing it.
-            else if (H5Fis_hdf5(written.c_str()) > 0)
+            const htri_t isHdf5 = isNew ? 0 : H5Fis_hdf5(written.c_str());
+            if (isNew) {
+                m_fileId = H5Fcreate(written.c_str(), H5F_ACC_TRUNC, H5P_DEFAULT, newFileAccess());
+            } else if (isHdf5 > 0) {
                 m_fileId = H5Fopen(written.c_str(), H5F_ACC_RDWR, existingFileAccess());
+            } else if (isHdf5 == 0) {
+                std::error_code unknownSize;
+                notHdf5 = std::filesystem::file_size(written, unknownSize) == 0
+                    ? "file is empty"
+                    : "file signature not found";
+            }
         }
     }
     if (m_fileId < 1) {
-        const std::string reason = hdf5::errorStackReason();
+        const std::string reason = notHdf5.empty() ? hdf5::errorStackReason() : notHdf5;
         // The failed opening's error stack would stay with the thread (and
         // be lost with it) until its next HDF5 call, which may never come.
         H5Eclear2(H5E_DEFAULT);
