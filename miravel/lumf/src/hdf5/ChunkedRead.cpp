@@ -309,15 +309,6 @@ struct ChunkRead {
     }
 };
 
-/// True when `address` is HDF5's undefined address of `file`, all bits set.
-bool isUndefinedAddress(std::uint64_t address, const StoredFile& file)
-{
-    const std::uint64_t undefined = file.addressSize >= 8
-        ? ~std::uint64_t(0)
-        : (std::uint64_t(1) << 8 * file.addressSize) - 1;
-    return address == undefined;
-}
-
 /// Calls its visitor with every chunk one index records, in one pass.
 using IndexWalk = std::function<bool(const std::function<bool(const TreeChunk&)>&)>;
 
@@ -351,7 +342,7 @@ bool readFromIndex(ChunkRead& read, const StoredFile& file, const IndexWalk& wal
 bool readFromTree(ChunkRead& read, const StoredFile& file, std::uint64_t root)
 {
     // A dataset no chunk was ever written to has no tree.
-    if (isUndefinedAddress(root, file))
+    if (file.isUndefinedAddress(root))
         return true;
     const std::size_t rank = read.layout.extents.size();
     return readFromIndex(read, file, [&](const std::function<bool(const TreeChunk&)>& visit) {
@@ -398,7 +389,7 @@ std::optional<bool> readFromNewerIndex(
     const std::optional<ChunkGrid> grid = gridOf(read, index.kind);
     if (!grid)
         return std::nullopt;
-    if (isUndefinedAddress(index.address, file))
+    if (file.isUndefinedAddress(index.address))
         return true;
     return readFromIndex(read, file, [&](const std::function<bool(const TreeChunk&)>& visit) {
         switch (index.kind) {

@@ -87,4 +87,15 @@ std::uint32_t lookup3Hash(
     return c;
 }
 
+bool endsWithItsChecksum(const unsigned char* bytes, std::size_t size)
+{
+    constexpr std::size_t checksumSize = 4;
+    if (size < checksumSize)
+        return false;
+    const unsigned char* stored = bytes + size - checksumSize;
+    const std::uint32_t checksum = std::uint32_t(stored[0]) | std::uint32_t(stored[1]) << 8
+        | std::uint32_t(stored[2]) << 16 | std::uint32_t(stored[3]) << 24;
+    return lookup3Hash(bytes, size - checksumSize) == checksum;
+}
+
 } // namespace lumf::hdf5

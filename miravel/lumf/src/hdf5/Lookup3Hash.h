@@ -11,4 +11,9 @@ namespace lumf::hdf5 {
 std::uint32_t lookup3Hash(
     const unsigned char* bytes, std::size_t length, std::uint32_t initialValue = 0);
 
+/// True when the last four of the `size` bytes (at least four) are the
+/// lookup3 hash of those before them, little-endian: how HDF5 closes each
+/// metadata block of its newer formats.
+bool endsWithItsChecksum(const unsigned char* bytes, std::size_t size);
+
 } // namespace lumf::hdf5

@@ -17,13 +17,6 @@ constexpr std::uint64_t unboundedCount = std::numeric_limits<std::uint64_t>::max
 constexpr std::size_t indexBlockPrefixSize = 6;
 constexpr std::size_t indexChecksumSize = 4;
 
-bool isUndefinedIndexAddress(std::uint64_t address, const StoredFile& file)
-{
-    return address
-        == (file.addressSize >= 8 ? unboundedCount
-                                  : (std::uint64_t(1) << 8 * file.addressSize) - 1);
-}
-
 unsigned floorLog2Of(std::uint64_t value)
 {
     unsigned bits = 0;
@@ -50,9 +43,7 @@ std::optional<std::vector<unsigned char>> checkedBlock(
     std::optional<std::vector<unsigned char>> bytes = file.readBytes(address, size);
     if (!bytes || std::memcmp(bytes->data(), signature, 4) != 0 || (*bytes)[4] != 0)
         return std::nullopt;
-    const std::size_t summed = bytes->size() - indexChecksumSize;
-    if (lookup3Hash(bytes->data(), summed)
-        != std::uint32_t(littleEndian(bytes->data() + summed, 4)))
+    if (!endsWithItsChecksum(bytes->data(), bytes->size()))
         return std::nullopt;
     return bytes;
 }
@@ -113,7 +104,7 @@ public:
     bool visitRecord(const unsigned char* bytes)
     {
         const std::uint64_t address = littleEndian(bytes, m_file.addressSize);
-        if (isUndefinedIndexAddress(address, m_file))
+        if (m_file.isUndefinedAddress(address))
             return true;
         std::uint64_t size = m_grid.chunkBytes;
         std::uint32_t mask = 0;
@@ -199,10 +190,30 @@ public:
         const std::optional<std::vector<unsigned char>> bytes = m_file.readBytes(address, size);
         if (!bytes)
             return false;
-        const std::size_t summed = bytes->size() - indexChecksumSize;
-        return lookup3Hash(bytes->data(), summed)
-            == std::uint32_t(littleEndian(bytes->data() + summed, 4))
+        return endsWithItsChecksum(bytes->data(), bytes->size())
             && visit(bytes->data(), count, first);
+    }
+
+    /// Visits the pages stored one after another from `address`, each of
+    /// `pageElements` elements but the last, which `count` may cut short:
+    /// those whose marks in `marks` are set, the marks counted from
+    /// `firstMark`, the highest bit of a byte first. The first element is
+    /// `first`.
+    bool visitMarkedPages(std::uint64_t address, const unsigned char* marks,
+        std::uint64_t firstMark, std::uint64_t pageElements, std::uint64_t count,
+        std::uint64_t first)
+    {
+        const std::uint64_t pageSize = pageElements * elementSize() + indexChecksumSize;
+        const std::uint64_t pages = (count + pageElements - 1) / pageElements;
+        for (std::uint64_t page = 0; page < pages; ++page) {
+            const std::uint64_t mark = firstMark + page;
+            const std::uint64_t done = page * pageElements;
+            if ((marks[mark / 8] & (0x80u >> (mark % 8))) != 0
+                && !visitPage(
+                    address + page * pageSize, std::min(pageElements, count - done), first + done))
+                return false;
+        }
+        return true;
     }
 
 private:
@@ -240,7 +251,7 @@ public:
         if (fields[0] != m_elements.elementSize() || pageBits == 0 || pageBits > 32
             || count > m_file.size / m_elements.elementSize())
             return false;
-        return isUndefinedIndexAddress(dataBlock, m_file)
+        return m_file.isUndefinedAddress(dataBlock)
             || walkDataBlock(dataBlock, header, count, std::uint64_t(1) << pageBits);
     }
 
@@ -259,17 +270,9 @@ private:
             return false;
         if (pages == 0)
             return m_elements.visit(bytes->data() + prefix, count, 0);
-        const unsigned char* marks = bytes->data() + maskAt;
-        const std::uint64_t pageSize = pageElements * elementSize + indexChecksumSize;
-        for (std::uint64_t page = 0; page < pages; ++page) {
-            // Only pages marked written are stored; the last may be short.
-            const std::uint64_t first = page * pageElements;
-            if ((marks[page / 8] & (0x80u >> (page % 8))) != 0
-                && !m_elements.visitPage(address + prefix + indexChecksumSize + page * pageSize,
-                    std::min(pageElements, count - first), first))
-                return false;
-        }
-        return true;
+        // Only pages marked written are stored; the last may be short.
+        return m_elements.visitMarkedPages(address + prefix + indexChecksumSize,
+            bytes->data() + maskAt, 0, pageElements, count, 0);
     }
 
     const StoredFile& m_file;
@@ -317,7 +320,7 @@ public:
             return false;
         const std::uint64_t indexBlock
             = littleEndian(fields + 6 + 6 * lengthSize, m_file.addressSize);
-        return isUndefinedIndexAddress(indexBlock, m_file) || walkIndexBlock(indexBlock);
+        return m_file.isUndefinedAddress(indexBlock) || walkIndexBlock(indexBlock);
     }
 
 private:
@@ -362,7 +365,7 @@ private:
                 const std::uint64_t dataBlock = littleEndian(at, m_file.addressSize);
                 at += m_file.addressSize;
                 // Paged data blocks hang off super blocks only.
-                if (!isUndefinedIndexAddress(dataBlock, m_file)
+                if (!m_file.isUndefinedAddress(dataBlock)
                     && (dataBlockElements(superBlock) > m_pageElements
                         || !walkDataBlock(dataBlock, superBlock, block, nullptr)))
                     return false;
@@ -370,7 +373,7 @@ private:
         for (unsigned superBlock = m_indexSuperBlocks; superBlock < m_superBlocks; ++superBlock) {
             const std::uint64_t place = littleEndian(at, m_file.addressSize);
             at += m_file.addressSize;
-            if (!isUndefinedIndexAddress(place, m_file) && !walkSuperBlock(place, superBlock))
+            if (!m_file.isUndefinedAddress(place) && !walkSuperBlock(place, superBlock))
                 return false;
         }
         return true;
@@ -400,7 +403,7 @@ private:
         for (std::uint64_t block = 0; block < count; ++block) {
             const std::uint64_t dataBlock
                 = littleEndian(addresses + block * m_file.addressSize, m_file.addressSize);
-            if (!isUndefinedIndexAddress(dataBlock, m_file)
+            if (!m_file.isUndefinedAddress(dataBlock)
                 && !walkDataBlock(dataBlock, index, block, pages ? masks : nullptr))
                 return false;
         }
@@ -431,18 +434,9 @@ private:
             return false;
         if (!pageMasks)
             return m_elements.visit(bytes->data() + prefix, elements, first);
-        const std::uint64_t pageSize = m_pageElements * m_elementSize + indexChecksumSize;
-        const std::uint64_t pages = elements / m_pageElements;
-        for (std::uint64_t page = 0; page < pages; ++page) {
-            // The marks of all the super block's pages follow each other,
-            // the first the highest bit of the first byte.
-            const std::uint64_t mark = block * pages + page;
-            if ((pageMasks[mark / 8] & (0x80u >> (mark % 8))) != 0
-                && !m_elements.visitPage(address + prefix + indexChecksumSize + page * pageSize,
-                    m_pageElements, first + page * m_pageElements))
-                return false;
-        }
-        return true;
+        // The marks of all the super block's pages follow each other.
+        return m_elements.visitMarkedPages(address + prefix + indexChecksumSize, pageMasks,
+            block * (elements / m_pageElements), m_pageElements, elements, first);
     }
 
     const StoredFile& m_file;
@@ -498,7 +492,7 @@ public:
             || depth >= maxTreeDepth || !describeNodes(nodeSize, depth))
             return false;
         const std::uint64_t root = littleEndian(data + rootAt, m_file.addressSize);
-        if (isUndefinedIndexAddress(root, m_file))
+        if (m_file.isUndefinedAddress(root))
             return true;
         std::vector<PendingTreeNode> pending { { root,
             littleEndian(data + rootAt + m_file.addressSize, 2), depth } };
@@ -582,33 +576,31 @@ private:
     std::size_t m_recordCountBytes = 0;
 };
 
+/// Address and length sizes a walk can decode.
+bool hasReadableSizes(const StoredFile& file)
+{
+    return file.addressSize > 0 && file.addressSize <= 8 && file.lengthSize > 0
+        && file.lengthSize <= 8;
+}
+
 } // namespace
 
 bool forEachFixedArrayChunk(const StoredFile& file, std::uint64_t header, const ChunkGrid& grid,
     const std::function<bool(const TreeChunk&)>& visit)
 {
-    if (file.addressSize == 0 || file.addressSize > 8 || file.lengthSize == 0
-        || file.lengthSize > 8)
-        return false;
-    return FixedArrayWalk(file, grid, visit).run(header);
+    return hasReadableSizes(file) && FixedArrayWalk(file, grid, visit).run(header);
 }
 
 bool forEachExtensibleArrayChunk(const StoredFile& file, std::uint64_t header,
     const ChunkGrid& grid, const std::function<bool(const TreeChunk&)>& visit)
 {
-    if (file.addressSize == 0 || file.addressSize > 8 || file.lengthSize == 0
-        || file.lengthSize > 8)
-        return false;
-    return ExtensibleArrayWalk(file, grid, visit).run(header);
+    return hasReadableSizes(file) && ExtensibleArrayWalk(file, grid, visit).run(header);
 }
 
 bool forEachVersion2TreeChunk(const StoredFile& file, std::uint64_t header, const ChunkGrid& grid,
     const std::function<bool(const TreeChunk&)>& visit)
 {
-    if (file.addressSize == 0 || file.addressSize > 8 || file.lengthSize == 0
-        || file.lengthSize > 8)
-        return false;
-    return Version2TreeWalk(file, grid, visit).run(header);
+    return hasReadableSizes(file) && Version2TreeWalk(file, grid, visit).run(header);
 }
 
 } // namespace lumf::hdf5

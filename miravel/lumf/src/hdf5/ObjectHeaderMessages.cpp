@@ -50,13 +50,6 @@ std::optional<std::vector<unsigned char>> readBelowEnd(
     return file.readBytes(address, count);
 }
 
-/// True when the last four bytes of `bytes` are the checksum of the others.
-bool checksumMatches(const std::vector<unsigned char>& bytes)
-{
-    const std::size_t covered = bytes.size() - checksumSize;
-    return lookup3Hash(bytes.data(), covered) == littleEndian(bytes.data() + covered, checksumSize);
-}
-
 /// The walk over the chunks of one header.
 class MessageWalk {
 public:
@@ -122,7 +115,7 @@ private:
             if (!bytes
                 || (m_layout.checksummed
                     && (std::memcmp(bytes->data(), "OCHK", signatureSize) != 0
-                        || !checksumMatches(*bytes)))
+                        || !endsWithItsChecksum(bytes->data(), bytes->size())))
                 || !visitChunk(
                     bytes->data() + (framing ? signatureSize : 0), bytes->size() - framing))
                 return false;
@@ -179,7 +172,7 @@ bool visitHeaderMessages(const StoredFile& file, std::uint64_t address,
         return false;
     const auto bytes = readBelowEnd(file, address, prefixSize + chunkSize + checksumSize);
     const MessageLayout layout { 1, std::size_t(flags & tracksAttributeOrder ? 6 : 4), true };
-    return bytes && checksumMatches(*bytes)
+    return bytes && endsWithItsChecksum(bytes->data(), bytes->size())
         && MessageWalk(file, layout, visit)
                .run(bytes->data() + prefixSize, static_cast<std::size_t>(chunkSize));
 }

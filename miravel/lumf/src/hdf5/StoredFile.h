@@ -47,6 +47,13 @@ struct StoredFile {
     /// than the file is refused before anything is allocated for it.
     std::optional<std::vector<unsigned char>> readBytes(
         std::uint64_t address, std::uint64_t count) const;
+    /// True when `address` is HDF5's undefined address, all bits of the
+    /// file's address size set: where nothing was ever stored.
+    bool isUndefinedAddress(std::uint64_t address) const
+    {
+        return address
+            == (addressSize >= 8 ? ~std::uint64_t(0) : (std::uint64_t(1) << 8 * addressSize) - 1);
+    }
     /// True when the `count` bytes at the HDF5 address `address` all lie
     /// before endOfAddresses.
     bool liesBelowEnd(std::uint64_t address, std::uint64_t count) const
