@@ -584,6 +584,14 @@ TEST(ChunkStorage, DamagedChunkTreesAreRefusedWithTheReason)
         { "tree-address-past-end.h5", "Chunk lies outside the file" },
         { "tree-signature.h5", damagedIndex },
         { "tree-level.h5", damagedIndex },
+        // HDF5 finds a chunk by descending the keys: it read the swapped
+        // records as 0 1 2 3 and four fill values, the repeated one as
+        // 4 5 6 7 and four fill values.
+        { "tree-swapped.h5", "Dataset's chunk index lists the chunk at (0) out of order" },
+        { "tree-twice.h5", "Dataset's chunk index lists the chunk at (0) twice" },
+        // The root's key that leads to the leaf holding chunk 57 raised to
+        // 58: HDF5 read the fill value there.
+        { "tree-inner-key.h5", "Dataset's chunk index lists the chunk at (57) out of order" },
     };
     const auto open = [](const std::string& name) {
         const std::string path = (std::filesystem::path(LUMF_CHUNKED_FIXTURES) / name).string();
@@ -606,14 +614,13 @@ TEST(ChunkStorage, DamagedChunkTreesAreRefusedWithTheReason)
     }
 }
 
-/// The file of the newer indexes' fixture, `change` applied to its bytes,
-/// in `folder`.
-std::filesystem::path alteredNewerIndexes(
-    const std::filesystem::path& folder, const std::function<void(std::string&)>& change)
+/// The fixture `name`, `change` applied to its bytes, in `folder`.
+std::filesystem::path alteredFixture(const std::filesystem::path& folder, const std::string& name,
+    const std::function<void(std::string&)>& change)
 {
-    std::string bytes = bytesOf(std::filesystem::path(LUMF_CHUNKED_FIXTURES) / "newer-indexes.h5");
+    std::string bytes = bytesOf(std::filesystem::path(LUMF_CHUNKED_FIXTURES) / name);
     change(bytes);
-    const std::filesystem::path path = folder / "newer-indexes.h5";
+    const std::filesystem::path path = folder / name;
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
     return path;
 }
@@ -686,6 +693,7 @@ TEST(ChunkStorage, TheNewerIndexesReadEveryChunkInOnePass)
         ASSERT_TRUE(index);
         ASSERT_EQ(index->kind, kind);
         std::vector<std::uint64_t> places;
+        std::string refusal;
         const auto visit = [&](const hdf5::TreeChunk& chunk) {
             places.push_back(
                 grid.chunk.size() == 2 ? chunk.offset[0] * 4 + chunk.offset[1] : chunk.offset[0]);
@@ -695,8 +703,9 @@ TEST(ChunkStorage, TheNewerIndexesReadEveryChunkInOnePass)
             ? hdf5::forEachFixedArrayChunk(*stored, index->address, grid, visit)
             : kind == hdf5::ChunkIndexPlace::Kind::extensibleArray
             ? hdf5::forEachExtensibleArrayChunk(*stored, index->address, grid, visit)
-            : hdf5::forEachVersion2TreeChunk(*stored, index->address, grid, visit);
+            : hdf5::forEachVersion2TreeChunk(*stored, index->address, grid, visit, refusal);
         EXPECT_TRUE(walked);
+        EXPECT_EQ(refusal, "");
         std::sort(places.begin(), places.end());
         EXPECT_EQ(places, (std::vector<std::uint64_t> { 0, 1, 2, 3, 4, 5, 6, 7 }));
     }
@@ -724,7 +733,8 @@ TEST(ChunkStorage, TheNewerArraysPlaceChunksAsTheirLargestExtentCountsThem)
 TEST(ChunkStorage, DamagedNewerIndexesAreRefusedWithTheReason)
 {
     // Each file alters one block of one index: its signature, a byte under
-    // its checksum, or (with the checksum made anew) a count or address.
+    // its checksum, or (with the checksum made anew) a count, an address or
+    // the place a record names.
     const std::string damaged = "Dataset's chunk index is damaged or records more than "
         + std::to_string(hdf5::maxIndexedChunks) + " chunks";
     const std::string outside = "Chunk lies outside the file";
@@ -760,6 +770,13 @@ TEST(ChunkStorage, DamagedNewerIndexesAreRefusedWithTheReason)
         { "FADB", Change::summed, 14, 0xFFFFFF, 8, "fixed", outside },
         { "EAIB", Change::summed, 14, 0xFFFFFF, 8, "extensible", outside },
         { "EADB", Change::summed, 18, 0xFFFFFF, 8, "extensible", outside },
+        // The leaf's records of chunks (0, 0), (0, 1), ... each an address
+        // and a place in chunks along both axes: the second's place made
+        // the first's, the first's moved past the second.
+        { "BTLF", Change::summed, 6 + 24 + 16, 0, 8, "btree2",
+            "Dataset's chunk index lists the chunk at (0, 0) twice" },
+        { "BTLF", Change::summed, 6 + 16, 2, 8, "btree2",
+            "Dataset's chunk index lists the chunk at (0, 1) out of order" },
     };
     const hdf5::Handle access(H5Pcreate(H5P_FILE_ACCESS), H5Pclose);
     ASSERT_GE(H5Pset_libver_bounds(access.get(), H5F_LIBVER_EARLIEST, H5F_LIBVER_LATEST), 0);
@@ -767,7 +784,7 @@ TEST(ChunkStorage, DamagedNewerIndexesAreRefusedWithTheReason)
         SCOPED_TRACE(std::string(signature) + " at " + std::to_string(at));
         const MIRAVEL::utils::test::ScratchFolder folder;
         const std::filesystem::path path
-            = alteredNewerIndexes(folder.path(), [&](std::string& bytes) {
+            = alteredFixture(folder.path(), "newer-indexes.h5", [&](std::string& bytes) {
                   const std::size_t block = blockOf(bytes, signature);
                   if (change == Change::summed) {
                       writeChecked(bytes, block, block + at, value, count);
@@ -782,6 +799,148 @@ TEST(ChunkStorage, DamagedNewerIndexesAreRefusedWithTheReason)
         EXPECT_EQ(readIntegers(file.get(), dataset), std::nullopt);
         EXPECT_EQ(getLastFailure().rfind(reason + " (object \"/" + dataset + "\"", 0), 0u)
             << getLastFailure();
+    }
+}
+
+/// `file` opened read-only, able to read every format.
+hdf5::Handle openReadOnly(const std::filesystem::path& file)
+{
+    const hdf5::Handle access(H5Pcreate(H5P_FILE_ACCESS), H5Pclose);
+    if (H5Pset_libver_bounds(access.get(), H5F_LIBVER_EARLIEST, H5F_LIBVER_LATEST) < 0)
+        return hdf5::Handle();
+    return hdf5::Handle(H5Fopen(file.c_str(), H5F_ACC_RDONLY, access.get()), H5Fclose);
+}
+
+TEST(ChunkStorage, AVersion2TreeWhoseRootMisplacesItsChildrenIsRefused)
+{
+    // 2 x 100 one-element chunks: a root node whose records lie between
+    // those of its leaves. Its first record moved one chunk on names the
+    // first chunk of the leaf after it, which HDF5's descent would not
+    // find any more.
+    const std::string name = "newer-deep-tree.h5";
+    std::vector<std::int32_t> written(200);
+    std::iota(written.begin(), written.end(), 0);
+    {
+        const hdf5::Handle file = openReadOnly(std::filesystem::path(LUMF_CHUNKED_FIXTURES) / name);
+        EXPECT_EQ(readIntegers(file.get(), "btree2"), written) << getLastFailure();
+    }
+    const MIRAVEL::utils::test::ScratchFolder folder;
+    std::string moved;
+    const std::filesystem::path path = alteredFixture(folder.path(), name, [&](std::string& bytes) {
+        // Signature, version and type, then the first record: an
+        // address and the chunk's place along each axis.
+        const std::size_t root = blockOf(bytes, "BTIN");
+        const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+        const std::uint64_t row = hdf5::littleEndian(data + root + 14, 8);
+        const std::uint64_t column = hdf5::littleEndian(data + root + 22, 8) + 1;
+        moved = "(" + std::to_string(row) + ", " + std::to_string(column) + ")";
+        writeChecked(bytes, root, root + 22, column, 8);
+    });
+    const hdf5::Handle file = openReadOnly(path);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(readIntegers(file.get(), "btree2"), std::nullopt);
+    EXPECT_EQ(
+        getLastFailure().rfind(
+            "Dataset's chunk index lists the chunk at " + moved + " twice (object \"/btree2\"", 0),
+        0u)
+        << getLastFailure();
+}
+
+/// The fixture `name` whose dataset "node/d" (64-bit integers) declares
+/// elements of `size` bytes in its datatype, in `folder`.
+std::filesystem::path withElementSize(
+    const std::filesystem::path& folder, const std::string& name, std::uint32_t size)
+{
+    return alteredFixture(folder, name, [&](std::string& bytes) {
+        // Class and version, flags, size; offset and precision.
+        const std::string datatype("\x10\x08\x00\x00\x08\x00\x00\x00\x00\x00\x40\x00", 12);
+        const std::size_t at = blockOf(bytes, datatype);
+        // Where the header keeps a checksum, it is made anew.
+        const std::size_t header = bytes.rfind("OHDR", at);
+        if (header != std::string::npos && at - header < 512) {
+            writeChecked(bytes, header, at + 4, size, 4);
+        } else {
+            for (std::size_t index = 0; index < 4; ++index)
+                bytes[at + 4 + index] = char(size >> 8 * index);
+        }
+    });
+}
+
+TEST(ChunkStorage, FillValuesSmallerThanTheirDatatypeAreRefusedBeforeHdf5CopiesThem)
+{
+    // HDF5 1.10 copies as many bytes out of a stored fill value as the
+    // datatype declares: an integer dataset of fill value -7 (8 bytes)
+    // given elements of 4 GiB - 1 crashed in that copy, one of 16 KiB took
+    // heap bytes for the places no chunk holds. The files hold more than
+    // 16 KiB, not 4 GiB.
+    const std::string elementsPastFile
+        = "Dataset's elements of 4294967295 bytes are larger than its file of ";
+    const std::string fillSmaller = "Dataset's fill value holds 8 bytes, its datatype 16384";
+    const struct {
+        const char* file;
+        std::uint32_t size;
+        std::string reason;
+    } cases[] = {
+        // An extensible array in an object header with a checksum.
+        { "fill-values-latest.h5", 16384, fillSmaller },
+        { "fill-values-latest.h5", 0xFFFFFFFF, elementsPastFile },
+        // A version 1 B-tree in a header without one.
+        { "fill-values-earliest.h5", 16384, fillSmaller },
+        { "fill-values-earliest.h5", 0xFFFFFFFF, elementsPastFile },
+    };
+    for (const char* name : { "fill-values-latest.h5", "fill-values-earliest.h5" }) {
+        SCOPED_TRACE(name);
+        const hdf5::Handle file = openReadOnly(std::filesystem::path(LUMF_CHUNKED_FIXTURES) / name);
+        EXPECT_EQ(readIntegers(file.get(), "node/d"),
+            (std::vector<std::int32_t> { 5, 6, -7, -7, -7, -7 }))
+            << getLastFailure();
+    }
+    for (const auto& [name, size, reason] : cases) {
+        SCOPED_TRACE(std::string(name) + " " + std::to_string(size));
+        const MIRAVEL::utils::test::ScratchFolder folder;
+        const hdf5::Handle file = openReadOnly(withElementSize(folder.path(), name, size));
+        ASSERT_TRUE(file);
+        const hdf5::Handle dataset(H5Dopen2(file.get(), "node/d", H5P_DEFAULT), H5Dclose);
+        ASSERT_TRUE(dataset);
+        const hdf5::Handle type(H5Dget_type(dataset.get()), H5Tclose);
+        ASSERT_EQ(H5Tget_size(type.get()), size);
+        std::vector<std::int32_t> values(6, 99);
+        EXPECT_FALSE(hdf5::readWholeDataset(dataset.get(), H5T_NATIVE_INT32, values.data()));
+        EXPECT_EQ(getLastFailure().rfind(reason, 0), 0u) << getLastFailure();
+        EXPECT_NE(getLastFailure().find("(object \"/node/d\""), std::string::npos);
+    }
+}
+
+TEST(ChunkStorage, PartialEdgeChunksStoredUnfilteredReadAsWritten)
+{
+    // Datasets made with HDF5's H5D_CHUNK_DONT_FILTER_PARTIAL_CHUNKS store
+    // their partial edge chunks without the filters and record no sign of
+    // it in the chunk; they were refused without a reason.
+    const hdf5::Handle file
+        = openReadOnly(std::filesystem::path(LUMF_CHUNKED_FIXTURES) / "unfiltered-edges.h5");
+    ASSERT_TRUE(file);
+    const struct {
+        const char* name;
+        std::size_t count;
+    } datasets[] = {
+        { "single-whole", 4 },
+        { "fixed-partial", 10 },
+        { "fixed-whole", 12 },
+        { "fixed-2d-partial", 35 },
+        { "extensible-partial", 10 },
+        { "extensible-whole", 12 },
+        { "extensible-2d-partial", 35 },
+        { "btree2-partial", 35 },
+        { "btree2-whole", 24 },
+    };
+    for (const char* filters : { "deflate", "shuffle-deflate" }) {
+        for (const auto& [name, count] : datasets) {
+            const std::string path = std::string(name) + "-" + filters;
+            SCOPED_TRACE(path);
+            std::vector<std::int32_t> written(count);
+            std::iota(written.begin(), written.end(), 0);
+            EXPECT_EQ(readIntegers(file.get(), path.c_str()), written) << getLastFailure();
+        }
     }
 }
 

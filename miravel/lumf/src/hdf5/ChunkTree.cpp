@@ -2,6 +2,7 @@
 
 #include "ObjectHeaderMessages.h"
 
+#include <cstddef>
 #include <cstring>
 
 namespace lumf::hdf5 {
@@ -25,6 +26,16 @@ std::optional<std::vector<unsigned char>> findMessage(
     return sound ? found : std::nullopt;
 }
 
+/// -1, 0 or 1 as the chunk offset `a` comes before, is, or comes after `b`,
+/// the first axis first.
+int compareChunkOffsets(const std::uint64_t* a, const std::uint64_t* b, std::size_t rank)
+{
+    for (std::size_t axis = 0; axis < rank; ++axis)
+        if (a[axis] != b[axis])
+            return a[axis] < b[axis] ? -1 : 1;
+    return 0;
+}
+
 /// The bytes of one tree node's fixed part: signature, type, level, entries
 /// used and its two siblings.
 std::size_t nodePrefixSize(const StoredFile& file)
@@ -32,21 +43,35 @@ std::size_t nodePrefixSize(const StoredFile& file)
     return 8 + 2 * file.addressSize;
 }
 
-/// One node on the way down: the children of an inner node not yet visited.
+/// One node on the way down: the children of an inner node not yet visited,
+/// and the keys that bound their records.
 struct PendingNode {
     std::vector<std::uint64_t> children;
+    /// The left key of each child, `rank` offsets each: the least offset
+    /// its records may hold; the next child's is the bound they stay below.
+    std::vector<std::uint64_t> keys;
+    /// The bound of the last child's records; empty for none.
+    std::vector<std::uint64_t> upper;
     std::size_t next = 0;
     unsigned level = 0;
+};
+
+/// The offsets a node's records must lie in: from `lower` on and below
+/// `upper`, each empty where no key bounds them.
+struct KeyRange {
+    std::vector<std::uint64_t> lower;
+    std::vector<std::uint64_t> upper;
 };
 
 class TreeWalk {
 public:
     TreeWalk(const StoredFile& file, std::size_t rank,
-        const std::function<bool(const TreeChunk&)>& visit)
+        const std::function<bool(const TreeChunk&)>& visit, std::string& refusal)
         : m_file(file)
         , m_rank(rank)
         , m_keySize(8 + 8 * (rank + 1))
         , m_visit(visit)
+        , m_refusal(refusal)
         , m_offset(rank)
     {
     }
@@ -54,8 +79,7 @@ public:
     bool run(std::uint64_t root)
     {
         std::vector<PendingNode> path;
-        int rootLevel = -1;
-        if (!visitNode(root, rootLevel, path))
+        if (!visitNode(root, -1, KeyRange {}, path))
             return false;
         while (!path.empty()) {
             PendingNode& node = path.back();
@@ -63,19 +87,45 @@ public:
                 path.pop_back();
                 continue;
             }
-            const std::uint64_t child = node.children[node.next++];
-            int level = int(node.level) - 1;
-            if (!visitNode(child, level, path))
+            const std::size_t index = node.next++;
+            const std::uint64_t child = node.children[index];
+            const int level = int(node.level) - 1;
+            const auto key = node.keys.begin() + std::ptrdiff_t(index * m_rank);
+            KeyRange range { std::vector<std::uint64_t>(key, key + std::ptrdiff_t(m_rank)),
+                index + 1 < node.children.size() ? std::vector<std::uint64_t>(
+                    key + std::ptrdiff_t(m_rank), key + std::ptrdiff_t(2 * m_rank))
+                                                 : node.upper };
+            if (!visitNode(child, level, range, path))
                 return false;
         }
         return true;
     }
 
 private:
+    /// True when `offset` comes after the last one taken (if any) and lies
+    /// in `range`; it becomes the last one taken. False with the refusal
+    /// set otherwise.
+    bool takeInOrder(
+        const std::uint64_t* offset, const KeyRange& range, std::vector<std::uint64_t>& last)
+    {
+        const auto bound = [](const std::vector<std::uint64_t>& key) {
+            return key.empty() ? nullptr : key.data();
+        };
+        const std::uint64_t* passed
+            = passedBound(offset, bound(last), bound(range.lower), bound(range.upper), m_rank);
+        if (passed) {
+            m_refusal = chunkOutOfOrder(offset, passed, m_rank);
+            return false;
+        }
+        last.assign(offset, offset + m_rank);
+        return true;
+    }
+
     /// Reads the node at `address`, whose level must be `level` unless that
-    /// is negative; a leaf's chunks are visited, an inner node's children
-    /// are pushed onto `path`.
-    bool visitNode(std::uint64_t address, int level, std::vector<PendingNode>& path)
+    /// is negative and whose keys must lie in `range`; a leaf's chunks are
+    /// visited, an inner node's children are pushed onto `path`.
+    bool visitNode(
+        std::uint64_t address, int level, const KeyRange& range, std::vector<PendingNode>& path)
     {
         const std::size_t prefixSize = nodePrefixSize(m_file);
         unsigned char prefix[8 + 2 * 8] {};
@@ -97,10 +147,18 @@ private:
         if (!bytes)
             return false;
         if (nodeLevel > 0) {
-            PendingNode node { std::vector<std::uint64_t>(entries), 0, nodeLevel };
-            for (std::size_t index = 0; index < entries; ++index)
-                node.children[index] = littleEndian(
-                    bytes->data() + index * entrySize + m_keySize, m_file.addressSize);
+            PendingNode node { std::vector<std::uint64_t>(entries),
+                std::vector<std::uint64_t>(entries * m_rank), range.upper, 0, nodeLevel };
+            std::vector<std::uint64_t> last;
+            for (std::size_t index = 0; index < entries; ++index) {
+                const unsigned char* entry = bytes->data() + index * entrySize;
+                std::uint64_t* key = node.keys.data() + index * m_rank;
+                for (std::size_t axis = 0; axis < m_rank; ++axis)
+                    key[axis] = littleEndian(entry + 8 + 8 * axis, 8);
+                if (!takeInOrder(key, range, last))
+                    return false;
+                node.children[index] = littleEndian(entry + m_keySize, m_file.addressSize);
+            }
             path.push_back(std::move(node));
             return true;
         }
@@ -110,6 +168,9 @@ private:
                 m_offset[axis] = littleEndian(key + 8 + 8 * axis, 8);
             // The last offset is that along the element's bytes, always 0.
             if (littleEndian(key + 8 + 8 * m_rank, 8) != 0)
+                return false;
+            // Leaves follow each other in the order of their records.
+            if (!takeInOrder(m_offset.data(), range, m_lastRecord))
                 return false;
             const TreeChunk chunk { m_offset.data(),
                 littleEndian(key + m_keySize, m_file.addressSize),
@@ -124,7 +185,9 @@ private:
     std::size_t m_rank;
     std::size_t m_keySize;
     const std::function<bool(const TreeChunk&)>& m_visit;
+    std::string& m_refusal;
     std::vector<std::uint64_t> m_offset;
+    std::vector<std::uint64_t> m_lastRecord;
     std::uint64_t m_entries = 0;
 };
 
@@ -196,9 +259,31 @@ std::optional<ChunkIndexPlace> chunkIndexOf(
 }
 
 bool forEachTreeChunk(const StoredFile& file, std::uint64_t root, std::size_t rank,
-    const std::function<bool(const TreeChunk&)>& visit)
+    const std::function<bool(const TreeChunk&)>& visit, std::string& refusal)
 {
-    return TreeWalk(file, rank, visit).run(root);
+    return TreeWalk(file, rank, visit, refusal).run(root);
+}
+
+const std::uint64_t* passedBound(const std::uint64_t* offset, const std::uint64_t* after,
+    const std::uint64_t* from, const std::uint64_t* before, std::size_t rank)
+{
+    if (after && compareChunkOffsets(offset, after, rank) <= 0)
+        return after;
+    if (from && compareChunkOffsets(offset, from, rank) < 0)
+        return from;
+    if (before && compareChunkOffsets(offset, before, rank) >= 0)
+        return before;
+    return nullptr;
+}
+
+std::string chunkOutOfOrder(
+    const std::uint64_t* offset, const std::uint64_t* bound, std::size_t rank)
+{
+    std::string place;
+    for (std::size_t axis = 0; axis < rank; ++axis)
+        place += (axis == 0 ? "" : ", ") + std::to_string(offset[axis]);
+    return "Dataset's chunk index lists the chunk at (" + place + ")"
+        + (compareChunkOffsets(offset, bound, rank) == 0 ? " twice" : " out of order");
 }
 
 } // namespace lumf::hdf5

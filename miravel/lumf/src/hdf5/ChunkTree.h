@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 // The chunk index of the earliest format, a version 1 B-tree, read from the
@@ -54,9 +55,30 @@ struct TreeChunk {
 /// the tree's order, while it returns true. False when a node is damaged,
 /// lies outside the file, the tree is deeper than `maxTreeDepth`, records
 /// more than `maxIndexedChunks` chunks or more records than the file has
-/// bytes for, or `visit` returned false.
+/// bytes for, or `visit` returned false; false with the reason in `refusal`
+/// (see chunkOutOfOrder) when its keys do not increase from record to
+/// record, or a child's records do not lie between the keys that lead to
+/// it.
 bool forEachTreeChunk(const StoredFile& file, std::uint64_t root, std::size_t rank,
-    const std::function<bool(const TreeChunk&)>& visit);
+    const std::function<bool(const TreeChunk&)>& visit, std::string& refusal);
+
+/// The indexes keyed by chunk offset (the version 1 and 2 B-trees) hold
+/// each chunk once, in increasing order of its offset, the first axis
+/// first; HDF5 finds a chunk by descending them in that order, so one that
+/// breaks it reads otherwise in HDF5 than a walk over its records. Of the
+/// offsets that bound where the chunk at `offset` may be listed, each null
+/// where there is none, the one it falls on the wrong side of: `after`, an
+/// offset it must come after; `from`, one it must be or come after;
+/// `before`, one it must come before. Null when it lies between them.
+const std::uint64_t* passedBound(const std::uint64_t* offset, const std::uint64_t* after,
+    const std::uint64_t* from, const std::uint64_t* before, std::size_t rank);
+
+/// Why an index is refused that lists the chunk at `offset` on the wrong
+/// side of `bound` (passedBound's): "Dataset's chunk index lists the chunk
+/// at (0, 4) twice" when the two are the same, "... out of order"
+/// otherwise.
+std::string chunkOutOfOrder(
+    const std::uint64_t* offset, const std::uint64_t* bound, std::size_t rank);
 
 /// A read refuses a dataset whose index records more chunks than this
 /// (2^30): far more than the 10^8 one-element chunks of the largest lists

@@ -29,6 +29,9 @@ struct ChunkLayout {
     std::size_t elementSize = 0;
     std::size_t chunkBytes = 0;
     std::vector<ChunkFilter> filters;
+    /// Whether partial edge chunks (those reaching past the dataset's
+    /// extent) are stored without the filters.
+    bool partialChunksUnfiltered = false;
     hsize_t fileSize = 0;
 };
 
@@ -46,35 +49,69 @@ std::vector<hsize_t> extentsOf(hid_t dataset)
     return extents;
 }
 
+/// The chunk layout of `dataset`, whose creation list is `creation` and
+/// whose stored elements take `elementSize` bytes; nothing, with the reason
+/// in `refusal`, when it cannot be read or declares more than the file can
+/// hold.
 std::optional<ChunkLayout> readLayout(
     hid_t dataset, hid_t creation, std::size_t elementSize, std::string& refusal)
 {
     ChunkLayout layout;
     layout.extents = extentsOf(dataset);
     const int rank = int(layout.extents.size());
-    if (rank == 0)
+    if (rank == 0) {
+        refusal = "Dataset's extents cannot be read";
         return std::nullopt;
+    }
     layout.chunk.resize(std::size_t(rank));
     unsigned options = 0;
-    // Partial edge chunks stored unfiltered carry no sign of it in their
-    // filter mask; this program's writers never ask for them.
     if (H5Pget_chunk(creation, rank, layout.chunk.data()) != rank
-        || H5Pget_chunk_opts(creation, &options) < 0 || options != 0)
+        || H5Pget_chunk_opts(creation, &options) < 0) {
+        refusal = "Dataset's chunk layout cannot be read";
         return std::nullopt;
+    }
+    // Partial edge chunks stored unfiltered carry no sign of it in their
+    // filter mask: where the layout says so, their place does.
+    if ((options & ~unsigned(H5D_CHUNK_DONT_FILTER_PARTIAL_CHUNKS)) != 0) {
+        refusal = "Dataset's chunk options (" + std::to_string(options) + ") cannot be read";
+        return std::nullopt;
+    }
+    layout.partialChunksUnfiltered = options != 0;
     const std::optional<std::uint64_t> chunkElements = detail::checkedProduct(layout.chunk);
     const std::optional<std::uint64_t> chunkBytes = chunkElements
         ? detail::checkedProduct(std::array { *chunkElements, std::uint64_t(elementSize) })
         : std::nullopt;
-    // HDF5 keeps chunks below 4 GiB.
-    if (!chunkBytes || *chunkBytes == 0 || *chunkBytes > 0xFFFFFFFFu)
+    if (!chunkBytes || *chunkBytes == 0) {
+        refusal = "Dataset's chunks are empty or larger than 2^64 bytes";
         return std::nullopt;
+    }
+    // HDF5 keeps chunks below 4 GiB.
+    if (*chunkBytes > 0xFFFFFFFFu) {
+        refusal = "Dataset's chunks of " + std::to_string(*chunkBytes)
+            + " bytes are larger than HDF5 stores";
+        return std::nullopt;
+    }
     layout.elementSize = elementSize;
     layout.chunkBytes = std::size_t(*chunkBytes);
     std::optional<std::vector<ChunkFilter>> filters = undoableFilters(creation, refusal);
-    const Handle file(H5Iget_file_id(dataset), H5Fclose);
-    if (!filters || !file || H5Fget_filesize(file.get(), &layout.fileSize) < 0)
+    if (!filters)
         return std::nullopt;
+    const Handle file(H5Iget_file_id(dataset), H5Fclose);
+    if (!file || H5Fget_filesize(file.get(), &layout.fileSize) < 0) {
+        refusal = "Dataset's file size cannot be read";
+        return std::nullopt;
+    }
     layout.filters = std::move(*filters);
+    // Every element a read takes comes out of the file, a written chunk's
+    // or the fill value's: one larger than the file holds, deflated as far
+    // as deflate goes, is a size the file declares but does not store.
+    const std::uint64_t expansion = layout.filters.empty() ? 1 : maxDeflateExpansion;
+    if (elementSize / expansion > layout.fileSize) {
+        refusal = "Dataset's elements of " + std::to_string(elementSize)
+            + " bytes are larger than its file of " + std::to_string(layout.fileSize)
+            + " bytes holds";
+        return std::nullopt;
+    }
     return layout;
 }
 
@@ -196,14 +233,31 @@ bool onChunkGrid(const hsize_t* offset, const ChunkLayout& layout)
     return true;
 }
 
-/// True when `size` stored bytes can hold one chunk: exactly its bytes
-/// without a filter; with filters, no more than deflate can expand.
-bool storedSizeFits(hsize_t size, const ChunkLayout& layout)
+/// True when the chunk at `offset` passed through the layout's filters:
+/// every chunk of a filtered dataset, but for the partial edge chunks of
+/// one that stores those unfiltered. HDF5 tells them by the dataset's
+/// present extents, as it does when it writes them.
+bool isFiltered(const hsize_t* offset, const ChunkLayout& layout)
+{
+    if (layout.filters.empty())
+        return false;
+    if (!layout.partialChunksUnfiltered)
+        return true;
+    for (std::size_t axis = 0; axis < layout.extents.size(); ++axis)
+        if (offset[axis] >= layout.extents[axis]
+            || layout.extents[axis] - offset[axis] < layout.chunk[axis])
+            return false;
+    return true;
+}
+
+/// True when `size` stored bytes can hold the chunk at `offset`: exactly
+/// its bytes unfiltered; filtered, no more than deflate can expand.
+bool storedSizeFits(hsize_t size, const hsize_t* offset, const ChunkLayout& layout)
 {
     if (size == 0 || size > layout.fileSize)
         return false;
-    return layout.filters.empty() ? size == layout.chunkBytes
-                                  : layout.chunkBytes / maxDeflateExpansion <= size;
+    return isFiltered(offset, layout) ? layout.chunkBytes / maxDeflateExpansion <= size
+                                      : size == layout.chunkBytes;
 }
 
 std::string storedSizeRefusal(hsize_t size, const ChunkLayout& layout)
@@ -303,7 +357,9 @@ struct ChunkRead {
     /// Undoes the filters of the stored bytes in `bytes` and places them.
     bool decodeAndPlace(unsigned filterMask, const hsize_t* offset)
     {
-        if (!undoFilters(layout.filters, filterMask, layout.chunkBytes, bytes, scratch, refusal))
+        // A chunk stored unfiltered skips every filter, whatever its mask.
+        const unsigned skipped = isFiltered(offset, layout) ? filterMask : ~0u;
+        if (!undoFilters(layout.filters, skipped, layout.chunkBytes, bytes, scratch, refusal))
             return false;
         return placer.place(bytes, offset) || refuse("Chunk's elements cannot be converted");
     }
@@ -325,7 +381,7 @@ bool readFromIndex(ChunkRead& read, const StoredFile& file, const IndexWalk& wal
             return read.refuse("Chunk lies off the chunk grid");
         if (!holdsSelected(offset.data(), layout, read.selection))
             return true;
-        if (!storedSizeFits(chunk.size, layout))
+        if (!storedSizeFits(chunk.size, offset.data(), layout))
             return read.refuse(storedSizeRefusal(chunk.size, layout));
         read.bytes.resize(chunk.size);
         if (!file.read(chunk.address, chunk.size, read.bytes.data()))
@@ -346,7 +402,7 @@ bool readFromTree(ChunkRead& read, const StoredFile& file, std::uint64_t root)
         return true;
     const std::size_t rank = read.layout.extents.size();
     return readFromIndex(read, file, [&](const std::function<bool(const TreeChunk&)>& visit) {
-        return forEachTreeChunk(file, root, rank, visit);
+        return forEachTreeChunk(file, root, rank, visit, read.refusal);
     });
 }
 
@@ -398,7 +454,7 @@ std::optional<bool> readFromNewerIndex(
         case ChunkIndexPlace::Kind::extensibleArray:
             return forEachExtensibleArrayChunk(file, index.address, *grid, visit);
         default:
-            return forEachVersion2TreeChunk(file, index.address, *grid, visit);
+            return forEachVersion2TreeChunk(file, index.address, *grid, visit, read.refusal);
         }
     });
 }
@@ -408,7 +464,7 @@ std::optional<bool> readFromNewerIndex(
 /// H5Dget_chunk_storage_size gave for it.
 bool readThroughHdf5(ChunkRead& read, const hsize_t* offset, hsize_t size)
 {
-    if (!storedSizeFits(size, read.layout))
+    if (!storedSizeFits(size, offset, read.layout))
         return read.refuse(storedSizeRefusal(size, read.layout));
     read.bytes.resize(std::size_t(size));
     std::uint32_t mask = 0;
@@ -500,34 +556,64 @@ bool readByPlace(
 /// for writing as they stand once HDF5 has written out what it holds.
 /// Nothing when they cannot be read, or (with the refusal set) when HDF5
 /// cannot write the file out.
-std::optional<StoredFile> storedBytesOf(ChunkRead& read)
+std::optional<StoredFile> storedBytesOf(hid_t dataset, std::string& refusal)
 {
-    const StoredFile* file = storedFileOf(read.dataset);
+    const StoredFile* file = storedFileOf(dataset);
     if (!file)
         return std::nullopt;
     if (file->readOnly)
         return *file;
-    return flushedFileOf(read.dataset, read.refusal);
+    return flushedFileOf(dataset, refusal);
 }
 
-/// Where the dataset's chunk index lies in `file`.
-std::optional<ChunkIndexPlace> indexPlaceOf(hid_t dataset, std::size_t rank, const StoredFile& file)
+/// The dataset's bytes as stored: its file's, and where its object header
+/// starts among them.
+struct StoredDataset {
+    StoredFile file;
+    std::uint64_t header = 0;
+};
+
+/// The stored bytes of `dataset`, as storedBytesOf gives them.
+std::optional<StoredDataset> storedDatasetOf(hid_t dataset, std::string& refusal)
 {
+    std::optional<StoredFile> file = storedBytesOf(dataset, refusal);
     H5O_info_t info {};
-    if (H5Oget_info2(dataset, &info, H5O_INFO_BASIC) < 0)
+    if (!file || H5Oget_info2(dataset, &info, H5O_INFO_BASIC) < 0)
         return std::nullopt;
-    return chunkIndexOf(file, info.addr, rank);
+    return StoredDataset { std::move(*file), info.addr };
+}
+
+/// The fill value of the read in the memory form `conversion` gives, once
+/// the value stored is known to be as large as HDF5 takes it to be; nothing
+/// with the reason in `refusal` otherwise.
+std::optional<std::vector<unsigned char>> checkedFillValue(hid_t creation,
+    const Conversion& conversion, const std::optional<StoredDataset>& stored, std::string& refusal)
+{
+    // Only a value the writer set is stored, and only one asked for in a
+    // memory form is copied out by HDF5.
+    H5D_fill_value_t state = H5D_FILL_VALUE_UNDEFINED;
+    if (conversion.memory >= 0
+        && (H5Pfill_value_defined(creation, &state) < 0 || state == H5D_FILL_VALUE_USER_DEFINED)) {
+        refusal = stored ? storedFillValueRefusal(stored->file, stored->header)
+                         : "Dataset's fill value cannot be checked";
+        if (!refusal.empty())
+            return std::nullopt;
+    }
+    std::optional<std::vector<unsigned char>> fill = fillValue(creation, conversion);
+    if (!fill)
+        refusal = "Dataset's fill value cannot be converted";
+    return fill;
 }
 
 /// Reads the written chunks of the selection in one pass over the index or
 /// by lookups that descend it, as the index allows.
-bool readWrittenChunks(ChunkRead& read, const std::vector<AxisCells>& cells, std::uint64_t declared)
+bool readWrittenChunks(ChunkRead& read, const std::optional<StoredDataset>& stored,
+    const std::vector<AxisCells>& cells, std::uint64_t declared)
 {
-    const std::optional<StoredFile> file = storedBytesOf(read);
-    if (!file && !read.refusal.empty())
-        return false;
-    const std::optional<ChunkIndexPlace> index
-        = file ? indexPlaceOf(read.dataset, read.layout.extents.size(), *file) : std::nullopt;
+    const StoredFile* file = stored ? &stored->file : nullptr;
+    const std::optional<ChunkIndexPlace> index = stored
+        ? chunkIndexOf(stored->file, stored->header, read.layout.extents.size())
+        : std::nullopt;
     if (index && index->kind == ChunkIndexPlace::Kind::version1Tree)
         return readFromTree(read, *file, index->address);
     if (index
@@ -580,15 +666,19 @@ bool readChunks(hid_t dataset, std::size_t storedElementSize, const Conversion& 
         return false;
     if (*declared == 0)
         return true;
+    const std::optional<StoredDataset> stored = storedDatasetOf(dataset, refusal);
+    if (!stored && !refusal.empty())
+        return refuseRead(dataset, refusal);
     // Places no written chunk holds keep the fill value; written chunks are
     // placed over it as they are read, none kept.
-    const std::optional<std::vector<unsigned char>> fill = fillValue(creation.get(), conversion);
+    const std::optional<std::vector<unsigned char>> fill
+        = checkedFillValue(creation.get(), conversion, stored, refusal);
     if (!fill)
-        return false;
+        return refuseRead(dataset, refusal);
     ChunkPlacer placer(layout->chunk, layout->elementSize, selection, conversion, buffer);
     placer.fill(*fill);
     ChunkRead read { dataset, *layout, selection, placer, {}, {}, {} };
-    return readWrittenChunks(read, cells, *declared) || refuseRead(dataset, read.refusal);
+    return readWrittenChunks(read, stored, cells, *declared) || refuseRead(dataset, read.refusal);
 }
 
 } // namespace

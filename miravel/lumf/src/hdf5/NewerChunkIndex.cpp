@@ -3,9 +3,11 @@
 #include "Lookup3Hash.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <string>
 
 namespace lumf::hdf5 {
 
@@ -98,6 +100,9 @@ public:
         m_offset[axis] = scaled * m_grid.chunk[axis];
         return true;
     }
+
+    /// The offset set by placeScaled.
+    const std::uint64_t* offset() const { return m_offset.data(); }
 
     /// Visits the record at `bytes` at the offset set before, unless its
     /// chunk was never written.
@@ -458,19 +463,24 @@ std::size_t recordCountBytesFor(std::uint64_t limit)
     return floorLog2Of(limit) / 8 + 1;
 }
 
-/// One node of a version 2 B-tree still to be read.
+/// One node of a version 2 B-tree still to be read, and the offsets its
+/// records must lie strictly between: those of the records in its parents
+/// on either side of it, empty where there are none.
 struct PendingTreeNode {
     std::uint64_t address = 0;
     std::uint64_t records = 0;
     unsigned depth = 0;
+    std::vector<std::uint64_t> after;
+    std::vector<std::uint64_t> before;
 };
 
 class Version2TreeWalk {
 public:
     Version2TreeWalk(const StoredFile& file, const ChunkGrid& grid,
-        const std::function<bool(const TreeChunk&)>& visit)
+        const std::function<bool(const TreeChunk&)>& visit, std::string& refusal)
         : m_file(file)
         , m_grid(grid)
+        , m_refusal(refusal)
         , m_records(file, grid, visit)
         , m_recordSize(m_records.recordSize() + 8 * grid.chunk.size())
         , m_budget(file, m_recordSize)
@@ -495,7 +505,7 @@ public:
         if (m_file.isUndefinedAddress(root))
             return true;
         std::vector<PendingTreeNode> pending { { root,
-            littleEndian(data + rootAt + m_file.addressSize, 2), depth } };
+            littleEndian(data + rootAt + m_file.addressSize, 2), depth, {}, {} } };
         while (!pending.empty()) {
             const PendingTreeNode node = pending.back();
             pending.pop_back();
@@ -552,21 +562,43 @@ private:
         const unsigned char* at = bytes->data() + indexBlockPrefixSize;
         const std::size_t rank = m_grid.chunk.size();
         const std::size_t scaledAt = m_records.recordSize();
+        // The offsets of the node's records, each the bound of the next and
+        // of the children on either side of it.
+        std::vector<std::uint64_t> offsets;
         for (std::uint64_t index = 0; index < node.records; ++index, at += m_recordSize) {
             for (std::size_t axis = 0; axis < rank; ++axis)
                 if (!m_records.placeScaled(axis, littleEndian(at + scaledAt + 8 * axis, 8)))
                     return false;
+            const std::uint64_t* offset = m_records.offset();
+            const std::uint64_t* after = index > 0 ? offsets.data() + (index - 1) * rank
+                : node.after.empty()               ? nullptr
+                                                   : node.after.data();
+            const std::uint64_t* passed = passedBound(
+                offset, after, nullptr, node.before.empty() ? nullptr : node.before.data(), rank);
+            if (passed) {
+                m_refusal = chunkOutOfOrder(offset, passed, rank);
+                return false;
+            }
+            offsets.insert(offsets.end(), offset, offset + rank);
             if (!m_records.visitRecord(at))
                 return false;
         }
-        for (std::uint64_t child = 0; child < children; ++child, at += pointerSize)
+        for (std::uint64_t child = 0; child < children; ++child, at += pointerSize) {
+            const auto first = offsets.begin() + std::ptrdiff_t(child * rank);
             pending.push_back({ littleEndian(at, m_file.addressSize),
-                littleEndian(at + m_file.addressSize, m_recordCountBytes), node.depth - 1 });
+                littleEndian(at + m_file.addressSize, m_recordCountBytes), node.depth - 1,
+                child == 0 ? node.after
+                           : std::vector<std::uint64_t>(first - std::ptrdiff_t(rank), first),
+                child == node.records
+                    ? node.before
+                    : std::vector<std::uint64_t>(first, first + std::ptrdiff_t(rank)) });
+        }
         return true;
     }
 
     const StoredFile& m_file;
     const ChunkGrid& m_grid;
+    std::string& m_refusal;
     RecordReader m_records;
     std::size_t m_recordSize;
     RecordBudget m_budget;
@@ -598,9 +630,9 @@ bool forEachExtensibleArrayChunk(const StoredFile& file, std::uint64_t header,
 }
 
 bool forEachVersion2TreeChunk(const StoredFile& file, std::uint64_t header, const ChunkGrid& grid,
-    const std::function<bool(const TreeChunk&)>& visit)
+    const std::function<bool(const TreeChunk&)>& visit, std::string& refusal)
 {
-    return hasReadableSizes(file) && Version2TreeWalk(file, grid, visit).run(header);
+    return hasReadableSizes(file) && Version2TreeWalk(file, grid, visit, refusal).run(header);
 }
 
 } // namespace lumf::hdf5

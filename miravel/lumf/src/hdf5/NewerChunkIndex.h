@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 // The chunk indexes of the newer format that record many chunks (a fixed
@@ -44,8 +45,10 @@ bool forEachFixedArrayChunk(const StoredFile& file, std::uint64_t header, const 
     const std::function<bool(const TreeChunk&)>& visit);
 
 /// The same for the version 2 B-tree whose header is at `header`, no
-/// deeper than maxTreeDepth.
+/// deeper than maxTreeDepth; false with the reason in `refusal` (see
+/// chunkOutOfOrder) when its records do not increase in the tree's order,
+/// each node's records between those of its parents on either side.
 bool forEachVersion2TreeChunk(const StoredFile& file, std::uint64_t header, const ChunkGrid& grid,
-    const std::function<bool(const TreeChunk&)>& visit);
+    const std::function<bool(const TreeChunk&)>& visit, std::string& refusal);
 
 } // namespace lumf::hdf5
