@@ -108,8 +108,8 @@ TEST(SuperblockMark, TellsTheMarkOfAVersion3SuperblockAlone)
             WriteMark::none },
         { "writer's superblock at 2048 bytes",
             [](const auto& path) { placeMarkedSuperblock(path, 2048); }, WriteMark::writer },
-        { "writer's superblock at 700 bytes, where HDF5 does not look",
-            [](const auto& path) { placeMarkedSuperblock(path, 700); }, WriteMark::none },
+        { "writer's superblock at 1536 bytes, where HDF5 does not look",
+            [](const auto& path) { placeMarkedSuperblock(path, 1536); }, WriteMark::none },
         { "empty file", [](const auto& path) { tools::writeFileBytes(path, ""); },
             WriteMark::none },
     };
