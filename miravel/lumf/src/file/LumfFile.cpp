@@ -19,11 +19,15 @@
 #include "hdf5/Hdf5ErrorReason.h"
 #include "hdf5/ObjectHeaderCheck.h"
 #include "hdf5/StoredFile.h"
+#include "hdf5/SuperblockMark.h"
 #include "node/GroupLinks.h"
 #include "node/NodeTreeReader.h"
 #include "resource/LumfLog.h"
 
 #include <hdf5.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -123,6 +127,56 @@ hid_t existingFileAccess()
     return list;
 }
 
+/// The access list of existing files that passes over a stale write mark
+/// of their superblock (SuperblockMark.h) as h5clear does, through HDF5's
+/// property "clear_status_flags". A read-only opening leaves the file as it
+/// is; a writable one marks it anew for itself and clears the mark at its
+/// close, so that the next save leaves a file every HDF5 program opens.
+hid_t staleMarkFileAccess()
+{
+    static const hid_t list = [] {
+        const hid_t created = makePathFileAccess(H5F_LIBVER_LATEST);
+        hbool_t clear = true;
+        H5Pset(created, "clear_status_flags", &clear);
+        return created;
+    }();
+    return list;
+}
+
+/// The write mark of the file at `path`, read through a descriptor of its
+/// own; none where `isHeld` says that descriptor's file is not the one the
+/// opening holds (one renamed over the path meanwhile, which the opening
+/// then finds itself).
+template <typename IsHeld>
+hdf5::WriteMark writeMarkAt(const std::filesystem::path& path, IsHeld&& isHeld)
+{
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return hdf5::WriteMark::none;
+    const hdf5::WriteMark mark
+        = isHeld(descriptor) ? hdf5::superblockWriteMark(descriptor) : hdf5::WriteMark::none;
+    ::close(descriptor);
+    return mark;
+}
+
+/// The access list that opens the existing file at `path`, whose superblock
+/// carries `mark`, while the opening holds it with the file lock HDF5
+/// programs take (FileReadLock.h, FileChange.h). No program that takes
+/// that lock has the file open for writing then, so a plain write mark is
+/// one a writer left that died with the file open, and is passed over. A
+/// writer in HDF5's single-writer mode (SWMR) drops that lock once it has
+/// opened the file and may still be writing: its mark is refused.
+hid_t accessOfHeldFile(hdf5::WriteMark mark, const std::filesystem::path& path)
+{
+    if (mark == hdf5::WriteMark::swmrWriter)
+        throw lumf::MaterialFileErrorOf<std::runtime_error>(
+            notOpened("another program has the file open for writing as a single writer "
+                      "with concurrent readers (SWMR); if none has, h5clear -s clears "
+                      "the mark it left")
+            + describeRoot(path));
+    return mark == hdf5::WriteMark::writer ? staleMarkFileAccess() : existingFileAccess();
+}
+
 /// Closes a file whose opening was refused, writing nothing, and forgets
 /// its identifier, so that no later call reaches HDF5 through it: HDF5
 /// would load what the opening refused, such as a damaged root header.
@@ -171,8 +225,9 @@ int descriptorOf(hid_t fileId)
 /// write it by `hold` (made here) from before HDF5 reads it; a file renamed
 /// over the path in between is opened again, until the wait ends. Throws
 /// "File could not be opened: Cannot read <path>: another program has the
-/// file open for writing" when it is held for writing past the wait; a
-/// negative identifier where HDF5 does not open it.
+/// file open for writing" when it is held for writing past the wait, and
+/// refuses the mark of a writer in HDF5's single-writer mode
+/// (accessOfHeldFile); a negative identifier where HDF5 does not open it.
 hid_t openForReading(
     const std::filesystem::path& path, std::unique_ptr<MIRAVEL::utils::FileReadLock>& hold)
 {
@@ -189,7 +244,10 @@ hid_t openForReading(
             throw lumf::MaterialFileErrorOf<std::runtime_error>(
                 std::string("File could not be opened: ") + error.what() + describeRoot(path));
         }
-        const hid_t fileId = H5Fopen(path.c_str(), H5F_ACC_RDONLY, existingFileAccess());
+        const hdf5::WriteMark mark = hold->holdsAFile()
+            ? writeMarkAt(path, [&](int descriptor) { return hold->holdsFileOf(descriptor); })
+            : hdf5::WriteMark::none;
+        const hid_t fileId = H5Fopen(path.c_str(), H5F_ACC_RDONLY, accessOfHeldFile(mark, path));
         if (fileId < 0 || !hold->holdsAFile() || hold->holdsFileOf(descriptorOf(fileId))
             || std::chrono::steady_clock::now() >= deadline)
             return fileId;
@@ -343,7 +401,12 @@ void LumfFile::openFromPath(const std::filesystem::path& path, bool create)
             if (isNew) {
                 m_fileId = H5Fcreate(written.c_str(), H5F_ACC_TRUNC, H5P_DEFAULT, newFileAccess());
             } else if (isHdf5 > 0) {
-                m_fileId = H5Fopen(written.c_str(), H5F_ACC_RDWR, existingFileAccess());
+                // The change holds the file against every program that
+                // takes HDF5's file lock: shared while it is copied, as the
+                // copy is the change's own, and exclusive while it is
+                // changed in place.
+                const hdf5::WriteMark mark = writeMarkAt(written, [](int) { return true; });
+                m_fileId = H5Fopen(written.c_str(), H5F_ACC_RDWR, accessOfHeldFile(mark, path));
             } else if (isHdf5 == 0) {
                 std::error_code unknownSize;
                 notHdf5 = std::filesystem::file_size(written, unknownSize) == 0

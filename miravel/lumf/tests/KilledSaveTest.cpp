@@ -1,0 +1,298 @@
+#include "ChangeInChild.h"
+#include "MaterialTestSupport.h"
+
+#include <lumf/LastFailure.h>
+#include <lumf/LumfFile.h>
+
+#include <hdf5.h>
+
+#include "TestTools.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+// A save that dies (a crash, a kill, a power cut) while it has the file open
+// for writing leaves HDF5's write mark in a superblock of the newest format
+// (version 3), which HDF5 then refuses to open. Files so left open again, and
+// the next save clears the mark; a mark another program may still hold is
+// refused.
+
+namespace {
+
+using lumf::LumfFile;
+using MIRAVEL::utils::test::ScratchFolder;
+namespace tools = MIRAVEL::utils::test;
+
+/// The superblock format of a test file: the one this program writes, or
+/// HDF5's newest, which h5py writes with libver="latest".
+enum class Format { own, newest };
+
+/// The flags byte of the version-3 superblock at the start of the file at
+/// `path`: bit 0 write access, bit 2 single-writer write access; -1 where
+/// there is no such superblock.
+int superblockFlags(const std::filesystem::path& path)
+{
+    const std::string bytes = tools::fileBytes(path);
+    return bytes.size() > 11 && bytes[8] == 3 ? static_cast<unsigned char>(bytes[11]) : -1;
+}
+
+/// The material file `m.lumf` in `folder` with the material "kept", in
+/// `format`, and a second hard link when `secondLink`, so that a save
+/// changes the file in place rather than replacing it with a copy.
+std::filesystem::path makeMaterialFile(
+    const std::filesystem::path& folder, Format format, bool secondLink)
+{
+    const auto path = folder / "m.lumf";
+    const auto own = format == Format::own ? path : folder / "own.lumf";
+    {
+        LumfFile file(own.string(), true, false, false);
+        EXPECT_NE(lumf::test::addMaterial(file, "kept"), nullptr);
+        EXPECT_TRUE(file.close());
+    }
+    if (format == Format::newest) {
+        EXPECT_TRUE(tools::run(tools::quoted(LUMF_PYTHON) + " "
+            + tools::quoted(std::string(LUMF_TEST_FIXTURE_SCRIPTS) + "/copy_to_newest_format.py")
+            + " " + tools::quoted(own) + " " + tools::quoted(path)));
+    }
+    if (secondLink)
+        std::filesystem::create_hard_link(path, folder / "other.lumf");
+    return path;
+}
+
+/// Leaves the mark of a program that died with the file at `path` open for
+/// writing: `mark` "plain", or "swmr" for one that wrote as a single writer
+/// with concurrent readers (leave_write_mark.py).
+void leaveWriteMark(const std::filesystem::path& path, const std::string& mark)
+{
+    // The script kills itself: its status says nothing.
+    tools::run(tools::quoted(LUMF_PYTHON) + " "
+        + tools::quoted(std::string(LUMF_TEST_FIXTURE_SCRIPTS) + "/leave_write_mark.py") + " "
+        + tools::quoted(path) + " " + mark);
+}
+
+/// The names of the materials of the file at `path`, opened read-only or
+/// writable, each followed by a space; "not opened: <why>" when it does not
+/// open.
+std::string materialNames(const std::filesystem::path& path, bool readOnly)
+{
+    LumfFile file(path.string(), false, readOnly, false);
+    if (!file.isOpen())
+        return "not opened: " + lumf::getLastFailure();
+    std::string names;
+    for (std::size_t index = 0; index < file.getNumMaterials(); ++index)
+        names += file.getMaterial(index, false)->getName() + " ";
+    return names;
+}
+
+/// Adds the material `name` to the file at `path`: empty when the save
+/// succeeded, its failure otherwise.
+std::string saveWithMaterial(const std::filesystem::path& path, const std::string& name)
+{
+    LumfFile file(path.string(), false, false, false);
+    if (!file.isOpen())
+        return "not opened: " + lumf::getLastFailure();
+    if (!lumf::test::addMaterial(file, name))
+        return "not added";
+    return file.close() ? "" : "not saved: " + lumf::getLastFailure();
+}
+
+/// What h5py lists of the materials of the file at `path` (or its error).
+std::string listedByH5py(const std::filesystem::path& path, const ScratchFolder& scratch)
+{
+    return tools::capture(tools::quoted(LUMF_PYTHON) + " -c "
+            + tools::quoted("import h5py, sys; f = h5py.File(sys.argv[1], \"r\"); "
+                            "print(sorted(f[\"com.orvane.Materials\"]))")
+            + " " + tools::quoted(path) + " 2>&1",
+        scratch.path());
+}
+
+/// Opens the file at `path` writable in a child process, which adds the
+/// material "added" first when `addFirst` and is then killed (SIGKILL) while
+/// it holds the opening. False when the child did not open the file.
+bool killSaveWhileItHoldsTheFile(const std::filesystem::path& path, bool addFirst)
+{
+    std::string told;
+    const int report = lumf::test::reportOfChild(
+        [&](std::string& failure) {
+            LumfFile file(path.string(), false, false, false);
+            if (!file.isOpen()) {
+                failure = lumf::getLastFailure();
+                return 1;
+            }
+            if (addFirst && !lumf::test::addMaterial(file, "added"))
+                return 2;
+            ::kill(::getpid(), SIGKILL);
+            return 3;
+        },
+        &told);
+    EXPECT_EQ(report, -1) << told;
+    return report == -1;
+}
+
+/// Another program holding the file at `path` open for writing through
+/// HDF5 (hold_file_open.py), until the object goes. Its standard output
+/// comes through a named pipe: opening that waits for the program to start.
+class LiveHdf5Writer {
+public:
+    LiveHdf5Writer(const std::filesystem::path& path, const ScratchFolder& scratch)
+    {
+        const auto said = scratch / "said";
+        if (::mkfifo(said.c_str(), 0600) != 0)
+            return;
+        m_program = ::popen(
+            (tools::quoted(LUMF_PYTHON) + " "
+                + tools::quoted(std::string(LUMF_TEST_FIXTURE_SCRIPTS) + "/hold_file_open.py") + " "
+                + tools::quoted(path) + " 0 0 > " + tools::quoted(said))
+                .c_str(),
+            "w");
+        if (!m_program)
+            return;
+        std::FILE* output = std::fopen(said.c_str(), "r");
+        char line[16] {};
+        m_holds = output && std::fgets(line, sizeof line, output) && std::string(line) == "held\n";
+        if (output)
+            std::fclose(output);
+    }
+    ~LiveHdf5Writer() { finish(); }
+    LiveHdf5Writer(const LiveHdf5Writer&) = delete;
+    LiveHdf5Writer& operator=(const LiveHdf5Writer&) = delete;
+
+    bool holds() const { return m_holds; }
+    /// Lets it close the file and waits for its end: 0 when it closed the
+    /// file without an error.
+    int finish()
+    {
+        const int status = m_program ? ::pclose(m_program) : -1;
+        m_program = nullptr;
+        return status;
+    }
+
+private:
+    std::FILE* m_program = nullptr;
+    bool m_holds = false;
+};
+
+} // namespace
+
+// A save killed while it holds the file open for writing, before or after
+// it changed something, leaves a file that opens with the old materials, or
+// the old and new ones: read-only without a byte of it changed, and
+// writable. The next save succeeds and clears the mark the killed one left,
+// and h5py lists what the program lists. The file is changed in place (two
+// hard links), where the killed save left its mark in the file itself.
+TEST(KilledSave, ASaveKilledWhileItHoldsTheFileLeavesAFileThatOpens)
+{
+    for (const Format format : { Format::own, Format::newest }) {
+        for (const bool addFirst : { false, true }) {
+            SCOPED_TRACE(format == Format::newest ? "newest format" : "own format");
+            SCOPED_TRACE(addFirst ? "killed after an addition" : "killed after the opening");
+            ScratchFolder scratch;
+            const auto path = makeMaterialFile(scratch.path(), format, true);
+            ASSERT_TRUE(killSaveWhileItHoldsTheFile(path, addFirst));
+            if (format == Format::newest) {
+                EXPECT_EQ(superblockFlags(path), 1);
+            }
+            const std::string left = tools::fileBytes(path);
+            const std::string read = materialNames(path, true);
+            EXPECT_TRUE(read == "kept " || (addFirst && read == "added kept ")) << read;
+            EXPECT_EQ(tools::fileBytes(path), left);
+            EXPECT_EQ(materialNames(path, false), read);
+            ASSERT_EQ(saveWithMaterial(path, "again"), "");
+            const bool added = read == "added kept ";
+            EXPECT_EQ(materialNames(path, true), added ? "added again kept " : "again kept ");
+            if (format == Format::newest) {
+                EXPECT_EQ(superblockFlags(path), 0);
+            }
+            EXPECT_EQ(listedByH5py(path, scratch),
+                added ? "['added', 'again', 'kept']\n" : "['again', 'kept']\n");
+        }
+    }
+}
+
+// The mark of an HDF5 program that died with the file open for writing is
+// passed over alike, whether a save replaces the file with a copy (which
+// would carry the mark) or changes it in place; the save clears it.
+TEST(KilledSave, AMarkLeftByAnHdf5ProgramThatDiedIsPassedOver)
+{
+    for (const bool secondLink : { false, true }) {
+        SCOPED_TRACE(secondLink ? "changed in place" : "replaced by a copy");
+        ScratchFolder scratch;
+        const auto path = makeMaterialFile(scratch.path(), Format::newest, secondLink);
+        leaveWriteMark(path, "plain");
+        ASSERT_EQ(superblockFlags(path), 1);
+        EXPECT_EQ(materialNames(path, true), "kept ");
+        ASSERT_EQ(saveWithMaterial(path, "added"), "");
+        EXPECT_EQ(superblockFlags(path), 0);
+        EXPECT_EQ(materialNames(path, true), "added kept ");
+        EXPECT_EQ(listedByH5py(path, scratch), "['added', 'kept']\n");
+    }
+}
+
+// A program writing as a single writer with concurrent readers (SWMR) drops
+// HDF5's file lock once it has opened the file, so its mark may be that of
+// a program still writing: the file is neither read nor saved, the reason
+// says so, and the file stays as it was, without a backup left beside it.
+TEST(KilledSave, ASingleWriterMarkIsRefusedWithItsReason)
+{
+    for (const bool readOnly : { true, false }) {
+        for (const bool secondLink : { false, true }) {
+            SCOPED_TRACE(readOnly ? "reading" : "saving");
+            SCOPED_TRACE(secondLink ? "two hard links" : "one link");
+            ScratchFolder scratch;
+            const auto path = makeMaterialFile(scratch.path(), Format::newest, secondLink);
+            leaveWriteMark(path, "swmr");
+            ASSERT_EQ(superblockFlags(path), 5);
+            const std::string left = tools::fileBytes(path);
+            EXPECT_EQ(materialNames(path, readOnly),
+                "not opened: File could not be opened: another program has the file open for "
+                "writing as a single writer with concurrent readers (SWMR); if none has, "
+                "h5clear -s clears the mark it left (object \"/\" in file \""
+                    + path.string() + "\")");
+            EXPECT_EQ(tools::fileBytes(path), left);
+            std::size_t entries = 0;
+            for ([[maybe_unused]] const auto& entry :
+                std::filesystem::directory_iterator(scratch.path()))
+                ++entries;
+            EXPECT_EQ(entries, secondLink ? 3u : 2u);
+        }
+    }
+}
+
+// While another program has a file of the newest format open for writing
+// through HDF5, and its mark in the superblock is live, the file is neither
+// read nor saved: the lock that program holds says so before the mark is
+// looked at.
+TEST(KilledSave, AFileAnHdf5ProgramHoldsOpenForWritingIsStillRefused)
+{
+    struct Case {
+        const char* name;
+        bool readOnly;
+        bool secondLink;
+    };
+    for (const Case& opening : { Case { "reading", true, false },
+             Case { "saving by a copy", false, false }, Case { "saving in place", false, true } }) {
+        SCOPED_TRACE(opening.name);
+        ScratchFolder scratch;
+        const auto path = makeMaterialFile(scratch.path(), Format::newest, opening.secondLink);
+        {
+            LiveHdf5Writer other(path, scratch);
+            ASSERT_TRUE(other.holds());
+            ASSERT_EQ(superblockFlags(path), 1);
+            const std::string named = materialNames(path, opening.readOnly);
+            EXPECT_NE(
+                named.find("another program has the file open for writing"), std::string::npos)
+                << named;
+            EXPECT_EQ(other.finish(), 0);
+        }
+        EXPECT_EQ(superblockFlags(path), 0);
+        EXPECT_EQ(materialNames(path, true), "kept ");
+    }
+}
