@@ -25,10 +25,14 @@
 
 #include <hdf5.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
 
@@ -157,6 +161,48 @@ std::unique_ptr<MIRAVEL::utils::FileChange> changeOf(
     }
 }
 
+/// Refuses, before HDF5 opens it, a file described by `stored` that HDF5
+/// could not shut down after opening: one whose root header is damaged,
+/// which HDF5's opening loads and fails to load (keeping a block it never
+/// frees), and, read-only, one that stores data past its end of addresses,
+/// where HDF5 reads nothing and a reading that follows objects there fails
+/// the same way. Where no superblock was found, or the file is cut short,
+/// HDF5's opening refuses it and says why. `path` is empty for a file image
+/// in memory.
+void refuseBeforeOpening(
+    const std::optional<hdf5::StoredFile>& stored, bool readOnly, const std::filesystem::path& path)
+{
+    if (!stored || hdf5::endsBeforeItsEndOfAddresses(*stored))
+        return;
+    if (readOnly && !hdf5::endsAtItsEndOfAddresses(*stored))
+        throw lumf::MaterialFileErrorOf<std::runtime_error>(
+            notOpened("data past the end of addresses in its superblock") + describeRoot(path));
+    if (!hdf5::rootHeaderIsSound(*stored))
+        throw lumf::MaterialFileErrorOf<std::runtime_error>(
+            notOpened("damaged object header") + describeRoot(path));
+}
+
+/// refuseBeforeOpening for the file at `path`, read through a descriptor of
+/// its own, refused as the file `named`; false when it is not the file that
+/// `hold` holds, if it holds one (another file was renamed over the path).
+bool checkBeforeOpening(const std::filesystem::path& path, const std::filesystem::path& named,
+    bool readOnly, const MIRAVEL::utils::FileReadLock* hold = nullptr)
+{
+    struct Descriptor {
+        int value;
+        ~Descriptor()
+        {
+            if (value >= 0)
+                ::close(value);
+        }
+    };
+    const Descriptor opened { ::open(path.c_str(), O_RDONLY | O_CLOEXEC) };
+    // Where it does not open, HDF5's opening says why.
+    if (opened.value >= 0)
+        refuseBeforeOpening(hdf5::unopenedFile(opened.value), readOnly, named);
+    return opened.value < 0 || !hold || !hold->holdsAFile() || hold->holdsFileOf(opened.value);
+}
+
 /// The descriptor HDF5 reads the file `fileId` through, -1 when its driver
 /// has none.
 int descriptorOf(hid_t fileId)
@@ -189,6 +235,9 @@ hid_t openForReading(
             throw lumf::MaterialFileErrorOf<std::runtime_error>(
                 std::string("File could not be opened: ") + error.what() + describeRoot(path));
         }
+        if (!checkBeforeOpening(path, path, true, hold.get())
+            && std::chrono::steady_clock::now() < deadline)
+            continue;
         const hid_t fileId = H5Fopen(path.c_str(), H5F_ACC_RDONLY, existingFileAccess());
         if (fileId < 0 || !hold->holdsAFile() || hold->holdsFileOf(descriptorOf(fileId))
             || std::chrono::steady_clock::now() >= deadline)
@@ -343,6 +392,7 @@ void LumfFile::openFromPath(const std::filesystem::path& path, bool create)
             if (isNew) {
                 m_fileId = H5Fcreate(written.c_str(), H5F_ACC_TRUNC, H5P_DEFAULT, newFileAccess());
             } else if (isHdf5 > 0) {
+                checkBeforeOpening(written, path, false);
                 m_fileId = H5Fopen(written.c_str(), H5F_ACC_RDWR, existingFileAccess());
             } else if (isHdf5 == 0) {
                 std::error_code unknownSize;
@@ -379,6 +429,8 @@ void LumfFile::openFromPath(const std::filesystem::path& path, bool create)
 
 void LumfFile::openFromMemory(const char* data, std::size_t size)
 {
+    refuseBeforeOpening(
+        hdf5::unopenedFile(reinterpret_cast<const unsigned char*>(data), size), true, {});
     const hid_t accessId = H5Pcreate(H5P_FILE_ACCESS);
     checkHdf5Result("Create file access property list", accessId);
     const hdf5::Handle access(accessId, H5Pclose);
@@ -407,19 +459,8 @@ void LumfFile::makeRoot(const std::string& name)
 {
     m_root.reset(new LumfRegularNode());
     m_root->attach(this, name);
-    // The root owns its group from here on, whatever the checks decide. A
-    // file written over by a program that knew less of it, and a damaged
-    // root header, are refused before HDF5 loads anything of them: HDF5
-    // fails to load what lies past the end of addresses as it fails a
-    // damaged header, and could not shut down after either.
-    if (!hdf5::endsAtItsEndOfAddresses(m_fileId))
-        throw lumf::MaterialFileErrorOf<std::runtime_error>(
-            notOpened("data past the end of addresses in its superblock, as another program "
-                      "leaves it that wrote over a change")
-            + describeRoot(m_path));
-    if (!hdf5::rootHeaderIsSound(m_fileId))
-        throw lumf::MaterialFileErrorOf<std::runtime_error>(
-            notOpened("damaged object header") + describeRoot(m_path));
+    // The root owns its group from here on. Its header, and the end of the
+    // file, were checked before HDF5 opened it (refuseBeforeOpening).
     m_root->setGroupId(openRootGroup(m_fileId));
     if (m_root->getGroupId() <= 0)
         throw lumf::MaterialFileErrorOf<std::runtime_error>(
