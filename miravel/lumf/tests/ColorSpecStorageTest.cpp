@@ -21,6 +21,7 @@ using lumf::LumfColorSpecNode;
 using lumf::LumfFile;
 using lumf::LumfVersion;
 using lumf::test::ColorSpecFile;
+using lumf::test::contains;
 using lumf::test::LogCapture;
 using lumf::test::writeFloats;
 using namespace lumf::resource;
@@ -33,11 +34,6 @@ const LumfVersion current { 1, 9, 0 };
 ColorSpecPtr scaledXyz(float factor, const std::string& specName)
 {
     return ColorSpec::fromTrichromaticMatrix(ov::ColorMatrix::identity() * factor, false, specName);
-}
-
-bool contains(const std::string& text, const std::string& part)
-{
-    return text.find(part) != std::string::npos;
 }
 
 } // namespace

@@ -17,6 +17,12 @@
 
 namespace lumf::test {
 
+/// Whether `text` holds `part`.
+inline bool contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
 /// A float dataset of the given shape (one dimension of all values when no
 /// shape is given), written as a file from elsewhere might hold it.
 inline void writeFloats(LumfBaseNode& node, const std::string& name,

@@ -1,4 +1,5 @@
 #include "ChangeInChild.h"
+#include "LeftWriteMark.h"
 #include "MaterialTestSupport.h"
 
 #include <lumf/LastFailure.h>
@@ -28,6 +29,7 @@
 namespace {
 
 using lumf::LumfFile;
+using lumf::test::leaveWriteMark;
 using MIRAVEL::utils::test::ScratchFolder;
 namespace tools = MIRAVEL::utils::test;
 
@@ -65,17 +67,6 @@ std::filesystem::path makeMaterialFile(
     if (secondLink)
         std::filesystem::create_hard_link(path, folder / "other.lumf");
     return path;
-}
-
-/// Leaves the mark of a program that died with the file at `path` open for
-/// writing: `mark` "plain", or "swmr" for one that wrote as a single writer
-/// with concurrent readers (leave_write_mark.py).
-void leaveWriteMark(const std::filesystem::path& path, const std::string& mark)
-{
-    // The script kills itself: its status says nothing.
-    tools::run(tools::quoted(LUMF_PYTHON) + " "
-        + tools::quoted(std::string(LUMF_TEST_FIXTURE_SCRIPTS) + "/leave_write_mark.py") + " "
-        + tools::quoted(path) + " " + mark);
 }
 
 /// The names of the materials of the file at `path`, opened read-only or

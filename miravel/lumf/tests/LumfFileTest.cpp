@@ -227,6 +227,11 @@ TEST(LumfFile, OpeningChecksTheFileAndItsVersion)
         // HDF5's reason comes along where it gives one.
         { "truncated.lumf", true, false, Severity::error,
             L"File could not be opened: truncated file" },
+        // HDF5 would read these, but not what lies past its end of addresses.
+        { "appended-byte.lumf", true, false, Severity::error,
+            L"File could not be opened: data past the end of addresses in its superblock" },
+        { "appended-4k.lumf", true, false, Severity::error,
+            L"File could not be opened: data past the end of addresses in its superblock" },
         { "zero-length.lumf", false, false, Severity::error,
             L"File could not be opened: file is empty" },
         { "text.lumf", true, false, Severity::error,
@@ -470,9 +475,13 @@ TEST(LumfFile, MemoryImagesOpenReadOnlyWithoutAPath)
 
     const std::string text = lumf::test::fileBytes(coreFixture("text.lumf"));
     const std::string unversioned = lumf::test::fileBytes(coreFixture("unversioned-empty.lumf"));
+    const std::string appended = lumf::test::fileBytes(coreFixture("appended-byte.lumf"));
     const std::pair<const std::string*, std::wstring> failures[] = {
         { &text,
             L"In memory Lumf file failed: File could not be opened: file signature not found" },
+        { &appended,
+            L"In memory Lumf file failed: File could not be opened: data past the end of "
+            L"addresses in its superblock" },
         { &unversioned,
             L"In memory Lumf file failed: Unversioned Lumf files are not supported anymore!" },
     };

@@ -1,10 +1,12 @@
 #include "ChangeInChild.h"
 #include "ChildEnd.h"
 #include "CoreFixtures.h"
+#include "StoredHeaderBytes.h"
 
 #include "hdf5/Hdf5Support.h"
 #include "hdf5/Lookup3Hash.h"
 #include "hdf5/ObjectHeaderCheck.h"
+#include "hdf5/StoredFile.h"
 #include "node/DatasetAccess.h"
 
 #include <lumf/LastFailure.h>
@@ -18,6 +20,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,7 +34,9 @@ using lumf::LumfFile;
 using lumf::hdf5::Handle;
 using lumf::test::ChildEnd;
 using lumf::test::endOfChild;
+using lumf::test::headerAddress;
 using lumf::test::shutdownLoop;
+using lumf::test::unopenedImage;
 using MIRAVEL::utils::test::fileBytes;
 using MIRAVEL::utils::test::ScratchFolder;
 using MIRAVEL::utils::test::writeFileBytes;
@@ -89,16 +94,6 @@ void writeWithUserBlock(const std::filesystem::path& path)
         H5Gcreate2(file.get(), "g", H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT), H5Gclose);
     const Handle inner(
         H5Gcreate2(group.get(), "inner", H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT), H5Gclose);
-}
-
-/// The HDF5 address of the header of the object at `path` of the file.
-std::uint64_t headerAddress(const std::filesystem::path& file, const char* path)
-{
-    const Handle opened(H5Fopen(file.c_str(), H5F_ACC_RDONLY, H5P_DEFAULT), H5Fclose);
-    H5O_info_t info {};
-    if (!opened || H5Oget_info_by_name2(opened.get(), path, &info, H5O_INFO_BASIC, H5P_DEFAULT) < 0)
-        return 0;
-    return info.addr;
 }
 
 /// One damage to a written file: a byte changed in the header of one
@@ -259,9 +254,14 @@ TEST(ObjectHeaderCheck, PassesEveryHeaderOfUndamagedFiles)
         SCOPED_TRACE(path.filename().string());
         // Headers of the newer format, which have checksums.
         ASSERT_NE(fileBytes(path).find("OHDR"), std::string::npos);
+        // As the opening finds the file before HDF5 opens it.
+        const std::string bytes = fileBytes(path);
+        const std::optional<lumf::hdf5::StoredFile> unopened = unopenedImage(bytes);
+        ASSERT_TRUE(unopened);
+        EXPECT_TRUE(lumf::hdf5::rootHeaderIsSound(*unopened));
+        EXPECT_TRUE(lumf::hdf5::endsAtItsEndOfAddresses(*unopened));
         const Handle file(H5Fopen(path.c_str(), H5F_ACC_RDONLY, H5P_DEFAULT), H5Fclose);
         ASSERT_TRUE(file);
-        EXPECT_TRUE(lumf::hdf5::rootHeaderIsSound(file.get()));
         HeaderCount count { file.get() };
         ASSERT_GE(
             H5Ovisit2(file.get(), H5_INDEX_NAME, H5_ITER_INC, checkHeader, &count, H5O_INFO_BASIC),
@@ -353,9 +353,10 @@ TEST(ObjectHeaderCheck, ObjectsPastTheEndOfAddressesAreRefused)
                 || !refused(LumfFile(bytes.data(), bytes.size(), lazy)))
                 return 1;
         }
+        const std::optional<lumf::hdf5::StoredFile> unopened = unopenedImage(bytes);
         const Handle file(H5Fopen(path.c_str(), H5F_ACC_RDONLY, H5P_DEFAULT), H5Fclose);
         H5L_info_t link {};
-        if (!file || !lumf::hdf5::rootHeaderIsSound(file.get())
+        if (!unopened || !lumf::hdf5::rootHeaderIsSound(*unopened) || !file
             || H5Lget_info(file.get(), "child", &link, H5P_DEFAULT) < 0
             || lumf::hdf5::objectHeaderIsSound(file.get(), link.u.address))
             return 2;

@@ -1,8 +1,8 @@
 #include "ChangeInChild.h"
 #include "ChildEnd.h"
+#include "StoredHeaderBytes.h"
 
 #include "hdf5/Hdf5Support.h"
-#include "hdf5/Lookup3Hash.h"
 #include "hdf5/ObjectHeaderCheck.h"
 
 #include <lumf/LastFailure.h>
@@ -32,6 +32,8 @@ namespace {
 
 using lumf::LumfFile;
 using lumf::hdf5::Handle;
+using lumf::test::headerAddress;
+using lumf::test::resealHeader;
 using MIRAVEL::utils::test::fileBytes;
 using MIRAVEL::utils::test::ScratchFolder;
 using MIRAVEL::utils::test::writeFileBytes;
@@ -91,17 +93,6 @@ void addTarget(hid_t group, const std::string& name, const Twins& twins)
     ASSERT_GE(H5Dwrite(made.get(), H5T_NATIVE_INT32, H5S_ALL, H5S_ALL, H5P_DEFAULT, values), 0);
 }
 
-/// The HDF5 address of the header of the object at `path` of the file.
-std::uint64_t headerAddress(const std::filesystem::path& file, const std::string& path)
-{
-    const Handle opened(H5Fopen(file.c_str(), H5F_ACC_RDONLY, H5P_DEFAULT), H5Fclose);
-    H5O_info_t info {};
-    if (!opened
-        || H5Oget_info_by_name2(opened.get(), path.c_str(), &info, H5O_INFO_BASIC, H5P_DEFAULT) < 0)
-        return 0;
-    return info.addr;
-}
-
 /// Writes a material file of version 1.0.0 whose group "/g" links `renamed`
 /// and `kept`. HDF5 writes its earliest format, with symbol tables, only into
 /// a file whose superblock is of that format too.
@@ -111,51 +102,13 @@ void writeUndamaged(const std::filesystem::path& path, const Twins& twins)
     if (twins.store == LinkStore::headerMessages) {
         ASSERT_GE(H5Pset_libver_bounds(access.get(), H5F_LIBVER_V18, H5F_LIBVER_V18), 0);
     }
-    const Handle file(H5Fcreate(path.c_str(), H5F_ACC_TRUNC, H5P_DEFAULT, access.get()), H5Fclose);
+    const Handle file = lumf::test::createVersion100File(path, access.get());
     ASSERT_TRUE(file);
-    const Handle scalar(H5Screate(H5S_SCALAR), H5Sclose);
-    const int version[] = { 1, 0, 0 };
-    const char* const versionNames[]
-        = { "lumf.version.major", "lumf.version.minor", "lumf.version.revision" };
-    for (int i = 0; i < 3; ++i) {
-        const Handle attribute(H5Acreate2(file.get(), versionNames[i], H5T_NATIVE_INT, scalar.get(),
-                                   H5P_DEFAULT, H5P_DEFAULT),
-            H5Aclose);
-        ASSERT_GE(H5Awrite(attribute.get(), H5T_NATIVE_INT, &version[i]), 0);
-    }
     const Handle group(
         H5Gcreate2(file.get(), "g", H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT), H5Gclose);
     ASSERT_TRUE(group);
     addTarget(group.get(), renamed, twins);
     addTarget(group.get(), kept, twins);
-}
-
-std::uint64_t littleEndian(const std::string& bytes, std::size_t at, std::size_t size)
-{
-    std::uint64_t value = 0;
-    for (std::size_t i = size; i-- > 0;)
-        value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
-    return value;
-}
-
-/// Stores again the checksum of the first chunk of the object header of the
-/// newer format at `address`, after its bytes were changed.
-void resealHeader(std::string& bytes, std::uint64_t address)
-{
-    ASSERT_EQ(bytes.compare(address, 4, "OHDR"), 0);
-    const unsigned flags = static_cast<unsigned char>(bytes[address + 5]);
-    std::size_t at = address + 6;
-    if (flags & 0x20)
-        at += 16; // times
-    if (flags & 0x10)
-        at += 4; // attribute storage bounds
-    const std::size_t sizeBytes = std::size_t(1) << (flags & 3);
-    const std::size_t end = at + sizeBytes + littleEndian(bytes, at, sizeBytes);
-    ASSERT_LE(end + 4, bytes.size());
-    const std::uint32_t checksum = lumf::hdf5::lookup3Hash(
-        reinterpret_cast<const unsigned char*>(bytes.data()) + address, end - address);
-    for (std::size_t i = 0; i < 4; ++i)
-        bytes[end + i] = static_cast<char>(checksum >> (8 * i));
 }
 
 /// Writes the file of `twins`: both links of "/g" named `kept`, one

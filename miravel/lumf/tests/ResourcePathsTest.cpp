@@ -24,12 +24,13 @@ namespace {
 
 // Places in the fixture written by make_resource_scopes_fixture.py.
 const std::string globalResources = "/com.orvane.Resources";
-const std::string material = "/com.orvane.Materials/m";
-const std::string materialResources = material + "/com.orvane.Resources";
+const std::string materialPath = "/com.orvane.Materials/m";
+const std::string materialResources = materialPath + "/com.orvane.Resources";
 const std::string inputResources
-    = material + "/com.orvane.Miravel/miravel.edit/EditInProgress/InputResources";
-const std::string insideEdit = material + "/com.orvane.Miravel/miravel.edit/EditInProgress/Work/op";
-const std::string outsideEdit = material + "/com.orvane.Representations/0";
+    = materialPath + "/com.orvane.Miravel/miravel.edit/EditInProgress/InputResources";
+const std::string insideEdit
+    = materialPath + "/com.orvane.Miravel/miravel.edit/EditInProgress/Work/op";
+const std::string outsideEdit = materialPath + "/com.orvane.Representations/0";
 const std::string bareMaterial = "/com.orvane.Materials/bare";
 const std::string outsideBare = bareMaterial + "/com.orvane.Representations/0";
 
@@ -97,7 +98,7 @@ TEST(ResourcePaths, ScopesAreSearchedInOrder)
         { insideEdit, "OnlyGlobal", globalResources + "/OnlyGlobal" },
         // ... outside one they are never looked at.
         { outsideEdit, "Color", materialResources + "/Color" },
-        { material, "Color", materialResources + "/Color" },
+        { materialPath, "Color", materialResources + "/Color" },
         { outsideEdit, "OnlyGlobal", globalResources + "/OnlyGlobal" },
         { outsideBare, "Color", globalResources + "/Color" },
         { globalResources, "Color", globalResources + "/Color" },
@@ -176,12 +177,12 @@ TEST(ResourcePaths, ScopeNodes)
 {
     const ScopesFixture scopes(false);
     EXPECT_EQ(pathOf(lumf::getEnclosingEditNode(scopes.node(insideEdit))),
-        material + "/com.orvane.Miravel/miravel.edit");
+        materialPath + "/com.orvane.Miravel/miravel.edit");
     EXPECT_TRUE(lumf::isInsideEditNode(scopes.node(inputResources)));
     EXPECT_FALSE(lumf::isInsideEditNode(scopes.node(outsideEdit)));
     // The edit node itself is not inside one.
     EXPECT_FALSE(
-        lumf::isInsideEditNode(scopes.node(material + "/com.orvane.Miravel/miravel.edit")));
+        lumf::isInsideEditNode(scopes.node(materialPath + "/com.orvane.Miravel/miravel.edit")));
 
     const struct {
         const std::string& from;
@@ -192,7 +193,7 @@ TEST(ResourcePaths, ScopeNodes)
         { outsideEdit, ResourceLocation(Kind::Default), materialResources },
         { outsideEdit, ResourceLocation(Kind::InProgress), inputResources },
         { insideEdit, ResourceLocation(Kind::Material), materialResources },
-        { material, ResourceLocation(Kind::Material), materialResources },
+        { materialPath, ResourceLocation(Kind::Material), materialResources },
         { outsideEdit, ResourceLocation(Kind::File), globalResources },
         { outsideBare, ResourceLocation(Kind::Default), "null" },
         { outsideBare, ResourceLocation(Kind::InProgress), "null" },
@@ -252,7 +253,7 @@ TEST(ResourcePaths, CreatingMakesMissingIntermediateCollections)
         EXPECT_EQ(lumf::navigateOrCreateResourcePath(*scope, components("New/../../Leaf"), true),
             nullptr);
     }
-    EXPECT_EQ(listGroups(path, material, scratch),
+    EXPECT_EQ(listGroups(path, materialPath, scratch),
         "com.orvane.Miravel com.orvane.Collection<com.orvane.MiravelTool>\n"
         "com.orvane.Miravel/miravel.edit com.orvane.MiravelEdit\n"
         "com.orvane.Miravel/miravel.edit/EditInProgress com.orvane.Regular\n"

@@ -18,6 +18,7 @@
 
 using lumf::LumfBaseNode;
 using lumf::test::ColorSpecFile;
+using lumf::test::contains;
 using lumf::test::LogCapture;
 using lumf::test::writeFloats;
 using namespace lumf::resource;
@@ -41,11 +42,6 @@ ov::Spectrum d65()
     getIlluminantSpectrum(
         Illuminant(Illuminant::D65), ov::VectorXf::LinSpaced(31, 400, 700), light);
     return light;
-}
-
-bool contains(const std::string& text, const std::string& part)
-{
-    return text.find(part) != std::string::npos;
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "hdf5/SuperblockMark.h"
+#include "hdf5/StoredFile.h"
 
+#include "LeftWriteMark.h"
 #include "TestTools.h"
 
 #include <gtest/gtest.h>
@@ -8,11 +10,13 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace {
 
 using lumf::hdf5::WriteMark;
+using lumf::test::leaveWriteMark;
 using MIRAVEL::utils::test::ScratchFolder;
 namespace tools = MIRAVEL::utils::test;
 
@@ -23,22 +27,12 @@ bool runPython(const std::string& script, const std::filesystem::path& path)
         tools::quoted(LUMF_PYTHON) + " -c " + tools::quoted(script) + " " + tools::quoted(path));
 }
 
-/// Leaves the mark of a writer killed while it had the file at `path` open
-/// (leave_write_mark.py `mark` `arguments`).
-void leaveWriteMark(
-    const std::filesystem::path& path, const std::string& mark, const std::string& arguments = "")
-{
-    // The script kills itself: its status says nothing.
-    tools::run(tools::quoted(LUMF_PYTHON) + " "
-        + tools::quoted(std::string(LUMF_TEST_FIXTURE_SCRIPTS) + "/leave_write_mark.py") + " "
-        + tools::quoted(path) + " " + mark + " " + arguments);
-}
-
 WriteMark markOf(const std::filesystem::path& path)
 {
     const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     EXPECT_GE(descriptor, 0);
-    const WriteMark mark = lumf::hdf5::superblockWriteMark(descriptor);
+    const std::optional<lumf::hdf5::StoredFile> file = lumf::hdf5::unopenedFile(descriptor);
+    const WriteMark mark = file ? lumf::hdf5::superblockWriteMark(*file) : WriteMark::none;
     ::close(descriptor);
     return mark;
 }

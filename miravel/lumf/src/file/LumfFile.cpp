@@ -33,6 +33,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
 
@@ -143,31 +144,19 @@ hid_t staleMarkFileAccess()
     return list;
 }
 
-/// The write mark of the file at `path`, read through a descriptor of its
-/// own; none where `isHeld` says that descriptor's file is not the one the
-/// opening holds (one renamed over the path meanwhile, which the opening
-/// then finds itself).
-template <typename IsHeld>
-hdf5::WriteMark writeMarkAt(const std::filesystem::path& path, IsHeld&& isHeld)
+/// The access list that opens the existing file `stored` (nothing where it
+/// could not be described), known as `path`, while the opening holds it
+/// with the file lock HDF5 programs take (FileReadLock.h, FileChange.h). No
+/// program that takes that lock has the file open for writing then, so a
+/// plain write mark of its superblock is one a writer left that died with
+/// the file open, and is passed over. A writer in HDF5's single-writer mode
+/// (SWMR) drops that lock once it has opened the file and may still be
+/// writing: its mark is refused.
+hid_t accessOfHeldFile(
+    const std::optional<hdf5::StoredFile>& stored, const std::filesystem::path& path)
 {
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0)
-        return hdf5::WriteMark::none;
     const hdf5::WriteMark mark
-        = isHeld(descriptor) ? hdf5::superblockWriteMark(descriptor) : hdf5::WriteMark::none;
-    ::close(descriptor);
-    return mark;
-}
-
-/// The access list that opens the existing file at `path`, whose superblock
-/// carries `mark`, while the opening holds it with the file lock HDF5
-/// programs take (FileReadLock.h, FileChange.h). No program that takes
-/// that lock has the file open for writing then, so a plain write mark is
-/// one a writer left that died with the file open, and is passed over. A
-/// writer in HDF5's single-writer mode (SWMR) drops that lock once it has
-/// opened the file and may still be writing: its mark is refused.
-hid_t accessOfHeldFile(hdf5::WriteMark mark, const std::filesystem::path& path)
-{
+        = stored ? hdf5::superblockWriteMark(*stored) : hdf5::WriteMark::none;
     if (mark == hdf5::WriteMark::swmrWriter)
         throw lumf::MaterialFileErrorOf<std::runtime_error>(
             notOpened("another program has the file open for writing as a single writer "
@@ -211,6 +200,68 @@ std::unique_ptr<MIRAVEL::utils::FileChange> changeOf(
     }
 }
 
+/// Refuses, before HDF5 opens it, a file described by `stored` that HDF5
+/// could not shut down after opening: one whose root header is damaged,
+/// which HDF5's opening loads and fails to load (keeping a block it never
+/// frees), and, read-only, one that stores data past its end of addresses,
+/// where HDF5 reads nothing and a reading that follows objects there fails
+/// the same way. Where no superblock was found, or the file is cut short,
+/// HDF5's opening refuses it and says why. `path` is empty for a file image
+/// in memory.
+void refuseBeforeOpening(
+    const std::optional<hdf5::StoredFile>& stored, bool readOnly, const std::filesystem::path& path)
+{
+    if (!stored || hdf5::endsBeforeItsEndOfAddresses(*stored))
+        return;
+    if (readOnly && !hdf5::endsAtItsEndOfAddresses(*stored))
+        throw lumf::MaterialFileErrorOf<std::runtime_error>(
+            notOpened("data past the end of addresses in its superblock") + describeRoot(path));
+    if (!hdf5::rootHeaderIsSound(*stored))
+        throw lumf::MaterialFileErrorOf<std::runtime_error>(
+            notOpened("damaged object header") + describeRoot(path));
+}
+
+/// What the checks of an existing file before HDF5 opens it found.
+struct CheckedFile {
+    /// False when the read lock of the opening holds another file than the
+    /// one at the path now (one renamed over the path meanwhile).
+    bool isHeld = true;
+    /// The list that opens the file.
+    hid_t access = H5I_INVALID_HID;
+};
+
+/// Checks the existing file at `path`, read through a descriptor of its
+/// own, before HDF5 opens it, refusing it as the file `named`
+/// (refuseBeforeOpening), and finds the access list that opens it. A
+/// read-only opening passes the read lock `hold` it took, which may hold no
+/// file; a writable one passes none, as its change holds the file (whole, or
+/// the copy that is its own). The mark of a file held is taken as stale
+/// (accessOfHeldFile); one of a file not held is left to HDF5.
+CheckedFile checkBeforeOpening(const std::filesystem::path& path,
+    const std::filesystem::path& named, bool readOnly,
+    const MIRAVEL::utils::FileReadLock* hold = nullptr)
+{
+    struct Descriptor {
+        int value;
+        ~Descriptor()
+        {
+            if (value >= 0)
+                ::close(value);
+        }
+    };
+    const Descriptor opened { ::open(path.c_str(), O_RDONLY | O_CLOEXEC) };
+    // Where it does not open, HDF5's opening says why.
+    if (opened.value < 0)
+        return { true, existingFileAccess() };
+    const std::optional<hdf5::StoredFile> stored = hdf5::unopenedFile(opened.value);
+    refuseBeforeOpening(stored, readOnly, named);
+    if (hold && !hold->holdsAFile())
+        return { true, existingFileAccess() };
+    if (hold && !hold->holdsFileOf(opened.value))
+        return { false, existingFileAccess() };
+    return { true, accessOfHeldFile(stored, named) };
+}
+
 /// The descriptor HDF5 reads the file `fileId` through, -1 when its driver
 /// has none.
 int descriptorOf(hid_t fileId)
@@ -226,8 +277,9 @@ int descriptorOf(hid_t fileId)
 /// over the path in between is opened again, until the wait ends. Throws
 /// "File could not be opened: Cannot read <path>: another program has the
 /// file open for writing" when it is held for writing past the wait, and
-/// refuses the mark of a writer in HDF5's single-writer mode
-/// (accessOfHeldFile); a negative identifier where HDF5 does not open it.
+/// refuses what checkBeforeOpening refuses (a damaged root header, data past
+/// the end of addresses, the mark of a writer in HDF5's single-writer mode);
+/// a negative identifier where HDF5 does not open it.
 hid_t openForReading(
     const std::filesystem::path& path, std::unique_ptr<MIRAVEL::utils::FileReadLock>& hold)
 {
@@ -244,10 +296,10 @@ hid_t openForReading(
             throw lumf::MaterialFileErrorOf<std::runtime_error>(
                 std::string("File could not be opened: ") + error.what() + describeRoot(path));
         }
-        const hdf5::WriteMark mark = hold->holdsAFile()
-            ? writeMarkAt(path, [&](int descriptor) { return hold->holdsFileOf(descriptor); })
-            : hdf5::WriteMark::none;
-        const hid_t fileId = H5Fopen(path.c_str(), H5F_ACC_RDONLY, accessOfHeldFile(mark, path));
+        const CheckedFile checked = checkBeforeOpening(path, path, true, hold.get());
+        if (!checked.isHeld && std::chrono::steady_clock::now() < deadline)
+            continue;
+        const hid_t fileId = H5Fopen(path.c_str(), H5F_ACC_RDONLY, checked.access);
         if (fileId < 0 || !hold->holdsAFile() || hold->holdsFileOf(descriptorOf(fileId))
             || std::chrono::steady_clock::now() >= deadline)
             return fileId;
@@ -405,8 +457,8 @@ void LumfFile::openFromPath(const std::filesystem::path& path, bool create)
                 // takes HDF5's file lock: shared while it is copied, as the
                 // copy is the change's own, and exclusive while it is
                 // changed in place.
-                const hdf5::WriteMark mark = writeMarkAt(written, [](int) { return true; });
-                m_fileId = H5Fopen(written.c_str(), H5F_ACC_RDWR, accessOfHeldFile(mark, path));
+                const CheckedFile checked = checkBeforeOpening(written, path, false);
+                m_fileId = H5Fopen(written.c_str(), H5F_ACC_RDWR, checked.access);
             } else if (isHdf5 == 0) {
                 std::error_code unknownSize;
                 notHdf5 = std::filesystem::file_size(written, unknownSize) == 0
@@ -442,6 +494,8 @@ void LumfFile::openFromPath(const std::filesystem::path& path, bool create)
 
 void LumfFile::openFromMemory(const char* data, std::size_t size)
 {
+    refuseBeforeOpening(
+        hdf5::unopenedFile(reinterpret_cast<const unsigned char*>(data), size), true, {});
     const hid_t accessId = H5Pcreate(H5P_FILE_ACCESS);
     checkHdf5Result("Create file access property list", accessId);
     const hdf5::Handle access(accessId, H5Pclose);
@@ -470,19 +524,8 @@ void LumfFile::makeRoot(const std::string& name)
 {
     m_root.reset(new LumfRegularNode());
     m_root->attach(this, name);
-    // The root owns its group from here on, whatever the checks decide. A
-    // file written over by a program that knew less of it, and a damaged
-    // root header, are refused before HDF5 loads anything of them: HDF5
-    // fails to load what lies past the end of addresses as it fails a
-    // damaged header, and could not shut down after either.
-    if (!hdf5::endsAtItsEndOfAddresses(m_fileId))
-        throw lumf::MaterialFileErrorOf<std::runtime_error>(
-            notOpened("data past the end of addresses in its superblock, as another program "
-                      "leaves it that wrote over a change")
-            + describeRoot(m_path));
-    if (!hdf5::rootHeaderIsSound(m_fileId))
-        throw lumf::MaterialFileErrorOf<std::runtime_error>(
-            notOpened("damaged object header") + describeRoot(m_path));
+    // The root owns its group from here on. Its header, and the end of the
+    // file, were checked before HDF5 opened it (refuseBeforeOpening).
     m_root->setGroupId(openRootGroup(m_fileId));
     if (m_root->getGroupId() <= 0)
         throw lumf::MaterialFileErrorOf<std::runtime_error>(

@@ -1,6 +1,7 @@
 #include "ObjectHeaderCheck.h"
 
 #include "Hdf5Support.h"
+#include "LinkMessage.h"
 #include "ObjectHeaderMessages.h"
 #include "StoredFile.h"
 
@@ -22,6 +23,19 @@ bool rememberedVerdict(const StoredFile& file, std::uint64_t address)
 {
     thread_local AddressMemo<bool> verdicts;
     return verdicts.find(file, address, [&] { return headerIsSound(file, address); });
+}
+
+/// Why HDF5 cannot walk the links the header at `address` holds as link
+/// messages (linkMessageFaultOf).
+std::string firstLinkMessageFault(const StoredFile& file, std::uint64_t address)
+{
+    std::string fault;
+    const bool sound = visitHeaderMessages(file, address, [&](const HeaderMessage& message) {
+        if (message.type == linkMessageType)
+            fault = linkMessageFault(message, file.addressSize);
+        return fault.empty();
+    });
+    return sound ? fault : "damaged object header";
 }
 
 /// The address of the root group's header, as the superblock stores it:
@@ -73,15 +87,22 @@ herr_t soundObjectInfo(
     return H5Oget_info_by_name2(group, name, &info, H5O_INFO_BASIC, linkAccess);
 }
 
-bool rootHeaderIsSound(hid_t file)
+bool rootHeaderIsSound(const StoredFile& file)
+{
+    const std::optional<std::uint64_t> root = rootAddress(file);
+    return root && headerIsSound(file, *root);
+}
+
+std::string linkMessageFaultOf(hid_t group)
 {
     QuietErrors quiet;
     bool readable = false;
-    const StoredFile* stored = fileToCheck(file, readable);
-    if (!stored)
-        return readable;
-    const std::optional<std::uint64_t> root = rootAddress(*stored);
-    return root && rememberedVerdict(*stored, *root);
+    const StoredFile* file = fileToCheck(group, readable);
+    H5O_info_t info {};
+    if (!file || H5Oget_info2(group, &info, H5O_INFO_BASIC) < 0)
+        return {};
+    thread_local AddressMemo<std::string> faults;
+    return faults.find(*file, info.addr, [&] { return firstLinkMessageFault(*file, info.addr); });
 }
 
 } // namespace lumf::hdf5

@@ -4,8 +4,9 @@
 #include "StoredFile.h"
 
 #include <cstring>
+#include <iterator>
+#include <map>
 #include <optional>
-#include <set>
 #include <vector>
 
 namespace lumf::hdf5 {
@@ -61,10 +62,12 @@ public:
     {
     }
 
-    /// Visits the messages of the first chunk, `size` bytes at `messages`,
-    /// and then those of its continuation chunks.
-    bool run(const unsigned char* messages, std::size_t size)
+    /// Visits the messages of the first chunk, which lies at `first` and
+    /// holds `size` bytes of messages at `messages`, and then those of its
+    /// continuation chunks.
+    bool run(const ChunkPlace& first, const unsigned char* messages, std::size_t size)
     {
+        m_placed.emplace(first.address, first.address + first.length);
         return visitChunk(messages, size) && (m_stopped || visitContinuations());
     }
 
@@ -96,19 +99,37 @@ private:
         return true;
     }
 
+    /// Notes the chunk at `chunk` as one of the header's; false when it
+    /// overlaps one noted before. The chunks of one header never overlap: a
+    /// continuation that leads into a chunk already read (the header's own
+    /// first one included) makes the header a loop, which HDF5 fails to load
+    /// (it finds its own header where it looks for a chunk).
+    bool notePlace(const ChunkPlace& chunk)
+    {
+        const std::uint64_t end = chunk.address + chunk.length;
+        const auto next = m_placed.lower_bound(chunk.address);
+        if ((next != m_placed.end() && next->first < end)
+            || (next != m_placed.begin() && std::prev(next)->second > chunk.address))
+            return false;
+        m_placed.emplace_hint(next, chunk.address, end);
+        return true;
+    }
+
     /// Visits the continuation chunks, each stored below the end of
-    /// addresses, with its signature and checksum in the newer format. The
-    /// chunks of one header never overlap, so together they fit in the file.
+    /// addresses, overlapping no other chunk of the header, long enough for
+    /// its framing (the signature and checksum of the newer format) and one
+    /// message header, with its signature and checksum in the newer format.
+    /// Since the chunks never overlap, together they fit in the file.
     bool visitContinuations()
     {
         const std::size_t framing = m_layout.checksummed ? signatureSize + checksumSize : 0;
-        std::set<std::uint64_t> seen;
         std::uint64_t total = 0;
         while (!m_chunks.empty() && !m_stopped) {
             const ChunkPlace chunk = m_chunks.back();
             m_chunks.pop_back();
-            if (!seen.insert(chunk.address).second || chunk.length < framing
-                || chunk.length > m_file.size - total)
+            if (chunk.length < framing + m_layout.messageHeaderSize
+                || chunk.length > m_file.size - total
+                || !m_file.liesBelowEnd(chunk.address, chunk.length) || !notePlace(chunk))
                 return false;
             total += chunk.length;
             const auto bytes = readBelowEnd(m_file, chunk.address, chunk.length);
@@ -127,6 +148,8 @@ private:
     const MessageLayout m_layout;
     const std::function<bool(const HeaderMessage&)>& m_visit;
     std::vector<ChunkPlace> m_chunks;
+    /// The chunks read so far, from their first byte to past their last.
+    std::map<std::uint64_t, std::uint64_t> m_placed;
     bool m_stopped = false;
 };
 
@@ -145,7 +168,8 @@ bool visitFirstFormat(const StoredFile& file, std::uint64_t address,
     const auto bytes = readBelowEnd(file, address, prefixSize + chunkSize);
     return bytes
         && MessageWalk(file, { 2, 8, false }, visit)
-               .run(bytes->data() + prefixSize, static_cast<std::size_t>(chunkSize));
+               .run({ address, bytes->size() }, bytes->data() + prefixSize,
+                   static_cast<std::size_t>(chunkSize));
 }
 
 } // namespace
@@ -174,7 +198,8 @@ bool visitHeaderMessages(const StoredFile& file, std::uint64_t address,
     const MessageLayout layout { 1, std::size_t(flags & tracksAttributeOrder ? 6 : 4), true };
     return bytes && endsWithItsChecksum(bytes->data(), bytes->size())
         && MessageWalk(file, layout, visit)
-               .run(bytes->data() + prefixSize, static_cast<std::size_t>(chunkSize));
+               .run({ address, bytes->size() }, bytes->data() + prefixSize,
+                   static_cast<std::size_t>(chunkSize));
 }
 
 } // namespace lumf::hdf5

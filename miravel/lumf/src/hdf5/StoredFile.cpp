@@ -70,12 +70,46 @@ void findEndOfAddresses(StoredFile& file)
         = storedEndOfAddresses(file).value_or(std::numeric_limits<std::uint64_t>::max());
 }
 
+/// `file`, whose bytes and size are set, described from the superblock HDF5
+/// would find (unopenedFile).
+std::optional<StoredFile> describeFromSuperblock(StoredFile file)
+{
+    constexpr unsigned char signature[] = { 0x89, 'H', 'D', 'F', '\r', '\n', 0x1a, '\n' };
+    constexpr std::uint64_t smallestUserBlock = 512;
+    for (std::uint64_t at = 0; at < file.size; at = at == 0 ? smallestUserBlock : 2 * at) {
+        file.base = at;
+        unsigned char start[16] {};
+        if (!file.read(0, sizeof start, start))
+            return std::nullopt;
+        if (std::memcmp(start, signature, sizeof signature) != 0)
+            continue;
+        const unsigned version = start[sizeof signature];
+        if (version > 3)
+            return std::nullopt;
+        // The sizes follow the version in versions 2 and 3, and four more
+        // version numbers and a reserved byte in versions 0 and 1.
+        const std::size_t sizesAt = version >= 2 ? 9 : 13;
+        file.addressSize = start[sizesAt];
+        file.lengthSize = start[sizesAt + 1];
+        if (file.addressSize == 0 || file.addressSize > 8 || file.lengthSize == 0
+            || file.lengthSize > 8)
+            return std::nullopt;
+        file.readOnly = true;
+        findEndOfAddresses(file);
+        return file;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 bool StoredFile::read(std::uint64_t address, std::uint64_t count, unsigned char* target) const
 {
     if (address > size || count > size - address || base > size - address - count)
         return false;
+    // An empty target may have no storage at all, which memcpy must not see.
+    if (count == 0)
+        return true;
     const std::uint64_t offset = base + address;
     if (image) {
         std::memcpy(target, image + offset, count);
@@ -151,11 +185,35 @@ std::optional<StoredFile> flushedFileOf(hid_t object, std::string& refusal)
     return flushed;
 }
 
-bool endsAtItsEndOfAddresses(hid_t object)
+std::optional<StoredFile> unopenedFile(int descriptor)
 {
-    const StoredFile* file = storedFileOf(object);
-    return !file || !file->readOnly
-        || file->size - std::min(file->size, file->base) <= file->endOfAddresses;
+    struct stat status { };
+    if (descriptor < 0 || ::fstat(descriptor, &status) != 0)
+        return std::nullopt;
+    StoredFile file;
+    file.descriptor = descriptor;
+    file.size = std::uint64_t(status.st_size);
+    return describeFromSuperblock(file);
+}
+
+std::optional<StoredFile> unopenedFile(const unsigned char* image, std::uint64_t size)
+{
+    if (!image)
+        return std::nullopt;
+    StoredFile file;
+    file.image = image;
+    file.size = size;
+    return describeFromSuperblock(file);
+}
+
+bool endsBeforeItsEndOfAddresses(const StoredFile& file)
+{
+    return file.size - std::min(file.size, file.base) < file.endOfAddresses;
+}
+
+bool endsAtItsEndOfAddresses(const StoredFile& file)
+{
+    return file.size - std::min(file.size, file.base) <= file.endOfAddresses;
 }
 
 std::uint64_t littleEndian(const unsigned char* bytes, std::size_t count)

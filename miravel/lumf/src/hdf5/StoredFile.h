@@ -22,7 +22,8 @@ namespace lumf::hdf5 {
 /// for one read.
 struct StoredFile {
     /// None for a file open for writing, whose bytes change with its next
-    /// write: no AddressMemo may keep what they held.
+    /// write, and for one HDF5 has not opened (unopenedFile): no AddressMemo
+    /// may keep what they held.
     hid_t id = H5I_INVALID_HID;
     /// False for a writable file.
     bool readOnly = false;
@@ -76,13 +77,28 @@ const StoredFile* storedFileOf(hid_t object);
 /// it, when HDF5 cannot write the file out.
 std::optional<StoredFile> flushedFileOf(hid_t object, std::string& refusal);
 
-/// False when the read-only file of `object` stores bytes past its end of
-/// addresses. HDF5 cuts every file it closes to that end, so such a file
-/// was left so by a program that wrote its superblock over another's
-/// change of the file, whose objects then lie where HDF5 reads nothing
-/// (and where a reading that follows them fails or worse). True for a file
-/// open for writing and for one that cannot be described.
-bool endsAtItsEndOfAddresses(hid_t object);
+/// The file whose bytes `descriptor` reads, described before HDF5 opens it,
+/// from the superblock HDF5 would find: at the file's start or after a user
+/// block (at 512 bytes, or a larger power of two), where HDF5 looks for it.
+/// Nothing where there is none of a version HDF5 1.10 knows, or its
+/// addresses or lengths are wider than 8 bytes: HDF5's opening tells why
+/// it refuses such a file, or reads it without these checks. The
+/// descriptor stays the caller's, and open while the description is used.
+std::optional<StoredFile> unopenedFile(int descriptor);
+/// unopenedFile for the `size` bytes of a file image at `image`, which
+/// stay where they are while the description is used.
+std::optional<StoredFile> unopenedFile(const unsigned char* image, std::uint64_t size);
+
+/// True when `file` ends before its end of addresses: HDF5's opening
+/// refuses it for that ("truncated file") before it loads anything of it.
+bool endsBeforeItsEndOfAddresses(const StoredFile& file);
+
+/// False when `file` stores bytes past its end of addresses, where HDF5
+/// reads nothing. HDF5 cuts every file it closes to that end, but a file
+/// may have been grown after that (say, written over by a program that
+/// knew less of it, whose objects then lie there); a reading that follows
+/// objects there fails or worse.
+bool endsAtItsEndOfAddresses(const StoredFile& file);
 
 /// What a check worked out for the addresses of one file, forgotten when
 /// it is asked about another file. Meant as one per thread.

@@ -9,6 +9,8 @@
 
 namespace lumf::hdf5 {
 
+struct StoredFile;
+
 /// The mark of a program that had a file open for writing, as its
 /// superblock carries it.
 enum class WriteMark {
@@ -26,9 +28,8 @@ enum class WriteMark {
     swmrWriter,
 };
 
-/// The write mark of the HDF5 file open as `descriptor`, whose superblock
-/// lies at its start or, after a user block, at 512, 1024, 2048, ... bytes,
-/// where HDF5 looks for it.
-WriteMark superblockWriteMark(int descriptor);
+/// The write mark of the superblock of `file`, described before HDF5 opens
+/// it (unopenedFile, which finds the superblock where HDF5 looks for it).
+WriteMark superblockWriteMark(const StoredFile& file);
 
 } // namespace lumf::hdf5

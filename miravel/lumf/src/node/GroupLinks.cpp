@@ -73,6 +73,17 @@ bool nameLeadsTo(hid_t group, const char* name, haddr_t address)
         && found.u.address == address;
 }
 
+/// Refuses `group` when a link message of its header does not decode:
+/// HDF5's walk over its links decodes them all first, and fails one so that
+/// it frees memory it never allocated.
+void refuseUndecodableLinks(hid_t group)
+{
+    const std::string fault = hdf5::linkMessageFaultOf(group);
+    if (!fault.empty())
+        throw MaterialFileErrorOf<std::runtime_error>(
+            "Damaged group: " + fault + hdf5::describeObject(group));
+}
+
 } // namespace
 
 LinkedObjectQuery queryLinkedObject(
@@ -112,6 +123,7 @@ hid_t openChildGroupAt(hid_t parent, haddr_t address)
 void visitChildGroups(hid_t group, H5_index_t index, UnreadableLinks unreadable,
     const std::function<bool(const ChildGroupLink&)>& visit)
 {
+    refuseUndecodableLinks(group);
     Walk walk { unreadable, &visit, nullptr };
     herr_t result = 0;
     {
@@ -128,6 +140,8 @@ bool listLinkKinds(hid_t group, hsize_t maxLinks, std::vector<LinkKind>& links)
 {
     hdf5::QuietErrors quiet;
     links.clear();
+    if (!hdf5::linkMessageFaultOf(group).empty())
+        return false;
     // The names first, so that a large group is given up before any of its
     // objects is looked at; the walk stops with a positive result there.
     LinkListing listing { &links, maxLinks };

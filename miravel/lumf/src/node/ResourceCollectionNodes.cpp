@@ -4,6 +4,7 @@
 
 #include <miravel/utils/Texture.h>
 
+#include "ImageSizeAxes.h"
 #include "ResourceInheritance.h"
 #include "StoredDataNames.h"
 
@@ -19,36 +20,27 @@ namespace lumf {
 
 namespace {
 
-/// The datasets one image axis reads its sizes from.
-struct SizeNames {
-    const wchar_t* layoutLabel;
-    const char* pixels;
-    const char* millimetres;
-};
-constexpr SizeNames kWidth { L"U", "WidthPixel", "WidthMM" };
-constexpr SizeNames kHeight { L"V", "HeightPixel", "HeightMM" };
-
-bool readOwnPixels(const LumfBaseNode& node, const SizeNames& axis, std::uint32_t& out)
+bool readOwnPixels(const LumfBaseNode& node, const SizeAxis& axis, std::uint32_t& out)
 {
     std::int32_t value = 0;
-    if (!node.readIntData(axis.pixels, &value, 1))
+    if (!node.readIntData(axis.pixelDataset, &value, 1))
         return false;
     out = static_cast<std::uint32_t>(value);
     return true;
 }
 
-bool readOwnMillimetres(const LumfBaseNode& node, const SizeNames& axis, float& out)
+bool readOwnMillimetres(const LumfBaseNode& node, const SizeAxis& axis, float& out)
 {
-    return node.readFloatData(axis.millimetres, &out, 1);
+    return node.readFloatData(axis.millimetreDataset, &out, 1);
 }
 
-bool readInheritedPixels(const LumfBaseNode& node, const SizeNames& axis, std::uint32_t& out)
+bool readInheritedPixels(const LumfBaseNode& node, const SizeAxis& axis, std::uint32_t& out)
 {
     return detail::readInherited(
         node, [&](const LumfBaseNode& current) { return readOwnPixels(current, axis, out); });
 }
 
-bool readInheritedMillimetres(const LumfBaseNode& node, const SizeNames& axis, float& out)
+bool readInheritedMillimetres(const LumfBaseNode& node, const SizeAxis& axis, float& out)
 {
     return detail::readInherited(
         node, [&](const LumfBaseNode& current) { return readOwnMillimetres(current, axis, out); });
@@ -60,15 +52,14 @@ const LumfRepresentationInfoNode* legacyInfo(const LumfResourceNode& node, bool 
     return detail::usesLegacyFallback(node, noLegacy) ? node.findRepresentationInfo() : nullptr;
 }
 
-std::uint32_t enumerationPixels(const LumfResourceEnumerationNode& node, const SizeNames& axis,
+std::uint32_t enumerationPixels(const LumfResourceEnumerationNode& node, const SizeAxis& axis,
     std::uint32_t defaultValue, bool noLegacy)
 {
     std::uint32_t value = 0;
     if (readInheritedPixels(node, axis, value))
         return value;
     if (const LumfDataNode* first = node.getChildNamedByIndex(0)) {
-        if (first->getLayoutAxisExtent(axis.layoutLabel, value)
-            || readOwnPixels(*first, axis, value))
+        if (first->getLayoutAxisExtent(axis.label, value) || readOwnPixels(*first, axis, value))
             return value;
     }
     if (const LumfRepresentationInfoNode* info = legacyInfo(node, noLegacy))
@@ -76,7 +67,7 @@ std::uint32_t enumerationPixels(const LumfResourceEnumerationNode& node, const S
     return defaultValue;
 }
 
-float enumerationMillimetres(const LumfResourceEnumerationNode& node, const SizeNames& axis,
+float enumerationMillimetres(const LumfResourceEnumerationNode& node, const SizeAxis& axis,
     float defaultValue, bool noLegacy)
 {
     float value = 0.0f;
@@ -94,7 +85,7 @@ float enumerationMillimetres(const LumfResourceEnumerationNode& node, const Size
     return defaultValue;
 }
 
-float mipMapMillimetres(const LumfMipMapNode& node, const SizeNames& axis, float defaultValue)
+float mipMapMillimetres(const LumfMipMapNode& node, const SizeAxis& axis, float defaultValue)
 {
     float value = 0.0f;
     if (readOwnMillimetres(node, axis, value))

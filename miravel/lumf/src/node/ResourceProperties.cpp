@@ -4,6 +4,7 @@
 #include <lumf/node/MaterialNodes.h>
 #include <lumf/node/ResourceSemantics.h>
 
+#include "ImageSizeAxes.h"
 #include "ResourceInheritance.h"
 #include "ResourceLegacy.h"
 #include "StoredDataNames.h"
@@ -23,16 +24,6 @@ namespace {
 constexpr const char* kLayout = "Layout";
 constexpr const char* kType = "Type";
 constexpr const char* kTextureOrigin = "TextureOrigin";
-
-/// The names one axis of the image reads its sizes under.
-struct SizeAxis {
-    const wchar_t* label;
-    const char* pixelDataset;
-    const char* millimetreDataset;
-    std::uint64_t dataAxis;
-};
-constexpr SizeAxis kWidth { L"U", "WidthPixel", "WidthMM", 1 };
-constexpr SizeAxis kHeight { L"V", "HeightPixel", "HeightMM", 0 };
 
 bool readOneInt(const LumfBaseNode& node, const char* name, std::uint32_t& out)
 {

@@ -24,6 +24,7 @@ namespace lumf::resource {
 namespace {
 
 using lumf::test::colorType;
+using lumf::test::firstValue;
 using lumf::test::makeLevels;
 using lumf::test::makeTexture;
 using lumf::test::makeTextureResource;
@@ -38,7 +39,8 @@ constexpr int summationOperator = RepresentationItemType::SummationOperator;
 
 const RepresentationParameterType fresnelType(RepresentationParameterType::Fresnel);
 
-float pattern(std::uint64_t x, std::uint64_t y, std::uint64_t, std::uint64_t c)
+/// Distinct values between 0 and 1, as colours take them.
+float fractionalPattern(std::uint64_t x, std::uint64_t y, std::uint64_t, std::uint64_t c)
 {
     return 0.1f + 0.01f * float(x) + 0.1f * float(y) + 0.001f * float(c);
 }
@@ -56,7 +58,7 @@ ResourcePtr uniform(const std::vector<float>& values, const RepresentationParame
 ResourcePtr colourTexture()
 {
     return shared(makeTextureResource(
-        { makeLevels({ makeTexture(4, 4, 3, pattern) }) }, colorType, 10.0, 10.0));
+        { makeLevels({ makeTexture(4, 4, 3, fractionalPattern) }) }, colorType, 10.0, 10.0));
 }
 
 std::unique_ptr<LumfResourceItem> leaf(const ResourcePtr& resource)
@@ -70,11 +72,6 @@ std::unique_ptr<LumfResourceItem> product(const ResourcePtr& a, const ResourcePt
     mul->addChild(leaf(a));
     mul->addChild(leaf(b));
     return mul;
-}
-
-float firstValue(const Resource& resource, std::size_t index = 0)
-{
-    return resource.components.front()->front().getData()[index];
 }
 
 /// A model item of `type` with a Schlick Fresnel of `variant`, its colour and
@@ -134,10 +131,11 @@ TEST(FresnelPremultiplication, Schlick1994FoldsTheFactorIntoTheColour)
         const FloatTexture& values = result->components.front()->front();
         for (std::uint64_t c = 0; c < 3; ++c)
             EXPECT_FLOAT_EQ(
-                values(3, 2, 0, c), pattern(3, 2, 0, c) * 0.5f * firstValue(*fresnel, c));
+                values(3, 2, 0, c), fractionalPattern(3, 2, 0, c) * 0.5f * firstValue(*fresnel, c));
         // The Fresnel resource stays; shared inputs are not modified.
         EXPECT_EQ(item->findResource(model.fresnelKey(), false)->getResource(), fresnel);
-        EXPECT_FLOAT_EQ(texture->components.front()->front()(3, 2, 0, 0), pattern(3, 2, 0, 0));
+        EXPECT_FLOAT_EQ(
+            texture->components.front()->front()(3, 2, 0, 0), fractionalPattern(3, 2, 0, 0));
         EXPECT_FLOAT_EQ(firstValue(*tint), 0.5f);
     }
 }
@@ -289,8 +287,8 @@ TEST(FresnelPremultiplication, EquivalentTreesShareOneProduct)
     EXPECT_EQ(second->findResource(SpecularColor, false)->getResource(), firstProduct);
     const ResourcePtr thirdProduct = third->findResource(SpecularColor, false)->getResource();
     EXPECT_NE(thirdProduct, firstProduct);
-    EXPECT_FLOAT_EQ(firstValue(*firstProduct), pattern(0, 0, 0, 0) * 0.5f);
-    EXPECT_FLOAT_EQ(firstValue(*thirdProduct), pattern(0, 0, 0, 0) * 0.25f);
+    EXPECT_FLOAT_EQ(firstValue(*firstProduct), fractionalPattern(0, 0, 0, 0) * 0.5f);
+    EXPECT_FLOAT_EQ(firstValue(*thirdProduct), fractionalPattern(0, 0, 0, 0) * 0.25f);
     EXPECT_FALSE(first->hasResource(SpecularFresnel));
     EXPECT_TRUE(second->hasResource(SpecularFresnel));
 

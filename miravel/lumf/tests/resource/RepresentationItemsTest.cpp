@@ -69,11 +69,11 @@ TEST(ResourceItems, FindResourceSearchesSubItemsOnlyWhenAsked)
 
 TEST(ResourceItems, OnlyResourcesOfALayerTakeInLayerDefaults)
 {
-    constexpr int layeringOperator = 15;
-    constexpr int volumetric = 16;
-    auto layered = std::make_shared<LumfRepresentationItem>(layeringOperator);
+    constexpr int layeringType = 15;
+    constexpr int volumetricType = 16;
+    auto layered = std::make_shared<LumfRepresentationItem>(layeringType);
     auto* coat = layered->addSubItem(std::make_unique<LumfRepresentationItem>());
-    auto* volume = layered->addSubItem(std::make_unique<LumfRepresentationItem>(volumetric));
+    auto* volume = layered->addSubItem(std::make_unique<LumfRepresentationItem>(volumetricType));
     coat->setResourceItem(TransmissionColor, LumfResourceItem::create(nullptr));
     volume->setResourceItem(VolumetricSigmaA, LumfResourceItem::create(nullptr));
     EXPECT_TRUE(isResourceReferencedByLayer(*coat->findResource(TransmissionColor, false)));

@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
-namespace lumf::resource {
+// A namespace of its own: its item types would clash with the names other
+// tests of the batch take from the test support.
+namespace lumf::resource::profiles {
 namespace {
 
 using Item = LumfRepresentationItem;
@@ -351,4 +353,4 @@ TEST(RepresentationProfiles, RepresentationsReadFromAFileGetTheirProfile)
 }
 
 } // namespace
-} // namespace lumf::resource
+} // namespace lumf::resource::profiles

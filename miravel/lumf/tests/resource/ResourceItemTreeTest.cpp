@@ -19,6 +19,7 @@ namespace lumf::resource {
 namespace {
 
 using test::alphaType;
+using test::firstValue;
 using test::makeLevels;
 using test::makeTexture;
 using test::makeTextureResource;
@@ -36,11 +37,6 @@ ResourcePtr texture(
         { makeLevels({ makeTexture(
             size, size, 1, [value](auto, auto, auto, auto) { return value; }, depth) }) },
         alphaType, widthMM, heightMM));
-}
-
-float firstValue(const Resource& resource)
-{
-    return resource.components.at(0)->at(0).getData()[0];
 }
 
 /// An item of `kind` over leaves sharing `resources`.

@@ -44,6 +44,13 @@ Resource makeTextureResource(std::vector<LevelListPtr> components,
     const RepresentationParameterType& type = RepresentationParameterType(), double widthMM = 0.0,
     double heightMM = 0.0);
 
+/// The value at `index` of the first texel of the first level of the first
+/// component of `resource`.
+inline float firstValue(const Resource& resource, std::size_t index = 0)
+{
+    return resource.components.at(0)->at(0).getData()[index];
+}
+
 /// Distinct values everywhere: texel (x, y) channel c holds x + 1000 y + 0.25 c.
 inline float pattern(std::uint64_t x, std::uint64_t y, std::uint64_t, std::uint64_t c)
 {
