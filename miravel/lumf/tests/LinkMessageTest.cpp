@@ -69,9 +69,9 @@ const LinkDamage linkDamages[] = {
         5, 2, 0, "a soft link to an empty path" },
 };
 
-/// Writes a material file whose group "g" holds the group "child" and the
-/// soft link "soft", in the format the project writes, and changes a link
-/// message of "g" as `damage` says.
+/// Writes a material file whose group "g" holds the group "child", the
+/// dataset "values" and the soft link "soft", in the format the project
+/// writes, and changes a link message of "g" as `damage` says.
 void writeDamaged(const std::filesystem::path& path, const LinkDamage& damage)
 {
     {
@@ -85,6 +85,11 @@ void writeDamaged(const std::filesystem::path& path, const LinkDamage& damage)
         const lumf::hdf5::Handle child(
             H5Gcreate2(group.get(), "child", H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT), H5Gclose);
         ASSERT_TRUE(child);
+        const lumf::hdf5::Handle space(H5Screate(H5S_SCALAR), H5Sclose);
+        const lumf::hdf5::Handle values(H5Dcreate2(group.get(), "values", H5T_NATIVE_INT32,
+                                            space.get(), H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT),
+            H5Dclose);
+        ASSERT_TRUE(values);
         ASSERT_GE(H5Lcreate_soft("/g/child", group.get(), "soft", H5P_DEFAULT, H5P_DEFAULT), 0);
     }
     const std::uint64_t header = lumf::test::headerAddress(path, "/g");
@@ -108,9 +113,21 @@ bool endedAsExpected(const LumfFile& file, const LinkDamage& damage)
         && lumf::getLastFailure().find("Damaged group: " + damage.fault + " (object \"/g\"") == 0;
 }
 
+/// Whether `walk`, a lazy walk over the links of "g", ended as `damage`
+/// says: true, or refused with the group's fault.
+template <typename Walk> bool walkedAsExpected(const LinkDamage& damage, Walk&& walk)
+{
+    try {
+        return walk() && damage.fault.empty();
+    } catch (const lumf::MaterialFileError& error) {
+        return !damage.fault.empty()
+            && std::string(error.what()).find("Damaged group: " + damage.fault) == 0;
+    }
+}
+
 /// Reads the file as the material loading does, whole from its path and
-/// from its bytes in memory, and lazily down to the children of "g"; true
-/// when each reading ends as `damage` says.
+/// from its bytes in memory, and lazily down to the child groups and the
+/// datasets of "g"; true when each reading ends as `damage` says.
 bool readsAsExpected(const std::filesystem::path& path, const LinkDamage& damage)
 {
     const std::string bytes = fileBytes(path);
@@ -119,15 +136,9 @@ bool readsAsExpected(const std::filesystem::path& path, const LinkDamage& damage
         return false;
     const LumfFile lazy(path.string(), false, true, true);
     const lumf::LumfBaseNode* group = lazy.isOpen() ? lazy.getNodeByPath("g") : nullptr;
-    if (!group)
-        return false;
-    try {
-        const std::vector<std::string> names = group->getChildNames();
-        return damage.fault.empty() && names == std::vector<std::string> { "child" };
-    } catch (const lumf::MaterialFileError& error) {
-        return !damage.fault.empty()
-            && std::string(error.what()).find("Damaged group: " + damage.fault) == 0;
-    }
+    return group && walkedAsExpected(damage, [&] {
+        return group->getChildNames() == std::vector<std::string> { "child" };
+    }) && walkedAsExpected(damage, [&] { return group->getNumDatasets() == 1; });
 }
 
 } // namespace

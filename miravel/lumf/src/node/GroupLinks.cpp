@@ -73,9 +73,8 @@ bool nameLeadsTo(hid_t group, const char* name, haddr_t address)
         && found.u.address == address;
 }
 
-/// Refuses `group` when a link message of its header does not decode:
-/// HDF5's walk over its links decodes them all first, and fails one so that
-/// it frees memory it never allocated.
+} // namespace
+
 void refuseUndecodableLinks(hid_t group)
 {
     const std::string fault = hdf5::linkMessageFaultOf(group);
@@ -83,8 +82,6 @@ void refuseUndecodableLinks(hid_t group)
         throw MaterialFileErrorOf<std::runtime_error>(
             "Damaged group: " + fault + hdf5::describeObject(group));
 }
-
-} // namespace
 
 LinkedObjectQuery queryLinkedObject(
     hid_t group, const char* name, haddr_t address, H5O_info_t& info, hid_t linkAccess)

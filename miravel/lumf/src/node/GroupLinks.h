@@ -61,12 +61,20 @@ struct ChildGroupLink {
 /// How a walk treats a link whose object cannot be queried.
 enum class UnreadableLinks { skip, fail };
 
+/// Refuses `group`, before a walk over its links (H5Literate), when a link
+/// message of its header does not decode: HDF5's walk decodes them all
+/// first, and fails one so that it frees memory it never allocated. Throws
+/// MaterialFileErrorOf<std::runtime_error> "Damaged group: <why>".
+void refuseUndecodableLinks(hid_t group);
+
 /// Calls `visit` for each hard link of `group` to a group, in the order of
 /// `index`, until it returns false. One pass over the links, so a walk in
 /// name order stays linear also in large groups. With `UnreadableLinks::fail`
 /// a failing query throws std::runtime_error "HDF5 call failed"; so does a
 /// failing walk. A link whose name leads elsewhere throws
-/// linkNameLeadsElsewhere either way.
+/// linkNameLeadsElsewhere either way, and a group whose link messages do
+/// not decode throws "Damaged group: <why>" (refuseUndecodableLinks) before
+/// any link is visited.
 void visitChildGroups(hid_t group, H5_index_t index, UnreadableLinks unreadable,
     const std::function<bool(const ChildGroupLink&)>& visit);
 
