@@ -911,6 +911,36 @@ TEST(ChunkStorage, FillValuesSmallerThanTheirDatatypeAreRefusedBeforeHdf5CopiesT
     }
 }
 
+TEST(ChunkStorage, UnwrittenContiguousDataWhoseFillValueIsSmallerThanItsDatatypeIsRefused)
+{
+    // A contiguous dataset never written reads as its fill value, which
+    // HDF5 1.10 copies out by its datatype's size as it does for chunks: a
+    // read of the node's data took heap bytes past the value, or crashed.
+    for (const char* name : { "fill-contiguous-latest.lumf", "fill-contiguous-earliest.lumf" }) {
+        SCOPED_TRACE(name);
+        const std::unique_ptr<LumfFile> sound = openChunked(name);
+        const LumfBaseNode* node = sound->getNodeByPath("node");
+        ASSERT_NE(node, nullptr);
+        std::vector<std::int32_t> values(6, 99);
+        EXPECT_TRUE(node->readIntData("d", values.data(), values.size())) << getLastFailure();
+        EXPECT_EQ(values, std::vector<std::int32_t>(6, -7));
+        for (const std::uint32_t size : { 16384u, 0xFFFFFFFFu }) {
+            SCOPED_TRACE(size);
+            const MIRAVEL::utils::test::ScratchFolder folder;
+            LumfFile file(withElementSize(folder.path(), name, size), false, true, false);
+            const LumfBaseNode* altered = file.getNodeByPath("node");
+            ASSERT_NE(altered, nullptr) << getLastFailure();
+            EXPECT_FALSE(altered->readIntData("d", values.data(), values.size()));
+            EXPECT_EQ(
+                getLastFailure().rfind(
+                    "Dataset's fill value holds 8 bytes, its datatype " + std::to_string(size), 0),
+                0u)
+                << getLastFailure();
+            EXPECT_NE(getLastFailure().find("(object \"/node/d\""), std::string::npos);
+        }
+    }
+}
+
 TEST(ChunkStorage, PartialEdgeChunksStoredUnfilteredReadAsWritten)
 {
     // Datasets made with HDF5's H5D_CHUNK_DONT_FILTER_PARTIAL_CHUNKS store

@@ -583,19 +583,31 @@ std::optional<StoredDataset> storedDatasetOf(hid_t dataset, std::string& refusal
     return StoredDataset { std::move(*file), info.addr };
 }
 
+/// True when the dataset of creation list `creation` stores a fill value:
+/// only one its writer set is stored.
+bool storesItsFillValue(hid_t creation)
+{
+    H5D_fill_value_t state = H5D_FILL_VALUE_UNDEFINED;
+    return H5Pfill_value_defined(creation, &state) < 0 || state == H5D_FILL_VALUE_USER_DEFINED;
+}
+
+/// Why the fill value the dataset `stored` stores may not be copied out by
+/// HDF5 (storedFillValueRefusal); empty when it may.
+std::string fillValueRefusal(const std::optional<StoredDataset>& stored)
+{
+    return stored ? storedFillValueRefusal(stored->file, stored->header)
+                  : "Dataset's fill value cannot be checked";
+}
+
 /// The fill value of the read in the memory form `conversion` gives, once
 /// the value stored is known to be as large as HDF5 takes it to be; nothing
 /// with the reason in `refusal` otherwise.
 std::optional<std::vector<unsigned char>> checkedFillValue(hid_t creation,
     const Conversion& conversion, const std::optional<StoredDataset>& stored, std::string& refusal)
 {
-    // Only a value the writer set is stored, and only one asked for in a
-    // memory form is copied out by HDF5.
-    H5D_fill_value_t state = H5D_FILL_VALUE_UNDEFINED;
-    if (conversion.memory >= 0
-        && (H5Pfill_value_defined(creation, &state) < 0 || state == H5D_FILL_VALUE_USER_DEFINED)) {
-        refusal = stored ? storedFillValueRefusal(stored->file, stored->header)
-                         : "Dataset's fill value cannot be checked";
+    // Only a value asked for in a memory form is copied out by HDF5.
+    if (conversion.memory >= 0 && storesItsFillValue(creation)) {
+        refusal = fillValueRefusal(stored);
         if (!refusal.empty())
             return std::nullopt;
     }
@@ -718,6 +730,19 @@ bool readWholeDataset(hid_t dataset, hid_t memoryType, void* buffer)
     if (!isChunked(dataset))
         return H5Dread(dataset, memoryType, H5S_ALL, H5S_ALL, H5P_DEFAULT, buffer) >= 0;
     return readChunked(dataset, memoryType, wholeDataset(extentsOf(dataset)), buffer);
+}
+
+bool fillValueFitsItsType(hid_t dataset)
+{
+    QuietErrors quiet;
+    const Handle creation(H5Dget_create_plist(dataset), H5Pclose);
+    if (creation && !storesItsFillValue(creation.get()))
+        return true;
+    std::string refusal;
+    const std::optional<StoredDataset> stored = storedDatasetOf(dataset, refusal);
+    if (refusal.empty())
+        refusal = fillValueRefusal(stored);
+    return refusal.empty() || refuseRead(dataset, refusal);
 }
 
 bool readChunkedStoredForm(hid_t dataset, std::size_t storedElementSize, void* buffer)

@@ -46,6 +46,14 @@ bool readChunked(hid_t dataset, hid_t memoryType, const ElementSelection& select
 /// HDF5's own read.
 bool readWholeDataset(hid_t dataset, hid_t memoryType, void* buffer);
 
+/// False when HDF5 would copy the fill value of `dataset` out of fewer bytes
+/// than its datatype declares, as HDF5 1.10 does wherever it fills places
+/// that hold no data (unwritten chunks, a contiguous dataset never
+/// written); the reason ("Dataset's fill value holds 8 bytes, its datatype
+/// 16384"), with the dataset named, is logged and kept as readChunked keeps
+/// its reasons. True for a dataset that stores no fill value of its own.
+bool fillValueFitsItsType(hid_t dataset);
+
 /// Reads the whole chunked `dataset` as readChunked does, but copies each
 /// element's stored bytes as they are, `storedElementSize` of them, for data
 /// whose stored form only HDF5 can convert (variable-length strings); zeros

@@ -3,6 +3,7 @@
 #include <lumf/MaterialFileError.h>
 #include <lumf/node/LumfBaseNode.h>
 
+#include "hdf5/ChunkedRead.h"
 #include "hdf5/ObjectHeaderCheck.h"
 
 #include "metadata/CheckedProduct.h"
@@ -46,8 +47,10 @@ namespace {
 /// every element its type and dataspace declare. HDF5 1.10 copies that many
 /// bytes out of a compact dataset's stored data without comparing the two,
 /// so a type whose size was raised in the file reads past the data. A
-/// contiguous dataset not yet written has no bytes (it reads as fill
-/// values); chunks are read into buffers of their own declared size.
+/// contiguous dataset not yet written has no bytes: it reads as fill values,
+/// which HDF5 copies out of the stored fill value by the type's size as
+/// well, so that value must be as large (fillValueFitsItsType). Chunks are
+/// read into buffers of their own declared size.
 bool storesEveryElement(hid_t dataset, H5D_layout_t layout)
 {
     if (layout != H5D_COMPACT && layout != H5D_CONTIGUOUS)
@@ -59,7 +62,9 @@ bool storesEveryElement(hid_t dataset, H5D_layout_t layout)
     if (elementSize == 0 || !declared)
         return false;
     const std::uint64_t stored = H5Dget_storage_size(dataset);
-    return stored >= *declared || (layout == H5D_CONTIGUOUS && stored == 0);
+    if (stored >= *declared)
+        return true;
+    return layout == H5D_CONTIGUOUS && stored == 0 && hdf5::fillValueFitsItsType(dataset);
 }
 
 bool keepsDataInFile(hid_t dataset)

@@ -29,7 +29,9 @@ H5O_type_t hardLinkTarget(hid_t group, const std::string& name);
 /// layout) is refused as external links are, so that opening a material
 /// file never reads another file; so is a compact or contiguous dataset
 /// whose stored bytes are fewer than its elements take, which HDF5 would
-/// read past.
+/// read past, and a contiguous one never written whose stored fill value is
+/// smaller than its datatype, which HDF5 would fill it from (with the
+/// reason logged and kept for getLastFailure, hdf5::fillValueFitsItsType).
 Handle openDataset(const LumfBaseNode& node, const std::string& name);
 
 /// True when data of the stored type `stored` can be converted into a
