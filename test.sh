@@ -49,6 +49,7 @@ cmake -S . -B "$build" -G Ninja \
   -DCMAKE_CXX_FLAGS_DEBUG="-Og -g1" \
   -DOV_TEST_COMPILE_OPTIONS="-O0;-fno-sanitize=vptr" \
   -DOV_SANITIZE=ON \
+  -DOV_BENCH_DEBUG_INFO=OFF \
   -DOV_WERROR=ON \
   -DOV_TEST_DISPLAY=":${display_number}" \
   -DOV_REFERENCE_DATA_DIR="$cache/psychtoolbox"

@@ -144,8 +144,14 @@ function(ov_add_header_check library)
   list(APPEND units "${unit}")
   add_library(${library}-header-check OBJECT ${units})
   target_link_libraries(${library}-header-check PRIVATE ${library} ${ARGN} ov_warnings)
-  # Only the compile matters: no debug information to write.
-  target_compile_options(${library}-header-check PRIVATE -g0)
+  # Only whether the unit compiles matters: the compiler stops once it has
+  # checked it (a sixth less work than compiling it to an object), and the
+  # launcher leaves the empty object the build expects in its place. The
+  # compiler cache keeps the outcome, warnings included, as it keeps an
+  # object.
+  target_compile_options(${library}-header-check PRIVATE -g0 -fsyntax-only)
+  set_target_properties(${library}-header-check PROPERTIES CXX_COMPILER_LAUNCHER
+    "${PROJECT_SOURCE_DIR}/cmake/syntax-check-launcher.sh;${CMAKE_CXX_COMPILER_LAUNCHER}")
 endfunction()
 
 # The program libraries of one folder share its include/ (the colour
@@ -345,6 +351,12 @@ function(ov_add_bench name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LINK} ov_warnings ov_sanitizer_runtime)
   target_compile_options(${name} PRIVATE ${OV_TEST_COMPILE_OPTIONS})
+  if(NOT OV_BENCH_DEBUG_INFO)
+    # Built only to show that they still build: the linker then need not
+    # copy and compress the debug information of every library they link.
+    target_compile_options(${name} PRIVATE -g0)
+    target_link_options(${name} PRIVATE LINKER:--strip-debug)
+  endif()
 endfunction()
 
 # ov_write_target_folders(<file>)

@@ -12,6 +12,11 @@
 #include <filesystem>
 #include <string>
 
+#if defined(__SANITIZE_ADDRESS__) && __has_include(<sanitizer/lsan_interface.h>)
+#include <sanitizer/lsan_interface.h>
+#define LUMF_TEST_LEAK_CHECK 1
+#endif
+
 namespace lumf::test {
 
 /// How a child process ended: its report (reportOfChild) and what it
@@ -40,6 +45,19 @@ template <typename Work> ChildEnd endOfChild(const std::filesystem::path& errors
     });
     end.printed = MIRAVEL::utils::test::fileBytes(errors);
     return end;
+}
+
+/// The report of a child that checked a damaged file: HDF5 is shut down
+/// first, so that a block it kept shows as a leak; 3 after a leak, else 0
+/// when `passed`, 1 when not.
+inline int reportAfterShutdown(bool passed)
+{
+    H5close();
+#ifdef LUMF_TEST_LEAK_CHECK
+    if (__lsan_do_recoverable_leak_check() != 0)
+        return 3;
+#endif
+    return passed ? 0 : 1;
 }
 
 /// What HDF5 prints at its shutdown when a damaged header was loaded.

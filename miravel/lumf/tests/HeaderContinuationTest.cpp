@@ -19,11 +19,6 @@
 #include <string>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__) && __has_include(<sanitizer/lsan_interface.h>)
-#include <sanitizer/lsan_interface.h>
-#define LUMF_TEST_LEAK_CHECK 1
-#endif
-
 // A header goes on in continuation chunks that its messages name. A chunk
 // named by mistake may lie inside one already read, the header's own first
 // one included, which would make the header a loop; or be too short for a
@@ -279,12 +274,7 @@ TEST(HeaderContinuation, ARootHeaderWhoseContinuationIsDamagedIsRefusedBeforeHdf
         const std::string before = fileBytes(path);
         const lumf::test::ChildEnd end = lumf::test::endOfChild(scratch / (title + ".stderr"), [&] {
             const bool refused = isRefusedAsDamaged(path);
-            H5close();
-#ifdef LUMF_TEST_LEAK_CHECK
-            if (__lsan_do_recoverable_leak_check() != 0)
-                return 3;
-#endif
-            return refused ? 0 : 1;
+            return lumf::test::reportAfterShutdown(refused);
         });
         EXPECT_EQ(end.report, 0) << end.printed;
         EXPECT_EQ(end.printed.find(lumf::test::shutdownLoop), std::string::npos) << end.printed;

@@ -17,11 +17,6 @@
 #include <string>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__) && __has_include(<sanitizer/lsan_interface.h>)
-#include <sanitizer/lsan_interface.h>
-#define LUMF_TEST_LEAK_CHECK 1
-#endif
-
 // A group of the newer format keeps its few links as link messages of its
 // own header. HDF5's walk over them decodes them all before it hands on the
 // first, and one that does not decode makes it free memory it never
@@ -153,12 +148,7 @@ TEST(LinkMessages, AGroupWhoseLinkMessageDoesNotDecodeIsRefusedBeforeHdf5WalksIt
         const lumf::test::ChildEnd end
             = lumf::test::endOfChild(scratch / (std::string(damage.title) + ".stderr"), [&] {
                   const bool expected = readsAsExpected(path, damage);
-                  H5close();
-#ifdef LUMF_TEST_LEAK_CHECK
-                  if (__lsan_do_recoverable_leak_check() != 0)
-                      return 3;
-#endif
-                  return expected ? 0 : 1;
+                  return lumf::test::reportAfterShutdown(expected);
               });
         EXPECT_EQ(end.report, 0) << end.printed;
         EXPECT_EQ(end.printed.find(lumf::test::shutdownLoop), std::string::npos) << end.printed;

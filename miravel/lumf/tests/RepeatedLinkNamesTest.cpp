@@ -18,11 +18,6 @@
 #include <filesystem>
 #include <string>
 
-#if defined(__SANITIZE_ADDRESS__) && __has_include(<sanitizer/lsan_interface.h>)
-#include <sanitizer/lsan_interface.h>
-#define LUMF_TEST_LEAK_CHECK 1
-#endif
-
 // HDF5 never writes two links of one name into a group, but a damaged file
 // can hold them. A walk over the links checks the header of each object
 // before HDF5 loads it; a query by name afterwards must not reach the other
@@ -229,12 +224,7 @@ TEST(RepeatedLinkNames, AGroupWhoseLinkNamesRepeatIsRefusedWithoutLoadingTheDama
         writeTwins(path, twins);
         const lumf::test::ChildEnd end = lumf::test::endOfChild(errors, [&] {
             const bool refused = isRefused(path);
-            H5close();
-#ifdef LUMF_TEST_LEAK_CHECK
-            if (__lsan_do_recoverable_leak_check() != 0)
-                return 3;
-#endif
-            return refused ? 0 : 1;
+            return lumf::test::reportAfterShutdown(refused);
         });
         EXPECT_EQ(end.report, 0);
         EXPECT_EQ(end.printed.find(lumf::test::shutdownLoop), std::string::npos) << end.printed;
