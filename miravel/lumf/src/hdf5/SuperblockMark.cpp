@@ -3,7 +3,6 @@
 #include "Lookup3Hash.h"
 #include "StoredFile.h"
 
-#include <array>
 #include <cstdint>
 
 namespace lumf::hdf5 {
@@ -16,15 +15,13 @@ WriteMark superblockWriteMark(const StoredFile& file)
     constexpr std::uint64_t flagsAt = 11;
     constexpr std::uint64_t fixedFields = 12;
     constexpr std::uint64_t checksumSize = 4;
-    std::array<unsigned char, fixedFields> fixed {};
-    if (!file.read(0, fixed.size(), fixed.data()) || fixed[versionAt] != 3)
-        return WriteMark::none;
     const auto superblock = file.readBytes(0, fixedFields + 4 * file.addressSize + checksumSize);
-    if (!superblock || !endsWithItsChecksum(superblock->data(), superblock->size()))
+    if (!superblock || (*superblock)[versionAt] != 3
+        || !endsWithItsChecksum(superblock->data(), superblock->size()))
         return WriteMark::none;
     constexpr unsigned char writeAccess = 0x01;
     constexpr unsigned char swmrWriteAccess = 0x04;
-    const unsigned char flags = fixed[flagsAt];
+    const unsigned char flags = (*superblock)[flagsAt];
     if (flags & swmrWriteAccess)
         return WriteMark::swmrWriter;
     return flags & writeAccess ? WriteMark::writer : WriteMark::none;
