@@ -308,8 +308,10 @@ TEST_F(SceneFileTest, AFileBackedMaterialCarriesItsWholeMaterialFile)
 TEST_F(SceneFileTest, ACutFileFailsWhereverItEnds)
 {
     const std::string file = writtenScene();
+    // One scene takes every cut, as the viewer's one scene takes every file
+    // opened: a read that failed part-way must not make the next one pass.
+    Scene scene;
     for (std::size_t length = 0; length < file.size(); ++length) {
-        Scene scene;
         SceneInfo info;
         std::istringstream in(file.substr(0, length));
         EXPECT_THROW(SceneFile::read(scene, in, info, nullptr, 0), std::runtime_error)
