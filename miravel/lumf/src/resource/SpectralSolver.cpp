@@ -25,6 +25,11 @@ namespace lumf::resource {
 
 namespace {
 
+// Training spectra as columns: the transpose of row-major spectra is a view
+// of the same memory. One type for every caller, so that the solver's
+// decompositions and products are instantiated once, not per expression.
+using TrainingColumns = Eigen::Ref<const Eigen::MatrixXd>;
+
 constexpr double solverTolerance = 1e-9;
 constexpr double acceptableRatio = 1e6;
 constexpr double regularizationWeight = 0.25;
@@ -78,7 +83,6 @@ Eigen::MatrixXd upperFactor(const Eigen::HouseholderQR<Eigen::MatrixXd>& qr)
 /// so Bᵗ·P⁺ = Rbᵀ·(Ra·Rbᵀ)⁺·Qaᵀ, and only the small core is decomposed.
 /// Neither Q is formed: Qb drops out, and Qa's reflections are applied to
 /// the wavelength-sized factor, which costs less than forming Qa alone.
-template <typename TrainingColumns>
 double wienerEstimateThroughWavelengths(const MatrixXdR& a, const TrainingColumns& trainingColumns,
     double tolerance, MatrixXdR& estimate)
 {
@@ -108,10 +112,9 @@ double wienerEstimateThroughWavelengths(const MatrixXdR& a, const TrainingColumn
 // counts, and the decomposition is done on that side: a file may bring
 // thousands of responses or spectra, whose square matrix would take minutes
 // to decompose. Singular values of P·Pᵀ are dropped below the response count
-// · tolerance · the largest, on every side. The training columns may be an
-// expression, so that spectra stored as rows are not copied into columns
-// first.
-template <typename TrainingColumns>
+// · tolerance · the largest, on every side. The training columns are a view
+// (TrainingColumns), so that spectra stored as rows are not copied into
+// columns first.
 double wienerEstimateOver(const MatrixXdR& a, const TrainingColumns& trainingColumns,
     double tolerance, MatrixXdR& estimate)
 {
