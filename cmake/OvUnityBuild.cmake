@@ -22,7 +22,7 @@
 # their sources by paths relative to the batch, the same in every checkout
 # that keeps its build folder at the same place inside it.
 
-set(OV_UNITY_BATCH_SIZE 16 CACHE STRING
+set(OV_UNITY_BATCH_SIZE 32 CACHE STRING
   "Sources compiled together in one unit by ov_unity_build (1: each on its own)")
 set(OV_UNITY_TARGETS ".*" CACHE STRING
   "Regular expression of the targets whose sources are compiled in batches (the others one by one)")
@@ -114,8 +114,8 @@ function(_ov_write_unity_batches target)
   set(content "")
   set(count 0)
   list(LENGTH batched remaining)
-  # As few batches as the size allows, filled evenly: 17 sources make two
-  # batches of 9 and 8, not one of 16 and one of 1.
+  # As few batches as the size allows, filled evenly: 33 sources make two
+  # batches of 17 and 16, not one of 32 and one of 1.
   math(EXPR batch_count "(${remaining} + ${OV_UNITY_BATCH_SIZE} - 1) / ${OV_UNITY_BATCH_SIZE}")
   math(EXPR batch_size "(${remaining} + ${batch_count} - 1) / ${batch_count}")
   foreach(source ${batched})

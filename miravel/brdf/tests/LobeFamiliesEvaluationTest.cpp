@@ -27,7 +27,7 @@ using test::specular;
 using Model = LambertBasedBrdfModel<float>;
 
 /// Random pairs over the upper hemisphere.
-std::vector<std::pair<std::vector<float>, std::vector<float>>> randomPairs(int count)
+std::vector<std::pair<std::vector<float>, std::vector<float>>> upperHemispherePairs(int count)
 {
     std::mt19937 random(11);
     std::uniform_real_distribution<float> cosine(0.05f, 1.0f);
@@ -47,7 +47,7 @@ struct FamilyCase {
     std::vector<float> lobe;
 };
 
-template <typename M> std::function<std::unique_ptr<Model>()> maker()
+template <typename M> std::function<std::unique_ptr<Model>()> modelMaker()
 {
     return [] { return std::make_unique<M>(); };
 }
@@ -70,7 +70,7 @@ TEST(WardEvaluation, EqualWidthPairEqualsTheIsotropicLobe)
 {
     const WardDuer06BrdfModel<float, 0, 0, 1> isotropic;
     const WardDuer06BrdfModel<float, 1, 0, 1> pair;
-    for (const auto& [l, v] : randomPairs(200)) {
+    for (const auto& [l, v] : upperHemispherePairs(200)) {
         const float expected = specular(isotropic, { 0.3f }, l, v);
         EXPECT_NEAR(specular(pair, { 0.3f, 0.3f }, l, v, 1.1f), expected, 1e-5f * expected + 1e-7f);
     }
@@ -90,12 +90,12 @@ TEST(WardEvaluation, CovarianceFormBoundsItsParameters)
         { { 0.9f, 0.0f, 0.001f }, { 0.6f, 0.0f, 0.003f } },
     };
     for (const auto& c : cases)
-        for (const auto& [l, v] : randomPairs(50)) {
+        for (const auto& [l, v] : upperHemispherePairs(50)) {
             const float expected = specular(covariance, c.same, l, v, 0.4f);
             EXPECT_NEAR(specular(covariance, c.lobe, l, v, 0.4f), expected, 1e-5f * expected);
         }
     // Without a cross term the covariance form is the width pair.
-    for (const auto& [l, v] : randomPairs(50)) {
+    for (const auto& [l, v] : upperHemispherePairs(50)) {
         const float expected = specular(pair, { 0.2f, 0.45f }, l, v, 0.4f);
         EXPECT_NEAR(specular(covariance, { 0.2f, 0.0f, 0.45f }, l, v, 0.4f), expected,
             1e-4f * expected + 1e-7f);
@@ -119,7 +119,7 @@ TEST(WardEvaluation, GeometryTermsInTheLocalFrame)
 {
     const WardBalanced10BrdfModel<float, 0, 0, 1> balanced;
     const Ward92BrdfModel<float, 0, 0, 1> ward92;
-    for (const auto& [l, v] : randomPairs(100)) {
+    for (const auto& [l, v] : upperHemispherePairs(100)) {
         const float H[3] = { l[0] + v[0], l[1] + v[1], l[2] + v[2] };
         const float length = std::sqrt(H[0] * H[0] + H[1] * H[1] + H[2] * H[2]);
         const float h[3] = { H[0] / length, H[1] / length, H[2] / length };
@@ -187,7 +187,7 @@ TEST(PhongEvaluation, EqualExponentsOfTheAnisotropicFormMatchTheIsotropicOne)
 {
     const BlinnPhongNormalizedASBrdfModel<float, 1> isotropic;
     const BlinnPhongNormalizedASBrdfModel<float, 0> pair;
-    for (const auto& [l, v] : randomPairs(200)) {
+    for (const auto& [l, v] : upperHemispherePairs(200)) {
         const float expected = specular(isotropic, { 5.0f }, l, v);
         EXPECT_NEAR(specular(pair, { 5.0f, 5.0f }, l, v), expected, 1e-4f * expected + 1e-7f);
     }
@@ -197,17 +197,19 @@ TEST(PhongEvaluation, EqualExponentsOfTheAnisotropicFormMatchTheIsotropicOne)
 // --------------------------------------------------------------
 
 const FamilyCase reciprocalCases[] = {
-    { "Ward92", maker<Ward92BrdfModel<float, 0, 1, 0>>(), { 0.25f } },
-    { "WardDuer06 pair", maker<WardDuer06BrdfModel<float, 1, 1, 1>>(), { 0.15f, 0.4f } },
-    { "WardBalanced10", maker<WardBalanced10BrdfModel<float, 0, 0, 1>>(), { 0.3f } },
-    { "WardBalanced10 pair", maker<WardBalanced10BrdfModel<float, 1, 1, 1>>(), { 0.2f, 0.35f } },
-    { "WardBalanced10 covariance", maker<WardBalanced10BrdfModel<float, 2, 1, 0>>(),
+    { "Ward92", modelMaker<Ward92BrdfModel<float, 0, 1, 0>>(), { 0.25f } },
+    { "WardDuer06 pair", modelMaker<WardDuer06BrdfModel<float, 1, 1, 1>>(), { 0.15f, 0.4f } },
+    { "WardBalanced10", modelMaker<WardBalanced10BrdfModel<float, 0, 0, 1>>(), { 0.3f } },
+    { "WardBalanced10 pair", modelMaker<WardBalanced10BrdfModel<float, 1, 1, 1>>(),
+        { 0.2f, 0.35f } },
+    { "WardBalanced10 covariance", modelMaker<WardBalanced10BrdfModel<float, 2, 1, 0>>(),
         { 0.2f, 0.02f, 0.3f } },
-    { "Cook-Torrance", maker<CookTorranceBrdfModelClassic<float, 1, 1>>(), { 0.3f } },
-    { "Cook-Torrance Schlick", maker<CookTorranceBrdfModelFSchlickNormalized<float, 1, 1>>(),
+    { "Cook-Torrance", modelMaker<CookTorranceBrdfModelClassic<float, 1, 1>>(), { 0.3f } },
+    { "Cook-Torrance Schlick", modelMaker<CookTorranceBrdfModelFSchlickNormalized<float, 1, 1>>(),
         { 0.2f } },
-    { "PhongCosineLobe93", maker<PhongCosineLobe93BrdfModel<float>>(), { 3.0f } },
-    { "BlinnPhongCosineLobeLike", maker<BlinnPhongCosineLobeLikeBrdfModel<float>>(), { 4.0f } },
+    { "PhongCosineLobe93", modelMaker<PhongCosineLobe93BrdfModel<float>>(), { 3.0f } },
+    { "BlinnPhongCosineLobeLike", modelMaker<BlinnPhongCosineLobeLikeBrdfModel<float>>(),
+        { 4.0f } },
 };
 
 TEST(LobeFamilies, Reciprocal)
@@ -232,15 +234,16 @@ TEST(LobeFamilies, DirectionalAlbedoStaysWithinOne)
         std::vector<float> parameters;
     };
     const Case cases[] = {
-        { "WardBalanced10", maker<WardBalanced10BrdfModel<float, 0, 0, 1>>(),
+        { "WardBalanced10", modelMaker<WardBalanced10BrdfModel<float, 0, 0, 1>>(),
             { 0.05f, 0.2f, 0.4f, 0.6f } },
-        { "Ward92", maker<Ward92BrdfModel<float, 0, 0, 1>>(), { 0.05f, 0.2f, 0.4f, 0.6f } },
-        { "PhongNormalized", maker<PhongNormalizedBrdfModel<float>>(), { 0.0f, 2.0f, 4.0f, 6.0f } },
-        { "PhongCosineLobe93", maker<PhongCosineLobe93BrdfModel<float>>(),
+        { "Ward92", modelMaker<Ward92BrdfModel<float, 0, 0, 1>>(), { 0.05f, 0.2f, 0.4f, 0.6f } },
+        { "PhongNormalized", modelMaker<PhongNormalizedBrdfModel<float>>(),
             { 0.0f, 2.0f, 4.0f, 6.0f } },
-        { "BlinnPhongNormalized", maker<BlinnPhongNormalizedBrdfModel<float>>(),
+        { "PhongCosineLobe93", modelMaker<PhongCosineLobe93BrdfModel<float>>(),
             { 0.0f, 2.0f, 4.0f, 6.0f } },
-        { "BlinnPhongCosineLobeLike", maker<BlinnPhongCosineLobeLikeBrdfModel<float>>(),
+        { "BlinnPhongNormalized", modelMaker<BlinnPhongNormalizedBrdfModel<float>>(),
+            { 0.0f, 2.0f, 4.0f, 6.0f } },
+        { "BlinnPhongCosineLobeLike", modelMaker<BlinnPhongCosineLobeLikeBrdfModel<float>>(),
             { 0.0f, 2.0f, 4.0f, 6.0f } },
     };
     for (const Case& c : cases) {
@@ -260,10 +263,10 @@ TEST(LobeFamilies, DirectionalAlbedoStaysWithinOne)
 TEST(LobeFamilies, LambertPartIntegratesToTheDiffuseColour)
 {
     const FamilyCase cases[] = {
-        { "Ward", maker<WardVRayBrdfModel<float, 2, 1, 0>>(), { 0.2f, 0.0f, 0.3f } },
-        { "Cook-Torrance", maker<CookTorranceBrdfModelClassic<float, 1, 1>>(), { 0.3f } },
-        { "Phong", maker<Phong75BrdfModel<float>>(), { 8.0f } },
-        { "Blinn-Phong", maker<BlinnPhongNormalizedASBrdfModel<float, 0>>(), { 3.0f, 5.0f } },
+        { "Ward", modelMaker<WardVRayBrdfModel<float, 2, 1, 0>>(), { 0.2f, 0.0f, 0.3f } },
+        { "Cook-Torrance", modelMaker<CookTorranceBrdfModelClassic<float, 1, 1>>(), { 0.3f } },
+        { "Phong", modelMaker<Phong75BrdfModel<float>>(), { 8.0f } },
+        { "Blinn-Phong", modelMaker<BlinnPhongNormalizedASBrdfModel<float, 0>>(), { 3.0f, 5.0f } },
     };
     for (const FamilyCase& c : cases) {
         SCOPED_TRACE(c.what);

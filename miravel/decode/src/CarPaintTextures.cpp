@@ -24,8 +24,6 @@ namespace {
 using Severity = base::logging::Severity;
 namespace gl = lumf::decoding::v1_9::detail::gl;
 
-constexpr std::uint32_t glNearestMipmapLinear = 0x2702;
-
 bool isEmbeddedTarget(int target)
 {
     return target == ID_WEBGL || target == ID_IOS;
@@ -228,7 +226,7 @@ void CarPaintTextures::buildTexture(std::size_t kind)
     }
     case 1: {
         record.name = "BTFpatches";
-        record.minFilter = m_shaderTarget == ID_IOS ? gl::nearest : glNearestMipmapLinear;
+        record.minFilter = m_shaderTarget == ID_IOS ? gl::nearest : gl::nearestMipmapLinear;
         record.magFilter = gl::nearest;
         record.halfImages.clear();
         carpaint::packFlakePatches(flakes, record.halfImages, m_flakePatchThreshold, true, false,

@@ -18,8 +18,6 @@ namespace MIRAVEL::decode {
 
 namespace {
 
-constexpr std::uint32_t glNearestMipmapLinear = 0x2702;
-
 using HalfImage = utils::Texture<Imath::half>;
 using FloatImage = utils::Texture<float>;
 
@@ -192,8 +190,9 @@ void assembleFlakeTextureArray(
     record.byteImages.clear();
     record.floatImages.clear();
     record.name = "BTFflakes";
-    record.minFilter = source.shaderTarget == 3 ? lumf::decoding::v1_9::detail::gl::nearest
-                                                : glNearestMipmapLinear;
+    record.minFilter = source.shaderTarget == 3
+        ? lumf::decoding::v1_9::detail::gl::nearest
+        : lumf::decoding::v1_9::detail::gl::nearestMipmapLinear;
     record.magFilter = lumf::decoding::v1_9::detail::gl::nearest;
     record.wrapS = lumf::decoding::v1_9::detail::gl::repeat;
     record.wrapT = lumf::decoding::v1_9::detail::gl::repeat;

@@ -8,11 +8,6 @@ namespace MIRAVEL::decode {
 
 namespace {
 
-bool isEmbeddedTarget(int target)
-{
-    return target == ID_WEBGL || target == ID_IOS;
-}
-
 /// The GLSL ES targets take 8 bits: the index split into a low and a high
 /// byte, the weight scaled to 255, as three stacked r x r blocks.
 void reencodeAsBytes(TextureRecord& record, std::uint64_t r)
@@ -38,7 +33,8 @@ void buildLookupTexture(const TextureDecoder& decoder,
     const MIRAVEL::utils::ScatteredDataInterpolator& table, bool flipRows, TextureRecord& record,
     bool unitized, bool textureArray)
 {
-    const bool embedded = isEmbeddedTarget(decoder.getShaderTarget());
+    const int target = decoder.getShaderTarget();
+    const bool embedded = target == ID_WEBGL || target == ID_IOS;
     if (embedded && unitized)
         throw std::runtime_error("Unitized lookup indices not supported for ID_WEBGL and ID_IOS");
     if (embedded && textureArray)

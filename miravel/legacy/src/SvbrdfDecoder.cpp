@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <locale>
+#include <numbers>
 #include <sstream>
 #include <stdexcept>
 
@@ -28,7 +29,6 @@ namespace {
 /// The decoder's errors: std::runtime_error first, of the project's family.
 using Failure = ov::ErrorOf<std::runtime_error>;
 
-constexpr float pi = 3.14159265358979f;
 constexpr float halfPi = 1.5707963267948966f;
 constexpr int noModel = 21;
 /// The global colours of one-channel files.
@@ -288,7 +288,7 @@ void svbrdf::normalOf(const float* texel, float* normal) const
     const float theta = std::acos(std::clamp(normal[2], -1.0f, 1.0f));
     float phi = std::atan2(normal[1], normal[0]);
     if (phi < 0.0f)
-        phi += 2.0f * pi;
+        phi += 2.0f * std::numbers::pi_v<float>;
     const float bent = std::pow(theta / halfPi, 1.0f - m_normalExaggeration) * halfPi;
     normal[0] = std::cos(phi) * std::sin(bent);
     normal[1] = std::sin(phi) * std::sin(bent);
@@ -363,7 +363,7 @@ float svbrdf::sampleDirection(
     float cosine = 0.0f;
     if (texel.diffuseProbability > random[0]) {
         const float r = std::sqrt(random[1]);
-        const float phi = 2.0f * pi * random[2];
+        const float phi = 2.0f * std::numbers::pi_v<float> * random[2];
         const float c = std::sqrt(std::max(0.0f, 1.0f - r * r));
         for (int i = 0; i < 3; ++i)
             directionOut[i] = t[i] * r * std::cos(phi) + b[i] * r * std::sin(phi) + n[i] * c;
@@ -374,8 +374,9 @@ float svbrdf::sampleDirection(
             texel.width, random[1], random[2], view, directionOut, t, b, n);
         cosine = dot(n, directionOut);
     }
-    return std::abs(cosine) * texel.diffuseProbability / pi
-        + specularDensity * texel.specularProbability;
+    const float diffuseDensity
+        = std::abs(cosine) * texel.diffuseProbability / std::numbers::pi_v<float>;
+    return diffuseDensity + specularDensity * texel.specularProbability;
 }
 
 float svbrdf::pdf(const float* view, const float* direction, const float* position) const
@@ -383,7 +384,9 @@ float svbrdf::pdf(const float* view, const float* direction, const float* positi
     SamplingTexel texel;
     if (!samplingTexel(position, texel))
         return 0.0f;
-    return std::abs(dot(texel.normal, direction)) * texel.diffuseProbability / pi
+    const float cosine = std::abs(dot(texel.normal, direction));
+    const float diffuseDensity = cosine * texel.diffuseProbability / std::numbers::pi_v<float>;
+    return diffuseDensity
         + texel.specularProbability
         * common::wardPairPdf(texel.width, direction, view, texel.normal);
 }

@@ -25,8 +25,6 @@ using namespace lumf::resource;
 
 namespace {
 
-const auto warning = base::logging::Severity::warning;
-
 ov::SpectrumArray twoResponses()
 {
     ov::SpectrumArray responses;
@@ -144,7 +142,7 @@ TEST(SpectralProjectionStorage, IgnoredChromaticitiesAreReported)
         const SpectralProjectionSpecPtr read
             = SpectralProjectionSpec::fromNode(&scratch.spec(), nullptr);
         EXPECT_TRUE(read->chromaticities.empty());
-        EXPECT_EQ(log.texts(warning),
+        EXPECT_EQ(log.texts(base::logging::Severity::warning),
             std::vector<std::wstring> { L"Lumf color spec 'spec': Incomplete chromaticities "
                                         L"specification encountered (both primaries and white "
                                         L"point must be given). Ignored." });
@@ -158,7 +156,7 @@ TEST(SpectralProjectionStorage, IgnoredChromaticitiesAreReported)
         const SpectralProjectionSpecPtr read
             = SpectralProjectionSpec::fromNode(&scratch.spec(), nullptr);
         EXPECT_EQ(read->getNumChannels(), 2u);
-        EXPECT_EQ(log.texts(warning),
+        EXPECT_EQ(log.texts(base::logging::Severity::warning),
             std::vector<std::wstring> { L"Lumf color spec 'spec': Specification of "
                                         L"chromaticities not supported for non-trichromatic "
                                         L"color spaces. Ignored." });
@@ -176,7 +174,7 @@ TEST(SpectralProjectionStorage, ANodeThatCannotProjectIsReturnedWithAWarning)
         = SpectralProjectionSpec::fromNode(&scratch.spec(), nullptr);
     ASSERT_NE(read, nullptr);
     EXPECT_FALSE(read->isValid());
-    EXPECT_EQ(log.texts(warning),
+    EXPECT_EQ(log.texts(base::logging::Severity::warning),
         (std::vector<std::wstring> {
             L"Invalid or incompatible color spec 'spec' encountered in Lumf file: Could not "
             L"derive a valid (canonical) spectral projection.",

@@ -15,7 +15,7 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-double dot(const Direction3& a, const Direction3& b)
+double dotProduct(const Direction3& a, const Direction3& b)
 {
     return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
 }
@@ -66,7 +66,7 @@ void fillCubeFace(utils::Texture<float>& face, const Direction3& forward, const 
             for (int k = 0; k < 3; ++k)
                 d[std::size_t(k)]
                     = forward[std::size_t(k)] + a * right[std::size_t(k)] + b * up[std::size_t(k)];
-            const double length = std::sqrt(dot(d, d));
+            const double length = std::sqrt(dotProduct(d, d));
             if (length > 0)
                 for (double& component : d)
                     component /= length;
@@ -99,9 +99,9 @@ void fillLatLongFromCube(
                     std::sin(theta) * std::sin(phi), std::cos(theta) };
                 const int index = faceOf(d);
                 const CubeFaceAxes& axes = cubeFaceAxes(index);
-                const double f = dot(d, axes.forward);
-                const double r = dot(d, axes.right);
-                const double u = dot(d, axes.up);
+                const double f = dotProduct(d, axes.forward);
+                const double r = dotProduct(d, axes.right);
+                const double u = dotProduct(d, axes.up);
                 const utils::Texture<float>& face = *faces[std::size_t(index)];
                 sampleLatLongBilinear(face, double(face.getWidth()) * (r / f * 0.5 + 0.5),
                     (0.5 - u / f * 0.5) * double(face.getHeight()), false, false,

@@ -14,7 +14,7 @@ namespace MIRAVEL::mview {
 
 namespace {
 
-std::array<float, 16> product(const std::array<float, 16>& a, const std::array<float, 16>& b)
+std::array<float, 16> matrixProduct(const std::array<float, 16>& a, const std::array<float, 16>& b)
 {
     std::array<float, 16> result {};
     for (int row = 0; row < 4; ++row)
@@ -56,7 +56,7 @@ void SelectionRendering::drawSelected(SceneObject& object, Scene& scene, const C
         m_solidProgram.use();
         GLSLShaderProgram& program = m_solidProgram.program();
         const std::array<float, 16> mvp
-            = product(camera.getProjectionMatrix(false, 0), camera.getViewMatrix(false, 0));
+            = matrixProduct(camera.getProjectionMatrix(false, 0), camera.getViewMatrix(false, 0));
         program.setUniformMatrix4f(program.getUniformLocation("m44_mvp"), mvp.data(), true);
         const std::array<float, 16> transform = object.getObjectTransform(scene);
         program.setUniformMatrix4f(

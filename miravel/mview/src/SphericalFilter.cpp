@@ -14,11 +14,11 @@
 namespace MIRAVEL::mview {
 namespace {
 
-struct Vec3 {
+struct SphereDirection {
     double x, y, z;
 };
 
-Vec3 cross(const Vec3& a, const Vec3& b)
+SphereDirection cross(const SphereDirection& a, const SphereDirection& b)
 {
     return { a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x };
 }
@@ -125,9 +125,9 @@ public:
 
     void integrate(double theta, double phi, float* out)
     {
-        const Vec3 n { std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi),
+        const SphereDirection n { std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi),
             std::cos(theta) };
-        Vec3 t;
+        SphereDirection t;
         if (std::fabs(n.x) > std::fabs(n.y)) {
             const double length = std::sqrt(n.z * n.z + n.x * n.x);
             t = { -n.z / length, 0, n.x / length };
@@ -135,7 +135,7 @@ public:
             const double length = std::sqrt(n.z * n.z + n.y * n.y);
             t = { 0, n.z / length, -n.y / length };
         }
-        const Vec3 b = cross(n, t);
+        const SphereDirection b = cross(n, t);
         std::fill(m_sums.begin(), m_sums.end(), 0.0);
         double total = 0;
         const double step = m_kernel.step();
@@ -157,8 +157,8 @@ public:
             for (int j = 0; j < samples; ++j, samplePhi += deltaPhi) {
                 const double c = std::cos(samplePhi) * sinRing;
                 const double s = std::sin(samplePhi) * sinRing;
-                const Vec3 d { c * t.x + s * b.x + cosRing * n.x, c * t.y + s * b.y + cosRing * n.y,
-                    c * t.z + s * b.z + cosRing * n.z };
+                const SphereDirection d { c * t.x + s * b.x + cosRing * n.x,
+                    c * t.y + s * b.y + cosRing * n.y, c * t.z + s * b.z + cosRing * n.z };
                 accumulate(weight, d, step, deltaPhi);
                 total += weight;
             }
@@ -168,7 +168,7 @@ public:
     }
 
 private:
-    void accumulate(double weight, const Vec3& d, double step, double deltaPhi)
+    void accumulate(double weight, const SphereDirection& d, double step, double deltaPhi)
     {
         const double delta = std::min(step, deltaPhi);
         const auto& top = m_source.front();

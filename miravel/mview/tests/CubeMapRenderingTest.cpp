@@ -38,7 +38,7 @@ public:
     std::vector<int> kinds;
 };
 
-class ProgressRecord final : public utils::ProgressListener {
+class FaceProgressRecord final : public utils::ProgressListener {
 public:
     void log(const std::wstring&) override { }
     bool wasCanceled() override { return false; }
@@ -60,7 +60,7 @@ TEST_F(CubeMapRendering, EveryFaceIsDrawnFromTheCentreAndLogged)
     OpenGLSceneRenderer renderer;
     renderer.init(settings);
     CubeMapTexture cubeMap;
-    auto progress = std::make_shared<ProgressRecord>();
+    auto progress = std::make_shared<FaceProgressRecord>();
     renderer.renderCubeMap(scene, { 0, 0, 0 }, cubeMap, 8, 8, 3, progress);
     EXPECT_EQ(scene.kinds, std::vector<int>(6, Scene::Opaque | Scene::Transparent));
     // The faces hold the grey render colour turned back into light colour.

@@ -34,14 +34,6 @@ float sumOfSolidAngles(const EnvironmentLightRecord& record)
     return std::accumulate(record.solidAngles.begin(), record.solidAngles.end(), 0.0f);
 }
 
-std::string fileText(const std::filesystem::path& path)
-{
-    std::ifstream in(path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 TEST(EnvironmentLights, OneLightSitsAtTheEnergyCentroidAndGathersTheWholeSphere)
 {
     EnvironmentLightRecord record;
@@ -202,7 +194,7 @@ TEST(EnvironmentLightCache, SixteenLightsAreWrittenAsTextAndReadBack)
 
     const std::filesystem::path path = cacheFolder / "pano.hdr.0123.envl.16.dat";
     ASSERT_TRUE(std::filesystem::exists(path));
-    const std::string text = fileText(path);
+    const std::string text = test::readFile(path);
     const std::string number = R"([-+0-9.e]+)";
     const std::regex line(number + " " + number + " " + number + "(\t" + number + "){4}\n");
     std::istringstream lines(text);
@@ -310,7 +302,7 @@ TEST(EnvironmentLightCache, ASaveThatCannotWriteReportsFailureAndKeepsTheOldStat
             std::wstring::npos);
     }
     EXPECT_TRUE(std::filesystem::is_directory(occupied / "inside"));
-    EXPECT_EQ(fileText(file), "not a folder");
+    EXPECT_EQ(test::readFile(file), "not a folder");
     // Nothing beside the targets stays behind.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()),
                   std::filesystem::directory_iterator()),

@@ -23,6 +23,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -216,7 +217,6 @@ bool slabBlocks(const Vec3f& p)
 /// hidden there (with shadows drawn).
 float expectedRadiance(float nx, float ny, const FrameCase& c, bool* inShadow)
 {
-    constexpr float kPi = 3.14159265358979f;
     // The slab's top at z = 2 is 8 along the ray, the floor 10.
     Vec3f p { 3.2f * nx, 3.2f * ny, 2.0f };
     float albedo = kSlabAlbedo;
@@ -229,7 +229,7 @@ float expectedRadiance(float nx, float ny, const FrameCase& c, bool* inShadow)
     const float distance
         = std::sqrt(toLight[0] * toLight[0] + toLight[1] * toLight[1] + toLight[2] * toLight[2]);
     *inShadow = c.shadows && c.slabCastsShadows && p[2] == 0.0f && slabBlocks(p);
-    return *inShadow ? 0.0f : albedo / kPi * toLight[2] / distance;
+    return *inShadow ? 0.0f : albedo / std::numbers::pi_v<float> * toLight[2] / distance;
 }
 
 ov::Image<float> drawFrame(const FrameCase& c, int& status)
@@ -393,13 +393,12 @@ namespace {
 /// direction d: a background pixel tells which direction it shows.
 TextureMetaData directionPicture()
 {
-    constexpr float kPi = 3.14159265358979f;
     TextureMetaData environment;
     environment.floatImage = utils::Texture<float>(64, 32, 1, 3);
     for (std::uint64_t j = 0; j < 32; ++j)
         for (std::uint64_t i = 0; i < 64; ++i) {
-            const float phi = (float(i) + 0.5f) / 64.0f * 2.0f * kPi;
-            const float theta = (float(j) + 0.5f) / 32.0f * kPi;
+            const float phi = (float(i) + 0.5f) / 64.0f * 2.0f * std::numbers::pi_v<float>;
+            const float theta = (float(j) + 0.5f) / 32.0f * std::numbers::pi_v<float>;
             const float d[3] = { std::cos(phi) * std::sin(theta), std::sin(phi) * std::sin(theta),
                 std::cos(theta) };
             for (std::uint64_t c = 0; c < 3; ++c)

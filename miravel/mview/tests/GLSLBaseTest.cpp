@@ -1,5 +1,6 @@
 #include "GLCallCounter.h"
 #include "HeadlessGL.h"
+#include "ScratchFolder.h"
 #include "StubEvaluation.h"
 
 #include <miravel/mview/Camera.h>
@@ -16,7 +17,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 
 namespace MIRAVEL::mview {
 namespace {
@@ -306,14 +306,6 @@ TEST_F(ProgramGenerator, DebugFilesAreNamedAfterMaterialLightsAndPasses)
         L"shader_a_b_c_PL1_DL1_SPL0_SFL0_QL0_SHL2_SM1_OIT.txt");
 }
 
-std::string fileText(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 TEST_F(ProgramGenerator, DebugFilesAreWrittenThenReadUnchanged)
 {
     // The debug files live in the working folder: a scratch one here.
@@ -332,7 +324,7 @@ TEST_F(ProgramGenerator, DebugFilesAreWrittenThenReadUnchanged)
         = m_material.debugShaderFileName(m_settings, &m_scene, m_material);
     m_material.prepareGL(m_settings, m_scene);
     ASSERT_TRUE(std::filesystem::exists(file));
-    EXPECT_EQ(fileText(file), fragmentSource());
+    EXPECT_EQ(test::readFile(file), fragmentSource());
 
     // An edited file is used as it is and not written again.
     const std::string edited = fragmentSource() + "// edited by hand\n";
@@ -340,14 +332,14 @@ TEST_F(ProgramGenerator, DebugFilesAreWrittenThenReadUnchanged)
     m_material.needsPreparation = true;
     m_material.prepareGL(m_settings, m_scene);
     EXPECT_EQ(fragmentSource(), edited);
-    EXPECT_EQ(fileText(file), edited);
+    EXPECT_EQ(test::readFile(file), edited);
 
     // An empty file is generated again and written.
     std::ofstream(file, std::ios::binary | std::ios::trunc).close();
     m_material.needsPreparation = true;
     m_material.prepareGL(m_settings, m_scene);
     EXPECT_EQ(fragmentSource().find("// edited by hand"), std::string::npos);
-    EXPECT_EQ(fileText(file), fragmentSource());
+    EXPECT_EQ(test::readFile(file), fragmentSource());
 }
 
 TEST_F(ProgramGenerator, AnUnpreparedMaterialSetsNoUniforms)

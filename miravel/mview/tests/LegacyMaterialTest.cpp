@@ -27,12 +27,8 @@ namespace {
 namespace fs = std::filesystem;
 using legacy::btfdecode::DecodedTexture;
 
-void writeFile(const fs::path& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
 using test::readFile;
+using test::writeFile;
 
 /// Every file below `folder`, relative to it.
 std::vector<std::string> filesBelow(const fs::path& folder)
@@ -222,26 +218,26 @@ TEST_F(LegacyMaterials, ADecoderWithMoreTexturesRebuildsTheListAndTheSet)
 
 TEST_F(LegacyMaterials, TextureRequestsBecomeTexturesOfTheirShape)
 {
-    using HalfImage = utils::Texture<Imath::half>;
-    using ByteImage = utils::Texture<std::uint8_t>;
+    using HalfTexture = utils::Texture<Imath::half>;
+    using ByteTexture = utils::Texture<std::uint8_t>;
     struct Case {
         const char* name;
-        std::vector<HalfImage> halves;
-        std::vector<ByteImage> bytes;
+        std::vector<HalfTexture> halves;
+        std::vector<ByteTexture> bytes;
         bool isArray;
         unsigned int target; // 0: refused
         int levels;
         std::string error;
     };
     const Case cases[] = {
-        { "two halves", { HalfImage(4, 4, 1, 3), HalfImage(2, 2, 1, 3) }, {}, false, GL_TEXTURE_2D,
-            2, "" },
-        { "two halves as an array", { HalfImage(4, 4, 1, 3), HalfImage(2, 2, 1, 3) }, {}, true, 0,
-            0, "Mipmapped texture arrays not supported" },
-        { "layers", { HalfImage(4, 4, 3, 3) }, {}, true, GL_TEXTURE_2D_ARRAY, 1, "" },
-        { "a volume", { HalfImage(4, 4, 3, 1) }, {}, false, GL_TEXTURE_3D, 1, "" },
-        { "bytes when no halves", {}, { ByteImage(8, 4, 1, 4) }, false, GL_TEXTURE_2D, 1, "" },
-        { "halves before bytes", { HalfImage(4, 4, 1, 1) }, { ByteImage(8, 4, 1, 4) }, false,
+        { "two halves", { HalfTexture(4, 4, 1, 3), HalfTexture(2, 2, 1, 3) }, {}, false,
+            GL_TEXTURE_2D, 2, "" },
+        { "two halves as an array", { HalfTexture(4, 4, 1, 3), HalfTexture(2, 2, 1, 3) }, {}, true,
+            0, 0, "Mipmapped texture arrays not supported" },
+        { "layers", { HalfTexture(4, 4, 3, 3) }, {}, true, GL_TEXTURE_2D_ARRAY, 1, "" },
+        { "a volume", { HalfTexture(4, 4, 3, 1) }, {}, false, GL_TEXTURE_3D, 1, "" },
+        { "bytes when no halves", {}, { ByteTexture(8, 4, 1, 4) }, false, GL_TEXTURE_2D, 1, "" },
+        { "halves before bytes", { HalfTexture(4, 4, 1, 1) }, { ByteTexture(8, 4, 1, 4) }, false,
             GL_TEXTURE_2D, 1, "" },
         { "no pictures", {}, {}, false, 0, 0,
             "getTexture did neither return half nor byte textures" },
@@ -345,7 +341,7 @@ using LegacyMaterialGL = test::GLTest;
 
 /// A 4 x 4 square filling the picture, drawn with `material`; the centre
 /// pixel's first channel.
-float renderSquare(std::shared_ptr<Material> material, bool rawTextureCoordinates = false)
+float squareCentreValue(std::shared_ptr<Material> material, bool rawTextureCoordinates = false)
 {
     constexpr int kSize = 16;
     Scene scene;
@@ -378,13 +374,13 @@ TEST_F(LegacyMaterialGL, TheDecodersCodeTexturesAndUniformsShadeTheSurface)
     material->load((folder.path() / "grey.btf").wstring());
     const std::string fragment = material->getFragmentShaderSource(RenderSettings(), nullptr);
     EXPECT_NE(fragment.find("void main() { FragColor = shade_btf(); }"), std::string::npos);
-    const float shaded = renderSquare(material);
+    const float shaded = squareCentreValue(material);
     EXPECT_NEAR(shaded, 0.25f, 0.01f);
     EXPECT_EQ(state->textureRequests, 1);
     // Unpreparing kept the host pictures: drawing again asks nothing.
     for (const auto& legacyTexture : material->getLegacyTextures())
         EXPECT_TRUE(legacyTexture->hasHostData());
-    EXPECT_NEAR(renderSquare(material), shaded, 1e-5f);
+    EXPECT_NEAR(squareCentreValue(material), shaded, 1e-5f);
     EXPECT_EQ(state->textureRequests, 1);
 }
 

@@ -50,7 +50,7 @@ utils::Texture<float> smallEnvironment()
     return environment(64);
 }
 
-std::vector<utils::Texture<float>> pyramidOf(const utils::Texture<float>& picture)
+std::vector<utils::Texture<float>> cubeMapPyramidOf(const utils::Texture<float>& picture)
 {
     CubeMapBase holder(0.125f);
     holder.setLatLong(picture);
@@ -102,7 +102,7 @@ TEST(PrefilteredEnvironment, TheGaussianChainIsCachedFromLevelOneAndReadBack)
     test::ScratchFolder folder;
     const std::filesystem::path base = folder.path() / "pano.hdr.0123456789abcdef";
     const utils::Texture<float> picture = environment(2048);
-    std::vector<utils::Texture<float>> pyramid = pyramidOf(picture);
+    std::vector<utils::Texture<float>> pyramid = cubeMapPyramidOf(picture);
 
     CubeMapBase computed(0.125f);
     computed.prefilterEnvironment(pyramid, CubeMapBase::GaussianChain, base, false, nullptr);
@@ -127,7 +127,7 @@ TEST(PrefilteredEnvironment, TheGaussianChainIsCachedFromLevelOneAndReadBack)
 
     lumf::test::LogCapture log;
     CubeMapBase cached(0.125f);
-    std::vector<utils::Texture<float>> freshPyramid = pyramidOf(picture);
+    std::vector<utils::Texture<float>> freshPyramid = cubeMapPyramidOf(picture);
     cached.prefilterEnvironment(freshPyramid, CubeMapBase::GaussianChain, base, false, nullptr);
     EXPECT_EQ(mapSizes(cached), expectedSizes);
     for (std::size_t level = 0; level < cached.getLevels().size(); ++level)
@@ -143,7 +143,7 @@ TEST(PrefilteredEnvironment, SmallMapsAreSixtyFourByThirtyTwoAndStoredCompressed
 {
     test::ScratchFolder folder;
     const std::filesystem::path base = folder.path() / "env";
-    std::vector<utils::Texture<float>> pyramid = pyramidOf(environment(64));
+    std::vector<utils::Texture<float>> pyramid = cubeMapPyramidOf(environment(64));
     for (int kind :
         { CubeMapBase::Diffuse, CubeMapBase::GGXOffsetLow, CubeMapBase::GGXOffsetHigh }) {
         SCOPED_TRACE(kind);
@@ -168,7 +168,7 @@ TEST(PrefilteredEnvironment, SmallMapsAreSixtyFourByThirtyTwoAndStoredCompressed
 
 TEST(PrefilteredEnvironment, ANarrowEnvironmentStillStartsItsChainAtSixtyFour)
 {
-    std::vector<utils::Texture<float>> pyramid = pyramidOf(environment(32));
+    std::vector<utils::Texture<float>> pyramid = cubeMapPyramidOf(environment(32));
     CubeMapBase map(0.125f);
     map.prefilterEnvironment(pyramid, CubeMapBase::GaussianChain, "", false, nullptr);
     EXPECT_EQ(mapSizes(map),
@@ -182,7 +182,7 @@ TEST(PrefilteredEnvironment, UnusableCacheFilesAreRecomputedAndReplaced)
     const std::filesystem::path base = folder.path() / "env";
     const std::filesystem::path path
         = CubeMapBase::prefilteredCachePath(base, CubeMapBase::Diffuse, 0);
-    std::vector<utils::Texture<float>> pyramid = pyramidOf(environment(64, 4));
+    std::vector<utils::Texture<float>> pyramid = cubeMapPyramidOf(environment(64, 4));
 
     struct Case {
         const char* name;
@@ -214,7 +214,7 @@ TEST(PrefilteredEnvironment, WithoutABaseOrWithAnUnwritableOneTheMapsStayValid)
     test::ScratchFolder folder;
     const std::filesystem::path notAFolder = folder.path() / "file";
     std::ofstream(notAFolder) << "x";
-    std::vector<utils::Texture<float>> pyramid = pyramidOf(environment(64));
+    std::vector<utils::Texture<float>> pyramid = cubeMapPyramidOf(environment(64));
     struct Case {
         const char* name;
         std::filesystem::path base;
@@ -251,7 +251,7 @@ TEST(PrefilteredEnvironment, AnUnknownKindMakesNoMapAndReportsCompletion)
         void setActionText(const std::wstring&) override { }
         double last = -1;
     } progress;
-    std::vector<utils::Texture<float>> pyramid = pyramidOf(environment(64));
+    std::vector<utils::Texture<float>> pyramid = cubeMapPyramidOf(environment(64));
     CubeMapBase map(0.125f);
     map.setLatLong(environment(64));
     map.prefilterEnvironment(pyramid, 7, "", false, &progress);
@@ -263,7 +263,7 @@ TEST(PrefilteredEnvironment, RemovingTheCacheDeletesTheFilesOfOneKind)
 {
     test::ScratchFolder folder;
     const std::filesystem::path base = folder.path() / "env";
-    std::vector<utils::Texture<float>> pyramid = pyramidOf(environment(64));
+    std::vector<utils::Texture<float>> pyramid = cubeMapPyramidOf(environment(64));
     for (int kind : { CubeMapBase::GaussianChain, CubeMapBase::Diffuse, CubeMapBase::GGXOffsetLow,
              CubeMapBase::GGXOffsetHigh }) {
         CubeMapBase map(0.125f);

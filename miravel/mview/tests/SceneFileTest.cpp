@@ -1,4 +1,5 @@
 #include "SceneFileBytes.h"
+#include "ScratchFolder.h"
 
 #include <miravel/mview/CubeMapTexture.h>
 #include <miravel/mview/DiffuseMaterial.h>
@@ -40,16 +41,8 @@ namespace {
 using test::Bytes;
 namespace fs = std::filesystem;
 
-std::string readFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void writeFile(const fs::path& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+using test::readFile;
+using test::writeFile;
 
 using test::errorOf;
 

@@ -59,4 +59,10 @@ inline std::string readFile(const std::filesystem::path& path)
     return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
 }
 
+/// Writes `bytes` as the whole content of the file at `path`.
+inline void writeFile(const std::filesystem::path& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
 } // namespace MIRAVEL::mview::test

@@ -20,7 +20,7 @@
 namespace MIRAVEL::mview {
 namespace {
 
-constexpr int kSize = 4;
+constexpr int kToneMapStageSize = 4;
 
 Matrix3f sRGBForRowVectors()
 {
@@ -32,7 +32,7 @@ Matrix3f sRGBForRowVectors()
     return matrix;
 }
 
-/// A stage of kSize x kSize pixels of one colour, single- or
+/// A stage of kToneMapStageSize x kToneMapStageSize pixels of one colour, single- or
 /// multisampled, and a float target to tone-map it into.
 class ToneMapping : public test::GLTest {
 protected:
@@ -50,14 +50,15 @@ protected:
     unsigned int makeStage(const std::array<float, 4>& colour, int samples)
     {
         if (samples == 0) {
-            ov::Image<float> pixels(kSize, kSize, 1, 4);
+            ov::Image<float> pixels(kToneMapStageSize, kToneMapStageSize, 1, 4);
             for (std::uint64_t i = 0; i < pixels.getElementCount(); ++i)
                 pixels.getData()[i] = colour[i % 4];
             m_stageTexture.setImageFloat(GL_TEXTURE_2D, pixels, true);
             return m_stageTexture.getId();
         }
         m_stage.release();
-        m_stage.create({ kSize, kSize }, GL_RGBA32F, false, true, samples, { 0 });
+        m_stage.create(
+            { kToneMapStageSize, kToneMapStageSize }, GL_RGBA32F, false, true, samples, { 0 });
         m_stage.clearColorBuffer(0, colour[0], colour[1], colour[2], colour[3]);
         return m_stage.getColorTexture(0);
     }
@@ -65,20 +66,21 @@ protected:
     ov::Image<float> toneMap(unsigned int stage, int samples, bool warningsEnabled = true)
     {
         if (m_target.getId() == 0)
-            m_target.create({ kSize, kSize }, GL_RGBA32F, false, false, 0, { 0 });
+            m_target.create(
+                { kToneMapStageSize, kToneMapStageSize }, GL_RGBA32F, false, false, 0, { 0 });
         m_target.bind(GL_FRAMEBUFFER);
-        glViewport(0, 0, kSize, kSize);
+        glViewport(0, 0, kToneMapStageSize, kToneMapStageSize);
         m_pass.render(stage, samples, identityMatrix3f(), warningsEnabled);
         m_pass.drawQuad();
         m_pass.finish();
-        ov::Image<float> pixels = test::readFramebuffer(kSize, kSize);
+        ov::Image<float> pixels = test::readFramebuffer(kToneMapStageSize, kToneMapStageSize);
         m_target.unbind();
         return pixels;
     }
 
     static ov::Image<float> uniform(const std::array<float, 4>& colour)
     {
-        ov::Image<float> image(kSize, kSize, 1, 4);
+        ov::Image<float> image(kToneMapStageSize, kToneMapStageSize, 1, 4);
         for (std::uint64_t i = 0; i < image.getElementCount(); ++i)
             image.getData()[i] = colour[i % 4];
         return image;

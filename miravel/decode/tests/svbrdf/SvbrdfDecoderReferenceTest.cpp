@@ -108,8 +108,8 @@ TEST_F(SvbrdfDecoderFile, EvaluationAgreesWithAnIndependentEvaluation)
             loaded->evaluateBrdf(values, &alpha, c.light, c.view, c.uv, nullptr);
             EXPECT_EQ(alpha, 1.0f);
             for (int i = 0; i < 3; ++i) {
-                const float tolerance = 1e-5f * std::abs(c.expected[i]) + 1e-9f;
-                if (std::abs(values[i] - c.expected[i]) > tolerance && ++failures <= 5)
+                const float allowedDifference = 1e-5f * std::abs(c.expected[i]) + 1e-9f;
+                if (std::abs(values[i] - c.expected[i]) > allowedDifference && ++failures <= 5)
                     ADD_FAILURE() << material << " at uv (" << c.uv[0] << ", " << c.uv[1]
                                   << ") channel " << i << ": " << values[i] << " against "
                                   << c.expected[i];

@@ -6,7 +6,7 @@ namespace lumf {
 
 namespace {
 
-constexpr int noType = -1;
+constexpr int noPropertyType = -1;
 
 /// The data type of each identifier, by index.
 constexpr std::array<int, MetaDataProperty::knownValueCount> propertyTypes()
@@ -14,7 +14,7 @@ constexpr std::array<int, MetaDataProperty::knownValueCount> propertyTypes()
     using P = EMetaDataPropertyBase;
     namespace T = MetaDataType;
     std::array<int, MetaDataProperty::knownValueCount> types {};
-    types.fill(noType);
+    types.fill(noPropertyType);
     for (const P::value_type id : { P::DeviceType, P::DeviceModel, P::DeviceSerialNumber,
              P::DeviceRevision, P::DeviceSDKVersion, P::EncoderVersion,
              P::ProcessingSelectedSubstrate, P::MaterialName })
@@ -73,7 +73,7 @@ std::optional<int> getMetaDataPropertyType(const std::optional<MetaDataProperty>
     if (!identifier || !identifier->isKnownValue())
         return std::nullopt;
     const int type = typeByIndex[std::size_t(identifier->value())];
-    if (type == noType)
+    if (type == noPropertyType)
         return std::nullopt;
     return type;
 }

@@ -38,13 +38,13 @@ namespace {
 
 using MIRAVEL::utils::test::ScratchFolder;
 
-constexpr int freshLocations = 1;
-constexpr int scalarType = 1;
+constexpr int freshLocationsMode = 1;
+constexpr int scalarParameterType = 1;
 
 /// An enabled lookup leaf around a new uniform resource of one value.
-std::unique_ptr<LumfResourceItem> uniformLeaf(float value)
+std::unique_ptr<LumfResourceItem> scalarLeaf(float value)
 {
-    return LumfResourceItem::create(makeUniformResource(value, scalarType));
+    return LumfResourceItem::create(makeUniformResource(value, scalarParameterType));
 }
 
 /// An arithmetic item of `kind` over uniform leaves of `values`.
@@ -53,7 +53,7 @@ std::unique_ptr<LumfResourceItem> arithmeticOf(
 {
     auto item = std::make_unique<LumfResourceItem>(ResourceOperatorType(kind));
     for (const float value : values)
-        item->addChild(uniformLeaf(value));
+        item->addChild(scalarLeaf(value));
     return item;
 }
 
@@ -110,7 +110,7 @@ protected:
         return owner.setResourceItem(semantic, std::move(tree));
     }
 
-    bool write(int semantic, bool onlyEnabled, int writeMode = freshLocations)
+    bool write(int semantic, bool onlyEnabled, int writeMode = freshLocationsMode)
     {
         const auto held = owner.getResources().find(semantic);
         return held != owner.getResources().end()
@@ -152,7 +152,8 @@ protected:
         LumfRepresentationItem otherOwner;
         LumfResourceItem* otherLeaf
             = otherOwner.setResourceItem(DiffuseColor, LumfResourceItem::create(texture));
-        return otherLeaf->writeToFile(&other, DiffuseColor, true, freshLocations, written, false);
+        return otherLeaf->writeToFile(
+            &other, DiffuseColor, true, freshLocationsMode, written, false);
     }
 
     /// Closes the file and prints what h5py finds at `paths`, one line each:
@@ -253,7 +254,7 @@ TEST_F(ResourceItemWriting, LeavesWithoutLocationsTakeTheDefaultLocationMadeUniq
 
 TEST_F(ResourceItemWriting, ResourceSharedByTwoLookupsIsWrittenOnce)
 {
-    const ResourcePtr shared = makeUniformResource(0.75f, scalarType);
+    const ResourcePtr shared = makeUniformResource(0.75f, scalarParameterType);
     hold(DiffuseColor, LumfResourceItem::create(shared));
     hold(SpecularAmount, LumfResourceItem::create(shared));
     ASSERT_TRUE(write(DiffuseColor, true));
@@ -295,7 +296,7 @@ TEST_P(ResourceItemWriteModes, DecideLocationsAndWhetherDataIsWritten)
         ASSERT_TRUE(value
             && value->writeData("Data", &storedValue, H5T_NATIVE_FLOAT, sizeof(float), 1, &extent));
     }
-    LumfResourceItem* leaf = hold(SpecularAmount, uniformLeaf(itemValue));
+    LumfResourceItem* leaf = hold(SpecularAmount, scalarLeaf(itemValue));
     leaf->setResourceLocations({ "Given/Value" });
     ASSERT_TRUE(write(SpecularAmount, true, row.mode));
 
@@ -330,7 +331,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ResourceItemWriteModes,
 
 TEST_F(ResourceItemWriting, DisabledLeafIsRemovedOnlyWhenWritingEnabledResources)
 {
-    LumfResourceItem* leaf = hold(DiffuseColor, uniformLeaf(0.5f));
+    LumfResourceItem* leaf = hold(DiffuseColor, scalarLeaf(0.5f));
     ASSERT_TRUE(write(DiffuseColor, true));
     leaf->setEnabled(false);
     startNextSave();
@@ -359,7 +360,7 @@ TEST_F(ResourceItemWriting, LeafInsideAnEditKeepsItsEditFlagAndWritesToTheEditIn
     ASSERT_TRUE(edited);
 
     LumfRepresentationItem editedOwner;
-    LumfResourceItem* leaf = editedOwner.setResourceItem(DiffuseColor, uniformLeaf(0.5f));
+    LumfResourceItem* leaf = editedOwner.setResourceItem(DiffuseColor, scalarLeaf(0.5f));
     for (const bool enabled : { true, false }) {
         leaf->setEnabled(enabled);
         startNextSave();
@@ -382,7 +383,7 @@ TEST_F(ResourceItemWriting, UnwritableItemsFail)
         = hold(DiffuseColor, std::make_unique<LumfResourceItem>(ResourceOperatorType()));
     EXPECT_FALSE(write(DiffuseColor, true));
     EXPECT_FALSE(
-        withoutKind->writeToFile(nullptr, DiffuseColor, true, freshLocations, written, false));
+        withoutKind->writeToFile(nullptr, DiffuseColor, true, freshLocationsMode, written, false));
 
     hold(SpecularAmount,
         std::make_unique<LumfResourceItem>(ResourceOperatorType(ResourceOperatorTypeBase::Lookup)));

@@ -19,6 +19,7 @@ namespace lumf::decoding::v1_9::detail {
 namespace gl {
 inline constexpr std::uint32_t nearest = 0x2600;
 inline constexpr std::uint32_t linear = 0x2601;
+inline constexpr std::uint32_t nearestMipmapLinear = 0x2702;
 inline constexpr std::uint32_t linearMipmapLinear = 0x2703;
 inline constexpr std::uint32_t repeat = 0x2901;
 inline constexpr std::uint32_t clampToEdge = 0x812F;

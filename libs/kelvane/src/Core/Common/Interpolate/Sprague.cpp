@@ -7,7 +7,8 @@ namespace kelvane {
 
 namespace {
 
-constexpr double scale = 160000.0;
+/// Sprague's coefficients are exact integers at this scale.
+constexpr double coefficientScale = 160000.0;
 
 /// Polynomial coefficients (x^0..x^5, over 24) of the six Sprague weights.
 constexpr double polynomials[6][6] = {
@@ -57,7 +58,7 @@ double spragueCoefficient(int coarseStep, int row, int j)
     double value = 0.0;
     for (int p = 5; p >= 0; --p)
         value = value * x + polynomials[j][p];
-    return std::round(value / 24.0 * scale);
+    return std::round(value / 24.0 * coefficientScale);
 }
 
 bool spragueInterpolate(int coarseStart, int coarseStep, int coarseCount, int fineStart,
@@ -81,7 +82,7 @@ bool spragueInterpolate(int coarseStart, int coarseStep, int coarseCount, int fi
                 expandPoint(i - 2 + j, coarseCount,
                     [&](int real, double factor) { sum += c * factor * coarse[real]; });
             }
-            fine[k] = sum / scale;
+            fine[k] = sum / coefficientScale;
         }
     }
     return true;
@@ -97,12 +98,12 @@ bool spragueWeights(int fineStart, int fineStep, int fineCount, int coarseStart,
         const int o = fineStart + k - coarseStart;
         const double w = fineWeights[k];
         if (o <= 0) {
-            coarseWeights[0] += scale * w;
+            coarseWeights[0] += coefficientScale * w;
             continue;
         }
         const int i = o / coarseStep;
         if (i >= coarseCount - 1) {
-            coarseWeights[coarseCount - 1] += scale * w;
+            coarseWeights[coarseCount - 1] += coefficientScale * w;
             continue;
         }
         const int r = o % coarseStep;
@@ -113,7 +114,7 @@ bool spragueWeights(int fineStart, int fineStep, int fineCount, int coarseStart,
         }
     }
     for (int i = 0; i < coarseCount; ++i)
-        coarseWeights[i] /= scale;
+        coarseWeights[i] /= coefficientScale;
     return true;
 }
 
