@@ -21,6 +21,10 @@
 # text and every __FILE__ in it would name the folder). These batches include
 # their sources by paths relative to the batch, the same in every checkout
 # that keeps its build folder at the same place inside it.
+#
+# 32 sources a batch cost about a seventh less compile CPU than 16 (the
+# headers are parsed once instead of twice), while the largest unit still
+# stays below 2.5 GB, so that two compiles fit a CI machine of 7 GB.
 
 set(OV_UNITY_BATCH_SIZE 32 CACHE STRING
   "Sources compiled together in one unit by ov_unity_build (1: each on its own)")
