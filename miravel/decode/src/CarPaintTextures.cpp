@@ -1,3 +1,4 @@
+#include "EmbeddedShaderTargets.h"
 #include <miravel/decode/CarPaintByteEncoding.h>
 #include <miravel/decode/CarPaintDecoders.h>
 #include <miravel/decode/CarPaintShaderCode.h>
@@ -23,11 +24,6 @@ namespace {
 
 using Severity = base::logging::Severity;
 namespace gl = lumf::decoding::v1_9::detail::gl;
-
-bool isEmbeddedTarget(int target)
-{
-    return target == ID_WEBGL || target == ID_IOS;
-}
 
 /// The view directions' parabolic positions i and j, when there are two.
 bool firstTwoViews(const carpaint::FlakeBtf& flakes, const float*& first, const float*& second)
@@ -175,7 +171,7 @@ void CarPaintTextures::setUniforms()
         u["btf_lightsigma_sqr"] = m_lightSigma * m_lightSigma;
         return;
     }
-    if (!isEmbeddedTarget(m_shaderTarget))
+    if (!isEmbeddedShaderTarget(m_shaderTarget))
         throw std::runtime_error("Not implemented yet");
     if (brdf.lobeCount != 3)
         std::cerr << "error: CPA BRDF has " << brdf.lobeCount << " lobes, but only 3 are supported."
@@ -202,7 +198,7 @@ void CarPaintTextures::buildTexture(std::size_t kind)
     record.byteImages.clear();
     if (kind != 1)
         record.halfImages.resize(1);
-    const bool embedded = isEmbeddedTarget(m_shaderTarget);
+    const bool embedded = isEmbeddedShaderTarget(m_shaderTarget);
     // The model's matrix takes its colours into the target.
     const bool convert = m_channelCount == 3 && m_targetColorSpec;
     const carpaint::FlakeBtf& flakes = m_data.m_flakes;

@@ -1,3 +1,4 @@
+#include "EmbeddedShaderTargets.h"
 #include <miravel/decode/CarPaintDecoders.h>
 #include <miravel/decode/CarPaintShaderCode.h>
 #include <miravel/decode/FlakeTextureArray.h>
@@ -203,7 +204,7 @@ void Cpa2Textures::setUniforms()
     std::vector<int> slices(sliceTableSize, 0);
     for (std::size_t i = 0; i < k; ++i)
         slices[i + 1] = slices[i] + int(flakes.patches[i].getDepth());
-    if (m_shaderTarget == ID_WEBGL || m_shaderTarget == ID_IOS)
+    if (isEmbeddedShaderTarget(m_shaderTarget))
         throw std::runtime_error("TargetSystem not supported");
     if (m_shaderTarget > ID_IOS || m_shaderTarget < 0)
         throw std::runtime_error("Not implemented yet");
@@ -258,7 +259,7 @@ void Cpa2Textures::buildTexture(std::size_t kind, ov::ProgressListener* progress
     case 0: {
         record.name = "BRDFcolors";
         record.minFilter = record.magFilter = gl::linear;
-        if (m_shaderTarget == ID_WEBGL || m_shaderTarget == ID_IOS) {
+        if (isEmbeddedShaderTarget(m_shaderTarget)) {
             record.minFilter = record.magFilter = gl::nearest;
             throw std::runtime_error("TargetSystem not supported for now");
         }

@@ -1,3 +1,4 @@
+#include "EmbeddedShaderTargets.h"
 #include "FactorizedBtfLoading.h"
 
 #include <lumf/node/RepresentationNodes.h>
@@ -339,7 +340,7 @@ bool DfmfTextures::loadChunks(lumf::LumfChunkedDataNode& node,
 
     uniformEntry(m_uniforms, "i_num_components") = int(numComponents);
     setColorMatrixUniform();
-    if (shaderTarget == ID_WEBGL || shaderTarget == ID_IOS)
+    if (isEmbeddedShaderTarget(shaderTarget))
         uniformEntry(m_uniforms, "f_pmap_resolution") = float(pmapResolution);
     else
         uniformEntry(m_uniforms, "i_pmap_resolution") = int(pmapResolution);

@@ -1,3 +1,4 @@
+#include "EmbeddedShaderTargets.h"
 #include <miravel/decode/TextureDecoder.h>
 
 #include <miravel/utils/ScatteredDataInterpolator.h>
@@ -33,8 +34,7 @@ void buildLookupTexture(const TextureDecoder& decoder,
     const MIRAVEL::utils::ScatteredDataInterpolator& table, bool flipRows, TextureRecord& record,
     bool unitized, bool textureArray)
 {
-    const int target = decoder.getShaderTarget();
-    const bool embedded = target == ID_WEBGL || target == ID_IOS;
+    const bool embedded = isEmbeddedShaderTarget(decoder.getShaderTarget());
     if (embedded && unitized)
         throw std::runtime_error("Unitized lookup indices not supported for ID_WEBGL and ID_IOS");
     if (embedded && textureArray)
