@@ -14,8 +14,8 @@
 #include <miravel/decode/SvbrdfModel.h>
 #include <miravel/utils/Texture.h>
 
-#include <Imath/half.h>
 #include <boost/make_shared.hpp>
+#include <ov/image/Half.h>
 
 #include <cstdio>
 #include <cstdlib>

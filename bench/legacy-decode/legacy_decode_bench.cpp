@@ -11,7 +11,7 @@
 
 #include <BenchTiming.h>
 
-#include <Imath/half.h>
+#include <ov/image/Half.h>
 
 #include <cmath>
 #include <cstdint>

@@ -12,8 +12,8 @@
 
 #include <BenchTiming.h>
 
-#include <Imath/half.h>
 #include <hdf5.h>
+#include <ov/image/Half.h>
 
 #include <cstdint>
 #include <cstdio>

@@ -17,8 +17,8 @@
 
 #include <BenchTiming.h>
 
-#include <Imath/half.h>
 #include <hdf5.h>
+#include <ov/image/Half.h>
 
 #include <cstdio>
 #include <filesystem>

@@ -7,7 +7,7 @@
 
 #include <ov/image/Image.h>
 
-#include <Imath/half.h>
+#include <ov/image/Half.h>
 
 #include <gtest/gtest.h>
 

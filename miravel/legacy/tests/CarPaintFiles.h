@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include <Imath/half.h>
+#include <ov/image/Half.h>
 
 namespace MIRAVEL::legacy::test {
 

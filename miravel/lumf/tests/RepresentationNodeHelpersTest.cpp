@@ -24,7 +24,7 @@
 #include <gtest/gtest.h>
 #include <hdf5.h>
 
-#include <Imath/half.h>
+#include <ov/image/Half.h>
 
 #include <cstdint>
 #include <filesystem>

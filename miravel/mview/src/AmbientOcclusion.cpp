@@ -17,7 +17,7 @@
 
 #include <GL/glew.h>
 
-#include <Imath/half.h>
+#include <ov/image/Half.h>
 
 #include <array>
 #include <cmath>

@@ -8,7 +8,7 @@
 
 #include "NonFiniteValues.h"
 
-#include <Imath/half.h>
+#include <ov/image/Half.h>
 
 #include <istream>
 #include <optional>

@@ -10,7 +10,7 @@
 #include <ov/color/WavelengthGrid.h>
 #include <ov/image/Image.h>
 
-#include <Imath/half.h>
+#include <ov/image/Half.h>
 
 #include <algorithm>
 #include <array>

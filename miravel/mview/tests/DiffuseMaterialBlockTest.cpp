@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include <Imath/half.h>
+#include <ov/image/Half.h>
 
 #include <cstring>
 #include <sstream>

@@ -1,6 +1,6 @@
 #include <miravel/decode/SvbrdfModel.h>
 
-#include <Imath/half.h>
+#include <ov/image/Half.h>
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <Imath/half.h>
+#include <ov/image/Half.h>
 
 namespace ov {
 template <typename T> class Image;

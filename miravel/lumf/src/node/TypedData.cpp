@@ -4,7 +4,7 @@
 
 #include "IntTruncation.h"
 
-#include <Imath/half.h>
+#include <ov/image/Half.h>
 
 #include <algorithm>
 #include <cstring>

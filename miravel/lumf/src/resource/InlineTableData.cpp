@@ -7,8 +7,8 @@
 
 #include <miravel/utils/Texture.h>
 
-#include <Imath/half.h>
 #include <boost/make_shared.hpp>
+#include <ov/image/Half.h>
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 #include <ov/image/ImageDimensions.h>
 #include <ov/image/LargeBlock.h>
 
-#include <Imath/half.h>
+#include <ov/image/Half.h>
 
 #include <algorithm>
 #include <cmath>

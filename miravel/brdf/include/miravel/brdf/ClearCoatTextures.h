@@ -3,7 +3,7 @@
 #include <lumf/ImageOrigin.h>
 #include <lumf/resource/Resource.h>
 
-#include <Imath/half.h>
+#include <ov/image/Half.h>
 
 #include <cstdint>
 #include <memory>

@@ -2,7 +2,7 @@
 
 #include <miravel/utils/Texture.h>
 
-#include <Imath/half.h>
+#include <ov/image/Half.h>
 
 // The 8-bit forms of the first car paint's textures for the two GLSL ES
 // targets, which sample no half-precision textures.

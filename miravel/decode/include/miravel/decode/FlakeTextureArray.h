@@ -7,7 +7,7 @@
 
 #include <ov/color/ColorFwd.h>
 
-#include <Imath/half.h>
+#include <ov/image/Half.h>
 
 #include <array>
 #include <cstdint>

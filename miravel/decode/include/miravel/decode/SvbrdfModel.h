@@ -7,7 +7,7 @@
 #include <miravel/brdf/BrdfModelInfo.h>
 #include <miravel/utils/Texture.h>
 
-#include <Imath/half.h>
+#include <ov/image/Half.h>
 
 #include <lumf/ModelVariants.h>
 

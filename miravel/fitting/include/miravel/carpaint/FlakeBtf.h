@@ -5,7 +5,7 @@
 
 #include <lumf/ImageOrigin.h>
 
-#include <Imath/half.h>
+#include <ov/image/Half.h>
 
 #include <cstdint>
 #include <iosfwd>

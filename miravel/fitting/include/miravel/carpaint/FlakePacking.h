@@ -4,7 +4,7 @@
 
 #include <lumf/decoding/TextureRecord.h>
 
-#include <Imath/half.h>
+#include <ov/image/Half.h>
 
 #include <cstdint>
 #include <utility>

@@ -4,7 +4,7 @@
 #include <lumf/resource/ColorSpec.h>
 #include <miravel/utils/Texture.h>
 
-#include <Imath/half.h>
+#include <ov/image/Half.h>
 
 #include <cstddef>
 #include <cstdint>

@@ -6,7 +6,7 @@
 
 #include <ov/base/ProgressListener.h>
 
-#include <Imath/half.h>
+#include <ov/image/Half.h>
 
 #include <ov/image/Image.h>
 

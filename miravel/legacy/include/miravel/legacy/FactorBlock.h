@@ -2,7 +2,7 @@
 
 #include <miravel/utils/ScatteredDataInterpolator.h>
 
-#include <Imath/half.h>
+#include <ov/image/Half.h>
 
 #include <cstdint>
 #include <iosfwd>

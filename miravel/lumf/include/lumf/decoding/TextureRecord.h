@@ -2,8 +2,8 @@
 
 #include <miravel/utils/Texture.h>
 
-#include <Imath/half.h>
 #include <boost/variant/variant.hpp>
+#include <ov/image/Half.h>
 
 #include <cstdint>
 #include <map>

@@ -5,7 +5,7 @@
 
 #include <miravel/utils/Texture.h>
 
-#include <Imath/half.h>
+#include <ov/image/Half.h>
 
 #include <array>
 #include <memory>

@@ -3,7 +3,7 @@
 #include <miravel/utils/ColorMetaData.h>
 #include <miravel/utils/Texture.h>
 
-#include <Imath/half.h>
+#include <ov/image/Half.h>
 
 #include <cstdint>
 #include <filesystem>

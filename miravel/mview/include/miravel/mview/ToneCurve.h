@@ -2,7 +2,7 @@
 
 #include <ov/image/ImageFwd.h>
 
-#include <Imath/half.h>
+#include <ov/image/Half.h>
 
 #include <array>
 #include <string>

@@ -2,7 +2,7 @@
 
 #include <miravel/utils/Texture.h>
 
-#include <Imath/half.h>
+#include <ov/image/Half.h>
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <Imath/half.h>
+#include <ov/image/Half.h>
 
 #include <cstdint>
 
