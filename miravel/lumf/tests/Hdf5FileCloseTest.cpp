@@ -64,9 +64,13 @@ TEST(Hdf5FileClose, AFileWhoseWritesFailIsClosedOnceAndForAll)
                 if (!lumf::test::limitFileSizes())
                     return 4;
                 lumf::hdf5::QuietErrors quiet;
+                // What the test program held before the fork (such as the
+                // process-wide types of stored strings, made by any earlier
+                // opening of a material file) is no part of this file.
+                const ssize_t heldBefore = H5Fget_obj_count(H5F_OBJ_ALL, H5F_OBJ_ALL);
                 const bool closed = lumf::closeHdf5File(createOverfullFile(path), writable, told);
-                const bool leftOpen
-                    = H5Fget_obj_count(H5F_OBJ_ALL, H5F_OBJ_ALL) != 0 || isOpenInProcess(path);
+                const bool leftOpen = H5Fget_obj_count(H5F_OBJ_ALL, H5F_OBJ_ALL) != heldBefore
+                    || isOpenInProcess(path);
                 return (closed ? 1 : 0) | (leftOpen ? 2 : 0);
             },
             &why);

@@ -81,7 +81,7 @@ hid_t textType(H5T_cset_t set)
 const char* const plainText[] = { "plain", "second" };
 const char* const euroText[] = { "\xe2\x82\xac" };
 const char fixedText[4] = { 'a', 'b', 'c', 0 };
-const std::int32_t number = 7;
+const std::int32_t integerComment = 7;
 std::int32_t sequenceValues[] = { 1, 2 };
 const hvl_t sequence { 2, sequenceValues };
 
@@ -112,7 +112,7 @@ const StoredComment storedComments[] = {
         },
         [] { return H5Screate(H5S_SCALAR); }, fixedText, std::nullopt },
     { "integer", [] { return H5Tcopy(H5T_NATIVE_INT32); }, [] { return H5Screate(H5S_SCALAR); },
-        &number, std::nullopt },
+        &integerComment, std::nullopt },
     { "sequence", [] { return H5Tvlen_create(H5T_NATIVE_INT32); },
         [] { return H5Screate(H5S_SCALAR); }, &sequence, std::nullopt },
 };

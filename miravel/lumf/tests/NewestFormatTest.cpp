@@ -24,15 +24,14 @@
 namespace {
 
 using lumf::LumfFile;
+using lumf::test::regularTypeKey;
 using MIRAVEL::utils::test::ScratchFolder;
 namespace tools = MIRAVEL::utils::test;
-
-const char* const regularKey = "com.orvane.Regular";
 
 /// A material file as the project writes it: the material "kept" with
 /// numbers, texts and a collection of more children than a group keeps in
 /// its header in the newest format.
-void writeMaterial(const std::filesystem::path& path)
+void writeMaterialWithManyParts(const std::filesystem::path& path)
 {
     LumfFile file(path.string(), true, false, false);
     ASSERT_TRUE(file.isOpen());
@@ -44,10 +43,10 @@ void writeMaterial(const std::filesystem::path& path)
         "Values", values.data(), H5T_NATIVE_FLOAT, sizeof(float), 2, shape, shape));
     ASSERT_TRUE(material->writeStringData("Name", L"Gl\u00e4nzend \u20ac"));
     ASSERT_TRUE(material->writeStringListData("Labels", { "one", "two", "three" }));
-    lumf::LumfBaseNode* parts = material->createChild("Parts", regularKey, false);
+    lumf::LumfBaseNode* parts = material->createChild("Parts", regularTypeKey, false);
     ASSERT_NE(parts, nullptr);
     for (int index = 0; index < 12; ++index) {
-        lumf::LumfBaseNode* part = parts->createChild(std::to_string(index), regularKey, false);
+        lumf::LumfBaseNode* part = parts->createChild(std::to_string(index), regularTypeKey, false);
         ASSERT_NE(part, nullptr);
         const std::int32_t number = index * 7;
         const std::uint64_t one = 1;
@@ -128,7 +127,7 @@ TEST(NewestFormat, AMaterialCopiedIntoTheNewestFormatReadsTheSame)
     ScratchFolder scratch;
     const auto written = scratch / "written.lumf";
     const auto newest = scratch / "newest.lumf";
-    writeMaterial(written);
+    writeMaterialWithManyParts(written);
     ASSERT_TRUE(copyToNewestFormat(written, newest));
     ASSERT_EQ(superblockVersion(written), 2);
     ASSERT_EQ(superblockVersion(newest), 3);
@@ -158,7 +157,7 @@ TEST(NewestFormat, AChangedFileKeepsItsFormat)
             ScratchFolder scratch;
             const auto written = scratch / "written.lumf";
             const auto changed = scratch / "changed.lumf";
-            writeMaterial(written);
+            writeMaterialWithManyParts(written);
             if (newestFormat)
                 ASSERT_TRUE(copyToNewestFormat(written, changed));
             else

@@ -35,25 +35,24 @@ using lumf::hdf5::Handle;
 using lumf::test::ChildEnd;
 using lumf::test::endOfChild;
 using lumf::test::headerAddress;
+using lumf::test::regularTypeKey;
 using lumf::test::shutdownLoop;
 using lumf::test::unopenedImage;
 using MIRAVEL::utils::test::fileBytes;
 using MIRAVEL::utils::test::ScratchFolder;
 using MIRAVEL::utils::test::writeFileBytes;
 
-const char* const regularKey = "com.orvane.Regular";
-
 /// Writes a material file as the project does, in the 1.8 format: the
 /// groups "child" (holding the group "inner" and the dataset "values") and
 /// "crowded", whose long attributes, added after the file went on, make its
 /// header go on in a continuation chunk.
-void writeMaterial(const std::filesystem::path& path)
+void writeGroupsWithContinuedHeader(const std::filesystem::path& path)
 {
     LumfFile file(path.string(), true, false, false);
     ASSERT_TRUE(file.isOpen());
-    lumf::LumfBaseNode* child = file.getRootNode()->createChild("child", regularKey, false);
+    lumf::LumfBaseNode* child = file.getRootNode()->createChild("child", regularTypeKey, false);
     ASSERT_NE(child, nullptr);
-    ASSERT_NE(child->createChild("inner", regularKey, false), nullptr);
+    ASSERT_NE(child->createChild("inner", regularTypeKey, false), nullptr);
     {
         const hsize_t count = 4;
         const Handle space(H5Screate_simple(1, &count, nullptr), H5Sclose);
@@ -65,7 +64,7 @@ void writeMaterial(const std::filesystem::path& path)
             H5Dwrite(values.get(), H5T_NATIVE_INT32, H5S_ALL, H5S_ALL, H5P_DEFAULT, written), 0);
     }
     const lumf::LumfBaseNode* crowded
-        = file.getRootNode()->createChild("crowded", regularKey, false);
+        = file.getRootNode()->createChild("crowded", regularTypeKey, false);
     ASSERT_NE(crowded, nullptr);
     const hsize_t noteLength = 64;
     const Handle noteSpace(H5Screate_simple(1, &noteLength, nullptr), H5Sclose);
@@ -126,7 +125,7 @@ const Damage damages[] = {
 /// damaged bytes cannot be found.
 bool writeDamaged(const std::filesystem::path& path, const Damage& damage)
 {
-    writeMaterial(path);
+    writeGroupsWithContinuedHeader(path);
     const std::uint64_t address = headerAddress(path, damage.object);
     std::string bytes = fileBytes(path);
     const std::string marker = damage.marker;
@@ -244,7 +243,7 @@ TEST(ObjectHeaderCheck, PassesEveryHeaderOfUndamagedFiles)
 {
     ScratchFolder scratch;
     const auto written = scratch / "written.lumf";
-    writeMaterial(written);
+    writeGroupsWithContinuedHeader(written);
     // The continuation chunks of the written file are looked at too.
     ASSERT_NE(fileBytes(written).find("OCHK"), std::string::npos);
     const auto userBlock = scratch / "user-block.h5";
@@ -334,7 +333,7 @@ TEST(ObjectHeaderCheck, ObjectsPastTheEndOfAddressesAreRefused)
     namespace tools = MIRAVEL::utils::test;
     ScratchFolder scratch;
     const auto path = scratch / "written-over.lumf";
-    writeMaterial(path);
+    writeGroupsWithContinuedHeader(path);
     // The other program adds groups to "child", whose header then goes on
     // in a continuation chunk past the end of addresses.
     ASSERT_TRUE(tools::run(tools::quoted(LUMF_PYTHON) + " "

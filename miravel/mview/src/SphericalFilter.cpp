@@ -36,16 +36,54 @@ Tap tapAxis(double position, std::uint64_t size, bool wrap)
     auto i0 = static_cast<std::int64_t>(floor);
     double f = position - floor;
     if (wrap) {
-        i0 %= n;
-        if (i0 < 0)
-            i0 += n;
-        return { std::uint64_t(i0), std::uint64_t((i0 + 1) % n), f };
+        // Lookups fall at most half a texel outside; the remainder, an
+        // integer division, is only needed for positions further out.
+        if (i0 < 0 || i0 >= n) {
+            i0 %= n;
+            if (i0 < 0)
+                i0 += n;
+        }
+        return { std::uint64_t(i0), std::uint64_t(i0 + 1 < n ? i0 + 1 : 0), f };
     }
     if (i0 < 0)
         return { 0, 0, 0.0 };
     if (i0 >= n)
         return { std::uint64_t(n - 1), std::uint64_t(n - 1), 0.0 };
     return { std::uint64_t(i0), std::uint64_t(std::min(n - 1, i0 + 1)), f };
+}
+
+/// Slice 0 of a picture as plain numbers, taken once, so that the many
+/// lookups of a filter do not go back to the picture object for each texel.
+struct PixelView {
+    const float* pixels;
+    std::uint64_t width, height, channels;
+
+    explicit PixelView(const utils::Texture<float>& picture)
+        : pixels(picture.texel(0, 0, 0))
+        , width(picture.getWidth())
+        , height(picture.getHeight())
+        , channels(picture.getChannels())
+    {
+    }
+
+    const float* texel(std::uint64_t x, std::uint64_t y) const
+    {
+        return pixels + (y * width + x) * channels;
+    }
+};
+
+void sampleBilinear(
+    const PixelView& picture, double x, double y, bool wrapX, bool wrapY, float* out)
+{
+    const Tap tx = tapAxis(x, picture.width, wrapX);
+    const Tap ty = tapAxis(y, picture.height, wrapY);
+    const float* v00 = picture.texel(tx.i0, ty.i0);
+    const float* v10 = picture.texel(tx.i1, ty.i0);
+    const float* v01 = picture.texel(tx.i0, ty.i1);
+    const float* v11 = picture.texel(tx.i1, ty.i1);
+    for (std::uint64_t c = 0; c < picture.channels; ++c)
+        out[c] = static_cast<float>((v11[c] * tx.f + v01[c] * (1 - tx.f)) * ty.f
+            + (v00[c] * (1 - tx.f) + v10[c] * tx.f) * (1 - ty.f));
 }
 
 /// Kernel shape: weight before the solid angle, largest angle, ring step and
@@ -110,13 +148,112 @@ private:
     double m_scale = 1;
 };
 
+/// The pyramid level whose texels are about `spacing` radians apart, so
+/// that neighbouring samples of a ring read neighbouring texels.
+std::size_t pyramidLevelFor(const LatLongPyramid& source, double spacing)
+{
+    const auto& top = source.front();
+    const double texels = std::min(spacing / std::numbers::pi * double(top.getHeight()),
+        spacing / (2 * std::numbers::pi) * double(top.getWidth()));
+    const int last = static_cast<int>(source.size()) - 1;
+    return std::size_t(std::clamp(static_cast<int>(std::floor(std::log2(texels) + 0.5)), 0, last));
+}
+
+/// Where one sample of a ring lies in the plane across the output
+/// direction: its offsets along the tangent and along the bitangent.
+struct RingSample {
+    double tangent, bitangent;
+};
+
+/// One ring of samples at a fixed angle from the output direction. Nothing
+/// in it depends on that direction, so it is computed once per filtered
+/// picture and shared by all workers.
+struct KernelRing {
+    /// Offset of every sample along the output direction.
+    double cosAngle;
+    /// Kernel weight times the solid angle of one sample.
+    double weight;
+    /// The pyramid level the samples read.
+    std::size_t level;
+    std::vector<RingSample> samples;
+};
+
+/// The kernel's rings in integration order, and the sum of the weights of
+/// all their samples, which normalises every output value.
+struct KernelRings {
+    std::vector<KernelRing> rings;
+    double totalWeight = 0;
+};
+
+/// `count` samples around a ring of sine `sinAngle`; the sample angle is
+/// advanced by `deltaPhi` rather than multiplied out, and the results depend
+/// on that rounding.
+std::vector<RingSample> ringSamples(int count, double deltaPhi, double sinAngle)
+{
+    std::vector<RingSample> samples(static_cast<std::size_t>(count));
+    double samplePhi = 0;
+    for (auto& sample : samples) {
+        sample = { std::cos(samplePhi) * sinAngle, std::sin(samplePhi) * sinAngle };
+        samplePhi += deltaPhi;
+    }
+    return samples;
+}
+
+KernelRings kernelRings(const Kernel& kernel, const LatLongPyramid& source)
+{
+    KernelRings result;
+    const double step = kernel.step();
+    const int rings = static_cast<int>(std::ceil(kernel.maxAngle() / step));
+    for (int k = 0; k < rings; ++k) {
+        const double ringAngle = (k + 0.1) * step;
+        const double sinRing = std::sin(ringAngle);
+        const double cosRing = std::cos(ringAngle);
+        const int samples = static_cast<int>(std::ceil(2 * std::numbers::pi / (step / sinRing)));
+        if (samples <= 0)
+            continue;
+        const double deltaPhi = 2 * std::numbers::pi / samples;
+        const double solidAngle = sinRing * step * deltaPhi;
+        const double weight = kernel.weight(ringAngle, cosRing) * solidAngle;
+        if (!std::isfinite(weight))
+            continue;
+        // Summed sample by sample, as the weights are applied, so that the
+        // normalisation matches the sums exactly.
+        for (int j = 0; j < samples; ++j)
+            result.totalWeight += weight;
+        result.rings.push_back({ cosRing, weight, pyramidLevelFor(source, std::min(step, deltaPhi)),
+            ringSamples(samples, deltaPhi, sinRing) });
+    }
+    return result;
+}
+
+/// An output direction `normal` with two directions across it.
+struct TangentFrame {
+    SphereDirection normal, tangent, bitangent;
+};
+
+TangentFrame frameAround(double theta, double phi)
+{
+    const SphereDirection n { std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi),
+        std::cos(theta) };
+    SphereDirection t;
+    if (std::fabs(n.x) > std::fabs(n.y)) {
+        const double length = std::sqrt(n.z * n.z + n.x * n.x);
+        t = { -n.z / length, 0, n.x / length };
+    } else {
+        const double length = std::sqrt(n.z * n.z + n.y * n.y);
+        t = { 0, n.z / length, -n.y / length };
+    }
+    return { n, t, cross(n, t) };
+}
+
 /// Integrates the kernel around one output direction; `sums` and `value`
 /// hold one entry per channel.
 class KernelIntegrator {
 public:
-    KernelIntegrator(const Kernel& kernel, const LatLongPyramid& source)
-        : m_kernel(kernel)
-        , m_source(source)
+    KernelIntegrator(const KernelRings& rings, double scale, const LatLongPyramid& source)
+        : m_rings(rings)
+        , m_scale(scale)
+        , m_levels(source.begin(), source.end())
         , m_channels(source.front().getChannels())
         , m_sums(m_channels)
         , m_value(m_channels)
@@ -125,74 +262,40 @@ public:
 
     void integrate(double theta, double phi, float* out)
     {
-        const SphereDirection n { std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi),
-            std::cos(theta) };
-        SphereDirection t;
-        if (std::fabs(n.x) > std::fabs(n.y)) {
-            const double length = std::sqrt(n.z * n.z + n.x * n.x);
-            t = { -n.z / length, 0, n.x / length };
-        } else {
-            const double length = std::sqrt(n.z * n.z + n.y * n.y);
-            t = { 0, n.z / length, -n.y / length };
-        }
-        const SphereDirection b = cross(n, t);
+        const auto [n, t, b] = frameAround(theta, phi);
         std::fill(m_sums.begin(), m_sums.end(), 0.0);
-        double total = 0;
-        const double step = m_kernel.step();
-        const int rings = static_cast<int>(std::ceil(m_kernel.maxAngle() / step));
-        for (int k = 0; k < rings; ++k) {
-            const double ringAngle = (k + 0.1) * step;
-            const double sinRing = std::sin(ringAngle);
-            const double cosRing = std::cos(ringAngle);
-            const int samples
-                = static_cast<int>(std::ceil(2 * std::numbers::pi / (step / sinRing)));
-            if (samples <= 0)
-                continue;
-            const double deltaPhi = 2 * std::numbers::pi / samples;
-            const double solidAngle = sinRing * step * deltaPhi;
-            const double weight = m_kernel.weight(ringAngle, cosRing) * solidAngle;
-            if (!std::isfinite(weight))
-                continue;
-            double samplePhi = 0;
-            for (int j = 0; j < samples; ++j, samplePhi += deltaPhi) {
-                const double c = std::cos(samplePhi) * sinRing;
-                const double s = std::sin(samplePhi) * sinRing;
-                const SphereDirection d { c * t.x + s * b.x + cosRing * n.x,
-                    c * t.y + s * b.y + cosRing * n.y, c * t.z + s * b.z + cosRing * n.z };
-                accumulate(weight, d, step, deltaPhi);
-                total += weight;
+        for (const KernelRing& ring : m_rings.rings) {
+            const PixelView& picture = m_levels[ring.level];
+            for (const RingSample& sample : ring.samples) {
+                const double c = sample.tangent;
+                const double s = sample.bitangent;
+                const SphereDirection d { c * t.x + s * b.x + ring.cosAngle * n.x,
+                    c * t.y + s * b.y + ring.cosAngle * n.y,
+                    c * t.z + s * b.z + ring.cosAngle * n.z };
+                accumulate(picture, ring.weight, d);
             }
         }
         for (std::size_t c = 0; c < m_channels; ++c)
-            out[c] = static_cast<float>(m_sums[c] * m_kernel.scale() / total);
+            out[c] = static_cast<float>(m_sums[c] * m_scale / m_rings.totalWeight);
     }
 
 private:
-    void accumulate(double weight, const SphereDirection& d, double step, double deltaPhi)
+    void accumulate(const PixelView& picture, double weight, const SphereDirection& d)
     {
-        const double delta = std::min(step, deltaPhi);
-        const auto& top = m_source.front();
-        const double texels = std::min(delta / std::numbers::pi * double(top.getHeight()),
-            delta / (2 * std::numbers::pi) * double(top.getWidth()));
-        const int last = static_cast<int>(m_source.size()) - 1;
-        const int level
-            = std::clamp(static_cast<int>(std::floor(std::log2(texels) + 0.5)), 0, last);
-        const auto& picture = m_source[std::size_t(level)];
         const double theta = std::acos(std::clamp(d.z, -1.0, 1.0));
         double phi = std::atan2(d.y, d.x);
         if (phi < 0)
             phi += 2 * std::numbers::pi;
-        sampleLatLongBilinear(picture,
-            double(picture.getWidth()) * phi / (2 * std::numbers::pi) - 0.5,
-            double(picture.getHeight()) * theta / std::numbers::pi - 0.5, true, false,
-            m_value.data());
+        sampleBilinear(picture, double(picture.width) * phi / (2 * std::numbers::pi) - 0.5,
+            double(picture.height) * theta / std::numbers::pi - 0.5, true, false, m_value.data());
         for (std::size_t c = 0; c < m_channels; ++c)
             if (std::isfinite(m_value[c]))
                 m_sums[c] += double(m_value[c]) * weight;
     }
 
-    const Kernel& m_kernel;
-    const LatLongPyramid& m_source;
+    const KernelRings& m_rings;
+    double m_scale;
+    std::vector<PixelView> m_levels;
     std::size_t m_channels;
     std::vector<double> m_sums;
     std::vector<float> m_value;
@@ -203,15 +306,7 @@ private:
 void sampleLatLongBilinear(
     const utils::Texture<float>& picture, double x, double y, bool wrapX, bool wrapY, float* out)
 {
-    const Tap tx = tapAxis(x, picture.getWidth(), wrapX);
-    const Tap ty = tapAxis(y, picture.getHeight(), wrapY);
-    const float* v00 = picture.texel(tx.i0, ty.i0, 0);
-    const float* v10 = picture.texel(tx.i1, ty.i0, 0);
-    const float* v01 = picture.texel(tx.i0, ty.i1, 0);
-    const float* v11 = picture.texel(tx.i1, ty.i1, 0);
-    for (std::uint64_t c = 0; c < picture.getChannels(); ++c)
-        out[c] = static_cast<float>((v11[c] * tx.f + v01[c] * (1 - tx.f)) * ty.f
-            + (v00[c] * (1 - tx.f) + v10[c] * tx.f) * (1 - ty.f));
+    sampleBilinear(PixelView(picture), x, y, wrapX, wrapY, out);
 }
 
 void buildLatLongPyramid(LatLongPyramid& pyramid, ov::ProgressListener* progress)
@@ -237,11 +332,12 @@ void sphericalFilter(const SphericalKernelSettings& kernelSettings, const LatLon
     if (target.getChannels() != source.front().getChannels())
         throw ov::ErrorOf<std::runtime_error>("Spherical Filter: Input and out #channels mismatch");
     const Kernel kernel(kernelSettings);
+    const KernelRings rings = kernelRings(kernel, source);
     const std::uint64_t width = target.getWidth();
     const std::uint64_t height = target.getHeight();
     utils::guardedParallelFor(
         std::int64_t(height), "Filter Texture", 1, [&](std::int64_t row, int thread) {
-            KernelIntegrator integrator(kernel, source);
+            KernelIntegrator integrator(rings, kernel.scale(), source);
             const double theta = std::numbers::pi * (double(row) + 0.5) / double(height);
             for (std::uint64_t column = 0; column < width; ++column)
                 integrator.integrate(theta,

@@ -69,6 +69,36 @@ TEST(SphericalFilter, PyramidHalvesEachLevelDownToOnePixel)
     }
 }
 
+TEST(SphericalFilter, BilinearLookupWrapsAcrossTheSeamAndClampsAtThePoles)
+{
+    // Texel (x, y) holds x + 10 y in channel 0 and 100 more in channel 1, so
+    // each blend shows which texels it read and with what weights.
+    Picture picture(4, 3, 1, 2);
+    for (std::uint64_t y = 0; y < 3; ++y)
+        for (std::uint64_t x = 0; x < 4; ++x)
+            for (std::uint64_t c = 0; c < 2; ++c)
+                picture(x, y, 0, c) = float(x + 10 * y + 100 * c);
+    const struct {
+        const char* title;
+        double x, y;
+        float expected;
+    } cases[] = {
+        { "inside", 1.25, 1.5, 16.25f },
+        { "before the first column", -0.5, 0, 1.5f },
+        { "after the last column", 3.5, 0, 1.5f },
+        { "one turn further", 4.25, 1, 10.25f },
+        { "turns back", -6.75, 2, 21.25f },
+        { "above the top row", 2, -0.7, 2.0f },
+        { "below the bottom row", 2, 2.2, 22.0f },
+    };
+    for (const auto& lookup : cases) {
+        float value[2] = {};
+        sampleLatLongBilinear(picture, lookup.x, lookup.y, true, false, value);
+        EXPECT_FLOAT_EQ(value[0], lookup.expected) << lookup.title;
+        EXPECT_FLOAT_EQ(value[1], lookup.expected + 100) << lookup.title;
+    }
+}
+
 TEST(SphericalFilter, ConstantRadianceGivesPiForDiffuseAndItselfForTheLobes)
 {
     const LatLongPyramid source = pyramidOf(latLong(64, 32, 3, [](double, int) { return 2.0f; }));
