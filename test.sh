@@ -37,8 +37,9 @@ fi
 # analysis is on (warnings such as -Wmaybe-uninitialized need it) and the
 # tests run fast: a second, optimised build only for warnings is not worth
 # its compile time, and -Og compiles a sixth faster than -O1 with tests as
-# fast. The test and benchmark programs, most of the compile time, compile at
-# -O0, which takes half as long.
+# fast. The test programs, most of the compile time, compile at -O0, which
+# takes half as long. The benchmark programs, never run here, are only
+# compiled to show that they still compile (no code, no links).
 # -g1 keeps the file and line of each frame that the sanitizers report, at
 # two thirds of the compile time of full debug information.
 # The test and benchmark programs leave out the sanitizer's dynamic-type
@@ -49,7 +50,7 @@ cmake -S . -B "$build" -G Ninja \
   -DCMAKE_CXX_FLAGS_DEBUG="-Og -g1" \
   -DOV_TEST_COMPILE_OPTIONS="-O0;-fno-sanitize=vptr" \
   -DOV_SANITIZE=ON \
-  -DOV_BENCH_DEBUG_INFO=OFF \
+  -DOV_BENCH_COMPILE_ONLY=ON \
   -DOV_WERROR=ON \
   -DOV_TEST_DISPLAY=":${display_number}" \
   -DOV_REFERENCE_DATA_DIR="$cache/psychtoolbox"

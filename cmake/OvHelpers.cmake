@@ -346,14 +346,25 @@ endfunction()
 # ov_add_bench(<name> SOURCES <files...> LINK <libs...>)
 # A benchmark program: built with the rest, never run as a test, so its own
 # code is not instrumented (the libraries it links are).
+# With OV_BENCH_COMPILE_ONLY (the test build) its units are only compiled to
+# show that they still compile: checked as the header checks are, to the end
+# of the compiler's analysis (templates instantiated, warnings given), with
+# no code made and nothing linked.
 function(ov_add_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LINK" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
+  if(OV_BENCH_COMPILE_ONLY)
+    add_library(${name} OBJECT ${ARG_SOURCES})
+    target_compile_options(${name} PRIVATE -g0 -fsyntax-only)
+    set_target_properties(${name} PROPERTIES CXX_COMPILER_LAUNCHER
+      "${PROJECT_SOURCE_DIR}/cmake/syntax-check-launcher.sh;${CMAKE_CXX_COMPILER_LAUNCHER}")
+  else()
+    add_executable(${name} ${ARG_SOURCES})
+  endif()
   target_link_libraries(${name} PRIVATE ${ARG_LINK} ov_warnings ov_sanitizer_runtime)
   target_compile_options(${name} PRIVATE ${OV_TEST_COMPILE_OPTIONS})
-  if(NOT OV_BENCH_DEBUG_INFO)
-    # Built only to show that they still build: the linker then need not
-    # copy and compress the debug information of every library they link.
+  if(NOT OV_BENCH_DEBUG_INFO AND NOT OV_BENCH_COMPILE_ONLY)
+    # The linker then need not copy and compress the debug information of
+    # every library they link.
     target_compile_options(${name} PRIVATE -g0)
     target_link_options(${name} PRIVATE LINKER:--strip-debug)
   endif()
