@@ -144,13 +144,17 @@ function(ov_add_header_check library)
   list(APPEND units "${unit}")
   add_library(${library}-header-check OBJECT ${units})
   target_link_libraries(${library}-header-check PRIVATE ${library} ${ARGN} ov_warnings)
-  # Only whether the unit compiles matters: the compiler stops once it has
-  # checked it (a sixth less work than compiling it to an object), and the
-  # launcher leaves the empty object the build expects in its place. The
-  # compiler cache keeps the outcome, warnings included, as it keeps an
-  # object.
-  target_compile_options(${library}-header-check PRIVATE -g0 -fsyntax-only)
-  set_target_properties(${library}-header-check PROPERTIES CXX_COMPILER_LAUNCHER
+  _ov_compile_syntax_only(${library}-header-check)
+endfunction()
+
+# Only whether the units of the object library `target` compile matters: the
+# compiler stops once it has checked a unit, templates instantiated and
+# warnings given (a sixth less work than compiling it to an object), and the
+# launcher leaves the empty object the build expects in its place. The
+# compiler cache keeps the outcome, warnings included, as it keeps an object.
+function(_ov_compile_syntax_only target)
+  target_compile_options(${target} PRIVATE -g0 -fsyntax-only)
+  set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER
     "${PROJECT_SOURCE_DIR}/cmake/syntax-check-launcher.sh;${CMAKE_CXX_COMPILER_LAUNCHER}")
 endfunction()
 
@@ -346,28 +350,19 @@ endfunction()
 # ov_add_bench(<name> SOURCES <files...> LINK <libs...>)
 # A benchmark program: built with the rest, never run as a test, so its own
 # code is not instrumented (the libraries it links are).
-# With OV_BENCH_COMPILE_ONLY (the test build) its units are only compiled to
-# show that they still compile: checked as the header checks are, to the end
-# of the compiler's analysis (templates instantiated, warnings given), with
-# no code made and nothing linked.
+# With OV_BENCH_COMPILE_ONLY (the test build) its units are only checked, as
+# the header checks are, to show that they still compile: no code is made
+# and nothing linked.
 function(ov_add_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LINK" ${ARGN})
   if(OV_BENCH_COMPILE_ONLY)
     add_library(${name} OBJECT ${ARG_SOURCES})
-    target_compile_options(${name} PRIVATE -g0 -fsyntax-only)
-    set_target_properties(${name} PROPERTIES CXX_COMPILER_LAUNCHER
-      "${PROJECT_SOURCE_DIR}/cmake/syntax-check-launcher.sh;${CMAKE_CXX_COMPILER_LAUNCHER}")
+    _ov_compile_syntax_only(${name})
   else()
     add_executable(${name} ${ARG_SOURCES})
   endif()
   target_link_libraries(${name} PRIVATE ${ARG_LINK} ov_warnings ov_sanitizer_runtime)
   target_compile_options(${name} PRIVATE ${OV_TEST_COMPILE_OPTIONS})
-  if(NOT OV_BENCH_DEBUG_INFO AND NOT OV_BENCH_COMPILE_ONLY)
-    # The linker then need not copy and compress the debug information of
-    # every library they link.
-    target_compile_options(${name} PRIVATE -g0)
-    target_link_options(${name} PRIVATE LINKER:--strip-debug)
-  endif()
 endfunction()
 
 # ov_write_target_folders(<file>)
