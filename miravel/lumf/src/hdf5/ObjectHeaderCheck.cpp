@@ -1,9 +1,13 @@
 #include "ObjectHeaderCheck.h"
 
+#include "AttributeMessage.h"
+#include "DatasetHeaderCheck.h"
+#include "DenseStorage.h"
 #include "Hdf5Support.h"
 #include "LinkMessage.h"
 #include "ObjectHeaderMessages.h"
 #include "StoredFile.h"
+#include "SymbolTableGroup.h"
 
 #include <optional>
 
@@ -25,17 +29,38 @@ bool rememberedVerdict(const StoredFile& file, std::uint64_t address)
     return verdicts.find(file, address, [&] { return headerIsSound(file, address); });
 }
 
-/// Why HDF5 cannot walk the links the header at `address` holds as link
-/// messages (linkMessageFaultOf).
-std::string firstLinkMessageFault(const StoredFile& file, std::uint64_t address)
+/// What keeps HDF5 from decoding `message` of `file`; empty for a message
+/// it decodes, or one it does not decode unchecked.
+std::string messageFault(const StoredFile& file, const HeaderMessage& message)
+{
+    switch (message.type) {
+    case linkMessageType:
+        return linkMessageFault(message, file.addressSize);
+    case linkInfoMessageType:
+        return denseLinksFault(file, message);
+    case symbolTableMessageType:
+        return symbolTableFault(file, message);
+    case attributeMessageType:
+        return attributeMessageFault(file, message);
+    case attributeInfoMessageType:
+        return denseAttributesFault(file, message);
+    default:
+        return {};
+    }
+}
+
+/// Why HDF5 cannot use the object whose header lies at `address`
+/// (objectFaultAt).
+std::string firstObjectFault(const StoredFile& file, std::uint64_t address)
 {
     std::string fault;
     const bool sound = visitHeaderMessages(file, address, [&](const HeaderMessage& message) {
-        if (message.type == linkMessageType)
-            fault = linkMessageFault(message, file.addressSize);
+        fault = messageFault(file, message);
         return fault.empty();
     });
-    return sound ? fault : "damaged object header";
+    if (!sound)
+        return "damaged object header";
+    return fault.empty() ? datasetMessagesFault(file, address) : fault;
 }
 
 /// The address of the root group's header, as the superblock stores it:
@@ -93,16 +118,24 @@ bool rootHeaderIsSound(const StoredFile& file)
     return root && headerIsSound(file, *root);
 }
 
-std::string linkMessageFaultOf(hid_t group)
+std::string objectFaultAt(hid_t location, haddr_t address)
 {
     QuietErrors quiet;
     bool readable = false;
-    const StoredFile* file = fileToCheck(group, readable);
-    H5O_info_t info {};
-    if (!file || H5Oget_info2(group, &info, H5O_INFO_BASIC) < 0)
+    const StoredFile* file = fileToCheck(location, readable);
+    if (!file)
         return {};
     thread_local AddressMemo<std::string> faults;
-    return faults.find(*file, info.addr, [&] { return firstLinkMessageFault(*file, info.addr); });
+    return faults.find(*file, address, [&] { return firstObjectFault(*file, address); });
+}
+
+std::string objectFaultOf(hid_t object)
+{
+    QuietErrors quiet;
+    H5O_info_t info {};
+    if (H5Oget_info2(object, &info, H5O_INFO_BASIC) < 0)
+        return {};
+    return objectFaultAt(object, info.addr);
 }
 
 } // namespace lumf::hdf5

@@ -38,12 +38,18 @@ herr_t soundObjectInfo(
 /// looked at before.
 bool rootHeaderIsSound(const StoredFile& file);
 
-/// Why HDF5 cannot walk the links of the open group `group` that its header
-/// holds as link messages (LinkMessage.h): "damaged object header" when the
-/// header itself is not sound, else linkMessageFault of the first message
-/// that does not decode. Empty when every one decodes, when the group's
-/// links lie elsewhere, and for a file whose headers are taken as they are
-/// (objectHeaderIsSound). The verdict is kept per file and group.
-std::string linkMessageFaultOf(hid_t group);
+/// Why HDF5 cannot use the object whose header lies at the HDF5 address
+/// `address` of the file of `location`, as a short text: "damaged object
+/// header" when the header itself is not sound (objectHeaderIsSound), else
+/// the fault of the first message that HDF5 would decode unchecked: the
+/// links of a group in any of their storages (link messages, dense storage,
+/// a symbol table), the attributes of any object (attribute messages, dense
+/// storage), and the messages a dataset's opening copies. Empty when it is
+/// sound, and for a file whose headers are taken as they are. The verdict
+/// is kept per file and address.
+std::string objectFaultAt(hid_t location, haddr_t address);
+
+/// objectFaultAt for the open object `object` itself.
+std::string objectFaultOf(hid_t object);
 
 } // namespace lumf::hdf5

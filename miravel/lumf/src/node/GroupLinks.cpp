@@ -77,7 +77,7 @@ bool nameLeadsTo(hid_t group, const char* name, haddr_t address)
 
 void refuseUndecodableLinks(hid_t group)
 {
-    const std::string fault = hdf5::linkMessageFaultOf(group);
+    const std::string fault = hdf5::objectFaultOf(group);
     if (!fault.empty())
         throw MaterialFileErrorOf<std::runtime_error>(
             "Damaged group: " + fault + hdf5::describeObject(group));
@@ -137,7 +137,7 @@ bool listLinkKinds(hid_t group, hsize_t maxLinks, std::vector<LinkKind>& links)
 {
     hdf5::QuietErrors quiet;
     links.clear();
-    if (!hdf5::linkMessageFaultOf(group).empty())
+    if (!hdf5::objectFaultOf(group).empty())
         return false;
     // The names first, so that a large group is given up before any of its
     // objects is looked at; the walk stops with a positive result there.

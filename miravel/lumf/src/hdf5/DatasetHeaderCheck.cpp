@@ -1,0 +1,10 @@
+#include "DatasetHeaderCheck.h"
+
+namespace lumf::hdf5 {
+
+std::string datasetMessagesFault(const StoredFile&, std::uint64_t)
+{
+    return {};
+}
+
+} // namespace lumf::hdf5
