@@ -82,8 +82,10 @@ private:
             const std::uint64_t dataSize = littleEndian(message + m_layout.typeWidth, 2);
             if (dataSize > size - at - m_layout.messageHeaderSize)
                 return false;
+            // The flags follow the type and the size in both formats.
             const HeaderMessage visited { unsigned(littleEndian(message, m_layout.typeWidth)),
-                message + m_layout.messageHeaderSize, static_cast<std::size_t>(dataSize) };
+                message[m_layout.typeWidth + 2], message + m_layout.messageHeaderSize,
+                static_cast<std::size_t>(dataSize) };
             if (visited.type == continuationType) {
                 if (dataSize < m_file.addressSize + m_file.lengthSize)
                     return false;

@@ -14,6 +14,9 @@ struct StoredFile;
 /// One message of an object header.
 struct HeaderMessage {
     unsigned type = 0;
+    /// Its flags: whether it is shared (its data then names where the
+    /// message lies), constant, and so on.
+    unsigned flags = 0;
     const unsigned char* data = nullptr;
     std::size_t size = 0;
 };
