@@ -177,11 +177,14 @@ TEST(GlobalHeapCheck, TextsWhoseHeapEntriesAreDamagedAreNotRead)
         std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 
         lumf::hdf5::QuietErrors quiet;
-        const Handle file(H5Fopen(path.c_str(), H5F_ACC_RDONLY, H5P_DEFAULT), H5Fclose);
-        ASSERT_TRUE(file);
-        const Read fromFile = readTexts(file.get());
-        EXPECT_EQ(fromFile.comment, c.expected.comment);
-        EXPECT_EQ(fromFile.name, c.expected.name);
+        // A file open for changing is checked as one opened read-only.
+        for (const unsigned intent : { H5F_ACC_RDONLY, H5F_ACC_RDWR }) {
+            const Handle file(H5Fopen(path.c_str(), intent, H5P_DEFAULT), H5Fclose);
+            ASSERT_TRUE(file);
+            const Read fromFile = readTexts(file.get());
+            EXPECT_EQ(fromFile.comment, c.expected.comment) << intent;
+            EXPECT_EQ(fromFile.name, c.expected.name) << intent;
+        }
 
         const Handle access(H5Pcreate(H5P_FILE_ACCESS), H5Pclose);
         ASSERT_GE(H5Pset_fapl_core(access.get(), 1 << 16, 0), 0);

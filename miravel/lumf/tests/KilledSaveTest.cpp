@@ -1,6 +1,7 @@
 #include "ChangeInChild.h"
 #include "LeftWriteMark.h"
 #include "MaterialTestSupport.h"
+#include "StoredHeaderBytes.h"
 
 #include <lumf/LastFailure.h>
 #include <lumf/LumfFile.h>
@@ -16,9 +17,12 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
 // A save that dies (a crash, a kill, a power cut) while it has the file open
 // for writing leaves HDF5's write mark in a superblock of the newest format
@@ -33,9 +37,10 @@ using lumf::test::leaveWriteMark;
 using MIRAVEL::utils::test::ScratchFolder;
 namespace tools = MIRAVEL::utils::test;
 
-/// The superblock format of a test file: the one this program writes, or
-/// HDF5's newest, which h5py writes with libver="latest".
-enum class Format { own, newest };
+/// The superblock format of a test file: the one this program writes,
+/// HDF5's newest, which h5py writes with libver="latest", or its earliest
+/// (superblock version 0).
+enum class Format { own, newest, earliest };
 
 /// The flags byte of the version-3 superblock at the start of the file at
 /// `path`: bit 0 write access, bit 2 single-writer write access; -1 where
@@ -59,10 +64,11 @@ std::filesystem::path makeMaterialFile(
         EXPECT_NE(lumf::test::addMaterial(file, "kept"), nullptr);
         EXPECT_TRUE(file.close());
     }
-    if (format == Format::newest) {
+    if (format != Format::own) {
         EXPECT_TRUE(tools::run(tools::quoted(LUMF_PYTHON) + " "
             + tools::quoted(std::string(LUMF_TEST_FIXTURE_SCRIPTS) + "/copy_to_newest_format.py")
-            + " " + tools::quoted(own) + " " + tools::quoted(path)));
+            + " " + tools::quoted(own) + " " + tools::quoted(path)
+            + (format == Format::earliest ? " earliest" : "")));
     }
     if (secondLink)
         std::filesystem::create_hard_link(path, folder / "other.lumf");
@@ -119,6 +125,36 @@ bool killSaveWhileItHoldsTheFile(const std::filesystem::path& path, bool addFirs
                 return 1;
             }
             if (addFirst && !lumf::test::addMaterial(file, "added"))
+                return 2;
+            ::kill(::getpid(), SIGKILL);
+            return 3;
+        },
+        &told);
+    EXPECT_EQ(report, -1) << told;
+    return report == -1;
+}
+
+/// Opens the file at `path` writable in a child process, which adds the
+/// material "large" holding 8 MiB of data and is then killed (SIGKILL)
+/// before the close: HDF5 has written the data past the file's end of
+/// addresses by then, but not yet the superblock that moves that end. False
+/// when the child did not get that far.
+bool killSaveAfterALargeWrite(const std::filesystem::path& path)
+{
+    std::string told;
+    const int report = lumf::test::reportOfChild(
+        [&](std::string& failure) {
+            LumfFile file(path.string(), false, false, false);
+            if (!file.isOpen()) {
+                failure = lumf::getLastFailure();
+                return 1;
+            }
+            lumf::LumfMaterialNode* material = lumf::test::addMaterial(file, "large");
+            const std::vector<float> values = lumf::test::noise(std::size_t(1) << 21);
+            const std::uint64_t count = values.size();
+            if (!material
+                || !material->writeData(
+                    "Data", values.data(), H5T_NATIVE_FLOAT, sizeof(float), 1, &count))
                 return 2;
             ::kill(::getpid(), SIGKILL);
             return 3;
@@ -205,6 +241,35 @@ TEST(KilledSave, ASaveKilledWhileItHoldsTheFileLeavesAFileThatOpens)
             EXPECT_EQ(listedByH5py(path, scratch),
                 added ? "['added', 'again', 'kept']\n" : "['again', 'kept']\n");
         }
+    }
+}
+
+// A save killed after HDF5 wrote a large change into the file, before it
+// wrote the superblock, leaves the old objects below the end of addresses and
+// the new data past it, where HDF5 reads nothing. The viewer's read-only
+// opening reads the old materials, leaving the file as it is; the next save
+// succeeds, and h5py reads what it leaves.
+TEST(KilledSave, ASaveKilledAfterALargeWriteLeavesAFileTheReadingOpens)
+{
+    for (const Format format : { Format::earliest, Format::newest }) {
+        SCOPED_TRACE(format == Format::newest ? "newest format" : "earliest format");
+        ScratchFolder scratch;
+        const auto path = makeMaterialFile(scratch.path(), format, true);
+        ASSERT_TRUE(killSaveAfterALargeWrite(path));
+        const std::string left = tools::fileBytes(path);
+        const std::optional<lumf::hdf5::StoredFile> stored = lumf::test::unopenedImage(left);
+        ASSERT_TRUE(stored);
+        // What the kill left: the new data (deflated) past the end of
+        // addresses.
+        ASSERT_GT(stored->size, stored->endOfAddresses + (std::uint64_t(4) << 20));
+        const std::string read = materialNames(path, true);
+        EXPECT_TRUE(read == "kept " || read == "kept large ") << read;
+        EXPECT_EQ(tools::fileBytes(path), left);
+        ASSERT_EQ(saveWithMaterial(path, "again"), "");
+        const bool large = read == "kept large ";
+        EXPECT_EQ(materialNames(path, true), large ? "again kept large " : "again kept ");
+        EXPECT_EQ(listedByH5py(path, scratch),
+            large ? "['again', 'kept', 'large']\n" : "['again', 'kept']\n");
     }
 }
 

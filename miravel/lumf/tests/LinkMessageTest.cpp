@@ -122,12 +122,18 @@ template <typename Walk> bool walkedAsExpected(const LinkDamage& damage, Walk&& 
 
 /// Reads the file as the material loading does, whole from its path and
 /// from its bytes in memory, and lazily down to the child groups and the
-/// datasets of "g"; true when each reading ends as `damage` says.
+/// datasets of "g", and opens it for changing as a save into it does; true
+/// when each ends as `damage` says, a refused save leaving the file as it
+/// was.
 bool readsAsExpected(const std::filesystem::path& path, const LinkDamage& damage)
 {
     const std::string bytes = fileBytes(path);
     if (!endedAsExpected(LumfFile(path.string(), false, true, false), damage)
         || !endedAsExpected(LumfFile(bytes.data(), bytes.size(), false), damage))
+        return false;
+    // Apart: a file open for reading in this thread may not be changed.
+    if (!endedAsExpected(LumfFile(path.string(), false, false, false), damage)
+        || (!damage.fault.empty() && fileBytes(path) != bytes))
         return false;
     const LumfFile lazy(path.string(), false, true, true);
     const lumf::LumfBaseNode* group = lazy.isOpen() ? lazy.getNodeByPath("g") : nullptr;

@@ -227,11 +227,6 @@ TEST(LumfFile, OpeningChecksTheFileAndItsVersion)
         // HDF5's reason comes along where it gives one.
         { "truncated.lumf", true, false, Severity::error,
             L"File could not be opened: truncated file" },
-        // HDF5 would read these, but not what lies past its end of addresses.
-        { "appended-byte.lumf", true, false, Severity::error,
-            L"File could not be opened: data past the end of addresses in its superblock" },
-        { "appended-4k.lumf", true, false, Severity::error,
-            L"File could not be opened: data past the end of addresses in its superblock" },
         { "zero-length.lumf", false, false, Severity::error,
             L"File could not be opened: file is empty" },
         { "text.lumf", true, false, Severity::error,
@@ -475,13 +470,9 @@ TEST(LumfFile, MemoryImagesOpenReadOnlyWithoutAPath)
 
     const std::string text = lumf::test::fileBytes(coreFixture("text.lumf"));
     const std::string unversioned = lumf::test::fileBytes(coreFixture("unversioned-empty.lumf"));
-    const std::string appended = lumf::test::fileBytes(coreFixture("appended-byte.lumf"));
     const std::pair<const std::string*, std::wstring> failures[] = {
         { &text,
             L"In memory Lumf file failed: File could not be opened: file signature not found" },
-        { &appended,
-            L"In memory Lumf file failed: File could not be opened: data past the end of "
-            L"addresses in its superblock" },
         { &unversioned,
             L"In memory Lumf file failed: Unversioned Lumf files are not supported anymore!" },
     };
@@ -493,6 +484,32 @@ TEST(LumfFile, MemoryImagesOpenReadOnlyWithoutAPath)
         const std::string reason = lumf::getLastFailure();
         EXPECT_EQ(
             L"In memory Lumf file failed: " + std::wstring(reason.begin(), reason.end()), line);
+    }
+}
+
+// Bytes past the end of addresses, as a save that died before it wrote the
+// superblock leaves them, are no reason to refuse a file: HDF5 reads nothing
+// there, nor do the checks of what it reads. Every opening reads the tree.
+TEST(LumfFile, BytesPastTheEndOfAddressesAreNoReasonToRefuseAFile)
+{
+    for (const char* fixture : { "appended-byte.lumf", "appended-4k.lumf" }) {
+        SCOPED_TRACE(fixture);
+        ScratchFolder scratch;
+        const auto path = copyFixture(scratch, fixture);
+        const std::string before = lumf::test::fileBytes(path);
+        {
+            const LumfFile fromPath(path.string(), false, true, false);
+            EXPECT_TRUE(fromPath.isOpen()) << lumf::getLastFailure();
+            EXPECT_NE(fromPath.getNodeByPath("a/x"), nullptr);
+            const LumfFile fromMemory(before.data(), before.size(), false);
+            EXPECT_TRUE(fromMemory.isOpen()) << lumf::getLastFailure();
+            EXPECT_NE(fromMemory.getNodeByPath("a/x"), nullptr);
+        }
+        EXPECT_EQ(lumf::test::fileBytes(path), before);
+        LumfFile changed(path.string(), false, false, false);
+        EXPECT_TRUE(changed.isOpen()) << lumf::getLastFailure();
+        EXPECT_NE(changed.getNodeByPath("a/x"), nullptr);
+        EXPECT_TRUE(changed.close()) << lumf::getLastFailure();
     }
 }
 

@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 // HDF5's own lookup3, exported by the library the project links: an oracle
@@ -150,18 +151,24 @@ bool isRefused(const std::filesystem::path& path, const Damage& damage)
         };
         const std::string bytes = fileBytes(path);
         return refused(LumfFile(path.string(), false, true, true))
-            && refused(LumfFile(bytes.data(), bytes.size(), true));
+            && refused(LumfFile(bytes.data(), bytes.size(), true))
+            && refused(LumfFile(path.string(), false, false, false));
     }
-    const Handle file(H5Fopen(path.c_str(), H5F_ACC_RDONLY, H5P_DEFAULT), H5Fclose);
-    const Handle group(H5Gopen2(file.get(), damage.group, H5P_DEFAULT), H5Gclose);
-    if (!group)
-        return false;
-    try {
-        lumf::detail::hardLinkTarget(group.get(), damage.name);
-    } catch (const lumf::MaterialFileError& error) {
-        return std::string(error.what()).find("Damaged object header") != std::string::npos;
+    // A file open for changing is checked as one opened read-only.
+    for (const unsigned intent : { H5F_ACC_RDONLY, H5F_ACC_RDWR }) {
+        const Handle file(H5Fopen(path.c_str(), intent, H5P_DEFAULT), H5Fclose);
+        const Handle group(H5Gopen2(file.get(), damage.group, H5P_DEFAULT), H5Gclose);
+        if (!group)
+            return false;
+        try {
+            lumf::detail::hardLinkTarget(group.get(), damage.name);
+            return false;
+        } catch (const lumf::MaterialFileError& error) {
+            if (std::string(error.what()).find("Damaged object header") == std::string::npos)
+                return false;
+        }
     }
-    return false;
+    return true;
 }
 
 /// Opens the file read-only as the material loading does, lazily and whole,
@@ -169,8 +176,13 @@ bool isRefused(const std::filesystem::path& path, const Damage& damage)
 /// must not have loaded the damaged header.
 void readAsTheLoadingDoes(const std::filesystem::path& path, const Damage& damage)
 {
-    for (const bool lazy : { true, false }) {
-        const LumfFile file(path.string(), false, true, lazy);
+    // The opening for changing, which a save goes through, on a copy: the
+    // file itself stays as damaged for the checks that follow.
+    const auto changed = std::filesystem::path(path.string() + ".changed");
+    std::filesystem::copy_file(path, changed, std::filesystem::copy_options::overwrite_existing);
+    for (const auto& [opened, readOnly, lazy] : { std::tuple(path, true, true),
+             std::tuple(path, true, false), std::tuple(changed, false, false) }) {
+        const LumfFile file(opened.string(), false, readOnly, lazy);
         try {
             if (file.isOpen())
                 file.getNodeByPath(damage.object);
@@ -326,8 +338,9 @@ TEST(ObjectHeaderCheck, ARefusedFileAnswersWithoutLoadingItsDamagedRoot)
 // set to FALSE) and had it open while a change was saved writes its
 // superblock over the save at its close, with the end of addresses it knew:
 // the save's objects lie past it, where HDF5 fails to load them. The check
-// refuses a header that goes on there, and the opening refuses the file
-// before HDF5 loads anything of it; HDF5 then shuts down.
+// refuses a header that goes on there, so that no opening loads it, whether
+// it refuses the file with the reason or opens what lies below the end; HDF5
+// then shuts down.
 TEST(ObjectHeaderCheck, ObjectsPastTheEndOfAddressesAreRefused)
 {
     namespace tools = MIRAVEL::utils::test;
@@ -341,15 +354,18 @@ TEST(ObjectHeaderCheck, ObjectsPastTheEndOfAddressesAreRefused)
         + tools::quoted(path) + " child"));
     const std::string bytes = fileBytes(path);
     const ChildEnd end = endOfChild(scratch / "written-over.stderr", [&] {
-        const auto refused = [](const LumfFile& file) {
-            return !file.isOpen()
-                && lumf::getLastFailure().find(
-                       "File could not be opened: data past the end of addresses")
-                == 0;
+        const auto childNotLoaded = [](const LumfFile& file) {
+            if (!file.isOpen())
+                return !lumf::getLastFailure().empty();
+            try {
+                return file.getNodeByPath("child") == nullptr;
+            } catch (const lumf::MaterialFileError&) {
+                return true;
+            }
         };
         for (const bool lazy : { false, true }) {
-            if (!refused(LumfFile(path.string(), false, true, lazy))
-                || !refused(LumfFile(bytes.data(), bytes.size(), lazy)))
+            if (!childNotLoaded(LumfFile(path.string(), false, true, lazy))
+                || !childNotLoaded(LumfFile(bytes.data(), bytes.size(), lazy)))
                 return 1;
         }
         const std::optional<lumf::hdf5::StoredFile> unopened = unopenedImage(bytes);

@@ -201,21 +201,22 @@ std::unique_ptr<MIRAVEL::utils::FileChange> changeOf(
 }
 
 /// Refuses, before HDF5 opens it, a file described by `stored` that HDF5
-/// could not shut down after opening: one whose root header is damaged,
-/// which HDF5's opening loads and fails to load (keeping a block it never
-/// frees), and, read-only, one that stores data past its end of addresses,
-/// where HDF5 reads nothing and a reading that follows objects there fails
-/// the same way. Where no superblock was found, or the file is cut short,
+/// would read from memory it never set (StoredFile::refusal), or could not
+/// shut down after opening: one whose root header is damaged, which HDF5's
+/// opening loads and fails to load (keeping a block it never frees). Data
+/// past the end of addresses (a save that died before it wrote the
+/// superblock left it) is no reason: the checks of what HDF5 reads see
+/// nothing there. Where no superblock was found, or the file is cut short,
 /// HDF5's opening refuses it and says why. `path` is empty for a file image
 /// in memory.
 void refuseBeforeOpening(
-    const std::optional<hdf5::StoredFile>& stored, bool readOnly, const std::filesystem::path& path)
+    const std::optional<hdf5::StoredFile>& stored, const std::filesystem::path& path)
 {
+    if (stored && !stored->refusal.empty())
+        throw lumf::MaterialFileErrorOf<std::runtime_error>(
+            notOpened(stored->refusal) + describeRoot(path));
     if (!stored || hdf5::endsBeforeItsEndOfAddresses(*stored))
         return;
-    if (readOnly && !hdf5::endsAtItsEndOfAddresses(*stored))
-        throw lumf::MaterialFileErrorOf<std::runtime_error>(
-            notOpened("data past the end of addresses in its superblock") + describeRoot(path));
     if (!hdf5::rootHeaderIsSound(*stored))
         throw lumf::MaterialFileErrorOf<std::runtime_error>(
             notOpened("damaged object header") + describeRoot(path));
@@ -238,8 +239,7 @@ struct CheckedFile {
 /// the copy that is its own). The mark of a file held is taken as stale
 /// (accessOfHeldFile); one of a file not held is left to HDF5.
 CheckedFile checkBeforeOpening(const std::filesystem::path& path,
-    const std::filesystem::path& named, bool readOnly,
-    const MIRAVEL::utils::FileReadLock* hold = nullptr)
+    const std::filesystem::path& named, const MIRAVEL::utils::FileReadLock* hold = nullptr)
 {
     struct Descriptor {
         int value;
@@ -254,7 +254,7 @@ CheckedFile checkBeforeOpening(const std::filesystem::path& path,
     if (opened.value < 0)
         return { true, existingFileAccess() };
     const std::optional<hdf5::StoredFile> stored = hdf5::unopenedFile(opened.value);
-    refuseBeforeOpening(stored, readOnly, named);
+    refuseBeforeOpening(stored, named);
     if (hold && !hold->holdsAFile())
         return { true, existingFileAccess() };
     if (hold && !hold->holdsFileOf(opened.value))
@@ -277,8 +277,8 @@ int descriptorOf(hid_t fileId)
 /// over the path in between is opened again, until the wait ends. Throws
 /// "File could not be opened: Cannot read <path>: another program has the
 /// file open for writing" when it is held for writing past the wait, and
-/// refuses what checkBeforeOpening refuses (a damaged root header, data past
-/// the end of addresses, the mark of a writer in HDF5's single-writer mode);
+/// refuses what checkBeforeOpening refuses (a superblock HDF5 would misread,
+/// a damaged root header, the mark of a writer in HDF5's single-writer mode);
 /// a negative identifier where HDF5 does not open it.
 hid_t openForReading(
     const std::filesystem::path& path, std::unique_ptr<MIRAVEL::utils::FileReadLock>& hold)
@@ -296,7 +296,7 @@ hid_t openForReading(
             throw lumf::MaterialFileErrorOf<std::runtime_error>(
                 std::string("File could not be opened: ") + error.what() + describeRoot(path));
         }
-        const CheckedFile checked = checkBeforeOpening(path, path, true, hold.get());
+        const CheckedFile checked = checkBeforeOpening(path, path, hold.get());
         if (!checked.isHeld && std::chrono::steady_clock::now() < deadline)
             continue;
         const hid_t fileId = H5Fopen(path.c_str(), H5F_ACC_RDONLY, checked.access);
@@ -457,7 +457,7 @@ void LumfFile::openFromPath(const std::filesystem::path& path, bool create)
                 // takes HDF5's file lock: shared while it is copied, as the
                 // copy is the change's own, and exclusive while it is
                 // changed in place.
-                const CheckedFile checked = checkBeforeOpening(written, path, false);
+                const CheckedFile checked = checkBeforeOpening(written, path);
                 m_fileId = H5Fopen(written.c_str(), H5F_ACC_RDWR, checked.access);
             } else if (isHdf5 == 0) {
                 std::error_code unknownSize;
@@ -494,8 +494,7 @@ void LumfFile::openFromPath(const std::filesystem::path& path, bool create)
 
 void LumfFile::openFromMemory(const char* data, std::size_t size)
 {
-    refuseBeforeOpening(
-        hdf5::unopenedFile(reinterpret_cast<const unsigned char*>(data), size), true, {});
+    refuseBeforeOpening(hdf5::unopenedFile(reinterpret_cast<const unsigned char*>(data), size), {});
     const hid_t accessId = H5Pcreate(H5P_FILE_ACCESS);
     checkHdf5Result("Create file access property list", accessId);
     const hdf5::Handle access(accessId, H5Pclose);

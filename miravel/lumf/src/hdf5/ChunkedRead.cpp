@@ -558,12 +558,10 @@ bool readByPlace(
 /// cannot write the file out.
 std::optional<StoredFile> storedBytesOf(hid_t dataset, std::string& refusal)
 {
-    const StoredFile* file = storedFileOf(dataset);
+    const StoredFile* file = storedFileOf(dataset, &refusal);
     if (!file)
         return std::nullopt;
-    if (file->readOnly)
-        return *file;
-    return flushedFileOf(dataset, refusal);
+    return *file;
 }
 
 /// The dataset's bytes as stored: its file's, and where its object header

@@ -85,8 +85,6 @@ bool heapReferenceIsSound(hid_t object, const StoredHeapReference& reference)
     const StoredFile* file = storedFileOf(object);
     if (!file)
         return false;
-    if (!file->readOnly)
-        return true;
     thread_local AddressMemo<Collection> walked;
     const Collection& sizes = walked.find(
         *file, reference.collection, [&] { return walk(*file, reference.collection); });

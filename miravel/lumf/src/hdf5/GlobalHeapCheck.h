@@ -30,8 +30,7 @@ StoredHeapReference decodeStoredReference(const unsigned char* bytes, std::size_
 /// True when HDF5 can read `reference` from the file of `object` without
 /// harm: its collection lies within the file and walks to its end, and holds
 /// the object, no longer than the declared length. A file open for writing
-/// may hold collections HDF5 has not written yet; its references are taken
-/// as they are.
+/// is looked at as HDF5 has written it out by then (storedFileOf).
 bool heapReferenceIsSound(hid_t object, const StoredHeapReference& reference);
 
 } // namespace lumf::hdf5

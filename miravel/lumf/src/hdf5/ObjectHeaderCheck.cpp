@@ -84,14 +84,14 @@ std::optional<std::uint64_t> rootAddress(const StoredFile& file)
 }
 
 /// The file of `location` when its headers are to be checked; null when
-/// they are taken as they are. `readable` turns false when the file
+/// they are left to HDF5. `readable` turns false when the file
 /// cannot be read at all.
 const StoredFile* fileToCheck(hid_t location, bool& readable)
 {
     const StoredFile* file = storedFileOf(location);
     readable = file != nullptr;
     // Wider addresses than HDF5 itself can take are left to HDF5.
-    return file && file->readOnly && file->addressSize <= 8 ? file : nullptr;
+    return file && file->addressSize <= 8 ? file : nullptr;
 }
 
 } // namespace

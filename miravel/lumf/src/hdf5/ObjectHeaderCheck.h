@@ -20,9 +20,9 @@ struct StoredFile;
 /// chunks its messages name; or a header of the first format, which has no
 /// checksum. Every chunk of it must lie below the file's end of addresses
 /// (its EOA), past which HDF5 fails the load as it fails a wrong checksum.
-/// The verdict is kept per file and address. A file open for
-/// writing may hold headers HDF5 has not written yet; its headers are taken
-/// as they are. False when the file cannot be read.
+/// The verdict is kept per file and address of a file opened read-only; a
+/// file open for writing is looked at as HDF5 has written it out by then
+/// (storedFileOf). False when the file cannot be read.
 bool objectHeaderIsSound(hid_t location, haddr_t address);
 
 /// H5Oget_info_by_name2 (basic information) of the object that the hard
@@ -45,8 +45,8 @@ bool rootHeaderIsSound(const StoredFile& file);
 /// links of a group in any of their storages (link messages, dense storage,
 /// a symbol table), the attributes of any object (attribute messages, dense
 /// storage), and the messages a dataset's opening copies. Empty when it is
-/// sound, and for a file whose headers are taken as they are. The verdict
-/// is kept per file and address.
+/// sound, and where the file cannot be read (HDF5 then fails on its own).
+/// The verdict is kept as objectHeaderIsSound keeps its.
 std::string objectFaultAt(hid_t location, haddr_t address);
 
 /// objectFaultAt for the open object `object` itself.

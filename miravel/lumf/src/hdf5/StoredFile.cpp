@@ -70,6 +70,25 @@ void findEndOfAddresses(StoredFile& file)
         = storedEndOfAddresses(file).value_or(std::numeric_limits<std::uint64_t>::max());
 }
 
+/// True when HDF5 decodes addresses or lengths `width` bytes wide.
+bool isWidthHdf5Decodes(std::size_t width)
+{
+    return width == 2 || width == 4 || width == 8;
+}
+
+/// The base address the superblock of `file`, of version `version`, stores:
+/// an absolute place, which is where the superblock lies. It follows the
+/// fixed fields, 24 bytes of them in version 0, 28 in version 1, 12 in
+/// versions 2 and 3.
+std::optional<std::uint64_t> storedBaseAddress(const StoredFile& file, unsigned version)
+{
+    const std::uint64_t at = version >= 2 ? 12 : version == 1 ? 28 : 24;
+    unsigned char stored[8] {};
+    if (!file.read(at, file.addressSize, stored))
+        return std::nullopt;
+    return littleEndian(stored, file.addressSize);
+}
+
 /// `file`, whose bytes and size are set, described from the superblock HDF5
 /// would find (unopenedFile).
 std::optional<StoredFile> describeFromSuperblock(StoredFile file)
@@ -91,21 +110,59 @@ std::optional<StoredFile> describeFromSuperblock(StoredFile file)
         const std::size_t sizesAt = version >= 2 ? 9 : 13;
         file.addressSize = start[sizesAt];
         file.lengthSize = start[sizesAt + 1];
-        if (file.addressSize == 0 || file.addressSize > 8 || file.lengthSize == 0
-            || file.lengthSize > 8)
-            return std::nullopt;
         file.readOnly = true;
+        if (!isWidthHdf5Decodes(file.addressSize) || !isWidthHdf5Decodes(file.lengthSize)) {
+            file.refusal = "a superblock of " + std::to_string(file.addressSize)
+                + "-byte addresses and " + std::to_string(file.lengthSize) + "-byte lengths";
+            return file;
+        }
+        if (storedBaseAddress(file, version) != std::optional<std::uint64_t>(file.base)) {
+            file.refusal = "a superblock whose base address is not where it lies";
+            return file;
+        }
         findEndOfAddresses(file);
         return file;
     }
     return std::nullopt;
 }
 
+/// The file of `object`, open for writing, as its bytes stand once HDF5 has
+/// written out what it holds of it (as its close does, through its own
+/// descriptor, with the file's size taken after that): good for reads made
+/// before HDF5 is called again. Nothing when the file is reached otherwise
+/// than through a descriptor; nothing with `refusal` set, HDF5's reason in
+/// it, when HDF5 cannot write the file out.
+std::optional<StoredFile> flushedFileOf(hid_t object, std::string& refusal)
+{
+    const Handle file(H5Iget_file_id(object), H5Fclose);
+    if (!file)
+        return std::nullopt;
+    // Metadata and chunks written in this session may lie in HDF5's caches
+    // alone until then.
+    if (H5Fflush(file.get(), H5F_SCOPE_LOCAL) < 0) {
+        const std::string reason = errorStackReason();
+        refusal = "File's changes cannot be written out before its chunk index is read"
+            + (reason.empty() ? std::string() : ": " + reason);
+        return std::nullopt;
+    }
+    StoredFile flushed;
+    struct stat status { };
+    // The size of an image in memory would be HDF5's word alone; a
+    // descriptor's is the bytes it holds.
+    if (!describeAccess(file.get(), flushed) || flushed.descriptor < 0
+        || ::fstat(flushed.descriptor, &status) != 0)
+        return std::nullopt;
+    flushed.size = std::uint64_t(status.st_size);
+    findEndOfAddresses(flushed);
+    return flushed;
+}
+
 } // namespace
 
 bool StoredFile::read(std::uint64_t address, std::uint64_t count, unsigned char* target) const
 {
-    if (address > size || count > size - address || base > size - address - count)
+    if (address > size || count > size - address || base > size - address - count
+        || !liesBelowEnd(address, count))
         return false;
     // An empty target may have no storage at all, which memcpy must not see.
     if (count == 0)
@@ -136,7 +193,7 @@ std::optional<std::vector<unsigned char>> StoredFile::readBytes(
     return bytes;
 }
 
-const StoredFile* storedFileOf(hid_t object)
+const StoredFile* storedFileOf(hid_t object, std::string* refusal)
 {
     thread_local StoredFile last;
     const Handle file(H5Iget_file_id(object), H5Fclose);
@@ -148,41 +205,22 @@ const StoredFile* storedFileOf(hid_t object)
     unsigned intent = 0;
     if (H5Fget_intent(file.get(), &intent) < 0)
         return nullptr;
-    last.readOnly = (intent & H5F_ACC_RDWR) == 0;
-    if (last.readOnly) {
-        hsize_t size = 0;
-        if (!describeAccess(file.get(), last) || H5Fget_filesize(file.get(), &size) < 0)
+    if ((intent & H5F_ACC_RDWR) != 0) {
+        std::string ignored;
+        std::optional<StoredFile> flushed = flushedFileOf(file.get(), refusal ? *refusal : ignored);
+        if (!flushed)
             return nullptr;
-        last.size = size;
-        findEndOfAddresses(last);
+        last = *flushed;
+        return &last;
     }
+    last.readOnly = true;
+    hsize_t size = 0;
+    if (!describeAccess(file.get(), last) || H5Fget_filesize(file.get(), &size) < 0)
+        return nullptr;
+    last.size = size;
+    findEndOfAddresses(last);
     last.id = file.get();
     return &last;
-}
-
-std::optional<StoredFile> flushedFileOf(hid_t object, std::string& refusal)
-{
-    const Handle file(H5Iget_file_id(object), H5Fclose);
-    if (!file)
-        return std::nullopt;
-    // Metadata and chunks written in this session may lie in HDF5's caches
-    // alone until then.
-    if (H5Fflush(file.get(), H5F_SCOPE_LOCAL) < 0) {
-        const std::string reason = errorStackReason();
-        refusal = "File's changes cannot be written out before its chunk index is read"
-            + (reason.empty() ? std::string() : ": " + reason);
-        return std::nullopt;
-    }
-    StoredFile flushed;
-    struct stat status { };
-    // The size of an image in memory would be HDF5's word alone; a
-    // descriptor's is the bytes it holds.
-    if (!describeAccess(file.get(), flushed) || flushed.descriptor < 0
-        || ::fstat(flushed.descriptor, &status) != 0)
-        return std::nullopt;
-    flushed.size = std::uint64_t(status.st_size);
-    findEndOfAddresses(flushed);
-    return flushed;
 }
 
 std::optional<StoredFile> unopenedFile(int descriptor)

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <optional>
 #include <string>
@@ -18,12 +19,12 @@ namespace lumf::hdf5 {
 
 /// The bytes of one file as stored. A file opened read-only is described
 /// once per opening; one open for writing may hold metadata and chunks HDF5
-/// has not written yet, and is described only as flushedFileOf leaves it,
-/// for one read.
+/// has not written yet, and is described as HDF5 has written it out, anew
+/// for each check.
 struct StoredFile {
     /// None for a file open for writing, whose bytes change with its next
     /// write, and for one HDF5 has not opened (unopenedFile): no AddressMemo
-    /// may keep what they held.
+    /// keeps what they held.
     hid_t id = H5I_INVALID_HID;
     /// False for a writable file.
     bool readOnly = false;
@@ -33,15 +34,21 @@ struct StoredFile {
     /// Where HDF5's addresses start: after the user block.
     std::uint64_t base = 0;
     /// The end of the addresses the file's superblock gives it (its EOA),
-    /// an HDF5 address. HDF5 reads nothing at or past it; a file whose
-    /// objects lie there was written over by a program that knew less of
-    /// it (another program's change of a file it had open meanwhile).
-    std::uint64_t endOfAddresses = 0;
+    /// an HDF5 address; none until it is known. HDF5 reads nothing at or
+    /// past it, and fails the load of what goes on there: objects there
+    /// were written by a save that died before it wrote the superblock, or
+    /// over the file by a program that knew less of it (another program's
+    /// change of a file it had open meanwhile). Nothing is read there.
+    std::uint64_t endOfAddresses = std::numeric_limits<std::uint64_t>::max();
     std::size_t addressSize = 0;
     std::size_t lengthSize = 0;
+    /// For a file HDF5 has not opened (unopenedFile): why HDF5 1.10 must
+    /// not open it, as a short text; empty when it may.
+    std::string refusal;
 
     /// Copies `count` bytes from the HDF5 address `address` into `target`;
-    /// false when they do not all lie within the file or cannot be read.
+    /// false when they do not all lie within the file and below its end of
+    /// addresses, or cannot be read.
     bool read(std::uint64_t address, std::uint64_t count, unsigned char* target) const;
     /// The `count` bytes at the HDF5 address `address`; nothing when they
     /// do not all lie within the file or cannot be read. A count larger
@@ -63,27 +70,23 @@ struct StoredFile {
     }
 };
 
-/// The file of `object`, described once per opening (HDF5 hands out a file's
-/// identifier once and never again); null when it cannot be described. The
-/// bytes of a file open for writing are not described here (`readOnly`
-/// false and nothing else).
-const StoredFile* storedFileOf(hid_t object);
-
-/// The file of `object`, open for writing, as its bytes stand once HDF5 has
-/// written out what it holds of it (as its close does, through its own
-/// descriptor, with the file's size taken after that): good for reads made
-/// before HDF5 is called again. Nothing when the file is reached otherwise
-/// than through a descriptor; nothing with `refusal` set, HDF5's reason in
-/// it, when HDF5 cannot write the file out.
-std::optional<StoredFile> flushedFileOf(hid_t object, std::string& refusal);
+/// The file of `object`: described once per opening (HDF5 hands out a
+/// file's identifier once and never again) when it is open read-only; when
+/// it is open for writing, as HDF5 has written it out, anew at each call and
+/// good until HDF5 is called again. Null when it cannot be described, with
+/// HDF5's reason in `refusal` (when given) where a file open for writing
+/// cannot be written out.
+const StoredFile* storedFileOf(hid_t object, std::string* refusal = nullptr);
 
 /// The file whose bytes `descriptor` reads, described before HDF5 opens it,
 /// from the superblock HDF5 would find: at the file's start or after a user
 /// block (at 512 bytes, or a larger power of two), where HDF5 looks for it.
-/// Nothing where there is none of a version HDF5 1.10 knows, or its
-/// addresses or lengths are wider than 8 bytes: HDF5's opening tells why
-/// it refuses such a file, or reads it without these checks. The
-/// descriptor stays the caller's, and open while the description is used.
+/// Nothing where there is none of a version HDF5 1.10 knows: HDF5's opening
+/// tells why it refuses such a file. A superblock whose addresses or
+/// lengths are not 2, 4 or 8 bytes wide, or whose base address is not where
+/// it lies, HDF5 decodes from memory it never set: such a file is described
+/// with its `refusal` alone. The descriptor stays the caller's, and open
+/// while the description is used.
 std::optional<StoredFile> unopenedFile(int descriptor);
 /// unopenedFile for the `size` bytes of a file image at `image`, which
 /// stay where they are while the description is used.
@@ -108,6 +111,12 @@ public:
     template <typename Compute>
     const Value& find(const StoredFile& file, std::uint64_t address, Compute compute)
     {
+        // The bytes of a file without an identifier of its own may change
+        // before the next question.
+        if (file.id == H5I_INVALID_HID) {
+            m_unkept = compute();
+            return m_unkept;
+        }
         if (m_file != file.id) {
             m_values.clear();
             m_file = file.id;
@@ -121,6 +130,7 @@ public:
 private:
     hid_t m_file = H5I_INVALID_HID;
     std::map<std::uint64_t, Value> m_values;
+    Value m_unkept {};
 };
 
 /// The unsigned little-endian number of `count` (at most 8) bytes.

@@ -3,41 +3,16 @@
 #include "hdf5/ObjectHeaderCheck.h"
 
 #include <cstring>
-#include <exception>
 
 namespace lumf::detail {
 
 namespace {
 
-struct Walk {
-    UnreadableLinks unreadable;
-    const std::function<bool(const ChildGroupLink&)>* visit;
-    std::exception_ptr error;
-};
-
-herr_t visitLink(hid_t group, const char* name, const H5L_info_t* link, void* data)
+herr_t addHardLink(hid_t, const char* name, const H5L_info_t* link, void* data)
 {
-    auto& walk = *static_cast<Walk*>(data);
-    if (link->type != H5L_TYPE_HARD)
-        return 0;
-    H5O_info_t object {};
-    try {
-        switch (queryLinkedObject(group, name, link->u.address, object, hdf5::safeLinkAccess())) {
-        case LinkedObjectQuery::answered:
-            break;
-        case LinkedObjectQuery::failed:
-            return walk.unreadable == UnreadableLinks::fail ? -1 : 0;
-        case LinkedObjectQuery::nameLeadsElsewhere:
-            throw linkNameLeadsElsewhere(group, name);
-        }
-        if (object.type != H5O_TYPE_GROUP)
-            return 0;
-        return (*walk.visit)(ChildGroupLink { name, object.rc, object.addr }) ? 0 : 1;
-    } catch (...) {
-        // Exceptions must not cross the library; they go on after the walk.
-        walk.error = std::current_exception();
-        return 1;
-    }
+    if (link->type == H5L_TYPE_HARD)
+        static_cast<std::vector<HardLink>*>(data)->push_back({ name, link->u.address });
+    return 0;
 }
 
 struct LinkListing {
@@ -117,20 +92,40 @@ hid_t openChildGroupAt(hid_t parent, haddr_t address)
     return H5Oopen_by_addr(parent, address);
 }
 
-void visitChildGroups(hid_t group, H5_index_t index, UnreadableLinks unreadable,
-    const std::function<bool(const ChildGroupLink&)>& visit)
+std::vector<HardLink> hardLinksOf(hid_t group, H5_index_t index)
 {
     refuseUndecodableLinks(group);
-    Walk walk { unreadable, &visit, nullptr };
+    std::vector<HardLink> links;
     herr_t result = 0;
     {
         hdf5::QuietErrors quiet;
         hsize_t position = 0;
-        result = H5Literate(group, index, H5_ITER_INC, &position, &visitLink, &walk);
+        result = H5Literate(group, index, H5_ITER_INC, &position, &addHardLink, &links);
     }
-    if (walk.error)
-        std::rethrow_exception(walk.error);
     hdf5::checkCall(result, "H5Literate", group);
+    return links;
+}
+
+void visitChildGroups(hid_t group, H5_index_t index, UnreadableLinks unreadable,
+    const std::function<bool(const ChildGroupLink&)>& visit)
+{
+    for (const HardLink& link : hardLinksOf(group, index)) {
+        H5O_info_t object {};
+        switch (queryLinkedObject(
+            group, link.name.c_str(), link.address, object, hdf5::safeLinkAccess())) {
+        case LinkedObjectQuery::answered:
+            break;
+        case LinkedObjectQuery::failed:
+            if (unreadable == UnreadableLinks::fail)
+                hdf5::checkCall(-1, "H5Literate", group);
+            continue;
+        case LinkedObjectQuery::nameLeadsElsewhere:
+            throw linkNameLeadsElsewhere(group, link.name);
+        }
+        if (object.type == H5O_TYPE_GROUP
+            && !visit(ChildGroupLink { link.name.c_str(), object.rc, object.addr }))
+            return;
+    }
 }
 
 bool listLinkKinds(hid_t group, hsize_t maxLinks, std::vector<LinkKind>& links)

@@ -67,6 +67,20 @@ enum class UnreadableLinks { skip, fail };
 /// MaterialFileErrorOf<std::runtime_error> "Damaged group: <why>".
 void refuseUndecodableLinks(hid_t group);
 
+/// A hard link of a group, as a walk over its links lists it.
+struct HardLink {
+    std::string name;
+    haddr_t address;
+};
+
+/// The hard links of `group` in the order of `index`, listed in one walk
+/// that asks HDF5 nothing else while it goes: while HDF5 holds the index of
+/// a group of the oldest format, the file cannot be written out, which the
+/// checks of a file open for writing do. Throws "Damaged group: <why>"
+/// first where the group's links do not decode (refuseUndecodableLinks),
+/// and std::runtime_error "HDF5 call failed" where the walk fails.
+std::vector<HardLink> hardLinksOf(hid_t group, H5_index_t index);
+
 /// Calls `visit` for each hard link of `group` to a group, in the order of
 /// `index`, until it returns false. One pass over the links, so a walk in
 /// name order stays linear also in large groups. With `UnreadableLinks::fail`

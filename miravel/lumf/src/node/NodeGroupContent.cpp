@@ -6,7 +6,6 @@
 #include "GroupLinks.h"
 #include "NodeChildren.h"
 
-#include <exception>
 #include <optional>
 
 namespace lumf {
@@ -16,35 +15,7 @@ namespace {
 struct DatasetLinks {
     std::vector<std::string>* names = nullptr;
     std::size_t count = 0;
-    std::exception_ptr error;
 };
-
-herr_t visitDatasetLink(hid_t group, const char* name, const H5L_info_t* link, void* data)
-{
-    // Only hard links are content of the group: a soft or external link
-    // would let a crafted file reach elsewhere.
-    if (link->type != H5L_TYPE_HARD)
-        return 0;
-    auto& links = *static_cast<DatasetLinks*>(data);
-    H5O_info_t object {};
-    switch (
-        detail::queryLinkedObject(group, name, link->u.address, object, hdf5::safeLinkAccess())) {
-    case detail::LinkedObjectQuery::answered:
-        break;
-    case detail::LinkedObjectQuery::failed:
-        return -1;
-    case detail::LinkedObjectQuery::nameLeadsElsewhere:
-        // Exceptions must not cross the library; this one goes on after the walk.
-        links.error = std::make_exception_ptr(detail::linkNameLeadsElsewhere(group, name));
-        return -1;
-    }
-    if (object.type != H5O_TYPE_DATASET)
-        return 0;
-    ++links.count;
-    if (links.names)
-        links.names->emplace_back(name);
-    return 0;
-}
 
 /// True when what `node`'s group links to under `name` is remembered: in a
 /// read-only file, for one link name (a path leads through other groups).
@@ -67,19 +38,30 @@ H5O_type_t linkTarget(const LumfBaseNode& node, RememberedLinks& links, const st
     return kind;
 }
 
+/// Counts (and names) the datasets of `group`. Only hard links are content
+/// of the group: a soft or external link would let a crafted file reach
+/// elsewhere.
 void visitDatasets(hid_t group, bool creationOrder, DatasetLinks& links)
 {
-    detail::refuseUndecodableLinks(group);
     const H5_index_t index = hdf5::chooseLinkIndex(group, creationOrder);
-    herr_t result = 0;
-    {
-        detail::QuietErrors quiet;
-        hsize_t position = 0;
-        result = H5Literate(group, index, H5_ITER_INC, &position, visitDatasetLink, &links);
+    for (const detail::HardLink& link : detail::hardLinksOf(group, index)) {
+        H5O_info_t object {};
+        switch (detail::queryLinkedObject(
+            group, link.name.c_str(), link.address, object, hdf5::safeLinkAccess())) {
+        case detail::LinkedObjectQuery::answered:
+            break;
+        case detail::LinkedObjectQuery::failed:
+            hdf5::checkCall(-1, "H5Literate", group);
+            break;
+        case detail::LinkedObjectQuery::nameLeadsElsewhere:
+            throw detail::linkNameLeadsElsewhere(group, link.name);
+        }
+        if (object.type != H5O_TYPE_DATASET)
+            continue;
+        ++links.count;
+        if (links.names)
+            links.names->push_back(link.name);
     }
-    if (links.error)
-        std::rethrow_exception(links.error);
-    hdf5::checkCall(result, "H5Literate", group);
 }
 
 } // namespace
@@ -118,7 +100,7 @@ void LumfBaseNode::getDatasetNames(std::vector<std::string>& names, bool creatio
 
 void LumfBaseNode::appendDatasetNames(std::vector<std::string>& names, bool creationOrder) const
 {
-    DatasetLinks links { &names, 0, nullptr };
+    DatasetLinks links { &names, 0 };
     visitDatasets(m_groupId, creationOrder, links);
 }
 
