@@ -16,15 +16,20 @@
 
 namespace lumf::detail {
 
-/// Opens the object of the link `name` (one link name, not a path), known to
-/// be a group; negative when it cannot be opened. The caller closes it.
+/// Opens the object of the hard link `name` (one link name, not a path),
+/// known to be a group; negative when it cannot be opened. The caller
+/// closes it. Its attributes are read right away and its links walked
+/// later, so it is refused before HDF5 loads it when any of them would not
+/// decode (refuseDamagedGroup): throws MaterialFileErrorOf<std::runtime_error>
+/// "Damaged group: <why>".
 hid_t openChildGroup(hid_t parent, const std::string& name);
 
 /// Opens the group at `address` of the file of `parent`, known to be a
-/// group that a hard link of `parent` leads to (as a listing of its links
-/// found); negative when it cannot be opened. No link is walked, which makes
-/// it cheaper than opening by name. The caller closes it.
-hid_t openChildGroupAt(hid_t parent, haddr_t address);
+/// group that the hard link `name` of `parent` leads to (as a listing of
+/// its links found); negative when it cannot be opened. No link is walked,
+/// which makes it cheaper than opening by name. The caller closes it.
+/// Refuses a damaged group as openChildGroup does.
+hid_t openChildGroupAt(hid_t parent, haddr_t address, const std::string& name);
 
 /// How the query of an object that a walk over links reached ended.
 enum class LinkedObjectQuery {
@@ -61,20 +66,22 @@ struct ChildGroupLink {
 /// How a walk treats a link whose object cannot be queried.
 enum class UnreadableLinks { skip, fail };
 
-/// Refuses `group`, before a walk over its links (H5Literate), when a link
-/// message of its header does not decode: HDF5's walk decodes them all
-/// first, and fails one so that it frees memory it never allocated. Throws
+/// Refuses `group`, before a walk over its links (H5Literate) or a look at
+/// its attributes, when what HDF5 decodes of it unchecked does not decode
+/// (hdf5::objectFaultOf): its links in any of their storages (link messages,
+/// which a walk decodes all first and fails one so that it frees memory it
+/// never allocated; dense storage; a symbol table) and every attribute
+/// message, which any look for one attribute decodes. Throws
 /// MaterialFileErrorOf<std::runtime_error> "Damaged group: <why>".
-void refuseUndecodableLinks(hid_t group);
+void refuseDamagedGroup(hid_t group);
 
 /// Calls `visit` for each hard link of `group` to a group, in the order of
 /// `index`, until it returns false. One pass over the links, so a walk in
 /// name order stays linear also in large groups. With `UnreadableLinks::fail`
 /// a failing query throws std::runtime_error "HDF5 call failed"; so does a
 /// failing walk. A link whose name leads elsewhere throws
-/// linkNameLeadsElsewhere either way, and a group whose link messages do
-/// not decode throws "Damaged group: <why>" (refuseUndecodableLinks) before
-/// any link is visited.
+/// linkNameLeadsElsewhere either way, and a damaged group throws "Damaged
+/// group: <why>" (refuseDamagedGroup) before any link is visited.
 void visitChildGroups(hid_t group, H5_index_t index, UnreadableLinks unreadable,
     const std::function<bool(const ChildGroupLink&)>& visit);
 
@@ -88,8 +95,9 @@ struct LinkKind {
 };
 
 /// Lists every link of `group` in name order with its kind; false (and
-/// `links` unspecified) when the group has more than `maxLinks` links or a
-/// query fails or a link's name leads elsewhere (queryLinkedObject). A
+/// `links` unspecified) when the group has more than `maxLinks` links, is
+/// damaged (refuseDamagedGroup would refuse it), or a query fails or a
+/// link's name leads elsewhere (queryLinkedObject). A
 /// larger group costs one short walk over its first links, without asking
 /// about their objects.
 bool listLinkKinds(hid_t group, hsize_t maxLinks, std::vector<LinkKind>& links);

@@ -69,7 +69,7 @@ H5O_type_t linkTarget(const LumfBaseNode& node, RememberedLinks& links, const st
 
 void visitDatasets(hid_t group, bool creationOrder, DatasetLinks& links)
 {
-    detail::refuseUndecodableLinks(group);
+    detail::refuseDamagedGroup(group);
     const H5_index_t index = hdf5::chooseLinkIndex(group, creationOrder);
     herr_t result = 0;
     {
