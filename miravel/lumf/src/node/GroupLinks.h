@@ -13,6 +13,9 @@
 
 // Walking the links of a group for the node tree. Only hard links lead to
 // children; soft links are never followed and external links are refused.
+// HDF5 decodes a group's links and attributes as stored, so a group whose
+// stored ones would not decode is refused where it is opened and before
+// its links are walked.
 
 namespace lumf::detail {
 
