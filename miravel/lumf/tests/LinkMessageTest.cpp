@@ -136,10 +136,16 @@ bool readsAsExpected(const std::filesystem::path& path, const LinkDamage& damage
         || (!damage.fault.empty() && fileBytes(path) != bytes))
         return false;
     const LumfFile lazy(path.string(), false, true, true);
-    const lumf::LumfBaseNode* group = lazy.isOpen() ? lazy.getNodeByPath("g") : nullptr;
-    return group && walkedAsExpected(damage, [&] {
+    // A damaged group is refused already where it is opened.
+    const lumf::LumfBaseNode* group = nullptr;
+    if (!lazy.isOpen() || !walkedAsExpected(damage, [&] {
+            group = lazy.getNodeByPath("g");
+            return group != nullptr;
+        }))
+        return false;
+    return !group || (walkedAsExpected(damage, [&] {
         return group->getChildNames() == std::vector<std::string> { "child" };
-    }) && walkedAsExpected(damage, [&] { return group->getNumDatasets() == 1; });
+    }) && walkedAsExpected(damage, [&] { return group->getNumDatasets() == 1; }));
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 #include "CoreFixtures.h"
 #include "NodeDataTestSupport.h"
 
+#include <lumf/LastFailure.h>
+#include <lumf/MaterialFileError.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -168,18 +171,27 @@ std::unique_ptr<lumf::LumfFile> openElementSizeBomb(
 
 // HDF5 copies a compact dataset's data by the size its type declares, which
 // a damaged file may raise far beyond the bytes stored: such data is not
-// read, while its neighbours are. A text attribute of that kind is refused
-// as well (HDF5 refuses to decode it; only variable-length texts are read).
+// read, while its neighbours are. A text attribute of that kind runs past
+// its attribute message, which HDF5 decodes whenever any attribute of the
+// group is looked for: the group is refused where it is opened, and a whole
+// reading with it.
 TEST(NodeData, DataLargerThanItsStoredBytesIsNotRead)
 {
     const std::string image
         = lumf::test::fileBytes(lumf::test::coreFixture("element-size-bomb.lumf"));
+    const std::string refusal
+        = "Damaged group: an attribute whose data runs past its message (object \"/m\"";
     for (const bool fromMemory : { false, true }) {
         for (const bool lazy : { false, true }) {
             SCOPED_TRACE(
                 std::string(fromMemory ? "from memory" : "from the file") + (lazy ? ", lazy" : ""));
             const std::unique_ptr<lumf::LumfFile> file
                 = openElementSizeBomb(fromMemory, lazy, image);
+            if (!lazy) {
+                EXPECT_FALSE(file->isOpen());
+                EXPECT_EQ(lumf::getLastFailure().find(refusal), 0u) << lumf::getLastFailure();
+                continue;
+            }
             ASSERT_TRUE(file->isOpen());
             const lumf::LumfBaseNode* node = file->getNodeByPath("n");
             ASSERT_NE(node, nullptr);
@@ -199,9 +211,12 @@ TEST(NodeData, DataLargerThanItsStoredBytesIsNotRead)
             EXPECT_FALSE(node->readUInt16Data("Count", &count, 1));
             EXPECT_EQ(count, 1);
 
-            const lumf::LumfBaseNode* commented = file->getNodeByPath("m");
-            ASSERT_NE(commented, nullptr);
-            EXPECT_EQ(commented->getComment(), L"");
+            try {
+                file->getNodeByPath("m");
+                ADD_FAILURE() << "the group \"m\" was read";
+            } catch (const lumf::MaterialFileError& error) {
+                EXPECT_EQ(std::string(error.what()).find(refusal), 0u) << error.what();
+            }
         }
     }
 }

@@ -15,11 +15,14 @@ const char* const versionAttributes[]
     = { "lumf.version.major", "lumf.version.minor", "lumf.version.revision" };
 
 /// An int attribute of the root group, through the open root group `root`
-/// when there is one; 0 when missing or unreadable.
+/// when there is one; 0 when missing or unreadable. Throws "Damaged group:
+/// <why>" when HDF5 could not decode the root's attributes or links
+/// (detail::refuseDamagedGroup): a look for one decodes all its attributes.
 int readRootInt(hid_t fileId, hid_t root, const char* name)
 {
     if (fileId <= 0)
         return 0;
+    detail::refuseDamagedGroup(root > 0 ? root : fileId);
     hdf5::QuietErrors quiet;
     // A missing attribute fails to open; no separate look for it.
     const hdf5::Handle attribute(root > 0

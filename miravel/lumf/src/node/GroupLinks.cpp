@@ -38,6 +38,24 @@ bool isSingleLinkName(const char* name)
     return *name && std::strcmp(name, ".") != 0 && !std::strchr(name, '/');
 }
 
+/// The refusal of the group `name` of `location` (the group itself when
+/// empty), whose fault is `fault`.
+MaterialFileErrorOf<std::runtime_error> damagedGroup(
+    const std::string& fault, hid_t location, const std::string& name = {})
+{
+    return MaterialFileErrorOf<std::runtime_error>(
+        "Damaged group: " + fault + hdf5::describeObject(location, name));
+}
+
+/// Refuses the group `name` of `parent`, whose header lies at `address`,
+/// as refuseDamagedGroup does, before HDF5 loads it.
+void refuseDamagedChild(hid_t parent, haddr_t address, const std::string& name)
+{
+    const std::string fault = hdf5::objectFaultAt(parent, address);
+    if (!fault.empty())
+        throw damagedGroup(fault, parent, name);
+}
+
 /// Whether looking `name` up in `group` finds a hard link to `address`.
 bool nameLeadsTo(hid_t group, const char* name, haddr_t address)
 {
@@ -50,12 +68,11 @@ bool nameLeadsTo(hid_t group, const char* name, haddr_t address)
 
 } // namespace
 
-void refuseUndecodableLinks(hid_t group)
+void refuseDamagedGroup(hid_t group)
 {
     const std::string fault = hdf5::objectFaultOf(group);
     if (!fault.empty())
-        throw MaterialFileErrorOf<std::runtime_error>(
-            "Damaged group: " + fault + hdf5::describeObject(group));
+        throw damagedGroup(fault, group);
 }
 
 LinkedObjectQuery queryLinkedObject(
@@ -78,23 +95,33 @@ MaterialFileErrorOf<std::runtime_error> linkNameLeadsElsewhere(hid_t group, cons
 hid_t openChildGroup(hid_t parent, const std::string& name)
 {
     // "a/b" would walk through a link of its own, "." is the group itself.
-    if (name.empty() || name == "." || name.find('/') != std::string::npos)
+    if (!isSingleLinkName(name.c_str()))
         return -1;
+    H5L_info_t link {};
+    {
+        hdf5::QuietErrors quiet;
+        if (H5Lget_info(parent, name.c_str(), &link, hdf5::safeLinkAccess()) < 0
+            || link.type != H5L_TYPE_HARD)
+            return -1;
+    }
+    refuseDamagedChild(parent, link.u.address, name);
     hdf5::QuietErrors quiet;
     // H5Oopen takes a link-access list, so the refusal of external links
-    // holds here too; callers have made sure the object is a group.
+    // holds here too; callers have made sure the object is a group. Opened
+    // by its name, it keeps its path.
     return H5Oopen(parent, name.c_str(), hdf5::safeLinkAccess());
 }
 
-hid_t openChildGroupAt(hid_t parent, haddr_t address)
+hid_t openChildGroupAt(hid_t parent, haddr_t address, const std::string& name)
 {
+    refuseDamagedChild(parent, address, name);
     hdf5::QuietErrors quiet;
     return H5Oopen_by_addr(parent, address);
 }
 
 std::vector<HardLink> hardLinksOf(hid_t group, H5_index_t index)
 {
-    refuseUndecodableLinks(group);
+    refuseDamagedGroup(group);
     std::vector<HardLink> links;
     herr_t result = 0;
     {

@@ -13,18 +13,26 @@
 
 // Walking the links of a group for the node tree. Only hard links lead to
 // children; soft links are never followed and external links are refused.
+// HDF5 decodes a group's links and attributes as stored, so a group whose
+// stored ones would not decode is refused where it is opened and before
+// its links are walked.
 
 namespace lumf::detail {
 
-/// Opens the object of the link `name` (one link name, not a path), known to
-/// be a group; negative when it cannot be opened. The caller closes it.
+/// Opens the object of the hard link `name` (one link name, not a path),
+/// known to be a group; negative when it cannot be opened. The caller
+/// closes it. Its attributes are read right away and its links walked
+/// later, so it is refused before HDF5 loads it when any of them would not
+/// decode (refuseDamagedGroup): throws MaterialFileErrorOf<std::runtime_error>
+/// "Damaged group: <why>".
 hid_t openChildGroup(hid_t parent, const std::string& name);
 
 /// Opens the group at `address` of the file of `parent`, known to be a
-/// group that a hard link of `parent` leads to (as a listing of its links
-/// found); negative when it cannot be opened. No link is walked, which makes
-/// it cheaper than opening by name. The caller closes it.
-hid_t openChildGroupAt(hid_t parent, haddr_t address);
+/// group that the hard link `name` of `parent` leads to (as a listing of
+/// its links found); negative when it cannot be opened. No link is walked,
+/// which makes it cheaper than opening by name. The caller closes it.
+/// Refuses a damaged group as openChildGroup does.
+hid_t openChildGroupAt(hid_t parent, haddr_t address, const std::string& name);
 
 /// How the query of an object that a walk over links reached ended.
 enum class LinkedObjectQuery {
@@ -61,11 +69,14 @@ struct ChildGroupLink {
 /// How a walk treats a link whose object cannot be queried.
 enum class UnreadableLinks { skip, fail };
 
-/// Refuses `group`, before a walk over its links (H5Literate), when a link
-/// message of its header does not decode: HDF5's walk decodes them all
-/// first, and fails one so that it frees memory it never allocated. Throws
+/// Refuses `group`, before a walk over its links (H5Literate) or a look at
+/// its attributes, when what HDF5 decodes of it unchecked does not decode
+/// (hdf5::objectFaultOf): its links in any of their storages (link messages,
+/// which a walk decodes all first and fails one so that it frees memory it
+/// never allocated; dense storage; a symbol table) and every attribute
+/// message, which any look for one attribute decodes. Throws
 /// MaterialFileErrorOf<std::runtime_error> "Damaged group: <why>".
-void refuseUndecodableLinks(hid_t group);
+void refuseDamagedGroup(hid_t group);
 
 /// A hard link of a group, as a walk over its links lists it.
 struct HardLink {
@@ -77,7 +88,7 @@ struct HardLink {
 /// that asks HDF5 nothing else while it goes: while HDF5 holds the index of
 /// a group of the oldest format, the file cannot be written out, which the
 /// checks of a file open for writing do. Throws "Damaged group: <why>"
-/// first where the group's links do not decode (refuseUndecodableLinks),
+/// first where the group is damaged (refuseDamagedGroup),
 /// and std::runtime_error "HDF5 call failed" where the walk fails.
 std::vector<HardLink> hardLinksOf(hid_t group, H5_index_t index);
 
@@ -86,9 +97,8 @@ std::vector<HardLink> hardLinksOf(hid_t group, H5_index_t index);
 /// name order stays linear also in large groups. With `UnreadableLinks::fail`
 /// a failing query throws std::runtime_error "HDF5 call failed"; so does a
 /// failing walk. A link whose name leads elsewhere throws
-/// linkNameLeadsElsewhere either way, and a group whose link messages do
-/// not decode throws "Damaged group: <why>" (refuseUndecodableLinks) before
-/// any link is visited.
+/// linkNameLeadsElsewhere either way, and a damaged group throws "Damaged
+/// group: <why>" (refuseDamagedGroup) before any link is visited.
 void visitChildGroups(hid_t group, H5_index_t index, UnreadableLinks unreadable,
     const std::function<bool(const ChildGroupLink&)>& visit);
 
@@ -102,8 +112,9 @@ struct LinkKind {
 };
 
 /// Lists every link of `group` in name order with its kind; false (and
-/// `links` unspecified) when the group has more than `maxLinks` links or a
-/// query fails or a link's name leads elsewhere (queryLinkedObject). A
+/// `links` unspecified) when the group has more than `maxLinks` links, is
+/// damaged (refuseDamagedGroup would refuse it), or a query fails or a
+/// link's name leads elsewhere (queryLinkedObject). A
 /// larger group costs one short walk over its first links, without asking
 /// about their objects.
 bool listLinkKinds(hid_t group, hsize_t maxLinks, std::vector<LinkKind>& links);

@@ -4,8 +4,10 @@
 #include <lumf/MaterialFileError.h>
 
 #include "DatasetAccess.h"
+#include "GroupLinks.h"
 #include "ReadOnlyRefusal.h"
 #include "StringAttributeReading.h"
+#include "hdf5/ObjectHeaderCheck.h"
 #include "hdf5/StoredStringLength.h"
 
 #include <stdexcept>
@@ -18,8 +20,25 @@ constexpr const char* dataTypeAttribute = "lumf.datatype";
 constexpr const char* booleanMarker = "lumf.boolean";
 constexpr const char* flagsAttribute = "lumf.flags";
 
+/// Refuses `object` before HDF5 looks for one of its attributes, which
+/// decodes every attribute message of it, when one does not decode
+/// (hdf5::objectFaultOf): throws MaterialFileErrorOf<std::runtime_error>
+/// "Damaged group: <why>" or "Damaged dataset: <why>".
+void refuseUndecodableAttributes(hid_t object)
+{
+    if (H5Iget_type(object) == H5I_GROUP) {
+        detail::refuseDamagedGroup(object);
+        return;
+    }
+    const std::string fault = hdf5::objectFaultOf(object);
+    if (!fault.empty())
+        throw lumf::MaterialFileErrorOf<std::runtime_error>(
+            "Damaged dataset: " + fault + hdf5::describeObject(object));
+}
+
 bool hasAttribute(hid_t object, const char* name)
 {
+    refuseUndecodableAttributes(object);
     detail::QuietErrors quiet;
     return H5Aexists(object, name) > 0;
 }
@@ -33,6 +52,7 @@ void deleteAttribute(hid_t object, const char* name)
 /// An attribute holding exactly one value, opened; empty otherwise.
 detail::Handle openSingleValueAttribute(hid_t object, const char* name)
 {
+    refuseUndecodableAttributes(object);
     detail::QuietErrors quiet;
     // A missing attribute fails to open; no separate look for it.
     detail::Handle attribute(H5Aopen(object, name, H5P_DEFAULT), H5Aclose);
@@ -78,6 +98,7 @@ namespace detail {
 
 bool readStringAttribute(const LumfFile* file, hid_t object, const char* name, StoredString& value)
 {
+    refuseUndecodableAttributes(object);
     QuietErrors quiet;
     // A missing attribute fails to open; no separate look for it.
     const Handle attribute(H5Aopen(object, name, H5P_DEFAULT), H5Aclose);

@@ -39,22 +39,22 @@ std::string renameForPlace(const LumfBaseNode& parent, std::string key)
     return key;
 }
 
-/// True when `group` is the group of `node` or of one of its ancestors.
-/// `referenceCount` is the number of hard links to `group` when known
-/// already, else 0.
-bool isEnclosingGroup(hid_t group, const LumfBaseNode& node, unsigned referenceCount)
+/// The address of the open group `group`; HADDR_UNDEF when it cannot be
+/// asked for.
+haddr_t addressOf(hid_t group)
 {
-    // A group with one link cannot close a loop.
-    if (referenceCount == 1)
-        return false;
     hdf5::QuietErrors quiet;
     H5O_info_t info {};
-    if (H5Oget_info2(group, &info, H5O_INFO_BASIC) < 0 || info.rc < 2)
-        return false;
+    return H5Oget_info2(group, &info, H5O_INFO_BASIC) >= 0 ? info.addr : HADDR_UNDEF;
+}
+
+/// True when the group at `address` is the group of `node` or of one of its
+/// ancestors. Its count of hard links does not rule that out: a damaged
+/// file can link a group from below while counting one link to it.
+bool isEnclosingGroup(haddr_t address, const LumfBaseNode& node)
+{
     for (const LumfBaseNode* ancestor = &node; ancestor; ancestor = ancestor->getParent()) {
-        H5O_info_t enclosing {};
-        if (H5Oget_info2(ancestor->getGroupId(), &enclosing, H5O_INFO_BASIC) >= 0
-            && enclosing.addr == info.addr)
+        if (addressOf(ancestor->getGroupId()) == address)
             return true;
     }
     return false;
@@ -114,12 +114,9 @@ void NodeTreeReader::buildTree(LumfFile* file, hid_t groupId, LumfBaseNode* node
     node->addRef();
     if (file->isLazy())
         return;
-    H5O_info_t info {};
-    {
-        hdf5::QuietErrors quiet;
-        if (H5Oget_info2(groupId, &info, H5O_INFO_BASIC) >= 0 && info.rc > 1)
-            visited.emplace(info.addr, node);
-    }
+    const haddr_t address = addressOf(groupId);
+    if (address != HADDR_UNDEF)
+        visited.emplace(address, node);
     readChildren(file, groupId, node, visited);
 }
 
@@ -154,25 +151,26 @@ void NodeTreeReader::readChildren(
     const bool writeMissingKeys = !file->isReadOnly();
     for (const Link& link : links) {
         const std::string& name = link.name;
+        if (link.referenceCount >= 2)
+            logMultipleLinks();
+        // Every group read is looked for, whatever its count of links says:
+        // a damaged file can link a group twice, an enclosing one among
+        // them, while counting one link to it.
+        const auto seen = visited.find(link.address);
+        if (seen != visited.end()) {
+            // One node for one group: its parent stays the first one. Only
+            // a container that really holds it counts as a holder. A link
+            // back to an enclosing group would make the tree a loop.
+            LumfBaseNode* shared = seen->second;
+            if (isSelfOrAncestor(shared, node))
+                logCycle();
+            else if (node->children().insert(shared->getName(), shared))
+                shared->addRef();
+            continue;
+        }
         const hid_t childGroup = detail::openChildGroup(groupId, name);
         if (childGroup < 0)
             continue;
-        if (link.referenceCount >= 2) {
-            logMultipleLinks();
-            const auto seen = visited.find(link.address);
-            if (seen != visited.end()) {
-                H5Gclose(childGroup);
-                // One node for one group: its parent stays the first one. Only
-                // a container that really holds it counts as a holder. A link
-                // back to an enclosing group would make the tree a loop.
-                LumfBaseNode* shared = seen->second;
-                if (isSelfOrAncestor(shared, node))
-                    logCycle();
-                else if (node->children().insert(shared->getName(), shared))
-                    shared->addRef();
-                continue;
-            }
-        }
         LumfBaseNode* child = makeChildNode(*node, name, childGroup, writeMissingKeys);
         child->setGroupId(childGroup);
         if (!node->children().insert(child->getName(), child)) {
@@ -182,8 +180,7 @@ void NodeTreeReader::readChildren(
         }
         child->setParent(node);
         child->addRef();
-        if (link.referenceCount >= 2)
-            visited.emplace(link.address, child);
+        visited.emplace(link.address, child);
         readChildren(file, child->getGroupId(), child, visited);
     }
 }
@@ -199,11 +196,12 @@ LumfBaseNode* NodeTreeReader::readChildOnDemand(const LumfBaseNode& parent, cons
     const RememberedLinks::ListedObject* listed = parent.isFileReadOnly()
         ? parent.children().rememberedLinks().findListedObject(name)
         : nullptr;
-    const hid_t childGroup = listed ? detail::openChildGroupAt(parent.getGroupId(), listed->address)
-                                    : detail::openChildGroup(parent.getGroupId(), name);
+    const hid_t childGroup = listed
+        ? detail::openChildGroupAt(parent.getGroupId(), listed->address, name)
+        : detail::openChildGroup(parent.getGroupId(), name);
     if (childGroup < 0)
         return nullptr;
-    if (isEnclosingGroup(childGroup, parent, listed ? listed->referenceCount : 0)) {
+    if (isEnclosingGroup(listed ? listed->address : addressOf(childGroup), parent)) {
         H5Gclose(childGroup);
         logCycle();
         return nullptr;

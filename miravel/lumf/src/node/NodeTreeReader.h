@@ -14,7 +14,9 @@ namespace lumf {
 /// the lazy reader of one child. Stateless; one thread at a time per file.
 class NodeTreeReader final {
 public:
-    /// Groups met through more than one hard link, by object address.
+    /// Every group read, by object address: a link to one of them met later
+    /// shares its node, or is skipped where it leads back to an enclosing
+    /// group.
     using Visited = LumfFile::VisitedGroups;
     static_assert(std::is_same_v<Visited::key_type, haddr_t>);
 
@@ -24,8 +26,10 @@ public:
     static void buildTree(LumfFile* file, hid_t groupId, LumfBaseNode* node, Visited& visited);
 
     /// Reads the child `name` of `parent` in a lazily read file and caches it;
-    /// null when there is no hard-linked group of that name or it cannot be
-    /// opened.
+    /// null when there is no hard-linked group of that name, it cannot be
+    /// opened or it is `parent`'s own group or an ancestor's. Throws
+    /// "Damaged group: <why>" for a group HDF5 could not use
+    /// (detail::openChildGroup).
     static LumfBaseNode* readChildOnDemand(const LumfBaseNode& parent, const std::string& name);
 
     /// The node of a new child: its class chosen by its stored type key and

@@ -12,7 +12,10 @@ namespace lumf::detail {
 
 /// LumfBaseNode::readStringAttribute on an object of `file`, whose size
 /// bounds the stored text is checked against are asked of the file (which
-/// keeps them when read-only); a null file has them read from HDF5.
+/// keeps them when read-only); a null file has them read from HDF5. Throws
+/// MaterialFileErrorOf<std::runtime_error> "Damaged group: <why>" (or
+/// "Damaged dataset: <why>") when an attribute message of the object does
+/// not decode: HDF5 decodes them all to find one.
 bool readStringAttribute(const LumfFile* file, hid_t object, const char* name, StoredString& value);
 
 } // namespace lumf::detail
