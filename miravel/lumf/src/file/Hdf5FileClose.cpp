@@ -1,5 +1,6 @@
 #include "Hdf5FileClose.h"
 
+#include "hdf5/FailedWrites.h"
 #include "hdf5/Hdf5ErrorReason.h"
 #include "hdf5/Hdf5Support.h"
 
@@ -97,8 +98,12 @@ bool isOpenForWriting(hid_t fileId)
 bool closeHdf5File(hid_t fileId, bool writable, std::string& why)
 {
     hdf5::QuietErrors quiet;
-    const bool written = !writable || H5Fflush(fileId, H5F_SCOPE_LOCAL) >= 0;
-    why = written ? std::string() : failureOnStack();
+    // A write that failed earlier may have left out what HDF5 could not
+    // write then.
+    const std::string failedEarlier = hdf5::takeFailedWrite(fileId);
+    const bool written
+        = !writable || (failedEarlier.empty() && H5Fflush(fileId, H5F_SCOPE_LOCAL) >= 0);
+    why = written ? std::string() : failedEarlier.empty() ? failureOnStack() : failedEarlier;
     // A file opened for writing writes at its close as well; what it still
     // holds is not wanted after a failed write, nor when the caller keeps
     // nothing of it.

@@ -1,5 +1,6 @@
 #include "StoredFile.h"
 
+#include "FailedWrites.h"
 #include "Hdf5ErrorReason.h"
 #include "Hdf5Support.h"
 
@@ -141,6 +142,7 @@ std::optional<StoredFile> flushedFileOf(hid_t object, std::string& refusal)
     // alone until then.
     if (H5Fflush(file.get(), H5F_SCOPE_LOCAL) < 0) {
         const std::string reason = errorStackReason();
+        rememberFailedWrite(file.get());
         refusal = "File's changes cannot be written out before its chunk index is read"
             + (reason.empty() ? std::string() : ": " + reason);
         return std::nullopt;

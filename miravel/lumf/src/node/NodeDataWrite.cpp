@@ -6,6 +6,7 @@
 #include "DatasetLayout.h"
 #include "ReadOnlyRefusal.h"
 #include "TypedData.h"
+#include "hdf5/FailedWrites.h"
 
 namespace lumf {
 
@@ -39,8 +40,7 @@ bool LumfBaseNode::writeData(const std::string& name, const void* buffer, hid_t 
     if (detail::Handle existing = detail::openDataset(*this, name)) {
         if (hasTypeAndShape(existing.get(), memoryType, extents)) {
             detail::QuietErrors quiet;
-            return !buffer
-                || H5Dwrite(existing.get(), memoryType, H5S_ALL, H5S_ALL, H5P_DEFAULT, buffer) >= 0;
+            return !buffer || hdf5::writeWholeDataset(existing.get(), memoryType, buffer);
         }
         existing = detail::Handle();
         if (!removeData(name))
@@ -61,8 +61,7 @@ bool LumfBaseNode::writeData(const std::string& name, const void* buffer, hid_t 
         H5Dclose);
     if (!dataset)
         return false;
-    return !buffer
-        || H5Dwrite(dataset.get(), memoryType, H5S_ALL, H5S_ALL, H5P_DEFAULT, buffer) >= 0;
+    return !buffer || hdf5::writeWholeDataset(dataset.get(), memoryType, buffer);
 }
 
 bool LumfBaseNode::writeHalfData(

@@ -5,6 +5,7 @@
 #include "ReadOnlyRefusal.h"
 #include "TextTraits.h"
 #include "hdf5/ChunkedRead.h"
+#include "hdf5/FailedWrites.h"
 #include "hdf5/StoredStringLength.h"
 
 #include <algorithm>
@@ -229,9 +230,7 @@ bool LumfBaseNode::writeStoredStringData(const std::string& name, const StoredSt
     const detail::Handle dataset(H5Dcreate2(m_groupId, name.c_str(), type.get(), space.get(),
                                      H5P_DEFAULT, creation.get(), H5P_DEFAULT),
         H5Dclose);
-    return dataset
-        && H5Dwrite(dataset.get(), type.get(), H5S_ALL, H5S_ALL, H5P_DEFAULT, text.text.c_str())
-        >= 0;
+    return dataset && hdf5::writeWholeDataset(dataset.get(), type.get(), text.text.c_str());
 }
 
 bool LumfBaseNode::writeStringData(const std::string& name, const std::wstring& text)
@@ -263,7 +262,7 @@ bool LumfBaseNode::writeStoredStringListData(const std::string& name, const Stor
     pointers.reserve(list.texts.size());
     for (const std::string& text : list.texts)
         pointers.push_back(text.c_str());
-    return H5Dwrite(dataset.get(), type, H5S_ALL, H5S_ALL, H5P_DEFAULT, pointers.data()) >= 0;
+    return hdf5::writeWholeDataset(dataset.get(), type, pointers.data());
 }
 
 bool LumfBaseNode::writeStringListData(
