@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <string>
 #include <utility>
@@ -79,7 +80,13 @@ const UnstoredCase unstoredCases[] = {
     { "chunkedHalfWritten", H5D_CHUNKED, false, Written::firstHalf, { 1, 2, 3, 4, 0, 0, 0, 0 } },
     { "chunkedHalfWrittenWithFill", H5D_CHUNKED, true, Written::firstHalf,
         { 1, 2, 3, 4, 2.5F, 2.5F, 2.5F, 2.5F } },
+    // Compact data is stored from the dataset's creation on, cleared, and
+    // read as stored.
     { "compactWritten", H5D_COMPACT, false, Written::everything, { 1, 2, 3, 4, 5, 6, 7, 8 } },
+    { "compactNeverWritten", H5D_COMPACT, false, Written::nothing, { 0, 0, 0, 0, 0, 0, 0, 0 } },
+    { "compactNeverWrittenWithFill", H5D_COMPACT, true, Written::nothing,
+        { 0, 0, 0, 0, 0, 0, 0, 0 } },
+    { "compactHalfWritten", H5D_COMPACT, false, Written::firstHalf, { 1, 2, 3, 4, 0, 0, 0, 0 } },
 };
 
 /// Creates the dataset of `c` in `group`, filled "never" as the project
@@ -506,6 +513,106 @@ TEST(UnstoredValues, EveryRefusedReadOfADamagedFillValueSaysWhy)
     });
     EXPECT_EQ(end.report, 0) << end.printed;
     EXPECT_EQ(end.printed.find("Sanitizer"), std::string::npos) << end.printed;
+}
+
+/// Writes the material file `path` whose node "node" holds datasets that
+/// the readers below refuse for what they hold or how they keep it.
+void writeRefusedDatasets(const std::filesystem::path& path)
+{
+    LumfFile file(path.string(), true, false, false);
+    ASSERT_TRUE(file.isOpen()) << lumf::getLastFailure();
+    lumf::LumfBaseNode* node = file.getRootNode()->createChild("node", regularTypeKey, false);
+    ASSERT_NE(node, nullptr);
+    const float values[] = { 1, 2, 3, 4 };
+    const std::uint64_t four[] = { 4 };
+    const std::uint64_t twoByTwo[] = { 2, 2 };
+    ASSERT_TRUE(node->writeData("Floats", values, H5T_NATIVE_FLOAT, sizeof(float), 1, four));
+    ASSERT_TRUE(node->writeData("Matrix", values, H5T_NATIVE_FLOAT, sizeof(float), 2, twoByTwo));
+    ASSERT_TRUE(node->writeStringListData("Names", { "one", "two" }));
+    ASSERT_TRUE(node->writeNarrowStringData("Text", "text"));
+    ASSERT_TRUE(node->writeNarrowStringData("Stamp", "yesterday"));
+    ASSERT_TRUE(node->setDataType("Stamp", lumf::DataType(lumf::DataType::timestamp)));
+    const hsize_t count = 4;
+    const Handle space(H5Screate_simple(1, &count, nullptr), H5Sclose);
+    const Handle external(H5Pcreate(H5P_DATASET_CREATE), H5Pclose);
+    ASSERT_GE(H5Pset_external(external.get(), "elsewhere.raw", 0, sizeof values), 0);
+    ASSERT_TRUE(Handle(H5Dcreate2(node->getGroupId(), "External", H5T_NATIVE_FLOAT, space.get(),
+                           H5P_DEFAULT, external.get(), H5P_DEFAULT),
+        H5Dclose));
+    const Handle chunked(H5Pcreate(H5P_DATASET_CREATE), H5Pclose);
+    const hsize_t chunk = 2;
+    ASSERT_GE(H5Pset_chunk(chunked.get(), 1, &chunk), 0);
+    const Handle dataset(H5Dcreate2(node->getGroupId(), "Chunked", H5T_NATIVE_FLOAT, space.get(),
+                             H5P_DEFAULT, chunked.get(), H5P_DEFAULT),
+        H5Dclose);
+    ASSERT_GE(H5Dwrite(dataset.get(), H5T_NATIVE_FLOAT, H5S_ALL, H5S_ALL, H5P_DEFAULT, values), 0);
+}
+
+// A read the node refuses, for what the dataset holds or how the file keeps
+// it, says why, naming the dataset; an absent dataset is no failure of the
+// file and keeps none.
+TEST(UnstoredValues, ARefusedReadOfANodeSaysWhy)
+{
+    ScratchFolder scratch;
+    const auto path = scratch / "refused.lumf";
+    writeRefusedDatasets(path);
+    const LumfFile file(path.string(), false, true, false);
+    ASSERT_TRUE(file.isOpen()) << lumf::getLastFailure();
+    const lumf::LumfBaseNode& node = *file.getNodeByPathIfOpen("node");
+    struct Refusal {
+        const char* read;
+        std::function<bool()> refused;
+        std::string reason;
+    };
+    std::vector<float> floats(8, nan);
+    std::vector<std::int32_t> integers;
+    std::string text;
+    lumf::StoredString stored;
+    lumf::Timestamp instant;
+    const std::uint64_t start = 3, two = 2;
+    const Refusal refusals[] = {
+        { "fewer floats than stored",
+            [&] { return node.readFloatData("Floats", floats.data(), 3); },
+            "Dataset holds 4 elements, the read asks for 3" },
+        { "texts as floats", [&] { return node.readFloatData("Names", floats.data(), 2); },
+            "Dataset's datatype cannot be converted into the type asked for" },
+        { "a matrix as a list", [&] { return node.readIntVector("Matrix", integers); },
+            "Dataset has 2 axes, a list 1" },
+        { "floats as a text", [&] { return node.tryReadStringData("Floats", text); },
+            "Dataset holds no texts" },
+        { "a list as one text", [&] { return node.readStoredStringData("Names", stored); },
+            "Dataset holds 2 texts, a single text one" },
+        { "an unmarked text as a time", [&] { return node.readTimestamp("Text", instant); },
+            "Dataset is not marked as a time" },
+        { "a time that is none", [&] { return node.readTimestamp("Stamp", instant); },
+            "Dataset's text is no time of the form YYYY-MM-DDTHH:MM:SSZ" },
+        { "data kept in another file",
+            [&] { return node.readFloatData("External", floats.data(), 4); },
+            "Dataset's data is not kept whole in its file" },
+        { "past the end",
+            [&] {
+                return node.readDataHyperslab(
+                    "Floats", floats.data(), H5T_NATIVE_FLOAT, &start, &two, nullptr, 1);
+            },
+            "Selection reaches past the dataset's extents" },
+        { "past the end of chunks",
+            [&] {
+                return node.readDataHyperslab(
+                    "Chunked", floats.data(), H5T_NATIVE_FLOAT, &start, &two, nullptr, 1);
+            },
+            "Selection reaches past the dataset's extents" },
+    };
+    for (const Refusal& refusal : refusals) {
+        SCOPED_TRACE(refusal.read);
+        EXPECT_FALSE(refusal.refused());
+        const std::string reason = lumf::getLastFailure();
+        EXPECT_EQ(reason.rfind(refusal.reason, 0), 0u) << reason;
+        EXPECT_NE(reason.find("/node/"), std::string::npos) << reason;
+        // The next read that is refused for nothing but its absence keeps
+        // no reason of its own.
+        EXPECT_FALSE(node.readFloatData("Absent", floats.data(), 1));
+        EXPECT_EQ(lumf::getLastFailure(), reason);
+    }
 }
 
 } // namespace

@@ -225,14 +225,18 @@ bool LumfBaseNode::readWStringListData(
 
 bool LumfBaseNode::readTimestamp(const std::string& name, Timestamp& instant) const
 {
-    if (!(getDataType(name) == DataType::timestamp))
+    if (!(getDataType(name) == DataType::timestamp)) {
+        if (hasDataset(name))
+            detail::refuseDataRead(*this, name, "Dataset is not marked as a time");
         return false;
+    }
     StoredString value;
     if (!readStoredStringData(name, value))
         return false;
     std::int64_t seconds = 0;
     if (!parseUtcTimestamp(value.toLatin1(), seconds))
-        return false;
+        return detail::refuseDataRead(
+            *this, name, "Dataset's text is no time of the form YYYY-MM-DDTHH:MM:SSZ");
     instant = Timestamp(std::chrono::seconds(seconds));
     return true;
 }
