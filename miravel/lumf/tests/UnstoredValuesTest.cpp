@@ -581,7 +581,7 @@ TEST(UnstoredValues, ARefusedReadOfANodeSaysWhy)
         { "floats as a text", [&] { return node.tryReadStringData("Floats", text); },
             "Dataset holds no texts" },
         { "a list as one text", [&] { return node.readStoredStringData("Names", stored); },
-            "Dataset holds 2 texts, a single text one" },
+            "Dataset holds 2 texts, not the single one asked for" },
         { "an unmarked text as a time", [&] { return node.readTimestamp("Text", instant); },
             "Dataset is not marked as a time" },
         { "a time that is none", [&] { return node.readTimestamp("Stamp", instant); },

@@ -3,6 +3,7 @@
 #include "ChunkFilters.h"
 #include "ChunkPlacement.h"
 #include "ChunkTree.h"
+#include "Hdf5ErrorReason.h"
 #include "NewerChunkIndex.h"
 #include "StoredFile.h"
 #include "UnchunkedRead.h"
@@ -698,6 +699,12 @@ bool refuseRead(hid_t dataset, const std::string& refusal)
     LUMF_LOG(error) << ov::utf8_to_wstring(text);
     detail::setLastFailure(text);
     return false;
+}
+
+std::string withHdf5Reason(const std::string& what)
+{
+    const std::string reason = errorStackReason();
+    return reason.empty() ? what : what + ": " + reason;
 }
 
 bool isChunked(hid_t dataset)

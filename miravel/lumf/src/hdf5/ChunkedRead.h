@@ -30,6 +30,11 @@ struct ElementSelection {
 /// keeping it for getLastFailure ("Dataset cannot be read" for an empty one).
 bool refuseRead(hid_t dataset, const std::string& refusal);
 
+/// `what`, followed by HDF5's reason for the call of this thread that just
+/// failed where it recorded one ("what: reason"). Called before any other
+/// HDF5 call, which clears that reason.
+std::string withHdf5Reason(const std::string& what);
+
 /// Every element of a dataset of `extents`, packed in memory.
 ElementSelection wholeDataset(const std::vector<hsize_t>& extents);
 

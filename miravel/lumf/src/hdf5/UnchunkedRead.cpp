@@ -2,7 +2,6 @@
 
 #include "ChunkPlacement.h"
 #include "ChunkedRead.h"
-#include "Hdf5ErrorReason.h"
 
 #include <optional>
 #include <string>
@@ -11,14 +10,6 @@
 namespace lumf::hdf5 {
 
 namespace {
-
-/// The reason HDF5 gave for the call that just failed, or `fallback`; read
-/// before any other HDF5 call, which clears it.
-std::string failedCallReason(const char* fallback)
-{
-    const std::string reason = errorStackReason();
-    return reason.empty() ? fallback : reason;
-}
 
 /// Writes the dataset's fill value, in `memoryType`, into the elements
 /// `space` selects of `buffer`.
@@ -39,7 +30,7 @@ bool fillSelected(hid_t dataset, hid_t memoryType, hid_t space, void* buffer)
         return refuseRead(dataset, "Dataset's fill value cannot be converted");
     const Handle whole(space == H5S_ALL ? H5Dget_space(dataset) : H5I_INVALID_HID, H5Sclose);
     if (H5Dfill(fill->data(), memoryType, buffer, memoryType, whole ? whole.get() : space) < 0)
-        return refuseRead(dataset, failedCallReason("Dataset's fill value cannot be placed"));
+        return refuseRead(dataset, withHdf5Reason("Dataset's fill value cannot be placed"));
     return true;
 }
 
@@ -58,7 +49,7 @@ bool readUnchunked(
             dataset, memoryType, memorySpace != H5S_ALL ? memorySpace : fileSpace, buffer);
     }
     if (H5Dread(dataset, memoryType, memorySpace, fileSpace, H5P_DEFAULT, buffer) < 0)
-        return refuseRead(dataset, failedCallReason("Dataset cannot be read"));
+        return refuseRead(dataset, withHdf5Reason("Dataset cannot be read"));
     return true;
 }
 

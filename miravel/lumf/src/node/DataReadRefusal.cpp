@@ -23,12 +23,6 @@ bool refuseDataRead(const LumfBaseNode& node, const std::string& name, const std
     return false;
 }
 
-std::string withHdf5Reason(const std::string& what)
-{
-    const std::string reason = hdf5::errorStackReason();
-    return reason.empty() ? what : what + ": " + reason;
-}
-
 Handle openDatasetToRead(const LumfBaseNode& node, const std::string& name)
 {
     const KeptFailures kept;

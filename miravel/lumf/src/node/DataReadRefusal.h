@@ -25,11 +25,6 @@ private:
     std::uint64_t m_before;
 };
 
-/// `what`, followed by HDF5's reason for the call of this thread that just
-/// failed where it gave one ("what: reason"). Called before any other HDF5
-/// call, which clears that reason.
-std::string withHdf5Reason(const std::string& what);
-
 /// The dataset `name` of `node` opened to be read, as openDataset opens it.
 /// Where a dataset of that name is there but refused, the reason is kept
 /// for getLastFailure: the refusal's own where it kept one, else HDF5's for

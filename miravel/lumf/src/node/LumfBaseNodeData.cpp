@@ -48,7 +48,7 @@ bool storedTypeConverts(
     const detail::Handle stored(H5Dget_type(dataset), H5Tclose);
     if (!stored)
         return detail::refuseDataRead(
-            node, name, detail::withHdf5Reason("Dataset's datatype cannot be read"));
+            node, name, hdf5::withHdf5Reason("Dataset's datatype cannot be read"));
     return detail::storedTypeFits(stored.get(), memoryType)
         || detail::refuseDataRead(
             node, name, "Dataset's datatype cannot be converted into the type asked for");

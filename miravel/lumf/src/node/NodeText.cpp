@@ -63,11 +63,10 @@ bool readVariableStrings(const LumfBaseNode& node, const std::string& name, hid_
     const detail::Handle transfer(H5Pcreate(H5P_DATASET_XFER), H5Pclose);
     if (!transfer || H5Pset_buffer(transfer.get(), bufferSize, nullptr, nullptr) < 0)
         return detail::refuseDataRead(
-            node, name, detail::withHdf5Reason("Texts' transfer cannot be set up"));
+            node, name, hdf5::withHdf5Reason("Texts' transfer cannot be set up"));
     const bool read
         = H5Dread(dataset, memory, H5S_ALL, H5S_ALL, transfer.get(), pointers.data()) >= 0;
-    const std::string failure
-        = read ? std::string() : detail::withHdf5Reason("Texts cannot be read");
+    const std::string failure = read ? std::string() : hdf5::withHdf5Reason("Texts cannot be read");
     if (read) {
         texts.clear();
         texts.reserve(count);
@@ -116,8 +115,9 @@ bool readStringDataset(
     const bool variable = H5Tis_variable_str(stored.get()) > 0;
     if ((single || !variable) && count != 1)
         return detail::refuseDataRead(node, name,
-            "Dataset holds " + std::to_string(count) + " texts"
-                + (variable ? ", a single text one" : " of fixed length, which are read one only"));
+            "Dataset holds " + std::to_string(count)
+                + (variable ? " texts, not the single one asked for"
+                            : " fixed-length texts; only a single one can be read"));
     std::vector<std::string> texts;
     const bool read = variable
         ? readVariableStrings(node, name, dataset.get(), stored.get(), count, texts)
