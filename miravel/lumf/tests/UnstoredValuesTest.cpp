@@ -433,26 +433,26 @@ std::pair<std::size_t, std::size_t> fillMessageOf(const std::string& bytes, floa
     return { 0, 0 };
 }
 
-/// How a read of one damaged file went.
-enum class ReadEnd { read, refusedWithReason, refusedSilently };
+/// How a read of one damaged file went: read, or refused with the reason
+/// it kept (empty: silently).
+struct ReadEnd {
+    bool read = false;
+    std::string reason;
+};
 
 /// Reads the dataset `dataset` of the file image `image` through the node
-/// API, as floats; whether it was refused, and with a reason.
+/// API, as floats.
 ReadEnd readDamaged(const std::string& image, const char* dataset)
 {
-    const auto refused = [](const std::string& reason) {
-        return reason.empty() ? ReadEnd::refusedSilently : ReadEnd::refusedWithReason;
-    };
     try {
         const LumfFile file(image.data(), image.size(), false);
-        if (!file.isOpen())
-            return refused(lumf::getLastFailure());
         std::vector<float> values(4, nan);
-        if (file.getRootNode()->readFloatData(dataset, values.data(), values.size()))
-            return ReadEnd::read;
-        return refused(lumf::getLastFailure());
+        if (file.isOpen()
+            && file.getRootNode()->readFloatData(dataset, values.data(), values.size()))
+            return { true, {} };
+        return { false, lumf::getLastFailure() };
     } catch (const std::exception& error) {
-        return refused(error.what());
+        return { false, error.what() };
     }
 }
 
@@ -480,6 +480,9 @@ TEST(UnstoredValues, EveryRefusedReadOfADamagedFillValueSaysWhy)
         headers.push_back(lumf::test::headerAddress(scratch / "newest.lumf", d.name));
     const ChildEnd end = endOfChild(scratch / "campaign.stderr", [&] {
         int counts[3] = {};
+        // HDF5's own reason where its opening of a dataset refused a size.
+        const std::string byHdf5 = "Dataset cannot be opened: fill size exceeds buffer size";
+        int fillSizeRefusals = 0;
         for (const Image& image : images)
             for (std::size_t index = 0; index < std::size(filledDatasets); ++index) {
                 const FilledDataset& d = filledDatasets[index];
@@ -499,8 +502,10 @@ TEST(UnstoredValues, EveryRefusedReadOfADamagedFillValueSaysWhy)
                         if (image.newest)
                             lumf::test::resealHeader(damaged, headers[index]);
                         const ReadEnd read = readDamaged(damaged, d.name);
-                        ++counts[int(read)];
-                        if (read == ReadEnd::refusedSilently)
+                        const bool silent = !read.read && read.reason.empty();
+                        ++counts[read.read ? 0 : silent ? 2 : 1];
+                        fillSizeRefusals += read.reason.rfind(byHdf5, 0) == 0;
+                        if (silent)
                             std::fprintf(stderr, "%s format, %s, byte %zu = %u: refused silently\n",
                                 image.newest ? "newest" : "earliest", d.name, at - start,
                                 unsigned(value));
@@ -508,8 +513,7 @@ TEST(UnstoredValues, EveryRefusedReadOfADamagedFillValueSaysWhy)
             }
         std::fprintf(stderr, "%d read, %d refused with a reason, %d silently\n", counts[0],
             counts[1], counts[2]);
-        // Without refusals the campaign would show nothing.
-        return lumf::test::reportAfterShutdown(counts[1] > 0 && counts[2] == 0);
+        return lumf::test::reportAfterShutdown(fillSizeRefusals > 0 && counts[2] == 0);
     });
     EXPECT_EQ(end.report, 0) << end.printed;
     EXPECT_EQ(end.printed.find("Sanitizer"), std::string::npos) << end.printed;
