@@ -7,7 +7,6 @@
 
 #include <lumf/LastFailure.h>
 #include <lumf/LumfFile.h>
-#include <lumf/MaterialFileError.h>
 #include <lumf/node/LumfBaseNode.h>
 #include <lumf/node/ResourceNodes.h>
 #include <lumf/resource/Resource.h>
