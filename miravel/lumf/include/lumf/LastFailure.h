@@ -10,7 +10,10 @@ namespace lumf {
 /// "/" in file ...)" or a refused version) and reading a texture from a data
 /// node (what was refused, the value found and the limit). Cleared when such
 /// a call starts; left empty by one that succeeds. A LumfFile `close` that
-/// returns false sets it as well, to the reason the save failed.
+/// returns false sets it as well, to the reason the save failed, and so does
+/// a read of a node's data or texts that returns false: what the reader
+/// refused, or HDF5's reason, with the dataset named (such a read clears
+/// nothing, and a dataset that is absent keeps no reason).
 std::string getLastFailure();
 
 } // namespace lumf

@@ -11,6 +11,7 @@ namespace {
 // Per thread, so that files opened on other threads cannot replace the
 // reason before the caller reads it.
 thread_local std::string lastFailure;
+thread_local std::uint64_t failuresKept = 0;
 
 } // namespace
 
@@ -24,11 +25,17 @@ namespace detail {
 void setLastFailure(std::string text)
 {
     lastFailure = std::move(text);
+    ++failuresKept;
 }
 
 void clearLastFailure()
 {
     lastFailure.clear();
+}
+
+std::uint64_t lastFailuresKept()
+{
+    return failuresKept;
 }
 
 } // namespace detail

@@ -3,8 +3,10 @@
 #include "ChunkFilters.h"
 #include "ChunkPlacement.h"
 #include "ChunkTree.h"
+#include "Hdf5ErrorReason.h"
 #include "NewerChunkIndex.h"
 #include "StoredFile.h"
+#include "UnchunkedRead.h"
 #include "file/LastFailureText.h"
 #include "metadata/CheckedProduct.h"
 #include "resource/LumfLog.h"
@@ -645,35 +647,24 @@ bool readWrittenChunks(ChunkRead& read, const std::optional<StoredDataset>& stor
                             : readByPlace(read, cells, declared, written);
 }
 
-/// Logs why the read of `dataset` failed and keeps it for getLastFailure.
-bool refuseRead(hid_t dataset, const std::string& refusal)
-{
-    if (!refusal.empty()) {
-        const std::string text = refusal + describeObject(dataset);
-        LUMF_LOG(error) << ov::utf8_to_wstring(text);
-        detail::setLastFailure(text);
-    }
-    return false;
-}
-
 bool readChunks(hid_t dataset, std::size_t storedElementSize, const Conversion& conversion,
     const ElementSelection& selection, void* buffer)
 {
     QuietErrors quiet;
     const Handle creation(H5Dget_create_plist(dataset), H5Pclose);
     if (!creation || H5Pget_layout(creation.get()) != H5D_CHUNKED)
-        return false;
+        return refuseRead(dataset, "Dataset's chunk layout cannot be read");
     std::string refusal;
     const std::optional<ChunkLayout> layout
         = readLayout(dataset, creation.get(), storedElementSize, refusal);
     if (!layout)
         return refuseRead(dataset, refusal);
     if (!fitsExtents(selection, layout->extents))
-        return false;
+        return refuseRead(dataset, "Selection reaches past the dataset's extents");
     std::optional<std::uint64_t> declared;
     const std::vector<AxisCells> cells = selectedCells(*layout, selection, declared);
     if (!declared)
-        return false;
+        return refuseRead(dataset, "Selection declares more than 2^64 chunks");
     if (*declared == 0)
         return true;
     const std::optional<StoredDataset> stored = storedDatasetOf(dataset, refusal);
@@ -699,6 +690,21 @@ ElementSelection wholeDataset(const std::vector<hsize_t>& extents)
         std::vector<hsize_t>(extents.size(), 1), 1 };
 }
 
+bool refuseRead(hid_t dataset, const std::string& refusal)
+{
+    const std::string text
+        = (refusal.empty() ? "Dataset cannot be read" : refusal) + describeObject(dataset);
+    LUMF_LOG(error) << ov::utf8_to_wstring(text);
+    detail::setLastFailure(text);
+    return false;
+}
+
+std::string withHdf5Reason(const std::string& what)
+{
+    const std::string reason = errorStackReason();
+    return reason.empty() ? what : what + ": " + reason;
+}
+
 bool isChunked(hid_t dataset)
 {
     const Handle creation(H5Dget_create_plist(dataset), H5Pclose);
@@ -709,7 +715,7 @@ bool readChunked(hid_t dataset, hid_t memoryType, const ElementSelection& select
 {
     const Handle stored(H5Dget_type(dataset), H5Tclose);
     if (!stored || !hasFixedSize(stored.get()))
-        return false;
+        return refuseRead(dataset, "Dataset's elements have no fixed size");
     Conversion conversion;
     conversion.stored = stored.get();
     conversion.memory = memoryType;
@@ -719,14 +725,14 @@ bool readChunked(hid_t dataset, hid_t memoryType, const ElementSelection& select
     conversion.needsBackground = H5Tget_class(memoryType) == H5T_COMPOUND;
     const std::size_t storedSize = H5Tget_size(stored.get());
     if (same < 0 || storedSize == 0 || conversion.memorySize == 0)
-        return false;
+        return refuseRead(dataset, "Dataset's datatype cannot be converted");
     return readChunks(dataset, storedSize, conversion, selection, buffer);
 }
 
 bool readWholeDataset(hid_t dataset, hid_t memoryType, void* buffer)
 {
     if (!isChunked(dataset))
-        return H5Dread(dataset, memoryType, H5S_ALL, H5S_ALL, H5P_DEFAULT, buffer) >= 0;
+        return readUnchunked(dataset, memoryType, H5S_ALL, H5S_ALL, buffer);
     return readChunked(dataset, memoryType, wholeDataset(extentsOf(dataset)), buffer);
 }
 
@@ -746,7 +752,7 @@ bool fillValueFitsItsType(hid_t dataset)
 bool readChunkedStoredForm(hid_t dataset, std::size_t storedElementSize, void* buffer)
 {
     if (storedElementSize == 0)
-        return false;
+        return refuseRead(dataset, "Dataset's elements are stored in no bytes");
     Conversion conversion;
     conversion.memorySize = storedElementSize;
     return readChunks(

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // Chunked data is read here from the chunks themselves, not by H5Dread:
@@ -25,6 +26,15 @@ struct ElementSelection {
     std::uint64_t memoryStride = 1;
 };
 
+/// False, after logging `refusal` with `dataset` named as an error and
+/// keeping it for getLastFailure ("Dataset cannot be read" for an empty one).
+bool refuseRead(hid_t dataset, const std::string& refusal);
+
+/// `what`, followed by HDF5's reason for the call of this thread that just
+/// failed where it recorded one ("what: reason"). Called before any other
+/// HDF5 call, which clears that reason.
+std::string withHdf5Reason(const std::string& what);
+
 /// Every element of a dataset of `extents`, packed in memory.
 ElementSelection wholeDataset(const std::vector<hsize_t>& extents);
 
@@ -43,7 +53,7 @@ bool readChunked(hid_t dataset, hid_t memoryType, const ElementSelection& select
 
 /// Reads every element of `dataset` into `buffer`, converted into
 /// `memoryType`: chunked data through readChunked, other layouts through
-/// HDF5's own read.
+/// readUnchunked. False with the reason kept for getLastFailure.
 bool readWholeDataset(hid_t dataset, hid_t memoryType, void* buffer);
 
 /// False when HDF5 would copy the fill value of `dataset` out of fewer bytes

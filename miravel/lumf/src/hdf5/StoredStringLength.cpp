@@ -3,11 +3,14 @@
 #include "ChunkedRead.h"
 #include "GlobalHeapCheck.h"
 #include "Hdf5Support.h"
+#include "metadata/CheckedProduct.h"
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -157,30 +160,35 @@ std::size_t storedCharacterSize(hid_t typeId)
 
 /// Reads the stored forms of `count` strings of `object` by `read` into
 /// `stored`, as elements of the opaque type `form`, `elementSize` bytes each
-/// (of which the stored form takes `formSize`); true when their lengths, in
-/// characters of `characterSize` bytes, declare at most `fileSize` bytes in
-/// all and HDF5 can read the text each refers to.
+/// (of which the stored form takes `formSize`). Why they may not be read
+/// further: their lengths, in characters of `characterSize` bytes, declare
+/// more than `fileSize` bytes in all, or HDF5 cannot read the text one
+/// refers to; empty when they may.
 template <class Read>
-bool lengthsFit(hid_t object, std::uint64_t count, hid_t form, std::size_t formSize,
+std::string lengthsFault(hid_t object, std::uint64_t count, hid_t form, std::size_t formSize,
     std::size_t elementSize, std::size_t characterSize, std::uint64_t fileSize,
     std::vector<unsigned char>& stored, Read read)
 {
     // A 32-bit length and index around the address.
     if (form < 0 || fileSize == 0 || formSize <= 8 || characterSize == 0)
-        return false;
+        return "Stored texts cannot be checked";
     const std::uint64_t mostCharacters = fileSize / characterSize;
     stored.assign(count * elementSize, 0);
     if (!read(form, stored.data()))
-        return false;
+        return "Stored texts' references cannot be read";
     std::uint64_t total = 0;
     for (std::uint64_t index = 0; index < count; ++index) {
         const StoredHeapReference reference
             = decodeStoredReference(stored.data() + index * elementSize, formSize - 8);
         total += reference.length;
-        if (total > mostCharacters || !heapReferenceIsSound(object, reference))
-            return false;
+        if (total > mostCharacters)
+            return "Stored texts declare more characters than the file's "
+                + std::to_string(fileSize) + " bytes hold";
+        if (!heapReferenceIsSound(object, reference))
+            return "Stored text " + std::to_string(index)
+                + " refers to a global heap entry that cannot be read safely";
     }
-    return true;
+    return {};
 }
 
 bool isStoredFormRegistered()
@@ -217,35 +225,52 @@ std::optional<H5T_cset_t> storedStringCharacterSet(hid_t attribute, std::uint64_
         return std::nullopt;
     const hid_t form = storedFormType(formSize + 1, storedFormWithSetTag);
     std::vector<unsigned char> stored;
-    if (!lengthsFit(attribute, 1, form, formSize, formSize + 1,
+    if (!lengthsFault(attribute, 1, form, formSize, formSize + 1,
             storedCharacterSize(H5Aget_type(attribute)), fileSize, stored,
-            [attribute](
-                hid_t type, void* buffer) { return H5Aread(attribute, type, buffer) >= 0; }))
+            [attribute](hid_t type, void* buffer) { return H5Aread(attribute, type, buffer) >= 0; })
+             .empty())
         return std::nullopt;
     return static_cast<H5T_cset_t>(stored[formSize]);
 }
 
-bool storedStringLengthsFit(hid_t dataset, std::uint64_t count)
+std::string storedStringLengthsFault(hid_t dataset, std::uint64_t count)
 {
     QuietErrors quiet;
     const Handle file(H5Iget_file_id(dataset), H5Fclose);
     hsize_t fileSize = 0;
-    if (!file || H5Fget_filesize(file.get(), &fileSize) < 0 || !isStoredFormRegistered())
-        return false;
+    if (!file || H5Fget_filesize(file.get(), &fileSize) < 0)
+        return "Dataset's file size cannot be read";
     const std::size_t formSize = storedFormSize(file.get());
-    if (formSize == 0)
-        return false;
-    std::vector<unsigned char> stored;
+    if (formSize == 0 || !isStoredFormRegistered())
+        return "Stored texts cannot be checked";
     // The stored forms of chunked data are copied out of the chunks as they
     // are, every chunk checked to hold exactly its elements' forms, so that
     // HDF5's own read of the texts afterwards finds each chunk as declared.
+    // HDF5 copies those of compact and contiguous data out of the stored
+    // bytes by their count, whatever those bytes hold: they must hold them
+    // all.
     const bool chunked = isChunked(dataset);
-    return lengthsFit(dataset, count, storedFormType(formSize, storedFormTag), formSize, formSize,
+    if (!chunked) {
+        const std::optional<std::uint64_t> declared
+            = detail::checkedProduct(std::array { count, std::uint64_t(formSize) });
+        const std::uint64_t storedSize = H5Dget_storage_size(dataset);
+        if (!declared || storedSize < *declared)
+            return "Dataset stores " + std::to_string(storedSize) + " bytes, the references of its "
+                + std::to_string(count) + " texts take "
+                + (declared ? std::to_string(*declared) : "more than 2^64");
+    }
+    std::vector<unsigned char> stored;
+    return lengthsFault(dataset, count, storedFormType(formSize, storedFormTag), formSize, formSize,
         storedCharacterSize(H5Dget_type(dataset)), fileSize, stored,
         [dataset, chunked, formSize](hid_t type, void* buffer) {
             return chunked ? readChunkedStoredForm(dataset, formSize, buffer)
                            : H5Dread(dataset, type, H5S_ALL, H5S_ALL, H5P_DEFAULT, buffer) >= 0;
         });
+}
+
+bool storedStringLengthsFit(hid_t dataset, std::uint64_t count)
+{
+    return storedStringLengthsFault(dataset, count).empty();
 }
 
 } // namespace lumf::hdf5

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 // A variable-length string names its length in the file, and HDF5 allocates
 // and clears that many bytes before it reads the text: a few altered bytes
@@ -24,9 +25,15 @@ std::uint64_t readFileSize(hid_t object);
 /// and when the length cannot be read.
 std::optional<H5T_cset_t> storedStringCharacterSet(hid_t attribute, std::uint64_t fileSize);
 
-/// True when the `count` variable-length strings of `dataset` are stored
-/// with lengths that together stay within the file's size, in heap entries
-/// HDF5 can read.
+/// Why the `count` variable-length strings of `dataset` may not be read:
+/// a compact or contiguous dataset stores fewer bytes than their references
+/// take, which HDF5 would read past ("Dataset stores 1279 bytes, the
+/// references of its 80 texts take 1280"); their lengths together pass the
+/// file's size; one lies in a heap entry HDF5 cannot read safely. Empty when
+/// they may. The references are read only once they are known to be stored.
+std::string storedStringLengthsFault(hid_t dataset, std::uint64_t count);
+
+/// True when storedStringLengthsFault finds nothing.
 bool storedStringLengthsFit(hid_t dataset, std::uint64_t count);
 
 } // namespace lumf::hdf5

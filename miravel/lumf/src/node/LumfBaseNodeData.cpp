@@ -1,10 +1,13 @@
 #include <lumf/node/LumfBaseNode.h>
 
+#include "DataReadRefusal.h"
 #include "DatasetAccess.h"
 #include "TypedData.h"
 #include "hdf5/ChunkedRead.h"
+#include "hdf5/UnchunkedRead.h"
 
 #include <algorithm>
+#include <string>
 
 namespace lumf {
 
@@ -28,11 +31,27 @@ std::vector<hsize_t> extentsOf(hid_t dataset)
     return extents;
 }
 
-/// The extents of the dataset `name` of `group`; nothing when it is absent.
+/// The extents of the dataset `name` of `group`; nothing when it is absent
+/// or refused (with the reason kept, openDatasetToRead).
 std::vector<hsize_t> extentsOf(const LumfBaseNode& node, const std::string& name)
 {
-    const detail::Handle dataset = detail::openDataset(node, name);
+    const detail::Handle dataset = detail::openDatasetToRead(node, name);
     return dataset ? extentsOf(dataset.get()) : std::vector<hsize_t>();
+}
+
+/// False, with the reason kept, when the dataset's stored type cannot be
+/// converted into `memoryType`.
+bool storedTypeConverts(
+    const LumfBaseNode& node, const std::string& name, hid_t dataset, hid_t memoryType)
+{
+    detail::QuietErrors quiet;
+    const detail::Handle stored(H5Dget_type(dataset), H5Tclose);
+    if (!stored)
+        return detail::refuseDataRead(
+            node, name, hdf5::withHdf5Reason("Dataset's datatype cannot be read"));
+    return detail::storedTypeFits(stored.get(), memoryType)
+        || detail::refuseDataRead(
+            node, name, "Dataset's datatype cannot be converted into the type asked for");
 }
 
 } // namespace
@@ -44,7 +63,7 @@ int LumfBaseNode::getDataRank(const std::string& name) const
 
 std::uint64_t LumfBaseNode::getDataSize(const std::string& name) const
 {
-    const detail::Handle dataset = detail::openDataset(*this, name);
+    const detail::Handle dataset = detail::openDatasetToRead(*this, name);
     return dataset ? detail::elementCount(dataset.get()) : 0;
 }
 
@@ -71,14 +90,20 @@ bool LumfBaseNode::getDataDimensions(
 bool LumfBaseNode::readData(
     const std::string& name, void* buffer, std::uint64_t count, hid_t memoryType) const
 {
-    const detail::Handle dataset = detail::openDataset(*this, name);
-    if (!dataset || detail::elementCount(dataset.get()) != count)
+    const detail::Handle dataset = detail::openDatasetToRead(*this, name);
+    if (!dataset)
         return false;
-    detail::QuietErrors quiet;
-    const detail::Handle stored(H5Dget_type(dataset.get()), H5Tclose);
-    if (!stored || !detail::storedTypeFits(stored.get(), memoryType))
-        return false;
-    return hdf5::readWholeDataset(dataset.get(), memoryType, buffer);
+    const std::uint64_t stored = detail::elementCount(dataset.get());
+    if (stored != count)
+        return detail::refuseDataRead(*this, name,
+            "Dataset holds " + std::to_string(stored) + " elements, the read asks for "
+                + std::to_string(count));
+    // Reading nothing is done at once: HDF5 would still set up the
+    // conversion, with buffers of the element size the file declares.
+    if (count == 0)
+        return true;
+    return storedTypeConverts(*this, name, dataset.get(), memoryType)
+        && hdf5::readWholeDataset(dataset.get(), memoryType, buffer);
 }
 
 bool LumfBaseNode::readFloatData(const std::string& name, float* buffer, std::uint64_t count) const
@@ -106,12 +131,18 @@ bool LumfBaseNode::readHalfData(
 
 bool LumfBaseNode::readIntVector(const std::string& name, std::vector<std::int32_t>& values) const
 {
-    const detail::Handle dataset = detail::openDataset(*this, name);
-    if (!dataset || extentsOf(dataset.get()).size() != 1)
+    const detail::Handle dataset = detail::openDatasetToRead(*this, name);
+    if (!dataset)
         return false;
+    const std::size_t rank = extentsOf(dataset.get()).size();
+    if (rank != 1)
+        return detail::refuseDataRead(
+            *this, name, "Dataset has " + std::to_string(rank) + " axes, a list 1");
     const std::uint64_t count = detail::elementCount(dataset.get());
     if (!detail::fitsStoredSize(dataset.get(), count * sizeof(std::int32_t)))
-        return false;
+        return detail::refuseDataRead(*this, name,
+            "Dataset declares " + std::to_string(count)
+                + " elements, more than its stored bytes can hold");
     values.assign(count, 0);
     return readIntData(name, values.data(), count);
 }
@@ -120,18 +151,18 @@ bool LumfBaseNode::readDataHyperslab(const std::string& name, void* buffer, hid_
     const std::uint64_t* start, const std::uint64_t* count, const std::uint64_t* stride,
     std::uint64_t memoryStride) const
 {
-    const detail::Handle dataset = detail::openDataset(*this, name);
-    if (!dataset)
-        return false;
-    const detail::Handle stored(H5Dget_type(dataset.get()), H5Tclose);
-    if (!stored || !detail::storedTypeFits(stored.get(), memoryType))
+    const detail::Handle dataset = detail::openDatasetToRead(*this, name);
+    if (!dataset || !storedTypeConverts(*this, name, dataset.get(), memoryType))
         return false;
     const detail::Handle fileSpace(H5Dget_space(dataset.get()), H5Sclose);
     const int rank = fileSpace ? H5Sget_simple_extent_ndims(fileSpace.get()) : 0;
     if (rank < 1)
-        return false;
+        return detail::refuseDataRead(*this, name, "Dataset has no axes to select along");
     const std::vector<hsize_t> offsets(start, start + rank);
     const std::vector<hsize_t> counts(count, count + rank);
+    // Selecting nothing is done at once, as in readData.
+    if (std::find(counts.begin(), counts.end(), 0) != counts.end())
+        return true;
     const std::vector<hsize_t> steps
         = stride ? std::vector<hsize_t>(stride, stride + rank) : std::vector<hsize_t>(rank, 1);
     const hsize_t memoryStep = memoryStride > 1 ? memoryStride : 1;
@@ -141,25 +172,25 @@ bool LumfBaseNode::readDataHyperslab(const std::string& name, void* buffer, hid_
     detail::QuietErrors quiet;
     if (H5Sselect_hyperslab(
             fileSpace.get(), H5S_SELECT_SET, offsets.data(), steps.data(), counts.data(), nullptr)
-        < 0)
-        return false;
+            < 0
+        || H5Sselect_valid(fileSpace.get()) <= 0)
+        return detail::refuseDataRead(*this, name, "Selection reaches past the dataset's extents");
     hsize_t total = 1;
     for (const hsize_t extent : counts)
         total *= extent;
     const hsize_t memoryExtent = total * memoryStep;
     const detail::Handle memorySpace(H5Screate_simple(1, &memoryExtent, nullptr), H5Sclose);
     if (!memorySpace)
-        return false;
+        return detail::refuseDataRead(*this, name, "Selection is too large to be read");
     if (memoryStep > 1) {
         const hsize_t origin = 0;
         if (H5Sselect_hyperslab(
                 memorySpace.get(), H5S_SELECT_SET, &origin, &memoryStep, &total, nullptr)
             < 0)
-            return false;
+            return detail::refuseDataRead(*this, name, "Selection is too large to be read");
     }
-    return H5Dread(
-               dataset.get(), memoryType, memorySpace.get(), fileSpace.get(), H5P_DEFAULT, buffer)
-        >= 0;
+    return hdf5::readUnchunked(
+        dataset.get(), memoryType, memorySpace.get(), fileSpace.get(), buffer);
 }
 
 } // namespace lumf

@@ -1,5 +1,6 @@
 #include <lumf/node/LumfBaseNode.h>
 
+#include "DataReadRefusal.h"
 #include "DatasetAccess.h"
 #include "DatasetLayout.h"
 #include "ReadOnlyRefusal.h"
@@ -13,6 +14,7 @@
 #include <iomanip>
 #include <locale>
 #include <sstream>
+#include <string>
 
 namespace lumf {
 
@@ -32,14 +34,26 @@ bool isUtf8Type(hid_t type)
     return H5Tget_cset(type) == H5T_CSET_UTF8;
 }
 
-/// Reads every element of a variable-length string dataset; a null element
-/// gives an empty text.
-bool readVariableStrings(hid_t dataset, hid_t stored, std::vector<std::string>& texts)
+/// Reads every element of the variable-length string dataset `name` of
+/// `node`, of `count` elements; a null element gives an empty text.
+bool readVariableStrings(const LumfBaseNode& node, const std::string& name, hid_t dataset,
+    hid_t stored, std::uint64_t count, std::vector<std::string>& texts)
 {
-    const std::uint64_t count = detail::elementCount(dataset);
-    if (count == 0 || !detail::fitsStoredSize(dataset, count * sizeof(char*))
-        || !hdf5::storedStringLengthsFit(dataset, count))
-        return false;
+    // A list of no texts is read without HDF5, which would still set up its
+    // conversion.
+    if (count == 0) {
+        texts.clear();
+        return true;
+    }
+    if (!detail::fitsStoredSize(dataset, count * sizeof(char*)))
+        return detail::refuseDataRead(node, name,
+            "Dataset declares " + std::to_string(count)
+                + " texts, more than its stored bytes can hold");
+    // A chunk that cannot be read keeps its own, more telling reason.
+    const detail::KeptFailures kept;
+    const std::string fault = hdf5::storedStringLengthsFault(dataset, count);
+    if (!fault.empty())
+        return kept.any() ? false : detail::refuseDataRead(node, name, fault);
     const hid_t memory = detail::variableStringType(isUtf8Type(stored));
     std::vector<char*> pointers(count, nullptr);
     detail::QuietErrors quiet;
@@ -49,9 +63,11 @@ bool readVariableStrings(hid_t dataset, hid_t stored, std::vector<std::string>& 
     const std::uint64_t bufferSize = std::clamp<std::uint64_t>(count * 64, 4096, defaultBufferSize);
     const detail::Handle transfer(H5Pcreate(H5P_DATASET_XFER), H5Pclose);
     if (!transfer || H5Pset_buffer(transfer.get(), bufferSize, nullptr, nullptr) < 0)
-        return false;
+        return detail::refuseDataRead(
+            node, name, hdf5::withHdf5Reason("Texts' transfer cannot be set up"));
     const bool read
         = H5Dread(dataset, memory, H5S_ALL, H5S_ALL, transfer.get(), pointers.data()) >= 0;
+    const std::string failure = read ? std::string() : hdf5::withHdf5Reason("Texts cannot be read");
     if (read) {
         texts.clear();
         texts.reserve(count);
@@ -61,16 +77,19 @@ bool readVariableStrings(hid_t dataset, hid_t stored, std::vector<std::string>& 
     // Also after a failed read, which may have filled some elements.
     const detail::Handle space(H5Dget_space(dataset), H5Sclose);
     H5Dvlen_reclaim(memory, space.get(), H5P_DEFAULT, pointers.data());
-    return read;
+    return read || detail::refuseDataRead(node, name, failure);
 }
 
-/// Reads the one element of a fixed-length string dataset, ending the text
-/// at its first NUL or at the stored size.
-bool readFixedString(hid_t dataset, hid_t stored, std::string& text)
+/// Reads the one element of the fixed-length string dataset `name` of
+/// `node`, ending the text at its first NUL or at the stored size.
+bool readFixedString(const LumfBaseNode& node, const std::string& name, hid_t dataset, hid_t stored,
+    std::string& text)
 {
     const std::size_t size = H5Tget_size(stored);
     if (size == 0 || !detail::fitsStoredSize(dataset, size))
-        return false;
+        return detail::refuseDataRead(node, name,
+            "Dataset's text of " + std::to_string(size)
+                + " bytes is empty or more than its stored bytes can hold");
     const detail::Handle memory(H5Tcopy(stored), H5Tclose);
     std::string bytes(size, '\0');
     detail::QuietErrors quiet;
@@ -80,23 +99,30 @@ bool readFixedString(hid_t dataset, hid_t stored, std::string& text)
     return true;
 }
 
-/// Reads a string dataset of `group`: a variable-length one of at least
-/// one element (exactly one when `single`), or a fixed-length one of
-/// exactly one. `list` is left untouched when nothing was read.
+/// Reads a string dataset of `group`: a variable-length one (of exactly one
+/// element when `single`), or a fixed-length one of exactly one. `list` is
+/// left untouched when nothing was read, and the reason kept for
+/// getLastFailure.
 bool readStringDataset(
     const LumfBaseNode& node, const std::string& name, bool single, StoredStringList& list)
 {
-    const detail::Handle dataset = detail::openDataset(node, name);
-    if (!dataset || (single && detail::elementCount(dataset.get()) != 1))
+    const detail::Handle dataset = detail::openDatasetToRead(node, name);
+    if (!dataset)
         return false;
+    const std::uint64_t count = detail::elementCount(dataset.get());
     const detail::Handle stored = storedStringType(dataset.get());
     if (!stored)
-        return false;
+        return detail::refuseDataRead(node, name, "Dataset holds no texts");
+    const bool variable = H5Tis_variable_str(stored.get()) > 0;
+    if ((single || !variable) && count != 1)
+        return detail::refuseDataRead(node, name,
+            "Dataset holds " + std::to_string(count)
+                + (variable ? " texts, not the single one asked for"
+                            : " fixed-length texts; only a single one can be read"));
     std::vector<std::string> texts;
-    const bool read = H5Tis_variable_str(stored.get()) > 0
-        ? readVariableStrings(dataset.get(), stored.get(), texts)
-        : detail::elementCount(dataset.get()) == 1
-            && readFixedString(dataset.get(), stored.get(), texts.emplace_back());
+    const bool read = variable
+        ? readVariableStrings(node, name, dataset.get(), stored.get(), count, texts)
+        : readFixedString(node, name, dataset.get(), stored.get(), texts.emplace_back());
     if (!read)
         return false;
     list.texts = std::move(texts);
@@ -200,14 +226,18 @@ bool LumfBaseNode::readWStringListData(
 
 bool LumfBaseNode::readTimestamp(const std::string& name, Timestamp& instant) const
 {
-    if (!(getDataType(name) == DataType::timestamp))
+    if (!(getDataType(name) == DataType::timestamp)) {
+        if (hasDataset(name))
+            detail::refuseDataRead(*this, name, "Dataset is not marked as a time");
         return false;
+    }
     StoredString value;
     if (!readStoredStringData(name, value))
         return false;
     std::int64_t seconds = 0;
     if (!parseUtcTimestamp(value.toLatin1(), seconds))
-        return false;
+        return detail::refuseDataRead(
+            *this, name, "Dataset's text is no time of the form YYYY-MM-DDTHH:MM:SSZ");
     instant = Timestamp(std::chrono::seconds(seconds));
     return true;
 }
