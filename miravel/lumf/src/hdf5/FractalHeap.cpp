@@ -389,8 +389,14 @@ private:
                     fault = damaged;
                 return direct;
             }
+            // A table at least one row large spans the row's block.
+            const unsigned spanBits = log2OfPower(heap.rowBlockSize(row));
+            if (spanBits < heap.firstRowBits) {
+                fault = "a fractal heap of impossible block sizes";
+                return nullptr;
+            }
             address = child;
-            rows = log2OfPower(heap.rowBlockSize(row)) - heap.firstRowBits + 1;
+            rows = spanBits - heap.firstRowBits + 1;
         }
     }
 
