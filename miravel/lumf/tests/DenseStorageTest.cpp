@@ -46,6 +46,11 @@ struct GroupMaking {
     int attributes = 0;
     /// Whether it holds the external link "outside" too.
     bool externalLink = false;
+    /// The length of the name of one more child group, of letters "x",
+    /// made last; 0 for none. A link of a name of 70000 bytes is too large
+    /// for the blocks of the heap of dense storage: HDF5 keeps it as a huge
+    /// object, which a B-tree of the heap's own finds.
+    std::size_t longNameLength = 0;
 };
 
 std::string linkedChildName(int index)
@@ -55,11 +60,15 @@ std::string linkedChildName(int index)
     return name;
 }
 
-std::vector<std::string> linkedChildNames(int count)
+/// The names of the child groups of "g", in the order of their names and
+/// of their making, which are the same.
+std::vector<std::string> linkedChildNames(const GroupMaking& making)
 {
     std::vector<std::string> names;
-    for (int index = 0; index < count; ++index)
+    for (int index = 0; index < making.children; ++index)
         names.push_back(linkedChildName(index));
+    if (making.longNameLength > 0)
+        names.emplace_back(making.longNameLength, 'x');
     return names;
 }
 
@@ -77,10 +86,9 @@ void writeGroupFile(const std::filesystem::path& path, const GroupMaking& making
     const lumf::hdf5::Handle group(
         H5Gcreate2(file.get(), "g", H5P_DEFAULT, creation.get(), H5P_DEFAULT), H5Gclose);
     ASSERT_TRUE(group);
-    for (int index = 0; index < making.children; ++index) {
-        const lumf::hdf5::Handle child(H5Gcreate2(group.get(), linkedChildName(index).c_str(),
-                                           H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT),
-            H5Gclose);
+    for (const std::string& name : linkedChildNames(making)) {
+        const lumf::hdf5::Handle child(
+            H5Gcreate2(group.get(), name.c_str(), H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT), H5Gclose);
         ASSERT_TRUE(child);
     }
     if (making.externalLink) {
@@ -186,7 +194,7 @@ struct GroupDamage {
 };
 
 const GroupDamage groupDamages[] = {
-    { "sound dense storage", { 12, H5P_CRT_ORDER_TRACKED | H5P_CRT_ORDER_INDEXED, 12, false },
+    { "sound dense storage", { 12, H5P_CRT_ORDER_TRACKED | H5P_CRT_ORDER_INDEXED, 12, false, 0 },
         [](std::string&, std::uint64_t) {}, "" },
     { "a dense link name of length 0", {},
         [](std::string& bytes, std::uint64_t) {
@@ -195,7 +203,7 @@ const GroupDamage groupDamages[] = {
             resealDirectBlock(bytes, directBlockHolding(bytes, name));
         },
         "dense link storage with a link name of length 0" },
-    { "an external link without information", { 2, 0, 0, true },
+    { "an external link without information", { 2, 0, 0, true, 0 },
         [](std::string& bytes, std::uint64_t header) {
             // The length of the link's information follows its name.
             storeNumber(bytes, linkNameAt(bytes, "outside") + 8, 2, 0);
@@ -211,7 +219,16 @@ const GroupDamage groupDamages[] = {
             resealTreeHeader(bytes, header);
         },
         "dense link storage with a B-tree whose record counts do not match its records" },
-    { "an attribute name index one level deeper", { 2, 0, 12, false },
+    { "a tree of huge objects whose root counts a record more", { 9, 0, 0, false, 70000 },
+        [](std::string& bytes, std::uint64_t) {
+            // Record type 1: a heap's huge objects by their IDs.
+            const std::size_t header = blockAt(bytes, std::string("BTHD\0\x01", 6));
+            storeNumber(bytes, header + 24, 2, storedNumber(bytes, header + 24, 2) + 1);
+            resealTreeHeader(bytes, header);
+        },
+        "dense link storage with a fractal heap's huge objects in a B-tree whose record counts "
+        "do not match its records" },
+    { "an attribute name index one level deeper", { 2, 0, 12, false, 0 },
         [](std::string& bytes, std::uint64_t) {
             // Record type 8: attributes by the hash of their names.
             const std::size_t header = blockAt(bytes, std::string("BTHD\0\x08", 6));
@@ -245,8 +262,7 @@ bool denseReadsAsExpected(const std::filesystem::path& path, const GroupDamage& 
     if (!group)
         return false;
     try {
-        return group->getChildNames() == linkedChildNames(damage.making.children)
-            && damage.fault.empty();
+        return group->getChildNames() == linkedChildNames(damage.making) && damage.fault.empty();
     } catch (const lumf::MaterialFileError& error) {
         return !damage.fault.empty()
             && std::string(error.what()).find("Damaged group: " + damage.fault) == 0;
@@ -291,7 +307,7 @@ TEST(DenseStorage, EveryChangeToTheLinksAndTheirIndexIsReadWithoutHarm)
     // bytes in the heap's one direct block; a name index of one leaf.
     ScratchFolder scratch;
     const auto path = scratch / "nine.lumf";
-    const GroupMaking making { 9, 0, 0, false };
+    const GroupMaking making { 9, 0, 0, false, 0 };
     writeGroupFile(path, making);
     const std::string pristine = fileBytes(path);
     const DirectBlock block
@@ -347,9 +363,10 @@ TEST(DenseStorage, SoundDenseGroupsListAllTheirChildren)
     ScratchFolder scratch;
     const unsigned tracked = H5P_CRT_ORDER_TRACKED;
     const unsigned indexed = H5P_CRT_ORDER_TRACKED | H5P_CRT_ORDER_INDEXED;
-    for (const GroupMaking& making : { GroupMaking { 9, 0, 9, false },
-             GroupMaking { 12, tracked, 12, false }, GroupMaking { 12, indexed, 0, false },
-             GroupMaking { 10000, 0, 0, false }, GroupMaking { 10000, indexed, 0, false } }) {
+    for (const GroupMaking& making :
+        { GroupMaking { 9, 0, 9, false, 0 }, GroupMaking { 12, tracked, 12, false, 0 },
+            GroupMaking { 12, indexed, 0, false, 0 }, GroupMaking { 12, indexed, 0, false, 70000 },
+            GroupMaking { 10000, 0, 0, false, 0 }, GroupMaking { 10000, indexed, 0, false, 0 } }) {
         SCOPED_TRACE(std::to_string(making.children) + " links, creation order "
             + std::to_string(making.creationOrder));
         const auto path = scratch / "sound.lumf";
@@ -358,9 +375,9 @@ TEST(DenseStorage, SoundDenseGroupsListAllTheirChildren)
         ASSERT_TRUE(lazy.isOpen()) << lumf::getLastFailure();
         const lumf::LumfBaseNode* group = lazy.getNodeByPath("g");
         ASSERT_NE(group, nullptr);
-        EXPECT_EQ(group->getChildNames(), linkedChildNames(making.children));
+        EXPECT_EQ(group->getChildNames(), linkedChildNames(making));
         if (making.creationOrder != 0) {
-            EXPECT_EQ(group->getChildNames({}, true), linkedChildNames(making.children));
+            EXPECT_EQ(group->getChildNames({}, true), linkedChildNames(making));
         }
     }
 }
