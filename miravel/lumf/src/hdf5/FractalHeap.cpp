@@ -36,21 +36,16 @@ constexpr std::size_t shortTinyObjectLimit = 16;
 /// the sizes as 32-bit numbers.
 constexpr std::uint64_t largestHeapBlock = std::uint64_t(1) << 31;
 
+/// The base 2 logarithm of `value`, a power of two.
 unsigned log2OfPower(std::uint64_t value)
 {
     return unsigned(std::countr_zero(value));
 }
 
+/// True when `value` is a power of two (1 among them, 0 not).
 bool isPowerOfTwo(std::uint64_t value)
 {
     return std::has_single_bit(value);
-}
-
-/// The bytes HDF5 gives a number of at most `limit`.
-std::size_t heapBytesFor(std::uint64_t limit)
-{
-    const auto bits = static_cast<std::size_t>(std::bit_width(limit));
-    return (std::max<std::size_t>(bits, 1) - 1) / 8 + 1;
 }
 
 /// Reads the fields of a heap header in turn.
@@ -61,6 +56,7 @@ public:
     {
     }
 
+    /// The unsigned little-endian number of the next `width` bytes.
     std::uint64_t next(std::size_t width)
     {
         const std::uint64_t value = littleEndian(m_at, width);
@@ -98,6 +94,7 @@ struct HeapLayout {
     unsigned maxDirectRows = 0;
     unsigned maxRootRows = 0;
 
+    /// The size of each block of `row`.
     std::uint64_t rowBlockSize(unsigned row) const
     {
         return row == 0 ? startBlock : startBlock << (row - 1);
@@ -118,6 +115,8 @@ struct HeapBlock {
 
 } // namespace
 
+/// Reads one heap for FractalHeap: its header first, its blocks as the
+/// objects asked for lie in them.
 class FractalHeapReader {
 public:
     FractalHeapReader(const StoredFile& file, std::uint64_t header)
@@ -127,6 +126,7 @@ public:
         m_headerFault = readHeader();
     }
 
+    /// FractalHeap::object.
     std::optional<std::vector<unsigned char>> object(
         const unsigned char* id, std::size_t idSize, std::string& fault)
     {
@@ -232,7 +232,7 @@ private:
             return "a fractal heap of more rows than it may have";
         heap.offsetBytes = (heap.maxHeapBits + 7) / 8;
         heap.lengthBytes = std::min<std::size_t>(
-            (log2OfPower(heap.maxDirect) + 7) / 8, heapBytesFor(heap.maxManagedObject));
+            (log2OfPower(heap.maxDirect) + 7) / 8, bytesForNumbersUpTo(heap.maxManagedObject));
         return {};
     }
 
@@ -309,6 +309,8 @@ private:
         });
     }
 
+    /// An object in a direct block, at the offset and of the length its
+    /// ID gives.
     std::optional<std::vector<unsigned char>> managedObject(
         const unsigned char* id, std::string& fault)
     {
@@ -362,9 +364,10 @@ private:
         unsigned rows = heap.rootRows;
         for (;;) {
             const std::uint64_t within = offset - start;
+            // Past the first row, each row starts at a power of two.
             const unsigned row = within < heap.startBlock * heap.width
                 ? 0
-                : unsigned(std::bit_width(within)) - 1 - heap.firstRowBits + 1;
+                : unsigned(std::bit_width(within)) - heap.firstRowBits;
             if (row >= rows) {
                 fault = "a fractal heap object past its blocks";
                 return nullptr;
@@ -400,6 +403,7 @@ private:
         }
     }
 
+    /// An object that lies in its ID, after its length.
     std::optional<std::vector<unsigned char>> tinyObject(
         const unsigned char* id, std::string& fault)
     {
@@ -414,6 +418,8 @@ private:
         return std::vector<unsigned char>(id + lengthBytes, id + lengthBytes + length);
     }
 
+    /// An object that lies on its own in the file, where its ID says or
+    /// where the heap's tree of huge objects says for its ID.
     std::optional<std::vector<unsigned char>> hugeObject(
         const unsigned char* id, std::string& fault)
     {

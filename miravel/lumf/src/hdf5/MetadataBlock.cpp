@@ -3,6 +3,8 @@
 #include "Lookup3Hash.h"
 #include "StoredFile.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace lumf::hdf5 {
@@ -18,6 +20,12 @@ std::optional<std::vector<unsigned char>> checkedMetadataBlock(
     if (!endsWithItsChecksum(bytes->data(), bytes->size()))
         return std::nullopt;
     return bytes;
+}
+
+std::size_t bytesForNumbersUpTo(std::uint64_t limit)
+{
+    const auto bits = static_cast<std::size_t>(std::bit_width(limit));
+    return (std::max<std::size_t>(bits, 1) - 1) / 8 + 1;
 }
 
 } // namespace lumf::hdf5

@@ -4,8 +4,6 @@
 #include "MetadataBlock.h"
 #include "StoredFile.h"
 
-#include <algorithm>
-#include <bit>
 #include <optional>
 #include <vector>
 
@@ -13,13 +11,8 @@ namespace lumf::hdf5 {
 
 namespace {
 
-/// The bytes HDF5 encodes a count of at most `limit` in.
-std::size_t countBytesFor(std::uint64_t limit)
-{
-    const auto bits = static_cast<std::size_t>(std::bit_width(limit));
-    return (std::max<std::size_t>(bits, 1) - 1) / 8 + 1;
-}
-
+/// Reads a tree for forEachVersion2TreeRecord: its header, then its nodes
+/// depth first, each record in the tree's order.
 class Version2TreeReader {
 public:
     Version2TreeReader(const StoredFile& file, unsigned type, std::size_t recordSize,
@@ -32,6 +25,7 @@ public:
     {
     }
 
+    /// Walks the tree whose header lies at `header`.
     bool run(std::uint64_t header)
     {
         // Node size, record size, depth, split and merge percentages, then
@@ -61,6 +55,7 @@ public:
     }
 
 private:
+    /// Sets the reason of the refusal; false.
     bool refuse(const char* why)
     {
         m_fault = why;
@@ -77,7 +72,7 @@ private:
             return false;
         m_maxRecords.push_back((nodeSize - prefix) / m_recordSize);
         m_pointerSizes.push_back(0);
-        m_recordCountBytes = countBytesFor(m_maxRecords[0]);
+        m_recordCountBytes = bytesForNumbersUpTo(m_maxRecords[0]);
         std::uint64_t belowMax = m_maxRecords[0];
         std::size_t belowBytes = 0;
         for (unsigned level = 1; level <= depth; ++level) {
@@ -93,7 +88,7 @@ private:
             constexpr std::uint64_t unbounded = ~std::uint64_t(0);
             belowMax = belowMax > (unbounded - most) / (most + 1) ? unbounded
                                                                   : (most + 1) * belowMax + most;
-            belowBytes = countBytesFor(belowMax);
+            belowBytes = bytesForNumbersUpTo(belowMax);
         }
         return true;
     }
