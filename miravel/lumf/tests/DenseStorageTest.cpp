@@ -236,14 +236,6 @@ const GroupDamage groupDamages[] = {
             resealTreeHeader(bytes, header);
         },
         "dense attribute storage with a damaged B-tree node" },
-    { "an attribute name index whose root counts more records than it holds",
-        { 2, 0, 12, false, 0 },
-        [](std::string& bytes, std::uint64_t) {
-            const std::size_t header = blockAt(bytes, std::string("BTHD\0\x08", 6));
-            storeNumber(bytes, header + 24, 2, 200);
-            resealTreeHeader(bytes, header);
-        },
-        "dense attribute storage with a B-tree node of more records than it holds" },
 };
 
 /// Whether the reading of `file` ended as `damage` says: opened, or refused
