@@ -3,6 +3,7 @@
 #include "ObjectHeaderMessages.h"
 #include "StoredFile.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace lumf::hdf5 {
@@ -22,6 +23,7 @@ constexpr unsigned softLink = 1;
 /// Types from here on are user-defined (an external link among them);
 /// those between a soft link and these are none.
 constexpr unsigned firstUserDefinedLink = 64;
+constexpr unsigned externalLink = 64;
 constexpr unsigned utf8 = 1;
 
 /// Reads the fields of one message in turn, never past its end.
@@ -53,10 +55,30 @@ public:
         return true;
     }
 
+    /// Where the next field starts.
+    const unsigned char* position() const { return m_message.data + m_at; }
+
 private:
     const HeaderMessage& m_message;
     std::size_t m_at = 0;
 };
+
+/// Why HDF5 cannot read the `length` bytes of an external link's
+/// information at `value`: a byte of version and flags, then the file's
+/// name and the object's path, each ended by a NUL, which HDF5 looks for
+/// without a bound. Empty when it can.
+std::string externalLinkFault(const unsigned char* value, std::uint64_t length)
+{
+    if (length == 0)
+        return "an external link without information";
+    if (value[0] != 0)
+        return "an external link of unknown version or flags";
+    const unsigned char* end = value + length;
+    const unsigned char* fileNameEnd = std::find(value + 1, end, 0);
+    if (fileNameEnd == end || std::find(fileNameEnd + 1, end, 0) == end)
+        return "an external link whose file name or object path runs past it";
+    return {};
+}
 
 } // namespace
 
@@ -96,9 +118,16 @@ std::string linkMessageFault(const HeaderMessage& message, std::size_t addressSi
         return fields.take(addressSize, ignored) ? std::string() : runsPast;
     // A soft link's path, or a user-defined link's data, with its length.
     std::uint64_t valueLength = 0;
-    if (!fields.take(2, valueLength) || !fields.skip(valueLength))
+    if (!fields.take(2, valueLength))
         return runsPast;
-    return type == softLink && valueLength == 0 ? "a soft link to an empty path" : std::string();
+    const unsigned char* value = fields.position();
+    if (!fields.skip(valueLength))
+        return runsPast;
+    if (type == softLink)
+        return valueLength == 0 ? "a soft link to an empty path" : std::string();
+    // HDF5 knows no other user-defined link than the external link, and
+    // refuses to follow or describe one of another type.
+    return type == externalLink ? externalLinkFault(value, valueLength) : std::string();
 }
 
 } // namespace lumf::hdf5

@@ -19,8 +19,10 @@ inline constexpr unsigned linkMessageType = 0x06;
 /// What keeps the link message `message` of a file whose addresses are
 /// `addressSize` bytes wide from decoding, as a short text: a version or
 /// flags HDF5 does not know, a link type or character set of none, a name
-/// of length 0, a soft link to an empty path, or a field that runs past the
-/// message. Empty when it decodes.
+/// of length 0, a soft link to an empty path, an external link whose
+/// information HDF5 would read past (none, a version or flags it does not
+/// know, a file name or object path without its terminating NUL), or a
+/// field that runs past the message. Empty when it decodes.
 std::string linkMessageFault(const HeaderMessage& message, std::size_t addressSize);
 
 } // namespace lumf::hdf5

@@ -1,10 +1,11 @@
 #include "NewerChunkIndex.h"
 
 #include "Lookup3Hash.h"
+#include "MetadataBlock.h"
+#include "Version2Tree.h"
 
 #include <algorithm>
 #include <cstddef>
-#include <cstring>
 #include <limits>
 #include <optional>
 #include <string>
@@ -14,10 +15,6 @@ namespace lumf::hdf5 {
 namespace {
 
 constexpr std::uint64_t unboundedCount = std::numeric_limits<std::uint64_t>::max();
-
-/// Signature, version and class or type: the start of every block.
-constexpr std::size_t indexBlockPrefixSize = 6;
-constexpr std::size_t indexChecksumSize = 4;
 
 unsigned floorLog2Of(std::uint64_t value)
 {
@@ -32,22 +29,6 @@ unsigned floorLog2Of(std::uint64_t value)
 std::size_t storedSizeBytes(std::uint64_t chunkBytes)
 {
     return std::min<std::size_t>(8, 1 + (floorLog2Of(chunkBytes) + 8) / 8);
-}
-
-/// The `size` bytes at `address`, once they lie in the file, start with
-/// `signature` and version 0, and end with the checksum of the bytes
-/// before it.
-std::optional<std::vector<unsigned char>> checkedBlock(
-    const StoredFile& file, std::uint64_t address, std::uint64_t size, const char* signature)
-{
-    if (size < indexBlockPrefixSize + indexChecksumSize)
-        return std::nullopt;
-    std::optional<std::vector<unsigned char>> bytes = file.readBytes(address, size);
-    if (!bytes || std::memcmp(bytes->data(), signature, 4) != 0 || (*bytes)[4] != 0)
-        return std::nullopt;
-    if (!endsWithItsChecksum(bytes->data(), bytes->size()))
-        return std::nullopt;
-    return bytes;
 }
 
 /// The records of one walk, bounded by maxIndexedChunks and by the file's
@@ -188,10 +169,10 @@ public:
     /// `first`, once its checksum holds.
     bool visitPage(std::uint64_t address, std::uint64_t count, std::uint64_t first)
     {
-        if (m_file.size < indexChecksumSize
-            || count > (m_file.size - indexChecksumSize) / elementSize())
+        if (m_file.size < metadataChecksumSize
+            || count > (m_file.size - metadataChecksumSize) / elementSize())
             return false;
-        const std::uint64_t size = count * elementSize() + indexChecksumSize;
+        const std::uint64_t size = count * elementSize() + metadataChecksumSize;
         const std::optional<std::vector<unsigned char>> bytes = m_file.readBytes(address, size);
         if (!bytes)
             return false;
@@ -208,7 +189,7 @@ public:
         std::uint64_t firstMark, std::uint64_t pageElements, std::uint64_t count,
         std::uint64_t first)
     {
-        const std::uint64_t pageSize = pageElements * elementSize() + indexChecksumSize;
+        const std::uint64_t pageSize = pageElements * elementSize() + metadataChecksumSize;
         const std::uint64_t pages = (count + pageElements - 1) / pageElements;
         for (std::uint64_t page = 0; page < pages; ++page) {
             const std::uint64_t mark = firstMark + page;
@@ -243,12 +224,13 @@ public:
 
     bool run(std::uint64_t header)
     {
-        const std::optional<std::vector<unsigned char>> bytes = checkedBlock(m_file, header,
-            indexBlockPrefixSize + 2 + m_file.lengthSize + m_file.addressSize + indexChecksumSize,
+        const std::optional<std::vector<unsigned char>> bytes = checkedMetadataBlock(m_file, header,
+            metadataBlockPrefixSize + 2 + m_file.lengthSize + m_file.addressSize
+                + metadataChecksumSize,
             "FAHD");
         if (!bytes || !m_elements.describe(m_grid))
             return false;
-        const unsigned char* fields = bytes->data() + indexBlockPrefixSize;
+        const unsigned char* fields = bytes->data() + metadataBlockPrefixSize;
         const unsigned pageBits = fields[1];
         const std::uint64_t count = littleEndian(fields + 2, m_file.lengthSize);
         const std::uint64_t dataBlock
@@ -266,17 +248,17 @@ private:
     {
         const std::size_t elementSize = m_elements.elementSize();
         const std::uint64_t pages = count > pageElements ? (count - 1) / pageElements + 1 : 0;
-        const std::uint64_t maskAt = indexBlockPrefixSize + m_file.addressSize;
+        const std::uint64_t maskAt = metadataBlockPrefixSize + m_file.addressSize;
         const std::uint64_t prefix = maskAt + (pages + 7) / 8;
-        const std::optional<std::vector<unsigned char>> bytes = checkedBlock(m_file, address,
-            prefix + (pages ? 0 : count * elementSize) + indexChecksumSize, "FADB");
+        const std::optional<std::vector<unsigned char>> bytes = checkedMetadataBlock(m_file,
+            address, prefix + (pages ? 0 : count * elementSize) + metadataChecksumSize, "FADB");
         if (!bytes
-            || littleEndian(bytes->data() + indexBlockPrefixSize, m_file.addressSize) != header)
+            || littleEndian(bytes->data() + metadataBlockPrefixSize, m_file.addressSize) != header)
             return false;
         if (pages == 0)
             return m_elements.visit(bytes->data() + prefix, count, 0);
         // Only pages marked written are stored; the last may be short.
-        return m_elements.visitMarkedPages(address + prefix + indexChecksumSize,
+        return m_elements.visitMarkedPages(address + prefix + metadataChecksumSize,
             bytes->data() + maskAt, 0, pageElements, count, 0);
     }
 
@@ -299,12 +281,13 @@ public:
     {
         m_header = header;
         const std::size_t lengthSize = m_file.lengthSize;
-        const std::optional<std::vector<unsigned char>> bytes = checkedBlock(m_file, header,
-            indexBlockPrefixSize + 6 + 6 * lengthSize + m_file.addressSize + indexChecksumSize,
+        const std::optional<std::vector<unsigned char>> bytes = checkedMetadataBlock(m_file, header,
+            metadataBlockPrefixSize + 6 + 6 * lengthSize + m_file.addressSize
+                + metadataChecksumSize,
             "EAHD");
         if (!bytes || !m_elements.describe(m_grid))
             return false;
-        const unsigned char* fields = bytes->data() + indexBlockPrefixSize;
+        const unsigned char* fields = bytes->data() + metadataBlockPrefixSize;
         m_elementSize = m_elements.elementSize();
         const unsigned maxBits = fields[1];
         m_indexElements = fields[2];
@@ -348,20 +331,20 @@ private:
     /// owner, as every block below the header does after its signature.
     bool ownedBy(const unsigned char* bytes) const
     {
-        return littleEndian(bytes + indexBlockPrefixSize, m_file.addressSize) == m_header;
+        return littleEndian(bytes + metadataBlockPrefixSize, m_file.addressSize) == m_header;
     }
 
     bool walkIndexBlock(std::uint64_t address)
     {
         const std::uint64_t dataBlocks = 2 * (std::uint64_t(1) << m_indexSuperBlocks / 2) - 2;
         const std::uint64_t superBlocks = m_superBlocks - m_indexSuperBlocks;
-        const std::uint64_t fixed = indexBlockPrefixSize + m_file.addressSize
-            + m_indexElements * m_elementSize + indexChecksumSize;
-        const std::optional<std::vector<unsigned char>> bytes = checkedBlock(
+        const std::uint64_t fixed = metadataBlockPrefixSize + m_file.addressSize
+            + m_indexElements * m_elementSize + metadataChecksumSize;
+        const std::optional<std::vector<unsigned char>> bytes = checkedMetadataBlock(
             m_file, address, fixed + (dataBlocks + superBlocks) * m_file.addressSize, "EAIB");
         if (!bytes || !ownedBy(bytes->data()))
             return false;
-        const unsigned char* at = bytes->data() + indexBlockPrefixSize + m_file.addressSize;
+        const unsigned char* at = bytes->data() + metadataBlockPrefixSize + m_file.addressSize;
         if (!m_elements.visit(at, m_indexElements, 0))
             return false;
         at += m_indexElements * m_elementSize;
@@ -394,16 +377,18 @@ private:
         // Each data block's address and page mask must lie in the file.
         if (count > m_file.size / (m_file.addressSize + pageMaskSize))
             return false;
-        const std::optional<std::vector<unsigned char>> bytes = checkedBlock(m_file, address,
-            indexBlockPrefixSize + m_file.addressSize + m_offsetSize
-                + count * (pageMaskSize + m_file.addressSize) + indexChecksumSize,
-            "EASB");
+        const std::optional<std::vector<unsigned char>> bytes
+            = checkedMetadataBlock(m_file, address,
+                metadataBlockPrefixSize + m_file.addressSize + m_offsetSize
+                    + count * (pageMaskSize + m_file.addressSize) + metadataChecksumSize,
+                "EASB");
         if (!bytes || !ownedBy(bytes->data())
-            || littleEndian(bytes->data() + indexBlockPrefixSize + m_file.addressSize, m_offsetSize)
+            || littleEndian(
+                   bytes->data() + metadataBlockPrefixSize + m_file.addressSize, m_offsetSize)
                 != superBlockStart(index))
             return false;
         const unsigned char* masks
-            = bytes->data() + indexBlockPrefixSize + m_file.addressSize + m_offsetSize;
+            = bytes->data() + metadataBlockPrefixSize + m_file.addressSize + m_offsetSize;
         const unsigned char* addresses = masks + count * pageMaskSize;
         for (std::uint64_t block = 0; block < count; ++block) {
             const std::uint64_t dataBlock
@@ -423,24 +408,24 @@ private:
         const std::uint64_t elements = dataBlockElements(superBlock);
         const std::uint64_t offset = superBlockStart(superBlock) + block * elements;
         const std::uint64_t first = m_indexElements + offset;
-        const std::uint64_t prefix = indexBlockPrefixSize + m_file.addressSize + m_offsetSize;
+        const std::uint64_t prefix = metadataBlockPrefixSize + m_file.addressSize + m_offsetSize;
         if (elements > m_file.size / m_elementSize)
             return false;
         const std::uint64_t stored = pageMasks ? 0 : elements * m_elementSize;
         const std::optional<std::vector<unsigned char>> bytes
-            = checkedBlock(m_file, address, prefix + stored + indexChecksumSize, "EADB");
+            = checkedMetadataBlock(m_file, address, prefix + stored + metadataChecksumSize, "EADB");
         // HDF5 records the offset of the index block's data blocks counted
         // otherwise (by their number among all the index block's).
         if (!bytes || !ownedBy(bytes->data())
             || (superBlock >= m_indexSuperBlocks
                 && littleEndian(
-                       bytes->data() + indexBlockPrefixSize + m_file.addressSize, m_offsetSize)
+                       bytes->data() + metadataBlockPrefixSize + m_file.addressSize, m_offsetSize)
                     != offset))
             return false;
         if (!pageMasks)
             return m_elements.visit(bytes->data() + prefix, elements, first);
         // The marks of all the super block's pages follow each other.
-        return m_elements.visitMarkedPages(address + prefix + indexChecksumSize, pageMasks,
+        return m_elements.visitMarkedPages(address + prefix + metadataChecksumSize, pageMasks,
             block * (elements / m_pageElements), m_pageElements, elements, first);
     }
 
@@ -455,157 +440,6 @@ private:
     std::size_t m_offsetSize = 0;
     unsigned m_superBlocks = 0;
     unsigned m_indexSuperBlocks = 0;
-};
-
-/// The bytes HDF5 encodes a count of at most `limit` in.
-std::size_t recordCountBytesFor(std::uint64_t limit)
-{
-    return floorLog2Of(limit) / 8 + 1;
-}
-
-/// One node of a version 2 B-tree still to be read, and the offsets its
-/// records must lie strictly between: those of the records in its parents
-/// on either side of it, empty where there are none.
-struct PendingTreeNode {
-    std::uint64_t address = 0;
-    std::uint64_t records = 0;
-    unsigned depth = 0;
-    std::vector<std::uint64_t> after;
-    std::vector<std::uint64_t> before;
-};
-
-class Version2TreeWalk {
-public:
-    Version2TreeWalk(const StoredFile& file, const ChunkGrid& grid,
-        const std::function<bool(const TreeChunk&)>& visit, std::string& refusal)
-        : m_file(file)
-        , m_grid(grid)
-        , m_refusal(refusal)
-        , m_records(file, grid, visit)
-        , m_recordSize(m_records.recordSize() + 8 * grid.chunk.size())
-        , m_budget(file, m_recordSize)
-    {
-    }
-
-    bool run(std::uint64_t header)
-    {
-        const std::size_t rootAt = indexBlockPrefixSize + 10;
-        const std::optional<std::vector<unsigned char>> bytes = checkedBlock(m_file, header,
-            rootAt + m_file.addressSize + 2 + m_file.lengthSize + indexChecksumSize, "BTHD");
-        if (!bytes)
-            return false;
-        const unsigned char* data = bytes->data();
-        m_type = data[5];
-        const std::uint64_t nodeSize = littleEndian(data + 6, 4);
-        const unsigned depth = unsigned(littleEndian(data + 12, 2));
-        if (m_type != (m_grid.filtered ? 11 : 10) || littleEndian(data + 10, 2) != m_recordSize
-            || depth >= maxTreeDepth || !describeNodes(nodeSize, depth))
-            return false;
-        const std::uint64_t root = littleEndian(data + rootAt, m_file.addressSize);
-        if (m_file.isUndefinedAddress(root))
-            return true;
-        std::vector<PendingTreeNode> pending { { root,
-            littleEndian(data + rootAt + m_file.addressSize, 2), depth, {}, {} } };
-        while (!pending.empty()) {
-            const PendingTreeNode node = pending.back();
-            pending.pop_back();
-            if (!visitNode(node, pending))
-                return false;
-        }
-        return true;
-    }
-
-private:
-    /// Most records a node of each depth holds, and the bytes of a child
-    /// pointer from a node of each depth, as HDF5 works them out from the
-    /// node size.
-    bool describeNodes(std::uint64_t nodeSize, unsigned depth)
-    {
-        const std::uint64_t prefix = indexBlockPrefixSize + indexChecksumSize;
-        if (nodeSize <= prefix + m_recordSize || nodeSize > 0xFFFFFFFFu)
-            return false;
-        m_maxRecords.push_back((nodeSize - prefix) / m_recordSize);
-        m_pointerSizes.push_back(0);
-        m_recordCountBytes = recordCountBytesFor(m_maxRecords[0]);
-        std::uint64_t belowMax = m_maxRecords[0];
-        std::size_t belowBytes = 0;
-        for (unsigned level = 1; level <= depth; ++level) {
-            const std::uint64_t pointer = m_file.addressSize + m_recordCountBytes + belowBytes;
-            if (nodeSize < prefix + pointer)
-                return false;
-            const std::uint64_t most = (nodeSize - prefix - pointer) / (m_recordSize + pointer);
-            if (most == 0)
-                return false;
-            m_maxRecords.push_back(most);
-            m_pointerSizes.push_back(pointer);
-            // Saturating: past 2^64 records the bytes no longer grow.
-            belowMax = belowMax > (unboundedCount - most) / (most + 1)
-                ? unboundedCount
-                : (most + 1) * belowMax + most;
-            belowBytes = recordCountBytesFor(belowMax);
-        }
-        return true;
-    }
-
-    bool visitNode(const PendingTreeNode& node, std::vector<PendingTreeNode>& pending)
-    {
-        if (node.records > m_maxRecords[node.depth] || !m_budget.take(node.records))
-            return false;
-        const std::uint64_t children = node.depth > 0 ? node.records + 1 : 0;
-        const std::uint64_t pointerSize = m_pointerSizes[node.depth];
-        const std::optional<std::vector<unsigned char>> bytes = checkedBlock(m_file, node.address,
-            indexBlockPrefixSize + node.records * m_recordSize + children * pointerSize
-                + indexChecksumSize,
-            node.depth > 0 ? "BTIN" : "BTLF");
-        if (!bytes || (*bytes)[5] != m_type)
-            return false;
-        const unsigned char* at = bytes->data() + indexBlockPrefixSize;
-        const std::size_t rank = m_grid.chunk.size();
-        const std::size_t scaledAt = m_records.recordSize();
-        // The offsets of the node's records, each the bound of the next and
-        // of the children on either side of it.
-        std::vector<std::uint64_t> offsets;
-        for (std::uint64_t index = 0; index < node.records; ++index, at += m_recordSize) {
-            for (std::size_t axis = 0; axis < rank; ++axis)
-                if (!m_records.placeScaled(axis, littleEndian(at + scaledAt + 8 * axis, 8)))
-                    return false;
-            const std::uint64_t* offset = m_records.offset();
-            const std::uint64_t* after = index > 0 ? offsets.data() + (index - 1) * rank
-                : node.after.empty()               ? nullptr
-                                                   : node.after.data();
-            const std::uint64_t* passed = passedBound(
-                offset, after, nullptr, node.before.empty() ? nullptr : node.before.data(), rank);
-            if (passed) {
-                m_refusal = chunkOutOfOrder(offset, passed, rank);
-                return false;
-            }
-            offsets.insert(offsets.end(), offset, offset + rank);
-            if (!m_records.visitRecord(at))
-                return false;
-        }
-        for (std::uint64_t child = 0; child < children; ++child, at += pointerSize) {
-            const auto first = offsets.begin() + std::ptrdiff_t(child * rank);
-            pending.push_back({ littleEndian(at, m_file.addressSize),
-                littleEndian(at + m_file.addressSize, m_recordCountBytes), node.depth - 1,
-                child == 0 ? node.after
-                           : std::vector<std::uint64_t>(first - std::ptrdiff_t(rank), first),
-                child == node.records
-                    ? node.before
-                    : std::vector<std::uint64_t>(first, first + std::ptrdiff_t(rank)) });
-        }
-        return true;
-    }
-
-    const StoredFile& m_file;
-    const ChunkGrid& m_grid;
-    std::string& m_refusal;
-    RecordReader m_records;
-    std::size_t m_recordSize;
-    RecordBudget m_budget;
-    unsigned m_type = 0;
-    std::vector<std::uint64_t> m_maxRecords;
-    std::vector<std::uint64_t> m_pointerSizes;
-    std::size_t m_recordCountBytes = 0;
 };
 
 /// Address and length sizes a walk can decode.
@@ -632,7 +466,37 @@ bool forEachExtensibleArrayChunk(const StoredFile& file, std::uint64_t header,
 bool forEachVersion2TreeChunk(const StoredFile& file, std::uint64_t header, const ChunkGrid& grid,
     const std::function<bool(const TreeChunk&)>& visit, std::string& refusal)
 {
-    return hasReadableSizes(file) && Version2TreeWalk(file, grid, visit, refusal).run(header);
+    if (!hasReadableSizes(file))
+        return false;
+    RecordReader records(file, grid, visit);
+    const std::size_t rank = grid.chunk.size();
+    // A record is the chunk's own, then its place in chunks along each axis.
+    const std::size_t scaledAt = records.recordSize();
+    const std::size_t recordSize = scaledAt + 8 * rank;
+    RecordBudget budget(file, recordSize);
+    // In the tree's order each chunk lies past the one before it.
+    std::vector<std::uint64_t> previous;
+    std::string damage;
+    return forEachVersion2TreeRecord(
+        file, header, grid.filtered ? version2TreeRecord::filteredChunk : version2TreeRecord::chunk,
+        recordSize,
+        [&](const unsigned char* record) {
+            if (!budget.take(1))
+                return false;
+            for (std::size_t axis = 0; axis < rank; ++axis)
+                if (!records.placeScaled(axis, littleEndian(record + scaledAt + 8 * axis, 8)))
+                    return false;
+            const std::uint64_t* offset = records.offset();
+            const std::uint64_t* passed = passedBound(
+                offset, previous.empty() ? nullptr : previous.data(), nullptr, nullptr, rank);
+            if (passed) {
+                refusal = chunkOutOfOrder(offset, passed, rank);
+                return false;
+            }
+            previous.assign(offset, offset + rank);
+            return records.visitRecord(record);
+        },
+        damage);
 }
 
 } // namespace lumf::hdf5

@@ -46,8 +46,8 @@ bool forEachFixedArrayChunk(const StoredFile& file, std::uint64_t header, const 
 
 /// The same for the version 2 B-tree whose header is at `header`, no
 /// deeper than maxTreeDepth; false with the reason in `refusal` (see
-/// chunkOutOfOrder) when its records do not increase in the tree's order,
-/// each node's records between those of its parents on either side.
+/// chunkOutOfOrder) when its records do not increase in the tree's order
+/// (forEachVersion2TreeRecord's), each past the one before it.
 bool forEachVersion2TreeChunk(const StoredFile& file, std::uint64_t header, const ChunkGrid& grid,
     const std::function<bool(const TreeChunk&)>& visit, std::string& refusal);
 

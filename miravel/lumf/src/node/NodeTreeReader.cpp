@@ -123,6 +123,8 @@ void NodeTreeReader::buildTree(LumfFile* file, hid_t groupId, LumfBaseNode* node
 void NodeTreeReader::readChildren(
     LumfFile* file, hid_t groupId, LumfBaseNode* node, Visited& visited)
 {
+    // HDF5 counts the links of dense storage by its name index, trusting it.
+    detail::refuseUndecodableLinks(groupId);
     H5G_info_t info {};
     herr_t status = 0;
     {
