@@ -1,6 +1,5 @@
 #include <lumf/LastFailure.h>
 #include <lumf/LumfFile.h>
-#include <lumf/MaterialFileError.h>
 #include <lumf/node/MaterialNodes.h>
 #include <lumf/node/RepresentationNodes.h>
 #include <lumf/node/ResourceNodes.h>
@@ -932,14 +931,8 @@ TEST(ChunkStorage, UnwrittenContiguousDataWhoseFillValueIsSmallerThanItsDatatype
             LumfFile file(withElementSize(folder.path(), name, size), false, true, false);
             const LumfBaseNode* altered = file.getNodeByPath("node");
             ASSERT_NE(altered, nullptr) << getLastFailure();
-            // Refused before HDF5 opens the dataset, which copies the fill
-            // value then.
-            std::string refusal;
-            try {
-                altered->readIntData("d", values.data(), values.size());
-            } catch (const MaterialFileError& error) {
-                refusal = error.what();
-            }
+            EXPECT_FALSE(altered->readIntData("d", values.data(), values.size()));
+            const std::string refusal = getLastFailure();
             const std::string reason = size == 16384
                 ? "Damaged dataset: a fill value of 8 bytes for elements of 16384 bytes"
                 : "Damaged dataset: elements of 4294967295 bytes, more than its file of ";

@@ -13,7 +13,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <exception>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -134,8 +133,8 @@ void createPair(hid_t group)
 }
 
 /// What the node API reads of the dataset `name` of the group "node" of
-/// the material file `path`, as six 32-bit integers: their values, or the
-/// text of the error that refused it.
+/// the material file `path`, as six 32-bit integers: their values, or why
+/// they were not read.
 std::string readOutcome(const std::filesystem::path& path, const std::string& name = "d")
 {
     const LumfFile file(path.string(), false, true, false);
@@ -143,12 +142,8 @@ std::string readOutcome(const std::filesystem::path& path, const std::string& na
     if (!node)
         return "not opened: " + lumf::getLastFailure();
     std::vector<std::int32_t> values(6, 99);
-    try {
-        if (!node->readIntData(name, values.data(), values.size()))
-            return "not read: " + lumf::getLastFailure();
-    } catch (const std::exception& error) {
-        return error.what();
-    }
+    if (!node->readIntData(name, values.data(), values.size()))
+        return "not read: " + lumf::getLastFailure();
     std::string read;
     for (const std::int32_t value : values)
         read += (read.empty() ? "" : " ") + std::to_string(value);
@@ -350,10 +345,10 @@ std::vector<std::string> outcomesInChild(const std::vector<std::filesystem::path
     return outcomes;
 }
 
-/// The text an error of the opening of the dataset "d" begins with.
+/// How readOutcome's text of a dataset "d" refused for `reason` begins.
 std::string refusalOf(const std::string& reason)
 {
-    return "Damaged dataset: " + reason + " (object \"/node/d\" in file \"";
+    return "not read: Damaged dataset: " + reason + " (object \"/node/d\" in file \"";
 }
 
 TEST(DatasetHeaderCheck, MessagesThatDeclareMoreThanTheyHoldAreRefusedBeforeHdf5OpensTheDataset)
@@ -476,15 +471,10 @@ TEST(DatasetHeaderCheck, DatasetsOfNoElementsLargerThanTheFileAreRefusedAtOnce)
         SCOPED_TRACE(name);
         const auto begin = std::chrono::steady_clock::now();
         std::int32_t value = 0;
-        try {
-            node->readIntData(name, &value, 0);
-            ADD_FAILURE() << "read";
-        } catch (const std::exception& error) {
-            EXPECT_EQ(std::string(error.what()),
-                "Damaged dataset: elements of 4294967295 bytes, more than its file of " + fileSize
-                    + " bytes holds (object \"/node/" + name + "\" in file \"" + path.string()
-                    + "\")");
-        }
+        EXPECT_FALSE(node->readIntData(name, &value, 0));
+        EXPECT_EQ(lumf::getLastFailure(),
+            "Damaged dataset: elements of 4294967295 bytes, more than its file of " + fileSize
+                + " bytes holds (object \"/node/" + name + "\" in file \"" + path.string() + "\")");
         EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(2));
     }
 }

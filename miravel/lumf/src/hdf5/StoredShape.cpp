@@ -3,6 +3,8 @@
 #include "ObjectHeaderMessages.h"
 #include "StoredFile.h"
 
+#include <cstring>
+
 namespace lumf::hdf5 {
 
 namespace {
@@ -16,20 +18,122 @@ constexpr unsigned scalarSpace = 0;
 constexpr unsigned simpleSpace = 1;
 constexpr unsigned nullSpace = 2;
 
+// The classes of a datatype whose properties are more than fixed fields.
+constexpr unsigned opaqueClass = 5;
+constexpr unsigned compoundClass = 6;
+constexpr unsigned enumerationClass = 8;
+constexpr unsigned variableLengthClass = 9;
+constexpr unsigned arrayClass = 10;
+/// The bytes of the fixed properties of each class: fixed-point numbers,
+/// floating-point numbers, times, strings, bit fields; then those of the
+/// classes above, whose fields are walked.
+constexpr std::size_t fixedPropertySizes[] = { 4, 12, 2, 0, 4, 0, 0, 0, 0, 0, 0 };
+
+/// Walks the fields of a datatype stored in the `size` bytes at `data`, as
+/// HDF5 decodes them, never past `size`.
+class DatatypeFields {
+public:
+    DatatypeFields(const unsigned char* data, std::size_t size)
+        : m_data(data)
+        , m_size(size)
+    {
+    }
+
+    /// Moves past `count` bytes; false when they run past the end.
+    bool skip(std::uint64_t count)
+    {
+        if (count > m_size - m_at)
+            return false;
+        m_at += static_cast<std::size_t>(count);
+        return true;
+    }
+
+    /// Moves past a name, which HDF5 reads up to its terminating zero, and
+    /// in versions before 3 pads to eight bytes.
+    bool skipName(unsigned version)
+    {
+        const void* end = std::memchr(m_data + m_at, 0, m_size - m_at);
+        if (!end)
+            return false;
+        const std::size_t length = static_cast<const unsigned char*>(end) - (m_data + m_at);
+        return skip(version < 3 ? (length + 8) / 8 * 8 : length + 1);
+    }
+
+    /// Moves past a datatype nested here; its element size in `elementSize`.
+    bool skipDatatype(std::uint64_t& elementSize)
+    {
+        const std::optional<std::size_t> length
+            = storedDatatypeLength(m_data + m_at, m_size - m_at);
+        if (!length)
+            return false;
+        elementSize = littleEndian(m_data + m_at + 4, 4);
+        return skip(*length);
+    }
+
+    unsigned char next() const { return m_at < m_size ? m_data[m_at] : 0; }
+    std::size_t at() const { return m_at; }
+
+private:
+    const unsigned char* m_data;
+    std::size_t m_size;
+    std::size_t m_at = 0;
+};
+
 } // namespace
+
+std::optional<std::size_t> storedDatatypeLength(const unsigned char* data, std::size_t size)
+{
+    // The class and version share the first byte; three bytes of bit
+    // fields and four of the element size come before the properties.
+    constexpr std::size_t headerSize = 8;
+    if (size < headerSize)
+        return std::nullopt;
+    const unsigned typeClass = data[0] & 0x0f;
+    const unsigned version = data[0] >> 4;
+    if (version == 0 || version > lastDatatypeVersion || typeClass > lastDatatypeClass)
+        return std::nullopt;
+    const std::uint64_t bitFields = littleEndian(data + 1, 3);
+    const std::uint64_t elementSize = littleEndian(data + 4, 4);
+    DatatypeFields fields(data, size);
+    bool sound = fields.skip(headerSize) && fields.skip(fixedPropertySizes[typeClass]);
+    std::uint64_t nestedSize = 0;
+    if (typeClass == opaqueClass) {
+        // The length of its tag, padded.
+        sound = sound && fields.skip(bitFields & 0xff);
+    } else if (typeClass == compoundClass) {
+        // Each member's name, offset (in version 3 as wide as the size
+        // needs), in version 1 a rank and extents of its own, its type.
+        unsigned offsetWidth = 1;
+        while (offsetWidth < 4 && elementSize >> (8 * offsetWidth) != 0)
+            ++offsetWidth;
+        for (std::uint64_t member = 0; sound && member < (bitFields & 0xffff); ++member)
+            sound = fields.skipName(version) && fields.skip(version < 3 ? 4 : offsetWidth)
+                && (version != 1 || fields.skip(28)) && fields.skipDatatype(nestedSize);
+    } else if (typeClass == enumerationClass) {
+        // Its base type, then the names of its members and their values.
+        const std::uint64_t members = bitFields & 0xffff;
+        sound = sound && fields.skipDatatype(nestedSize);
+        for (std::uint64_t member = 0; sound && member < members; ++member)
+            sound = fields.skipName(version);
+        sound = sound && fields.skip(members * nestedSize);
+    } else if (typeClass == variableLengthClass) {
+        sound = sound && fields.skipDatatype(nestedSize);
+    } else if (typeClass == arrayClass) {
+        // Its rank, in versions before 3 three reserved bytes and after
+        // the extents a permutation, its base type.
+        const std::size_t rank = fields.next();
+        sound = sound && rank <= largestRank && fields.skip(version < 3 ? 4 : 1)
+            && fields.skip(rank * 4 * (version < 3 ? 2 : 1)) && fields.skipDatatype(nestedSize);
+    }
+    return sound ? std::optional(fields.at()) : std::nullopt;
+}
 
 std::optional<std::uint64_t> storedElementSize(const HeaderMessage& datatype)
 {
-    // The class and version share the first byte; three bytes of bit
-    // fields come before the size.
-    constexpr std::size_t sizeAt = 4;
-    if (datatype.size < sizeAt + 4)
+    if (!storedDatatypeLength(datatype.data, datatype.size))
         return std::nullopt;
-    const unsigned typeClass = datatype.data[0] & 0x0f;
-    const unsigned version = datatype.data[0] >> 4;
-    if (version == 0 || version > lastDatatypeVersion || typeClass > lastDatatypeClass)
-        return std::nullopt;
-    return littleEndian(datatype.data + sizeAt, 4);
+    // Three bytes of bit fields come after the class and version.
+    return littleEndian(datatype.data + 4, 4);
 }
 
 std::optional<std::uint64_t> storedElementCount(
@@ -52,12 +156,17 @@ std::optional<std::uint64_t> storedElementCount(
     } else {
         return std::nullopt;
     }
+    // HDF5 decodes the extents, and the largest extents where the flags say
+    // they are stored, of every dataspace of a rank, whatever its kind.
+    constexpr unsigned storesLargestExtents = 0x01;
+    const std::size_t extentLists = (dataspace.data[2] & storesLargestExtents) != 0 ? 2 : 1;
+    if (rank > largestRank || extentsAt + extentLists * rank * lengthSize > dataspace.size)
+        return std::nullopt;
     if (kind == nullSpace)
         return std::uint64_t(0);
     if (kind == scalarSpace)
         return std::uint64_t(1);
-    if (kind != simpleSpace || rank == 0 || rank > largestRank
-        || extentsAt + rank * lengthSize > dataspace.size)
+    if (kind != simpleSpace || rank == 0)
         return std::nullopt;
     std::uint64_t count = 1;
     for (std::size_t axis = 0; axis < rank; ++axis) {

@@ -3,10 +3,14 @@
 #include <lumf/MaterialFileError.h>
 #include <lumf/node/LumfBaseNode.h>
 
+#include "file/LastFailureText.h"
 #include "hdf5/ChunkedRead.h"
 #include "hdf5/ObjectHeaderCheck.h"
 
 #include "metadata/CheckedProduct.h"
+#include "resource/LumfLog.h"
+
+#include <ov/base/StringConversion.h>
 
 #include <algorithm>
 #include <array>
@@ -100,6 +104,17 @@ bool isNumberClass(H5T_class_t typeClass)
 
 namespace {
 
+/// No dataset, for the dataset `name` of `group` whose header holds
+/// `fault`; the reason, with the dataset named, logged as an error and kept
+/// for getLastFailure, as a refused read keeps its own.
+Handle refusedDataset(hid_t group, const std::string& name, const std::string& fault)
+{
+    const std::string text = "Damaged dataset: " + fault + hdf5::describeObject(group, name);
+    LUMF_LOG(error) << ov::utf8_to_wstring(text);
+    setLastFailure(text);
+    return Handle();
+}
+
 /// Opens what the hard link `name` leads to, known to be a dataset. Its
 /// header is looked at first: HDF5's opening copies the dataset's datatype,
 /// dataspace, fill value and layout out of it by the sizes they declare.
@@ -110,8 +125,7 @@ Handle openLinkedDataset(hid_t group, const std::string& name)
         return Handle();
     const std::string fault = hdf5::objectFaultAt(group, *address);
     if (!fault.empty())
-        throw lumf::MaterialFileErrorOf<std::runtime_error>(
-            "Damaged dataset: " + fault + hdf5::describeObject(group, name));
+        return refusedDataset(group, name, fault);
     QuietErrors quiet;
     Handle dataset(H5Oopen(group, name.c_str(), hdf5::safeLinkAccess()), H5Dclose);
     if (!dataset || !keepsDataInFile(dataset.get()))
