@@ -132,6 +132,31 @@ void createPair(hid_t group)
     createDataset(group, "other", H5T_STD_I32LE, 6);
 }
 
+/// Creates the dataset "d" of `group`: 6 elements of a compound of a 32-bit
+/// integer and a 32-bit float.
+void createCompound(hid_t group)
+{
+    const Handle type(H5Tcreate(H5T_COMPOUND, 8), H5Tclose);
+    ASSERT_GE(H5Tinsert(type.get(), "a", 0, H5T_STD_I32LE), 0);
+    ASSERT_GE(H5Tinsert(type.get(), "b", 4, H5T_IEEE_F32LE), 0);
+    const hsize_t count = 6;
+    const Handle space(H5Screate_simple(1, &count, nullptr), H5Sclose);
+    const Handle dataset(
+        H5Dcreate2(group, "d", type.get(), space.get(), H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT),
+        H5Dclose);
+    ASSERT_TRUE(dataset);
+}
+
+/// Creates the dataset "d" of `group`: 6 64-bit integers stored compact,
+/// in its header, written.
+void createCompact(hid_t group)
+{
+    createDataset(group, "d", H5T_STD_I64LE, 6, H5D_COMPACT);
+    const Handle dataset(H5Dopen2(group, "d", H5P_DEFAULT), H5Dclose);
+    const std::int64_t values[] = { 1, 2, 3, 4, 5, 6 };
+    ASSERT_GE(H5Dwrite(dataset.get(), H5T_NATIVE_INT64, H5S_ALL, H5S_ALL, H5P_DEFAULT, values), 0);
+}
+
 /// What the node API reads of the dataset `name` of the group "node" of
 /// the material file `path`, as six 32-bit integers: their values, or why
 /// they were not read.
@@ -374,6 +399,19 @@ TEST(DatasetHeaderCheck, MessagesThatDeclareMoreThanTheyHoldAreRefusedBeforeHdf5
             alter(path);
         };
     };
+    // A field of the dataset's header raised in place, in the first format,
+    // which has no checksum.
+    const auto raised = [](void (*fill)(hid_t), const std::string& field, std::size_t at,
+                            const std::string& value) {
+        return [=](const std::filesystem::path& path) {
+            writeMaterial(path, false, H5P_DEFAULT, fill);
+            std::string bytes = fileBytes(path);
+            const std::size_t found = bytes.find(field, headerAddress(path, "/node/d"));
+            ASSERT_NE(found, std::string::npos);
+            bytes.replace(found + at, value.size(), value);
+            writeFileBytes(path, bytes);
+        };
+    };
     const std::string shortFill = "a fill value of 4 bytes for elements of 8 bytes";
     const Damage damages[] = {
         { "a version 3 fill value of 64 KiB", versionThreeFill(65536),
@@ -404,6 +442,15 @@ TEST(DatasetHeaderCheck, MessagesThatDeclareMoreThanTheyHoldAreRefusedBeforeHdf5
              replaceHeader(path, messagesWithFill(path, "d", { fillMessage(16, 8) }), {});
          }),
             "a fill value message declaring 16 bytes and holding 8" },
+        // The class and version, the member count, the size.
+        { "a compound datatype declaring 65535 members",
+            raised(
+                createCompound, std::string("\x16\x02\x00\x00\x08\x00\x00\x00", 8), 1, "\xff\xff"),
+            "a datatype that does not decode" },
+        // The version, the class, the size of the data.
+        { "a compact layout declaring 65535 bytes of its 48",
+            raised(createCompact, std::string("\x03\x00\x30\x00", 4), 2, "\xff\xff"),
+            "a compact layout holding less data than it declares" },
     };
     const ScratchFolder folder;
     std::vector<std::filesystem::path> files;
@@ -479,10 +526,24 @@ TEST(DatasetHeaderCheck, DatasetsOfNoElementsLargerThanTheFileAreRefusedAtOnce)
     }
 }
 
-TEST(DatasetHeaderCheck, SharedMessagesInTheIndexReadAsWritten)
+/// Where the header of the newer format at `header` of `bytes` holds the
+/// heap ID of its fill value message, shared in the file's index: after
+/// the message's type, size (10) and flags, the reference's version (3)
+/// and kind (1).
+std::size_t indexedFillId(const std::string& bytes, std::uint64_t header)
+{
+    for (std::size_t at = bytes.find("\x05\x0a", header);
+         at != std::string::npos && at < header + 512; at = bytes.find("\x05\x0a", at + 1))
+        if (bytes.compare(at + 2, 1, "\0", 1) == 0 && bytes.compare(at + 4, 2, "\x03\x01") == 0)
+            return at + 6;
+    return std::string::npos;
+}
+
+TEST(DatasetHeaderCheck, SharedMessagesInTheIndexAreFollowed)
 {
     // Datatypes and fill values kept once for the whole file, in a fractal
-    // heap that a datasets' header names by heap IDs.
+    // heap whose objects the datasets' headers name by heap IDs. A fill
+    // value named for another dataset's of three times its size is refused.
     const ScratchFolder folder;
     const std::filesystem::path path = folder / "indexed.lumf";
     const Handle creation(H5Pcreate(H5P_FILE_CREATE), H5Pclose);
@@ -491,15 +552,39 @@ TEST(DatasetHeaderCheck, SharedMessagesInTheIndexReadAsWritten)
                   creation.get(), 0, H5O_SHMESG_DTYPE_FLAG | H5O_SHMESG_FILL_FLAG, 1),
         0);
     writeMaterial(path, true, creation.get(), [](hid_t node) {
+        createDataset(node, "first", H5T_STD_I64LE, 6);
         createDataset(node, "d", H5T_STD_I64LE, 6);
-        createDataset(node, "e", H5T_STD_I64LE, 6);
+        const hsize_t three = 3;
+        const Handle triple(H5Tarray_create2(H5T_STD_I64LE, 1, &three), H5Tclose);
+        const Handle space(H5Screate_simple(1, &three, nullptr), H5Sclose);
+        const Handle fill(H5Pcreate(H5P_DATASET_CREATE), H5Pclose);
+        const std::int64_t values[3] = { 1, 2, 3 };
+        ASSERT_GE(H5Pset_fill_value(fill.get(), triple.get(), values), 0);
+        for (const char* name : { "wide", "wider" })
+            ASSERT_TRUE(Handle(H5Dcreate2(node, name, triple.get(), space.get(), H5P_DEFAULT,
+                                   fill.get(), H5P_DEFAULT),
+                H5Dclose));
     });
-    const std::string outcomes[] = { readOutcome(path, "d"), readOutcome(path, "e") };
-    for (const std::string& outcome : outcomes) {
+    for (const char* name : { "first", "d" }) {
+        SCOPED_TRACE(name);
+        const std::string outcome = readOutcome(path, name);
         if (outcome.find("a fractal heap that is not read") != std::string::npos)
             GTEST_SKIP() << "fractal heaps are not read here yet";
         EXPECT_EQ(outcome, filledValues);
     }
+    std::string bytes = fileBytes(path);
+    const std::uint64_t header = headerAddress(path, "/node/d");
+    const std::size_t id = indexedFillId(bytes, header);
+    const std::size_t wideId = indexedFillId(bytes, headerAddress(path, "/node/wider"));
+    ASSERT_NE(id, std::string::npos);
+    ASSERT_NE(wideId, std::string::npos);
+    bytes.replace(id, 8, bytes.substr(wideId, 8));
+    resealChunkHolding(bytes, header, id);
+    writeFileBytes(path, bytes);
+    EXPECT_EQ(
+        readOutcome(path).rfind(refusalOf("a fill value of 24 bytes for elements of 8 bytes"), 0),
+        0u)
+        << readOutcome(path);
 }
 
 } // namespace

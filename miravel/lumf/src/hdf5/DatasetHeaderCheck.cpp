@@ -198,6 +198,11 @@ std::optional<std::uint64_t> storedFillSize(const MessageData& data, std::string
         fault = "a damaged fill value message";
         return std::nullopt;
     }
+    // Versions 1 and 2 store the size signed, and HDF5 copies nothing for
+    // a negative one.
+    constexpr std::uint64_t signBit = 0x80000000u;
+    if (version != 3 && (*size & signBit) != 0)
+        return std::nullopt;
     if (*size > fields.left()) {
         fault = "a fill value message declaring " + std::to_string(*size) + " bytes and holding "
             + std::to_string(fields.left());
@@ -316,6 +321,8 @@ std::string messagesFault(const StoredFile& file, const DatasetMessages<MessageD
         : std::nullopt;
     if (!elementSize)
         return "a datatype that does not decode";
+    if (*elementSize == 0)
+        return "a datatype of elements of no bytes";
     if (!messages.dataspace
         || !storedElementCount(
             asMessage(dataspaceMessageType, *messages.dataspace), file.lengthSize))

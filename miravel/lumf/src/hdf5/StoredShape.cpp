@@ -29,13 +29,21 @@ constexpr unsigned arrayClass = 10;
 /// classes above, whose fields are walked.
 constexpr std::size_t fixedPropertySizes[] = { 4, 12, 2, 0, 4, 0, 0, 0, 0, 0, 0 };
 
-/// Walks the fields of a datatype stored in the `size` bytes at `data`, as
-/// HDF5 decodes them, never past `size`.
+/// Types nested deeper than this (members, base types) are refused: no
+/// writer nests so deep, and each level costs the walk a call.
+constexpr unsigned deepestNesting = 64;
+
+std::optional<std::size_t> datatypeLength(
+    const unsigned char* data, std::size_t size, unsigned depth);
+
+/// Walks the fields of a datatype stored in the `size` bytes at `data`,
+/// nested `depth` types deep, as HDF5 decodes them, never past `size`.
 class DatatypeFields {
 public:
-    DatatypeFields(const unsigned char* data, std::size_t size)
+    DatatypeFields(const unsigned char* data, std::size_t size, unsigned depth)
         : m_data(data)
         , m_size(size)
+        , m_depth(depth)
     {
     }
 
@@ -63,7 +71,7 @@ public:
     bool skipDatatype(std::uint64_t& elementSize)
     {
         const std::optional<std::size_t> length
-            = storedDatatypeLength(m_data + m_at, m_size - m_at);
+            = datatypeLength(m_data + m_at, m_size - m_at, m_depth + 1);
         if (!length)
             return false;
         elementSize = littleEndian(m_data + m_at + 4, 4);
@@ -76,17 +84,18 @@ public:
 private:
     const unsigned char* m_data;
     std::size_t m_size;
+    unsigned m_depth;
     std::size_t m_at = 0;
 };
 
-} // namespace
-
-std::optional<std::size_t> storedDatatypeLength(const unsigned char* data, std::size_t size)
+/// storedDatatypeLength for a type nested `depth` types deep.
+std::optional<std::size_t> datatypeLength(
+    const unsigned char* data, std::size_t size, unsigned depth)
 {
     // The class and version share the first byte; three bytes of bit
     // fields and four of the element size come before the properties.
     constexpr std::size_t headerSize = 8;
-    if (size < headerSize)
+    if (size < headerSize || depth > deepestNesting)
         return std::nullopt;
     const unsigned typeClass = data[0] & 0x0f;
     const unsigned version = data[0] >> 4;
@@ -94,7 +103,7 @@ std::optional<std::size_t> storedDatatypeLength(const unsigned char* data, std::
         return std::nullopt;
     const std::uint64_t bitFields = littleEndian(data + 1, 3);
     const std::uint64_t elementSize = littleEndian(data + 4, 4);
-    DatatypeFields fields(data, size);
+    DatatypeFields fields(data, size, depth);
     bool sound = fields.skip(headerSize) && fields.skip(fixedPropertySizes[typeClass]);
     std::uint64_t nestedSize = 0;
     if (typeClass == opaqueClass) {
@@ -126,6 +135,13 @@ std::optional<std::size_t> storedDatatypeLength(const unsigned char* data, std::
             && fields.skip(rank * 4 * (version < 3 ? 2 : 1)) && fields.skipDatatype(nestedSize);
     }
     return sound ? std::optional(fields.at()) : std::nullopt;
+}
+
+} // namespace
+
+std::optional<std::size_t> storedDatatypeLength(const unsigned char* data, std::size_t size)
+{
+    return datatypeLength(data, size, 0);
 }
 
 std::optional<std::uint64_t> storedElementSize(const HeaderMessage& datatype)

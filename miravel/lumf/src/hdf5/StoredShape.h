@@ -22,7 +22,8 @@ inline constexpr unsigned datatypeMessageType = 0x03;
 /// types it holds (members, base types) included, as HDF5 1.10 decodes it,
 /// which reads each field without comparing it with the message's end.
 /// Nothing when a field runs past `size` (a name without its end
-/// included), or a type is of a version or class HDF5 1.10 does not know.
+/// included), a type is of a version or class HDF5 1.10 does not know, or
+/// types nest more than 64 deep.
 std::optional<std::size_t> storedDatatypeLength(const unsigned char* data, std::size_t size);
 
 /// The size in bytes of one element of the datatype message `datatype`, as
