@@ -349,25 +349,19 @@ struct Damage {
     std::string reason;
 };
 
-/// Runs `check` in a child process, where HDF5 reading past a block, or a
-/// sanitizer's report of it, ends only the child; its outcomes, one a line.
-std::vector<std::string> outcomesInChild(const std::vector<std::filesystem::path>& files,
-    const std::function<std::string(const std::filesystem::path&)>& check)
+/// readOutcome of the dataset "d" of `path`, read in a child process,
+/// where HDF5 reading past a block, or a sanitizer's report of it, ends
+/// only the child: then "ended before its report".
+std::string outcomeInChild(const std::filesystem::path& path)
 {
     std::string told;
     const int report = lumf::test::reportOfChild(
         [&](std::string& text) {
-            for (const std::filesystem::path& file : files)
-                text += check(file) + "\n";
+            text = readOutcome(path);
             return 0;
         },
         &told);
-    EXPECT_EQ(report, 0) << "the child ended before its report";
-    std::vector<std::string> outcomes;
-    for (std::size_t at = 0, end = 0; (end = told.find('\n', at)) != std::string::npos;
-         at = end + 1)
-        outcomes.push_back(told.substr(at, end - at));
-    return outcomes;
+    return report == 0 ? told : "ended before its report";
 }
 
 /// How readOutcome's text of a dataset "d" refused for `reason` begins.
@@ -453,18 +447,12 @@ TEST(DatasetHeaderCheck, MessagesThatDeclareMoreThanTheyHoldAreRefusedBeforeHdf5
             "a compact layout holding less data than it declares" },
     };
     const ScratchFolder folder;
-    std::vector<std::filesystem::path> files;
     for (const Damage& damage : damages) {
-        files.push_back(folder / (damage.title + ".lumf"));
-        damage.make(files.back());
-    }
-    const std::vector<std::string> outcomes
-        = outcomesInChild(files, [](const auto& path) { return readOutcome(path); });
-    ASSERT_EQ(outcomes.size(), files.size());
-    for (std::size_t index = 0; index < files.size(); ++index) {
-        SCOPED_TRACE(damages[index].title);
-        EXPECT_EQ(outcomes[index].rfind(refusalOf(damages[index].reason), 0), 0u)
-            << outcomes[index];
+        SCOPED_TRACE(damage.title);
+        const std::filesystem::path path = folder / (damage.title + ".lumf");
+        damage.make(path);
+        const std::string outcome = outcomeInChild(path);
+        EXPECT_EQ(outcome.rfind(refusalOf(damage.reason), 0), 0u) << outcome;
     }
 }
 
@@ -483,13 +471,10 @@ TEST(DatasetHeaderCheck, CommittedDatatypesAreFollowedToTheirHeader)
         const std::filesystem::path raised = folder / "raised.lumf";
         writeMaterialWithCommittedType(raised, latest);
         raiseDatasetType(raised, 16384, true);
-        const std::vector<std::string> outcomes
-            = outcomesInChild({ raised }, [](const auto& path) { return readOutcome(path); });
-        ASSERT_EQ(outcomes.size(), 1u);
+        const std::string outcome = outcomeInChild(raised);
         EXPECT_EQ(
-            outcomes[0].rfind(refusalOf("a fill value of 8 bytes for elements of 16384 bytes"), 0),
-            0u)
-            << outcomes[0];
+            outcome.rfind(refusalOf("a fill value of 8 bytes for elements of 16384 bytes"), 0), 0u)
+            << outcome;
     }
 }
 
