@@ -158,15 +158,16 @@ void createCompact(hid_t group)
 }
 
 /// What the node API reads of the dataset `name` of the group "node" of
-/// the material file `path`, as six 32-bit integers: their values, or why
-/// they were not read.
-std::string readOutcome(const std::filesystem::path& path, const std::string& name = "d")
+/// the material file `path`, as `count` 32-bit integers: their values, or
+/// why they were not read.
+std::string readOutcome(
+    const std::filesystem::path& path, const std::string& name = "d", std::size_t count = 6)
 {
     const LumfFile file(path.string(), false, true, false);
     const lumf::LumfBaseNode* node = file.isOpen() ? file.getNodeByPath("node") : nullptr;
     if (!node)
         return "not opened: " + lumf::getLastFailure();
-    std::vector<std::int32_t> values(6, 99);
+    std::vector<std::int32_t> values(count, 99);
     if (!node->readIntData(name, values.data(), values.size()))
         return "not read: " + lumf::getLastFailure();
     std::string read;
@@ -349,15 +350,16 @@ struct Damage {
     std::string reason;
 };
 
-/// readOutcome of the dataset "d" of `path`, read in a child process,
-/// where HDF5 reading past a block, or a sanitizer's report of it, ends
-/// only the child: then "ended before its report".
-std::string outcomeInChild(const std::filesystem::path& path)
+/// readOutcome, read in a child process: where HDF5 reads past a block, or
+/// a sanitizer reports it, that ends only the child ("ended before its
+/// report"); and what the reading leaves open in HDF5 stays there.
+std::string outcomeInChild(
+    const std::filesystem::path& path, const std::string& name = "d", std::size_t count = 6)
 {
     std::string told;
     const int report = lumf::test::reportOfChild(
         [&](std::string& text) {
-            text = readOutcome(path);
+            text = readOutcome(path, name, count);
             return 0;
         },
         &told);
@@ -467,7 +469,7 @@ TEST(DatasetHeaderCheck, CommittedDatatypesAreFollowedToTheirHeader)
         const std::filesystem::path sound = folder / "sound.lumf";
         writeMaterialWithCommittedType(sound, latest);
         ASSERT_LT(headerAddress(sound, "/t"), 65536u);
-        EXPECT_EQ(readOutcome(sound), filledValues);
+        EXPECT_EQ(outcomeInChild(sound), filledValues);
         const std::filesystem::path raised = folder / "raised.lumf";
         writeMaterialWithCommittedType(raised, latest);
         raiseDatasetType(raised, 16384, true);
@@ -496,18 +498,14 @@ TEST(DatasetHeaderCheck, DatasetsOfNoElementsLargerThanTheFileAreRefusedAtOnce)
     writeFileBytes(path, bytes);
     const std::string fileSize = std::to_string(bytes.size());
 
-    const LumfFile file(path.string(), false, true, false);
-    const lumf::LumfBaseNode* node = file.getNodeByPath("node");
-    ASSERT_NE(node, nullptr) << lumf::getLastFailure();
     for (const char* name : names) {
         SCOPED_TRACE(name);
         const auto begin = std::chrono::steady_clock::now();
-        std::int32_t value = 0;
-        EXPECT_FALSE(node->readIntData(name, &value, 0));
-        EXPECT_EQ(lumf::getLastFailure(),
-            "Damaged dataset: elements of 4294967295 bytes, more than its file of " + fileSize
-                + " bytes holds (object \"/node/" + name + "\" in file \"" + path.string() + "\")");
-        EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(2));
+        EXPECT_EQ(outcomeInChild(path, name, 0),
+            "not read: Damaged dataset: elements of 4294967295 bytes, more than its file of "
+                + fileSize + " bytes holds (object \"/node/" + name + "\" in file \""
+                + path.string() + "\")");
+        EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(3));
     }
 }
 
@@ -552,7 +550,7 @@ TEST(DatasetHeaderCheck, SharedMessagesInTheIndexAreFollowed)
     });
     for (const char* name : { "first", "d" }) {
         SCOPED_TRACE(name);
-        const std::string outcome = readOutcome(path, name);
+        const std::string outcome = outcomeInChild(path, name);
         if (outcome.find("a fractal heap that is not read") != std::string::npos)
             GTEST_SKIP() << "fractal heaps are not read here yet";
         EXPECT_EQ(outcome, filledValues);
@@ -566,10 +564,9 @@ TEST(DatasetHeaderCheck, SharedMessagesInTheIndexAreFollowed)
     bytes.replace(id, 8, bytes.substr(wideId, 8));
     resealChunkHolding(bytes, header, id);
     writeFileBytes(path, bytes);
-    EXPECT_EQ(
-        readOutcome(path).rfind(refusalOf("a fill value of 24 bytes for elements of 8 bytes"), 0),
-        0u)
-        << readOutcome(path);
+    const std::string outcome = outcomeInChild(path);
+    EXPECT_EQ(outcome.rfind(refusalOf("a fill value of 24 bytes for elements of 8 bytes"), 0), 0u)
+        << outcome;
 }
 
 } // namespace
