@@ -434,6 +434,18 @@ TEST(DatasetHeaderCheck, MessagesThatDeclareMoreThanTheyHoldAreRefusedBeforeHdf5
                     {});
             }),
             shortFill },
+        // HDF5 would follow it without end.
+        { "a shared fill value that names its own header",
+            firstFormat([](const std::filesystem::path& path) {
+                std::string reference("\x02\x02", 2);
+                reference += std::string(8, '\0');
+                // Where replaceHeader stores the header.
+                storeNumber(reference, 2, 8, (fileBytes(path).size() + 7) / 8 * 8);
+                replaceHeader(path,
+                    messagesWithFill(path, "d", { { fillValueMessage, sharedFlag, reference } }),
+                    {});
+            }),
+            "a shared message naming one that is shared in turn" },
         { "a fill value message of 8 bytes declaring 16", firstFormat([](const auto& path) {
              replaceHeader(path, messagesWithFill(path, "d", { fillMessage(16, 8) }), {});
          }),

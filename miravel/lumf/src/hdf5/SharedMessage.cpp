@@ -41,7 +41,7 @@ std::optional<std::vector<unsigned char>> committedMessage(
     else if (!data)
         fault = "a shared message whose object holds none of its type";
     else if (shared)
-        fault = "a shared message that names another shared one";
+        fault = "a shared message naming one that is shared in turn";
     else
         return data;
     return std::nullopt;
