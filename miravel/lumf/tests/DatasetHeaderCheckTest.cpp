@@ -1,4 +1,5 @@
 #include "ChangeInChild.h"
+#include "LumfLogCapture.h"
 #include "StoredHeaderBytes.h"
 
 #include "hdf5/Hdf5Support.h"
@@ -6,6 +7,9 @@
 #include <lumf/LastFailure.h>
 #include <lumf/LumfFile.h>
 #include <lumf/node/LumfBaseNode.h>
+#include <lumf/node/ResourceNodes.h>
+
+#include <miravel/utils/Texture.h>
 
 #include <hdf5.h>
 
@@ -71,10 +75,10 @@ void setText(hid_t object, const char* name, const char* text)
 
 /// Writes the material file `path` of version 1.9.0, through the file
 /// creation list `creation` and the format `latest` says, whose group
-/// "node" `fill` fills. Beside it lie 24 KiB of data, so that a datatype
+/// "node" of the type `nodeType` `fill` fills. Beside it lie 24 KiB of data, so that a datatype
 /// raised to 16 KiB still fits in the file.
 void writeMaterial(const std::filesystem::path& path, bool latest, hid_t creation,
-    const std::function<void(hid_t)>& fill)
+    const std::function<void(hid_t)>& fill, const char* nodeType = "com.orvane.Regular")
 {
     const Handle file(
         H5Fcreate(path.c_str(), H5F_ACC_TRUNC, creation, formatAccess(latest).get()), H5Fclose);
@@ -92,7 +96,7 @@ void writeMaterial(const std::filesystem::path& path, bool latest, hid_t creatio
     const Handle node(
         H5Gcreate2(file.get(), "node", H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT), H5Gclose);
     ASSERT_TRUE(node);
-    setText(node.get(), "lumf.type", "com.orvane.Regular");
+    setText(node.get(), "lumf.type", nodeType);
     fill(node.get());
     const hsize_t paddingCount = 6000;
     const Handle paddingSpace(H5Screate_simple(1, &paddingCount, nullptr), H5Sclose);
@@ -350,20 +354,46 @@ struct Damage {
     std::string reason;
 };
 
-/// readOutcome, read in a child process: where HDF5 reads past a block, or
-/// a sanitizer reports it, that ends only the child ("ended before its
-/// report"); and what the reading leaves open in HDF5 stays there.
-std::string outcomeInChild(
-    const std::filesystem::path& path, const std::string& name = "d", std::size_t count = 6)
+/// What `read` gives, run in a child process: where HDF5 reads past a
+/// block, or a sanitizer reports it, that ends only the child ("ended
+/// before its report"); and what the reading leaves open in HDF5 stays
+/// there.
+std::string inChild(const std::function<std::string()>& read)
 {
     std::string told;
     const int report = lumf::test::reportOfChild(
         [&](std::string& text) {
-            text = readOutcome(path, name, count);
+            text = read();
             return 0;
         },
         &told);
     return report == 0 ? told : "ended before its report";
+}
+
+/// readOutcome, read in a child process (inChild).
+std::string outcomeInChild(
+    const std::filesystem::path& path, const std::string& name = "d", std::size_t count = 6)
+{
+    return inChild([&] { return readOutcome(path, name, count); });
+}
+
+/// Makes the version 3 fill value message of the dataset `dataset` of the
+/// file of the newer format `path`, whose value is stored as `value`,
+/// declare `declared` bytes, its header sealed anew.
+void declareFillSize(const std::filesystem::path& path, const std::string& dataset,
+    const std::string& value, std::uint32_t declared)
+{
+    std::string bytes = fileBytes(path);
+    const std::uint64_t header = headerAddress(path, dataset);
+    // Version 3, flags (a value, set by the writer), its size, the value.
+    std::string stored(4, '\0');
+    storeNumber(stored, 0, 4, value.size());
+    const std::size_t at = bytes.find(stored + value, header);
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_EQ(bytes[at - 2], 3);
+    storeNumber(bytes, at, 4, declared);
+    resealHeader(bytes, header);
+    writeFileBytes(path, bytes);
 }
 
 /// How readOutcome's text of a dataset "d" refused for `reason` begins.
@@ -378,15 +408,8 @@ TEST(DatasetHeaderCheck, MessagesThatDeclareMoreThanTheyHoldAreRefusedBeforeHdf5
     const auto versionThreeFill = [](std::uint32_t declared) {
         return [declared](const std::filesystem::path& path) {
             writeMaterial(path, true, H5P_DEFAULT, createPair);
-            std::string bytes = fileBytes(path);
-            const std::uint64_t header = headerAddress(path, "/node/d");
-            // Version 3, flags (a value, set by the writer), its size, -7.
-            const std::size_t at = bytes.find(std::string("\x08\x00\x00\x00\xf9\xff", 6), header);
-            ASSERT_NE(at, std::string::npos);
-            ASSERT_EQ(bytes[at - 2], 3);
-            storeNumber(bytes, at, 4, declared);
-            resealHeader(bytes, header);
-            writeFileBytes(path, bytes);
+            declareFillSize(
+                path, "/node/d", std::string("\xf9\xff\xff\xff\xff\xff\xff\xff"), declared);
         };
     };
     const auto firstFormat = [](const std::function<void(const std::filesystem::path&)>& alter) {
@@ -468,6 +491,50 @@ TEST(DatasetHeaderCheck, MessagesThatDeclareMoreThanTheyHoldAreRefusedBeforeHdf5
         const std::string outcome = outcomeInChild(path);
         EXPECT_EQ(outcome.rfind(refusalOf(damage.reason), 0), 0u) << outcome;
     }
+}
+
+TEST(DatasetHeaderCheck, ATextureOfADamagedDatasetIsRefusedWithTheReason)
+{
+    // The renderer loads a data node's texture through the same opening;
+    // the texture's refusal says what it missed, the log why.
+    const ScratchFolder folder;
+    const std::filesystem::path path = folder / "texture.lumf";
+    writeMaterial(
+        path, true, H5P_DEFAULT,
+        [](hid_t node) {
+            const hsize_t extents[] = { 4, 3, 3 };
+            const Handle space(H5Screate_simple(3, extents, nullptr), H5Sclose);
+            const Handle creation(H5Pcreate(H5P_DATASET_CREATE), H5Pclose);
+            const float half = 0.5f;
+            ASSERT_GE(H5Pset_fill_value(creation.get(), H5T_NATIVE_FLOAT, &half), 0);
+            ASSERT_TRUE(Handle(H5Dcreate2(node, "Data", H5T_IEEE_F32LE, space.get(), H5P_DEFAULT,
+                                   creation.get(), H5P_DEFAULT),
+                H5Dclose));
+        },
+        "com.orvane.Data");
+    const auto textureOutcome = [&] {
+        const LumfFile file(path.string(), false, true, false);
+        const auto* texture = dynamic_cast<const lumf::LumfDataNode*>(file.getNodeByPath("node"));
+        if (!texture)
+            return "no texture: " + lumf::getLastFailure();
+        MIRAVEL::utils::Texture<float> image;
+        const LumfLogCapture log;
+        if (!texture->readTexture(image, 0, false)) {
+            std::string logged;
+            for (const std::wstring& line : log.lines())
+                logged += std::string(line.begin(), line.end()) + "\n";
+            return "not read: " + lumf::getLastFailure() + "\n" + logged;
+        }
+        return "read " + std::to_string(image.getElementCount());
+    };
+    EXPECT_EQ(inChild(textureOutcome), "read 36");
+    declareFillSize(path, "/node/Data", std::string("\x00\x00\x00\x3f", 4), 0xFFFFFFFFu);
+    const std::string outcome = inChild(textureOutcome);
+    EXPECT_EQ(outcome.rfind("not read: texture data: ", 0), 0u) << outcome;
+    EXPECT_NE(outcome.find("Damaged dataset: a fill value message declaring 4294967295 bytes and "
+                           "holding 4 (object \"/node/Data\""),
+        std::string::npos)
+        << outcome;
 }
 
 TEST(DatasetHeaderCheck, CommittedDatatypesAreFollowedToTheirHeader)
