@@ -1,6 +1,7 @@
 #include "DatasetHeaderCheck.h"
 
 #include "ChunkFilters.h"
+#include "MessageFields.h"
 #include "ObjectHeaderMessages.h"
 #include "SharedMessage.h"
 #include "StoredFile.h"
@@ -32,42 +33,6 @@ constexpr unsigned compactLayout = 0;
 constexpr unsigned contiguousLayout = 1;
 constexpr unsigned chunkedLayout = 2;
 constexpr unsigned virtualLayout = 3;
-
-/// Reads the fields of a message one after another, never past its end.
-class MessageFields {
-public:
-    explicit MessageFields(const std::vector<unsigned char>& data)
-        : m_data(data)
-    {
-    }
-
-    /// The unsigned little-endian number of the next `width` bytes;
-    /// nothing when the message ends before them.
-    std::optional<std::uint64_t> number(std::size_t width)
-    {
-        if (!skip(width))
-            return std::nullopt;
-        return littleEndian(m_data.data() + m_at - width, width);
-    }
-
-    /// Moves past the next `count` bytes; false when the message ends
-    /// before them.
-    bool skip(std::uint64_t count)
-    {
-        if (count > left())
-            return false;
-        m_at += static_cast<std::size_t>(count);
-        return true;
-    }
-
-    /// The bytes after those read.
-    std::size_t left() const { return m_data.size() - m_at; }
-    const unsigned char* next() const { return m_data.data() + m_at; }
-
-private:
-    const std::vector<unsigned char>& m_data;
-    std::size_t m_at = 0;
-};
 
 /// The data of a message as stored, and whether it is shared: whether it
 /// names where HDF5 finds the message.
@@ -168,7 +133,7 @@ std::optional<std::uint64_t> storedFillSize(const MessageData& data, std::string
 {
     constexpr unsigned undefinedValue = 0x10;
     constexpr unsigned holdsValue = 0x20;
-    MessageFields fields(data);
+    MessageFields fields(data.data(), data.size());
     const std::optional<std::uint64_t> version = fields.number(1);
     bool defined = false;
     if (version == 1 || version == 2) {
@@ -232,7 +197,7 @@ std::string fillValueFault(const MessageData& data, std::uint64_t elementSize)
 std::optional<unsigned> layoutClass(
     const MessageData& data, const StoredFile& file, std::string& fault)
 {
-    MessageFields fields(data);
+    MessageFields fields(data.data(), data.size());
     const std::optional<std::uint64_t> version = fields.number(1);
     std::optional<std::uint64_t> layout;
     bool sound = false;
@@ -289,7 +254,7 @@ std::optional<unsigned> layoutClass(
 /// fields run past it, as a filter's name without its end would.
 bool pipelineDeflates(const MessageData& data, std::string& fault)
 {
-    MessageFields fields(data);
+    MessageFields fields(data.data(), data.size());
     const std::optional<std::uint64_t> version = fields.number(1);
     const std::optional<std::uint64_t> count = fields.number(1);
     bool deflates = false;

@@ -1,9 +1,8 @@
 #include "StoredShape.h"
 
+#include "MessageFields.h"
 #include "ObjectHeaderMessages.h"
 #include "StoredFile.h"
-
-#include <cstring>
 
 namespace lumf::hdf5 {
 
@@ -36,57 +35,23 @@ constexpr unsigned deepestNesting = 64;
 std::optional<std::size_t> datatypeLength(
     const unsigned char* data, std::size_t size, unsigned depth);
 
-/// Walks the fields of a datatype stored in the `size` bytes at `data`,
-/// nested `depth` types deep, as HDF5 decodes them, never past `size`.
-class DatatypeFields {
-public:
-    DatatypeFields(const unsigned char* data, std::size_t size, unsigned depth)
-        : m_data(data)
-        , m_size(size)
-        , m_depth(depth)
-    {
-    }
+/// Moves `fields` past a name of a datatype of `version`, padded to eight
+/// bytes before version 3.
+bool skipName(MessageFields& fields, unsigned version)
+{
+    return fields.skipText(version < 3 ? 8 : 1);
+}
 
-    /// Moves past `count` bytes; false when they run past the end.
-    bool skip(std::uint64_t count)
-    {
-        if (count > m_size - m_at)
-            return false;
-        m_at += static_cast<std::size_t>(count);
-        return true;
-    }
-
-    /// Moves past a name, which HDF5 reads up to its terminating zero, and
-    /// in versions before 3 pads to eight bytes.
-    bool skipName(unsigned version)
-    {
-        const void* end = std::memchr(m_data + m_at, 0, m_size - m_at);
-        if (!end)
-            return false;
-        const std::size_t length = static_cast<const unsigned char*>(end) - (m_data + m_at);
-        return skip(version < 3 ? (length + 8) / 8 * 8 : length + 1);
-    }
-
-    /// Moves past a datatype nested here; its element size in `elementSize`.
-    bool skipDatatype(std::uint64_t& elementSize)
-    {
-        const std::optional<std::size_t> length
-            = datatypeLength(m_data + m_at, m_size - m_at, m_depth + 1);
-        if (!length)
-            return false;
-        elementSize = littleEndian(m_data + m_at + 4, 4);
-        return skip(*length);
-    }
-
-    unsigned char next() const { return m_at < m_size ? m_data[m_at] : 0; }
-    std::size_t at() const { return m_at; }
-
-private:
-    const unsigned char* m_data;
-    std::size_t m_size;
-    unsigned m_depth;
-    std::size_t m_at = 0;
-};
+/// Moves `fields` past a datatype nested `depth` types deep, whose element
+/// size goes into `elementSize`.
+bool skipDatatype(MessageFields& fields, unsigned depth, std::uint64_t& elementSize)
+{
+    const std::optional<std::size_t> length = datatypeLength(fields.next(), fields.left(), depth);
+    if (!length)
+        return false;
+    elementSize = littleEndian(fields.next() + 4, 4);
+    return fields.skip(*length);
+}
 
 /// storedDatatypeLength for a type nested `depth` types deep.
 std::optional<std::size_t> datatypeLength(
@@ -103,7 +68,7 @@ std::optional<std::size_t> datatypeLength(
         return std::nullopt;
     const std::uint64_t bitFields = littleEndian(data + 1, 3);
     const std::uint64_t elementSize = littleEndian(data + 4, 4);
-    DatatypeFields fields(data, size, depth);
+    MessageFields fields(data, size);
     bool sound = fields.skip(headerSize) && fields.skip(fixedPropertySizes[typeClass]);
     std::uint64_t nestedSize = 0;
     if (typeClass == opaqueClass) {
@@ -116,23 +81,24 @@ std::optional<std::size_t> datatypeLength(
         while (offsetWidth < 4 && elementSize >> (8 * offsetWidth) != 0)
             ++offsetWidth;
         for (std::uint64_t member = 0; sound && member < (bitFields & 0xffff); ++member)
-            sound = fields.skipName(version) && fields.skip(version < 3 ? 4 : offsetWidth)
-                && (version != 1 || fields.skip(28)) && fields.skipDatatype(nestedSize);
+            sound = skipName(fields, version) && fields.skip(version < 3 ? 4 : offsetWidth)
+                && (version != 1 || fields.skip(28)) && skipDatatype(fields, depth + 1, nestedSize);
     } else if (typeClass == enumerationClass) {
         // Its base type, then the names of its members and their values.
         const std::uint64_t members = bitFields & 0xffff;
-        sound = sound && fields.skipDatatype(nestedSize);
+        sound = sound && skipDatatype(fields, depth + 1, nestedSize);
         for (std::uint64_t member = 0; sound && member < members; ++member)
-            sound = fields.skipName(version);
+            sound = skipName(fields, version);
         sound = sound && fields.skip(members * nestedSize);
     } else if (typeClass == variableLengthClass) {
-        sound = sound && fields.skipDatatype(nestedSize);
+        sound = sound && skipDatatype(fields, depth + 1, nestedSize);
     } else if (typeClass == arrayClass) {
         // Its rank, in versions before 3 three reserved bytes and after
         // the extents a permutation, its base type.
-        const std::size_t rank = fields.next();
-        sound = sound && rank <= largestRank && fields.skip(version < 3 ? 4 : 1)
-            && fields.skip(rank * 4 * (version < 3 ? 2 : 1)) && fields.skipDatatype(nestedSize);
+        const std::optional<std::uint64_t> rank = sound ? fields.number(1) : std::nullopt;
+        sound = rank && *rank <= largestRank && fields.skip(version < 3 ? 3 : 0)
+            && fields.skip(*rank * 4 * (version < 3 ? 2 : 1))
+            && skipDatatype(fields, depth + 1, nestedSize);
     }
     return sound ? std::optional(fields.at()) : std::nullopt;
 }
