@@ -875,7 +875,8 @@ TEST(ChunkStorage, FillValuesSmallerThanTheirDatatypeAreRefusedBeforeHdf5CopiesT
     // 16 KiB, not 4 GiB.
     const std::string elementsPastFile
         = "Dataset's elements of 4294967295 bytes are larger than its file of ";
-    const std::string fillSmaller = "Dataset's fill value holds 8 bytes, its datatype 16384";
+    const std::string fillSmaller
+        = "Damaged dataset: a fill value of 8 bytes for elements of 16384 bytes";
     const struct {
         const char* file;
         std::uint32_t size;
@@ -931,12 +932,12 @@ TEST(ChunkStorage, UnwrittenContiguousDataWhoseFillValueIsSmallerThanItsDatatype
             const LumfBaseNode* altered = file.getNodeByPath("node");
             ASSERT_NE(altered, nullptr) << getLastFailure();
             EXPECT_FALSE(altered->readIntData("d", values.data(), values.size()));
-            EXPECT_EQ(
-                getLastFailure().rfind(
-                    "Dataset's fill value holds 8 bytes, its datatype " + std::to_string(size), 0),
-                0u)
-                << getLastFailure();
-            EXPECT_NE(getLastFailure().find("(object \"/node/d\""), std::string::npos);
+            const std::string refusal = getLastFailure();
+            const std::string reason = size == 16384
+                ? "Damaged dataset: a fill value of 8 bytes for elements of 16384 bytes"
+                : "Damaged dataset: elements of 4294967295 bytes, more than its file of ";
+            EXPECT_EQ(refusal.rfind(reason, 0), 0u) << refusal;
+            EXPECT_NE(refusal.find("(object \"/node/d\""), std::string::npos);
         }
     }
 }

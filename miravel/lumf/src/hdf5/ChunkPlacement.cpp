@@ -1,8 +1,5 @@
 #include "ChunkPlacement.h"
 
-#include "ObjectHeaderMessages.h"
-#include "StoredFile.h"
-
 #include <algorithm>
 #include <cstring>
 
@@ -19,39 +16,6 @@ void copyElements(const unsigned char* from, std::uint64_t fromStep, unsigned ch
     }
     for (std::uint64_t index = 0; index < count; ++index)
         std::memcpy(to + index * toStep, from + index * fromStep, size);
-}
-
-constexpr unsigned datatypeMessage = 0x03;
-constexpr unsigned fillValueMessage = 0x05;
-
-/// A fill value as its message stores it: the bytes it declares, and
-/// those the message holds after that declaration.
-struct StoredFillValue {
-    std::uint64_t declared = 0;
-    std::uint64_t held = 0;
-};
-
-/// The value the fill-value message `data` stores, as HDF5 decodes it:
-/// versions 1 and 2 give it when their "defined" byte is set, version 3
-/// when its flags say it has one (and not that it is undefined). Nothing
-/// where it stores none; `damaged` set where it cannot be decoded.
-std::optional<StoredFillValue> newFillValue(const std::vector<unsigned char>& data, bool& damaged)
-{
-    std::size_t sizeAt = 0;
-    if (!data.empty() && (data[0] == 1 || data[0] == 2) && data.size() >= 4) {
-        if (data[3] == 0)
-            return std::nullopt;
-        sizeAt = 4;
-    } else if (!data.empty() && data[0] == 3 && data.size() >= 2) {
-        if ((data[1] & 0x10) != 0 || (data[1] & 0x20) == 0)
-            return std::nullopt;
-        sizeAt = 2;
-    }
-    if (sizeAt == 0 || data.size() < sizeAt + 4) {
-        damaged = true;
-        return std::nullopt;
-    }
-    return StoredFillValue { littleEndian(data.data() + sizeAt, 4), data.size() - sizeAt - 4 };
 }
 
 } // namespace
@@ -178,41 +142,6 @@ std::optional<std::vector<unsigned char>> fillValue(hid_t creation, const Conver
     if (H5Pget_fill_value(creation, conversion.memory, fill.data()) < 0)
         return std::nullopt;
     return fill;
-}
-
-std::string storedFillValueRefusal(const StoredFile& file, std::uint64_t headerAddress)
-{
-    std::optional<std::uint64_t> typeSize;
-    std::optional<std::vector<unsigned char>> fill;
-    const bool sound = visitHeaderMessages(file, headerAddress, [&](const HeaderMessage& message) {
-        // A datatype message gives the size of its elements after its
-        // class and flags.
-        if (message.type == datatypeMessage && !typeSize && message.size >= 8)
-            typeSize = littleEndian(message.data + 4, 4);
-        else if (message.type == fillValueMessage && !fill)
-            fill.emplace(message.data, message.data + message.size);
-        return true;
-    });
-    if (!sound)
-        return "Dataset's object header cannot be read for its fill value";
-    // HDF5 compares the value of the old fill-value message, which it reads
-    // where there is no newer one, with its datatype itself.
-    bool damaged = false;
-    const std::optional<StoredFillValue> value = fill ? newFillValue(*fill, damaged) : std::nullopt;
-    if (damaged)
-        return "Dataset's fill-value message is damaged";
-    // HDF5 takes a value of no bytes for zeros.
-    if (!value || value->declared == 0)
-        return {};
-    if (value->declared > value->held)
-        return "Dataset's fill-value message declares " + std::to_string(value->declared)
-            + " bytes and holds " + std::to_string(value->held);
-    if (!typeSize)
-        return "Dataset's datatype cannot be read for its fill value";
-    if (value->declared != *typeSize)
-        return "Dataset's fill value holds " + std::to_string(value->declared)
-            + " bytes, its datatype " + std::to_string(*typeSize);
-    return {};
 }
 
 } // namespace lumf::hdf5

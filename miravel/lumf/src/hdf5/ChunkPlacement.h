@@ -5,15 +5,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <string>
 #include <vector>
 
 // Where the elements of one decoded chunk go in the caller's memory, and
 // the fill value where no chunk is written.
 
 namespace lumf::hdf5 {
-
-struct StoredFile;
 
 /// The selected indices along one axis that fall within [from, to).
 struct IndexRange {
@@ -78,17 +75,8 @@ private:
 /// The fill value of the dataset of creation list `creation` in the memory
 /// form `conversion` gives; zeros where none is set or the data is copied
 /// as stored; nothing when HDF5 cannot convert it. Only once
-/// storedFillValueRefusal found nothing wrong with it: HDF5 trusts the
-/// stored value's size.
+/// datasetMessagesFault (DatasetHeaderCheck.h) found nothing wrong with it:
+/// HDF5 trusts the stored value's size.
 std::optional<std::vector<unsigned char>> fillValue(hid_t creation, const Conversion& conversion);
-
-/// Why the fill value stored in the object header at `headerAddress` of
-/// `file` must not reach HDF5, which copies as many bytes out of it as the
-/// dataset's datatype declares, whatever it holds: a value of another size
-/// than its datatype's ("Dataset's fill value holds 8 bytes, its datatype
-/// 16384"), a fill-value message shorter than the value it declares, or a
-/// header that cannot be read. Empty when the value is sound, or none is
-/// stored.
-std::string storedFillValueRefusal(const StoredFile& file, std::uint64_t headerAddress);
 
 } // namespace lumf::hdf5

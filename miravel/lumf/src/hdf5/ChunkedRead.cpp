@@ -3,6 +3,7 @@
 #include "ChunkFilters.h"
 #include "ChunkPlacement.h"
 #include "ChunkTree.h"
+#include "DatasetHeaderCheck.h"
 #include "Hdf5ErrorReason.h"
 #include "NewerChunkIndex.h"
 #include "StoredFile.h"
@@ -592,11 +593,14 @@ bool storesItsFillValue(hid_t creation)
 }
 
 /// Why the fill value the dataset `stored` stores may not be copied out by
-/// HDF5 (storedFillValueRefusal); empty when it may.
+/// HDF5 (datasetMessagesFault, which the opening of a dataset in a file
+/// open for reading has asked already); empty when it may.
 std::string fillValueRefusal(const std::optional<StoredDataset>& stored)
 {
-    return stored ? storedFillValueRefusal(stored->file, stored->header)
-                  : "Dataset's fill value cannot be checked";
+    if (!stored)
+        return "Dataset's fill value cannot be checked";
+    const std::string fault = datasetMessagesFault(stored->file, stored->header);
+    return fault.empty() ? fault : "Damaged dataset: " + fault;
 }
 
 /// The fill value of the read in the memory form `conversion` gives, once

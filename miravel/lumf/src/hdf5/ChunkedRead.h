@@ -59,9 +59,11 @@ bool readWholeDataset(hid_t dataset, hid_t memoryType, void* buffer);
 /// False when HDF5 would copy the fill value of `dataset` out of fewer bytes
 /// than its datatype declares, as HDF5 1.10 does wherever it fills places
 /// that hold no data (unwritten chunks, a contiguous dataset never
-/// written); the reason ("Dataset's fill value holds 8 bytes, its datatype
-/// 16384"), with the dataset named, is logged and kept as readChunked keeps
-/// its reasons. True for a dataset that stores no fill value of its own.
+/// written), or whose header is otherwise damaged (datasetMessagesFault,
+/// DatasetHeaderCheck.h); the reason ("Damaged dataset: a fill value of 8
+/// bytes for elements of 16384 bytes"), with the dataset named, is logged
+/// and kept as readChunked keeps its reasons. True for a dataset that
+/// stores no fill value of its own.
 bool fillValueFitsItsType(hid_t dataset);
 
 /// Reads the whole chunked `dataset` as readChunked does, but copies each

@@ -126,9 +126,10 @@ private:
     {
         const std::size_t framing = m_layout.checksummed ? signatureSize + checksumSize : 0;
         std::uint64_t total = 0;
-        while (!m_chunks.empty() && !m_stopped) {
-            const ChunkPlace chunk = m_chunks.back();
-            m_chunks.pop_back();
+        // HDF5 loads the chunks in the order their continuation messages
+        // are found, and takes the first message of a type in that order.
+        for (std::size_t next = 0; next < m_chunks.size() && !m_stopped; ++next) {
+            const ChunkPlace chunk = m_chunks[next];
             if (chunk.length < framing + m_layout.messageHeaderSize
                 || chunk.length > m_file.size - total
                 || !m_file.liesBelowEnd(chunk.address, chunk.length) || !notePlace(chunk))
@@ -149,6 +150,7 @@ private:
     const StoredFile& m_file;
     const MessageLayout m_layout;
     const std::function<bool(const HeaderMessage&)>& m_visit;
+    /// The continuation chunks named so far, in the order they are named.
     std::vector<ChunkPlace> m_chunks;
     /// The chunks read so far, from their first byte to past their last.
     std::map<std::uint64_t, std::uint64_t> m_placed;

@@ -18,10 +18,17 @@ inline constexpr unsigned dataspaceMessageType = 0x01;
 /// The type of a datatype message.
 inline constexpr unsigned datatypeMessageType = 0x03;
 
+/// The bytes the datatype stored in the `size` bytes at `data` takes, the
+/// types it holds (members, base types) included, as HDF5 1.10 decodes it,
+/// which reads each field without comparing it with the message's end.
+/// Nothing when a field runs past `size` (a name without its end
+/// included), a type is of a version or class HDF5 1.10 does not know, or
+/// types nest more than 64 deep.
+std::optional<std::size_t> storedDatatypeLength(const unsigned char* data, std::size_t size);
+
 /// The size in bytes of one element of the datatype message `datatype`, as
 /// stored (a variable-length type's stored reference included); nothing
-/// when the message is too short for the size field, or of a version or
-/// class HDF5 1.10 does not know.
+/// when the message does not hold the type (storedDatatypeLength).
 std::optional<std::uint64_t> storedElementSize(const HeaderMessage& datatype);
 
 /// The number of elements the dataspace message `dataspace` declares, of a

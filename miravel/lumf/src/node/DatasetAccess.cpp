@@ -3,10 +3,14 @@
 #include <lumf/MaterialFileError.h>
 #include <lumf/node/LumfBaseNode.h>
 
+#include "file/LastFailureText.h"
 #include "hdf5/ChunkedRead.h"
 #include "hdf5/ObjectHeaderCheck.h"
 
 #include "metadata/CheckedProduct.h"
+#include "resource/LumfLog.h"
+
+#include <ov/base/StringConversion.h>
 
 #include <algorithm>
 #include <array>
@@ -15,23 +19,38 @@
 
 namespace lumf::detail {
 
-H5O_type_t hardLinkTarget(hid_t group, const std::string& name)
+namespace {
+
+/// The address of the object that the hard link `name` of `group` leads
+/// to; nothing for an empty name, no link or a soft or external link.
+std::optional<haddr_t> hardLinkAddress(hid_t group, const std::string& name)
 {
     if (name.empty())
-        return H5O_TYPE_UNKNOWN;
+        return std::nullopt;
     QuietErrors quiet;
     const htri_t exists = H5Lexists(group, name.c_str(), hdf5::safeLinkAccess());
     hdf5::checkCall(exists, "H5Lexists", group, name);
     if (!exists)
-        return H5O_TYPE_UNKNOWN;
+        return std::nullopt;
     H5L_info_t link {};
     hdf5::checkCall(H5Lget_info(group, name.c_str(), &link, hdf5::safeLinkAccess()), "H5Lget_info",
         group, name);
     if (link.type != H5L_TYPE_HARD)
+        return std::nullopt;
+    return link.u.address;
+}
+
+} // namespace
+
+H5O_type_t hardLinkTarget(hid_t group, const std::string& name)
+{
+    const std::optional<haddr_t> address = hardLinkAddress(group, name);
+    if (!address)
         return H5O_TYPE_UNKNOWN;
+    QuietErrors quiet;
     // Looked at before HDF5 loads the header, which a damaged one would
     // leave HDF5 unable to shut down.
-    if (!hdf5::objectHeaderIsSound(group, link.u.address))
+    if (!hdf5::objectHeaderIsSound(group, *address))
         throw lumf::MaterialFileErrorOf<std::runtime_error>(
             "Damaged object header" + hdf5::describeObject(group, name));
     H5O_info_t object {};
@@ -85,9 +104,28 @@ bool isNumberClass(H5T_class_t typeClass)
 
 namespace {
 
-/// Opens what the hard link `name` leads to, known to be a dataset.
+/// No dataset, for the dataset `name` of `group` whose header holds
+/// `fault`; the reason, with the dataset named, logged as an error and kept
+/// for getLastFailure, as a refused read keeps its own.
+Handle refusedDataset(hid_t group, const std::string& name, const std::string& fault)
+{
+    const std::string text = "Damaged dataset: " + fault + hdf5::describeObject(group, name);
+    LUMF_LOG(error) << ov::utf8_to_wstring(text);
+    setLastFailure(text);
+    return Handle();
+}
+
+/// Opens what the hard link `name` leads to, known to be a dataset. Its
+/// header is looked at first: HDF5's opening copies the dataset's datatype,
+/// dataspace, fill value and layout out of it by the sizes they declare.
 Handle openLinkedDataset(hid_t group, const std::string& name)
 {
+    const std::optional<haddr_t> address = hardLinkAddress(group, name);
+    if (!address)
+        return Handle();
+    const std::string fault = hdf5::objectFaultAt(group, *address);
+    if (!fault.empty())
+        return refusedDataset(group, name, fault);
     QuietErrors quiet;
     Handle dataset(H5Oopen(group, name.c_str(), hdf5::safeLinkAccess()), H5Dclose);
     if (!dataset || !keepsDataInFile(dataset.get()))

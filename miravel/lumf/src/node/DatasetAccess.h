@@ -32,6 +32,11 @@ H5O_type_t hardLinkTarget(hid_t group, const std::string& name);
 /// read past, and a contiguous one never written whose stored fill value is
 /// smaller than its datatype, which HDF5 would fill it from (with the
 /// reason logged and kept for getLastFailure, hdf5::fillValueFitsItsType).
+/// Before HDF5 opens the dataset, which copies its datatype, dataspace,
+/// fill value and layout out of its header trusting their sizes, the
+/// header is checked (hdf5::objectFaultAt); a dataset it finds damaged is
+/// refused the same way ("Damaged dataset: a fill value message declaring
+/// 65536 bytes and holding 8 (object ...)").
 Handle openDataset(const LumfBaseNode& node, const std::string& name);
 
 /// True when data of the stored type `stored` can be converted into a
