@@ -249,24 +249,29 @@ bool denseEndedAsExpected(const LumfFile& file, const GroupDamage& damage)
 }
 
 /// Reads the file as the material loading does, whole from its path and
-/// from its bytes in memory, and lazily down to the child groups of "g";
-/// true when each reading ends as `damage` says.
+/// from its bytes in memory, and lazily down to the child groups of "g"
+/// (a damaged group is refused already where it is opened), and opens it
+/// for changing as a save into it does; true when each ends as `damage`
+/// says, a refused save leaving the file as it was.
 bool denseReadsAsExpected(const std::filesystem::path& path, const GroupDamage& damage)
 {
     const std::string bytes = fileBytes(path);
     if (!denseEndedAsExpected(LumfFile(path.string(), false, true, false), damage)
         || !denseEndedAsExpected(LumfFile(bytes.data(), bytes.size(), false), damage))
         return false;
-    const LumfFile lazy(path.string(), false, true, true);
-    const lumf::LumfBaseNode* group = lazy.isOpen() ? lazy.getNodeByPath("g") : nullptr;
-    if (!group)
-        return false;
     try {
-        return group->getChildNames() == linkedChildNames(damage.making) && damage.fault.empty();
+        const LumfFile lazy(path.string(), false, true, true);
+        const lumf::LumfBaseNode* group = lazy.isOpen() ? lazy.getNodeByPath("g") : nullptr;
+        if (!group || group->getChildNames() != linkedChildNames(damage.making)
+            || !damage.fault.empty())
+            return false;
     } catch (const lumf::MaterialFileError& error) {
-        return !damage.fault.empty()
-            && std::string(error.what()).find("Damaged group: " + damage.fault) == 0;
+        if (damage.fault.empty()
+            || std::string(error.what()).find("Damaged group: " + damage.fault) != 0)
+            return false;
     }
+    return denseEndedAsExpected(LumfFile(path.string(), false, false, false), damage)
+        && (damage.fault.empty() || fileBytes(path) == bytes);
 }
 
 } // namespace

@@ -316,14 +316,15 @@ herr_t countSetUps(
     return 0;
 }
 
-// A read of no elements is done before HDF5 is asked: for elements of a
-// gigabyte each, HDF5 would set up its conversion with buffers of that
-// size. The conversion of the dataset's type counts its set-ups.
+// A read of no elements is done before HDF5 is asked: HDF5 would set up its
+// conversion with buffers of the elements' size, whatever their number
+// (elements larger than the file are refused at the dataset's opening). The
+// conversion of the dataset's type counts its set-ups.
 TEST(UnstoredValues, ReadsOfNoElementsDoNotReachHdf5)
 {
     ScratchFolder scratch;
     const auto path = scratch / "empty.lumf";
-    const Handle stored(H5Tcreate(H5T_OPAQUE, std::size_t(1) << 30), H5Tclose);
+    const Handle stored(H5Tcreate(H5T_OPAQUE, 256), H5Tclose);
     const Handle memory(H5Tcreate(H5T_OPAQUE, 4), H5Tclose);
     ASSERT_GE(H5Tset_tag(stored.get(), storedTag), 0);
     ASSERT_GE(H5Tset_tag(memory.get(), memoryTag), 0);
@@ -456,9 +457,10 @@ ReadEnd readDamaged(const std::string& image, const char* dataset)
 }
 
 // A campaign of fill-value messages changed byte by byte, in both header
-// formats, where HDF5 refuses many datasets as it opens them ("fill size
-// exceeds buffer size"): every read that fails tells why through
-// getLastFailure, and none reaches a sanitizer.
+// formats, where many datasets are refused as they are opened (by the check
+// of their messages, or by HDF5: "fill size exceeds buffer size"): every
+// read that fails tells why through getLastFailure, and none reaches a
+// sanitizer.
 TEST(UnstoredValues, EveryRefusedReadOfADamagedFillValueSaysWhy)
 {
     ScratchFolder scratch;
@@ -479,9 +481,6 @@ TEST(UnstoredValues, EveryRefusedReadOfADamagedFillValueSaysWhy)
         headers.push_back(lumf::test::headerAddress(scratch / "newest.lumf", d.name));
     const ChildEnd end = endOfChild(scratch / "campaign.stderr", [&] {
         int counts[3] = {};
-        // HDF5's own reason where its opening of a dataset refused a size.
-        const std::string byHdf5 = "Dataset cannot be opened: fill size exceeds buffer size";
-        int fillSizeRefusals = 0;
         for (const Image& image : images)
             for (std::size_t index = 0; index < std::size(filledDatasets); ++index) {
                 const FilledDataset& d = filledDatasets[index];
@@ -492,18 +491,11 @@ TEST(UnstoredValues, EveryRefusedReadOfADamagedFillValueSaysWhy)
                             continue;
                         std::string damaged = image.bytes;
                         damaged[at] = static_cast<char>(value);
-                        // HDF5 1.10 copies the value of a version 3 message
-                        // by the size it declares, unchecked: one declaring
-                        // more than its 4 bytes is the dataset header
-                        // check's to refuse before HDF5 opens the dataset.
-                        if (image.newest && lumf::test::storedNumber(damaged, start + 2, 4) > 4)
-                            continue;
                         if (image.newest)
                             lumf::test::resealHeader(damaged, headers[index]);
                         const ReadEnd read = readDamaged(damaged, d.name);
                         const bool silent = !read.read && read.reason.empty();
                         ++counts[read.read ? 0 : silent ? 2 : 1];
-                        fillSizeRefusals += read.reason.rfind(byHdf5, 0) == 0;
                         if (silent)
                             std::fprintf(stderr, "%s format, %s, byte %zu = %u: refused silently\n",
                                 image.newest ? "newest" : "earliest", d.name, at - start,
@@ -512,7 +504,7 @@ TEST(UnstoredValues, EveryRefusedReadOfADamagedFillValueSaysWhy)
             }
         std::fprintf(stderr, "%d read, %d refused with a reason, %d silently\n", counts[0],
             counts[1], counts[2]);
-        return lumf::test::reportAfterShutdown(fillSizeRefusals > 0 && counts[2] == 0);
+        return lumf::test::reportAfterShutdown(counts[1] > 0 && counts[2] == 0);
     });
     EXPECT_EQ(end.report, 0) << end.printed;
     EXPECT_EQ(end.printed.find("Sanitizer"), std::string::npos) << end.printed;

@@ -150,13 +150,16 @@ std::optional<std::uint64_t> storedElementCount(
         return std::uint64_t(1);
     if (kind != simpleSpace || rank == 0)
         return std::nullopt;
+    // HDF5 writes extents whose product overflows: such a count stands for
+    // more elements than any file holds.
+    constexpr std::uint64_t beyondAnyFile = ~std::uint64_t(0);
     std::uint64_t count = 1;
     for (std::size_t axis = 0; axis < rank; ++axis) {
         const std::uint64_t extent
             = littleEndian(dataspace.data + extentsAt + axis * lengthSize, lengthSize);
-        if (extent != 0 && count > ~std::uint64_t(0) / extent)
-            return std::nullopt;
-        count *= extent;
+        if (extent == 0)
+            return std::uint64_t(0);
+        count = count > beyondAnyFile / extent ? beyondAnyFile : count * extent;
     }
     return count;
 }

@@ -33,9 +33,9 @@ std::optional<std::uint64_t> storedElementSize(const HeaderMessage& datatype);
 
 /// The number of elements the dataspace message `dataspace` declares, of a
 /// file whose lengths are `lengthSize` bytes wide: 1 for a scalar, 0 for a
-/// null dataspace. Nothing when it is of a version or kind HDF5 1.10 does
-/// not know, of more than 32 dimensions, a field runs past the message, or
-/// the product of its extents overflows.
+/// null dataspace, the largest number where the product of its extents
+/// overflows. Nothing when it is of a version or kind HDF5 1.10 does not
+/// know, of more than 32 dimensions, or a field runs past the message.
 std::optional<std::uint64_t> storedElementCount(
     const HeaderMessage& dataspace, std::size_t lengthSize);
 

@@ -185,7 +185,7 @@ bool listLinkKinds(hid_t group, hsize_t maxLinks, std::vector<LinkKind>& links)
 hsize_t countLinks(hid_t group)
 {
     // HDF5 counts the links of dense storage by its name index, trusting it.
-    refuseUndecodableLinks(group);
+    refuseDamagedGroup(group);
     hdf5::QuietErrors quiet;
     H5G_info_t info {};
     hdf5::checkCall(H5Gget_info(group, &info), "H5Gget_info", group);

@@ -120,7 +120,7 @@ struct LinkKind {
 bool listLinkKinds(hid_t group, hsize_t maxLinks, std::vector<LinkKind>& links);
 
 /// Number of links of a group (throws "Damaged group: <why>" when they do
-/// not decode, refuseUndecodableLinks, and "HDF5 call failed" on failure).
+/// not decode, refuseDamagedGroup, and "HDF5 call failed" on failure).
 hsize_t countLinks(hid_t group);
 
 } // namespace lumf::detail

@@ -124,7 +124,7 @@ void NodeTreeReader::readChildren(
     LumfFile* file, hid_t groupId, LumfBaseNode* node, Visited& visited)
 {
     // HDF5 counts the links of dense storage by its name index, trusting it.
-    detail::refuseUndecodableLinks(groupId);
+    detail::refuseDamagedGroup(groupId);
     H5G_info_t info {};
     herr_t status = 0;
     {
