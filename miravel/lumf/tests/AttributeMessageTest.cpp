@@ -197,13 +197,17 @@ bool refusedAtOpening(const LumfFile& file, const std::string& refusal)
 
 /// Reads the file whose group "/g" is damaged as the material loading does:
 /// whole from its path and from its bytes in memory, and lazily down to
-/// "/g"; true when each reading is refused for `fault`.
+/// "/g", and opens it for changing as a save into it does; true when each
+/// is refused for `fault`, the refused save leaving the file as it was.
 bool childRefused(const std::filesystem::path& path, const std::string& fault)
 {
     const std::string refusal = "Damaged group: " + fault + " (object \"/g\"";
     const std::string bytes = fileBytes(path);
     if (!refusedAtOpening(LumfFile(path.string(), false, true, false), refusal)
         || !refusedAtOpening(LumfFile(bytes.data(), bytes.size(), false), refusal))
+        return false;
+    if (!refusedAtOpening(LumfFile(path.string(), false, false, false), refusal)
+        || fileBytes(path) != bytes)
         return false;
     const LumfFile lazy(path.string(), false, true, true);
     try {
@@ -222,7 +226,9 @@ bool rootRefused(const std::filesystem::path& path, const std::string& fault)
     const std::string bytes = fileBytes(path);
     return refusedAtOpening(LumfFile(path.string(), false, true, false), refusal)
         && refusedAtOpening(LumfFile(bytes.data(), bytes.size(), false), refusal)
-        && refusedAtOpening(LumfFile(path.string(), false, true, true), refusal);
+        && refusedAtOpening(LumfFile(path.string(), false, true, true), refusal)
+        && refusedAtOpening(LumfFile(path.string(), false, false, false), refusal)
+        && fileBytes(path) == bytes;
 }
 
 /// One damaged file and how its reading must end.

@@ -260,18 +260,21 @@ template <typename Read> bool refusedLazily(const std::string& fault, Read&& rea
 }
 
 /// Reads the file as the material loading does, whole from its path and
-/// from its bytes in memory, and lazily down to "g" and its links; true
-/// when each reading is refused for `fault`.
+/// from its bytes in memory, and lazily down to "g" and its links, and
+/// opens it for changing as a save into it does; true when each is refused
+/// for `fault`, the refused save leaving the file as it was.
 bool refusedEverywhere(const std::filesystem::path& path, const std::string& fault)
 {
     const std::string refusal = "Damaged group: " + fault + " (object \"/g\"";
     const std::string bytes = fileBytes(path);
-    for (const bool fromMemory : { false, true }) {
-        const LumfFile whole = fromMemory ? LumfFile(bytes.data(), bytes.size(), false)
-                                          : LumfFile(path.string(), false, true, false);
+    for (const int opening : { 0, 1, 2 }) {
+        const LumfFile whole = opening == 1 ? LumfFile(bytes.data(), bytes.size(), false)
+                                            : LumfFile(path.string(), false, opening == 0, false);
         if (whole.isOpen() || lumf::getLastFailure().find(refusal) != 0)
             return false;
     }
+    if (fileBytes(path) != bytes)
+        return false;
     const LumfFile lazy(path.string(), false, true, true);
     // Opened where a listing found it, and by name to read its type key.
     return lazy.isOpen() && refusedLazily(fault, [&] { lazy.getNodeByPath("g"); })
