@@ -111,10 +111,10 @@ std::string listedByH5py(const std::filesystem::path& path, const ScratchFolder&
         scratch.path());
 }
 
-/// Opens the file at `path` writable in a child process, which adds the
-/// material "added" first when `addFirst` and is then killed (SIGKILL) while
-/// it holds the opening. False when the child did not open the file.
-bool killSaveWhileItHoldsTheFile(const std::filesystem::path& path, bool addFirst)
+/// Opens the file at `path` writable in a child process, which makes
+/// `change` to it and is then killed (SIGKILL) while it holds the opening,
+/// before the close. False when the child did not get that far.
+template <typename Change> bool killSaveAfter(const std::filesystem::path& path, Change change)
 {
     std::string told;
     const int report = lumf::test::reportOfChild(
@@ -124,7 +124,7 @@ bool killSaveWhileItHoldsTheFile(const std::filesystem::path& path, bool addFirs
                 failure = lumf::getLastFailure();
                 return 1;
             }
-            if (addFirst && !lumf::test::addMaterial(file, "added"))
+            if (!change(file))
                 return 2;
             ::kill(::getpid(), SIGKILL);
             return 3;
@@ -134,34 +134,27 @@ bool killSaveWhileItHoldsTheFile(const std::filesystem::path& path, bool addFirs
     return report == -1;
 }
 
-/// Opens the file at `path` writable in a child process, which adds the
-/// material "large" holding 8 MiB of data and is then killed (SIGKILL)
-/// before the close: HDF5 has written the data past the file's end of
-/// addresses by then, but not yet the superblock that moves that end. False
-/// when the child did not get that far.
+/// killSaveAfter the opening alone, or after adding the material "added"
+/// when `addFirst`.
+bool killSaveWhileItHoldsTheFile(const std::filesystem::path& path, bool addFirst)
+{
+    return killSaveAfter(
+        path, [&](LumfFile& file) { return !addFirst || lumf::test::addMaterial(file, "added"); });
+}
+
+/// killSaveAfter adding the material "large" holding 8 MiB of data: HDF5
+/// has written the data past the file's end of addresses by then, but not
+/// yet the superblock that moves that end.
 bool killSaveAfterALargeWrite(const std::filesystem::path& path)
 {
-    std::string told;
-    const int report = lumf::test::reportOfChild(
-        [&](std::string& failure) {
-            LumfFile file(path.string(), false, false, false);
-            if (!file.isOpen()) {
-                failure = lumf::getLastFailure();
-                return 1;
-            }
-            lumf::LumfMaterialNode* material = lumf::test::addMaterial(file, "large");
-            const std::vector<float> values = lumf::test::noise(std::size_t(1) << 21);
-            const std::uint64_t count = values.size();
-            if (!material
-                || !material->writeData(
-                    "Data", values.data(), H5T_NATIVE_FLOAT, sizeof(float), 1, &count))
-                return 2;
-            ::kill(::getpid(), SIGKILL);
-            return 3;
-        },
-        &told);
-    EXPECT_EQ(report, -1) << told;
-    return report == -1;
+    return killSaveAfter(path, [](LumfFile& file) {
+        lumf::LumfMaterialNode* material = lumf::test::addMaterial(file, "large");
+        const std::vector<float> values = lumf::test::noise(std::size_t(1) << 21);
+        const std::uint64_t count = values.size();
+        return material
+            && material->writeData(
+                "Data", values.data(), H5T_NATIVE_FLOAT, sizeof(float), 1, &count);
+    });
 }
 
 /// Another program holding the file at `path` open for writing through
