@@ -475,19 +475,20 @@ TEST(DatasetHeaderCheck, MessagesThatDeclareMoreThanTheyHoldAreRefusedBeforeHdf5
          }),
             "a fill value message declaring 16 bytes and holding 8" },
         // HDF5 decodes a fill value of the old kind (its size, then the
-        // value) where there is none of the new. It writes one beside the
-        // new in the first format.
-        { "a fill value message of the old kind declaring 65536 bytes in 16",
+        // value) where there is none of the new, and copies it by the
+        // datatype's size. It writes one beside the new in the first
+        // format.
+        { "a fill value message of the old kind of 4 bytes for elements of 8",
             firstFormat([](const auto& path) {
                 std::vector<Message> messages;
                 for (const Message& message : messagesWithFill(path, "d", {}))
                     if (message.type != oldFillValueMessage)
                         messages.push_back(message);
-                const std::string data("\x00\x00\x01\x00\xf9\xff\xff\xff\xff\xff\xff\xff", 12);
-                messages.push_back({ oldFillValueMessage, 0, data });
+                messages.push_back(
+                    { oldFillValueMessage, 0, std::string("\x04\x00\x00\x00\xf9\xff\xff\xff", 8) });
                 replaceHeader(path, messages, {});
             }),
-            "a fill value message of the old kind declaring 65536 bytes and holding 12" },
+            shortFill },
         // The class and version, the member count, the size.
         { "a compound datatype declaring 65535 members",
             raised(
