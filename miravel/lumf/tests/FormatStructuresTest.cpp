@@ -284,6 +284,38 @@ void referenceIntoAMissingIndex(const std::filesystem::path& path)
         });
 }
 
+/// Free space kept in the file by free-space managers, which persist.
+void persistentFreeSpace(const std::filesystem::path& path)
+{
+    writeMaterial(path, { [](hid_t creation, hid_t access) {
+        newestFormat(creation, access);
+        ASSERT_GE(H5Pset_file_space_strategy(creation, H5F_FSPACE_STRATEGY_FSM_AGGR, true, 1), 0);
+    } });
+}
+
+/// Paged file space whose file space info gives pages of no bytes.
+void pagesOfNoBytes(const std::filesystem::path& path)
+{
+    writeMaterial(path, { [](hid_t creation, hid_t access) {
+        newestFormat(creation, access);
+        ASSERT_GE(H5Pset_file_space_strategy(creation, H5F_FSPACE_STRATEGY_PAGE, false, 1), 0);
+    } });
+    // Version 1: its version, strategy, persistence and threshold, then the
+    // page size.
+    changeMessage(path, extensionAddress(path), 0x17,
+        [](std::string& bytes, std::size_t at) { storeNumber(bytes, at + 11, 8, 0); });
+}
+
+/// A dataset "d" whose modification time message (in a header of the first
+/// format) is made one of a type HDF5 1.10 does not know.
+void unknownMessageType(const std::filesystem::path& path)
+{
+    writeMaterial(path, {});
+    // The type leads the message's 8-byte header.
+    changeMessage(path, headerAddress(path, "/node/d"), 0x12,
+        [](std::string& bytes, std::size_t at) { storeNumber(bytes, at - 8, 2, 0x30); });
+}
+
 /// A dataset "virtual" mapping the dataset "d" beside it.
 void virtualDataset(const std::filesystem::path& path)
 {
@@ -391,6 +423,12 @@ TEST(FormatStructures, StructuresAMaterialFileNeverNeedsAreRefusedByEveryOpening
             "File could not be opened: a driver information block (" },
         { "a metadata cache image", cacheImage,
             "File could not be opened: a metadata cache image message (" },
+        { "persistent free space", persistentFreeSpace,
+            "File could not be opened: persistent free-space managers (" },
+        { "paged file space of 0-byte pages", pagesOfNoBytes,
+            "File could not be opened: paged file space of 0-byte pages" },
+        { "a header message of unknown type", unknownMessageType,
+            "Damaged dataset: a header message of unknown type 0x30 (" },
         { "a virtual dataset", virtualDataset, "Damaged dataset: a virtual dataset mapping (" },
         { "a version 2 reference into a shared-message index that is missing",
             referenceIntoAMissingIndex,
