@@ -316,6 +316,19 @@ void unknownMessageType(const std::filesystem::path& path)
         [](std::string& bytes, std::size_t at) { storeNumber(bytes, at - 8, 2, 0x30); });
 }
 
+/// The group "node" of the newest format whose group info message says it
+/// stores estimates and limits it has no room for, which HDF5 decodes when
+/// a link is added.
+void groupInfoPastItsSize(const std::filesystem::path& path)
+{
+    writeMaterial(path, { newestFormat });
+    // Its version, then its flags.
+    changeMessage(path, headerAddress(path, "/node"), 0x0A, [](std::string& bytes, std::size_t at) {
+        ASSERT_EQ(bytes[at + 1], 0);
+        bytes[at + 1] = 3;
+    });
+}
+
 /// A dataset "virtual" mapping the dataset "d" beside it.
 void virtualDataset(const std::filesystem::path& path)
 {
@@ -397,7 +410,12 @@ lumf::test::ChildEnd checkEveryOpening(const std::filesystem::path& path,
         const std::string bytes = fileBytes(path);
         bool passed = true;
         for (const Opening& opening : openings) {
-            const std::string outcome = opening.read(path, bytes);
+            std::string outcome;
+            try {
+                outcome = opening.read(path, bytes);
+            } catch (const std::exception& error) {
+                outcome = std::string("threw: ") + error.what();
+            }
             if (!check(opening, outcome)) {
                 std::fprintf(stderr, "%s: %s\n", opening.name, outcome.c_str());
                 passed = false;
@@ -429,6 +447,8 @@ TEST(FormatStructures, StructuresAMaterialFileNeverNeedsAreRefusedByEveryOpening
             "File could not be opened: paged file space of 0-byte pages" },
         { "a header message of unknown type", unknownMessageType,
             "Damaged dataset: a header message of unknown type 0x30 (" },
+        { "a group info message past its size", groupInfoPastItsSize,
+            "a damaged group info message" },
         { "a virtual dataset", virtualDataset, "Damaged dataset: a virtual dataset mapping (" },
         { "a version 2 reference into a shared-message index that is missing",
             referenceIntoAMissingIndex,

@@ -100,9 +100,9 @@ constexpr std::array messageTable = {
         "DatasetHeaderCheck.cpp: layoutClass; its virtual class is refused (a virtual dataset "
         "mapping)" },
     FormatRow { "a bogus message", Treatment::refused, "HDF5 writes it only when testing itself" },
-    FormatRow { "a group info message", Treatment::neverDecoded,
-        "HDF5 decodes it when a link is added to the group, which the project does in files it "
-        "writes" },
+    FormatRow { "a group info message", Treatment::checked,
+        "ObjectHeaderCheck.cpp: messageFault (HDF5 decodes it when a link is added to the "
+        "group)" },
     FormatRow { "a filter pipeline message", Treatment::checked,
         "DatasetHeaderCheck.cpp: pipelineDeflates; ChunkFilters.cpp, before a chunk is undone" },
     FormatRow {

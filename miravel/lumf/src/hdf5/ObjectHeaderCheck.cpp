@@ -27,6 +27,25 @@ std::string referenceCountFault(const HeaderMessage& message)
                                                     : std::string();
 }
 
+constexpr unsigned groupInfoMessageType = 0x0A;
+
+/// Why HDF5 must not decode the group info message `message` (which it
+/// does when a link is added to the group): a version (0), flags, and two
+/// pairs of two-byte numbers, each where a flag says it is stored, read
+/// whatever the message's size.
+std::string groupInfoFault(const HeaderMessage& message)
+{
+    constexpr unsigned storesPhaseChange = 0x01;
+    constexpr unsigned storesEstimates = 0x02;
+    const unsigned flags = message.size >= 2 ? message.data[1] : ~0u;
+    const std::size_t needed
+        = 2 + (flags & storesPhaseChange ? 4 : 0) + (flags & storesEstimates ? 4 : 0);
+    return message.size < 2 || message.data[0] != 0
+            || (flags & ~(storesPhaseChange | storesEstimates)) != 0 || message.size < needed
+        ? "a damaged group info message"
+        : std::string();
+}
+
 /// True when HDF5 can load the header at `address`: one whose every message
 /// can be reached, and whose reference count, which the load decodes, is
 /// sound.
@@ -67,6 +86,8 @@ std::string messageFault(const StoredFile& file, const HeaderMessage& message)
         return denseAttributesFault(file, message);
     case referenceCountMessageType:
         return referenceCountFault(message);
+    case groupInfoMessageType:
+        return groupInfoFault(message);
     default:
         return {};
     }
