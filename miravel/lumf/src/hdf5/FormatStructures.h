@@ -18,8 +18,8 @@
 // checks: what HDF5 does not know is refused, and a new kind of structure
 // HDF5 would read gets its row here first. The checks consult these rows
 // for what they refuse (the object header walk, ObjectHeaderCheck.cpp; the
-// superblock and its extension, SuperblockExtensionCheck.cpp), so there is
-// no second list.
+// superblock and its extension, SuperblockExtensionCheck.cpp; a dataset's
+// layout, DatasetHeaderCheck.cpp), so there is no second list.
 
 namespace lumf::hdf5 {
 
