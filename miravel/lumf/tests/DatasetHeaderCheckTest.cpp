@@ -43,6 +43,7 @@ using MIRAVEL::utils::test::fileBytes;
 using MIRAVEL::utils::test::ScratchFolder;
 using MIRAVEL::utils::test::writeFileBytes;
 
+constexpr unsigned oldFillValueMessage = 0x04;
 constexpr unsigned fillValueMessage = 0x05;
 constexpr unsigned continuationMessage = 0x10;
 constexpr unsigned sharedFlag = 0x02;
@@ -473,6 +474,21 @@ TEST(DatasetHeaderCheck, MessagesThatDeclareMoreThanTheyHoldAreRefusedBeforeHdf5
              replaceHeader(path, messagesWithFill(path, "d", { fillMessage(16, 8) }), {});
          }),
             "a fill value message declaring 16 bytes and holding 8" },
+        // HDF5 decodes a fill value of the old kind (its size, then the
+        // value) where there is none of the new, and copies it by the
+        // datatype's size. It writes one beside the new in the first
+        // format.
+        { "a fill value message of the old kind of 4 bytes for elements of 8",
+            firstFormat([](const auto& path) {
+                std::vector<Message> messages;
+                for (const Message& message : messagesWithFill(path, "d", {}))
+                    if (message.type != oldFillValueMessage)
+                        messages.push_back(message);
+                messages.push_back(
+                    { oldFillValueMessage, 0, std::string("\x04\x00\x00\x00\xf9\xff\xff\xff", 8) });
+                replaceHeader(path, messages, {});
+            }),
+            shortFill },
         // The class and version, the member count, the size.
         { "a compound datatype declaring 65535 members",
             raised(

@@ -17,8 +17,9 @@
 
 // HDF5 1.10 decodes a superblock whose addresses or lengths are not 2, 4 or
 // 8 bytes wide, or whose base address is not where the superblock lies, from
-// memory it never set, and then cannot shut down. Such a file is refused
-// before HDF5 opens it, whichever opening it is.
+// memory it never set, and then cannot shut down; so does one whose
+// superblock extension, which its opening loads, is damaged. Such a file is
+// refused before HDF5 opens it, whichever opening it is.
 
 namespace {
 
@@ -115,4 +116,40 @@ TEST(SuperblockFields, ASuperblockHdf5WouldMisreadIsRefusedBeforeItOpensTheFile)
         EXPECT_EQ(end.printed.find(lumf::test::shutdownLoop), std::string::npos) << end.printed;
         EXPECT_EQ(fileBytes(path), before);
     }
+}
+
+TEST(SuperblockFields, ADamagedSuperblockExtensionIsRefusedBeforeHdf5OpensTheFile)
+{
+    // HDF5 loads the extension, an object header, as it opens the file: one
+    // whose checksum does not match fails the opening and leaves HDF5
+    // unable to shut down.
+    ScratchFolder scratch;
+    const auto path = scratch / "extension.lumf";
+    {
+        const lumf::hdf5::Handle creation(H5Pcreate(H5P_FILE_CREATE), H5Pclose);
+        const lumf::hdf5::Handle access(H5Pcreate(H5P_FILE_ACCESS), H5Pclose);
+        ASSERT_GE(H5Pset_libver_bounds(access.get(), H5F_LIBVER_LATEST, H5F_LIBVER_LATEST), 0);
+        ASSERT_GE(H5Pset_shared_mesg_nindexes(creation.get(), 1), 0);
+        ASSERT_GE(H5Pset_shared_mesg_index(creation.get(), 0, H5O_SHMESG_DTYPE_FLAG, 1), 0);
+        const lumf::hdf5::Handle file(
+            H5Fcreate(path.c_str(), H5F_ACC_TRUNC, creation.get(), access.get()), H5Fclose);
+        ASSERT_TRUE(file);
+    }
+    std::string bytes = fileBytes(path);
+    ASSERT_EQ(bytes[8], 3);
+    // The extension's address follows the base address; a byte of its
+    // first message changed, its checksum left.
+    const std::uint64_t extension = lumf::test::storedNumber(bytes, 12 + 8, 8);
+    ASSERT_EQ(bytes.compare(extension, 4, "OHDR"), 0);
+    const std::size_t end = lumf::test::firstChunkEnd(bytes, extension);
+    ASSERT_NE(end, 0u);
+    bytes[end - 1] = static_cast<char>(bytes[end - 1] ^ 0x01);
+    writeFileBytes(path, bytes);
+    const lumf::test::ChildEnd child = lumf::test::endOfChild(scratch / "extension.stderr", [&] {
+        return lumf::test::reportAfterShutdown(
+            everyOpeningRefuses(path, "a damaged superblock extension"));
+    });
+    EXPECT_EQ(child.report, 0) << child.printed;
+    EXPECT_EQ(child.printed.find(lumf::test::shutdownLoop), std::string::npos) << child.printed;
+    EXPECT_EQ(fileBytes(path), bytes);
 }

@@ -583,7 +583,7 @@ TEST(UnstoredValues, ARefusedReadOfANodeSaysWhy)
             "Dataset's text is no time of the form YYYY-MM-DDTHH:MM:SSZ" },
         { "data kept in another file",
             [&] { return node.readFloatData("External", floats.data(), 4); },
-            "Dataset's data is not kept whole in its file" },
+            "Damaged dataset: an external file list" },
         { "past the end",
             [&] {
                 return node.readDataHyperslab(

@@ -1,6 +1,7 @@
 #include "DatasetHeaderCheck.h"
 
 #include "ChunkFilters.h"
+#include "FormatStructures.h"
 #include "MessageFields.h"
 #include "ObjectHeaderMessages.h"
 #include "SharedMessage.h"
@@ -15,6 +16,7 @@ namespace lumf::hdf5 {
 
 namespace {
 
+constexpr unsigned oldFillValueMessageType = 0x04;
 constexpr unsigned newFillValueMessageType = 0x05;
 constexpr unsigned layoutMessageType = 0x08;
 constexpr unsigned filterPipelineMessageType = 0x0B;
@@ -51,6 +53,8 @@ template <typename Message> struct DatasetMessages {
     std::optional<Message> datatype;
     std::optional<Message> dataspace;
     std::optional<Message> fillValue;
+    /// Decoded only where there is no fillValue.
+    std::optional<Message> oldFillValue;
     std::optional<Message> layout;
     std::optional<Message> pipeline;
 
@@ -64,6 +68,8 @@ template <typename Message> struct DatasetMessages {
             return &dataspace;
         case newFillValueMessageType:
             return &fillValue;
+        case oldFillValueMessageType:
+            return &oldFillValue;
         case layoutMessageType:
             return &layout;
         case filterPipelineMessageType:
@@ -113,6 +119,9 @@ std::optional<DatasetMessages<MessageData>> decodedMessages(
     decoded.datatype = decodedData(file, datatypeMessageType, stored.datatype, fault);
     decoded.dataspace = decodedData(file, dataspaceMessageType, stored.dataspace, fault);
     decoded.fillValue = decodedData(file, newFillValueMessageType, stored.fillValue, fault);
+    if (!decoded.fillValue)
+        decoded.oldFillValue
+            = decodedData(file, oldFillValueMessageType, stored.oldFillValue, fault);
     decoded.layout = decodedData(file, layoutMessageType, stored.layout, fault);
     decoded.pipeline = decodedData(file, filterPipelineMessageType, stored.pipeline, fault);
     return fault.empty() ? std::optional(std::move(decoded)) : std::nullopt;
@@ -176,20 +185,42 @@ std::optional<std::uint64_t> storedFillSize(const MessageData& data, std::string
     return size;
 }
 
+/// Why HDF5 would copy a fill value of `size` bytes out of other bytes than
+/// it holds, a dataset's elements being `elementSize` bytes: a value of
+/// another size than the elements, which HDF5 copies by the datatype's size
+/// wherever no data is written. HDF5 takes a value of no bytes for zeros.
+std::string fillSizeFault(std::uint64_t size, std::uint64_t elementSize)
+{
+    if (size == 0 || size == elementSize)
+        return {};
+    return "a fill value of " + std::to_string(size) + " bytes for elements of "
+        + std::to_string(elementSize) + " bytes";
+}
+
 /// Why HDF5 would copy the fill value `data` out of other bytes than it
-/// holds, a dataset's elements being `elementSize` bytes: a message that
-/// declares more bytes than it holds, or a value of another size than the
-/// elements, which HDF5 copies by the datatype's size wherever no data is
-/// written. Empty when it is sound, or stores no value.
+/// holds: a message that declares more bytes than it holds, or a value of
+/// another size than the elements (fillSizeFault). Empty when it is sound,
+/// or stores no value.
 std::string fillValueFault(const MessageData& data, std::uint64_t elementSize)
 {
     std::string fault;
     const std::optional<std::uint64_t> size = storedFillSize(data, fault);
-    // HDF5 takes a value of no bytes for zeros.
-    if (!size || *size == 0 || *size == elementSize)
-        return fault;
-    return "a fill value of " + std::to_string(*size) + " bytes for elements of "
-        + std::to_string(elementSize) + " bytes";
+    return size ? fillSizeFault(*size, elementSize) : fault;
+}
+
+/// fillValueFault for a fill value message of the old kind, which HDF5
+/// decodes where a dataset has none of the new: the value's size, four
+/// bytes, then the value.
+std::string oldFillValueFault(const MessageData& data, std::uint64_t elementSize)
+{
+    MessageFields fields(data.data(), data.size());
+    const std::optional<std::uint64_t> size = fields.number(4);
+    if (!size)
+        return "a damaged fill value message of the old kind";
+    if (*size > fields.left())
+        return "a fill value message of the old kind declaring " + std::to_string(*size)
+            + " bytes and holding " + std::to_string(fields.left());
+    return fillSizeFault(*size, elementSize);
 }
 
 /// The class of the layout message `data`; nothing, with the reason in
@@ -296,6 +327,8 @@ std::string messagesFault(const StoredFile& file, const DatasetMessages<MessageD
     const std::optional<unsigned> layout = layoutClass(*messages.layout, file, fault);
     if (!layout)
         return fault;
+    if (*layout == virtualLayout)
+        return refusalOf(Structure::virtualDatasetMapping);
     const bool deflates = messages.pipeline && pipelineDeflates(*messages.pipeline, fault);
     if (!fault.empty())
         return fault;
@@ -307,7 +340,9 @@ std::string messagesFault(const StoredFile& file, const DatasetMessages<MessageD
     if (*elementSize / expansion > file.size)
         return "elements of " + std::to_string(*elementSize) + " bytes, more than its file of "
             + std::to_string(file.size) + " bytes holds";
-    return messages.fillValue ? fillValueFault(*messages.fillValue, *elementSize) : "";
+    if (messages.fillValue)
+        return fillValueFault(*messages.fillValue, *elementSize);
+    return messages.oldFillValue ? oldFillValueFault(*messages.oldFillValue, *elementSize) : "";
 }
 
 } // namespace

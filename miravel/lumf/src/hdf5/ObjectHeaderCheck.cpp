@@ -3,6 +3,7 @@
 #include "AttributeMessage.h"
 #include "DatasetHeaderCheck.h"
 #include "DenseStorage.h"
+#include "FormatStructures.h"
 #include "Hdf5Support.h"
 #include "LinkMessage.h"
 #include "ObjectHeaderMessages.h"
@@ -15,11 +16,46 @@ namespace lumf::hdf5 {
 
 namespace {
 
+constexpr unsigned referenceCountMessageType = 0x16;
+
+/// Why HDF5 must not load a header holding the reference count message
+/// `message`, which it decodes as it loads the header: a version (0) and a
+/// four-byte count, read whatever the message's size.
+std::string referenceCountFault(const HeaderMessage& message)
+{
+    return message.size < 5 || message.data[0] != 0 ? "a damaged reference count message"
+                                                    : std::string();
+}
+
+constexpr unsigned groupInfoMessageType = 0x0A;
+
+/// Why HDF5 must not decode the group info message `message` (which it
+/// does when a link is added to the group): a version (0), flags, and two
+/// pairs of two-byte numbers, each where a flag says it is stored, read
+/// whatever the message's size.
+std::string groupInfoFault(const HeaderMessage& message)
+{
+    constexpr unsigned storesPhaseChange = 0x01;
+    constexpr unsigned storesEstimates = 0x02;
+    const unsigned flags = message.size >= 2 ? message.data[1] : ~0u;
+    const std::size_t needed
+        = 2 + (flags & storesPhaseChange ? 4 : 0) + (flags & storesEstimates ? 4 : 0);
+    return message.size < 2 || message.data[0] != 0
+            || (flags & ~(storesPhaseChange | storesEstimates)) != 0 || message.size < needed
+        ? "a damaged group info message"
+        : std::string();
+}
+
 /// True when HDF5 can load the header at `address`: one whose every message
-/// can be reached.
+/// can be reached, and whose reference count, which the load decodes, is
+/// sound.
 bool headerIsSound(const StoredFile& file, std::uint64_t address)
 {
-    return visitHeaderMessages(file, address, [](const HeaderMessage&) { return true; });
+    bool sound = true;
+    return visitHeaderMessages(file, address, [&](const HeaderMessage& message) {
+        sound = message.type != referenceCountMessageType || referenceCountFault(message).empty();
+        return sound;
+    }) && sound;
 }
 
 /// headerIsSound, looked at once per file and address.
@@ -30,9 +66,13 @@ bool rememberedVerdict(const StoredFile& file, std::uint64_t address)
 }
 
 /// What keeps HDF5 from decoding `message` of `file`; empty for a message
-/// it decodes, or one it does not decode unchecked.
+/// it decodes, or one it does not decode unchecked. The format table says
+/// which types are refused wherever they lie (FormatStructures.h).
 std::string messageFault(const StoredFile& file, const HeaderMessage& message)
 {
+    std::string refusal = messageRefusal(message.type);
+    if (!refusal.empty())
+        return refusal;
     switch (message.type) {
     case linkMessageType:
         return linkMessageFault(message, file.addressSize);
@@ -44,6 +84,10 @@ std::string messageFault(const StoredFile& file, const HeaderMessage& message)
         return attributeMessageFault(file, message);
     case attributeInfoMessageType:
         return denseAttributesFault(file, message);
+    case referenceCountMessageType:
+        return referenceCountFault(message);
+    case groupInfoMessageType:
+        return groupInfoFault(message);
     default:
         return {};
     }

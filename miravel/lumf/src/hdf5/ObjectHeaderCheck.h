@@ -41,12 +41,14 @@ bool rootHeaderIsSound(const StoredFile& file);
 /// Why HDF5 cannot use the object whose header lies at the HDF5 address
 /// `address` of the file of `location`, as a short text: "damaged object
 /// header" when the header itself is not sound (objectHeaderIsSound), else
-/// the fault of the first message that HDF5 would decode unchecked: the
-/// links of a group in any of their storages (link messages, dense storage,
-/// a symbol table), the attributes of any object (attribute messages, dense
-/// storage), and the messages a dataset's opening copies. Empty when it is
-/// sound, and where the file cannot be read (HDF5 then fails on its own).
-/// The verdict is kept as objectHeaderIsSound keeps its.
+/// the first message of a type the format table refuses (FormatStructures.h:
+/// an external file list, a type HDF5 does not know, ...), or the fault of
+/// the first message that HDF5 would decode unchecked: the links of a group
+/// in any of their storages (link messages, dense storage, a symbol table),
+/// the attributes of any object (attribute messages, dense storage), group
+/// info, the reference count, and the messages a dataset's opening copies.
+/// Empty when it is sound, and where the file cannot be read (HDF5 then
+/// fails on its own). The verdict is kept as objectHeaderIsSound keeps its.
 std::string objectFaultAt(hid_t location, haddr_t address);
 
 /// objectFaultAt for the open object `object` itself.

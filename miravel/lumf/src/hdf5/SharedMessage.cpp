@@ -4,6 +4,7 @@
 #include "Lookup3Hash.h"
 #include "ObjectHeaderMessages.h"
 #include "StoredFile.h"
+#include "SuperblockExtensionCheck.h"
 
 #include <cstring>
 
@@ -47,24 +48,6 @@ std::optional<std::vector<unsigned char>> committedMessage(
     return std::nullopt;
 }
 
-/// The address of the superblock extension, an object header, that a
-/// superblock of version 2 or 3 names after its base address; nothing for
-/// an earlier superblock, which has none.
-std::optional<std::uint64_t> superblockExtension(const StoredFile& file)
-{
-    constexpr std::size_t versionAt = 8;
-    constexpr std::size_t baseAt = 12;
-    unsigned char version = 0;
-    unsigned char stored[8] {};
-    if (!file.read(versionAt, 1, &version) || version < 2
-        || !file.read(baseAt + file.addressSize, file.addressSize, stored))
-        return std::nullopt;
-    const std::uint64_t address = littleEndian(stored, file.addressSize);
-    if (file.isUndefinedAddress(address))
-        return std::nullopt;
-    return address;
-}
-
 /// Where the shared-message table lies and how many indexes it holds, as
 /// the table message of the superblock extension says.
 struct SharedTablePlace {
@@ -74,7 +57,7 @@ struct SharedTablePlace {
 
 std::optional<SharedTablePlace> sharedTablePlace(const StoredFile& file)
 {
-    const std::optional<std::uint64_t> extension = superblockExtension(file);
+    const std::optional<std::uint64_t> extension = superblockExtensionAddress(file);
     if (!extension)
         return std::nullopt;
     std::optional<SharedTablePlace> place;
@@ -146,7 +129,10 @@ std::optional<std::vector<unsigned char>> sharedMessageData(
     // Version 1 names a symbol table entry: after six reserved bytes, a
     // name offset HDF5 skips and the object's address.
     const std::size_t addressAt = version == 1 ? 8 + file.lengthSize : 2;
-    if (version == 3 && data[1] == inSharedIndex) {
+    // HDF5 1.10 reads the kind from version 2 on, and takes a heap ID for
+    // one in the index whatever the version (it writes such references of
+    // version 3 alone).
+    if ((version == 2 || version == 3) && data[1] == inSharedIndex) {
         if (size < 2 + heapIdSize) {
             fault = "a shared message reference shorter than its heap ID";
             return std::nullopt;

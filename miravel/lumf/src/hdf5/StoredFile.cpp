@@ -3,6 +3,7 @@
 #include "FailedWrites.h"
 #include "Hdf5ErrorReason.h"
 #include "Hdf5Support.h"
+#include "SuperblockExtensionCheck.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -122,6 +123,9 @@ std::optional<StoredFile> describeFromSuperblock(StoredFile file)
             return file;
         }
         findEndOfAddresses(file);
+        // What the superblock names besides the root, HDF5's opening
+        // decodes before any check could see it.
+        file.refusal = superblockFault(file);
         return file;
     }
     return std::nullopt;
