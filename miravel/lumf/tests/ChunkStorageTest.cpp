@@ -306,15 +306,18 @@ std::vector<std::int32_t> manyChunkValues()
     return values;
 }
 
-/// `name` of `file` read whole as 32-bit integers; nothing when it fails.
+/// `name` of `file` (a path from the root) read whole as 32-bit integers;
+/// nothing when it fails.
 std::optional<std::vector<std::int32_t>> readIntegers(hid_t file, const char* name)
 {
+    const hdf5::ObjectPlace place
+        = hdf5::ObjectPlace { "/", "?" }.below(name[0] == '/' ? name + 1 : name);
     const hdf5::Handle dataset(H5Dopen2(file, name, H5P_DEFAULT), H5Dclose);
     const hdf5::Handle space(dataset ? H5Dget_space(dataset.get()) : -1, H5Sclose);
     if (!space)
         return std::nullopt;
     std::vector<std::int32_t> values(std::size_t(H5Sget_simple_extent_npoints(space.get())));
-    if (!hdf5::readWholeDataset(dataset.get(), { name, "?" }, H5T_NATIVE_INT32, values.data()))
+    if (!hdf5::readWholeDataset(dataset.get(), place, H5T_NATIVE_INT32, values.data()))
         return std::nullopt;
     return values;
 }

@@ -8,6 +8,8 @@
 #include <lumf/LumfFile.h>
 #include <lumf/MaterialFileError.h>
 #include <lumf/node/LumfBaseNode.h>
+#include <lumf/node/ResourceNodes.h>
+#include <miravel/utils/Texture.h>
 
 #include <hdf5.h>
 
@@ -82,10 +84,39 @@ const WalkedDamage walkedDamages[] = {
         "a link message of unknown version 9" },
 };
 
+/// Writes the texture node "t" below `parent`: its "Data" is kept in chunks
+/// through the filter "scaleoffset", whose reads are refused.
+void writeScaledTexture(hid_t parent)
+{
+    const lumf::hdf5::Handle node(
+        H5Gcreate2(parent, "t", H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT), H5Gclose);
+    ASSERT_TRUE(node);
+    const lumf::hdf5::Handle text(H5Tcopy(H5T_C_S1), H5Tclose);
+    ASSERT_GE(H5Tset_size(text.get(), H5T_VARIABLE), 0);
+    const lumf::hdf5::Handle scalar(H5Screate(H5S_SCALAR), H5Sclose);
+    const lumf::hdf5::Handle type(
+        H5Acreate2(node.get(), "lumf.type", text.get(), scalar.get(), H5P_DEFAULT, H5P_DEFAULT),
+        H5Aclose);
+    const char* key = "com.orvane.Data";
+    ASSERT_GE(H5Awrite(type.get(), text.get(), &key), 0);
+    const hsize_t extents[] = { 4, 4 };
+    const lumf::hdf5::Handle space(H5Screate_simple(2, extents, nullptr), H5Sclose);
+    const lumf::hdf5::Handle creation(H5Pcreate(H5P_DATASET_CREATE), H5Pclose);
+    ASSERT_GE(H5Pset_chunk(creation.get(), 2, extents), 0);
+    ASSERT_GE(H5Pset_scaleoffset(creation.get(), H5Z_SO_FLOAT_DSCALE, 2), 0);
+    const lumf::hdf5::Handle data(H5Dcreate2(node.get(), "Data", H5T_NATIVE_FLOAT, space.get(),
+                                      H5P_DEFAULT, creation.get(), H5P_DEFAULT),
+        H5Dclose);
+    const std::array<float, 16> values {};
+    ASSERT_GE(
+        H5Dwrite(data.get(), H5T_NATIVE_FLOAT, H5S_ALL, H5S_ALL, H5P_DEFAULT, values.data()), 0);
+}
+
 /// Writes a material file in the format the project writes: "/a" holds the
 /// group "child", "/g" twelve child groups in dense storage, "/m" the
-/// dataset "d" of four integers; then damages it as `damage` says. A walk
-/// of the file in name order meets "/a" and "/g" before "/m".
+/// dataset "d" of four integers and the texture "t"; then damages it as
+/// `damage` says. A walk of the file in name order meets "/a" and "/g"
+/// before "/m".
 void writeDamaged(const std::filesystem::path& path, const WalkedDamage& damage)
 {
     {
@@ -111,6 +142,7 @@ void writeDamaged(const std::filesystem::path& path, const WalkedDamage& damage)
         const std::array<std::int32_t, 4> values { 1, 2, 3, 4 };
         ASSERT_GE(
             H5Dwrite(d.get(), H5T_NATIVE_INT32, H5S_ALL, H5S_ALL, H5P_DEFAULT, values.data()), 0);
+        writeScaledTexture(m.get());
     }
     const std::uint64_t header = lumf::test::headerAddress(path, damage.group);
     ASSERT_NE(header, 0u);
@@ -152,6 +184,28 @@ std::string lazyReadRefusal(const std::filesystem::path& path)
     }
 }
 
+/// The text a refused read of the texture "/m/t" left in a lazy opening of
+/// `path`, as the renderer's loading of a material's textures reads them;
+/// "read" when it was not refused, the exception's text when the walk to
+/// the texture threw.
+std::string lazyTextureRefusal(const std::filesystem::path& path)
+{
+    try {
+        const LumfFile lazy(path, false, true, true);
+        const auto* texture = lazy.isOpen()
+            ? dynamic_cast<const lumf::LumfDataNode*>(lazy.getNodeByPath("m/t"))
+            : nullptr;
+        if (!texture)
+            return "no /m/t";
+        MIRAVEL::utils::Texture<float> image;
+        if (texture->readTexture(image, 0, false))
+            return "read";
+        return lumf::getLastFailure();
+    } catch (const lumf::MaterialFileError& error) {
+        return error.what();
+    }
+}
+
 } // namespace
 
 TEST(RefusalPlaces, ARefusedLazyReadNamesItsObjectWithoutHdf5WalkingTheDamagedFile)
@@ -165,6 +219,10 @@ TEST(RefusalPlaces, ARefusedLazyReadNamesItsObjectWithoutHdf5WalkingTheDamagedFi
             = "Damaged group: " + damage.fault + placed(damage.group, path);
         const std::string refusedRead
             = "Dataset holds 4 elements, the read asks for 3" + placed("/m/d", path);
+        const std::string refusedTexture = "texture data: \"Data\" could not be read as floats: "
+                                           "Dataset uses the filter \"scaleoffset\", which cannot "
+                                           "be read"
+            + placed("/m/t/Data", path);
         const lumf::test::ChildEnd end
             = lumf::test::endOfChild(scratch / (std::string(damage.title) + ".stderr"), [&] {
                   // The eager openings, the one for changing too, refuse the
@@ -172,11 +230,14 @@ TEST(RefusalPlaces, ARefusedLazyReadNamesItsObjectWithoutHdf5WalkingTheDamagedFi
                   const std::string readOnly = eagerRefusal(path, true);
                   const std::string forChanging = eagerRefusal(path, false);
                   const std::string lazy = lazyReadRefusal(path);
+                  const std::string texture = lazyTextureRefusal(path);
                   EXPECT_EQ(readOnly, refusedGroup);
                   EXPECT_EQ(forChanging, refusedGroup);
                   EXPECT_EQ(lazy, refusedRead);
+                  EXPECT_EQ(texture, refusedTexture);
                   return lumf::test::reportAfterShutdown(readOnly == refusedGroup
-                      && forChanging == refusedGroup && lazy == refusedRead);
+                      && forChanging == refusedGroup && lazy == refusedRead
+                      && texture == refusedTexture);
               });
         EXPECT_EQ(end.report, 0) << end.printed;
         EXPECT_EQ(end.printed.find(lumf::test::shutdownLoop), std::string::npos) << end.printed;
