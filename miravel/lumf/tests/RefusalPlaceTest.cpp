@@ -185,9 +185,8 @@ std::string lazyReadRefusal(const std::filesystem::path& path)
 }
 
 /// The text a refused read of the texture "/m/t" left in a lazy opening of
-/// `path`, as the renderer's loading of a material's textures reads them;
-/// "read" when it was not refused, the exception's text when the walk to
-/// the texture threw.
+/// `path`, read as a material's textures are; "read" when it was not
+/// refused, the exception's text when the walk to the texture threw.
 std::string lazyTextureRefusal(const std::filesystem::path& path)
 {
     try {
