@@ -306,15 +306,18 @@ std::vector<std::int32_t> manyChunkValues()
     return values;
 }
 
-/// `name` of `file` read whole as 32-bit integers; nothing when it fails.
+/// `name` of `file` (a path from the root) read whole as 32-bit integers;
+/// nothing when it fails.
 std::optional<std::vector<std::int32_t>> readIntegers(hid_t file, const char* name)
 {
+    const hdf5::ObjectPlace place
+        = hdf5::ObjectPlace { "/", "?" }.below(name[0] == '/' ? name + 1 : name);
     const hdf5::Handle dataset(H5Dopen2(file, name, H5P_DEFAULT), H5Dclose);
     const hdf5::Handle space(dataset ? H5Dget_space(dataset.get()) : -1, H5Sclose);
     if (!space)
         return std::nullopt;
     std::vector<std::int32_t> values(std::size_t(H5Sget_simple_extent_npoints(space.get())));
-    if (!hdf5::readWholeDataset(dataset.get(), H5T_NATIVE_INT32, values.data()))
+    if (!hdf5::readWholeDataset(dataset.get(), place, H5T_NATIVE_INT32, values.data()))
         return std::nullopt;
     return values;
 }
@@ -906,7 +909,8 @@ TEST(ChunkStorage, FillValuesSmallerThanTheirDatatypeAreRefusedBeforeHdf5CopiesT
         const hdf5::Handle type(H5Dget_type(dataset.get()), H5Tclose);
         ASSERT_EQ(H5Tget_size(type.get()), size);
         std::vector<std::int32_t> values(6, 99);
-        EXPECT_FALSE(hdf5::readWholeDataset(dataset.get(), H5T_NATIVE_INT32, values.data()));
+        EXPECT_FALSE(hdf5::readWholeDataset(
+            dataset.get(), { "/node/d", "?" }, H5T_NATIVE_INT32, values.data()));
         EXPECT_EQ(getLastFailure().rfind(reason, 0), 0u) << getLastFailure();
         EXPECT_NE(getLastFailure().find("(object \"/node/d\""), std::string::npos);
     }
@@ -1003,7 +1007,9 @@ TEST(ChunkStorage, ReadingManyDeclaredChunksKeepsMemoryNearTheResult)
         const hdf5::Handle file(H5Fopen(path.c_str(), H5F_ACC_RDONLY, H5P_DEFAULT), H5Fclose);
         const hdf5::Handle dataset(
             file ? H5Dopen2(file.get(), "tree-bytes", H5P_DEFAULT) : -1, H5Dclose);
-        if (!dataset || !hdf5::readWholeDataset(dataset.get(), H5T_NATIVE_UINT8, values.data()))
+        if (!dataset
+            || !hdf5::readWholeDataset(
+                dataset.get(), { "/tree-bytes", "?" }, H5T_NATIVE_UINT8, values.data()))
             _exit(2);
         if (values[0] != 1 || values[std::size_t(63) << 20] != 64 || values[1] != 7
             || values.back() != 7)

@@ -118,7 +118,7 @@ Read readTexts(hid_t file)
         EXPECT_EQ(comment.text, commentText);
     }
     const Handle dataset(H5Dopen2(group.get(), "Names", H5P_DEFAULT), H5Dclose);
-    read.name = lumf::hdf5::storedStringLengthsFit(dataset.get(), 1);
+    read.name = lumf::hdf5::storedStringLengthsFit(dataset.get(), { "/g/Names", "?" }, 1);
     return read;
 }
 

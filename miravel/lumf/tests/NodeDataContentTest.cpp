@@ -106,7 +106,7 @@ TEST(NodeData, LinkQueriesOnABrokenGroupThrow)
         // The prescribed text first, then the call, the object and HDF5's
         // own account.
         const std::string text = error.what();
-        EXPECT_EQ(text.rfind("HDF5 call failed: H5Lexists (object \"?/x\" in file \"?\"): ", 0), 0u)
+        EXPECT_EQ(text.rfind("HDF5 call failed: H5Lexists (object \"/x\" in file \"?\"): ", 0), 0u)
             << text;
         EXPECT_NE(text.find("H5Lexists: "), std::string::npos) << text;
         EXPECT_NE(dynamic_cast<const std::runtime_error*>(&error), nullptr);

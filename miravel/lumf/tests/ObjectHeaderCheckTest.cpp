@@ -161,7 +161,7 @@ bool isRefused(const std::filesystem::path& path, const Damage& damage)
         if (!group)
             return false;
         try {
-            lumf::detail::hardLinkTarget(group.get(), damage.name);
+            lumf::detail::hardLinkTarget(group.get(), { damage.group, "?" }, damage.name);
             return false;
         } catch (const lumf::MaterialFileError& error) {
             if (std::string(error.what()).find("Damaged object header") == std::string::npos)

@@ -21,6 +21,7 @@
 #include "hdf5/StoredFile.h"
 #include "hdf5/SuperblockMark.h"
 #include "node/GroupLinks.h"
+#include "node/NodePlace.h"
 #include "node/NodeTreeReader.h"
 #include "resource/LumfLog.h"
 
@@ -537,7 +538,7 @@ void LumfFile::checkVersionAndRead()
     const LumfVersion version = getVersion();
     const LumfVersion current = getCurrentVersion();
     if (!(version > LumfVersion { 0, 0, 0 })) {
-        if (m_readOnly || detail::countLinks(rootGroupId) > 0)
+        if (m_readOnly || detail::countLinks(rootGroupId, detail::rootPlaceOf(*this)) > 0)
             throw lumf::MaterialFileErrorOf<std::runtime_error>(
                 "Unversioned Lumf files are not supported anymore!" + describeRoot(m_path));
         setVersion({ 1, 0, 0 });

@@ -3,6 +3,7 @@
 #include <lumf/node/LumfBaseNode.h>
 
 #include "node/GroupLinks.h"
+#include "node/NodePlace.h"
 #include "resource/LumfLog.h"
 
 #include <hdf5.h>
@@ -14,15 +15,23 @@ namespace {
 const char* const versionAttributes[]
     = { "lumf.version.major", "lumf.version.minor", "lumf.version.revision" };
 
-/// An int attribute of the root group, through the open root group `root`
-/// when there is one; 0 when missing or unreadable. Throws "Damaged group:
-/// <why>" when HDF5 could not decode the root's attributes or links
-/// (detail::refuseDamagedGroup): a look for one decodes all its attributes.
-int readRootInt(hid_t fileId, hid_t root, const char* name)
+/// The open group of `root`, 0 without one.
+hid_t groupOf(const LumfBaseNode* root)
 {
+    return root ? root->getGroupId() : 0;
+}
+
+/// An int attribute of the root group of `file`, through its open root
+/// group when there is one; 0 when missing or unreadable. Throws "Damaged
+/// group: <why>" when HDF5 could not decode the root's attributes or links
+/// (detail::refuseDamagedGroup): a look for one decodes all its attributes.
+int readRootInt(const LumfFile& file, const char* name)
+{
+    const hid_t fileId = file.getFileId();
     if (fileId <= 0)
         return 0;
-    detail::refuseDamagedGroup(root > 0 ? root : fileId);
+    const hid_t root = groupOf(file.getRootNode());
+    detail::refuseDamagedGroup(root > 0 ? root : fileId, detail::rootPlaceOf(file));
     hdf5::QuietErrors quiet;
     // A missing attribute fails to open; no separate look for it.
     const hdf5::Handle attribute(root > 0
@@ -37,30 +46,21 @@ int readRootInt(hid_t fileId, hid_t root, const char* name)
     return value;
 }
 
-/// The open group of `root`, 0 without one.
-hid_t groupOf(const LumfBaseNode* root)
-{
-    return root ? root->getGroupId() : 0;
-}
-
 } // namespace
 
 int LumfFile::getVersionMajor() const
 {
-    return m_readOnly ? getVersion().major
-                      : readRootInt(m_fileId, groupOf(getRootNode()), versionAttributes[0]);
+    return m_readOnly ? getVersion().major : readRootInt(*this, versionAttributes[0]);
 }
 
 int LumfFile::getVersionMinor() const
 {
-    return m_readOnly ? getVersion().minor
-                      : readRootInt(m_fileId, groupOf(getRootNode()), versionAttributes[1]);
+    return m_readOnly ? getVersion().minor : readRootInt(*this, versionAttributes[1]);
 }
 
 int LumfFile::getVersionRevision() const
 {
-    return m_readOnly ? getVersion().revision
-                      : readRootInt(m_fileId, groupOf(getRootNode()), versionAttributes[2]);
+    return m_readOnly ? getVersion().revision : readRootInt(*this, versionAttributes[2]);
 }
 
 LumfVersion LumfFile::getVersion() const
@@ -68,9 +68,8 @@ LumfVersion LumfFile::getVersion() const
     // A read-only file cannot change its version, so it is read once.
     if (m_readOnly && m_readOnlyVersion)
         return *m_readOnlyVersion;
-    const LumfVersion version { readRootInt(m_fileId, groupOf(getRootNode()), versionAttributes[0]),
-        readRootInt(m_fileId, groupOf(getRootNode()), versionAttributes[1]),
-        readRootInt(m_fileId, groupOf(getRootNode()), versionAttributes[2]) };
+    const LumfVersion version { readRootInt(*this, versionAttributes[0]),
+        readRootInt(*this, versionAttributes[1]), readRootInt(*this, versionAttributes[2]) };
     if (m_readOnly && m_fileId > 0)
         m_readOnlyVersion = version;
     return version;

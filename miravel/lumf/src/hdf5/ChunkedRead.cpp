@@ -651,39 +651,39 @@ bool readWrittenChunks(ChunkRead& read, const std::optional<StoredDataset>& stor
                             : readByPlace(read, cells, declared, written);
 }
 
-bool readChunks(hid_t dataset, std::size_t storedElementSize, const Conversion& conversion,
-    const ElementSelection& selection, void* buffer)
+bool readChunks(hid_t dataset, const ObjectPlace& place, std::size_t storedElementSize,
+    const Conversion& conversion, const ElementSelection& selection, void* buffer)
 {
     QuietErrors quiet;
     const Handle creation(H5Dget_create_plist(dataset), H5Pclose);
     if (!creation || H5Pget_layout(creation.get()) != H5D_CHUNKED)
-        return refuseRead(dataset, "Dataset's chunk layout cannot be read");
+        return refuseRead(place, "Dataset's chunk layout cannot be read");
     std::string refusal;
     const std::optional<ChunkLayout> layout
         = readLayout(dataset, creation.get(), storedElementSize, refusal);
     if (!layout)
-        return refuseRead(dataset, refusal);
+        return refuseRead(place, refusal);
     if (!fitsExtents(selection, layout->extents))
-        return refuseRead(dataset, "Selection reaches past the dataset's extents");
+        return refuseRead(place, "Selection reaches past the dataset's extents");
     std::optional<std::uint64_t> declared;
     const std::vector<AxisCells> cells = selectedCells(*layout, selection, declared);
     if (!declared)
-        return refuseRead(dataset, "Selection declares more than 2^64 chunks");
+        return refuseRead(place, "Selection declares more than 2^64 chunks");
     if (*declared == 0)
         return true;
     const std::optional<StoredDataset> stored = storedDatasetOf(dataset, refusal);
     if (!stored && !refusal.empty())
-        return refuseRead(dataset, refusal);
+        return refuseRead(place, refusal);
     // Places no written chunk holds keep the fill value; written chunks are
     // placed over it as they are read, none kept.
     const std::optional<std::vector<unsigned char>> fill
         = checkedFillValue(creation.get(), conversion, stored, refusal);
     if (!fill)
-        return refuseRead(dataset, refusal);
+        return refuseRead(place, refusal);
     ChunkPlacer placer(layout->chunk, layout->elementSize, selection, conversion, buffer);
     placer.fill(*fill);
     ChunkRead read { dataset, *layout, selection, placer, {}, {}, {} };
-    return readWrittenChunks(read, stored, cells, *declared) || refuseRead(dataset, read.refusal);
+    return readWrittenChunks(read, stored, cells, *declared) || refuseRead(place, read.refusal);
 }
 
 } // namespace
@@ -694,10 +694,10 @@ ElementSelection wholeDataset(const std::vector<hsize_t>& extents)
         std::vector<hsize_t>(extents.size(), 1), 1 };
 }
 
-bool refuseRead(hid_t dataset, const std::string& refusal)
+bool refuseRead(const ObjectPlace& place, const std::string& refusal)
 {
     const std::string text
-        = (refusal.empty() ? "Dataset cannot be read" : refusal) + describeObject(dataset);
+        = (refusal.empty() ? "Dataset cannot be read" : refusal) + describeObject(place);
     LUMF_LOG(error) << ov::utf8_to_wstring(text);
     detail::setLastFailure(text);
     return false;
@@ -715,11 +715,12 @@ bool isChunked(hid_t dataset)
     return creation && H5Pget_layout(creation.get()) == H5D_CHUNKED;
 }
 
-bool readChunked(hid_t dataset, hid_t memoryType, const ElementSelection& selection, void* buffer)
+bool readChunked(hid_t dataset, const ObjectPlace& place, hid_t memoryType,
+    const ElementSelection& selection, void* buffer)
 {
     const Handle stored(H5Dget_type(dataset), H5Tclose);
     if (!stored || !hasFixedSize(stored.get()))
-        return refuseRead(dataset, "Dataset's elements have no fixed size");
+        return refuseRead(place, "Dataset's elements have no fixed size");
     Conversion conversion;
     conversion.stored = stored.get();
     conversion.memory = memoryType;
@@ -729,18 +730,18 @@ bool readChunked(hid_t dataset, hid_t memoryType, const ElementSelection& select
     conversion.needsBackground = H5Tget_class(memoryType) == H5T_COMPOUND;
     const std::size_t storedSize = H5Tget_size(stored.get());
     if (same < 0 || storedSize == 0 || conversion.memorySize == 0)
-        return refuseRead(dataset, "Dataset's datatype cannot be converted");
-    return readChunks(dataset, storedSize, conversion, selection, buffer);
+        return refuseRead(place, "Dataset's datatype cannot be converted");
+    return readChunks(dataset, place, storedSize, conversion, selection, buffer);
 }
 
-bool readWholeDataset(hid_t dataset, hid_t memoryType, void* buffer)
+bool readWholeDataset(hid_t dataset, const ObjectPlace& place, hid_t memoryType, void* buffer)
 {
     if (!isChunked(dataset))
-        return readUnchunked(dataset, memoryType, H5S_ALL, H5S_ALL, buffer);
-    return readChunked(dataset, memoryType, wholeDataset(extentsOf(dataset)), buffer);
+        return readUnchunked(dataset, place, memoryType, H5S_ALL, H5S_ALL, buffer);
+    return readChunked(dataset, place, memoryType, wholeDataset(extentsOf(dataset)), buffer);
 }
 
-bool fillValueFitsItsType(hid_t dataset)
+bool fillValueFitsItsType(hid_t dataset, const ObjectPlace& place)
 {
     QuietErrors quiet;
     const Handle creation(H5Dget_create_plist(dataset), H5Pclose);
@@ -750,17 +751,18 @@ bool fillValueFitsItsType(hid_t dataset)
     const std::optional<StoredDataset> stored = storedDatasetOf(dataset, refusal);
     if (refusal.empty())
         refusal = fillValueRefusal(stored);
-    return refusal.empty() || refuseRead(dataset, refusal);
+    return refusal.empty() || refuseRead(place, refusal);
 }
 
-bool readChunkedStoredForm(hid_t dataset, std::size_t storedElementSize, void* buffer)
+bool readChunkedStoredForm(
+    hid_t dataset, const ObjectPlace& place, std::size_t storedElementSize, void* buffer)
 {
     if (storedElementSize == 0)
-        return refuseRead(dataset, "Dataset's elements are stored in no bytes");
+        return refuseRead(place, "Dataset's elements are stored in no bytes");
     Conversion conversion;
     conversion.memorySize = storedElementSize;
     return readChunks(
-        dataset, storedElementSize, conversion, wholeDataset(extentsOf(dataset)), buffer);
+        dataset, place, storedElementSize, conversion, wholeDataset(extentsOf(dataset)), buffer);
 }
 
 } // namespace lumf::hdf5

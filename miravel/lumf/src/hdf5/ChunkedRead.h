@@ -26,9 +26,10 @@ struct ElementSelection {
     std::uint64_t memoryStride = 1;
 };
 
-/// False, after logging `refusal` with `dataset` named as an error and
-/// keeping it for getLastFailure ("Dataset cannot be read" for an empty one).
-bool refuseRead(hid_t dataset, const std::string& refusal);
+/// False, after logging `refusal` with the dataset at `place` named as an
+/// error and keeping it for getLastFailure ("Dataset cannot be read" for an
+/// empty one). Every read below takes the place of its dataset for this.
+bool refuseRead(const ObjectPlace& place, const std::string& refusal);
 
 /// `what`, followed by HDF5's reason for the call of this thread that just
 /// failed where it recorded one ("what: reason"). Called before any other
@@ -49,12 +50,13 @@ bool isChunked(hid_t dataset);
 /// reason, with the dataset named, is logged as an error and kept for
 /// getLastFailure (such as `Dataset uses the filter "scaleoffset", which
 /// cannot be read (object "/a/b" in file "c.lumf")`).
-bool readChunked(hid_t dataset, hid_t memoryType, const ElementSelection& selection, void* buffer);
+bool readChunked(hid_t dataset, const ObjectPlace& place, hid_t memoryType,
+    const ElementSelection& selection, void* buffer);
 
 /// Reads every element of `dataset` into `buffer`, converted into
 /// `memoryType`: chunked data through readChunked, other layouts through
 /// readUnchunked. False with the reason kept for getLastFailure.
-bool readWholeDataset(hid_t dataset, hid_t memoryType, void* buffer);
+bool readWholeDataset(hid_t dataset, const ObjectPlace& place, hid_t memoryType, void* buffer);
 
 /// False when HDF5 would copy the fill value of `dataset` out of fewer bytes
 /// than its datatype declares, as HDF5 1.10 does wherever it fills places
@@ -64,13 +66,14 @@ bool readWholeDataset(hid_t dataset, hid_t memoryType, void* buffer);
 /// bytes for elements of 16384 bytes"), with the dataset named, is logged
 /// and kept as readChunked keeps its reasons. True for a dataset that
 /// stores no fill value of its own.
-bool fillValueFitsItsType(hid_t dataset);
+bool fillValueFitsItsType(hid_t dataset, const ObjectPlace& place);
 
 /// Reads the whole chunked `dataset` as readChunked does, but copies each
 /// element's stored bytes as they are, `storedElementSize` of them, for data
 /// whose stored form only HDF5 can convert (variable-length strings); zeros
 /// where no chunk is written.
-bool readChunkedStoredForm(hid_t dataset, std::size_t storedElementSize, void* buffer);
+bool readChunkedStoredForm(
+    hid_t dataset, const ObjectPlace& place, std::size_t storedElementSize, void* buffer);
 
 /// Chunks whose index is a version 1 B-tree (the earliest format, h5py's
 /// default), a fixed array, an extensible array or a version 2 B-tree (the

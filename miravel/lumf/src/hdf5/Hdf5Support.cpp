@@ -88,45 +88,33 @@ std::string errorStackText()
     return text;
 }
 
-/// A name an HDF5 query writes: asked for its length, then for the text.
-template <class Query> std::string queriedName(Query query)
-{
-    const ssize_t length = query(nullptr, 0);
-    if (length <= 0)
-        return "?";
-    std::string text(std::size_t(length) + 1, '\0');
-    if (query(text.data(), text.size()) < 0)
-        return "?";
-    text.resize(std::size_t(length));
-    return text;
-}
-
 } // namespace
+
+ObjectPlace ObjectPlace::below(const std::string& name) const
+{
+    if (name.empty())
+        return *this;
+    return { path + (path.empty() || path.back() != '/' ? "/" : "") + name, file };
+}
 
 std::string describeObject(const std::string& objectPath, const std::string& file)
 {
     return " (object \"" + objectPath + "\" in file \"" + file + "\")";
 }
 
-std::string describeObject(hid_t object, const std::string& name)
+std::string describeObject(const ObjectPlace& place)
 {
-    QuietErrors quiet;
-    std::string path = queriedName(
-        [object](char* text, std::size_t size) { return H5Iget_name(object, text, size); });
-    if (!name.empty())
-        path += (path.empty() || path.back() != '/' ? "/" : "") + name;
-    const std::string file = queriedName(
-        [object](char* text, std::size_t size) { return H5Fget_name(object, text, size); });
-    return describeObject(path, file);
+    return describeObject(place.path, place.file);
 }
 
-void checkCall(long long result, const char* call, hid_t object, const std::string& name)
+void checkCall(
+    long long result, const char* call, const ObjectPlace& place, const std::string& name)
 {
     if (result >= 0)
         return;
     const std::string stack = errorStackText();
     throw lumf::MaterialFileErrorOf<std::runtime_error>("HDF5 call failed: " + std::string(call)
-        + describeObject(object, name) + (stack.empty() ? "" : ": " + stack));
+        + describeObject(place.below(name)) + (stack.empty() ? "" : ": " + stack));
 }
 
 H5_index_t chooseLinkIndex(hid_t group, bool creationOrder)

@@ -91,18 +91,31 @@ hid_t safeLinkAccess();
 /// count is refused before reading (false), since it would not fit `value`.
 bool readSingleIntAttribute(hid_t attribute, hid_t memoryType, void* value);
 
+/// Where an object of a material file lies, as the project knows it: its
+/// path in the file ("/" for the root) and the file's name as the user gave
+/// it ("?" where there is none, as for a file image in memory). Texts name
+/// objects by it and never ask HDF5: an object opened by its address has no
+/// path, which HDF5 would find by walking every group of the file unchecked,
+/// and a file opened through a descriptor is named "/proc/self/fd/N" there.
+struct ObjectPlace {
+    std::string path;
+    std::string file;
+
+    /// The place of the object that the link path `name` below this one
+    /// leads to; this place for an empty name.
+    ObjectPlace below(const std::string& name) const;
+};
+
 /// For a negative result, throws MaterialFileErrorOf<std::runtime_error>
 /// "HDF5 call failed" followed by the call's name, the object it was made
-/// on (`object`, with the link `name` below it when given) with its file,
-/// and HDF5's error stack.
-void checkCall(long long result, const char* call, hid_t object, const std::string& name = {});
+/// on (`place`, with the link `name` below it when given) and HDF5's error
+/// stack.
+void checkCall(
+    long long result, const char* call, const ObjectPlace& place, const std::string& name = {});
 
-/// " (object \"<path>\" in file \"<file>\")" for the HDF5 object `object`
-/// and the link `name` below it when given; "?" for what cannot be told.
-std::string describeObject(hid_t object, const std::string& name = {});
-
-/// " (object \"<objectPath>\" in file \"<file>\")", the form every
-/// material-file error names its place with.
+/// " (object \"<path>\" in file \"<file>\")", the form every material-file
+/// error names its place with.
+std::string describeObject(const ObjectPlace& place);
 std::string describeObject(const std::string& objectPath, const std::string& file);
 
 /// The creation-order index when `creationOrder` asks for it and the group

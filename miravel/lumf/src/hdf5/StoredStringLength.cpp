@@ -233,7 +233,7 @@ std::optional<H5T_cset_t> storedStringCharacterSet(hid_t attribute, std::uint64_
     return static_cast<H5T_cset_t>(stored[formSize]);
 }
 
-std::string storedStringLengthsFault(hid_t dataset, std::uint64_t count)
+std::string storedStringLengthsFault(hid_t dataset, const ObjectPlace& place, std::uint64_t count)
 {
     QuietErrors quiet;
     const Handle file(H5Iget_file_id(dataset), H5Fclose);
@@ -262,15 +262,15 @@ std::string storedStringLengthsFault(hid_t dataset, std::uint64_t count)
     std::vector<unsigned char> stored;
     return lengthsFault(dataset, count, storedFormType(formSize, storedFormTag), formSize, formSize,
         storedCharacterSize(H5Dget_type(dataset)), fileSize, stored,
-        [dataset, chunked, formSize](hid_t type, void* buffer) {
-            return chunked ? readChunkedStoredForm(dataset, formSize, buffer)
+        [dataset, &place, chunked, formSize](hid_t type, void* buffer) {
+            return chunked ? readChunkedStoredForm(dataset, place, formSize, buffer)
                            : H5Dread(dataset, type, H5S_ALL, H5S_ALL, H5P_DEFAULT, buffer) >= 0;
         });
 }
 
-bool storedStringLengthsFit(hid_t dataset, std::uint64_t count)
+bool storedStringLengthsFit(hid_t dataset, const ObjectPlace& place, std::uint64_t count)
 {
-    return storedStringLengthsFault(dataset, count).empty();
+    return storedStringLengthsFault(dataset, place, count).empty();
 }
 
 } // namespace lumf::hdf5

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Hdf5Support.h"
+
 #include <hdf5.h>
 
 #include <cstdint>
@@ -30,10 +32,12 @@ std::optional<H5T_cset_t> storedStringCharacterSet(hid_t attribute, std::uint64_
 /// take, which HDF5 would read past ("Dataset stores 1279 bytes, the
 /// references of its 80 texts take 1280"); their lengths together pass the
 /// file's size; one lies in a heap entry HDF5 cannot read safely. Empty when
-/// they may. The references are read only once they are known to be stored.
-std::string storedStringLengthsFault(hid_t dataset, std::uint64_t count);
+/// they may. The references are read only once they are known to be stored;
+/// a chunk that cannot be read is refused as readChunked refuses it, the
+/// dataset named by `place`.
+std::string storedStringLengthsFault(hid_t dataset, const ObjectPlace& place, std::uint64_t count);
 
 /// True when storedStringLengthsFault finds nothing.
-bool storedStringLengthsFit(hid_t dataset, std::uint64_t count);
+bool storedStringLengthsFit(hid_t dataset, const ObjectPlace& place, std::uint64_t count);
 
 } // namespace lumf::hdf5

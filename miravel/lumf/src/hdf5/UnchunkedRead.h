@@ -20,7 +20,7 @@ namespace lumf::hdf5 {
 /// when HDF5's read fails or the fill value cannot be had, with the reason
 /// (HDF5's where it gave one), the dataset named, logged and kept for
 /// getLastFailure.
-bool readUnchunked(
-    hid_t dataset, hid_t memoryType, hid_t memorySpace, hid_t fileSpace, void* buffer);
+bool readUnchunked(hid_t dataset, const ObjectPlace& place, hid_t memoryType, hid_t memorySpace,
+    hid_t fileSpace, void* buffer);
 
 } // namespace lumf::hdf5

@@ -2,6 +2,7 @@
 
 #include <lumf/node/LumfBaseNode.h>
 
+#include "NodePlace.h"
 #include "file/LastFailureText.h"
 #include "hdf5/Hdf5ErrorReason.h"
 
@@ -19,7 +20,7 @@ bool KeptFailures::any() const
 
 bool refuseDataRead(const LumfBaseNode& node, const std::string& name, const std::string& reason)
 {
-    setLastFailure(reason + hdf5::describeObject(node.getGroupId(), name));
+    setLastFailure(reason + hdf5::describeObject(placeOf(node, name)));
     return false;
 }
 

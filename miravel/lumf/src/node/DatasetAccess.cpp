@@ -3,6 +3,7 @@
 #include <lumf/MaterialFileError.h>
 #include <lumf/node/LumfBaseNode.h>
 
+#include "NodePlace.h"
 #include "file/LastFailureText.h"
 #include "hdf5/ChunkedRead.h"
 #include "hdf5/ObjectHeaderCheck.h"
@@ -21,20 +22,22 @@ namespace lumf::detail {
 
 namespace {
 
-/// The address of the object that the hard link `name` of `group` leads
-/// to; nothing for an empty name, no link or a soft or external link.
-std::optional<haddr_t> hardLinkAddress(hid_t group, const std::string& name)
+/// The address of the object that the hard link `name` of `group`, at
+/// `place`, leads to; nothing for an empty name, no link or a soft or
+/// external link.
+std::optional<haddr_t> hardLinkAddress(
+    hid_t group, const hdf5::ObjectPlace& place, const std::string& name)
 {
     if (name.empty())
         return std::nullopt;
     QuietErrors quiet;
     const htri_t exists = H5Lexists(group, name.c_str(), hdf5::safeLinkAccess());
-    hdf5::checkCall(exists, "H5Lexists", group, name);
+    hdf5::checkCall(exists, "H5Lexists", place, name);
     if (!exists)
         return std::nullopt;
     H5L_info_t link {};
     hdf5::checkCall(H5Lget_info(group, name.c_str(), &link, hdf5::safeLinkAccess()), "H5Lget_info",
-        group, name);
+        place, name);
     if (link.type != H5L_TYPE_HARD)
         return std::nullopt;
     return link.u.address;
@@ -42,9 +45,9 @@ std::optional<haddr_t> hardLinkAddress(hid_t group, const std::string& name)
 
 } // namespace
 
-H5O_type_t hardLinkTarget(hid_t group, const std::string& name)
+H5O_type_t hardLinkTarget(hid_t group, const hdf5::ObjectPlace& place, const std::string& name)
 {
-    const std::optional<haddr_t> address = hardLinkAddress(group, name);
+    const std::optional<haddr_t> address = hardLinkAddress(group, place, name);
     if (!address)
         return H5O_TYPE_UNKNOWN;
     QuietErrors quiet;
@@ -52,11 +55,11 @@ H5O_type_t hardLinkTarget(hid_t group, const std::string& name)
     // leave HDF5 unable to shut down.
     if (!hdf5::objectHeaderIsSound(group, *address))
         throw lumf::MaterialFileErrorOf<std::runtime_error>(
-            "Damaged object header" + hdf5::describeObject(group, name));
+            "Damaged object header" + hdf5::describeObject(place.below(name)));
     H5O_info_t object {};
     hdf5::checkCall(
         H5Oget_info_by_name2(group, name.c_str(), &object, H5O_INFO_BASIC, hdf5::safeLinkAccess()),
-        "H5Oget_info_by_name2", group, name);
+        "H5Oget_info_by_name2", place, name);
     return object.type;
 }
 
@@ -70,7 +73,7 @@ namespace {
 /// which HDF5 copies out of the stored fill value by the type's size as
 /// well, so that value must be as large (fillValueFitsItsType). Chunks are
 /// read into buffers of their own declared size.
-bool storesEveryElement(hid_t dataset, H5D_layout_t layout)
+bool storesEveryElement(hid_t dataset, const hdf5::ObjectPlace& place, H5D_layout_t layout)
 {
     if (layout != H5D_COMPACT && layout != H5D_CONTIGUOUS)
         return true;
@@ -83,16 +86,16 @@ bool storesEveryElement(hid_t dataset, H5D_layout_t layout)
     const std::uint64_t stored = H5Dget_storage_size(dataset);
     if (stored >= *declared)
         return true;
-    return layout == H5D_CONTIGUOUS && stored == 0 && hdf5::fillValueFitsItsType(dataset);
+    return layout == H5D_CONTIGUOUS && stored == 0 && hdf5::fillValueFitsItsType(dataset, place);
 }
 
-bool keepsDataInFile(hid_t dataset)
+bool keepsDataInFile(hid_t dataset, const hdf5::ObjectPlace& place)
 {
     const Handle creation(H5Dget_create_plist(dataset), H5Pclose);
     if (!creation || H5Pget_external_count(creation.get()) != 0)
         return false;
     const H5D_layout_t layout = H5Pget_layout(creation.get());
-    return layout != H5D_VIRTUAL && storesEveryElement(dataset, layout);
+    return layout != H5D_VIRTUAL && storesEveryElement(dataset, place, layout);
 }
 
 bool isNumberClass(H5T_class_t typeClass)
@@ -104,12 +107,12 @@ bool isNumberClass(H5T_class_t typeClass)
 
 namespace {
 
-/// No dataset, for the dataset `name` of `group` whose header holds
-/// `fault`; the reason, with the dataset named, logged as an error and kept
-/// for getLastFailure, as a refused read keeps its own.
-Handle refusedDataset(hid_t group, const std::string& name, const std::string& fault)
+/// No dataset, for the dataset at `place` whose header holds `fault`; the
+/// reason, with the dataset named, logged as an error and kept for
+/// getLastFailure, as a refused read keeps its own.
+Handle refusedDataset(const hdf5::ObjectPlace& place, const std::string& fault)
 {
-    const std::string text = "Damaged dataset: " + fault + hdf5::describeObject(group, name);
+    const std::string text = "Damaged dataset: " + fault + hdf5::describeObject(place);
     LUMF_LOG(error) << ov::utf8_to_wstring(text);
     setLastFailure(text);
     return Handle();
@@ -118,17 +121,17 @@ Handle refusedDataset(hid_t group, const std::string& name, const std::string& f
 /// Opens what the hard link `name` leads to, known to be a dataset. Its
 /// header is looked at first: HDF5's opening copies the dataset's datatype,
 /// dataspace, fill value and layout out of it by the sizes they declare.
-Handle openLinkedDataset(hid_t group, const std::string& name)
+Handle openLinkedDataset(hid_t group, const hdf5::ObjectPlace& place, const std::string& name)
 {
-    const std::optional<haddr_t> address = hardLinkAddress(group, name);
+    const std::optional<haddr_t> address = hardLinkAddress(group, place, name);
     if (!address)
         return Handle();
     const std::string fault = hdf5::objectFaultAt(group, *address);
     if (!fault.empty())
-        return refusedDataset(group, name, fault);
+        return refusedDataset(place.below(name), fault);
     QuietErrors quiet;
     Handle dataset(H5Oopen(group, name.c_str(), hdf5::safeLinkAccess()), H5Dclose);
-    if (!dataset || !keepsDataInFile(dataset.get()))
+    if (!dataset || !keepsDataInFile(dataset.get(), place.below(name)))
         return Handle();
     return dataset;
 }
@@ -139,7 +142,7 @@ Handle openDataset(const LumfBaseNode& node, const std::string& name)
 {
     if (!node.hasDataset(name))
         return Handle();
-    return openLinkedDataset(node.getGroupId(), name);
+    return openLinkedDataset(node.getGroupId(), placeOf(node), name);
 }
 
 bool storedTypeFits(hid_t stored, hid_t memory)

@@ -16,12 +16,12 @@ namespace lumf::detail {
 using hdf5::Handle;
 using hdf5::QuietErrors;
 
-/// The type of the object that the hard link `name` of `group` leads to;
-/// H5O_TYPE_UNKNOWN for an empty name, no link or a soft or external link.
-/// Throws "HDF5 call failed" when the link or object cannot be inspected,
-/// and "Damaged object header" when the object's stored header does not
-/// match its checksum (before HDF5 loads it).
-H5O_type_t hardLinkTarget(hid_t group, const std::string& name);
+/// The type of the object that the hard link `name` of `group` (which lies
+/// at `place`) leads to; H5O_TYPE_UNKNOWN for an empty name, no link or a
+/// soft or external link. Throws "HDF5 call failed" when the link or object
+/// cannot be inspected, and "Damaged object header" when the object's
+/// stored header does not match its checksum (before HDF5 loads it).
+H5O_type_t hardLinkTarget(hid_t group, const hdf5::ObjectPlace& place, const std::string& name);
 
 /// Opens the dataset `name` of `node`'s group when a hard link leads to one
 /// (LumfBaseNode::hasDataset) whose data lies in the file itself; an empty

@@ -38,22 +38,22 @@ bool isSingleLinkName(const char* name)
     return *name && std::strcmp(name, ".") != 0 && !std::strchr(name, '/');
 }
 
-/// The refusal of the group `name` of `location` (the group itself when
-/// empty), whose fault is `fault`.
+/// The refusal of the group at `place`, whose fault is `fault`.
 MaterialFileErrorOf<std::runtime_error> damagedGroup(
-    const std::string& fault, hid_t location, const std::string& name = {})
+    const std::string& fault, const hdf5::ObjectPlace& place)
 {
     return MaterialFileErrorOf<std::runtime_error>(
-        "Damaged group: " + fault + hdf5::describeObject(location, name));
+        "Damaged group: " + fault + hdf5::describeObject(place));
 }
 
 /// Refuses the group `name` of `parent`, whose header lies at `address`,
 /// as refuseDamagedGroup does, before HDF5 loads it.
-void refuseDamagedChild(hid_t parent, haddr_t address, const std::string& name)
+void refuseDamagedChild(
+    hid_t parent, const hdf5::ObjectPlace& parentPlace, haddr_t address, const std::string& name)
 {
     const std::string fault = hdf5::objectFaultAt(parent, address);
     if (!fault.empty())
-        throw damagedGroup(fault, parent, name);
+        throw damagedGroup(fault, parentPlace.below(name));
 }
 
 /// Whether looking `name` up in `group` finds a hard link to `address`.
@@ -68,11 +68,11 @@ bool nameLeadsTo(hid_t group, const char* name, haddr_t address)
 
 } // namespace
 
-void refuseDamagedGroup(hid_t group)
+void refuseDamagedGroup(hid_t group, const hdf5::ObjectPlace& place)
 {
     const std::string fault = hdf5::objectFaultOf(group);
     if (!fault.empty())
-        throw damagedGroup(fault, group);
+        throw damagedGroup(fault, place);
 }
 
 LinkedObjectQuery queryLinkedObject(
@@ -86,13 +86,14 @@ LinkedObjectQuery queryLinkedObject(
         : LinkedObjectQuery::answered;
 }
 
-MaterialFileErrorOf<std::runtime_error> linkNameLeadsElsewhere(hid_t group, const std::string& name)
+MaterialFileErrorOf<std::runtime_error> linkNameLeadsElsewhere(
+    const hdf5::ObjectPlace& place, const std::string& name)
 {
     return MaterialFileErrorOf<std::runtime_error>("Damaged group: the link name \"" + name
-        + "\" does not name one link" + hdf5::describeObject(group));
+        + "\" does not name one link" + hdf5::describeObject(place));
 }
 
-hid_t openChildGroup(hid_t parent, const std::string& name)
+hid_t openChildGroup(hid_t parent, const hdf5::ObjectPlace& parentPlace, const std::string& name)
 {
     // "a/b" would walk through a link of its own, "." is the group itself.
     if (!isSingleLinkName(name.c_str()))
@@ -104,7 +105,7 @@ hid_t openChildGroup(hid_t parent, const std::string& name)
             || link.type != H5L_TYPE_HARD)
             return -1;
     }
-    refuseDamagedChild(parent, link.u.address, name);
+    refuseDamagedChild(parent, parentPlace, link.u.address, name);
     hdf5::QuietErrors quiet;
     // H5Oopen takes a link-access list, so the refusal of external links
     // holds here too; callers have made sure the object is a group. Opened
@@ -112,16 +113,17 @@ hid_t openChildGroup(hid_t parent, const std::string& name)
     return H5Oopen(parent, name.c_str(), hdf5::safeLinkAccess());
 }
 
-hid_t openChildGroupAt(hid_t parent, haddr_t address, const std::string& name)
+hid_t openChildGroupAt(
+    hid_t parent, const hdf5::ObjectPlace& parentPlace, haddr_t address, const std::string& name)
 {
-    refuseDamagedChild(parent, address, name);
+    refuseDamagedChild(parent, parentPlace, address, name);
     hdf5::QuietErrors quiet;
     return H5Oopen_by_addr(parent, address);
 }
 
-std::vector<HardLink> hardLinksOf(hid_t group, H5_index_t index)
+std::vector<HardLink> hardLinksOf(hid_t group, const hdf5::ObjectPlace& place, H5_index_t index)
 {
-    refuseDamagedGroup(group);
+    refuseDamagedGroup(group, place);
     std::vector<HardLink> links;
     herr_t result = 0;
     {
@@ -129,14 +131,14 @@ std::vector<HardLink> hardLinksOf(hid_t group, H5_index_t index)
         hsize_t position = 0;
         result = H5Literate(group, index, H5_ITER_INC, &position, &addHardLink, &links);
     }
-    hdf5::checkCall(result, "H5Literate", group);
+    hdf5::checkCall(result, "H5Literate", place);
     return links;
 }
 
-void visitChildGroups(hid_t group, H5_index_t index, UnreadableLinks unreadable,
-    const std::function<bool(const ChildGroupLink&)>& visit)
+void visitChildGroups(hid_t group, const hdf5::ObjectPlace& place, H5_index_t index,
+    UnreadableLinks unreadable, const std::function<bool(const ChildGroupLink&)>& visit)
 {
-    for (const HardLink& link : hardLinksOf(group, index)) {
+    for (const HardLink& link : hardLinksOf(group, place, index)) {
         H5O_info_t object {};
         switch (queryLinkedObject(
             group, link.name.c_str(), link.address, object, hdf5::safeLinkAccess())) {
@@ -144,10 +146,10 @@ void visitChildGroups(hid_t group, H5_index_t index, UnreadableLinks unreadable,
             break;
         case LinkedObjectQuery::failed:
             if (unreadable == UnreadableLinks::fail)
-                hdf5::checkCall(-1, "H5Literate", group);
+                hdf5::checkCall(-1, "H5Literate", place);
             continue;
         case LinkedObjectQuery::nameLeadsElsewhere:
-            throw linkNameLeadsElsewhere(group, link.name);
+            throw linkNameLeadsElsewhere(place, link.name);
         }
         if (object.type == H5O_TYPE_GROUP
             && !visit(ChildGroupLink { link.name.c_str(), object.rc, object.addr }))
@@ -182,13 +184,13 @@ bool listLinkKinds(hid_t group, hsize_t maxLinks, std::vector<LinkKind>& links)
     return true;
 }
 
-hsize_t countLinks(hid_t group)
+hsize_t countLinks(hid_t group, const hdf5::ObjectPlace& place)
 {
     // HDF5 counts the links of dense storage by its name index, trusting it.
-    refuseDamagedGroup(group);
+    refuseDamagedGroup(group, place);
     hdf5::QuietErrors quiet;
     H5G_info_t info {};
-    hdf5::checkCall(H5Gget_info(group, &info), "H5Gget_info", group);
+    hdf5::checkCall(H5Gget_info(group, &info), "H5Gget_info", place);
     return info.nlinks;
 }
 

@@ -15,7 +15,8 @@
 // children; soft links are never followed and external links are refused.
 // HDF5 decodes a group's links and attributes as stored, so a group whose
 // stored ones would not decode is refused where it is opened and before
-// its links are walked.
+// its links are walked. Every refusal names the group by the place the
+// caller knows it by (hdf5::ObjectPlace), never by asking HDF5.
 
 namespace lumf::detail {
 
@@ -25,14 +26,15 @@ namespace lumf::detail {
 /// later, so it is refused before HDF5 loads it when any of them would not
 /// decode (refuseDamagedGroup): throws MaterialFileErrorOf<std::runtime_error>
 /// "Damaged group: <why>".
-hid_t openChildGroup(hid_t parent, const std::string& name);
+hid_t openChildGroup(hid_t parent, const hdf5::ObjectPlace& parentPlace, const std::string& name);
 
 /// Opens the group at `address` of the file of `parent`, known to be a
 /// group that the hard link `name` of `parent` leads to (as a listing of
 /// its links found); negative when it cannot be opened. No link is walked,
 /// which makes it cheaper than opening by name. The caller closes it.
 /// Refuses a damaged group as openChildGroup does.
-hid_t openChildGroupAt(hid_t parent, haddr_t address, const std::string& name);
+hid_t openChildGroupAt(
+    hid_t parent, const hdf5::ObjectPlace& parentPlace, haddr_t address, const std::string& name);
 
 /// How the query of an object that a walk over links reached ended.
 enum class LinkedObjectQuery {
@@ -54,10 +56,10 @@ enum class LinkedObjectQuery {
 LinkedObjectQuery queryLinkedObject(
     hid_t group, const char* name, haddr_t address, H5O_info_t& info, hid_t linkAccess);
 
-/// The refusal of `group`, in which the link `name` leads elsewhere
-/// (LinkedObjectQuery::nameLeadsElsewhere).
+/// The refusal of the group at `place`, in which the link `name` leads
+/// elsewhere (LinkedObjectQuery::nameLeadsElsewhere).
 MaterialFileErrorOf<std::runtime_error> linkNameLeadsElsewhere(
-    hid_t group, const std::string& name);
+    const hdf5::ObjectPlace& place, const std::string& name);
 
 /// A hard link from a group to a child group.
 struct ChildGroupLink {
@@ -76,7 +78,7 @@ enum class UnreadableLinks { skip, fail };
 /// never allocated; dense storage; a symbol table) and every attribute
 /// message, which any look for one attribute decodes. Throws
 /// MaterialFileErrorOf<std::runtime_error> "Damaged group: <why>".
-void refuseDamagedGroup(hid_t group);
+void refuseDamagedGroup(hid_t group, const hdf5::ObjectPlace& place);
 
 /// A hard link of a group, as a walk over its links lists it.
 struct HardLink {
@@ -90,7 +92,7 @@ struct HardLink {
 /// checks of a file open for writing do. Throws "Damaged group: <why>"
 /// first where the group is damaged (refuseDamagedGroup),
 /// and std::runtime_error "HDF5 call failed" where the walk fails.
-std::vector<HardLink> hardLinksOf(hid_t group, H5_index_t index);
+std::vector<HardLink> hardLinksOf(hid_t group, const hdf5::ObjectPlace& place, H5_index_t index);
 
 /// Calls `visit` for each hard link of `group` to a group, in the order of
 /// `index`, until it returns false. One pass over the links, so a walk in
@@ -99,8 +101,8 @@ std::vector<HardLink> hardLinksOf(hid_t group, H5_index_t index);
 /// failing walk. A link whose name leads elsewhere throws
 /// linkNameLeadsElsewhere either way, and a damaged group throws "Damaged
 /// group: <why>" (refuseDamagedGroup) before any link is visited.
-void visitChildGroups(hid_t group, H5_index_t index, UnreadableLinks unreadable,
-    const std::function<bool(const ChildGroupLink&)>& visit);
+void visitChildGroups(hid_t group, const hdf5::ObjectPlace& place, H5_index_t index,
+    UnreadableLinks unreadable, const std::function<bool(const ChildGroupLink&)>& visit);
 
 /// A link of a group and the kind of object it leads to: H5O_TYPE_UNKNOWN
 /// for a soft or external link, which leads to no object of the group.
@@ -121,6 +123,6 @@ bool listLinkKinds(hid_t group, hsize_t maxLinks, std::vector<LinkKind>& links);
 
 /// Number of links of a group (throws "Damaged group: <why>" when they do
 /// not decode, refuseDamagedGroup, and "HDF5 call failed" on failure).
-hsize_t countLinks(hid_t group);
+hsize_t countLinks(hid_t group, const hdf5::ObjectPlace& place);
 
 } // namespace lumf::detail

@@ -2,6 +2,7 @@
 
 #include "DataReadRefusal.h"
 #include "DatasetAccess.h"
+#include "NodePlace.h"
 #include "TypedData.h"
 #include "hdf5/ChunkedRead.h"
 #include "hdf5/UnchunkedRead.h"
@@ -103,7 +104,7 @@ bool LumfBaseNode::readData(
     if (count == 0)
         return true;
     return storedTypeConverts(*this, name, dataset.get(), memoryType)
-        && hdf5::readWholeDataset(dataset.get(), memoryType, buffer);
+        && hdf5::readWholeDataset(dataset.get(), detail::placeOf(*this, name), memoryType, buffer);
 }
 
 bool LumfBaseNode::readFloatData(const std::string& name, float* buffer, std::uint64_t count) const
@@ -167,8 +168,8 @@ bool LumfBaseNode::readDataHyperslab(const std::string& name, void* buffer, hid_
         = stride ? std::vector<hsize_t>(stride, stride + rank) : std::vector<hsize_t>(rank, 1);
     const hsize_t memoryStep = memoryStride > 1 ? memoryStride : 1;
     if (hdf5::isChunked(dataset.get()))
-        return hdf5::readChunked(
-            dataset.get(), memoryType, { offsets, counts, steps, memoryStep }, buffer);
+        return hdf5::readChunked(dataset.get(), detail::placeOf(*this, name), memoryType,
+            { offsets, counts, steps, memoryStep }, buffer);
     detail::QuietErrors quiet;
     if (H5Sselect_hyperslab(
             fileSpace.get(), H5S_SELECT_SET, offsets.data(), steps.data(), counts.data(), nullptr)
@@ -189,8 +190,8 @@ bool LumfBaseNode::readDataHyperslab(const std::string& name, void* buffer, hid_
             < 0)
             return detail::refuseDataRead(*this, name, "Selection is too large to be read");
     }
-    return hdf5::readUnchunked(
-        dataset.get(), memoryType, memorySpace.get(), fileSpace.get(), buffer);
+    return hdf5::readUnchunked(dataset.get(), detail::placeOf(*this, name), memoryType,
+        memorySpace.get(), fileSpace.get(), buffer);
 }
 
 } // namespace lumf

@@ -5,6 +5,7 @@
 
 #include "DatasetAccess.h"
 #include "GroupLinks.h"
+#include "NodePlace.h"
 #include "ReadOnlyRefusal.h"
 #include "StringAttributeReading.h"
 #include "hdf5/ObjectHeaderCheck.h"
@@ -20,39 +21,41 @@ constexpr const char* dataTypeAttribute = "lumf.datatype";
 constexpr const char* booleanMarker = "lumf.boolean";
 constexpr const char* flagsAttribute = "lumf.flags";
 
-/// Refuses `object` before HDF5 looks for one of its attributes, which
-/// decodes every attribute message of it, when one does not decode
-/// (hdf5::objectFaultOf): throws MaterialFileErrorOf<std::runtime_error>
-/// "Damaged group: <why>" or "Damaged dataset: <why>".
-void refuseUndecodableAttributes(hid_t object)
+/// Refuses `object`, which lies at `place`, before HDF5 looks for one of
+/// its attributes, which decodes every attribute message of it, when one
+/// does not decode (hdf5::objectFaultOf): throws
+/// MaterialFileErrorOf<std::runtime_error> "Damaged group: <why>" or
+/// "Damaged dataset: <why>".
+void refuseUndecodableAttributes(hid_t object, const hdf5::ObjectPlace& place)
 {
     if (H5Iget_type(object) == H5I_GROUP) {
-        detail::refuseDamagedGroup(object);
+        detail::refuseDamagedGroup(object, place);
         return;
     }
     const std::string fault = hdf5::objectFaultOf(object);
     if (!fault.empty())
         throw lumf::MaterialFileErrorOf<std::runtime_error>(
-            "Damaged dataset: " + fault + hdf5::describeObject(object));
+            "Damaged dataset: " + fault + hdf5::describeObject(place));
 }
 
-bool hasAttribute(hid_t object, const char* name)
+bool hasAttribute(hid_t object, const hdf5::ObjectPlace& place, const char* name)
 {
-    refuseUndecodableAttributes(object);
+    refuseUndecodableAttributes(object, place);
     detail::QuietErrors quiet;
     return H5Aexists(object, name) > 0;
 }
 
-void deleteAttribute(hid_t object, const char* name)
+void deleteAttribute(hid_t object, const hdf5::ObjectPlace& place, const char* name)
 {
-    if (hasAttribute(object, name))
+    if (hasAttribute(object, place, name))
         H5Adelete(object, name);
 }
 
 /// An attribute holding exactly one value, opened; empty otherwise.
-detail::Handle openSingleValueAttribute(hid_t object, const char* name)
+detail::Handle openSingleValueAttribute(
+    hid_t object, const hdf5::ObjectPlace& place, const char* name)
 {
-    refuseUndecodableAttributes(object);
+    refuseUndecodableAttributes(object, place);
     detail::QuietErrors quiet;
     // A missing attribute fails to open; no separate look for it.
     detail::Handle attribute(H5Aopen(object, name, H5P_DEFAULT), H5Aclose);
@@ -67,7 +70,8 @@ detail::Handle openSingleValueAttribute(hid_t object, const char* name)
 std::wstring readTextAttribute(const LumfBaseNode& node, const char* name)
 {
     StoredString value;
-    return detail::readStringAttribute(node.getFile(), node.getGroupId(), name, value)
+    return detail::readStringAttribute(
+               node.getFile(), node.getGroupId(), detail::placeOf(node), name, value)
         ? value.toWString()
         : std::wstring();
 }
@@ -79,7 +83,7 @@ bool clearedForNewAttribute(const LumfBaseNode& node, const std::string& name)
     if (detail::refusedAsReadOnly(node))
         return false;
     if (!name.empty())
-        deleteAttribute(node.getGroupId(), name.c_str());
+        deleteAttribute(node.getGroupId(), detail::placeOf(node), name.c_str());
     return true;
 }
 
@@ -96,9 +100,10 @@ detail::Handle openDatasetToChange(const LumfBaseNode& node, const std::string& 
 
 namespace detail {
 
-bool readStringAttribute(const LumfFile* file, hid_t object, const char* name, StoredString& value)
+bool readStringAttribute(const LumfFile* file, hid_t object, const hdf5::ObjectPlace& place,
+    const char* name, StoredString& value)
 {
-    refuseUndecodableAttributes(object);
+    refuseUndecodableAttributes(object, place);
     QuietErrors quiet;
     // A missing attribute fails to open; no separate look for it.
     const Handle attribute(H5Aopen(object, name, H5P_DEFAULT), H5Aclose);
@@ -127,7 +132,10 @@ bool readStringAttribute(const LumfFile* file, hid_t object, const char* name, S
 
 bool LumfBaseNode::readStringAttribute(hid_t object, const std::string& name, StoredString& value)
 {
-    return detail::readStringAttribute(nullptr, object, name.c_str(), value);
+    // No node tells where the object lies, and HDF5 is not asked: it may
+    // have been opened by its address, which has HDF5 walk the whole file
+    // for a path.
+    return detail::readStringAttribute(nullptr, object, { "?", "?" }, name.c_str(), value);
 }
 
 bool LumfBaseNode::writeStringAttribute(
@@ -175,13 +183,14 @@ DataType LumfBaseNode::getDataType(const std::string& name) const
     const detail::Handle dataset = detail::openDataset(*this, name);
     if (!dataset)
         return {};
-    if (hasAttribute(dataset.get(), dataTypeAttribute)) {
+    const hdf5::ObjectPlace place = detail::placeOf(*this, name);
+    if (hasAttribute(dataset.get(), place, dataTypeAttribute)) {
         StoredString text;
-        if (!detail::readStringAttribute(m_file, dataset.get(), dataTypeAttribute, text))
+        if (!detail::readStringAttribute(m_file, dataset.get(), place, dataTypeAttribute, text))
             return {};
         return DataType(text.toWString());
     }
-    if (hasAttribute(dataset.get(), booleanMarker))
+    if (hasAttribute(dataset.get(), place, booleanMarker))
         return DataType(DataType::boolean);
     return {};
 }
@@ -191,9 +200,10 @@ bool LumfBaseNode::setDataType(const std::string& name, DataType type)
     const detail::Handle dataset = openDatasetToChange(*this, name);
     if (!dataset)
         return false;
-    deleteAttribute(dataset.get(), dataTypeAttribute);
+    const hdf5::ObjectPlace place = detail::placeOf(*this, name);
+    deleteAttribute(dataset.get(), place, dataTypeAttribute);
     if (!(type == DataType::boolean))
-        deleteAttribute(dataset.get(), booleanMarker);
+        deleteAttribute(dataset.get(), place, booleanMarker);
     if (!type.isSet())
         return true;
     return writeStringAttribute(
@@ -205,8 +215,9 @@ void LumfBaseNode::clearDataType(const std::string& name)
     const detail::Handle dataset = openDatasetToChange(*this, name);
     if (!dataset)
         return;
-    deleteAttribute(dataset.get(), dataTypeAttribute);
-    deleteAttribute(dataset.get(), booleanMarker);
+    const hdf5::ObjectPlace place = detail::placeOf(*this, name);
+    deleteAttribute(dataset.get(), place, dataTypeAttribute);
+    deleteAttribute(dataset.get(), place, booleanMarker);
 }
 
 std::int32_t LumfBaseNode::getDataFlags(const std::string& name) const
@@ -214,7 +225,8 @@ std::int32_t LumfBaseNode::getDataFlags(const std::string& name) const
     const detail::Handle dataset = detail::openDataset(*this, name);
     if (!dataset)
         return 0;
-    const detail::Handle attribute = openSingleValueAttribute(dataset.get(), flagsAttribute);
+    const detail::Handle attribute
+        = openSingleValueAttribute(dataset.get(), detail::placeOf(*this, name), flagsAttribute);
     std::int32_t flags = 0;
     detail::QuietErrors quiet;
     if (!attribute || !hdf5::readSingleIntAttribute(attribute.get(), H5T_NATIVE_INT32, &flags))
@@ -229,7 +241,7 @@ bool LumfBaseNode::setDataFlags(const std::string& name, std::int32_t flags)
         return false;
     detail::QuietErrors quiet;
     detail::Handle attribute;
-    if (hasAttribute(dataset.get(), flagsAttribute)) {
+    if (hasAttribute(dataset.get(), detail::placeOf(*this, name), flagsAttribute)) {
         attribute = detail::Handle(H5Aopen(dataset.get(), flagsAttribute, H5P_DEFAULT), H5Aclose);
     } else {
         const detail::Handle space(H5Screate(H5S_SCALAR), H5Sclose);

@@ -5,6 +5,7 @@
 #include "DatasetAccess.h"
 #include "GroupLinks.h"
 #include "NodeChildren.h"
+#include "NodePlace.h"
 
 #include <optional>
 
@@ -29,32 +30,34 @@ bool remembersLink(const LumfBaseNode& node, const std::string& name)
 H5O_type_t linkTarget(const LumfBaseNode& node, RememberedLinks& links, const std::string& name)
 {
     if (!remembersLink(node, name))
-        return detail::hardLinkTarget(node.getGroupId(), name);
+        return detail::hardLinkTarget(node.getGroupId(), detail::placeOf(node), name);
     links.learnSmallGroup(node.getGroupId());
     if (const std::optional<H5O_type_t> known = links.findKind(name))
         return *known;
-    const H5O_type_t kind = detail::hardLinkTarget(node.getGroupId(), name);
+    const H5O_type_t kind = detail::hardLinkTarget(node.getGroupId(), detail::placeOf(node), name);
     links.rememberKind(name, kind);
     return kind;
 }
 
-/// Counts (and names) the datasets of `group`. Only hard links are content
-/// of the group: a soft or external link would let a crafted file reach
-/// elsewhere.
-void visitDatasets(hid_t group, bool creationOrder, DatasetLinks& links)
+/// Counts (and names) the datasets of `node`'s group. Only hard links are
+/// content of the group: a soft or external link would let a crafted file
+/// reach elsewhere.
+void visitDatasets(const LumfBaseNode& node, bool creationOrder, DatasetLinks& links)
 {
+    const hid_t group = node.getGroupId();
+    const hdf5::ObjectPlace place = detail::placeOf(node);
     const H5_index_t index = hdf5::chooseLinkIndex(group, creationOrder);
-    for (const detail::HardLink& link : detail::hardLinksOf(group, index)) {
+    for (const detail::HardLink& link : detail::hardLinksOf(group, place, index)) {
         H5O_info_t object {};
         switch (detail::queryLinkedObject(
             group, link.name.c_str(), link.address, object, hdf5::safeLinkAccess())) {
         case detail::LinkedObjectQuery::answered:
             break;
         case detail::LinkedObjectQuery::failed:
-            hdf5::checkCall(-1, "H5Literate", group);
+            hdf5::checkCall(-1, "H5Literate", place);
             break;
         case detail::LinkedObjectQuery::nameLeadsElsewhere:
-            throw detail::linkNameLeadsElsewhere(group, link.name);
+            throw detail::linkNameLeadsElsewhere(place, link.name);
         }
         if (object.type != H5O_TYPE_DATASET)
             continue;
@@ -88,7 +91,7 @@ bool LumfBaseNode::hasChildNamed(const std::string& name) const
 std::size_t LumfBaseNode::getNumDatasets() const
 {
     DatasetLinks links;
-    visitDatasets(m_groupId, false, links);
+    visitDatasets(*this, false, links);
     return links.count;
 }
 
@@ -101,7 +104,7 @@ void LumfBaseNode::getDatasetNames(std::vector<std::string>& names, bool creatio
 void LumfBaseNode::appendDatasetNames(std::vector<std::string>& names, bool creationOrder) const
 {
     DatasetLinks links { &names, 0 };
-    visitDatasets(m_groupId, creationOrder, links);
+    visitDatasets(*this, creationOrder, links);
 }
 
 } // namespace lumf

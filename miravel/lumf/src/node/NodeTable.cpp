@@ -2,6 +2,7 @@
 
 #include "DataTraits.h"
 #include "DatasetAccess.h"
+#include "NodePlace.h"
 #include "hdf5/ChunkedRead.h"
 
 #include <cstring>
@@ -139,7 +140,8 @@ bool LumfBaseNode::readDataset(
     if (!detail::fitsStoredSize(dataset.get(), rowCount * rowSize))
         return false;
     std::vector<unsigned char> rows(rowCount * rowSize);
-    if (!hdf5::readWholeDataset(dataset.get(), memory.get(), rows.data()))
+    if (!hdf5::readWholeDataset(
+            dataset.get(), detail::placeOf(*this, name), memory.get(), rows.data()))
         return false;
     for (std::size_t index = 0; index < members.size(); ++index) {
         const std::size_t end = index + 1 < members.size() ? members[index + 1].offset : rowSize;

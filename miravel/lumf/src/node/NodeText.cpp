@@ -3,6 +3,7 @@
 #include "DataReadRefusal.h"
 #include "DatasetAccess.h"
 #include "DatasetLayout.h"
+#include "NodePlace.h"
 #include "ReadOnlyRefusal.h"
 #include "TextTraits.h"
 #include "hdf5/ChunkedRead.h"
@@ -51,7 +52,8 @@ bool readVariableStrings(const LumfBaseNode& node, const std::string& name, hid_
                 + " texts, more than its stored bytes can hold");
     // A chunk that cannot be read keeps its own, more telling reason.
     const detail::KeptFailures kept;
-    const std::string fault = hdf5::storedStringLengthsFault(dataset, count);
+    const std::string fault
+        = hdf5::storedStringLengthsFault(dataset, detail::placeOf(node, name), count);
     if (!fault.empty())
         return kept.any() ? false : detail::refuseDataRead(node, name, fault);
     const hid_t memory = detail::variableStringType(isUtf8Type(stored));
@@ -93,7 +95,7 @@ bool readFixedString(const LumfBaseNode& node, const std::string& name, hid_t da
     const detail::Handle memory(H5Tcopy(stored), H5Tclose);
     std::string bytes(size, '\0');
     detail::QuietErrors quiet;
-    if (!hdf5::readWholeDataset(dataset, memory.get(), bytes.data()))
+    if (!hdf5::readWholeDataset(dataset, detail::placeOf(node, name), memory.get(), bytes.data()))
         return false;
     text.assign(bytes.c_str());
     return true;

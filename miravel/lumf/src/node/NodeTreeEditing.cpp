@@ -9,6 +9,7 @@
 #include <lumf/node/StoredString.h>
 
 #include "NodeChildren.h"
+#include "NodePlace.h"
 #include "NodeTreeReader.h"
 #include "ReadOnlyRefusal.h"
 #include "hdf5/Hdf5Support.h"
@@ -62,7 +63,7 @@ LumfBaseNode* LumfBaseNode::addChild(LumfBaseNode* node, bool overwrite)
     }
     hdf5::QuietErrors quiet;
     hdf5::checkCall(H5Olink(node->getGroupId(), m_groupId, name.c_str(), H5P_DEFAULT, H5P_DEFAULT),
-        "H5Olink", m_groupId, name);
+        "H5Olink", detail::placeOf(*this), name);
     NodeTreeReader::link(*this, name, node);
     return node;
 }

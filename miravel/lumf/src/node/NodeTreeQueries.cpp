@@ -7,6 +7,7 @@
 #include "GroupLinks.h"
 #include "NodeChildren.h"
 #include "NodeKinds.h"
+#include "NodePlace.h"
 #include "NodeTreeReader.h"
 #include "StringAttributeReading.h"
 
@@ -38,8 +39,9 @@ void forEachChildGroup(const LumfBaseNode& node, RememberedLinks& links, bool cr
         names = links.findChildGroups(creationOrder);
         if (!names) {
             std::vector<std::string> listed;
-            detail::visitChildGroups(group, hdf5::chooseLinkIndex(group, creationOrder),
-                detail::UnreadableLinks::fail, [&](const detail::ChildGroupLink& link) {
+            detail::visitChildGroups(group, detail::placeOf(node),
+                hdf5::chooseLinkIndex(group, creationOrder), detail::UnreadableLinks::fail,
+                [&](const detail::ChildGroupLink& link) {
                     listed.emplace_back(link.name);
                     return true;
                 });
@@ -53,8 +55,8 @@ void forEachChildGroup(const LumfBaseNode& node, RememberedLinks& links, bool cr
         }
         return;
     }
-    detail::visitChildGroups(group, hdf5::chooseLinkIndex(group, creationOrder),
-        detail::UnreadableLinks::fail,
+    detail::visitChildGroups(group, detail::placeOf(node),
+        hdf5::chooseLinkIndex(group, creationOrder), detail::UnreadableLinks::fail,
         [&](const detail::ChildGroupLink& link) { return visit(link.name); });
 }
 
@@ -117,9 +119,12 @@ void LumfBaseNode::getChildNames(
             std::string name = linkName;
             if (!typeFilter.empty()) {
                 // Only the stored key counts here: no renaming, no legacy keys.
-                const hdf5::Handle group(detail::openChildGroup(m_groupId, name), H5Gclose);
+                const hdf5::ObjectPlace place = detail::placeOf(*this);
+                const hdf5::Handle group(detail::openChildGroup(m_groupId, place, name), H5Gclose);
                 StoredString stored;
-                if (!group || !detail::readStringAttribute(m_file, group.get(), "lumf.type", stored)
+                if (!group
+                    || !detail::readStringAttribute(
+                        m_file, group.get(), place.below(name), "lumf.type", stored)
                     || stored.text != typeFilter)
                     return true;
             }

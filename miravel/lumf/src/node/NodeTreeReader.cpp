@@ -6,6 +6,7 @@
 #include "GroupLinks.h"
 #include "NodeChildren.h"
 #include "NodeKinds.h"
+#include "NodePlace.h"
 #include "StringAttributeReading.h"
 
 #include <lumf/LumfFile.h>
@@ -77,7 +78,8 @@ LumfBaseNode* NodeTreeReader::makeChildNode(
 {
     std::string key = regularKey;
     StoredString stored;
-    if (detail::readStringAttribute(parent.getFile(), childGroup, typeKeyAttribute, stored)) {
+    if (detail::readStringAttribute(parent.getFile(), childGroup, detail::placeOf(parent, name),
+            typeKeyAttribute, stored)) {
         key = std::move(stored.text);
     } else if (writeMissingKey) {
         hdf5::QuietErrors quiet;
@@ -123,8 +125,9 @@ void NodeTreeReader::buildTree(LumfFile* file, hid_t groupId, LumfBaseNode* node
 void NodeTreeReader::readChildren(
     LumfFile* file, hid_t groupId, LumfBaseNode* node, Visited& visited)
 {
+    const hdf5::ObjectPlace place = detail::placeOf(*node);
     // HDF5 counts the links of dense storage by its name index, trusting it.
-    detail::refuseDamagedGroup(groupId);
+    detail::refuseDamagedGroup(groupId, place);
     H5G_info_t info {};
     herr_t status = 0;
     {
@@ -134,7 +137,7 @@ void NodeTreeReader::readChildren(
     if (status < 0)
         throw lumf::MaterialFileErrorOf<std::runtime_error>("Cannot read group info for "
             + node->getPath() + ", status code " + std::to_string(status)
-            + hdf5::describeObject(groupId));
+            + hdf5::describeObject(place));
     if (info.nlinks == 0)
         return;
     struct Link {
@@ -145,7 +148,7 @@ void NodeTreeReader::readChildren(
     std::vector<Link> links;
     links.reserve(info.nlinks);
     // A link whose object cannot be queried (say, a broken one) is no child.
-    detail::visitChildGroups(groupId, hdf5::chooseLinkIndex(groupId, true),
+    detail::visitChildGroups(groupId, place, hdf5::chooseLinkIndex(groupId, true),
         detail::UnreadableLinks::skip, [&](const detail::ChildGroupLink& link) {
             links.push_back({ link.name, link.referenceCount, link.address });
             return true;
@@ -170,7 +173,7 @@ void NodeTreeReader::readChildren(
                 shared->addRef();
             continue;
         }
-        const hid_t childGroup = detail::openChildGroup(groupId, name);
+        const hid_t childGroup = detail::openChildGroup(groupId, place, name);
         if (childGroup < 0)
             continue;
         LumfBaseNode* child = makeChildNode(*node, name, childGroup, writeMissingKeys);
@@ -198,9 +201,10 @@ LumfBaseNode* NodeTreeReader::readChildOnDemand(const LumfBaseNode& parent, cons
     const RememberedLinks::ListedObject* listed = parent.isFileReadOnly()
         ? parent.children().rememberedLinks().findListedObject(name)
         : nullptr;
+    const hdf5::ObjectPlace place = detail::placeOf(parent);
     const hid_t childGroup = listed
-        ? detail::openChildGroupAt(parent.getGroupId(), listed->address, name)
-        : detail::openChildGroup(parent.getGroupId(), name);
+        ? detail::openChildGroupAt(parent.getGroupId(), place, listed->address, name)
+        : detail::openChildGroup(parent.getGroupId(), place, name);
     if (childGroup < 0)
         return nullptr;
     if (isEnclosingGroup(listed ? listed->address : addressOf(childGroup), parent)) {

@@ -2,6 +2,8 @@
 
 #include <lumf/node/StoredString.h>
 
+#include "hdf5/Hdf5Support.h"
+
 #include <hdf5.h>
 
 namespace lumf {
@@ -14,8 +16,10 @@ namespace lumf::detail {
 /// bounds the stored text is checked against are asked of the file (which
 /// keeps them when read-only); a null file has them read from HDF5. Throws
 /// MaterialFileErrorOf<std::runtime_error> "Damaged group: <why>" (or
-/// "Damaged dataset: <why>") when an attribute message of the object does
-/// not decode: HDF5 decodes them all to find one.
-bool readStringAttribute(const LumfFile* file, hid_t object, const char* name, StoredString& value);
+/// "Damaged dataset: <why>"), naming the object by `place`, when an
+/// attribute message of the object does not decode: HDF5 decodes them all
+/// to find one.
+bool readStringAttribute(const LumfFile* file, hid_t object, const hdf5::ObjectPlace& place,
+    const char* name, StoredString& value);
 
 } // namespace lumf::detail
