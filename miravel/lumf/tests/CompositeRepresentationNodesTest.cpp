@@ -14,7 +14,7 @@ namespace {
 
 using test::ModelNodesFixture;
 
-const LumfVersion noVersion { -1, -1, -1 };
+const LumfVersion unversioned { -1, -1, -1 };
 
 TEST(LookupNodes, TargetIsTheLinkElseSourceElseLookupDestinations)
 {
@@ -61,7 +61,7 @@ TEST(LookupNodes, FeatureCodeAndVersionAreTheTargets)
     EXPECT_EQ(toSvbrdf->getTargetVersionMajor(), 1);
     EXPECT_EQ(toSvbrdf->getTargetVersionMinor(), 2);
     EXPECT_EQ(toSvbrdf->getTargetVersionRevision(), 3);
-    EXPECT_EQ(toLayered->getVersion(), noVersion);
+    EXPECT_EQ(toLayered->getVersion(), unversioned);
 
     toSvbrdf->setVersion(LumfVersion { 1, 5, 0 }, false, false);
     EXPECT_EQ(svbrdf->getVersion(), (LumfVersion { 1, 5, 0 }));
@@ -74,7 +74,7 @@ TEST(LookupNodes, FeatureCodeAndVersionAreTheTargets)
         auto* lookup = fixture.representation<LumfRepresentationLookupNode>("lookups", index);
         ASSERT_TRUE(lookup);
         EXPECT_EQ(lookup->getFeatureCode(), 23);
-        EXPECT_EQ(lookup->getVersion(), noVersion);
+        EXPECT_EQ(lookup->getVersion(), unversioned);
         EXPECT_EQ(lookup->getTargetVersionMajor(), -1);
         EXPECT_EQ(lookup->getTargetVersionMinor(), -1);
         EXPECT_EQ(lookup->getTargetVersionRevision(), -1);

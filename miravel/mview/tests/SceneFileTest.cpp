@@ -21,7 +21,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -507,11 +506,9 @@ TEST_F(SceneFileTest, TheLargestSpectraAreReadAtOnce)
         SceneInfo info;
         Scene back;
         std::istringstream in(sceneWithColour(c));
-        const auto start = std::chrono::steady_clock::now();
+        // How long the read takes is bench/mview-scene-file's to show; a
+        // clock here fails on a loaded machine and proves nothing.
         EXPECT_EQ(errorOf([&] { SceneFile::read(back, in, info, nullptr, 0); }), "no error");
-        // A bound against minutes, far above what a read takes.
-        EXPECT_LT(
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 30.0);
         const SceneEnvironment::MatrixXdR& transform = back.getEnvironment().getSpectralTransform();
         EXPECT_EQ(transform.rows(), c.responses.values.rows());
         EXPECT_TRUE(transform.allFinite());
