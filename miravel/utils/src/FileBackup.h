@@ -29,7 +29,11 @@ inline constexpr std::size_t backupNameEndLength = 6;
 /// made and found, in that order: beside it as ".<name>.backup.XXXXXX", where
 /// it stays on the same disk and a user sees whose it is; else in the
 /// temporary folder as ".miravel-backup.<device>.<inode>.XXXXXX", which names
-/// the file by its identity, as no name of the file is known there.
+/// the file by its identity, as no name of the file is known there. That
+/// one is found by openings whose temporary folder (TMPDIR) is the saver's,
+/// and outlives a program that dies, not a restart that empties the folder.
+/// One beside the file is found through the name the save was given: an
+/// opening through a hard link in another folder does not see it.
 std::vector<BackupPlace> backupPlacesOf(
     const std::filesystem::path& file, const struct stat& status);
 

@@ -1,5 +1,6 @@
 #include "UnfinishedSave.h"
 
+#include "BackupNameCache.h"
 #include "BackupTrailer.h"
 #include "FileBackup.h"
 #include "FileWriteLock.h"
@@ -8,7 +9,6 @@
 
 #include <miravel/utils/UtilsError.h>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
@@ -67,33 +67,6 @@ BackupVerdict judgeHolder(const struct stat& backup, const struct stat& file)
     if ((backup.st_mode & (S_IWGRP | S_IWOTH)) != 0)
         return BackupVerdict::writableByOthers;
     return BackupVerdict::own;
-}
-
-/// Whether `name` begins with `prefix` and goes on with the random end of a
-/// backup's name.
-bool isBackupName(const std::string& name, const std::string& prefix)
-{
-    return name.size() == prefix.size() + backupNameEndLength
-        && name.compare(0, prefix.size(), prefix) == 0;
-}
-
-/// The names in the folder `folder` that begin as backups of the place do.
-std::vector<std::string> backupNamesIn(int folder, const std::string& prefix)
-{
-    std::vector<std::string> names;
-    const int listed = ::dup(folder);
-    DIR* entries = listed < 0 ? nullptr : ::fdopendir(listed);
-    if (!entries) {
-        if (listed >= 0)
-            ::close(listed);
-        return names;
-    }
-    while (const dirent* entry = ::readdir(entries)) {
-        if (isBackupName(entry->d_name, prefix))
-            names.emplace_back(entry->d_name);
-    }
-    ::closedir(entries);
-    return names;
 }
 
 /// The backup `name` in the open folder `folder` where it is the own one of
@@ -199,6 +172,8 @@ std::optional<FoundBackup> findUnfinishedSave(int file, const std::filesystem::p
         if (!folder)
             continue;
         for (const std::string& candidate : backupNamesIn(folder.get(), place.namePrefix)) {
+            if (candidate.size() != place.namePrefix.size() + backupNameEndLength)
+                continue;
             std::optional<FoundBackup> found = ownBackupIn(folder.get(), candidate, status);
             if (found) {
                 found->path = place.folder / candidate;

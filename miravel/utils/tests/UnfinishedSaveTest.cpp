@@ -346,3 +346,26 @@ TEST(UnfinishedSave, TheBackupOfASaveStillRunningIsLeftAlone)
     const FileReadLock reading(path, std::chrono::milliseconds(50));
     EXPECT_EQ(fileBytes(path), halfWrittenStart);
 }
+
+// The names of a folder are read once while it stays unchanged; a backup
+// that a save left since, changing the folder, is found all the same.
+TEST(UnfinishedSave, ABackupLeftInAFolderReadBeforeIsFound)
+{
+    ScratchFolder scratch;
+    const auto path = makeLinkedFile(scratch);
+    const timespec past { 1000000000, 0 };
+    const timespec times[2] = { past, past };
+    ASSERT_EQ(::utimensat(AT_FDCWD, scratch.path().c_str(), times, 0), 0);
+    for (int opening = 0; opening < 2; ++opening) {
+        const FileReadLock reading(path, std::chrono::milliseconds(100));
+        EXPECT_TRUE(reading.holdsAFile());
+    }
+    ASSERT_TRUE(dieWhileSaving(path));
+    ASSERT_EQ(backupsIn(scratch.path()).size(), 1u);
+    {
+        const FileReadLock reading(path, std::chrono::milliseconds(100));
+        EXPECT_TRUE(reading.holdsAFile());
+    }
+    EXPECT_EQ(fileBytes(path), contentBeforeSave);
+    EXPECT_TRUE(backupsIn(scratch.path()).empty());
+}
