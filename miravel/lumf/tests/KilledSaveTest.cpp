@@ -34,7 +34,9 @@
 // for writing leaves HDF5's write mark in a superblock of the newest format
 // (version 3), which HDF5 then refuses to open. Files so left open again, and
 // the next save clears the mark; a mark another program may still hold is
-// refused.
+// refused. A save that changes the file in place leaves its backup as well,
+// from which the next opening restores the file: the old content or the new,
+// never a mixture.
 
 namespace {
 
