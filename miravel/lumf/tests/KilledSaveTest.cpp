@@ -14,21 +14,29 @@
 
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 // A save that dies (a crash, a kill, a power cut) while it has the file open
 // for writing leaves HDF5's write mark in a superblock of the newest format
 // (version 3), which HDF5 then refuses to open. Files so left open again, and
 // the next save clears the mark; a mark another program may still hold is
-// refused.
+// refused. A save that changes the file in place leaves its backup as well,
+// from which the next opening restores the file: the old content or the new,
+// never a mixture.
 
 namespace {
 
@@ -142,19 +150,91 @@ bool killSaveWhileItHoldsTheFile(const std::filesystem::path& path, bool addFirs
         path, [&](LumfFile& file) { return !addFirst || lumf::test::addMaterial(file, "added"); });
 }
 
-/// killSaveAfter adding the material "large" holding 8 MiB of data: HDF5
-/// has written the data past the file's end of addresses by then, but not
-/// yet the superblock that moves that end.
+/// The values of the material "large": 8 MiB that deflate cannot shrink.
+const std::vector<float>& largeValues()
+{
+    static const std::vector<float> values = lumf::test::noise(std::size_t(1) << 21);
+    return values;
+}
+
+/// Adds the material "large" holding the first `count` of largeValues() as
+/// "Data".
+bool addLargeMaterial(LumfFile& file, std::uint64_t count = largeValues().size())
+{
+    lumf::LumfMaterialNode* material = lumf::test::addMaterial(file, "large");
+    return material
+        && material->writeData(
+            "Data", largeValues().data(), H5T_NATIVE_FLOAT, sizeof(float), 1, &count);
+}
+
+/// killSaveAfter adding the material "large": HDF5 has written its data
+/// past the file's end of addresses by then, but not yet the superblock
+/// that moves that end.
 bool killSaveAfterALargeWrite(const std::filesystem::path& path)
 {
-    return killSaveAfter(path, [](LumfFile& file) {
-        lumf::LumfMaterialNode* material = lumf::test::addMaterial(file, "large");
-        const std::vector<float> values = lumf::test::noise(std::size_t(1) << 21);
-        const std::uint64_t count = values.size();
-        return material
-            && material->writeData(
-                "Data", values.data(), H5T_NATIVE_FLOAT, sizeof(float), 1, &count);
-    });
+    return killSaveAfter(path, [](LumfFile& file) { return addLargeMaterial(file); });
+}
+
+/// Saves the material "large" of `count` values into the file at `path` in
+/// a child process and kills it (SIGKILL) `after` its start, wherever the
+/// save then is (never where `after` is negative); the time the child
+/// lived. A child that ended before is let be.
+std::chrono::microseconds killSaveAtAMoment(
+    const std::filesystem::path& path, std::uint64_t count, std::chrono::microseconds after)
+{
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        bool saved = false;
+        {
+            LumfFile file(path.string(), false, false, false);
+            saved = file.isOpen() && addLargeMaterial(file, count) && file.close();
+        }
+        H5close();
+        ::_exit(saved ? 0 : 1);
+    }
+    if (after.count() >= 0) {
+        std::this_thread::sleep_for(after);
+        ::kill(child, SIGKILL);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0));
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::steady_clock::now() - start);
+}
+
+/// Every byte of the file at `path`, read in one go: files of megabytes
+/// are compared here.
+std::string wholeFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes(std::filesystem::file_size(path), '\0');
+    in.read(bytes.data(), std::streamsize(bytes.size()));
+    return bytes;
+}
+
+/// The backups left in `folder`.
+std::vector<std::filesystem::path> backupsIn(const std::filesystem::path& folder)
+{
+    std::vector<std::filesystem::path> found;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().filename().string().find(".backup.") != std::string::npos)
+            found.push_back(entry.path());
+    }
+    return found;
+}
+
+/// Whether the material "large" of the file at `path`, opened read-only,
+/// reads in full as it was saved with `count` values.
+bool largeMaterialReadsInFull(const std::filesystem::path& path, std::uint64_t count)
+{
+    LumfFile file(path.string(), false, true, false);
+    const lumf::LumfMaterialNode* material = file.getMaterial("large");
+    std::vector<float> read(count);
+    return material && material->getDataSize("Data") == count
+        && material->readData("Data", read.data(), read.size(), H5T_NATIVE_FLOAT)
+        && std::equal(read.begin(), read.end(), largeValues().begin());
 }
 
 /// Another program holding the file at `path` open for writing through
@@ -203,11 +283,11 @@ private:
 } // namespace
 
 // A save killed while it holds the file open for writing, before or after
-// it changed something, leaves a file that opens with the old materials, or
-// the old and new ones: read-only without a byte of it changed, and
-// writable. The next save succeeds and clears the mark the killed one left,
-// and h5py lists what the program lists. The file is changed in place (two
-// hard links), where the killed save left its mark in the file itself.
+// it changed something, leaves a file that opens. Replaced by a copy, the
+// file was never changed; changed in place (two hard links), as here, its
+// backup holds the content before the save, with HDF5's mark not set, and
+// the read-only opening restores the file from it. The next save succeeds,
+// and h5py lists what the program lists.
 TEST(KilledSave, ASaveKilledWhileItHoldsTheFileLeavesAFileThatOpens)
 {
     for (const Format format : { Format::own, Format::newest }) {
@@ -216,53 +296,166 @@ TEST(KilledSave, ASaveKilledWhileItHoldsTheFileLeavesAFileThatOpens)
             SCOPED_TRACE(addFirst ? "killed after an addition" : "killed after the opening");
             ScratchFolder scratch;
             const auto path = makeMaterialFile(scratch.path(), format, true);
+            const std::string before = wholeFile(path);
             ASSERT_TRUE(killSaveWhileItHoldsTheFile(path, addFirst));
             if (format == Format::newest) {
                 EXPECT_EQ(superblockFlags(path), 1);
             }
-            const std::string left = tools::fileBytes(path);
-            const std::string read = materialNames(path, true);
-            EXPECT_TRUE(read == "kept " || (addFirst && read == "added kept ")) << read;
-            EXPECT_EQ(tools::fileBytes(path), left);
-            EXPECT_EQ(materialNames(path, false), read);
+            EXPECT_EQ(materialNames(path, true), "kept ");
+            EXPECT_EQ(wholeFile(path), before);
+            EXPECT_TRUE(backupsIn(scratch.path()).empty());
+            EXPECT_EQ(materialNames(path, false), "kept ");
             ASSERT_EQ(saveWithMaterial(path, "again"), "");
-            const bool added = read == "added kept ";
-            EXPECT_EQ(materialNames(path, true), added ? "added again kept " : "again kept ");
+            EXPECT_EQ(materialNames(path, true), "again kept ");
             if (format == Format::newest) {
                 EXPECT_EQ(superblockFlags(path), 0);
             }
-            EXPECT_EQ(listedByH5py(path, scratch),
-                added ? "['added', 'again', 'kept']\n" : "['again', 'kept']\n");
+            EXPECT_EQ(listedByH5py(path, scratch), "['again', 'kept']\n");
         }
     }
 }
 
+/// What becomes of the backup a killed save left before the file is read.
+struct LeftBackup {
+    const char* title;
+    /// Done to the backup at its path.
+    void (*change)(const std::filesystem::path& backup);
+};
+
+/// Backups that are not the file's own: one a user who may not write the
+/// file owns (planted beside it in a shared folder), one naming another
+/// file (inode 1), one whose bytes changed since, and none at all (an HDF5
+/// program that died while writing the file leaves none).
+const LeftBackup foreignBackups[] = {
+    { "owned by a user who may not write the file",
+        [](const std::filesystem::path& backup) {
+            EXPECT_EQ(::chown(backup.c_str(), 65534, 65534), 0);
+        } },
+    { "naming another file",
+        [](const std::filesystem::path& backup) {
+            const auto size = std::filesystem::file_size(backup);
+            std::string bytes = wholeFile(backup);
+            bytes.replace(size - 24, 8, std::string("\1\0\0\0\0\0\0\0", 8));
+            tools::writeFileBytes(backup, bytes);
+        } },
+    { "with a byte changed",
+        [](const std::filesystem::path& backup) {
+            std::string bytes = wholeFile(backup);
+            bytes[bytes.size() / 2] ^= 1;
+            tools::writeFileBytes(backup, bytes);
+        } },
+    { "removed", [](const std::filesystem::path& backup) { std::filesystem::remove(backup); } },
+};
+
+/// The bytes of the file `m.lumf` that makeMaterialFile makes in `format`,
+/// made once.
+const std::string& materialFileBytes(Format format)
+{
+    static std::map<Format, std::string> made;
+    const auto found = made.find(format);
+    if (found != made.end())
+        return found->second;
+    ScratchFolder scratch;
+    return made[format] = wholeFile(makeMaterialFile(scratch.path(), format, false));
+}
+
+/// The file `m.lumf` in `folder` holding `bytes`, with a second hard link,
+/// so that a save changes it in place.
+std::filesystem::path linkedFileOf(const std::filesystem::path& folder, const std::string& bytes)
+{
+    const auto path = folder / "m.lumf";
+    tools::writeFileBytes(path, bytes);
+    std::filesystem::create_hard_link(path, folder / "other.lumf");
+    return path;
+}
+
 // A save killed after HDF5 wrote a large change into the file, before it
 // wrote the superblock, leaves the old objects below the end of addresses and
-// the new data past it, where HDF5 reads nothing. The viewer's read-only
-// opening reads the old materials, leaving the file as it is; the next save
-// succeeds, and h5py reads what it leaves.
+// the new data past it, where HDF5 reads nothing. Where its backup is not
+// the file's own (or gone), nothing is restored: the viewer's read-only
+// opening reads the old materials, leaving the file and the backup as they
+// are; the next save succeeds, and h5py reads what it leaves.
 TEST(KilledSave, ASaveKilledAfterALargeWriteLeavesAFileTheReadingOpens)
 {
-    for (const Format format : { Format::earliest, Format::newest }) {
-        SCOPED_TRACE(format == Format::newest ? "newest format" : "earliest format");
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a backup of another owner is made as root";
+    const Format formats[] = { Format::earliest, Format::newest };
+    const std::string bytesOf[] = { materialFileBytes(formats[0]), materialFileBytes(formats[1]) };
+    // Every backup in one format, the one without a backup in both.
+    const std::size_t cases = std::size(foreignBackups);
+    for (std::size_t run = 0; run <= cases; ++run) {
+        const LeftBackup& backup = foreignBackups[std::min(run, cases - 1)];
+        const std::size_t format = run % 2;
+        SCOPED_TRACE(formats[format] == Format::newest ? "newest format" : "earliest format");
+        SCOPED_TRACE(backup.title);
         ScratchFolder scratch;
-        const auto path = makeMaterialFile(scratch.path(), format, true);
+        const auto path = linkedFileOf(scratch.path(), bytesOf[format]);
         ASSERT_TRUE(killSaveAfterALargeWrite(path));
-        const std::string left = tools::fileBytes(path);
-        const std::optional<lumf::hdf5::StoredFile> stored = lumf::test::unopenedImage(left);
+        std::vector<std::filesystem::path> left = backupsIn(scratch.path());
+        ASSERT_EQ(left.size(), 1u);
+        backup.change(left.front());
+        left = backupsIn(scratch.path());
+        const std::string leftBytes = wholeFile(path);
+        const std::optional<lumf::hdf5::StoredFile> stored = lumf::test::unopenedImage(leftBytes);
         ASSERT_TRUE(stored);
         // What the kill left: the new data (deflated) past the end of
         // addresses.
         ASSERT_GT(stored->size, stored->endOfAddresses + (std::uint64_t(4) << 20));
         const std::string read = materialNames(path, true);
         EXPECT_TRUE(read == "kept " || read == "kept large ") << read;
-        EXPECT_EQ(tools::fileBytes(path), left);
+        EXPECT_EQ(wholeFile(path), leftBytes);
+        EXPECT_EQ(backupsIn(scratch.path()), left);
+        if (!left.empty())
+            continue;
         ASSERT_EQ(saveWithMaterial(path, "again"), "");
         const bool large = read == "kept large ";
         EXPECT_EQ(materialNames(path, true), large ? "again kept large " : "again kept ");
         EXPECT_EQ(listedByH5py(path, scratch),
             large ? "['again', 'kept', 'large']\n" : "['again', 'kept']\n");
+    }
+}
+
+// A save that changes the file in place (two hard links), killed at any
+// moment, from its opening to its end, leaves the old or the new content,
+// never a mixture: the read-only opening lists exactly the old materials,
+// the file then byte for byte as before the save, or the old and new ones,
+// and the new one reads in full. No backup is left after the next opening
+// that may write the file. Superblock versions 0 and 3.
+TEST(KilledSave, AnInPlaceSaveKilledAtAnyMomentLeavesTheOldOrTheNewContent)
+{
+    // 2 MiB: a save long enough to be killed anywhere, short enough to be
+    // killed often.
+    const std::uint64_t count = std::uint64_t(1) << 19;
+    constexpr int moments = 10;
+    for (const Format format : { Format::earliest, Format::newest }) {
+        SCOPED_TRACE(format == Format::newest ? "newest format" : "earliest format");
+        const std::string before = materialFileBytes(format);
+        std::chrono::microseconds whole { 0 };
+        {
+            ScratchFolder scratch;
+            whole = killSaveAtAMoment(
+                linkedFileOf(scratch.path(), before), count, std::chrono::microseconds(-1));
+        }
+        int old = 0;
+        for (int moment = 0; moment < moments; ++moment) {
+            SCOPED_TRACE("killed at " + std::to_string(moment) + "/" + std::to_string(moments));
+            ScratchFolder scratch;
+            const auto path = linkedFileOf(scratch.path(), before);
+            killSaveAtAMoment(path, count, whole * (2 * moment + 1) / (2 * moments));
+            const std::string read = materialNames(path, true);
+            if (read == "kept ") {
+                ++old;
+                EXPECT_EQ(wholeFile(path), before);
+            } else {
+                EXPECT_EQ(read, "kept large ");
+                EXPECT_TRUE(largeMaterialReadsInFull(path, count));
+            }
+            EXPECT_EQ(materialNames(path, false), read);
+            EXPECT_TRUE(backupsIn(scratch.path()).empty());
+        }
+        // The moments spread over the whole save: the earliest keep the old
+        // content.
+        EXPECT_GT(old, 0);
     }
 }
 
@@ -299,13 +492,13 @@ TEST(KilledSave, ASingleWriterMarkIsRefusedWithItsReason)
             const auto path = makeMaterialFile(scratch.path(), Format::newest, secondLink);
             leaveWriteMark(path, "swmr");
             ASSERT_EQ(superblockFlags(path), 5);
-            const std::string left = tools::fileBytes(path);
+            const std::string left = wholeFile(path);
             EXPECT_EQ(materialNames(path, readOnly),
                 "not opened: File could not be opened: another program has the file open for "
                 "writing as a single writer with concurrent readers (SWMR); if none has, "
                 "h5clear -s clears the mark it left (object \"/\" in file \""
                     + path.string() + "\")");
-            EXPECT_EQ(tools::fileBytes(path), left);
+            EXPECT_EQ(wholeFile(path), left);
             std::size_t entries = 0;
             for ([[maybe_unused]] const auto& entry :
                 std::filesystem::directory_iterator(scratch.path()))

@@ -8,6 +8,7 @@
 #include "OpenFileLock.h"
 #include "ReplacementFile.h"
 #include "SameFile.h"
+#include "UnfinishedSave.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -85,6 +86,7 @@ FileChange::FileChange(
             m_written = nameOfDescriptor(m_copy->descriptor(), m_copy->path());
             return;
         }
+        rollBackUnfinishedSaves(*m_lock, deadline);
         const struct stat& status = m_lock->status();
         const int descriptor = m_lock->descriptor();
         // A file given new content as a whole needs only its folder to be

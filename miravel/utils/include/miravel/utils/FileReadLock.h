@@ -10,7 +10,10 @@ namespace MIRAVEL::utils {
 /// HDF5 programs take on a file they read, which keeps out those that would
 /// write the file (they take it exclusively) and changes in place
 /// (FileChange.h), and lets them see that the file is being read. Links are
-/// followed as the system follows them. Owns its descriptor; one thread.
+/// followed as the system follows them. A file that a save changing it in
+/// place left half-written when it died is first restored from the backup
+/// that save left (its rollback copy, UnfinishedSave.h), so that what is
+/// read is the content before that save. Owns its descriptor; one thread.
 class FileReadLock final {
 public:
     /// Opens the file at `path` and locks it, waiting up to `wait` while
@@ -18,7 +21,12 @@ public:
     /// regular file opens there (none at all, no permission): the caller's
     /// own opening then tells why. Throws UtilsErrorOf<std::runtime_error>
     /// "Cannot read <path>: another program has the file open for writing"
-    /// when the wait ends, or with the system's reason for a lock refused.
+    /// when the wait ends, or with the system's reason for a lock refused;
+    /// "Cannot read <path>: a save that did not finish left the file
+    /// half-written; its backup <backup> holds the content it had before..."
+    /// where the file cannot be restored from that backup (the process may
+    /// not write the file or read the backup, or another program has the
+    /// file open).
     FileReadLock(const std::filesystem::path& path, std::chrono::milliseconds wait);
     ~FileReadLock();
     FileReadLock(const FileReadLock&) = delete;
