@@ -185,6 +185,18 @@ private:
     using ColorSpecCachePtr = std::unique_ptr<ColorSpecCache, ColorSpecCacheDeleter>;
     static ColorSpecCachePtr makeColorSpecCache();
 
+    /// The received file `receivedFile`, open read-only, read eagerly as
+    /// the read-only opening reads it (every check included), without the
+    /// lock or the version rules of an opening: the save that copies it
+    /// holds the file. Owns the file. Throws what the reading refuses.
+    LumfFile(hid_t receivedFile, const std::filesystem::path& path);
+    /// A new file that the change writes, holding what the file `received`
+    /// (the file at `path` as the change found it) holds, copied once the
+    /// checks pass (file/ReceivedFileCopy.h); negative where HDF5 does not
+    /// open or create a file. Throws for a file the checks refuse or a
+    /// failed write.
+    hid_t copyOfReceivedFile(
+        const std::filesystem::path& received, const std::filesystem::path& path);
     void createPropertyLists();
     void openFromPath(const std::filesystem::path& path, bool create);
     void openFromMemory(const char* data, std::size_t size);
