@@ -203,11 +203,11 @@ private:
 } // namespace
 
 // A save killed while it holds the file open for writing, before or after
-// it changed something, leaves a file that opens with the old materials, or
-// the old and new ones: read-only without a byte of it changed, and
-// writable. The next save succeeds and clears the mark the killed one left,
-// and h5py lists what the program lists. The file is changed in place (two
-// hard links), where the killed save left its mark in the file itself.
+// it changed something, leaves the file as it was: a save writes a file of
+// its own and writes the file only at its end, also where the file is
+// changed in place (two hard links). The file opens read-only without a
+// byte of it changed, and writable; the next save succeeds, and h5py lists
+// what the program lists.
 TEST(KilledSave, ASaveKilledWhileItHoldsTheFileLeavesAFileThatOpens)
 {
     for (const Format format : { Format::own, Format::newest }) {
@@ -216,13 +216,12 @@ TEST(KilledSave, ASaveKilledWhileItHoldsTheFileLeavesAFileThatOpens)
             SCOPED_TRACE(addFirst ? "killed after an addition" : "killed after the opening");
             ScratchFolder scratch;
             const auto path = makeMaterialFile(scratch.path(), format, true);
+            const std::string before = tools::fileBytes(path);
             ASSERT_TRUE(killSaveWhileItHoldsTheFile(path, addFirst));
-            if (format == Format::newest) {
-                EXPECT_EQ(superblockFlags(path), 1);
-            }
             const std::string left = tools::fileBytes(path);
+            EXPECT_TRUE(left == before);
             const std::string read = materialNames(path, true);
-            EXPECT_TRUE(read == "kept " || (addFirst && read == "added kept ")) << read;
+            EXPECT_EQ(read, "kept ");
             EXPECT_EQ(tools::fileBytes(path), left);
             EXPECT_EQ(materialNames(path, false), read);
             ASSERT_EQ(saveWithMaterial(path, "again"), "");
@@ -237,26 +236,22 @@ TEST(KilledSave, ASaveKilledWhileItHoldsTheFileLeavesAFileThatOpens)
     }
 }
 
-// A save killed after HDF5 wrote a large change into the file, before it
-// wrote the superblock, leaves the old objects below the end of addresses and
-// the new data past it, where HDF5 reads nothing. The viewer's read-only
-// opening reads the old materials, leaving the file as it is; the next save
-// succeeds, and h5py reads what it leaves.
+// A save killed after HDF5 wrote a large change, before it wrote the
+// superblock, wrote it into a file of its own: the file itself is as it
+// was. The viewer's read-only opening reads the old materials, leaving the
+// file as it is; the next save succeeds, and h5py reads what it leaves.
 TEST(KilledSave, ASaveKilledAfterALargeWriteLeavesAFileTheReadingOpens)
 {
     for (const Format format : { Format::earliest, Format::newest }) {
         SCOPED_TRACE(format == Format::newest ? "newest format" : "earliest format");
         ScratchFolder scratch;
         const auto path = makeMaterialFile(scratch.path(), format, true);
+        const std::string before = tools::fileBytes(path);
         ASSERT_TRUE(killSaveAfterALargeWrite(path));
         const std::string left = tools::fileBytes(path);
-        const std::optional<lumf::hdf5::StoredFile> stored = lumf::test::unopenedImage(left);
-        ASSERT_TRUE(stored);
-        // What the kill left: the new data (deflated) past the end of
-        // addresses.
-        ASSERT_GT(stored->size, stored->endOfAddresses + (std::uint64_t(4) << 20));
+        EXPECT_TRUE(left == before);
         const std::string read = materialNames(path, true);
-        EXPECT_TRUE(read == "kept " || read == "kept large ") << read;
+        EXPECT_EQ(read, "kept ");
         EXPECT_EQ(tools::fileBytes(path), left);
         ASSERT_EQ(saveWithMaterial(path, "again"), "");
         const bool large = read == "kept large ";

@@ -185,11 +185,6 @@ private:
     using ColorSpecCachePtr = std::unique_ptr<ColorSpecCache, ColorSpecCacheDeleter>;
     static ColorSpecCachePtr makeColorSpecCache();
 
-    /// The received file `receivedFile`, open read-only, read eagerly as
-    /// the read-only opening reads it (every check included), without the
-    /// lock or the version rules of an opening: the save that copies it
-    /// holds the file. Owns the file. Throws what the reading refuses.
-    LumfFile(hid_t receivedFile, const std::filesystem::path& path);
     /// A new file that the change writes, holding what the file `received`
     /// (the file at `path` as the change found it) holds, copied once the
     /// checks pass (file/ReceivedFileCopy.h); negative where HDF5 does not
@@ -214,6 +209,9 @@ private:
     std::unique_ptr<LumfBaseNode, RootDeleter> m_root;
     bool m_lazy = false;
     bool m_readOnly = false;
+    /// True for a writable opening that makes a new file: its close saves
+    /// it even when nothing was changed after the opening.
+    bool m_writesNewContent = false;
     hid_t m_fileId = 0;
     hid_t m_datasetCreationPlist = -1;
     hid_t m_groupCreationPlist = -1;

@@ -385,8 +385,9 @@ bool LumfFile::close()
     m_root.reset();
     bool written = true;
     std::string writeError;
+    const bool keepsWrites = !m_readOnly && (m_writesNewContent || m_changeCount > 0);
     if (m_fileId > 0)
-        written = closeHdf5File(m_fileId, !m_readOnly, writeError);
+        written = closeHdf5File(m_fileId, keepsWrites, writeError);
     m_fileId = 0;
     m_reading.reset();
     m_readOnlyVersion.reset();
@@ -398,8 +399,9 @@ bool LumfFile::close()
             + "; a previous file was kept.";
     if (m_staging) {
         // Undone with the object unless committed; the lock on the file goes
-        // with it, after the HDF5 file is closed.
-        if (written && !m_staging->commit()) {
+        // with it, after the HDF5 file is closed. A change that wrote
+        // nothing into an existing file leaves it as it was.
+        if (written && (m_writesNewContent || m_changeCount > 0) && !m_staging->commit()) {
             written = false;
             failure = "File could not be saved: " + m_staging->failure() + ".";
         }
@@ -446,6 +448,7 @@ void LumfFile::openFromPath(const std::filesystem::path& path, bool create)
             // made it or changed it meanwhile.
             m_staging = changeOf(path, MIRAVEL::utils::FileChange::Start::empty);
             isNew = create || m_staging->makesFile();
+            m_writesNewContent = isNew;
             const std::filesystem::path& received = m_staging->originalPath();
             // Asked first because a writable opening turns an empty file
             // into a new HDF5 file instead of refusing it.
@@ -490,23 +493,6 @@ void LumfFile::openFromPath(const std::filesystem::path& path, bool create)
     }
 }
 
-LumfFile::LumfFile(hid_t receivedFile, const std::filesystem::path& path)
-    : m_path(path)
-    , m_lazy(false)
-    , m_readOnly(true)
-    , m_fileId(receivedFile)
-{
-    try {
-        makeRoot("root");
-        VisitedGroups visited;
-        buildNodeTree(this, m_root->getGroupId(), m_root.get(), visited);
-    } catch (...) {
-        m_root.reset();
-        discardRefused(m_fileId);
-        throw;
-    }
-}
-
 hid_t LumfFile::copyOfReceivedFile(
     const std::filesystem::path& received, const std::filesystem::path& path)
 {
@@ -514,21 +500,20 @@ hid_t LumfFile::copyOfReceivedFile(
     // file lock, and the file is only read: HDF5 never writes, nor reworks
     // for writing, a structure of it.
     const CheckedFile checked = checkBeforeOpening(received, path);
-    const hid_t source = H5Fopen(received.c_str(), H5F_ACC_RDONLY, checked.access);
+    hid_t source = H5Fopen(received.c_str(), H5F_ACC_RDONLY, checked.access);
     if (source < 0)
         return source;
-    // Read as the eager read-only opening reads it, with every check that
-    // makes, and closed with it.
-    const LumfFile reading(source, path);
     hid_t copy = detail::createFileLike(source, m_staging->path());
-    if (copy < 0)
-        return copy;
     try {
-        detail::copyReceivedFile(source, copy, path);
+        if (copy > 0)
+            detail::copyReceivedFile(source, copy, path);
     } catch (...) {
         discardRefused(copy);
+        discardRefused(source);
         throw;
     }
+    std::string ignored;
+    closeHdf5File(source, false, ignored);
     return copy;
 }
 
@@ -581,6 +566,7 @@ void LumfFile::checkVersionAndRead()
             throw lumf::MaterialFileErrorOf<std::runtime_error>(
                 "Unversioned Lumf files are not supported anymore!" + describeRoot(m_path));
         setVersion({ 1, 0, 0 });
+        countChange();
     } else if (version > current) {
         throw lumf::MaterialFileErrorOf<std::runtime_error>(
             narrow(L"File has unsupported Lumf version " + version.toString(true)

@@ -152,10 +152,11 @@ herr_t checkAttribute(hid_t object, const char* name, const H5A_info_t*, void* d
         state.refusal = std::string("Attribute \"") + name + "\" holds " + refusal;
         return -1;
     }
-    if (H5Tis_variable_str(type.get()) > 0
-        && !hdf5::storedStringCharacterSet(attribute.get(), state.walk->fileSize)) {
-        state.refusal = std::string("Damaged attribute \"") + name
-            + "\": its variable-length text cannot be read safely";
+    const std::string fault = H5Tis_variable_str(type.get()) > 0
+        ? hdf5::storedAttributeTextsFault(attribute.get())
+        : "";
+    if (!fault.empty()) {
+        state.refusal = std::string("Damaged attribute \"") + name + "\": " + fault;
         return -1;
     }
     return 0;
@@ -231,18 +232,10 @@ void checkDataset(
     if (!refusal.empty())
         refuse(walk, "Dataset holds " + refusal, path);
     const bool texts = H5Tis_variable_str(type.get()) > 0;
-    if (hdf5::isChunked(dataset.get())) {
-        // Texts of variable length are read in their stored form, a
-        // reference into the global heap each, which the check below reads.
-        std::vector<unsigned char> references;
-        if (texts)
-            references.resize(std::size_t(elementCount(dataset.get())) * H5Tget_size(type.get()));
-        const bool read = texts
-            ? hdf5::readChunkedStoredForm(dataset.get(), H5Tget_size(type.get()), references.data())
-            : readsEveryChunk(dataset.get(), type.get());
-        if (!read)
-            refuse(walk, "Damaged dataset: its chunks cannot be read", path);
-    }
+    // Texts of variable length are read in their stored form (a reference
+    // into the global heap each), from their chunks too, by the check below.
+    if (!texts && hdf5::isChunked(dataset.get()) && !readsEveryChunk(dataset.get(), type.get()))
+        refuse(walk, "Damaged dataset: its chunks cannot be read", path);
     if (texts) {
         const std::string textFault
             = hdf5::storedStringLengthsFault(dataset.get(), elementCount(dataset.get()));
@@ -254,8 +247,11 @@ void checkDataset(
 
 void checkGroup(Walk& walk, hid_t group, const std::string& path)
 {
+    // The listing refuses a damaged group (its links and attribute
+    // messages) before HDF5 decodes any of them.
+    const std::vector<HardLink> links = hardLinksOf(group, H5_INDEX_NAME);
     checkAttributes(walk, group, path);
-    for (const HardLink& link : hardLinksOf(group, H5_INDEX_NAME)) {
+    for (const HardLink& link : links) {
         if (!walk.visited.insert(link.address).second)
             continue;
         const std::string childPath = path + "/" + link.name;

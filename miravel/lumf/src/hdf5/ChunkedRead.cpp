@@ -562,6 +562,8 @@ bool readByPlace(
 /// cannot write the file out.
 std::optional<StoredFile> storedBytesOf(hid_t dataset, std::string& refusal)
 {
+    if (isFileWrittenHere(dataset))
+        return flushedOwnFileOf(dataset, refusal);
     const StoredFile* file = storedFileOf(dataset, &refusal);
     if (!file)
         return std::nullopt;

@@ -1,5 +1,7 @@
 #include "StoredFile.h"
 
+#include "FailedWrites.h"
+#include "Hdf5ErrorReason.h"
 #include "Hdf5Support.h"
 #include "WrittenFiles.h"
 
@@ -190,6 +192,32 @@ const StoredFile* storedFileOf(hid_t object, std::string* refusal)
     findEndOfAddresses(last);
     last.id = file.get();
     return &last;
+}
+
+std::optional<StoredFile> flushedOwnFileOf(hid_t object, std::string& refusal)
+{
+    const Handle file(H5Iget_file_id(object), H5Fclose);
+    if (!file || !isFileWrittenHere(file.get()))
+        return std::nullopt;
+    // Metadata and chunks written in this session may lie in HDF5's caches
+    // alone until then.
+    if (H5Fflush(file.get(), H5F_SCOPE_LOCAL) < 0) {
+        const std::string reason = errorStackReason();
+        rememberFailedWrite(file.get());
+        refusal = "File's changes cannot be written out before its chunk index is read"
+            + (reason.empty() ? std::string() : ": " + reason);
+        return std::nullopt;
+    }
+    StoredFile flushed;
+    struct stat status { };
+    // The size of an image in memory would be HDF5's word alone; a
+    // descriptor's is the bytes it holds.
+    if (!describeAccess(file.get(), flushed) || flushed.descriptor < 0
+        || ::fstat(flushed.descriptor, &status) != 0)
+        return std::nullopt;
+    flushed.size = std::uint64_t(status.st_size);
+    findEndOfAddresses(flushed);
+    return flushed;
 }
 
 std::optional<StoredFile> unopenedFile(int descriptor)

@@ -75,6 +75,14 @@ struct StoredFile {
 /// checks, and any other gets the reason in `refusal` (when given).
 const StoredFile* storedFileOf(hid_t object, std::string* refusal = nullptr);
 
+/// The program's own file of `object`, open for writing (isFileWrittenHere),
+/// as its bytes stand once HDF5 has written out what it holds of it: good
+/// for reads made before HDF5 is called again. No check needs it; the chunk
+/// reader does, as HDF5's own lookups walk a whole chunk index each. Nothing
+/// for any other file, and nothing with `refusal` set (HDF5's reason in it)
+/// when HDF5 cannot write the file out.
+std::optional<StoredFile> flushedOwnFileOf(hid_t object, std::string& refusal);
+
 /// The file whose bytes `descriptor` reads, described before HDF5 opens it,
 /// from the superblock HDF5 would find: at the file's start or after a user
 /// block (at 512 bytes, or a larger power of two), where HDF5 looks for it.

@@ -33,6 +33,10 @@ std::optional<H5T_cset_t> storedStringCharacterSet(hid_t attribute, std::uint64_
 /// they may. The references are read only once they are known to be stored.
 std::string storedStringLengthsFault(hid_t dataset, std::uint64_t count);
 
+/// storedStringLengthsFault for the variable-length strings of
+/// `attribute`, as many as its dataspace holds.
+std::string storedAttributeTextsFault(hid_t attribute);
+
 /// True when storedStringLengthsFault finds nothing.
 bool storedStringLengthsFit(hid_t dataset, std::uint64_t count);
 
