@@ -174,4 +174,47 @@ TEST(ReceivedFileSave, ACopyThatDoesNotFitSaysTheSystemsReason)
     EXPECT_EQ(tools::fileBytes(path), before);
 }
 
+// Writes that fail under a file-size limit are the system's refusal, never
+// damage: the checks do not look at the file a save writes, so nothing
+// after the failed write reads it as a damaged header.
+TEST(ReceivedFileSave, AChangeThatDoesNotFitSaysTheSystemsReason)
+{
+    ScratchFolder scratch;
+    const auto path = scratch / "m.lumf";
+    writeKeptMaterial(path);
+    const std::string before = tools::fileBytes(path);
+    std::string reason;
+    const int report = lumf::test::reportOfChild(
+        [&](std::string& told) {
+            if (!lumf::test::limitFileSizes())
+                return 3;
+            LumfFile file(path.string(), false, false, false);
+            if (!file.isOpen())
+                return 2;
+            try {
+                lumf::LumfMaterialNode* material = lumf::test::addMaterial(file, "big");
+                const std::vector<float> values = lumf::test::noise(std::size_t(1) << 19);
+                const std::uint64_t count = values.size();
+                if (material)
+                    material->writeData(
+                        "Data", values.data(), H5T_NATIVE_FLOAT, sizeof(float), 1, &count);
+                // Made after the failed write, in a file HDF5 could not
+                // write out.
+                for (int index = 0; index < 4; ++index)
+                    lumf::test::addMaterial(file, "after" + std::to_string(index));
+            } catch (const std::exception& error) {
+                told = error.what();
+                return 4;
+            }
+            const bool closed = file.close();
+            told = lumf::getLastFailure();
+            return closed ? 0 : 1;
+        },
+        &reason);
+    EXPECT_EQ(report, 1) << reason;
+    EXPECT_EQ(
+        reason, "File could not be written completely (File too large); a previous file was kept.");
+    EXPECT_EQ(tools::fileBytes(path), before);
+}
+
 } // namespace
