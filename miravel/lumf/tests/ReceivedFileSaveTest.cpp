@@ -117,6 +117,7 @@ TEST(ReceivedFileSave, StructuresHdf5WouldReworkAreNeverReworked)
         { "dense-attribute-fsm", nullptr },
         { "oldest-root-heap", nullptr },
         { "persistent-page-0", nullptr },
+        { "shared-split-1", nullptr },
     };
     ScratchFolder scratch;
     const auto made = scratch / "made.lumf";
@@ -128,14 +129,30 @@ TEST(ReceivedFileSave, StructuresHdf5WouldReworkAreNeverReworked)
             + " " + kind + " " + tools::quoted(made) + " " + tools::quoted(path)));
         const std::string before = tools::fileBytes(path);
         std::string reason;
-        const int report = lumf::test::changeInChild(path, {}, &reason);
+        const int report = lumf::test::reportOfChild(
+            [&](std::string& told) {
+                LumfFile file(path.string(), false, false, false);
+                told = lumf::getLastFailure();
+                if (!file.isOpen())
+                    return 2;
+                // Into the material list, and into the root's attributes.
+                const std::int32_t saved = 1;
+                lumf::test::addMaterial(file, "added");
+                file.getRootNode()->writeScalarAttribute("saved", &saved, H5T_NATIVE_INT32);
+                const bool closed = file.close();
+                told = lumf::getLastFailure();
+                return closed ? 0 : 1;
+            },
+            &reason);
         if (refusal) {
             EXPECT_EQ(report, 2);
             EXPECT_NE(reason.find(refusal), std::string::npos) << reason;
             EXPECT_EQ(tools::fileBytes(path), before);
             continue;
         }
-        ASSERT_EQ(report, 0) << reason;
+        EXPECT_EQ(report, 0) << reason;
+        if (report != 0)
+            continue;
         LumfFile again(path.string(), false, true, false);
         ASSERT_TRUE(again.isOpen()) << lumf::getLastFailure();
         EXPECT_NE(again.getMaterial("kept"), nullptr);
@@ -195,9 +212,13 @@ TEST(ReceivedFileSave, AChangeThatDoesNotFitSaysTheSystemsReason)
                 lumf::LumfMaterialNode* material = lumf::test::addMaterial(file, "big");
                 const std::vector<float> values = lumf::test::noise(std::size_t(1) << 19);
                 const std::uint64_t count = values.size();
-                if (material)
-                    material->writeData(
+                const bool wrote = material
+                    && material->writeData(
                         "Data", values.data(), H5T_NATIVE_FLOAT, sizeof(float), 1, &count);
+                if (!wrote && lumf::getLastFailure().find("Damaged") != std::string::npos) {
+                    told = lumf::getLastFailure();
+                    return 5;
+                }
                 // Made after the failed write, in a file HDF5 could not
                 // write out.
                 for (int index = 0; index < 4; ++index)
