@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 // A save into a file another program wrote never lets HDF5 open that file
@@ -51,12 +52,13 @@ void writeKeptMaterial(const std::filesystem::path& path)
 
 /// The file at `path` rewritten by h5py in `libver` ("earliest": superblock
 /// version 0, "latest": version 3).
-bool rewriteWithH5py(const std::filesystem::path& path, const std::string& libver)
+bool rewriteWithH5py(
+    const std::filesystem::path& path, const std::string& libver, const std::string& userBlock = "")
 {
     const auto rewritten = std::filesystem::path(path.string() + ".h5py");
-    const bool made
-        = tools::run(tools::quoted(LUMF_PYTHON) + " " + script("copy_to_newest_format.py") + " "
-            + tools::quoted(path) + " " + tools::quoted(rewritten) + " " + libver);
+    const bool made = tools::run(tools::quoted(LUMF_PYTHON) + " "
+        + script("copy_to_newest_format.py") + " " + tools::quoted(path) + " "
+        + tools::quoted(rewritten) + " " + libver + " " + userBlock);
     std::filesystem::rename(rewritten, path);
     return made;
 }
@@ -82,12 +84,14 @@ bool saveAddedMaterial(const std::filesystem::path& path)
 
 TEST(ReceivedFileSave, KeepsTheFormatAndEverythingAFileHeld)
 {
-    for (const char* libver : { "earliest", "latest" }) {
-        SCOPED_TRACE(libver);
+    const std::pair<const char*, const char*> forms[]
+        = { { "earliest", "" }, { "latest", "" }, { "latest", "user-block" } };
+    for (const auto& [libver, userBlock] : forms) {
+        SCOPED_TRACE(std::string(libver) + " " + userBlock);
         ScratchFolder scratch;
         const auto path = scratch / "m.lumf";
         writeKeptMaterial(path);
-        ASSERT_TRUE(rewriteWithH5py(path, libver));
+        ASSERT_TRUE(rewriteWithH5py(path, libver, userBlock));
         const auto before = scratch / "before.h5";
         std::filesystem::copy_file(path, before);
 

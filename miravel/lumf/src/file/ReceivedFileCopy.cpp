@@ -12,6 +12,7 @@
 #include "node/GroupLinks.h"
 
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -41,7 +42,8 @@ H5F_libver_t lowestFormatOf(hid_t source)
                                    : H5F_LIBVER_V110;
 }
 
-/// A creation list for a copy of `source`: its address and length sizes,
+/// A creation list for a copy of `source`: its user block's size, its
+/// address and length sizes,
 /// its B-tree widths, and the root's link and attribute settings (the
 /// root is made with the file). Nothing else of the source's list is taken:
 /// its free-space and shared-message settings would only make HDF5 keep
@@ -65,7 +67,9 @@ Handle creationLike(hid_t source)
     unsigned attributeOrder = 0;
     unsigned maxCompactAttributes = 0;
     unsigned minDenseAttributes = 0;
-    const bool read = H5Pget_sizes(stored.get(), &addressSize, &lengthSize) >= 0
+    hsize_t userBlock = 0;
+    const bool read = H5Pget_userblock(stored.get(), &userBlock) >= 0
+        && H5Pget_sizes(stored.get(), &addressSize, &lengthSize) >= 0
         && H5Pget_sym_k(stored.get(), &symbolInner, &symbolLeaves) >= 0
         && H5Pget_istore_k(stored.get(), &chunkInner) >= 0
         && H5Pget_link_creation_order(rootCreation.get(), &linkOrder) >= 0
@@ -73,7 +77,8 @@ Handle creationLike(hid_t source)
         && H5Pget_attr_creation_order(rootCreation.get(), &attributeOrder) >= 0
         && H5Pget_attr_phase_change(rootCreation.get(), &maxCompactAttributes, &minDenseAttributes)
             >= 0;
-    const bool set = read && H5Pset_sizes(made.get(), addressSize, lengthSize) >= 0
+    const bool set = read && H5Pset_userblock(made.get(), userBlock) >= 0
+        && H5Pset_sizes(made.get(), addressSize, lengthSize) >= 0
         && H5Pset_sym_k(made.get(), symbolInner, symbolLeaves) >= 0
         && H5Pset_istore_k(made.get(), chunkInner) >= 0
         && H5Pset_link_creation_order(made.get(), linkOrder) >= 0
@@ -299,6 +304,14 @@ void checkWrite(herr_t result, const char* step)
         "File could not be written completely (" + reason + "); a previous file was kept.");
 }
 
+/// The descriptor HDF5 reaches the file `file` through; -1 without one.
+int descriptorOf(hid_t file)
+{
+    void* handle = nullptr;
+    return H5Fget_vfd_handle(file, H5P_DEFAULT, &handle) >= 0 && handle ? *static_cast<int*>(handle)
+                                                                        : -1;
+}
+
 /// Reserves `bytes` on the disk for the new file `target`, about what the
 /// copy writes. HDF5 1.10's copy crashes cleaning up after a write the
 /// system refuses (a full disk, a file-size limit), so that refusal is
@@ -306,13 +319,32 @@ void checkWrite(herr_t result, const char* step)
 /// wrote when it closes it.
 void reserveRoomFor(hid_t target, std::uint64_t bytes)
 {
-    void* handle = nullptr;
-    if (H5Fget_vfd_handle(target, H5P_DEFAULT, &handle) < 0 || !handle)
+    const int descriptor = descriptorOf(target);
+    if (descriptor < 0)
         return;
-    const int result = ::posix_fallocate(*static_cast<int*>(handle), 0, static_cast<off_t>(bytes));
+    const int result = ::posix_fallocate(descriptor, 0, static_cast<off_t>(bytes));
     if (result != 0 && result != EOPNOTSUPP && result != EINVAL)
         throw MaterialFileErrorOf<std::runtime_error>("File could not be written completely ("
             + std::string(std::strerror(result)) + "); a previous file was kept.");
+}
+
+/// Copies the user block of `source`, which HDF5 never reads nor writes,
+/// into the one of the same size HDF5 left free at the start of `target`.
+void copyUserBlock(hid_t source, hid_t target)
+{
+    const Handle creation(H5Fget_create_plist(source), H5Pclose);
+    hsize_t size = 0;
+    if (!creation || H5Pget_userblock(creation.get(), &size) < 0 || size == 0)
+        return;
+    std::vector<char> bytes(std::size_t(size), 0);
+    const int from = descriptorOf(source);
+    const int to = descriptorOf(target);
+    if (from < 0 || to < 0 || ::pread(from, bytes.data(), bytes.size(), 0) != ssize_t(size))
+        throw MaterialFileErrorOf<std::runtime_error>(
+            "File could not be opened: its user block cannot be read");
+    if (::pwrite(to, bytes.data(), bytes.size(), 0) != ssize_t(size))
+        throw MaterialFileErrorOf<std::runtime_error>("File could not be written completely ("
+            + std::string(std::strerror(errno)) + "); a previous file was kept.");
 }
 
 struct LinkNames {
@@ -378,6 +410,7 @@ void copyReceivedFile(hid_t source, hid_t target, const std::filesystem::path& n
     // attributes then move up to the root; all of that happens in the new
     // file alone.
     reserveRoomFor(target, size);
+    copyUserBlock(source, target);
     const Handle targetRoot(H5Gopen2(target, "/", H5P_DEFAULT), H5Gclose);
     checkWrite(targetRoot ? 0 : -1, "The new file's root cannot be opened");
     constexpr const char* arrived = "received root";
