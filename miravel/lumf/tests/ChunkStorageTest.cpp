@@ -14,6 +14,7 @@
 #include "hdf5/Lookup3Hash.h"
 #include "hdf5/NewerChunkIndex.h"
 #include "hdf5/StoredFile.h"
+#include "hdf5/WrittenFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -416,7 +417,7 @@ TEST(ChunkStorage, ChunksWrittenInThisSessionReadBeforeTheFileCloses)
         const std::filesystem::path path = folder / name;
         std::filesystem::copy_file(std::filesystem::path(LUMF_CHUNKED_FIXTURES) / name, path);
         LumfFile file(path, false, false, false);
-        ASSERT_TRUE(file.isOpen());
+        ASSERT_TRUE(file.isOpen()) << getLastFailure();
         LumfBaseNode* texture = file.getNodeByPath(texturePath);
         ASSERT_NE(texture, nullptr);
 
@@ -458,6 +459,8 @@ TEST(ChunkStorage, AFileThatCannotBeWrittenOutRefusesTheReadWithTheReason)
     if (child == 0) {
         std::signal(SIGXFSZ, SIG_IGN);
         const hid_t file = H5Fcreate(path.c_str(), H5F_ACC_TRUNC, H5P_DEFAULT, H5P_DEFAULT);
+        // Made here as a save makes its file.
+        hdf5::noteFileWrittenHere(file);
         const hsize_t dims[] = { 8 }, chunk[] = { 4 };
         const hid_t space = H5Screate_simple(1, dims, nullptr);
         const hid_t creation = H5Pcreate(H5P_DATASET_CREATE);

@@ -24,7 +24,7 @@ using lumf::test::writeFloats;
 namespace {
 
 const ColorMatrixValues identity = { 1, 0, 0, 0, 1, 0, 0, 0, 1 };
-const ColorMatrixValues ramp = { 1, 2, 3, 4, 5, 6, 7, 8, 9 };
+const ColorMatrixValues countingMatrix = { 1, 2, 3, 4, 5, 6, 7, 8, 9 };
 
 } // namespace
 
@@ -89,20 +89,21 @@ TEST(ColorSpecNodes, ColorMatricesAreWrittenOnlyWhenAllowedAndReadWhenComplete)
     std::map<std::string, ColorMatrixValues> matrices;
     EXPECT_FALSE(lumf::readColorMatrices(spec, matrices));
 
-    EXPECT_TRUE(lumf::setColorMatrix(spec, "XYZ", ramp.data(), false, false));
+    EXPECT_TRUE(lumf::setColorMatrix(spec, "XYZ", countingMatrix.data(), false, false));
     EXPECT_FALSE(lumf::setColorMatrix(spec, "XYZ", identity.data(), false, false));
     ASSERT_TRUE(lumf::readColorMatrices(spec, matrices));
-    EXPECT_EQ(matrices.at("XYZ"), ramp);
+    EXPECT_EQ(matrices.at("XYZ"), countingMatrix);
     EXPECT_TRUE(lumf::setColorMatrix(spec, "XYZ", identity.data(), true, false));
-    EXPECT_TRUE(lumf::setColorMatrix(spec, "LMS", ramp.data(), false, false));
+    EXPECT_TRUE(lumf::setColorMatrix(spec, "LMS", countingMatrix.data(), false, false));
 
     // A matrix of another size is no colour matrix and must not be read past.
     writeFloats(*spec.getChild("com.orvane.ColorMatrices"), "Short", { 1, 2, 3 });
     writeFloats(*spec.getChild("com.orvane.ColorMatrices"), "Long", std::vector<float>(12, 1.0f));
-    matrices["stale"] = ramp;
+    matrices["stale"] = countingMatrix;
     ASSERT_TRUE(lumf::readColorMatrices(spec, matrices));
     EXPECT_EQ(matrices,
-        (std::map<std::string, ColorMatrixValues> { { "LMS", ramp }, { "XYZ", identity } }));
+        (std::map<std::string, ColorMatrixValues> {
+            { "LMS", countingMatrix }, { "XYZ", identity } }));
 
     const std::string dump
         = scratch.dump(std::string(ColorSpecFile::specPath) + "/com.orvane.ColorMatrices");

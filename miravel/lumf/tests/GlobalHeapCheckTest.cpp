@@ -177,13 +177,14 @@ TEST(GlobalHeapCheck, TextsWhoseHeapEntriesAreDamagedAreNotRead)
         std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 
         lumf::hdf5::QuietErrors quiet;
-        // A file open for changing is checked as one opened read-only.
-        for (const unsigned intent : { H5F_ACC_RDONLY, H5F_ACC_RDWR }) {
-            const Handle file(H5Fopen(path.c_str(), intent, H5P_DEFAULT), H5Fclose);
+        // A file of another program is never opened for changing: a save
+        // copies it from one opened read-only.
+        {
+            const Handle file(H5Fopen(path.c_str(), H5F_ACC_RDONLY, H5P_DEFAULT), H5Fclose);
             ASSERT_TRUE(file);
             const Read fromFile = readTexts(file.get());
-            EXPECT_EQ(fromFile.comment, c.expected.comment) << intent;
-            EXPECT_EQ(fromFile.name, c.expected.name) << intent;
+            EXPECT_EQ(fromFile.comment, c.expected.comment);
+            EXPECT_EQ(fromFile.name, c.expected.name);
         }
 
         const Handle access(H5Pcreate(H5P_FILE_ACCESS), H5Pclose);

@@ -283,11 +283,11 @@ private:
 } // namespace
 
 // A save killed while it holds the file open for writing, before or after
-// it changed something, leaves a file that opens. Replaced by a copy, the
-// file was never changed; changed in place (two hard links), as here, its
-// backup holds the content before the save, with HDF5's mark not set, and
-// the read-only opening restores the file from it. The next save succeeds,
-// and h5py lists what the program lists.
+// it changed something, leaves the file as it was: a save writes a file of
+// its own and writes the file only at its end, also where the file is
+// changed in place (two hard links). The file opens read-only without a
+// byte of it changed, and writable; the next save succeeds, and h5py lists
+// what the program lists.
 TEST(KilledSave, ASaveKilledWhileItHoldsTheFileLeavesAFileThatOpens)
 {
     for (const Format format : { Format::own, Format::newest }) {
@@ -298,54 +298,50 @@ TEST(KilledSave, ASaveKilledWhileItHoldsTheFileLeavesAFileThatOpens)
             const auto path = makeMaterialFile(scratch.path(), format, true);
             const std::string before = wholeFile(path);
             ASSERT_TRUE(killSaveWhileItHoldsTheFile(path, addFirst));
-            if (format == Format::newest) {
-                EXPECT_EQ(superblockFlags(path), 1);
-            }
-            EXPECT_EQ(materialNames(path, true), "kept ");
-            EXPECT_EQ(wholeFile(path), before);
-            EXPECT_TRUE(backupsIn(scratch.path()).empty());
-            EXPECT_EQ(materialNames(path, false), "kept ");
+            const std::string left = wholeFile(path);
+            EXPECT_TRUE(left == before);
+            const std::string read = materialNames(path, true);
+            EXPECT_EQ(read, "kept ");
+            EXPECT_EQ(wholeFile(path), left);
+            EXPECT_EQ(materialNames(path, false), read);
             ASSERT_EQ(saveWithMaterial(path, "again"), "");
-            EXPECT_EQ(materialNames(path, true), "again kept ");
+            const bool added = read == "added kept ";
+            EXPECT_EQ(materialNames(path, true), added ? "added again kept " : "again kept ");
             if (format == Format::newest) {
                 EXPECT_EQ(superblockFlags(path), 0);
             }
-            EXPECT_EQ(listedByH5py(path, scratch), "['again', 'kept']\n");
+            EXPECT_EQ(listedByH5py(path, scratch),
+                added ? "['added', 'again', 'kept']\n" : "['again', 'kept']\n");
         }
     }
 }
 
-/// What becomes of the backup a killed save left before the file is read.
-struct LeftBackup {
-    const char* title;
-    /// Done to the backup at its path.
-    void (*change)(const std::filesystem::path& backup);
-};
+// A save killed after HDF5 wrote a large change, before it wrote the
+// superblock, wrote it into a file of its own: the file itself is as it
+// was. The viewer's read-only opening reads the old materials, leaving the
+// file as it is; the next save succeeds, and h5py reads what it leaves.
+TEST(KilledSave, ASaveKilledAfterALargeWriteLeavesAFileTheReadingOpens)
+{
+    for (const Format format : { Format::earliest, Format::newest }) {
+        SCOPED_TRACE(format == Format::newest ? "newest format" : "earliest format");
+        ScratchFolder scratch;
+        const auto path = makeMaterialFile(scratch.path(), format, true);
+        const std::string before = wholeFile(path);
+        ASSERT_TRUE(killSaveAfterALargeWrite(path));
+        const std::string left = wholeFile(path);
+        EXPECT_TRUE(left == before);
+        const std::string read = materialNames(path, true);
+        EXPECT_EQ(read, "kept ");
+        EXPECT_EQ(wholeFile(path), left);
+        ASSERT_EQ(saveWithMaterial(path, "again"), "");
+        const bool large = read == "kept large ";
+        EXPECT_EQ(materialNames(path, true), large ? "again kept large " : "again kept ");
+        EXPECT_EQ(listedByH5py(path, scratch),
+            large ? "['again', 'kept', 'large']\n" : "['again', 'kept']\n");
+    }
+}
 
-/// Backups that are not the file's own: one a user who may not write the
-/// file owns (planted beside it in a shared folder), one naming another
-/// file (inode 1), one whose bytes changed since, and none at all (an HDF5
-/// program that died while writing the file leaves none).
-const LeftBackup foreignBackups[] = {
-    { "owned by a user who may not write the file",
-        [](const std::filesystem::path& backup) {
-            EXPECT_EQ(::chown(backup.c_str(), 65534, 65534), 0);
-        } },
-    { "naming another file",
-        [](const std::filesystem::path& backup) {
-            const auto size = std::filesystem::file_size(backup);
-            std::string bytes = wholeFile(backup);
-            bytes.replace(size - 24, 8, std::string("\1\0\0\0\0\0\0\0", 8));
-            tools::writeFileBytes(backup, bytes);
-        } },
-    { "with a byte changed",
-        [](const std::filesystem::path& backup) {
-            std::string bytes = wholeFile(backup);
-            bytes[bytes.size() / 2] ^= 1;
-            tools::writeFileBytes(backup, bytes);
-        } },
-    { "removed", [](const std::filesystem::path& backup) { std::filesystem::remove(backup); } },
-};
+namespace {
 
 /// The bytes of the file `m.lumf` that makeMaterialFile makes in `format`,
 /// made once.
@@ -369,51 +365,7 @@ std::filesystem::path linkedFileOf(const std::filesystem::path& folder, const st
     return path;
 }
 
-// A save killed after HDF5 wrote a large change into the file, before it
-// wrote the superblock, leaves the old objects below the end of addresses and
-// the new data past it, where HDF5 reads nothing. Where its backup is not
-// the file's own (or gone), nothing is restored: the viewer's read-only
-// opening reads the old materials, leaving the file and the backup as they
-// are; the next save succeeds, and h5py reads what it leaves.
-TEST(KilledSave, ASaveKilledAfterALargeWriteLeavesAFileTheReadingOpens)
-{
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "a backup of another owner is made as root";
-    const Format formats[] = { Format::earliest, Format::newest };
-    const std::string bytesOf[] = { materialFileBytes(formats[0]), materialFileBytes(formats[1]) };
-    // Every backup in one format, the one without a backup in both.
-    const std::size_t cases = std::size(foreignBackups);
-    for (std::size_t run = 0; run <= cases; ++run) {
-        const LeftBackup& backup = foreignBackups[std::min(run, cases - 1)];
-        const std::size_t format = run % 2;
-        SCOPED_TRACE(formats[format] == Format::newest ? "newest format" : "earliest format");
-        SCOPED_TRACE(backup.title);
-        ScratchFolder scratch;
-        const auto path = linkedFileOf(scratch.path(), bytesOf[format]);
-        ASSERT_TRUE(killSaveAfterALargeWrite(path));
-        std::vector<std::filesystem::path> left = backupsIn(scratch.path());
-        ASSERT_EQ(left.size(), 1u);
-        backup.change(left.front());
-        left = backupsIn(scratch.path());
-        const std::string leftBytes = wholeFile(path);
-        const std::optional<lumf::hdf5::StoredFile> stored = lumf::test::unopenedImage(leftBytes);
-        ASSERT_TRUE(stored);
-        // What the kill left: the new data (deflated) past the end of
-        // addresses.
-        ASSERT_GT(stored->size, stored->endOfAddresses + (std::uint64_t(4) << 20));
-        const std::string read = materialNames(path, true);
-        EXPECT_TRUE(read == "kept " || read == "kept large ") << read;
-        EXPECT_EQ(wholeFile(path), leftBytes);
-        EXPECT_EQ(backupsIn(scratch.path()), left);
-        if (!left.empty())
-            continue;
-        ASSERT_EQ(saveWithMaterial(path, "again"), "");
-        const bool large = read == "kept large ";
-        EXPECT_EQ(materialNames(path, true), large ? "again kept large " : "again kept ");
-        EXPECT_EQ(listedByH5py(path, scratch),
-            large ? "['again', 'kept', 'large']\n" : "['again', 'kept']\n");
-    }
-}
+} // namespace
 
 // A save that changes the file in place (two hard links), killed at any
 // moment, from its opening to its end, leaves the old or the new content,

@@ -144,13 +144,22 @@ TEST(LumfFile, TextAttributesAreReadOnlyAsOneVariableLengthString)
         }
         ASSERT_TRUE(file.close());
     }
-    // Read-only files take the bound of a text from the size they keep,
-    // writable ones ask HDF5 each time; the bare reader has no file at all.
+    // Read-only files take the bound of a text from the size they keep; the
+    // bare reader has no file at all.
     for (const bool readOnly : { true, false }) {
         for (const bool lazy : { true, false }) {
             SCOPED_TRACE(
                 std::string(readOnly ? "read-only" : "writable") + (lazy ? " lazy" : " eager"));
             LumfFile file(path.string(), false, readOnly, lazy);
+            if (!readOnly) {
+                // A save copies every attribute, and cannot copy a sequence
+                // of variable length, which the checks do not read.
+                EXPECT_FALSE(file.isOpen());
+                EXPECT_NE(
+                    lumf::getLastFailure().find("variable-length sequences"), std::string::npos)
+                    << lumf::getLastFailure();
+                continue;
+            }
             ASSERT_TRUE(file.isOpen());
             for (const StoredComment& stored : storedComments) {
                 SCOPED_TRACE(stored.group);

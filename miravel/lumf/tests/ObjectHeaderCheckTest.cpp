@@ -154,7 +154,9 @@ bool isRefused(const std::filesystem::path& path, const Damage& damage)
             && refused(LumfFile(bytes.data(), bytes.size(), true))
             && refused(LumfFile(path.string(), false, false, false));
     }
-    // A file open for changing is checked as one opened read-only.
+    // A file of another program that HDF5 has open for changing, which no
+    // opening of ours makes, is refused as well: its bytes as stored cannot
+    // be checked.
     for (const unsigned intent : { H5F_ACC_RDONLY, H5F_ACC_RDWR }) {
         const Handle file(H5Fopen(path.c_str(), intent, H5P_DEFAULT), H5Fclose);
         const Handle group(H5Gopen2(file.get(), damage.group, H5P_DEFAULT), H5Gclose);

@@ -65,6 +65,27 @@ bool takesIdentity(int copy, const struct stat& status)
     return ::fchmod(copy, S_IRUSR | S_IWUSR) == 0 && takesMode;
 }
 
+/// A scratch file for a change of `file` in place: beside it, or in the
+/// temporary folder where its folder takes no new file. It is never renamed:
+/// it only holds the new content until the commit writes it over the file.
+std::unique_ptr<ReplacementFile> scratchFileFor(const std::filesystem::path& file)
+{
+    try {
+        return std::make_unique<ReplacementFile>(file);
+    } catch (const UtilsError& beside) {
+        std::error_code error;
+        const std::filesystem::path temporary = std::filesystem::temp_directory_path(error);
+        if (error)
+            throw;
+        try {
+            return std::make_unique<ReplacementFile>(temporary / file.filename());
+        } catch (const UtilsError& inTemporary) {
+            refuseChange(std::string("no scratch file can be made: ") + beside.what() + "; "
+                + inTemporary.what());
+        }
+    }
+}
+
 } // namespace
 
 FileChange::FileChange(
@@ -89,6 +110,7 @@ FileChange::FileChange(
         rollBackUnfinishedSaves(*m_lock, deadline);
         const struct stat& status = m_lock->status();
         const int descriptor = m_lock->descriptor();
+        m_original = nameOfDescriptor(descriptor, file);
         // A file given new content as a whole needs only its folder to be
         // writable, when the copy can take its place.
         if (start == Start::oldContent && !m_lock->writable())
@@ -118,13 +140,12 @@ FileChange::FileChange(
             refuseChange(systemError("the file cannot be written", m_lock->writeError()));
         // Nobody else may read or write the file while it changes in place.
         lockOpenFile(descriptor, OpenFileLock::exclusive, deadline);
-        std::string why;
-        m_backup = FileBackup::make(descriptor, file, why);
-        if (!m_backup)
-            refuseChange(why);
-        if (start == Start::empty && ::ftruncate(descriptor, 0) != 0)
-            refuseChange(systemError("the file cannot be emptied", errno));
-        m_written = nameOfDescriptor(descriptor, file);
+        // The change is written to a scratch file first, so that the file
+        // itself is written only at the commit, from a complete new content.
+        m_scratch = scratchFileFor(file);
+        if (start == Start::oldContent && !copyFileBytes(descriptor, m_scratch->descriptor()))
+            refuseChange(systemError("the file cannot be copied", errno));
+        m_written = nameOfDescriptor(m_scratch->descriptor(), m_scratch->path());
     } catch (const UtilsError& error) {
         // The members go with the exception: the copy is removed, the
         // backup of a file that was not changed too, and the lock released.
@@ -158,12 +179,28 @@ bool FileChange::commit() noexcept
         m_failure.clear();
         return true;
     }
-    if (::fsync(m_lock->descriptor()) != 0) {
-        m_failure = systemError("the file cannot be written to disk", errno);
+    return writeOverFile();
+}
+
+bool FileChange::writeOverFile() noexcept
+{
+    // The backup is taken only now: until here the file was never written.
+    const int file = m_lock->descriptor();
+    const int scratch = m_scratch->descriptor();
+    if (::fsync(scratch) != 0) {
+        m_failure = systemError("the new content cannot be written to disk", errno);
+        return false;
+    }
+    m_backup = FileBackup::make(file, m_lock->file(), m_failure);
+    if (!m_backup)
+        return false;
+    if (!copyFileBytes(scratch, file) || ::fsync(file) != 0) {
+        m_failure = systemError("the file cannot be written", errno);
         restore();
         return false;
     }
     m_backup.reset();
+    m_scratch.reset();
     m_failure.clear();
     return true;
 }

@@ -358,8 +358,8 @@ TEST(FileChangeWriters, ARefusalSaysWhy)
     }
 }
 
-// A file changed in place whose backup does not fit on the disk is refused
-// with the system's reason, and left as it was.
+// A file changed in place whose backup does not fit on the disk is not
+// written: its commit fails with the system's reason, the file as it was.
 TEST(FileChangeWriters, ABackupThatDoesNotFitIsRefusedWithTheReason)
 {
     ov::testing::SmallFileSystem disk;
@@ -368,11 +368,14 @@ TEST(FileChangeWriters, ABackupThatDoesNotFitIsRefusedWithTheReason)
     const auto path = disk / "a.txt";
     writeFileBytes(path, std::string(64 * 1024, 'x'));
     std::filesystem::create_hard_link(path, disk / "b.txt");
-    ASSERT_TRUE(disk.fillLeaving(4096));
     const std::string before = fileBytes(path);
     try {
         FileChange change(path, FileChange::Start::empty);
-        ADD_FAILURE() << "a change started without a backup";
+        writeFileBytes(change.path(), "new");
+        ASSERT_TRUE(disk.fillLeaving(4096));
+        EXPECT_FALSE(change.commit());
+        EXPECT_NE(change.failure().find("No space left on device"), std::string::npos)
+            << change.failure();
     } catch (const std::runtime_error& error) {
         EXPECT_NE(std::string(error.what()).find("No space left on device"), std::string::npos)
             << error.what();

@@ -185,6 +185,13 @@ private:
     using ColorSpecCachePtr = std::unique_ptr<ColorSpecCache, ColorSpecCacheDeleter>;
     static ColorSpecCachePtr makeColorSpecCache();
 
+    /// A new file that the change writes, holding what the file `received`
+    /// (the file at `path` as the change found it) holds, copied once the
+    /// checks pass (file/ReceivedFileCopy.h); negative where HDF5 does not
+    /// open or create a file. Throws for a file the checks refuse or a
+    /// failed write.
+    hid_t copyOfReceivedFile(
+        const std::filesystem::path& received, const std::filesystem::path& path);
     void createPropertyLists();
     void openFromPath(const std::filesystem::path& path, bool create);
     void openFromMemory(const char* data, std::size_t size);
@@ -202,6 +209,9 @@ private:
     std::unique_ptr<LumfBaseNode, RootDeleter> m_root;
     bool m_lazy = false;
     bool m_readOnly = false;
+    /// True for a writable opening that makes a new file: its close saves
+    /// it even when nothing was changed after the opening.
+    bool m_writesNewContent = false;
     hid_t m_fileId = 0;
     hid_t m_datasetCreationPlist = -1;
     hid_t m_groupCreationPlist = -1;

@@ -3,6 +3,7 @@
 #include "hdf5/FailedWrites.h"
 #include "hdf5/Hdf5ErrorReason.h"
 #include "hdf5/Hdf5Support.h"
+#include "hdf5/WrittenFiles.h"
 
 #include <cstring>
 
@@ -113,6 +114,7 @@ bool closeHdf5File(hid_t fileId, bool writable, std::string& why)
         // begin; one more, whose writes now go nowhere, ends it.
         H5Fflush(fileId, H5F_SCOPE_LOCAL);
     }
+    hdf5::forgetFileWrittenHere(fileId);
     const bool closed = H5Fclose(fileId) >= 0;
     if (!closed && why.empty())
         why = failureOnStack();

@@ -16,10 +16,12 @@
 #include "ColorSpecCache.h"
 #include "Hdf5FileClose.h"
 #include "LastFailureText.h"
+#include "ReceivedFileCopy.h"
 #include "hdf5/Hdf5ErrorReason.h"
 #include "hdf5/ObjectHeaderCheck.h"
 #include "hdf5/StoredFile.h"
 #include "hdf5/SuperblockMark.h"
+#include "hdf5/WrittenFiles.h"
 #include "node/GroupLinks.h"
 #include "node/NodePlace.h"
 #include "node/NodeTreeReader.h"
@@ -384,8 +386,9 @@ bool LumfFile::close()
     m_root.reset();
     bool written = true;
     std::string writeError;
+    const bool keepsWrites = !m_readOnly && (m_writesNewContent || m_changeCount > 0);
     if (m_fileId > 0)
-        written = closeHdf5File(m_fileId, !m_readOnly, writeError);
+        written = closeHdf5File(m_fileId, keepsWrites, writeError);
     m_fileId = 0;
     m_reading.reset();
     m_readOnlyVersion.reset();
@@ -397,8 +400,9 @@ bool LumfFile::close()
             + "; a previous file was kept.";
     if (m_staging) {
         // Undone with the object unless committed; the lock on the file goes
-        // with it, after the HDF5 file is closed.
-        if (written && !m_staging->commit()) {
+        // with it, after the HDF5 file is closed. A change that wrote
+        // nothing into an existing file leaves it as it was.
+        if (written && (m_writesNewContent || m_changeCount > 0) && !m_staging->commit()) {
             written = false;
             failure = "File could not be saved: " + m_staging->failure() + ".";
         }
@@ -436,33 +440,30 @@ void LumfFile::openFromPath(const std::filesystem::path& path, bool create)
             // Refuses what is no HDF5 file by itself, an empty one included.
             m_fileId = openForReading(path, m_reading);
         } else {
-            // Changes go to a copy that close moves over the file, or to the
-            // file itself after a backup, so that a write failing half way
-            // (a full disk) leaves the file as it was. Whether there is a
-            // file, and what it holds, is looked at only once the change
+            // Changes go to a new file of our own that close moves over the
+            // file, or writes over it after a backup, so that a write failing
+            // half way (a full disk) leaves the file as it was; what the file
+            // held is copied into it, never changed by HDF5. Whether there is
+            // a file, and what it holds, is looked at only once the change
             // holds it against other programs: a writer before us may have
-            // made it or changed it meanwhile. Any previous file is kept
-            // until the write is complete.
-            m_staging = changeOf(path,
-                create ? MIRAVEL::utils::FileChange::Start::empty
-                       : MIRAVEL::utils::FileChange::Start::oldContent);
+            // made it or changed it meanwhile.
+            m_staging = changeOf(path, MIRAVEL::utils::FileChange::Start::empty);
             isNew = create || m_staging->makesFile();
-            const std::filesystem::path& written = m_staging->path();
+            m_writesNewContent = isNew;
+            const std::filesystem::path& received = m_staging->originalPath();
             // Asked first because a writable opening turns an empty file
             // into a new HDF5 file instead of refusing it.
-            const htri_t isHdf5 = isNew ? 0 : H5Fis_hdf5(written.c_str());
+            const htri_t isHdf5 = isNew ? 0 : H5Fis_hdf5(received.c_str());
             if (isNew) {
-                m_fileId = H5Fcreate(written.c_str(), H5F_ACC_TRUNC, H5P_DEFAULT, newFileAccess());
+                m_fileId = H5Fcreate(
+                    m_staging->path().c_str(), H5F_ACC_TRUNC, H5P_DEFAULT, newFileAccess());
+                if (m_fileId > 0)
+                    hdf5::noteFileWrittenHere(m_fileId);
             } else if (isHdf5 > 0) {
-                // The change holds the file against every program that
-                // takes HDF5's file lock: shared while it is copied, as the
-                // copy is the change's own, and exclusive while it is
-                // changed in place.
-                const CheckedFile checked = checkBeforeOpening(written, path);
-                m_fileId = H5Fopen(written.c_str(), H5F_ACC_RDWR, checked.access);
+                m_fileId = copyOfReceivedFile(received, path);
             } else if (isHdf5 == 0) {
                 std::error_code unknownSize;
-                notHdf5 = std::filesystem::file_size(written, unknownSize) == 0
+                notHdf5 = std::filesystem::file_size(received, unknownSize) == 0
                     ? "file is empty"
                     : "file signature not found";
             }
@@ -491,6 +492,30 @@ void LumfFile::openFromPath(const std::filesystem::path& path, bool create)
     } else {
         checkVersionAndRead();
     }
+}
+
+hid_t LumfFile::copyOfReceivedFile(
+    const std::filesystem::path& received, const std::filesystem::path& path)
+{
+    // The change holds the file against every program that takes HDF5's
+    // file lock, and the file is only read: HDF5 never writes, nor reworks
+    // for writing, a structure of it.
+    const CheckedFile checked = checkBeforeOpening(received, path);
+    hid_t source = H5Fopen(received.c_str(), H5F_ACC_RDONLY, checked.access);
+    if (source < 0)
+        return source;
+    hid_t copy = detail::createFileLike(source, m_staging->path());
+    try {
+        if (copy > 0)
+            detail::copyReceivedFile(source, copy, path);
+    } catch (...) {
+        discardRefused(copy);
+        discardRefused(source);
+        throw;
+    }
+    std::string ignored;
+    closeHdf5File(source, false, ignored);
+    return copy;
 }
 
 void LumfFile::openFromMemory(const char* data, std::size_t size)
@@ -542,6 +567,7 @@ void LumfFile::checkVersionAndRead()
             throw lumf::MaterialFileErrorOf<std::runtime_error>(
                 "Unversioned Lumf files are not supported anymore!" + describeRoot(m_path));
         setVersion({ 1, 0, 0 });
+        countChange();
     } else if (version > current) {
         throw lumf::MaterialFileErrorOf<std::runtime_error>(
             narrow(L"File has unsupported Lumf version " + version.toString(true)

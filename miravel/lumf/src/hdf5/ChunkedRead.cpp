@@ -8,6 +8,7 @@
 #include "NewerChunkIndex.h"
 #include "StoredFile.h"
 #include "UnchunkedRead.h"
+#include "WrittenFiles.h"
 #include "file/LastFailureText.h"
 #include "metadata/CheckedProduct.h"
 #include "resource/LumfLog.h"
@@ -561,6 +562,8 @@ bool readByPlace(
 /// cannot write the file out.
 std::optional<StoredFile> storedBytesOf(hid_t dataset, std::string& refusal)
 {
+    if (isFileWrittenHere(dataset))
+        return flushedOwnFileOf(dataset, refusal);
     const StoredFile* file = storedFileOf(dataset, &refusal);
     if (!file)
         return std::nullopt;
@@ -595,10 +598,12 @@ bool storesItsFillValue(hid_t creation)
 /// Why the fill value the dataset `stored` stores may not be copied out by
 /// HDF5 (datasetMessagesFault, which the opening of a dataset in a file
 /// open for reading has asked already); empty when it may.
-std::string fillValueRefusal(const std::optional<StoredDataset>& stored)
+std::string fillValueRefusal(hid_t dataset, const std::optional<StoredDataset>& stored)
 {
+    // The program's own file open for writing holds the value HDF5 wrote.
     if (!stored)
-        return "Dataset's fill value cannot be checked";
+        return isFileWrittenHere(dataset) ? std::string()
+                                          : "Dataset's fill value cannot be checked";
     const std::string fault = datasetMessagesFault(stored->file, stored->header);
     return fault.empty() ? fault : "Damaged dataset: " + fault;
 }
@@ -606,12 +611,12 @@ std::string fillValueRefusal(const std::optional<StoredDataset>& stored)
 /// The fill value of the read in the memory form `conversion` gives, once
 /// the value stored is known to be as large as HDF5 takes it to be; nothing
 /// with the reason in `refusal` otherwise.
-std::optional<std::vector<unsigned char>> checkedFillValue(hid_t creation,
+std::optional<std::vector<unsigned char>> checkedFillValue(hid_t dataset, hid_t creation,
     const Conversion& conversion, const std::optional<StoredDataset>& stored, std::string& refusal)
 {
     // Only a value asked for in a memory form is copied out by HDF5.
     if (conversion.memory >= 0 && storesItsFillValue(creation)) {
-        refusal = fillValueRefusal(stored);
+        refusal = fillValueRefusal(dataset, stored);
         if (!refusal.empty())
             return std::nullopt;
     }
@@ -677,7 +682,7 @@ bool readChunks(hid_t dataset, const ObjectPlace& place, std::size_t storedEleme
     // Places no written chunk holds keep the fill value; written chunks are
     // placed over it as they are read, none kept.
     const std::optional<std::vector<unsigned char>> fill
-        = checkedFillValue(creation.get(), conversion, stored, refusal);
+        = checkedFillValue(dataset, creation.get(), conversion, stored, refusal);
     if (!fill)
         return refuseRead(place, refusal);
     ChunkPlacer placer(layout->chunk, layout->elementSize, selection, conversion, buffer);
@@ -750,7 +755,7 @@ bool fillValueFitsItsType(hid_t dataset, const ObjectPlace& place)
     std::string refusal;
     const std::optional<StoredDataset> stored = storedDatasetOf(dataset, refusal);
     if (refusal.empty())
-        refusal = fillValueRefusal(stored);
+        refusal = fillValueRefusal(dataset, stored);
     return refusal.empty() || refuseRead(place, refusal);
 }
 

@@ -2,6 +2,7 @@
 
 #include "Hdf5Support.h"
 #include "StoredFile.h"
+#include "WrittenFiles.h"
 
 #include <cstring>
 #include <limits>
@@ -79,7 +80,7 @@ StoredHeapReference decodeStoredReference(const unsigned char* bytes, std::size_
 bool heapReferenceIsSound(hid_t object, const StoredHeapReference& reference)
 {
     // HDF5 reads nothing for a value without an address.
-    if (reference.collection == 0)
+    if (reference.collection == 0 || isFileWrittenHere(object))
         return true;
     QuietErrors quiet;
     const StoredFile* file = storedFileOf(object);

@@ -9,6 +9,7 @@
 #include "ObjectHeaderMessages.h"
 #include "StoredFile.h"
 #include "SymbolTableGroup.h"
+#include "WrittenFiles.h"
 
 #include <optional>
 
@@ -132,6 +133,11 @@ std::optional<std::uint64_t> rootAddress(const StoredFile& file)
 /// cannot be read at all.
 const StoredFile* fileToCheck(hid_t location, bool& readable)
 {
+    // The program's own file open for writing holds nothing to check.
+    if (isFileWrittenHere(location)) {
+        readable = true;
+        return nullptr;
+    }
     const StoredFile* file = storedFileOf(location);
     readable = file != nullptr;
     // Wider addresses than HDF5 itself can take are left to HDF5.
@@ -168,7 +174,7 @@ std::string objectFaultAt(hid_t location, haddr_t address)
     bool readable = false;
     const StoredFile* file = fileToCheck(location, readable);
     if (!file)
-        return {};
+        return readable ? std::string() : "the file's bytes cannot be read";
     thread_local AddressMemo<std::string> faults;
     return faults.find(*file, address, [&] { return firstObjectFault(*file, address); });
 }

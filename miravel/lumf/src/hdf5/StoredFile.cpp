@@ -4,6 +4,7 @@
 #include "Hdf5ErrorReason.h"
 #include "Hdf5Support.h"
 #include "SuperblockExtensionCheck.h"
+#include "WrittenFiles.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -131,38 +132,6 @@ std::optional<StoredFile> describeFromSuperblock(StoredFile file)
     return std::nullopt;
 }
 
-/// The file of `object`, open for writing, as its bytes stand once HDF5 has
-/// written out what it holds of it (as its close does, through its own
-/// descriptor, with the file's size taken after that): good for reads made
-/// before HDF5 is called again. Nothing when the file is reached otherwise
-/// than through a descriptor; nothing with `refusal` set, HDF5's reason in
-/// it, when HDF5 cannot write the file out.
-std::optional<StoredFile> flushedFileOf(hid_t object, std::string& refusal)
-{
-    const Handle file(H5Iget_file_id(object), H5Fclose);
-    if (!file)
-        return std::nullopt;
-    // Metadata and chunks written in this session may lie in HDF5's caches
-    // alone until then.
-    if (H5Fflush(file.get(), H5F_SCOPE_LOCAL) < 0) {
-        const std::string reason = errorStackReason();
-        rememberFailedWrite(file.get());
-        refusal = "File's changes cannot be written out before its chunk index is read"
-            + (reason.empty() ? std::string() : ": " + reason);
-        return std::nullopt;
-    }
-    StoredFile flushed;
-    struct stat status { };
-    // The size of an image in memory would be HDF5's word alone; a
-    // descriptor's is the bytes it holds.
-    if (!describeAccess(file.get(), flushed) || flushed.descriptor < 0
-        || ::fstat(flushed.descriptor, &status) != 0)
-        return std::nullopt;
-    flushed.size = std::uint64_t(status.st_size);
-    findEndOfAddresses(flushed);
-    return flushed;
-}
-
 } // namespace
 
 bool StoredFile::read(std::uint64_t address, std::uint64_t count, unsigned char* target) const
@@ -211,13 +180,13 @@ const StoredFile* storedFileOf(hid_t object, std::string* refusal)
     unsigned intent = 0;
     if (H5Fget_intent(file.get(), &intent) < 0)
         return nullptr;
+    // A file open for writing is described never: the program's own (the
+    // only kind it writes, WrittenFiles.h) needs no checks, and its bytes as
+    // stored lag behind HDF5's caches; any other cannot be checked.
     if ((intent & H5F_ACC_RDWR) != 0) {
-        std::string ignored;
-        std::optional<StoredFile> flushed = flushedFileOf(file.get(), refusal ? *refusal : ignored);
-        if (!flushed)
-            return nullptr;
-        last = *flushed;
-        return &last;
+        if (refusal && !isFileWrittenHere(file.get()))
+            *refusal = "File is open for writing and cannot be checked";
+        return nullptr;
     }
     last.readOnly = true;
     hsize_t size = 0;
@@ -227,6 +196,32 @@ const StoredFile* storedFileOf(hid_t object, std::string* refusal)
     findEndOfAddresses(last);
     last.id = file.get();
     return &last;
+}
+
+std::optional<StoredFile> flushedOwnFileOf(hid_t object, std::string& refusal)
+{
+    const Handle file(H5Iget_file_id(object), H5Fclose);
+    if (!file || !isFileWrittenHere(file.get()))
+        return std::nullopt;
+    // Metadata and chunks written in this session may lie in HDF5's caches
+    // alone until then.
+    if (H5Fflush(file.get(), H5F_SCOPE_LOCAL) < 0) {
+        const std::string reason = errorStackReason();
+        rememberFailedWrite(file.get());
+        refusal = "File's changes cannot be written out before its chunk index is read"
+            + (reason.empty() ? std::string() : ": " + reason);
+        return std::nullopt;
+    }
+    StoredFile flushed;
+    struct stat status { };
+    // The size of an image in memory would be HDF5's word alone; a
+    // descriptor's is the bytes it holds.
+    if (!describeAccess(file.get(), flushed) || flushed.descriptor < 0
+        || ::fstat(flushed.descriptor, &status) != 0)
+        return std::nullopt;
+    flushed.size = std::uint64_t(status.st_size);
+    findEndOfAddresses(flushed);
+    return flushed;
 }
 
 std::optional<StoredFile> unopenedFile(int descriptor)

@@ -18,9 +18,7 @@
 namespace lumf::hdf5 {
 
 /// The bytes of one file as stored. A file opened read-only is described
-/// once per opening; one open for writing may hold metadata and chunks HDF5
-/// has not written yet, and is described as HDF5 has written it out, anew
-/// for each check.
+/// once per opening; one open for writing is never described (storedFileOf).
 struct StoredFile {
     /// None for a file open for writing, whose bytes change with its next
     /// write, and for one HDF5 has not opened (unopenedFile): no AddressMemo
@@ -71,12 +69,19 @@ struct StoredFile {
 };
 
 /// The file of `object`: described once per opening (HDF5 hands out a
-/// file's identifier once and never again) when it is open read-only; when
-/// it is open for writing, as HDF5 has written it out, anew at each call and
-/// good until HDF5 is called again. Null when it cannot be described, with
-/// HDF5's reason in `refusal` (when given) where a file open for writing
-/// cannot be written out.
+/// file's identifier once and never again) when it is open read-only. Null
+/// when it cannot be described, and always for a file open for writing: the
+/// program's own (isFileWrittenHere, which a check asks first) needs no
+/// checks, and any other gets the reason in `refusal` (when given).
 const StoredFile* storedFileOf(hid_t object, std::string* refusal = nullptr);
+
+/// The program's own file of `object`, open for writing (isFileWrittenHere),
+/// as its bytes stand once HDF5 has written out what it holds of it: good
+/// for reads made before HDF5 is called again. No check needs it; the chunk
+/// reader does, as HDF5's own lookups walk a whole chunk index each. Nothing
+/// for any other file, and nothing with `refusal` set (HDF5's reason in it)
+/// when HDF5 cannot write the file out.
+std::optional<StoredFile> flushedOwnFileOf(hid_t object, std::string& refusal);
 
 /// The file whose bytes `descriptor` reads, described before HDF5 opens it,
 /// from the superblock HDF5 would find: at the file's start or after a user

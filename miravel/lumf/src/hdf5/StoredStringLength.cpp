@@ -268,6 +268,34 @@ std::string storedStringLengthsFault(hid_t dataset, const ObjectPlace& place, st
         });
 }
 
+std::string storedAttributeTextsFault(hid_t attribute)
+{
+    QuietErrors quiet;
+    const Handle file(H5Iget_file_id(attribute), H5Fclose);
+    const Handle space(H5Aget_space(attribute), H5Sclose);
+    hsize_t fileSize = 0;
+    const hssize_t count = space ? H5Sget_simple_extent_npoints(space.get()) : -1;
+    if (!file || H5Fget_filesize(file.get(), &fileSize) < 0 || count < 0)
+        return "Attribute's texts cannot be checked";
+    // An empty dataspace stores nothing to read.
+    if (count == 0)
+        return {};
+    const std::size_t formSize = storedFormSize(file.get());
+    if (formSize == 0 || !isStoredFormRegistered())
+        return "Stored texts cannot be checked";
+    // HDF5 reads the attribute's stored bytes by the count of its
+    // elements: they must hold them all.
+    const std::optional<std::uint64_t> declared
+        = detail::checkedProduct(std::array { std::uint64_t(count), std::uint64_t(formSize) });
+    if (!declared || H5Aget_storage_size(attribute) != *declared)
+        return "Attribute stores " + std::to_string(H5Aget_storage_size(attribute))
+            + " bytes for the references of its " + std::to_string(count) + " texts";
+    std::vector<unsigned char> stored;
+    return lengthsFault(attribute, std::uint64_t(count), storedFormType(formSize, storedFormTag),
+        formSize, formSize, storedCharacterSize(H5Aget_type(attribute)), fileSize, stored,
+        [attribute](hid_t type, void* buffer) { return H5Aread(attribute, type, buffer) >= 0; });
+}
+
 bool storedStringLengthsFit(hid_t dataset, const ObjectPlace& place, std::uint64_t count)
 {
     return storedStringLengthsFault(dataset, place, count).empty();

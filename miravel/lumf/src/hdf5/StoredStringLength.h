@@ -37,6 +37,10 @@ std::optional<H5T_cset_t> storedStringCharacterSet(hid_t attribute, std::uint64_
 /// dataset named by `place`.
 std::string storedStringLengthsFault(hid_t dataset, const ObjectPlace& place, std::uint64_t count);
 
+/// storedStringLengthsFault for the variable-length strings of
+/// `attribute`, as many as its dataspace holds.
+std::string storedAttributeTextsFault(hid_t attribute);
+
 /// True when storedStringLengthsFault finds nothing.
 bool storedStringLengthsFit(hid_t dataset, const ObjectPlace& place, std::uint64_t count);
 

@@ -83,8 +83,11 @@ LumfBaseNode* NodeTreeReader::makeChildNode(
         key = std::move(stored.text);
     } else if (writeMissingKey) {
         hdf5::QuietErrors quiet;
-        if (H5Aexists(childGroup, typeKeyAttribute) == 0)
+        if (H5Aexists(childGroup, typeKeyAttribute) == 0) {
             LumfBaseNode::writeStringAttribute(childGroup, typeKeyAttribute, { regularKey, false });
+            if (LumfFile* file = parent.getFile())
+                file->countChange();
+        }
     }
     key = renameForPlace(parent, std::move(key));
     const NodeRegistry& registry = getNodeRegistry();

@@ -16,11 +16,12 @@ class ReplacementFile;
 /// links. Changes go to a copy beside the file that `commit` renames over it
 /// where that copy takes the file's owner, group and mode. Where it cannot,
 /// where the file has other hard links, or where its folder takes no new
-/// file, the file itself is changed after a backup copy, made beside it or
-/// else in the temporary folder. Until committed the file is kept: a copy is
-/// removed, a file changed in place is restored byte for byte (written only
-/// where it changed) and its backup removed (kept only where even the
-/// restore fails). A path without a file gets a new one through a copy.
+/// file, changes go to a scratch file (beside it or else in the temporary
+/// folder) whose bytes `commit` writes over the file itself, after a backup
+/// copy from which a failed write restores it. Either way the file is not
+/// written before the commit: until then a writer may read it as it is
+/// (originalPath), and a change that is not committed leaves it untouched.
+/// A path without a file gets a new one through a copy.
 ///
 /// One writer at a time: the file is locked from the start of the change to
 /// its end (FileWriteLock.h), so a second change waits for the first and then
@@ -60,8 +61,13 @@ public:
     FileChange& operator=(const FileChange&) = delete;
 
     /// The file to write, by a name that stays it whatever happens to the
-    /// names in its folder: the copy, or the file itself.
+    /// names in its folder: the copy, or the scratch file. Never the file
+    /// at the path itself.
     const std::filesystem::path& path() const noexcept { return m_written; }
+    /// The file at the path as it was when the change began, by a name that
+    /// stays it (the change holds it open): to be read, never written. Empty
+    /// when the change makes a new file.
+    const std::filesystem::path& originalPath() const noexcept { return m_original; }
     /// True when there was no file at the path: the change makes one, and
     /// its commit fails where another program made one meanwhile.
     bool makesFile() const noexcept { return m_makesFile; }
@@ -76,10 +82,14 @@ public:
 private:
     void restore() noexcept;
     bool giveCopyItsOwner() noexcept;
+    bool writeOverFile() noexcept;
 
     std::unique_ptr<FileWriteLock> m_lock;
     std::filesystem::path m_written;
+    std::filesystem::path m_original;
     std::unique_ptr<ReplacementFile> m_copy;
+    /// The new content of a file changed in place, until the commit.
+    std::unique_ptr<ReplacementFile> m_scratch;
     /// The owner and mode the copy gets: -1 for a new file, which keeps its maker.
     long long m_owner = -1;
     unsigned m_mode = 0;

@@ -1,0 +1,147 @@
+// Saving into material files, as ratios (ours / floor):
+//   open for changing, set one root attribute, close    vs   floor
+//   open for changing, add a 64 KB material, close      vs   floor
+// for files of 100, 300 and 1,000 copies of one material. The floor is the
+// eager read-only opening of the same file plus a copy of its bytes: what a
+// save that copies the file it keeps must at least do. Each save starts from
+// the same file, restored outside the timing. Build Release to read the
+// ratios; the target is within 2x.
+#include <lumf/LumfFile.h>
+#include <lumf/node/CollectionNodes.h>
+#include <lumf/node/LumfBaseNode.h>
+#include <lumf/node/MaterialNodes.h>
+
+#include <BenchTiming.h>
+
+#include <hdf5.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+volatile std::size_t g_sink = 0;
+
+std::vector<float> noise(std::size_t count)
+{
+    std::vector<float> values(count);
+    std::uint32_t state = 12345;
+    for (float& value : values) {
+        state = state * 1664525u + 1013904223u;
+        value = static_cast<float>(state) / 4294967296.0f;
+    }
+    return values;
+}
+
+lumf::LumfMaterialNode* addMaterial(lumf::LumfFile& file, const std::string& name)
+{
+    auto* materials = file.getMaterialsNode(true);
+    return materials ? dynamic_cast<lumf::LumfMaterialNode*>(
+               materials->createChild(name, lumf::LumfMaterialNode::staticTypeKey(), false))
+                     : nullptr;
+}
+
+/// A material with a 64 KB texture and a few typed parts, as the program
+/// writes one.
+bool writeMaterial(lumf::LumfFile& file, const std::string& name, const std::vector<float>& texture)
+{
+    lumf::LumfMaterialNode* material = addMaterial(file, name);
+    if (!material)
+        return false;
+    const std::uint64_t shape[] = { 64, 64, 4 };
+    const std::uint64_t chunk[] = { 16, 64, 4 };
+    if (!material->writeData(
+            "Texture", texture.data(), H5T_NATIVE_FLOAT, sizeof(float), 3, shape, chunk))
+        return false;
+    for (int part = 0; part < 4; ++part) {
+        lumf::LumfBaseNode* node
+            = material->createChild("part " + std::to_string(part), "com.orvane.Regular", false);
+        const std::int32_t value = part;
+        const std::uint64_t one = 1;
+        if (!node || !node->writeData("Value", &value, H5T_NATIVE_INT32, sizeof value, 1, &one))
+            return false;
+    }
+    return true;
+}
+
+bool writeLibrary(const std::filesystem::path& path, int count)
+{
+    const std::vector<float> texture = noise(64 * 64 * 4);
+    lumf::LumfFile file(path.string(), true, false, false);
+    for (int index = 0; index < count; ++index)
+        if (!writeMaterial(file, "material " + std::to_string(index), texture))
+            return false;
+    return file.close();
+}
+
+/// The best of `repetitions` runs of `run`, each on a fresh copy of
+/// `pristine` at `path` made before its timing starts.
+template <typename Run>
+double bestSave(const std::filesystem::path& pristine, const std::filesystem::path& path, Run run)
+{
+    double best = 1e30;
+    for (int repetition = 0; repetition < 3; ++repetition) {
+        std::filesystem::copy_file(
+            pristine, path, std::filesystem::copy_options::overwrite_existing);
+        const auto begin = std::chrono::steady_clock::now();
+        if (!run())
+            std::fprintf(stderr, "a save failed\n");
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - begin;
+        best = std::min(best, took.count());
+    }
+    return best;
+}
+
+void report(const std::string& what, double ours, double floor)
+{
+    std::printf("%-44s ours %8.3f s  floor %8.3f s  ratio %6.2f\n", what.c_str(), ours, floor,
+        ours / floor);
+}
+
+} // namespace
+
+int main()
+{
+    const auto scratch = std::filesystem::temp_directory_path()
+        / ("lumf-save-bench-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(scratch);
+    const std::vector<float> added = noise(64 * 64 * 4);
+    for (const int count : { 100, 300, 1000 }) {
+        const auto pristine = scratch / ("library-" + std::to_string(count) + ".lumf");
+        if (!writeLibrary(pristine, count)) {
+            std::fprintf(stderr, "the library of %d materials was not written\n", count);
+            return 1;
+        }
+        const auto path = scratch / "saved.lumf";
+        const auto copied = scratch / "copied.lumf";
+        const double floor = ov::bench::bestSeconds(3, [&] {
+            lumf::LumfFile file(pristine.string(), false, true, false);
+            g_sink = g_sink + file.getNumMaterials();
+            std::filesystem::copy_file(
+                pristine, copied, std::filesystem::copy_options::overwrite_existing);
+        });
+        const double attribute = bestSave(pristine, path, [&] {
+            lumf::LumfFile file(path.string(), false, false, false);
+            const std::int32_t value = 1;
+            return file.isOpen()
+                && file.getRootNode()->writeScalarAttribute("bench.saved", &value, H5T_NATIVE_INT32)
+                && file.close();
+        });
+        const double material = bestSave(pristine, path, [&] {
+            lumf::LumfFile file(path.string(), false, false, false);
+            return file.isOpen() && writeMaterial(file, "added", added) && file.close();
+        });
+        const std::string size = std::to_string(count) + " materials";
+        report("one attribute saved, " + size, attribute, floor);
+        report("a 64 KB material added, " + size, material, floor);
+    }
+    std::filesystem::remove_all(scratch);
+    return 0;
+}

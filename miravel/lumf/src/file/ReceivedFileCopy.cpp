@@ -1,0 +1,451 @@
+#include "ReceivedFileCopy.h"
+
+#include <lumf/MaterialFileError.h>
+
+#include "hdf5/ChunkedRead.h"
+#include "hdf5/Hdf5ErrorReason.h"
+#include "hdf5/Hdf5Support.h"
+#include "hdf5/ObjectHeaderCheck.h"
+#include "hdf5/StoredStringLength.h"
+#include "hdf5/WrittenFiles.h"
+#include "node/DatasetAccess.h"
+#include "node/GroupLinks.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace lumf::detail {
+
+namespace {
+
+using hdf5::Handle;
+
+/// The lowest format HDF5 may write into a copy of `source`, which makes
+/// the copy's superblock of the source's version: 0 and 1 for the earliest
+/// format, 2 for that of 1.8, 3 for that of 1.10.
+H5F_libver_t lowestFormatOf(hid_t source)
+{
+    H5F_info2_t info {};
+    if (H5Fget_info2(source, &info) < 0)
+        return H5F_LIBVER_V18;
+    return info.super.version <= 1 ? H5F_LIBVER_EARLIEST
+        : info.super.version == 2  ? H5F_LIBVER_V18
+                                   : H5F_LIBVER_V110;
+}
+
+/// A creation list for a copy of `source`: its user block's size, its
+/// address and length sizes,
+/// its B-tree widths, and the root's link and attribute settings (the
+/// root is made with the file). Nothing else of the source's list is taken:
+/// its free-space and shared-message settings would only make HDF5 keep
+/// structures the copy does not need.
+Handle creationLike(hid_t source)
+{
+    Handle made(H5Pcreate(H5P_FILE_CREATE), H5Pclose);
+    const Handle stored(H5Fget_create_plist(source), H5Pclose);
+    const Handle root(H5Gopen2(source, "/", H5P_DEFAULT), H5Gclose);
+    const Handle rootCreation(root ? H5Gget_create_plist(root.get()) : -1, H5Pclose);
+    if (!made || !stored || !rootCreation)
+        return Handle(-1, H5Pclose);
+    std::size_t addressSize = 0;
+    std::size_t lengthSize = 0;
+    unsigned symbolLeaves = 0;
+    unsigned symbolInner = 0;
+    unsigned chunkInner = 0;
+    unsigned linkOrder = 0;
+    unsigned maxCompact = 0;
+    unsigned minDense = 0;
+    unsigned attributeOrder = 0;
+    unsigned maxCompactAttributes = 0;
+    unsigned minDenseAttributes = 0;
+    hsize_t userBlock = 0;
+    const bool read = H5Pget_userblock(stored.get(), &userBlock) >= 0
+        && H5Pget_sizes(stored.get(), &addressSize, &lengthSize) >= 0
+        && H5Pget_sym_k(stored.get(), &symbolInner, &symbolLeaves) >= 0
+        && H5Pget_istore_k(stored.get(), &chunkInner) >= 0
+        && H5Pget_link_creation_order(rootCreation.get(), &linkOrder) >= 0
+        && H5Pget_link_phase_change(rootCreation.get(), &maxCompact, &minDense) >= 0
+        && H5Pget_attr_creation_order(rootCreation.get(), &attributeOrder) >= 0
+        && H5Pget_attr_phase_change(rootCreation.get(), &maxCompactAttributes, &minDenseAttributes)
+            >= 0;
+    const bool set = read && H5Pset_userblock(made.get(), userBlock) >= 0
+        && H5Pset_sizes(made.get(), addressSize, lengthSize) >= 0
+        && H5Pset_sym_k(made.get(), symbolInner, symbolLeaves) >= 0
+        && H5Pset_istore_k(made.get(), chunkInner) >= 0
+        && H5Pset_link_creation_order(made.get(), linkOrder) >= 0
+        && H5Pset_link_phase_change(made.get(), maxCompact, minDense) >= 0
+        && H5Pset_attr_creation_order(made.get(), attributeOrder) >= 0
+        && H5Pset_attr_phase_change(made.get(), maxCompactAttributes, minDenseAttributes) >= 0;
+    return set ? std::move(made) : Handle(-1, H5Pclose);
+}
+
+/// The access list of a copy of `source`: formats from the source's own up
+/// to the newest, a close that takes every open object with it, and none of
+/// HDF5's own file locks (the save holds the file, FileChange.h).
+Handle accessLike(hid_t source)
+{
+    Handle made(H5Pcreate(H5P_FILE_ACCESS), H5Pclose);
+    if (!made || H5Pset_libver_bounds(made.get(), lowestFormatOf(source), H5F_LIBVER_LATEST) < 0
+        || H5Pset_fclose_degree(made.get(), H5F_CLOSE_STRONG) < 0
+        || H5Pset_file_locking(made.get(), false, true) < 0)
+        return Handle(-1, H5Pclose);
+    return made;
+}
+
+/// What a walk over the received file knows.
+struct Walk {
+    hid_t file;
+    std::string fileName;
+    std::uint64_t fileSize;
+    std::set<haddr_t> visited;
+};
+
+/// The place of the object known as `path` ("" for the root) in the
+/// received file.
+hdf5::ObjectPlace placeIn(const Walk& walk, const std::string& path)
+{
+    return { path.empty() ? "/" : path, walk.fileName };
+}
+
+[[noreturn]] void refuse(const Walk& walk, const std::string& why, const std::string& path)
+{
+    throw MaterialFileErrorOf<std::runtime_error>(why + hdf5::describeObject(placeIn(walk, path)));
+}
+
+/// Why a copy cannot keep values of `type`: references, which HDF5's copy
+/// clears or follows into objects unchecked, and variable-length sequences
+/// other than texts, which the checks do not read. Empty when it can.
+std::string typeRefusal(hid_t type)
+{
+    if (H5Tdetect_class(type, H5T_REFERENCE) != 0)
+        return "references, which a save cannot copy";
+    if (H5Tdetect_class(type, H5T_VLEN) != 0)
+        return "variable-length sequences, which a save cannot copy";
+    if (H5Tget_class(type) == H5T_COMPOUND && H5Tdetect_class(type, H5T_STRING) > 0) {
+        // A text inside a compound may be of variable length; HDF5's copy
+        // would follow it into the global heap unchecked.
+        const int members = H5Tget_nmembers(type);
+        for (int i = 0; i < members; ++i) {
+            const Handle member(H5Tget_member_type(type, unsigned(i)), H5Tclose);
+            if (!member || H5Tis_variable_str(member.get()) != 0)
+                return "variable-length texts inside compound values, which a save cannot copy";
+        }
+    }
+    return {};
+}
+
+struct AttributeWalk {
+    const Walk* walk;
+    const std::string* path;
+    std::string refusal;
+};
+
+herr_t checkAttribute(hid_t object, const char* name, const H5A_info_t*, void* data)
+{
+    auto& state = *static_cast<AttributeWalk*>(data);
+    const Handle attribute(H5Aopen(object, name, H5P_DEFAULT), H5Aclose);
+    const Handle type(attribute ? H5Aget_type(attribute.get()) : -1, H5Tclose);
+    if (!type) {
+        state.refusal = std::string("Damaged attribute \"") + name + "\": it cannot be opened";
+        return -1;
+    }
+    const std::string refusal = typeRefusal(type.get());
+    if (!refusal.empty()) {
+        state.refusal = std::string("Attribute \"") + name + "\" holds " + refusal;
+        return -1;
+    }
+    const std::string fault = H5Tis_variable_str(type.get()) > 0
+        ? hdf5::storedAttributeTextsFault(attribute.get())
+        : "";
+    if (!fault.empty()) {
+        state.refusal = std::string("Damaged attribute \"") + name + "\": " + fault;
+        return -1;
+    }
+    return 0;
+}
+
+/// Refuses an attribute of `object` whose value a copy would read from
+/// where no check has looked. The attribute messages themselves were
+/// checked with the object's header.
+void checkAttributes(const Walk& walk, hid_t object, const std::string& path)
+{
+    AttributeWalk state { &walk, &path, {} };
+    hsize_t at = 0;
+    const herr_t result
+        = H5Aiterate2(object, H5_INDEX_NAME, H5_ITER_NATIVE, &at, &checkAttribute, &state);
+    if (!state.refusal.empty())
+        refuse(walk, state.refusal, path);
+    if (result < 0)
+        refuse(walk, "Damaged object header: its attributes cannot be read", path);
+}
+
+/// At most this many bytes of a chunked dataset are read at once to have
+/// its chunks checked.
+constexpr std::uint64_t checkedSlabBytes = std::uint64_t(64) << 20;
+
+/// Reads every written chunk of the chunked `dataset` at `place`, of
+/// fixed-size elements of `type`, through the program's own reader of its chunk index,
+/// a slab of its first axis at a time; false (the reason kept for
+/// getLastFailure) where a chunk or the index is refused.
+bool readsEveryChunk(hid_t dataset, const hdf5::ObjectPlace& place, hid_t type)
+{
+    const Handle space(H5Dget_space(dataset), H5Sclose);
+    const int rank = space ? H5Sget_simple_extent_ndims(space.get()) : -1;
+    std::vector<hsize_t> extents(std::size_t(std::max(rank, 0)));
+    const std::size_t elementSize = H5Tget_size(type);
+    if (rank <= 0 || elementSize == 0
+        || H5Sget_simple_extent_dims(space.get(), extents.data(), nullptr) < 0)
+        return hdf5::refuseRead(place, "Dataset's extents cannot be read");
+    std::uint64_t rowBytes = elementSize;
+    for (std::size_t axis = 1; axis < extents.size(); ++axis) {
+        if (extents[axis] != 0 && rowBytes > checkedSlabBytes / extents[axis])
+            return hdf5::refuseRead(place, "Dataset's rows are too large to be checked");
+        rowBytes *= extents[axis];
+    }
+    if (rowBytes == 0)
+        return true;
+    const hsize_t rows = std::max<hsize_t>(1, checkedSlabBytes / rowBytes);
+    std::vector<unsigned char> buffer;
+    for (hsize_t first = 0; first < extents[0]; first += rows) {
+        hdf5::ElementSelection slab = hdf5::wholeDataset(extents);
+        slab.start[0] = first;
+        slab.count[0] = std::min<hsize_t>(rows, extents[0] - first);
+        buffer.resize(std::size_t(slab.count[0] * rowBytes));
+        if (!hdf5::readChunked(dataset, place, type, slab, buffer.data()))
+            return false;
+    }
+    return true;
+}
+
+/// Refuses the dataset `name` of `group`, whose header is at `address` and
+/// is known as `path`, when what a copy reads of it (its messages, its
+/// chunk index and chunks, its stored texts) does not pass the checks.
+void checkDataset(
+    const Walk& walk, hid_t group, const char* name, haddr_t address, const std::string& path)
+{
+    const std::string fault = hdf5::objectFaultAt(group, address);
+    if (!fault.empty())
+        refuse(walk, "Damaged dataset: " + fault, path);
+    const Handle dataset(H5Dopen2(group, name, H5P_DEFAULT), H5Dclose);
+    const Handle type(dataset ? H5Dget_type(dataset.get()) : -1, H5Tclose);
+    if (!type)
+        refuse(walk, hdf5::withHdf5Reason("Damaged dataset: it cannot be opened"), path);
+    const std::string refusal = typeRefusal(type.get());
+    if (!refusal.empty())
+        refuse(walk, "Dataset holds " + refusal, path);
+    const bool texts = H5Tis_variable_str(type.get()) > 0;
+    // Texts of variable length are read in their stored form (a reference
+    // into the global heap each), from their chunks too, by the check below.
+    if (!texts && hdf5::isChunked(dataset.get())
+        && !readsEveryChunk(dataset.get(), placeIn(walk, path), type.get()))
+        refuse(walk, "Damaged dataset: its chunks cannot be read", path);
+    if (texts) {
+        const std::string textFault = hdf5::storedStringLengthsFault(
+            dataset.get(), placeIn(walk, path), elementCount(dataset.get()));
+        if (!textFault.empty())
+            refuse(walk, "Damaged dataset: " + textFault, path);
+    }
+    checkAttributes(walk, dataset.get(), path);
+}
+
+void checkGroup(Walk& walk, hid_t group, const std::string& path)
+{
+    // The listing refuses a damaged group (its links and attribute
+    // messages) before HDF5 decodes any of them.
+    const std::vector<HardLink> links = hardLinksOf(group, placeIn(walk, path), H5_INDEX_NAME);
+    checkAttributes(walk, group, path);
+    for (const HardLink& link : links) {
+        if (!walk.visited.insert(link.address).second)
+            continue;
+        const std::string childPath = path + "/" + link.name;
+        H5O_info_t info {};
+        switch (queryLinkedObject(
+            group, link.name.c_str(), link.address, info, hdf5::safeLinkAccess())) {
+        case LinkedObjectQuery::answered:
+            break;
+        case LinkedObjectQuery::failed:
+            refuse(walk, "Damaged object header", childPath);
+        case LinkedObjectQuery::nameLeadsElsewhere:
+            throw linkNameLeadsElsewhere(placeIn(walk, path), link.name);
+        }
+        if (info.type == H5O_TYPE_GROUP) {
+            const Handle child(
+                openChildGroupAt(group, placeIn(walk, path), link.address, link.name), H5Gclose);
+            if (!child)
+                refuse(walk, hdf5::withHdf5Reason("Damaged group: it cannot be opened"), childPath);
+            checkGroup(walk, child.get(), childPath);
+        } else if (info.type == H5O_TYPE_DATASET) {
+            checkDataset(walk, group, link.name.c_str(), link.address, childPath);
+        } else if (info.type == H5O_TYPE_NAMED_DATATYPE) {
+            const std::string fault = hdf5::objectFaultAt(group, link.address);
+            if (!fault.empty())
+                refuse(walk, "Damaged datatype: " + fault, childPath);
+            const Handle type(H5Topen2(group, link.name.c_str(), H5P_DEFAULT), H5Tclose);
+            if (!type)
+                refuse(
+                    walk, hdf5::withHdf5Reason("Damaged datatype: it cannot be opened"), childPath);
+            checkAttributes(walk, type.get(), childPath);
+        } else {
+            refuse(walk, "An object of a kind HDF5 does not know", childPath);
+        }
+    }
+}
+
+/// Throws "File could not be written completely (<reason>)..." where the
+/// call writing the new file failed (result negative).
+void checkWrite(herr_t result, const char* step)
+{
+    if (result >= 0)
+        return;
+    const std::string system = hdf5::systemErrorOnStack();
+    const std::string reason = system.empty() ? hdf5::withHdf5Reason(step) : system;
+    throw MaterialFileErrorOf<std::runtime_error>(
+        "File could not be written completely (" + reason + "); a previous file was kept.");
+}
+
+/// The descriptor HDF5 reaches the file `file` through; -1 without one.
+int descriptorOf(hid_t file)
+{
+    void* handle = nullptr;
+    return H5Fget_vfd_handle(file, H5P_DEFAULT, &handle) >= 0 && handle ? *static_cast<int*>(handle)
+                                                                        : -1;
+}
+
+/// Reserves `bytes` on the disk for the new file `target`, about what the
+/// copy writes. HDF5 1.10's copy crashes cleaning up after a write the
+/// system refuses (a full disk, a file-size limit), so that refusal is
+/// met here first, with the system's reason. HDF5 cuts the file to what it
+/// wrote when it closes it.
+void reserveRoomFor(hid_t target, std::uint64_t bytes)
+{
+    const int descriptor = descriptorOf(target);
+    if (descriptor < 0)
+        return;
+    const int result = ::posix_fallocate(descriptor, 0, static_cast<off_t>(bytes));
+    if (result != 0 && result != EOPNOTSUPP && result != EINVAL)
+        throw MaterialFileErrorOf<std::runtime_error>("File could not be written completely ("
+            + std::string(std::strerror(result)) + "); a previous file was kept.");
+}
+
+/// Copies the user block of `source`, which HDF5 never reads nor writes,
+/// into the one of the same size HDF5 left free at the start of `target`.
+void copyUserBlock(hid_t source, hid_t target)
+{
+    const Handle creation(H5Fget_create_plist(source), H5Pclose);
+    hsize_t size = 0;
+    if (!creation || H5Pget_userblock(creation.get(), &size) < 0 || size == 0)
+        return;
+    std::vector<char> bytes(std::size_t(size), 0);
+    const int from = descriptorOf(source);
+    const int to = descriptorOf(target);
+    if (from < 0 || to < 0 || ::pread(from, bytes.data(), bytes.size(), 0) != ssize_t(size))
+        throw MaterialFileErrorOf<std::runtime_error>(
+            "File could not be opened: its user block cannot be read");
+    if (::pwrite(to, bytes.data(), bytes.size(), 0) != ssize_t(size))
+        throw MaterialFileErrorOf<std::runtime_error>("File could not be written completely ("
+            + std::string(std::strerror(errno)) + "); a previous file was kept.");
+}
+
+struct LinkNames {
+    std::vector<std::string> names;
+};
+
+herr_t collectName(hid_t, const char* name, const H5L_info_t*, void* data)
+{
+    static_cast<LinkNames*>(data)->names.emplace_back(name);
+    return 0;
+}
+
+herr_t copyAttribute(hid_t from, const char* name, const H5A_info_t*, void* data)
+{
+    const hid_t to = *static_cast<hid_t*>(data);
+    const Handle attribute(H5Aopen(from, name, H5P_DEFAULT), H5Aclose);
+    const Handle type(attribute ? H5Aget_type(attribute.get()) : -1, H5Tclose);
+    const Handle space(attribute ? H5Aget_space(attribute.get()) : -1, H5Sclose);
+    const Handle creation(attribute ? H5Aget_create_plist(attribute.get()) : -1, H5Pclose);
+    const hssize_t count = space ? H5Sget_select_npoints(space.get()) : -1;
+    if (!type || !space || !creation || count < 0)
+        return -1;
+    // Read as stored: texts of variable length come as pointers, which the
+    // write takes as they are.
+    std::vector<unsigned char> value(std::size_t(count) * H5Tget_size(type.get()) + 1);
+    if (H5Aread(attribute.get(), type.get(), value.data()) < 0)
+        return -1;
+    const Handle made(
+        H5Acreate2(to, name, type.get(), space.get(), creation.get(), H5P_DEFAULT), H5Aclose);
+    const herr_t written = made ? H5Awrite(made.get(), type.get(), value.data()) : -1;
+    if (H5Tdetect_class(type.get(), H5T_STRING) > 0 || H5Tdetect_class(type.get(), H5T_VLEN) > 0)
+        H5Dvlen_reclaim(type.get(), space.get(), H5P_DEFAULT, value.data());
+    return written;
+}
+
+} // namespace
+
+hid_t createFileLike(hid_t source, const std::filesystem::path& target)
+{
+    const Handle creation = creationLike(source);
+    const Handle access = accessLike(source);
+    if (!creation || !access)
+        return H5I_INVALID_HID;
+    const hid_t file = H5Fcreate(target.c_str(), H5F_ACC_TRUNC, creation.get(), access.get());
+    if (file >= 0)
+        hdf5::noteFileWrittenHere(file);
+    return file;
+}
+
+void copyReceivedFile(hid_t source, hid_t target, const std::filesystem::path& named)
+{
+    hdf5::QuietErrors quiet;
+    const Handle sourceRoot(H5Gopen2(source, "/", H5P_DEFAULT), H5Gclose);
+    hsize_t size = 0;
+    H5Fget_filesize(source, &size);
+    Walk walk { source, named.string(), size, {} };
+    if (!sourceRoot)
+        refuse(walk, hdf5::withHdf5Reason("Damaged group: the root cannot be opened"), "/");
+    checkGroup(walk, sourceRoot.get(), "");
+
+    // One copy of the whole root keeps objects reached by several links one
+    // object. It arrives as a group below the new root, whose links and
+    // attributes then move up to the root; all of that happens in the new
+    // file alone.
+    reserveRoomFor(target, size);
+    copyUserBlock(source, target);
+    const Handle targetRoot(H5Gopen2(target, "/", H5P_DEFAULT), H5Gclose);
+    checkWrite(targetRoot ? 0 : -1, "The new file's root cannot be opened");
+    constexpr const char* arrived = "received root";
+    checkWrite(H5Ocopy(sourceRoot.get(), ".", targetRoot.get(), arrived, H5P_DEFAULT, H5P_DEFAULT),
+        "The received file cannot be copied");
+    const Handle copied(H5Gopen2(targetRoot.get(), arrived, H5P_DEFAULT), H5Gclose);
+    checkWrite(copied ? 0 : -1, "The copy cannot be opened");
+    LinkNames links;
+    const H5_index_t order = hdf5::chooseLinkIndex(copied.get(), true);
+    checkWrite(H5Literate(copied.get(), order, H5_ITER_INC, nullptr, &collectName, &links),
+        "The copy's links cannot be listed");
+    for (const std::string& name : links.names)
+        checkWrite(H5Lmove(copied.get(), name.c_str(), targetRoot.get(), name.c_str(), H5P_DEFAULT,
+                       H5P_DEFAULT),
+            "A link cannot be moved to the new root");
+    hid_t to = targetRoot.get();
+    const H5_index_t attributeOrder = [&] {
+        const Handle creation(H5Gget_create_plist(copied.get()), H5Pclose);
+        unsigned flags = 0;
+        return creation && H5Pget_attr_creation_order(creation.get(), &flags) >= 0
+                && (flags & H5P_CRT_ORDER_INDEXED) != 0
+            ? H5_INDEX_CRT_ORDER
+            : H5_INDEX_NAME;
+    }();
+    checkWrite(H5Aiterate2(copied.get(), attributeOrder, H5_ITER_INC, nullptr, &copyAttribute, &to),
+        "The root's attributes cannot be copied");
+    checkWrite(H5Ldelete(targetRoot.get(), arrived, H5P_DEFAULT), "The copy cannot be removed");
+}
+
+} // namespace lumf::detail

@@ -1,0 +1,245 @@
+#include "ChangeInChild.h"
+#include "MaterialTestSupport.h"
+
+#include <lumf/LastFailure.h>
+#include <lumf/LumfFile.h>
+#include <lumf/node/LumfBaseNode.h>
+
+#include <hdf5.h>
+
+#include "TestTools.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+// A save into a file another program wrote never lets HDF5 open that file
+// for writing: HDF5 would rework structures of it (free-space managers, a
+// symbol table it repairs) that no check has seen. The save copies what it
+// keeps into a new file of its own, in the received file's format.
+
+namespace {
+
+using lumf::LumfFile;
+using MIRAVEL::utils::test::ScratchFolder;
+namespace tools = MIRAVEL::utils::test;
+
+std::string script(const char* name)
+{
+    return tools::quoted(std::string(LUMF_TEST_FIXTURE_SCRIPTS) + "/" + name);
+}
+
+/// A material file as the project writes it: the material "kept" with
+/// numbers, chunked and compact, and a text.
+void writeKeptMaterial(const std::filesystem::path& path)
+{
+    LumfFile file(path.string(), true, false, false);
+    ASSERT_TRUE(file.isOpen());
+    lumf::LumfMaterialNode* material = lumf::test::addMaterial(file, "kept");
+    ASSERT_NE(material, nullptr);
+    const std::vector<float> values = lumf::test::noise(3000);
+    const std::uint64_t shape[] = { 1000, 3 };
+    const std::uint64_t chunk[] = { 100, 3 };
+    ASSERT_TRUE(material->writeData(
+        "Values", values.data(), H5T_NATIVE_FLOAT, sizeof(float), 2, shape, chunk));
+    ASSERT_TRUE(material->writeStringData("Name", L"Gl\u00e4nzend"));
+    ASSERT_TRUE(file.close());
+}
+
+/// The file at `path` rewritten by h5py in `libver` ("earliest": superblock
+/// version 0, "latest": version 3).
+bool rewriteWithH5py(
+    const std::filesystem::path& path, const std::string& libver, const std::string& userBlock = "")
+{
+    const auto rewritten = std::filesystem::path(path.string() + ".h5py");
+    const bool made = tools::run(tools::quoted(LUMF_PYTHON) + " "
+        + script("copy_to_newest_format.py") + " " + tools::quoted(path) + " "
+        + tools::quoted(rewritten) + " " + libver + " " + userBlock);
+    std::filesystem::rename(rewritten, path);
+    return made;
+}
+
+/// The first difference of what `after` holds from what `before` holds,
+/// superblock version included (same_content.py); empty when none.
+std::string contentDifference(
+    const std::filesystem::path& before, const std::filesystem::path& after)
+{
+    return tools::capture(tools::quoted(LUMF_PYTHON) + " " + script("same_content.py") + " "
+            + tools::quoted(before) + " " + tools::quoted(after),
+        before.parent_path());
+}
+
+/// Opens `path` for changing, adds the material "added" and closes it.
+bool saveAddedMaterial(const std::filesystem::path& path)
+{
+    LumfFile file(path.string(), false, false, false);
+    if (!file.isOpen() || !lumf::test::addMaterial(file, "added"))
+        return false;
+    return file.close();
+}
+
+TEST(ReceivedFileSave, KeepsTheFormatAndEverythingAFileHeld)
+{
+    const std::pair<const char*, const char*> forms[]
+        = { { "earliest", "" }, { "latest", "" }, { "latest", "user-block" } };
+    for (const auto& [libver, userBlock] : forms) {
+        SCOPED_TRACE(std::string(libver) + " " + userBlock);
+        ScratchFolder scratch;
+        const auto path = scratch / "m.lumf";
+        writeKeptMaterial(path);
+        ASSERT_TRUE(rewriteWithH5py(path, libver, userBlock));
+        const auto before = scratch / "before.h5";
+        std::filesystem::copy_file(path, before);
+
+        ASSERT_TRUE(saveAddedMaterial(path)) << lumf::getLastFailure();
+
+        EXPECT_EQ(contentDifference(before, path), "");
+        LumfFile again(path.string(), false, true, false);
+        ASSERT_TRUE(again.isOpen()) << lumf::getLastFailure();
+        EXPECT_NE(again.getMaterial("kept"), nullptr);
+        EXPECT_NE(again.getMaterial("added"), nullptr);
+    }
+}
+
+// Each file is damaged where HDF5 reworks a file it opens for writing and
+// where the read-only checks never look, or (the oldest-format root) where
+// they refuse it. A save either refuses it with a reason, the file as it
+// was, or saves it with the new material; HDF5 never crashes (the child
+// would not report) and the sanitizers stay silent.
+TEST(ReceivedFileSave, StructuresHdf5WouldReworkAreNeverReworked)
+{
+    const struct {
+        const char* kind;
+        /// What a refusal names; null where the file is saved.
+        const char* refusal;
+    } cases[] = {
+        { "dense-list-section", nullptr },
+        { "dense-attribute-fsm", nullptr },
+        { "oldest-root-heap", nullptr },
+        { "persistent-page-0", nullptr },
+        { "shared-split-1", nullptr },
+    };
+    ScratchFolder scratch;
+    const auto made = scratch / "made.lumf";
+    writeKeptMaterial(made);
+    for (const auto& [kind, refusal] : cases) {
+        SCOPED_TRACE(kind);
+        const auto path = scratch / (std::string(kind) + ".lumf");
+        ASSERT_TRUE(tools::run(tools::quoted(LUMF_PYTHON) + " " + script("make_received_damage.py")
+            + " " + kind + " " + tools::quoted(made) + " " + tools::quoted(path)));
+        const std::string before = tools::fileBytes(path);
+        std::string reason;
+        const int report = lumf::test::reportOfChild(
+            [&](std::string& told) {
+                LumfFile file(path.string(), false, false, false);
+                told = lumf::getLastFailure();
+                if (!file.isOpen())
+                    return 2;
+                // Into the material list, and into the root's attributes.
+                const std::int32_t saved = 1;
+                lumf::test::addMaterial(file, "added");
+                file.getRootNode()->writeScalarAttribute("saved", &saved, H5T_NATIVE_INT32);
+                const bool closed = file.close();
+                told = lumf::getLastFailure();
+                return closed ? 0 : 1;
+            },
+            &reason);
+        if (refusal) {
+            EXPECT_EQ(report, 2);
+            EXPECT_NE(reason.find(refusal), std::string::npos) << reason;
+            EXPECT_EQ(tools::fileBytes(path), before);
+            continue;
+        }
+        EXPECT_EQ(report, 0) << reason;
+        if (report != 0)
+            continue;
+        LumfFile again(path.string(), false, true, false);
+        ASSERT_TRUE(again.isOpen()) << lumf::getLastFailure();
+        EXPECT_NE(again.getMaterial("kept"), nullptr);
+        EXPECT_NE(again.getMaterial("added"), nullptr);
+    }
+}
+
+// The copy of a received file that does not fit under a file-size limit
+// fails with the system's reason, never as damage, and leaves the file.
+TEST(ReceivedFileSave, ACopyThatDoesNotFitSaysTheSystemsReason)
+{
+    ScratchFolder scratch;
+    const auto path = scratch / "m.lumf";
+    {
+        LumfFile file(path.string(), true, false, false);
+        ASSERT_TRUE(file.isOpen());
+        lumf::LumfMaterialNode* material = lumf::test::addMaterial(file, "kept");
+        ASSERT_NE(material, nullptr);
+        // Beyond the child's limit of 256 KiB, stored uncompressed.
+        ASSERT_TRUE(file.setCompressionLevel(0));
+        const std::vector<float> values = lumf::test::noise(100000);
+        const std::uint64_t count = values.size();
+        ASSERT_TRUE(material->writeData(
+            "Values", values.data(), H5T_NATIVE_FLOAT, sizeof(float), 1, &count));
+        ASSERT_TRUE(file.close());
+    }
+    ASSERT_TRUE(rewriteWithH5py(path, "earliest"));
+    const std::string before = tools::fileBytes(path);
+    lumf::test::ChildChange onAFullDisk;
+    onAFullDisk.fits = false;
+    std::string reason;
+    const int report = lumf::test::changeInChild(path, onAFullDisk, &reason);
+    EXPECT_TRUE(report == 1 || report == 2) << report;
+    EXPECT_NE(reason.find("File too large"), std::string::npos) << reason;
+    EXPECT_EQ(reason.find("Damaged"), std::string::npos) << reason;
+    EXPECT_EQ(tools::fileBytes(path), before);
+}
+
+// Writes that fail under a file-size limit are the system's refusal, never
+// damage: the checks do not look at the file a save writes, so nothing
+// after the failed write reads it as a damaged header.
+TEST(ReceivedFileSave, AChangeThatDoesNotFitSaysTheSystemsReason)
+{
+    ScratchFolder scratch;
+    const auto path = scratch / "m.lumf";
+    writeKeptMaterial(path);
+    const std::string before = tools::fileBytes(path);
+    std::string reason;
+    const int report = lumf::test::reportOfChild(
+        [&](std::string& told) {
+            if (!lumf::test::limitFileSizes())
+                return 3;
+            LumfFile file(path.string(), false, false, false);
+            if (!file.isOpen())
+                return 2;
+            try {
+                lumf::LumfMaterialNode* material = lumf::test::addMaterial(file, "big");
+                const std::vector<float> values = lumf::test::noise(std::size_t(1) << 19);
+                const std::uint64_t count = values.size();
+                const bool wrote = material
+                    && material->writeData(
+                        "Data", values.data(), H5T_NATIVE_FLOAT, sizeof(float), 1, &count);
+                if (!wrote && lumf::getLastFailure().find("Damaged") != std::string::npos) {
+                    told = lumf::getLastFailure();
+                    return 5;
+                }
+                // Made after the failed write, in a file HDF5 could not
+                // write out.
+                for (int index = 0; index < 4; ++index)
+                    lumf::test::addMaterial(file, "after" + std::to_string(index));
+            } catch (const std::exception& error) {
+                told = error.what();
+                return 4;
+            }
+            const bool closed = file.close();
+            told = lumf::getLastFailure();
+            return closed ? 0 : 1;
+        },
+        &reason);
+    EXPECT_EQ(report, 1) << reason;
+    EXPECT_EQ(
+        reason, "File could not be written completely (File too large); a previous file was kept.");
+    EXPECT_EQ(tools::fileBytes(path), before);
+}
+
+} // namespace
