@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +17,8 @@
 // image, before HDF5 loads them.
 
 namespace lumf::hdf5 {
+
+class StoredPages;
 
 /// The bytes of one file as stored. A file opened read-only is described
 /// once per opening; one open for writing may hold metadata and chunks HDF5
@@ -45,6 +48,11 @@ struct StoredFile {
     /// For a file HDF5 has not opened (unopenedFile): why HDF5 1.10 must
     /// not open it, as a short text; empty when it may.
     std::string refusal;
+    /// The pages of a file read through its descriptor whose bytes stay as
+    /// they are while it is described (open read-only, or not yet opened),
+    /// shared by the copies of its description; none for an image in memory
+    /// and for a file open for writing, which are read as asked.
+    std::shared_ptr<StoredPages> pages;
 
     /// Copies `count` bytes from the HDF5 address `address` into `target`;
     /// false when they do not all lie within the file and below its end of
