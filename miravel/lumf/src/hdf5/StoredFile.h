@@ -5,10 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 // HDF5 1.10 trusts some of the metadata it loads far enough to read out of
@@ -137,7 +137,8 @@ public:
 
 private:
     hid_t m_file = H5I_INVALID_HID;
-    std::map<std::uint64_t, Value> m_values;
+    /// Asked once per object and question in a walk of many thousands.
+    std::unordered_map<std::uint64_t, Value> m_values;
     Value m_unkept {};
 };
 

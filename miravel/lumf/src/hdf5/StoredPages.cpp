@@ -58,10 +58,14 @@ bool StoredPages::copy(std::uint64_t offset, std::uint64_t count, unsigned char*
 
 const StoredPages::Page* StoredPages::page(std::uint64_t index)
 {
+    // The fields of one structure lie in one page, most of them.
+    if (!m_recent.empty() && m_recent.front() == index)
+        return m_latest;
     const auto kept = m_pages.find(index);
     if (kept != m_pages.end()) {
         m_recent.splice(m_recent.begin(), m_recent, kept->second.recent);
-        return &kept->second;
+        m_latest = &kept->second;
+        return m_latest;
     }
     const std::uint64_t start = index * m_pageSize;
     std::vector<unsigned char> bytes(std::min<std::uint64_t>(m_pageSize, m_size - start));
@@ -72,7 +76,8 @@ const StoredPages::Page* StoredPages::page(std::uint64_t index)
         m_recent.pop_back();
     }
     m_recent.push_front(index);
-    return &m_pages.emplace(index, Page { std::move(bytes), m_recent.begin() }).first->second;
+    m_latest = &m_pages.emplace(index, Page { std::move(bytes), m_recent.begin() }).first->second;
+    return m_latest;
 }
 
 bool StoredPages::readFile(std::uint64_t offset, std::uint64_t count, unsigned char* target)

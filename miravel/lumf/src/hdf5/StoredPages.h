@@ -57,6 +57,8 @@ private:
     std::unordered_map<std::uint64_t, Page> m_pages;
     /// The indexes of the kept pages, the most recently used first.
     std::list<std::uint64_t> m_recent;
+    /// The page first in m_recent.
+    const Page* m_latest = nullptr;
     std::size_t m_fileReads = 0;
 };
 
