@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <fstream>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,12 @@ struct PagedReadCase {
     std::uint64_t count;
     bool reads;
 };
+
+/// A failed case names itself, not its bytes.
+void PrintTo(const PagedReadCase& read, std::ostream* out)
+{
+    *out << read.name;
+}
 
 constexpr std::uint64_t noEnd = ~std::uint64_t(0);
 
