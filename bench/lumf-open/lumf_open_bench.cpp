@@ -2,14 +2,17 @@
 //   eager read-only open of 20,000 typed groups   vs   h5ls -r of the file
 //   the same                                      vs   h5py visititems
 //   lazy open + getNumMaterials                   vs   h5py open + len()
-// The peers run as separate programs; h5ls is timed around the whole run,
-// h5py inside the interpreter (its start-up excluded). Build Release to read
-// the ratios; the target is within 2x for the eager open.
+// and the read system calls of one eager open (HDF5's and the checks').
+// The peers run as separate programs; h5ls is timed around the whole run, in
+// turns with the eager open, h5py inside the interpreter (its start-up
+// excluded). Build Release to read the ratios; the target is within 2x for
+// the eager open.
 #include <lumf/LumfFile.h>
 #include <lumf/node/LumfBaseNode.h>
 
 #include <BenchTiming.h>
 #include <PythonPeer.h>
+#include <ReadCalls.h>
 
 #include <hdf5.h>
 
@@ -89,12 +92,10 @@ void writeSyntheticFile(const std::filesystem::path& path)
     H5Pclose(access);
 }
 
-double timeCommand(const std::string& command)
+void runCommand(const std::string& command)
 {
-    return ov::bench::bestSeconds(5, [&] {
-        if (std::system(command.c_str()) != 0)
-            std::fprintf(stderr, "failed: %s\n", command.c_str());
-    });
+    if (std::system(command.c_str()) != 0)
+        std::fprintf(stderr, "failed: %s\n", command.c_str());
 }
 
 } // namespace
@@ -111,12 +112,17 @@ int main()
         return 1;
     }
 
-    const double eager = ov::bench::bestSeconds(5, [&] {
+    const auto openEagerly = [&] {
         lumf::LumfFile file(path.string(), false, true, false);
         g_sink = g_sink + file.getRootNode()->getNumChildren();
-    });
-    report("eager open, 20,001 groups / h5ls -r", eager,
-        timeCommand("h5ls -r '" + path.string() + "' > /dev/null"));
+    };
+    // In turns, so that both sides meet the same load of the machine.
+    const auto [eager, listing] = ov::bench::bestOfAlternating(
+        5, openEagerly, [&] { runCommand("h5ls -r '" + path.string() + "' > /dev/null"); });
+    report("eager open, 20,001 groups / h5ls -r", eager, listing);
+    const std::uint64_t reads = ov::bench::readCallsOf(openEagerly);
+    std::printf("%-48s ours %9llu\n", "eager open, read system calls",
+        static_cast<unsigned long long>(reads));
     const double visit = ov::bench::h5pyBestSeconds(path, "",
         "    with h5py.File(path, 'r') as f:\n        f.visititems(lambda name, item: None)", 5,
         scratch);

@@ -4,6 +4,7 @@
 //   the request to `Finished`
 //                              vs   H5Fopen, iterating "/com.orvane.Materials"
 //                                   and H5Fclose per file
+// and the read system calls of one listing on each side.
 // Warm cache: each side runs once (and is checked) before it is timed. Build Release to read
 // the ratio; the target is 2 or less.
 #include <Viewer/Control/Materials/MaterialsControl.h>
@@ -14,6 +15,7 @@
 #include <lumf/node/RepresentationNodes.h>
 
 #include <BenchTiming.h>
+#include <ReadCalls.h>
 
 #include <QCoreApplication>
 
@@ -105,8 +107,11 @@ int main(int argc, char** argv)
         writeMaterialFile(folder / ("material" + std::to_string(i) + ".lumf"));
 
     Vistrel::Viewer::Control::Materials::MaterialsControl control;
-    const std::size_t listed = listThroughControl(control, folder);
-    const std::size_t materials = listBare(folder);
+    std::size_t listed = 0;
+    std::size_t materials = 0;
+    const std::uint64_t ourReads
+        = ov::bench::readCallsOf([&] { listed = listThroughControl(control, folder); });
+    const std::uint64_t bareReads = ov::bench::readCallsOf([&] { materials = listBare(folder); });
     if (listed != fileCount || materials != fileCount)
         std::printf("warning: %zu listed, %zu materials found, %d files written\n", listed,
             materials, fileCount);
@@ -116,6 +121,8 @@ int main(int argc, char** argv)
     std::printf("listing %d single-material files          ours %9.4f s  bare %9.4f s  ratio %6.2f"
                 "  (target <= 2)\n",
         fileCount, ours, bare, ours / bare);
+    std::printf("read system calls                           ours %9llu  bare %9llu\n",
+        static_cast<unsigned long long>(ourReads), static_cast<unsigned long long>(bareReads));
     control.stop();
     std::filesystem::remove_all(folder);
     return 0;

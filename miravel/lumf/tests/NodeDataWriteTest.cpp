@@ -39,7 +39,7 @@ std::vector<float> ramp(std::size_t count)
     return values;
 }
 
-void writeFloats(lumf::LumfBaseNode& node, const std::string& name,
+void writeFloatValues(lumf::LumfBaseNode& node, const std::string& name,
     const std::vector<float>& values, const std::uint64_t* chunk = nullptr)
 {
     const std::uint64_t count = values.size();
@@ -53,10 +53,10 @@ TEST(NodeData, StorageLayoutFollowsSizeAndCompression)
     ScratchNodeFile scratch;
     lumf::LumfBaseNode& node = scratch.node();
     scratch.setCompression(1);
-    writeFloats(node, "compact", ramp(7679));
-    writeFloats(node, "chunked", ramp(7680));
+    writeFloatValues(node, "compact", ramp(7679));
+    writeFloatValues(node, "chunked", ramp(7680));
     const std::uint64_t given = 1000;
-    writeFloats(node, "givenChunks", ramp(8000), &given);
+    writeFloatValues(node, "givenChunks", ramp(8000), &given);
     EXPECT_EQ(layoutOf(node, "compact").kind, H5D_COMPACT);
     EXPECT_EQ(layoutOf(node, "compact").filters, 0);
     EXPECT_EQ(layoutOf(node, "chunked").kind, H5D_CHUNKED);
@@ -73,9 +73,9 @@ TEST(NodeData, StorageLayoutFollowsSizeAndCompression)
     EXPECT_EQ(layoutOf(node, "record").kind, H5D_CONTIGUOUS);
 
     scratch.setCompression(0);
-    writeFloats(node, "contiguous", ramp(7680));
+    writeFloatValues(node, "contiguous", ramp(7680));
     EXPECT_EQ(layoutOf(node, "contiguous").kind, H5D_CONTIGUOUS);
-    writeFloats(node, "uncompressedChunks", ramp(8000), &given);
+    writeFloatValues(node, "uncompressedChunks", ramp(8000), &given);
     EXPECT_EQ(layoutOf(node, "uncompressedChunks").chunk, std::vector<hsize_t> { 1000 });
 
     std::vector<float> back(7680);
@@ -89,13 +89,13 @@ TEST(NodeData, RewritingTheSameTypeAndShapeKeepsTheDataset)
     lumf::LumfBaseNode& node = scratch.node();
     scratch.setCompression(0);
     const std::uint64_t chunk = 1000;
-    writeFloats(node, "data", ramp(8000), &chunk);
+    writeFloatValues(node, "data", ramp(8000), &chunk);
     node.setDataFlags("data", 3);
     const std::uint64_t otherChunk = 10;
     std::vector<float> twice = ramp(8000);
     for (float& value : twice)
         value *= 2;
-    writeFloats(node, "data", twice, &otherChunk);
+    writeFloatValues(node, "data", twice, &otherChunk);
     EXPECT_EQ(layoutOf(node, "data").chunk, std::vector<hsize_t> { 1000 });
     EXPECT_EQ(node.getDataFlags("data"), 3);
     std::vector<float> back(8000);
@@ -103,7 +103,7 @@ TEST(NodeData, RewritingTheSameTypeAndShapeKeepsTheDataset)
     EXPECT_EQ(back, twice);
 
     // Another shape or type replaces it, attributes and all.
-    writeFloats(node, "data", ramp(10));
+    writeFloatValues(node, "data", ramp(10));
     EXPECT_EQ(node.getDataSize("data"), 10u);
     EXPECT_EQ(layoutOf(node, "data").kind, H5D_COMPACT);
     EXPECT_EQ(node.getDataFlags("data"), 0);
@@ -152,8 +152,8 @@ TEST(NodeData, WrittenFilesReadBackThroughH5py)
     node.writeStringData("nextLine", L"\u0085");
     node.writeWStringListData("mixedList", { L"plain", L"\u20ac" });
     node.writeStringData("longText", std::wstring(100'000, L'y'));
-    writeFloats(node, "floats7680", ramp(7680));
-    writeFloats(node, "floats7679", ramp(7679));
+    writeFloatValues(node, "floats7680", ramp(7680));
+    writeFloatValues(node, "floats7679", ramp(7679));
     scratch.close();
     EXPECT_EQ(lumf::test::checkWrittenFile(scratch.path()), "");
 }
@@ -163,7 +163,7 @@ TEST(NodeData, EveryWriterLeavesAReadOnlyFileUnchanged)
     ScratchNodeFile scratch;
     {
         lumf::LumfBaseNode& node = scratch.node();
-        writeFloats(node, "data", ramp(4));
+        writeFloatValues(node, "data", ramp(4));
         node.writeStringData("text", L"t");
         node.setDataFlags("data", 1);
     }

@@ -120,7 +120,9 @@ TEST(ReceivedFileSave, StructuresHdf5WouldReworkAreNeverReworked)
         { "dense-list-section", nullptr },
         { "dense-attribute-fsm", nullptr },
         { "oldest-root-heap", nullptr },
-        { "persistent-page-0", nullptr },
+        // A material file keeps no record of its free space: refused before
+        // HDF5 would decode it.
+        { "persistent-page-0", "persistent free-space managers" },
         { "shared-split-1", nullptr },
     };
     ScratchFolder scratch;

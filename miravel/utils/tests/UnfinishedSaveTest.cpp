@@ -2,6 +2,7 @@
 #include <miravel/utils/FileReadLock.h>
 
 #include "BackupTrailer.h"
+#include "FileBackup.h"
 #include "UnfinishedSave.h"
 
 #include "StartGate.h"
@@ -18,6 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -48,6 +50,25 @@ struct Saver {
     std::filesystem::path temporaryFolder;
 };
 
+/// Does to the file at `path`, held by a change, what the change's commit
+/// does up to its first written bytes: the backup first, then the new bytes
+/// over the file, of which only `halfWrittenStart` gets written. The backup
+/// stays until the result goes; null when it could not be made.
+std::unique_ptr<MIRAVEL::utils::FileBackup> beginCommitByHand(const std::filesystem::path& path)
+{
+    const int file = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (file < 0)
+        return nullptr;
+    std::string why;
+    std::unique_ptr<MIRAVEL::utils::FileBackup> backup
+        = MIRAVEL::utils::FileBackup::make(file, std::filesystem::canonical(path), why);
+    const bool wrote = backup
+        && ::pwrite(file, halfWrittenStart.data(), halfWrittenStart.size(), 0)
+            == ssize_t(halfWrittenStart.size());
+    ::close(file);
+    return wrote ? std::move(backup) : nullptr;
+}
+
 /// Changes the file at `path` in place in a child process that writes
 /// `halfWrittenStart` over its start and dies there, as if killed: without its
 /// change's end, so that the backup stays. False when the child did not get
@@ -64,11 +85,7 @@ bool dieWhileSaving(const std::filesystem::path& path, const Saver& saver = {})
             ::setenv("TMPDIR", saver.temporaryFolder.c_str(), 1);
         try {
             FileChange change(path, FileChange::Start::oldContent);
-            const int written = ::open(change.path().c_str(), O_WRONLY | O_CLOEXEC);
-            const bool wrote = written >= 0
-                && ::pwrite(written, halfWrittenStart.data(), halfWrittenStart.size(), 0)
-                    == ssize_t(halfWrittenStart.size());
-            ::_exit(wrote ? 0 : 3);
+            ::_exit(beginCommitByHand(path) ? 0 : 3);
         } catch (...) {
             ::_exit(4);
         }
@@ -333,18 +350,21 @@ TEST(UnfinishedSave, TheBackupOfASaveStillRunningIsLeftAlone)
 {
     ScratchFolder scratch;
     const auto path = makeLinkedFile(scratch);
+    const std::string halfWritten
+        = halfWrittenStart + contentBeforeSave.substr(halfWrittenStart.size());
     {
         FileChange change(path, FileChange::Start::empty);
-        writeFileBytes(change.path(), halfWrittenStart);
+        auto backup = beginCommitByHand(path);
+        ASSERT_TRUE(backup);
         ASSERT_EQ(backupsIn(scratch.path()).size(), 1u);
         EXPECT_THROW(FileReadLock(path, std::chrono::milliseconds(50)), std::runtime_error);
-        EXPECT_EQ(fileBytes(path), halfWrittenStart);
+        EXPECT_EQ(fileBytes(path), halfWritten);
         EXPECT_EQ(backupsIn(scratch.path()).size(), 1u);
-        EXPECT_TRUE(change.commit());
-        EXPECT_TRUE(backupsIn(scratch.path()).empty());
     }
+    // The save went on to its end: its backup went with it.
+    EXPECT_TRUE(backupsIn(scratch.path()).empty());
     const FileReadLock reading(path, std::chrono::milliseconds(50));
-    EXPECT_EQ(fileBytes(path), halfWrittenStart);
+    EXPECT_EQ(fileBytes(path), halfWritten);
 }
 
 // The names of a folder are read once while it stays unchanged; a backup

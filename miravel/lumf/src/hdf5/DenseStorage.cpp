@@ -9,7 +9,7 @@
 
 #include <functional>
 #include <optional>
-#include <set>
+#include <unordered_set>
 
 namespace lumf::hdf5 {
 
@@ -106,8 +106,9 @@ std::string denseStorageFault(const StoredFile& file, const HeaderMessage& info,
         || (place->orderIndex && file.isUndefinedAddress(*place->orderIndex)))
         return storage + "an index missing";
     FractalHeap heap(file, place->heap);
-    // A message both indexes lead to is decoded once.
-    std::set<std::vector<unsigned char>> decoded;
+    // A message both indexes lead to is decoded once. Its ID, at most 8
+    // bytes, is kept as a number.
+    std::unordered_set<std::uint64_t> decoded;
     const auto visitIndex = [&](std::uint64_t index, unsigned type, std::size_t recordSize,
                                 std::size_t idAt, std::uint64_t& records) {
         std::string treeFault;
@@ -116,7 +117,7 @@ std::string denseStorageFault(const StoredFile& file, const HeaderMessage& info,
             [&](const unsigned char* record) {
                 ++records;
                 const unsigned char* id = record + idAt;
-                if (!decoded.emplace(id, id + kind.idSize).second)
+                if (!decoded.insert(littleEndian(id, kind.idSize)).second)
                     return true;
                 const std::optional<std::vector<unsigned char>> bytes
                     = heap.object(id, kind.idSize, fault);

@@ -3,6 +3,7 @@
 #include "FailedWrites.h"
 #include "Hdf5ErrorReason.h"
 #include "Hdf5Support.h"
+#include "StoredPages.h"
 #include "SuperblockExtensionCheck.h"
 #include "WrittenFiles.h"
 
@@ -147,14 +148,9 @@ bool StoredFile::read(std::uint64_t address, std::uint64_t count, unsigned char*
         std::memcpy(target, image + offset, count);
         return true;
     }
-    for (std::uint64_t done = 0; done < count;) {
-        const ssize_t got
-            = ::pread(descriptor, target + done, count - done, static_cast<off_t>(offset + done));
-        if (got <= 0)
-            return false;
-        done += static_cast<std::uint64_t>(got);
-    }
-    return true;
+    if (pages)
+        return pages->copy(offset, count, target);
+    return readDescriptor(descriptor, offset, count, target);
 }
 
 std::optional<std::vector<unsigned char>> StoredFile::readBytes(
@@ -193,6 +189,8 @@ const StoredFile* storedFileOf(hid_t object, std::string* refusal)
     if (!describeAccess(file.get(), last) || H5Fget_filesize(file.get(), &size) < 0)
         return nullptr;
     last.size = size;
+    if (last.descriptor >= 0)
+        last.pages = std::make_shared<StoredPages>(last.descriptor, last.size);
     findEndOfAddresses(last);
     last.id = file.get();
     return &last;
@@ -232,6 +230,7 @@ std::optional<StoredFile> unopenedFile(int descriptor)
     StoredFile file;
     file.descriptor = descriptor;
     file.size = std::uint64_t(status.st_size);
+    file.pages = std::make_shared<StoredPages>(descriptor, file.size);
     return describeFromSuperblock(file);
 }
 

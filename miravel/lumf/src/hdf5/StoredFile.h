@@ -5,9 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
-#include <map>
+#include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 // HDF5 1.10 trusts some of the metadata it loads far enough to read out of
@@ -16,6 +17,8 @@
 // image, before HDF5 loads them.
 
 namespace lumf::hdf5 {
+
+class StoredPages;
 
 /// The bytes of one file as stored. A file opened read-only is described
 /// once per opening; one open for writing is never described (storedFileOf).
@@ -43,6 +46,11 @@ struct StoredFile {
     /// For a file HDF5 has not opened (unopenedFile): why HDF5 1.10 must
     /// not open it, as a short text; empty when it may.
     std::string refusal;
+    /// The pages of a file read through its descriptor whose bytes stay as
+    /// they are while it is described (open read-only, or not yet opened),
+    /// shared by the copies of its description; none for an image in memory
+    /// and for a file open for writing, which are read as asked.
+    std::shared_ptr<StoredPages> pages;
 
     /// Copies `count` bytes from the HDF5 address `address` into `target`;
     /// false when they do not all lie within the file and below its end of
@@ -134,7 +142,8 @@ public:
 
 private:
     hid_t m_file = H5I_INVALID_HID;
-    std::map<std::uint64_t, Value> m_values;
+    /// Asked once per object and question in a walk of many thousands.
+    std::unordered_map<std::uint64_t, Value> m_values;
     Value m_unkept {};
 };
 
