@@ -63,17 +63,6 @@ Handle formatAccess(bool latest)
     return access;
 }
 
-/// Gives `object` the text attribute `name`, as the project writes types.
-void setText(hid_t object, const char* name, const char* text)
-{
-    const Handle type(H5Tcopy(H5T_C_S1), H5Tclose);
-    H5Tset_size(type.get(), H5T_VARIABLE);
-    const Handle scalar(H5Screate(H5S_SCALAR), H5Sclose);
-    const Handle attribute(
-        H5Acreate2(object, name, type.get(), scalar.get(), H5P_DEFAULT, H5P_DEFAULT), H5Aclose);
-    ASSERT_GE(H5Awrite(attribute.get(), type.get(), &text), 0);
-}
-
 /// Writes the material file `path` of version 1.9.0, through the file
 /// creation list `creation` and the format `latest` says, whose group
 /// "node" of the type `nodeType` `fill` fills. Beside it lie 24 KiB of data, so that a datatype
@@ -81,23 +70,13 @@ void setText(hid_t object, const char* name, const char* text)
 void writeMaterial(const std::filesystem::path& path, bool latest, hid_t creation,
     const std::function<void(hid_t)>& fill, const char* nodeType = "com.orvane.Regular")
 {
-    const Handle file(
-        H5Fcreate(path.c_str(), H5F_ACC_TRUNC, creation, formatAccess(latest).get()), H5Fclose);
+    const Handle file
+        = lumf::test::createVersionedFile(path, creation, formatAccess(latest).get(), { 1, 9, 0 });
     ASSERT_TRUE(file);
-    const Handle scalar(H5Screate(H5S_SCALAR), H5Sclose);
-    const std::int32_t version[] = { 1, 9, 0 };
-    const char* const names[]
-        = { "lumf.version.major", "lumf.version.minor", "lumf.version.revision" };
-    for (int i = 0; i < 3; ++i) {
-        const Handle attribute(H5Acreate2(file.get(), names[i], H5T_NATIVE_INT32, scalar.get(),
-                                   H5P_DEFAULT, H5P_DEFAULT),
-            H5Aclose);
-        ASSERT_GE(H5Awrite(attribute.get(), H5T_NATIVE_INT32, &version[i]), 0);
-    }
     const Handle node(
         H5Gcreate2(file.get(), "node", H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT), H5Gclose);
     ASSERT_TRUE(node);
-    setText(node.get(), "lumf.type", nodeType);
+    ASSERT_TRUE(lumf::test::setTextAttribute(node.get(), "lumf.type", nodeType));
     fill(node.get());
     const hsize_t paddingCount = 6000;
     const Handle paddingSpace(H5Screate_simple(1, &paddingCount, nullptr), H5Sclose);

@@ -51,17 +51,6 @@ struct FileSetup {
     std::function<void(hid_t node)> fill = [](hid_t) {};
 };
 
-/// Gives `object` the text attribute `name`, as the project writes types.
-void setText(hid_t object, const char* name, const char* text)
-{
-    const Handle type(H5Tcopy(H5T_C_S1), H5Tclose);
-    H5Tset_size(type.get(), H5T_VARIABLE);
-    const Handle scalar(H5Screate(H5S_SCALAR), H5Sclose);
-    const Handle attribute(
-        H5Acreate2(object, name, type.get(), scalar.get(), H5P_DEFAULT, H5P_DEFAULT), H5Aclose);
-    ASSERT_GE(H5Awrite(attribute.get(), type.get(), &text), 0);
-}
-
 /// Writes the material file `path` of version 1.9.0 in HDF5's earliest
 /// format unless `setup` asks for another, whose group "node" holds the
 /// dataset "d" of writtenValues, as 32-bit integers of the type `type`,
@@ -72,23 +61,13 @@ void writeMaterial(
     const Handle creation(H5Pcreate(H5P_FILE_CREATE), H5Pclose);
     const Handle access(H5Pcreate(H5P_FILE_ACCESS), H5Pclose);
     setup.setUp(creation.get(), access.get());
-    const Handle file(
-        H5Fcreate(path.c_str(), H5F_ACC_TRUNC, creation.get(), access.get()), H5Fclose);
+    const Handle file
+        = lumf::test::createVersionedFile(path, creation.get(), access.get(), { 1, 9, 0 });
     ASSERT_TRUE(file);
-    const Handle scalar(H5Screate(H5S_SCALAR), H5Sclose);
-    const std::int32_t version[] = { 1, 9, 0 };
-    const char* const names[]
-        = { "lumf.version.major", "lumf.version.minor", "lumf.version.revision" };
-    for (int i = 0; i < 3; ++i) {
-        const Handle attribute(H5Acreate2(file.get(), names[i], H5T_NATIVE_INT32, scalar.get(),
-                                   H5P_DEFAULT, H5P_DEFAULT),
-            H5Aclose);
-        ASSERT_GE(H5Awrite(attribute.get(), H5T_NATIVE_INT32, &version[i]), 0);
-    }
     const Handle node(
         H5Gcreate2(file.get(), "node", H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT), H5Gclose);
     ASSERT_TRUE(node);
-    setText(node.get(), "lumf.type", "com.orvane.Regular");
+    ASSERT_TRUE(lumf::test::setTextAttribute(node.get(), "lumf.type", "com.orvane.Regular"));
     const hsize_t count = std::size(writtenValues);
     const Handle space(H5Screate_simple(1, &count, nullptr), H5Sclose);
     const Handle dataset(

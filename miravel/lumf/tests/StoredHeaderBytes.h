@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -20,25 +21,45 @@
 
 namespace lumf::test {
 
+/// Creates the material file `path` of the version `version` with HDF5
+/// itself, through the file creation list `creation` and the access list
+/// `access`. Null when it cannot be made.
+inline hdf5::Handle createVersionedFile(const std::filesystem::path& path, hid_t creation,
+    hid_t access, const std::array<std::int32_t, 3>& version)
+{
+    hdf5::Handle file(H5Fcreate(path.c_str(), H5F_ACC_TRUNC, creation, access), H5Fclose);
+    const hdf5::Handle scalar(H5Screate(H5S_SCALAR), H5Sclose);
+    const char* const names[]
+        = { "lumf.version.major", "lumf.version.minor", "lumf.version.revision" };
+    for (std::size_t i = 0; i < 3 && file; ++i) {
+        const hdf5::Handle attribute(H5Acreate2(file.get(), names[i], H5T_NATIVE_INT32,
+                                         scalar.get(), H5P_DEFAULT, H5P_DEFAULT),
+            H5Aclose);
+        if (H5Awrite(attribute.get(), H5T_NATIVE_INT32, &version[i]) < 0)
+            file = hdf5::Handle();
+    }
+    return file;
+}
+
 /// Creates the material file `path` of version 1.0.0 with HDF5 itself,
 /// through the file access list `access`: in HDF5's earliest format unless
 /// it asks for another. Null when it cannot be made.
 inline hdf5::Handle createVersion100File(
     const std::filesystem::path& path, hid_t access = H5P_DEFAULT)
 {
-    hdf5::Handle file(H5Fcreate(path.c_str(), H5F_ACC_TRUNC, H5P_DEFAULT, access), H5Fclose);
+    return createVersionedFile(path, H5P_DEFAULT, access, { 1, 0, 0 });
+}
+
+/// Gives `object` the text attribute `name` of variable length, as the
+/// project writes types; false when it cannot be written.
+inline bool setTextAttribute(hid_t object, const char* name, const char* text)
+{
+    const hdf5::Handle type(H5Tcopy(H5T_C_S1), H5Tclose);
+    H5Tset_size(type.get(), H5T_VARIABLE);
     const hdf5::Handle scalar(H5Screate(H5S_SCALAR), H5Sclose);
-    const int version[] = { 1, 0, 0 };
-    const char* const names[]
-        = { "lumf.version.major", "lumf.version.minor", "lumf.version.revision" };
-    for (int i = 0; i < 3 && file; ++i) {
-        const hdf5::Handle attribute(H5Acreate2(file.get(), names[i], H5T_NATIVE_INT, scalar.get(),
-                                         H5P_DEFAULT, H5P_DEFAULT),
-            H5Aclose);
-        if (H5Awrite(attribute.get(), H5T_NATIVE_INT, &version[i]) < 0)
-            file = hdf5::Handle();
-    }
-    return file;
+    const hdf5::Handle attribute(
+        H5Acreate2(object, name, type.get(), scalar.get(), H5P_DEFAULT, H5P_DEFAULT), H5Aclose);
+    return attribute && H5Awrite(attribute.get(), type.get(), &text) >= 0;
 }
 
 /// The HDF5 address of the header of the object at `path` of the file;

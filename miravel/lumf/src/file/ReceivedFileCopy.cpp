@@ -188,15 +188,14 @@ void checkAttributes(const Walk& walk, hid_t object, const std::string& path)
         refuse(walk, "Damaged object header: its attributes cannot be read", path);
 }
 
-/// At most this many bytes of a chunked dataset are read at once to have
-/// its chunks checked.
-constexpr std::uint64_t checkedSlabBytes = std::uint64_t(64) << 20;
-
-/// Reads every written chunk of the chunked `dataset` at `place`, of
-/// fixed-size elements of `type`, through the program's own reader of its chunk index,
-/// a slab of its first axis at a time; false (the reason kept for
-/// getLastFailure) where a chunk or the index is refused.
-bool readsEveryChunk(hid_t dataset, const hdf5::ObjectPlace& place, hid_t type)
+/// Reads the first element of the chunked `dataset` at `place`, of
+/// fixed-size elements of `type`, through the program's own reader of its
+/// chunk index, which walks the whole index for any read: what HDF5's copy
+/// walks. The copy takes each chunk's bytes as stored (values of references
+/// and variable length, which it would decode, are refused before), so the
+/// work follows the chunks written, never the extent declared. False (the
+/// reason kept for getLastFailure) where the index or that chunk is refused.
+bool chunkIndexReads(hid_t dataset, const hdf5::ObjectPlace& place, hid_t type)
 {
     const Handle space(H5Dget_space(dataset), H5Sclose);
     const int rank = space ? H5Sget_simple_extent_ndims(space.get()) : -1;
@@ -205,25 +204,12 @@ bool readsEveryChunk(hid_t dataset, const hdf5::ObjectPlace& place, hid_t type)
     if (rank <= 0 || elementSize == 0
         || H5Sget_simple_extent_dims(space.get(), extents.data(), nullptr) < 0)
         return hdf5::refuseRead(place, "Dataset's extents cannot be read");
-    std::uint64_t rowBytes = elementSize;
-    for (std::size_t axis = 1; axis < extents.size(); ++axis) {
-        if (extents[axis] != 0 && rowBytes > checkedSlabBytes / extents[axis])
-            return hdf5::refuseRead(place, "Dataset's rows are too large to be checked");
-        rowBytes *= extents[axis];
-    }
-    if (rowBytes == 0)
+    if (std::find(extents.begin(), extents.end(), hsize_t(0)) != extents.end())
         return true;
-    const hsize_t rows = std::max<hsize_t>(1, checkedSlabBytes / rowBytes);
-    std::vector<unsigned char> buffer;
-    for (hsize_t first = 0; first < extents[0]; first += rows) {
-        hdf5::ElementSelection slab = hdf5::wholeDataset(extents);
-        slab.start[0] = first;
-        slab.count[0] = std::min<hsize_t>(rows, extents[0] - first);
-        buffer.resize(std::size_t(slab.count[0] * rowBytes));
-        if (!hdf5::readChunked(dataset, place, type, slab, buffer.data()))
-            return false;
-    }
-    return true;
+    hdf5::ElementSelection first = hdf5::wholeDataset(extents);
+    std::fill(first.count.begin(), first.count.end(), hsize_t(1));
+    std::vector<unsigned char> buffer(elementSize);
+    return hdf5::readChunked(dataset, place, type, first, buffer.data());
 }
 
 /// Refuses the dataset `name` of `group`, whose header is at `address` and
@@ -246,7 +232,7 @@ void checkDataset(
     // Texts of variable length are read in their stored form (a reference
     // into the global heap each), from their chunks too, by the check below.
     if (!texts && hdf5::isChunked(dataset.get())
-        && !readsEveryChunk(dataset.get(), placeIn(walk, path), type.get()))
+        && !chunkIndexReads(dataset.get(), placeIn(walk, path), type.get()))
         refuse(walk, "Damaged dataset: its chunks cannot be read", path);
     if (texts) {
         const std::string textFault = hdf5::storedStringLengthsFault(
