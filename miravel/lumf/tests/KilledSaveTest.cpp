@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -408,6 +409,87 @@ TEST(KilledSave, AnInPlaceSaveKilledAtAnyMomentLeavesTheOldOrTheNewContent)
         // The moments spread over the whole save: the earliest keep the old
         // content.
         EXPECT_GT(old, 0);
+    }
+}
+
+namespace {
+
+/// The file `m.lumf` in `folder` in `format`, with a second hard link, holding
+/// the materials "kept" and "large" (largeValues()): a file whose save writes
+/// long enough over it at the commit to be killed in the middle of that.
+std::filesystem::path largeLinkedFile(const std::filesystem::path& folder, Format format)
+{
+    static std::map<Format, std::string> made;
+    if (made.find(format) == made.end()) {
+        ScratchFolder scratch;
+        const auto path = makeMaterialFile(scratch.path(), format, false);
+        {
+            LumfFile file(path.string(), false, false, false);
+            EXPECT_TRUE(addLargeMaterial(file));
+            EXPECT_TRUE(file.close());
+        }
+        made[format] = wholeFile(path);
+    }
+    return linkedFileOf(folder, made[format]);
+}
+
+/// Saves the material "added" into the file at `path` (two hard links) in a
+/// child process, and kills it (SIGKILL) as soon as the commit's copy of the
+/// new bytes over the file has begun: the first bytes of the file, which
+/// nothing else writes, are no longer `before`'s. False when the child ended
+/// before that.
+bool killSaveDuringItsCommit(const std::filesystem::path& path, const std::string& before)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        bool saved = false;
+        {
+            LumfFile file(path.string(), false, false, false);
+            saved = file.isOpen() && lumf::test::addMaterial(file, "added") && file.close();
+        }
+        H5close();
+        ::_exit(saved ? 0 : 1);
+    }
+    const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const std::string head = before.substr(0, 4096);
+    std::string read(head.size(), '\0');
+    bool killed = false;
+    int status = 0;
+    while (file >= 0 && !killed && ::waitpid(child, &status, WNOHANG) == 0) {
+        if (::pread(file, read.data(), read.size(), 0) == ssize_t(read.size()) && read != head)
+            killed = ::kill(child, SIGKILL) == 0;
+    }
+    if (file >= 0)
+        ::close(file);
+    if (!killed && ::waitpid(child, &status, WNOHANG) == 0)
+        ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+    return killed && WIFSIGNALED(status);
+}
+
+} // namespace
+
+// A save in place (two hard links) killed while its commit writes the new
+// bytes over the file leaves the file half-written, and its backup beside
+// it. The next opening, read-only or writable, restores the old content
+// from the backup, byte for byte, before it reads, and removes the backup.
+TEST(KilledSave, AnInPlaceSaveKilledDuringItsCommitIsRolledBackByTheNextOpening)
+{
+    for (const Format format : { Format::earliest, Format::newest }) {
+        for (const bool readOnly : { true, false }) {
+            SCOPED_TRACE(format == Format::newest ? "newest format" : "earliest format");
+            SCOPED_TRACE(readOnly ? "read-only opening" : "writable opening");
+            ScratchFolder scratch;
+            const auto path = largeLinkedFile(scratch.path(), format);
+            const std::string before = wholeFile(path);
+            ASSERT_TRUE(killSaveDuringItsCommit(path, before));
+            ASSERT_EQ(backupsIn(scratch.path()).size(), 1u);
+            ASSERT_FALSE(wholeFile(path) == before);
+            EXPECT_EQ(materialNames(path, readOnly), "kept large ");
+            EXPECT_TRUE(wholeFile(path) == before);
+            EXPECT_TRUE(backupsIn(scratch.path()).empty());
+            EXPECT_TRUE(largeMaterialReadsInFull(path, largeValues().size()));
+        }
     }
 }
 
