@@ -59,13 +59,6 @@ bool headerIsSound(const StoredFile& file, std::uint64_t address)
     }) && sound;
 }
 
-/// headerIsSound, looked at once per file and address.
-bool rememberedVerdict(const StoredFile& file, std::uint64_t address)
-{
-    thread_local AddressMemo<bool> verdicts;
-    return verdicts.find(file, address, [&] { return headerIsSound(file, address); });
-}
-
 /// What keeps HDF5 from decoding `message` of `file`; empty for a message
 /// it decodes, or one it does not decode unchecked. The format table says
 /// which types are refused wherever they lie (FormatStructures.h).
@@ -94,18 +87,57 @@ std::string messageFault(const StoredFile& file, const HeaderMessage& message)
     }
 }
 
+constexpr unsigned headerLayoutMessageType = 0x08;
+
+/// What one walk of the header at `address` finds: whether HDF5 can load
+/// it (headerIsSound) and why HDF5 cannot use the object, short of its
+/// dataset messages (firstObjectFault). A check asks both of nearly every
+/// header, the verdict before a query and the fault before an opening.
+struct HeaderFindings {
+    bool sound = false;
+    /// Empty when the header is sound and no message has a fault.
+    std::string fault;
+    /// Whether it holds a layout message: only then is it a dataset's,
+    /// whose opening copies messages that are looked at on their own.
+    bool holdsLayout = false;
+};
+
+HeaderFindings examineHeader(const StoredFile& file, std::uint64_t address)
+{
+    HeaderFindings found;
+    bool countSound = true;
+    // The walk goes on past a message's fault: the verdict needs every
+    // message reached. The first fault is the one told, as before any
+    // damage found after it.
+    const bool walked = visitHeaderMessages(file, address, [&](const HeaderMessage& message) {
+        if (message.type == referenceCountMessageType && !referenceCountFault(message).empty())
+            countSound = false;
+        found.holdsLayout = found.holdsLayout || message.type == headerLayoutMessageType;
+        if (found.fault.empty())
+            found.fault = messageFault(file, message);
+        return true;
+    });
+    found.sound = walked && countSound;
+    if (!walked && found.fault.empty())
+        found.fault = "damaged object header";
+    return found;
+}
+
+/// examineHeader, looked at once per file and address.
+const HeaderFindings& rememberedFindings(const StoredFile& file, std::uint64_t address)
+{
+    thread_local AddressMemo<HeaderFindings> findings;
+    return findings.find(file, address, [&] { return examineHeader(file, address); });
+}
+
 /// Why HDF5 cannot use the object whose header lies at `address`
 /// (objectFaultAt).
 std::string firstObjectFault(const StoredFile& file, std::uint64_t address)
 {
-    std::string fault;
-    const bool sound = visitHeaderMessages(file, address, [&](const HeaderMessage& message) {
-        fault = messageFault(file, message);
-        return fault.empty();
-    });
-    if (!sound)
-        return "damaged object header";
-    return fault.empty() ? datasetMessagesFault(file, address) : fault;
+    const HeaderFindings& found = rememberedFindings(file, address);
+    if (!found.fault.empty() || !found.holdsLayout)
+        return found.fault;
+    return datasetMessagesFault(file, address);
 }
 
 /// The address of the root group's header, as the superblock stores it:
@@ -151,7 +183,7 @@ bool objectHeaderIsSound(hid_t location, haddr_t address)
     QuietErrors quiet;
     bool readable = false;
     const StoredFile* file = fileToCheck(location, readable);
-    return file ? rememberedVerdict(*file, address) : readable;
+    return file ? rememberedFindings(*file, address).sound : readable;
 }
 
 herr_t soundObjectInfo(

@@ -104,6 +104,12 @@ bool readStringAttribute(const LumfFile* file, hid_t object, const hdf5::ObjectP
     const char* name, StoredString& value)
 {
     refuseUndecodableAttributes(object, place);
+    return readStringAttributeOfChecked(file, object, name, value);
+}
+
+bool readStringAttributeOfChecked(
+    const LumfFile* file, hid_t object, const char* name, StoredString& value)
+{
     QuietErrors quiet;
     // A missing attribute fails to open; no separate look for it.
     const Handle attribute(H5Aopen(object, name, H5P_DEFAULT), H5Aclose);

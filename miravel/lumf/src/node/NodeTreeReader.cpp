@@ -78,8 +78,9 @@ LumfBaseNode* NodeTreeReader::makeChildNode(
 {
     std::string key = regularKey;
     StoredString stored;
-    if (detail::readStringAttribute(parent.getFile(), childGroup, detail::placeOf(parent, name),
-            typeKeyAttribute, stored)) {
+    // Opening the group refused it where its header has a fault.
+    if (detail::readStringAttributeOfChecked(
+            parent.getFile(), childGroup, typeKeyAttribute, stored)) {
         key = std::move(stored.text);
     } else if (writeMissingKey) {
         hdf5::QuietErrors quiet;
@@ -129,27 +130,15 @@ void NodeTreeReader::readChildren(
     LumfFile* file, hid_t groupId, LumfBaseNode* node, Visited& visited)
 {
     const hdf5::ObjectPlace place = detail::placeOf(*node);
-    // HDF5 counts the links of dense storage by its name index, trusting it.
+    // Asking for the link index decodes the group's link info, and with
+    // dense storage its name index: the group is refused first.
     detail::refuseDamagedGroup(groupId, place);
-    H5G_info_t info {};
-    herr_t status = 0;
-    {
-        hdf5::QuietErrors quiet;
-        status = H5Gget_info(groupId, &info);
-    }
-    if (status < 0)
-        throw lumf::MaterialFileErrorOf<std::runtime_error>("Cannot read group info for "
-            + node->getPath() + ", status code " + std::to_string(status)
-            + hdf5::describeObject(place));
-    if (info.nlinks == 0)
-        return;
     struct Link {
         std::string name;
         unsigned referenceCount;
         haddr_t address;
     };
     std::vector<Link> links;
-    links.reserve(info.nlinks);
     // A link whose object cannot be queried (say, a broken one) is no child.
     detail::visitChildGroups(groupId, place, hdf5::chooseLinkIndex(groupId, true),
         detail::UnreadableLinks::skip, [&](const detail::ChildGroupLink& link) {
@@ -176,7 +165,11 @@ void NodeTreeReader::readChildren(
                 shared->addRef();
             continue;
         }
-        const hid_t childGroup = detail::openChildGroup(groupId, place, name);
+        // The listing looked the name up and found it leads to the address:
+        // a read-only file's group is opened there, with no second lookup.
+        const hid_t childGroup = file->isReadOnly()
+            ? detail::openChildGroupAt(groupId, place, link.address, name)
+            : detail::openChildGroup(groupId, place, name);
         if (childGroup < 0)
             continue;
         LumfBaseNode* child = makeChildNode(*node, name, childGroup, writeMissingKeys);

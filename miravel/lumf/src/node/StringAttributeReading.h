@@ -22,4 +22,10 @@ namespace lumf::detail {
 bool readStringAttribute(const LumfFile* file, hid_t object, const hdf5::ObjectPlace& place,
     const char* name, StoredString& value);
 
+/// readStringAttribute on an object whose attribute messages were found to
+/// decode (hdf5::objectFaultAt gave no fault for its header) since it was
+/// opened: a group just opened by openChildGroup or openChildGroupAt.
+bool readStringAttributeOfChecked(
+    const LumfFile* file, hid_t object, const char* name, StoredString& value);
+
 } // namespace lumf::detail
