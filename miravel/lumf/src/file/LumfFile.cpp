@@ -402,7 +402,7 @@ bool LumfFile::close()
         // Undone with the object unless committed; the lock on the file goes
         // with it, after the HDF5 file is closed. A change that wrote
         // nothing into an existing file leaves it as it was.
-        if (written && (m_writesNewContent || m_changeCount > 0) && !m_staging->commit()) {
+        if (written && keepsWrites && !m_staging->commit()) {
             written = false;
             failure = "File could not be saved: " + m_staging->failure() + ".";
         }

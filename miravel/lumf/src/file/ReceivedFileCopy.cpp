@@ -103,9 +103,8 @@ Handle accessLike(hid_t source)
 
 /// What a walk over the received file knows.
 struct Walk {
-    hid_t file;
+    /// The file's name as the user gave it, for texts.
     std::string fileName;
-    std::uint64_t fileSize;
     std::set<haddr_t> visited;
 };
 
@@ -143,31 +142,27 @@ std::string typeRefusal(hid_t type)
     return {};
 }
 
-struct AttributeWalk {
-    const Walk* walk;
-    const std::string* path;
-    std::string refusal;
-};
-
+/// Keeps in `data`, a std::string, why the attribute `name` of `object`
+/// cannot be copied, and stops the walk there.
 herr_t checkAttribute(hid_t object, const char* name, const H5A_info_t*, void* data)
 {
-    auto& state = *static_cast<AttributeWalk*>(data);
+    std::string& refusalOut = *static_cast<std::string*>(data);
     const Handle attribute(H5Aopen(object, name, H5P_DEFAULT), H5Aclose);
     const Handle type(attribute ? H5Aget_type(attribute.get()) : -1, H5Tclose);
     if (!type) {
-        state.refusal = std::string("Damaged attribute \"") + name + "\": it cannot be opened";
+        refusalOut = std::string("Damaged attribute \"") + name + "\": it cannot be opened";
         return -1;
     }
     const std::string refusal = typeRefusal(type.get());
     if (!refusal.empty()) {
-        state.refusal = std::string("Attribute \"") + name + "\" holds " + refusal;
+        refusalOut = std::string("Attribute \"") + name + "\" holds " + refusal;
         return -1;
     }
     const std::string fault = H5Tis_variable_str(type.get()) > 0
         ? hdf5::storedAttributeTextsFault(attribute.get())
         : "";
     if (!fault.empty()) {
-        state.refusal = std::string("Damaged attribute \"") + name + "\": " + fault;
+        refusalOut = std::string("Damaged attribute \"") + name + "\": " + fault;
         return -1;
     }
     return 0;
@@ -178,12 +173,12 @@ herr_t checkAttribute(hid_t object, const char* name, const H5A_info_t*, void* d
 /// checked with the object's header.
 void checkAttributes(const Walk& walk, hid_t object, const std::string& path)
 {
-    AttributeWalk state { &walk, &path, {} };
+    std::string refusal;
     hsize_t at = 0;
     const herr_t result
-        = H5Aiterate2(object, H5_INDEX_NAME, H5_ITER_NATIVE, &at, &checkAttribute, &state);
-    if (!state.refusal.empty())
-        refuse(walk, state.refusal, path);
+        = H5Aiterate2(object, H5_INDEX_NAME, H5_ITER_NATIVE, &at, &checkAttribute, &refusal);
+    if (!refusal.empty())
+        refuse(walk, refusal, path);
     if (result < 0)
         refuse(walk, "Damaged object header: its attributes cannot be read", path);
 }
@@ -394,7 +389,7 @@ void copyReceivedFile(hid_t source, hid_t target, const std::filesystem::path& n
     const Handle sourceRoot(H5Gopen2(source, "/", H5P_DEFAULT), H5Gclose);
     hsize_t size = 0;
     H5Fget_filesize(source, &size);
-    Walk walk { source, named.string(), size, {} };
+    Walk walk { named.string(), {} };
     if (!sourceRoot)
         refuse(walk, hdf5::withHdf5Reason("Damaged group: the root cannot be opened"), "/");
     checkGroup(walk, sourceRoot.get(), "");

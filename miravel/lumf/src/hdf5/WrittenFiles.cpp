@@ -57,10 +57,4 @@ bool isFileWrittenHere(hid_t object)
     return file && isOpenForWriting(file.get()) && isNoted(file.get());
 }
 
-bool isUnknownFileOpenForWriting(hid_t object)
-{
-    const Handle file(H5Iget_file_id(object), H5Fclose);
-    return file && isOpenForWriting(file.get()) && !isNoted(file.get());
-}
-
 } // namespace lumf::hdf5

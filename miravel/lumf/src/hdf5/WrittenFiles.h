@@ -20,9 +20,5 @@ void forgetFileWrittenHere(hid_t file);
 /// True when the file of `object` is open for writing and was noted by
 /// noteFileWrittenHere: its structures are HDF5's own and need no check.
 bool isFileWrittenHere(hid_t object);
-/// True when the file of `object` is open for writing without having been
-/// noted: its bytes can be checked neither as stored (HDF5 holds changes
-/// in its caches) nor trusted.
-bool isUnknownFileOpenForWriting(hid_t object);
 
 } // namespace lumf::hdf5
