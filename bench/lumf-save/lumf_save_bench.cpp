@@ -5,7 +5,8 @@
 // eager read-only opening of the same file plus a copy of its bytes: what a
 // save that copies the file it keeps must at least do. Each save starts from
 // the same file, restored outside the timing. Build Release to read the
-// ratios; the target is within 2x.
+// ratios; the target is within 2x. Counts given as arguments replace the
+// three (for a profile of one size).
 #include <lumf/LumfFile.h>
 #include <lumf/node/CollectionNodes.h>
 #include <lumf/node/LumfBaseNode.h>
@@ -21,6 +22,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -107,13 +109,19 @@ void report(const std::string& what, double ours, double floor)
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    std::vector<int> counts { 100, 300, 1000 };
+    if (argc > 1) {
+        counts.clear();
+        for (int i = 1; i < argc; ++i)
+            counts.push_back(std::atoi(argv[i]));
+    }
     const auto scratch = std::filesystem::temp_directory_path()
         / ("lumf-save-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(scratch);
     const std::vector<float> added = noise(64 * 64 * 4);
-    for (const int count : { 100, 300, 1000 }) {
+    for (const int count : counts) {
         const auto pristine = scratch / ("library-" + std::to_string(count) + ".lumf");
         if (!writeLibrary(pristine, count)) {
             std::fprintf(stderr, "the library of %d materials was not written\n", count);

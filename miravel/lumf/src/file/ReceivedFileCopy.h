@@ -2,6 +2,7 @@
 
 #include <hdf5.h>
 
+#include <cstddef>
 #include <filesystem>
 
 // A save never lets HDF5 open a received file for writing: HDF5 decodes,
@@ -12,6 +13,22 @@
 // received file is only read, after the checks of what the copy reads.
 
 namespace lumf::detail {
+
+/// The size of the metadata caches of the received file and of its copy.
+/// A copy loads every header and index of both files, and the walk before
+/// it those of the received one; with HDF5's default cache (2 MiB at
+/// first) the copy keeps evicting what it wrote and loading again what the
+/// walk loaded. The cache grows only with what is loaded.
+inline constexpr std::size_t copyCacheBytes = std::size_t(64) << 20;
+
+/// Sets the metadata cache of the file access list `access` to start at
+/// copyCacheBytes; false where HDF5 refuses.
+bool holdsAWholeCopy(hid_t access);
+
+/// The received file at `received` opened read-only through a copy of the
+/// access list `access` whose cache holds a whole copy (holdsAWholeCopy);
+/// negative, HDF5's reason left on the error stack, where it does not open.
+hid_t openReceivedFile(const std::filesystem::path& received, hid_t access);
 
 /// A new file at `target` (emptied) in the format of the received file
 /// `source`, open read-only: its superblock version (through the lowest
