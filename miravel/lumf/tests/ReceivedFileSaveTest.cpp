@@ -175,18 +175,26 @@ TEST(ReceivedFileSave, ChunksAreCopiedAsStoredOnceTheirIndexLiesInTheFile)
 {
     const struct {
         const char* kind;
+        /// The format h5py rewrites the file in first (its chunk index then
+        /// a fixed array); null for the project's own (a version 1 B-tree).
+        const char* libver;
         /// What a refusal names; null where the file is saved.
         const char* refusal;
     } cases[] = {
-        { "scrambled-first", nullptr },
-        { "size-past-end", "Damaged dataset: its chunks cannot be read" },
-        { "address-past-end", "Damaged dataset: its chunks cannot be read" },
+        { "scrambled-first", nullptr, nullptr },
+        { "scrambled-first", "latest", nullptr },
+        { "size-past-end", nullptr, "Damaged dataset: its chunks cannot be read" },
+        { "address-past-end", nullptr, "Damaged dataset: its chunks cannot be read" },
     };
     ScratchFolder scratch;
-    for (const auto& [kind, refusal] : cases) {
-        SCOPED_TRACE(kind);
-        const auto path = scratch / (std::string(kind) + ".lumf");
+    for (const auto& [kind, libver, refusal] : cases) {
+        const std::string title = std::string(kind) + (libver ? std::string(" ") + libver : "");
+        SCOPED_TRACE(title);
+        const auto path = scratch / (title + ".lumf");
         writeKeptMaterial(path);
+        if (libver) {
+            ASSERT_TRUE(rewriteWithH5py(path, libver));
+        }
         const std::string damage
             = tools::quoted(LUMF_PYTHON) + " " + script("damage_chunk_records.py") + " ";
         ASSERT_TRUE(tools::run(damage + kind + " " + tools::quoted(path)));
