@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <set>
@@ -86,6 +87,28 @@ Handle creationLike(hid_t source)
         && H5Pset_attr_creation_order(made.get(), attributeOrder) >= 0
         && H5Pset_attr_phase_change(made.get(), maxCompactAttributes, minDenseAttributes) >= 0;
     return set ? std::move(made) : Handle(-1, H5Pclose);
+}
+
+/// The size of the metadata caches of the received file and of its copy.
+/// A copy loads every header and index of both files, and the walk before
+/// it those of the received one; with HDF5's default cache (2 MiB at
+/// first) the copy kept evicting what it wrote and loading again what the
+/// walk had loaded. The cache grows only with what is loaded.
+constexpr std::size_t copyCacheBytes = std::size_t(64) << 20;
+
+/// Sets the metadata cache of the file access list `access` to start at
+/// copyCacheBytes; false where HDF5 refuses.
+bool holdsAWholeCopy(hid_t access)
+{
+    H5AC_cache_config_t config {};
+    config.version = H5AC__CURR_CACHE_CONFIG_VERSION;
+    if (H5Pget_mdc_config(access, &config) < 0)
+        return false;
+    config.set_initial_size = true;
+    config.initial_size = copyCacheBytes;
+    config.min_size = std::min(config.min_size, copyCacheBytes);
+    config.max_size = std::max(config.max_size, copyCacheBytes);
+    return H5Pset_mdc_config(access, &config) >= 0;
 }
 
 /// The access list of a copy of `source`: formats from the source's own up
@@ -184,12 +207,12 @@ void checkAttributes(const Walk& walk, hid_t object, const std::string& path)
 }
 
 /// Refuses the dataset `dataset`, known as `path`, whose header at
-/// `header` was found sound, when what a copy reads of it (its chunk index, its stored texts,
-/// its attributes) does not pass the checks. The copy takes each chunk's
-/// bytes as stored (values of references and variable length, which it
-/// would decode, are refused before), so its chunk index is walked without
-/// reading any chunk: the work follows the chunks written, never the extent
-/// declared.
+/// `header` was found sound, when what a copy reads of it (its chunk index,
+/// its stored texts, its attributes) does not pass the checks. The copy
+/// takes each chunk's bytes as stored (values of references and variable
+/// length, which it would decode, are refused before), so its chunk index
+/// is walked without reading any chunk: the work follows the chunks
+/// written, never the extent declared.
 void checkDataset(const Walk& walk, hid_t dataset, haddr_t header, const std::string& path)
 {
     const Handle type(H5Dget_type(dataset), H5Tclose);
@@ -362,19 +385,6 @@ herr_t copyAttribute(hid_t from, const char* name, const H5A_info_t*, void* data
 }
 
 } // namespace
-
-bool holdsAWholeCopy(hid_t access)
-{
-    H5AC_cache_config_t config {};
-    config.version = H5AC__CURR_CACHE_CONFIG_VERSION;
-    if (H5Pget_mdc_config(access, &config) < 0)
-        return false;
-    config.set_initial_size = true;
-    config.initial_size = copyCacheBytes;
-    config.min_size = std::min(config.min_size, copyCacheBytes);
-    config.max_size = std::max(config.max_size, copyCacheBytes);
-    return H5Pset_mdc_config(access, &config) >= 0;
-}
 
 hid_t openReceivedFile(const std::filesystem::path& received, hid_t access)
 {

@@ -2,7 +2,6 @@
 
 #include <hdf5.h>
 
-#include <cstddef>
 #include <filesystem>
 
 // A save never lets HDF5 open a received file for writing: HDF5 decodes,
@@ -14,19 +13,8 @@
 
 namespace lumf::detail {
 
-/// The size of the metadata caches of the received file and of its copy.
-/// A copy loads every header and index of both files, and the walk before
-/// it those of the received one; with HDF5's default cache (2 MiB at
-/// first) the copy keeps evicting what it wrote and loading again what the
-/// walk loaded. The cache grows only with what is loaded.
-inline constexpr std::size_t copyCacheBytes = std::size_t(64) << 20;
-
-/// Sets the metadata cache of the file access list `access` to start at
-/// copyCacheBytes; false where HDF5 refuses.
-bool holdsAWholeCopy(hid_t access);
-
 /// The received file at `received` opened read-only through a copy of the
-/// access list `access` whose cache holds a whole copy (holdsAWholeCopy);
+/// access list `access` whose metadata cache holds what a copy of it loads;
 /// negative, HDF5's reason left on the error stack, where it does not open.
 hid_t openReceivedFile(const std::filesystem::path& received, hid_t access);
 
@@ -37,10 +25,11 @@ hid_t openReceivedFile(const std::filesystem::path& received, hid_t access);
 /// (hdf5/WrittenFiles.h). Negative where HDF5 cannot create it.
 hid_t createFileLike(hid_t source, const std::filesystem::path& target);
 
-/// Checks every object of the received file `source` (open read-only, its
-/// groups read by the eager opening) that a copy reads: each group's links
-/// and attributes, each dataset's and named datatype's header and messages,
-/// each chunked dataset's chunk index through the program's own reader, and
+/// Checks every object of the received file `source` (open read-only) that
+/// a copy reads, in one walk from its root: each object's header and
+/// messages from the file's bytes before HDF5 loads it, each group's links
+/// and attributes, each chunked dataset's whole chunk index (walked from
+/// the file's bytes, no chunk read: the copy takes chunks as stored), and
 /// each stored variable-length string. Then copies the root's links, with
 /// every object below them, and its attributes into the new, empty file
 /// `target` (createFileLike). The file is named `named` in texts. Throws

@@ -701,6 +701,35 @@ bool readChunks(hid_t dataset, const ObjectPlace& place, std::size_t storedEleme
     return readWrittenChunks(read, stored, cells, *declared) || refuseRead(place, read.refusal);
 }
 
+/// Why the chunk `chunk` at `offset` cannot be copied as its index record
+/// says: it lies off the chunk grid, stores a size the chunk cannot have,
+/// or lies outside the file. Empty when it can.
+std::string recordRefusal(const TreeChunk& chunk, const hsize_t* offset, const ChunkLayout& layout,
+    const StoredFile& file)
+{
+    if (!onChunkGrid(offset, layout))
+        return "Chunk lies off the chunk grid";
+    if (!storedSizeFits(chunk.size, offset, layout))
+        return storedSizeRefusal(chunk.size, layout);
+    if (!liesInFile(file, chunk.address, chunk.size))
+        return "Chunk lies outside the file";
+    return {};
+}
+
+/// Reads the first element of `dataset`, of `layout`, in its stored form:
+/// a read walks the whole index. True for a dataset of no elements.
+bool firstElementReads(hid_t dataset, const ObjectPlace& place, const ChunkLayout& layout)
+{
+    if (std::find(layout.extents.begin(), layout.extents.end(), hsize_t(0)) != layout.extents.end())
+        return true;
+    ElementSelection first = wholeDataset(layout.extents);
+    std::fill(first.count.begin(), first.count.end(), hsize_t(1));
+    std::vector<unsigned char> element(layout.elementSize);
+    Conversion conversion;
+    conversion.memorySize = layout.elementSize;
+    return readChunks(dataset, place, layout.elementSize, conversion, first, element.data());
+}
+
 } // namespace
 
 ElementSelection wholeDataset(const std::vector<hsize_t>& extents)
@@ -791,36 +820,22 @@ bool chunkIndexHoldsItsChunks(
         return refuseRead(place, refusal);
     const std::optional<ChunkIndexPlace> index
         = file ? chunkIndexOf(*file, header, layout->extents.size()) : std::nullopt;
-    const std::size_t rank = layout->extents.size();
-    std::vector<hsize_t> offset(rank);
+    std::vector<hsize_t> offset(layout->extents.size());
     const std::optional<bool> walked = index
         ? walkIndex(
             dataset, *layout, *file, *index,
             [&](const TreeChunk& chunk) {
-                std::copy(chunk.offset, chunk.offset + rank, offset.begin());
-                if (!onChunkGrid(offset.data(), *layout))
-                    refusal = "Chunk lies off the chunk grid";
-                else if (!storedSizeFits(chunk.size, offset.data(), *layout))
-                    refusal = storedSizeRefusal(chunk.size, *layout);
-                else if (!liesInFile(*file, chunk.address, chunk.size))
-                    refusal = "Chunk lies outside the file";
+                std::copy(chunk.offset, chunk.offset + offset.size(), offset.begin());
+                refusal = recordRefusal(chunk, offset.data(), *layout, *file);
                 return refusal.empty();
             },
             refusal)
         : std::nullopt;
     if (walked)
         return *walked || refuseRead(place, refusal.empty() ? damagedIndexRefusal() : refusal);
-    // An index HDF5 alone walks (a single chunk, an implicit one), or one
+    // An index only HDF5 walks (a single chunk, an implicit one), or one
     // whose bytes cannot be read: any read of one element walks it.
-    if (std::find(layout->extents.begin(), layout->extents.end(), hsize_t(0))
-        != layout->extents.end())
-        return true;
-    ElementSelection first = wholeDataset(layout->extents);
-    std::fill(first.count.begin(), first.count.end(), hsize_t(1));
-    std::vector<unsigned char> element(storedElementSize);
-    Conversion conversion;
-    conversion.memorySize = storedElementSize;
-    return readChunks(dataset, place, storedElementSize, conversion, first, element.data());
+    return firstElementReads(dataset, place, *layout);
 }
 
 bool readChunkedStoredForm(
