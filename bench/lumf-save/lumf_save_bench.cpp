@@ -5,7 +5,10 @@
 // eager read-only opening of the same file plus a copy of its bytes: what a
 // save that copies the file it keeps must at least do. Each save starts from
 // the same file, restored outside the timing. Build Release to read the
-// ratios; the target is within 2x.
+// ratios; the target is within 2x. Each line also gives the ratio to that
+// floor with the copy flushed to the disk ("flushed"), as every safe save
+// flushes what it commits. Counts given as arguments replace the three
+// (for a profile of one size).
 #include <lumf/LumfFile.h>
 #include <lumf/node/CollectionNodes.h>
 #include <lumf/node/LumfBaseNode.h>
@@ -15,12 +18,14 @@
 
 #include <hdf5.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -99,21 +104,38 @@ double bestSave(const std::filesystem::path& pristine, const std::filesystem::pa
     return best;
 }
 
-void report(const std::string& what, double ours, double floor)
+/// Copies `from` to `to` and flushes the copy to the disk.
+void copyFlushed(const std::filesystem::path& from, const std::filesystem::path& to)
 {
-    std::printf("%-44s ours %8.3f s  floor %8.3f s  ratio %6.2f\n", what.c_str(), ours, floor,
-        ours / floor);
+    std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing);
+    const int descriptor = ::open(to.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor >= 0) {
+        ::fsync(descriptor);
+        ::close(descriptor);
+    }
+}
+
+void report(const std::string& what, double ours, double floor, double flushedFloor)
+{
+    std::printf("%-44s ours %8.3f s  floor %8.3f s  ratio %6.2f  flushed %6.2f\n", what.c_str(),
+        ours, floor, ours / floor, ours / flushedFloor);
 }
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    std::vector<int> counts { 100, 300, 1000 };
+    if (argc > 1) {
+        counts.clear();
+        for (int i = 1; i < argc; ++i)
+            counts.push_back(std::atoi(argv[i]));
+    }
     const auto scratch = std::filesystem::temp_directory_path()
         / ("lumf-save-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(scratch);
     const std::vector<float> added = noise(64 * 64 * 4);
-    for (const int count : { 100, 300, 1000 }) {
+    for (const int count : counts) {
         const auto pristine = scratch / ("library-" + std::to_string(count) + ".lumf");
         if (!writeLibrary(pristine, count)) {
             std::fprintf(stderr, "the library of %d materials was not written\n", count);
@@ -127,6 +149,11 @@ int main()
             std::filesystem::copy_file(
                 pristine, copied, std::filesystem::copy_options::overwrite_existing);
         });
+        const double flushedFloor = ov::bench::bestSeconds(3, [&] {
+            lumf::LumfFile file(pristine.string(), false, true, false);
+            g_sink = g_sink + file.getNumMaterials();
+            copyFlushed(pristine, copied);
+        });
         const double attribute = bestSave(pristine, path, [&] {
             lumf::LumfFile file(path.string(), false, false, false);
             const std::int32_t value = 1;
@@ -139,8 +166,8 @@ int main()
             return file.isOpen() && writeMaterial(file, "added", added) && file.close();
         });
         const std::string size = std::to_string(count) + " materials";
-        report("one attribute saved, " + size, attribute, floor);
-        report("a 64 KB material added, " + size, material, floor);
+        report("one attribute saved, " + size, attribute, floor, flushedFloor);
+        report("a 64 KB material added, " + size, material, floor, flushedFloor);
     }
     std::filesystem::remove_all(scratch);
     return 0;

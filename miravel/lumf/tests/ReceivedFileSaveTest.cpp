@@ -166,6 +166,65 @@ TEST(ReceivedFileSave, StructuresHdf5WouldReworkAreNeverReworked)
     }
 }
 
+// A copy takes each chunk as stored, so a save walks the chunk index of a
+// received dataset without reading or inflating any chunk: one whose bytes
+// no longer inflate is kept as it was (its read is refused later, as that
+// of the file received), while an index record the copy would follow out of
+// the file is refused as damage before HDF5 copies anything.
+TEST(ReceivedFileSave, ChunksAreCopiedAsStoredOnceTheirIndexLiesInTheFile)
+{
+    const struct {
+        const char* kind;
+        /// The format h5py rewrites the file in first (its chunk index then
+        /// a fixed array); null for the project's own (a version 1 B-tree).
+        const char* libver;
+        /// What a refusal names; null where the file is saved.
+        const char* refusal;
+    } cases[] = {
+        { "scrambled-first", nullptr, nullptr },
+        { "scrambled-first", "latest", nullptr },
+        { "size-past-end", nullptr, "Damaged dataset: its chunks cannot be read" },
+        { "address-past-end", nullptr, "Damaged dataset: its chunks cannot be read" },
+    };
+    ScratchFolder scratch;
+    for (const auto& [kind, libver, refusal] : cases) {
+        const std::string title = std::string(kind) + (libver ? std::string(" ") + libver : "");
+        SCOPED_TRACE(title);
+        const auto path = scratch / (title + ".lumf");
+        writeKeptMaterial(path);
+        if (libver) {
+            ASSERT_TRUE(rewriteWithH5py(path, libver));
+        }
+        const std::string damage
+            = tools::quoted(LUMF_PYTHON) + " " + script("damage_chunk_records.py") + " ";
+        ASSERT_TRUE(tools::run(damage + kind + " " + tools::quoted(path)));
+        const std::string firstChunk
+            = tools::capture(damage + "print-first " + tools::quoted(path), scratch.path());
+        const std::string before = tools::fileBytes(path);
+        std::string reason;
+        const int report = lumf::test::reportOfChild(
+            [&](std::string& told) {
+                const bool saved = saveAddedMaterial(path);
+                told = lumf::getLastFailure();
+                return saved ? 0 : 1;
+            },
+            &reason);
+        if (refusal) {
+            EXPECT_EQ(report, 1);
+            EXPECT_NE(reason.find(refusal), std::string::npos) << reason;
+            EXPECT_EQ(tools::fileBytes(path), before);
+            continue;
+        }
+        EXPECT_EQ(report, 0) << reason;
+        EXPECT_EQ(tools::capture(damage + "print-first " + tools::quoted(path), scratch.path()),
+            firstChunk);
+        LumfFile again(path.string(), false, true, false);
+        ASSERT_TRUE(again.isOpen()) << lumf::getLastFailure();
+        EXPECT_NE(again.getMaterial("kept"), nullptr);
+        EXPECT_NE(again.getMaterial("added"), nullptr);
+    }
+}
+
 // The copy of a received file that does not fit under a file-size limit
 // fails with the system's reason, never as damage, and leaves the file.
 TEST(ReceivedFileSave, ACopyThatDoesNotFitSaysTheSystemsReason)

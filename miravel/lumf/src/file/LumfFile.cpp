@@ -501,7 +501,7 @@ hid_t LumfFile::copyOfReceivedFile(
     // file lock, and the file is only read: HDF5 never writes, nor reworks
     // for writing, a structure of it.
     const CheckedFile checked = checkBeforeOpening(received, path);
-    hid_t source = H5Fopen(received.c_str(), H5F_ACC_RDONLY, checked.access);
+    hid_t source = detail::openReceivedFile(received, checked.access);
     if (source < 0)
         return source;
     hid_t copy = detail::createFileLike(source, m_staging->path());

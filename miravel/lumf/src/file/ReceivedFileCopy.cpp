@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <set>
@@ -88,6 +89,28 @@ Handle creationLike(hid_t source)
     return set ? std::move(made) : Handle(-1, H5Pclose);
 }
 
+/// The size of the metadata caches of the received file and of its copy.
+/// A copy loads every header and index of both files, and the walk before
+/// it those of the received one; with HDF5's default cache (2 MiB at
+/// first) the copy kept evicting what it wrote and loading again what the
+/// walk had loaded. The cache grows only with what is loaded.
+constexpr std::size_t copyCacheBytes = std::size_t(64) << 20;
+
+/// Sets the metadata cache of the file access list `access` to start at
+/// copyCacheBytes; false where HDF5 refuses.
+bool holdsAWholeCopy(hid_t access)
+{
+    H5AC_cache_config_t config {};
+    config.version = H5AC__CURR_CACHE_CONFIG_VERSION;
+    if (H5Pget_mdc_config(access, &config) < 0)
+        return false;
+    config.set_initial_size = true;
+    config.initial_size = copyCacheBytes;
+    config.min_size = std::min(config.min_size, copyCacheBytes);
+    config.max_size = std::max(config.max_size, copyCacheBytes);
+    return H5Pset_mdc_config(access, &config) >= 0;
+}
+
 /// The access list of a copy of `source`: formats from the source's own up
 /// to the newest, a close that takes every open object with it, and none of
 /// HDF5's own file locks (the save holds the file, FileChange.h).
@@ -96,7 +119,7 @@ Handle accessLike(hid_t source)
     Handle made(H5Pcreate(H5P_FILE_ACCESS), H5Pclose);
     if (!made || H5Pset_libver_bounds(made.get(), lowestFormatOf(source), H5F_LIBVER_LATEST) < 0
         || H5Pset_fclose_degree(made.get(), H5F_CLOSE_STRONG) < 0
-        || H5Pset_file_locking(made.get(), false, true) < 0)
+        || H5Pset_file_locking(made.get(), false, true) < 0 || !holdsAWholeCopy(made.get()))
         return Handle(-1, H5Pclose);
     return made;
 }
@@ -183,59 +206,57 @@ void checkAttributes(const Walk& walk, hid_t object, const std::string& path)
         refuse(walk, "Damaged object header: its attributes cannot be read", path);
 }
 
-/// Reads the first element of the chunked `dataset` at `place`, of
-/// fixed-size elements of `type`, through the program's own reader of its
-/// chunk index, which walks the whole index for any read: what HDF5's copy
-/// walks. The copy takes each chunk's bytes as stored (values of references
-/// and variable length, which it would decode, are refused before), so the
-/// work follows the chunks written, never the extent declared. False (the
-/// reason kept for getLastFailure) where the index or that chunk is refused.
-bool chunkIndexReads(hid_t dataset, const hdf5::ObjectPlace& place, hid_t type)
+/// Refuses the dataset `dataset`, known as `path`, whose header at
+/// `header` was found sound, when what a copy reads of it (its chunk index,
+/// its stored texts, its attributes) does not pass the checks. The copy
+/// takes each chunk's bytes as stored (values of references and variable
+/// length, which it would decode, are refused before), so its chunk index
+/// is walked without reading any chunk: the work follows the chunks
+/// written, never the extent declared.
+void checkDataset(const Walk& walk, hid_t dataset, haddr_t header, const std::string& path)
 {
-    const Handle space(H5Dget_space(dataset), H5Sclose);
-    const int rank = space ? H5Sget_simple_extent_ndims(space.get()) : -1;
-    std::vector<hsize_t> extents(std::size_t(std::max(rank, 0)));
-    const std::size_t elementSize = H5Tget_size(type);
-    if (rank <= 0 || elementSize == 0
-        || H5Sget_simple_extent_dims(space.get(), extents.data(), nullptr) < 0)
-        return hdf5::refuseRead(place, "Dataset's extents cannot be read");
-    if (std::find(extents.begin(), extents.end(), hsize_t(0)) != extents.end())
-        return true;
-    hdf5::ElementSelection first = hdf5::wholeDataset(extents);
-    std::fill(first.count.begin(), first.count.end(), hsize_t(1));
-    std::vector<unsigned char> buffer(elementSize);
-    return hdf5::readChunked(dataset, place, type, first, buffer.data());
-}
-
-/// Refuses the dataset `name` of `group`, whose header is at `address` and
-/// is known as `path`, when what a copy reads of it (its messages, its
-/// chunk index and chunks, its stored texts) does not pass the checks.
-void checkDataset(
-    const Walk& walk, hid_t group, const char* name, haddr_t address, const std::string& path)
-{
-    const std::string fault = hdf5::objectFaultAt(group, address);
-    if (!fault.empty())
-        refuse(walk, "Damaged dataset: " + fault, path);
-    const Handle dataset(H5Dopen2(group, name, H5P_DEFAULT), H5Dclose);
-    const Handle type(dataset ? H5Dget_type(dataset.get()) : -1, H5Tclose);
+    const Handle type(H5Dget_type(dataset), H5Tclose);
     if (!type)
         refuse(walk, hdf5::withHdf5Reason("Damaged dataset: it cannot be opened"), path);
     const std::string refusal = typeRefusal(type.get());
     if (!refusal.empty())
         refuse(walk, "Dataset holds " + refusal, path);
-    const bool texts = H5Tis_variable_str(type.get()) > 0;
     // Texts of variable length are read in their stored form (a reference
     // into the global heap each), from their chunks too, by the check below.
-    if (!texts && hdf5::isChunked(dataset.get())
-        && !chunkIndexReads(dataset.get(), placeIn(walk, path), type.get()))
-        refuse(walk, "Damaged dataset: its chunks cannot be read", path);
-    if (texts) {
-        const std::string textFault = hdf5::storedStringLengthsFault(
-            dataset.get(), placeIn(walk, path), elementCount(dataset.get()));
+    if (H5Tis_variable_str(type.get()) > 0) {
+        const std::string textFault
+            = hdf5::storedStringLengthsFault(dataset, placeIn(walk, path), elementCount(dataset));
         if (!textFault.empty())
             refuse(walk, "Damaged dataset: " + textFault, path);
+    } else if (!hdf5::chunkIndexHoldsItsChunks(
+                   dataset, header, placeIn(walk, path), H5Tget_size(type.get()))) {
+        refuse(walk, "Damaged dataset: its chunks cannot be read", path);
     }
-    checkAttributes(walk, dataset.get(), path);
+    checkAttributes(walk, dataset, path);
+}
+
+/// The refusal of the object that the link `link` of `group` (known as
+/// `path`) leads to, whose header has the fault `fault`: named by its kind
+/// where HDF5 can tell it from the header.
+[[noreturn]] void refuseFaultyObject(const Walk& walk, hid_t group, const std::string& path,
+    const HardLink& link, const std::string& fault)
+{
+    const std::string childPath = path + "/" + link.name;
+    H5O_info_t info {};
+    switch (
+        queryLinkedObject(group, link.name.c_str(), link.address, info, hdf5::safeLinkAccess())) {
+    case LinkedObjectQuery::answered:
+        break;
+    case LinkedObjectQuery::failed:
+        refuse(walk, "Damaged object header", childPath);
+    case LinkedObjectQuery::nameLeadsElsewhere:
+        throw linkNameLeadsElsewhere(placeIn(walk, path), link.name);
+    }
+    const char* kind = info.type == H5O_TYPE_GROUP ? "group"
+        : info.type == H5O_TYPE_DATASET            ? "dataset"
+        : info.type == H5O_TYPE_NAMED_DATATYPE     ? "datatype"
+                                                   : "object";
+    refuse(walk, std::string("Damaged ") + kind + ": " + fault, childPath);
 }
 
 void checkGroup(Walk& walk, hid_t group, const std::string& path)
@@ -247,35 +268,29 @@ void checkGroup(Walk& walk, hid_t group, const std::string& path)
     for (const HardLink& link : links) {
         if (!walk.visited.insert(link.address).second)
             continue;
-        const std::string childPath = path + "/" + link.name;
-        H5O_info_t info {};
-        switch (queryLinkedObject(
-            group, link.name.c_str(), link.address, info, hdf5::safeLinkAccess())) {
-        case LinkedObjectQuery::answered:
-            break;
-        case LinkedObjectQuery::failed:
-            refuse(walk, "Damaged object header", childPath);
-        case LinkedObjectQuery::nameLeadsElsewhere:
+        // Each object is checked from its header's bytes first, then opened
+        // where that header lies, which tells its kind with no further query:
+        // the copy follows the address the link stores, as this walk does.
+        const std::string fault = hdf5::objectFaultAt(group, link.address);
+        if (!fault.empty())
+            refuseFaultyObject(walk, group, path, link, fault);
+        if (!nameLeadsTo(group, link.name.c_str(), link.address))
             throw linkNameLeadsElsewhere(placeIn(walk, path), link.name);
-        }
-        if (info.type == H5O_TYPE_GROUP) {
-            const Handle child(
-                openChildGroupAt(group, placeIn(walk, path), link.address, link.name), H5Gclose);
-            if (!child)
-                refuse(walk, hdf5::withHdf5Reason("Damaged group: it cannot be opened"), childPath);
-            checkGroup(walk, child.get(), childPath);
-        } else if (info.type == H5O_TYPE_DATASET) {
-            checkDataset(walk, group, link.name.c_str(), link.address, childPath);
-        } else if (info.type == H5O_TYPE_NAMED_DATATYPE) {
-            const std::string fault = hdf5::objectFaultAt(group, link.address);
-            if (!fault.empty())
-                refuse(walk, "Damaged datatype: " + fault, childPath);
-            const Handle type(H5Topen2(group, link.name.c_str(), H5P_DEFAULT), H5Tclose);
-            if (!type)
-                refuse(
-                    walk, hdf5::withHdf5Reason("Damaged datatype: it cannot be opened"), childPath);
-            checkAttributes(walk, type.get(), childPath);
-        } else {
+        const std::string childPath = path + "/" + link.name;
+        const Handle object(H5Oopen_by_addr(group, link.address), H5Oclose);
+        if (!object)
+            refuse(walk, hdf5::withHdf5Reason("Damaged object header"), childPath);
+        switch (H5Iget_type(object.get())) {
+        case H5I_GROUP:
+            checkGroup(walk, object.get(), childPath);
+            break;
+        case H5I_DATASET:
+            checkDataset(walk, object.get(), link.address, childPath);
+            break;
+        case H5I_DATATYPE:
+            checkAttributes(walk, object.get(), childPath);
+            break;
+        default:
             refuse(walk, "An object of a kind HDF5 does not know", childPath);
         }
     }
@@ -370,6 +385,20 @@ herr_t copyAttribute(hid_t from, const char* name, const H5A_info_t*, void* data
 }
 
 } // namespace
+
+hid_t openReceivedFile(const std::filesystem::path& received, hid_t access)
+{
+    Handle copied(H5Pcopy(access), H5Pclose);
+    const hid_t file = H5Fopen(received.c_str(), H5F_ACC_RDONLY,
+        copied && holdsAWholeCopy(copied.get()) ? copied.get() : access);
+    // Closing the list clears HDF5's reason for a failed opening, which the
+    // caller tells.
+    const hid_t reason = file < 0 ? H5Eget_current_stack() : H5I_INVALID_HID;
+    copied = Handle();
+    if (reason >= 0)
+        H5Eset_current_stack(reason);
+    return file;
+}
 
 hid_t createFileLike(hid_t source, const std::filesystem::path& target)
 {

@@ -13,6 +13,11 @@
 
 namespace lumf::detail {
 
+/// The received file at `received` opened read-only through a copy of the
+/// access list `access` whose metadata cache holds what a copy of it loads;
+/// negative, HDF5's reason left on the error stack, where it does not open.
+hid_t openReceivedFile(const std::filesystem::path& received, hid_t access);
+
 /// A new file at `target` (emptied) in the format of the received file
 /// `source`, open read-only: its superblock version (through the lowest
 /// format HDF5 may write), its address and length sizes, and its root's link
@@ -20,10 +25,11 @@ namespace lumf::detail {
 /// (hdf5/WrittenFiles.h). Negative where HDF5 cannot create it.
 hid_t createFileLike(hid_t source, const std::filesystem::path& target);
 
-/// Checks every object of the received file `source` (open read-only, its
-/// groups read by the eager opening) that a copy reads: each group's links
-/// and attributes, each dataset's and named datatype's header and messages,
-/// each chunked dataset's chunk index through the program's own reader, and
+/// Checks every object of the received file `source` (open read-only) that
+/// a copy reads, in one walk from its root: each object's header and
+/// messages from the file's bytes before HDF5 loads it, each group's links
+/// and attributes, each chunked dataset's whole chunk index (walked from
+/// the file's bytes, no chunk read: the copy takes chunks as stored), and
 /// each stored variable-length string. Then copies the root's links, with
 /// every object below them, and its attributes into the new, empty file
 /// `target` (createFileLike). The file is named `named` in texts. Throws

@@ -258,6 +258,14 @@ std::optional<ChunkIndexPlace> chunkIndexOf(
         littleEndian(layout->data() + 3, file.addressSize) };
 }
 
+bool storesUnchunked(const StoredFile& file, std::uint64_t headerAddress)
+{
+    const std::optional<std::vector<unsigned char>> layout
+        = findMessage(file, headerAddress, layoutType);
+    return layout && layout->size() >= 2 && ((*layout)[0] == 3 || (*layout)[0] == 4)
+        && (*layout)[1] < chunkedClass;
+}
+
 bool forEachTreeChunk(const StoredFile& file, std::uint64_t root, std::size_t rank,
     const std::function<bool(const TreeChunk&)>& visit, std::string& refusal)
 {

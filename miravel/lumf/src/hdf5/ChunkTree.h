@@ -42,6 +42,12 @@ struct ChunkIndexPlace {
 std::optional<ChunkIndexPlace> chunkIndexOf(
     const StoredFile& file, std::uint64_t headerAddress, std::size_t rank);
 
+/// True when the layout message in the object header at `headerAddress`,
+/// of version 3 or 4 (which name the layout's class in their second byte),
+/// keeps the data compact or contiguous: in no chunks. False where it keeps
+/// them in chunks, is of an earlier version, or cannot be read.
+bool storesUnchunked(const StoredFile& file, std::uint64_t headerAddress);
+
 /// One chunk as the tree records it.
 struct TreeChunk {
     /// The element offset of the chunk along each of the dataset's axes.

@@ -270,6 +270,14 @@ std::string storedSizeRefusal(hsize_t size, const ChunkLayout& layout)
         + std::to_string(layout.chunkBytes);
 }
 
+/// True when the `count` bytes at the HDF5 address `address` lie within
+/// `file`, as StoredFile::read takes them.
+bool liesInFile(const StoredFile& file, std::uint64_t address, std::uint64_t count)
+{
+    return address <= file.size && count <= file.size - address
+        && file.base <= file.size - address - count && file.liesBelowEnd(address, count);
+}
+
 /// One chunk HDF5 listed, and the place and size it gave.
 struct ListedChunk {
     std::vector<hsize_t> offset;
@@ -369,55 +377,15 @@ struct ChunkRead {
     }
 };
 
-/// Calls its visitor with every chunk one index records, in one pass.
-using IndexWalk = std::function<bool(const std::function<bool(const TreeChunk&)>&)>;
-
-/// Reads every chunk `walk` finds, as its index records it, from the
-/// file's bytes.
-bool readFromIndex(ChunkRead& read, const StoredFile& file, const IndexWalk& walk)
+/// How the records of the dataset `dataset`, of `layout`, in a newer
+/// index of `kind` place its chunks; nothing when its largest extent cannot
+/// be read, or an extensible array's is not unlimited along exactly one
+/// axis, as HDF5 makes them.
+std::optional<ChunkGrid> gridOf(
+    hid_t dataset, const ChunkLayout& layout, ChunkIndexPlace::Kind kind)
 {
-    const ChunkLayout& layout = read.layout;
     const std::size_t rank = layout.extents.size();
-    std::vector<hsize_t> offset(rank);
-    const bool walked = walk([&](const TreeChunk& chunk) {
-        std::copy(chunk.offset, chunk.offset + rank, offset.begin());
-        if (!onChunkGrid(offset.data(), layout))
-            return read.refuse("Chunk lies off the chunk grid");
-        if (!holdsSelected(offset.data(), layout, read.selection))
-            return true;
-        if (!storedSizeFits(chunk.size, offset.data(), layout))
-            return read.refuse(storedSizeRefusal(chunk.size, layout));
-        read.bytes.resize(chunk.size);
-        if (!file.read(chunk.address, chunk.size, read.bytes.data()))
-            return read.refuse("Chunk lies outside the file");
-        return read.decodeAndPlace(chunk.filterMask, offset.data());
-    });
-    if (!walked && read.refusal.empty())
-        read.refusal = "Dataset's chunk index is damaged or records more than "
-            + std::to_string(maxIndexedChunks) + " chunks";
-    return walked;
-}
-
-/// Reads every chunk the version 1 B-tree at `root` records.
-bool readFromTree(ChunkRead& read, const StoredFile& file, std::uint64_t root)
-{
-    // A dataset no chunk was ever written to has no tree.
-    if (file.isUndefinedAddress(root))
-        return true;
-    const std::size_t rank = read.layout.extents.size();
-    return readFromIndex(read, file, [&](const std::function<bool(const TreeChunk&)>& visit) {
-        return forEachTreeChunk(file, root, rank, visit, read.refusal);
-    });
-}
-
-/// How the records of the dataset's newer index place its chunks; nothing
-/// when its largest extent cannot be read, or an extensible array's is not
-/// unlimited along exactly one axis, as HDF5 makes them.
-std::optional<ChunkGrid> gridOf(const ChunkRead& read, ChunkIndexPlace::Kind kind)
-{
-    const ChunkLayout& layout = read.layout;
-    const std::size_t rank = layout.extents.size();
-    const Handle space(H5Dget_space(read.dataset), H5Sclose);
+    const Handle space(H5Dget_space(dataset), H5Sclose);
     std::vector<hsize_t> extents(rank), maxExtents(rank);
     if (!space
         || H5Sget_simple_extent_dims(space.get(), extents.data(), maxExtents.data()) != int(rank))
@@ -440,27 +408,75 @@ std::optional<ChunkGrid> gridOf(const ChunkRead& read, ChunkIndexPlace::Kind kin
     return grid;
 }
 
-/// Reads every chunk the fixed or extensible array or version 2 B-tree at
-/// `index` records; nothing when the dataset's grid cannot be described,
-/// which leaves the read to HDF5's own lookups.
-std::optional<bool> readFromNewerIndex(
-    ChunkRead& read, const StoredFile& file, const ChunkIndexPlace& index)
+/// Calls `visit` with every chunk the index `index` of `dataset` (of
+/// `layout`) records, in one pass over the index as `file` stores it, while
+/// `visit` returns true. Nothing for an index that is not walked so (a
+/// single chunk, an implicit index, a newer index whose grid cannot be
+/// described), which leaves the read to HDF5's own lookups. False, the
+/// reason in `refusal` where the walk gave one, when the index is damaged
+/// or `visit` returned false.
+std::optional<bool> walkIndex(hid_t dataset, const ChunkLayout& layout, const StoredFile& file,
+    const ChunkIndexPlace& index, const std::function<bool(const TreeChunk&)>& visit,
+    std::string& refusal)
 {
-    const std::optional<ChunkGrid> grid = gridOf(read, index.kind);
+    const std::size_t rank = layout.extents.size();
+    // A dataset no chunk was ever written to has no index.
+    if (index.kind == ChunkIndexPlace::Kind::version1Tree)
+        return file.isUndefinedAddress(index.address)
+            || forEachTreeChunk(file, index.address, rank, visit, refusal);
+    if (index.kind != ChunkIndexPlace::Kind::fixedArray
+        && index.kind != ChunkIndexPlace::Kind::extensibleArray
+        && index.kind != ChunkIndexPlace::Kind::version2Tree)
+        return std::nullopt;
+    const std::optional<ChunkGrid> grid = gridOf(dataset, layout, index.kind);
     if (!grid)
         return std::nullopt;
     if (file.isUndefinedAddress(index.address))
         return true;
-    return readFromIndex(read, file, [&](const std::function<bool(const TreeChunk&)>& visit) {
-        switch (index.kind) {
-        case ChunkIndexPlace::Kind::fixedArray:
-            return forEachFixedArrayChunk(file, index.address, *grid, visit);
-        case ChunkIndexPlace::Kind::extensibleArray:
-            return forEachExtensibleArrayChunk(file, index.address, *grid, visit);
-        default:
-            return forEachVersion2TreeChunk(file, index.address, *grid, visit, read.refusal);
-        }
-    });
+    switch (index.kind) {
+    case ChunkIndexPlace::Kind::fixedArray:
+        return forEachFixedArrayChunk(file, index.address, *grid, visit);
+    case ChunkIndexPlace::Kind::extensibleArray:
+        return forEachExtensibleArrayChunk(file, index.address, *grid, visit);
+    default:
+        return forEachVersion2TreeChunk(file, index.address, *grid, visit, refusal);
+    }
+}
+
+/// The refusal of an index whose walk failed without a reason of its own.
+std::string damagedIndexRefusal()
+{
+    return "Dataset's chunk index is damaged or records more than "
+        + std::to_string(maxIndexedChunks) + " chunks";
+}
+
+/// Reads every chunk the index `index` records, from the file's bytes, as
+/// walkIndex walks it; nothing where walkIndex does not walk it.
+std::optional<bool> readFromIndex(
+    ChunkRead& read, const StoredFile& file, const ChunkIndexPlace& index)
+{
+    const ChunkLayout& layout = read.layout;
+    const std::size_t rank = layout.extents.size();
+    std::vector<hsize_t> offset(rank);
+    const std::optional<bool> walked = walkIndex(
+        read.dataset, layout, file, index,
+        [&](const TreeChunk& chunk) {
+            std::copy(chunk.offset, chunk.offset + rank, offset.begin());
+            if (!onChunkGrid(offset.data(), layout))
+                return read.refuse("Chunk lies off the chunk grid");
+            if (!holdsSelected(offset.data(), layout, read.selection))
+                return true;
+            if (!storedSizeFits(chunk.size, offset.data(), layout))
+                return read.refuse(storedSizeRefusal(chunk.size, layout));
+            read.bytes.resize(chunk.size);
+            if (!file.read(chunk.address, chunk.size, read.bytes.data()))
+                return read.refuse("Chunk lies outside the file");
+            return read.decodeAndPlace(chunk.filterMask, offset.data());
+        },
+        read.refusal);
+    if (walked && !*walked && read.refusal.empty())
+        read.refusal = damagedIndexRefusal();
+    return walked;
 }
 
 /// Reads the chunk at `offset` through H5Dread_chunk, which reads as many
@@ -631,17 +647,11 @@ std::optional<std::vector<unsigned char>> checkedFillValue(hid_t dataset, hid_t 
 bool readWrittenChunks(ChunkRead& read, const std::optional<StoredDataset>& stored,
     const std::vector<AxisCells>& cells, std::uint64_t declared)
 {
-    const StoredFile* file = stored ? &stored->file : nullptr;
     const std::optional<ChunkIndexPlace> index = stored
         ? chunkIndexOf(stored->file, stored->header, read.layout.extents.size())
         : std::nullopt;
-    if (index && index->kind == ChunkIndexPlace::Kind::version1Tree)
-        return readFromTree(read, *file, index->address);
-    if (index
-        && (index->kind == ChunkIndexPlace::Kind::fixedArray
-            || index->kind == ChunkIndexPlace::Kind::extensibleArray
-            || index->kind == ChunkIndexPlace::Kind::version2Tree))
-        if (const std::optional<bool> done = readFromNewerIndex(read, *file, *index))
+    if (index)
+        if (const std::optional<bool> done = readFromIndex(read, stored->file, *index))
             return *done;
     // HDF5 1.10 counts the chunks in one walk of its index.
     const Handle space(H5Dget_space(read.dataset), H5Sclose);
@@ -689,6 +699,35 @@ bool readChunks(hid_t dataset, const ObjectPlace& place, std::size_t storedEleme
     placer.fill(*fill);
     ChunkRead read { dataset, *layout, selection, placer, {}, {}, {} };
     return readWrittenChunks(read, stored, cells, *declared) || refuseRead(place, read.refusal);
+}
+
+/// Why the chunk `chunk` at `offset` cannot be copied as its index record
+/// says: it lies off the chunk grid, stores a size the chunk cannot have,
+/// or lies outside the file. Empty when it can.
+std::string recordRefusal(const TreeChunk& chunk, const hsize_t* offset, const ChunkLayout& layout,
+    const StoredFile& file)
+{
+    if (!onChunkGrid(offset, layout))
+        return "Chunk lies off the chunk grid";
+    if (!storedSizeFits(chunk.size, offset, layout))
+        return storedSizeRefusal(chunk.size, layout);
+    if (!liesInFile(file, chunk.address, chunk.size))
+        return "Chunk lies outside the file";
+    return {};
+}
+
+/// Reads the first element of `dataset`, of `layout`, in its stored form:
+/// a read walks the whole index. True for a dataset of no elements.
+bool firstElementReads(hid_t dataset, const ObjectPlace& place, const ChunkLayout& layout)
+{
+    if (std::find(layout.extents.begin(), layout.extents.end(), hsize_t(0)) != layout.extents.end())
+        return true;
+    ElementSelection first = wholeDataset(layout.extents);
+    std::fill(first.count.begin(), first.count.end(), hsize_t(1));
+    std::vector<unsigned char> element(layout.elementSize);
+    Conversion conversion;
+    conversion.memorySize = layout.elementSize;
+    return readChunks(dataset, place, layout.elementSize, conversion, first, element.data());
 }
 
 } // namespace
@@ -757,6 +796,46 @@ bool fillValueFitsItsType(hid_t dataset, const ObjectPlace& place)
     if (refusal.empty())
         refusal = fillValueRefusal(dataset, stored);
     return refusal.empty() || refuseRead(place, refusal);
+}
+
+bool chunkIndexHoldsItsChunks(
+    hid_t dataset, haddr_t header, const ObjectPlace& place, std::size_t storedElementSize)
+{
+    QuietErrors quiet;
+    std::string refusal;
+    const std::optional<StoredFile> file = storedBytesOf(dataset, refusal);
+    // Most datasets of a material file are small and unchunked: their
+    // layout is read from the header's bytes, without asking HDF5 for the
+    // creation list.
+    if (file && storesUnchunked(*file, header))
+        return true;
+    const Handle creation(H5Dget_create_plist(dataset), H5Pclose);
+    if (!creation)
+        return refuseRead(place, "Dataset's layout cannot be read");
+    if (H5Pget_layout(creation.get()) != H5D_CHUNKED)
+        return true;
+    const std::optional<ChunkLayout> layout
+        = readLayout(dataset, creation.get(), storedElementSize, refusal);
+    if (!layout)
+        return refuseRead(place, refusal);
+    const std::optional<ChunkIndexPlace> index
+        = file ? chunkIndexOf(*file, header, layout->extents.size()) : std::nullopt;
+    std::vector<hsize_t> offset(layout->extents.size());
+    const std::optional<bool> walked = index
+        ? walkIndex(
+            dataset, *layout, *file, *index,
+            [&](const TreeChunk& chunk) {
+                std::copy(chunk.offset, chunk.offset + offset.size(), offset.begin());
+                refusal = recordRefusal(chunk, offset.data(), *layout, *file);
+                return refusal.empty();
+            },
+            refusal)
+        : std::nullopt;
+    if (walked)
+        return *walked || refuseRead(place, refusal.empty() ? damagedIndexRefusal() : refusal);
+    // An index only HDF5 walks (a single chunk, an implicit one), or one
+    // whose bytes cannot be read: any read of one element walks it.
+    return firstElementReads(dataset, place, *layout);
 }
 
 bool readChunkedStoredForm(

@@ -75,6 +75,18 @@ bool fillValueFitsItsType(hid_t dataset, const ObjectPlace& place);
 bool readChunkedStoredForm(
     hid_t dataset, const ObjectPlace& place, std::size_t storedElementSize, void* buffer);
 
+/// True when `dataset`, whose object header lies at `header`, stores no
+/// chunks, or its whole chunk index can be
+/// walked and every chunk it records lies on the chunk grid, within the
+/// file, and stores a size its elements of `storedElementSize` bytes can
+/// take, as readChunked would find them: what a copy that takes each chunk
+/// as stored reads. No chunk is read nor decoded where the index is walked
+/// from the file's bytes; elsewhere (an index only HDF5 walks) one element
+/// is read, which walks it. False otherwise, the reason kept as
+/// readChunked keeps its reasons.
+bool chunkIndexHoldsItsChunks(
+    hid_t dataset, haddr_t header, const ObjectPlace& place, std::size_t storedElementSize);
+
 /// Chunks whose index is a version 1 B-tree (the earliest format, h5py's
 /// default), a fixed array, an extensible array or a version 2 B-tree (the
 /// newer format's) are found in one pass over the index as the file stores

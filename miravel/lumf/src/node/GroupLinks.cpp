@@ -56,7 +56,8 @@ void refuseDamagedChild(
         throw damagedGroup(fault, parentPlace.below(name));
 }
 
-/// Whether looking `name` up in `group` finds a hard link to `address`.
+} // namespace
+
 bool nameLeadsTo(hid_t group, const char* name, haddr_t address)
 {
     if (!isSingleLinkName(name))
@@ -65,8 +66,6 @@ bool nameLeadsTo(hid_t group, const char* name, haddr_t address)
     return H5Lget_info(group, name, &found, H5P_DEFAULT) >= 0 && found.type == H5L_TYPE_HARD
         && found.u.address == address;
 }
-
-} // namespace
 
 void refuseDamagedGroup(hid_t group, const hdf5::ObjectPlace& place)
 {

@@ -56,6 +56,10 @@ enum class LinkedObjectQuery {
 LinkedObjectQuery queryLinkedObject(
     hid_t group, const char* name, haddr_t address, H5O_info_t& info, hid_t linkAccess);
 
+/// Whether looking the one link name `name` up in `group` finds a hard
+/// link to `address` (queryLinkedObject's first question).
+bool nameLeadsTo(hid_t group, const char* name, haddr_t address);
+
 /// The refusal of the group at `place`, in which the link `name` leads
 /// elsewhere (LinkedObjectQuery::nameLeadsElsewhere).
 MaterialFileErrorOf<std::runtime_error> linkNameLeadsElsewhere(
