@@ -267,7 +267,10 @@ std::optional<unsigned> layoutClass(
             constexpr unsigned filteredSingleChunk = 0x02;
             const std::uint64_t indexFields[] = { 0,
                 flags && (*flags & filteredSingleChunk) ? file.lengthSize + 4 : 0, 0, 1, 5, 6 };
-            sound = index && *index >= 1 && *index <= 5 && fields.skip(indexFields[*index])
+            // Kind 0 is no index; value_or keeps GCC's optimiser from seeing
+            // an unset optional read.
+            const std::uint64_t indexKind = index.value_or(0);
+            sound = indexKind >= 1 && indexKind <= 5 && fields.skip(indexFields[indexKind])
                 && fields.skip(file.addressSize);
         } else if (layout == virtualLayout && version == 4) {
             sound = fields.skip(file.addressSize + 4);
