@@ -2,9 +2,9 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <deque>
 #include <mutex>
 #include <optional>
@@ -14,18 +14,38 @@ namespace MIRAVEL::utils {
 
 namespace {
 
-/// The names of one folder that may be backups, as they were at a time the
-/// folder then had.
+/// The names of one folder that may be backups, as they were when they were
+/// read.
 struct FolderNames {
     dev_t device;
     ino_t inode;
+    /// The folder's time of last change before the reading.
     timespec changed;
+    /// The system's time before the reading.
+    timespec readAt;
     std::vector<std::string> names;
 };
+
+/// Whether `later` is more than two seconds after `earlier`: further apart
+/// than the coarsest clock a file system keeps its times with.
+bool moreThanTwoSecondsApart(const timespec& earlier, const timespec& later) noexcept
+{
+    return later.tv_sec - earlier.tv_sec > 2;
+}
 
 bool sameTime(const timespec& a, const timespec& b) noexcept
 {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+/// Whether the names `known` read are still those of the folder of
+/// `status`, as backupNamesIn tells.
+bool serves(const FolderNames& known, const struct stat& status, const timespec* fileChanged)
+{
+    if (sameTime(known.changed, status.st_mtim)
+        && moreThanTwoSecondsApart(known.changed, known.readAt))
+        return true;
+    return fileChanged && moreThanTwoSecondsApart(*fileChanged, known.readAt);
 }
 
 /// Whether `name` may be a backup's: every backup's name has this in it.
@@ -34,9 +54,12 @@ bool mayBeABackup(const char* name) noexcept
     return std::string_view(name).find("backup.") != std::string_view::npos;
 }
 
+std::atomic<std::size_t> folderReads { 0 };
+
 /// The names in the open folder `folder` that may be backups.
 std::vector<std::string> readNames(int folder)
 {
+    ++folderReads;
     std::vector<std::string> names;
     const int listed = ::dup(folder);
     DIR* entries = listed < 0 ? nullptr : ::fdopendir(listed);
@@ -53,14 +76,6 @@ std::vector<std::string> readNames(int folder)
     return names;
 }
 
-/// Whether the folder's time `changed` is old enough that a later change
-/// gives it another.
-bool settled(const timespec& changed) noexcept
-{
-    timespec now {};
-    return ::clock_gettime(CLOCK_REALTIME, &now) == 0 && now.tv_sec - changed.tv_sec > 2;
-}
-
 std::mutex cacheMutex;
 /// The folders looked at last, the latest first.
 std::deque<FolderNames> cache;
@@ -68,41 +83,46 @@ constexpr std::size_t cachedFolders = 64;
 
 /// The names of the folder of `status` that may be backups, where the
 /// cache knows them as they are.
-std::optional<std::vector<std::string>> cachedNames(const struct stat& status)
+std::optional<std::vector<std::string>> cachedNames(
+    const struct stat& status, const timespec* fileChanged)
 {
     const std::lock_guard<std::mutex> guard(cacheMutex);
     for (const FolderNames& known : cache) {
         if (known.device == status.st_dev && known.inode == status.st_ino)
-            return sameTime(known.changed, status.st_mtim)
+            return serves(known, status, fileChanged)
                 ? std::optional<std::vector<std::string>>(known.names)
                 : std::nullopt;
     }
     return std::nullopt;
 }
 
-void keepNames(const struct stat& status, const std::vector<std::string>& names)
+void keepNames(FolderNames read)
 {
     const std::lock_guard<std::mutex> guard(cacheMutex);
     std::erase_if(cache, [&](const FolderNames& known) {
-        return known.device == status.st_dev && known.inode == status.st_ino;
+        return known.device == read.device && known.inode == read.inode;
     });
-    cache.push_front({ status.st_dev, status.st_ino, status.st_mtim, names });
+    cache.push_front(std::move(read));
     if (cache.size() > cachedFolders)
         cache.pop_back();
 }
 
 } // namespace
 
-std::vector<std::string> backupNamesIn(int folder, const std::string& prefix)
+std::vector<std::string> backupNamesIn(
+    int folder, const std::string& prefix, const timespec* fileChanged)
 {
     struct stat status { };
     if (::fstat(folder, &status) != 0)
         return {};
-    std::optional<std::vector<std::string>> names = cachedNames(status);
+    std::optional<std::vector<std::string>> names = cachedNames(status, fileChanged);
     if (!names) {
-        names = readNames(folder);
-        if (settled(status.st_mtim))
-            keepNames(status, *names);
+        FolderNames read { status.st_dev, status.st_ino, status.st_mtim, {}, {} };
+        if (::clock_gettime(CLOCK_REALTIME, &read.readAt) != 0)
+            return readNames(folder);
+        read.names = readNames(folder);
+        names = read.names;
+        keepNames(std::move(read));
     }
     std::vector<std::string> found;
     for (const std::string& name : *names) {
@@ -110,6 +130,11 @@ std::vector<std::string> backupNamesIn(int folder, const std::string& prefix)
             found.push_back(name);
     }
     return found;
+}
+
+std::size_t backupFolderReads() noexcept
+{
+    return folderReads;
 }
 
 } // namespace MIRAVEL::utils

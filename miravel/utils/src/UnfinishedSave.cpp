@@ -161,7 +161,8 @@ BackupVerdict judgeBackup(int backup, const struct stat& file)
     return checksum.value() == trailer->checksum ? BackupVerdict::own : BackupVerdict::damaged;
 }
 
-std::optional<FoundBackup> findUnfinishedSave(int file, const std::filesystem::path& name)
+std::optional<FoundBackup> findUnfinishedSave(
+    int file, const std::filesystem::path& name, LeftBackups which)
 {
     struct stat status { };
     if (::fstat(file, &status) != 0)
@@ -171,7 +172,10 @@ std::optional<FoundBackup> findUnfinishedSave(int file, const std::filesystem::p
             ::open(place.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (!folder)
             continue;
-        for (const std::string& candidate : backupNamesIn(folder.get(), place.namePrefix)) {
+        const timespec* fileChanged
+            = which == LeftBackups::ofSavesThatWroteTheFile ? &status.st_ctim : nullptr;
+        for (const std::string& candidate :
+            backupNamesIn(folder.get(), place.namePrefix, fileChanged)) {
             if (candidate.size() != place.namePrefix.size() + backupNameEndLength)
                 continue;
             std::optional<FoundBackup> found = ownBackupIn(folder.get(), candidate, status);
@@ -186,7 +190,8 @@ std::optional<FoundBackup> findUnfinishedSave(int file, const std::filesystem::p
 
 std::optional<std::filesystem::path> unfinishedSaveOf(int file, const std::filesystem::path& path)
 {
-    const std::optional<FoundBackup> found = findUnfinishedSave(file, resolvedName(file, path));
+    const std::optional<FoundBackup> found
+        = findUnfinishedSave(file, resolvedName(file, path), LeftBackups::ofSavesThatWroteTheFile);
     if (!found)
         return std::nullopt;
     return found->path;
