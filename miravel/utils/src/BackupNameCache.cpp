@@ -33,6 +33,21 @@ bool moreThanTwoSecondsApart(const timespec& earlier, const timespec& later) noe
     return later.tv_sec - earlier.tv_sec > 2;
 }
 
+/// Whether a file whose status changed at `changed` changed before
+/// `readAt` by more than its file system's clock can misplace a change. One
+/// that keeps fractions of a second (a time with nanoseconds shows it) keeps
+/// them to 10 ms or finer, from a clock a tick behind the system's at most;
+/// one that keeps whole seconds, or two (FAT), needs more than two seconds.
+bool changedWellBefore(const timespec& changed, const timespec& readAt) noexcept
+{
+    if (changed.tv_nsec == 0)
+        return moreThanTwoSecondsApart(changed, readAt);
+    constexpr long long nanoseconds = 1000000000;
+    constexpr long long margin = nanoseconds / 10;
+    return (readAt.tv_sec - changed.tv_sec) * nanoseconds + (readAt.tv_nsec - changed.tv_nsec)
+        > margin;
+}
+
 bool sameTime(const timespec& a, const timespec& b) noexcept
 {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
@@ -45,7 +60,7 @@ bool serves(const FolderNames& known, const struct stat& status, const timespec*
     if (sameTime(known.changed, status.st_mtim)
         && moreThanTwoSecondsApart(known.changed, known.readAt))
         return true;
-    return fileChanged && moreThanTwoSecondsApart(*fileChanged, known.readAt);
+    return fileChanged && changedWellBefore(*fileChanged, known.readAt);
 }
 
 /// Whether `name` may be a backup's: every backup's name has this in it.

@@ -18,8 +18,10 @@ namespace MIRAVEL::utils {
 ///   than two seconds old at the reading (a change in the same tick of the
 ///   file system's clock would not show in the folder's time);
 /// - when `fileChanged` is given, the time the file whose backups are looked
-///   for last changed (its status change time), where the list was read more
-///   than two seconds after it, whatever the folder did since. A save names
+///   for last changed (its status change time), where the list was read
+///   after it by more than the file system's clock can misplace it (a tenth
+///   of a second where it keeps fractions of seconds, else two seconds),
+///   whatever the folder did since. A save names
 ///   its backup before it writes the file, so one that wrote the file after
 ///   a backup named since the reading would have given the file a later
 ///   time; a backup named since belongs to a save that never wrote the file,
