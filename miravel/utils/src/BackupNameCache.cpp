@@ -1,6 +1,9 @@
 #include "BackupNameCache.h"
 
+#include "OwnedDescriptor.h"
+
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -125,17 +128,21 @@ void keepNames(FolderNames read)
 } // namespace
 
 std::vector<std::string> backupNamesIn(
-    int folder, const std::string& prefix, const timespec* fileChanged)
+    const std::filesystem::path& folder, const std::string& prefix, const timespec* fileChanged)
 {
     struct stat status { };
-    if (::fstat(folder, &status) != 0)
+    if (::stat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
         return {};
     std::optional<std::vector<std::string>> names = cachedNames(status, fileChanged);
     if (!names) {
+        const OwnedDescriptor opened(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        // The folder read is the one opened, whichever took the name since.
+        if (!opened || ::fstat(opened.get(), &status) != 0)
+            return {};
         FolderNames read { status.st_dev, status.st_ino, status.st_mtim, {}, {} };
         if (::clock_gettime(CLOCK_REALTIME, &read.readAt) != 0)
-            return readNames(folder);
-        read.names = readNames(folder);
+            return readNames(opened.get());
+        read.names = readNames(opened.get());
         names = read.names;
         keepNames(std::move(read));
     }

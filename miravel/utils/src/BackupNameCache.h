@@ -3,12 +3,13 @@
 #include <time.h>
 
 #include <cstddef>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 namespace MIRAVEL::utils {
 
-/// The names in the open folder `folder` that begin with `prefix`, the
+/// The names in the folder `folder` that begin with `prefix`, the
 /// start of the names of backups (FileBackup.h). Every opening of a file
 /// looks for backups beside it and in the temporary folder, so the names
 /// that may be backups are kept for each folder, by its identity, with the
@@ -27,9 +28,10 @@ namespace MIRAVEL::utils {
 ///   time; a backup named since belongs to a save that never wrote the file,
 ///   whose content is then whole. The busy temporary folder, which changes
 ///   all the time, is so read once for the files of a folder.
-/// Otherwise the folder is read again. Safe to call from several threads.
-std::vector<std::string> backupNamesIn(
-    int folder, const std::string& prefix, const timespec* fileChanged = nullptr);
+/// Otherwise the folder is read again; it is opened only then. None where
+/// it is no folder. Safe to call from several threads.
+std::vector<std::string> backupNamesIn(const std::filesystem::path& folder,
+    const std::string& prefix, const timespec* fileChanged = nullptr);
 
 /// How many times a folder's names were read so far in this process.
 std::size_t backupFolderReads() noexcept;

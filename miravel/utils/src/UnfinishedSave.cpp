@@ -168,16 +168,22 @@ std::optional<FoundBackup> findUnfinishedSave(
     if (::fstat(file, &status) != 0)
         return std::nullopt;
     for (const BackupPlace& place : backupPlacesOf(name, status)) {
+        const timespec* fileChanged
+            = which == LeftBackups::ofSavesThatWroteTheFile ? &status.st_ctim : nullptr;
+        std::vector<std::string> candidates
+            = backupNamesIn(place.folder, place.namePrefix, fileChanged);
+        std::erase_if(candidates, [&](const std::string& candidate) {
+            return candidate.size() != place.namePrefix.size() + backupNameEndLength;
+        });
+        // Most folders hold none: they are opened only for a candidate, which
+        // is judged by its own identity and trailer, whatever folder holds it.
+        if (candidates.empty())
+            continue;
         const OwnedDescriptor folder(
             ::open(place.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (!folder)
             continue;
-        const timespec* fileChanged
-            = which == LeftBackups::ofSavesThatWroteTheFile ? &status.st_ctim : nullptr;
-        for (const std::string& candidate :
-            backupNamesIn(folder.get(), place.namePrefix, fileChanged)) {
-            if (candidate.size() != place.namePrefix.size() + backupNameEndLength)
-                continue;
+        for (const std::string& candidate : candidates) {
             std::optional<FoundBackup> found = ownBackupIn(folder.get(), candidate, status);
             if (found) {
                 found->path = place.folder / candidate;
