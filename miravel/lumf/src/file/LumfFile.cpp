@@ -252,10 +252,12 @@ CheckedFile checkBeforeOpening(const std::filesystem::path& path,
     if (hold && hold->holdsAFile()) {
         std::optional<hdf5::StoredFile> stored = hdf5::unopenedFile(hold->descriptor());
         refuseBeforeOpening(stored, named);
-        if (!hold->holdsFileAt(path))
-            return { false, existingFileAccess(), std::nullopt };
-        const hid_t access = accessOfHeldFile(stored, named);
-        return { true, access, std::move(stored) };
+        if (hold->holdsFileAt(path)) {
+            const hid_t access = accessOfHeldFile(stored, named);
+            return { true, access, std::move(stored) };
+        }
+        // Another file took the path meanwhile: HDF5 opens that one once the
+        // wait ends, so it is checked itself.
     }
     struct Descriptor {
         int value;
@@ -272,7 +274,7 @@ CheckedFile checkBeforeOpening(const std::filesystem::path& path,
     const std::optional<hdf5::StoredFile> stored = hdf5::unopenedFile(opened.value);
     refuseBeforeOpening(stored, named);
     if (hold)
-        return { true, existingFileAccess(), std::nullopt };
+        return { !hold->holdsAFile(), existingFileAccess(), std::nullopt };
     return { true, accessOfHeldFile(stored, named), std::nullopt };
 }
 
