@@ -64,4 +64,12 @@ bool FileReadLock::holdsFileOf(int descriptor) const noexcept
         && ::fstat(descriptor, &other) == 0 && sameFile(held, other);
 }
 
+bool FileReadLock::holdsFileAt(const std::filesystem::path& path) const noexcept
+{
+    struct stat held { };
+    struct stat named { };
+    return m_descriptor >= 0 && ::fstat(m_descriptor, &held) == 0
+        && ::stat(path.c_str(), &named) == 0 && sameFile(held, named);
+}
+
 } // namespace MIRAVEL::utils

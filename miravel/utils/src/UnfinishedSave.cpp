@@ -161,19 +161,29 @@ BackupVerdict judgeBackup(int backup, const struct stat& file)
     return checksum.value() == trailer->checksum ? BackupVerdict::own : BackupVerdict::damaged;
 }
 
-std::optional<FoundBackup> findUnfinishedSave(int file, const std::filesystem::path& name)
+std::optional<FoundBackup> findUnfinishedSave(
+    int file, const std::filesystem::path& name, LeftBackups which)
 {
     struct stat status { };
     if (::fstat(file, &status) != 0)
         return std::nullopt;
     for (const BackupPlace& place : backupPlacesOf(name, status)) {
+        const timespec* fileChanged
+            = which == LeftBackups::ofSavesThatWroteTheFile ? &status.st_ctim : nullptr;
+        std::vector<std::string> candidates
+            = backupNamesIn(place.folder, place.namePrefix, fileChanged);
+        std::erase_if(candidates, [&](const std::string& candidate) {
+            return candidate.size() != place.namePrefix.size() + backupNameEndLength;
+        });
+        // Most folders hold none: they are opened only for a candidate, which
+        // is judged by its own identity and trailer, whatever folder holds it.
+        if (candidates.empty())
+            continue;
         const OwnedDescriptor folder(
             ::open(place.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (!folder)
             continue;
-        for (const std::string& candidate : backupNamesIn(folder.get(), place.namePrefix)) {
-            if (candidate.size() != place.namePrefix.size() + backupNameEndLength)
-                continue;
+        for (const std::string& candidate : candidates) {
             std::optional<FoundBackup> found = ownBackupIn(folder.get(), candidate, status);
             if (found) {
                 found->path = place.folder / candidate;
@@ -186,7 +196,8 @@ std::optional<FoundBackup> findUnfinishedSave(int file, const std::filesystem::p
 
 std::optional<std::filesystem::path> unfinishedSaveOf(int file, const std::filesystem::path& path)
 {
-    const std::optional<FoundBackup> found = findUnfinishedSave(file, resolvedName(file, path));
+    const std::optional<FoundBackup> found
+        = findUnfinishedSave(file, resolvedName(file, path), LeftBackups::ofSavesThatWroteTheFile);
     if (!found)
         return std::nullopt;
     return found->path;

@@ -56,10 +56,17 @@ struct FoundBackup {
     /// The number of bytes backed up.
     std::uint64_t size = 0;
 };
-std::optional<FoundBackup> findUnfinishedSave(int file, const std::filesystem::path& name);
+/// Which backups a look must find: every one a save left (a change, which
+/// removes them), or only those of saves that went on to write the file (a
+/// reading: a save that died before it wrote the file left it whole), which
+/// lets the look trust names of folders read before (BackupNameCache.h).
+enum class LeftBackups { every, ofSavesThatWroteTheFile };
+std::optional<FoundBackup> findUnfinishedSave(
+    int file, const std::filesystem::path& name, LeftBackups which = LeftBackups::every);
 
-/// findUnfinishedSave for the open file `file` opened by `path`, which may
-/// go through links: the path of the backup.
+/// findUnfinishedSave of the backups of saves that wrote the open file
+/// `file`, opened by `path`, which may go through links: the path of the
+/// backup.
 std::optional<std::filesystem::path> unfinishedSaveOf(int file, const std::filesystem::path& path);
 
 /// Rolls back every save of the file that `lock` holds that did not finish:

@@ -1,6 +1,7 @@
 #include <miravel/utils/FileChange.h>
 #include <miravel/utils/FileReadLock.h>
 
+#include "BackupNameCache.h"
 #include "BackupTrailer.h"
 #include "FileBackup.h"
 #include "UnfinishedSave.h"
@@ -380,6 +381,44 @@ TEST(UnfinishedSave, ABackupLeftInAFolderReadBeforeIsFound)
         const FileReadLock reading(path, std::chrono::milliseconds(100));
         EXPECT_TRUE(reading.holdsAFile());
     }
+    ASSERT_TRUE(dieWhileSaving(path));
+    ASSERT_EQ(backupsIn(scratch.path()).size(), 1u);
+    {
+        const FileReadLock reading(path, std::chrono::milliseconds(100));
+        EXPECT_TRUE(reading.holdsAFile());
+    }
+    EXPECT_EQ(fileBytes(path), contentBeforeSave);
+    EXPECT_TRUE(backupsIn(scratch.path()).empty());
+}
+
+// A folder that keeps changing (the temporary folder, or one a program
+// writes files into) is read once for files that did not change since: a
+// backup named after the reading belongs to a save that never wrote them. A
+// save that wrote the file after naming its backup is found all the same.
+TEST(UnfinishedSave, AFolderThatKeepsChangingIsReadOnceForFilesThatDidNot)
+{
+    ScratchFolder scratch;
+    const auto path = makeLinkedFile(scratch);
+    // The file's status change time, which no call sets back, must lie
+    // more than two seconds before the reading.
+    struct stat made { };
+    ASSERT_EQ(::stat(path.c_str(), &made), 0);
+    while (::time(nullptr) - made.st_ctim.tv_sec <= 3)
+        ::usleep(100 * 1000);
+    {
+        const FileReadLock reading(path, std::chrono::milliseconds(100));
+        EXPECT_TRUE(reading.holdsAFile());
+    }
+    const std::size_t readsBefore = MIRAVEL::utils::backupFolderReads();
+    for (int change = 0; change < 3; ++change) {
+        writeFileBytes(scratch / ("other" + std::to_string(change)), "x");
+        const timespec later { made.st_ctim.tv_sec + 10 + change, 0 };
+        const timespec times[2] = { later, later };
+        ASSERT_EQ(::utimensat(AT_FDCWD, scratch.path().c_str(), times, 0), 0);
+        const FileReadLock reading(path, std::chrono::milliseconds(100));
+        EXPECT_TRUE(reading.holdsAFile());
+    }
+    EXPECT_EQ(MIRAVEL::utils::backupFolderReads(), readsBefore);
     ASSERT_TRUE(dieWhileSaving(path));
     ASSERT_EQ(backupsIn(scratch.path()).size(), 1u);
     {

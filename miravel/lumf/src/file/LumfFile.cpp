@@ -232,18 +232,33 @@ struct CheckedFile {
     bool isHeld = true;
     /// The list that opens the file.
     hid_t access = H5I_INVALID_HID;
+    /// The description the checks read the held file by, its pages read so
+    /// far with it; none where no file is held.
+    std::optional<hdf5::StoredFile> held;
 };
 
-/// Checks the existing file at `path`, read through a descriptor of its
-/// own, before HDF5 opens it, refusing it as the file `named`
-/// (refuseBeforeOpening), and finds the access list that opens it. A
-/// read-only opening passes the read lock `hold` it took, which may hold no
-/// file; a writable one passes none, as its change holds the file (whole, or
-/// the copy that is its own). The mark of a file held is taken as stale
-/// (accessOfHeldFile); one of a file not held is left to HDF5.
+/// Checks the existing file at `path` before HDF5 opens it, refusing it as
+/// the file `named` (refuseBeforeOpening), and finds the access list that
+/// opens it. A read-only opening passes the read lock `hold` it took, which
+/// may hold no file: the file it holds is read through the lock's own
+/// descriptor, and must still be the one at the path. A writable opening
+/// passes none, as its change holds the file (whole, or the copy that is its
+/// own): the file is read through a descriptor of its own. The mark of a
+/// file held is taken as stale (accessOfHeldFile); one of a file not held is
+/// left to HDF5.
 CheckedFile checkBeforeOpening(const std::filesystem::path& path,
     const std::filesystem::path& named, const MIRAVEL::utils::FileReadLock* hold = nullptr)
 {
+    if (hold && hold->holdsAFile()) {
+        std::optional<hdf5::StoredFile> stored = hdf5::unopenedFile(hold->descriptor());
+        refuseBeforeOpening(stored, named);
+        if (hold->holdsFileAt(path)) {
+            const hid_t access = accessOfHeldFile(stored, named);
+            return { true, access, std::move(stored) };
+        }
+        // Another file took the path meanwhile: HDF5 opens that one once the
+        // wait ends, so it is checked itself.
+    }
     struct Descriptor {
         int value;
         ~Descriptor()
@@ -255,14 +270,12 @@ CheckedFile checkBeforeOpening(const std::filesystem::path& path,
     const Descriptor opened { ::open(path.c_str(), O_RDONLY | O_CLOEXEC) };
     // Where it does not open, HDF5's opening says why.
     if (opened.value < 0)
-        return { true, existingFileAccess() };
+        return { true, existingFileAccess(), std::nullopt };
     const std::optional<hdf5::StoredFile> stored = hdf5::unopenedFile(opened.value);
     refuseBeforeOpening(stored, named);
-    if (hold && !hold->holdsAFile())
-        return { true, existingFileAccess() };
-    if (hold && !hold->holdsFileOf(opened.value))
-        return { false, existingFileAccess() };
-    return { true, accessOfHeldFile(stored, named) };
+    if (hold)
+        return { !hold->holdsAFile(), existingFileAccess(), std::nullopt };
+    return { true, accessOfHeldFile(stored, named), std::nullopt };
 }
 
 /// The descriptor HDF5 reads the file `fileId` through, -1 when its driver
@@ -299,11 +312,17 @@ hid_t openForReading(
             throw lumf::MaterialFileErrorOf<std::runtime_error>(
                 std::string("File could not be opened: ") + error.what() + describeRoot(path));
         }
-        const CheckedFile checked = checkBeforeOpening(path, path, hold.get());
+        CheckedFile checked = checkBeforeOpening(path, path, hold.get());
         if (!checked.isHeld && std::chrono::steady_clock::now() < deadline)
             continue;
         const hid_t fileId = H5Fopen(path.c_str(), H5F_ACC_RDONLY, checked.access);
-        if (fileId < 0 || !hold->holdsAFile() || hold->holdsFileOf(descriptorOf(fileId))
+        const bool opensHeldFile
+            = fileId >= 0 && hold->holdsAFile() && hold->holdsFileOf(descriptorOf(fileId));
+        // The checks after the opening read what the checks before it read:
+        // the held file, whose bytes no writer changes while it is held.
+        if (opensHeldFile && checked.held)
+            hdf5::describeOpenedAs(fileId, std::move(*checked.held));
+        if (fileId < 0 || !hold->holdsAFile() || opensHeldFile
             || std::chrono::steady_clock::now() >= deadline)
             return fileId;
         H5Fclose(fileId);

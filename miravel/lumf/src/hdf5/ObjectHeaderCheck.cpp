@@ -89,10 +89,15 @@ std::string messageFault(const StoredFile& file, const HeaderMessage& message)
 
 constexpr unsigned headerLayoutMessageType = 0x08;
 
+constexpr unsigned dataspaceMessageType = 0x01;
+constexpr unsigned datatypeMessageType = 0x03;
+
 /// What one walk of the header at `address` finds: whether HDF5 can load
 /// it (headerIsSound) and why HDF5 cannot use the object, short of its
 /// dataset messages (firstObjectFault). A check asks both of nearly every
-/// header, the verdict before a query and the fault before an opening.
+/// header, the verdict before a query and the fault before an opening; a
+/// walk of a group asks what each of its links leads to, and how its own
+/// links are indexed.
 struct HeaderFindings {
     bool sound = false;
     /// Empty when the header is sound and no message has a fault.
@@ -100,18 +105,62 @@ struct HeaderFindings {
     /// Whether it holds a layout message: only then is it a dataset's,
     /// whose opening copies messages that are looked at on their own.
     bool holdsLayout = false;
+    /// The kind of object HDF5 takes it for, by the messages it holds
+    /// (storedKind); unknown where HDF5 finds none.
+    H5O_type_t kind = H5O_TYPE_UNKNOWN;
+    /// The object's count of hard links, as HDF5 loads it.
+    unsigned referenceCount = 1;
+    /// The flags of its link info message: whether a group's links are
+    /// tracked, and indexed, in creation order.
+    unsigned linkInfoFlags = 0;
 };
+
+/// The kind of object HDF5 1.10 takes a header for, testing a group
+/// first (a symbol table or link info message), then a dataset (a
+/// datatype and a dataspace), then a named datatype (a datatype alone).
+H5O_type_t storedKind(bool linksGroup, bool holdsDatatype, bool holdsDataspace)
+{
+    if (linksGroup)
+        return H5O_TYPE_GROUP;
+    if (holdsDatatype)
+        return holdsDataspace ? H5O_TYPE_DATASET : H5O_TYPE_NAMED_DATATYPE;
+    return H5O_TYPE_UNKNOWN;
+}
+
+/// The count of hard links a header of the first format keeps in its
+/// prefix, after its version, a reserved byte and its count of messages;
+/// nothing for the newer format, which keeps it in a message when it is
+/// not 1.
+std::optional<unsigned> firstFormatReferenceCount(const StoredFile& file, std::uint64_t address)
+{
+    unsigned char prefix[8] {};
+    if (!file.read(address, sizeof prefix, prefix) || prefix[0] != 1)
+        return std::nullopt;
+    return unsigned(littleEndian(prefix + 4, 4));
+}
 
 HeaderFindings examineHeader(const StoredFile& file, std::uint64_t address)
 {
     HeaderFindings found;
     bool countSound = true;
+    bool linksGroup = false;
+    bool holdsDatatype = false;
+    bool holdsDataspace = false;
     // The walk goes on past a message's fault: the verdict needs every
     // message reached. The first fault is the one told, as before any
     // damage found after it.
     const bool walked = visitHeaderMessages(file, address, [&](const HeaderMessage& message) {
-        if (message.type == referenceCountMessageType && !referenceCountFault(message).empty())
-            countSound = false;
+        if (message.type == referenceCountMessageType) {
+            countSound = countSound && referenceCountFault(message).empty();
+            if (countSound)
+                found.referenceCount = unsigned(littleEndian(message.data + 1, 4));
+        }
+        if (message.type == linkInfoMessageType && !linksGroup && message.size >= 2)
+            found.linkInfoFlags = message.data[1];
+        linksGroup = linksGroup || message.type == linkInfoMessageType
+            || message.type == symbolTableMessageType;
+        holdsDatatype = holdsDatatype || message.type == datatypeMessageType;
+        holdsDataspace = holdsDataspace || message.type == dataspaceMessageType;
         found.holdsLayout = found.holdsLayout || message.type == headerLayoutMessageType;
         if (found.fault.empty())
             found.fault = messageFault(file, message);
@@ -120,6 +169,9 @@ HeaderFindings examineHeader(const StoredFile& file, std::uint64_t address)
     found.sound = walked && countSound;
     if (!walked && found.fault.empty())
         found.fault = "damaged object header";
+    found.kind = storedKind(linksGroup, holdsDatatype, holdsDataspace);
+    if (const std::optional<unsigned> count = firstFormatReferenceCount(file, address))
+        found.referenceCount = *count;
     return found;
 }
 
@@ -165,13 +217,10 @@ std::optional<std::uint64_t> rootAddress(const StoredFile& file)
 /// cannot be read at all.
 const StoredFile* fileToCheck(hid_t location, bool& readable)
 {
-    // The program's own file open for writing holds nothing to check.
-    if (isFileWrittenHere(location)) {
-        readable = true;
-        return nullptr;
-    }
     const StoredFile* file = storedFileOf(location);
-    readable = file != nullptr;
+    // The program's own file open for writing (never described) holds
+    // nothing to check.
+    readable = file != nullptr || isFileWrittenHere(location);
     // Wider addresses than HDF5 itself can take are left to HDF5.
     return file && file->addressSize <= 8 ? file : nullptr;
 }
@@ -189,9 +238,37 @@ bool objectHeaderIsSound(hid_t location, haddr_t address)
 herr_t soundObjectInfo(
     hid_t group, const char* name, haddr_t address, H5O_info_t& info, hid_t linkAccess)
 {
-    if (!objectHeaderIsSound(group, address))
+    QuietErrors quiet;
+    bool readable = false;
+    const StoredFile* file = fileToCheck(group, readable);
+    if (!file)
+        return readable ? H5Oget_info_by_name2(group, name, &info, H5O_INFO_BASIC, linkAccess) : -1;
+    const HeaderFindings& found = rememberedFindings(*file, address);
+    if (!found.sound)
         return -1;
-    return H5Oget_info_by_name2(group, name, &info, H5O_INFO_BASIC, linkAccess);
+    // What the header holds is what HDF5's query would load it for; only a
+    // header of no kind HDF5 knows is left to its query, which fails.
+    if (found.kind == H5O_TYPE_UNKNOWN)
+        return H5Oget_info_by_name2(group, name, &info, H5O_INFO_BASIC, linkAccess);
+    info.type = found.kind;
+    info.rc = found.referenceCount;
+    info.addr = address;
+    return 0;
+}
+
+std::optional<bool> storedLinksInCreationOrder(hid_t group, haddr_t address)
+{
+    QuietErrors quiet;
+    bool readable = false;
+    const StoredFile* file = fileToCheck(group, readable);
+    if (!file || address == HADDR_UNDEF)
+        return std::nullopt;
+    const HeaderFindings& found = rememberedFindings(*file, address);
+    if (!found.sound || found.kind != H5O_TYPE_GROUP)
+        return std::nullopt;
+    constexpr unsigned tracked = 0x01;
+    constexpr unsigned indexed = 0x02;
+    return (found.linkInfoFlags & (tracked | indexed)) == (tracked | indexed);
 }
 
 bool rootHeaderIsSound(const StoredFile& file)
@@ -214,10 +291,19 @@ std::string objectFaultAt(hid_t location, haddr_t address)
 std::string objectFaultOf(hid_t object)
 {
     QuietErrors quiet;
-    H5O_info_t info {};
-    if (H5Oget_info2(object, &info, H5O_INFO_BASIC) < 0)
-        return {};
-    return objectFaultAt(object, info.addr);
+    // A reading asks about one object several times in a row (its links,
+    // then each attribute). HDF5 never hands out an identifier twice in a
+    // run, so the address found for the last one stays its own.
+    thread_local hid_t lastObject = H5I_INVALID_HID;
+    thread_local haddr_t lastAddress = HADDR_UNDEF;
+    if (object != lastObject) {
+        H5O_info_t info {};
+        if (H5Oget_info2(object, &info, H5O_INFO_BASIC) < 0)
+            return {};
+        lastObject = object;
+        lastAddress = info.addr;
+    }
+    return objectFaultAt(object, lastAddress);
 }
 
 } // namespace lumf::hdf5

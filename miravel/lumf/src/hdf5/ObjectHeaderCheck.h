@@ -2,6 +2,7 @@
 
 #include <hdf5.h>
 
+#include <optional>
 #include <string>
 
 // HDF5 1.10 that loads an object header whose checksum is wrong fails the
@@ -25,12 +26,23 @@ struct StoredFile;
 /// (storedFileOf). False when the file cannot be read.
 bool objectHeaderIsSound(hid_t location, haddr_t address);
 
-/// H5Oget_info_by_name2 (basic information) of the object that the hard
-/// link `name` of `group` leads to, whose address `address` the link's own
-/// information gives, once objectHeaderIsSound says HDF5 may load its
-/// header; negative otherwise, as for a failed query.
+/// The kind, count of hard links and address (of H5Oget_info_by_name2's
+/// basic information, which is asked where the header is not checked here)
+/// of the object that the hard link `name` of `group` leads to, whose
+/// address `address` the link's own information gives, once
+/// objectHeaderIsSound says HDF5 may load its header; negative otherwise,
+/// as for a failed query. Of a checked header they are read from the
+/// header's walk, as HDF5 would load them.
 herr_t soundObjectInfo(
     hid_t group, const char* name, haddr_t address, H5O_info_t& info, hid_t linkAccess);
+
+/// Whether the links of the group whose header lies at `address` of the
+/// file of `group` are tracked and indexed in creation order, as its link
+/// info message stores it (what H5Pget_link_creation_order tells of the
+/// group's creation list); nothing where the header is not checked here
+/// (the program's own file open for writing) or not sound, for HDF5 to
+/// be asked.
+std::optional<bool> storedLinksInCreationOrder(hid_t group, haddr_t address);
 
 /// For a file HDF5 has not opened yet (unopenedFile): true when HDF5 can
 /// load the header of its root group, at the address its superblock gives,

@@ -133,6 +133,14 @@ std::optional<StoredFile> describeFromSuperblock(StoredFile file)
     return std::nullopt;
 }
 
+/// The file storedFileOf described last in this thread: a walk asks about
+/// the objects of one file many thousand times in a row.
+StoredFile& lastDescribed()
+{
+    thread_local StoredFile last;
+    return last;
+}
+
 } // namespace
 
 bool StoredFile::read(std::uint64_t address, std::uint64_t count, unsigned char* target) const
@@ -166,10 +174,19 @@ std::optional<std::vector<unsigned char>> StoredFile::readBytes(
 
 const StoredFile* storedFileOf(hid_t object, std::string* refusal)
 {
-    thread_local StoredFile last;
+    StoredFile& last = lastDescribed();
+    // Checks ask about one object several times in a row. HDF5 never hands
+    // out an identifier twice in a run, so the file found for the last one
+    // stays its file.
+    thread_local hid_t lastObject = H5I_INVALID_HID;
+    thread_local hid_t fileOfLastObject = H5I_INVALID_HID;
+    if (object == lastObject && fileOfLastObject == last.id && last.id != H5I_INVALID_HID)
+        return &last;
     const Handle file(H5Iget_file_id(object), H5Fclose);
     if (!file)
         return nullptr;
+    lastObject = object;
+    fileOfLastObject = file.get();
     if (file.get() == last.id)
         return &last;
     last = StoredFile();
@@ -194,6 +211,13 @@ const StoredFile* storedFileOf(hid_t object, std::string* refusal)
     findEndOfAddresses(last);
     last.id = file.get();
     return &last;
+}
+
+void describeOpenedAs(hid_t file, StoredFile unopened)
+{
+    StoredFile& last = lastDescribed();
+    last = std::move(unopened);
+    last.id = file;
 }
 
 std::optional<StoredFile> flushedOwnFileOf(hid_t object, std::string& refusal)

@@ -83,6 +83,13 @@ struct StoredFile {
 /// checks, and any other gets the reason in `refusal` (when given).
 const StoredFile* storedFileOf(hid_t object, std::string* refusal = nullptr);
 
+/// Makes `unopened`, the description of a file made before HDF5 opened it
+/// as `file` read-only (unopenedFile), the one storedFileOf gives for it in
+/// this thread, with the pages read so far: the checks after the opening
+/// read no byte the checks before it read. Its descriptor must stay open on
+/// that file, and the file's bytes as they were, while `file` is open.
+void describeOpenedAs(hid_t file, StoredFile unopened);
+
 /// The program's own file of `object`, open for writing (isFileWrittenHere),
 /// as its bytes stand once HDF5 has written out what it holds of it: good
 /// for reads made before HDF5 is called again. No check needs it; the chunk

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <utility>
 
@@ -16,6 +17,8 @@ constexpr std::size_t defaultPageSize = std::size_t(64) << 10;
 /// What one opening keeps at most: the metadata of a large library, not its
 /// data.
 constexpr std::size_t defaultPageLimit = 256;
+
+std::atomic<std::size_t> pageReads { 0 };
 
 } // namespace
 
@@ -83,7 +86,13 @@ const StoredPages::Page* StoredPages::page(std::uint64_t index)
 bool StoredPages::readFile(std::uint64_t offset, std::uint64_t count, unsigned char* target)
 {
     ++m_fileReads;
+    ++pageReads;
     return readDescriptor(m_descriptor, offset, count, target);
+}
+
+std::size_t pageReadsInProcess() noexcept
+{
+    return pageReads;
 }
 
 bool readDescriptor(

@@ -62,6 +62,10 @@ private:
     std::size_t m_fileReads = 0;
 };
 
+/// How many times pages were read from files so far in this process, by
+/// every StoredPages together.
+std::size_t pageReadsInProcess() noexcept;
+
 /// Reads the `count` bytes at `offset` of the file `descriptor` reads into
 /// `target`, with as many system calls as it takes; false on an error or at
 /// the file's end.

@@ -8,6 +8,7 @@
 #include "NodeKinds.h"
 #include "NodePlace.h"
 #include "StringAttributeReading.h"
+#include "hdf5/ObjectHeaderCheck.h"
 
 #include <lumf/LumfFile.h>
 #include <lumf/NodeRegistry.h>
@@ -15,6 +16,7 @@
 #include <lumf/node/StoredString.h>
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -59,6 +61,18 @@ bool isEnclosingGroup(haddr_t address, const LumfBaseNode& node)
             return true;
     }
     return false;
+}
+
+/// The index the links of the group `group`, at `address`, are read in:
+/// creation order where the group tracks and indexes it. Its header, which
+/// the checks walked, tells; HDF5 is asked where they did not, as it makes a
+/// whole creation list of the group for the answer.
+H5_index_t linkIndexOf(hid_t group, haddr_t address)
+{
+    const std::optional<bool> stored = hdf5::storedLinksInCreationOrder(group, address);
+    if (!stored)
+        return hdf5::chooseLinkIndex(group, true);
+    return *stored ? H5_INDEX_CRT_ORDER : H5_INDEX_NAME;
 }
 
 void logCycle()
@@ -123,11 +137,11 @@ void NodeTreeReader::buildTree(LumfFile* file, hid_t groupId, LumfBaseNode* node
     const haddr_t address = addressOf(groupId);
     if (address != HADDR_UNDEF)
         visited.emplace(address, node);
-    readChildren(file, groupId, node, visited);
+    readChildren(file, groupId, address, node, visited);
 }
 
 void NodeTreeReader::readChildren(
-    LumfFile* file, hid_t groupId, LumfBaseNode* node, Visited& visited)
+    LumfFile* file, hid_t groupId, haddr_t address, LumfBaseNode* node, Visited& visited)
 {
     const hdf5::ObjectPlace place = detail::placeOf(*node);
     // Asking for the link index decodes the group's link info, and with
@@ -140,7 +154,7 @@ void NodeTreeReader::readChildren(
     };
     std::vector<Link> links;
     // A link whose object cannot be queried (say, a broken one) is no child.
-    detail::visitChildGroups(groupId, place, hdf5::chooseLinkIndex(groupId, true),
+    detail::visitChildGroups(groupId, place, linkIndexOf(groupId, address),
         detail::UnreadableLinks::skip, [&](const detail::ChildGroupLink& link) {
             links.push_back({ link.name, link.referenceCount, link.address });
             return true;
@@ -182,7 +196,7 @@ void NodeTreeReader::readChildren(
         child->setParent(node);
         child->addRef();
         visited.emplace(link.address, child);
-        readChildren(file, child->getGroupId(), child, visited);
+        readChildren(file, child->getGroupId(), link.address, child, visited);
     }
 }
 

@@ -45,7 +45,10 @@ public:
     static bool unlink(LumfBaseNode& parent, const std::string& name);
 
 private:
-    static void readChildren(LumfFile* file, hid_t groupId, LumfBaseNode* node, Visited& visited);
+    /// Reads the groups below `node`, whose group `groupId` lies at
+    /// `address` (HADDR_UNDEF where it is not known).
+    static void readChildren(
+        LumfFile* file, hid_t groupId, haddr_t address, LumfBaseNode* node, Visited& visited);
 };
 
 } // namespace lumf

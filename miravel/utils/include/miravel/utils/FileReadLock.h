@@ -35,6 +35,12 @@ public:
     bool holdsAFile() const noexcept { return m_descriptor >= 0; }
     /// Whether the open `descriptor` is of the file held.
     bool holdsFileOf(int descriptor) const noexcept;
+    /// Whether the file at `path` is the file held (none is held by no path).
+    bool holdsFileAt(const std::filesystem::path& path) const noexcept;
+    /// The descriptor the file held is open for reading through (blocking
+    /// reads are not asked for: a regular file has none); -1 where none is
+    /// held. It stays the lock's, and open while it lives.
+    int descriptor() const noexcept { return m_descriptor; }
 
 private:
     int m_descriptor = -1;
