@@ -229,6 +229,21 @@ BackupVerdict verdictOn(const std::filesystem::path& backup, const std::filesyst
     return verdict;
 }
 
+/// Kills a save of `path` (in `scratch`) while it writes over the file,
+/// and expects the next reading to find its backup and restore the file.
+void expectAKilledSaveRolledBackByTheNextReading(
+    const ScratchFolder& scratch, const std::filesystem::path& path)
+{
+    ASSERT_TRUE(dieWhileSaving(path));
+    ASSERT_EQ(backupsIn(scratch.path()).size(), 1u);
+    {
+        const FileReadLock reading(path, std::chrono::milliseconds(100));
+        EXPECT_TRUE(reading.holdsAFile());
+    }
+    EXPECT_EQ(fileBytes(path), contentBeforeSave);
+    EXPECT_TRUE(backupsIn(scratch.path()).empty());
+}
+
 } // namespace
 
 // A backup is used only where it is the file's own: made by a user who may
@@ -381,14 +396,7 @@ TEST(UnfinishedSave, ABackupLeftInAFolderReadBeforeIsFound)
         const FileReadLock reading(path, std::chrono::milliseconds(100));
         EXPECT_TRUE(reading.holdsAFile());
     }
-    ASSERT_TRUE(dieWhileSaving(path));
-    ASSERT_EQ(backupsIn(scratch.path()).size(), 1u);
-    {
-        const FileReadLock reading(path, std::chrono::milliseconds(100));
-        EXPECT_TRUE(reading.holdsAFile());
-    }
-    EXPECT_EQ(fileBytes(path), contentBeforeSave);
-    EXPECT_TRUE(backupsIn(scratch.path()).empty());
+    expectAKilledSaveRolledBackByTheNextReading(scratch, path);
 }
 
 // A folder that keeps changing (the temporary folder, or one a program
@@ -419,12 +427,5 @@ TEST(UnfinishedSave, AFolderThatKeepsChangingIsReadOnceForFilesThatDidNot)
         EXPECT_TRUE(reading.holdsAFile());
     }
     EXPECT_EQ(MIRAVEL::utils::backupFolderReads(), readsBefore);
-    ASSERT_TRUE(dieWhileSaving(path));
-    ASSERT_EQ(backupsIn(scratch.path()).size(), 1u);
-    {
-        const FileReadLock reading(path, std::chrono::milliseconds(100));
-        EXPECT_TRUE(reading.holdsAFile());
-    }
-    EXPECT_EQ(fileBytes(path), contentBeforeSave);
-    EXPECT_TRUE(backupsIn(scratch.path()).empty());
+    expectAKilledSaveRolledBackByTheNextReading(scratch, path);
 }
