@@ -10,7 +10,7 @@ struct Vec3 {
     float x, y, z;
 };
 
-float dot(const Vec3& a, const Vec3& b)
+float dotOfVec3(const Vec3& a, const Vec3& b)
 {
     return a.x * b.x + a.y * b.y + a.z * b.z;
 }
@@ -22,7 +22,7 @@ Vec3 scaled(const Vec3& v, float s)
 
 Vec3 normalized(const Vec3& v)
 {
-    return scaled(v, 1.0f / std::sqrt(dot(v, v)));
+    return scaled(v, 1.0f / std::sqrt(dotOfVec3(v, v)));
 }
 
 Vec3 cross(const Vec3& a, const Vec3& b)
@@ -35,7 +35,7 @@ constexpr float alignedCosine = 0.99999f;
 
 Vec3 tangentOf(const Vec3& n, const Vec3& towards)
 {
-    const float cosine = dot(n, towards);
+    const float cosine = dotOfVec3(n, towards);
     if (std::fabs(cosine) > alignedCosine) {
         if (std::fabs(n.x) > std::fabs(n.y))
             return scaled({ -n.z, 0.0f, n.x }, 1.0f / std::sqrt(n.x * n.x + n.z * n.z));
@@ -55,7 +55,7 @@ void reflectInAlignedFrame(
     const Vec3 b = normalized(cross(normal, t));
     const Vec3 e { d[0] * t.x + d[1] * b.x + d[2] * normal.x,
         d[0] * t.y + d[1] * b.y + d[2] * normal.y, d[0] * t.z + d[1] * b.z + d[2] * normal.z };
-    const float twiceCosine = 2.0f * dot(e, normal);
+    const float twiceCosine = 2.0f * dotOfVec3(e, normal);
     worldDirection[0] = e.x;
     worldDirection[1] = e.y;
     worldDirection[2] = e.z;
