@@ -1,32 +1,39 @@
 #!/usr/bin/env python3
-"""Fails when two sources that one target compiles in unity batches define
-the same file-local name, and names both places.
+"""Fails when sources that share a unity batch give one name two meanings,
+and names both places.
 
-Usage: scripts/check-unity-names.py <configured build folder>
+Usage: scripts/check-unity-names.py [--whole-targets] <configured build folder>
 
-A unity batch (cmake/OvUnityBuild.cmake) includes several sources into one
-translation unit, so the names that each source meant for itself alone meet
-there: two definitions of one name in anonymous namespaces, or two `static`
-functions or variables of one name, stop the build, and two functions of one
-name but different parameters silently become overloads of each other. The
-batches are read from the build folder (`<target>-unity/unity*.cxx`), so the
-sources a target compiles on its own are left out. Each target is checked as
-a whole, not batch by batch: whichever batches the sources fall into later,
-they never clash.
+A unity batch (cmake/OvUnityBuild.cmake) includes several sources of a target
+into one translation unit, in the order of its `#include` lines, so the
+names that each source meant for itself alone meet there. The batches are
+read from the build folder (`<target>-unity/unity*.cxx`); the sources that a
+target compiles on its own are in none. In one batch, the check fails on
+- a file-local name defined in two sources of one namespace, overloads too
+  (two definitions stop the compile; two functions of different parameters
+  silently become overloads of each other);
+- a file-local variable or type of a source that a function of a later
+  source declares again (-Wshadow, an error here);
+- a file-local name of a source that a later source uses without declaring
+  it, meaning a header's (the file-local one hides it or joins its
+  overloads);
+- file-local names of one spelling in two namespaces, where the later
+  source finds both through `using namespace`.
+With --whole-targets it lists, without failing, the names that would meet if
+all sources of a target shared one batch.
 
 A file-local name is one declared at the top level of an anonymous namespace
 (a function, variable, class, enumeration or one of its enumerators, or an
 alias) or, outside one, a `static` function or variable, or a variable that
-is const without `extern` or `inline` (such a variable is file-local too).
-Names meet only in the same enclosing named namespace. Two aliases of one
-name for the same type may meet; operators are left to their overloads.
+is const without `extern` or `inline`. Two aliases of one name for the same
+type may meet, and operators and printers are left to their overloads.
 
-The reading is lexical and fast (the whole tree in about a second): comments,
-strings and preprocessor lines are dropped, and only the top level of each
-namespace is read; bodies of classes and functions are skipped.
+The reading is lexical and takes a few seconds over the whole tree:
+comments, strings and preprocessor lines are blanked out, every namespace is
+read statement by statement, and the bodies of functions and classes only
+for the names they declare and use.
 """
 
-import bisect
 import concurrent.futures
 import glob
 import os
@@ -51,7 +58,7 @@ LITERAL = re.compile(
     re.VERBOSE | re.DOTALL,
 )
 
-TOKEN = re.compile(r"[A-Za-z_]\w*|\d[\w.']*|::|->|\.\.\.|\S")
+TOKEN = re.compile(r"\w+|::|->|\.\.\.|[^\s\w]")
 
 
 def blank(match):
@@ -102,28 +109,27 @@ CLASS_KEYS = {"class", "struct", "union", "enum"}
 
 MACRO = re.compile(r"^[A-Z][A-Z0-9_]*$")
 
-NAME = re.compile(r"^[A-Za-z_]\w*$")
-
 # Stands for a class's head and body, followed by the declarators that
 # declare objects of it.
 CLASS_PLACEHOLDER = "{class}"
 
 
-class Token:
-    __slots__ = ("text", "position")
-
-    def __init__(self, text, position):
-        self.text = text
-        self.position = position
+# A token is a tuple (text, line): millions are made, and a tuple is made
+# several times faster than an object.
+TEXT = 0
+LINE = 1
 
 
 def tokens_of(text):
-    """The tokens of a C++ source with their offsets, and the offsets of its
-    line breaks (literals blanked out keep theirs, so lines still count)."""
-    text = LITERAL.sub(blank, text)
-    tokens = [Token(match.group(0), match.start()) for match in TOKEN.finditer(text)]
-    breaks = [match.start() for match in re.finditer("\n", text)]
-    return tokens, breaks
+    """The tokens of a C++ source with their lines (literals blanked out keep
+    their line breaks, so lines still count)."""
+    texts = []
+    lines = []
+    for number, line in enumerate(LITERAL.sub(blank, text).split("\n"), 1):
+        found = TOKEN.findall(line)
+        texts.extend(found)
+        lines.extend([number] * len(found))
+    return list(zip(texts, lines))
 
 
 class Definition:
@@ -140,7 +146,7 @@ def skip_group(tokens, i, opening, closing):
     """Index after the group that opens at tokens[i]."""
     depth = 0
     while i < len(tokens):
-        text = tokens[i].text
+        text = tokens[i][TEXT]
         if text == opening:
             depth += 1
         elif text == closing:
@@ -157,8 +163,8 @@ def strip_prefixes(statement):
     out = []
     i = 0
     while i < len(statement):
-        text = statement[i].text
-        following = statement[i + 1].text if i + 1 < len(statement) else ""
+        text = statement[i][TEXT]
+        following = statement[i + 1][TEXT] if i + 1 < len(statement) else ""
         if text == "[" and following == "[":
             i = skip_group(statement, i, "[", "]")
         elif text == "template" and following == "<":
@@ -177,7 +183,7 @@ def skip_angles(tokens, i):
     """Index after the template argument list that opens at tokens[i]."""
     depth = 0
     while i < len(tokens):
-        text = tokens[i].text
+        text = tokens[i][TEXT]
         if text in ("(", "["):
             i = skip_group(tokens, i, text, ")" if text == "(" else "]")
             continue
@@ -198,7 +204,7 @@ def split_declarators(tokens):
     depth = 0
     angle = 0
     for token in tokens:
-        text = token.text
+        text = token[TEXT]
         if text in "([{":
             depth += 1
         elif text in ")]}":
@@ -216,8 +222,17 @@ def split_declarators(tokens):
     return parts
 
 
+NAMES = {}
+
+
 def is_name(token):
-    return NAME.match(token.text) is not None and token.text not in KEYWORDS
+    """Whether the token is an identifier, not a keyword: a name something
+    may be declared as."""
+    text = token[TEXT]
+    known = NAMES.get(text)
+    if known is None:
+        known = NAMES[text] = text.isidentifier() and text not in KEYWORDS
+    return known
 
 
 def declared_name(declarator):
@@ -227,23 +242,23 @@ def declared_name(declarator):
     i = 0
     while i < len(declarator):
         token = declarator[i]
-        text = token.text
+        text = token[TEXT]
         if text == "operator":
             return None, False
         if text == "(":
-            if previous is not None and previous.text in PAREN_SPECIFIERS:
+            if previous is not None and previous[TEXT] in PAREN_SPECIFIERS:
                 i = skip_group(declarator, i, "(", ")")
                 previous = None
                 continue
-            if previous is not None and previous.text in OVERLOADED_BY_DESIGN:
+            if previous is not None and previous[TEXT] in OVERLOADED_BY_DESIGN:
                 return None, True
             if previous is not None and is_name(previous):
-                before = declarator[i - 2].text if i >= 2 else ""
+                before = declarator[i - 2][TEXT] if i >= 2 else ""
                 return (None, True) if before == "::" else (previous, True)
             return None, False
         if text == "<" and previous is not None and is_name(previous):
             i = skip_angles(declarator, i)
-            previous = Token(">", token.position)
+            previous = (">", token[LINE])
             continue
         if text in ("=", "{", "[", ":"):
             break
@@ -252,7 +267,7 @@ def declared_name(declarator):
     if previous is None or not is_name(previous):
         return None, False
     index = declarator.index(previous) if previous in declarator else -1
-    if index >= 1 and declarator[index - 1].text == "::":
+    if index >= 1 and declarator[index - 1][TEXT] == "::":
         return None, False
     return previous, False
 
@@ -260,7 +275,7 @@ def declared_name(declarator):
 def object_is_const(specifiers):
     """Whether the declared object itself is const, given the tokens before its
     name: `const char* p` is not, `const char* const p` and `const int n` are."""
-    texts = [token.text for token in specifiers]
+    texts = [token[TEXT] for token in specifiers]
     if "constexpr" in texts:
         return True
     pointer = max((i for i, text in enumerate(texts) if text in ("*", "&", "&&")), default=-1)
@@ -268,10 +283,12 @@ def object_is_const(specifiers):
 
 
 class SourceReader:
-    """Collects the file-local definitions of one source, by namespace."""
+    """Reads one source: its file-local definitions, the names its functions
+    declare and use (each by namespace), every name it declares, and its
+    `using namespace` directives."""
 
     def __init__(self, text):
-        self.tokens, self.breaks = tokens_of(text)
+        self.tokens = tokens_of(text)
         self.definitions = defaultdict(list)  # namespace -> [Definition]
         self.locals = defaultdict(list)  # namespace -> [Definition]
         self.uses = defaultdict(dict)  # namespace -> {name: Definition of its first use}
@@ -286,27 +303,27 @@ class SourceReader:
         """Records the names that `tokens` (a function, or a class body when not
         `outermost`) declare inside functions: parameters, variables, types."""
         for token in local_declarations(tokens, outermost):
-            line = bisect.bisect_left(self.breaks, token.position) + 1
-            self.locals[namespace].append(Definition(token.text, "local", line))
+            line = token[LINE]
+            self.locals[namespace].append(Definition(token[TEXT], "local", line))
         if not outermost:
             # Members, read as declarations: a member function that uses
             # another member means its own class.
-            self.declared.update(token.text for token in local_declarations(tokens, True))
+            self.declared.update(token[TEXT] for token in local_declarations(tokens, True))
         self.add_uses(namespace, tokens)
 
     def add_uses(self, namespace, tokens):
         for j in range(1, len(tokens) - 1):
-            if tokens[j - 1].text in ("typename", "class") and tokens[j + 1].text in (">", ",", "=", "..."):
+            if tokens[j - 1][TEXT] in ("typename", "class") and tokens[j + 1][TEXT] in (">", ",", "=", "..."):
                 # A template parameter.
-                self.declared.add(tokens[j].text)
+                self.declared.add(tokens[j][TEXT])
         uses = self.uses[namespace]
         for token in unqualified_uses(tokens):
-            if token.text not in uses:
-                uses[token.text] = Definition(token.text, "use", bisect.bisect_left(self.breaks, token.position) + 1)
+            if token[TEXT] not in uses:
+                uses[token[TEXT]] = Definition(token[TEXT], "use", token[LINE])
 
     def add(self, namespace, name_token, kind, aliased=None):
-        line = bisect.bisect_left(self.breaks, name_token.position) + 1
-        self.definitions[namespace].append(Definition(name_token.text, kind, line, aliased))
+        line = name_token[LINE]
+        self.definitions[namespace].append(Definition(name_token[TEXT], kind, line, aliased))
 
     def scope(self, i, namespace, anonymous):
         """Reads a namespace's body from tokens[i]; returns the index after its
@@ -315,7 +332,7 @@ class SourceReader:
         statement = []
         paren_depth = 0
         while i < len(tokens):
-            text = tokens[i].text
+            text = tokens[i][TEXT]
             if text in ("(", "["):
                 paren_depth += 1
             elif text in (")", "]"):
@@ -346,7 +363,7 @@ class SourceReader:
         returns the index to go on from and the statement still open."""
         tokens = self.tokens
         head = strip_prefixes(statement)
-        texts = [token.text for token in head]
+        texts = [token[TEXT] for token in head]
         if texts[:1] == ["inline"]:
             texts, head = texts[1:], head[1:]
         if texts[:1] == ["namespace"]:
@@ -364,12 +381,12 @@ class SourceReader:
             # The braces of an initializer, perhaps a lambda's body.
             self.add_locals(namespace, tokens[i:end])
             return end, statement + [tokens[i], tokens[end - 1]]
-        key = next((j for j, token in enumerate(head) if token.text in CLASS_KEYS), None)
+        key = next((j for j, token in enumerate(head) if token[TEXT] in CLASS_KEYS), None)
         if key is not None and "(" not in texts[:key]:
             self.class_definition(head, key, tokens[i + 1:end - 1], namespace, anonymous)
             self.add_locals(namespace, tokens[i + 1:end - 1], outermost=False)
             # Declarators may follow the body: `struct {...} table[] = {...};`.
-            return end, statement[: len(statement) - len(head) + key] + [Token(CLASS_PLACEHOLDER, head[key].position)]
+            return end, statement[: len(statement) - len(head) + key] + [(CLASS_PLACEHOLDER, head[key][LINE])]
         if "(" in top:
             parameters_end = closing_of_first_paren(head)
             if is_constructor_initializer(head, parameters_end) and not ends_initializer_list(head):
@@ -382,20 +399,20 @@ class SourceReader:
 
     def class_definition(self, head, key, body, namespace, anonymous):
         j = key + 1
-        is_enum = head[key].text == "enum"
+        is_enum = head[key][TEXT] == "enum"
         scoped = False
-        if is_enum and j < len(head) and head[j].text in ("class", "struct"):
+        if is_enum and j < len(head) and head[j][TEXT] in ("class", "struct"):
             scoped = True
             j += 1
-        while j < len(head) and head[j].text == "[":
+        while j < len(head) and head[j][TEXT] == "[":
             j = skip_group(head, j, "[", "]")
-        if j < len(head) and is_name(head[j]) and not (j + 1 < len(head) and head[j + 1].text == "::"):
-            self.declared.add(head[j].text)
+        if j < len(head) and is_name(head[j]) and not (j + 1 < len(head) and head[j + 1][TEXT] == "::"):
+            self.declared.add(head[j][TEXT])
             if anonymous:
-                self.add(namespace, head[j], "enumeration" if is_enum else head[key].text)
+                self.add(namespace, head[j], "enumeration" if is_enum else head[key][TEXT])
         if is_enum and not scoped:
             for enumerator in enumerators(body):
-                self.declared.add(enumerator.text)
+                self.declared.add(enumerator[TEXT])
                 if anonymous:
                     self.add(namespace, enumerator, "enumerator")
 
@@ -405,23 +422,22 @@ class SourceReader:
         head = strip_prefixes(statement)
         if not head:
             return
-        texts = [token.text for token in head]
+        texts = [token[TEXT] for token in head]
         if texts[:2] == ["using", "namespace"]:
             self.directives.append((namespace, tuple(t for t in texts[2:] if t != "::")))
             return
         if texts[0] in ("using",):
             if len(texts) > 1:
                 # `using ns::name;` declares the name here, as an alias does.
-                self.declared.add(head[1].text if "=" in texts else head[-1].text)
+                self.declared.add(head[1][TEXT] if "=" in texts else head[-1][TEXT])
             if len(texts) > 2 and texts[2] == "=" and anonymous and is_name(head[1]):
                 self.add(namespace, head[1], "alias", unqualified(texts[3:]))
             return
         if texts[0] == "typedef":
-            if anonymous:
-                name, _ = declared_name(head[1:])
-                last = next((t for t in reversed(head) if is_name(t)), None)
-                if last is not None:
-                    self.declared.add(last.text)
+            last = next((t for t in reversed(head) if is_name(t)), None)
+            if last is not None:
+                self.declared.add(last[TEXT])
+                if anonymous:
                     self.add(namespace, last, "alias", unqualified(texts[1:-1]))
             return
         if texts[0] == "namespace" and len(texts) > 2 and texts[2] == "=":
@@ -439,7 +455,7 @@ class SourceReader:
             name, is_function = declared_name(declarator if position == 0 else head[: first_name_index(head)] + declarator)
             if name is None:
                 continue
-            self.declared.add(name.text)
+            self.declared.add(name[TEXT])
             if anonymous or is_static:
                 self.add(namespace, name, "function" if is_function else "variable")
             elif not is_function and not is_inline:
@@ -470,7 +486,7 @@ def local_declarations(tokens, outermost):
     depth = 0
     count = len(tokens)
     for j in range(count):
-        text = tokens[j].text
+        text = tokens[j][TEXT]
         if text == "{":
             depth += 1
             continue
@@ -479,25 +495,25 @@ def local_declarations(tokens, outermost):
             continue
         if not outermost and depth == 0:
             continue
-        if text == "[" and j >= 1 and tokens[j - 1].text in ("auto", "&", "&&"):
+        if text == "[" and j >= 1 and tokens[j - 1][TEXT] in ("auto", "&", "&&"):
             k = j + 1
-            while k < count and tokens[k].text != "]":
+            while k < count and tokens[k][TEXT] != "]":
                 if is_name(tokens[k]):
                     found.append(tokens[k])
                 k += 1
             continue
         if not is_name(tokens[j]) or j == 0 or j + 1 >= count:
             continue
-        previous = tokens[j - 1].text
-        following = tokens[j + 1].text
+        previous = tokens[j - 1][TEXT]
+        following = tokens[j + 1][TEXT]
         if previous in CLASS_KEYS:
             if following in ("{", ":", "final"):
                 found.append(tokens[j])
             continue
         if following not in DECLARATOR_ENDS:
             continue
-        if previous in TYPE_WORDS or (NAME.match(previous) and previous not in KEYWORDS):
-            if j >= 2 and tokens[j - 2].text in (".", "->"):
+        if previous in TYPE_WORDS or is_name(tokens[j - 1]):
+            if j >= 2 and tokens[j - 2][TEXT] in (".", "->"):
                 continue
             found.append(tokens[j])
         elif previous == ">" and following in ("=", "{", ";", "(", ")", ",", "["):
@@ -507,12 +523,12 @@ def local_declarations(tokens, outermost):
             found.append(tokens[j])
         elif previous in ("*", "&", "&&") and j >= 2:
             k = j - 2
-            if tokens[k].text in ("const", ">") or tokens[k].text in TYPE_WORDS:
+            if tokens[k][TEXT] in ("const", ">") or tokens[k][TEXT] in TYPE_WORDS:
                 found.append(tokens[j])
                 continue
-            while k >= 1 and (NAME.match(tokens[k].text) and tokens[k - 1].text == "::"):
+            while k >= 1 and tokens[k][TEXT].isidentifier() and tokens[k - 1][TEXT] == "::":
                 k -= 2
-            if NAME.match(tokens[k].text) and k >= 1 and tokens[k - 1].text in STATEMENT_STARTS:
+            if tokens[k][TEXT].isidentifier() and k >= 1 and tokens[k - 1][TEXT] in STATEMENT_STARTS:
                 found.append(tokens[j])
     return found
 
@@ -538,14 +554,16 @@ def unqualified_uses(tokens):
     """The names used without a qualifier: not `a.name`, `a->name` or
     `a::name`, and not the designators of `{ .name = 1 }`."""
     found = []
+    last = len(tokens) - 1
     for j, token in enumerate(tokens):
-        if j > 0 and tokens[j - 1].text in (".", "->", "::"):
+        if not is_name(token):
             continue
-        if j + 1 < len(tokens) and tokens[j + 1].text == "::":
+        if j > 0 and tokens[j - 1][TEXT] in (".", "->", "::"):
+            continue
+        if j < last and tokens[j + 1][TEXT] == "::":
             # A class or namespace that qualifies another name.
             continue
-        if is_name(token):
-            found.append(token)
+        found.append(token)
     return found
 
 
@@ -556,13 +574,13 @@ def top_level(tokens):
     depth = 0
     j = 0
     while j < len(tokens):
-        text = tokens[j].text
+        text = tokens[j][TEXT]
         j += 1
         if text == "operator" and depth == 0:
             out.append(text)
-            if j + 1 < len(tokens) and tokens[j].text == "(" and tokens[j + 1].text == ")":
+            if j + 1 < len(tokens) and tokens[j][TEXT] == "(" and tokens[j + 1][TEXT] == ")":
                 j += 2
-            while j < len(tokens) and tokens[j].text != "(":
+            while j < len(tokens) and tokens[j][TEXT] != "(":
                 j += 1
         elif text in ("(", "[", "{"):
             if depth == 0:
@@ -577,19 +595,19 @@ def top_level(tokens):
 
 def closing_of_first_paren(tokens):
     for j, token in enumerate(tokens):
-        if token.text == "(":
+        if token[TEXT] == "(":
             return skip_group(tokens, j, "(", ")")
     return len(tokens)
 
 
 def is_constructor_initializer(head, parameters_end):
-    return any(token.text == ":" for token in head[parameters_end:])
+    return any(token[TEXT] == ":" for token in head[parameters_end:])
 
 
 def ends_initializer_list(head):
     """Whether the brace after `head` opens the body rather than a member's
     initializer: after `a(1), b{2}` the next brace is the body."""
-    last = head[-1].text
+    last = head[-1][TEXT]
     return last in (")", "}")
 
 
@@ -603,11 +621,12 @@ def first_name_index(head):
 
 
 def enumerators(body):
+    """The enumerator names of an enumeration's body."""
     names = []
     expect = True
     depth = 0
     for token in body:
-        text = token.text
+        text = token[TEXT]
         if text in ("(", "[", "{"):
             depth += 1
         elif text in (")", "]", "}"):
@@ -853,8 +872,12 @@ def main(argv):
         print(f"check-unity-names: no unity batches in {build}; configure it first", file=sys.stderr)
         return 2
     sources = sorted({source for included in batches.values() for source in included})
-    with concurrent.futures.ProcessPoolExecutor(min(os.cpu_count() or 1, 8)) as pool:
-        summaries = dict(zip(sources, pool.map(summary_of, sources, chunksize=32)))
+    if len(sources) < 64:
+        summaries = {source: summary_of(source) for source in sources}
+    else:
+        # The reading takes most of the time, and each source is read alone.
+        with concurrent.futures.ProcessPoolExecutor(min(os.cpu_count() or 1, 8)) as pool:
+            summaries = dict(zip(sources, pool.map(summary_of, sources, chunksize=32)))
 
     if whole_targets:
         units = defaultdict(list)
