@@ -13,7 +13,11 @@
 # build inside a batch (a file-local name that another source of the target
 # defines too, or the macros of a C library such as Xlib) opts out with the
 # source property SKIP_UNITY_BUILD_INCLUSION and is compiled on its own, as
-# are generated sources and those with compile flags of their own.
+# are generated sources and those with compile flags of their own. Before
+# the build, test.sh runs scripts/check-unity-names.py over the batches
+# written here: it names the file-local names that meet in one batch, with
+# both files, rather than leaving them to a compile error in whichever
+# source comes second.
 #
 # The batches are written here rather than by CMake's UNITY_BUILD, which
 # includes each source by its absolute path: the compiler cache could then
@@ -93,10 +97,12 @@ endfunction()
 # the neighbouring one. A batch is named by its node's bits, so that it keeps
 # its file and object while the others change.
 #
-# The price is fill: a split node's halves hold what the hash gives them, so
-# a batch holds between about a quarter and all of OV_UNITY_BATCH_SIZE (about
-# two thirds on average when a target has many), and a target has about a
-# third more batches than filled by position. The size stays a hard limit.
+# The price is fill: the halves of a split node hold what the hash gives
+# them, so in a target of several batches a batch holds from a few sources
+# to OV_UNITY_BATCH_SIZE, about two thirds of it on average (22 where filling
+# by position gave 30; the tree has 137 batches instead of 129, each parsing
+# the headers once more). The size stays a hard limit, and with it the
+# memory of the largest unit.
 function(_ov_unity_batches sources result)
   set(hex_bits 0000 0001 0010 0011 0100 0101 0110 0111 1000 1001 1010 1011 1100 1101 1110 1111)
   set(keyed "")
