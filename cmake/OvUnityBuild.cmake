@@ -110,7 +110,7 @@ function(_ov_unity_batches sources result)
     # The path relative to the folder is the same in every checkout.
     file(RELATIVE_PATH relative "${CMAKE_CURRENT_SOURCE_DIR}" "${source}")
     string(MD5 hash "${relative}")
-    # 32 bits split any target into batches: 2^32 leaves.
+    # 32 bits of it are more than any target needs.
     string(SUBSTRING "${hash}" 0 8 hash)
     set(bits "")
     foreach(position RANGE 7)
