@@ -21,11 +21,15 @@ check = importlib.util.module_from_spec(spec)
 spec.loader.exec_module(check)
 
 
-def run_check(batches, *options):
+def run_check(batches, *options, headers=()):
     """Writes each batch (a list of (file name, text), in include order) of
-    one target into a build folder and runs the check on it; returns its exit
-    code and what it printed."""
+    one target into a build folder, and `headers` ((file name, text)) beside
+    the sources, and runs the check on it; returns its exit code and what it
+    printed."""
     with tempfile.TemporaryDirectory() as folder:
+        for name, text in headers:
+            with open(os.path.join(folder, name), "w", encoding="utf-8") as f:
+                f.write(text)
         unity = os.path.join(folder, "build", "target-unity")
         os.makedirs(unity)
         for index, sources in enumerate(batches):
@@ -38,7 +42,7 @@ def run_check(batches, *options):
                 f.write("".join(includes))
         printed = io.StringIO()
         with contextlib.redirect_stderr(printed):
-            code = check.main(["check-unity-names.py", *options, os.path.join(folder, "build")])
+            code = check.main(["check-unity-names.py", *options, os.path.join(folder, "build")], root=folder)
         return code, printed.getvalue()
 
 
@@ -149,6 +153,23 @@ class LeftAlone(unittest.TestCase):
         for title, first, second in self.CASES:
             with self.subTest(title):
                 self.assertEqual(run_check([[("First.cpp", first), ("Second.cpp", second)]]), (0, ""))
+
+
+class Headers(unittest.TestCase):
+    HEADER = ("Monitoring.h", "namespace monitoring {\nusing Subscriber = const void*;\n"
+              "void update(Subscriber subscriber);\n}\n")
+
+    def test_a_file_local_name_that_a_header_declares_in_its_namespace_is_named(self):
+        source = "namespace monitoring {\nnamespace {\nclass Subscriber {};\n}\n}\n"
+        code, printed = run_check([[("Test.cpp", source)]], headers=[self.HEADER])
+        self.assertEqual(code, 1, printed)
+        self.assertIn("'Subscriber'", printed)
+        self.assertIn("Test.cpp:3:", printed)
+        self.assertIn("Monitoring.h:2:", printed)
+
+    def test_the_same_name_in_another_namespace_is_left_alone(self):
+        source = "namespace viewer {\nnamespace {\nclass Subscriber {};\n}\n}\n"
+        self.assertEqual(run_check([[("Test.cpp", source)]], headers=[self.HEADER]), (0, ""))
 
 
 class Batches(unittest.TestCase):

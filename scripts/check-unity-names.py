@@ -18,7 +18,10 @@ target compiles on its own are in none. In one batch, the check fails on
   it, meaning a header's (the file-local one hides it or joins its
   overloads);
 - file-local names of one spelling in two namespaces, where the later
-  source finds both through `using namespace`.
+  source finds both through `using namespace`;
+- a file-local name that a project header declares in the same namespace
+  (whichever later source includes the header finds both, even in the
+  header's own declarations).
 With --whole-targets it lists, without failing, the names that would meet if
 all sources of a target shared one batch.
 
@@ -38,6 +41,7 @@ import concurrent.futures
 import glob
 import os
 import re
+import subprocess
 import sys
 from collections import defaultdict
 
@@ -293,6 +297,7 @@ class SourceReader:
         self.locals = defaultdict(list)  # namespace -> [Definition]
         self.uses = defaultdict(dict)  # namespace -> {name: Definition of its first use}
         self.declared = set()  # every name declared at namespace scope, and the members
+        self.declared_in = defaultdict(dict)  # namespace -> {name declared at its top level: line}
         self.directives = []  # (namespace, namespace it nominates) of each `using namespace`
 
     def read(self):
@@ -320,6 +325,11 @@ class SourceReader:
         for token in unqualified_uses(tokens):
             if token[TEXT] not in uses:
                 uses[token[TEXT]] = Definition(token[TEXT], "use", token[LINE])
+
+    def declare(self, namespace, name_token):
+        """Records a name declared at the top level of `namespace`."""
+        self.declared.add(name_token[TEXT])
+        self.declared_in[namespace].setdefault(name_token[TEXT], name_token[LINE])
 
     def add(self, namespace, name_token, kind, aliased=None):
         line = name_token[LINE]
@@ -407,12 +417,12 @@ class SourceReader:
         while j < len(head) and head[j][TEXT] == "[":
             j = skip_group(head, j, "[", "]")
         if j < len(head) and is_name(head[j]) and not (j + 1 < len(head) and head[j + 1][TEXT] == "::"):
-            self.declared.add(head[j][TEXT])
+            self.declare(namespace, head[j])
             if anonymous:
                 self.add(namespace, head[j], "enumeration" if is_enum else head[key][TEXT])
         if is_enum and not scoped:
             for enumerator in enumerators(body):
-                self.declared.add(enumerator[TEXT])
+                self.declare(namespace, enumerator)
                 if anonymous:
                     self.add(namespace, enumerator, "enumerator")
 
@@ -429,19 +439,19 @@ class SourceReader:
         if texts[0] in ("using",):
             if len(texts) > 1:
                 # `using ns::name;` declares the name here, as an alias does.
-                self.declared.add(head[1][TEXT] if "=" in texts else head[-1][TEXT])
+                self.declare(namespace, head[1] if "=" in texts else head[-1])
             if len(texts) > 2 and texts[2] == "=" and anonymous and is_name(head[1]):
                 self.add(namespace, head[1], "alias", unqualified(texts[3:]))
             return
         if texts[0] == "typedef":
             last = next((t for t in reversed(head) if is_name(t)), None)
             if last is not None:
-                self.declared.add(last[TEXT])
+                self.declare(namespace, last)
                 if anonymous:
                     self.add(namespace, last, "alias", unqualified(texts[1:-1]))
             return
         if texts[0] == "namespace" and len(texts) > 2 and texts[2] == "=":
-            self.declared.add(texts[1])
+            self.declare(namespace, head[1])
             return
         if texts[0] in ("static_assert", "friend", "namespace", "extern", "template", "export", "asm"):
             return
@@ -455,7 +465,7 @@ class SourceReader:
             name, is_function = declared_name(declarator if position == 0 else head[: first_name_index(head)] + declarator)
             if name is None:
                 continue
-            self.declared.add(name[TEXT])
+            self.declare(namespace, name)
             if anonymous or is_static:
                 self.add(namespace, name, "function" if is_function else "variable")
             elif not is_function and not is_inline:
@@ -681,6 +691,28 @@ def first_of_each(by_namespace):
     return result
 
 
+def header_declarations(path):
+    """{namespace: {name: line}} of what the header declares at the top level
+    of its namespaces."""
+    with open(path, encoding="utf-8", errors="replace") as f:
+        return dict(SourceReader(f.read()).read().declared_in)
+
+
+def project_headers(root):
+    """The project's own headers: those that git tracks, or, outside a
+    checkout, those under the root but outside build folders."""
+    try:
+        listed = subprocess.run(["git", "ls-files", "-z", "*.h", "*.hpp"], cwd=root, check=True,
+                                capture_output=True).stdout.decode()
+        return sorted(os.path.join(root, path) for path in listed.split("\0") if path)
+    except (OSError, subprocess.CalledProcessError):
+        headers = []
+        for folder, folders, files in os.walk(root):
+            folders[:] = [f for f in folders if not f.startswith((".", "build"))]
+            headers += [os.path.join(folder, f) for f in files if f.endswith((".h", ".hpp"))]
+        return sorted(headers)
+
+
 def summary_of(path):
     with open(path, encoding="utf-8", errors="replace") as f:
         return Summary(SourceReader(f.read()).read())
@@ -719,6 +751,12 @@ def shadowings(readers_by_source, ordered):
                     reported.add((local.name, outer_source))
                     result.append((outer, outer_source, local, source))
     return result
+
+
+def is_own_name_alias(definition):
+    """Whether the definition aliases a type by its own name (`using Direction
+    = geometry::Direction;`): it means what a header's name means."""
+    return definition.kind == "alias" and definition.aliased.split(" ")[0] == definition.name
 
 
 def directives_in_effect(readers_by_source, ordered):
@@ -760,9 +798,7 @@ def hijacked_uses(readers_by_source, directives):
             for definition in found:
                 # A const variable is file-local only unless a header
                 # declares it `extern`; used elsewhere, it is not.
-                # An alias of a type by its own name (`using Direction =
-                # geometry::Direction;`) means what the header means.
-                if definition.kind == "alias" and definition.aliased.split(" ")[0] == definition.name:
+                if is_own_name_alias(definition):
                     continue
                 if definition.kind != "constant":
                     file_local[definition.name].append((namespace, source, definition))
@@ -804,6 +840,23 @@ def ambiguities(readers_by_source, directives):
     return result
 
 
+def header_clashes(readers_by_source, headers):
+    """[(Definition, its source, header, line)] for the file-local names that
+    a project header declares too, in the same namespace: a later source of
+    the batch that includes the header finds both, even in the header's own
+    declarations. A const variable is left out: its header may declare it
+    `extern`."""
+    result = []
+    for source, reader in readers_by_source.items():
+        for namespace, found in reader.definitions.items():
+            for definition in found:
+                if definition.kind == "constant" or is_own_name_alias(definition):
+                    continue
+                for header, line in headers.get(namespace, {}).get(definition.name, ()):
+                    result.append((definition, source, header, line))
+    return result
+
+
 def clashes(definitions_by_source):
     """[(namespace, name, [(source, Definition)])] for the names defined in
     two or more sources (aliases of one name for the same type excepted)."""
@@ -825,7 +878,7 @@ def clashes(definitions_by_source):
     return result
 
 
-def report(unit, readers, ordered, root):
+def report(unit, readers, ordered, headers, root):
     """Prints the clashes among `readers` (sources in their order in the unit);
     returns whether there was one."""
     found = False
@@ -836,6 +889,12 @@ def report(unit, readers, ordered, root):
               f"again inside a function of a later one (-Wshadow):", file=sys.stderr)
         print(f"  {relative(outer_source)}:{outer.line}: {outer.kind} {outer.name}", file=sys.stderr)
         print(f"  {relative(source)}:{local.line}: declared in a function", file=sys.stderr)
+    for definition, source, header, line in header_clashes(readers, headers):
+        found = True
+        print(f"check-unity-names: {unit}: '{definition.name}' is file-local in a source and declared by a "
+              f"header in the same namespace:", file=sys.stderr)
+        print(f"  {relative(source)}:{definition.line}: {definition.kind} {definition.name}", file=sys.stderr)
+        print(f"  {relative(header)}:{line}: declared", file=sys.stderr)
     directives = directives_in_effect(readers, ordered)
     for first, first_source, second, source in ambiguities(readers, directives):
         found = True
@@ -859,25 +918,35 @@ def report(unit, readers, ordered, root):
     return found
 
 
-def main(argv):
+def main(argv, root=None):
+    """Runs the check; `root` is the project whose headers count (by default
+    the one this script belongs to)."""
     whole_targets = "--whole-targets" in argv[1:]
     arguments = [argument for argument in argv[1:] if argument != "--whole-targets"]
     if len(arguments) != 1:
         print(__doc__.split("\n\n")[1], file=sys.stderr)
         return 2
     build = arguments[0]
-    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    root = root or os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     batches = batches_of(build)
     if not batches:
         print(f"check-unity-names: no unity batches in {build}; configure it first", file=sys.stderr)
         return 2
     sources = sorted({source for included in batches.values() for source in included})
-    if len(sources) < 64:
+    header_paths = project_headers(root)
+    if len(sources) + len(header_paths) < 64:
         summaries = {source: summary_of(source) for source in sources}
+        declared = list(map(header_declarations, header_paths))
     else:
-        # The reading takes most of the time, and each source is read alone.
+        # The reading takes most of the time, and each file is read alone.
         with concurrent.futures.ProcessPoolExecutor(min(os.cpu_count() or 1, 8)) as pool:
             summaries = dict(zip(sources, pool.map(summary_of, sources, chunksize=32)))
+            declared = list(pool.map(header_declarations, header_paths, chunksize=32))
+    headers = defaultdict(lambda: defaultdict(list))  # namespace -> name -> [(header, line)]
+    for header, by_namespace in zip(header_paths, declared):
+        for namespace, names in by_namespace.items():
+            for name, line in names.items():
+                headers[namespace][name].append((header, line))
 
     if whole_targets:
         units = defaultdict(list)
@@ -888,7 +957,7 @@ def main(argv):
     failed = False
     for unit, included in sorted(units.items()):
         readers = {source: summaries[source] for source in included}
-        failed |= report(unit, readers, not whole_targets, root)
+        failed |= report(unit, readers, not whole_targets, headers, root)
     if failed and not whole_targets:
         print("check-unity-names: these sources share a unity batch; give each such name a name of its "
               "own, or move a shared helper into a private header", file=sys.stderr)
