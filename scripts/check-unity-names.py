@@ -665,8 +665,9 @@ def batches_of(build):
 
 
 class Summary:
-    """What the check needs of one source: its file-local definitions and the
-    names its functions declare, both by namespace."""
+    """What the check needs of one source: its file-local definitions, the
+    names its functions declare and use (each by namespace), every name it
+    declares anywhere, and its `using namespace` directives."""
 
     def __init__(self, reader):
         self.definitions = dict(reader.definitions)
@@ -682,6 +683,7 @@ class Summary:
 
 
 def first_of_each(by_namespace):
+    """{namespace: [the first item of each name]}."""
     result = {}
     for namespace, found in by_namespace.items():
         first = {}
@@ -714,6 +716,7 @@ def project_headers(root):
 
 
 def summary_of(path):
+    """The Summary of the source at `path`."""
     with open(path, encoding="utf-8", errors="replace") as f:
         return Summary(SourceReader(f.read()).read())
 
