@@ -54,6 +54,10 @@ cmake -S . -B "$build" -G Ninja \
   -DOV_WERROR=ON \
   -DOV_TEST_DISPLAY=":${display_number}" \
   -DOV_REFERENCE_DATA_DIR="$cache/psychtoolbox"
+# Sources compiled in one unity batch must not share file-local names; named
+# here with both files in seconds, before a compile fails on them.
+python3 scripts/check-unity-names-test.py
+python3 scripts/check-unity-names.py "$build"
 cmake --build "$build" -j"$(nproc)"
 
 # The order of the library layers; a failure is reported after the tests, so

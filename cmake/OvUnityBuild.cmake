@@ -13,7 +13,11 @@
 # build inside a batch (a file-local name that another source of the target
 # defines too, or the macros of a C library such as Xlib) opts out with the
 # source property SKIP_UNITY_BUILD_INCLUSION and is compiled on its own, as
-# are generated sources and those with compile flags of their own.
+# are generated sources and those with compile flags of their own. Before
+# the build, test.sh runs scripts/check-unity-names.py over the batches
+# written here: it names the file-local names that meet in one batch, with
+# both files, rather than leaving them to a compile error in whichever
+# source comes second.
 #
 # The batches are written here rather than by CMake's UNITY_BUILD, which
 # includes each source by its absolute path: the compiler cache could then
@@ -75,6 +79,74 @@ function(_ov_unity_batchable source result)
   set(${result} TRUE PARENT_SCOPE)
 endfunction()
 
+# Splits `sources` (absolute paths of the current folder) into batches of at
+# most OV_UNITY_BATCH_SIZE, and sets `result` to the names of the batches;
+# _ov_unity_batch_<name> in the caller's scope lists the sources of each,
+# sorted by path.
+#
+# Which sources share a batch is a question of their own paths, not of their
+# positions in the target: each source has a hash of its path relative to the
+# folder, and the batches are the leaves of a binary tree over the bits of
+# those hashes, where a node is split in two by its next bit while it holds
+# more sources than a batch may. Adding a source can then only split the
+# batch it joins, and every other batch keeps its sources: two sources that
+# define the same file-local name meet only in the change that adds or
+# renames one of them, never in a change to some other file of the target
+# (batches filled by position shifted all at once, and such a clash surfaced
+# in files nobody had touched). Removing a source may merge its batch with
+# the neighbouring one. A batch is named by its node's bits, so that it keeps
+# its file and object while the others change.
+#
+# The price is fill: the halves of a split node hold what the hash gives
+# them, so in a target of several batches a batch holds from a few sources
+# to OV_UNITY_BATCH_SIZE, about two thirds of it on average (22 where filling
+# by position gave 30; the tree has 137 batches instead of 129, each parsing
+# the headers once more). The size stays a hard limit, and with it the
+# memory of the largest unit.
+function(_ov_unity_batches sources result)
+  set(hex_bits 0000 0001 0010 0011 0100 0101 0110 0111 1000 1001 1010 1011 1100 1101 1110 1111)
+  set(keyed "")
+  foreach(source ${sources})
+    # The path relative to the folder is the same in every checkout.
+    file(RELATIVE_PATH relative "${CMAKE_CURRENT_SOURCE_DIR}" "${source}")
+    string(MD5 hash "${relative}")
+    # 32 bits of it are more than any target needs.
+    string(SUBSTRING "${hash}" 0 8 hash)
+    set(bits "")
+    foreach(position RANGE 7)
+      string(SUBSTRING "${hash}" ${position} 1 digit)
+      math(EXPR digit "0x${digit}")
+      list(GET hex_bits ${digit} digit_bits)
+      string(APPEND bits "${digit_bits}")
+    endforeach()
+    list(APPEND keyed "${bits}|${source}")
+  endforeach()
+
+  set(names "")
+  set(pending "_")
+  while(pending)
+    list(POP_FRONT pending node)
+    string(SUBSTRING "${node}" 1 -1 prefix)
+    set(members "")
+    foreach(entry ${keyed})
+      if(entry MATCHES "^${prefix}")
+        string(REGEX REPLACE "^[01]*\\|" "" source "${entry}")
+        list(APPEND members "${source}")
+      endif()
+    endforeach()
+    list(LENGTH members count)
+    string(LENGTH "${prefix}" depth)
+    if(count GREATER OV_UNITY_BATCH_SIZE AND depth LESS 32)
+      list(APPEND pending "${node}0" "${node}1")
+    elseif(count GREATER 0)
+      list(SORT members)
+      set(_ov_unity_batch_${node} "${members}" PARENT_SCOPE)
+      list(APPEND names "${node}")
+    endif()
+  endwhile()
+  set(${result} "${names}" PARENT_SCOPE)
+endfunction()
+
 # Compiles the C++ sources of the target in batches that include them. The
 # sources stay in the target as headers, so that its automatic moc still
 # finds the classes they declare and the headers beside them.
@@ -114,28 +186,26 @@ function(_ov_write_unity_batches target)
   endif()
 
   set(folder "${CMAKE_CURRENT_BINARY_DIR}/${target}-unity")
+  _ov_unity_batches("${batched}" batch_names)
   set(batches "")
-  set(content "")
-  set(count 0)
-  list(LENGTH batched remaining)
-  # As few batches as the size allows, filled evenly: 33 sources make two
-  # batches of 17 and 16, not one of 32 and one of 1.
-  math(EXPR batch_count "(${remaining} + ${OV_UNITY_BATCH_SIZE} - 1) / ${OV_UNITY_BATCH_SIZE}")
-  math(EXPR batch_size "(${remaining} + ${batch_count} - 1) / ${batch_count}")
-  foreach(source ${batched})
-    file(RELATIVE_PATH relative "${folder}" "${source}")
-    string(APPEND content "#include \"${relative}\"\n")
-    math(EXPR count "${count} + 1")
-    math(EXPR remaining "${remaining} - 1")
-    if(count EQUAL batch_size OR remaining EQUAL 0)
-      list(LENGTH batches index)
-      set(batch "${folder}/unity_${index}.cxx")
-      # Rewritten only when its text changes, so that configuring again does
-      # not rebuild the batch.
-      file(CONFIGURE OUTPUT "${batch}" CONTENT "${content}" @ONLY)
-      list(APPEND batches "${batch}")
-      set(content "")
-      set(count 0)
+  foreach(name ${batch_names})
+    set(content "")
+    foreach(source ${_ov_unity_batch_${name}})
+      file(RELATIVE_PATH relative "${folder}" "${source}")
+      string(APPEND content "#include \"${relative}\"\n")
+    endforeach()
+    set(batch "${folder}/unity${name}.cxx")
+    # Rewritten only when its text changes, so that configuring again does
+    # not rebuild the batch.
+    file(CONFIGURE OUTPUT "${batch}" CONTENT "${content}" @ONLY)
+    list(APPEND batches "${batch}")
+  endforeach()
+  # A batch that was split or merged since the last configure leaves its file
+  # behind; removed, it cannot mislead whoever reads the folder.
+  file(GLOB written "${folder}/unity*.cxx")
+  foreach(stale ${written})
+    if(NOT stale IN_LIST batches)
+      file(REMOVE "${stale}")
     endif()
   endforeach()
   set_source_files_properties(${batched} PROPERTIES HEADER_FILE_ONLY ON OV_UNITY_BATCHED ON)

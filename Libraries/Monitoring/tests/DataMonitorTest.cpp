@@ -21,9 +21,9 @@ using Report = FileSystemMonitoringReport;
 
 /// Collects the reports naming it, with their delivery times, from the
 /// monitoring thread.
-class Subscriber {
+class SubscribingClient {
 public:
-    explicit Subscriber(const std::shared_ptr<DataMonitor>& monitor)
+    explicit SubscribingClient(const std::shared_ptr<DataMonitor>& monitor)
         : m_connection(monitor->fileOrDirectoryChanged().connect(
             [this](const FileSystemMonitoringReportPtr& report) { receive(report); }))
     {
@@ -107,7 +107,7 @@ protected:
 
     MIRAVEL::utils::test::ScratchFolder scratch;
     std::shared_ptr<DataMonitor> monitor = DataMonitor::getInstance();
-    Subscriber subscriber { monitor };
+    SubscribingClient subscriber { monitor };
 };
 
 TEST_F(LiveMonitor, aNewFileGivesAddedAndModifiedForItsFolderAfterTheHold)

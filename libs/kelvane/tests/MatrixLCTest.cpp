@@ -23,7 +23,7 @@ cMatrixLC squareOf(std::initializer_list<double> values)
     return m;
 }
 
-std::vector<double> valuesOf(const cMatrixLC& m)
+std::vector<double> entriesOf(const cMatrixLC& m)
 {
     std::vector<double> values;
     for (int r = 0; r < m.rows(); ++r)
@@ -45,7 +45,7 @@ TEST(MatrixLC, Invert)
 {
     cMatrixLC identity = squareOf({ 1, 0, 0, 0, 1, 0, 0, 0, 1 });
     EXPECT_EQ(identity.invert(), 0);
-    EXPECT_EQ(valuesOf(identity), (std::vector<double> { 1, 0, 0, 0, 1, 0, 0, 0, 1 }));
+    EXPECT_EQ(entriesOf(identity), (std::vector<double> { 1, 0, 0, 0, 1, 0, 0, 0, 1 }));
 
     // A cone-response matrix of chromatic adaptation and its published inverse.
     cMatrixLC bradford
@@ -54,7 +54,7 @@ TEST(MatrixLC, Invert)
     const std::vector<double> inverse = { 0.9869929, -0.1470543, 0.1599627, 0.4323053, 0.5183603,
         0.0492912, -0.0085287, 0.0400428, 0.9684867 };
     for (int p = 0; p < 9; ++p)
-        EXPECT_NEAR(valuesOf(bradford)[p], inverse[p], 5e-8) << p;
+        EXPECT_NEAR(entriesOf(bradford)[p], inverse[p], 5e-8) << p;
 
     cMatrixLC zeroRow = squareOf({ 1, 2, 3, 0, 0, 0, 4, 5, 6 });
     EXPECT_EQ(zeroRow.invert(), 70);
@@ -75,7 +75,7 @@ TEST(MatrixLC, AssignmentCopiesTheFactorisation)
         EXPECT_EQ(copy.rowIndex()[i], m.rowIndex()[i]);
         EXPECT_EQ(copy.rowScale()[i], m.rowScale()[i]);
     }
-    EXPECT_EQ(valuesOf(copy), valuesOf(m));
+    EXPECT_EQ(entriesOf(copy), entriesOf(m));
 }
 
 TEST(MatrixLC, ResizeKeepsWhatStillFits)

@@ -15,12 +15,12 @@ namespace {
 
 using namespace ov;
 
-struct Case {
+struct SelfPointerCase {
     std::string name;
     ColorTransformPtr transform;
 };
 
-std::vector<Case> transforms()
+std::vector<SelfPointerCase> transforms()
 {
     RowMajorMatrixXf square(2, 2);
     square << 2, 1, 1, 1;
@@ -42,7 +42,7 @@ TEST(SelfPointer, OtherTransformAsSelfIsRefused)
 {
     const MatrixColorTransformPtr next = std::make_shared<const IdentityColorTransform>(3);
     const ColorTransformPtr other = std::make_shared<const IdentityColorTransform>(3);
-    for (const Case& c : transforms()) {
+    for (const SelfPointerCase& c : transforms()) {
         EXPECT_THROW(c.transform->makeInverse(other), std::invalid_argument) << c.name;
         EXPECT_THROW(c.transform->makeComposedWith(other, next), std::invalid_argument) << c.name;
         EXPECT_THROW(c.transform->makeInverse(nullptr), std::invalid_argument) << c.name;

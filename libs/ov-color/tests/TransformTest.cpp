@@ -121,7 +121,7 @@ TEST(GenericTransform, MultipliesARowOfInputsByTheMatrix)
     // enough of them for the large-buffer path.
     for (const Eigen::Index outputs : { 2, 3, 9 }) {
         for (const std::size_t count : { std::size_t(1001), std::size_t(40001) }) {
-            SCOPED_TRACE(testing::Message() << outputs << " outputs, " << count << " elements");
+            SCOPED_TRACE(::testing::Message() << outputs << " outputs, " << count << " elements");
             const Eigen::Index inputs = 31;
             RowMajorMatrixXf G(inputs, outputs);
             for (Eigen::Index i = 0; i < G.size(); ++i)

@@ -41,7 +41,8 @@ private:
 
 using ov::measurement::testing::daylight;
 
-ov::Spectrum spectrum(std::initializer_list<float> wavelengths, std::initializer_list<float> values)
+ov::Spectrum spectrumOfValues(
+    std::initializer_list<float> wavelengths, std::initializer_list<float> values)
 {
     return ov::Spectrum { wavelengths, values };
 }
@@ -73,7 +74,7 @@ TEST(Geometry, SameGeometryNeedsKnownNameAndSameIllumination)
         Illumination mine, theirs;
         bool same;
     };
-    const ov::Spectrum reference = spectrum({ 400, 500, 600 }, { 0.1f, 0.5f, 0.9f });
+    const ov::Spectrum reference = spectrumOfValues({ 400, 500, 600 }, { 0.1f, 0.5f, 0.9f });
     const Case cases[] = {
         { "names differ in case", L"DIRECT/0", daylight, daylight, true },
         { "other name", L"direct/1", daylight, daylight, false },
@@ -84,13 +85,13 @@ TEST(Geometry, SameGeometryNeedsKnownNameAndSameIllumination)
             StandardIllumination(L"Sun"), true },
         { "identical spectra", L"direct/0", reference, reference, true },
         { "value off by 1e-6", L"direct/0", reference,
-            spectrum({ 400, 500, 600 }, { 0.1f, 0.500001f, 0.9f }), false },
+            spectrumOfValues({ 400, 500, 600 }, { 0.1f, 0.500001f, 0.9f }), false },
         { "wavelength off by 0.04 nm", L"direct/0", reference,
-            spectrum({ 400.04f, 500, 600 }, { 0.1f, 0.5f, 0.9f }), true },
+            spectrumOfValues({ 400.04f, 500, 600 }, { 0.1f, 0.5f, 0.9f }), true },
         { "wavelength off by 0.2 nm", L"direct/0", reference,
-            spectrum({ 400.2f, 500, 600 }, { 0.1f, 0.5f, 0.9f }), false },
-        { "fewer wavelengths", L"direct/0", reference, spectrum({ 400, 500 }, { 0.1f, 0.5f }),
-            false },
+            spectrumOfValues({ 400.2f, 500, 600 }, { 0.1f, 0.5f, 0.9f }), false },
+        { "fewer wavelengths", L"direct/0", reference,
+            spectrumOfValues({ 400, 500 }, { 0.1f, 0.5f }), false },
         { "standard and spectrum", L"direct/0", daylight, reference, false },
         { "spectrum and standard", L"direct/0", reference, daylight, false },
     };
@@ -107,7 +108,7 @@ TEST(Geometry, NameAndIlluminationCanBeReplaced)
 {
     PlainSpotGeometry geometry(L"first", daylight);
     geometry.setName(L"second");
-    geometry.setIllumination(spectrum({ 500 }, { 1 }));
+    geometry.setIllumination(spectrumOfValues({ 500 }, { 1 }));
     EXPECT_EQ(geometry.getName(), L"second");
     ASSERT_EQ(geometry.getIllumination().index(), 1u);
     EXPECT_EQ(std::get<ov::Spectrum>(geometry.getIllumination()).wavelengths[0], 500.0f);

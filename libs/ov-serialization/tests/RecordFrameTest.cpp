@@ -10,18 +10,20 @@ using namespace ov::serialization::testing;
 
 // No 4-byte group of these doubles is zero, so a misplaced read of a byte
 // count never matches by chance.
-constexpr double first = 1.1;
-constexpr double second = 2.2;
+constexpr double firstValue = 1.1;
+constexpr double secondValue = 2.2;
 
 Bytes recordOfTwoDoubles(std::int32_t version)
 {
-    return archived(
-        [&](Archiver& out) { out.writeRecord(version, [&] { out << first << second; }); });
+    return archived([&](Archiver& out) {
+        out.writeRecord(version, [&] { out << firstValue << secondValue; });
+    });
 }
 
 TEST(RecordFrameTest, RecordIsVersionBodyAndBodyByteCount)
 {
-    EXPECT_EQ(recordOfTwoDoubles(1), concat({ u32(1), f64(first), f64(second), u32(16) }));
+    EXPECT_EQ(
+        recordOfTwoDoubles(1), concat({ u32(1), f64(firstValue), f64(secondValue), u32(16) }));
     EXPECT_EQ(archived([](Archiver& out) { out.writeRecord(1, [] {}); }),
         bytes({ 1, 0, 0, 0, 0, 0, 0, 0 }));
 }

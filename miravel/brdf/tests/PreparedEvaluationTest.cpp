@@ -24,7 +24,7 @@ namespace {
 using Model = LambertBasedBrdfModel<float>;
 using Factory = std::function<std::unique_ptr<Model>()>;
 
-template <typename M> Factory maker()
+template <typename M> Factory factoryOf()
 {
     return [] { return std::make_unique<M>(); };
 }
@@ -64,29 +64,29 @@ TEST(PreparedEvaluation, CacheSizes)
         Factory make;
         int plain, component;
     } cases[] = {
-        { "GGX", maker<GGXBrdfModelSmithFSchlick<float, 1, 0>>(), 44, 24 },
-        { "GGX pair", maker<GGXBrdfModelSmithFSchlick<float, 0, 0>>(), 44, 48 },
-        { "normalised GGX", maker<GGXBrdfModelSmithFSchlickNormalizedIsotropic<float, 0>>(), 24,
+        { "GGX", factoryOf<GGXBrdfModelSmithFSchlick<float, 1, 0>>(), 44, 24 },
+        { "GGX pair", factoryOf<GGXBrdfModelSmithFSchlick<float, 0, 0>>(), 44, 48 },
+        { "normalised GGX", factoryOf<GGXBrdfModelSmithFSchlickNormalizedIsotropic<float, 0>>(), 24,
             24 },
-        { "normalised GGX pair", maker<GGXBrdfModelSmithFSchlickNormalizedAnisotropic<float, 0>>(),
-            48, 48 },
-        { "Ward form 0", maker<Ward92BrdfModel<float, 0, 1, 0>>(), 16, 24 },
-        { "Ward form 2", maker<WardVRayBrdfModel<float, 2, 0, 1>>(), 32, 40 },
-        { "Phong", maker<Phong75BrdfModel<float>>(), 44, 56 },
-        { "Cook-Torrance", maker<CookTorranceBrdfModelClassic<float, 1, 1>>(), 44, 56 },
+        { "normalised GGX pair",
+            factoryOf<GGXBrdfModelSmithFSchlickNormalizedAnisotropic<float, 0>>(), 48, 48 },
+        { "Ward form 0", factoryOf<Ward92BrdfModel<float, 0, 1, 0>>(), 16, 24 },
+        { "Ward form 2", factoryOf<WardVRayBrdfModel<float, 2, 0, 1>>(), 32, 40 },
+        { "Phong", factoryOf<Phong75BrdfModel<float>>(), 44, 56 },
+        { "Cook-Torrance", factoryOf<CookTorranceBrdfModelClassic<float, 1, 1>>(), 44, 56 },
         { "height-correlated GGX pair",
-            maker<GGXBrdfModelHeightCorrelatedSmithFSchlick<float, 0, 0>>(), 44, 48 },
+            factoryOf<GGXBrdfModelHeightCorrelatedSmithFSchlick<float, 0, 0>>(), 44, 48 },
         { "normalised height-correlated GGX",
-            maker<GGXBrdfModelHeightCorrelatedSmithFSchlickNormalized<float, 1, 0>>(), 44, 24 },
-        { "three GGX lobes", maker<GGXBrdfModelSmithFSchlickMultiLobe<float, 1, 3>>(), 44, 24 },
+            factoryOf<GGXBrdfModelHeightCorrelatedSmithFSchlickNormalized<float, 1, 0>>(), 44, 24 },
+        { "three GGX lobes", factoryOf<GGXBrdfModelSmithFSchlickMultiLobe<float, 1, 3>>(), 44, 24 },
         { "normalised GGX lobe pairs",
-            maker<GGXBrdfModelSmithFSchlickNormalizedMultiLobe<float, 0, 2>>(), 44, 48 },
-        { "energy-preserving GGX", maker<EPGGXBrdfModel<float, 1, EnergyPreservationKullaConty1>>(),
-            44, 24 },
-        { "sheen over GGX pair", maker<CharlieSheenGGXBrdfModelSmithFSchlick<float, 0, 0>>(), 44,
-            48 },
-        { "Ward form 1", maker<WardDuer06BrdfModel<float, 1, 1, 0>>(), 32, 40 },
-        { "Blinn-Phong pair", maker<BlinnPhongNormalizedASBrdfModel<float, 0>>(), 44, 56 },
+            factoryOf<GGXBrdfModelSmithFSchlickNormalizedMultiLobe<float, 0, 2>>(), 44, 48 },
+        { "energy-preserving GGX",
+            factoryOf<EPGGXBrdfModel<float, 1, EnergyPreservationKullaConty1>>(), 44, 24 },
+        { "sheen over GGX pair", factoryOf<CharlieSheenGGXBrdfModelSmithFSchlick<float, 0, 0>>(),
+            44, 48 },
+        { "Ward form 1", factoryOf<WardDuer06BrdfModel<float, 1, 1, 0>>(), 32, 40 },
+        { "Blinn-Phong pair", factoryOf<BlinnPhongNormalizedASBrdfModel<float, 0>>(), 44, 56 },
         { "Gaussian",
             [] {
                 return std::make_unique<GaussianBrdfModel<float, 1>>(
@@ -111,16 +111,16 @@ TEST(PreparedEvaluation, CacheSizes)
 TEST(PreparedEvaluation, PlainPathMatchesTheOrdinaryEvaluation)
 {
     const ModelCase cases[] = {
-        { "Ward92", maker<Ward92BrdfModel<float, 0, 1, 0>>(), { 0.3f } },
-        { "WardDuer06 pair", maker<WardDuer06BrdfModel<float, 1, 1, 1>>(), { 0.15f, 0.4f } },
-        { "WardBalanced10 covariance", maker<WardBalanced10BrdfModel<float, 2, 0, 1>>(),
+        { "Ward92", factoryOf<Ward92BrdfModel<float, 0, 1, 0>>(), { 0.3f } },
+        { "WardDuer06 pair", factoryOf<WardDuer06BrdfModel<float, 1, 1, 1>>(), { 0.15f, 0.4f } },
+        { "WardBalanced10 covariance", factoryOf<WardBalanced10BrdfModel<float, 2, 0, 1>>(),
             { 0.2f, 0.03f, 0.35f } },
-        { "WardVRay", maker<WardVRayBrdfModel<float, 0, 1, 1>>(), { 0.25f } },
-        { "normalised GGX", maker<GGXBrdfModelSmithFSchlickNormalizedIsotropic<float, 0>>(),
+        { "WardVRay", factoryOf<WardVRayBrdfModel<float, 0, 1, 1>>(), { 0.25f } },
+        { "normalised GGX", factoryOf<GGXBrdfModelSmithFSchlickNormalizedIsotropic<float, 0>>(),
             { 0.3f } },
-        { "normalised GGX pair", maker<GGXBrdfModelSmithFSchlickNormalizedAnisotropic<float, 0>>(),
-            { 0.2f, 0.5f } },
-        { "Blinn-Phong", maker<BlinnPhongNormalizedBrdfModel<float>>(), { 4.0f } },
+        { "normalised GGX pair",
+            factoryOf<GGXBrdfModelSmithFSchlickNormalizedAnisotropic<float, 0>>(), { 0.2f, 0.5f } },
+        { "Blinn-Phong", factoryOf<BlinnPhongNormalizedBrdfModel<float>>(), { 4.0f } },
     };
     const float scale = 2.0f;
     for (const ModelCase& c : cases) {
@@ -144,18 +144,19 @@ TEST(PreparedEvaluation, PlainPathMatchesTheOrdinaryEvaluation)
 TEST(PreparedEvaluation, ComponentsCombineLinearly)
 {
     const ModelCase cases[] = {
-        { "GGX", maker<GGXBrdfModelSmithFSchlick<float, 1, 0>>(), { 0.3f } },
-        { "GGX pair", maker<GGXBrdfModelSmithFSchlick<float, 0, 0>>(), { 0.2f, 0.45f } },
-        { "height-correlated", maker<GGXBrdfModelHeightCorrelatedSmithFSchlick<float, 1, 0>>(),
+        { "GGX", factoryOf<GGXBrdfModelSmithFSchlick<float, 1, 0>>(), { 0.3f } },
+        { "GGX pair", factoryOf<GGXBrdfModelSmithFSchlick<float, 0, 0>>(), { 0.2f, 0.45f } },
+        { "height-correlated", factoryOf<GGXBrdfModelHeightCorrelatedSmithFSchlick<float, 1, 0>>(),
             { 0.35f } },
-        { "height-correlated pair", maker<GGXBrdfModelHeightCorrelatedSmithFSchlick<float, 0, 0>>(),
-            { 0.5f, 0.15f } },
-        { "three lobes", maker<GGXBrdfModelSmithFSchlickMultiLobe<float, 1, 3>>(),
+        { "height-correlated pair",
+            factoryOf<GGXBrdfModelHeightCorrelatedSmithFSchlick<float, 0, 0>>(), { 0.5f, 0.15f } },
+        { "three lobes", factoryOf<GGXBrdfModelSmithFSchlickMultiLobe<float, 1, 3>>(),
             { 0.1f, 0.5f, 0.3f, 0.3f, 0.6f, 0.2f } },
-        { "two anisotropic lobes", maker<GGXBrdfModelSmithFSchlickMultiLobe<float, 0, 2>>(),
+        { "two anisotropic lobes", factoryOf<GGXBrdfModelSmithFSchlickMultiLobe<float, 0, 2>>(),
             { 0.1f, 0.2f, 0.6f, 0.4f, 0.3f, 0.4f } },
-        { "Ward92", maker<Ward92BrdfModel<float, 0, 1, 0>>(), { 0.3f } },
-        { "WardBalanced10 pair", maker<WardBalanced10BrdfModel<float, 1, 1, 0>>(), { 0.2f, 0.4f } },
+        { "Ward92", factoryOf<Ward92BrdfModel<float, 0, 1, 0>>(), { 0.3f } },
+        { "WardBalanced10 pair", factoryOf<WardBalanced10BrdfModel<float, 1, 1, 0>>(),
+            { 0.2f, 0.4f } },
     };
     for (const ModelCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -294,24 +295,27 @@ float worstPlainDifference(const RandomCase& c, int count)
 TEST(PreparedEvaluation, PlainPathEqualsTheOrdinaryEvaluationPerClassGroup)
 {
     const RandomCase cases[] = {
-        { "normalised GGX", maker<GGXBrdfModelSmithFSchlickNormalizedIsotropic<float, 0>>(),
+        { "normalised GGX", factoryOf<GGXBrdfModelSmithFSchlickNormalizedIsotropic<float, 0>>(),
             widths(1) },
-        { "normalised GGX pair", maker<GGXBrdfModelSmithFSchlickNormalizedAnisotropic<float, 0>>(),
-            widths(2) },
-        { "GGX (root layout)", maker<GGXBrdfModelSmithFSchlick<float, 1, 0>>(), widths(1) },
+        { "normalised GGX pair",
+            factoryOf<GGXBrdfModelSmithFSchlickNormalizedAnisotropic<float, 0>>(), widths(2) },
+        { "GGX (root layout)", factoryOf<GGXBrdfModelSmithFSchlick<float, 1, 0>>(), widths(1) },
         { "height-correlated GGX pair (root layout)",
-            maker<GGXBrdfModelHeightCorrelatedSmithFSchlick<float, 0, 0>>(), widths(2) },
-        { "three GGX lobes (root layout)", maker<GGXBrdfModelSmithFSchlickMultiLobe<float, 1, 3>>(),
-            weightedLobes(3, 1) },
-        { "Ward92 form 0", maker<Ward92BrdfModel<float, 0, 1, 0>>(), widths(1) },
-        { "WardDuer06 form 0", maker<WardDuer06BrdfModel<float, 0, 1, 1>>(), widths(1) },
-        { "WardBalanced10 form 1", maker<WardBalanced10BrdfModel<float, 1, 1, 0>>(), widths(2) },
-        { "WardVRay form 1", maker<WardVRayBrdfModel<float, 1, 0, 1>>(), widths(2) },
-        { "Ward92 form 2", maker<Ward92BrdfModel<float, 2, 1, 1>>(), covariance() },
-        { "WardBalanced10 form 2", maker<WardBalanced10BrdfModel<float, 2, 1, 0>>(), covariance() },
-        { "Phong", maker<PhongCosineLobe93BrdfModel<float>>(), widths(1, 1.0f, 100.0f) },
-        { "Blinn-Phong", maker<BlinnPhongNormalizedBrdfModel<float>>(), widths(1, 1.0f, 100.0f) },
-        { "Cook-Torrance", maker<CookTorranceBrdfModelFSchlick<float, 1, 1>>(), widths(1) },
+            factoryOf<GGXBrdfModelHeightCorrelatedSmithFSchlick<float, 0, 0>>(), widths(2) },
+        { "three GGX lobes (root layout)",
+            factoryOf<GGXBrdfModelSmithFSchlickMultiLobe<float, 1, 3>>(), weightedLobes(3, 1) },
+        { "Ward92 form 0", factoryOf<Ward92BrdfModel<float, 0, 1, 0>>(), widths(1) },
+        { "WardDuer06 form 0", factoryOf<WardDuer06BrdfModel<float, 0, 1, 1>>(), widths(1) },
+        { "WardBalanced10 form 1", factoryOf<WardBalanced10BrdfModel<float, 1, 1, 0>>(),
+            widths(2) },
+        { "WardVRay form 1", factoryOf<WardVRayBrdfModel<float, 1, 0, 1>>(), widths(2) },
+        { "Ward92 form 2", factoryOf<Ward92BrdfModel<float, 2, 1, 1>>(), covariance() },
+        { "WardBalanced10 form 2", factoryOf<WardBalanced10BrdfModel<float, 2, 1, 0>>(),
+            covariance() },
+        { "Phong", factoryOf<PhongCosineLobe93BrdfModel<float>>(), widths(1, 1.0f, 100.0f) },
+        { "Blinn-Phong", factoryOf<BlinnPhongNormalizedBrdfModel<float>>(),
+            widths(1, 1.0f, 100.0f) },
+        { "Cook-Torrance", factoryOf<CookTorranceBrdfModelFSchlick<float, 1, 1>>(), widths(1) },
     };
     for (const RandomCase& c : cases)
         EXPECT_LE(worstPlainDifference(c, 10000), 1e-5f) << c.what;
@@ -353,23 +357,24 @@ float worstComponentDifference(const RandomCase& c, int count)
 TEST(PreparedEvaluation, ComponentPathEqualsTheOrdinaryEvaluationPerClassGroup)
 {
     const RandomCase cases[] = {
-        { "GGX", maker<GGXBrdfModelSmithFSchlick<float, 1, 0>>(), widths(1) },
-        { "GGX pair", maker<GGXBrdfModelSmithFSchlick<float, 0, 0>>(), widths(2) },
-        { "height-correlated GGX", maker<GGXBrdfModelHeightCorrelatedSmithFSchlick<float, 1, 0>>(),
-            widths(1) },
+        { "GGX", factoryOf<GGXBrdfModelSmithFSchlick<float, 1, 0>>(), widths(1) },
+        { "GGX pair", factoryOf<GGXBrdfModelSmithFSchlick<float, 0, 0>>(), widths(2) },
+        { "height-correlated GGX",
+            factoryOf<GGXBrdfModelHeightCorrelatedSmithFSchlick<float, 1, 0>>(), widths(1) },
         { "height-correlated GGX pair",
-            maker<GGXBrdfModelHeightCorrelatedSmithFSchlick<float, 0, 0>>(), widths(2) },
-        { "three GGX lobes", maker<GGXBrdfModelSmithFSchlickMultiLobe<float, 1, 3>>(),
+            factoryOf<GGXBrdfModelHeightCorrelatedSmithFSchlick<float, 0, 0>>(), widths(2) },
+        { "three GGX lobes", factoryOf<GGXBrdfModelSmithFSchlickMultiLobe<float, 1, 3>>(),
             weightedLobes(3, 1) },
-        { "two anisotropic GGX lobes", maker<GGXBrdfModelSmithFSchlickMultiLobe<float, 0, 2>>(),
+        { "two anisotropic GGX lobes", factoryOf<GGXBrdfModelSmithFSchlickMultiLobe<float, 0, 2>>(),
             weightedLobes(2, 2) },
-        { "Ward92 form 0", maker<Ward92BrdfModel<float, 0, 1, 0>>(), widths(1) },
-        { "WardVRay form 0 without Fresnel", maker<WardVRayBrdfModel<float, 0, 0, 1>>(),
+        { "Ward92 form 0", factoryOf<Ward92BrdfModel<float, 0, 1, 0>>(), widths(1) },
+        { "WardVRay form 0 without Fresnel", factoryOf<WardVRayBrdfModel<float, 0, 0, 1>>(),
             widths(1) },
-        { "WardDuer06 form 1", maker<WardDuer06BrdfModel<float, 1, 1, 0>>(), widths(2) },
-        { "WardBalanced10 form 2", maker<WardBalanced10BrdfModel<float, 2, 1, 0>>(), covariance() },
-        { "Phong", maker<PhongCosineLobe93BrdfModel<float>>(), widths(1, 1.0f, 100.0f) },
-        { "Cook-Torrance", maker<CookTorranceBrdfModelFSchlick<float, 1, 1>>(), widths(1) },
+        { "WardDuer06 form 1", factoryOf<WardDuer06BrdfModel<float, 1, 1, 0>>(), widths(2) },
+        { "WardBalanced10 form 2", factoryOf<WardBalanced10BrdfModel<float, 2, 1, 0>>(),
+            covariance() },
+        { "Phong", factoryOf<PhongCosineLobe93BrdfModel<float>>(), widths(1, 1.0f, 100.0f) },
+        { "Cook-Torrance", factoryOf<CookTorranceBrdfModelFSchlick<float, 1, 1>>(), widths(1) },
     };
     for (const RandomCase& c : cases)
         EXPECT_LE(worstComponentDifference(c, 10000), 1e-5f) << c.what;
@@ -380,10 +385,10 @@ TEST(PreparedEvaluation, ComponentPathEqualsTheOrdinaryEvaluationPerClassGroup)
 TEST(PreparedEvaluation, NormalisedFresnelDividesByAFlooredF0)
 {
     const RandomCase cases[] = {
-        { "normalised GGX", maker<GGXBrdfModelSmithFSchlickNormalizedIsotropic<float, 0>>(),
+        { "normalised GGX", factoryOf<GGXBrdfModelSmithFSchlickNormalizedIsotropic<float, 0>>(),
             widths(1) },
-        { "normalised GGX pair", maker<GGXBrdfModelSmithFSchlickNormalizedAnisotropic<float, 0>>(),
-            widths(2) },
+        { "normalised GGX pair",
+            factoryOf<GGXBrdfModelSmithFSchlickNormalizedAnisotropic<float, 0>>(), widths(2) },
     };
     const auto l = test::direction(0.3f, 0.2f);
     const auto v = test::direction(0.5f, 2.9f);

@@ -34,7 +34,7 @@ namespace {
 using Severity = base::logging::Severity;
 namespace gl = lumf::decoding::v1_9::detail::gl;
 
-void report(ov::ProgressListener* progress, double fraction)
+void reportFraction(ov::ProgressListener* progress, double fraction)
 {
     if (progress)
         progress->setProgress(fraction);
@@ -59,7 +59,7 @@ bool VolumetricTextures::loadFromRepresentationNode(lumf::LumfRepresentationNode
         << (node ? ov::utf8_to_wstring(node->getName()) : std::wstring()) << L": "
         << representationClass.wstring();
     const lumf::resource::LumfMaterialItem material(node);
-    report(progress, 0.25);
+    reportFraction(progress, 0.25);
     detail::RangeProgress rest(progress, 0.25, 1.0);
     lumf::resource::LumfRepresentationItem* item
         = material.getNumChildren() ? material.getRepresentation(0) : nullptr;
@@ -93,10 +93,10 @@ bool VolumetricTextures::createFromRepresentationItem(lumf::resource::LumfRepres
         LayeredRepresentation layered;
         detail::RangeProgress reading(progress, 0.0, 1.0 / steps);
         layered.loadFromItem(item, reading.listener());
-        report(progress, 1.0 / steps);
+        reportFraction(progress, 1.0 / steps);
         lumf::VolumetricLayerParameters parameters;
         lumf::readVolumetricParameters(parameters, layered);
-        report(progress, 2.0 / steps);
+        reportFraction(progress, 2.0 / steps);
         const std::shared_ptr<brdf::CoatingLayer> coat = layered.coatingLayer();
         hasCoating = coat != nullptr;
         MIRAVEL_LOG(logger(), Severity::info) << L"retrieve parameters...";
@@ -106,16 +106,16 @@ bool VolumetricTextures::createFromRepresentationItem(lumf::resource::LumfRepres
             multiflux.setVolumeParameters(parameters);
             detail::RangeProgress tables(progress, 2.0 / steps, 3.0 / steps);
             multiflux.compute(tables.listener());
-            report(progress, 3.0 / steps);
+            reportFraction(progress, 3.0 / steps);
             prepareExtinctionBasis(parameters, targetSpec);
             prepareMultifluxColorTransform(targetSpec);
             done = 3;
         }
         setUniforms(parameters, coat, m_uniforms);
-        report(progress, std::min(steps, done + 1.0) / steps);
+        reportFraction(progress, std::min(steps, done + 1.0) / steps);
         MIRAVEL_LOG(logger(), Severity::info) << L"compute textures...";
         computeTextures(parameters, coat);
-        report(progress, std::min(steps, done + 2.0) / steps);
+        reportFraction(progress, std::min(steps, done + 2.0) / steps);
         m_channelCount = targetSpec ? targetSpec->getNumChannels() : 3;
     } catch (const std::exception& error) {
         MIRAVEL_LOG(logger(), Severity::error) << error.what();
@@ -140,14 +140,14 @@ bool VolumetricTextures::createForTranslucentMaterial(
         multiflux.setVolumeParameters(parameters);
         detail::RangeProgress tables(progress, 0.0, 0.9);
         multiflux.compute(tables.listener());
-        report(progress, 0.9);
+        reportFraction(progress, 0.9);
         prepareExtinctionBasis(parameters, targetSpec);
         prepareMultifluxColorTransform(targetSpec);
         setUniforms(parameters, coat, m_uniforms);
-        report(progress, 0.95);
+        reportFraction(progress, 0.95);
         MIRAVEL_LOG(logger(), Severity::info) << L"compute textures...";
         computeTextures(parameters, coat);
-        report(progress, 1.0);
+        reportFraction(progress, 1.0);
     } catch (const std::exception& error) {
         MIRAVEL_LOG(logger(), Severity::error) << error.what();
         return false;

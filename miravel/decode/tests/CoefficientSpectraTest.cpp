@@ -29,7 +29,7 @@ std::vector<float> regular(float first, float step, int count)
     return values;
 }
 
-UniformColor spectral(const std::vector<float>& wavelengths, const std::vector<float>& values)
+UniformColor spectralOf(const std::vector<float>& wavelengths, const std::vector<float>& values)
 {
     return UniformColor(values,
         ColorSpec::makeSpectral(
@@ -41,9 +41,9 @@ TEST(CoefficientSpectraTest, PairsEndOnOneGrid)
 {
     const UniformColor redAbsorption(0.5f, 0.1f, 0.1f, ColorSpec::sRGB_E());
     const UniformColor greyScattering(0.2f, 0.2f, 0.2f, ColorSpec::sRGB_E());
-    const UniformColor fine = spectral(regular(380, 5, 81), std::vector<float>(81, 0.3f));
-    const UniformColor coarse = spectral(regular(400, 10, 31), std::vector<float>(31, 0.6f));
-    const UniformColor shifted = spectral(regular(405, 10, 30), std::vector<float>(30, 0.6f));
+    const UniformColor fine = spectralOf(regular(380, 5, 81), std::vector<float>(81, 0.3f));
+    const UniformColor coarse = spectralOf(regular(400, 10, 31), std::vector<float>(31, 0.6f));
+    const UniformColor shifted = spectralOf(regular(405, 10, 30), std::vector<float>(30, 0.6f));
     struct Case {
         const char* what;
         const UniformColor& absorption;
@@ -71,8 +71,8 @@ TEST(CoefficientSpectraTest, PairsEndOnOneGrid)
 
 TEST(CoefficientSpectraTest, SpectraWithoutACommonWavelengthFail)
 {
-    const UniformColor low = spectral(regular(400, 10, 5), std::vector<float>(5, 0.3f));
-    const UniformColor high = spectral(regular(600, 10, 5), std::vector<float>(5, 0.3f));
+    const UniformColor low = spectralOf(regular(400, 10, 5), std::vector<float>(5, 0.3f));
+    const UniformColor high = spectralOf(regular(600, 10, 5), std::vector<float>(5, 0.3f));
     ov::Spectrum a;
     ov::Spectrum s;
     EXPECT_THROW(spectralizeCoefficientPair(low, high, a, s), std::runtime_error);

@@ -18,7 +18,7 @@ using lumf::resource::ColorSpec;
 
 /// A second-generation paint of one lobe without coat, its colour table a
 /// constant 2 x 2 grey, flake images of the given depths (4 x 4 texels).
-void setUp(
+void setUpCpa2(
     Cpa2Textures& decoder, const std::vector<std::uint64_t>& flakeDepths, std::int32_t model = 0)
 {
     const std::int32_t pixels[2] = { 1, 1 };
@@ -47,7 +47,7 @@ void setUp(
     flakes.heightMM = 2.5f;
 }
 
-UniformMap uniformsOf(const Cpa2Textures& decoder)
+UniformMap cpa2UniformsOf(const Cpa2Textures& decoder)
 {
     UniformMap uniforms;
     decoder.getUniforms(uniforms);
@@ -67,13 +67,13 @@ std::string errorOf(Cpa2Textures& decoder, int target)
 TEST(Cpa2TexturesTest, SliceTableCountsTheLayersOfEveryIncidenceSample)
 {
     Cpa2Textures decoder;
-    setUp(decoder, { 4, 3, 2 });
+    setUpCpa2(decoder, { 4, 3, 2 });
     decoder.buildFromModel(ID_MIRAVEL_GLSL, 10.0f, 10.0f, nullptr);
     std::vector<int> expected(64, 0);
     expected[1] = 4;
     expected[2] = 7;
     expected[3] = 9;
-    const UniformMap uniforms = uniformsOf(decoder);
+    const UniformMap uniforms = cpa2UniformsOf(decoder);
     EXPECT_EQ(boost::get<std::vector<int>>(uniforms.at("thetaFI_sliceLUT")), expected);
     EXPECT_EQ(boost::get<std::vector<float>>(uniforms.at("flakes_uv_scale")),
         (std::vector<float> { 2.0f, 4.0f }));
@@ -87,9 +87,9 @@ TEST(Cpa2TexturesTest, SliceTableCountsTheLayersOfEveryIncidenceSample)
 TEST(Cpa2TexturesTest, WithoutFlakesTheShaderHasNone)
 {
     Cpa2Textures decoder;
-    setUp(decoder, {});
+    setUpCpa2(decoder, {});
     decoder.buildFromModel(ID_MIRAVEL_GLSL, 10.0f, 10.0f, nullptr);
-    const UniformMap uniforms = uniformsOf(decoder);
+    const UniformMap uniforms = cpa2UniformsOf(decoder);
     EXPECT_EQ(boost::get<std::vector<float>>(uniforms.at("flakes_uv_scale")),
         (std::vector<float> { 1.0f, 1.0f }));
     EXPECT_EQ(boost::get<float>(uniforms.at("IOR")), 1.0f);
@@ -116,7 +116,7 @@ TEST(Cpa2TexturesTest, ModelKindsAndTheirShaders)
     for (const Case& c : std::vector<Case> { { 0, "CookTorrance", "", "#define MODEL_CT\n" },
              { 1, "GGX", "", "#define MODEL_GGX\n" } }) {
         Cpa2Textures decoder;
-        setUp(decoder, {}, c.model);
+        setUpCpa2(decoder, {}, c.model);
         decoder.buildFromModel(ID_MIRAVEL_GLSL, 10.0f, 10.0f, nullptr);
         EXPECT_EQ(decoder.getSpecularModel().string(), c.specular);
         EXPECT_EQ(decoder.getSpecularModelVariant().string(), c.variant);
@@ -124,13 +124,13 @@ TEST(Cpa2TexturesTest, ModelKindsAndTheirShaders)
     }
     // The variant model builds its textures, but has no shader.
     Cpa2Textures variant;
-    setUp(variant, {}, 2);
+    setUpCpa2(variant, {}, 2);
     EXPECT_EQ(errorOf(variant, ID_MIRAVEL_GLSL), "Unsupported BRDF model");
     EXPECT_EQ(variant.getSpecularModelVariant().string(), "CpaBramm");
     EXPECT_EQ(variant.getNumTextures(), 2u);
 
     Cpa2Textures invalid;
-    setUp(invalid, {}, 3);
+    setUpCpa2(invalid, {}, 3);
     EXPECT_EQ(errorOf(invalid, ID_MIRAVEL_GLSL), "invalid BRDF model");
 }
 
@@ -149,7 +149,7 @@ TEST(Cpa2TexturesTest, InconsistentFlakesAndUnsupportedTargetsFail)
              { { 2 }, ID_IOS, -1, "TargetSystem not supported" },
              { { 2 }, 4, -1, "Not implemented yet" } }) {
         Cpa2Textures decoder;
-        setUp(decoder, c.depths);
+        setUpCpa2(decoder, c.depths);
         if (c.maxThetaI >= 0)
             decoder.data().flakes.maxThetaI = std::uint64_t(c.maxThetaI);
         EXPECT_EQ(errorOf(decoder, c.target), c.error) << c.error;
@@ -159,11 +159,11 @@ TEST(Cpa2TexturesTest, InconsistentFlakesAndUnsupportedTargetsFail)
 TEST(Cpa2TexturesTest, TheRendererNeutralTargetGetsTexturesButNoShader)
 {
     Cpa2Textures decoder;
-    setUp(decoder, { 2 });
+    setUpCpa2(decoder, { 2 });
     decoder.buildFromModel(0, 10.0f, 10.0f, nullptr);
     EXPECT_EQ(decoder.getNumTextures(), 2u);
     EXPECT_TRUE(decoder.getShaderCode().empty());
-    const UniformMap uniforms = uniformsOf(decoder);
+    const UniformMap uniforms = cpa2UniformsOf(decoder);
     EXPECT_EQ(uniforms.count("brdf_scale"), 0u);
     EXPECT_EQ(uniforms.count("num_thetaF"), 1u);
     // A trichromatic target converts the flakes itself.

@@ -38,7 +38,7 @@ enum Representation : std::size_t {
     current = 1,
     dpvfAsFactorized = 2,
     svbsdf = 3,
-    layered = 4,
+    layeredModel = 4,
     chunked = 5,
 };
 
@@ -202,7 +202,7 @@ TEST(DecoderRegistries, ItemAndNodeSupportFollowTheDecoders)
 
     DecoderFixture fixture;
     EXPECT_TRUE(cpuDecoderSupportsNode(fixture.representation(current)));
-    EXPECT_TRUE(cpuDecoderSupportsNode(fixture.representation(layered)));
+    EXPECT_TRUE(cpuDecoderSupportsNode(fixture.representation(layeredModel)));
     EXPECT_TRUE(cpuDecoderSupportsNode(fixture.representation(dpvfAsFactorized)));
     EXPECT_FALSE(cpuDecoderSupportsNode(fixture.representation(svbsdf)));
     EXPECT_FALSE(cpuDecoderSupportsNode(nullptr));
@@ -335,7 +335,7 @@ TEST_F(DecoderCreation, NullItemsGetNoDecoder)
 TEST_F(DecoderCreation, BuiltInDecodersRefuseToLoadUntilTheirModelsExist)
 {
     // The skeletons answer false, so nothing half made is handed out.
-    for (std::size_t index : { current, dpvfAsFactorized, layered, chunked }) {
+    for (std::size_t index : { current, dpvfAsFactorized, layeredModel, chunked }) {
         auto* node = fixture.representation(index);
         ASSERT_NE(node, nullptr) << index;
         EXPECT_FALSE(createCpuDecoder(node, ColorSpec::sRGB_E(), bottomLeft, nullptr)) << index;

@@ -16,7 +16,7 @@ constexpr double peak = 0.99999988;
 // The floor under F0 of the normalised Fresnel form.
 constexpr float f0Floor = 1e-8f;
 
-double dot(const double* a, const double* b)
+double dotOfArrays(const double* a, const double* b)
 {
     return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
 }
@@ -108,7 +108,7 @@ struct Lobe {
 void halfVector(const double* l, const double* v, double* h)
 {
     double sum[3] = { l[0] + v[0], l[1] + v[1], l[2] + v[2] };
-    const double length2 = dot(sum, sum);
+    const double length2 = dotOfArrays(sum, sum);
     if (!(length2 > 0.0)) {
         h[0] = h[1] = 0.0;
         h[2] = 1.0;
@@ -150,7 +150,7 @@ Split split(
     RingQuadrature(step).forEachSample([&](const double* l, double w) {
         double h[3];
         halfVector(l, v, h);
-        const double fc = pow5(1.0 - dot(v, h));
+        const double fc = pow5(1.0 - dotOfArrays(v, h));
         const double shadow
             = options.heightCorrelated ? lobe.heightCorrelated(l, v) : lobe.halfSmith(l);
         const double gd = shadow * lobe.distribution(h);
@@ -201,7 +201,7 @@ float integrateLobeAlbedo(
         const double shadow
             = options.heightCorrelated ? lobe.heightCorrelated(l, v) : lobe.halfSmith(l);
         const double gd = w * shadow * lobe.distribution(h);
-        withFresnel += gd * fresnel(pow5(1.0 - dot(v, h)), f0, options.normalizedFresnel);
+        withFresnel += gd * fresnel(pow5(1.0 - dotOfArrays(v, h)), f0, options.normalizedFresnel);
         plain += gd;
     });
     if (!(plain > 0.0))
@@ -228,7 +228,7 @@ float integrateGrazingLobeAlbedo(
     RingQuadrature(step).forEachSample([&](const double* l, double w) {
         double h[3];
         halfVector(l, horizon, h);
-        sum += w * fresnel(pow5(1.0 - dot(horizon, h)), f0, options.normalizedFresnel)
+        sum += w * fresnel(pow5(1.0 - dotOfArrays(horizon, h)), f0, options.normalizedFresnel)
             * lobe.distribution(h) * lobe.halfSmith(l);
     });
     return float(ramp * sum / (pi * lobe.area));

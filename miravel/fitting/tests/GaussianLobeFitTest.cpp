@@ -23,7 +23,7 @@ using test::anisotropicGGX;
 using test::isotropicGGX;
 using test::sqrt2;
 
-constexpr float pi = 3.14159265f;
+constexpr float kPi = 3.14159265f;
 
 GaussianFitSamples noSamples()
 {
@@ -196,7 +196,7 @@ TEST(GaussianLobeFit, IsotropicScaleIsTheLeastSquaresScale)
         const Vector3 v { std::sin(c.theta), 0.0f, std::cos(c.theta) };
         // The kept samples: the stereographic grid above the horizon, values
         // at or above the 40th percentile.
-        const float extent = std::min(3.0f * c.model->getLobeWidthAt(params) / pi, 0.5f);
+        const float extent = std::min(3.0f * c.model->getLobeWidthAt(params) / kPi, 0.5f);
         std::vector<std::pair<Vector3, float>> samples;
         for (int i = 0; i < 17; ++i)
             for (int j = 0; j < 17; ++j) {

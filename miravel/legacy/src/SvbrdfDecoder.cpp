@@ -38,7 +38,7 @@ constexpr int numGaussians = 3;
 constexpr int numGaussianAngles = 3;
 constexpr const char* unsupportedChannels = "given number of color channels not supported yet";
 
-float dot(const float* a, const float* b)
+float dotOf3(const float* a, const float* b)
 {
     return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
 }
@@ -46,7 +46,7 @@ float dot(const float* a, const float* b)
 /// Scales to unit length; a zero vector stays as it is.
 void normalizeInPlace(float* x)
 {
-    const float length = std::sqrt(dot(x, x));
+    const float length = std::sqrt(dotOf3(x, x));
     if (length > 0.0f)
         for (int i = 0; i < 3; ++i)
             x[i] /= length;
@@ -372,7 +372,7 @@ float svbrdf::sampleDirection(
     } else {
         specularDensity = common::sampleWardLobe(
             texel.width, random[1], random[2], view, directionOut, t, b, n);
-        cosine = dot(n, directionOut);
+        cosine = dotOf3(n, directionOut);
     }
     const float diffuseDensity
         = std::abs(cosine) * texel.diffuseProbability / std::numbers::pi_v<float>;
@@ -384,7 +384,7 @@ float svbrdf::pdf(const float* view, const float* direction, const float* positi
     SamplingTexel texel;
     if (!samplingTexel(position, texel))
         return 0.0f;
-    const float cosine = std::abs(dot(texel.normal, direction));
+    const float cosine = std::abs(dotOf3(texel.normal, direction));
     const float diffuseDensity = cosine * texel.diffuseProbability / std::numbers::pi_v<float>;
     return diffuseDensity
         + texel.specularProbability

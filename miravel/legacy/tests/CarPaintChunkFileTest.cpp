@@ -37,7 +37,7 @@ Read readBytes(const std::string& bytes, bool skipSynthesis = false, bool noFlak
 }
 
 /// The message of the error a read throws; fails the test for any other.
-std::string errorOf(const std::string& bytes)
+std::string chunkErrorOf(const std::string& bytes)
 {
     try {
         readBytes(bytes);
@@ -102,7 +102,7 @@ TEST(CarPaintChunkFile, MalformedFilesFailWithTheirMessages)
         { "T beyond the file", cpacFile({ head }, 200), "Unexpected end of file" },
     };
     for (const auto& c : cases) {
-        const std::string message = errorOf(c.bytes);
+        const std::string message = chunkErrorOf(c.bytes);
         EXPECT_EQ(message.rfind(c.message, 0), 0u) << c.name << ": " << message;
     }
 }

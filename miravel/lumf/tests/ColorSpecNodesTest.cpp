@@ -23,7 +23,7 @@ using lumf::test::writeFloats;
 
 namespace {
 
-const ColorMatrixValues identity = { 1, 0, 0, 0, 1, 0, 0, 0, 1 };
+const ColorMatrixValues identityMatrix = { 1, 0, 0, 0, 1, 0, 0, 0, 1 };
 const ColorMatrixValues countingMatrix = { 1, 2, 3, 4, 5, 6, 7, 8, 9 };
 
 } // namespace
@@ -90,10 +90,10 @@ TEST(ColorSpecNodes, ColorMatricesAreWrittenOnlyWhenAllowedAndReadWhenComplete)
     EXPECT_FALSE(lumf::readColorMatrices(spec, matrices));
 
     EXPECT_TRUE(lumf::setColorMatrix(spec, "XYZ", countingMatrix.data(), false, false));
-    EXPECT_FALSE(lumf::setColorMatrix(spec, "XYZ", identity.data(), false, false));
+    EXPECT_FALSE(lumf::setColorMatrix(spec, "XYZ", identityMatrix.data(), false, false));
     ASSERT_TRUE(lumf::readColorMatrices(spec, matrices));
     EXPECT_EQ(matrices.at("XYZ"), countingMatrix);
-    EXPECT_TRUE(lumf::setColorMatrix(spec, "XYZ", identity.data(), true, false));
+    EXPECT_TRUE(lumf::setColorMatrix(spec, "XYZ", identityMatrix.data(), true, false));
     EXPECT_TRUE(lumf::setColorMatrix(spec, "LMS", countingMatrix.data(), false, false));
 
     // A matrix of another size is no colour matrix and must not be read past.
@@ -103,7 +103,7 @@ TEST(ColorSpecNodes, ColorMatricesAreWrittenOnlyWhenAllowedAndReadWhenComplete)
     ASSERT_TRUE(lumf::readColorMatrices(spec, matrices));
     EXPECT_EQ(matrices,
         (std::map<std::string, ColorMatrixValues> {
-            { "LMS", countingMatrix }, { "XYZ", identity } }));
+            { "LMS", countingMatrix }, { "XYZ", identityMatrix } }));
 
     const std::string dump
         = scratch.dump(std::string(ColorSpecFile::specPath) + "/com.orvane.ColorMatrices");
@@ -216,9 +216,9 @@ TEST(ColorSpecNodes, TouchingDropsTheCachedSpecOfThatNodeOnly)
     file.cacheColorSpec(spec.getPath(), mine);
     file.cacheColorSpec("/com.orvane.ColorSpecs/other", other);
 
-    lumf::setColorMatrix(spec, "XYZ", identity.data(), true, false);
+    lumf::setColorMatrix(spec, "XYZ", identityMatrix.data(), true, false);
     EXPECT_EQ(mine->getFile(), &file);
-    lumf::setColorMatrix(spec, "XYZ", identity.data(), true, true);
+    lumf::setColorMatrix(spec, "XYZ", identityMatrix.data(), true, true);
     EXPECT_EQ(mine->getFile(), nullptr);
     EXPECT_EQ(file.getCachedColorSpec(spec.getPath()), nullptr);
     EXPECT_EQ(file.getCachedColorSpec("/com.orvane.ColorSpecs/other"), other);
@@ -231,7 +231,7 @@ TEST(ColorSpecNodes, WritersOnAReadOnlyFileWriteNothing)
     LumfBaseNode& spec = scratch.spec();
     lumf::test::LogCapture log;
     const float white[2] = { 0.3f, 0.3f };
-    EXPECT_FALSE(lumf::setColorMatrix(spec, "XYZ", identity.data(), true, true));
+    EXPECT_FALSE(lumf::setColorMatrix(spec, "XYZ", identityMatrix.data(), true, true));
     EXPECT_FALSE(lumf::setWhitePoint(spec, white, true));
     lumf::setTristimulusObserver(spec, CIEObserver(CIEObserver::CIE2006), true);
     EXPECT_EQ(lumf::getOrCreateSpectralSpec(spec, true, true), nullptr);

@@ -29,7 +29,7 @@ using namespace lumf::resource;
 namespace {
 
 const auto warningSeverity = base::logging::Severity::warning;
-const LumfVersion current { 1, 9, 0 };
+const LumfVersion currentVersion { 1, 9, 0 };
 
 ColorSpecPtr scaledXyz(float factor, const std::string& specName)
 {
@@ -43,12 +43,12 @@ TEST(ColorSpecStorage, SRGBWrittenIntoAnEmptyFile)
     ColorSpecFile scratch;
     LumfFile& file = scratch.file();
     const ColorSpecPtr& srgb = ColorSpec::sRGB_E();
-    LumfColorSpecNode* node = srgb->writeToFile(&file, current);
+    LumfColorSpecNode* node = srgb->writeToFile(&file, currentVersion);
     ASSERT_NE(node, nullptr);
     EXPECT_EQ(node->getPath(), "/com.orvane.ColorSpecs/sRGB,E");
     EXPECT_EQ(srgb->getFile(), &file);
     EXPECT_EQ(srgb->getCacheKey(), node->getPath());
-    EXPECT_EQ(srgb->writeToFile(&file, current), node);
+    EXPECT_EQ(srgb->writeToFile(&file, currentVersion), node);
     EXPECT_EQ(ColorSpec::fromNode(node, false), srgb);
 
     std::map<std::string, lumf::ColorMatrixValues> matrices;
@@ -73,15 +73,15 @@ TEST(ColorSpecStorage, NodesAreReusedOrNumbered)
 {
     ColorSpecFile scratch;
     LumfFile& file = scratch.file();
-    EXPECT_EQ(scaledXyz(0.5f, "sRGB")->writeToFile(&file, current)->getName(), "sRGB");
-    EXPECT_EQ(scaledXyz(0.6f, "sRGB")->writeToFile(&file, current)->getName(), "sRGB_1");
+    EXPECT_EQ(scaledXyz(0.5f, "sRGB")->writeToFile(&file, currentVersion)->getName(), "sRGB");
+    EXPECT_EQ(scaledXyz(0.6f, "sRGB")->writeToFile(&file, currentVersion)->getName(), "sRGB_1");
     const ColorSpecPtr third = scaledXyz(0.7f, "sRGB");
-    LumfColorSpecNode* node = third->writeToFile(&file, current);
+    LumfColorSpecNode* node = third->writeToFile(&file, currentVersion);
     ASSERT_NE(node, nullptr);
     EXPECT_EQ(node->getName(), "sRGB_2");
 
     // An equal colour specification made anew finds the node that holds it.
-    EXPECT_EQ(scaledXyz(0.6f, "sRGB")->writeToFile(&file, current)->getName(), "sRGB_1");
+    EXPECT_EQ(scaledXyz(0.6f, "sRGB")->writeToFile(&file, currentVersion)->getName(), "sRGB_1");
 
     scratch.reopen(false);
     const ColorSpecPtr read
@@ -128,7 +128,7 @@ TEST(ColorSpecStorage, ACanonicalisingReadReplacesTheCachedSpec)
 {
     ColorSpecFile scratch;
     const ColorSpecPtr original = scaledXyz(0.5f, "plain");
-    LumfColorSpecNode* node = original->writeToFile(&scratch.file(), current);
+    LumfColorSpecNode* node = original->writeToFile(&scratch.file(), currentVersion);
     ASSERT_NE(node, nullptr);
     EXPECT_EQ(ColorSpec::fromNode(node, false), original);
 
@@ -235,7 +235,7 @@ TEST(ColorSpecStorage, AgreeingMatricesAndTrichromaticMatrices)
     LumfBaseNode& spec = scratch.spec();
     // The sRGB matrix of a colour specification in sRGB (identity) agrees with its XYZ matrix.
     const ColorSpecPtr srgb = ColorSpec::sRGB_E();
-    ASSERT_NE(srgb->writeToFile(&scratch.file(), current), nullptr);
+    ASSERT_NE(srgb->writeToFile(&scratch.file(), currentVersion), nullptr);
     const ov::ColorMatrix toXyz = ColorSpec::trichromaticMatrix(*srgb, *ColorSpec::XYZ_E());
     EXPECT_NEAR(toXyz(1, 0), 0.2562249f, 1e-5f);
 

@@ -341,6 +341,9 @@ TEST(DenseStorage, EveryChangeToTheLinksAndTheirIndexIsReadWithoutHarm)
         int cases = 0;
         int refused = 0;
         bool closed = true;
+        // What earlier tests of the program keep open (types the library
+        // makes once) is not this file's.
+        const ssize_t heldBefore = H5Fget_obj_count(H5F_OBJ_ALL, H5F_OBJ_ALL);
         for (const ChangedRegion& region : regions)
             for (std::size_t at = region.from; at < region.to && closed; ++at) {
                 std::string bytes = pristine;
@@ -352,7 +355,7 @@ TEST(DenseStorage, EveryChangeToTheLinksAndTheirIndexIsReadWithoutHarm)
                 ++cases;
                 refused += !LumfFile(bytes.data(), bytes.size(), false).isOpen();
                 // HDF5 that failed to close a file cannot shut down.
-                closed = H5Fget_obj_count(H5F_OBJ_ALL, H5F_OBJ_ALL) == 0;
+                closed = H5Fget_obj_count(H5F_OBJ_ALL, H5F_OBJ_ALL) == heldBefore;
             }
         // Most changes are found; the rest (a name's letter, a high byte of
         // a count) leave a readable group.

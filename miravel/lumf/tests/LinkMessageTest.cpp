@@ -67,7 +67,7 @@ const LinkDamage linkDamages[] = {
 /// Writes a material file whose group "g" holds the group "child", the
 /// dataset "values" and the soft link "soft", in the format the project
 /// writes, and changes a link message of "g" as `damage` says.
-void writeDamaged(const std::filesystem::path& path, const LinkDamage& damage)
+void writeDamagedLink(const std::filesystem::path& path, const LinkDamage& damage)
 {
     {
         const lumf::hdf5::Handle access(H5Pcreate(H5P_FILE_ACCESS), H5Pclose);
@@ -156,7 +156,7 @@ TEST(LinkMessages, AGroupWhoseLinkMessageDoesNotDecodeIsRefusedBeforeHdf5WalksIt
     for (const LinkDamage& damage : linkDamages) {
         SCOPED_TRACE(damage.title);
         const auto path = scratch / (std::string(damage.title) + ".lumf");
-        writeDamaged(path, damage);
+        writeDamagedLink(path, damage);
         const lumf::test::ChildEnd end
             = lumf::test::endOfChild(scratch / (std::string(damage.title) + ".stderr"), [&] {
                   const bool expected = readsAsExpected(path, damage);

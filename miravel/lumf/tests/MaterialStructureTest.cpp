@@ -23,12 +23,12 @@ using Versions = std::vector<std::optional<LumfVersion>>;
 
 namespace {
 
-const std::string svbrdf = "com.orvane.Svbrdf";
+const std::string svbrdfName = "com.orvane.Svbrdf";
 
 void addRepresentations(LumfMaterialNode& material, const Versions& versions)
 {
     for (const auto& version : versions)
-        ASSERT_NE(addRepresentation(material, svbrdf, version), nullptr);
+        ASSERT_NE(addRepresentation(material, svbrdfName, version), nullptr);
 }
 
 } // namespace
@@ -132,7 +132,7 @@ TEST(Material, SettingARepresentationVersionCanUpdateTheFile)
     {
         LumfFile file(path.string(), false, false, false);
         LumfMaterialNode* material = addMaterial(file, "m");
-        LumfRepresentationNode* representation = addRepresentation(*material, svbrdf, {});
+        LumfRepresentationNode* representation = addRepresentation(*material, svbrdfName, {});
         representation->setVersion({ 1, 6, 1 }, false, true);
         EXPECT_EQ(file.getRepresentation("m", 0), representation);
         EXPECT_EQ(file.getRepresentation("m", 1), nullptr);
@@ -146,7 +146,7 @@ TEST(Material, RepresentationVersionOfAGroupOfAnotherClass)
     ScratchFolder scratch;
     LumfFile file((scratch / "m.lumf").string(), false, false, false);
     LumfMaterialNode* material = addMaterial(file, "m");
-    addRepresentation(*material, svbrdf, LumfVersion { 1, 5, 0 });
+    addRepresentation(*material, svbrdfName, LumfVersion { 1, 5, 0 });
     LumfBaseNode* other
         = material->getRepresentationsNode(false)->createChild("1", "com.orvane.Regular", false);
     ASSERT_NE(other, nullptr);
@@ -224,7 +224,7 @@ TEST(Material, WaysFromANodeToItsMaterialAndRepresentation)
     ScratchFolder scratch;
     LumfFile file((scratch / "m.lumf").string(), false, false, false);
     LumfMaterialNode* material = addMaterial(file, "m");
-    LumfRepresentationNode* representation = addRepresentation(*material, svbrdf, {});
+    LumfRepresentationNode* representation = addRepresentation(*material, svbrdfName, {});
     LumfBaseNode* inside = representation->createChild("data", "com.orvane.Regular", false);
 
     EXPECT_EQ(lumf::getEnclosingMaterial(*material), nullptr);

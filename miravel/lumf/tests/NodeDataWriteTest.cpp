@@ -10,15 +10,15 @@ using lumf::test::ScratchNodeFile;
 
 namespace {
 
-struct Layout {
+struct DataLayout {
     H5D_layout_t kind = H5D_LAYOUT_ERROR;
     std::vector<hsize_t> chunk;
     int filters = 0;
 };
 
-Layout layoutOf(lumf::LumfBaseNode& node, const std::string& name)
+DataLayout dataLayoutOf(lumf::LumfBaseNode& node, const std::string& name)
 {
-    Layout layout;
+    DataLayout layout;
     const hid_t dataset = H5Dopen2(node.getGroupId(), name.c_str(), H5P_DEFAULT);
     const hid_t list = H5Dget_create_plist(dataset);
     layout.kind = H5Pget_layout(list);
@@ -57,12 +57,12 @@ TEST(NodeData, StorageLayoutFollowsSizeAndCompression)
     writeFloatValues(node, "chunked", ramp(7680));
     const std::uint64_t given = 1000;
     writeFloatValues(node, "givenChunks", ramp(8000), &given);
-    EXPECT_EQ(layoutOf(node, "compact").kind, H5D_COMPACT);
-    EXPECT_EQ(layoutOf(node, "compact").filters, 0);
-    EXPECT_EQ(layoutOf(node, "chunked").kind, H5D_CHUNKED);
-    EXPECT_EQ(layoutOf(node, "chunked").chunk, std::vector<hsize_t> { 7680 });
-    EXPECT_EQ(layoutOf(node, "chunked").filters, 2);
-    EXPECT_EQ(layoutOf(node, "givenChunks").chunk, std::vector<hsize_t> { 1000 });
+    EXPECT_EQ(dataLayoutOf(node, "compact").kind, H5D_COMPACT);
+    EXPECT_EQ(dataLayoutOf(node, "compact").filters, 0);
+    EXPECT_EQ(dataLayoutOf(node, "chunked").kind, H5D_CHUNKED);
+    EXPECT_EQ(dataLayoutOf(node, "chunked").chunk, std::vector<hsize_t> { 7680 });
+    EXPECT_EQ(dataLayoutOf(node, "chunked").filters, 2);
+    EXPECT_EQ(dataLayoutOf(node, "givenChunks").chunk, std::vector<hsize_t> { 1000 });
 
     // A large scalar cannot be chunked, so it stays unfiltered.
     std::vector<char> record(40'000, 'r');
@@ -70,13 +70,13 @@ TEST(NodeData, StorageLayoutFollowsSizeAndCompression)
     H5Tset_tag(recordType, "record");
     EXPECT_TRUE(node.writeData("record", record.data(), recordType, record.size(), 0, nullptr));
     H5Tclose(recordType);
-    EXPECT_EQ(layoutOf(node, "record").kind, H5D_CONTIGUOUS);
+    EXPECT_EQ(dataLayoutOf(node, "record").kind, H5D_CONTIGUOUS);
 
     scratch.setCompression(0);
     writeFloatValues(node, "contiguous", ramp(7680));
-    EXPECT_EQ(layoutOf(node, "contiguous").kind, H5D_CONTIGUOUS);
+    EXPECT_EQ(dataLayoutOf(node, "contiguous").kind, H5D_CONTIGUOUS);
     writeFloatValues(node, "uncompressedChunks", ramp(8000), &given);
-    EXPECT_EQ(layoutOf(node, "uncompressedChunks").chunk, std::vector<hsize_t> { 1000 });
+    EXPECT_EQ(dataLayoutOf(node, "uncompressedChunks").chunk, std::vector<hsize_t> { 1000 });
 
     std::vector<float> back(7680);
     ASSERT_TRUE(node.readFloatData("chunked", back.data(), back.size()));
@@ -96,7 +96,7 @@ TEST(NodeData, RewritingTheSameTypeAndShapeKeepsTheDataset)
     for (float& value : twice)
         value *= 2;
     writeFloatValues(node, "data", twice, &otherChunk);
-    EXPECT_EQ(layoutOf(node, "data").chunk, std::vector<hsize_t> { 1000 });
+    EXPECT_EQ(dataLayoutOf(node, "data").chunk, std::vector<hsize_t> { 1000 });
     EXPECT_EQ(node.getDataFlags("data"), 3);
     std::vector<float> back(8000);
     ASSERT_TRUE(node.readFloatData("data", back.data(), back.size()));
@@ -105,7 +105,7 @@ TEST(NodeData, RewritingTheSameTypeAndShapeKeepsTheDataset)
     // Another shape or type replaces it, attributes and all.
     writeFloatValues(node, "data", ramp(10));
     EXPECT_EQ(node.getDataSize("data"), 10u);
-    EXPECT_EQ(layoutOf(node, "data").kind, H5D_COMPACT);
+    EXPECT_EQ(dataLayoutOf(node, "data").kind, H5D_COMPACT);
     EXPECT_EQ(node.getDataFlags("data"), 0);
     const std::int32_t ints[10] = {};
     const std::uint64_t ten = 10;
@@ -251,7 +251,7 @@ TEST(NodeDataHuge, DISABLED_FourGiBDatasetIsWrittenInChunksBelowTheLimit)
     for (std::uint64_t i = 0; i < count; ++i)
         values[i] = float(i % 1000);
     EXPECT_TRUE(node.writeData("huge", values.data(), H5T_NATIVE_FLOAT, 4, 1, &count));
-    EXPECT_EQ(layoutOf(node, "huge").chunk, std::vector<hsize_t> { count / 2 });
+    EXPECT_EQ(dataLayoutOf(node, "huge").chunk, std::vector<hsize_t> { count / 2 });
     float last = -1;
     const std::uint64_t start = count - 1, one = 1;
     ASSERT_TRUE(node.readDataHyperslab("huge", &last, H5T_NATIVE_FLOAT, &start, &one, nullptr, 1));

@@ -130,7 +130,7 @@ void writeTwins(const std::filesystem::path& path, const Twins& twins)
     writeFileBytes(path, bytes);
 }
 
-bool isRefusedAsDamaged(const std::string& text)
+bool textIsRefusedAsDamaged(const std::string& text)
 {
     return text.find("Damaged group: the link name \"" + kept + "\" does not name one link")
         != std::string::npos;
@@ -163,7 +163,7 @@ bool isRefused(const std::filesystem::path& path)
 {
     {
         const LumfFile whole(path.string(), false, true, false);
-        if (whole.isOpen() || !isRefusedAsDamaged(lumf::getLastFailure()))
+        if (whole.isOpen() || !textIsRefusedAsDamaged(lumf::getLastFailure()))
             return false;
     }
     const LumfFile lazy(path.string(), false, true, true);

@@ -91,7 +91,7 @@ HemisphereLerpLUTData smallLutData()
     return data;
 }
 
-std::string fileBytes(const std::filesystem::path& path)
+std::string bytesOfFile(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
@@ -151,7 +151,7 @@ TEST(HemisphereLoaders, ReadOnlyFileStaysUnchangedAndBuildsEveryTime)
     DirectionTablesFixture f(true);
     addFactorChunks(*f.representation("btf", 1), { 1 });
     f.reopen(true);
-    const std::string before = fileBytes(f.path());
+    const std::string before = bytesOfFile(f.path());
     LumfChunkedDataNode* btf = f.representation("btf", 1);
     ASSERT_NE(btf, nullptr);
     for (int load = 0; load < 2; ++load) {
@@ -162,7 +162,7 @@ TEST(HemisphereLoaders, ReadOnlyFileStaysUnchangedAndBuildsEveryTime)
         EXPECT_EQ(cachedLuts(*btf), nullptr);
     }
     f.reopen(true);
-    EXPECT_EQ(fileBytes(f.path()), before);
+    EXPECT_EQ(bytesOfFile(f.path()), before);
 }
 
 TEST(HemisphereLoaders, RefusalsLeaveFalse)

@@ -23,8 +23,8 @@ using MIRAVEL::utils::Texture;
 using test::ResourceTestFile;
 
 /// A uniform member `name` of `parent` holding `values`.
-LumfResourceNode* addUniform(ResourceTestFile& file, LumfBaseNode* parent, const std::string& name,
-    const std::vector<float>& values)
+LumfResourceNode* addUniformLeaf(ResourceTestFile& file, LumfBaseNode* parent,
+    const std::string& name, const std::vector<float>& values)
 {
     auto* uniform = file.add<LumfUniformNode>(name, LumfUniformNode::staticTypeKey(), parent);
     return uniform && uniform->writeUniform(values) ? uniform : nullptr;
@@ -152,13 +152,13 @@ TEST(ResourceCollections, EnumerationVectorsFromThreeScalarsOrTheOnlyMember)
     auto* channels = file.add<LumfResourceEnumerationNode>(
         "Channels", LumfResourceEnumerationNode::staticTypeKey());
     ASSERT_TRUE(channels);
-    ASSERT_TRUE(addUniform(file, channels, "0", { 0.25f }));
-    ASSERT_TRUE(addUniform(file, channels, "1", { 0.5f }));
+    ASSERT_TRUE(addUniformLeaf(file, channels, "0", { 0.25f }));
+    ASSERT_TRUE(addUniformLeaf(file, channels, "1", { 0.5f }));
     std::array<float, 3> out { -1.0f, -1.0f, -1.0f };
     EXPECT_FALSE(channels->readVec3(out.data()));
     float scalar = -1.0f;
     EXPECT_FALSE(channels->readScalar(scalar));
-    ASSERT_TRUE(addUniform(file, channels, "2", { 0.75f }));
+    ASSERT_TRUE(addUniformLeaf(file, channels, "2", { 0.75f }));
     ASSERT_TRUE(channels->readVec3(out.data()));
     EXPECT_EQ(out, (std::array<float, 3> { 0.25f, 0.5f, 0.75f }));
 
@@ -197,7 +197,7 @@ TEST(ResourceCollections, EnumerationTexturesByMemberIndex)
     EXPECT_EQ(textures[0].getWidth(), 3u);
     EXPECT_EQ(textures[0].getHeight(), 2u);
     // A member that cannot be read ends the list, keeping what came before.
-    ASSERT_TRUE(addUniform(file, members, "2", { 1.0f }));
+    ASSERT_TRUE(addUniformLeaf(file, members, "2", { 1.0f }));
     EXPECT_FALSE(members->readTextures(textures, false));
     EXPECT_EQ(textures.size(), 2u);
 }

@@ -43,7 +43,7 @@ using MIRAVEL::utils::test::fileBytes;
 using MIRAVEL::utils::test::ScratchFolder;
 using MIRAVEL::utils::test::writeFileBytes;
 
-constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+constexpr float quietNan = std::numeric_limits<float>::quiet_NaN();
 constexpr float fillValue = 2.5F;
 constexpr hsize_t elementCount = 8;
 
@@ -131,18 +131,18 @@ void expectStoredOrFilled(const lumf::LumfBaseNode& node)
 {
     for (const UnstoredCase& c : unstoredCases) {
         SCOPED_TRACE(c.name);
-        std::vector<float> whole(elementCount, nan);
+        std::vector<float> whole(elementCount, quietNan);
         EXPECT_TRUE(node.readFloatData(c.name, whole.data(), whole.size()))
             << lumf::getLastFailure();
         EXPECT_EQ(bitsOf(whole), bitsOf(c.expected));
 
         const std::uint64_t start = 2, count = 3, stride = 2;
-        std::vector<float> spaced(6, nan);
+        std::vector<float> spaced(6, quietNan);
         EXPECT_TRUE(node.readDataHyperslab(
             c.name, spaced.data(), H5T_NATIVE_FLOAT, &start, &count, &stride, 2))
             << lumf::getLastFailure();
         const std::vector<float> expected
-            = { c.expected[2], nan, c.expected[4], nan, c.expected[6], nan };
+            = { c.expected[2], quietNan, c.expected[4], quietNan, c.expected[6], quietNan };
         EXPECT_EQ(bitsOf(spaced), bitsOf(expected));
     }
 }
@@ -446,7 +446,7 @@ ReadEnd readDamaged(const std::string& image, const char* dataset)
 {
     try {
         const LumfFile file(image.data(), image.size(), false);
-        std::vector<float> values(4, nan);
+        std::vector<float> values(4, quietNan);
         if (file.isOpen()
             && file.getRootNode()->readFloatData(dataset, values.data(), values.size()))
             return { true, {} };
@@ -559,7 +559,7 @@ TEST(UnstoredValues, ARefusedReadOfANodeSaysWhy)
         std::function<bool()> refused;
         std::string reason;
     };
-    std::vector<float> floats(8, nan);
+    std::vector<float> floats(8, quietNan);
     std::vector<std::int32_t> integers;
     std::string text;
     lumf::StoredString stored;

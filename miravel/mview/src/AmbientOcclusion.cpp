@@ -79,7 +79,7 @@ void main()
 using detail::cross;
 using detail::dot;
 
-Matrix4 multiply(const Matrix4& a, const Matrix4& b)
+Matrix4 multiplied(const Matrix4& a, const Matrix4& b)
 {
     Matrix4 product {};
     for (std::size_t row = 0; row < 4; ++row)
@@ -196,7 +196,7 @@ void SceneObject::bakeAmbientOcclusion(
     std::vector<std::pair<SceneObject*, Matrix4>> occluders;
     for (const std::shared_ptr<SceneObject>& object : scene.getObjects().getObjects())
         occluders.emplace_back(
-            object.get(), multiply(toBakingFrame, object->getObjectTransform(scene)));
+            object.get(), multiplied(toBakingFrame, object->getObjectTransform(scene)));
 
     ov::Image<std::uint8_t> view(kViewSize, kViewSize, 1, 3);
     std::vector<float> visibility;
@@ -212,7 +212,7 @@ void SceneObject::bakeAmbientOcclusion(
             target.bind();
             glClear(GL_COLOR_BUFFER_BIT);
             for (const auto& [object, placement] : occluders) {
-                const Matrix4 transform = multiply(viewMatrix, placement);
+                const Matrix4 transform = multiplied(viewMatrix, placement);
                 program.program().setUniformMatrix4f(transformLocation, transform.data(), false);
                 object->drawGL(true);
             }

@@ -28,7 +28,7 @@ bool drawable(const SceneObject& object)
     return object.visible && object.prepared && object.material;
 }
 
-CameraMatrix multiply(const CameraMatrix& a, const CameraMatrix& b)
+CameraMatrix multiplyCameraMatrices(const CameraMatrix& a, const CameraMatrix& b)
 {
     CameraMatrix product {};
     for (std::size_t r = 0; r < 4; ++r)
@@ -85,8 +85,8 @@ void Scene::buildRenderLists(RenderLists& lists, const Scene& scene, const Camer
 {
     const auto& objects = scene.m_objects.getObjects();
     lists = RenderLists();
-    const CameraMatrix viewProjection
-        = multiply(camera.getProjectionMatrix(false, 0), camera.getViewMatrix(false, 0));
+    const CameraMatrix viewProjection = multiplyCameraMatrices(
+        camera.getProjectionMatrix(false, 0), camera.getViewMatrix(false, 0));
     for (const auto& object : objects) {
         if (!object->material)
             continue;
@@ -95,8 +95,8 @@ void Scene::buildRenderLists(RenderLists& lists, const Scene& scene, const Camer
         for (std::size_t r = 0; r < 4; ++r)
             for (std::size_t c = 0; c < 4; ++c)
                 modelRowMajor[4 * r + c] = model[4 * c + r];
-        const float depth
-            = nearestBoxDepth(multiply(viewProjection, modelRowMajor), object->getBoundingBox());
+        const float depth = nearestBoxDepth(
+            multiplyCameraMatrices(viewProjection, modelRowMajor), object->getBoundingBox());
         if (depth <= -1.0f)
             continue;
         const Material& material = *object->material;

@@ -16,7 +16,7 @@ namespace {
 
 enum StageIndex : std::size_t { kOpaque = 0, kTransparent = 1, kResolve = 2 };
 
-void log(base::logging::Severity::value_type severity, const std::string& text)
+void logRenderMessage(base::logging::Severity::value_type severity, const std::string& text)
 {
     MIRAVEL_LOG(MIRAVEL::utils::getGlobalLogger(), severity)
         << std::wstring(text.begin(), text.end());
@@ -49,7 +49,7 @@ int GLRenderBase::drawGL(
     if (!scene)
         return NoScene;
     if (scene->getEffectiveMultisamples() < 0) {
-        log(base::logging::Severity::error,
+        logRenderMessage(base::logging::Severity::error,
             "Multisampling is not configured correctly, scene can not be rendered!");
         return MultisamplingNotConfigured;
     }
@@ -71,7 +71,7 @@ int GLRenderBase::drawGL(
             scene->drawSelection(camera);
         }
     } catch (const std::exception& error) {
-        log(base::logging::Severity::error,
+        logRenderMessage(base::logging::Severity::error,
             std::string("An exception occured during rendering: ") + error.what());
         status = Failed;
     }
@@ -166,13 +166,14 @@ void GLRenderBase::preDrawGL(Scene& scene, const Camera& camera)
 void GLRenderBase::createFBO(int width, int height, int samples)
 {
     if (samples < 0) {
-        log(base::logging::Severity::warning,
+        logRenderMessage(base::logging::Severity::warning,
             "Invalid number of multisamples (" + std::to_string(samples)
                 + ") encountered in GLRenderBase::createFBO()! Disabling multisampling as "
                   "workaround.");
         samples = 0;
     }
-    log(base::logging::Severity::debug, "Create FBOs with " + std::to_string(samples) + " samples");
+    logRenderMessage(
+        base::logging::Severity::debug, "Create FBOs with " + std::to_string(samples) + " samples");
     try {
         clearGLError("GLRenderBase::createFBO");
         // Size and samples are kept only once the stages exist, so that a
@@ -192,7 +193,7 @@ void GLRenderBase::createFBO(int width, int height, int samples)
         m_stages[kResolve].create(size, GL_RGBA32F, false, false, 0, { 0 });
         for (Framebuffer& stage : m_stages) {
             if (!stage.isComplete()) {
-                log(base::logging::Severity::error,
+                logRenderMessage(base::logging::Severity::error,
                     "Framebuffer incomplete: " + stage.getStatusText());
                 throw std::runtime_error("Framebuffer attachement incomplete");
             }

@@ -34,7 +34,7 @@ Vec3 plus(const Vec3& a, const Vec3& b)
 {
     return { a[0] + b[0], a[1] + b[1], a[2] + b[2] };
 }
-Vec3 normalized(const Vec3& a)
+Vec3 normalizedVec3(const Vec3& a)
 {
     const float length = std::sqrt(dot(a, a));
     return length > 0.0f ? scaled(a, 1.0f / length) : a;
@@ -137,9 +137,9 @@ bool TriangleMeshObject::intersect(
         nearest.position = x;
         nearest.texCoord = { weights[0] * uv[0][0] + weights[1] * uv[1][0] + weights[2] * uv[2][0],
             weights[0] * uv[0][1] + weights[1] * uv[1][1] + weights[2] * uv[2][1], 0.0f };
-        nearest.normal
-            = normalized(blend(vertexValues(mesh.normals, mesh.normalTriangles, k, kUp), weights));
-        nearest.tangent = normalized(
+        nearest.normal = normalizedVec3(
+            blend(vertexValues(mesh.normals, mesh.normalTriangles, k, kUp), weights));
+        nearest.tangent = normalizedVec3(
             blend(vertexValues(mesh.tangents, mesh.positionTriangles, k, kUp), weights));
         tMax = t;
         found = true;
@@ -180,9 +180,9 @@ bool TriangleMeshObject::findSurfacePoint(SurfacePoint& point, bool) const
         return false;
     point.position
         = blend(vertexValues(mesh.positions, mesh.positionTriangles, chosen, {}), chosenWeights);
-    point.normal = normalized(
+    point.normal = normalizedVec3(
         blend(vertexValues(mesh.normals, mesh.normalTriangles, chosen, kUp), chosenWeights));
-    point.tangent = normalized(
+    point.tangent = normalizedVec3(
         blend(vertexValues(mesh.tangents, mesh.positionTriangles, chosen, kUp), chosenWeights));
     return true;
 }

@@ -50,7 +50,7 @@ Bounds worldBox(const SceneObject& object, const Scene& scene)
     return box;
 }
 
-float length(const Vec3f& v)
+float lengthOf(const Vec3f& v)
 {
     return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
 }
@@ -108,7 +108,7 @@ void Scene::updateBounds()
         }
         m_boundingBoxMin = all[0];
         m_boundingBoxMax = all[1];
-        m_environmentSphereRadius = 10.0f * std::max(length(all[0]), length(all[1]));
+        m_environmentSphereRadius = 10.0f * std::max(lengthOf(all[0]), lengthOf(all[1]));
     }
     m_environmentSphereDirty = true;
 }

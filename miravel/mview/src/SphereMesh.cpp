@@ -23,11 +23,10 @@ void makeSphereMesh(SimpleTriMesh<float>& mesh, float radius, int slices, int st
     mesh.faceNormals.clear();
     mesh.faceTangents.clear();
     mesh.adjacency.clear();
-    constexpr float kLargest = std::numeric_limits<float>::max();
-    mesh.boundingBox
-        = { { { kLargest, kLargest, kLargest }, { -kLargest, -kLargest, -kLargest } } };
+    constexpr float largest = std::numeric_limits<float>::max();
+    mesh.boundingBox = { { { largest, largest, largest }, { -largest, -largest, -largest } } };
 
-    constexpr double kPi = 3.14159265358979323846;
+    constexpr double pi = 3.14159265358979323846;
     for (int i = 0; i <= stacks; ++i)
         for (int j = 0; j <= slices; ++j) {
             const float sinTheta = polarSines[std::size_t(i)];
@@ -41,7 +40,7 @@ void makeSphereMesh(SimpleTriMesh<float>& mesh, float radius, int slices, int st
                 { radius * normal[0], radius * normal[1], radius * normal[2] });
             mesh.tangents.push_back({ minusSinPhi, -cosPhi, 0.0f });
             mesh.texCoords.push_back(
-                { static_cast<float>(2 * kPi * j / slices), static_cast<float>(kPi * i / stacks) });
+                { static_cast<float>(2 * pi * j / slices), static_cast<float>(pi * i / stacks) });
         }
     const auto row = static_cast<std::uint32_t>(slices + 1);
     for (int i = 0; i < stacks; ++i)

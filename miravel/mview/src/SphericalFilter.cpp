@@ -18,7 +18,7 @@ struct SphereDirection {
     double x, y, z;
 };
 
-SphereDirection cross(const SphereDirection& a, const SphereDirection& b)
+SphereDirection crossOf(const SphereDirection& a, const SphereDirection& b)
 {
     return { a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x };
 }
@@ -243,7 +243,7 @@ TangentFrame frameAround(double theta, double phi)
         const double length = std::sqrt(n.z * n.z + n.y * n.y);
         t = { 0, n.z / length, -n.y / length };
     }
-    return { n, t, cross(n, t) };
+    return { n, t, crossOf(n, t) };
 }
 
 /// Integrates the kernel around one output direction; `sums` and `value`

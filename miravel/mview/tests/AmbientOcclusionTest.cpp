@@ -19,7 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 
 /// A quad in z = 0 over [-1, 1]^2 with texture coordinates over [0, 1]^2.
-std::shared_ptr<TriangleMeshObject> floorQuad()
+std::shared_ptr<TriangleMeshObject> bareFloorQuad()
 {
     SimpleTriMesh<float> mesh;
     mesh.positions = { { -1, -1, 0 }, { 1, -1, 0 }, { 1, 1, 0 }, { -1, 1, 0 } };
@@ -91,8 +91,8 @@ protected:
 
 TEST_F(AmbientOcclusion, AWallBesideTheFloorDarkensTheTexelsNextToIt)
 {
-    const std::vector<float> open = bakeFloor(floorQuad(), {});
-    const std::vector<float> walled = bakeFloor(floorQuad(), { wall(1.2f) });
+    const std::vector<float> open = bakeFloor(bareFloorQuad(), {});
+    const std::vector<float> walled = bakeFloor(bareFloorQuad(), { wall(1.2f) });
     ASSERT_EQ(open.size(), walled.size());
     for (std::size_t i = 0; i < open.size(); ++i)
         EXPECT_LE(walled[i], open[i] + 1e-3f) << "texel " << i;
@@ -112,12 +112,12 @@ TEST_F(AmbientOcclusion, OtherObjectsAreDrawnWithTheirTransforms)
 {
     // the same wall, once in place and once placed by its transform, and
     // the floor moved and scaled with its occluder: all bake alike
-    const std::vector<float> inPlace = bakeFloor(floorQuad(), { wall(1.2f) });
+    const std::vector<float> inPlace = bakeFloor(bareFloorQuad(), { wall(1.2f) });
     auto placed = wall(0.0f);
     placed->setPosition({ 1.2f, 0, 0 });
-    EXPECT_EQ(bakeFloor(floorQuad(), { placed }), inPlace);
+    EXPECT_EQ(bakeFloor(bareFloorQuad(), { placed }), inPlace);
 
-    auto movedFloor = floorQuad();
+    auto movedFloor = bareFloorQuad();
     movedFloor->setPosition({ 5, -4, 2 });
     auto movedWall = wall(1.2f);
     movedWall->setPosition({ 5, -4, 2 });
@@ -130,7 +130,7 @@ TEST_F(AmbientOcclusion, OtherObjectsAreDrawnWithTheirTransforms)
 TEST_F(AmbientOcclusion, NoBandsNoBake)
 {
     Scene scene;
-    auto floor = floorQuad();
+    auto floor = bareFloorQuad();
     scene.addObject(floor);
     RenderSettings settings;
     settings.ambientOcclusionResolution = 0;
@@ -145,7 +145,7 @@ TEST_F(AmbientOcclusion, NoBandsNoBake)
 TEST_F(AmbientOcclusion, ReleaseAndBakeAgainKeepTheRegisteredTexture)
 {
     Scene scene;
-    auto floor = floorQuad();
+    auto floor = bareFloorQuad();
     scene.addObject(floor);
     floor->prepareGL(m_settings, scene);
     GLTexture* texture = floor->getAmbientOcclusionTexture();

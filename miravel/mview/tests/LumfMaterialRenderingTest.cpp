@@ -114,7 +114,7 @@ public:
 
 using LumfMaterialGL = test::GLTest;
 
-constexpr int kSize = 32;
+constexpr int kRenderSize = 32;
 
 /// What a test changes of the square's scene.
 struct SquareScene {
@@ -122,7 +122,7 @@ struct SquareScene {
     std::shared_ptr<Light> light;
     /// Drawn on a 6 x 6 square at z = -1 behind the square when set.
     std::shared_ptr<Material> backdrop;
-    int pixels = kSize;
+    int pixels = kRenderSize;
     /// Texture coordinates 0 to 1 across the square, used as they are.
     bool unitTexCoords = false;
 };
@@ -144,7 +144,7 @@ std::shared_ptr<TriangleMeshObject> squareAt(float halfSize, float z, bool unitT
 
 /// A 4 x 4 square at z = 0 seen from (0, 0, 10) straight down, filling the
 /// picture.
-ov::Image<float> renderSquare(
+ov::Image<float> renderSquareImage(
     const std::shared_ptr<Material>& material, const SquareScene& setup = SquareScene())
 {
     Scene scene;
@@ -176,7 +176,7 @@ TEST_F(LumfMaterialGL, ADecoderShadesTheSquareWithItsTextureAndUniformMap)
     auto material = std::make_shared<LumfMaterial>();
     material->useDecoders(nullptr, std::make_shared<TintDecoder>(), {});
     ASSERT_EQ(material->getFallbackMaterial(), nullptr);
-    const ov::Image<float> picture = renderSquare(material);
+    const ov::Image<float> picture = renderSquareImage(material);
     test::writePicture("lumf-material-tint-square", picture);
     // The reference: texel (0.5, 0.25, 0.125) times tint (1, 1, 2) times 0.5.
     const std::array<float, 3> expected { 0.25f, 0.125f, 0.125f };
@@ -202,7 +202,7 @@ TEST_F(LumfMaterialGL, WithoutTextureDecoderTheFallbackDraws)
     auto material = std::make_shared<LumfMaterial>();
     material->useDecoders(nullptr, nullptr, {});
     ASSERT_NE(material->getFallbackMaterial(), nullptr);
-    const ov::Image<float> picture = renderSquare(material);
+    const ov::Image<float> picture = renderSquareImage(material);
     test::writePicture("lumf-material-fallback-square", picture);
     EXPECT_GT(picture(16, 16, 0, 0), 0.01f);
     EXPECT_NEAR(picture(16, 16, 0, 1), 0.0f, 1e-3f);
@@ -219,13 +219,13 @@ TEST_F(LumfMaterialGL, ATransmittingSurfaceShowsHalfOfTheBackdropPlusItsReflecti
     light->direction = { 0.0f, 0.0f, 1.0f };
     light->color = { 1.0f, 1.0f, 1.0f };
     setup.light = light;
-    const ov::Image<float> backdrop = renderSquare(DiffuseMaterial::create(), setup);
+    const ov::Image<float> backdrop = renderSquareImage(DiffuseMaterial::create(), setup);
 
     auto material = std::make_shared<LumfMaterial>();
     material->useDecoders(nullptr, std::make_shared<HalfTransmittingSvbrdf>(), {});
     ASSERT_TRUE(material->hasTransmission());
     setup.backdrop = DiffuseMaterial::create();
-    const ov::Image<float> picture = renderSquare(material, setup);
+    const ov::Image<float> picture = renderSquareImage(material, setup);
     test::writePicture("lumf-material-transmitting-square", picture);
     const std::array<float, 3> reflection { 0.2f, 0.1f, 0.05f };
     for (const auto& [x, y] : { std::pair { 2, 2 }, std::pair { 16, 16 }, std::pair { 29, 7 } })
@@ -256,7 +256,7 @@ TEST_F(LumfMaterialGL, AVolumeDrawsThroughTheWeightedTransparencyPass)
     material->useDecoders(nullptr, decoder, {});
     ASSERT_TRUE(material->isVolumetric());
 
-    const ov::Image<float> picture = renderSquare(material);
+    const ov::Image<float> picture = renderSquareImage(material);
     test::writePicture("lumf-material-volume-square", picture);
     for (const auto& [x, y] : { std::pair { 2, 2 }, std::pair { 16, 16 }, std::pair { 29, 7 } }) {
         float sum = 0.0f;
@@ -291,7 +291,7 @@ void expectSvbrdfDrawnAsEvaluated(bool gaussianLobes)
     setup.light = light;
     setup.pixels = 36;
     setup.unitTexCoords = true;
-    const ov::Image<float> picture = renderSquare(material, setup);
+    const ov::Image<float> picture = renderSquareImage(material, setup);
     test::writePicture(
         gaussianLobes ? "lumf-material-svbrdf-gaussian-square" : "lumf-material-svbrdf-square",
         picture);
@@ -370,7 +370,7 @@ TEST_F(LumfMaterialGL, NonFiniteTexelsDrawAsZeroWithACountedWarning)
         auto material = std::make_shared<LumfMaterial>();
         material->useDecoders(nullptr, std::make_shared<TintDecoder>(c.texel, c.asHalf), {});
         const lumf::test::LogCapture log;
-        const ov::Image<float> picture = renderSquare(material);
+        const ov::Image<float> picture = renderSquareImage(material);
         EXPECT_EQ(log.texts(base::logging::Severity::warning),
             std::vector<std::wstring> { L"Texture patternTex: " + std::to_wstring(c.nonFinite)
                 + L" non-finite texel values (NaN or infinite) counted as 0" });
@@ -395,7 +395,7 @@ TEST_F(LumfMaterialGL, NonFiniteTexelsDrawAsZeroWithACountedWarning)
         auto material = std::make_shared<LumfMaterial>();
         material->loadFromFileItem(
             fixtureWithDiffuseTexel(folder, value).wstring(), "plain", 0, nullptr, false, false);
-        return renderSquare(material, setup);
+        return renderSquareImage(material, setup);
     };
     const ov::Image<float> zero = drawn("0");
     ASSERT_TRUE(allFinite(zero));

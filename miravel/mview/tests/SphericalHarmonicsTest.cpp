@@ -16,7 +16,7 @@ namespace {
 
 /// A lat-long picture of `channels` channels whose channel 0 holds f of the
 /// pixel centre's direction (row 0 at the +z pole).
-ov::Image<float> latLong(int width, int height, int channels,
+ov::Image<float> latLongImage(int width, int height, int channels,
     const std::function<float(double x, double y, double z)>& f)
 {
     ov::Image<float> picture(
@@ -36,7 +36,7 @@ TEST(SphericalHarmonicsFloat, ConstantProjectsOntoTheFirstCoefficientOnly)
     const SphericalHarmonics<float> one(1, 0);
     std::vector<float> coefficients;
     one.projectLatLong(
-        coefficients, latLong(64, 32, 1, [](double, double, double) { return 2.0f; }), 0);
+        coefficients, latLongImage(64, 32, 1, [](double, double, double) { return 2.0f; }), 0);
     ASSERT_EQ(coefficients.size(), 1u);
     // Within the midpoint rule's error over 32 rows.
     EXPECT_NEAR(coefficients[0], 2.0 * std::sqrt(4 * std::numbers::pi), 4e-3);
@@ -61,7 +61,7 @@ TEST(SphericalHarmonicsFloat, FirstBandFollowsTheIndexOrderAndTheCondonShortleyP
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.title);
         std::vector<float> coefficients;
-        harmonics.projectLatLong(coefficients, latLong(128, 64, 1, entry.f), 0);
+        harmonics.projectLatLong(coefficients, latLongImage(128, 64, 1, entry.f), 0);
         ASSERT_EQ(coefficients.size(), 4u);
         for (int k = 0; k < 4; ++k)
             EXPECT_NEAR(coefficients[std::size_t(k)], k == entry.index ? entry.value : 0.0, 2e-3)
@@ -72,8 +72,8 @@ TEST(SphericalHarmonicsFloat, FirstBandFollowsTheIndexOrderAndTheCondonShortleyP
 TEST(SphericalHarmonicsFloat, NonFinitePixelsAreSkipped)
 {
     const SphericalHarmonics<float> harmonics(3, 0);
-    ov::Image<float> clean
-        = latLong(32, 16, 2, [](double x, double, double z) { return float(1.0 + x + z * z); });
+    ov::Image<float> clean = latLongImage(
+        32, 16, 2, [](double x, double, double z) { return float(1.0 + x + z * z); });
     ov::Image<float> spoiled = clean;
     clean(3, 4, 0, 0) = 0.0f;
     clean(20, 9, 0, 0) = 0.0f;
@@ -105,14 +105,14 @@ TEST(SphericalHarmonicsFloat, EvaluationReproducesLowFrequenciesInItsChannelOnly
     const SphericalHarmonics<float> harmonics(3, 0);
     const auto f = [](double x, double y, double z) { return float(0.5 + z - 0.25 * x * y); };
     std::vector<float> coefficients;
-    harmonics.projectLatLong(coefficients, latLong(64, 32, 1, f), 0);
+    harmonics.projectLatLong(coefficients, latLongImage(64, 32, 1, f), 0);
 
     ov::Image<float> picture(64, 32, 1, 2);
     for (std::uint64_t r = 0; r < 32; ++r)
         for (std::uint64_t c = 0; c < 64; ++c)
             picture(c, r, 0, 0) = 7.0f;
     harmonics.evaluateLatLong(coefficients, picture, 1);
-    const ov::Image<float> reference = latLong(64, 32, 1, f);
+    const ov::Image<float> reference = latLongImage(64, 32, 1, f);
     for (std::uint64_t r = 0; r < 32; ++r)
         for (std::uint64_t c = 0; c < 64; ++c) {
             ASSERT_EQ(picture(c, r, 0, 0), 7.0f);
@@ -187,7 +187,7 @@ TEST(SphericalHarmonicsFloat, ConstantOneOverTwoBandsProjectsOntoTheMidpointSum)
     const SphericalHarmonics<float> harmonics(2, 0);
     std::vector<float> coefficients;
     harmonics.projectLatLong(
-        coefficients, latLong(64, 32, 1, [](double, double, double) { return 1.0f; }), 0);
+        coefficients, latLongImage(64, 32, 1, [](double, double, double) { return 1.0f; }), 0);
     ASSERT_EQ(coefficients.size(), 4u);
     EXPECT_NEAR(coefficients[0], 3.54633, 1e-5);
     for (std::size_t k = 1; k < 4; ++k)

@@ -10,7 +10,7 @@ using namespace MIRAVEL::utils;
 namespace {
 
 /// Records what reaches it.
-class RecordingListener final : public IncrementableProgressListener {
+class RecordingProgressListener final : public IncrementableProgressListener {
 public:
     void log(const std::wstring& text) override { lines.push_back(text); }
     bool wasCanceled() override { return canceled; }
@@ -29,7 +29,7 @@ public:
 
 TEST(Progress, ProxiesMapAndClampTheirRange)
 {
-    RecordingListener root;
+    RecordingProgressListener root;
     SubProgressListenerProxy proxy(&root, 0.25, 0.75);
     for (double x : { 0.0, 1.0, 2.0, -1.0 })
         proxy.setProgress(x);
@@ -46,7 +46,7 @@ TEST(Progress, ProxiesMapAndClampTheirRange)
 
 TEST(Progress, PrefixesActionTextsAndLogLines)
 {
-    RecordingListener root;
+    RecordingProgressListener root;
     SubProgressListenerProxy proxy(&root, 0, 1, L"Loading: ", L"> ");
     proxy.setActionText(L"mesh");
     proxy.setActionText(ov::LocalizableString(L"%1% files") % std::wstring(L"3"));
@@ -68,7 +68,7 @@ TEST(Progress, HandlesWithoutListenerSwallowEverything)
     detached.log(L"x");
     detached.setActionText(L"x");
 
-    RecordingListener root;
+    RecordingProgressListener root;
     ProxyProgress<> attached(&root, 0, 0.5);
     attached.setProgress(1.0);
     EXPECT_EQ(root.progress, (std::vector<double> { 0.5 }));
@@ -81,7 +81,7 @@ TEST(Progress, HandlesWithoutListenerSwallowEverything)
 
 TEST(Progress, ASubRangeMapsItsProgressOntoTheParent)
 {
-    RecordingListener root;
+    RecordingProgressListener root;
     ProxyProgress<> quarter(&root, 0.25, 0.5);
     quarter.setProgress(0.5);
     EXPECT_EQ(root.progress, (std::vector<double> { 0.375 }));

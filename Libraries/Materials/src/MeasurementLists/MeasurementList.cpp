@@ -13,7 +13,7 @@ void registerMetaTypes()
 {
     static const bool registered = [] {
         qRegisterMetaType<std::size_t>("std::size_t");
-        Control::registerMetaTypes();
+        Libraries::Control::registerMetaTypes();
         return true;
     }();
     (void)registered;

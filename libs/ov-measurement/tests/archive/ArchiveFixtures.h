@@ -75,7 +75,7 @@ inline Illumination standardIllumination(StandardIllumination::value_type value)
 
 /// A spot geometry lit at 45 degrees, seen at the aspecular angle, through
 /// a 3 mm disc.
-inline ov::not_null<std::shared_ptr<BidirectionalSpotGeometry>> spotGeometry(
+inline ov::not_null<std::shared_ptr<BidirectionalSpotGeometry>> archivedSpotGeometry(
     const std::wstring& name = L"45as15", double aspecular = 15)
 {
     return BidirectionalSpotGeometry::fromThetaAspecularCoordinates(45, aspecular, 0,

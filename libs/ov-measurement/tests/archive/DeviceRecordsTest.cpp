@@ -44,9 +44,9 @@ template <typename T> std::shared_ptr<T> withGeometries(std::shared_ptr<T> devic
     device->setManufacturer(L"Maker");
     device->setModel(L"Model");
     device->setSerialNumber(L"SN-1");
-    device->emplaceGeometry(GeometryPtr(spotGeometry(L"45as15", 15).get()));
+    device->emplaceGeometry(GeometryPtr(archivedSpotGeometry(L"45as15", 15).get()));
     device->setPreviewGeometry(
-        device->emplaceGeometry(GeometryPtr(spotGeometry(L"45as45", 45).get())).get());
+        device->emplaceGeometry(GeometryPtr(archivedSpotGeometry(L"45as45", 45).get())).get());
     return withTexts(device);
 }
 
@@ -221,7 +221,7 @@ TEST(DeviceRecordsTest, PolluxKeepsTextsGeometriesRadiiAndItsOwnPreview)
 TEST(DeviceRecordsTest, PreviewOutsideTheListIsStoredWhole)
 {
     auto device = withGeometries(std::make_shared<MultiAngleDeviceDescription>());
-    const auto stranger = spotGeometry(L"45as-15", -15);
+    const auto stranger = archivedSpotGeometry(L"45as-15", -15);
     device->setPreviewGeometry(stranger.get());
     const auto read = roundTrip(DeviceHandle(device));
     ASSERT_NE(read->getPreviewGeometry(), nullptr);

@@ -117,7 +117,7 @@ TEST(GeometryRecordsTest, EveryGeometryClassReadsBackAsItWasWritten)
 {
     const auto disc = ov::make_not_null_shared<geometry::DiscAperture>(2.0, L"4 mm");
     const std::vector<std::shared_ptr<const Geometry>> geometries = {
-        spotGeometry(L"Spot 45as15").get(),
+        archivedSpotGeometry(L"Spot 45as15").get(),
         BidirectionalImageGeometry::fromCartesianCoordinates(pixels(4, 3), { 8.0, 6.0 },
             Direction { 0.5, 0, 0.8660254 }, Direction { 0, 0, 1 }, L"Image",
             standardIllumination(StandardIllumination::LED))
@@ -209,7 +209,7 @@ TEST(GeometryRecordsTest, FieldsOfTheWrongSourceClassAreRefused)
 
 TEST(GeometryRecordsTest, IlluminationIndexBeyondItsAlternativesIsRefused)
 {
-    Bytes data = writePointer(std::shared_ptr<const Geometry>(spotGeometry(L"Spot").get()));
+    Bytes data = writePointer(std::shared_ptr<const Geometry>(archivedSpotGeometry(L"Spot").get()));
     // The illumination's variant index follows the name.
     const Bytes nameAndIndex = concat({ wideText("Spot"), u64(0) });
     const auto at = std::search(data.begin(), data.end(), nameAndIndex.begin(), nameAndIndex.end());

@@ -34,7 +34,7 @@ ov::not_null<std::shared_ptr<ReflectanceSample>> reflectanceSample(float factor)
 {
     return ReflectanceSample::fromReflectanceFactor(
         spectrumOf({ 400, 550, 700 }, { factor, factor / 2, factor / 4 }),
-        SpotGeometryPtr(spotGeometry()));
+        SpotGeometryPtr(archivedSpotGeometry()));
 }
 
 Bytes geometryBytes(const std::shared_ptr<const Geometry>& geometry)
@@ -96,7 +96,7 @@ TEST(MeasurementRecordsTest, SampleKindsAndSpecificationsReadBack)
 {
     auto trichromatic
         = std::make_shared<TransmittanceSample>(ov::MatrixT<float, 3, 1> { 0.1f, 0.2f, 0.3f },
-            ov::MatrixT<float, 3, 3>::identity(), SpotGeometryPtr(spotGeometry()));
+            ov::MatrixT<float, 3, 3>::identity(), SpotGeometryPtr(archivedSpotGeometry()));
     const auto read = roundTrip(SampleHandle(trichromatic));
     EXPECT_EQ(typeid(*read), typeid(TransmittanceSample));
     EXPECT_EQ(read->getConversionToXYZ(), trichromatic->getConversionToXYZ());
@@ -118,7 +118,7 @@ TEST(MeasurementRecordsTest, SampleWithoutExplicitNameWritesOneFlagByte)
 
 TEST(MeasurementRecordsTest, EarlierAndLaterSampleVersionsAreRefused)
 {
-    const Bytes geometry = geometryBytes(spotGeometry().get());
+    const Bytes geometry = geometryBytes(archivedSpotGeometry().get());
     const Bytes image = imageBytes(imageOf(1, 1, 2));
     const Bytes specification = wavelengthBytes({ 400, 500 });
     EXPECT_EQ(
@@ -139,7 +139,7 @@ TEST(MeasurementRecordsTest, EarlierAndLaterSampleVersionsAreRefused)
 
 TEST(MeasurementRecordsTest, SampleImageMustFitGeometryAndSpecification)
 {
-    const Bytes spot = geometryBytes(spotGeometry().get());
+    const Bytes spot = geometryBytes(archivedSpotGeometry().get());
     const struct {
         const char* what;
         Bytes data;
@@ -179,7 +179,7 @@ TEST(MeasurementRecordsTest, SampleImageMustFitGeometryAndSpecification)
 
 TEST(MeasurementRecordsTest, MalformedSampleRecordsAreRefused)
 {
-    const Bytes spot = geometryBytes(spotGeometry().get());
+    const Bytes spot = geometryBytes(archivedSpotGeometry().get());
     const Bytes image = imageBytes(imageOf(1, 1, 2));
     expectArchiveError<std::invalid_argument>(
         [&] {

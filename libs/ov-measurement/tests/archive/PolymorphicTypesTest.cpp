@@ -140,15 +140,15 @@ std::vector<RegisteredObject> oneObjectOfEachRegisteredClass()
         = std::make_shared<SingleAngleDeviceDescription>(L"Maker", L"Model", L"1");
     return {
         registered<Sample>(ReflectanceSample::fromReflectanceFactor(
-            spectrumOf({ 400, 500 }, { 0.5f, 0.25f }), SpotGeometryPtr(spotGeometry()))
+            spectrumOf({ 400, 500 }, { 0.5f, 0.25f }), SpotGeometryPtr(archivedSpotGeometry()))
                                .get()),
         registered<Sample>(std::make_shared<const TransmittanceSample>(
             ov::MatrixT<float, 3, 1> { 0.1f, 0.2f, 0.3f }, ov::MatrixT<float, 3, 3>::identity(),
-            SpotGeometryPtr(spotGeometry()))),
+            SpotGeometryPtr(archivedSpotGeometry()))),
         registered<Sample>(GlossSample::fromGlossValue(
             87.5f, GlossGeometryPtr(glossGeometry()), spectrumOf({ 400, 700 }, { 1, 1 }))
                                .get()),
-        registered<Geometry>(spotGeometry().get()),
+        registered<Geometry>(archivedSpotGeometry().get()),
         registered<Geometry>(
             BidirectionalImageGeometry::fromCartesianCoordinates(pixels, { 8.0, 6.0 },
                 geometry::Direction { 0.5, 0, 0.8660254 }, geometry::Direction { 0, 0, 1 },
@@ -243,7 +243,7 @@ TEST(PolymorphicTypesTest, ClassDeclaredAsItselfCarriesItsIndex)
     const std::shared_ptr<const geometry::RectangularAperture> rectangle
         = std::make_shared<geometry::RectangularAperture>(ov::SizeT<double> { 2, 1 }, L"");
     EXPECT_EQ(typeIndexOf(writePointer(rectangle)), 12u);
-    EXPECT_EQ(typeIndexOf(writePointer(spotGeometry()->getPickup().get())), 13u)
+    EXPECT_EQ(typeIndexOf(writePointer(archivedSpotGeometry()->getPickup().get())), 13u)
         << "a sample source held by a geometry";
 }
 
@@ -271,7 +271,8 @@ TEST(PolymorphicTypesTest, IndicesPastTheTableAreUnknown)
 
 TEST(PolymorphicTypesTest, ObjectOfAnotherBaseIsReadThenRefused)
 {
-    const Bytes geometry = writePointer(std::shared_ptr<const Geometry>(spotGeometry().get()));
+    const Bytes geometry
+        = writePointer(std::shared_ptr<const Geometry>(archivedSpotGeometry().get()));
     expectThrowWithMessage<wrong_type>(
         [&] { readPointer<std::shared_ptr<const geometry::Aperture>>(geometry); },
         "Type mismatch: expected 'ov::measurement::geometry::Aperture', got "

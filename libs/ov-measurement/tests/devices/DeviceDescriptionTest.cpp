@@ -12,7 +12,7 @@ namespace ov::measurement {
 namespace {
 
 /// The smallest concrete description: no geometries.
-class TestDevice : public DeviceDescription {
+class BareDevice : public DeviceDescription {
 public:
     using DeviceDescription::DeviceDescription;
     std::vector<GeometryPtr> getGeometries(const std::wstring&) const override { return {}; }
@@ -23,9 +23,9 @@ public:
 };
 
 /// A description whose model comes from its getter, not the field.
-class RenamedModelDevice : public TestDevice {
+class RenamedModelDevice : public BareDevice {
 public:
-    using TestDevice::TestDevice;
+    using BareDevice::BareDevice;
     std::wstring getModel() const override { return L"Override"; }
 };
 
@@ -45,7 +45,7 @@ TEST(DeviceDescriptionTest, NameJoinsManufacturerModelAndSerialNumber)
         { L"M", L"X", L"123", L"M X S/N 123" },
     };
     for (const Case& c : cases) {
-        const TestDevice device(c.manufacturer, c.model, c.serialNumber);
+        const BareDevice device(c.manufacturer, c.model, c.serialNumber);
         EXPECT_EQ(device.getName(), c.name) << ::testing::PrintToString(std::wstring(c.name));
     }
 }
@@ -58,19 +58,19 @@ TEST(DeviceDescriptionTest, NameFollowsOverriddenGetters)
 
 TEST(DeviceDescriptionTest, SameDeviceComparesMakerModelAndSerialNumberExactly)
 {
-    TestDevice device(L"M", L"X", L"abc");
-    TestDevice otherFirmware(L"M", L"X", L"abc");
+    BareDevice device(L"M", L"X", L"abc");
+    BareDevice otherFirmware(L"M", L"X", L"abc");
     otherFirmware.setFirmwareVersion(L"2.0");
     otherFirmware.setCalibrationStandard(L"OTHER");
     EXPECT_TRUE(device.isSameDevice(otherFirmware));
 
-    const TestDevice otherCase(L"M", L"X", L"ABC");
+    const BareDevice otherCase(L"M", L"X", L"ABC");
     EXPECT_FALSE(device.isSameDevice(otherCase));
 }
 
 TEST(DeviceDescriptionTest, CopySharesThePreviewAndMoveTakesItOver)
 {
-    TestDevice device(L"M", L"X", L"1");
+    BareDevice device(L"M", L"X", L"1");
     device.setSDKVersion(L"sdk");
     const std::shared_ptr<const Geometry> preview
         = AnnularSpotGeometry::get45_0(ov::make_not_null_shared<geometry::DiscAperture>(2.0, L""),
@@ -78,11 +78,11 @@ TEST(DeviceDescriptionTest, CopySharesThePreviewAndMoveTakesItOver)
               .get();
     device.setPreviewGeometry(preview);
 
-    const TestDevice copy(device);
+    const BareDevice copy(device);
     EXPECT_EQ(copy.getSDKVersion(), L"sdk");
     EXPECT_EQ(copy.getPreviewGeometry(), preview);
 
-    const TestDevice moved(std::move(device));
+    const BareDevice moved(std::move(device));
     EXPECT_EQ(moved.getName(), L"M X S/N 1");
     EXPECT_EQ(moved.getSDKVersion(), L"sdk");
     EXPECT_EQ(moved.getPreviewGeometry(), preview);

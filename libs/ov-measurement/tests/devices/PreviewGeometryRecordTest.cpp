@@ -15,7 +15,7 @@
 namespace ov::measurement {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using ByteVector = std::vector<std::uint8_t>;
 
 using ov::measurement::testing::TestFixedDevice;
 
@@ -33,23 +33,23 @@ protected:
         reader.setGeometries(geometries);
     }
 
-    Bytes write(const DeviceDescription& device)
+    ByteVector write(const DeviceDescription& device)
     {
-        Bytes bytes;
+        ByteVector bytes;
         ov::serialization::Archiver out(nullptr, ov::serialization::appendingTo(bytes));
         DeviceDescriptionArchiveAccess::writePreviewGeometry(out, device);
         return bytes;
     }
 
-    void read(const Bytes& bytes, DeviceDescription& device)
+    void read(const ByteVector& bytes, DeviceDescription& device)
     {
         ov::serialization::Unarchiver in(nullptr, ov::serialization::readingFrom(bytes));
         DeviceDescriptionArchiveAccess::readPreviewGeometry(in, device);
     }
 
-    static Bytes reference(std::uint64_t position)
+    static ByteVector reference(std::uint64_t position)
     {
-        Bytes bytes(8, 0x00); // variant index 0
+        ByteVector bytes(8, 0x00); // variant index 0
         bytes.insert(bytes.end(), { 6, 0, 0, 0, 0, 0, 0, 0 });
         for (const char c : std::string("45as45"))
             bytes.insert(bytes.end(), { static_cast<std::uint8_t>(c), 0 });
@@ -66,7 +66,7 @@ protected:
 TEST_F(PreviewGeometryRecordTest, ListedPreviewIsStoredByNameAndPosition)
 {
     writer.setPreviewGeometry(geometries[1]);
-    const Bytes bytes = write(writer);
+    const ByteVector bytes = write(writer);
     EXPECT_EQ(bytes, reference(1));
 
     read(bytes, reader);
@@ -88,8 +88,8 @@ TEST_F(PreviewGeometryRecordTest, PositionPastTheNamedGeometriesIsRefused)
 
 TEST_F(PreviewGeometryRecordTest, NoPreviewIsStoredAsAnEmptyGeometry)
 {
-    const Bytes bytes = write(writer);
-    EXPECT_EQ(bytes, (Bytes { 1, 0, 0, 0, 0, 0, 0, 0, 1 }));
+    const ByteVector bytes = write(writer);
+    EXPECT_EQ(bytes, (ByteVector { 1, 0, 0, 0, 0, 0, 0, 0, 1 }));
 
     reader.setPreviewGeometry(geometries[0]);
     read(bytes, reader);
@@ -99,7 +99,7 @@ TEST_F(PreviewGeometryRecordTest, NoPreviewIsStoredAsAnEmptyGeometry)
 TEST_F(PreviewGeometryRecordTest, UnknownAlternativeIsRefused)
 {
     try {
-        read(Bytes { 2, 0, 0, 0, 0, 0, 0, 0 }, reader);
+        read(ByteVector { 2, 0, 0, 0, 0, 0, 0, 0 }, reader);
         FAIL() << "no exception";
     } catch (const std::invalid_argument& e) {
         EXPECT_NE(dynamic_cast<const ov::serialization::ArchiveError*>(&e), nullptr);
@@ -112,8 +112,8 @@ TEST_F(PreviewGeometryRecordTest, UnknownAlternativeIsRefused)
 TEST_F(PreviewGeometryRecordTest, TruncatedRecordFailsInTheStream)
 {
     writer.setPreviewGeometry(geometries[1]);
-    const Bytes bytes = write(writer);
-    EXPECT_THROW(read(Bytes(bytes.begin(), bytes.end() - 3), reader),
+    const ByteVector bytes = write(writer);
+    EXPECT_THROW(read(ByteVector(bytes.begin(), bytes.end() - 3), reader),
         ov::serialization::ArchiveErrorOf<std::underflow_error>);
 }
 
@@ -126,7 +126,7 @@ TEST_F(PreviewGeometryRecordTest, PreviewOutsideTheListNeedsTheGeometryRecords)
         StandardIllumination(StandardIllumination::M0_Incandescent))
                                   .get());
     EXPECT_THROW(write(writer), ov::serialization::unknown_type);
-    EXPECT_THROW(read(Bytes { 1, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0 }, reader),
+    EXPECT_THROW(read(ByteVector { 1, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0 }, reader),
         ov::serialization::unknown_type);
 }
 

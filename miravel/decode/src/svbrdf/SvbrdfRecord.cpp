@@ -101,7 +101,7 @@ int channelsPerComponent(const lumf::resource::Resource& resource)
     return int(resource.components.front()->front().getChannels());
 }
 
-const lumf::resource::ResourcePtr& firstPresent(const lumf::resource::ResourcePtr& a,
+const lumf::resource::ResourcePtr& firstPresentResource(const lumf::resource::ResourcePtr& a,
     const lumf::resource::ResourcePtr& b, const lumf::resource::ResourcePtr& c)
 {
     return a ? a : (b ? b : c);
@@ -217,8 +217,8 @@ void fillSvbrdfRecord(const svbrdf& svbrdfModel, const svbrdf::ColorReads& color
 
     // 8. Normal.
     const bool normalStored = parameters[lumf::DiffuseNormal] || parameters[lumf::SpecularNormal];
-    reader.read(
-        firstPresent(parameters[lumf::DiffuseNormal], parameters[lumf::SpecularNormal], nullptr),
+    reader.read(firstPresentResource(
+                    parameters[lumf::DiffuseNormal], parameters[lumf::SpecularNormal], nullptr),
         normal, 3);
 
     // 9. Lobe parameters.
@@ -256,10 +256,10 @@ void fillSvbrdfRecord(const svbrdf& svbrdfModel, const svbrdf::ColorReads& color
     // 13. Clear coat.
     if (withCoat) {
         reader.read(
-            firstPresent(parameters[lumf::ClearCoatNormal],
+            firstPresentResource(parameters[lumf::ClearCoatNormal],
                 coatParameters[lumf::TransmissionNormal], coatParameters[lumf::SpecularNormal]),
             coatNormal, 3);
-        reader.read(firstPresent(parameters[lumf::ClearCoatIOR],
+        reader.read(firstPresentResource(parameters[lumf::ClearCoatIOR],
                         coatParameters[lumf::TransmissionIOR], coatParameters[lumf::SpecularIOR]),
             record + 9, 1);
         if (view.clearcoatColor)

@@ -29,7 +29,7 @@ namespace {
 
 const float centreUv[2] = { 0.5f, 0.5f };
 
-std::vector<float> evaluate(const MIRAVEL::decode::CPUDecoderInterface& decoder)
+std::vector<float> evaluateItem(const MIRAVEL::decode::CPUDecoderInterface& decoder)
 {
     std::vector<float> values(3, -1.0f);
     decoder.evaluateBrdf(
@@ -58,7 +58,7 @@ TEST(SvbrdfCpuDecoderFromItems, PlainAndCoatedModelsEvaluate)
     ASSERT_TRUE(plain.createFromRepresentationItem(
         item.get(), lumf::resource::ColorSpec::sRGB_E(), topLeft, nullptr));
     EXPECT_FALSE(plain.hasClearcoat());
-    const auto bare = evaluate(plain);
+    const auto bare = evaluateItem(plain);
 
     // A coat of index 1 passes everything. One of 1.5 bends the directions:
     // the layered path gives what the SVBRDF's own clear-coat filter gives.
@@ -73,10 +73,10 @@ TEST(SvbrdfCpuDecoderFromItems, PlainAndCoatedModelsEvaluate)
             coated.get(), lumf::resource::ColorSpec::sRGB_E(), topLeft, nullptr))
             << ior;
         EXPECT_TRUE(layered.hasClearcoat());
-        const auto values = evaluate(layered);
+        const auto values = evaluateItem(layered);
         for (int c = 0; c < 3; ++c) {
             const float expected
-                = ior == 1.0f ? bare[std::size_t(c)] : evaluate(reference)[std::size_t(c)];
+                = ior == 1.0f ? bare[std::size_t(c)] : evaluateItem(reference)[std::size_t(c)];
             EXPECT_NEAR(values[std::size_t(c)], expected, 1e-6f) << ior << ", channel " << c;
             if (ior != 1.0f) {
                 EXPECT_GT(std::abs(values[std::size_t(c)] - bare[std::size_t(c)]), 1e-3f);

@@ -27,14 +27,14 @@ const std::pair<double, double> position { 1.0, 2.0 };
 const lumf::ImageOrigin anyOrigin;
 const float up[3] = { 0.0f, 0.0f, 1.0f };
 const float light[3] = { 0.3f, 0.1f, 0.9486833f };
-const float view[3] = { -0.5f, 0.2f, 0.8426150f };
+const float viewDirection[3] = { -0.5f, 0.2f, 0.8426150f };
 
 std::vector<float> evaluate(
     const svbrdf& model, bool withCoat, const float* record = nullptr, float* alpha = nullptr)
 {
     std::vector<float> values(std::size_t(model.getChannelCount()), -1.0f);
-    model.evaluate(values.data(), alpha, model.getChannelCount(), light, view, position, anyOrigin,
-        0, false, withCoat, record);
+    model.evaluate(values.data(), alpha, model.getChannelCount(), light, viewDirection, position,
+        anyOrigin, 0, false, withCoat, record);
     return values;
 }
 
@@ -54,27 +54,28 @@ TEST(SvbrdfEvaluation, RefusesNullOutputsAndForeignChannelCounts)
     const std::string nullText = "Invalid output argument (null pointer)";
     const std::string channelText = "Number of color channels does not match target color spec";
     EXPECT_EQ(thrownText([&] {
-        model->evaluate(
-            nullptr, nullptr, 3, light, view, position, anyOrigin, 0, false, false, nullptr);
+        model->evaluate(nullptr, nullptr, 3, light, viewDirection, position, anyOrigin, 0, false,
+            false, nullptr);
     }),
         nullText);
     EXPECT_EQ(thrownText([&] {
         model->evaluateClearcoatReflection(
-            values, 3, view, nullptr, position, anyOrigin, 0, false, nullptr);
+            values, 3, viewDirection, nullptr, position, anyOrigin, 0, false, nullptr);
     }),
         nullText);
     EXPECT_EQ(thrownText([&] {
-        model->evaluate(
-            values, nullptr, 4, light, view, position, anyOrigin, 0, false, false, nullptr);
+        model->evaluate(values, nullptr, 4, light, viewDirection, position, anyOrigin, 0, false,
+            false, nullptr);
     }),
         channelText);
     EXPECT_EQ(thrownText([&] {
-        model->evaluateTransmission(values, 1, view, position, anyOrigin, 0, false, false, nullptr);
+        model->evaluateTransmission(
+            values, 1, viewDirection, position, anyOrigin, 0, false, false, nullptr);
     }),
         channelText);
     EXPECT_EQ(thrownText([&] {
         model->evaluateClearcoatReflection(
-            values, 2, view, mirrored, position, anyOrigin, 0, false, nullptr);
+            values, 2, viewDirection, mirrored, position, anyOrigin, 0, false, nullptr);
     }),
         channelText);
 }
@@ -87,7 +88,7 @@ TEST(SvbrdfEvaluation, WithoutABrdfModelZerosAndAlphaOne)
     EXPECT_EQ(alpha, 1.0f);
     std::vector<float> transmission(3, -1.0f);
     model.evaluateTransmission(
-        transmission.data(), 3, view, position, anyOrigin, 0, false, true, nullptr);
+        transmission.data(), 3, viewDirection, position, anyOrigin, 0, false, true, nullptr);
     EXPECT_EQ(transmission, std::vector<float>(3, 0.0f));
 }
 
@@ -113,8 +114,8 @@ TEST(SvbrdfEvaluation, ALightBelowTheSurfaceLeavesNoDiffuseTerm)
     model->parameter(2) = uniformResource({ 0.0f, 0.0f, 0.0f }, Type::Color);
     const float below[3] = { 0.3f, 0.0f, -0.9539392f };
     std::vector<float> values(3, -1.0f);
-    model->evaluate(
-        values.data(), nullptr, 3, below, view, position, anyOrigin, 0, false, false, nullptr);
+    model->evaluate(values.data(), nullptr, 3, below, viewDirection, position, anyOrigin, 0, false,
+        false, nullptr);
     EXPECT_EQ(values, std::vector<float>(3, 0.0f));
 }
 
@@ -137,9 +138,9 @@ TEST(SvbrdfEvaluation, CoatColourTwiceOnReflectionOnceOnTransmission)
 
     std::vector<float> plainT(3), colouredT(3);
     plain->evaluateTransmission(
-        plainT.data(), 3, view, position, anyOrigin, 0, false, true, nullptr);
+        plainT.data(), 3, viewDirection, position, anyOrigin, 0, false, true, nullptr);
     coloured->evaluateTransmission(
-        colouredT.data(), 3, view, position, anyOrigin, 0, false, true, nullptr);
+        colouredT.data(), 3, viewDirection, position, anyOrigin, 0, false, true, nullptr);
     for (int c = 0; c < 3; ++c)
         EXPECT_NEAR(colouredT[c], plainT[c] * colour[c], 1e-6f) << c;
 }
@@ -150,14 +151,14 @@ TEST(SvbrdfEvaluation, TransmissionOfABlackColourStaysBlack)
     model->parameter(13) = uniformResource({ 0.0f, 0.0f, 0.0f }, Type::Color);
     std::vector<float> values(3, -1.0f);
     model->evaluateTransmission(
-        values.data(), 3, view, position, anyOrigin, 0, false, false, nullptr);
+        values.data(), 3, viewDirection, position, anyOrigin, 0, false, false, nullptr);
     EXPECT_EQ(values, std::vector<float>(3, 0.0f));
 
     // A grey transmission loses what the Fresnel-weighted specular takes.
     model->parameter(13) = uniformResource({ 0.5f, 0.5f, 0.5f }, Type::Color);
     model->evaluateTransmission(
-        values.data(), 3, view, position, anyOrigin, 0, false, false, nullptr);
-    const float c = view[2];
+        values.data(), 3, viewDirection, position, anyOrigin, 0, false, false, nullptr);
+    const float c = viewDirection[2];
     const float f = 0.04f + 0.96f * std::pow(1.0f - c, 5.0f);
     const float k = std::min(0.5f / 0.04f, 1.0f);
     EXPECT_NEAR(values[0], 0.5f * (1.0f - k * f) / (1.0f - k * 0.04f), 1e-6f);

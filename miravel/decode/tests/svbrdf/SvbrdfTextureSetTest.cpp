@@ -49,7 +49,7 @@ lumf::resource::ResourcePtr rowResource(const std::vector<float>& values, Type::
     return resource;
 }
 
-BrdfModelInfo gaussianInfo(std::vector<float> angles)
+BrdfModelInfo gaussianInfoAt(std::vector<float> angles)
 {
     BrdfModelInfo info;
     info.modelKind = decode::SpecularVariant(SpecularVariantBase::Gaussian);
@@ -173,7 +173,7 @@ TEST(SvbrdfTextureSet, CountsAndUniformsPerTarget)
     EXPECT_EQ(uniforms.count("gaussian_thetas"), 0u);
 
     svbrdf gaussian;
-    gaussian.setModelInfo(gaussianInfo({ 0.1f, 0.5f, 1.0f }), 0);
+    gaussian.setModelInfo(gaussianInfoAt({ 0.1f, 0.5f, 1.0f }), 0);
     uniforms.clear();
     gaussian.addUniforms(0, uniforms);
     EXPECT_EQ(boost::get<std::vector<float>>(uniforms.at("gaussian_thetas")),
@@ -182,7 +182,7 @@ TEST(SvbrdfTextureSet, CountsAndUniformsPerTarget)
     EXPECT_EQ(gaussian.getNumTextures(1), 2u);
 
     svbrdf fiveAngles;
-    fiveAngles.setModelInfo(gaussianInfo({ 0.1f, 0.2f, 0.3f, 0.4f, 0.5f }), 0);
+    fiveAngles.setModelInfo(gaussianInfoAt({ 0.1f, 0.2f, 0.3f, 0.4f, 0.5f }), 0);
     uniforms.clear();
     fiveAngles.addUniforms(1, uniforms);
     EXPECT_EQ(uniforms.count("gaussian_thetas"), 0u);
@@ -224,7 +224,7 @@ TEST(SvbrdfTextureSet, GaussianLobeTableFallsBackToFloatsBeyondTheHalfRange)
     } cases[] = { { 2.0f, false }, { 70000.0f, true } };
     for (const auto& entry : cases) {
         svbrdf model;
-        model.setModelInfo(gaussianInfo({ 0.5f }), 0);
+        model.setModelInfo(gaussianInfoAt({ 0.5f }), 0);
         model.setTargetColorSpec(lumf::resource::ColorSpec::sRGB_E(), false);
         model.parameter(32) = rowResource({ 0.1f, 0.2f, 0.3f, entry.fourth }, Type::Lobe);
         // One lobe of four parameters per texel: the row is one texel.

@@ -32,7 +32,8 @@ namespace {
 
 /// Fills the table from the three-dimensional "Data" of `node`; the first
 /// two extents become (width, height) or, with `swapAxes`, (height, width).
-void readColorTable(const lumf::LumfBaseNode& node, bool swapAxes, CarPaintBRDF::ColorTable& table)
+void readNodeColorTable(
+    const lumf::LumfBaseNode& node, bool swapAxes, CarPaintBRDF::ColorTable& table)
 {
     std::uint64_t extents[3] = { 0, 0, 0 };
     std::uint64_t count = 0;
@@ -48,7 +49,7 @@ void readColorTable(const lumf::LumfBaseNode& node, bool swapAxes, CarPaintBRDF:
         fail(detail::corruptTabulatedNode);
 }
 
-float readDiffuse(lumf::LumfResourceLookupOperatorNode* colorLookup)
+float readNodeDiffuse(lumf::LumfResourceLookupOperatorNode* colorLookup)
 {
     const lumf::LumfUniformNode* uniform
         = colorLookup ? lumf::findUniformResourceAt(*colorLookup, 0) : nullptr;
@@ -58,7 +59,7 @@ float readDiffuse(lumf::LumfResourceLookupOperatorNode* colorLookup)
     return value;
 }
 
-void readCookTorranceLobes(lumf::LumfSpecularModelNode& specular, CarPaintBRDF& brdf)
+void readNodeCookTorranceLobes(lumf::LumfSpecularModelNode& specular, CarPaintBRDF& brdf)
 {
     lumf::LumfResourceLookupOperatorNode* lobes = lumf::getLobesLookupNode(specular, false);
     if (!lobes)
@@ -74,7 +75,7 @@ void readCookTorranceLobes(lumf::LumfSpecularModelNode& specular, CarPaintBRDF& 
     }
 }
 
-void readGgxLobes(lumf::LumfSpecularModelNode& specular, CarPaintBRDF& brdf)
+void readNodeGgxLobes(lumf::LumfSpecularModelNode& specular, CarPaintBRDF& brdf)
 {
     lumf::LumfResourceLookupOperatorNode* lookups[3] = {
         lumf::getSemanticLookupNode(specular, lumf::SpecularColor, false),
@@ -145,11 +146,11 @@ void CarPaintBase::loadRepresentation(lumf::LumfRepresentationNode* node, int, C
         if (!tableNode)
             throw lumf::MaterialFileErrorOf<std::runtime_error>(
                 "Cannot look-up the resource data for node " + lookup->getPath());
-        readColorTable(*tableNode, true, brdf.colorTable);
+        readNodeColorTable(*tableNode, true, brdf.colorTable);
         brdf.colorSpec
             = lumf::resource::ColorSpec::fromNode(lumf::getColorSpecNode(*tableNode, false), false);
     } else {
-        readColorTable(*tabulated, false, brdf.colorTable);
+        readNodeColorTable(*tabulated, false, brdf.colorTable);
     }
     if (progress)
         progress->setProgress(0.2);
@@ -162,7 +163,7 @@ void CarPaintBase::loadRepresentation(lumf::LumfRepresentationNode* node, int, C
     if (!diffuse)
         fail("Expected a DiffuseModelNode");
     lumf::LumfResourceLookupOperatorNode* colorLookup = lumf::getColorLookupNode(*diffuse, false);
-    brdf.diffuse = readDiffuse(colorLookup);
+    brdf.diffuse = readNodeDiffuse(colorLookup);
     if (!brdf.colorSpec) {
         brdf.colorSpec = lumf::resource::ColorSpec::fromNode(
             lumf::resolveFirstResourceLocation(*colorLookup), false);
@@ -181,10 +182,10 @@ void CarPaintBase::loadRepresentation(lumf::LumfRepresentationNode* node, int, C
     const decode::SpecularVariant kind = specular->getSpecularVariant();
     if (kind == SpecularVariantBase::CookTorrance) {
         brdf.model = 0;
-        readCookTorranceLobes(*specular, brdf);
+        readNodeCookTorranceLobes(*specular, brdf);
     } else if (kind == SpecularVariantBase::GGX) {
         brdf.model = 1;
-        readGgxLobes(*specular, brdf);
+        readNodeGgxLobes(*specular, brdf);
     } else {
         fail("Expected a CookTorrance- or GGXSpecularModelNode");
     }

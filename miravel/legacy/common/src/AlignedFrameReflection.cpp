@@ -6,26 +6,26 @@ namespace MIRAVEL::legacy::common {
 
 namespace {
 
-struct Vec3 {
+struct FrameVector {
     float x, y, z;
 };
 
-float dot(const Vec3& a, const Vec3& b)
+float dotOfVec3(const FrameVector& a, const FrameVector& b)
 {
     return a.x * b.x + a.y * b.y + a.z * b.z;
 }
 
-Vec3 scaled(const Vec3& v, float s)
+FrameVector scaled(const FrameVector& v, float s)
 {
     return { v.x * s, v.y * s, v.z * s };
 }
 
-Vec3 normalized(const Vec3& v)
+FrameVector normalized(const FrameVector& v)
 {
-    return scaled(v, 1.0f / std::sqrt(dot(v, v)));
+    return scaled(v, 1.0f / std::sqrt(dotOfVec3(v, v)));
 }
 
-Vec3 cross(const Vec3& a, const Vec3& b)
+FrameVector cross(const FrameVector& a, const FrameVector& b)
 {
     return { a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x };
 }
@@ -33,15 +33,15 @@ Vec3 cross(const Vec3& a, const Vec3& b)
 /// Beyond this the reference is too close to the normal to give a tangent.
 constexpr float alignedCosine = 0.99999f;
 
-Vec3 tangentOf(const Vec3& n, const Vec3& towards)
+FrameVector tangentOf(const FrameVector& n, const FrameVector& towards)
 {
-    const float cosine = dot(n, towards);
+    const float cosine = dotOfVec3(n, towards);
     if (std::fabs(cosine) > alignedCosine) {
         if (std::fabs(n.x) > std::fabs(n.y))
             return scaled({ -n.z, 0.0f, n.x }, 1.0f / std::sqrt(n.x * n.x + n.z * n.z));
         return scaled({ 0.0f, n.z, -n.y }, 1.0f / std::sqrt(n.y * n.y + n.z * n.z));
     }
-    const Vec3 n_c = scaled(n, cosine);
+    const FrameVector n_c = scaled(n, cosine);
     return normalized({ towards.x - n_c.x, towards.y - n_c.y, towards.z - n_c.z });
 }
 
@@ -50,12 +50,12 @@ Vec3 tangentOf(const Vec3& n, const Vec3& towards)
 void reflectInAlignedFrame(
     const float* n, const float* d, float* reflected, float* worldDirection, const float* reference)
 {
-    const Vec3 normal { n[0], n[1], n[2] };
-    const Vec3 t = tangentOf(normal, { -reference[0], -reference[1], -reference[2] });
-    const Vec3 b = normalized(cross(normal, t));
-    const Vec3 e { d[0] * t.x + d[1] * b.x + d[2] * normal.x,
+    const FrameVector normal { n[0], n[1], n[2] };
+    const FrameVector t = tangentOf(normal, { -reference[0], -reference[1], -reference[2] });
+    const FrameVector b = normalized(cross(normal, t));
+    const FrameVector e { d[0] * t.x + d[1] * b.x + d[2] * normal.x,
         d[0] * t.y + d[1] * b.y + d[2] * normal.y, d[0] * t.z + d[1] * b.z + d[2] * normal.z };
-    const float twiceCosine = 2.0f * dot(e, normal);
+    const float twiceCosine = 2.0f * dotOfVec3(e, normal);
     worldDirection[0] = e.x;
     worldDirection[1] = e.y;
     worldDirection[2] = e.z;

@@ -21,7 +21,7 @@ void normalizeInPlace(float* x)
             x[i] /= length;
 }
 
-void cross(const float* a, const float* b, float* out)
+void crossInto(const float* a, const float* b, float* out)
 {
     out[0] = a[1] * b[2] - a[2] * b[1];
     out[1] = a[2] * b[0] - a[0] * b[2];
@@ -79,9 +79,9 @@ bool wardSlope(const float* n, const float* l, const float* v, float p[2])
     const float up[3] = { 0.0f, 1.0f, 0.0f };
     float t[3];
     float b[3];
-    cross(up, n, t);
+    crossInto(up, n, t);
     normalizeInPlace(t);
-    cross(n, t, b);
+    crossInto(n, t, b);
     p[0] = dot(h, t) / nh;
     p[1] = dot(h, b) / nh;
     return true;

@@ -9,7 +9,7 @@
 namespace MIRAVEL::legacy::common {
 namespace {
 
-constexpr float pi = 3.14159265358979f;
+constexpr float kPi = 3.14159265358979f;
 const float zenith[3] = { 0.0f, 0.0f, 1.0f };
 
 struct Vec {
@@ -31,8 +31,8 @@ TEST(LegacyBrdfModels, PublishedValues)
 {
     // Phong75, exponent 4: light and view 60° apart about the normal's
     // mirror, so that R.v = 0.5.
-    const Vec l = unit(std::sin(pi / 6), 0.0f, std::cos(pi / 6));
-    const Vec v = unit(std::sin(pi / 6 - pi / 3) * -1.0f, 0.0f, std::cos(pi / 6 - pi / 3));
+    const Vec l = unit(std::sin(kPi / 6), 0.0f, std::cos(kPi / 6));
+    const Vec v = unit(std::sin(kPi / 6 - kPi / 3) * -1.0f, 0.0f, std::cos(kPi / 6 - kPi / 3));
     const float mirror[3] = { -l.x[0], -l.x[1], l.x[2] };
     ASSERT_NEAR(mirror[0] * v.x[0] + mirror[1] * v.x[1] + mirror[2] * v.x[2], 0.5f, 1e-6f);
     const float exponent = 4.0f;
@@ -46,7 +46,7 @@ TEST(LegacyBrdfModels, PublishedValues)
     // BlinnPhongNormalized, g = 2 (e = 4), Ĥ = n.
     const float g = 2.0f;
     EXPECT_NEAR(
-        createModel(3)->evaluate(zenith, &g, zenith, zenith, 1.0f), 6.0f / (8.0f * pi), 1e-6f);
+        createModel(3)->evaluate(zenith, &g, zenith, zenith, 1.0f), 6.0f / (8.0f * kPi), 1e-6f);
 
     // FresnelFull with eta 1.5.
     const struct {
@@ -163,7 +163,7 @@ TEST(LegacyBrdfModels, EvaluationPathsAgree)
             const auto& [l, v] = pairs[i];
             const float c = cosine(l);
             const float value = model->evaluate(zenith, p.data(), l.x, v.x, c);
-            const float expected = specular * value + diffuse * c / pi;
+            const float expected = specular * value + diffuse * c / kPi;
             const float tolerance = 1e-5f * std::max(1.0f, std::abs(expected) * scale);
             EXPECT_NEAR(model->evaluateUnnormalized(zenith, p.data(), l.x, v.x, c)
                     * model->normalization(p.data()),
@@ -185,7 +185,7 @@ TEST(LegacyBrdfModels, EvaluationPathsAgree)
             model->evaluateColor(colour, zenith, colours, colours + 3, p.data(), l.x, v.x);
             EXPECT_NEAR(colour[0], expected, tolerance) << index;
             EXPECT_NEAR(colour[1], value, tolerance) << index;
-            EXPECT_NEAR(colour[2], c / pi, 1e-6f) << index;
+            EXPECT_NEAR(colour[2], c / kPi, 1e-6f) << index;
         }
     }
 }
@@ -199,10 +199,10 @@ TEST(LegacyBrdfModels, DefaultsGlossAndWidths)
         std::vector<float> fromGloss;
         float width; // lobeWidth of the defaults
     } cases[] = {
-        { 0, { 4.0f }, 0.9f, { 4.0f }, pi / 8.0f },
-        { 1, { 16.0f }, 0.9f, { 16.0f }, pi / 32.0f },
-        { 2, { 2.0f }, 0.1f, { 2.0f }, pi / 4.0f },
-        { 16, { 4.0f, 4.0f }, 0.1f, { 4.0f, 4.0f }, pi / 8.0f },
+        { 0, { 4.0f }, 0.9f, { 4.0f }, kPi / 8.0f },
+        { 1, { 16.0f }, 0.9f, { 16.0f }, kPi / 32.0f },
+        { 2, { 2.0f }, 0.1f, { 2.0f }, kPi / 4.0f },
+        { 16, { 4.0f, 4.0f }, 0.1f, { 4.0f, 4.0f }, kPi / 8.0f },
         { 6, { 0.35f }, 1.0f, { 0.01f }, 0.35f / 0.70710677f },
         { 10, { 0.35f, 0.0f, 0.35f }, 0.0f, { 0.5f, 0.0f, 0.5f },
             std::pow(std::acos(std::sqrt(1.0f - 0.35f)), 2.0f) },

@@ -14,8 +14,9 @@ WriteMark superblockWriteMark(const StoredFile& file)
     constexpr std::uint64_t versionAt = 8;
     constexpr std::uint64_t flagsAt = 11;
     constexpr std::uint64_t fixedFields = 12;
-    constexpr std::uint64_t checksumSize = 4;
-    const auto superblock = file.readBytes(0, fixedFields + 4 * file.addressSize + checksumSize);
+    constexpr std::uint64_t superblockChecksumSize = 4;
+    const auto superblock
+        = file.readBytes(0, fixedFields + 4 * file.addressSize + superblockChecksumSize);
     if (!superblock || (*superblock)[versionAt] != 3
         || !endsWithItsChecksum(superblock->data(), superblock->size()))
         return WriteMark::none;

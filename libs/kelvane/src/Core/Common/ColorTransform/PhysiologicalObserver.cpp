@@ -14,7 +14,7 @@ namespace kelvane {
 
 namespace {
 
-constexpr int rows = tables::physiologicalCount;
+constexpr int physiologicalRows = tables::physiologicalCount;
 constexpr double firstWavelength = 390.0;
 constexpr double spacing = 5.0;
 
@@ -32,10 +32,10 @@ bool physiologicalCmf(int column, const ColorSpaceStruct& observer, cMatrixDC& o
     cMatrixDC cmfs;
     if (!computePhysiologicalObserver(observer, cmfs))
         return false;
-    const cMatrixDC function = cmfs.subMatrix(0, rows - 1, column, column);
+    const cMatrixDC function = cmfs.subMatrix(0, physiologicalRows - 1, column, column);
     return resampleToWavelengths(function.data(),
-        { firstWavelength, firstWavelength + spacing * (rows - 1), spacing }, out, start, step,
-        count, firstIndex, lastIndex, trim);
+        { firstWavelength, firstWavelength + spacing * (physiologicalRows - 1), spacing }, out,
+        start, step, count, firstIndex, lastIndex, trim);
 }
 
 } // namespace
@@ -60,8 +60,8 @@ bool computePhysiologicalObserver(const ColorSpaceStruct& observer, cMatrixDC& r
 
     // Energy-based cone fundamentals, one row per wavelength.
     cMatrixDC cones;
-    cones.resize(rows, 3);
-    for (int j = 0; j < rows; ++j) {
+    cones.resize(physiologicalRows, 3);
+    for (int j = 0; j < physiologicalRows; ++j) {
         const double macular = macularPeak * tables::macularDensity[j];
         const double ocular = tables::lensDensityAged[j] * lensFactor + tables::lensDensityFixed[j];
         const double transmittance = tenTo(-macular - ocular);
@@ -76,7 +76,7 @@ bool computePhysiologicalObserver(const ColorSpaceStruct& observer, cMatrixDC& r
         }
     }
     const cMatrixDC peaks = cones.columnMaxima();
-    cones.elementDivide(peaks.tile(rows, 1));
+    cones.elementDivide(peaks.tile(physiologicalRows, 1));
 
     const cMatrixDC cmfs = huntPointerEstevezInverse() * cones.transposed();
     result = cmfs.transposed();

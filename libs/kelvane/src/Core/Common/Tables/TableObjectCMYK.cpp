@@ -9,7 +9,7 @@ namespace {
 
 /// The first S0 items seed the key; four lines along axis 2 at the far
 /// corner of the (C, M) plane carry the mark.
-void markItems(const TableObject& table, std::vector<int>& seeds, std::vector<int>& carriers)
+void markCmykItems(const TableObject& table, std::vector<int>& seeds, std::vector<int>& carriers)
 {
     const int s0 = table.getGridSize(0), s1 = table.getGridSize(1);
     const int s2 = table.getGridSize(2), s3 = table.getGridSize(3);
@@ -48,7 +48,7 @@ void TableObjectCMYK::embedMark()
     if (numDim != 4 || !ownermark::canCarry(*this) || gridSize[1] < 2 || gridSize[3] < 2)
         return;
     std::vector<int> seeds, carriers;
-    markItems(*this, seeds, carriers);
+    markCmykItems(*this, seeds, carriers);
     ownermark::embed(*this, seeds, carriers);
 }
 
@@ -57,7 +57,7 @@ void TableObjectCMYK::readMark(char* mark)
     if (numDim != 4 || !ownermark::canCarry(*this) || gridSize[1] < 2 || gridSize[3] < 2)
         return;
     std::vector<int> seeds, carriers;
-    markItems(*this, seeds, carriers);
+    markCmykItems(*this, seeds, carriers);
     ownermark::read(*this, seeds, carriers, mark);
 }
 
