@@ -8,6 +8,7 @@
 #include "LinkMessage.h"
 #include "ObjectHeaderMessages.h"
 #include "StoredFile.h"
+#include "StoredShape.h"
 #include "SymbolTableGroup.h"
 #include "WrittenFiles.h"
 
@@ -88,9 +89,6 @@ std::string messageFault(const StoredFile& file, const HeaderMessage& message)
 }
 
 constexpr unsigned headerLayoutMessageType = 0x08;
-
-constexpr unsigned dataspaceMessageType = 0x01;
-constexpr unsigned datatypeMessageType = 0x03;
 
 /// What one walk of the header at `address` finds: whether HDF5 can load
 /// it (headerIsSound) and why HDF5 cannot use the object, short of its
