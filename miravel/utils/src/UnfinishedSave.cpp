@@ -13,6 +13,7 @@
 #include <grp.h>
 #include <pwd.h>
 #include <sys/file.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -161,15 +162,31 @@ BackupVerdict judgeBackup(int backup, const struct stat& file)
     return checksum.value() == trailer->checksum ? BackupVerdict::own : BackupVerdict::damaged;
 }
 
+// ext2 to ext4, XFS, Btrfs, tmpfs, overlay, F2FS and ZFS; what is not known
+// to be local is taken for shared.
+bool timedByThisMachine(int file)
+{
+    struct statfs system { };
+    if (::fstatfs(file, &system) != 0)
+        return false;
+    constexpr std::array<unsigned long, 7> localSystems { 0xEF53ul, 0x58465342ul, 0x9123683Eul,
+        0x01021994ul, 0x794C7630ul, 0xF2F52010ul, 0x2FC12FC1ul };
+    return std::find(
+               localSystems.begin(), localSystems.end(), static_cast<unsigned long>(system.f_type))
+        != localSystems.end();
+}
+
 std::optional<FoundBackup> findUnfinishedSave(
     int file, const std::filesystem::path& name, LeftBackups which)
 {
     struct stat status { };
     if (::fstat(file, &status) != 0)
         return std::nullopt;
+    const timespec* fileChanged
+        = which == LeftBackups::ofSavesThatWroteTheFile && timedByThisMachine(file)
+        ? &status.st_ctim
+        : nullptr;
     for (const BackupPlace& place : backupPlacesOf(name, status)) {
-        const timespec* fileChanged
-            = which == LeftBackups::ofSavesThatWroteTheFile ? &status.st_ctim : nullptr;
         std::vector<std::string> candidates
             = backupNamesIn(place.folder, place.namePrefix, fileChanged);
         std::erase_if(candidates, [&](const std::string& candidate) {

@@ -56,6 +56,12 @@ struct FoundBackup {
     /// The number of bytes backed up.
     std::uint64_t size = 0;
 };
+/// Whether the open file `file` lies on a file system of this machine, whose
+/// times come from this machine's clock. Only there does a reading trust a
+/// folder's names read after the file last changed (LeftBackups): a file
+/// server stamps its files with its own clock, which may lag this one.
+bool timedByThisMachine(int file);
+
 /// Which backups a look must find: every one a save left (a change, which
 /// removes them), or only those of saves that went on to write the file (a
 /// reading: a save that died before it wrote the file left it whole), which

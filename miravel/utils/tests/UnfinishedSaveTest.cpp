@@ -407,6 +407,15 @@ TEST(UnfinishedSave, AFolderThatKeepsChangingIsReadOnceForFilesThatDidNot)
 {
     ScratchFolder scratch;
     const auto path = makeLinkedFile(scratch);
+    {
+        const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(file, 0);
+        const bool local = MIRAVEL::utils::timedByThisMachine(file);
+        ::close(file);
+        if (!local)
+            GTEST_SKIP() << "the scratch folder lies on a shared file system, where every "
+                            "reading reads the folder again";
+    }
     // The file's status change time, which no call sets back, must lie
     // more than two seconds before the reading.
     struct stat made { };
