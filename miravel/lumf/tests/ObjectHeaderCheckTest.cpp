@@ -19,10 +19,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 // HDF5's own lookup3, exported by the library the project links: an oracle
@@ -193,6 +196,49 @@ void readAsTheLoadingDoes(const std::filesystem::path& path, const Damage& damag
     }
 }
 
+/// What refuses the object `damage` damaged in the file named `file`.
+std::string damagedHeaderText(const Damage& damage, const std::string& file)
+{
+    return "Damaged object header (object \"" + std::string(damage.object) + "\" in file \"" + file
+        + "\")";
+}
+
+/// Why an opening of a file with `damage` made, named `file`, ended other
+/// than refused with damagedHeaderText; empty when it was.
+std::string unlessRefused(const LumfFile& opened, const Damage& damage, const std::string& file)
+{
+    if (opened.isOpen())
+        return "opened";
+    const std::string failure = lumf::getLastFailure();
+    return failure.find(damagedHeaderText(damage, file)) == 0 ? std::string() : failure;
+}
+
+/// Why a lazy opening of a file with `damage` made, named `file`, did not
+/// refuse the damaged object where the group that links to it is walked
+/// (its child groups listed, its datasets counted); empty when it did.
+std::string unlessWalkRefused(const LumfFile& lazy, const Damage& damage, const std::string& file)
+{
+    if (!lazy.isOpen())
+        return "not opened: " + lumf::getLastFailure();
+    std::string ended;
+    const lumf::LumfBaseNode* group
+        = std::string(damage.group) == "/" ? lazy.getRootNode() : lazy.getNodeByPath(damage.group);
+    if (!group)
+        return "no group";
+    const std::function<void()> walks[]
+        = { [&] { group->getChildNames(); }, [&] { group->getNumDatasets(); } };
+    for (const std::function<void()>& walk : walks) {
+        try {
+            walk();
+            ended += "walked; ";
+        } catch (const lumf::MaterialFileError& error) {
+            if (std::string(error.what()).find(damagedHeaderText(damage, file)) != 0)
+                ended += std::string(error.what()) + "; ";
+        }
+    }
+    return ended;
+}
+
 } // namespace
 
 TEST(Lookup3Hash, GivesThePublishedValues)
@@ -307,6 +353,50 @@ TEST(ObjectHeaderCheck, HDF5ShutsDownCleanlyAfterADamagedHeaderIsRefused)
             return isRefused(path, damage) ? 0 : 1;
         });
         EXPECT_EQ(end.report, 0);
+        EXPECT_EQ(end.printed.find(shutdownLoop), std::string::npos) << end.printed;
+    }
+}
+
+// An object below the root whose header is damaged is refused by name
+// wherever a reading meets it: where the tree is read whole, and where a
+// lazy reading walks the group that links to it, which has to learn what
+// the object is. Neither is told as a failed walk of that group.
+TEST(ObjectHeaderCheck, ADamagedHeaderBelowTheRootIsNamedWhereAReadingMeetsIt)
+{
+    ScratchFolder scratch;
+    for (const Damage& damage : damages) {
+        if (!damage.group)
+            continue;
+        SCOPED_TRACE(damage.title);
+        const auto path = scratch / (std::string(damage.title) + ".lumf");
+        ASSERT_TRUE(writeDamaged(path, damage));
+        const auto changed = std::filesystem::path(path.string() + ".changed");
+        std::filesystem::copy_file(path, changed);
+        const ChildEnd end = endOfChild(scratch / (std::string(damage.title) + ".stderr"), [&] {
+            const std::string bytes = fileBytes(path);
+            const std::string file = path.string();
+            // Each opening is closed before the next one.
+            std::vector<std::pair<const char*, std::string>> openings;
+            openings.emplace_back(
+                "whole", unlessRefused(LumfFile(file, false, true, false), damage, file));
+            openings.emplace_back("whole from memory",
+                unlessRefused(LumfFile(bytes.data(), bytes.size(), false), damage, "?"));
+            openings.emplace_back(
+                "lazy", unlessWalkRefused(LumfFile(file, false, true, true), damage, file));
+            openings.emplace_back("lazy from memory",
+                unlessWalkRefused(LumfFile(bytes.data(), bytes.size(), true), damage, "?"));
+            openings.emplace_back("for changing",
+                unlessRefused(
+                    LumfFile(changed.string(), false, false, false), damage, changed.string()));
+            bool refused = true;
+            for (const auto& [opening, ended] : openings) {
+                if (!ended.empty())
+                    std::fprintf(stderr, "%s: %s\n", opening, ended.c_str());
+                refused = refused && ended.empty();
+            }
+            return lumf::test::reportAfterShutdown(refused);
+        });
+        EXPECT_EQ(end.report, 0) << end.printed;
         EXPECT_EQ(end.printed.find(shutdownLoop), std::string::npos) << end.printed;
     }
 }

@@ -130,10 +130,14 @@ void writeTwins(const std::filesystem::path& path, const Twins& twins)
     writeFileBytes(path, bytes);
 }
 
-bool textIsRefusedAsDamaged(const std::string& text)
+/// Whether `text` refuses the file for one of its two damages: the name
+/// that two links bear, or the damaged header of an object of that name,
+/// whichever a walk over the group's links meets first.
+bool textRefusesEitherDamage(const std::string& text)
 {
     return text.find("Damaged group: the link name \"" + kept + "\" does not name one link")
-        != std::string::npos;
+        != std::string::npos
+        || text.find("Damaged object header (object \"/g/" + kept + "\"") == 0;
 }
 
 /// Lists what the group "/g" of the lazily opened `file` holds, as the
@@ -157,13 +161,12 @@ bool listingsAreRefused(const LumfFile& file)
 }
 
 /// Opens the file as the material loading does, whole and lazily, and looks
-/// at the group's links; true when they are refused: the whole reading, which
-/// passes over unreadable objects, as a damaged group.
+/// at the group's links; true when they are refused.
 bool isRefused(const std::filesystem::path& path)
 {
     {
         const LumfFile whole(path.string(), false, true, false);
-        if (whole.isOpen() || !textIsRefusedAsDamaged(lumf::getLastFailure()))
+        if (whole.isOpen() || !textRefusesEitherDamage(lumf::getLastFailure()))
             return false;
     }
     const LumfFile lazy(path.string(), false, true, true);

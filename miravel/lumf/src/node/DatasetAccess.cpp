@@ -3,6 +3,7 @@
 #include <lumf/MaterialFileError.h>
 #include <lumf/node/LumfBaseNode.h>
 
+#include "GroupLinks.h"
 #include "NodePlace.h"
 #include "file/LastFailureText.h"
 #include "hdf5/ChunkedRead.h"
@@ -54,8 +55,7 @@ H5O_type_t hardLinkTarget(hid_t group, const hdf5::ObjectPlace& place, const std
     // Looked at before HDF5 loads the header, which a damaged one would
     // leave HDF5 unable to shut down.
     if (!hdf5::objectHeaderIsSound(group, *address))
-        throw lumf::MaterialFileErrorOf<std::runtime_error>(
-            "Damaged object header" + hdf5::describeObject(place.below(name)));
+        throw damagedObjectHeader(place.below(name));
     H5O_info_t object {};
     hdf5::checkCall(
         H5Oget_info_by_name2(group, name.c_str(), &object, H5O_INFO_BASIC, hdf5::safeLinkAccess()),

@@ -134,6 +134,18 @@ std::vector<HardLink> hardLinksOf(hid_t group, const hdf5::ObjectPlace& place, H
     return links;
 }
 
+MaterialFileErrorOf<std::runtime_error> damagedObjectHeader(const hdf5::ObjectPlace& place)
+{
+    return MaterialFileErrorOf<std::runtime_error>(
+        "Damaged object header" + hdf5::describeObject(place));
+}
+
+void refuseDamagedLinkedObject(hid_t group, const hdf5::ObjectPlace& place, const HardLink& link)
+{
+    if (!hdf5::objectHeaderIsSound(group, link.address))
+        throw damagedObjectHeader(place.below(link.name));
+}
+
 void visitChildGroups(hid_t group, const hdf5::ObjectPlace& place, H5_index_t index,
     UnreadableLinks unreadable, const std::function<bool(const ChildGroupLink&)>& visit)
 {
@@ -144,6 +156,7 @@ void visitChildGroups(hid_t group, const hdf5::ObjectPlace& place, H5_index_t in
         case LinkedObjectQuery::answered:
             break;
         case LinkedObjectQuery::failed:
+            refuseDamagedLinkedObject(group, place, link);
             if (unreadable == UnreadableLinks::fail)
                 hdf5::checkCall(-1, "H5Literate", place);
             continue;

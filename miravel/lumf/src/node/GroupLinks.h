@@ -98,13 +98,26 @@ struct HardLink {
 /// and std::runtime_error "HDF5 call failed" where the walk fails.
 std::vector<HardLink> hardLinksOf(hid_t group, const hdf5::ObjectPlace& place, H5_index_t index);
 
+/// The refusal of the object at `place` whose stored header HDF5 cannot
+/// load: "Damaged object header".
+MaterialFileErrorOf<std::runtime_error> damagedObjectHeader(const hdf5::ObjectPlace& place);
+
+/// Where the query of what the hard link `link` of `group` leads to failed
+/// (LinkedObjectQuery::failed) because that object's header is damaged
+/// (objectHeaderIsSound), throws damagedObjectHeader naming the object
+/// below `place`; HDF5 was not asked then, and a failed walk would be no
+/// reason.
+void refuseDamagedLinkedObject(hid_t group, const hdf5::ObjectPlace& place, const HardLink& link);
+
 /// Calls `visit` for each hard link of `group` to a group, in the order of
 /// `index`, until it returns false. One pass over the links, so a walk in
 /// name order stays linear also in large groups. With `UnreadableLinks::fail`
 /// a failing query throws std::runtime_error "HDF5 call failed"; so does a
-/// failing walk. A link whose name leads elsewhere throws
-/// linkNameLeadsElsewhere either way, and a damaged group throws "Damaged
-/// group: <why>" (refuseDamagedGroup) before any link is visited.
+/// failing walk. Either way, a link to an object whose header is damaged
+/// throws damagedObjectHeader, naming that object (what it is cannot be
+/// told, so neither can whether it is a child group), a link whose name
+/// leads elsewhere throws linkNameLeadsElsewhere, and a damaged group throws
+/// "Damaged group: <why>" (refuseDamagedGroup) before any link is visited.
 void visitChildGroups(hid_t group, const hdf5::ObjectPlace& place, H5_index_t index,
     UnreadableLinks unreadable, const std::function<bool(const ChildGroupLink&)>& visit);
 

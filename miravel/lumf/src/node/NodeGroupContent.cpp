@@ -54,6 +54,7 @@ void visitDatasets(const LumfBaseNode& node, bool creationOrder, DatasetLinks& l
         case detail::LinkedObjectQuery::answered:
             break;
         case detail::LinkedObjectQuery::failed:
+            detail::refuseDamagedLinkedObject(group, place, link);
             hdf5::checkCall(-1, "H5Literate", place);
             break;
         case detail::LinkedObjectQuery::nameLeadsElsewhere:
