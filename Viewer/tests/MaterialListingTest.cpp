@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <fstream>
 #include <map>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -155,6 +157,38 @@ TEST_F(MaterialListing, FilesOfAFolderAreOneEntryAFileAskedForItselfOneEntryPerM
     for (const auto& descriptor : *direct.batches().front())
         names.push_back(descriptor->getName());
     EXPECT_EQ(names, (std::vector<std::wstring> { L"m1", L"m2", L"m3" }));
+}
+
+// A file whose material cannot be described is one error message naming
+// what is damaged and where; one that cannot be read as far as its
+// material is an unsupported entry. Either way the files after it are
+// listed.
+TEST_F(MaterialListing, ADamagedFileAmongGoodOnesIsToldOnceAndTheOthersAreListed)
+{
+    for (const char* name :
+        { "a.lumf", "b.lumf", "c.lumf", "damaged-resource.lumf", "damaged-representation.lumf" })
+        std::filesystem::copy_file(fixtures / name, m_folder / name);
+    list(m_folder.path());
+
+    EXPECT_EQ(m_recorder.events().back(), "Finished");
+    EXPECT_EQ(typeCounts(),
+        (std::map<int, int> { { MaterialDescriptor::SingleMaterial, 3 },
+            { MaterialDescriptor::UnsupportedMaterial, 1 } }));
+    for (const auto& descriptor : *m_recorder.batches().front()) {
+        if (descriptor->getTypeCode() == MaterialDescriptor::UnsupportedMaterial) {
+            EXPECT_EQ(descriptor->getName(), L"damaged-representation");
+        }
+    }
+    const std::vector<std::exception_ptr> errors = m_recorder.errors();
+    ASSERT_EQ(errors.size(), 1u);
+    try {
+        std::rethrow_exception(errors.front());
+    } catch (const std::exception& error) {
+        EXPECT_EQ(std::string(error.what()),
+            "Damaged object header (object \"/com.orvane.Materials/Delta/"
+            "com.orvane.Representations/0/com.orvane.Resources/Color\" in file \""
+                + (m_folder / "damaged-resource.lumf").string() + "\")");
+    }
 }
 
 } // namespace
