@@ -1,5 +1,6 @@
 #include "ChangeInChild.h"
 #include "MaterialTestSupport.h"
+#include "hdf5/Hdf5Support.h"
 
 #include <lumf/LastFailure.h>
 #include <lumf/LumfFile.h>
@@ -13,6 +14,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -73,6 +75,69 @@ std::string contentDifference(
         before.parent_path());
 }
 
+/// The node tree below `node`, a line for each node in the order its
+/// children were read: its name and class, indented by its depth. A node
+/// met before (a group reached by several links) is marked and not
+/// repeated.
+void appendTree(const lumf::LumfBaseNode& node, int depth, std::set<const lumf::LumfBaseNode*>& met,
+    std::string& tree)
+{
+    const bool again = !met.insert(&node).second;
+    tree += std::string(std::size_t(depth) * 2, ' ') + node.getName() + " [" + node.getTypeKey()
+        + "]" + (again ? " again" : "") + "\n";
+    if (again)
+        return;
+    for (const std::string& name : node.getChildNames({}, true))
+        appendTree(*node.getChild(name), depth + 1, met, tree);
+}
+
+std::string treeOf(const LumfFile& file)
+{
+    std::string tree;
+    std::set<const lumf::LumfBaseNode*> met;
+    if (file.getRootNode())
+        appendTree(*file.getRootNode(), 0, met, tree);
+    return tree;
+}
+
+/// A file whose groups take every turn a reading of its tree takes:
+/// materials linked in another order than their names' (read in creation
+/// order), more of them than a compact list holds, a group without a type
+/// key linked from two materials, a link back to an enclosing group, a soft
+/// link, and a dataset among the groups.
+void writeWindingFile(const std::filesystem::path& path)
+{
+    {
+        LumfFile file(path.string(), true, false, false);
+        ASSERT_TRUE(file.isOpen());
+        for (const char* name : { "c", "a", "b" })
+            ASSERT_NE(lumf::test::addMaterial(file, name), nullptr);
+        for (int index = 0; index < 10; ++index)
+            ASSERT_NE(lumf::test::addMaterial(file, "m" + std::to_string(index)), nullptr);
+        const std::vector<float> values = lumf::test::noise(30);
+        const std::uint64_t count = values.size();
+        ASSERT_TRUE(file.getMaterial("c")->writeData(
+            "Values", values.data(), H5T_NATIVE_FLOAT, sizeof(float), 1, &count));
+        ASSERT_TRUE(file.close());
+    }
+    const lumf::hdf5::Handle file(H5Fopen(path.c_str(), H5F_ACC_RDWR, H5P_DEFAULT), H5Fclose);
+    ASSERT_TRUE(file);
+    const std::string materials = "/com.orvane.Materials";
+    const lumf::hdf5::Handle plain(H5Gcreate2(file.get(), (materials + "/a/plain").c_str(),
+                                       H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT),
+        H5Gclose);
+    ASSERT_TRUE(plain);
+    ASSERT_GE(H5Lcreate_hard(file.get(), (materials + "/a/plain").c_str(), file.get(),
+                  (materials + "/b/shared").c_str(), H5P_DEFAULT, H5P_DEFAULT),
+        0);
+    ASSERT_GE(H5Lcreate_hard(file.get(), materials.c_str(), file.get(),
+                  (materials + "/c/up").c_str(), H5P_DEFAULT, H5P_DEFAULT),
+        0);
+    ASSERT_GE(H5Lcreate_soft((materials + "/a").c_str(), file.get(),
+                  (materials + "/b/soft").c_str(), H5P_DEFAULT, H5P_DEFAULT),
+        0);
+}
+
 /// Opens `path` for changing, adds the material "added" and closes it.
 bool saveAddedMaterial(const std::filesystem::path& path)
 {
@@ -102,6 +167,56 @@ TEST(ReceivedFileSave, KeepsTheFormatAndEverythingAFileHeld)
         ASSERT_TRUE(again.isOpen()) << lumf::getLastFailure();
         EXPECT_NE(again.getMaterial("kept"), nullptr);
         EXPECT_NE(again.getMaterial("added"), nullptr);
+    }
+}
+
+// A save's copy gets its node tree from the walk that checked the received
+// file, not from a listing of the copy: it must be the tree a reading of
+// the received file finds, and the one a reading of the saved file finds,
+// in the project's format and in the two h5py writes.
+TEST(ReceivedFileSave, TheTreeOfTheCopyIsTheTreeOfTheFileReceived)
+{
+    for (const char* libver : { static_cast<const char*>(nullptr), "earliest", "latest" }) {
+        SCOPED_TRACE(libver ? libver : "project");
+        ScratchFolder scratch;
+        const auto path = scratch / "m.lumf";
+        writeWindingFile(path);
+        if (libver) {
+            ASSERT_TRUE(rewriteWithH5py(path, libver));
+        }
+        std::string received;
+        {
+            LumfFile file(path.string(), false, true, false);
+            ASSERT_TRUE(file.isOpen()) << lumf::getLastFailure();
+            received = treeOf(file);
+        }
+        // Not a vacuous tree: read in creation order, the group linked twice
+        // one node under the name it was met by first, the link back to the
+        // collection and the soft link no children.
+        const std::string start
+            = "root (m) [com.orvane.Regular]\n"
+              "  com.orvane.Materials [com.orvane.Collection<com.orvane.Material>]\n"
+              "    c [com.orvane.Material]\n"
+              "    a [com.orvane.Material]\n"
+              "      plain [com.orvane.Regular]\n"
+              "    b [com.orvane.Material]\n"
+              "      plain [com.orvane.Regular] again\n"
+              "    m0 [com.orvane.Material]\n";
+        EXPECT_EQ(received.substr(0, start.size()), start);
+        EXPECT_EQ(received.find("up"), std::string::npos) << received;
+        EXPECT_EQ(received.find("soft"), std::string::npos) << received;
+        {
+            LumfFile file(path.string(), false, false, false);
+            ASSERT_TRUE(file.isOpen()) << lumf::getLastFailure();
+            EXPECT_EQ(treeOf(file), received);
+            const std::int32_t saved = 1;
+            ASSERT_TRUE(
+                file.getRootNode()->writeScalarAttribute("saved", &saved, H5T_NATIVE_INT32));
+            ASSERT_TRUE(file.close()) << lumf::getLastFailure();
+        }
+        LumfFile again(path.string(), false, true, false);
+        ASSERT_TRUE(again.isOpen()) << lumf::getLastFailure();
+        EXPECT_EQ(treeOf(again), received);
     }
 }
 

@@ -27,6 +27,10 @@ namespace lumf {
 
 class ColorSpecCacheEntry;
 
+namespace detail {
+struct GroupOutlines;
+} // namespace detail
+
 /// One open material file: an HDF5 file on disk or a read-only file image in
 /// memory, with the node tree of its groups and a cache of colour
 /// specifications.
@@ -187,16 +191,18 @@ private:
 
     /// A new file that the change writes, holding what the file `received`
     /// (the file at `path` as the change found it) holds, copied once the
-    /// checks pass (file/ReceivedFileCopy.h); negative where HDF5 does not
-    /// open or create a file. Throws for a file the checks refuse or a
-    /// failed write.
-    hid_t copyOfReceivedFile(
-        const std::filesystem::path& received, const std::filesystem::path& path);
+    /// checks pass (file/ReceivedFileCopy.h), with the groups the checks
+    /// found in `outlines`; negative where HDF5 does not open or create a
+    /// file. Throws for a file the checks refuse or a failed write.
+    hid_t copyOfReceivedFile(const std::filesystem::path& received,
+        const std::filesystem::path& path, detail::GroupOutlines& outlines);
     void createPropertyLists();
     void openFromPath(const std::filesystem::path& path, bool create);
     void openFromMemory(const char* data, std::size_t size);
-    /// The version rules of opening an existing file and the tree reading.
-    void checkVersionAndRead();
+    /// The version rules of opening an existing file and the tree reading:
+    /// of the groups `outlines` describes where given (a save's copy of a
+    /// received file), else of those HDF5 lists.
+    void checkVersionAndRead(const detail::GroupOutlines* outlines = nullptr);
     /// A root node of that name holding the root group.
     void makeRoot(const std::string& name);
     void detach(const boost::shared_ptr<ColorSpecCacheEntry>& entry);

@@ -448,6 +448,8 @@ void LumfFile::createPropertyLists()
 void LumfFile::openFromPath(const std::filesystem::path& path, bool create)
 {
     bool isNew = create;
+    // The groups of a received file, found by the checks before its copy.
+    std::optional<detail::GroupOutlines> outlines;
     // Why a file that is no HDF5 file is refused, where HDF5 is not asked.
     std::string notHdf5;
     {
@@ -479,7 +481,7 @@ void LumfFile::openFromPath(const std::filesystem::path& path, bool create)
                 if (m_fileId > 0)
                     hdf5::noteFileWrittenHere(m_fileId);
             } else if (isHdf5 > 0) {
-                m_fileId = copyOfReceivedFile(received, path);
+                m_fileId = copyOfReceivedFile(received, path, outlines.emplace());
             } else if (isHdf5 == 0) {
                 std::error_code unknownSize;
                 notHdf5 = std::filesystem::file_size(received, unknownSize) == 0
@@ -509,12 +511,12 @@ void LumfFile::openFromPath(const std::filesystem::path& path, bool create)
         buildNodeTree(this, m_root->getGroupId(), m_root.get(), visited);
         setVersion({ 1, 0, 0 });
     } else {
-        checkVersionAndRead();
+        checkVersionAndRead(outlines ? &*outlines : nullptr);
     }
 }
 
-hid_t LumfFile::copyOfReceivedFile(
-    const std::filesystem::path& received, const std::filesystem::path& path)
+hid_t LumfFile::copyOfReceivedFile(const std::filesystem::path& received,
+    const std::filesystem::path& path, detail::GroupOutlines& outlines)
 {
     // The change holds the file against every program that takes HDF5's
     // file lock, and the file is only read: HDF5 never writes, nor reworks
@@ -526,7 +528,7 @@ hid_t LumfFile::copyOfReceivedFile(
     hid_t copy = detail::createFileLike(source, m_staging->path());
     try {
         if (copy > 0)
-            detail::copyReceivedFile(source, copy, path);
+            outlines = detail::copyReceivedFile(source, copy, path);
     } catch (...) {
         discardRefused(copy);
         discardRefused(source);
@@ -576,7 +578,7 @@ void LumfFile::makeRoot(const std::string& name)
             notOpened(hdf5::errorStackReason()) + describeRoot(m_path));
 }
 
-void LumfFile::checkVersionAndRead()
+void LumfFile::checkVersionAndRead(const detail::GroupOutlines* outlines)
 {
     const hid_t rootGroupId = m_root->getGroupId();
     const LumfVersion version = getVersion();
@@ -600,6 +602,12 @@ void LumfFile::checkVersionAndRead()
         else
             LUMF_LOG(warning) << L"File has deprecated Lumf version " << version.toString(false)
                               << L" (The current Lumf version is " << current.major << L".x)";
+    }
+    // A save's copy holds the groups its checks walked, copied by HDF5 from
+    // them: its links need no second listing.
+    if (outlines) {
+        NodeTreeReader::buildTreeFromOutlines(this, rootGroupId, m_root.get(), *outlines);
+        return;
     }
     VisitedGroups visited;
     buildNodeTree(this, rootGroupId, m_root.get(), visited);

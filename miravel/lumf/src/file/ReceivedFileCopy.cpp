@@ -10,6 +10,7 @@
 #include "hdf5/WrittenFiles.h"
 #include "node/DatasetAccess.h"
 #include "node/GroupLinks.h"
+#include "node/GroupOutlines.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -129,6 +130,8 @@ struct Walk {
     /// The file's name as the user gave it, for texts.
     std::string fileName;
     std::set<haddr_t> visited;
+    /// The groups walked, for the node tree of the copy.
+    GroupOutlines outlines;
 };
 
 /// The place of the object known as `path` ("" for the root) in the
@@ -259,15 +262,26 @@ void checkDataset(const Walk& walk, hid_t dataset, haddr_t header, const std::st
     refuse(walk, std::string("Damaged ") + kind + ": " + fault, childPath);
 }
 
-void checkGroup(Walk& walk, hid_t group, const std::string& path)
+/// Checks the group `group`, whose header lies at `address`, known as
+/// `path`, and everything below it not walked before; outlines it in
+/// `walk`.
+void checkGroup(Walk& walk, hid_t group, haddr_t address, const std::string& path)
 {
+    // An entry of the map stays where it is while others are added.
+    GroupOutline& outline = walk.outlines.groups[address];
     // The listing refuses a damaged group (its links and attribute
-    // messages) before HDF5 decodes any of them.
-    const std::vector<HardLink> links = hardLinksOf(group, placeIn(walk, path), H5_INDEX_NAME);
+    // messages) before HDF5 decodes any of them. It lists the links in the
+    // order the node tree reads them, which then needs no listing of its
+    // own: the checks cover either index of a group's links.
+    const std::vector<HardLink> links
+        = hardLinksOf(group, placeIn(walk, path), linkIndexForTree(group, address));
     checkAttributes(walk, group, path);
     for (const HardLink& link : links) {
-        if (!walk.visited.insert(link.address).second)
+        if (!walk.visited.insert(link.address).second) {
+            if (walk.outlines.groups.count(link.address) != 0)
+                outline.children.push_back({ link.name, link.address });
             continue;
+        }
         // Each object is checked from its header's bytes first, then opened
         // where that header lies, which tells its kind with no further query:
         // the copy follows the address the link stores, as this walk does.
@@ -282,7 +296,8 @@ void checkGroup(Walk& walk, hid_t group, const std::string& path)
             refuse(walk, hdf5::withHdf5Reason("Damaged object header"), childPath);
         switch (H5Iget_type(object.get())) {
         case H5I_GROUP:
-            checkGroup(walk, object.get(), childPath);
+            outline.children.push_back({ link.name, link.address });
+            checkGroup(walk, object.get(), link.address, childPath);
             break;
         case H5I_DATASET:
             checkDataset(walk, object.get(), link.address, childPath);
@@ -294,6 +309,18 @@ void checkGroup(Walk& walk, hid_t group, const std::string& path)
             refuse(walk, "An object of a kind HDF5 does not know", childPath);
         }
     }
+}
+
+/// Counts, in `outlines`, the links of its groups to each group.
+void countLinksToGroups(GroupOutlines& outlines)
+{
+    for (const auto& entry : outlines.groups)
+        for (const OutlinedChild& child : entry.second.children) {
+            // Every child is a group walked, outlined before it was linked.
+            const auto linked = outlines.groups.find(child.address);
+            if (linked != outlines.groups.end())
+                ++linked->second.linkCount;
+        }
 }
 
 /// Throws "File could not be written completely (<reason>)..." where the
@@ -412,16 +439,20 @@ hid_t createFileLike(hid_t source, const std::filesystem::path& target)
     return file;
 }
 
-void copyReceivedFile(hid_t source, hid_t target, const std::filesystem::path& named)
+GroupOutlines copyReceivedFile(hid_t source, hid_t target, const std::filesystem::path& named)
 {
     hdf5::QuietErrors quiet;
     const Handle sourceRoot(H5Gopen2(source, "/", H5P_DEFAULT), H5Gclose);
     hsize_t size = 0;
     H5Fget_filesize(source, &size);
-    Walk walk { named.string(), {} };
-    if (!sourceRoot)
+    Walk walk { named.string(), {}, {} };
+    H5O_info_t root {};
+    if (!sourceRoot || H5Oget_info2(sourceRoot.get(), &root, H5O_INFO_BASIC) < 0)
         refuse(walk, hdf5::withHdf5Reason("Damaged group: the root cannot be opened"), "/");
-    checkGroup(walk, sourceRoot.get(), "");
+    walk.outlines.root = root.addr;
+    walk.visited.insert(root.addr);
+    checkGroup(walk, sourceRoot.get(), root.addr, "");
+    countLinksToGroups(walk.outlines);
 
     // One copy of the whole root keeps objects reached by several links one
     // object. It arrives as a group below the new root, whose links and
@@ -456,6 +487,7 @@ void copyReceivedFile(hid_t source, hid_t target, const std::filesystem::path& n
     checkWrite(H5Aiterate2(copied.get(), attributeOrder, H5_ITER_INC, nullptr, &copyAttribute, &to),
         "The root's attributes cannot be copied");
     checkWrite(H5Ldelete(targetRoot.get(), arrived, H5P_DEFAULT), "The copy cannot be removed");
+    return std::move(walk.outlines);
 }
 
 } // namespace lumf::detail

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "node/GroupOutlines.h"
+
 #include <hdf5.h>
 
 #include <filesystem>
@@ -32,10 +34,12 @@ hid_t createFileLike(hid_t source, const std::filesystem::path& target);
 /// the file's bytes, no chunk read: the copy takes chunks as stored), and
 /// each stored variable-length string. Then copies the root's links, with
 /// every object below them, and its attributes into the new, empty file
-/// `target` (createFileLike). The file is named `named` in texts. Throws
+/// `target` (createFileLike). Returns the groups the walk found, whose
+/// copies the copy holds (GroupOutlines.h). The file is named `named` in
+/// texts. Throws
 /// MaterialFileErrorOf<std::runtime_error>: "Damaged <kind>: <why>" for what
 /// the checks refuse, "File could not be written completely (<the
 /// system's reason>)..." for a failed write.
-void copyReceivedFile(hid_t source, hid_t target, const std::filesystem::path& named);
+GroupOutlines copyReceivedFile(hid_t source, hid_t target, const std::filesystem::path& named);
 
 } // namespace lumf::detail

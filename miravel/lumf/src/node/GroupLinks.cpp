@@ -3,6 +3,7 @@
 #include "hdf5/ObjectHeaderCheck.h"
 
 #include <cstring>
+#include <optional>
 
 namespace lumf::detail {
 
@@ -118,6 +119,17 @@ hid_t openChildGroupAt(
     refuseDamagedChild(parent, parentPlace, address, name);
     hdf5::QuietErrors quiet;
     return H5Oopen_by_addr(parent, address);
+}
+
+H5_index_t linkIndexForTree(hid_t group, haddr_t address)
+{
+    // The group's header, which the checks walked, tells; HDF5 is asked
+    // where they did not, as it makes a whole creation list of the group
+    // for the answer.
+    const std::optional<bool> stored = hdf5::storedLinksInCreationOrder(group, address);
+    if (!stored)
+        return hdf5::chooseLinkIndex(group, true);
+    return *stored ? H5_INDEX_CRT_ORDER : H5_INDEX_NAME;
 }
 
 std::vector<HardLink> hardLinksOf(hid_t group, const hdf5::ObjectPlace& place, H5_index_t index)

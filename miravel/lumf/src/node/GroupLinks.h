@@ -90,6 +90,11 @@ struct HardLink {
     haddr_t address;
 };
 
+/// The index the node tree reads the links of the group `group`, whose
+/// header lies at `address`, in: creation order where the group tracks and
+/// indexes it, else name order.
+H5_index_t linkIndexForTree(hid_t group, haddr_t address);
+
 /// The hard links of `group` in the order of `index`, listed in one walk
 /// that asks HDF5 nothing else while it goes: while HDF5 holds the index of
 /// a group of the oldest format, the file cannot be written out, which the

@@ -63,16 +63,45 @@ bool isEnclosingGroup(haddr_t address, const LumfBaseNode& node)
     return false;
 }
 
-/// The index the links of the group `group`, at `address`, are read in:
-/// creation order where the group tracks and indexes it. Its header, which
-/// the checks walked, tells; HDF5 is asked where they did not, as it makes a
-/// whole creation list of the group for the answer.
-H5_index_t linkIndexOf(hid_t group, haddr_t address)
+/// A link of a group to a child group, as the tree reads it.
+struct ChildLink {
+    std::string name;
+    unsigned referenceCount;
+    haddr_t address;
+};
+
+/// The links to child groups of the group `group`, at `address`, known as
+/// `place`, listed by HDF5.
+std::vector<ChildLink> listedLinks(hid_t group, haddr_t address, const hdf5::ObjectPlace& place)
 {
-    const std::optional<bool> stored = hdf5::storedLinksInCreationOrder(group, address);
-    if (!stored)
-        return hdf5::chooseLinkIndex(group, true);
-    return *stored ? H5_INDEX_CRT_ORDER : H5_INDEX_NAME;
+    // Asking for the link index decodes the group's link info, and with
+    // dense storage its name index: the group is refused first.
+    detail::refuseDamagedGroup(group, place);
+    std::vector<ChildLink> links;
+    // A link whose object cannot be queried (say, a broken one) is no child.
+    detail::visitChildGroups(group, place, detail::linkIndexForTree(group, address),
+        detail::UnreadableLinks::skip, [&](const detail::ChildGroupLink& link) {
+            links.push_back({ link.name, link.referenceCount, link.address });
+            return true;
+        });
+    return links;
+}
+
+/// The links to child groups of the group at `address` of the file that
+/// `outlines` describes, as the walk over it found them.
+std::vector<ChildLink> outlinedLinks(const detail::GroupOutlines& outlines, haddr_t address)
+{
+    std::vector<ChildLink> links;
+    const auto group = outlines.groups.find(address);
+    if (group == outlines.groups.end())
+        return links;
+    links.reserve(group->second.children.size());
+    for (const detail::OutlinedChild& child : group->second.children) {
+        const auto outlined = outlines.groups.find(child.address);
+        links.push_back({ child.name,
+            outlined == outlines.groups.end() ? 1u : outlined->second.linkCount, child.address });
+    }
+    return links;
 }
 
 void logCycle()
@@ -140,27 +169,26 @@ void NodeTreeReader::buildTree(LumfFile* file, hid_t groupId, LumfBaseNode* node
     readChildren(file, groupId, address, node, visited);
 }
 
-void NodeTreeReader::readChildren(
-    LumfFile* file, hid_t groupId, haddr_t address, LumfBaseNode* node, Visited& visited)
+void NodeTreeReader::buildTreeFromOutlines(
+    LumfFile* file, hid_t groupId, LumfBaseNode* node, const detail::GroupOutlines& outlines)
+{
+    node->setGroupId(groupId);
+    node->addRef();
+    if (file->isLazy())
+        return;
+    Visited visited;
+    visited.emplace(outlines.root, node);
+    readChildren(file, groupId, outlines.root, node, visited, &outlines);
+}
+
+void NodeTreeReader::readChildren(LumfFile* file, hid_t groupId, haddr_t address,
+    LumfBaseNode* node, Visited& visited, const detail::GroupOutlines* outlines)
 {
     const hdf5::ObjectPlace place = detail::placeOf(*node);
-    // Asking for the link index decodes the group's link info, and with
-    // dense storage its name index: the group is refused first.
-    detail::refuseDamagedGroup(groupId, place);
-    struct Link {
-        std::string name;
-        unsigned referenceCount;
-        haddr_t address;
-    };
-    std::vector<Link> links;
-    // A link whose object cannot be queried (say, a broken one) is no child.
-    detail::visitChildGroups(groupId, place, linkIndexOf(groupId, address),
-        detail::UnreadableLinks::skip, [&](const detail::ChildGroupLink& link) {
-            links.push_back({ link.name, link.referenceCount, link.address });
-            return true;
-        });
+    const std::vector<ChildLink> links
+        = outlines ? outlinedLinks(*outlines, address) : listedLinks(groupId, address, place);
     const bool writeMissingKeys = !file->isReadOnly();
-    for (const Link& link : links) {
+    for (const ChildLink& link : links) {
         const std::string& name = link.name;
         if (link.referenceCount >= 2)
             logMultipleLinks();
@@ -196,7 +224,7 @@ void NodeTreeReader::readChildren(
         child->setParent(node);
         child->addRef();
         visited.emplace(link.address, child);
-        readChildren(file, child->getGroupId(), link.address, child, visited);
+        readChildren(file, child->getGroupId(), link.address, child, visited, outlines);
     }
 }
 

@@ -3,6 +3,8 @@
 #include <lumf/LumfFile.h>
 #include <lumf/node/LumfBaseNode.h>
 
+#include "GroupOutlines.h"
+
 #include <hdf5.h>
 
 #include <string>
@@ -25,6 +27,13 @@ public:
     /// read group info for <path>, status code <n>" or "HDF5 call failed".
     static void buildTree(LumfFile* file, hid_t groupId, LumfBaseNode* node, Visited& visited);
 
+    /// buildTree for the root group `groupId` of a file copied from a walked
+    /// file whose groups `outlines` describes: the links of each group are
+    /// taken from there, and each child group opened in the copy by its
+    /// name. Of a writable file (a save's copy).
+    static void buildTreeFromOutlines(
+        LumfFile* file, hid_t groupId, LumfBaseNode* node, const detail::GroupOutlines& outlines);
+
     /// Reads the child `name` of `parent` in a lazily read file and caches it;
     /// null when there is no hard-linked group of that name, it cannot be
     /// opened or it is `parent`'s own group or an ancestor's. Throws
@@ -46,9 +55,10 @@ public:
 
 private:
     /// Reads the groups below `node`, whose group `groupId` lies at
-    /// `address` (HADDR_UNDEF where it is not known).
-    static void readChildren(
-        LumfFile* file, hid_t groupId, haddr_t address, LumfBaseNode* node, Visited& visited);
+    /// `address` (HADDR_UNDEF where it is not known): listed by HDF5, or
+    /// taken from `outlines` where given (`address` then one of its own).
+    static void readChildren(LumfFile* file, hid_t groupId, haddr_t address, LumfBaseNode* node,
+        Visited& visited, const detail::GroupOutlines* outlines = nullptr);
 };
 
 } // namespace lumf
