@@ -6,8 +6,10 @@
 #include "FormatStructures.h"
 #include "Hdf5Support.h"
 #include "LinkMessage.h"
+#include "ObjectAddresses.h"
 #include "ObjectHeaderMessages.h"
 #include "StoredFile.h"
+#include "StoredAttributeValues.h"
 #include "StoredShape.h"
 #include "SymbolTableGroup.h"
 #include "WrittenFiles.h"
@@ -111,6 +113,8 @@ struct HeaderFindings {
     /// The flags of its link info message: whether a group's links are
     /// tracked, and indexed, in creation order.
     unsigned linkInfoFlags = 0;
+    /// Its attributes, as far as they are read from its bytes.
+    HeaderAttributes attributes;
 };
 
 /// The kind of object HDF5 1.10 takes a header for, testing a group
@@ -162,6 +166,7 @@ HeaderFindings examineHeader(const StoredFile& file, std::uint64_t address)
         found.holdsLayout = found.holdsLayout || message.type == headerLayoutMessageType;
         if (found.fault.empty())
             found.fault = messageFault(file, message);
+        noteAttributes(file, message, found.attributes);
         return true;
     });
     found.sound = walked && countSound;
@@ -223,6 +228,22 @@ const StoredFile* fileToCheck(hid_t location, bool& readable)
     return file && file->addressSize <= 8 ? file : nullptr;
 }
 
+/// The attributes of the header at `address` of the file of `location`
+/// where they may be read from its bytes: a header HDF5 can load with no
+/// fault (objectFaultAt), of a file opened read-only whose headers are
+/// checked; null where HDF5 is to be asked.
+const HeaderAttributes* checkedAttributes(hid_t location, haddr_t address, const StoredFile*& file)
+{
+    bool readable = false;
+    file = address == HADDR_UNDEF ? nullptr : fileToCheck(location, readable);
+    if (!file || !file->readOnly)
+        return nullptr;
+    const HeaderFindings& found = rememberedFindings(*file, address);
+    if (!found.sound || !objectFaultAt(location, address).empty())
+        return nullptr;
+    return &found.attributes;
+}
+
 } // namespace
 
 bool objectHeaderIsSound(hid_t location, haddr_t address)
@@ -269,6 +290,25 @@ std::optional<bool> storedLinksInCreationOrder(hid_t group, haddr_t address)
     return (found.linkInfoFlags & (tracked | indexed)) == (tracked | indexed);
 }
 
+StoredAttributeRead readHeaderText(
+    hid_t location, haddr_t address, const char* name, std::string& text, bool& utf8)
+{
+    QuietErrors quiet;
+    const StoredFile* file = nullptr;
+    const HeaderAttributes* attributes = checkedAttributes(location, address, file);
+    return attributes ? readStoredText(*file, *attributes, name, text, utf8)
+                      : StoredAttributeRead::askHdf5;
+}
+
+StoredAttributeRead readHeaderInt32(
+    hid_t location, haddr_t address, const char* name, std::int32_t& number)
+{
+    QuietErrors quiet;
+    const StoredFile* file = nullptr;
+    const HeaderAttributes* attributes = checkedAttributes(location, address, file);
+    return attributes ? readStoredInt32(*attributes, name, number) : StoredAttributeRead::askHdf5;
+}
+
 bool rootHeaderIsSound(const StoredFile& file)
 {
     const std::optional<std::uint64_t> root = rootAddress(file);
@@ -288,20 +328,12 @@ std::string objectFaultAt(hid_t location, haddr_t address)
 
 std::string objectFaultOf(hid_t object)
 {
-    QuietErrors quiet;
     // A reading asks about one object several times in a row (its links,
-    // then each attribute). HDF5 never hands out an identifier twice in a
-    // run, so the address found for the last one stays its own.
-    thread_local hid_t lastObject = H5I_INVALID_HID;
-    thread_local haddr_t lastAddress = HADDR_UNDEF;
-    if (object != lastObject) {
-        H5O_info_t info {};
-        if (H5Oget_info2(object, &info, H5O_INFO_BASIC) < 0)
-            return {};
-        lastObject = object;
-        lastAddress = info.addr;
-    }
-    return objectFaultAt(object, lastAddress);
+    // then each attribute): its address is kept (ObjectAddresses.h).
+    const haddr_t address = addressOfObject(object);
+    if (address == HADDR_UNDEF)
+        return {};
+    return objectFaultAt(object, address);
 }
 
 } // namespace lumf::hdf5

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "StoredAttributeValues.h"
+
 #include <hdf5.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -43,6 +46,20 @@ herr_t soundObjectInfo(
 /// (the program's own file open for writing) or not sound, for HDF5 to
 /// be asked.
 std::optional<bool> storedLinksInCreationOrder(hid_t group, haddr_t address);
+
+/// The text attribute `name` of the object whose header lies at `address`
+/// of the file of `location`, read from the header's bytes the checks
+/// walked, and from the global heap as HDF5 reads it, where the file is
+/// opened read-only, the header has no fault (objectFaultAt) and stores the
+/// attribute in place as one variable-length string (StoredAttributeValues.h).
+/// `askHdf5` for an address HADDR_UNDEF, any other file or header, and any
+/// other form: HDF5's checked read then tells.
+StoredAttributeRead readHeaderText(
+    hid_t location, haddr_t address, const char* name, std::string& text, bool& utf8);
+
+/// readHeaderText for an attribute holding one signed 32-bit integer.
+StoredAttributeRead readHeaderInt32(
+    hid_t location, haddr_t address, const char* name, std::int32_t& number);
 
 /// For a file HDF5 has not opened yet (unopenedFile): true when HDF5 can
 /// load the header of its root group, at the address its superblock gives,

@@ -1,5 +1,6 @@
 #include "GroupLinks.h"
 
+#include "hdf5/ObjectAddresses.h"
 #include "hdf5/ObjectHeaderCheck.h"
 
 #include <cstring>
@@ -109,7 +110,9 @@ hid_t openChildGroup(hid_t parent, const hdf5::ObjectPlace& parentPlace, const s
     // H5Oopen takes a link-access list, so the refusal of external links
     // holds here too; callers have made sure the object is a group. Opened
     // by its name, it keeps its path.
-    return H5Oopen(parent, name.c_str(), hdf5::safeLinkAccess());
+    const hid_t group = H5Oopen(parent, name.c_str(), hdf5::safeLinkAccess());
+    hdf5::noteObjectAddress(group, link.u.address);
+    return group;
 }
 
 hid_t openChildGroupAt(
@@ -117,7 +120,9 @@ hid_t openChildGroupAt(
 {
     refuseDamagedChild(parent, parentPlace, address, name);
     hdf5::QuietErrors quiet;
-    return H5Oopen_by_addr(parent, address);
+    const hid_t group = H5Oopen_by_addr(parent, address);
+    hdf5::noteObjectAddress(group, address);
+    return group;
 }
 
 std::vector<HardLink> hardLinksOf(hid_t group, const hdf5::ObjectPlace& place, H5_index_t index)
