@@ -82,7 +82,7 @@ std::string storedAttributeFault(const StoredFile& file, const HeaderMessage& at
 std::optional<AttributeMessageFields> attributeMessageFields(
     const HeaderMessage& attribute, std::string& fault)
 {
-    const std::string runsPast = "an attribute message that runs past its size";
+    constexpr const char* runsPast = "an attribute message that runs past its size";
     // Version, flags (a reserved byte in version 1) and the sizes of the
     // name, the datatype and the dataspace; the name's character set then
     // in version 3.

@@ -14,7 +14,9 @@
 #include "SymbolTableGroup.h"
 #include "WrittenFiles.h"
 
+#include <algorithm>
 #include <optional>
+#include <vector>
 
 namespace lumf::hdf5 {
 
@@ -115,6 +117,10 @@ struct HeaderFindings {
     unsigned linkInfoFlags = 0;
     /// Its attributes, as far as they are read from its bytes.
     HeaderAttributes attributes;
+    /// A group's links where its header stores them all in place (link
+    /// messages, and a link info message naming no dense storage), in the
+    /// order of its messages; none where they lie elsewhere.
+    std::optional<std::vector<StoredLink>> linksInPlace;
 };
 
 /// The kind of object HDF5 1.10 takes a header for, testing a group
@@ -148,10 +154,20 @@ HeaderFindings examineHeader(const StoredFile& file, std::uint64_t address)
     bool linksGroup = false;
     bool holdsDatatype = false;
     bool holdsDataspace = false;
+    bool linksElsewhere = false;
+    std::vector<StoredLink> links;
     // The walk goes on past a message's fault: the verdict needs every
     // message reached. The first fault is the one told, as before any
     // damage found after it.
     const bool walked = visitHeaderMessages(file, address, [&](const HeaderMessage& message) {
+        if (message.type == linkMessageType) {
+            std::optional<StoredLink> link = storedLink(message, file.addressSize);
+            linksElsewhere = linksElsewhere || !link;
+            if (link)
+                links.push_back(std::move(*link));
+        }
+        linksElsewhere = linksElsewhere || message.type == symbolTableMessageType
+            || (message.type == linkInfoMessageType && namesDenseLinks(file, message));
         if (message.type == referenceCountMessageType) {
             countSound = countSound && referenceCountFault(message).empty();
             if (countSound)
@@ -173,6 +189,8 @@ HeaderFindings examineHeader(const StoredFile& file, std::uint64_t address)
     if (!walked && found.fault.empty())
         found.fault = "damaged object header";
     found.kind = storedKind(linksGroup, holdsDatatype, holdsDataspace);
+    if (found.kind == H5O_TYPE_GROUP && !linksElsewhere)
+        found.linksInPlace = std::move(links);
     if (const std::optional<unsigned> count = firstFormatReferenceCount(file, address))
         found.referenceCount = *count;
     return found;
@@ -288,6 +306,44 @@ std::optional<bool> storedLinksInCreationOrder(hid_t group, haddr_t address)
     constexpr unsigned tracked = 0x01;
     constexpr unsigned indexed = 0x02;
     return (found.linkInfoFlags & (tracked | indexed)) == (tracked | indexed);
+}
+
+StoredLinksRead listLinksInPlace(
+    hid_t group, haddr_t address, std::size_t maxLinks, std::vector<LinkedObject>& links)
+{
+    QuietErrors quiet;
+    links.clear();
+    bool readable = false;
+    const StoredFile* file = address == HADDR_UNDEF ? nullptr : fileToCheck(group, readable);
+    if (!file || !file->readOnly)
+        return StoredLinksRead::askHdf5;
+    const HeaderFindings& found = rememberedFindings(*file, address);
+    if (!found.sound || !found.linksInPlace || !objectFaultAt(group, address).empty())
+        return StoredLinksRead::askHdf5;
+    const std::vector<StoredLink>& stored = *found.linksInPlace;
+    if (stored.size() > maxLinks)
+        return StoredLinksRead::tooMany;
+    for (const StoredLink& link : stored) {
+        LinkedObject listed { link.name, H5O_TYPE_UNKNOWN, 0, HADDR_UNDEF };
+        if (link.hard) {
+            // What HDF5's query of the object would load the header for.
+            const HeaderFindings& object = rememberedFindings(*file, link.address);
+            if (!object.sound || object.kind == H5O_TYPE_UNKNOWN)
+                return StoredLinksRead::askHdf5;
+            listed = { link.name, object.kind, object.referenceCount, link.address };
+        }
+        links.push_back(std::move(listed));
+    }
+    // HDF5 walks links stored in place in the order of their names.
+    std::sort(links.begin(), links.end(),
+        [](const LinkedObject& a, const LinkedObject& b) { return a.name < b.name; });
+    const auto repeated = std::adjacent_find(links.begin(), links.end(),
+        [](const LinkedObject& a, const LinkedObject& b) { return a.name == b.name; });
+    // Two links of one name: which one a lookup by name finds is HDF5's to
+    // tell.
+    if (repeated != links.end())
+        return StoredLinksRead::askHdf5;
+    return StoredLinksRead::listed;
 }
 
 StoredAttributeRead readHeaderText(

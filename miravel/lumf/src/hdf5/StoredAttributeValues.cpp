@@ -99,20 +99,6 @@ std::optional<StoredAttribute> storedAttribute(
     return attribute;
 }
 
-/// Whether the attribute info message `info` of `file` names dense storage:
-/// its version, flags, the largest creation index where tracked, then the
-/// address of the heap, undefined when the attributes are stored in place.
-bool namesDenseAttributes(const StoredFile& file, const HeaderMessage& info)
-{
-    constexpr unsigned tracksCreationOrder = 0x01;
-    if (info.size < 2)
-        return true;
-    const std::size_t heapAt = 2 + ((info.data[1] & tracksCreationOrder) ? 2 : 0);
-    if (info.size < heapAt + file.addressSize)
-        return true;
-    return !file.isUndefinedAddress(littleEndian(info.data + heapAt, file.addressSize));
-}
-
 /// The first attribute named `name`, as HDF5 looks it up; null when there is
 /// none.
 const StoredAttribute* findAttribute(const HeaderAttributes& attributes, const char* name)

@@ -167,6 +167,24 @@ bool listLinkKinds(hid_t group, hsize_t maxLinks, std::vector<LinkKind>& links)
     links.clear();
     if (!hdf5::objectFaultOf(group).empty())
         return false;
+    // A group whose header the checks walked tells its links and what they
+    // lead to, as the walk and queries below would find them.
+    std::vector<hdf5::LinkedObject> stored;
+    switch (hdf5::listLinksInPlace(group, hdf5::addressOfObject(group), maxLinks, stored)) {
+    case hdf5::StoredLinksRead::tooMany:
+        return false;
+    case hdf5::StoredLinksRead::listed:
+        for (hdf5::LinkedObject& link : stored) {
+            // The lookup of such a name would lead elsewhere.
+            if (link.address != HADDR_UNDEF && !isSingleLinkName(link.name.c_str()))
+                return false;
+            links.push_back(
+                { std::move(link.name), link.kind, link.referenceCount, link.address });
+        }
+        return true;
+    case hdf5::StoredLinksRead::askHdf5:
+        break;
+    }
     // The names first, so that a large group is given up before any of its
     // objects is looked at; the walk stops with a positive result there.
     LinkListing listing { &links, maxLinks };
