@@ -134,20 +134,22 @@ void noteAttributes(
 }
 
 StoredAttributeRead readStoredText(const StoredFile& file, const HeaderAttributes& attributes,
-    const char* name, std::string& text, bool& utf8)
+    const char* name, std::string& text, bool& isUtf8)
 {
     const StoredAttribute* attribute = findAttribute(attributes, name);
     if (!attribute)
         return attributes.complete ? StoredAttributeRead::notRead : StoredAttributeRead::askHdf5;
     if (attribute->form == StoredAttribute::Form::other)
         return StoredAttributeRead::askHdf5;
-    if (attribute->form != StoredAttribute::Form::text)
+    // A text that declares more characters than the file holds is damaged,
+    // as HDF5's checked read finds, however few bytes its entry keeps.
+    if (attribute->form != StoredAttribute::Form::text || attribute->text.length > file.size)
         return StoredAttributeRead::notRead;
     std::optional<std::string> stored = storedHeapText(file, attribute->text);
     if (!stored)
         return StoredAttributeRead::notRead;
     text = std::move(*stored);
-    utf8 = attribute->utf8;
+    isUtf8 = attribute->utf8;
     return StoredAttributeRead::read;
 }
 

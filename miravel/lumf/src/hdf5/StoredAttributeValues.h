@@ -67,9 +67,11 @@ enum class StoredAttributeRead {
     askHdf5,
 };
 
-/// The text attribute `name` of `attributes`, of `file`, as HDF5 reads it.
+/// The text attribute `name` of `attributes`, of `file`, as HDF5 reads it;
+/// `notRead` for a text that declares more characters than the file's
+/// bytes, or whose heap entry HDF5 cannot read safely (storedHeapText).
 StoredAttributeRead readStoredText(const StoredFile& file, const HeaderAttributes& attributes,
-    const char* name, std::string& text, bool& utf8);
+    const char* name, std::string& text, bool& isUtf8);
 
 /// The 32-bit integer attribute `name` of `attributes`.
 StoredAttributeRead readStoredInt32(
