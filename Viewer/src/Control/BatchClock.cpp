@@ -12,8 +12,7 @@ class WallClock final : public BatchClock {
 public:
     double elapsedMilliseconds() const override
     {
-        return std::chrono::duration<double, std::milli>(
-            std::chrono::steady_clock::now() - m_start)
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - m_start)
             .count();
     }
     void restart() override { m_start = std::chrono::steady_clock::now(); }

@@ -110,19 +110,20 @@ void putEveryAttributeForm(hid_t file)
     putNumberAttribute(numbers.get(), "int32", H5T_STD_I32LE, std::int32_t(-123456), scalar.get());
     putNumberAttribute(numbers.get(), "int32 of one", H5T_STD_I32LE, std::int32_t(7), single.get());
     putNumberAttribute(numbers.get(), "big-endian", H5T_STD_I32BE, std::int32_t(-9), scalar.get());
-    putNumberAttribute(numbers.get(), "unsigned", H5T_STD_U32LE, std::uint32_t(4000000000u), scalar.get());
+    putNumberAttribute(
+        numbers.get(), "unsigned", H5T_STD_U32LE, std::uint32_t(4000000000u), scalar.get());
     putNumberAttribute(numbers.get(), "int64", H5T_STD_I64LE, std::int64_t(1) << 40, scalar.get());
     putNumberAttribute(numbers.get(), "int16", H5T_STD_I16LE, std::int16_t(-3), scalar.get());
     putNumberAttribute(numbers.get(), "double", H5T_IEEE_F64LE, 2.5, scalar.get());
-    const Handle dataset(H5Dcreate2(file, "d", H5T_NATIVE_INT, scalar.get(), H5P_DEFAULT,
-                             H5P_DEFAULT, H5P_DEFAULT),
+    const Handle dataset(
+        H5Dcreate2(file, "d", H5T_NATIVE_INT, scalar.get(), H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT),
         H5Dclose);
     putTextAttribute(dataset.get(), "lumf.datatype", "half", H5T_CSET_ASCII, scalar.get());
 }
 
-const char* const askedAttributeNames[] = { "ascii", "utf8", "empty", "null", "one of one", "two",
-    "fixed", "int32", "int32 of one", "big-endian", "unsigned", "int64", "int16", "double",
-    "missing" };
+const char* const askedAttributeNames[]
+    = { "ascii", "utf8", "empty", "null", "one of one", "two", "fixed", "int32", "int32 of one",
+          "big-endian", "unsigned", "int64", "int16", "double", "missing" };
 
 /// What HDF5's own read of the text attribute `name` gives: nothing for no
 /// single variable-length string.
@@ -256,7 +257,8 @@ TEST(HeaderStoredRead, AttributesInDenseStorageAreLeftToHdf5)
         const Handle group(
             H5Gcreate2(file.get(), "g", H5P_DEFAULT, creation.get(), H5P_DEFAULT), H5Gclose);
         const Handle scalar(H5Screate(H5S_SCALAR), H5Sclose);
-        putTextAttribute(group.get(), "lumf.type", "com.orvane.Material", H5T_CSET_ASCII, scalar.get());
+        putTextAttribute(
+            group.get(), "lumf.type", "com.orvane.Material", H5T_CSET_ASCII, scalar.get());
     }
     const Handle file(H5Fopen(path.c_str(), H5F_ACC_RDONLY, H5P_DEFAULT), H5Fclose);
     const Handle group(H5Gopen2(file.get(), "g", H5P_DEFAULT), H5Gclose);
@@ -282,7 +284,8 @@ template <typename T> void overwriteBytes(std::string& bytes, std::size_t offset
 
 /// The offset of the stored form (length, then the address of the
 /// collection) of the text of `length` bytes in `bytes`.
-std::size_t formOfStoredText(const std::string& bytes, std::uint32_t length, std::uint64_t collection)
+std::size_t formOfStoredText(
+    const std::string& bytes, std::uint32_t length, std::uint64_t collection)
 {
     std::string form(12, '\0');
     std::memcpy(form.data(), &length, 4);
@@ -335,8 +338,7 @@ TEST(HeaderStoredRead, DamagedTextsAreRefusedWithoutHdf5)
         { "length shorter than its object", longForm, 5, 4, std::nullopt },
         // HDF5 would allocate and clear 750 MB for it.
         { "length longer than the file", longForm, 750000000, 4, std::nullopt },
-        { "collection past the file's end", longForm + 4, std::uint64_t(1) << 40, 8,
-            std::nullopt },
+        { "collection past the file's end", longForm + 4, std::uint64_t(1) << 40, 8, std::nullopt },
         { "collection without its signature", collection, 0x4c4f4347u ^ 1u, 4, std::nullopt },
         { "first object longer than the file", firstObject + 8, std::uint64_t(1) << 40, 8,
             std::nullopt },
@@ -359,8 +361,8 @@ TEST(HeaderStoredRead, DamagedTextsAreRefusedWithoutHdf5)
         const Handle group(H5Gopen2(file.get(), "g", H5P_DEFAULT), H5Gclose);
         std::string text;
         bool utf8 = false;
-        const StoredAttributeRead read
-            = lumf::hdf5::readHeaderText(file.get(), headerAddressOf(group.get()), "long", text, utf8);
+        const StoredAttributeRead read = lumf::hdf5::readHeaderText(
+            file.get(), headerAddressOf(group.get()), "long", text, utf8);
         EXPECT_EQ(read, c.expected ? StoredAttributeRead::read : StoredAttributeRead::notRead);
         if (c.expected && read == StoredAttributeRead::read) {
             EXPECT_EQ(text, *c.expected);
@@ -410,8 +412,8 @@ void putEveryLinkKind(hid_t file, int manyLinks)
         H5Gclose(H5Gcreate2(group.get(), name, H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT));
     H5Lcreate_hard(group.get(), "zeta", group.get(), "again", H5P_DEFAULT, H5P_DEFAULT);
     const Handle scalar(H5Screate(H5S_SCALAR), H5Sclose);
-    H5Dclose(H5Dcreate2(group.get(), "data", H5T_NATIVE_INT, scalar.get(), H5P_DEFAULT,
-        H5P_DEFAULT, H5P_DEFAULT));
+    H5Dclose(H5Dcreate2(
+        group.get(), "data", H5T_NATIVE_INT, scalar.get(), H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT));
     const Handle type(H5Tcopy(H5T_NATIVE_DOUBLE), H5Tclose);
     H5Tcommit2(group.get(), "type", type.get(), H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT);
     H5Lcreate_soft("/g/zeta", group.get(), "soft", H5P_DEFAULT, H5P_DEFAULT);
@@ -444,8 +446,7 @@ TEST(HeaderStoredRead, LinksListAsHdf5ListsThem)
             for (const char* name : { "/", "g", "many" }) {
                 SCOPED_TRACE(name);
                 const Handle group(H5Gopen2(file.get(), name, H5P_DEFAULT), H5Gclose);
-                const std::vector<lumf::hdf5::LinkedObject> expected
-                    = linksHdf5Lists(group.get());
+                const std::vector<lumf::hdf5::LinkedObject> expected = linksHdf5Lists(group.get());
                 std::vector<lumf::hdf5::LinkedObject> listed;
                 const lumf::hdf5::StoredLinksRead read = lumf::hdf5::listLinksInPlace(
                     group.get(), headerAddressOf(group.get()), 32, listed);
@@ -474,8 +475,8 @@ TEST(HeaderStoredRead, LinksListAsHdf5ListsThem)
                 }
                 std::vector<lumf::hdf5::LinkedObject> few;
                 if (expected.size() > 1) {
-                    EXPECT_EQ(lumf::hdf5::listLinksInPlace(group.get(), headerAddressOf(group.get()),
-                                  expected.size() - 1, few),
+                    EXPECT_EQ(lumf::hdf5::listLinksInPlace(group.get(),
+                                  headerAddressOf(group.get()), expected.size() - 1, few),
                         lumf::hdf5::StoredLinksRead::tooMany);
                 }
             }
@@ -500,8 +501,8 @@ TEST(HeaderStoredRead, AMaterialIsChosenWithoutHdf5AttributeReads)
     const auto path = scratch / "material.lumf";
     {
         lumf::LumfFile file(path, true, false, false);
-        auto* material = dynamic_cast<lumf::LumfMaterialNode*>(
-            file.getMaterialsNode(true)->createChild(
+        auto* material
+            = dynamic_cast<lumf::LumfMaterialNode*>(file.getMaterialsNode(true)->createChild(
                 "M", lumf::LumfMaterialNode::staticTypeKey(), false));
         ASSERT_TRUE(material);
         material->getRepresentationsNode(true)->createChild(
@@ -519,12 +520,11 @@ TEST(HeaderStoredRead, AMaterialIsChosenWithoutHdf5AttributeReads)
         lumf::LumfFile file(path, false, true, true);
         ASSERT_TRUE(file.isOpen());
         EXPECT_GE(file.getVersion().major, 1);
-        auto* material = dynamic_cast<lumf::LumfMaterialNode*>(
-            file.getMaterialsNode(false)->getChild("M"));
+        auto* material
+            = dynamic_cast<lumf::LumfMaterialNode*>(file.getMaterialsNode(false)->getChild("M"));
         ASSERT_TRUE(material);
-        const auto* representation
-            = dynamic_cast<lumf::LumfVolumetricRepresentationNode*>(
-                lumf::getRepresentation(*material, 0));
+        const auto* representation = dynamic_cast<lumf::LumfVolumetricRepresentationNode*>(
+            lumf::getRepresentation(*material, 0));
         EXPECT_TRUE(representation);
     }
     EXPECT_EQ(nextAttributeIdentifier(probe.get()) - before, 1) << "attributes opened by HDF5";

@@ -2,9 +2,9 @@
 
 #include <lumf/node/LumfBaseNode.h>
 
-#include "node/GroupLinks.h"
 #include "hdf5/ObjectAddresses.h"
 #include "hdf5/ObjectHeaderCheck.h"
+#include "node/GroupLinks.h"
 #include "node/NodePlace.h"
 #include "resource/LumfLog.h"
 
@@ -37,9 +37,8 @@ int readRootInt(const LumfFile& file, const char* name)
     // writes it, it is read from there, without a call into HDF5; a root
     // with a fault is left to the refusal below.
     std::int32_t stored = 0;
-    switch (root > 0
-            ? hdf5::readHeaderInt32(fileId, hdf5::addressOfObject(root), name, stored)
-            : hdf5::StoredAttributeRead::askHdf5) {
+    switch (root > 0 ? hdf5::readHeaderInt32(fileId, hdf5::addressOfObject(root), name, stored)
+                     : hdf5::StoredAttributeRead::askHdf5) {
     case hdf5::StoredAttributeRead::read:
         return stored;
     case hdf5::StoredAttributeRead::notRead:

@@ -116,8 +116,8 @@ std::string decodeLink(const HeaderMessage& message, std::size_t addressSize, St
     if (!fields.skip(nameLength))
         return runsPast;
     // HDF5 hands the name on as a C string.
-    link.name.assign(reinterpret_cast<const char*>(name),
-        std::find(name, name + nameLength, 0) - name);
+    link.name.assign(
+        reinterpret_cast<const char*>(name), std::find(name, name + nameLength, 0) - name);
     link.hard = type == hardLink;
     if (type == hardLink)
         return fields.take(addressSize, link.address) ? std::string() : runsPast;

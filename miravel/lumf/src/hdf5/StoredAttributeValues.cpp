@@ -41,8 +41,7 @@ std::optional<unsigned> textCharacterSet(const HeaderMessage& datatype)
     // base type, a datatype of its own with its size at the same place.
     constexpr std::size_t baseTypeAt = 8;
     if (!storedDatatypeLength(datatype.data, datatype.size)
-        || (datatype.data[0] & 0x0f) != variableLengthTypeClass
-        || datatype.size < baseTypeAt + 8)
+        || (datatype.data[0] & 0x0f) != variableLengthTypeClass || datatype.size < baseTypeAt + 8)
         return std::nullopt;
     const std::uint64_t bitFields = littleEndian(datatype.data + 1, 3);
     constexpr unsigned stringKind = 1;
@@ -71,8 +70,7 @@ bool isInt32(const HeaderMessage& datatype)
 
 /// The attribute message `message` of `file`, stored in place, as far as it
 /// is read here; nothing where its fields do not decode.
-std::optional<StoredAttribute> storedAttribute(
-    const StoredFile& file, const HeaderMessage& message)
+std::optional<StoredAttribute> storedAttribute(const StoredFile& file, const HeaderMessage& message)
 {
     std::string fault;
     const std::optional<AttributeMessageFields> fields = attributeMessageFields(message, fault);
@@ -81,7 +79,8 @@ std::optional<StoredAttribute> storedAttribute(
     StoredAttribute attribute;
     attribute.name = fields->name;
     // A datatype or dataspace kept elsewhere is HDF5's to follow.
-    if ((fields->datatype.flags & sharedMessageFlag) || (fields->dataspace.flags & sharedMessageFlag)
+    if ((fields->datatype.flags & sharedMessageFlag)
+        || (fields->dataspace.flags & sharedMessageFlag)
         || !holdsOneValue(fields->dataspace, file.lengthSize))
         return attribute;
     const std::size_t referenceSize = 4 + file.addressSize + 4;
@@ -93,8 +92,8 @@ std::optional<StoredAttribute> storedAttribute(
         }
     } else if (isInt32(fields->datatype) && fields->dataSize >= 4) {
         attribute.form = StoredAttribute::Form::int32;
-        attribute.number = static_cast<std::int32_t>(
-            static_cast<std::uint32_t>(littleEndian(fields->data, 4)));
+        attribute.number
+            = static_cast<std::int32_t>(static_cast<std::uint32_t>(littleEndian(fields->data, 4)));
     }
     return attribute;
 }

@@ -178,8 +178,7 @@ bool listLinkKinds(hid_t group, hsize_t maxLinks, std::vector<LinkKind>& links)
             // The lookup of such a name would lead elsewhere.
             if (link.address != HADDR_UNDEF && !isSingleLinkName(link.name.c_str()))
                 return false;
-            links.push_back(
-                { std::move(link.name), link.kind, link.referenceCount, link.address });
+            links.push_back({ std::move(link.name), link.kind, link.referenceCount, link.address });
         }
         return true;
     case hdf5::StoredLinksRead::askHdf5:

@@ -28,7 +28,7 @@ bool readStringAttribute(const LumfFile* file, hid_t object, const hdf5::ObjectP
 /// header lies at `address` (HADDR_UNDEF where that is not known), from
 /// whose checked bytes the text is read where it is stored there as HDF5
 /// writes it (hdf5::readHeaderText), without asking HDF5.
-bool readStringAttributeOfChecked(const LumfFile* file, hid_t object, haddr_t address,
-    const char* name, StoredString& value);
+bool readStringAttributeOfChecked(
+    const LumfFile* file, hid_t object, haddr_t address, const char* name, StoredString& value);
 
 } // namespace lumf::detail
