@@ -37,8 +37,9 @@ int readRootInt(const LumfFile& file, const char* name)
     // writes it, it is read from there, without a call into HDF5; a root
     // with a fault is left to the refusal below.
     std::int32_t stored = 0;
-    switch (root > 0 ? hdf5::readHeaderInt32(fileId, hdf5::addressOfObject(root), name, stored)
-                     : hdf5::StoredAttributeRead::askHdf5) {
+    switch (root > 0 && file.isReadOnly()
+            ? hdf5::readHeaderInt32(fileId, hdf5::addressOfObject(root), name, stored)
+            : hdf5::StoredAttributeRead::askHdf5) {
     case hdf5::StoredAttributeRead::read:
         return stored;
     case hdf5::StoredAttributeRead::notRead:

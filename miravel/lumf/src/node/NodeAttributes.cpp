@@ -140,11 +140,15 @@ bool readStringAttributeOfChecked(
     const LumfFile* file, hid_t object, haddr_t address, const char* name, StoredString& value)
 {
     // Where the header the checks walked stores the text as HDF5 writes
-    // it, it is read from there: the same bytes HDF5 would decode, checked
-    // as the read below checks them, without a call into HDF5.
+    // it, it is read from there: the bytes HDF5 would decode, with the
+    // checks of the read below, without a call into HDF5. The program's own
+    // writable files are not checked, and not asked.
     std::string stored;
     bool utf8 = false;
-    switch (hdf5::readHeaderText(file ? file->getFileId() : object, address, name, stored, utf8)) {
+    const bool checked = !file || file->isReadOnly();
+    switch (checked
+            ? hdf5::readHeaderText(file ? file->getFileId() : object, address, name, stored, utf8)
+            : hdf5::StoredAttributeRead::askHdf5) {
     case hdf5::StoredAttributeRead::read:
         value.text = std::move(stored);
         value.isUtf8 = utf8;
