@@ -1,23 +1,24 @@
 #include <Viewer/Control/BatchClock.h>
 
-#include <Libraries/Basics/ElapsedTime.h>
-
-#include <boost/timer/timer.hpp>
+#include <chrono>
 
 namespace Vistrel::Viewer::Control {
 
 namespace {
 
+/// Asked once per listed entry: a steady clock answers without the system
+/// calls a processor-time timer makes for times nobody reads here.
 class WallClock final : public BatchClock {
 public:
     double elapsedMilliseconds() const override
     {
-        return Libraries::Basics::elapsedMilliseconds(m_timer);
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - m_start)
+            .count();
     }
-    void restart() override { m_timer.start(); }
+    void restart() override { m_start = std::chrono::steady_clock::now(); }
 
 private:
-    boost::timer::cpu_timer m_timer;
+    std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
 };
 
 } // namespace

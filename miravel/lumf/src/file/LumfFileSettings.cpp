@@ -2,6 +2,8 @@
 
 #include <lumf/node/LumfBaseNode.h>
 
+#include "hdf5/ObjectAddresses.h"
+#include "hdf5/ObjectHeaderCheck.h"
 #include "node/GroupLinks.h"
 #include "node/NodePlace.h"
 #include "resource/LumfLog.h"
@@ -31,6 +33,20 @@ int readRootInt(const LumfFile& file, const char* name)
     if (fileId <= 0)
         return 0;
     const hid_t root = groupOf(file.getRootNode());
+    // Where the root's header the checks walked stores the number as HDF5
+    // writes it, it is read from there, without a call into HDF5; a root
+    // with a fault is left to the refusal below.
+    std::int32_t stored = 0;
+    switch (root > 0 && file.isReadOnly()
+            ? hdf5::readHeaderInt32(fileId, hdf5::addressOfObject(root), name, stored)
+            : hdf5::StoredAttributeRead::askHdf5) {
+    case hdf5::StoredAttributeRead::read:
+        return stored;
+    case hdf5::StoredAttributeRead::notRead:
+        return 0;
+    case hdf5::StoredAttributeRead::askHdf5:
+        break;
+    }
     detail::refuseDamagedGroup(root > 0 ? root : fileId, detail::rootPlaceOf(file));
     hdf5::QuietErrors quiet;
     // A missing attribute fails to open; no separate look for it.

@@ -50,50 +50,16 @@ std::optional<std::vector<unsigned char>> fieldData(
 /// stored in place.
 std::string storedAttributeFault(const StoredFile& file, const HeaderMessage& attribute)
 {
-    const std::string runsPast = "an attribute message that runs past its size";
-    // Version, flags (a reserved byte in version 1) and the sizes of the
-    // name, the datatype and the dataspace; the name's character set then
-    // in version 3.
-    if (attribute.size < 8)
-        return runsPast;
-    const unsigned char* bytes = attribute.data;
-    const unsigned version = bytes[0];
-    if (version < firstAttributeVersion || version > attributeVersionWithCharacterSet)
-        return "an attribute message of unknown version " + std::to_string(version);
-    const unsigned flags = version == firstAttributeVersion ? 0 : bytes[1];
-    if (flags & ~(sharedAttributeDatatype | sharedAttributeDataspace))
-        return "an attribute message with unknown flags";
-    const std::uint64_t nameSize = littleEndian(bytes + 2, 2);
-    const std::uint64_t datatypeSize = littleEndian(bytes + 4, 2);
-    const std::uint64_t dataspaceSize = littleEndian(bytes + 6, 2);
-    std::uint64_t at = 8;
-    if (version == attributeVersionWithCharacterSet) {
-        if (attribute.size <= at)
-            return runsPast;
-        if (bytes[at] > utf8AttributeName)
-            return "an attribute name of unknown character set " + std::to_string(bytes[at]);
-        ++at;
-    }
-    // The sizes are 16-bit numbers each, so that these sums cannot overflow.
-    const std::uint64_t datatypeAt = at + paddedFieldSize(version, nameSize);
-    const std::uint64_t dataspaceAt = datatypeAt + paddedFieldSize(version, datatypeSize);
-    const std::uint64_t dataAt = dataspaceAt + paddedFieldSize(version, dataspaceSize);
-    if (dataAt > attribute.size)
-        return runsPast;
-    // HDF5 copies the name up to its NUL.
-    if (nameSize == 0 || bytes[at] == 0 || !std::memchr(bytes + at, 0, nameSize))
-        return "an attribute name that is not a text of its size";
     std::string fault;
-    const std::optional<std::vector<unsigned char>> datatype = fieldData(file,
-        fieldMessage(
-            datatypeMessageType, flags & sharedAttributeDatatype, bytes + datatypeAt, datatypeSize),
-        fault);
+    const std::optional<AttributeMessageFields> fields = attributeMessageFields(attribute, fault);
+    if (!fields)
+        return fault;
+    const std::optional<std::vector<unsigned char>> datatype
+        = fieldData(file, fields->datatype, fault);
     if (!datatype)
         return fault;
-    const std::optional<std::vector<unsigned char>> dataspace = fieldData(file,
-        fieldMessage(dataspaceMessageType, flags & sharedAttributeDataspace, bytes + dataspaceAt,
-            dataspaceSize),
-        fault);
+    const std::optional<std::vector<unsigned char>> dataspace
+        = fieldData(file, fields->dataspace, fault);
     if (!dataspace)
         return fault;
     const std::optional<std::uint64_t> elementSize = storedElementSize(
@@ -106,13 +72,75 @@ std::string storedAttributeFault(const StoredFile& file, const HeaderMessage& at
     if (!elementCount)
         return "an attribute of an undecodable dataspace";
     // HDF5 copies this many bytes of data from after the dataspace.
-    const std::uint64_t room = attribute.size - dataAt;
-    if (*elementCount != 0 && *elementSize > room / *elementCount)
+    if (*elementCount != 0 && *elementSize > fields->dataSize / *elementCount)
         return "an attribute whose data runs past its message";
     return {};
 }
 
 } // namespace
+
+std::optional<AttributeMessageFields> attributeMessageFields(
+    const HeaderMessage& attribute, std::string& fault)
+{
+    constexpr const char* runsPast = "an attribute message that runs past its size";
+    // Version, flags (a reserved byte in version 1) and the sizes of the
+    // name, the datatype and the dataspace; the name's character set then
+    // in version 3.
+    if (attribute.size < 8) {
+        fault = runsPast;
+        return std::nullopt;
+    }
+    const unsigned char* bytes = attribute.data;
+    const unsigned version = bytes[0];
+    if (version < firstAttributeVersion || version > attributeVersionWithCharacterSet) {
+        fault = "an attribute message of unknown version " + std::to_string(version);
+        return std::nullopt;
+    }
+    const unsigned flags = version == firstAttributeVersion ? 0 : bytes[1];
+    if (flags & ~(sharedAttributeDatatype | sharedAttributeDataspace)) {
+        fault = "an attribute message with unknown flags";
+        return std::nullopt;
+    }
+    const std::uint64_t nameSize = littleEndian(bytes + 2, 2);
+    const std::uint64_t datatypeSize = littleEndian(bytes + 4, 2);
+    const std::uint64_t dataspaceSize = littleEndian(bytes + 6, 2);
+    std::uint64_t at = 8;
+    if (version == attributeVersionWithCharacterSet) {
+        if (attribute.size <= at) {
+            fault = runsPast;
+            return std::nullopt;
+        }
+        if (bytes[at] > utf8AttributeName) {
+            fault = "an attribute name of unknown character set " + std::to_string(bytes[at]);
+            return std::nullopt;
+        }
+        ++at;
+    }
+    // The sizes are 16-bit numbers each, so that these sums cannot overflow.
+    const std::uint64_t datatypeAt = at + paddedFieldSize(version, nameSize);
+    const std::uint64_t dataspaceAt = datatypeAt + paddedFieldSize(version, datatypeSize);
+    const std::uint64_t dataAt = dataspaceAt + paddedFieldSize(version, dataspaceSize);
+    if (dataAt > attribute.size) {
+        fault = runsPast;
+        return std::nullopt;
+    }
+    // HDF5 copies the name up to its NUL.
+    const void* nameEnd = std::memchr(bytes + at, 0, nameSize);
+    if (nameSize == 0 || bytes[at] == 0 || !nameEnd) {
+        fault = "an attribute name that is not a text of its size";
+        return std::nullopt;
+    }
+    AttributeMessageFields fields;
+    fields.name.assign(reinterpret_cast<const char*>(bytes + at),
+        static_cast<const unsigned char*>(nameEnd) - (bytes + at));
+    fields.datatype = fieldMessage(
+        datatypeMessageType, flags & sharedAttributeDatatype, bytes + datatypeAt, datatypeSize);
+    fields.dataspace = fieldMessage(
+        dataspaceMessageType, flags & sharedAttributeDataspace, bytes + dataspaceAt, dataspaceSize);
+    fields.data = bytes + dataAt;
+    fields.dataSize = attribute.size - dataAt;
+    return fields;
+}
 
 std::string attributeMessageFault(const StoredFile& file, const HeaderMessage& attribute)
 {

@@ -63,21 +63,22 @@ struct DensePlace {
 std::optional<DensePlace> densePlaceOf(
     const StoredFile& file, const HeaderMessage& info, const DenseKind& kind, std::string& fault)
 {
-    const std::string what = std::string(kind.name) + " info message";
+    // Made only for a fault: every group's header is asked.
+    const auto what = [&] { return std::string(kind.name) + " info message"; };
     if (info.size < 2) {
-        fault = "a " + what + " that runs past its size";
+        fault = "a " + what() + " that runs past its size";
         return std::nullopt;
     }
     const unsigned flags = info.data[1];
     if (info.data[0] != 0 || (flags & ~(tracksCreationOrder | indexesCreationOrder)) != 0) {
-        fault = "a " + what + " of unknown version or flags";
+        fault = "a " + what() + " of unknown version or flags";
         return std::nullopt;
     }
     const std::size_t addressSize = file.addressSize;
     const std::size_t placesAt = 2 + (flags & tracksCreationOrder ? kind.creationIndexBytes : 0);
     const std::size_t places = flags & indexesCreationOrder ? 3 : 2;
     if (info.size < placesAt + places * addressSize) {
-        fault = "a " + what + " that runs past its size";
+        fault = "a " + what() + " that runs past its size";
         return std::nullopt;
     }
     const unsigned char* at = info.data + placesAt;
@@ -147,6 +148,21 @@ std::string denseStorageFault(const StoredFile& file, const HeaderMessage& info,
 }
 
 } // namespace
+
+bool namesDenseLinks(const StoredFile& file, const HeaderMessage& linkInfo)
+{
+    std::string fault;
+    const std::optional<DensePlace> place = densePlaceOf(file, linkInfo, denseLinks, fault);
+    return !place || !file.isUndefinedAddress(place->heap);
+}
+
+bool namesDenseAttributes(const StoredFile& file, const HeaderMessage& attributeInfo)
+{
+    std::string fault;
+    const std::optional<DensePlace> place
+        = densePlaceOf(file, attributeInfo, denseAttributes, fault);
+    return !place || !file.isUndefinedAddress(place->heap);
+}
 
 std::string denseLinksFault(const StoredFile& file, const HeaderMessage& linkInfo)
 {

@@ -27,4 +27,12 @@ std::string denseLinksFault(const StoredFile& file, const HeaderMessage& linkInf
 /// `attributeInfo` keeps in dense storage.
 std::string denseAttributesFault(const StoredFile& file, const HeaderMessage& attributeInfo);
 
+/// Whether the link info message `linkInfo` of `file` names dense storage
+/// (a heap at a defined address), or does not decode: where it is false,
+/// the group's links are the link messages of its header.
+bool namesDenseLinks(const StoredFile& file, const HeaderMessage& linkInfo);
+
+/// The same for the attribute info message `attributeInfo`.
+bool namesDenseAttributes(const StoredFile& file, const HeaderMessage& attributeInfo);
+
 } // namespace lumf::hdf5

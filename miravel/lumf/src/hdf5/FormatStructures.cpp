@@ -180,6 +180,10 @@ std::string refusalOf(Structure structure)
 std::string messageRefusal(unsigned type)
 {
     const FormatRow& row = messageRow(type);
+    // Asked of every message of every header walked: most are no refusal,
+    // and make no text.
+    if (row.treatment != Treatment::refused)
+        return {};
     if (type <= lastKnownMessageType)
         return refusalText(row.name, row);
     char number[16];

@@ -15,9 +15,16 @@ namespace {
 
 constexpr std::uint64_t absent = std::numeric_limits<std::uint64_t>::max();
 
-/// A collection as walked: an object's size by its index (`absent` for a
-/// gap), or nothing for a collection HDF5 cannot walk.
-using Collection = std::optional<std::vector<std::uint64_t>>;
+/// An object of a collection as walked: its size (`absent` for a gap in
+/// the indexes), and where its bytes start in the collection.
+struct HeapObject {
+    std::uint64_t size = absent;
+    std::uint64_t offset = 0;
+};
+
+/// A collection as walked: its objects by their index, or nothing for a
+/// collection HDF5 cannot walk.
+using Collection = std::optional<std::vector<HeapObject>>;
 
 std::uint64_t alignedTo8(std::uint64_t size)
 {
@@ -42,7 +49,7 @@ Collection walk(const StoredFile& file, std::uint64_t address)
     if (!stored)
         return std::nullopt;
     const std::vector<unsigned char>& bytes = *stored;
-    std::vector<std::uint64_t> sizes;
+    std::vector<HeapObject> objects;
     for (std::uint64_t at = headerSize; at < collectionSize;) {
         const std::uint64_t left = collectionSize - at;
         // Too little for an object header: the rest is free space.
@@ -58,12 +65,33 @@ Collection walk(const StoredFile& file, std::uint64_t address)
                                               : objectHeaderSize + alignedTo8(objectSize);
         if (need == 0 || need > left)
             return std::nullopt;
-        if (index >= sizes.size())
-            sizes.resize(index + 1, absent);
-        sizes[index] = objectSize;
+        if (index >= objects.size())
+            objects.resize(index + 1);
+        objects[index] = { objectSize, at + objectHeaderSize };
         at += need;
     }
-    return sizes;
+    return objects;
+}
+
+/// The walked collection of `reference` in `file`, walked once per file
+/// opened read-only: its bytes do not change while it is open.
+const Collection& walkedCollection(const StoredFile& file, const StoredHeapReference& reference)
+{
+    thread_local AddressMemo<Collection> walked;
+    return walked.find(
+        file, reference.collection, [&] { return walk(file, reference.collection); });
+}
+
+/// The object `reference` refers to in `file` when HDF5 can read it
+/// without harm (heapReferenceIsSound); null otherwise.
+const HeapObject* soundObject(const StoredFile& file, const StoredHeapReference& reference)
+{
+    const Collection& objects = walkedCollection(file, reference);
+    // Object 0 is the free space, no value.
+    if (!objects || reference.index == 0 || reference.index >= objects->size())
+        return nullptr;
+    const HeapObject& object = (*objects)[reference.index];
+    return object.size != absent && object.size <= reference.length ? &object : nullptr;
 }
 
 } // namespace
@@ -84,14 +112,26 @@ bool heapReferenceIsSound(hid_t object, const StoredHeapReference& reference)
         return true;
     QuietErrors quiet;
     const StoredFile* file = storedFileOf(object);
-    if (!file)
-        return false;
-    thread_local AddressMemo<Collection> walked;
-    const Collection& sizes = walked.find(
-        *file, reference.collection, [&] { return walk(*file, reference.collection); });
-    // Object 0 is the free space, no text.
-    return sizes && reference.index > 0 && reference.index < sizes->size()
-        && (*sizes)[reference.index] != absent && (*sizes)[reference.index] <= reference.length;
+    return file && soundObject(*file, reference);
+}
+
+std::optional<std::string> storedHeapText(
+    const StoredFile& file, const StoredHeapReference& reference)
+{
+    // HDF5 reads no bytes for a value without an address: a null text.
+    if (reference.collection == 0)
+        return std::string();
+    const HeapObject* object = soundObject(file, reference);
+    if (!object)
+        return std::nullopt;
+    // HDF5 copies the object into a buffer of the declared length, which
+    // may be longer than the object: what it never set reads here as zeros,
+    // and the text ends at its first zero, as HDF5's copy of it would.
+    std::string bytes(static_cast<std::size_t>(object->size), '\0');
+    if (!file.read(reference.collection + object->offset, object->size,
+            reinterpret_cast<unsigned char*>(bytes.data())))
+        return std::nullopt;
+    return std::string(bytes.c_str());
 }
 
 } // namespace lumf::hdf5

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
 
 // The text of a variable-length string lies in a global heap collection, and
 // HDF5 1.10 reads it from there unchecked: an object index beyond the
@@ -32,5 +34,15 @@ StoredHeapReference decodeStoredReference(const unsigned char* bytes, std::size_
 /// the object, no longer than the declared length. A file open for writing
 /// is looked at as HDF5 has written it out by then (storedFileOf).
 bool heapReferenceIsSound(hid_t object, const StoredHeapReference& reference);
+
+struct StoredFile;
+
+/// The text of a variable-length string of one-byte characters stored as
+/// `reference` in `file`, a file opened read-only, read from the file's
+/// bytes as HDF5 reads and converts it: up to its first zero byte, and
+/// empty for a value without an address. Nothing where heapReferenceIsSound
+/// would say no. Collections are walked once per file opened.
+std::optional<std::string> storedHeapText(
+    const StoredFile& file, const StoredHeapReference& reference);
 
 } // namespace lumf::hdf5

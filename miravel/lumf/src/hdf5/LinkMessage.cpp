@@ -80,11 +80,11 @@ std::string externalLinkFault(const unsigned char* value, std::uint64_t length)
     return {};
 }
 
-} // namespace
-
-std::string linkMessageFault(const HeaderMessage& message, std::size_t addressSize)
+/// Why HDF5 cannot decode the link message `message` (linkMessageFault);
+/// where it can, what it decodes goes into `link`.
+std::string decodeLink(const HeaderMessage& message, std::size_t addressSize, StoredLink& link)
 {
-    const std::string runsPast = "a link message that runs past its size";
+    constexpr const char* runsPast = "a link message that runs past its size";
     FieldReader fields(message);
     std::uint64_t version = 0;
     std::uint64_t flags = 0;
@@ -112,10 +112,15 @@ std::string linkMessageFault(const HeaderMessage& message, std::size_t addressSi
         return runsPast;
     if (nameLength == 0)
         return "a link name of length 0";
+    const unsigned char* name = fields.position();
     if (!fields.skip(nameLength))
         return runsPast;
+    // HDF5 hands the name on as a C string.
+    link.name.assign(
+        reinterpret_cast<const char*>(name), std::find(name, name + nameLength, 0) - name);
+    link.hard = type == hardLink;
     if (type == hardLink)
-        return fields.take(addressSize, ignored) ? std::string() : runsPast;
+        return fields.take(addressSize, link.address) ? std::string() : runsPast;
     // A soft link's path, or a user-defined link's data, with its length.
     std::uint64_t valueLength = 0;
     if (!fields.take(2, valueLength))
@@ -128,6 +133,22 @@ std::string linkMessageFault(const HeaderMessage& message, std::size_t addressSi
     // HDF5 knows no other user-defined link than the external link, and
     // refuses to follow or describe one of another type.
     return type == externalLink ? externalLinkFault(value, valueLength) : std::string();
+}
+
+} // namespace
+
+std::string linkMessageFault(const HeaderMessage& message, std::size_t addressSize)
+{
+    StoredLink ignored;
+    return decodeLink(message, addressSize, ignored);
+}
+
+std::optional<StoredLink> storedLink(const HeaderMessage& message, std::size_t addressSize)
+{
+    StoredLink link;
+    if (!decodeLink(message, addressSize, link).empty())
+        return std::nullopt;
+    return link;
 }
 
 } // namespace lumf::hdf5

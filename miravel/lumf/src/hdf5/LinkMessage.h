@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 
 // The link messages of a group's header, one a link, as HDF5 1.10 decodes
@@ -24,5 +26,18 @@ inline constexpr unsigned linkMessageType = 0x06;
 /// know, a file name or object path without its terminating NUL), or a
 /// field that runs past the message. Empty when it decodes.
 std::string linkMessageFault(const HeaderMessage& message, std::size_t addressSize);
+
+/// A link as HDF5 1.10 decodes its message.
+struct StoredLink {
+    /// Up to its first zero byte, as HDF5 hands it on.
+    std::string name;
+    bool hard = false;
+    /// Where the object of a hard link lies.
+    std::uint64_t address = 0;
+};
+
+/// The link of the link message `message`; nothing where linkMessageFault
+/// finds a fault.
+std::optional<StoredLink> storedLink(const HeaderMessage& message, std::size_t addressSize);
 
 } // namespace lumf::hdf5

@@ -6,13 +6,17 @@
 #include "FormatStructures.h"
 #include "Hdf5Support.h"
 #include "LinkMessage.h"
+#include "ObjectAddresses.h"
 #include "ObjectHeaderMessages.h"
+#include "StoredAttributeValues.h"
 #include "StoredFile.h"
 #include "StoredShape.h"
 #include "SymbolTableGroup.h"
 #include "WrittenFiles.h"
 
+#include <algorithm>
 #include <optional>
+#include <vector>
 
 namespace lumf::hdf5 {
 
@@ -111,6 +115,12 @@ struct HeaderFindings {
     /// The flags of its link info message: whether a group's links are
     /// tracked, and indexed, in creation order.
     unsigned linkInfoFlags = 0;
+    /// Its attributes, as far as they are read from its bytes.
+    HeaderAttributes attributes;
+    /// A group's links where its header stores them all in place (link
+    /// messages, and a link info message naming no dense storage), in the
+    /// order of its messages; none where they lie elsewhere.
+    std::optional<std::vector<StoredLink>> linksInPlace;
 };
 
 /// The kind of object HDF5 1.10 takes a header for, testing a group
@@ -144,10 +154,20 @@ HeaderFindings examineHeader(const StoredFile& file, std::uint64_t address)
     bool linksGroup = false;
     bool holdsDatatype = false;
     bool holdsDataspace = false;
+    bool linksElsewhere = false;
+    std::vector<StoredLink> links;
     // The walk goes on past a message's fault: the verdict needs every
     // message reached. The first fault is the one told, as before any
     // damage found after it.
     const bool walked = visitHeaderMessages(file, address, [&](const HeaderMessage& message) {
+        if (message.type == linkMessageType) {
+            std::optional<StoredLink> link = storedLink(message, file.addressSize);
+            linksElsewhere = linksElsewhere || !link;
+            if (link)
+                links.push_back(std::move(*link));
+        }
+        linksElsewhere = linksElsewhere || message.type == symbolTableMessageType
+            || (message.type == linkInfoMessageType && namesDenseLinks(file, message));
         if (message.type == referenceCountMessageType) {
             countSound = countSound && referenceCountFault(message).empty();
             if (countSound)
@@ -162,12 +182,15 @@ HeaderFindings examineHeader(const StoredFile& file, std::uint64_t address)
         found.holdsLayout = found.holdsLayout || message.type == headerLayoutMessageType;
         if (found.fault.empty())
             found.fault = messageFault(file, message);
+        noteAttributes(file, message, found.attributes);
         return true;
     });
     found.sound = walked && countSound;
     if (!walked && found.fault.empty())
         found.fault = "damaged object header";
     found.kind = storedKind(linksGroup, holdsDatatype, holdsDataspace);
+    if (found.kind == H5O_TYPE_GROUP && !linksElsewhere)
+        found.linksInPlace = std::move(links);
     if (const std::optional<unsigned> count = firstFormatReferenceCount(file, address))
         found.referenceCount = *count;
     return found;
@@ -223,6 +246,22 @@ const StoredFile* fileToCheck(hid_t location, bool& readable)
     return file && file->addressSize <= 8 ? file : nullptr;
 }
 
+/// The attributes of the header at `address` of the file of `location`
+/// where they may be read from its bytes: a header HDF5 can load with no
+/// fault (objectFaultAt), of a file opened read-only whose headers are
+/// checked; null where HDF5 is to be asked.
+const HeaderAttributes* checkedAttributes(hid_t location, haddr_t address, const StoredFile*& file)
+{
+    bool readable = false;
+    file = address == HADDR_UNDEF ? nullptr : fileToCheck(location, readable);
+    if (!file || !file->readOnly)
+        return nullptr;
+    const HeaderFindings& found = rememberedFindings(*file, address);
+    if (!found.sound || !objectFaultAt(location, address).empty())
+        return nullptr;
+    return &found.attributes;
+}
+
 } // namespace
 
 bool objectHeaderIsSound(hid_t location, haddr_t address)
@@ -269,6 +308,63 @@ std::optional<bool> storedLinksInCreationOrder(hid_t group, haddr_t address)
     return (found.linkInfoFlags & (tracked | indexed)) == (tracked | indexed);
 }
 
+StoredLinksRead listLinksInPlace(
+    hid_t group, haddr_t address, std::size_t maxLinks, std::vector<LinkedObject>& links)
+{
+    QuietErrors quiet;
+    links.clear();
+    bool readable = false;
+    const StoredFile* file = address == HADDR_UNDEF ? nullptr : fileToCheck(group, readable);
+    if (!file || !file->readOnly)
+        return StoredLinksRead::askHdf5;
+    const HeaderFindings& found = rememberedFindings(*file, address);
+    if (!found.sound || !found.linksInPlace || !objectFaultAt(group, address).empty())
+        return StoredLinksRead::askHdf5;
+    const std::vector<StoredLink>& stored = *found.linksInPlace;
+    if (stored.size() > maxLinks)
+        return StoredLinksRead::tooMany;
+    for (const StoredLink& link : stored) {
+        LinkedObject listed { link.name, H5O_TYPE_UNKNOWN, 0, HADDR_UNDEF };
+        if (link.hard) {
+            // What HDF5's query of the object would load the header for.
+            const HeaderFindings& object = rememberedFindings(*file, link.address);
+            if (!object.sound || object.kind == H5O_TYPE_UNKNOWN)
+                return StoredLinksRead::askHdf5;
+            listed = { link.name, object.kind, object.referenceCount, link.address };
+        }
+        links.push_back(std::move(listed));
+    }
+    // HDF5 walks links stored in place in the order of their names.
+    std::sort(links.begin(), links.end(),
+        [](const LinkedObject& a, const LinkedObject& b) { return a.name < b.name; });
+    const auto repeated = std::adjacent_find(links.begin(), links.end(),
+        [](const LinkedObject& a, const LinkedObject& b) { return a.name == b.name; });
+    // Two links of one name: which one a lookup by name finds is HDF5's to
+    // tell.
+    if (repeated != links.end())
+        return StoredLinksRead::askHdf5;
+    return StoredLinksRead::listed;
+}
+
+StoredAttributeRead readHeaderText(
+    hid_t location, haddr_t address, const char* name, std::string& text, bool& utf8)
+{
+    QuietErrors quiet;
+    const StoredFile* file = nullptr;
+    const HeaderAttributes* attributes = checkedAttributes(location, address, file);
+    return attributes ? readStoredText(*file, *attributes, name, text, utf8)
+                      : StoredAttributeRead::askHdf5;
+}
+
+StoredAttributeRead readHeaderInt32(
+    hid_t location, haddr_t address, const char* name, std::int32_t& number)
+{
+    QuietErrors quiet;
+    const StoredFile* file = nullptr;
+    const HeaderAttributes* attributes = checkedAttributes(location, address, file);
+    return attributes ? readStoredInt32(*attributes, name, number) : StoredAttributeRead::askHdf5;
+}
+
 bool rootHeaderIsSound(const StoredFile& file)
 {
     const std::optional<std::uint64_t> root = rootAddress(file);
@@ -288,20 +384,12 @@ std::string objectFaultAt(hid_t location, haddr_t address)
 
 std::string objectFaultOf(hid_t object)
 {
-    QuietErrors quiet;
     // A reading asks about one object several times in a row (its links,
-    // then each attribute). HDF5 never hands out an identifier twice in a
-    // run, so the address found for the last one stays its own.
-    thread_local hid_t lastObject = H5I_INVALID_HID;
-    thread_local haddr_t lastAddress = HADDR_UNDEF;
-    if (object != lastObject) {
-        H5O_info_t info {};
-        if (H5Oget_info2(object, &info, H5O_INFO_BASIC) < 0)
-            return {};
-        lastObject = object;
-        lastAddress = info.addr;
-    }
-    return objectFaultAt(object, lastAddress);
+    // then each attribute): its address is kept (ObjectAddresses.h).
+    const haddr_t address = addressOfObject(object);
+    if (address == HADDR_UNDEF)
+        return {};
+    return objectFaultAt(object, address);
 }
 
 } // namespace lumf::hdf5

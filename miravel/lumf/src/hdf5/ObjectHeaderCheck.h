@@ -1,9 +1,14 @@
 #pragma once
 
+#include "StoredAttributeValues.h"
+
 #include <hdf5.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 // HDF5 1.10 that loads an object header whose checksum is wrong fails the
 // load, but keeps a block of its own it can never free: from then on it
@@ -43,6 +48,48 @@ herr_t soundObjectInfo(
 /// (the program's own file open for writing) or not sound, for HDF5 to
 /// be asked.
 std::optional<bool> storedLinksInCreationOrder(hid_t group, haddr_t address);
+
+/// A link of a group and the object it leads to, as H5Literate and
+/// H5Oget_info_by_name2 tell them.
+struct LinkedObject {
+    std::string name;
+    /// H5O_TYPE_UNKNOWN for a soft or external link.
+    H5O_type_t kind;
+    /// Hard links to the object; 0 for no hard link.
+    unsigned referenceCount;
+    /// HADDR_UNDEF for no hard link.
+    haddr_t address;
+};
+
+/// How a group's links were looked for in its header's bytes.
+enum class StoredLinksRead { listed, tooMany, askHdf5 };
+
+/// The links of the group whose header lies at `address` of the file of
+/// `group`, in the order of their names, each with the kind and count of
+/// links of its object, read from the headers the checks walked, where the
+/// file is opened read-only, the group's header has no fault
+/// (objectFaultAt) and stores all its links in place as link messages, and
+/// every object they lead to is one HDF5 can load and knows the kind of:
+/// what a walk over the group's links and a query of each object would
+/// tell. `tooMany` for more than `maxLinks` links; `askHdf5` where HDF5 is
+/// to be asked: any other storage, file or object, and two links that read
+/// as one name.
+StoredLinksRead listLinksInPlace(
+    hid_t group, haddr_t address, std::size_t maxLinks, std::vector<LinkedObject>& links);
+
+/// The text attribute `name` of the object whose header lies at `address`
+/// of the file of `location`, read from the header's bytes the checks
+/// walked, and from the global heap as HDF5 reads it, where the file is
+/// opened read-only, the header has no fault (objectFaultAt) and stores the
+/// attribute in place as one variable-length string (StoredAttributeValues.h).
+/// `askHdf5` for an address HADDR_UNDEF, any other file or header, and any
+/// other form: HDF5's checked read then tells.
+StoredAttributeRead readHeaderText(
+    hid_t location, haddr_t address, const char* name, std::string& text, bool& utf8);
+
+/// readHeaderText for an attribute holding one signed 32-bit integer.
+StoredAttributeRead readHeaderInt32(
+    hid_t location, haddr_t address, const char* name, std::int32_t& number);
 
 /// For a file HDF5 has not opened yet (unopenedFile): true when HDF5 can
 /// load the header of its root group, at the address its superblock gives,

@@ -182,6 +182,9 @@ const StoredFile* storedFileOf(hid_t object, std::string* refusal)
     thread_local hid_t fileOfLastObject = H5I_INVALID_HID;
     if (object == lastObject && fileOfLastObject == last.id && last.id != H5I_INVALID_HID)
         return &last;
+    // The file described last itself, asked by its own identifier.
+    if (object == last.id && last.id != H5I_INVALID_HID)
+        return &last;
     const Handle file(H5Iget_file_id(object), H5Fclose);
     if (!file)
         return nullptr;

@@ -1,5 +1,6 @@
 #include "GroupLinks.h"
 
+#include "hdf5/ObjectAddresses.h"
 #include "hdf5/ObjectHeaderCheck.h"
 
 #include <cstring>
@@ -110,7 +111,9 @@ hid_t openChildGroup(hid_t parent, const hdf5::ObjectPlace& parentPlace, const s
     // H5Oopen takes a link-access list, so the refusal of external links
     // holds here too; callers have made sure the object is a group. Opened
     // by its name, it keeps its path.
-    return H5Oopen(parent, name.c_str(), hdf5::safeLinkAccess());
+    const hid_t group = H5Oopen(parent, name.c_str(), hdf5::safeLinkAccess());
+    hdf5::noteObjectAddress(group, link.u.address);
+    return group;
 }
 
 hid_t openChildGroupAt(
@@ -118,7 +121,9 @@ hid_t openChildGroupAt(
 {
     refuseDamagedChild(parent, parentPlace, address, name);
     hdf5::QuietErrors quiet;
-    return H5Oopen_by_addr(parent, address);
+    const hid_t group = H5Oopen_by_addr(parent, address);
+    hdf5::noteObjectAddress(group, address);
+    return group;
 }
 
 H5_index_t linkIndexForTree(hid_t group, haddr_t address)
@@ -187,6 +192,23 @@ bool listLinkKinds(hid_t group, hsize_t maxLinks, std::vector<LinkKind>& links)
     links.clear();
     if (!hdf5::objectFaultOf(group).empty())
         return false;
+    // A group whose header the checks walked tells its links and what they
+    // lead to, as the walk and queries below would find them.
+    std::vector<hdf5::LinkedObject> stored;
+    switch (hdf5::listLinksInPlace(group, hdf5::addressOfObject(group), maxLinks, stored)) {
+    case hdf5::StoredLinksRead::tooMany:
+        return false;
+    case hdf5::StoredLinksRead::listed:
+        for (hdf5::LinkedObject& link : stored) {
+            // The lookup of such a name would lead elsewhere.
+            if (link.address != HADDR_UNDEF && !isSingleLinkName(link.name.c_str()))
+                return false;
+            links.push_back({ std::move(link.name), link.kind, link.referenceCount, link.address });
+        }
+        return true;
+    case hdf5::StoredLinksRead::askHdf5:
+        break;
+    }
     // The names first, so that a large group is given up before any of its
     // objects is looked at; the walk stops with a positive result there.
     LinkListing listing { &links, maxLinks };

@@ -8,6 +8,7 @@
 #include "NodePlace.h"
 #include "ReadOnlyRefusal.h"
 #include "StringAttributeReading.h"
+#include "hdf5/ObjectAddresses.h"
 #include "hdf5/ObjectHeaderCheck.h"
 #include "hdf5/StoredStringLength.h"
 
@@ -96,23 +97,13 @@ detail::Handle openDatasetToChange(const LumfBaseNode& node, const std::string& 
     return detail::openDataset(node, name);
 }
 
-} // namespace
-
-namespace detail {
-
-bool readStringAttribute(const LumfFile* file, hid_t object, const hdf5::ObjectPlace& place,
-    const char* name, StoredString& value)
+/// The text attribute `name` of `object`, of `file`, read by HDF5 once its
+/// stored length and global heap entry are checked.
+bool readTextThroughHdf5(const LumfFile* file, hid_t object, const char* name, StoredString& value)
 {
-    refuseUndecodableAttributes(object, place);
-    return readStringAttributeOfChecked(file, object, name, value);
-}
-
-bool readStringAttributeOfChecked(
-    const LumfFile* file, hid_t object, const char* name, StoredString& value)
-{
-    QuietErrors quiet;
+    detail::QuietErrors quiet;
     // A missing attribute fails to open; no separate look for it.
-    const Handle attribute(H5Aopen(object, name, H5P_DEFAULT), H5Aclose);
+    const detail::Handle attribute(H5Aopen(object, name, H5P_DEFAULT), H5Aclose);
     if (!attribute)
         return false;
     // HDF5 would allocate and clear the stored length before reading. The
@@ -124,7 +115,7 @@ bool readStringAttributeOfChecked(
         return false;
     const bool utf8 = *set == H5T_CSET_UTF8;
     char* text = nullptr;
-    const bool read = H5Aread(attribute.get(), variableStringType(utf8), &text) >= 0;
+    const bool read = H5Aread(attribute.get(), detail::variableStringType(utf8), &text) >= 0;
     if (read) {
         value.text = text ? text : "";
         value.isUtf8 = utf8;
@@ -132,6 +123,42 @@ bool readStringAttributeOfChecked(
     if (text)
         H5free_memory(text);
     return read;
+}
+
+} // namespace
+
+namespace detail {
+
+bool readStringAttribute(const LumfFile* file, hid_t object, const hdf5::ObjectPlace& place,
+    const char* name, StoredString& value)
+{
+    refuseUndecodableAttributes(object, place);
+    return readStringAttributeOfChecked(file, object, hdf5::addressOfObject(object), name, value);
+}
+
+bool readStringAttributeOfChecked(
+    const LumfFile* file, hid_t object, haddr_t address, const char* name, StoredString& value)
+{
+    // Where the header the checks walked stores the text as HDF5 writes
+    // it, it is read from there: the bytes HDF5 would decode, with the
+    // checks of the read below, without a call into HDF5. The program's own
+    // writable files are not checked, and not asked.
+    std::string stored;
+    bool utf8 = false;
+    const bool checked = !file || file->isReadOnly();
+    switch (checked
+            ? hdf5::readHeaderText(file ? file->getFileId() : object, address, name, stored, utf8)
+            : hdf5::StoredAttributeRead::askHdf5) {
+    case hdf5::StoredAttributeRead::read:
+        value.text = std::move(stored);
+        value.isUtf8 = utf8;
+        return true;
+    case hdf5::StoredAttributeRead::notRead:
+        return false;
+    case hdf5::StoredAttributeRead::askHdf5:
+        break;
+    }
+    return readTextThroughHdf5(file, object, name, value);
 }
 
 } // namespace detail

@@ -8,6 +8,7 @@
 #include "NodeKinds.h"
 #include "NodePlace.h"
 #include "StringAttributeReading.h"
+#include "hdf5/ObjectAddresses.h"
 #include "hdf5/ObjectHeaderCheck.h"
 
 #include <lumf/LumfFile.h>
@@ -46,9 +47,7 @@ std::string renameForPlace(const LumfBaseNode& parent, std::string key)
 /// asked for.
 haddr_t addressOf(hid_t group)
 {
-    hdf5::QuietErrors quiet;
-    H5O_info_t info {};
-    return H5Oget_info2(group, &info, H5O_INFO_BASIC) >= 0 ? info.addr : HADDR_UNDEF;
+    return hdf5::addressOfObject(group);
 }
 
 /// True when the group at `address` is the group of `node` or of one of its
@@ -123,7 +122,7 @@ LumfBaseNode* NodeTreeReader::makeChildNode(
     StoredString stored;
     // Opening the group refused it where its header has a fault.
     if (detail::readStringAttributeOfChecked(
-            parent.getFile(), childGroup, typeKeyAttribute, stored)) {
+            parent.getFile(), childGroup, addressOf(childGroup), typeKeyAttribute, stored)) {
         key = std::move(stored.text);
     } else if (writeMissingKey) {
         hdf5::QuietErrors quiet;

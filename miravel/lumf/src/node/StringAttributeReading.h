@@ -24,8 +24,11 @@ bool readStringAttribute(const LumfFile* file, hid_t object, const hdf5::ObjectP
 
 /// readStringAttribute on an object whose attribute messages were found to
 /// decode (hdf5::objectFaultAt gave no fault for its header) since it was
-/// opened: a group just opened by openChildGroup or openChildGroupAt.
+/// opened: a group just opened by openChildGroup or openChildGroupAt. Its
+/// header lies at `address` (HADDR_UNDEF where that is not known), from
+/// whose checked bytes the text is read where it is stored there as HDF5
+/// writes it (hdf5::readHeaderText), without asking HDF5.
 bool readStringAttributeOfChecked(
-    const LumfFile* file, hid_t object, const char* name, StoredString& value);
+    const LumfFile* file, hid_t object, haddr_t address, const char* name, StoredString& value);
 
 } // namespace lumf::detail
