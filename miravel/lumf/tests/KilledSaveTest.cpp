@@ -437,7 +437,9 @@ std::filesystem::path largeLinkedFile(const std::filesystem::path& folder, Forma
 /// child process, and kills it (SIGKILL) as soon as the commit's copy of the
 /// new bytes over the file has begun: the first bytes of the file, which
 /// nothing else writes, are no longer `before`'s. False when the child ended
-/// before that.
+/// before that, or when the kill landed only once the commit had ended: on
+/// a loaded machine this process may see the first bytes change only after
+/// the child has written the rest and removed its backup.
 bool killSaveDuringItsCommit(const std::filesystem::path& path, const std::string& before)
 {
     const pid_t child = ::fork();
@@ -464,7 +466,7 @@ bool killSaveDuringItsCommit(const std::filesystem::path& path, const std::strin
     if (!killed && ::waitpid(child, &status, WNOHANG) == 0)
         ::kill(child, SIGKILL);
     ::waitpid(child, &status, 0);
-    return killed && WIFSIGNALED(status);
+    return killed && WIFSIGNALED(status) && backupsIn(path.parent_path()).size() == 1;
 }
 
 } // namespace
@@ -479,15 +481,23 @@ TEST(KilledSave, AnInPlaceSaveKilledDuringItsCommitIsRolledBackByTheNextOpening)
         for (const bool readOnly : { true, false }) {
             SCOPED_TRACE(format == Format::newest ? "newest format" : "earliest format");
             SCOPED_TRACE(readOnly ? "read-only opening" : "writable opening");
-            ScratchFolder scratch;
-            const auto path = largeLinkedFile(scratch.path(), format);
-            const std::string before = wholeFile(path);
-            ASSERT_TRUE(killSaveDuringItsCommit(path, before));
-            ASSERT_EQ(backupsIn(scratch.path()).size(), 1u);
+            // A kill that came too late says nothing of the rollback; the
+            // save is made again in a fresh folder.
+            std::optional<ScratchFolder> scratch;
+            std::filesystem::path path;
+            std::string before;
+            bool killedInCommit = false;
+            for (int attempt = 0; attempt < 8 && !killedInCommit; ++attempt) {
+                scratch.emplace();
+                path = largeLinkedFile(scratch->path(), format);
+                before = wholeFile(path);
+                killedInCommit = killSaveDuringItsCommit(path, before);
+            }
+            ASSERT_TRUE(killedInCommit);
             ASSERT_FALSE(wholeFile(path) == before);
             EXPECT_EQ(materialNames(path, readOnly), "kept large ");
             EXPECT_TRUE(wholeFile(path) == before);
-            EXPECT_TRUE(backupsIn(scratch.path()).empty());
+            EXPECT_TRUE(backupsIn(scratch->path()).empty());
             EXPECT_TRUE(largeMaterialReadsInFull(path, largeValues().size()));
         }
     }
