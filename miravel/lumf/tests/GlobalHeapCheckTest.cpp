@@ -1,4 +1,5 @@
 #include "CoreFixtures.h"
+#include "FileImageBytes.h"
 
 #include "hdf5/Hdf5Support.h"
 #include "hdf5/StoredStringLength.h"
@@ -53,12 +54,6 @@ void writeTexts(const std::filesystem::path& path)
     ASSERT_GE(H5Dwrite(dataset.get(), type.get(), H5S_ALL, H5S_ALL, H5P_DEFAULT, &nameText), 0);
 }
 
-template <typename T> void put(std::string& bytes, std::size_t offset, T value)
-{
-    ASSERT_LE(offset + sizeof value, bytes.size());
-    std::memcpy(bytes.data() + offset, &value, sizeof value);
-}
-
 /// Where the pieces of a written file lie: the collection, the stored
 /// forms (length, address, index) of the two texts, and the size of one
 /// character in each text's type.
@@ -82,20 +77,12 @@ std::size_t characterSizeOfType(const std::string& bytes, int nth)
     return at == std::string::npos ? at : at + 12;
 }
 
-std::size_t storedFormOf(const std::string& bytes, std::uint32_t length, std::uint64_t collection)
-{
-    std::string form(12, '\0');
-    std::memcpy(form.data(), &length, 4);
-    std::memcpy(form.data() + 4, &collection, 8);
-    return bytes.find(form);
-}
-
 Layout layoutOf(const std::string& bytes)
 {
     Layout layout;
     layout.collection = bytes.find("GCOL");
-    layout.comment = storedFormOf(bytes, std::strlen(commentText), layout.collection);
-    layout.name = storedFormOf(bytes, std::strlen(nameText), layout.collection);
+    layout.comment = lumf::test::storedTextForm(bytes, std::strlen(commentText), layout.collection);
+    layout.name = lumf::test::storedTextForm(bytes, std::strlen(nameText), layout.collection);
     // The attribute is written before the dataset.
     layout.commentCharacter = characterSizeOfType(bytes, 0);
     layout.nameCharacter = characterSizeOfType(bytes, 1);
@@ -170,9 +157,9 @@ TEST(GlobalHeapCheck, TextsWhoseHeapEntriesAreDamagedAreNotRead)
         SCOPED_TRACE(c.what);
         std::string bytes = pristine;
         if (c.bytes == 4)
-            put(bytes, c.offset, static_cast<std::uint32_t>(c.value));
+            lumf::test::overwriteBytes(bytes, c.offset, static_cast<std::uint32_t>(c.value));
         if (c.bytes == 8)
-            put(bytes, c.offset, c.value);
+            lumf::test::overwriteBytes(bytes, c.offset, c.value);
         const auto path = scratch / "damaged.h5";
         std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 

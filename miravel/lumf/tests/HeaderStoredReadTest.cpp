@@ -1,4 +1,5 @@
 #include "CoreFixtures.h"
+#include "FileImageBytes.h"
 
 #include "hdf5/Hdf5Support.h"
 #include "hdf5/ObjectHeaderCheck.h"
@@ -276,23 +277,6 @@ TEST(HeaderStoredRead, AttributesInDenseStorageAreLeftToHdf5)
     EXPECT_EQ(value.text, "com.orvane.Material");
 }
 
-template <typename T> void overwriteBytes(std::string& bytes, std::size_t offset, T value)
-{
-    ASSERT_LE(offset + sizeof value, bytes.size());
-    std::memcpy(bytes.data() + offset, &value, sizeof value);
-}
-
-/// The offset of the stored form (length, then the address of the
-/// collection) of the text of `length` bytes in `bytes`.
-std::size_t formOfStoredText(
-    const std::string& bytes, std::uint32_t length, std::uint64_t collection)
-{
-    std::string form(12, '\0');
-    std::memcpy(form.data(), &length, 4);
-    std::memcpy(form.data() + 4, &collection, 8);
-    return bytes.find(form);
-}
-
 // A text whose stored form or heap entry is damaged is refused by the read
 // from the header's bytes as by HDF5's checked one, and no byte is handed
 // out that the file does not hold.
@@ -315,8 +299,10 @@ TEST(HeaderStoredRead, DamagedTextsAreRefusedWithoutHdf5)
     const std::string pristine = lumf::test::fileBytes(written);
     const std::size_t collection = pristine.find("GCOL");
     ASSERT_NE(collection, std::string::npos);
-    const std::size_t longForm = formOfStoredText(pristine, std::strlen(longText), collection);
-    const std::size_t shortForm = formOfStoredText(pristine, std::strlen(shortText), collection);
+    const std::size_t longForm
+        = lumf::test::storedTextForm(pristine, std::strlen(longText), collection);
+    const std::size_t shortForm
+        = lumf::test::storedTextForm(pristine, std::strlen(shortText), collection);
     ASSERT_NE(longForm, std::string::npos);
     ASSERT_NE(shortForm, std::string::npos);
     // The collection's header (16 bytes), then each object: a header of 16
@@ -350,9 +336,9 @@ TEST(HeaderStoredRead, DamagedTextsAreRefusedWithoutHdf5)
         SCOPED_TRACE(c.what);
         std::string bytes = pristine;
         if (c.bytes == 4)
-            overwriteBytes(bytes, c.offset, static_cast<std::uint32_t>(c.value));
+            lumf::test::overwriteBytes(bytes, c.offset, static_cast<std::uint32_t>(c.value));
         if (c.bytes == 8)
-            overwriteBytes(bytes, c.offset, c.value);
+            lumf::test::overwriteBytes(bytes, c.offset, c.value);
         const auto path = scratch / "damaged.h5";
         std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
         lumf::hdf5::QuietErrors quiet;

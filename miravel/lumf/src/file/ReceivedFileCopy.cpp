@@ -5,6 +5,7 @@
 #include "hdf5/ChunkedRead.h"
 #include "hdf5/Hdf5ErrorReason.h"
 #include "hdf5/Hdf5Support.h"
+#include "hdf5/ObjectAddresses.h"
 #include "hdf5/ObjectHeaderCheck.h"
 #include "hdf5/StoredStringLength.h"
 #include "hdf5/WrittenFiles.h"
@@ -446,12 +447,12 @@ GroupOutlines copyReceivedFile(hid_t source, hid_t target, const std::filesystem
     hsize_t size = 0;
     H5Fget_filesize(source, &size);
     Walk walk { named.string(), {}, {} };
-    H5O_info_t root {};
-    if (!sourceRoot || H5Oget_info2(sourceRoot.get(), &root, H5O_INFO_BASIC) < 0)
+    const haddr_t root = hdf5::addressOfObject(sourceRoot.get());
+    if (!sourceRoot || root == HADDR_UNDEF)
         refuse(walk, hdf5::withHdf5Reason("Damaged group: the root cannot be opened"), "/");
-    walk.outlines.root = root.addr;
-    walk.visited.insert(root.addr);
-    checkGroup(walk, sourceRoot.get(), root.addr, "");
+    walk.outlines.root = root;
+    walk.visited.insert(root);
+    checkGroup(walk, sourceRoot.get(), root, "");
     countLinksToGroups(walk.outlines);
 
     // One copy of the whole root keeps objects reached by several links one

@@ -147,21 +147,25 @@ std::string denseStorageFault(const StoredFile& file, const HeaderMessage& info,
     return {};
 }
 
+/// Whether the info message `info` of `file`, of dense storage of `kind`,
+/// names a heap at a defined address, or does not decode.
+bool namesDenseStorage(const StoredFile& file, const HeaderMessage& info, const DenseKind& kind)
+{
+    std::string fault;
+    const std::optional<DensePlace> place = densePlaceOf(file, info, kind, fault);
+    return !place || !file.isUndefinedAddress(place->heap);
+}
+
 } // namespace
 
 bool namesDenseLinks(const StoredFile& file, const HeaderMessage& linkInfo)
 {
-    std::string fault;
-    const std::optional<DensePlace> place = densePlaceOf(file, linkInfo, denseLinks, fault);
-    return !place || !file.isUndefinedAddress(place->heap);
+    return namesDenseStorage(file, linkInfo, denseLinks);
 }
 
 bool namesDenseAttributes(const StoredFile& file, const HeaderMessage& attributeInfo)
 {
-    std::string fault;
-    const std::optional<DensePlace> place
-        = densePlaceOf(file, attributeInfo, denseAttributes, fault);
-    return !place || !file.isUndefinedAddress(place->heap);
+    return namesDenseStorage(file, attributeInfo, denseAttributes);
 }
 
 std::string denseLinksFault(const StoredFile& file, const HeaderMessage& linkInfo)

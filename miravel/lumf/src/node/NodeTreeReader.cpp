@@ -43,20 +43,13 @@ std::string renameForPlace(const LumfBaseNode& parent, std::string key)
     return key;
 }
 
-/// The address of the open group `group`; HADDR_UNDEF when it cannot be
-/// asked for.
-haddr_t addressOf(hid_t group)
-{
-    return hdf5::addressOfObject(group);
-}
-
 /// True when the group at `address` is the group of `node` or of one of its
 /// ancestors. Its count of hard links does not rule that out: a damaged
 /// file can link a group from below while counting one link to it.
 bool isEnclosingGroup(haddr_t address, const LumfBaseNode& node)
 {
     for (const LumfBaseNode* ancestor = &node; ancestor; ancestor = ancestor->getParent()) {
-        if (addressOf(ancestor->getGroupId()) == address)
+        if (hdf5::addressOfObject(ancestor->getGroupId()) == address)
             return true;
     }
     return false;
@@ -121,8 +114,8 @@ LumfBaseNode* NodeTreeReader::makeChildNode(
     std::string key = regularKey;
     StoredString stored;
     // Opening the group refused it where its header has a fault.
-    if (detail::readStringAttributeOfChecked(
-            parent.getFile(), childGroup, addressOf(childGroup), typeKeyAttribute, stored)) {
+    if (detail::readStringAttributeOfChecked(parent.getFile(), childGroup,
+            hdf5::addressOfObject(childGroup), typeKeyAttribute, stored)) {
         key = std::move(stored.text);
     } else if (writeMissingKey) {
         hdf5::QuietErrors quiet;
@@ -162,7 +155,7 @@ void NodeTreeReader::buildTree(LumfFile* file, hid_t groupId, LumfBaseNode* node
     node->addRef();
     if (file->isLazy())
         return;
-    const haddr_t address = addressOf(groupId);
+    const haddr_t address = hdf5::addressOfObject(groupId);
     if (address != HADDR_UNDEF)
         visited.emplace(address, node);
     readChildren(file, groupId, address, node, visited);
@@ -244,7 +237,7 @@ LumfBaseNode* NodeTreeReader::readChildOnDemand(const LumfBaseNode& parent, cons
         : detail::openChildGroup(parent.getGroupId(), place, name);
     if (childGroup < 0)
         return nullptr;
-    if (isEnclosingGroup(listed ? listed->address : addressOf(childGroup), parent)) {
+    if (isEnclosingGroup(listed ? listed->address : hdf5::addressOfObject(childGroup), parent)) {
         H5Gclose(childGroup);
         logCycle();
         return nullptr;
