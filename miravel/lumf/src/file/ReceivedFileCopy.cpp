@@ -12,6 +12,7 @@
 #include "node/DatasetAccess.h"
 #include "node/GroupLinks.h"
 #include "node/GroupOutlines.h"
+#include "node/NodeTreeReader.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -270,6 +271,7 @@ void checkGroup(Walk& walk, hid_t group, haddr_t address, const std::string& pat
 {
     // An entry of the map stays where it is while others are added.
     GroupOutline& outline = walk.outlines.groups[address];
+    outline.typeKey = NodeTreeReader::checkedTypeKey(group, address);
     // The listing refuses a damaged group (its links and attribute
     // messages) before HDF5 decodes any of them. It lists the links in the
     // order the node tree reads them, which then needs no listing of its
