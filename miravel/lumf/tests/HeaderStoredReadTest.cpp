@@ -353,6 +353,9 @@ TEST(HeaderStoredRead, DamagedTextsAreRefusedWithoutHdf5)
         if (c.expected && read == StoredAttributeRead::read) {
             EXPECT_EQ(text, *c.expected);
         }
+        // A save takes the texts as they are only where both read.
+        EXPECT_EQ(lumf::hdf5::storedAttributesArePlain(file.get(), headerAddressOf(group.get())),
+            c.expected.has_value());
         lumf::StoredString value;
         EXPECT_EQ(lumf::LumfBaseNode::readStringAttribute(group.get(), "long", value),
             c.expected.has_value());
@@ -360,6 +363,140 @@ TEST(HeaderStoredRead, DamagedTextsAreRefusedWithoutHdf5)
         if (c.offset >= longForm && c.offset < longForm + 16) {
             EXPECT_TRUE(lumf::LumfBaseNode::readStringAttribute(group.get(), "short", value));
             EXPECT_EQ(value.text, shortText);
+        }
+    }
+}
+
+/// Whether HDF5 finds every attribute of `object` to hold one signed
+/// 32-bit integer or one variable-length text it reads: values a copy
+/// takes with no reference, sequence or damaged text to follow.
+bool plainAsHdf5FindsThem(hid_t object)
+{
+    lumf::hdf5::QuietErrors quiet;
+    bool plain = true;
+    const herr_t walked = H5Aiterate2(
+        object, H5_INDEX_NAME, H5_ITER_NATIVE, nullptr,
+        [](hid_t owner, const char* name, const H5A_info_t*, void* data) -> herr_t {
+            const Handle attribute(H5Aopen(owner, name, H5P_DEFAULT), H5Aclose);
+            const Handle type(H5Aget_type(attribute.get()), H5Tclose);
+            const Handle space(H5Aget_space(attribute.get()), H5Sclose);
+            bool read = false;
+            if (H5Sget_simple_extent_npoints(space.get()) == 1
+                && H5Tis_variable_str(type.get()) > 0) {
+                char* text = nullptr;
+                const Handle memory(H5Tcopy(type.get()), H5Tclose);
+                read = H5Aread(attribute.get(), memory.get(), &text) >= 0;
+                H5free_memory(text);
+            } else if (H5Sget_simple_extent_npoints(space.get()) == 1
+                && H5Tequal(type.get(), H5T_STD_I32LE) > 0) {
+                std::int32_t number = 0;
+                read = H5Aread(attribute.get(), H5T_STD_I32LE, &number) >= 0;
+            }
+            *static_cast<bool*>(data) = *static_cast<bool*>(data) && read;
+            return 0;
+        },
+        &plain);
+    return walked >= 0 && plain;
+}
+
+/// Puts the attribute "a" of `type` and `space` on `object`, its value
+/// zeros (no reference, sequence or text then leads anywhere).
+void putZeroAttribute(hid_t object, hid_t type, hid_t space)
+{
+    const Handle attribute(
+        H5Acreate2(object, "a", type, space, H5P_DEFAULT, H5P_DEFAULT), H5Aclose);
+    ASSERT_TRUE(attribute);
+    std::vector<unsigned char> zeros(H5Tget_size(type) * 4, 0);
+    ASSERT_GE(H5Awrite(attribute.get(), type, zeros.data()), 0);
+}
+
+// A save copies every attribute of every object; where the checked header
+// reads them all as values that need no further check, HDF5 is not asked to
+// decode them again. That answer must be HDF5's own, in every format, and
+// the plain forms HDF5 writes must be found plain.
+TEST(HeaderStoredRead, AttributesFoundPlainAreThoseHdf5FindsPlain)
+{
+    const Handle scalar(H5Screate(H5S_SCALAR), H5Sclose);
+    const hsize_t one = 1;
+    const hsize_t two = 2;
+    const Handle single(H5Screate_simple(1, &one, nullptr), H5Sclose);
+    const Handle pair(H5Screate_simple(1, &two, nullptr), H5Sclose);
+    const Handle text(variableTextType(H5T_CSET_ASCII), H5Tclose);
+    const Handle fixedText(H5Tcopy(H5T_C_S1), H5Tclose);
+    H5Tset_size(fixedText.get(), 6);
+    const Handle sequence(H5Tvlen_create(H5T_NATIVE_INT32), H5Tclose);
+    const Handle compound(H5Tcreate(H5T_COMPOUND, sizeof(char*) + 4), H5Tclose);
+    H5Tinsert(compound.get(), "text", 0, text.get());
+    H5Tinsert(compound.get(), "number", sizeof(char*), H5T_STD_I32LE);
+    const struct {
+        const char* what;
+        /// The attribute's type and shape; none for no attribute.
+        hid_t type;
+        hid_t space;
+        /// Whether the header's bytes tell, and HDF5 is spared.
+        bool spared;
+    } cases[] = {
+        { "no attribute", -1, -1, true },
+        { "text", text.get(), scalar.get(), true },
+        { "text of one", text.get(), single.get(), true },
+        { "two texts", text.get(), pair.get(), false },
+        { "fixed-length text", fixedText.get(), scalar.get(), false },
+        { "int32", H5T_STD_I32LE, scalar.get(), true },
+        { "int32 of one", H5T_STD_I32LE, single.get(), true },
+        { "two int32", H5T_STD_I32LE, pair.get(), false },
+        { "big-endian int32", H5T_STD_I32BE, scalar.get(), false },
+        { "unsigned", H5T_STD_U32LE, scalar.get(), false },
+        { "double", H5T_IEEE_F64LE, scalar.get(), false },
+        { "reference", H5T_STD_REF_OBJ, scalar.get(), false },
+        { "sequence", sequence.get(), scalar.get(), false },
+        { "compound with a text", compound.get(), scalar.get(), false },
+    };
+    ScratchFolder scratch;
+    for (const H5F_libver_t newest : writtenFormats) {
+        const auto path = scratch / ("plain" + std::to_string(int(newest)) + ".h5");
+        {
+            const Handle file(createFileOfFormat(path, newest), H5Fclose);
+            ASSERT_TRUE(file);
+            for (const auto& c : cases) {
+                const Handle group(
+                    H5Gcreate2(file.get(), c.what, H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT),
+                    H5Gclose);
+                if (c.type >= 0)
+                    putZeroAttribute(group.get(), c.type, c.space);
+            }
+            // A plain attribute beside one that is not.
+            const Handle both(
+                H5Gcreate2(file.get(), "both", H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT), H5Gclose);
+            putTextAttribute(both.get(), "text", "plain", H5T_CSET_ASCII, scalar.get());
+            putNumberAttribute(both.get(), "double", H5T_IEEE_F64LE, 2.5, scalar.get());
+            if (newest != H5F_LIBVER_EARLIEST) {
+                // Plain values, kept in dense storage.
+                const Handle creation(H5Pcreate(H5P_GROUP_CREATE), H5Pclose);
+                H5Pset_attr_phase_change(creation.get(), 0, 0);
+                const Handle dense(
+                    H5Gcreate2(file.get(), "dense", H5P_DEFAULT, creation.get(), H5P_DEFAULT),
+                    H5Gclose);
+                putTextAttribute(dense.get(), "text", "plain", H5T_CSET_ASCII, scalar.get());
+            }
+        }
+        const Handle file(H5Fopen(path.c_str(), H5F_ACC_RDONLY, H5P_DEFAULT), H5Fclose);
+        ASSERT_TRUE(file);
+        std::vector<std::pair<std::string, bool>> objects;
+        for (const auto& c : cases)
+            objects.emplace_back(c.what, c.spared);
+        objects.emplace_back("both", false);
+        if (newest != H5F_LIBVER_EARLIEST)
+            objects.emplace_back("dense", false);
+        for (const auto& [name, spared] : objects) {
+            SCOPED_TRACE(name + ", newest format " + std::to_string(int(newest)));
+            const Handle group(H5Gopen2(file.get(), name.c_str(), H5P_DEFAULT), H5Gclose);
+            ASSERT_TRUE(group);
+            const bool plain
+                = lumf::hdf5::storedAttributesArePlain(file.get(), headerAddressOf(group.get()));
+            if (plain) {
+                EXPECT_TRUE(plainAsHdf5FindsThem(group.get()));
+            }
+            EXPECT_EQ(plain, spared);
         }
     }
 }

@@ -12,6 +12,7 @@
 #include "node/DatasetAccess.h"
 #include "node/GroupLinks.h"
 #include "node/GroupOutlines.h"
+#include "node/NodeTreeReader.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -195,11 +196,15 @@ herr_t checkAttribute(hid_t object, const char* name, const H5A_info_t*, void* d
     return 0;
 }
 
-/// Refuses an attribute of `object` whose value a copy would read from
-/// where no check has looked. The attribute messages themselves were
-/// checked with the object's header.
-void checkAttributes(const Walk& walk, hid_t object, const std::string& path)
+/// Refuses an attribute of `object`, whose header lies at `address`,
+/// whose value a copy would read from where no check has looked. The
+/// attribute messages themselves were checked with the object's header;
+/// where those checks read every value as one a copy takes, HDF5 is not
+/// asked to decode them all once more.
+void checkAttributes(const Walk& walk, hid_t object, haddr_t address, const std::string& path)
 {
+    if (hdf5::storedAttributesArePlain(object, address))
+        return;
     std::string refusal;
     hsize_t at = 0;
     const herr_t result
@@ -236,7 +241,7 @@ void checkDataset(const Walk& walk, hid_t dataset, haddr_t header, const std::st
                    dataset, header, placeIn(walk, path), H5Tget_size(type.get()))) {
         refuse(walk, "Damaged dataset: its chunks cannot be read", path);
     }
-    checkAttributes(walk, dataset, path);
+    checkAttributes(walk, dataset, header, path);
 }
 
 /// The refusal of the object that the link `link` of `group` (known as
@@ -270,13 +275,14 @@ void checkGroup(Walk& walk, hid_t group, haddr_t address, const std::string& pat
 {
     // An entry of the map stays where it is while others are added.
     GroupOutline& outline = walk.outlines.groups[address];
+    outline.typeKey = NodeTreeReader::checkedTypeKey(group, address);
     // The listing refuses a damaged group (its links and attribute
     // messages) before HDF5 decodes any of them. It lists the links in the
     // order the node tree reads them, which then needs no listing of its
     // own: the checks cover either index of a group's links.
     const std::vector<HardLink> links
         = hardLinksOf(group, placeIn(walk, path), linkIndexForTree(group, address));
-    checkAttributes(walk, group, path);
+    checkAttributes(walk, group, address, path);
     for (const HardLink& link : links) {
         if (!walk.visited.insert(link.address).second) {
             if (walk.outlines.groups.count(link.address) != 0)
@@ -304,7 +310,7 @@ void checkGroup(Walk& walk, hid_t group, haddr_t address, const std::string& pat
             checkDataset(walk, object.get(), link.address, childPath);
             break;
         case H5I_DATATYPE:
-            checkAttributes(walk, object.get(), childPath);
+            checkAttributes(walk, object.get(), link.address, childPath);
             break;
         default:
             refuse(walk, "An object of a kind HDF5 does not know", childPath);

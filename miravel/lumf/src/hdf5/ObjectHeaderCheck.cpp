@@ -365,6 +365,14 @@ StoredAttributeRead readHeaderInt32(
     return attributes ? readStoredInt32(*attributes, name, number) : StoredAttributeRead::askHdf5;
 }
 
+bool storedAttributesArePlain(hid_t location, haddr_t address)
+{
+    QuietErrors quiet;
+    const StoredFile* file = nullptr;
+    const HeaderAttributes* attributes = checkedAttributes(location, address, file);
+    return attributes && holdsOnlyPlainAttributes(*file, *attributes);
+}
+
 bool rootHeaderIsSound(const StoredFile& file)
 {
     const std::optional<std::uint64_t> root = rootAddress(file);

@@ -91,6 +91,13 @@ StoredAttributeRead readHeaderText(
 StoredAttributeRead readHeaderInt32(
     hid_t location, haddr_t address, const char* name, std::int32_t& number);
 
+/// Whether every attribute of the object whose header lies at `address` of
+/// the file of `location` is one a copy takes as the checks read it: the
+/// file is opened read-only, the header has no fault (objectFaultAt) and
+/// holds only plain attributes (holdsOnlyPlainAttributes,
+/// StoredAttributeValues.h). False where HDF5 is to be asked.
+bool storedAttributesArePlain(hid_t location, haddr_t address);
+
 /// For a file HDF5 has not opened yet (unopenedFile): true when HDF5 can
 /// load the header of its root group, at the address its superblock gives,
 /// as objectHeaderIsSound says. HDF5's opening loads that header, so it is

@@ -7,6 +7,7 @@
 #include "StoredFile.h"
 #include "StoredShape.h"
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 
@@ -109,6 +110,17 @@ const StoredAttribute* findAttribute(const HeaderAttributes& attributes, const c
     return nullptr;
 }
 
+/// The text `attribute` of `file` holds, as HDF5's checked read gives it;
+/// nothing for no text, and for one HDF5 cannot read safely.
+std::optional<std::string> textOf(const StoredFile& file, const StoredAttribute& attribute)
+{
+    // A text that declares more characters than the file holds is damaged,
+    // as HDF5's checked read finds, however few bytes its entry keeps.
+    if (attribute.form != StoredAttribute::Form::text || attribute.text.length > file.size)
+        return std::nullopt;
+    return storedHeapText(file, attribute.text);
+}
+
 } // namespace
 
 void noteAttributes(
@@ -140,16 +152,24 @@ StoredAttributeRead readStoredText(const StoredFile& file, const HeaderAttribute
         return attributes.complete ? StoredAttributeRead::notRead : StoredAttributeRead::askHdf5;
     if (attribute->form == StoredAttribute::Form::other)
         return StoredAttributeRead::askHdf5;
-    // A text that declares more characters than the file holds is damaged,
-    // as HDF5's checked read finds, however few bytes its entry keeps.
-    if (attribute->form != StoredAttribute::Form::text || attribute->text.length > file.size)
-        return StoredAttributeRead::notRead;
-    std::optional<std::string> stored = storedHeapText(file, attribute->text);
+    std::optional<std::string> stored = textOf(file, *attribute);
     if (!stored)
         return StoredAttributeRead::notRead;
     text = std::move(*stored);
     isUtf8 = attribute->utf8;
     return StoredAttributeRead::read;
+}
+
+bool holdsOnlyPlainAttributes(const StoredFile& file, const HeaderAttributes& attributes)
+{
+    // Each attribute on its own: HDF5's lookup by name would find only the
+    // first of two of one name.
+    return attributes.complete
+        && std::all_of(attributes.attributes.begin(), attributes.attributes.end(),
+            [&](const StoredAttribute& attribute) {
+                return attribute.form == StoredAttribute::Form::int32
+                    || textOf(file, attribute).has_value();
+            });
 }
 
 StoredAttributeRead readStoredInt32(

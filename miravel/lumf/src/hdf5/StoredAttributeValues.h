@@ -73,6 +73,12 @@ enum class StoredAttributeRead {
 StoredAttributeRead readStoredText(const StoredFile& file, const HeaderAttributes& attributes,
     const char* name, std::string& text, bool& isUtf8);
 
+/// Whether `attributes`, of `file`, are all stored in place (complete),
+/// each one signed 32-bit integer or one text readStoredText reads: values
+/// that hold no reference, no sequence, and no text HDF5 cannot read
+/// safely, as a copy reads them. False where HDF5 is to be asked.
+bool holdsOnlyPlainAttributes(const StoredFile& file, const HeaderAttributes& attributes);
+
 /// The 32-bit integer attribute `name` of `attributes`.
 StoredAttributeRead readStoredInt32(
     const HeaderAttributes& attributes, const char* name, std::int32_t& number);

@@ -2,6 +2,7 @@
 
 #include <hdf5.h>
 
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -28,6 +29,9 @@ struct GroupOutline {
     std::vector<OutlinedChild> children;
     /// How many hard links of the walked groups lead to it.
     unsigned linkCount = 0;
+    /// Its type key as its checked header stores it (what HDF5 reads of
+    /// its copy); none where only HDF5 can tell (NodeTreeReader::checkedTypeKey).
+    std::optional<std::string> typeKey;
 };
 
 /// Every group of a walked file, by the address of its header there.

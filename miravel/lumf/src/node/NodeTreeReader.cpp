@@ -60,6 +60,8 @@ struct ChildLink {
     std::string name;
     unsigned referenceCount;
     haddr_t address;
+    /// The child's type key where read before (GroupOutline::typeKey).
+    const std::string* typeKey = nullptr;
 };
 
 /// The links to child groups of the group `group`, at `address`, known as
@@ -90,8 +92,13 @@ std::vector<ChildLink> outlinedLinks(const detail::GroupOutlines& outlines, hadd
     links.reserve(group->second.children.size());
     for (const detail::OutlinedChild& child : group->second.children) {
         const auto outlined = outlines.groups.find(child.address);
-        links.push_back({ child.name,
-            outlined == outlines.groups.end() ? 1u : outlined->second.linkCount, child.address });
+        if (outlined == outlines.groups.end()) {
+            links.push_back({ child.name, 1u, child.address });
+            continue;
+        }
+        const std::optional<std::string>& typeKey = outlined->second.typeKey;
+        links.push_back({ child.name, outlined->second.linkCount, child.address,
+            typeKey ? &*typeKey : nullptr });
     }
     return links;
 }
@@ -108,14 +115,16 @@ void logMultipleLinks()
 
 } // namespace
 
-LumfBaseNode* NodeTreeReader::makeChildNode(
-    const LumfBaseNode& parent, const std::string& name, hid_t childGroup, bool writeMissingKey)
+LumfBaseNode* NodeTreeReader::makeChildNode(const LumfBaseNode& parent, const std::string& name,
+    hid_t childGroup, bool writeMissingKey, const std::string* storedKey)
 {
     std::string key = regularKey;
     StoredString stored;
     // Opening the group refused it where its header has a fault.
-    if (detail::readStringAttributeOfChecked(parent.getFile(), childGroup,
-            hdf5::addressOfObject(childGroup), typeKeyAttribute, stored)) {
+    if (storedKey) {
+        key = *storedKey;
+    } else if (detail::readStringAttributeOfChecked(parent.getFile(), childGroup,
+                   hdf5::addressOfObject(childGroup), typeKeyAttribute, stored)) {
         key = std::move(stored.text);
     } else if (writeMissingKey) {
         hdf5::QuietErrors quiet;
@@ -134,6 +143,16 @@ LumfBaseNode* NodeTreeReader::makeChildNode(
         node.reset(createNodeByTypeKey(registry, regularKey));
     node->attach(parent.getFile(), name);
     return node.release();
+}
+
+std::optional<std::string> NodeTreeReader::checkedTypeKey(hid_t group, haddr_t address)
+{
+    std::string text;
+    bool utf8 = false;
+    if (hdf5::readHeaderText(group, address, typeKeyAttribute, text, utf8)
+        != hdf5::StoredAttributeRead::read)
+        return std::nullopt;
+    return text;
 }
 
 void NodeTreeReader::link(LumfBaseNode& parent, const std::string& name, LumfBaseNode* child)
@@ -206,7 +225,8 @@ void NodeTreeReader::readChildren(LumfFile* file, hid_t groupId, haddr_t address
             : detail::openChildGroup(groupId, place, name);
         if (childGroup < 0)
             continue;
-        LumfBaseNode* child = makeChildNode(*node, name, childGroup, writeMissingKeys);
+        LumfBaseNode* child
+            = makeChildNode(*node, name, childGroup, writeMissingKeys, link.typeKey);
         child->setGroupId(childGroup);
         if (!node->children().insert(child->getName(), child)) {
             // Two link names that read as one node name: the first one wins.

@@ -7,6 +7,7 @@
 
 #include <hdf5.h>
 
+#include <optional>
 #include <string>
 #include <type_traits>
 
@@ -44,8 +45,19 @@ public:
     /// The node of a new child: its class chosen by its stored type key and
     /// its place, attached under `name`. With `writeMissingKey` a group
     /// without a key is given "com.orvane.Regular" (writable files only).
+    /// `storedKey`, where given, is the key the group stores, read before
+    /// (checkedTypeKey of the group it was copied from): no attribute is
+    /// read then.
     static LumfBaseNode* makeChildNode(const LumfBaseNode& parent, const std::string& name,
-        hid_t childGroup, bool writeMissingKey);
+        hid_t childGroup, bool writeMissingKey, const std::string* storedKey = nullptr);
+
+    /// The type key of the group whose header lies at `address` of the
+    /// file of `group`, opened read-only, read from the header's checked
+    /// bytes as HDF5 would read it (hdf5::readHeaderText); none where the
+    /// key is missing, is not one text, or only HDF5 can tell. The walk of
+    /// a save reads it for the node tree of the copy, whose attributes
+    /// HDF5 would otherwise decode once more.
+    static std::optional<std::string> checkedTypeKey(hid_t group, haddr_t address);
 
     /// Inserts `child` under `parent` by `name`, sets its parent and takes a
     /// reference; the container keeps the first of two equal names.
