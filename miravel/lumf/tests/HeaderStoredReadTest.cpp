@@ -533,30 +533,33 @@ TEST(HeaderStoredRead, AMaterialIsChosenWithoutHdf5AttributeReads)
     EXPECT_EQ(nextAttributeIdentifier(probe.get()) - before, 1) << "attributes opened by HDF5";
 }
 
-// The groups below the root that a lazy read-only opening reaches through
-// links listed from the checked headers are opened only when HDF5 is asked
-// about them: choosing a material and its representation opens none. One
-// asked for its data opens then, and reads as it is stored.
-TEST(HeaderStoredRead, GroupsBelowTheRootOpenOnlyForHdf5)
+// The groups of a lazy read-only opening, its root and those it reaches
+// through links listed from the checked headers, are opened only when HDF5
+// is asked about them: the opening, its version and the choice of a
+// material and its representation open none. One asked for its data opens
+// then, and reads as it is stored.
+TEST(HeaderStoredRead, GroupsOpenOnlyForHdf5)
 {
     ScratchFolder scratch;
     const auto path = scratch / "material.lumf";
     writeMaterialFile(path);
     lumf::LumfFile file(path, false, true, true);
     ASSERT_TRUE(file.isOpen());
-    const ssize_t rootOnly = openGroupsOf(file);
-    EXPECT_EQ(rootOnly, 1);
+    EXPECT_GE(file.getVersion().major, 1);
+    EXPECT_FALSE(file.isEmpty());
     auto* material
         = dynamic_cast<lumf::LumfMaterialNode*>(file.getMaterialsNode(false)->getChild("M"));
     ASSERT_TRUE(material);
     lumf::LumfRepresentationNode* representation = lumf::getRepresentation(*material, 0);
     ASSERT_TRUE(dynamic_cast<lumf::LumfVolumetricRepresentationNode*>(representation));
-    EXPECT_EQ(openGroupsOf(file), rootOnly);
+    EXPECT_EQ(openGroupsOf(file), 0);
     std::int32_t values[std::size(storedValues)] = {};
     ASSERT_TRUE(representation->readIntData("values", values, std::size(values)));
     EXPECT_TRUE(std::equal(std::begin(values), std::end(values), std::begin(storedValues)));
-    EXPECT_EQ(openGroupsOf(file), rootOnly + 1);
+    EXPECT_EQ(openGroupsOf(file), 1);
     EXPECT_GT(representation->getGroupId(), 0);
+    EXPECT_GT(file.getRootNode()->getGroupId(), 0);
+    EXPECT_EQ(openGroupsOf(file), 2);
 }
 
 } // namespace
