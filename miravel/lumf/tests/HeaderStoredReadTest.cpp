@@ -21,6 +21,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -615,6 +616,31 @@ hid_t nextAttributeIdentifier(hid_t file)
     return attribute.get();
 }
 
+const std::int32_t storedValues[] = { 3, 1, 4 };
+
+/// A material file at `path` holding the material "M" with the volumetric
+/// representation "0", which holds `storedValues` as "values".
+void writeMaterialFile(const std::filesystem::path& path)
+{
+    lumf::LumfFile file(path, true, false, false);
+    auto* material = dynamic_cast<lumf::LumfMaterialNode*>(file.getMaterialsNode(true)->createChild(
+        "M", lumf::LumfMaterialNode::staticTypeKey(), false));
+    ASSERT_TRUE(material);
+    lumf::LumfBaseNode* representation = material->getRepresentationsNode(true)->createChild(
+        "0", lumf::LumfVolumetricRepresentationNode::staticTypeKey(), false);
+    ASSERT_TRUE(representation);
+    const std::uint64_t count = std::size(storedValues);
+    ASSERT_TRUE(representation->writeData(
+        "values", storedValues, H5T_NATIVE_INT32, sizeof(std::int32_t), 1, &count));
+    file.close();
+}
+
+/// The groups of `file` that HDF5 holds open.
+ssize_t openGroupsOf(const lumf::LumfFile& file)
+{
+    return H5Fget_obj_count(file.getFileId(), H5F_OBJ_GROUP);
+}
+
 // A lazy read-only opening of a material file, down to its representation,
 // learns every group's class and the file's version without opening an
 // attribute through HDF5: they are read from the checked headers.
@@ -622,16 +648,7 @@ TEST(HeaderStoredRead, AMaterialIsChosenWithoutHdf5AttributeReads)
 {
     ScratchFolder scratch;
     const auto path = scratch / "material.lumf";
-    {
-        lumf::LumfFile file(path, true, false, false);
-        auto* material
-            = dynamic_cast<lumf::LumfMaterialNode*>(file.getMaterialsNode(true)->createChild(
-                "M", lumf::LumfMaterialNode::staticTypeKey(), false));
-        ASSERT_TRUE(material);
-        material->getRepresentationsNode(true)->createChild(
-            "0", lumf::LumfVolumetricRepresentationNode::staticTypeKey(), false);
-        file.close();
-    }
+    writeMaterialFile(path);
     const auto probePath = scratch / "probe.h5";
     const Handle probe(createFileOfFormat(probePath, H5F_LIBVER_V18), H5Fclose);
     {
@@ -651,6 +668,35 @@ TEST(HeaderStoredRead, AMaterialIsChosenWithoutHdf5AttributeReads)
         EXPECT_TRUE(representation);
     }
     EXPECT_EQ(nextAttributeIdentifier(probe.get()) - before, 1) << "attributes opened by HDF5";
+}
+
+// The groups of a lazy read-only opening, its root and those it reaches
+// through links listed from the checked headers, are opened only when HDF5
+// is asked about them: the opening, its version and the choice of a
+// material and its representation open none. One asked for its data opens
+// then, and reads as it is stored.
+TEST(HeaderStoredRead, GroupsOpenOnlyForHdf5)
+{
+    ScratchFolder scratch;
+    const auto path = scratch / "material.lumf";
+    writeMaterialFile(path);
+    lumf::LumfFile file(path, false, true, true);
+    ASSERT_TRUE(file.isOpen());
+    EXPECT_GE(file.getVersion().major, 1);
+    EXPECT_FALSE(file.isEmpty());
+    auto* material
+        = dynamic_cast<lumf::LumfMaterialNode*>(file.getMaterialsNode(false)->getChild("M"));
+    ASSERT_TRUE(material);
+    lumf::LumfRepresentationNode* representation = lumf::getRepresentation(*material, 0);
+    ASSERT_TRUE(dynamic_cast<lumf::LumfVolumetricRepresentationNode*>(representation));
+    EXPECT_EQ(openGroupsOf(file), 0);
+    std::int32_t values[std::size(storedValues)] = {};
+    ASSERT_TRUE(representation->readIntData("values", values, std::size(values)));
+    EXPECT_TRUE(std::equal(std::begin(values), std::end(values), std::begin(storedValues)));
+    EXPECT_EQ(openGroupsOf(file), 1);
+    EXPECT_GT(representation->getGroupId(), 0);
+    EXPECT_GT(file.getRootNode()->getGroupId(), 0);
+    EXPECT_EQ(openGroupsOf(file), 2);
 }
 
 } // namespace

@@ -5,7 +5,6 @@
 #include "FileWriteLock.h"
 #include "OpenFileLock.h"
 #include "OwnedDescriptor.h"
-#include "SameFile.h"
 #include "UnfinishedSave.h"
 
 #include <fcntl.h>
@@ -29,9 +28,12 @@ FileReadLock::FileReadLock(const std::filesystem::path& path, std::chrono::milli
             // Held, no save of ours changes the file in place: a backup found
             // now is one a save left that died.
             lockOpenFile(file.get(), OpenFileLock::shared, deadline);
-            const std::optional<std::filesystem::path> left = unfinishedSaveOf(file.get(), path);
+            const std::optional<std::filesystem::path> left
+                = unfinishedSaveOf(file.get(), status, path);
             if (!left) {
                 m_descriptor = file.release();
+                m_device = status.st_dev;
+                m_inode = status.st_ino;
                 return;
             }
             if (pass > 0)
@@ -58,18 +60,16 @@ FileReadLock::~FileReadLock()
 
 bool FileReadLock::holdsFileOf(int descriptor) const noexcept
 {
-    struct stat held { };
     struct stat other { };
-    return m_descriptor >= 0 && ::fstat(m_descriptor, &held) == 0
-        && ::fstat(descriptor, &other) == 0 && sameFile(held, other);
+    return m_descriptor >= 0 && ::fstat(descriptor, &other) == 0 && other.st_dev == m_device
+        && other.st_ino == m_inode;
 }
 
 bool FileReadLock::holdsFileAt(const std::filesystem::path& path) const noexcept
 {
-    struct stat held { };
     struct stat named { };
-    return m_descriptor >= 0 && ::fstat(m_descriptor, &held) == 0
-        && ::stat(path.c_str(), &named) == 0 && sameFile(held, named);
+    return m_descriptor >= 0 && ::stat(path.c_str(), &named) == 0 && named.st_dev == m_device
+        && named.st_ino == m_inode;
 }
 
 } // namespace MIRAVEL::utils

@@ -22,6 +22,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace MIRAVEL::utils {
@@ -96,10 +97,23 @@ std::optional<FoundBackup> ownBackupIn(int folder, const std::string& name, cons
     return found;
 }
 
-/// The name the open file `file`, opened by `path`, has with links
-/// resolved: as the system tells for the descriptor, else as the path says.
-std::filesystem::path resolvedName(int file, const std::filesystem::path& path)
+/// A name of the open file `file` of status `status`, opened by `path`, in
+/// the folder that holds it, where its backups are looked for: the path
+/// itself where its last part is no link and it names the file still (the
+/// folder it names is the one the system went to, whatever links lead there
+/// and however its ".." parts go, and asking the system for the name costs
+/// more); else the name the system tells for the descriptor, links
+/// resolved, else as the path says.
+std::filesystem::path resolvedName(
+    int file, const struct stat& status, const std::filesystem::path& path)
 {
+    struct stat named { };
+    std::error_code unknownFolder;
+    if (::lstat(path.c_str(), &named) == 0 && !S_ISLNK(named.st_mode) && sameFile(named, status)) {
+        std::filesystem::path spelled = std::filesystem::absolute(path, unknownFolder);
+        if (!unknownFolder)
+            return spelled;
+    }
     std::array<char, 4096> name {};
     const std::string entry = "/proc/self/fd/" + std::to_string(file);
     const ssize_t length = ::readlink(entry.c_str(), name.data(), name.size() - 1);
@@ -211,10 +225,11 @@ std::optional<FoundBackup> findUnfinishedSave(
     return std::nullopt;
 }
 
-std::optional<std::filesystem::path> unfinishedSaveOf(int file, const std::filesystem::path& path)
+std::optional<std::filesystem::path> unfinishedSaveOf(
+    int file, const struct stat& status, const std::filesystem::path& path)
 {
-    const std::optional<FoundBackup> found
-        = findUnfinishedSave(file, resolvedName(file, path), LeftBackups::ofSavesThatWroteTheFile);
+    const std::optional<FoundBackup> found = findUnfinishedSave(
+        file, resolvedName(file, status, path), LeftBackups::ofSavesThatWroteTheFile);
     if (!found)
         return std::nullopt;
     return found->path;

@@ -71,9 +71,10 @@ std::optional<FoundBackup> findUnfinishedSave(
     int file, const std::filesystem::path& name, LeftBackups which = LeftBackups::every);
 
 /// findUnfinishedSave of the backups of saves that wrote the open file
-/// `file`, opened by `path`, which may go through links: the path of the
-/// backup.
-std::optional<std::filesystem::path> unfinishedSaveOf(int file, const std::filesystem::path& path);
+/// `file` of status `status`, opened by `path`, which may go through links:
+/// the path of the backup.
+std::optional<std::filesystem::path> unfinishedSaveOf(
+    int file, const struct stat& status, const std::filesystem::path& path);
 
 /// Rolls back every save of the file that `lock` holds that did not finish:
 /// as a database rolls back its journal, the file gets the content its

@@ -106,14 +106,19 @@ std::vector<std::filesystem::path> backupsIn(const std::filesystem::path& folder
     return found;
 }
 
-/// The file `a.txt` in `scratch` holding `contentBeforeSave`, with a second hard
+/// The file `a.txt` in `folder` holding `contentBeforeSave`, with a second hard
 /// link `b.txt`, so that a save changes it in place.
+std::filesystem::path makeLinkedFileIn(const std::filesystem::path& folder)
+{
+    const auto path = folder / "a.txt";
+    writeFileBytes(path, contentBeforeSave);
+    std::filesystem::create_hard_link(path, folder / "b.txt");
+    return path;
+}
+
 std::filesystem::path makeLinkedFile(const ScratchFolder& scratch)
 {
-    const auto path = scratch / "a.txt";
-    writeFileBytes(path, contentBeforeSave);
-    std::filesystem::create_hard_link(path, scratch / "b.txt");
-    return path;
+    return makeLinkedFileIn(scratch.path());
 }
 
 /// Writes `bytes` over the file at `path` from `offset`, the file's length
@@ -229,19 +234,26 @@ BackupVerdict verdictOn(const std::filesystem::path& backup, const std::filesyst
     return verdict;
 }
 
-/// Kills a save of `path` (in `scratch`) while it writes over the file,
-/// and expects the next reading to find its backup and restore the file.
-void expectAKilledSaveRolledBackByTheNextReading(
-    const ScratchFolder& scratch, const std::filesystem::path& path)
+/// Kills a save of `path` (in `folder`) while it writes over the file, and
+/// expects the next reading, of the file at `readBy`, to find its backup
+/// and restore the file.
+void expectAKilledSaveRolledBackByAReadingOf(const std::filesystem::path& folder,
+    const std::filesystem::path& path, const std::filesystem::path& readBy)
 {
     ASSERT_TRUE(dieWhileSaving(path));
-    ASSERT_EQ(backupsIn(scratch.path()).size(), 1u);
+    ASSERT_EQ(backupsIn(folder).size(), 1u);
     {
-        const FileReadLock reading(path, std::chrono::milliseconds(100));
+        const FileReadLock reading(readBy, std::chrono::milliseconds(100));
         EXPECT_TRUE(reading.holdsAFile());
     }
     EXPECT_EQ(fileBytes(path), contentBeforeSave);
-    EXPECT_TRUE(backupsIn(scratch.path()).empty());
+    EXPECT_TRUE(backupsIn(folder).empty());
+}
+
+void expectAKilledSaveRolledBackByTheNextReading(
+    const ScratchFolder& scratch, const std::filesystem::path& path)
+{
+    expectAKilledSaveRolledBackByAReadingOf(scratch.path(), path, path);
 }
 
 } // namespace
@@ -381,6 +393,50 @@ TEST(UnfinishedSave, TheBackupOfASaveStillRunningIsLeftAlone)
     EXPECT_TRUE(backupsIn(scratch.path()).empty());
     const FileReadLock reading(path, std::chrono::milliseconds(50));
     EXPECT_EQ(fileBytes(path), halfWritten);
+}
+
+// The backup lies beside the file, which a reading may reach by another
+// path than the save took: through links to the file or to its folder, and
+// up from a linked folder, where the system goes to the link's parent, not
+// to the folder the path spells. It is found all the same.
+TEST(UnfinishedSave, TheBackupIsFoundWhicheverPathLeadsTheReadingToTheFile)
+{
+    struct Spelling {
+        const char* title;
+        /// The path the reading takes to `file` in `folder`, within `scratch`.
+        std::function<std::filesystem::path(const std::filesystem::path& scratch,
+            const std::filesystem::path& folder, const std::filesystem::path& file)>
+            make;
+    };
+    const Spelling spellings[] = {
+        { "the path the save took",
+            [](const auto&, const auto&, const auto& file) { return file; } },
+        { "a link to the file",
+            [](const auto& scratch, const auto&, const auto& file) {
+                std::filesystem::create_symlink(file, scratch / "link.txt");
+                return scratch / "link.txt";
+            } },
+        { "a link to its folder",
+            [](const auto& scratch, const auto& folder, const auto& file) {
+                std::filesystem::create_directory_symlink(folder, scratch / "linked");
+                return scratch / "linked" / file.filename();
+            } },
+        { "up from a linked folder below it",
+            [](const auto& scratch, const auto& folder, const auto& file) {
+                std::filesystem::create_directories(folder / "below");
+                std::filesystem::create_directory_symlink(folder / "below", scratch / "down");
+                return scratch / "down" / ".." / file.filename();
+            } },
+    };
+    for (const Spelling& spelling : spellings) {
+        SCOPED_TRACE(spelling.title);
+        ScratchFolder scratch;
+        const auto folder = scratch / "folder";
+        std::filesystem::create_directories(folder);
+        const auto path = makeLinkedFileIn(folder);
+        const auto readBy = spelling.make(scratch.path(), folder, path);
+        expectAKilledSaveRolledBackByAReadingOf(folder, path, readBy);
+    }
 }
 
 // The names of a folder are read once while it stays unchanged; a backup

@@ -570,8 +570,18 @@ void LumfFile::makeRoot(const std::string& name)
 {
     m_root.reset(new LumfRegularNode());
     m_root->attach(this, name);
-    // The root owns its group from here on. Its header, and the end of the
-    // file, were checked before HDF5 opened it (refuseBeforeOpening).
+    // Its header, and the end of the file, were checked before HDF5 opened
+    // it (refuseBeforeOpening), and HDF5's opening loaded that header. A
+    // lazy read-only file opens the root's group, as every group, only when
+    // HDF5 is asked about it: what a listing reads of it, its checked bytes
+    // tell.
+    if (m_lazy && m_readOnly) {
+        if (const std::optional<haddr_t> root = hdf5::storedRootAddress(m_fileId)) {
+            m_root->setUnopenedGroup(*root);
+            return;
+        }
+    }
+    // The root owns its group from here on.
     m_root->setGroupId(openRootGroup(m_fileId));
     if (m_root->getGroupId() <= 0)
         throw lumf::MaterialFileErrorOf<std::runtime_error>(
@@ -580,11 +590,10 @@ void LumfFile::makeRoot(const std::string& name)
 
 void LumfFile::checkVersionAndRead(const detail::GroupOutlines* outlines)
 {
-    const hid_t rootGroupId = m_root->getGroupId();
     const LumfVersion version = getVersion();
     const LumfVersion current = getCurrentVersion();
     if (!(version > LumfVersion { 0, 0, 0 })) {
-        if (m_readOnly || detail::countLinks(rootGroupId, detail::rootPlaceOf(*this)) > 0)
+        if (m_readOnly || detail::countLinks(m_root->getGroupId(), detail::rootPlaceOf(*this)) > 0)
             throw lumf::MaterialFileErrorOf<std::runtime_error>(
                 "Unversioned Lumf files are not supported anymore!" + describeRoot(m_path));
         setVersion({ 1, 0, 0 });
@@ -606,16 +615,21 @@ void LumfFile::checkVersionAndRead(const detail::GroupOutlines* outlines)
     // A save's copy holds the groups its checks walked, copied by HDF5 from
     // them: its links need no second listing.
     if (outlines) {
-        NodeTreeReader::buildTreeFromOutlines(this, rootGroupId, m_root.get(), *outlines);
+        NodeTreeReader::buildTreeFromOutlines(this, m_root->getGroupId(), m_root.get(), *outlines);
+        return;
+    }
+    // A lazy file reads every group on first use, its root's own included.
+    if (m_lazy) {
+        m_root->addRef();
         return;
     }
     VisitedGroups visited;
-    buildNodeTree(this, rootGroupId, m_root.get(), visited);
+    buildNodeTree(this, m_root->getGroupId(), m_root.get(), visited);
 }
 
 bool LumfFile::isOpen() const
 {
-    return m_root && m_root->getGroupId() > 0;
+    return m_root && m_root->hasGroup();
 }
 
 bool LumfFile::isEmpty() const

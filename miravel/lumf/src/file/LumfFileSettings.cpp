@@ -2,7 +2,6 @@
 
 #include <lumf/node/LumfBaseNode.h>
 
-#include "hdf5/ObjectAddresses.h"
 #include "hdf5/ObjectHeaderCheck.h"
 #include "node/GroupLinks.h"
 #include "node/NodePlace.h"
@@ -32,13 +31,14 @@ int readRootInt(const LumfFile& file, const char* name)
     const hid_t fileId = file.getFileId();
     if (fileId <= 0)
         return 0;
-    const hid_t root = groupOf(file.getRootNode());
+    const LumfBaseNode* rootNode = file.getRootNode();
     // Where the root's header the checks walked stores the number as HDF5
-    // writes it, it is read from there, without a call into HDF5; a root
-    // with a fault is left to the refusal below.
+    // writes it, it is read from there, without a call into HDF5 (nor an
+    // opening of the root's group); a root with a fault is left to the
+    // refusal below.
     std::int32_t stored = 0;
-    switch (root > 0 && file.isReadOnly()
-            ? hdf5::readHeaderInt32(fileId, hdf5::addressOfObject(root), name, stored)
+    switch (rootNode && rootNode->hasGroup() && file.isReadOnly()
+            ? hdf5::readHeaderInt32(fileId, rootNode->getGroupAddress(), name, stored)
             : hdf5::StoredAttributeRead::askHdf5) {
     case hdf5::StoredAttributeRead::read:
         return stored;
@@ -47,6 +47,7 @@ int readRootInt(const LumfFile& file, const char* name)
     case hdf5::StoredAttributeRead::askHdf5:
         break;
     }
+    const hid_t root = groupOf(rootNode);
     detail::refuseDamagedGroup(root > 0 ? root : fileId, detail::rootPlaceOf(file));
     hdf5::QuietErrors quiet;
     // A missing attribute fails to open; no separate look for it.

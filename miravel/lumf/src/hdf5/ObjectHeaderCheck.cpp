@@ -379,6 +379,19 @@ bool rootHeaderIsSound(const StoredFile& file)
     return root && headerIsSound(file, *root);
 }
 
+std::optional<haddr_t> storedRootAddress(hid_t location)
+{
+    QuietErrors quiet;
+    bool readable = false;
+    const StoredFile* file = fileToCheck(location, readable);
+    if (!file || !file->readOnly)
+        return std::nullopt;
+    const std::optional<std::uint64_t> root = rootAddress(*file);
+    if (!root || *root >= std::uint64_t(HADDR_UNDEF))
+        return std::nullopt;
+    return haddr_t(*root);
+}
+
 std::string objectFaultAt(hid_t location, haddr_t address)
 {
     QuietErrors quiet;

@@ -104,6 +104,11 @@ bool storedAttributesArePlain(hid_t location, haddr_t address);
 /// looked at before.
 bool rootHeaderIsSound(const StoredFile& file);
 
+/// Where the header of the root group of the file of `location` lies, as
+/// its checked superblock tells, where the file is opened read-only and its
+/// headers are checked; nothing where HDF5 is to be asked.
+std::optional<haddr_t> storedRootAddress(hid_t location);
+
 /// Why HDF5 cannot use the object whose header lies at the HDF5 address
 /// `address` of the file of `location`, as a short text: "damaged object
 /// header" when the header itself is not sound (objectHeaderIsSound), else

@@ -48,17 +48,15 @@ MaterialFileErrorOf<std::runtime_error> damagedGroup(
         "Damaged group: " + fault + hdf5::describeObject(place));
 }
 
-/// Refuses the group `name` of `parent`, whose header lies at `address`,
-/// as refuseDamagedGroup does, before HDF5 loads it.
-void refuseDamagedChild(
-    hid_t parent, const hdf5::ObjectPlace& parentPlace, haddr_t address, const std::string& name)
+} // namespace
+
+void refuseDamagedChildGroup(
+    hid_t location, const hdf5::ObjectPlace& parentPlace, haddr_t address, const std::string& name)
 {
-    const std::string fault = hdf5::objectFaultAt(parent, address);
+    const std::string fault = hdf5::objectFaultAt(location, address);
     if (!fault.empty())
         throw damagedGroup(fault, parentPlace.below(name));
 }
-
-} // namespace
 
 bool nameLeadsTo(hid_t group, const char* name, haddr_t address)
 {
@@ -106,7 +104,7 @@ hid_t openChildGroup(hid_t parent, const hdf5::ObjectPlace& parentPlace, const s
             || link.type != H5L_TYPE_HARD)
             return -1;
     }
-    refuseDamagedChild(parent, parentPlace, link.u.address, name);
+    refuseDamagedChildGroup(parent, parentPlace, link.u.address, name);
     hdf5::QuietErrors quiet;
     // H5Oopen takes a link-access list, so the refusal of external links
     // holds here too; callers have made sure the object is a group. Opened
@@ -119,7 +117,7 @@ hid_t openChildGroup(hid_t parent, const hdf5::ObjectPlace& parentPlace, const s
 hid_t openChildGroupAt(
     hid_t parent, const hdf5::ObjectPlace& parentPlace, haddr_t address, const std::string& name)
 {
-    refuseDamagedChild(parent, parentPlace, address, name);
+    refuseDamagedChildGroup(parent, parentPlace, address, name);
     hdf5::QuietErrors quiet;
     const hid_t group = H5Oopen_by_addr(parent, address);
     hdf5::noteObjectAddress(group, address);
@@ -186,16 +184,17 @@ void visitChildGroups(hid_t group, const hdf5::ObjectPlace& place, H5_index_t in
     }
 }
 
-bool listLinkKinds(hid_t group, hsize_t maxLinks, std::vector<LinkKind>& links)
+std::optional<bool> listStoredLinkKinds(
+    hid_t location, haddr_t address, hsize_t maxLinks, std::vector<LinkKind>& links)
 {
     hdf5::QuietErrors quiet;
     links.clear();
-    if (!hdf5::objectFaultOf(group).empty())
+    if (address != HADDR_UNDEF && !hdf5::objectFaultAt(location, address).empty())
         return false;
     // A group whose header the checks walked tells its links and what they
-    // lead to, as the walk and queries below would find them.
+    // lead to, as the walk and queries of listLinkKinds would find them.
     std::vector<hdf5::LinkedObject> stored;
-    switch (hdf5::listLinksInPlace(group, hdf5::addressOfObject(group), maxLinks, stored)) {
+    switch (hdf5::listLinksInPlace(location, address, maxLinks, stored)) {
     case hdf5::StoredLinksRead::tooMany:
         return false;
     case hdf5::StoredLinksRead::listed:
@@ -209,6 +208,16 @@ bool listLinkKinds(hid_t group, hsize_t maxLinks, std::vector<LinkKind>& links)
     case hdf5::StoredLinksRead::askHdf5:
         break;
     }
+    return std::nullopt;
+}
+
+bool listLinkKinds(hid_t group, hsize_t maxLinks, std::vector<LinkKind>& links)
+{
+    const std::optional<bool> stored
+        = listStoredLinkKinds(group, hdf5::addressOfObject(group), maxLinks, links);
+    if (stored)
+        return *stored;
+    hdf5::QuietErrors quiet;
     // The names first, so that a large group is given up before any of its
     // objects is looked at; the walk stops with a positive result there.
     LinkListing listing { &links, maxLinks };

@@ -7,6 +7,7 @@
 #include <hdf5.h>
 
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -27,6 +28,14 @@ namespace lumf::detail {
 /// decode (refuseDamagedGroup): throws MaterialFileErrorOf<std::runtime_error>
 /// "Damaged group: <why>".
 hid_t openChildGroup(hid_t parent, const hdf5::ObjectPlace& parentPlace, const std::string& name);
+
+/// Refuses the group at `address` of the file of `location` (any open
+/// identifier of it), which the hard link `name` of the group at
+/// `parentPlace` leads to, as refuseDamagedGroup does, before HDF5 loads
+/// it: the check openChildGroup and openChildGroupAt make first. Throws
+/// MaterialFileErrorOf<std::runtime_error> "Damaged group: <why>".
+void refuseDamagedChildGroup(
+    hid_t location, const hdf5::ObjectPlace& parentPlace, haddr_t address, const std::string& name);
 
 /// Opens the group at `address` of the file of `parent`, known to be a
 /// group that the hard link `name` of `parent` leads to (as a listing of
@@ -142,6 +151,13 @@ struct LinkKind {
 /// larger group costs one short walk over its first links, without asking
 /// about their objects.
 bool listLinkKinds(hid_t group, hsize_t maxLinks, std::vector<LinkKind>& links);
+
+/// The part of listLinkKinds that opens nothing: of the group whose header
+/// lies at `address` of the file of `location` (any open identifier of it),
+/// as the checked bytes of its header tell (hdf5::listLinksInPlace); nothing
+/// where HDF5 is to be asked.
+std::optional<bool> listStoredLinkKinds(
+    hid_t location, haddr_t address, hsize_t maxLinks, std::vector<LinkKind>& links);
 
 /// Number of links of a group (throws "Damaged group: <why>" when they do
 /// not decode, refuseDamagedGroup, and "HDF5 call failed" on failure).

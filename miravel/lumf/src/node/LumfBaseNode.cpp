@@ -3,6 +3,8 @@
 #include <lumf/LumfFile.h>
 
 #include "NodeChildren.h"
+#include "hdf5/Hdf5Support.h"
+#include "hdf5/ObjectAddresses.h"
 
 #include <hdf5.h>
 
@@ -68,6 +70,22 @@ void LumfBaseNode::release()
         throw std::runtime_error("Bad ref count!");
     if (--m_referenceCount == 0)
         delete this;
+}
+
+hid_t LumfBaseNode::getGroupId() const noexcept
+{
+    if (m_groupId > 0 || m_unopenedAddress == HADDR_UNDEF || !m_file || m_file->getFileId() <= 0)
+        return m_groupId;
+    hdf5::QuietErrors quiet;
+    m_groupId = H5Oopen_by_addr(m_file->getFileId(), m_unopenedAddress);
+    hdf5::noteObjectAddress(m_groupId, m_unopenedAddress);
+    m_unopenedAddress = HADDR_UNDEF;
+    return m_groupId;
+}
+
+haddr_t LumfBaseNode::getGroupAddress() const
+{
+    return m_unopenedAddress != HADDR_UNDEF ? m_unopenedAddress : hdf5::addressOfObject(m_groupId);
 }
 
 bool LumfBaseNode::isFileReadOnly() const

@@ -125,6 +125,29 @@ bool readTextThroughHdf5(const LumfFile* file, hid_t object, const char* name, S
     return read;
 }
 
+/// readStoredStringAttribute of the header at `address` of the file of
+/// `location`.
+std::optional<bool> readStoredText(
+    hid_t location, haddr_t address, const char* name, StoredString& value)
+{
+    // Where the header the checks walked stores the text as HDF5 writes
+    // it, it is read from there: the bytes HDF5 would decode, with the
+    // checks of HDF5's read, without a call into HDF5.
+    std::string stored;
+    bool utf8 = false;
+    switch (hdf5::readHeaderText(location, address, name, stored, utf8)) {
+    case hdf5::StoredAttributeRead::read:
+        value.text = std::move(stored);
+        value.isUtf8 = utf8;
+        return true;
+    case hdf5::StoredAttributeRead::notRead:
+        return false;
+    case hdf5::StoredAttributeRead::askHdf5:
+        break;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 namespace detail {
@@ -136,29 +159,21 @@ bool readStringAttribute(const LumfFile* file, hid_t object, const hdf5::ObjectP
     return readStringAttributeOfChecked(file, object, hdf5::addressOfObject(object), name, value);
 }
 
+std::optional<bool> readStoredStringAttribute(
+    const LumfFile& file, haddr_t address, const char* name, StoredString& value)
+{
+    // The program's own writable files are not checked, and not asked.
+    if (!file.isReadOnly())
+        return std::nullopt;
+    return readStoredText(file.getFileId(), address, name, value);
+}
+
 bool readStringAttributeOfChecked(
     const LumfFile* file, hid_t object, haddr_t address, const char* name, StoredString& value)
 {
-    // Where the header the checks walked stores the text as HDF5 writes
-    // it, it is read from there: the bytes HDF5 would decode, with the
-    // checks of the read below, without a call into HDF5. The program's own
-    // writable files are not checked, and not asked.
-    std::string stored;
-    bool utf8 = false;
-    const bool checked = !file || file->isReadOnly();
-    switch (checked
-            ? hdf5::readHeaderText(file ? file->getFileId() : object, address, name, stored, utf8)
-            : hdf5::StoredAttributeRead::askHdf5) {
-    case hdf5::StoredAttributeRead::read:
-        value.text = std::move(stored);
-        value.isUtf8 = utf8;
-        return true;
-    case hdf5::StoredAttributeRead::notRead:
-        return false;
-    case hdf5::StoredAttributeRead::askHdf5:
-        break;
-    }
-    return readTextThroughHdf5(file, object, name, value);
+    const std::optional<bool> stored = file ? readStoredStringAttribute(*file, address, name, value)
+                                            : readStoredText(object, address, name, value);
+    return stored ? *stored : readTextThroughHdf5(file, object, name, value);
 }
 
 } // namespace detail

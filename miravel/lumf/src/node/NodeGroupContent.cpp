@@ -31,7 +31,7 @@ H5O_type_t linkTarget(const LumfBaseNode& node, RememberedLinks& links, const st
 {
     if (!remembersLink(node, name))
         return detail::hardLinkTarget(node.getGroupId(), detail::placeOf(node), name);
-    links.learnSmallGroup(node.getGroupId());
+    links.learnSmallGroup(node);
     if (const std::optional<H5O_type_t> known = links.findKind(name))
         return *known;
     const H5O_type_t kind = detail::hardLinkTarget(node.getGroupId(), detail::placeOf(node), name);

@@ -30,14 +30,16 @@ bool isLazilyRead(const LumfBaseNode& node)
 void forEachChildGroup(const LumfBaseNode& node, RememberedLinks& links, bool creationOrder,
     const std::function<bool(const std::string& name)>& visit)
 {
-    const hid_t group = node.getGroupId();
-    if (group <= 0)
+    if (!node.hasGroup())
         return;
     const std::vector<std::string>* names = nullptr;
     if (node.isFileReadOnly()) {
-        links.learnSmallGroup(group);
+        links.learnSmallGroup(node);
         names = links.findChildGroups(creationOrder);
         if (!names) {
+            const hid_t group = node.getGroupId();
+            if (group <= 0)
+                return;
             std::vector<std::string> listed;
             detail::visitChildGroups(group, detail::placeOf(node),
                 hdf5::chooseLinkIndex(group, creationOrder), detail::UnreadableLinks::fail,
@@ -55,6 +57,9 @@ void forEachChildGroup(const LumfBaseNode& node, RememberedLinks& links, bool cr
         }
         return;
     }
+    const hid_t group = node.getGroupId();
+    if (group <= 0)
+        return;
     detail::visitChildGroups(group, detail::placeOf(node),
         hdf5::chooseLinkIndex(group, creationOrder), detail::UnreadableLinks::fail,
         [&](const detail::ChildGroupLink& link) { return visit(link.name); });
@@ -66,7 +71,7 @@ LumfBaseNode* LumfBaseNode::getChild(const std::string& name) const
 {
     if (LumfBaseNode* child = m_children->find(name))
         return child;
-    if (!isLazilyRead(*this) || m_groupId <= 0)
+    if (!isLazilyRead(*this) || !hasGroup())
         return nullptr;
     return NodeTreeReader::readChildOnDemand(*this, name);
 }
@@ -120,7 +125,8 @@ void LumfBaseNode::getChildNames(
             if (!typeFilter.empty()) {
                 // Only the stored key counts here: no renaming, no legacy keys.
                 const hdf5::ObjectPlace place = detail::placeOf(*this);
-                const hdf5::Handle group(detail::openChildGroup(m_groupId, place, name), H5Gclose);
+                const hdf5::Handle group(
+                    detail::openChildGroup(getGroupId(), place, name), H5Gclose);
                 StoredString stored;
                 if (!group
                     || !detail::readStringAttribute(

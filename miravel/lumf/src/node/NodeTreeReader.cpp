@@ -49,7 +49,7 @@ std::string renameForPlace(const LumfBaseNode& parent, std::string key)
 bool isEnclosingGroup(haddr_t address, const LumfBaseNode& node)
 {
     for (const LumfBaseNode* ancestor = &node; ancestor; ancestor = ancestor->getParent()) {
-        if (hdf5::addressOfObject(ancestor->getGroupId()) == address)
+        if (ancestor->getGroupAddress() == address)
             return true;
     }
     return false;
@@ -134,6 +134,12 @@ LumfBaseNode* NodeTreeReader::makeChildNode(const LumfBaseNode& parent, const st
                 file->countChange();
         }
     }
+    return makeNodeOfKey(parent, name, std::move(key));
+}
+
+LumfBaseNode* NodeTreeReader::makeNodeOfKey(
+    const LumfBaseNode& parent, const std::string& name, std::string key)
+{
     key = renameForPlace(parent, std::move(key));
     const NodeRegistry& registry = getNodeRegistry();
     if (!isKnownTypeKey(registry, key))
@@ -240,6 +246,26 @@ void NodeTreeReader::readChildren(LumfFile* file, hid_t groupId, haddr_t address
     }
 }
 
+std::unique_ptr<LumfBaseNode> NodeTreeReader::makeUnopenedChildNode(const LumfBaseNode& parent,
+    const hdf5::ObjectPlace& parentPlace, const std::string& name, haddr_t address)
+{
+    const LumfFile* file = parent.getFile();
+    // The checks of the opening, made of the file's bytes: the group is
+    // refused just as its opening would refuse it.
+    detail::refuseDamagedChildGroup(file->getFileId(), parentPlace, address, name);
+    if (isEnclosingGroup(address, parent))
+        return nullptr;
+    StoredString stored;
+    const std::optional<bool> keyRead
+        = detail::readStoredStringAttribute(*file, address, typeKeyAttribute, stored);
+    if (!keyRead)
+        return nullptr;
+    std::unique_ptr<LumfBaseNode> child(
+        makeNodeOfKey(parent, name, *keyRead ? std::move(stored.text) : regularKey));
+    child->setUnopenedGroup(address);
+    return child;
+}
+
 LumfBaseNode* NodeTreeReader::readChildOnDemand(const LumfBaseNode& parent, const std::string& name)
 {
     // One scope for the lookup, the opening and the type key.
@@ -252,18 +278,23 @@ LumfBaseNode* NodeTreeReader::readChildOnDemand(const LumfBaseNode& parent, cons
         ? parent.children().rememberedLinks().findListedObject(name)
         : nullptr;
     const hdf5::ObjectPlace place = detail::placeOf(parent);
-    const hid_t childGroup = listed
-        ? detail::openChildGroupAt(parent.getGroupId(), place, listed->address, name)
-        : detail::openChildGroup(parent.getGroupId(), place, name);
-    if (childGroup < 0)
-        return nullptr;
-    if (isEnclosingGroup(listed ? listed->address : hdf5::addressOfObject(childGroup), parent)) {
-        H5Gclose(childGroup);
-        logCycle();
-        return nullptr;
+    std::unique_ptr<LumfBaseNode> child
+        = listed ? makeUnopenedChildNode(parent, place, name, listed->address) : nullptr;
+    if (!child) {
+        const hid_t childGroup = listed
+            ? detail::openChildGroupAt(parent.getGroupId(), place, listed->address, name)
+            : detail::openChildGroup(parent.getGroupId(), place, name);
+        if (childGroup < 0)
+            return nullptr;
+        if (isEnclosingGroup(
+                listed ? listed->address : hdf5::addressOfObject(childGroup), parent)) {
+            H5Gclose(childGroup);
+            logCycle();
+            return nullptr;
+        }
+        child.reset(makeChildNode(parent, name, childGroup, false));
+        child->setGroupId(childGroup);
     }
-    std::unique_ptr<LumfBaseNode> child(makeChildNode(parent, name, childGroup, false));
-    child->setGroupId(childGroup);
     auto& mutableParent = const_cast<LumfBaseNode&>(parent);
     if (LumfBaseNode* cached = mutableParent.children().find(child->getName()))
         return cached;

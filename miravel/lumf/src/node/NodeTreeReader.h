@@ -7,6 +7,7 @@
 
 #include <hdf5.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -59,6 +60,11 @@ public:
     /// HDF5 would otherwise decode once more.
     static std::optional<std::string> checkedTypeKey(hid_t group, haddr_t address);
 
+    /// The node of a new child whose stored type key `key` is (the place
+    /// may change its meaning), attached under `name`.
+    static LumfBaseNode* makeNodeOfKey(
+        const LumfBaseNode& parent, const std::string& name, std::string key);
+
     /// Inserts `child` under `parent` by `name`, sets its parent and takes a
     /// reference; the container keeps the first of two equal names.
     static void link(LumfBaseNode& parent, const std::string& name, LumfBaseNode* child);
@@ -66,6 +72,16 @@ public:
     static bool unlink(LumfBaseNode& parent, const std::string& name);
 
 private:
+    /// The node of the child group `name` of `parent` (at `parentPlace`) of
+    /// a read-only file, which a listing found at `address`, made from the
+    /// checked bytes of its header without opening the group (opened on its
+    /// first use, LumfBaseNode::getGroupId); null where the group's type key
+    /// is to be asked of HDF5, or the group is `parent`'s own or an
+    /// ancestor's (the opening then tells). Refuses a damaged group as its
+    /// opening would (detail::refuseDamagedChildGroup).
+    static std::unique_ptr<LumfBaseNode> makeUnopenedChildNode(const LumfBaseNode& parent,
+        const hdf5::ObjectPlace& parentPlace, const std::string& name, haddr_t address);
+
     /// Reads the groups below `node`, whose group `groupId` lies at
     /// `address` (HADDR_UNDEF where it is not known): listed by HDF5, or
     /// taken from `outlines` where given (`address` then one of its own).

@@ -2,6 +2,9 @@
 
 #include "GroupLinks.h"
 
+#include <lumf/LumfFile.h>
+#include <lumf/node/LumfBaseNode.h>
+
 #include <utility>
 
 namespace lumf {
@@ -32,13 +35,21 @@ bool RememberedLinks::isKnownNoChildGroup(const std::string& name) const
     return m_allLinksKnown || m_childGroups[0] || m_childGroups[1];
 }
 
-void RememberedLinks::learnSmallGroup(hid_t group)
+void RememberedLinks::learnSmallGroup(const LumfBaseNode& node)
 {
     if (m_smallGroupAsked || m_allLinksKnown)
         return;
     m_smallGroupAsked = true;
     std::vector<detail::LinkKind> links;
-    if (!detail::listLinkKinds(group, smallGroupLinks, links))
+    const LumfFile* file = node.getFile();
+    // The group is opened only where its header's bytes do not tell.
+    std::optional<bool> known;
+    if (file)
+        known = detail::listStoredLinkKinds(
+            file->getFileId(), node.getGroupAddress(), smallGroupLinks, links);
+    if (!known)
+        known = detail::listLinkKinds(node.getGroupId(), smallGroupLinks, links);
+    if (!*known)
         return;
     std::vector<std::string> groups;
     for (detail::LinkKind& link : links) {

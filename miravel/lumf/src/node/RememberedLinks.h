@@ -11,6 +11,8 @@
 
 namespace lumf {
 
+class LumfBaseNode;
+
 /// What the links of one group of a read-only file lead to, kept once asked:
 /// such a group cannot change while its file is open, so each question needs
 /// HDF5 only once. Writable files keep nothing here and ask HDF5 every time,
@@ -32,10 +34,12 @@ public:
     /// True when `name` is known to be no hard link to a group.
     bool isKnownNoChildGroup(const std::string& name) const;
 
-    /// Learns every link of `group` at once when it has only a few, which
-    /// costs no more than asking for a few of them one by one; nothing for a
-    /// larger group or when a link cannot be queried. Asks HDF5 once.
-    void learnSmallGroup(hid_t group);
+    /// Learns every link of `node`'s group at once when it has only a few,
+    /// which costs no more than asking for a few of them one by one; nothing
+    /// for a larger group or when a link cannot be queried. Asks HDF5 once,
+    /// and opens the group for that only where its header's checked bytes do
+    /// not tell.
+    void learnSmallGroup(const LumfBaseNode& node);
 
     /// The names of the child groups in name order or in creation order (when
     /// the group tracks it); null before they were listed in that order.

@@ -6,6 +6,8 @@
 
 #include <hdf5.h>
 
+#include <optional>
+
 namespace lumf {
 class LumfFile;
 }
@@ -30,5 +32,12 @@ bool readStringAttribute(const LumfFile* file, hid_t object, const hdf5::ObjectP
 /// writes it (hdf5::readHeaderText), without asking HDF5.
 bool readStringAttributeOfChecked(
     const LumfFile* file, hid_t object, haddr_t address, const char* name, StoredString& value);
+
+/// The part of readStringAttributeOfChecked that needs no open object: the
+/// text read from the checked bytes of the header at `address` of the
+/// read-only `file` (true), or found absent there (false); nothing where
+/// HDF5 is to be asked, which a writable file always is.
+std::optional<bool> readStoredStringAttribute(
+    const LumfFile& file, haddr_t address, const char* name, StoredString& value);
 
 } // namespace lumf::detail

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <H5Ipublic.h>
+#include <H5public.h>
 
 // attributes and datasets
 #include <lumf/node/DataTable.h>
@@ -54,13 +55,25 @@ public:
     const std::string& getName() const noexcept { return m_name; }
     LumfFile* getFile() const noexcept { return m_file; }
     LumfBaseNode* getParent() const noexcept { return m_parent; }
-    hid_t getGroupId() const noexcept { return m_groupId; }
+    /// The node's open group; a group of a read-only file made known by its
+    /// address only is opened here on first use (-1 where HDF5 cannot).
+    hid_t getGroupId() const noexcept;
+    /// Where the node's group lies in its file, without opening it;
+    /// HADDR_UNDEF where that cannot be told.
+    haddr_t getGroupAddress() const;
+    /// Whether the node has a group, opened or known by its address.
+    bool hasGroup() const noexcept { return m_groupId > 0 || m_unopenedAddress != HADDR_UNDEF; }
     std::int32_t getReferenceCount() const noexcept { return m_referenceCount; }
     void addRef() noexcept { ++m_referenceCount; }
     /// Drops one reference; at 0 the node is deleted. Throws
     /// std::runtime_error "Bad ref count!" when the count is already 0 or less.
     void release();
     void setGroupId(hid_t groupId) noexcept { m_groupId = groupId; }
+    /// Gives the node the group at `address` of its file, which a read of
+    /// the file's checked bytes found sound, to be opened only once HDF5 is
+    /// asked about it: the reads a listing makes take what they need from
+    /// those bytes.
+    void setUnopenedGroup(haddr_t address) noexcept { m_unopenedAddress = address; }
     bool isFileReadOnly() const;
 
     // --- the node tree ----------------------------------------------------------------
@@ -344,7 +357,10 @@ private:
     std::unique_ptr<NodeChildren> m_children;
     LumfBaseNode* m_parent = nullptr;
     std::int32_t m_referenceCount = 0;
-    hid_t m_groupId = -1;
+    mutable hid_t m_groupId = -1;
+    /// Where the group not opened yet lies; HADDR_UNDEF once it is open, or
+    /// where the group was opened with the node.
+    mutable haddr_t m_unopenedAddress = HADDR_UNDEF;
 };
 
 } // namespace lumf

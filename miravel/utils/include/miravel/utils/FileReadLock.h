@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <chrono>
 #include <filesystem>
 
@@ -44,6 +46,9 @@ public:
 
 private:
     int m_descriptor = -1;
+    /// The identity of the file held: an open file keeps it.
+    dev_t m_device = 0;
+    ino_t m_inode = 0;
 };
 
 } // namespace MIRAVEL::utils
