@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 // Damage made by hand in a file's bytes, read whole into a string: the
@@ -19,6 +21,20 @@ template <typename T> void overwriteBytes(std::string& bytes, std::size_t offset
 {
     ASSERT_LE(offset + sizeof value, bytes.size());
     std::memcpy(bytes.data() + offset, &value, sizeof value);
+}
+
+/// Writes `bytes` into `path` with the field of `width` bytes (4 or 8) at
+/// `offset` set to `value`: one damaged copy of a written file, whose bytes
+/// it gives.
+inline std::string writeWithField(std::string bytes, std::size_t offset, std::uint64_t value,
+    int width, const std::filesystem::path& path)
+{
+    if (width == 4)
+        overwriteBytes(bytes, offset, static_cast<std::uint32_t>(value));
+    if (width == 8)
+        overwriteBytes(bytes, offset, value);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    return bytes;
 }
 
 /// The offset in `bytes` of the stored form (length, then the address of

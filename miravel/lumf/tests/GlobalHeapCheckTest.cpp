@@ -155,13 +155,9 @@ TEST(GlobalHeapCheck, TextsWhoseHeapEntriesAreDamagedAreNotRead)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        std::string bytes = pristine;
-        if (c.bytes == 4)
-            lumf::test::overwriteBytes(bytes, c.offset, static_cast<std::uint32_t>(c.value));
-        if (c.bytes == 8)
-            lumf::test::overwriteBytes(bytes, c.offset, c.value);
         const auto path = scratch / "damaged.h5";
-        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+        // The image is given to HDF5, which takes it as changeable.
+        std::string bytes = lumf::test::writeWithField(pristine, c.offset, c.value, c.bytes, path);
 
         lumf::hdf5::QuietErrors quiet;
         // A file of another program is never opened for changing: a save

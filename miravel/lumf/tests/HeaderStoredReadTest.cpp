@@ -335,13 +335,8 @@ TEST(HeaderStoredRead, DamagedTextsAreRefusedWithoutHdf5)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        std::string bytes = pristine;
-        if (c.bytes == 4)
-            lumf::test::overwriteBytes(bytes, c.offset, static_cast<std::uint32_t>(c.value));
-        if (c.bytes == 8)
-            lumf::test::overwriteBytes(bytes, c.offset, c.value);
         const auto path = scratch / "damaged.h5";
-        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+        lumf::test::writeWithField(pristine, c.offset, c.value, c.bytes, path);
         lumf::hdf5::QuietErrors quiet;
         const Handle file(H5Fopen(path.c_str(), H5F_ACC_RDONLY, H5P_DEFAULT), H5Fclose);
         ASSERT_TRUE(file);

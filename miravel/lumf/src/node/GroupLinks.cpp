@@ -192,7 +192,7 @@ std::optional<bool> listStoredLinkKinds(
     if (address != HADDR_UNDEF && !hdf5::objectFaultAt(location, address).empty())
         return false;
     // A group whose header the checks walked tells its links and what they
-    // lead to, as the walk and queries of listLinkKinds would find them.
+    // lead to, as the walk and queries of listLinkKindsThroughHdf5 would find them.
     std::vector<hdf5::LinkedObject> stored;
     switch (hdf5::listLinksInPlace(location, address, maxLinks, stored)) {
     case hdf5::StoredLinksRead::tooMany:
@@ -211,13 +211,10 @@ std::optional<bool> listStoredLinkKinds(
     return std::nullopt;
 }
 
-bool listLinkKinds(hid_t group, hsize_t maxLinks, std::vector<LinkKind>& links)
+bool listLinkKindsThroughHdf5(hid_t group, hsize_t maxLinks, std::vector<LinkKind>& links)
 {
-    const std::optional<bool> stored
-        = listStoredLinkKinds(group, hdf5::addressOfObject(group), maxLinks, links);
-    if (stored)
-        return *stored;
     hdf5::QuietErrors quiet;
+    links.clear();
     // The names first, so that a large group is given up before any of its
     // objects is looked at; the walk stops with a positive result there.
     LinkListing listing { &links, maxLinks };

@@ -144,20 +144,21 @@ struct LinkKind {
     haddr_t address; // where the object lies; HADDR_UNDEF for no hard link
 };
 
-/// Lists every link of `group` in name order with its kind; false (and
-/// `links` unspecified) when the group has more than `maxLinks` links, is
-/// damaged (refuseDamagedGroup would refuse it), or a query fails or a
-/// link's name leads elsewhere (queryLinkedObject). A
-/// larger group costs one short walk over its first links, without asking
-/// about their objects.
-bool listLinkKinds(hid_t group, hsize_t maxLinks, std::vector<LinkKind>& links);
-
-/// The part of listLinkKinds that opens nothing: of the group whose header
-/// lies at `address` of the file of `location` (any open identifier of it),
-/// as the checked bytes of its header tell (hdf5::listLinksInPlace); nothing
-/// where HDF5 is to be asked.
+/// Lists every link of the group whose header lies at `address` of the file
+/// of `location` (any open identifier of it) in name order with its kind,
+/// as the checked bytes of its header tell (hdf5::listLinksInPlace), without
+/// opening the group: true; false (and `links` unspecified) when the group
+/// has more than `maxLinks` links, its header has a fault, or a link's name
+/// would lead elsewhere; nothing where HDF5 is to be asked
+/// (listLinkKindsThroughHdf5).
 std::optional<bool> listStoredLinkKinds(
     hid_t location, haddr_t address, hsize_t maxLinks, std::vector<LinkKind>& links);
+
+/// listStoredLinkKinds through HDF5, of the open group `group`: false also
+/// when a query fails or a link's name leads elsewhere (queryLinkedObject).
+/// A larger group costs one short walk over its first links, without asking
+/// about their objects.
+bool listLinkKindsThroughHdf5(hid_t group, hsize_t maxLinks, std::vector<LinkKind>& links);
 
 /// Number of links of a group (throws "Damaged group: <why>" when they do
 /// not decode, refuseDamagedGroup, and "HDF5 call failed" on failure).

@@ -125,9 +125,11 @@ bool readTextThroughHdf5(const LumfFile* file, hid_t object, const char* name, S
     return read;
 }
 
-/// readStoredStringAttribute of the header at `address` of the file of
-/// `location`.
-std::optional<bool> readStoredText(
+} // namespace
+
+namespace detail {
+
+std::optional<bool> readStoredStringAttributeAt(
     hid_t location, haddr_t address, const char* name, StoredString& value)
 {
     // Where the header the checks walked stores the text as HDF5 writes
@@ -148,10 +150,6 @@ std::optional<bool> readStoredText(
     return std::nullopt;
 }
 
-} // namespace
-
-namespace detail {
-
 bool readStringAttribute(const LumfFile* file, hid_t object, const hdf5::ObjectPlace& place,
     const char* name, StoredString& value)
 {
@@ -165,14 +163,15 @@ std::optional<bool> readStoredStringAttribute(
     // The program's own writable files are not checked, and not asked.
     if (!file.isReadOnly())
         return std::nullopt;
-    return readStoredText(file.getFileId(), address, name, value);
+    return readStoredStringAttributeAt(file.getFileId(), address, name, value);
 }
 
 bool readStringAttributeOfChecked(
     const LumfFile* file, hid_t object, haddr_t address, const char* name, StoredString& value)
 {
-    const std::optional<bool> stored = file ? readStoredStringAttribute(*file, address, name, value)
-                                            : readStoredText(object, address, name, value);
+    const std::optional<bool> stored = file
+        ? readStoredStringAttribute(*file, address, name, value)
+        : readStoredStringAttributeAt(object, address, name, value);
     return stored ? *stored : readTextThroughHdf5(file, object, name, value);
 }
 

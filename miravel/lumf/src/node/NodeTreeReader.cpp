@@ -153,12 +153,12 @@ LumfBaseNode* NodeTreeReader::makeNodeOfKey(
 
 std::optional<std::string> NodeTreeReader::checkedTypeKey(hid_t group, haddr_t address)
 {
-    std::string text;
-    bool utf8 = false;
-    if (hdf5::readHeaderText(group, address, typeKeyAttribute, text, utf8)
-        != hdf5::StoredAttributeRead::read)
+    StoredString stored;
+    const std::optional<bool> read
+        = detail::readStoredStringAttributeAt(group, address, typeKeyAttribute, stored);
+    if (!read || !*read)
         return std::nullopt;
-    return text;
+    return std::move(stored.text);
 }
 
 void NodeTreeReader::link(LumfBaseNode& parent, const std::string& name, LumfBaseNode* child)

@@ -43,12 +43,11 @@ void RememberedLinks::learnSmallGroup(const LumfBaseNode& node)
     std::vector<detail::LinkKind> links;
     const LumfFile* file = node.getFile();
     // The group is opened only where its header's bytes do not tell.
-    std::optional<bool> known;
-    if (file)
-        known = detail::listStoredLinkKinds(
-            file->getFileId(), node.getGroupAddress(), smallGroupLinks, links);
+    std::optional<bool> known
+        = detail::listStoredLinkKinds(file ? file->getFileId() : node.getGroupId(),
+            node.getGroupAddress(), smallGroupLinks, links);
     if (!known)
-        known = detail::listLinkKinds(node.getGroupId(), smallGroupLinks, links);
+        known = detail::listLinkKindsThroughHdf5(node.getGroupId(), smallGroupLinks, links);
     if (!*known)
         return;
     std::vector<std::string> groups;

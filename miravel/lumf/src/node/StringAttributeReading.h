@@ -33,6 +33,13 @@ bool readStringAttribute(const LumfFile* file, hid_t object, const hdf5::ObjectP
 bool readStringAttributeOfChecked(
     const LumfFile* file, hid_t object, haddr_t address, const char* name, StoredString& value);
 
+/// The text attribute `name` read from the checked bytes of the header at
+/// `address` of the read-only file of `location` (any open identifier of
+/// it) as HDF5 would read it (true), or found absent there (false); nothing
+/// where HDF5 is to be asked.
+std::optional<bool> readStoredStringAttributeAt(
+    hid_t location, haddr_t address, const char* name, StoredString& value);
+
 /// The part of readStringAttributeOfChecked that needs no open object: the
 /// text read from the checked bytes of the header at `address` of the
 /// read-only `file` (true), or found absent there (false); nothing where
