@@ -220,6 +220,81 @@ TEST(ReceivedFileSave, TheTreeOfTheCopyIsTheTreeOfTheFileReceived)
     }
 }
 
+/// A material file of the materials "m0" to "m2", each with the group
+/// "part" holding the number `index` as "Value".
+void writePartedMaterials(const std::filesystem::path& path)
+{
+    LumfFile file(path.string(), true, false, false);
+    ASSERT_TRUE(file.isOpen());
+    for (std::int32_t index = 0; index < 3; ++index) {
+        lumf::LumfMaterialNode* material
+            = lumf::test::addMaterial(file, "m" + std::to_string(index));
+        ASSERT_NE(material, nullptr);
+        lumf::LumfBaseNode* part = material->createChild("part", "com.orvane.Regular", false);
+        const std::uint64_t one = 1;
+        ASSERT_TRUE(
+            part && part->writeData("Value", &index, H5T_NATIVE_INT32, sizeof index, 1, &one));
+    }
+    ASSERT_TRUE(file.close());
+}
+
+std::int32_t valueOf(const lumf::LumfBaseNode& node)
+{
+    std::int32_t value = -1;
+    EXPECT_TRUE(node.readData("Value", &value, 1, H5T_NATIVE_INT32));
+    return value;
+}
+
+// The copy's groups open on their first use. A group whose link is
+// removed while its node is held, or moved, still opens, and so do the
+// groups below it: each is opened before its link changes.
+TEST(ReceivedFileSave, TheCopysGroupsOpenOnFirstUseAndOutliveChangesToTheirLinks)
+{
+    ScratchFolder scratch;
+    const auto path = scratch / "m.lumf";
+    writePartedMaterials(path);
+    {
+        LumfFile file(path.string(), false, false, false);
+        ASSERT_TRUE(file.isOpen()) << lumf::getLastFailure();
+        // The root alone, of 8 groups.
+        EXPECT_EQ(H5Fget_obj_count(file.getFileId(), H5F_OBJ_GROUP), 1);
+        lumf::LumfBaseNode* materials = file.getMaterialsNode(false);
+        ASSERT_NE(materials, nullptr);
+
+        ASSERT_TRUE(materials->removeChild("m0"));
+        lumf::LumfBaseNode* held = materials->getChild("m2");
+        held->addRef();
+        ASSERT_TRUE(materials->removeChild("m2"));
+        EXPECT_EQ(valueOf(*held->getChild("part")), 2);
+        held->release();
+
+        // Moved before anything below it opened, then changed there.
+        lumf::LumfBaseNode* moved
+            = materials->moveChild("m1", file.getRootNode(), "moved", false, false);
+        ASSERT_NE(moved, nullptr);
+        const std::int32_t saved = 7;
+        ASSERT_TRUE(
+            moved->getChild("part")->writeScalarAttribute("saved", &saved, H5T_NATIVE_INT32));
+        ASSERT_TRUE(file.close()) << lumf::getLastFailure();
+    }
+    LumfFile again(path.string(), false, true, false);
+    ASSERT_TRUE(again.isOpen()) << lumf::getLastFailure();
+    EXPECT_EQ(treeOf(again),
+        "root (m) [com.orvane.Regular]\n"
+        "  com.orvane.Materials [com.orvane.Collection<com.orvane.Material>]\n"
+        "  moved [com.orvane.Material]\n"
+        "    part [com.orvane.Regular]\n");
+    const lumf::LumfBaseNode* part
+        = lumf::LumfBaseNode::resolvePath(again.getRootNode(), "moved/part");
+    ASSERT_NE(part, nullptr);
+    EXPECT_EQ(valueOf(*part), 1);
+    const lumf::hdf5::Handle attribute(H5Aopen(part->getGroupId(), "saved", H5P_DEFAULT), H5Aclose);
+    std::int32_t saved = 0;
+    ASSERT_TRUE(attribute);
+    ASSERT_GE(H5Aread(attribute.get(), H5T_NATIVE_INT32, &saved), 0);
+    EXPECT_EQ(saved, 7);
+}
+
 // Each file is damaged where HDF5 reworks a file it opens for writing and
 // where the read-only checks never look, or (the oldest-format root) where
 // they refuse it. A save either refuses it with a reason, the file as it

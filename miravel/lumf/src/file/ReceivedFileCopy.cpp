@@ -92,25 +92,26 @@ Handle creationLike(hid_t source)
     return set ? std::move(made) : Handle(-1, H5Pclose);
 }
 
-/// The size of the metadata caches of the received file and of its copy.
-/// A copy loads every header and index of both files, and the walk before
-/// it those of the received one; with HDF5's default cache (2 MiB at
-/// first) the copy kept evicting what it wrote and loading again what the
-/// walk had loaded. The cache grows only with what is loaded.
-constexpr std::size_t copyCacheBytes = std::size_t(64) << 20;
+/// The size of the metadata cache of the received file. The walk loads
+/// every header and index of it, and the copy reads them all again; with
+/// HDF5's default cache (2 MiB at first) the copy kept loading again what
+/// the walk had loaded. The cache grows only with what is loaded. The new
+/// file keeps HDF5's default: what the copy writes there is written out as
+/// it ages instead of all at the close.
+constexpr std::size_t receivedCacheBytes = std::size_t(64) << 20;
 
 /// Sets the metadata cache of the file access list `access` to start at
-/// copyCacheBytes; false where HDF5 refuses.
-bool holdsAWholeCopy(hid_t access)
+/// receivedCacheBytes; false where HDF5 refuses.
+bool holdsEveryHeaderWalked(hid_t access)
 {
     H5AC_cache_config_t config {};
     config.version = H5AC__CURR_CACHE_CONFIG_VERSION;
     if (H5Pget_mdc_config(access, &config) < 0)
         return false;
     config.set_initial_size = true;
-    config.initial_size = copyCacheBytes;
-    config.min_size = std::min(config.min_size, copyCacheBytes);
-    config.max_size = std::max(config.max_size, copyCacheBytes);
+    config.initial_size = receivedCacheBytes;
+    config.min_size = std::min(config.min_size, receivedCacheBytes);
+    config.max_size = std::max(config.max_size, receivedCacheBytes);
     return H5Pset_mdc_config(access, &config) >= 0;
 }
 
@@ -122,7 +123,7 @@ Handle accessLike(hid_t source)
     Handle made(H5Pcreate(H5P_FILE_ACCESS), H5Pclose);
     if (!made || H5Pset_libver_bounds(made.get(), lowestFormatOf(source), H5F_LIBVER_LATEST) < 0
         || H5Pset_fclose_degree(made.get(), H5F_CLOSE_STRONG) < 0
-        || H5Pset_file_locking(made.get(), false, true) < 0 || !holdsAWholeCopy(made.get()))
+        || H5Pset_file_locking(made.get(), false, true) < 0)
         return Handle(-1, H5Pclose);
     return made;
 }
@@ -424,7 +425,7 @@ hid_t openReceivedFile(const std::filesystem::path& received, hid_t access)
 {
     Handle copied(H5Pcopy(access), H5Pclose);
     const hid_t file = H5Fopen(received.c_str(), H5F_ACC_RDONLY,
-        copied && holdsAWholeCopy(copied.get()) ? copied.get() : access);
+        copied && holdsEveryHeaderWalked(copied.get()) ? copied.get() : access);
     // Closing the list clears HDF5's reason for a failed opening, which the
     // caller tells.
     const hid_t reason = file < 0 ? H5Eget_current_stack() : H5I_INVALID_HID;

@@ -74,18 +74,28 @@ void LumfBaseNode::release()
 
 hid_t LumfBaseNode::getGroupId() const noexcept
 {
-    if (m_groupId > 0 || m_unopenedAddress == HADDR_UNDEF || !m_file || m_file->getFileId() <= 0)
+    if (m_groupId > 0 || !m_file || m_file->getFileId() <= 0)
         return m_groupId;
-    hdf5::QuietErrors quiet;
-    m_groupId = H5Oopen_by_addr(m_file->getFileId(), m_unopenedAddress);
-    hdf5::noteObjectAddress(m_groupId, m_unopenedAddress);
-    m_unopenedAddress = HADDR_UNDEF;
+    if (m_unopenedAddress != HADDR_UNDEF) {
+        hdf5::QuietErrors quiet;
+        m_groupId = H5Oopen_by_addr(m_file->getFileId(), m_unopenedAddress);
+        hdf5::noteObjectAddress(m_groupId, m_unopenedAddress);
+        m_unopenedAddress = HADDR_UNDEF;
+    } else if (!m_unopenedLink.empty() && m_parent) {
+        // The file was written here: no check stands before HDF5 there.
+        const hid_t parent = m_parent->getGroupId();
+        hdf5::QuietErrors quiet;
+        m_groupId = parent > 0 ? H5Oopen(parent, m_unopenedLink.c_str(), hdf5::safeLinkAccess())
+                               : H5I_INVALID_HID;
+        m_unopenedLink.clear();
+    }
     return m_groupId;
 }
 
 haddr_t LumfBaseNode::getGroupAddress() const
 {
-    return m_unopenedAddress != HADDR_UNDEF ? m_unopenedAddress : hdf5::addressOfObject(m_groupId);
+    return m_unopenedAddress != HADDR_UNDEF ? m_unopenedAddress
+                                            : hdf5::addressOfObject(getGroupId());
 }
 
 bool LumfBaseNode::isFileReadOnly() const

@@ -201,7 +201,7 @@ bool LumfBaseNode::writeStringAttribute(
 
 bool LumfBaseNode::setStringAttribute(const std::string& name, const StoredString& value)
 {
-    return clearedForNewAttribute(*this, name) && writeStringAttribute(m_groupId, name, value);
+    return clearedForNewAttribute(*this, name) && writeStringAttribute(getGroupId(), name, value);
 }
 
 bool LumfBaseNode::writeScalarAttribute(const std::string& name, const void* value, hid_t type)
@@ -211,7 +211,8 @@ bool LumfBaseNode::writeScalarAttribute(const std::string& name, const void* val
     detail::QuietErrors quiet;
     const detail::Handle space(H5Screate(H5S_SCALAR), H5Sclose);
     const detail::Handle attribute(
-        H5Acreate2(m_groupId, name.c_str(), type, space.get(), H5P_DEFAULT, H5P_DEFAULT), H5Aclose);
+        H5Acreate2(getGroupId(), name.c_str(), type, space.get(), H5P_DEFAULT, H5P_DEFAULT),
+        H5Aclose);
     return attribute && H5Awrite(attribute.get(), type, value) >= 0;
 }
 

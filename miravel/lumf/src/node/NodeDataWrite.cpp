@@ -56,7 +56,7 @@ bool LumfBaseNode::writeData(const std::string& name, const void* buffer, hid_t 
         : std::vector<hsize_t>();
     const detail::Handle creation = detail::numericCreationList(
         m_file ? m_file->getDatasetCreationPlist() : -1, extents, elementSize, requested);
-    const detail::Handle dataset(H5Dcreate2(m_groupId, name.c_str(), memoryType, space.get(),
+    const detail::Handle dataset(H5Dcreate2(getGroupId(), name.c_str(), memoryType, space.get(),
                                      H5P_DEFAULT, creation.get(), H5P_DEFAULT),
         H5Dclose);
     if (!dataset)
@@ -83,7 +83,7 @@ bool LumfBaseNode::removeData(const std::string& name)
     if (!hasDataset(name))
         return true;
     detail::QuietErrors quiet;
-    return H5Ldelete(m_groupId, name.c_str(), H5P_DEFAULT) >= 0;
+    return H5Ldelete(getGroupId(), name.c_str(), H5P_DEFAULT) >= 0;
 }
 
 } // namespace lumf

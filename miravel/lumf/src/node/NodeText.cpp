@@ -259,7 +259,7 @@ bool LumfBaseNode::writeStoredStringData(const std::string& name, const StoredSt
     // contiguous instead of being lost.
     H5Pset_layout(
         creation.get(), size <= detail::compactTextByteLimit ? H5D_COMPACT : H5D_CONTIGUOUS);
-    const detail::Handle dataset(H5Dcreate2(m_groupId, name.c_str(), type.get(), space.get(),
+    const detail::Handle dataset(H5Dcreate2(getGroupId(), name.c_str(), type.get(), space.get(),
                                      H5P_DEFAULT, creation.get(), H5P_DEFAULT),
         H5Dclose);
     return dataset && hdf5::writeWholeDataset(dataset.get(), type.get(), text.text.c_str());
@@ -285,8 +285,8 @@ bool LumfBaseNode::writeStoredStringListData(const std::string& name, const Stor
     const hid_t type = detail::variableStringType(list.isUtf8);
     const hsize_t count = list.texts.size();
     const detail::Handle space(H5Screate_simple(1, &count, nullptr), H5Sclose);
-    const detail::Handle dataset(H5Dcreate2(m_groupId, name.c_str(), type, space.get(), H5P_DEFAULT,
-                                     H5P_DEFAULT, H5P_DEFAULT),
+    const detail::Handle dataset(H5Dcreate2(getGroupId(), name.c_str(), type, space.get(),
+                                     H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT),
         H5Dclose);
     if (!dataset)
         return false;

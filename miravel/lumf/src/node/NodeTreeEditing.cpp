@@ -62,7 +62,8 @@ LumfBaseNode* LumfBaseNode::addChild(LumfBaseNode* node, bool overwrite)
         removeChild(name);
     }
     hdf5::QuietErrors quiet;
-    hdf5::checkCall(H5Olink(node->getGroupId(), m_groupId, name.c_str(), H5P_DEFAULT, H5P_DEFAULT),
+    hdf5::checkCall(
+        H5Olink(node->getGroupId(), getGroupId(), name.c_str(), H5P_DEFAULT, H5P_DEFAULT),
         "H5Olink", detail::placeOf(*this), name);
     NodeTreeReader::link(*this, name, node);
     return node;
@@ -72,16 +73,21 @@ bool LumfBaseNode::removeChild(const std::string& name)
 {
     if (detail::refusedAsReadOnly(*this) || !hasChildNamed(name))
         return false;
+    LumfBaseNode* const removed = m_children->find(name);
+    // A node held elsewhere keeps its group: reached through the link, it
+    // is opened before the link goes.
+    if (removed)
+        removed->getGroupId();
     {
         hdf5::QuietErrors quiet;
-        if (H5Ldelete(m_groupId, name.c_str(), hdf5::safeLinkAccess()) < 0)
+        if (H5Ldelete(getGroupId(), name.c_str(), hdf5::safeLinkAccess()) < 0)
             return false;
     }
     // In a lazily read file the child may never have been read: then the
     // deleted link is all there is to do.
-    if (LumfBaseNode* child = m_children->find(name)) {
+    if (removed) {
         m_children->erase(name);
-        child->release();
+        removed->release();
     }
     return true;
 }

@@ -105,9 +105,11 @@ LumfBaseNode* LumfBaseNode::moveChild(const std::string& childName, LumfBaseNode
         target->removeChild(newName);
     }
     {
+        // The child's group is reached through the link that moves.
+        child->getGroupId();
         hdf5::QuietErrors quiet;
-        if (H5Lmove(m_groupId, childName.c_str(), target->m_groupId, newName.c_str(), H5P_DEFAULT,
-                H5P_DEFAULT)
+        if (H5Lmove(getGroupId(), childName.c_str(), target->getGroupId(), newName.c_str(),
+                H5P_DEFAULT, H5P_DEFAULT)
             < 0) {
             LUMF_LOG(error) << L"Moving failed!";
             return nullptr;

@@ -183,7 +183,7 @@ void NodeTreeReader::buildTree(LumfFile* file, hid_t groupId, LumfBaseNode* node
     const haddr_t address = hdf5::addressOfObject(groupId);
     if (address != HADDR_UNDEF)
         visited.emplace(address, node);
-    readChildren(file, groupId, address, node, visited);
+    readChildren(file, address, node, visited);
 }
 
 void NodeTreeReader::buildTreeFromOutlines(
@@ -195,15 +195,22 @@ void NodeTreeReader::buildTreeFromOutlines(
         return;
     Visited visited;
     visited.emplace(outlines.root, node);
-    readChildren(file, groupId, outlines.root, node, visited, &outlines);
+    readChildren(file, outlines.root, node, visited, &outlines);
 }
 
-void NodeTreeReader::readChildren(LumfFile* file, hid_t groupId, haddr_t address,
-    LumfBaseNode* node, Visited& visited, const detail::GroupOutlines* outlines)
+void NodeTreeReader::readChildren(LumfFile* file, haddr_t address, LumfBaseNode* node,
+    Visited& visited, const detail::GroupOutlines* outlines)
 {
-    const hdf5::ObjectPlace place = detail::placeOf(*node);
-    const std::vector<ChildLink> links
-        = outlines ? outlinedLinks(*outlines, address) : listedLinks(groupId, address, place);
+    // Named only for what is opened here; a lazy copy's children are not.
+    std::optional<hdf5::ObjectPlace> named;
+    const auto place = [&]() -> const hdf5::ObjectPlace& {
+        if (!named)
+            named = detail::placeOf(*node);
+        return *named;
+    };
+    const std::vector<ChildLink> links = outlines
+        ? outlinedLinks(*outlines, address)
+        : listedLinks(node->getGroupId(), address, place());
     const bool writeMissingKeys = !file->isReadOnly();
     for (const ChildLink& link : links) {
         const std::string& name = link.name;
@@ -224,16 +231,27 @@ void NodeTreeReader::readChildren(LumfFile* file, hid_t groupId, haddr_t address
                 shared->addRef();
             continue;
         }
-        // The listing looked the name up and found it leads to the address:
-        // a read-only file's group is opened there, with no second lookup.
-        const hid_t childGroup = file->isReadOnly()
-            ? detail::openChildGroupAt(groupId, place, link.address, name)
-            : detail::openChildGroup(groupId, place, name);
-        if (childGroup < 0)
-            continue;
-        LumfBaseNode* child
-            = makeChildNode(*node, name, childGroup, writeMissingKeys, link.typeKey);
-        child->setGroupId(childGroup);
+        LumfBaseNode* child = nullptr;
+        if (outlines && link.typeKey && link.referenceCount < 2) {
+            // A save's copy, made by HDF5 in this save, is changed in a few
+            // groups at most: each group opens on its first use. One linked
+            // twice opens now: its node's parent is the first one, whose link
+            // to it may go while others stay.
+            child = makeNodeOfKey(*node, name, *link.typeKey);
+            child->setUnopenedLink(name);
+        } else {
+            // The listing looked the name up and found it leads to the
+            // address: a read-only file's group is opened there, with no
+            // second lookup.
+            const hid_t groupId = node->getGroupId();
+            const hid_t childGroup = file->isReadOnly()
+                ? detail::openChildGroupAt(groupId, place(), link.address, name)
+                : detail::openChildGroup(groupId, place(), name);
+            if (childGroup < 0)
+                continue;
+            child = makeChildNode(*node, name, childGroup, writeMissingKeys, link.typeKey);
+            child->setGroupId(childGroup);
+        }
         if (!node->children().insert(child->getName(), child)) {
             // Two link names that read as one node name: the first one wins.
             delete child;
@@ -242,7 +260,7 @@ void NodeTreeReader::readChildren(LumfFile* file, hid_t groupId, haddr_t address
         child->setParent(node);
         child->addRef();
         visited.emplace(link.address, child);
-        readChildren(file, child->getGroupId(), link.address, child, visited, outlines);
+        readChildren(file, link.address, child, visited, outlines);
     }
 }
 

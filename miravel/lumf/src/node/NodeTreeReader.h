@@ -31,8 +31,9 @@ public:
 
     /// buildTree for the root group `groupId` of a file copied from a walked
     /// file whose groups `outlines` describes: the links of each group are
-    /// taken from there, and each child group opened in the copy by its
-    /// name. Of a writable file (a save's copy).
+    /// taken from there, and each child group is opened in the copy by its
+    /// name, on its first use where the walk read its type key and found it
+    /// linked once. Of a writable file (a save's copy).
     static void buildTreeFromOutlines(
         LumfFile* file, hid_t groupId, LumfBaseNode* node, const detail::GroupOutlines& outlines);
 
@@ -82,11 +83,11 @@ private:
     static std::unique_ptr<LumfBaseNode> makeUnopenedChildNode(const LumfBaseNode& parent,
         const hdf5::ObjectPlace& parentPlace, const std::string& name, haddr_t address);
 
-    /// Reads the groups below `node`, whose group `groupId` lies at
-    /// `address` (HADDR_UNDEF where it is not known): listed by HDF5, or
-    /// taken from `outlines` where given (`address` then one of its own).
-    static void readChildren(LumfFile* file, hid_t groupId, haddr_t address, LumfBaseNode* node,
-        Visited& visited, const detail::GroupOutlines* outlines = nullptr);
+    /// Reads the groups below `node`, whose group lies at `address`
+    /// (HADDR_UNDEF where it is not known): listed by HDF5, or taken from
+    /// `outlines` where given (`address` then one of its own).
+    static void readChildren(LumfFile* file, haddr_t address, LumfBaseNode* node, Visited& visited,
+        const detail::GroupOutlines* outlines = nullptr);
 };
 
 } // namespace lumf

@@ -55,14 +55,18 @@ public:
     const std::string& getName() const noexcept { return m_name; }
     LumfFile* getFile() const noexcept { return m_file; }
     LumfBaseNode* getParent() const noexcept { return m_parent; }
-    /// The node's open group; a group of a read-only file made known by its
-    /// address only is opened here on first use (-1 where HDF5 cannot).
+    /// The node's open group; a group made known by its address only (of a
+    /// read-only file) or by its link from the parent (of a save's copy) is
+    /// opened here on first use (-1 where HDF5 cannot).
     hid_t getGroupId() const noexcept;
-    /// Where the node's group lies in its file, without opening it;
-    /// HADDR_UNDEF where that cannot be told.
+    /// Where the node's group lies in its file, without opening one known
+    /// by its address; HADDR_UNDEF where that cannot be told.
     haddr_t getGroupAddress() const;
-    /// Whether the node has a group, opened or known by its address.
-    bool hasGroup() const noexcept { return m_groupId > 0 || m_unopenedAddress != HADDR_UNDEF; }
+    /// Whether the node has a group, opened or known by its address or link.
+    bool hasGroup() const noexcept
+    {
+        return m_groupId > 0 || m_unopenedAddress != HADDR_UNDEF || !m_unopenedLink.empty();
+    }
     std::int32_t getReferenceCount() const noexcept { return m_referenceCount; }
     void addRef() noexcept { ++m_referenceCount; }
     /// Drops one reference; at 0 the node is deleted. Throws
@@ -74,6 +78,11 @@ public:
     /// asked about it: the reads a listing makes take what they need from
     /// those bytes.
     void setUnopenedGroup(haddr_t address) noexcept { m_unopenedAddress = address; }
+    /// Gives the node the group its parent links as `linkName`, in a file
+    /// this program wrote in this session, to be opened only once HDF5 is
+    /// asked about it. The link must stay while the group is unopened:
+    /// whatever changes or drops it opens the group first.
+    void setUnopenedLink(std::string linkName) { m_unopenedLink = std::move(linkName); }
     bool isFileReadOnly() const;
 
     // --- the node tree ----------------------------------------------------------------
@@ -361,6 +370,9 @@ private:
     /// Where the group not opened yet lies; HADDR_UNDEF once it is open, or
     /// where the group was opened with the node.
     mutable haddr_t m_unopenedAddress = HADDR_UNDEF;
+    /// The parent's link to the group not opened yet; empty once it is open,
+    /// or where the group is known otherwise.
+    mutable std::string m_unopenedLink;
 };
 
 } // namespace lumf
