@@ -7,8 +7,10 @@
 // the same file, restored outside the timing. Build Release to read the
 // ratios; the target is within 2x. Each line also gives the ratio to that
 // floor with the copy flushed to the disk ("flushed"), as every safe save
-// flushes what it commits. Counts given as arguments replace the three
-// (for a profile of one size).
+// flushes what it commits. A last line for each size times HDF5's own copy
+// of the whole file into a new one, flushed, with no check, no node tree
+// and no change: what a save that copies through HDF5 costs at least.
+// Counts given as arguments replace the three (for a profile of one size).
 #include <lumf/LumfFile.h>
 #include <lumf/node/CollectionNodes.h>
 #include <lumf/node/LumfBaseNode.h>
@@ -115,6 +117,26 @@ void copyFlushed(const std::filesystem::path& from, const std::filesystem::path&
     }
 }
 
+/// HDF5's own copy of the file `from` into the new file `to`, in the same
+/// format, flushed to the disk.
+void copyThroughHdf5(const std::filesystem::path& from, const std::filesystem::path& to)
+{
+    const hid_t access = H5Pcreate(H5P_FILE_ACCESS);
+    H5Pset_libver_bounds(access, H5F_LIBVER_V18, H5F_LIBVER_LATEST);
+    const hid_t source = H5Fopen(from.c_str(), H5F_ACC_RDONLY, access);
+    const hid_t target = H5Fcreate(to.c_str(), H5F_ACC_TRUNC, H5P_DEFAULT, access);
+    if (H5Ocopy(source, ".", target, "copy", H5P_DEFAULT, H5P_DEFAULT) < 0)
+        std::fprintf(stderr, "HDF5's copy failed\n");
+    H5Fclose(source);
+    H5Fclose(target);
+    H5Pclose(access);
+    const int descriptor = ::open(to.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor >= 0) {
+        ::fsync(descriptor);
+        ::close(descriptor);
+    }
+}
+
 void report(const std::string& what, double ours, double floor, double flushedFloor)
 {
     std::printf("%-44s ours %8.3f s  floor %8.3f s  ratio %6.2f  flushed %6.2f\n", what.c_str(),
@@ -165,9 +187,12 @@ int main(int argc, char** argv)
             lumf::LumfFile file(path.string(), false, false, false);
             return file.isOpen() && writeMaterial(file, "added", added) && file.close();
         });
+        const double hdf5Copy
+            = ov::bench::bestSeconds(3, [&] { copyThroughHdf5(pristine, copied); });
         const std::string size = std::to_string(count) + " materials";
         report("one attribute saved, " + size, attribute, floor, flushedFloor);
         report("a 64 KB material added, " + size, material, floor, flushedFloor);
+        report("HDF5's copy alone, " + size, hdf5Copy, floor, flushedFloor);
     }
     std::filesystem::remove_all(scratch);
     return 0;
