@@ -5,6 +5,7 @@
 #include "FileWriteLock.h"
 #include "OpenFileLock.h"
 #include "OwnedDescriptor.h"
+#include "SameFile.h"
 #include "UnfinishedSave.h"
 
 #include <fcntl.h>
@@ -32,8 +33,7 @@ FileReadLock::FileReadLock(const std::filesystem::path& path, std::chrono::milli
                 = unfinishedSaveOf(file.get(), status, path);
             if (!left) {
                 m_descriptor = file.release();
-                m_device = status.st_dev;
-                m_inode = status.st_ino;
+                m_held = status;
                 return;
             }
             if (pass > 0)
@@ -61,15 +61,13 @@ FileReadLock::~FileReadLock()
 bool FileReadLock::holdsFileOf(int descriptor) const noexcept
 {
     struct stat other { };
-    return m_descriptor >= 0 && ::fstat(descriptor, &other) == 0 && other.st_dev == m_device
-        && other.st_ino == m_inode;
+    return m_descriptor >= 0 && ::fstat(descriptor, &other) == 0 && sameFile(m_held, other);
 }
 
 bool FileReadLock::holdsFileAt(const std::filesystem::path& path) const noexcept
 {
     struct stat named { };
-    return m_descriptor >= 0 && ::stat(path.c_str(), &named) == 0 && named.st_dev == m_device
-        && named.st_ino == m_inode;
+    return m_descriptor >= 0 && ::stat(path.c_str(), &named) == 0 && sameFile(m_held, named);
 }
 
 } // namespace MIRAVEL::utils

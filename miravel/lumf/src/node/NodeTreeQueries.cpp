@@ -24,6 +24,17 @@ bool isLazilyRead(const LumfBaseNode& node)
     return node.getFile() && node.getFile()->isLazy();
 }
 
+/// visitChildGroups over the group of `node`, opened for it where it is not
+/// yet, in the chosen order; nothing where it cannot be opened.
+void visitChildGroupsOf(const LumfBaseNode& node, bool creationOrder,
+    const std::function<bool(const detail::ChildGroupLink&)>& visit)
+{
+    const hid_t group = node.getGroupId();
+    if (group > 0)
+        detail::visitChildGroups(group, detail::placeOf(node),
+            hdf5::chooseLinkIndex(group, creationOrder), detail::UnreadableLinks::fail, visit);
+}
+
 /// Calls `visit(name)` for each child group in the file, in the chosen order,
 /// until `visit` returns false. A read-only file lists the groups once and
 /// goes on from that list.
@@ -37,16 +48,11 @@ void forEachChildGroup(const LumfBaseNode& node, RememberedLinks& links, bool cr
         links.learnSmallGroup(node);
         names = links.findChildGroups(creationOrder);
         if (!names) {
-            const hid_t group = node.getGroupId();
-            if (group <= 0)
-                return;
             std::vector<std::string> listed;
-            detail::visitChildGroups(group, detail::placeOf(node),
-                hdf5::chooseLinkIndex(group, creationOrder), detail::UnreadableLinks::fail,
-                [&](const detail::ChildGroupLink& link) {
-                    listed.emplace_back(link.name);
-                    return true;
-                });
+            visitChildGroupsOf(node, creationOrder, [&](const detail::ChildGroupLink& link) {
+                listed.emplace_back(link.name);
+                return true;
+            });
             names = &links.rememberChildGroups(creationOrder, std::move(listed));
         }
     }
@@ -57,12 +63,8 @@ void forEachChildGroup(const LumfBaseNode& node, RememberedLinks& links, bool cr
         }
         return;
     }
-    const hid_t group = node.getGroupId();
-    if (group <= 0)
-        return;
-    detail::visitChildGroups(group, detail::placeOf(node),
-        hdf5::chooseLinkIndex(group, creationOrder), detail::UnreadableLinks::fail,
-        [&](const detail::ChildGroupLink& link) { return visit(link.name); });
+    visitChildGroupsOf(
+        node, creationOrder, [&](const detail::ChildGroupLink& link) { return visit(link.name); });
 }
 
 } // namespace

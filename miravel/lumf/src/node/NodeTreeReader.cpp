@@ -201,16 +201,9 @@ void NodeTreeReader::buildTreeFromOutlines(
 void NodeTreeReader::readChildren(LumfFile* file, haddr_t address, LumfBaseNode* node,
     Visited& visited, const detail::GroupOutlines* outlines)
 {
-    // Named only for what is opened here; a lazy copy's children are not.
-    std::optional<hdf5::ObjectPlace> named;
-    const auto place = [&]() -> const hdf5::ObjectPlace& {
-        if (!named)
-            named = detail::placeOf(*node);
-        return *named;
-    };
-    const std::vector<ChildLink> links = outlines
-        ? outlinedLinks(*outlines, address)
-        : listedLinks(node->getGroupId(), address, place());
+    const hdf5::ObjectPlace place = detail::placeOf(*node);
+    const std::vector<ChildLink> links = outlines ? outlinedLinks(*outlines, address)
+                                                  : listedLinks(node->getGroupId(), address, place);
     const bool writeMissingKeys = !file->isReadOnly();
     for (const ChildLink& link : links) {
         const std::string& name = link.name;
@@ -245,8 +238,8 @@ void NodeTreeReader::readChildren(LumfFile* file, haddr_t address, LumfBaseNode*
             // second lookup.
             const hid_t groupId = node->getGroupId();
             const hid_t childGroup = file->isReadOnly()
-                ? detail::openChildGroupAt(groupId, place(), link.address, name)
-                : detail::openChildGroup(groupId, place(), name);
+                ? detail::openChildGroupAt(groupId, place, link.address, name)
+                : detail::openChildGroup(groupId, place, name);
             if (childGroup < 0)
                 continue;
             child = makeChildNode(*node, name, childGroup, writeMissingKeys, link.typeKey);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <sys/types.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
@@ -46,9 +46,8 @@ public:
 
 private:
     int m_descriptor = -1;
-    /// The identity of the file held: an open file keeps it.
-    dev_t m_device = 0;
-    ino_t m_inode = 0;
+    /// The status of the file held, for its identity: an open file keeps it.
+    struct stat m_held { };
 };
 
 } // namespace MIRAVEL::utils
